@@ -1,0 +1,16 @@
+// The run-time allocator of the low arena: plain blocks below 4 GiB for objects whose address
+// must fit a 32-bit field. Unlike NewPtr it leaves MemError alone.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// A block of at least `bytes` bytes, or null when the arena is exhausted.
+void* KzLowAlloc(size_t bytes);
+// Gives a block of KzLowAlloc back; null and foreign addresses are ignored.
+void KzLowFree(void* block);
+// True when the address lies in the low arena.
+bool KzIsLowAddress(const void* p);
+
+} // extern "C"

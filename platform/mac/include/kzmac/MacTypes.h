@@ -1,0 +1,58 @@
+// Basic platform types with the sizes the stored and exchanged layouts expect.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+typedef int16_t OSErr;
+typedef int32_t OSStatus;
+typedef uint8_t Boolean;
+typedef int32_t Size;
+typedef uint32_t OSType;
+typedef uint32_t FourCharCode;
+typedef OSType ResType;
+typedef uint16_t UniChar;
+typedef int8_t SignedByte;
+typedef uint8_t Byte;
+typedef char* Ptr;
+typedef Ptr* Handle;
+typedef int32_t Fixed;
+typedef unsigned char Str255[256];
+typedef unsigned char Str63[64];
+typedef unsigned char Str31[32];
+typedef unsigned char Str32[33];
+typedef unsigned char Str27[28];
+typedef unsigned char Str15[16];
+typedef unsigned char* StringPtr;
+typedef const unsigned char* ConstStringPtr;
+typedef const unsigned char* ConstStr255Param;
+
+struct Point {
+    int16_t v;
+    int16_t h;
+};
+struct Rect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw geometry sizes");
+
+enum : OSErr {
+    noErr = 0,
+    paramErr = -50,
+    memFullErr = -108,
+    nilHandleErr = -109,
+    memWZErr = -111,
+    memPurErr = -112,
+    memLockedErr = -117,
+};
+
+} // extern "C"
+
+#ifndef __cplusplus
+#error "kzmac headers are C++"
+#endif

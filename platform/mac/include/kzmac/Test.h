@@ -1,0 +1,27 @@
+// Hooks for tests and diagnostics; product code never calls them.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+namespace kzplat {
+
+// Brings every stand-in back to its start state (memory settings, clock, …).
+void ResetForTest();
+
+// Limits the bytes the arena hands out (0 = no limit beyond the arena itself).
+void SetMemoryBudget(size_t bytes);
+// Moves every unlocked handle at each resize, so a stale *h is caught.
+void SetHeapScramble(bool on);
+// Purges every purgeable, unlocked handle at each allocation.
+void SetPurgeAll(bool on);
+
+// True when h is a live handle of the Memory Manager (not freed, not forged).
+bool IsLiveHandle(Handle h);
+// True when p is the start of a live fixed block from NewPtr.
+bool IsLivePtr(const void* p);
+// True when the address lies inside the arena (and so fits 32 bits).
+bool IsArenaAddress(const void* p);
+// Bytes currently handed out by the arena (payloads, without bookkeeping).
+size_t ArenaBytesInUse();
+
+} // namespace kzplat

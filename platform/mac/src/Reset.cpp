@@ -1,0 +1,12 @@
+// Brings the stand-ins back to their start state between tests.
+#include <kzmac/Test.h>
+
+namespace kzplat {
+
+void ResetMemoryForTest();
+
+void ResetForTest() {
+    ResetMemoryForTest();
+}
+
+} // namespace kzplat

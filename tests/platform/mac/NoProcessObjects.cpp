@@ -1,0 +1,8 @@
+#include "TestSupport.h"
+
+namespace kztest {
+
+void StartProcessObjects() {}
+void StopProcessObjects() {}
+
+} // namespace kztest

@@ -1,0 +1,11 @@
+// Process-wide objects a test binary needs (the memory manager, …). Each test binary links
+// one definition: the default one does nothing; libraries above the platform layer supply
+// their own in their test folder.
+#pragma once
+
+namespace kztest {
+
+void StartProcessObjects();
+void StopProcessObjects();
+
+} // namespace kztest
