@@ -64,3 +64,36 @@ public:
     virtual bool IsEqualItem(const T& a, const T& b) const = 0;
     virtual void DisposeItem(T& item) = 0;
 };
+
+// What the untyped list cores ask of their typed list: the comparison and disposal that the
+// owning variants override.
+class VListItemHooks {
+public:
+    virtual bool EqualItems(const void* stored, const void* given) const = 0;
+    // item is a copy of the stored bytes.
+    virtual void DisposeItemBytes(const void* item) = 0;
+
+protected:
+    ~VListItemHooks() = default;
+};
+
+// Forwards the untyped hooks to the typed virtual operations of list L over items T.
+template <typename T, typename L> class VListHooksOf : public VListItemHooks {
+public:
+    explicit VListHooksOf(L* list) : fList(list) {}
+    bool EqualItems(const void* stored, const void* given) const override {
+        T a;
+        T b;
+        std::memcpy(static_cast<void*>(&a), stored, sizeof(T));
+        std::memcpy(static_cast<void*>(&b), given, sizeof(T));
+        return fList->IsEqualItem(a, b);
+    }
+    void DisposeItemBytes(const void* item) override {
+        T copy;
+        std::memcpy(static_cast<void*>(&copy), item, sizeof(T));
+        fList->DisposeItem(copy);
+    }
+
+private:
+    L* fList;
+};
