@@ -2,6 +2,7 @@
 
 #include "toolbox/core/VItemRef.h"
 #include "toolbox/core/VList.h"
+#include "toolbox/core/VString.h"
 
 bool VValue::IsArray() const {
     return false;
@@ -49,6 +50,10 @@ void VValue::CopyToValue(VValue* target, int32_t) const {
 
 void VValue::GetDate(DateRecord& date, int32_t) const {
     date = DateRecord{0, 0, 0};
+}
+
+void VValue::GetFormattedString(VString* target, const VString*, int32_t) const {
+    if (target) target->Clear(kCurrentElement);
 }
 
 void VValue::GetValue(VValue* target, int32_t) const {

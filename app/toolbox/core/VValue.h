@@ -74,6 +74,8 @@ public:
     // Has the target take this value through its FromValueSameKind.
     virtual void CopyToValue(VValue* target, int32_t index) const;
     virtual void GetDate(DateRecord& date, int32_t index) const;
+    // format: a display format, or null.
+    virtual void GetFormattedString(VString* target, const VString* format, int32_t index) const;
     virtual void GetValue(VValue* target, int32_t index) const;
 
     virtual void FromBoolean(bool value, int32_t index);
