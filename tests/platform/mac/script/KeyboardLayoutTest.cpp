@@ -77,7 +77,7 @@ TEST(KeyboardLayouts, DeadKeyAnswersNothingAndAState) {
     EXPECT_EQ(states[1], 0u);
 
     // Key-up and display leave the state alone; display shows the accent itself.
-    uint32_t dead = states[0] ? 0 : 0;
+    uint32_t dead = 0;
     UniChar buf[4];
     UniCharCount n = 0;
     const UCKeyboardLayout* fr = Uchr(1);
