@@ -51,6 +51,11 @@ void VObjectPtrArray::RemoveAll() {
     VArray::RemoveAll();
 }
 
+bool VObjectPtrArray::CopyFrom(VArray* other) {
+    if (fOwnsItems) return other == this;
+    return VArray::CopyFrom(other);
+}
+
 VStreamableObject* VObjectPtrArray::CreateItem(int32_t) {
     return nullptr;
 }

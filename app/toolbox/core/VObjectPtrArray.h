@@ -23,6 +23,9 @@ public:
     void DeleteItem(int32_t index) override;
     void DeleteItems(int32_t index, int32_t n) override;
     void RemoveAll() override;
+    // Refused (false, nothing changes) when this array owns its objects: a copy of the
+    // references would give the objects two owners.
+    bool CopyFrom(VArray* other) override;
 
     // A new object of the kind, made by the classes that load their items; null here.
     virtual VStreamableObject* CreateItem(int32_t kind);

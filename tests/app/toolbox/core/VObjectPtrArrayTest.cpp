@@ -354,6 +354,28 @@ TEST_F(ObjectPtrArrayTest, NonOwningArrayLeavesItsObjects) {
         delete item;
 }
 
+// Copying references into an owning array would give its objects a second owner and a
+// double delete; the copy is refused and both arrays keep what they had.
+TEST_F(ObjectPtrArrayTest, CopyIntoAnOwningArrayIsRefused) {
+    {
+        KindArray source;
+        KindArray target;
+        AddObject(source, new LongItem(1));
+        AddObject(target, new LongItem(2));
+        EXPECT_FALSE(target.CopyFrom(&source));
+        EXPECT_EQ(Values(target), (std::vector<int32_t>{2}));
+        EXPECT_EQ(Values(source), (std::vector<int32_t>{1}));
+        EXPECT_TRUE(target.CopyFrom(&target));
+
+        KindArray borrowed(false, true);
+        EXPECT_TRUE(borrowed.CopyFrom(&source));
+        EXPECT_EQ(Values(borrowed), (std::vector<int32_t>{1}));
+        EXPECT_TRUE(gDestroyed.empty());
+    }
+    EXPECT_EQ(gDestroyed.size(), 2u); // each object deleted once, by its one owner
+    EXPECT_EQ(gAlive, 0);
+}
+
 TEST_F(ObjectPtrArrayTest, FailedLoadDisposesEvenInANonOwningArray) {
     KindArray a(false, true);
     const Bytes bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2, 0, 0, 0, 7,
