@@ -24,4 +24,11 @@ bool IsArenaAddress(const void* p);
 // Bytes currently handed out by the arena (payloads, without bookkeeping).
 size_t ArenaBytesInUse();
 
+// Opens the resource map that fills the file's data fork, puts it on top of the resource chain
+// and makes it current. Answers its reference number, or -1 with ResError set.
+short OpenResFileAtPath(const char* path, SignedByte permission);
+// Makes the file when missing and writes an empty resource map into it; a file that already
+// has contents answers dupFNErr.
+OSErr CreateResFileAtPath(const char* path);
+
 } // namespace kzplat
