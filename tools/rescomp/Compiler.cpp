@@ -19,7 +19,7 @@ enum class Tok { End, Word, String, TypeCode, Open, Close };
 struct Token {
     Tok kind = Tok::End;
     std::string text; // words and type codes as written; strings already unescaped (UTF-8 and raw)
-    std::vector<std::pair<bool, std::string>> pieces; // strings: (raw byte run?, bytes)
+    std::vector<std::pair<bool, std::string>> segments; // strings: (raw byte run?, bytes)
     int line = 0;
 };
 
@@ -121,7 +121,7 @@ private:
         ++pos_;
         std::string run;
         auto flush = [&](bool raw) {
-            if (!run.empty()) tok_.pieces.emplace_back(raw, run);
+            if (!run.empty()) tok_.segments.emplace_back(raw, run);
             run.clear();
         };
         while (true) {
@@ -249,7 +249,7 @@ private:
 
     bool MacText(const Token& t, std::string& out) {
         out.clear();
-        for (const auto& [raw, bytes] : t.pieces) {
+        for (const auto& [raw, bytes] : t.segments) {
             if (raw) {
                 out += bytes;
                 continue;
@@ -286,8 +286,8 @@ private:
 
     bool ReadBinary(const Token& t, std::vector<uint8_t>& data) {
         std::string name;
-        for (const auto& piece : t.pieces)
-            name += piece.second;
+        for (const auto& segment : t.segments)
+            name += segment.second;
         std::vector<std::string> tries;
         if (!name.empty() && name[0] == '/') {
             tries.push_back(name);
@@ -351,8 +351,8 @@ private:
         } else if (w == "hex") {
             if (!Expect(Tok::String, "a string of hex digits")) return false;
             std::string digits;
-            for (const auto& piece : tok_.pieces)
-                digits += piece.second;
+            for (const auto& segment : tok_.segments)
+                digits += segment.second;
             int pending = -1;
             for (char c : digits) {
                 if (IsSpace(c)) continue;

@@ -92,7 +92,7 @@ void DisposeEntries(OpenMap& m) {
     m.types.clear();
 }
 
-std::unique_ptr<OpenMap> MapFromFork(std::unique_ptr<ForkStore> fork, bool writable, OSErr& err) {
+std::unique_ptr<OpenMap> BuildMap(std::unique_ptr<ForkStore> fork, bool writable, OSErr& err) {
     resfmt::Map parsed;
     err = fork ? resfmt::ReadMap(*fork, parsed) : OSErr{noErr};
     if (err) return nullptr;
@@ -121,6 +121,15 @@ std::unique_ptr<OpenMap> MapFromFork(std::unique_ptr<ForkStore> fork, bool writa
         m->types.push_back(std::move(list));
     }
     return m;
+}
+
+std::unique_ptr<OpenMap> MapFromFork(std::unique_ptr<ForkStore> fork, bool writable, OSErr& err) {
+    try {
+        return BuildMap(std::move(fork), writable, err);
+    } catch (const std::bad_alloc&) {
+        err = memFullErr;
+        return nullptr;
+    }
 }
 
 int IndexOf(short refNum) {
@@ -368,14 +377,19 @@ Found IndexedOf(bool chain, ResType type, short index) {
 
 std::vector<ResType> TypesOf(bool chain) {
     std::vector<ResType> types;
-    ForEachMap(chain, [&](OpenMap& m) {
-        for (TypeList& t : m.types) {
-            bool seen = false;
-            for (ResType x : types)
-                seen = seen || x == t.type;
-            if (!seen && !t.entries.empty()) types.push_back(t.type);
-        }
-    });
+    try {
+        ForEachMap(chain, [&](OpenMap& m) {
+            for (TypeList& t : m.types) {
+                bool seen = false;
+                for (ResType x : types)
+                    seen = seen || x == t.type;
+                if (!seen && !t.entries.empty()) types.push_back(t.type);
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        SetErr(memFullErr);
+        types.clear();
+    }
     return types;
 }
 
@@ -430,9 +444,8 @@ short OpenResFileOnFork(std::unique_ptr<ForkStore> fork, SignedByte permission) 
         return -1;
     }
     const std::string id = fork->Identity();
-    for (size_t i = 1; i < gChain.maps.size(); ++i)
-        if (gChain.maps[i]->fork && gChain.maps[i]->fork->Identity() == id)
-            return gChain.maps[i]->refNum;
+    for (auto& open : gChain.maps)
+        if (open->fork && open->fork->Identity() == id) return open->refNum;
     const bool writable = permission != fsRdPerm && fork->Writable();
     OSErr err = noErr;
     std::unique_ptr<OpenMap> m = MapFromFork(std::move(fork), writable, err);
@@ -451,7 +464,12 @@ short OpenResFileOnFork(std::unique_ptr<ForkStore> fork, SignedByte permission) 
     m->refNum = gChain.nextRef;
     gChain.nextRef =
         static_cast<short>(gChain.nextRef < 0x7FFF ? gChain.nextRef + 1 : kFirstFileRef);
-    gChain.maps.push_back(std::move(m));
+    try {
+        gChain.maps.push_back(std::move(m));
+    } catch (const std::bad_alloc&) {
+        SetErr(memFullErr);
+        return -1;
+    }
     gChain.current = gChain.maps.back()->refNum;
     return gChain.current;
 }
@@ -492,11 +510,20 @@ void ResetResourcesForTest() {
 namespace kzplat {
 
 short OpenResFileAtPath(const char* path, SignedByte permission) {
-    return res::OpenResFileAtPath(path ? path : "", permission);
+    try {
+        return res::OpenResFileAtPath(path ? path : "", permission);
+    } catch (const std::bad_alloc&) {
+        res::SetErr(memFullErr);
+        return -1;
+    }
 }
 
 OSErr CreateResFileAtPath(const char* path) {
-    return res::CreateResFileAtPath(path ? path : "");
+    try {
+        return res::CreateResFileAtPath(path ? path : "");
+    } catch (const std::bad_alloc&) {
+        return res::SetErr(memFullErr);
+    }
 }
 
 } // namespace kzplat
