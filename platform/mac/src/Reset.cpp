@@ -4,9 +4,11 @@
 namespace kzplat {
 
 void ResetMemoryForTest();
+void ResetRandomForTest();
 
 void ResetForTest() {
     ResetMemoryForTest();
+    ResetRandomForTest();
 }
 
 } // namespace kzplat
