@@ -73,6 +73,7 @@ void ConcatPascalStringItems(unsigned char* destination, int32_t size,
     for (size_t i = 0; i < itemCount && n < room; ++i) {
         const PascalConcatItem& item = items[i];
         if (item.IsString()) {
+            if (item.String() == nullptr) continue;
             const int32_t take = Min(item.String()[0], room - n);
             std::memcpy(scratch + 1 + n, item.String() + 1, static_cast<size_t>(take));
             n += take;

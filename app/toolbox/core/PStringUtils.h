@@ -29,18 +29,19 @@ void BytesToPascal(const void* source, unsigned char* destination, int32_t count
 int16_t PascalLength(const unsigned char* string);
 
 // One item of ConcatPascalStrings: a character code 0 to 255, a length-byte string, or the
-// end marker kConcatEnd.
+// end marker kConcatEnd. Other codes and null strings add nothing.
 class PascalConcatItem {
 public:
-    PascalConcatItem(int code) : fCode(code), fString(nullptr) {}
-    PascalConcatItem(const unsigned char* string) : fCode(0), fString(string) {}
+    PascalConcatItem(int code) : fCode(code), fString(nullptr), fIsString(false) {}
+    PascalConcatItem(const unsigned char* string) : fCode(0), fString(string), fIsString(true) {}
     int Code() const { return fCode; }
     const unsigned char* String() const { return fString; }
-    bool IsString() const { return fString != nullptr; }
+    bool IsString() const { return fIsString; }
 
 private:
     int fCode;
     const unsigned char* fString;
+    bool fIsString;
 };
 
 void ConcatPascalStringItems(unsigned char* destination, int32_t size,

@@ -97,7 +97,8 @@ TEST(PStringJoin, ConcatPascalStrings) {
     ConcatPascalStrings(dst.p(), 1000, big.p(), big.p(), kConcatEnd, ab.p());
     EXPECT_EQ(dst.str(), std::string(255, 'x'));
     // Codes outside 0 to 255 are no characters.
-    ConcatPascalStrings(dst.p(), 256, 'a', 300, -7, 'b', kConcatEnd);
+    const unsigned char* none = nullptr;
+    ConcatPascalStrings(dst.p(), 256, 'a', 300, -7, none, 'b', kConcatEnd);
     EXPECT_EQ(dst.str(), "ab");
 }
 
