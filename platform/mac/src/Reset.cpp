@@ -7,6 +7,7 @@
 namespace kzplat {
 
 void ResetMemoryForTest();
+void ResetRandomForTest();
 namespace res {
 void ResetResourcesForTest();
 }
@@ -14,6 +15,7 @@ void ResetResourcesForTest();
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
     ResetMemoryForTest();
+    ResetRandomForTest();
     clock::Reset();
     script::Reset();
     keyboards::Reset();

@@ -1,0 +1,3 @@
+#include "language/EntryHooks.h"
+
+void UnusedEntryHook() {}

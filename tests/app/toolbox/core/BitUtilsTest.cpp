@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+#include <vector>
+
+#include "toolbox/core/BitUtils.h"
+
+namespace {
+
+TEST(BitMask, BitsCountFromTheLastByte) {
+    const struct {
+        int32_t bit;
+        uint8_t first, second;
+    } cases[] = {{0, 0, 0x01}, {7, 0, 0x80}, {8, 0x01, 0},   {15, 0x80, 0},
+                 {16, 0, 0},   {-1, 0, 0},   {1000000, 0, 0}};
+    for (const auto& c : cases) {
+        uint8_t mask[2] = {};
+        SetBitInMask(mask, c.bit, 2);
+        EXPECT_EQ(mask[0], c.first) << c.bit;
+        EXPECT_EQ(mask[1], c.second) << c.bit;
+        const uint8_t want = static_cast<uint8_t>(c.first | c.second);
+        EXPECT_EQ(TestBitInMask(mask, c.bit, 2), want) << c.bit;
+        ClearBitInMask(mask, c.bit, 2);
+        EXPECT_EQ(mask[0] | mask[1], 0);
+    }
+    uint8_t mask[2] = {0xFF, 0xFF};
+    ClearBitInMask(mask, 16, 2);
+    ClearBitInMask(mask, 3, -2);
+    EXPECT_EQ(mask[0] & mask[1], 0xFF);
+}
+
+TEST(BitMask, SetBitRangeInMask) {
+    const struct {
+        int32_t first, last;
+        uint8_t want[4];
+    } cases[] = {
+        {-5, 3, {0, 0, 0, 0x0F}},    {0, 100, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {4, 11, {0, 0, 0x0F, 0xF0}}, {5, -1, {0, 0, 0, 0}},
+        {40, 50, {0, 0, 0, 0}},      {31, 31, {0x80, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        uint8_t mask[4] = {};
+        SetBitRangeInMask(mask, c.first, c.last, 4);
+        EXPECT_EQ(std::memcmp(mask, c.want, 4), 0) << c.first << ".." << c.last;
+    }
+}
+
+TEST(BitTable, CountListAndFind) {
+    const uint8_t t[] = {0xFF, 0x01};
+    EXPECT_EQ(CountSetBits(t, 9), 9);
+    EXPECT_EQ(CountSetBits(t, 8), 8);
+    EXPECT_EQ(CountSetBits(t, 0), 0);
+    EXPECT_EQ(CountSetBits(t, -3), 0);
+    const uint8_t five[] = {0x05};
+    int32_t out[8] = {};
+    EXPECT_EQ(ListSetBits(five, out, 8), 2);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(FindNextSetBit(t, 5, 5), -1);
+    EXPECT_EQ(FindNextSetBit(t, 5, 6), 5);
+    EXPECT_EQ(FindNextSetBit(t, 8, 16), 8);
+    EXPECT_EQ(FindNextSetBit(t, 9, 16), -1);
+    EXPECT_EQ(FindNextSetBit(t, -1, 16), -1);
+}
+
+TEST(BitTable, WordSkippingAgreesWithABitModel) {
+    // Runs of zero words, all-one words and scattered bits; checked against a plain model.
+    std::vector<uint8_t> t(64, 0);
+    const int setBits[] = {3, 40, 64, 65, 66, 67, 68, 69, 70, 71, 200, 201, 255, 300, 511};
+    for (int b : setBits)
+        t[b / 8] |= static_cast<uint8_t>(1u << (b % 8));
+    std::memset(t.data() + 48, 0xFF, 8); // bits 384 to 447
+    std::vector<int32_t> model;
+    for (int b = 0; b < 512; ++b)
+        if (t[b / 8] & (1u << (b % 8))) model.push_back(b);
+    for (int32_t n : {1, 33, 64, 96, 200, 511, 512}) {
+        int32_t count = 0;
+        for (int32_t b : model)
+            count += b < n;
+        EXPECT_EQ(CountSetBits(t.data(), n), count) << n;
+        std::vector<int32_t> listed(512);
+        ASSERT_EQ(ListSetBits(t.data(), listed.data(), n), count);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(listed[i], model[i]);
+    }
+    for (size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(FindNthSetBit(t.data(), static_cast<int32_t>(i)), model[i]);
+    EXPECT_EQ(FindNextSetBit(t.data(), 72, 512), 200);
+    EXPECT_EQ(FindNextSetBit(t.data(), 302, 384), -1);
+}
+
+TEST(BitTable, FindFirstNonFullLong) {
+    std::vector<uint8_t> t(16, 0xFF);
+    t[9] = 0xFE;
+    EXPECT_EQ(FindFirstNonFullLong(t.data()), 2);
+    t[0] = 0x7F;
+    EXPECT_EQ(FindFirstNonFullLong(t.data()), 0);
+}
+
+TEST(BitTable, NextSetBitsContinuesWhereItStopped) {
+    std::vector<uint8_t> t(16, 0);
+    const int setBits[] = {1, 7, 8, 9, 15, 40, 127};
+    for (int b : setBits)
+        t[b / 8] |= static_cast<uint8_t>(1u << (b % 8));
+    gNextSetBitNumber = 0;
+    const uint8_t* cursor = t.data();
+    int16_t offset = 0;
+    int32_t out[7] = {};
+    const int chunks[] = {2, 1, 3, 1};
+    int written = 0;
+    for (int chunk : chunks) {
+        NextSetBits(&cursor, &offset, out + written, chunk);
+        written += chunk;
+        EXPECT_EQ(gNextSetBitNumber, setBits[written - 1] + 1);
+    }
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(out[i], setBits[i]);
+    // Nothing wanted leaves the cursor where it is.
+    const uint8_t* before = cursor;
+    NextSetBits(&cursor, &offset, out, 0);
+    EXPECT_EQ(cursor, before);
+}
+
+Handle NewPage(uint8_t fill) {
+    Handle h = NewHandle(kAllocationPageBytes);
+    std::memset(*h, fill, kAllocationPageBytes);
+    return h;
+}
+
+TEST(AllocationPage, LongestClearRun) {
+    Handle clear = NewPage(0x00);
+    EXPECT_EQ(LongestClearRun(clear), 4096);
+    Handle full = NewPage(0xFF);
+    EXPECT_EQ(LongestClearRun(full), 0);
+    // Clear bits 100 to 170 in a full page, and bits 4000 to 4095 at the end.
+    for (int b = 100; b <= 170; ++b)
+        (*full)[b / 8] = static_cast<char>((*full)[b / 8] & ~(1 << (b % 8)));
+    EXPECT_EQ(LongestClearRun(full), 71);
+    std::memset(*full + 500, 0, 12);
+    EXPECT_EQ(LongestClearRun(full), 96);
+    Handle small = NewHandle(100);
+    EXPECT_EQ(LongestClearRun(small), 0);
+    EXPECT_EQ(LongestClearRun(nullptr), 0);
+    DisposeHandle(clear);
+    DisposeHandle(full);
+    DisposeHandle(small);
+}
+
+TEST(AllocationPage, FindClearRun) {
+    std::vector<uint8_t> page(kAllocationPageBytes, 0);
+    int32_t run = 0;
+    EXPECT_EQ(FindClearRun(page.data(), &run, 10), 0);
+    EXPECT_EQ(run, 32);
+    run = 5;
+    EXPECT_EQ(FindClearRun(page.data(), &run, 10), -1);
+    EXPECT_EQ(run, 37);
+
+    // Used blocks at bits 0 to 2 and 20: the run of 10 starts at bit 3 and is found at bit 20.
+    page[0] = 0x07;
+    page[2] = 0x10;
+    run = 0;
+    EXPECT_EQ(FindClearRun(page.data(), &run, 10), 3);
+    EXPECT_EQ(run, 17);
+    // Wanting 20: the run restarts after bit 20 and is tested after each word (11, then 43).
+    run = 0;
+    EXPECT_EQ(FindClearRun(page.data(), &run, 20), 21);
+    EXPECT_EQ(run, 43);
+
+    // A full page ends with run 0; a carried run is ended by the first full word.
+    std::vector<uint8_t> full(kAllocationPageBytes, 0xFF);
+    run = 9;
+    FindClearRun(full.data(), &run, 10);
+    EXPECT_EQ(run, 0);
+    // A page ending in 40 clear bits carries them to the next page.
+    std::memset(full.data() + kAllocationPageBytes - 5, 0, 5);
+    run = 0;
+    EXPECT_EQ(FindClearRun(full.data(), &run, 100), 4096 - 40);
+    EXPECT_EQ(run, 40);
+}
+
+} // namespace
