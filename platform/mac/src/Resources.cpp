@@ -2,6 +2,7 @@
 // file; look-ups run from the current file down. The chain is opened on first use: the system
 // file, then the application's resource file, which becomes current.
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDRandom.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -54,7 +55,6 @@ struct Chain {
     bool resLoad = true;
     OSErr err = noErr;
     short nextRef = kFirstFileRef;
-    int32_t uniqueSeed = 1;
 };
 
 Chain gChain;
@@ -403,19 +403,12 @@ void IndType(bool chain, ResType* theType, short index) {
     if (theType) *theType = t;
 }
 
-// The same generator as QuickDraw's Random, with a seed of its own.
-short NextDraw() {
-    gChain.uniqueSeed = static_cast<int32_t>((int64_t{gChain.uniqueSeed} * 16807) % 0x7FFFFFFF);
-    auto r = static_cast<int16_t>(gChain.uniqueSeed & 0xFFFF);
-    return r == -32768 ? 0 : r;
-}
-
 short Unique(bool chain, ResType type) {
     auto used = [&](short id) {
         return static_cast<bool>(Search(chain, [&](OpenMap& m) { return FindInMap(m, type, id); }));
     };
     for (int i = 0; i < kUniqueDraws; ++i) {
-        short r = NextDraw();
+        short r = Random();
         short id = static_cast<short>(r < 0 ? -r : r);
         if (id >= kFirstUniqueID && !used(id)) return id;
     }
