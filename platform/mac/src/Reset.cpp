@@ -7,12 +7,14 @@
 namespace kzplat {
 
 void ResetMemoryForTest();
+void ResetRandomForTest();
 
 void ResetForTest() {
     ResetMemoryForTest();
     clock::Reset();
     script::Reset();
     keyboards::Reset();
+    ResetRandomForTest();
 }
 
 } // namespace kzplat
