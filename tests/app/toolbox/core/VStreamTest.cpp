@@ -73,7 +73,11 @@ TEST_P(ByteOrders, LongsAndWordsGiveTheGoldenBytesAndReadBack) {
     EXPECT_EQ(unsignedWord, 0x8102);
 }
 
-INSTANTIATE_TEST_SUITE_P(VStream, ByteOrders, ::testing::ValuesIn(kOrderCases));
+INSTANTIATE_TEST_SUITE_P(VStream, ByteOrders, ::testing::ValuesIn(kOrderCases),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) {
+                             return "Codes" + std::to_string(info.param.first) +
+                                    std::to_string(info.param.second);
+                         });
 
 struct RealCase {
     int16_t first, second;
@@ -118,7 +122,12 @@ TEST_P(RealOrders, RealsGiveTheGoldenBytesAndReadBackWithSwappedCodes) {
     EXPECT_EQ(rest[0], c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(VStream, RealOrders, ::testing::ValuesIn(kRealCases));
+INSTANTIATE_TEST_SUITE_P(VStream, RealOrders, ::testing::ValuesIn(kRealCases),
+                         [](const ::testing::TestParamInfo<RealCase>& info) {
+                             return "Codes" + std::to_string(info.param.first) +
+                                    std::to_string(info.param.second) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(VStream, ArraysOfWordsAndLongsRoundTripInBothOrders) {
     const int16_t words[] = {1, -2, 0x7FFF, static_cast<int16_t>(0x8000)};
