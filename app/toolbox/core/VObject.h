@@ -2,6 +2,8 @@
 // mix-in.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,12 @@ public:
 
     virtual int32_t LoadFromStream(VStream* stream, uint32_t tag);
     virtual int32_t SaveToStream(VStream* stream, uint32_t tag);
+    // Through a memory stream; each answers the first nonzero code of open, load or save, and
+    // close. The handle or block stays the caller's.
+    virtual int32_t LoadFromHandle(Handle handle, uint32_t tag);
+    // A variable holding null comes back with a new handle of exactly the written length.
+    virtual int32_t SaveToHandle(Handle* variable, uint32_t tag);
+    virtual int32_t LoadFromBlock(const void* block, int32_t size, uint32_t tag);
     virtual int32_t GetStreamSize(uint32_t tag, int32_t* size);
 
     // Objects live in the low arena so that their addresses fit 32-bit fields. Allocation does
