@@ -2,6 +2,7 @@
 #include <kzmac/Test.h>
 
 #include "Clock.h"
+#include "FileState.h"
 #include "ScriptState.h"
 
 namespace kzplat {
@@ -13,6 +14,8 @@ void ResetForTest() {
     clock::Reset();
     script::Reset();
     keyboards::Reset();
+    files::ResetFiles();
+    files::ResetFolders();
 }
 
 } // namespace kzplat
