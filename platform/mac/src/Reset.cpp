@@ -2,6 +2,7 @@
 #include <kzmac/Test.h>
 
 #include "Clock.h"
+#include "FileState.h"
 #include "ScriptState.h"
 
 namespace kzplat {
@@ -19,6 +20,8 @@ void ResetForTest() {
     clock::Reset();
     script::Reset();
     keyboards::Reset();
+    files::ResetFiles();
+    files::ResetFolders();
 }
 
 } // namespace kzplat

@@ -42,4 +42,15 @@ short OpenResFileAtPath(const char* path, SignedByte permission);
 // has contents answers dupFNErr.
 OSErr CreateResFileAtPath(const char* path);
 
+// File Manager: the folder whose subfolders are the other volumes (null: "/Volumes").
+void SetVolumesFolder(const char* posixPath);
+// FSFindFolder: the root of a domain (null: the default, $HOME or KZ_LOCAL_DOMAIN).
+void SetDomainRoot(int16_t domain, const char* posixPath);
+enum class FileFault {
+    None,
+    IoErrorAt,    // one read or write covering the offset answers ioErr
+    DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
+};
+void InjectFileFault(FileFault fault, int64_t offset);
+
 } // namespace kzplat

@@ -1,12 +1,15 @@
 // Umbrella header of the platform stand-in layer.
 #pragma once
 
+#include <kzmac/Aliases.h>
 #include <kzmac/CFArray.h>
 #include <kzmac/CFBase.h>
 #include <kzmac/CFPreferences.h>
 #include <kzmac/CFString.h>
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/Events.h>
+#include <kzmac/Files.h>
+#include <kzmac/Folders.h>
 #include <kzmac/Keyboards.h>
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacFP.h>

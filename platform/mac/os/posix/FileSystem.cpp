@@ -1,0 +1,297 @@
+#include "FileSystem.h"
+
+#include <kzmac/Files.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace kzplat::os {
+
+bool FileStat::IsDir() const {
+    return S_ISDIR(mode);
+}
+bool FileStat::IsLink() const {
+    return S_ISLNK(mode);
+}
+bool FileStat::IsRegular() const {
+    return S_ISREG(mode);
+}
+
+int16_t MapErrno(int err) {
+    switch (err) {
+    case 0:
+        return noErr;
+    case ENOENT:
+        return fnfErr;
+    case ENOTDIR:
+        return dirNFErr;
+    case EEXIST:
+        return dupFNErr;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return dskFulErr;
+    case EACCES:
+    case EPERM:
+        return afpAccessDenied;
+    case EROFS:
+        return wPrErr;
+    case EBUSY:
+    case ENOTEMPTY:
+        return fBsyErr;
+    case ENAMETOOLONG:
+        return bdNamErr;
+    case EMFILE:
+    case ENFILE:
+        return tmfoErr;
+    case EIO:
+        return ioErr;
+    case EINVAL:
+        return paramErr;
+    case ENOMEM:
+        return memFullErr;
+    case ELOOP:
+        return fnfErr;
+    default:
+        return ioErr;
+    }
+}
+
+static void Fill(const struct stat& st, FileStat& out) {
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.mode = st.st_mode;
+    out.uid = st.st_uid;
+    out.gid = st.st_gid;
+    out.nlink = static_cast<uint32_t>(st.st_nlink);
+    out.size = st.st_size;
+    out.atime = st.st_atime;
+    out.mtime = st.st_mtime;
+    out.ctime = st.st_ctime;
+}
+
+int16_t LinkStat(const std::string& path, FileStat& out) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return MapErrno(errno);
+    Fill(st, out);
+    return noErr;
+}
+
+int16_t Stat(const std::string& path, FileStat& out) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return MapErrno(errno);
+    Fill(st, out);
+    return noErr;
+}
+
+int16_t FdStat(int fd, FileStat& out) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return MapErrno(errno);
+    Fill(st, out);
+    return noErr;
+}
+
+int16_t OpenExisting(const std::string& path, bool write, int& fd) {
+    fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return fd < 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t CloseFd(int fd) {
+    return ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
+    done = 0;
+    auto* p = static_cast<uint8_t*>(buf);
+    while (done < count) {
+        ssize_t n = ::pread(fd, p + done, count - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return MapErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return noErr;
+}
+
+int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
+    done = 0;
+    auto* p = static_cast<const uint8_t*>(buf);
+    while (done < count) {
+        ssize_t n = ::pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return MapErrno(errno);
+        }
+        if (n == 0) return dskFulErr;
+        done += static_cast<size_t>(n);
+    }
+    return noErr;
+}
+
+int16_t Truncate(int fd, int64_t size) {
+    return ::ftruncate(fd, size) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t Sync(int fd) {
+    return ::fsync(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+void SyncAll() {
+    ::sync();
+}
+
+int16_t MakeDir(const std::string& path, uint32_t mode) {
+    return ::mkdir(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t RemoveDir(const std::string& path) {
+    return ::rmdir(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return noErr;
+    if (errno != EINVAL && errno != ENOSYS) return MapErrno(errno);
+    // Filesystems without RENAME_NOREPLACE: check, then rename.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return dupFNErr;
+    return ::rename(from.c_str(), to.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t RenameReplace(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t ListDir(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return MapErrno(errno);
+    while (struct dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        names.push_back(std::move(n));
+    }
+    ::closedir(d);
+    return noErr;
+}
+
+int16_t ReadLink(const std::string& path, std::string& target) {
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return MapErrno(errno);
+    if (static_cast<size_t>(n) >= buf.size()) return bdNamErr;
+    target.assign(buf.data(), static_cast<size_t>(n));
+    return noErr;
+}
+
+int16_t ChangeMode(const std::string& path, uint32_t mode) {
+    return ::chmod(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
+}
+
+int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime) {
+    struct timespec ts[2];
+    ts[0].tv_sec = atime;
+    ts[0].tv_nsec = atime < 0 ? UTIME_OMIT : 0;
+    ts[1].tv_sec = mtime;
+    ts[1].tv_nsec = 0;
+    if (atime < 0) ts[0].tv_sec = 0;
+    return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0 ? MapErrno(errno)
+                                                                             : OSErr(noErr);
+}
+
+int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes,
+                uint32_t& blockSize) {
+    struct statvfs sv;
+    if (::statvfs(path.c_str(), &sv) != 0) return MapErrno(errno);
+    blockSize = static_cast<uint32_t>(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
+    freeBytes = static_cast<uint64_t>(sv.f_bavail) * blockSize;
+    totalBytes = static_cast<uint64_t>(sv.f_blocks) * blockSize;
+    return noErr;
+}
+
+int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return MapErrno(errno);
+    FileStat st;
+    int16_t err = FdStat(fd, st);
+    if (err == noErr && !st.IsRegular()) err = paramErr;
+    if (err == noErr) {
+        out.resize(static_cast<size_t>(st.size));
+        size_t done = 0;
+        err = ReadAt(fd, out.data(), out.size(), 0, done);
+        out.resize(done);
+    }
+    ::close(fd);
+    return err;
+}
+
+int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode) {
+    std::string tmp = path + ".kztmp";
+    ::unlink(tmp.c_str());
+    int fd = -1;
+    int16_t err = CreateExclusive(tmp, mode, fd);
+    if (err != noErr) return err;
+    size_t done = 0;
+    err = WriteAt(fd, bytes.data(), bytes.size(), 0, done);
+    if (err == noErr) err = Sync(fd);
+    int16_t cerr = CloseFd(fd);
+    if (err == noErr) err = cerr;
+    if (err == noErr) err = RenameReplace(tmp, path);
+    if (err != noErr) ::unlink(tmp.c_str());
+    return err;
+}
+
+Identity CurrentIdentity() {
+    Identity id;
+    id.uid = ::geteuid();
+    id.gids.push_back(::getegid());
+    int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> groups(static_cast<size_t>(n));
+        n = ::getgroups(n, groups.data());
+        for (int i = 0; i < n; ++i)
+            id.gids.push_back(groups[static_cast<size_t>(i)]);
+    }
+    return id;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buf(4096);
+    if (!::getcwd(buf.data(), buf.size())) return "/";
+    return buf.data();
+}
+
+std::string EnvOr(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : std::string(fallback);
+}
+
+int16_t MakePrivateDir(const std::string& parent, const std::string& prefix, std::string& out) {
+    std::string templ = parent + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return MapErrno(errno);
+    out = buf.data();
+    return noErr;
+}
+
+} // namespace kzplat::os

@@ -1,0 +1,77 @@
+// POSIX file access for the File Manager. Internal to the stand-in layer. Every failure answers
+// the File Manager's error number for the errno it met.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kzplat::os {
+
+struct FileStat {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    uint32_t mode = 0; // st_mode, type bits included
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    uint32_t nlink = 0;
+    int64_t size = 0;
+    int64_t atime = 0; // Unix seconds
+    int64_t mtime = 0;
+    int64_t ctime = 0;
+    bool IsDir() const;
+    bool IsLink() const;
+    bool IsRegular() const;
+};
+
+struct Identity {
+    uint32_t uid = 0;
+    std::vector<uint32_t> gids; // effective group first
+};
+
+int16_t MapErrno(int err);
+
+// Without following a final symbolic link.
+int16_t LinkStat(const std::string& path, FileStat& out);
+// Following links.
+int16_t Stat(const std::string& path, FileStat& out);
+int16_t FdStat(int fd, FileStat& out);
+
+// Opens an existing file without following a final link; write opens for read and write.
+int16_t OpenExisting(const std::string& path, bool write, int& fd);
+// Creates a new file (O_EXCL, links not followed).
+int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd);
+int16_t CloseFd(int fd);
+int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
+int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);
+int16_t Truncate(int fd, int64_t size);
+int16_t Sync(int fd);
+void SyncAll();
+
+int16_t MakeDir(const std::string& path, uint32_t mode);
+int16_t RemoveFile(const std::string& path);
+int16_t RemoveDir(const std::string& path);
+int16_t RenameNoReplace(const std::string& from, const std::string& to);
+// Replaces `to` atomically.
+int16_t RenameReplace(const std::string& from, const std::string& to);
+int16_t ListDir(const std::string& path, std::vector<std::string>& names);
+int16_t ReadLink(const std::string& path, std::string& target);
+int16_t ChangeMode(const std::string& path, uint32_t mode);
+int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime);
+// Free and total bytes of the filesystem holding path.
+int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes,
+                uint32_t& blockSize);
+
+// Whole small files (companions).
+int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Writes through a temporary file and a rename, so a failed write keeps the old bytes.
+int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode);
+
+Identity CurrentIdentity();
+std::string CurrentDirectory();
+std::string EnvOr(const char* name, const char* fallback);
+// A fresh private (0700) folder under parent, O_EXCL-style.
+int16_t MakePrivateDir(const std::string& parent, const std::string& prefix, std::string& out);
+
+} // namespace kzplat::os

@@ -1,0 +1,26 @@
+// Catalog records of items, shared by the item, iterator and classic calls. Internal.
+#pragma once
+
+#include "FileState.h"
+
+namespace kzplat::files {
+
+// Finder information in host order (FInfo+FXInfo or DInfo+DXInfo), with the flags that the
+// name and the kind of item imply.
+void ReadFinderInfo(const std::string& vpath, const os::FileStat& st, uint8_t out[32]);
+// Stores the 32 bytes of host-order Finder information in the companion.
+OSErr WriteFinderInfo(const std::string& vpath, bool isDir, const uint8_t info[32]);
+int64_t CreateDateUnix(const std::string& vpath, const os::FileStat& st);
+uint64_t ResourceForkSize(const std::string& vpath);
+
+OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
+                  FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* spec, FSRef* parentRef);
+void FillSpec(const std::string& vpath, FSSpec& spec);
+// Local seconds since 1904, as classic calls report dates.
+uint32_t LocalSeconds1904(int64_t unixSeconds);
+
+// The item an FSSpec names: the folder itself for an empty name.
+OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st);
+OSErr ParentForSpec(const FSSpec* spec, std::string& dirVPath);
+
+} // namespace kzplat::files

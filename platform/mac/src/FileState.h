@@ -1,0 +1,94 @@
+// The File Manager's per-run state: the node table behind FSRefs, volumes, names, access checks
+// and injected faults. Internal to the stand-in layer.
+//
+// Paths here are "virtual" POSIX paths: "/Volumes/<name>/…" names the volume folders (which a
+// test may move elsewhere), every other path is the real one.
+#pragma once
+
+#include "../os/posix/FileSystem.h"
+
+#include <kzmac/Files.h>
+
+#include <string>
+#include <vector>
+
+namespace kzplat::files {
+
+constexpr uint32_t kFSRefSignature = 0x4B7A4652; // 'KzFR'
+constexpr uint32_t kFirstNodeID = 16;
+constexpr const char kStartupVolumeName[] = "Disk";
+constexpr const char kDefaultVolumesFolder[] = "/Volumes";
+constexpr const char kResourceForkName[] = "RESOURCE_FORK";
+constexpr size_t kMaxNameUnits = 255;
+constexpr size_t kMaxSymlinkDepth = 8;
+// New files and folders: owner write only.
+constexpr uint32_t kNewFileMode = 0644;
+constexpr uint32_t kNewFolderMode = 0755;
+
+std::string ToReal(const std::string& vpath);
+std::string ToVirtual(const std::string& realPath);
+// Absolute, without ".", ".." or doubled slashes.
+std::string NormalizePath(const std::string& path);
+std::string ParentPath(const std::string& vpath);
+std::string LastComponent(const std::string& vpath);
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+struct Volume {
+    int16_t vRefNum = 0;
+    std::string name;  // on-disk form
+    std::string vroot; // "/" or "/Volumes/<name>"
+};
+std::vector<Volume> Volumes();
+Volume VolumeOf(const std::string& vpath);
+bool VolumeByRefNum(int16_t vRefNum, Volume& out);
+bool IsVolumeRoot(const std::string& vpath);
+
+// The node id of an existing item (2 for a volume root), made when first seen.
+uint32_t NodeIdFor(const std::string& vpath, const os::FileStat& st);
+void MakeRef(const std::string& vpath, const os::FileStat& st, FSRef& out);
+// lstat of the path, then its reference.
+OSErr RefForPath(const std::string& vpath, FSRef* out, os::FileStat* st);
+// The item a reference names, checked against the disk.
+OSErr ResolveRef(const FSRef* ref, std::string& vpath, os::FileStat& st);
+// The folder with this id on this volume.
+OSErr FolderById(int16_t vRefNum, uint32_t dirID, std::string& vpath);
+uint32_t ParentIdOf(const std::string& vpath);
+// The current path of a node seen before (volume roots excluded).
+bool PathOfNode(uint32_t nodeID, std::string& vpath);
+void NodeMoved(const std::string& from, const std::string& to);
+void NodeDeleted(const std::string& vpath, const os::FileStat& st);
+
+// Names: HFS names in UTF-16 or Mac Roman against on-disk names.
+OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk);
+OSErr MacToDiskName(const unsigned char* pascal, std::string& disk);
+void DiskNameToUnicode(const std::string& disk, HFSUniStr255& out);
+void DiskNameToMac(const std::string& disk, unsigned char* pascal, size_t maxChars);
+// Finds the child on disk: exact first, then a case-folded NFC scan.
+OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk);
+// Listed children of a folder, sorted, without companions.
+OSErr ListChildren(const std::string& dirVPath, std::vector<std::string>& names);
+bool IsInvisibleName(const std::string& disk);
+
+// Access from the mode bits and the reported identity, the same for root.
+enum Access : uint32_t { kMayRead = 4, kMayWrite = 2, kMaySearch = 1 };
+bool MayAccess(const os::FileStat& st, uint32_t access);
+
+// Injected faults for reads and writes of forks.
+// IO error once when [offset, offset + count) covers the fault offset.
+bool TakeIoFault(int64_t offset, uint64_t count);
+// The highest end a write may reach; -1 when unlimited.
+int64_t DiskFullLimit();
+
+// Dates.
+UTCDateTime UnixToUTC(int64_t unixSeconds);
+int64_t UTCToUnix(const UTCDateTime& d);
+
+void ResetFiles();
+void ResetFolders();
+void CloseAllForks();
+void CloseAllIterators();
+bool IsForkOpen(const std::string& vpath);
+OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool resource,
+                     int8_t permission, int16_t* refNum);
+
+} // namespace kzplat::files

@@ -1,0 +1,602 @@
+// File Manager item and catalog calls over POSIX folders and AppleDouble companions.
+#include "../os/posix/SystemClock.h"
+#include "AppleDouble.h"
+#include "CatalogInfo.h"
+
+#include <kzmac/DateTimeUtils.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace kzplat::files {
+
+namespace {
+
+// Widths of the Finder information fields, so that the stored big-endian form can be turned
+// into host order field by field.
+constexpr uint8_t kFileInfoFields[] = {4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 4};
+constexpr uint8_t kFolderInfoFields[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 1, 1, 2, 4};
+
+static_assert(std::endian::native == std::endian::little,
+              "Finder information is swapped for a little-endian host");
+
+template <size_t N>
+void SwapFields(const uint8_t (&widths)[N], const uint8_t* in, uint8_t* out, bool toHost) {
+    size_t at = 0;
+    for (uint8_t w : widths) {
+        uint32_t v = 0;
+        if (toHost) {
+            for (uint8_t i = 0; i < w; ++i)
+                v = (v << 8) | in[at + i];
+            std::memcpy(out + at, &v, w); // little-endian host: low bytes first
+        } else {
+            std::memcpy(&v, in + at, w);
+            for (uint8_t i = 0; i < w; ++i)
+                out[at + i] = uint8_t(v >> (8 * (w - 1 - i)));
+        }
+        at += w;
+    }
+}
+
+void Convert(bool isDir, const uint8_t* in, uint8_t* out, bool toHost) {
+    if (isDir)
+        SwapFields(kFolderInfoFields, in, out, toHost);
+    else
+        SwapFields(kFileInfoFields, in, out, toHost);
+}
+
+constexpr size_t kFlagsOffset = 8; // fdFlags and frFlags
+
+} // namespace
+
+void ReadFinderInfo(const std::string& vpath, const os::FileStat& st, uint8_t out[32]) {
+    appledouble::Companion c;
+    std::memset(out, 0, 32);
+    if (!IsVolumeRoot(vpath) && appledouble::Read(ToReal(vpath), c) == noErr && c.hasFinderInfo)
+        Convert(st.IsDir(), c.finderInfo, out, true);
+    uint16_t flags;
+    std::memcpy(&flags, out + kFlagsOffset, 2);
+    if (IsInvisibleName(LastComponent(vpath)) && !IsVolumeRoot(vpath)) flags |= kIsInvisible;
+    if (st.IsLink()) flags |= kIsAlias;
+    std::memcpy(out + kFlagsOffset, &flags, 2);
+}
+
+OSErr WriteFinderInfo(const std::string& vpath, bool isDir, const uint8_t info[32]) {
+    if (IsVolumeRoot(vpath)) return paramErr;
+    appledouble::Companion c;
+    OSErr err = appledouble::Read(ToReal(vpath), c);
+    if (err != noErr) return err;
+    c.hasFinderInfo = true;
+    Convert(isDir, info, c.finderInfo, false);
+    return appledouble::Write(ToReal(vpath), c);
+}
+
+int64_t CreateDateUnix(const std::string& vpath, const os::FileStat& st) {
+    appledouble::Companion c;
+    if (!IsVolumeRoot(vpath) && appledouble::Read(ToReal(vpath), c) == noErr && c.hasDates &&
+        c.createDate != appledouble::kUnknownDate)
+        return int64_t(c.createDate) + appledouble::kSeconds1904To2000 -
+               int64_t(kMacEpochToUnixEpochSeconds);
+    return st.mtime;
+}
+
+uint64_t ResourceForkSize(const std::string& vpath) {
+    appledouble::Companion c;
+    if (IsVolumeRoot(vpath) || appledouble::Read(ToReal(vpath), c) != noErr) return 0;
+    return c.resourceFork.size();
+}
+
+uint32_t LocalSeconds1904(int64_t unixSeconds) {
+    int64_t local =
+        unixSeconds + os::LocalOffsetSeconds(unixSeconds) + int64_t(kMacEpochToUnixEpochSeconds);
+    return local < 0 ? 0 : static_cast<uint32_t>(local);
+}
+
+void FillSpec(const std::string& vpath, FSSpec& spec) {
+    std::memset(&spec, 0, sizeof spec);
+    Volume vol = VolumeOf(vpath);
+    spec.vRefNum = vol.vRefNum;
+    spec.parID = static_cast<int32_t>(ParentIdOf(vpath));
+    DiskNameToMac(IsVolumeRoot(vpath) ? vol.name : LastComponent(vpath), spec.name, 63);
+}
+
+OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
+                  FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* spec, FSRef* parentRef) {
+    bool root = IsVolumeRoot(vpath);
+    if (info) {
+        FSCatalogInfo ci;
+        std::memset(&ci, 0, sizeof ci);
+        ci.nodeFlags = st.IsDir() ? kFSNodeIsDirectoryMask : 0;
+        ci.volume = VolumeOf(vpath).vRefNum;
+        ci.parentDirID = ParentIdOf(vpath);
+        ci.nodeID = NodeIdFor(vpath, st);
+        if (which & kFSCatInfoCreateDate) ci.createDate = UnixToUTC(CreateDateUnix(vpath, st));
+        ci.contentModDate = UnixToUTC(st.mtime);
+        ci.attributeModDate = UnixToUTC(st.ctime);
+        ci.accessDate = UnixToUTC(st.atime);
+        FSPermissionInfo perm{};
+        perm.userID = st.uid;
+        perm.groupID = st.gid;
+        perm.mode = static_cast<uint16_t>(st.mode & 0xFFFF);
+        std::memcpy(ci.permissions, &perm, sizeof perm);
+        if (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
+            uint8_t fi[32];
+            ReadFinderInfo(vpath, st, fi);
+            std::memcpy(ci.finderInfo, fi, 16);
+            std::memcpy(ci.extFinderInfo, fi + 16, 16);
+        }
+        if (!st.IsDir()) {
+            ci.dataLogicalSize = st.IsLink() ? 0 : uint64_t(st.size);
+            ci.dataPhysicalSize = (ci.dataLogicalSize + 511) / 512 * 512;
+            if (which & kFSCatInfoRsrcSizes) {
+                ci.rsrcLogicalSize = ResourceForkSize(vpath);
+                ci.rsrcPhysicalSize = (ci.rsrcLogicalSize + 511) / 512 * 512;
+            }
+        } else if (which & kFSCatInfoValence) {
+            std::vector<std::string> names;
+            if (ListChildren(vpath, names) == noErr)
+                ci.valence = static_cast<uint32_t>(names.size());
+        }
+        *info = ci;
+    }
+    if (outName) DiskNameToUnicode(root ? VolumeOf(vpath).name : LastComponent(vpath), *outName);
+    if (spec) FillSpec(vpath, *spec);
+    if (parentRef) {
+        std::memset(parentRef, 0, sizeof *parentRef);
+        if (!root) {
+            OSErr err = RefForPath(ParentPath(vpath), parentRef, nullptr);
+            if (err != noErr) return err;
+        }
+    }
+    return noErr;
+}
+
+OSErr ParentForSpec(const FSSpec* spec, std::string& dirVPath) {
+    if (!spec) return paramErr;
+    return FolderById(spec->vRefNum, static_cast<uint32_t>(spec->parID), dirVPath);
+}
+
+OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st) {
+    std::string dir;
+    OSErr err = ParentForSpec(spec, dir);
+    if (err != noErr) return err;
+    if (spec->name[0] == 0) {
+        vpath = dir;
+        return os::LinkStat(ToReal(vpath), st);
+    }
+    std::string disk, found;
+    err = MacToDiskName(spec->name, disk);
+    if (err != noErr) return err;
+    err = FindChild(dir, disk, found);
+    if (err != noErr) return err;
+    vpath = JoinPath(dir, found);
+    return os::LinkStat(ToReal(vpath), st);
+}
+
+} // namespace kzplat::files
+
+using namespace kzplat;
+using namespace kzplat::files;
+
+namespace {
+
+// The folder a reference names, for calls that work inside it.
+OSErr ResolveFolder(const FSRef* ref, std::string& vpath) {
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    return st.IsDir() ? OSErr(noErr) : dirNFErr;
+}
+
+OSErr CheckFolderWritable(const std::string& dirVPath) {
+    os::FileStat st;
+    OSErr err = os::Stat(ToReal(dirVPath), st);
+    if (err != noErr) return err;
+    return MayAccess(st, kMayWrite | kMaySearch) ? OSErr(noErr) : afpAccessDenied;
+}
+
+void FillNewOutputs(const std::string& vpath, FSRef* newRef, FSSpec* newSpec) {
+    os::FileStat st;
+    if (os::LinkStat(ToReal(vpath), st) != noErr) return;
+    if (newRef) MakeRef(vpath, st, *newRef);
+    if (newSpec) FillSpec(vpath, *newSpec);
+}
+
+// Where a new item would go; -48 when it or a case variant exists.
+OSErr NewItemPath(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                  std::string& vpath) {
+    std::string dir, disk, found;
+    OSErr err = ResolveFolder(parentRef, dir);
+    if (err != noErr) return err;
+    err = UnicodeToDiskName(name, nameLength, disk);
+    if (err != noErr) return err;
+    err = FindChild(dir, disk, found);
+    if (err == noErr) return dupFNErr;
+    if (err != fnfErr) return err;
+    err = CheckFolderWritable(dir);
+    if (err != noErr) return err;
+    vpath = JoinPath(dir, disk);
+    return noErr;
+}
+
+OSErr ApplyCatalogInfo(const std::string& vpath, bool isDir, FSCatalogInfoBitmap which,
+                       const FSCatalogInfo* info, bool creating) {
+    const std::string real = ToReal(vpath);
+    appledouble::Companion c;
+    OSErr err = creating ? OSErr(noErr) : appledouble::Read(real, c);
+    if (err != noErr) return err;
+    bool companionChanged = false;
+    if (info && (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))) {
+        uint8_t host[32];
+        uint8_t stored[32];
+        if (c.hasFinderInfo)
+            Convert(isDir, c.finderInfo, host, true);
+        else
+            std::memset(host, 0, sizeof host);
+        if (which & kFSCatInfoFinderInfo) std::memcpy(host, info->finderInfo, 16);
+        if (which & kFSCatInfoFinderXInfo) std::memcpy(host + 16, info->extFinderInfo, 16);
+        Convert(isDir, host, stored, false);
+        std::memcpy(c.finderInfo, stored, sizeof stored);
+        c.hasFinderInfo = true;
+        companionChanged = true;
+    }
+    if (creating && !isDir && !(info && (which & kFSCatInfoCreateDate))) {
+        c.hasDates = true;
+        c.createDate =
+            static_cast<int32_t>(os::UnixSeconds() + int64_t(kMacEpochToUnixEpochSeconds) -
+                                 appledouble::kSeconds1904To2000);
+        companionChanged = true;
+    }
+    if (info && (which & kFSCatInfoCreateDate)) {
+        int64_t mac = (int64_t(info->createDate.highSeconds) << 32) | info->createDate.lowSeconds;
+        c.hasDates = true;
+        c.createDate = static_cast<int32_t>(mac - appledouble::kSeconds1904To2000);
+        companionChanged = true;
+    }
+    if (companionChanged) {
+        err = appledouble::Write(real, c);
+        if (err != noErr) return err;
+    }
+    if (info && (which & kFSCatInfoContentMod)) {
+        err = os::SetTimes(real, -1, UTCToUnix(info->contentModDate));
+        if (err != noErr) return err;
+    }
+    if (info && (which & kFSCatInfoPermissions)) {
+        FSPermissionInfo perm;
+        std::memcpy(&perm, info->permissions, sizeof perm);
+        err = os::ChangeMode(real, perm.mode & 07777);
+        if (err != noErr) return err;
+    }
+    return noErr;
+}
+
+std::string CompanionOf(const std::string& vpath) {
+    return appledouble::CompanionPath(ToReal(vpath));
+}
+
+// Moves an item and its companion; the item goes back when the companion cannot follow.
+OSErr MoveItem(const std::string& from, const std::string& to) {
+    OSErr err = os::RenameNoReplace(ToReal(from), ToReal(to));
+    if (err != noErr) return err;
+    os::FileStat cst;
+    if (os::LinkStat(CompanionOf(from), cst) == noErr) {
+        err = os::RenameReplace(CompanionOf(from), CompanionOf(to));
+        if (err != noErr) {
+            os::RenameNoReplace(ToReal(to), ToReal(from));
+            return err;
+        }
+    } else {
+        os::RemoveFile(CompanionOf(to)); // a stale companion must not attach to the moved item
+    }
+    NodeMoved(from, to);
+    return noErr;
+}
+
+struct IteratorState {
+    std::string vpath;
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+
+std::set<OpaqueFSIterator*>& LiveIterators() {
+    static std::set<OpaqueFSIterator*> live;
+    return live;
+}
+
+} // namespace
+
+struct OpaqueFSIterator {
+    IteratorState state;
+};
+
+namespace kzplat::files {
+void CloseAllIterators() {
+    for (OpaqueFSIterator* it : LiveIterators())
+        delete it;
+    LiveIterators().clear();
+}
+} // namespace kzplat::files
+
+extern "C" {
+
+OSErr FSPathMakeRef(const uint8_t* path, FSRef* ref, Boolean* isDirectory) {
+    if (!path || !*path) return paramErr;
+    std::string vpath = NormalizePath(reinterpret_cast<const char*>(path));
+    for (std::string p = vpath; p != "/"; p = ParentPath(p))
+        if (appledouble::IsCompanionName(LastComponent(p))) return fnfErr;
+    os::FileStat st;
+    OSErr err = os::LinkStat(ToReal(vpath), st);
+    if (err != noErr) return err;
+    if (ref) MakeRef(vpath, st, *ref);
+    if (isDirectory) *isDirectory = st.IsDir();
+    return noErr;
+}
+
+OSStatus FSRefMakePath(const FSRef* ref, uint8_t* path, uint32_t maxPathSize) {
+    if (!path || maxPathSize == 0) return paramErr;
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    if (vpath.size() + 1 > maxPathSize) return paramErr;
+    std::memcpy(path, vpath.c_str(), vpath.size() + 1);
+    return noErr;
+}
+
+OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                         TextEncoding, FSRef* newRef) {
+    std::string dir, disk, found;
+    OSErr err = ResolveFolder(parentRef, dir);
+    if (err != noErr) return err;
+    err = UnicodeToDiskName(name, nameLength, disk);
+    if (err != noErr) return err;
+    err = FindChild(dir, disk, found);
+    if (err != noErr) return err;
+    return RefForPath(JoinPath(dir, found), newRef, nullptr);
+}
+
+OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                          FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                          FSRef* newRef, FSSpec* newSpec) {
+    std::string vpath;
+    OSErr err = NewItemPath(parentRef, nameLength, name, vpath);
+    if (err != noErr) return err;
+    int fd = -1;
+    err = os::CreateExclusive(ToReal(vpath), kNewFileMode, fd);
+    if (err != noErr) return err;
+    os::CloseFd(fd);
+    err = ApplyCatalogInfo(vpath, false, whichInfo, catalogInfo, true);
+    if (err != noErr) {
+        os::RemoveFile(ToReal(vpath));
+        os::RemoveFile(CompanionOf(vpath));
+        return err;
+    }
+    FillNewOutputs(vpath, newRef, newSpec);
+    return noErr;
+}
+
+OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                               FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                               FSRef* newRef, FSSpec* newSpec, uint32_t* newDirID) {
+    std::string vpath;
+    OSErr err = NewItemPath(parentRef, nameLength, name, vpath);
+    if (err != noErr) return err;
+    err = os::MakeDir(ToReal(vpath), kNewFolderMode);
+    if (err != noErr) return err;
+    os::RemoveFile(CompanionOf(vpath));
+    err = ApplyCatalogInfo(vpath, true, whichInfo, catalogInfo, true);
+    if (err != noErr) {
+        os::RemoveDir(ToReal(vpath));
+        os::RemoveFile(CompanionOf(vpath));
+        return err;
+    }
+    FillNewOutputs(vpath, newRef, newSpec);
+    if (newDirID) {
+        os::FileStat st;
+        *newDirID = os::LinkStat(ToReal(vpath), st) == noErr ? NodeIdFor(vpath, st) : 0;
+    }
+    return noErr;
+}
+
+OSErr FSDeleteObject(const FSRef* ref) {
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    if (IsVolumeRoot(vpath) || IsForkOpen(vpath)) return fBsyErr;
+    err = CheckFolderWritable(ParentPath(vpath));
+    if (err != noErr) return err;
+    if (st.IsDir()) {
+        std::vector<std::string> listed, all;
+        err = ListChildren(vpath, listed);
+        if (err != noErr) return err;
+        if (!listed.empty()) return fBsyErr;
+        // Only companions left behind by items deleted elsewhere.
+        if (os::ListDir(ToReal(vpath), all) == noErr)
+            for (const auto& n : all)
+                os::RemoveFile(ToReal(JoinPath(vpath, n)));
+        err = os::RemoveDir(ToReal(vpath));
+    } else {
+        err = os::RemoveFile(ToReal(vpath));
+    }
+    if (err != noErr) return err;
+    os::RemoveFile(CompanionOf(vpath));
+    NodeDeleted(vpath, st);
+    return noErr;
+}
+
+OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding,
+                      FSRef* newRef) {
+    std::string vpath, disk, found;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    if (IsVolumeRoot(vpath)) return paramErr;
+    err = UnicodeToDiskName(name, nameLength, disk);
+    if (err != noErr) return err;
+    std::string dir = ParentPath(vpath);
+    std::string target = JoinPath(dir, disk);
+    if (target != vpath) {
+        err = FindChild(dir, disk, found);
+        if (err == noErr) {
+            os::FileStat other;
+            if (os::LinkStat(ToReal(JoinPath(dir, found)), other) != noErr || other.dev != st.dev ||
+                other.ino != st.ino)
+                return dupFNErr;
+        } else if (err != fnfErr) {
+            return err;
+        }
+        err = CheckFolderWritable(dir);
+        if (err != noErr) return err;
+        err = MoveItem(vpath, target);
+        if (err != noErr) return err;
+    }
+    if (newRef) MakeRef(target, st, *newRef);
+    return noErr;
+}
+
+OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) {
+    std::string vpath, dest, found;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    err = ResolveFolder(destDirectory, dest);
+    if (err != noErr) return err;
+    if (IsVolumeRoot(vpath)) return paramErr;
+    if (VolumeOf(vpath).vRefNum != VolumeOf(dest).vRefNum) return diffVolErr;
+    if (dest == vpath || dest.compare(0, vpath.size() + 1, vpath + "/") == 0) return paramErr;
+    std::string disk = LastComponent(vpath);
+    std::string target = JoinPath(dest, disk);
+    if (target != vpath) {
+        if (FindChild(dest, disk, found) == noErr) return dupFNErr;
+        err = CheckFolderWritable(ParentPath(vpath));
+        if (err == noErr) err = CheckFolderWritable(dest);
+        if (err != noErr) return err;
+        err = MoveItem(vpath, target);
+        if (err != noErr) return err;
+    }
+    if (newRef) MakeRef(target, st, *newRef);
+    return noErr;
+}
+
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                       HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    return FillCatalog(vpath, st, whichInfo, catalogInfo, outName, fsSpec, parentRef);
+}
+
+OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
+                       const FSCatalogInfo* catalogInfo) {
+    if (!catalogInfo) return paramErr;
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    if (IsVolumeRoot(vpath) && (whichInfo & ~kFSCatInfoPermissions)) return paramErr;
+    return ApplyCatalogInfo(vpath, st.IsDir(), whichInfo & kFSCatInfoSettableInfo, catalogInfo,
+                            false);
+}
+
+OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ItemForSpec(source, vpath, st);
+    if (err != noErr) return err;
+    if (newRef) MakeRef(vpath, st, *newRef);
+    return noErr;
+}
+
+OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FSSpec* spec) {
+    if (!spec) return paramErr;
+    std::string dir;
+    OSErr err = FolderById(vRefNum, static_cast<uint32_t>(dirID), dir);
+    if (err != noErr) return err;
+    unsigned char name[256] = {0};
+    if (fileName && fileName[0]) {
+        size_t start = fileName[1] == ':' ? 2 : 1;
+        size_t n = fileName[0] + 1u - start;
+        for (size_t i = 0; i < n; ++i)
+            if (fileName[start + i] == ':') return bdNamErr;
+        name[0] = static_cast<unsigned char>(n);
+        std::memcpy(name + 1, fileName + start, n);
+    }
+    if (name[0] == 0) {
+        FillSpec(dir, *spec);
+        return noErr;
+    }
+    std::string disk, found;
+    err = MacToDiskName(name, disk);
+    if (err != noErr) return err;
+    err = FindChild(dir, disk, found);
+    if (err == noErr) {
+        FillSpec(JoinPath(dir, found), *spec);
+        return noErr;
+    }
+    if (err != fnfErr) return err;
+    std::memset(spec, 0, sizeof *spec);
+    spec->vRefNum = VolumeOf(dir).vRefNum;
+    os::FileStat dst;
+    if (os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
+    spec->parID = static_cast<int32_t>(NodeIdFor(dir, dst));
+    size_t n = name[0] > 63 ? 63 : name[0];
+    spec->name[0] = static_cast<unsigned char>(n);
+    std::memcpy(spec->name + 1, name + 1, n);
+    return fnfErr;
+}
+
+OSErr FSOpenIterator(const FSRef* container, FSIteratorFlags iteratorFlags, FSIterator* iterator) {
+    if (!iterator) return paramErr;
+    *iterator = nullptr;
+    if (iteratorFlags != kFSIterateFlat && iteratorFlags != kFSIterateDelete) return paramErr;
+    std::string dir;
+    OSErr err = ResolveFolder(container, dir);
+    if (err != noErr) return err;
+    std::unique_ptr<OpaqueFSIterator> it(new (std::nothrow) OpaqueFSIterator);
+    if (!it) return memFullErr;
+    it->state.vpath = dir;
+    err = ListChildren(dir, it->state.names);
+    if (err != noErr) return err;
+    *iterator = it.get();
+    LiveIterators().insert(it.release());
+    return noErr;
+}
+
+OSErr FSCloseIterator(FSIterator iterator) {
+    auto& live = LiveIterators();
+    auto found = live.find(iterator);
+    if (found == live.end()) return paramErr;
+    live.erase(found);
+    delete iterator;
+    return noErr;
+}
+
+OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
+                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo,
+                           FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs,
+                           HFSUniStr255* names) {
+    if (actualObjects) *actualObjects = 0;
+    if (containerChanged) *containerChanged = false;
+    if (!LiveIterators().count(iterator) || maximumObjects == 0) return paramErr;
+    IteratorState& s = iterator->state;
+    ItemCount got = 0;
+    while (got < maximumObjects && s.next < s.names.size()) {
+        std::string vpath = JoinPath(s.vpath, s.names[s.next++]);
+        os::FileStat st;
+        if (os::LinkStat(ToReal(vpath), st) != noErr) continue; // deleted while iterating
+        OSErr err =
+            FillCatalog(vpath, st, whichInfo, catalogInfos ? &catalogInfos[got] : nullptr,
+                        names ? &names[got] : nullptr, specs ? &specs[got] : nullptr, nullptr);
+        if (err != noErr) return err;
+        if (refs) MakeRef(vpath, st, refs[got]);
+        ++got;
+    }
+    if (actualObjects) *actualObjects = got;
+    return got < maximumObjects ? errFSNoMoreItems : OSErr(noErr);
+}
+
+} // extern "C"

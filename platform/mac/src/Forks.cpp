@@ -1,0 +1,391 @@
+// File Manager fork calls and the classic calls over them. A data fork is the POSIX file; a
+// resource fork is entry 2 of the companion, held in memory while open and written back at
+// flush and close.
+#include "AppleDouble.h"
+#include "FileState.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+using namespace kzplat;
+using namespace kzplat::files;
+
+namespace {
+
+// One process may hold as many forks as it has descriptors.
+constexpr int16_t kMaxForks = 2048;
+
+struct ResourceBuffer {
+    std::vector<uint8_t> bytes;
+    bool dirty = false;
+};
+
+struct Fork {
+    uint32_t node = 0;
+    std::string vpath; // as opened; the node table follows renames
+    bool resource = false;
+    int8_t permission = fsRdPerm;
+    int fd = -1;
+    int64_t mark = 0;
+    std::shared_ptr<ResourceBuffer> rsrc;
+};
+
+std::map<int16_t, Fork>& Forks() {
+    static std::map<int16_t, Fork> forks;
+    return forks;
+}
+
+bool CanWrite(int8_t permission) {
+    return permission >= fsWrPerm;
+}
+
+Fork* Find(FSIORefNum refNum) {
+    auto it = Forks().find(refNum);
+    return it == Forks().end() ? nullptr : &it->second;
+}
+
+std::string CurrentPath(const Fork& f) {
+    std::string vpath;
+    return PathOfNode(f.node, vpath) ? vpath : f.vpath;
+}
+
+OSErr ForkSize(const Fork& f, int64_t& size) {
+    if (f.resource) {
+        size = static_cast<int64_t>(f.rsrc->bytes.size());
+        return noErr;
+    }
+    os::FileStat st;
+    OSErr err = os::FdStat(f.fd, st);
+    size = st.size;
+    return err;
+}
+
+OSErr StartOf(const Fork& f, uint16_t positionMode, int64_t offset, int64_t& start) {
+    int64_t base = 0;
+    switch (positionMode & 3) {
+    case fsAtMark:
+        start = f.mark;
+        return noErr;
+    case fsFromStart:
+        base = 0;
+        break;
+    case fsFromLEOF: {
+        OSErr err = ForkSize(f, base);
+        if (err != noErr) return err;
+        break;
+    }
+    case fsFromMark:
+        base = f.mark;
+        break;
+    }
+    start = base + offset;
+    return start < 0 ? posErr : OSErr(noErr);
+}
+
+OSErr FlushResource(Fork& f) {
+    if (!f.resource || !f.rsrc->dirty) return noErr;
+    OSErr err = appledouble::WriteResourceFork(ToReal(CurrentPath(f)), f.rsrc->bytes);
+    if (err == noErr) f.rsrc->dirty = false;
+    return err;
+}
+
+std::shared_ptr<ResourceBuffer> SharedBuffer(uint32_t node) {
+    for (auto& [ref, f] : Forks())
+        if (f.resource && f.node == node) return f.rsrc;
+    return nullptr;
+}
+
+bool Conflicts(uint32_t node, bool resource, int8_t permission) {
+    if (!CanWrite(permission)) return false;
+    for (auto& [ref, f] : Forks()) {
+        if (f.node != node || f.resource != resource || !CanWrite(f.permission)) continue;
+        if (permission != fsRdWrShPerm || f.permission != fsRdWrShPerm) return true;
+    }
+    return false;
+}
+
+OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource, int8_t permission,
+                 FSIORefNum* forkRefNum) {
+    if (st.IsDir()) return notAFileErr;
+    uint32_t node = NodeIdFor(vpath, st);
+    if (permission == fsCurPerm)
+        permission = MayAccess(st, kMayRead | kMayWrite) && !Conflicts(node, resource, fsRdWrPerm)
+                         ? fsRdWrPerm
+                         : fsRdPerm;
+    uint32_t need = (permission == fsWrPerm ? 0u : uint32_t(kMayRead)) |
+                    (CanWrite(permission) ? uint32_t(kMayWrite) : 0u);
+    if (!MayAccess(st, need)) return afpAccessDenied;
+    if (Conflicts(node, resource, permission)) return permErr;
+    int16_t refNum = 1;
+    while (refNum <= kMaxForks && Forks().count(refNum))
+        ++refNum;
+    if (refNum > kMaxForks) return tmfoErr;
+
+    Fork f;
+    f.node = node;
+    f.vpath = vpath;
+    f.resource = resource;
+    f.permission = permission;
+    if (resource) {
+        f.rsrc = SharedBuffer(node);
+        if (!f.rsrc) {
+            f.rsrc = std::make_shared<ResourceBuffer>();
+            OSErr err = appledouble::ReadResourceFork(ToReal(vpath), f.rsrc->bytes);
+            if (err != noErr) return err;
+        }
+    } else {
+        OSErr err = os::OpenExisting(ToReal(vpath), CanWrite(permission), f.fd);
+        if (err != noErr) return err;
+    }
+    Forks()[refNum] = std::move(f);
+    *forkRefNum = refNum;
+    return noErr;
+}
+
+} // namespace
+
+namespace kzplat::files {
+
+void CloseAllForks() {
+    for (auto& [ref, f] : Forks()) {
+        FlushResource(f);
+        if (f.fd >= 0) os::CloseFd(f.fd);
+    }
+    Forks().clear();
+}
+
+bool IsForkOpen(const std::string& vpath) {
+    for (auto& [ref, f] : Forks())
+        if (CurrentPath(f) == vpath) return true;
+    return false;
+}
+
+OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool resource,
+                     int8_t permission, int16_t* refNum) {
+    if (!refNum) return paramErr;
+    *refNum = 0;
+    if (permission < fsCurPerm || permission > fsRdWrShPerm) return paramErr;
+    return OpenForkAt(vpath, st, resource, permission, refNum);
+}
+
+} // namespace kzplat::files
+
+extern "C" {
+
+OSErr FSGetDataForkName(HFSUniStr255* dataForkName) {
+    if (!dataForkName) return paramErr;
+    dataForkName->length = 0;
+    return noErr;
+}
+
+OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName) {
+    if (!resourceForkName) return paramErr;
+    size_t n = std::strlen(kResourceForkName);
+    resourceForkName->length = static_cast<uint16_t>(n);
+    for (size_t i = 0; i < n; ++i)
+        resourceForkName->unicode[i] = UniChar(kResourceForkName[i]);
+    return noErr;
+}
+
+OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                 int8_t permissions, FSIORefNum* forkRefNum) {
+    if (!forkRefNum) return paramErr;
+    *forkRefNum = 0;
+    if (permissions < fsCurPerm || permissions > fsRdWrShPerm) return paramErr;
+    bool resource = false;
+    if (forkNameLength != 0) {
+        size_t n = std::strlen(kResourceForkName);
+        if (!forkName || forkNameLength != n) return paramErr;
+        for (size_t i = 0; i < n; ++i)
+            if (forkName[i] != UniChar(kResourceForkName[i])) return paramErr;
+        resource = true;
+    }
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ResolveRef(ref, vpath, st);
+    if (err != noErr) return err;
+    return OpenForkAt(vpath, st, resource, permissions, forkRefNum);
+}
+
+OSErr FSReadFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset,
+                 ByteCount requestCount, void* buffer, ByteCount* actualCount) {
+    if (actualCount) *actualCount = 0;
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!buffer && requestCount) return paramErr;
+    int64_t start = 0, size = 0;
+    OSErr err = StartOf(*f, positionMode, positionOffset, start);
+    if (err == noErr) err = ForkSize(*f, size);
+    if (err != noErr) return err;
+    if (requestCount && TakeIoFault(start, requestCount)) return ioErr;
+    size_t done = 0;
+    if (start < size) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(requestCount, uint64_t(size - start)));
+        if (f->resource) {
+            std::memcpy(buffer, f->rsrc->bytes.data() + start, want);
+            done = want;
+        } else {
+            err = os::ReadAt(f->fd, buffer, want, start, done);
+            if (err != noErr) return err;
+        }
+    }
+    f->mark = start < size ? start + int64_t(done) : size;
+    if (actualCount) *actualCount = done;
+    return done < requestCount ? eofErr : OSErr(noErr);
+}
+
+OSErr FSWriteFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset,
+                  ByteCount requestCount, const void* buffer, ByteCount* actualCount) {
+    if (actualCount) *actualCount = 0;
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!CanWrite(f->permission)) return wrPermErr;
+    if (!buffer && requestCount) return paramErr;
+    int64_t start = 0;
+    OSErr err = StartOf(*f, positionMode, positionOffset, start);
+    if (err != noErr) return err;
+    if (requestCount && TakeIoFault(start, requestCount)) return ioErr;
+    size_t want = requestCount;
+    OSErr result = noErr;
+    int64_t limit = DiskFullLimit();
+    if (limit >= 0 && start + int64_t(want) > limit) {
+        want = start < limit ? size_t(limit - start) : 0;
+        result = dskFulErr;
+    }
+    size_t done = 0;
+    if (f->resource) {
+        auto& bytes = f->rsrc->bytes;
+        if (want) {
+            if (bytes.size() < size_t(start) + want) bytes.resize(size_t(start) + want);
+            std::memcpy(bytes.data() + start, buffer, want);
+            f->rsrc->dirty = true;
+        }
+        done = want;
+    } else if (want) {
+        err = os::WriteAt(f->fd, buffer, want, start, done);
+        if (err != noErr) result = err;
+    }
+    f->mark = start + int64_t(done);
+    if (actualCount) *actualCount = done;
+    return result;
+}
+
+OSErr FSGetForkPosition(FSIORefNum forkRefNum, int64_t* position) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!position) return paramErr;
+    *position = f->mark;
+    return noErr;
+}
+
+OSErr FSSetForkPosition(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    int64_t start = 0, size = 0;
+    OSErr err = StartOf(*f, positionMode, positionOffset, start);
+    if (err == noErr) err = ForkSize(*f, size);
+    if (err != noErr) return err;
+    if (start > size) {
+        f->mark = size;
+        return eofErr;
+    }
+    f->mark = start;
+    return noErr;
+}
+
+OSErr FSGetForkSize(FSIORefNum forkRefNum, int64_t* forkSize) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!forkSize) return paramErr;
+    return ForkSize(*f, *forkSize);
+}
+
+OSErr FSSetForkSize(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!CanWrite(f->permission)) return wrPermErr;
+    int64_t size = 0;
+    OSErr err = StartOf(*f, positionMode, positionOffset, size);
+    if (err != noErr) return err;
+    int64_t limit = DiskFullLimit();
+    int64_t old = 0;
+    ForkSize(*f, old);
+    if (limit >= 0 && size > limit && size > old) return dskFulErr;
+    if (f->resource) {
+        f->rsrc->bytes.resize(static_cast<size_t>(size));
+        f->rsrc->dirty = true;
+    } else {
+        err = os::Truncate(f->fd, size);
+        if (err != noErr) return err;
+    }
+    if (f->mark > size) f->mark = size;
+    return noErr;
+}
+
+OSErr FSFlushFork(FSIORefNum forkRefNum) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (f->resource) return FlushResource(*f);
+    return CanWrite(f->permission) ? os::Sync(f->fd) : OSErr(noErr);
+}
+
+OSErr FSCloseFork(FSIORefNum forkRefNum) {
+    Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    OSErr err = FlushResource(*f);
+    if (f->fd >= 0) {
+        OSErr cerr = os::CloseFd(f->fd);
+        if (err == noErr) err = cerr;
+    }
+    Forks().erase(forkRefNum);
+    return err;
+}
+
+OSErr FSRead(int16_t refNum, int32_t* count, void* buffPtr) {
+    if (!count || *count < 0) return paramErr;
+    ByteCount actual = 0;
+    OSErr err = FSReadFork(refNum, fsAtMark, 0, ByteCount(*count), buffPtr, &actual);
+    *count = static_cast<int32_t>(actual);
+    return err;
+}
+
+OSErr FSWrite(int16_t refNum, int32_t* count, const void* buffPtr) {
+    if (!count || *count < 0) return paramErr;
+    ByteCount actual = 0;
+    OSErr err = FSWriteFork(refNum, fsAtMark, 0, ByteCount(*count), buffPtr, &actual);
+    *count = static_cast<int32_t>(actual);
+    return err;
+}
+
+OSErr FSClose(int16_t refNum) {
+    return FSCloseFork(refNum);
+}
+
+OSErr GetEOF(int16_t refNum, int32_t* logEOF) {
+    if (!logEOF) return paramErr;
+    int64_t size = 0;
+    OSErr err = FSGetForkSize(refNum, &size);
+    if (err == noErr) *logEOF = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+    return err;
+}
+
+OSErr SetEOF(int16_t refNum, int32_t logEOF) {
+    if (logEOF < 0) return posErr;
+    return FSSetForkSize(refNum, fsFromStart, logEOF);
+}
+
+OSErr GetFPos(int16_t refNum, int32_t* filePos) {
+    if (!filePos) return paramErr;
+    int64_t pos = 0;
+    OSErr err = FSGetForkPosition(refNum, &pos);
+    if (err == noErr) *filePos = pos > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pos);
+    return err;
+}
+
+OSErr SetFPos(int16_t refNum, int16_t posMode, int32_t posOff) {
+    if (posMode < fsAtMark || posMode > fsFromMark) return paramErr;
+    return FSSetForkPosition(refNum, static_cast<uint16_t>(posMode), posOff);
+}
+
+} // extern "C"
