@@ -7,14 +7,9 @@ extern "C" {
 
 typedef int16_t FSVolumeRefNum;
 typedef int16_t FSIORefNum;
-typedef uint32_t UniCharCount;
-typedef unsigned long ByteCount;
-typedef unsigned long ItemCount;
-typedef uint32_t TextEncoding;
 typedef uint32_t FSCatalogInfoBitmap;
 typedef uint32_t FSVolumeInfoBitmap;
 typedef uint32_t FSIteratorFlags;
-typedef int16_t ScriptCode;
 typedef const unsigned char* ConstStr63Param;
 typedef const unsigned char* ConstStr31Param;
 

@@ -9,8 +9,6 @@ extern "C" {
 typedef struct OpaqueKeyboardLayoutRef* KeyboardLayoutRef;
 typedef uint32_t KeyboardLayoutPropertyTag;
 typedef uint32_t KeyboardLayoutKind;
-typedef uint32_t OptionBits;
-typedef unsigned long UniCharCount;
 // 'uchr' data, big-endian as stored in resources.
 typedef struct UCKeyboardLayout UCKeyboardLayout;
 

@@ -3,6 +3,7 @@
 // bit set in their state.
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
 extern "C" {
@@ -10,12 +11,6 @@ extern "C" {
 typedef unsigned char** StringHandle;
 
 enum : OSErr {
-    ioErr = -36,
-    eofErr = -39, // the fork is empty
-    fnfErr = -43,
-    dupFNErr = -48, // a resource map already exists
-    permErr = -54,
-    wrPermErr = -61,
     resNotFound = -192,
     resFNotFound = -193,
     addResFailed = -194,
@@ -41,15 +36,6 @@ enum : short {
     mapReadOnly = 128,
     mapCompact = 64,
     mapChanged = 32,
-};
-
-// Open permissions.
-enum : SignedByte {
-    fsCurPerm = 0,
-    fsRdPerm = 1,
-    fsWrPerm = 2,
-    fsRdWrPerm = 3,
-    fsRdWrShPerm = 4,
 };
 
 // The system file's reference number for UseResFile.

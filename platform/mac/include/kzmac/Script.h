@@ -5,9 +5,6 @@
 
 extern "C" {
 
-typedef int16_t ScriptCode;
-typedef int16_t LangCode;
-typedef int16_t RegionCode;
 
 enum : int16_t {
     smRoman = 0,

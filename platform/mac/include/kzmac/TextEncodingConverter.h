@@ -6,14 +6,10 @@
 
 extern "C" {
 
-typedef uint32_t TextEncoding;
 typedef uint32_t TextEncodingBase;
 typedef uint32_t TextEncodingVariant;
 typedef uint32_t TextEncodingFormat;
-typedef uint32_t OptionBits;
-typedef unsigned long ByteCount;
 typedef unsigned long ByteOffset;
-typedef unsigned long ItemCount;
 typedef void* LogicalAddress;
 typedef const UniChar* ConstUniCharArrayPtr;
 

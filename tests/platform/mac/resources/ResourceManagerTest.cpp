@@ -436,7 +436,7 @@ TEST_F(ResourceManager, TruncatedMapsAreRefused) {
         const std::string path = Path("t" + std::to_string(n));
         WriteFileBytes(path, std::vector<uint8_t>(golden.begin(), golden.begin() + n));
         EXPECT_EQ(kzplat::OpenResFileAtPath(path.c_str(), fsRdPerm), -1) << n;
-        EXPECT_EQ(ResError(), n == 0 ? eofErr : mapReadErr) << n;
+        EXPECT_EQ(ResError(), n == 0 ? eofErr : OSErr{mapReadErr}) << n;
     }
     EXPECT_EQ(CurResFile(), kSystemResFile);
 }
