@@ -469,10 +469,19 @@ TEST(Regions, ForgedDisposedAndMalformedRegionsAreRefused) {
     SetRectRgn(good, 0, 0, 5, 5);
     RgnHandle gone = NewRgn();
     DisposeRgn(gone);
+    RgnHandle freedBehind = NewRgn();
+    DisposeHandle(reinterpret_cast<Handle>(freedBehind));
+    RgnHandle purged = NewRgn();
+    HPurge(reinterpret_cast<Handle>(purged));
+    EmptyHandle(reinterpret_cast<Handle>(purged));
     Handle plain = NewHandleClear(10);
     int16_t onStack[5] = {10, 0, 0, 5, 5};
     MacRegion* stackPtr = reinterpret_cast<MacRegion*>(onStack);
-    const RgnHandle forged[] = {nullptr, gone, reinterpret_cast<RgnHandle>(plain),
+    const RgnHandle forged[] = {nullptr,
+                                gone,
+                                freedBehind,
+                                purged,
+                                reinterpret_cast<RgnHandle>(plain),
                                 reinterpret_cast<RgnHandle>(&stackPtr),
                                 reinterpret_cast<RgnHandle>(uintptr_t{0x12345678})};
     for (RgnHandle bad : forged) {
