@@ -2,13 +2,10 @@
 
 #include <kzmac/LowAlloc.h>
 
-#include <cstdint>
-
 uint32_t ToRef32(const void* address) {
-    if (!KzIsLowAddress(address)) return 0;
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+    return KzToRef32(address);
 }
 
 void* FromRef32(uint32_t ref) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(ref));
+    return KzFromRef32(ref);
 }

@@ -1,4 +1,5 @@
-// The one place where an arena address becomes a 32-bit reference and back. Handles, fixed
+// The toolbox's names for the one conversion between an arena address and its 32-bit form
+// (kept in the platform layer, which lays out records of its own with such fields). Handles, fixed
 // blocks and objects of the root class all live below 4 GiB, so their addresses fit the
 // 4-byte fields of the in-memory records.
 #pragma once

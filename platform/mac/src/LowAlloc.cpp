@@ -16,4 +16,13 @@ bool KzIsLowAddress(const void* p) {
     return p && kzplat::arena::Ready() && kzplat::arena::Contains(p);
 }
 
+uint32_t KzToRef32(const void* address) {
+    return KzIsLowAddress(address) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))
+                                   : 0;
+}
+
+void* KzFromRef32(uint32_t ref) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(ref));
+}
+
 } // extern "C"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
@@ -12,5 +13,10 @@ void* KzLowAlloc(size_t bytes);
 void KzLowFree(void* block);
 // True when the address lies in the low arena.
 bool KzIsLowAddress(const void* p);
+
+// The one conversion between an arena address and its 32-bit form: 0 for null and for any
+// address outside the arena (never a truncated pointer).
+uint32_t KzToRef32(const void* address);
+void* KzFromRef32(uint32_t ref);
 
 } // extern "C"

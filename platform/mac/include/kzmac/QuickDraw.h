@@ -20,12 +20,8 @@ template <typename T> struct KzRef32 {
         return v;
     }
     void setBits(uint32_t v) noexcept { std::memcpy(raw, &v, sizeof v); }
-    T get() const noexcept { return reinterpret_cast<T>(static_cast<uintptr_t>(bits())); }
-    void set(T address) noexcept {
-        setBits(KzIsLowAddress(address)
-                    ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))
-                    : 0);
-    }
+    T get() const noexcept { return static_cast<T>(KzFromRef32(bits())); }
+    void set(T address) noexcept { setBits(KzToRef32(address)); }
     operator T() const noexcept { return get(); }
     KzRef32& operator=(T address) noexcept {
         set(address);

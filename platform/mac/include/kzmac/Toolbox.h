@@ -16,6 +16,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/QDRandom.h>
+#include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/TextEncodingConverter.h>
