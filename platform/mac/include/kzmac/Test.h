@@ -24,4 +24,15 @@ bool IsArenaAddress(const void* p);
 // Bytes currently handed out by the arena (payloads, without bookkeeping).
 size_t ArenaBytesInUse();
 
+// The clock: the virtual one (the test start state) starts at tick 0 and
+// 2004-04-07 16:06:00 local and moves only on AdvanceTicks; off, ticks and dates are real.
+void UseVirtualClock(bool on);
+void AdvanceTicks(uint32_t ticks);
+// Sets the virtual wall clock (local seconds since 1904) from now on; turns the virtual clock on.
+void SetWallClock(uint32_t localSeconds1904);
+
+// Makes script 1 a two-byte script with the Shift-JIS first-byte ranges, so that the
+// two-byte paths of the text code can be tried.
+void SetTwoByteScript(bool on);
+
 } // namespace kzplat

@@ -1,0 +1,13 @@
+// The tick and wall clocks, real or virtual. Internal to the stand-in layer.
+#pragma once
+
+#include <cstdint>
+
+namespace kzplat::clock {
+
+uint32_t Ticks();
+// Local seconds since 1904 (wrapping at 32 bits).
+uint32_t LocalSeconds1904();
+void Reset();
+
+} // namespace kzplat::clock

@@ -1,0 +1,29 @@
+// State shared by the Script Manager and the keyboard layouts. Internal to the stand-in layer.
+#pragma once
+
+#include <kzmac/Script.h>
+
+#include <string>
+
+namespace kzplat::script {
+
+// The language and region of the process's locale (LC_ALL, LC_MESSAGES, LANG).
+bool LocaleCodes(LangCode& lang, RegionCode& region);
+// The locale's language as a list entry of the languages preference ("de", "pt-BR"), or empty.
+std::string LocaleLanguageTag();
+
+// The keyboard-layout id that a script's smScriptKeys holds.
+int32_t ScriptKeyboardLayout(int16_t script);
+void SetScriptKeyboardLayout(int16_t script, int32_t layoutId);
+
+void Reset();
+
+} // namespace kzplat::script
+
+namespace kzplat::keyboards {
+
+// Makes the layout with that id current; false when there is none.
+bool SelectLayoutById(int32_t id);
+void Reset();
+
+} // namespace kzplat::keyboards
