@@ -7,8 +7,12 @@
 namespace kzplat {
 
 void ResetMemoryForTest();
+namespace res {
+void ResetResourcesForTest();
+}
 
 void ResetForTest() {
+    res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
     ResetMemoryForTest();
     clock::Reset();
     script::Reset();

@@ -35,4 +35,11 @@ void SetWallClock(uint32_t localSeconds1904);
 // two-byte paths of the text code can be tried.
 void SetTwoByteScript(bool on);
 
+// Opens the resource map that fills the file's data fork, puts it on top of the resource chain
+// and makes it current. Answers its reference number, or -1 with ResError set.
+short OpenResFileAtPath(const char* path, SignedByte permission);
+// Makes the file when missing and writes an empty resource map into it; a file that already
+// has contents answers dupFNErr.
+OSErr CreateResFileAtPath(const char* path);
+
 } // namespace kzplat

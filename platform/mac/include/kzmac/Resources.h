@@ -1,0 +1,103 @@
+// Resource Manager: a chain of open resource files, newest first, searched from the current
+// file down to the system file. Resource handles are Memory Manager handles with the resource
+// bit set in their state.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+extern "C" {
+
+typedef unsigned char** StringHandle;
+
+enum : OSErr {
+    ioErr = -36,
+    eofErr = -39, // the fork is empty
+    fnfErr = -43,
+    dupFNErr = -48, // a resource map already exists
+    permErr = -54,
+    wrPermErr = -61,
+    resNotFound = -192,
+    resFNotFound = -193,
+    addResFailed = -194,
+    addRefFailed = -195,
+    rmvResFailed = -196,
+    rmvRefFailed = -197,
+    resAttrErr = -198,
+    mapReadErr = -199,
+};
+
+// Resource attributes.
+enum : short {
+    resSysHeap = 64,
+    resPurgeable = 32,
+    resLocked = 16,
+    resProtected = 8,
+    resPreload = 4,
+    resChanged = 2,
+};
+
+// Resource map attributes.
+enum : short {
+    mapReadOnly = 128,
+    mapCompact = 64,
+    mapChanged = 32,
+};
+
+// Open permissions.
+enum : SignedByte {
+    fsCurPerm = 0,
+    fsRdPerm = 1,
+    fsWrPerm = 2,
+    fsRdWrPerm = 3,
+    fsRdWrShPerm = 4,
+};
+
+// The system file's reference number for UseResFile.
+enum : short { kSystemResFile = 0 };
+
+// Chain.
+short CurResFile(void);
+void UseResFile(short refNum);
+void SetResLoad(Boolean load);
+OSErr ResError(void);
+void UpdateResFile(short refNum);
+void CloseResFile(short refNum);
+
+// Look-ups: the plain calls search the chain, the "1" calls the current file only.
+Handle GetResource(ResType theType, short theID);
+Handle Get1Resource(ResType theType, short theID);
+Handle GetNamedResource(ResType theType, ConstStr255Param name);
+Handle Get1NamedResource(ResType theType, ConstStr255Param name);
+Handle GetIndResource(ResType theType, short index);
+Handle Get1IndResource(ResType theType, short index);
+short CountResources(ResType theType);
+short Count1Resources(ResType theType);
+short CountTypes(void);
+short Count1Types(void);
+void GetIndType(ResType* theType, short index);
+void Get1IndType(ResType* theType, short index);
+short UniqueID(ResType theType);
+short Unique1ID(ResType theType);
+
+// Information.
+void GetResInfo(Handle theResource, short* theID, ResType* theType, StringPtr name);
+void SetResInfo(Handle theResource, short theID, ConstStr255Param name);
+short GetResAttrs(Handle theResource);
+void SetResAttrs(Handle theResource, short attrs);
+long GetResourceSizeOnDisk(Handle theResource);
+
+// Changes.
+void AddResource(Handle theData, ResType theType, short theID, ConstStr255Param name);
+void RemoveResource(Handle theResource);
+void ReleaseResource(Handle theResource);
+void DetachResource(Handle theResource);
+void LoadResource(Handle theResource);
+void ChangedResource(Handle theResource);
+void WriteResource(Handle theResource);
+void SetResourceSize(Handle theResource, long newSize);
+
+// Strings: item `index` (from 1) of 'STR#' `strListID`, and the 'STR ' resource `strID`.
+void GetIndString(Str255 theString, short strListID, short index);
+StringHandle GetString(short strID);
+
+} // extern "C"

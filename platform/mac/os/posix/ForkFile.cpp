@@ -1,0 +1,139 @@
+// A file's data fork as the Resource Manager's fork store, and the program's own location.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "../../src/ResourceFork.h"
+
+namespace kzplat::res {
+namespace {
+
+OSErr FromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+        return fnfErr;
+    case ENOTDIR:
+        return -120; // dirNFErr
+    case EEXIST:
+        return dupFNErr;
+    case ENOSPC:
+        return -34; // dskFulErr
+    case EACCES:
+    case EPERM:
+        return -5000; // afpAccessDenied
+    case EROFS:
+        return -44; // wPrErr
+    case ENAMETOOLONG:
+        return -37; // bdNamErr
+    case EMFILE:
+    case ENFILE:
+        return -42; // tmfoErr
+    case EINVAL:
+        return paramErr;
+    default:
+        return ioErr;
+    }
+}
+
+class PosixDataFork final : public ForkStore {
+public:
+    PosixDataFork(int fd, bool writable, dev_t dev, ino_t ino)
+        : fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
+    ~PosixDataFork() override { ::close(fd_); }
+
+    uint64_t Size() const override {
+        struct stat st;
+        return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+
+    OSErr Read(uint64_t offset, void* dst, size_t n) const override {
+        auto* p = static_cast<char*>(dst);
+        while (n > 0) {
+            ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return FromErrno(errno);
+            if (got == 0) return eofErr;
+            p += got;
+            n -= static_cast<size_t>(got);
+            offset += static_cast<uint64_t>(got);
+        }
+        return noErr;
+    }
+
+    bool Writable() const override { return writable_; }
+
+    OSErr Rewrite(const std::vector<uint8_t>& bytes) override {
+        if (!writable_) return wrPermErr;
+        const uint8_t* p = bytes.data();
+        size_t n = bytes.size();
+        off_t at = 0;
+        while (n > 0) {
+            ssize_t put = ::pwrite(fd_, p, n, at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return FromErrno(put < 0 ? errno : ENOSPC);
+            p += put;
+            n -= static_cast<size_t>(put);
+            at += put;
+        }
+        if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
+        return noErr;
+    }
+
+    std::string Identity() const override {
+        return "data:" + std::to_string(dev_) + ":" + std::to_string(ino_);
+    }
+
+private:
+    int fd_;
+    bool writable_;
+    dev_t dev_;
+    ino_t ino_;
+};
+
+} // namespace
+
+OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool create,
+                        std::unique_ptr<ForkStore>& out) {
+    out.reset();
+    if (path.empty()) return fnfErr;
+    if (permission < fsCurPerm || permission > fsRdWrShPerm) return paramErr;
+    const bool wantWrite = permission != fsRdPerm;
+    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+    int fd = ::open(path.c_str(), flags | (wantWrite ? O_RDWR : O_RDONLY), 0644);
+    bool writable = wantWrite && fd >= 0;
+    if (fd < 0 && permission == fsCurPerm &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(path.c_str(), flags | O_RDONLY, 0644);
+    }
+    if (fd < 0) return FromErrno(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return paramErr;
+    }
+    out = std::make_unique<PosixDataFork>(fd, writable, st.st_dev, st.st_ino);
+    return noErr;
+}
+
+std::string LibraryDirectory() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) || !info.dli_fname) return {};
+    std::string path = info.dli_fname;
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real)) path = real;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+} // namespace kzplat::res
