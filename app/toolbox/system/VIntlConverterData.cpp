@@ -1,5 +1,8 @@
 #include "toolbox/system/VIntlConverterData.h"
 
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,9 +21,8 @@ namespace {
 void* const kNotMapped = reinterpret_cast<void*>(-1);
 
 int32_t BytesToUnicodeTableSize(int16_t kind) {
-    return kTableHeaderSize + (kind == kTableKindDoubleByte
-                                   ? kLeadByteAreaSize + kUnitCodeCount * 2
-                                   : kByteCodeCount * 2);
+    return kTableHeaderSize + (kind == kTableKindDoubleByte ? kLeadByteAreaSize + kUnitCodeCount * 2
+                                                            : kByteCodeCount * 2);
 }
 
 int32_t UnicodeToBytesTableSize(int16_t kind) {
@@ -68,6 +70,13 @@ VIntlConverterData::VIntlConverterData(int32_t charsetClass)
 VIntlConverterData::VIntlConverterData(int32_t charsetClass, const char* tableFolder)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     Build(tableFolder);
+}
+
+VIntlConverterData::VIntlConverterData(int32_t charsetClass, const uint8_t* image, uint64_t size)
+    : fClass(charsetClass), fMapAddress(kNotMapped) {
+    fOwnsTables = 0;
+    if (image && AcceptMappedFile(image, size)) return;
+    LoadFromResources();
 }
 
 void VIntlConverterData::Build(const char* tableFolder) {
@@ -249,4 +258,35 @@ bool IsValidUnicodeToBytesTable(const uint8_t* data, int32_t size) {
         previousLast = last;
     }
     return true;
+}
+
+void VIntlConverterData::LoadFromResources() {
+    struct Source {
+        ConverterTable table;
+        ResType type;
+        bool bytesToUnicode;
+    };
+    const Source sources[] = {
+        {ConverterTable::MacToUni, kMacToUniResType, true},
+        {ConverterTable::UniToMac, kUniToMacResType, false},
+        {ConverterTable::AnsiToUni, kAnsiToUniResType, true},
+        {ConverterTable::UniToAnsi, kUniToAnsiResType, false},
+    };
+    fFromResources = 1;
+    fOwnsTables = 1;
+    for (const Source& source : sources) {
+        Handle h = GetResource(source.type, static_cast<int16_t>(fClass));
+        if (!h) continue;
+        const int32_t size = GetHandleSize(h);
+        const auto* data = reinterpret_cast<const uint8_t*>(*h);
+        const bool valid = data && (source.bytesToUnicode ? IsValidBytesToUnicodeTable(data, size)
+                                                          : IsValidUnicodeToBytesTable(data, size));
+        void* copy = valid ? std::malloc(static_cast<size_t>(size)) : nullptr;
+        if (copy) {
+            std::memcpy(copy, data, static_cast<size_t>(size));
+            fTables[static_cast<int32_t>(source.table)] = static_cast<const uint8_t*>(copy);
+            fTableSizes[static_cast<int32_t>(source.table)] = size;
+        }
+        ReleaseResource(h);
+    }
 }

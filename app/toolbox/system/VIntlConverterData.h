@@ -21,6 +21,9 @@ public:
     explicit VIntlConverterData(int32_t charsetClass);
     // The same with the table files of the given folder.
     VIntlConverterData(int32_t charsetClass, const char* tableFolder);
+    // The same with a table file already in memory, which the caller keeps until the
+    // converter is gone.
+    VIntlConverterData(int32_t charsetClass, const uint8_t* image, uint64_t size);
     ~VIntlConverterData() override;
     VIntlConverterData(const VIntlConverterData&) = delete;
     VIntlConverterData& operator=(const VIntlConverterData&) = delete;

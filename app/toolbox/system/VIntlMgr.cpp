@@ -1,6 +1,7 @@
 #include "toolbox/system/VIntlMgr.h"
 
 #include <kzmac/CFString.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>
@@ -264,6 +265,12 @@ int32_t VIntlMgr::Init(int32_t languageId, IIntlLanguageSource& source) {
     return 0;
 }
 
+Handle VIntlMgr::GetDetachedResource(ResType type, int16_t id) {
+    Handle h = GetResource(type, id);
+    if (h) DetachResource(h);
+    return h;
+}
+
 UniChar VIntlMgr::MacCharToUnicode(uint8_t byte) const {
     UniChar unit = 0;
     UniChar* dst = &unit;
@@ -281,8 +288,8 @@ void VIntlMgr::MacSequenceToUnicode(const uint8_t*& src, const uint8_t* srcEnd,
         ++src;
 }
 
-bool VIntlMgr::BytesToUnicode(bool ansi, const uint8_t*& src, UniChar*& dst,
-                              const UniChar* dstEnd, int32_t srcLength) const {
+bool VIntlMgr::BytesToUnicode(bool ansi, const uint8_t*& src, UniChar*& dst, const UniChar* dstEnd,
+                              int32_t srcLength) const {
     if (srcLength <= 0) return true;
     if (!src || !dst || !fConverterData || !fByteToUnicode) return false;
     if (!fConverterData->GetTable(ansi ? ConverterTable::AnsiToUni : ConverterTable::MacToUni))
@@ -305,8 +312,8 @@ bool VIntlMgr::AnsiTextToUnicode(const uint8_t*& src, UniChar*& dst, const UniCh
     return BytesToUnicode(true, src, dst, dstEnd, srcLength);
 }
 
-bool VIntlMgr::UnicodeToBytes(bool ansi, const UniChar*& src, uint8_t*& dst,
-                              const uint8_t* dstEnd, int32_t count, bool toCString) const {
+bool VIntlMgr::UnicodeToBytes(bool ansi, const UniChar*& src, uint8_t*& dst, const uint8_t* dstEnd,
+                              int32_t count, bool toCString) const {
     if (!toCString && count <= 0) return true;
     if (!src || !dst || !fConverterData || !fUnicodeToByte) return false;
     if (!fConverterData->GetTable(ansi ? ConverterTable::UniToAnsi : ConverterTable::UniToMac))
@@ -416,8 +423,8 @@ bool VIntlMgr::Utf8ToUnicode(const uint8_t* src, int32_t srcLength, int32_t* byt
     return result;
 }
 
-bool VIntlMgr::UnicodeToUtf8(const UniChar* src, int32_t count, int32_t* unitsUsed,
-                             uint8_t* dst, int32_t dstCapacity, int32_t* bytesWritten) {
+bool VIntlMgr::UnicodeToUtf8(const UniChar* src, int32_t count, int32_t* unitsUsed, uint8_t* dst,
+                             int32_t dstCapacity, int32_t* bytesWritten) {
     if (!src) count = 0;
     if (!dst) dstCapacity = 0;
     int32_t in = 0;

@@ -137,8 +137,8 @@ private:
         const uint8_t* locked = nullptr;
     };
 
-    bool BytesToUnicode(bool ansi, const uint8_t*& src, UniChar*& dst,
-                        const UniChar* dstEnd, int32_t srcLength) const;
+    bool BytesToUnicode(bool ansi, const uint8_t*& src, UniChar*& dst, const UniChar* dstEnd,
+                        int32_t srcLength) const;
     bool UnicodeToBytes(bool ansi, const UniChar*& src, uint8_t*& dst, const uint8_t* dstEnd,
                         int32_t count, bool toCString) const;
     void ApplyCaseTable(TableSlotIndex slot, UniChar* units, int32_t count);
