@@ -2,6 +2,8 @@
 // against iconv.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include "CharsetTestSupport.h"
 #include "toolbox/system/CharsetLanguages.h"
@@ -149,6 +151,23 @@ TEST(GeneratedTables, WesternByteTablesFollowIconv) {
         ASSERT_TRUE(ConvertAnsiTextToMac(src, dst, &out + 1, 1));
         EXPECT_EQ(expected[0], out) << b;
     }
+}
+
+// The compiled resource file serves a manager on its own.
+TEST(GeneratedTables, CompiledResourceFileServesAManager) {
+    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_CHARSET_RESOURCES, fsRdPerm), 0);
+    auto* data = new VIntlConverterData(0, static_cast<const char*>(nullptr));
+    ASSERT_TRUE(data->HasAllTables());
+    auto* mgr = new VIntlMgr;
+    FakeLanguageSource source(data);
+    EXPECT_EQ(0, mgr->Init(1036, source));
+    data->Release();
+    EXPECT_EQ(0x00C9, mgr->MacCharToUnicode(0x83));
+    UniChar units[] = {0x00E9, 'a'};
+    mgr->UppercaseUnicode(units, 2, true);
+    EXPECT_EQ(0x00C9, units[0]);
+    EXPECT_EQ('A', units[1]);
+    mgr->Release();
 }
 
 } // namespace
