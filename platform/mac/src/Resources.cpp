@@ -766,34 +766,29 @@ void RemoveResource(Handle theResource) {
     f.map->attrs |= mapChanged;
 }
 
-void ReleaseResource(Handle theResource) {
+// Makes the map forget the resource's handle, unless the handle holds changes not yet written;
+// true when it did.
+static bool ForgetHandle(Handle theResource) {
     Enter();
     Found f = FindByHandle(theResource);
     if (!f) {
         SetErr(resNotFound);
-        return;
+        return false;
     }
     if (f.entry->attrs & resChanged) {
         SetErr(resAttrErr);
-        return;
+        return false;
     }
     f.entry->handle = nullptr;
-    DisposeHandle(theResource);
+    return true;
+}
+
+void ReleaseResource(Handle theResource) {
+    if (ForgetHandle(theResource)) DisposeHandle(theResource);
 }
 
 void DetachResource(Handle theResource) {
-    Enter();
-    Found f = FindByHandle(theResource);
-    if (!f) {
-        SetErr(resNotFound);
-        return;
-    }
-    if (f.entry->attrs & resChanged) {
-        SetErr(resAttrErr);
-        return;
-    }
-    f.entry->handle = nullptr;
-    HClrRBit(theResource);
+    if (ForgetHandle(theResource)) HClrRBit(theResource);
 }
 
 void LoadResource(Handle theResource) {
