@@ -155,7 +155,7 @@ TEST(GeneratedTables, WesternByteTablesFollowIconv) {
 
 // The compiled resource file serves a manager on its own.
 TEST(GeneratedTables, CompiledResourceFileServesAManager) {
-    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_CHARSET_RESOURCES, fsRdPerm), 0);
+    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
     auto* data = new VIntlConverterData(0, static_cast<const char*>(nullptr));
     ASSERT_TRUE(data->HasAllTables());
     auto* mgr = new VIntlMgr;
