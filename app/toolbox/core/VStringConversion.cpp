@@ -46,8 +46,9 @@ CharSetCode Resolve(CharSetCode charSet, const VString& s) {
     return charSet == kCharSetOwn ? s.GetCharSet() : charSet;
 }
 
-// Code-unit order, for when no language order is installed.
-int32_t CompareUnits(const VString& a, const VString& b) {
+} // namespace
+
+int32_t CompareStringUnits(const VString& a, const VString& b) {
     const bool aNull = a.IsNull(kCurrentElement);
     const bool bNull = b.IsNull(kCurrentElement);
     if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
@@ -67,9 +68,11 @@ int32_t CompareUnits(const VString& a, const VString& b) {
     return n == m ? 0 : (n < m ? -1 : 1);
 }
 
+namespace {
+
 int32_t Order(const VString& a, const VString& b, bool strict, bool wildcard) {
     IStringServices* services = GetStringServices();
-    if (!services) return CompareUnits(a, b);
+    if (!services) return CompareStringUnits(a, b);
     const int32_t r = services->CompareStrings(&a, &b, strict, wildcard);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
@@ -251,11 +254,11 @@ void VString::FromStringResource(VResourceFile* file, int16_t listId, int16_t in
                                  const VString* name) {
     ClearChars(false);
     SetNull(false, kCurrentElement);
-    IStringServices* services = GetStringServices();
-    if (!services) return;
-    const int16_t id = name ? services->GetStringListId(file, *name) : listId;
+    IStringResources* resources = GetStringResources();
+    if (!resources) return;
+    const int16_t id = name ? resources->GetStringListId(file, *name) : listId;
     if (id == -1) return;
-    services->GetIndString(file, *this, id, index);
+    resources->GetIndString(file, *this, id, index);
 }
 
 void VString::ToPString(uint8_t* buffer, int32_t maxChars, CharSetCode charSet) const {

@@ -3,6 +3,7 @@
 namespace {
 
 IStringServices* sServices = nullptr;
+IStringResources* sResources = nullptr;
 
 } // namespace
 
@@ -12,4 +13,12 @@ void SetStringServices(IStringServices* services) {
 
 IStringServices* GetStringServices() {
     return sServices;
+}
+
+void SetStringResources(IStringResources* resources) {
+    sResources = resources;
+}
+
+IStringResources* GetStringResources() {
+    return sResources;
 }

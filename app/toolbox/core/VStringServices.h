@@ -1,8 +1,8 @@
 // What the strings take from the system services, which sit above the core: the
-// international managers' conversions and orders, the languages' shared managers and the
-// string lists of resource files. The system services install their implementation when
-// they create the default manager; until then strings hold and compare only their own
-// character set.
+// international managers' conversions and orders and the languages' shared managers, and
+// the string lists of resource files. The system services install their implementations
+// when they create the default manager and the resource files; until then strings hold and
+// compare only their own character set, and read no resource.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -44,6 +44,13 @@ public:
     // The shared manager of a language with one more reference for the caller, or null.
     virtual IRefCountable* RetainIntlMgrForLanguage(int32_t languageId) = 0;
 
+protected:
+    ~IStringServices() = default;
+};
+
+// The string lists of resource files, which the resource files' services give.
+class IStringResources {
+public:
     // The id of the file's 'STR#' list of that name, -1 when there is none.
     virtual int16_t GetStringListId(VResourceFile* file, const VString& name) = 0;
     // Item index of list id into target; an index of 0 or less reads the 'STR ' resource id.
@@ -52,9 +59,15 @@ public:
                               int16_t index) = 0;
 
 protected:
-    ~IStringServices() = default;
+    ~IStringResources() = default;
 };
 
 // Null uninstalls. The services must outlive every call made while they are installed.
 void SetStringServices(IStringServices* services);
 IStringServices* GetStringServices();
+void SetStringResources(IStringResources* resources);
+IStringResources* GetStringResources();
+
+// -1, 0 or 1 in the order of the code units, nulls first: the order of strings where no
+// language order is to be had.
+int32_t CompareStringUnits(const VString& a, const VString& b);
