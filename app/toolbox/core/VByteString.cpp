@@ -1,18 +1,13 @@
 #include "toolbox/core/VByteString.h"
 
 #include "toolbox/core/ByteCharBoundary.h"
+#include "toolbox/core/ByteStringFunctions.h"
+#include "toolbox/core/VStringServices.h"
 
 namespace {
 
 // Stands in for a null caller buffer; with a maximum of 0 only zeros are ever written to it.
 uint8_t sNoBuffer[2];
-
-int32_t CStringLength(const char* bytes) {
-    int32_t count = 0;
-    while (count < kMaxTextLength && bytes[count] != 0)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -26,36 +21,61 @@ int32_t VByteString::ClipCount(const void* units, int32_t count, int32_t room) c
 }
 
 bool VByteString::AppendUniCString(const UniChar* units) {
-    return !units;
+    if (!units) return true;
+    return StoreConverted(units, UniStringLength(units), kCharSetUnicode, nullptr,
+                          StoreMode::Append);
 }
+
 bool VByteString::AppendUniPString(const UniChar* units) {
-    return !units;
+    if (!units) return true;
+    return StoreConverted(units + 1, units[0], kCharSetUnicode, nullptr, StoreMode::Append);
 }
-bool VByteString::AppendUniChar(UniChar) {
-    return false;
+
+bool VByteString::AppendUniChar(UniChar unit) {
+    return StoreConverted(&unit, 1, kCharSetUnicode, nullptr, StoreMode::Append);
 }
 
 bool VByteString::AppendPString(const uint8_t* bytes, CharSetCode charSet) {
     if (!bytes) return true;
-    if (!TakesBytesOf(charSet, false)) return false;
-    return AppendUnits(bytes + 1, bytes[0]);
+    return StoreConverted(bytes + 1, bytes[0], ByteSourceSet(charSet, false), nullptr,
+                          StoreMode::Append);
 }
 
-bool VByteString::AppendCString(const char* bytes, CharSetCode charSet, VIntlMgr*) {
+bool VByteString::AppendCString(const char* bytes, CharSetCode charSet, VIntlMgr* intlMgr) {
     if (!bytes) return true;
-    if (!TakesBytesOf(charSet, true)) return false;
-    return AppendUnits(bytes, CStringLength(bytes));
+    return StoreConverted(bytes, CStringLength(bytes), ByteSourceSet(charSet, true), intlMgr,
+                          StoreMode::Append);
 }
 
 bool VByteString::AppendChar(uint8_t byte, CharSetCode charSet) {
-    if (!TakesBytesOf(charSet, false)) return false;
-    return AppendUnits(&byte, 1);
+    return StoreConverted(&byte, 1, ByteSourceSet(charSet, false), nullptr, StoreMode::Append);
 }
 
-UniChar VByteString::GetUniChar(int32_t) const {
-    return 0;
+UniChar VByteString::GetUniChar(int32_t position) const {
+    IStringServices* services = GetStringServices();
+    if (!services || position < 1 || position > GetLength()) return 0;
+    const uint8_t byte = static_cast<const uint8_t*>(PeekChars())[position - 1];
+    const uint8_t* src = &byte;
+    UniChar unit = 0;
+    UniChar* dst = &unit;
+    if (!services->BytesToUnicode(nullptr, IsAnsi(), src, dst, &unit + 1, 1)) return 0;
+    return dst == &unit ? 0 : unit;
 }
-void VByteString::SetUniChar(int32_t, UniChar) {}
+
+void VByteString::SetUniChar(int32_t position, UniChar unit) {
+    IStringServices* services = GetStringServices();
+    if (!services || position < 1 || position > GetLength()) return;
+    // Room for the longest conversion of one unit (CR LF, or a two-byte character).
+    uint8_t converted[4] = {};
+    const UniChar* src = &unit;
+    uint8_t* dst = converted;
+    if (!services->UnicodeToBytes(nullptr, IsAnsi(), src, dst, converted + sizeof converted, 1))
+        return;
+    if (dst == converted) return;
+    auto* chars = static_cast<uint8_t*>(LockBuffer());
+    if (chars) chars[position - 1] = converted[0];
+    UnlockBuffer();
+}
 
 VByteBuffer::VByteBuffer(uint8_t* buffer) : fBuffer(buffer ? buffer : sNoBuffer) {}
 
@@ -82,20 +102,12 @@ bool VMacString::IsMac() const {
 CharSetCode VMacString::GetCharSet() const {
     return kCharSetMac;
 }
-bool VMacString::TakesBytesOf(CharSetCode charSet, bool) const {
-    return charSet == kCharSetOwn || charSet == kCharSetMac;
-}
 
 bool VAnsiString::IsAnsi() const {
     return true;
 }
 CharSetCode VAnsiString::GetCharSet() const {
     return kCharSetAnsi;
-}
-// Every set but Mac is taken as ANSI, except UTF-8 in a zero-terminated string.
-bool VAnsiString::TakesBytesOf(CharSetCode charSet, bool cString) const {
-    if (charSet == kCharSetMac) return false;
-    return !(cString && charSet == kCharSetUtf8);
 }
 
 // The caller-buffer kinds of both sets.

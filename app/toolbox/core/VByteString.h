@@ -9,18 +9,17 @@ class VByteString : public VString {
 public:
     int32_t GetCharSize() const override;
 
-    // UTF-16 reaches a byte string only through the converters: these store nothing and
-    // answer false, except for a null pointer, which appends nothing.
+    // UTF-16 becomes bytes through the default manager; a null pointer appends nothing.
     bool AppendUniCString(const UniChar* units) override;
     bool AppendUniPString(const UniChar* units) override;
     bool AppendUniChar(UniChar unit) override;
-    // Bytes of the string's own set are copied; any other set needs a converter and stores
-    // nothing (false).
+    // Bytes of the string's own set are copied, the other byte set is converted.
     bool AppendPString(const uint8_t* bytes, CharSetCode charSet) override;
     bool AppendCString(const char* bytes, CharSetCode charSet, VIntlMgr* intlMgr) override;
     bool AppendChar(uint8_t byte, CharSetCode charSet) override;
 
-    // A byte reads and writes as UTF-16 only through the converters: 0, and nothing stored.
+    // A byte reads and writes as UTF-16 through the default manager: 0, or nothing stored,
+    // when it does not convert.
     UniChar GetUniChar(int32_t position) const override;
     void SetUniChar(int32_t position, UniChar unit) override;
 
@@ -28,9 +27,6 @@ protected:
     using VString::VString;
     // Never splits a two-byte character.
     int32_t ClipCount(const void* units, int32_t count, int32_t room) const override;
-    // Whether bytes said to be of charSet are the string's own. cString: for the
-    // zero-terminated appends, which take 3 as UTF-8.
-    virtual bool TakesBytesOf(CharSetCode charSet, bool cString) const = 0;
 };
 
 // A caller's byte buffer: a length byte, the characters, then a 0 byte.
@@ -63,7 +59,6 @@ public:
 
 protected:
     using VByteString::VByteString;
-    bool TakesBytesOf(CharSetCode charSet, bool cString) const override;
 };
 
 class VMacStrInMem : public VMacString {
@@ -140,7 +135,6 @@ public:
 
 protected:
     using VByteString::VByteString;
-    bool TakesBytesOf(CharSetCode charSet, bool cString) const override;
 };
 
 class VAnsiStrInMem : public VAnsiString {

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "toolbox/core/ByteStringFunctions.h"
+#include "toolbox/core/StringScratch.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {
@@ -97,11 +100,6 @@ VValueKind VString::GetValueKind() const {
     return VValueKind::String;
 }
 
-// Ordering strings takes the collation of the international managers.
-int32_t VString::CompareTo(const VValue*, bool, int32_t) const {
-    return kCompareNotComparable;
-}
-
 bool VString::IsUnicode() const {
     return false;
 }
@@ -164,16 +162,92 @@ bool VString::ReplaceUnits(const void* units, int32_t count) {
     return true;
 }
 
+CharSetCode VString::ByteSourceSet(CharSetCode charSet, bool utf8) const {
+    if (charSet == kCharSetOwn) return IsUnicode() ? kCharSetMac : GetCharSet();
+    if (charSet == kCharSetMac) return kCharSetMac;
+    if (utf8 && charSet == kCharSetUtf8) return kCharSetUtf8;
+    return kCharSetAnsi;
+}
+
+const VIntlMgr* VString::OwnIntlMgr() const {
+    IStringServices* services = GetStringServices();
+    return services && fIntlMgr ? services->IntlMgrOf(fIntlMgr) : nullptr;
+}
+
+bool VString::StoreConverted(const void* units, int32_t count, CharSetCode from,
+                             const VIntlMgr* intlMgr, StoreMode mode) {
+    if (!units || count < 0) count = 0;
+    const CharSetCode own = GetCharSet();
+    if (from == own) {
+        return mode == StoreMode::Append ? AppendUnits(units, count) : ReplaceUnits(units, count);
+    }
+    IStringServices* services = GetStringServices();
+    if (!services) return false;
+    const auto* bytes = static_cast<const uint8_t*>(units);
+    if (own == kCharSetUnicode) {
+        if (from != kCharSetMac && from != kCharSetAnsi && from != kCharSetUtf8) return false;
+        BytesToUnicodeScratch scratch(static_cast<int64_t>(count) + kScratchSlack);
+        if (!scratch.Data()) return false;
+        int32_t produced = 0;
+        if (from == kCharSetUtf8) {
+            int32_t used = 0;
+            if (!services->Utf8ToUnicode(bytes, count, &used, scratch.Data(), scratch.Count(),
+                                         &produced))
+                return false;
+        } else {
+            UniChar* dst = scratch.Data();
+            if (!services->BytesToUnicode(intlMgr, from == kCharSetAnsi, bytes, dst, scratch.End(),
+                                          count))
+                return false;
+            produced = static_cast<int32_t>(dst - scratch.Data());
+        }
+        return mode == StoreMode::Append ? AppendUnits(scratch.Data(), produced)
+                                         : ReplaceUnits(scratch.Data(), produced);
+    }
+    if (from == kCharSetUtf8) {
+        // UTF-8 reaches the byte sets through UTF-16.
+        BytesToUnicodeScratch wide(static_cast<int64_t>(count) + kScratchSlack);
+        if (!wide.Data()) return false;
+        int32_t used = 0;
+        int32_t produced = 0;
+        if (!services->Utf8ToUnicode(bytes, count, &used, wide.Data(), wide.Count(), &produced))
+            return false;
+        return StoreConverted(wide.Data(), produced, kCharSetUnicode, intlMgr, mode);
+    }
+    if (from == kCharSetUnicode) {
+        UnicodeToBytesScratch scratch(2 * static_cast<int64_t>(count) + kScratchSlack);
+        if (!scratch.Data()) return false;
+        const auto* src = static_cast<const UniChar*>(units);
+        uint8_t* dst = scratch.Data();
+        if (!services->UnicodeToBytes(intlMgr, own == kCharSetAnsi, src, dst, scratch.End(), count))
+            return false;
+        const auto produced = static_cast<int32_t>(dst - scratch.Data());
+        return mode == StoreMode::Append ? AppendUnits(scratch.Data(), produced)
+                                         : ReplaceUnits(scratch.Data(), produced);
+    }
+    if (from != kCharSetMac && from != kCharSetAnsi) return false;
+    BytesToBytesScratch scratch(static_cast<int64_t>(count) + kScratchSlack);
+    if (!scratch.Data()) return false;
+    uint8_t* dst = scratch.Data();
+    if (!services->ConvertByteSets(own == kCharSetMac, bytes, dst, scratch.End(), count))
+        return false;
+    const auto produced = static_cast<int32_t>(dst - scratch.Data());
+    return mode == StoreMode::Append ? AppendUnits(scratch.Data(), produced)
+                                     : ReplaceUnits(scratch.Data(), produced);
+}
+
 bool VString::StoreFrom(const VString& source, bool replace) {
-    // Crossing character sets takes the converters of the international managers.
-    if (source.GetCharSet() != GetCharSet()) return false;
     const bool self = &source == this;
     // Locking keeps the source's characters in place while this string grows; it changes
     // nothing that the source shows.
     auto& locked = const_cast<VString&>(source);
     const void* units = self ? PeekChars() : locked.LockBuffer();
     const int32_t count = CountToZero(units, source.GetLength(), source.GetCharSize());
-    const bool ok = replace ? ReplaceUnits(units, count) : AppendUnits(units, count);
+    const StoreMode mode = replace ? StoreMode::Replace : StoreMode::Append;
+    // Bytes become UTF-16 through this string's manager, UTF-16 becomes bytes through the
+    // default one.
+    const VIntlMgr* intlMgr = GetCharSet() == kCharSetUnicode ? OwnIntlMgr() : nullptr;
+    const bool ok = StoreConverted(units, count, source.GetCharSet(), intlMgr, mode);
     if (!self) locked.UnlockBuffer();
     return ok;
 }

@@ -2,6 +2,7 @@
 // fixed-capacity buffer, a caller's buffer or a relocatable handle.
 #pragma once
 
+#include <kzmac/CFString.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "toolbox/core/VValue.h"
 
 class VIntlMgr;
+class VResourceFile;
 
 // The kinds of string that the stream form records and NewStringOfKind creates.
 enum class StringKind : int32_t {
@@ -62,6 +64,20 @@ public:
     virtual void UnlockBuffer() = 0;
     virtual bool Slot54();
 
+    // Replaces the characters by count units from units + start, converted through the
+    // manager (null: the default one) and clipped. False, and nothing changed, when the
+    // conversion fails. The null flag stays.
+    virtual bool SetFromUniBlock(const UniChar* units, int32_t start, int32_t count,
+                                 VIntlMgr* intlMgr);
+    // Replaces the characters by count bytes of charSet from bytes + start. A UTF-16 string
+    // refuses charSet 2 and -1. False, and nothing changed, when the conversion fails.
+    virtual bool SetFromBlock(const uint8_t* bytes, int32_t start, int32_t count,
+                              CharSetCode charSet, VIntlMgr* intlMgr);
+    // New strings that the caller releases; an empty one when the system cannot make the
+    // text, null only when it cannot make even that.
+    virtual CFStringRef CreateCFString() const;
+    virtual CFMutableStringRef CreateMutableCFString() const;
+
     // The appends answer true when the characters were stored, also when the maximum length
     // dropped some, and false when they could not be (the string is then as it was).
     virtual bool AppendUniCString(const UniChar* units) = 0;
@@ -83,6 +99,59 @@ public:
 
     int32_t GetMaxLength() const { return fMaxLength; }
 
+    // Releases the current manager and holds the shared manager of the language.
+    void SetIntlLanguage(int32_t languageId);
+
+    // The setters replace the characters and leave the string not null; false when the
+    // characters could not be stored.
+    bool FromCString(const char* bytes, CharSetCode charSet);
+    bool FromMacCString(const char* bytes);
+    bool FromAnsiCString(const char* bytes);
+    bool FromPString(const uint8_t* pstr, CharSetCode charSet);
+    bool FromMacPString(const uint8_t* pstr);
+    bool FromUniCString(const UniChar* units);
+    // units[0] is the length.
+    bool FromUniPString(const UniChar* units);
+    // In normalisation form C, clipped to the maximum.
+    bool FromCFString(CFStringRef cf);
+    // Item index of the file's 'STR#' list; name, when given, names the list instead of
+    // listId. A missing list or item leaves the string empty; it is not null.
+    void FromStringResource(VResourceFile* file, int16_t listId, int16_t index,
+                            const VString* name);
+
+    // The getters write at most what the given size holds and never split a character.
+    // maxChars: the characters after the length byte (at most 255).
+    void ToPString(uint8_t* buffer, int32_t maxChars, CharSetCode charSet) const;
+    // maxUnits: the units after the length unit.
+    void ToUniPString(UniChar* buffer, int32_t maxUnits) const;
+    // size: bytes of the buffer, terminator included.
+    void ToCString(char* buffer, int32_t size, CharSetCode charSet, VIntlMgr* intlMgr) const;
+    // size: units of the buffer, terminator included.
+    void ToUniCString(UniChar* buffer, int32_t size) const;
+    // At buffer + offset, no terminator; answers the units written.
+    int32_t ToUniBlock(UniChar* buffer, int32_t offset, int32_t maxUnits, VIntlMgr* intlMgr) const;
+    // No terminator; answers the bytes written (0 for a set other than 0 to 3).
+    int32_t ToBlock(void* buffer, int32_t maxBytes, CharSetCode charSet) const;
+    // The characters in a new handle (the caller disposes of it), also when they could not
+    // all be written; null when no handle can be had.
+    Handle NewHandleCopy(CharSetCode charSet, bool terminator) const;
+    // The handle holds exactly the characters, and a terminator when asked; false when it
+    // cannot be resized.
+    bool CopyToHandle(Handle handle, CharSetCode charSet, bool terminator) const;
+
+    // -1, 0 or 1; null strings come first. option counts case and accents. A other ending
+    // in the wildcard character '@' matches every string that begins with the rest: for
+    // text searches only.
+    int32_t Compare(const VString& other, bool option) const;
+    // The same without the wildcard rule, switching the default manager's rule off for the
+    // call.
+    int32_t CompareWithIntl(const VString& other, bool option) const;
+    // Never applies the wildcard and touches no shared state: for user names, passwords and
+    // keys.
+    int32_t CompareLiteral(const VString& other, bool option) const;
+    // bytes are taken as Mac text for charSet 0, as ANSI text otherwise.
+    int32_t CompareToCString(const char* bytes, CharSetCode charSet, bool option) const;
+
     // Takes the other string's null flag and characters (up to a 0 unit inside it). False
     // when they could not be stored; the string is then as it was.
     bool FromString(const VString& source);
@@ -103,6 +172,24 @@ protected:
     // How many of count source units fit in room units without splitting a character.
     virtual int32_t ClipCount(const void* units, int32_t count, int32_t room) const = 0;
 
+    // How a conversion stores what it produced.
+    enum class StoreMode { Append, Replace };
+    // Converts count units of set from (0, 1, 2 or 3) into the string's own set through the
+    // manager (null: the default one) and stores them, clipped. False, and the string as it
+    // was, when the conversion fails.
+    bool StoreConverted(const void* units, int32_t count, CharSetCode from, const VIntlMgr* intlMgr,
+                        StoreMode mode);
+    // The set that bytes said to be of charSet are in: -1 is the string's own byte set (Mac
+    // for the UTF-16 strings), 3 is UTF-8 only where utf8 says so, any other set but 0 is ANSI.
+    CharSetCode ByteSourceSet(CharSetCode charSet, bool utf8) const;
+    // The manager the string converts with: its own, or the default one (null).
+    const VIntlMgr* OwnIntlMgr() const;
+    // Writes the characters in set to (0, 1, 2 or 3) into dst, which has room for room units
+    // of that set, through the manager (null: the default one); answers the units written.
+    // Whole characters only.
+    int32_t WriteConverted(void* dst, int32_t room, CharSetCode to, const VIntlMgr* intlMgr) const;
+    // The UTF-16 units as raw bytes: whole units within roomBytes; answers the bytes written.
+    int32_t WriteRawUnits(void* dst, int32_t roomBytes) const;
     // Appends count units of the string's own set, clipped to the maximum length.
     bool AppendUnits(const void* units, int32_t count);
     // Replaces the characters by count units of the string's own set, clipped.
@@ -115,7 +202,7 @@ protected:
     int32_t fMaxLength;
 
 private:
-    // Copies source's characters with a same-set store; false when the sets differ.
+    // Copies source's characters, converted into this string's set.
     bool StoreFrom(const VString& source, bool replace);
 
     IRefCountable* fIntlMgr = nullptr;

@@ -1,5 +1,8 @@
 #include "toolbox/core/VUniString.h"
 
+#include "toolbox/core/ByteStringFunctions.h"
+#include "toolbox/core/VStringServices.h"
+
 namespace {
 
 // Stands in for a null caller buffer; with a maximum of 0 only zeros are ever written to it.
@@ -24,10 +27,7 @@ int32_t VUniString::ClipCount(const void*, int32_t count, int32_t room) const {
 
 bool VUniString::AppendUniCString(const UniChar* units) {
     if (!units) return true;
-    int32_t count = 0;
-    while (count < kMaxTextLength && units[count] != 0)
-        ++count;
-    return AppendUnits(units, count);
+    return AppendUnits(units, UniStringLength(units));
 }
 
 bool VUniString::AppendUniPString(const UniChar* units) {
@@ -35,14 +35,23 @@ bool VUniString::AppendUniPString(const UniChar* units) {
     return AppendUnits(units + 1, units[0]);
 }
 
-bool VUniString::AppendPString(const uint8_t* bytes, CharSetCode) {
-    return !bytes;
+bool VUniString::AppendPString(const uint8_t* bytes, CharSetCode charSet) {
+    if (!bytes) return true;
+    return StoreConverted(bytes + 1, bytes[0], ByteSourceSet(charSet, false), OwnIntlMgr(),
+                          StoreMode::Append);
 }
-bool VUniString::AppendCString(const char* bytes, CharSetCode, VIntlMgr*) {
-    return !bytes;
+
+bool VUniString::AppendCString(const char* bytes, CharSetCode charSet, VIntlMgr* intlMgr) {
+    if (!bytes) return true;
+    return StoreConverted(bytes, CStringLength(bytes), ByteSourceSet(charSet, true),
+                          intlMgr ? intlMgr : OwnIntlMgr(), StoreMode::Append);
 }
-bool VUniString::AppendChar(uint8_t, CharSetCode) {
-    return false;
+
+bool VUniString::AppendChar(uint8_t byte, CharSetCode charSet) {
+    const CharSetCode from = ByteSourceSet(charSet, false);
+    // A Mac byte goes through the default manager, not the string's own.
+    return StoreConverted(&byte, 1, from, from == kCharSetMac ? nullptr : OwnIntlMgr(),
+                          StoreMode::Append);
 }
 
 bool VUniString::AppendUniChar(UniChar unit) {

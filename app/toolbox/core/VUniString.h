@@ -12,8 +12,8 @@ public:
 
     bool AppendUniCString(const UniChar* units) override;
     bool AppendUniPString(const UniChar* units) override;
-    // Byte text reaches a UTF-16 string only through the converters: these store nothing
-    // and answer false, except for a null pointer, which appends nothing.
+    // Byte text converts through the string's manager (AppendChar: a Mac byte through the
+    // default one); a null pointer appends nothing.
     bool AppendPString(const uint8_t* bytes, CharSetCode charSet) override;
     bool AppendCString(const char* bytes, CharSetCode charSet, VIntlMgr* intlMgr) override;
     bool AppendChar(uint8_t byte, CharSetCode charSet) override;

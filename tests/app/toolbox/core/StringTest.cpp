@@ -613,7 +613,8 @@ TEST(Appending, UnitsAndNullPointers) {
     EXPECT_TRUE(m.AppendUniCString(nullptr));
     // UTF-16 reaches byte strings only through a converter.
     EXPECT_FALSE(m.AppendUniChar('a'));
-    EXPECT_FALSE(m.AppendUniCString(pstr + 1));
+    const UniChar cstr[] = {'a', 0x00E9, 0};
+    EXPECT_FALSE(m.AppendUniCString(cstr));
     EXPECT_EQ(m.GetLength(), 0);
 
     VMacStr<8> c;
