@@ -1,12 +1,14 @@
 #include "toolbox/core/ByteCharBoundary.h"
 
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/VStringServices.h"
 
 namespace {
 
 const IByteCharRule* RuleOf(const IRefCountable* intlMgr) {
     if (intlMgr) return dynamic_cast<const IByteCharRule*>(intlMgr);
-    return DefaultByteCharRule ? DefaultByteCharRule() : nullptr;
+    IStringServices* services = GetStringServices();
+    return services ? services->DefaultByteCharRule() : nullptr;
 }
 
 } // namespace

@@ -15,13 +15,10 @@ protected:
     ~IByteCharRule() = default;
 };
 
-// The rule of the default manager; the language services supply it where they are linked in,
-// without them there is no two-byte text.
-const IByteCharRule* DefaultByteCharRule() __attribute__((weak));
-
 // The largest count, at most limit and at most count, such that the first bytes of text up
 // to it end on a character boundary. intlMgr is the string's international manager (null for
-// the default one); text starts on a boundary. Answers 0 for a null text or a count or limit
+// the default one, whose rule the installed string services give; without them there is no
+// two-byte text); text starts on a boundary. Answers 0 for a null text or a count or limit
 // below 1.
 int32_t ClipByteTextToCharBoundary(const IRefCountable* intlMgr, const uint8_t* text, int32_t count,
                                    int32_t limit);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class IByteCharRule;
 class IRefCountable;
 class VIntlMgr;
 class VResourceFile;
@@ -43,6 +44,8 @@ public:
     virtual const VIntlMgr* IntlMgrOf(const IRefCountable* ref) = 0;
     // The shared manager of a language with one more reference for the caller, or null.
     virtual IRefCountable* RetainIntlMgrForLanguage(int32_t languageId) = 0;
+    // Where the default manager's byte text may be cut (null: single-byte text only).
+    virtual const IByteCharRule* DefaultByteCharRule() = 0;
 
 protected:
     ~IStringServices() = default;

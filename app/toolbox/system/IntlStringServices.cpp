@@ -64,6 +64,10 @@ const VIntlMgr* VIntlStringServices::IntlMgrOf(const IRefCountable* ref) {
     return dynamic_cast<const VIntlMgr*>(ref);
 }
 
+const IByteCharRule* VIntlStringServices::DefaultByteCharRule() {
+    return gDefaultIntlMgr;
+}
+
 IRefCountable* VIntlStringServices::RetainIntlMgrForLanguage(int32_t languageId) {
     return fForLanguage ? fForLanguage(languageId) : nullptr;
 }

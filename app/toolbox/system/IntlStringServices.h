@@ -26,6 +26,7 @@ public:
     bool SetWildcardEnabled(bool enabled) override;
     const VIntlMgr* IntlMgrOf(const IRefCountable* ref) override;
     IRefCountable* RetainIntlMgrForLanguage(int32_t languageId) override;
+    const IByteCharRule* DefaultByteCharRule() override;
 
 private:
     ManagerForLanguage fForLanguage;

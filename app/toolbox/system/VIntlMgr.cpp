@@ -14,10 +14,6 @@
 
 VIntlMgr* gDefaultIntlMgr = nullptr;
 
-const IByteCharRule* DefaultByteCharRule() {
-    return gDefaultIntlMgr;
-}
-
 namespace {
 
 const uint8_t* BytesToUnicodeTable(const VIntlConverterData& data, bool ansi) {

@@ -5,8 +5,10 @@
 #include "CharsetTestSupport.h"
 #include "toolbox/core/ByteCharBoundary.h"
 #include "toolbox/core/VByteString.h"
+#include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VIntlConverterData.h"
 
 using namespace kzcharset;
@@ -306,10 +308,14 @@ TEST_F(DoubleByteTest, ClipNeverSplitsATwoByteCharacter) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.limit);
         EXPECT_EQ(c.expected, ClipByteTextToCharBoundary(mgr, text, c.count, c.limit));
     }
-    // Without a manager of its own a string follows the default manager.
+    // Without a manager of its own a string follows the default manager, whose rule the
+    // installed string services give.
     EXPECT_EQ(6, ClipByteTextToCharBoundary(nullptr, text, 6, 4 + 2));
     EXPECT_EQ(4, ClipByteTextToCharBoundary(nullptr, text, 6, 4));
     gDefaultIntlMgr = mgr;
+    EXPECT_EQ(4, ClipByteTextToCharBoundary(nullptr, text, 6, 4));
+    VIntlStringServices services(nullptr);
+    SetStringServices(&services);
     EXPECT_EQ(3, ClipByteTextToCharBoundary(nullptr, text, 6, 4));
 
     // A byte string appends only whole characters.
@@ -319,6 +325,7 @@ TEST_F(DoubleByteTest, ClipNeverSplitsATwoByteCharacter) {
                                                                        "A\x88\x9F"),
                                       kCharSetMac));
     EXPECT_EQ(3, clipped.GetLength());
+    SetStringServices(nullptr);
 }
 
 TEST_F(DoubleByteTest, TruncateAtCharBoundary) {
