@@ -1,0 +1,84 @@
+// Layouts and names of the character-set conversion tables and the per-language tables.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+constexpr uint32_t FourChar(const char (&s)[5]) {
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+// The 'UCVT' table file.
+constexpr uint32_t kTableFileMagic = FourChar("UCVT");
+constexpr int32_t kTableFileHeaderSize = 44;
+constexpr int32_t kTableFileClassOffset = 8;
+constexpr int32_t kTableFileMacToUniOffset = 12;
+constexpr int32_t kTableFileUniToMacOffset = 16;
+constexpr int32_t kTableFileAnsiToUniOffset = 20;
+constexpr int32_t kTableFileUniToAnsiOffset = 24;
+// Every table of the file starts with this header; only the kind of the UTF-16-to-Mac table
+// is read.
+constexpr int32_t kTableHeaderSize = 12;
+constexpr int32_t kTableKindOffset = 8;
+constexpr int16_t kTableKindSingleByte = 1;
+constexpr int16_t kTableKindDoubleByte = 2;
+// A double-byte bytes-to-UTF-16 table: the lead-byte flags, an area not read, then the units.
+constexpr int32_t kLeadByteFlagCount = 256;
+constexpr int32_t kLeadByteAreaSize = 512;
+constexpr int32_t kByteCodeCount = 256;
+constexpr int32_t kUnitCodeCount = 65536;
+constexpr uint8_t kLeadByteFlag = 1;
+
+constexpr char kExtensionsFolderName[] = "Kz Extensions";
+constexpr char kLanguageSupportFolderName[] = "Language Support";
+// Among several files of a class, one whose name starts so wins.
+constexpr char kPreferredTablePrefix[] = "mac_";
+constexpr int32_t kTablePathMax = 1024;
+
+// The table resources, with the class number as id.
+constexpr ResType kMacToUniResType = FourChar("macu");
+constexpr ResType kUniToMacResType = FourChar("umac");
+constexpr ResType kAnsiToUniResType = FourChar("winu");
+constexpr ResType kUniToAnsiResType = FourChar("uwin");
+
+// Case tables: 'a' keeps the accents, 'n' drops them.
+constexpr ResType kLowerNoAccentResType = FourChar("lwrn");
+constexpr ResType kLowerAccentResType = FourChar("lwra");
+constexpr ResType kUpperNoAccentResType = FourChar("uprn");
+constexpr ResType kUpperAccentResType = FourChar("upra");
+constexpr ResType kUnicodeSetResType = FourChar("uset");
+constexpr int16_t kUnicodeSetCount = 4;
+
+constexpr int32_t kCharsetClassCount = 17;
+constexpr int32_t kNoCharsetClass = -1;
+constexpr int32_t kWesternCharsetClass = 0;
+
+// VIntlMgr::Init: a table of the language is missing.
+constexpr int32_t kErrIntlTablesMissing = -8232;
+
+// Language ids.
+constexpr int32_t kLanguageNotSet = -2;
+constexpr int32_t kLanguageSystem = 0;
+constexpr int32_t kLanguageUSEnglish = 1033;
+constexpr int32_t kPrimaryLanguageMask = 0x3FF;
+constexpr int32_t kSublanguageDefault = 0x400;
+
+constexpr int32_t DefaultSublanguageOf(int32_t id) {
+    return (id & kPrimaryLanguageMask) | kSublanguageDefault;
+}
+
+constexpr UniChar kDefaultWildcard = '@';
+constexpr UniChar kReplacementUnit = 0xFFFD;
+constexpr uint8_t kUnmappedByte = '?';
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr UniChar kLineSeparator = 0x2028;
+constexpr UniChar kParagraphSeparator = 0x2029;
+// The characters the comparison orders by its own weights.
+constexpr int32_t kCompareWeightCount = 0xC0;
+// Longest Mac form of one UTF-16 unit that the comparison builds.
+constexpr int32_t kCompareMacFormMax = 6;
+// Default GDI character set.
+constexpr int32_t kDefaultWindowsCharset = 1;
