@@ -1,3 +1,7 @@
+// The built-in dialect table that fills empty keyboard settings.
+#include "toolbox/system/VKeyboardManager.h"
+
+const DefaultKeyboardRow kDefaultKeyboardTable[kDefaultKeyboardRowCount] = {
     {"DC_AFRIKAANS", 1078, "U.S.", 0, kKeyboardMappingByName},
     {"DC_ALBANIAN", 1052, "", 0, kKeyboardMappingNone},
     {"DC_ARABIC_SAUDI_ARABIA", 1025, "Arabic", -17920, kKeyboardMappingByName},

@@ -8,6 +8,7 @@
 #include <kzmac/TextEncodingConverter.h>
 
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <kzmac/Script.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <set>
 
