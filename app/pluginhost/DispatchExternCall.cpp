@@ -21,8 +21,8 @@ void* LiveRecord(const EngineBlock& block, Size recordSize) {
 void GetConverterTables(EngineBlock& block) {
     auto* record =
         static_cast<ConverterTablesRecord*>(LiveRecord(block, sizeof(ConverterTablesRecord)));
-    const bool ok = record && gIntlManagerRoot &&
-                    gIntlManagerRoot->GetConverterTables(block.fParam1, record);
+    const bool ok =
+        record && gIntlManagerRoot && gIntlManagerRoot->GetConverterTables(block.fParam1, record);
     block.fError = ok ? 0 : kErrNoConverterTables;
 }
 

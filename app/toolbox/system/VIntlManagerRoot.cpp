@@ -80,8 +80,8 @@ VIntlMgr* VIntlManagerRoot::GetIntlMgr(int32_t languageId) {
         found->second->Retain();
         return found->second;
     }
-    VIntlMgr* manager = NewManager(
-        languageId, fDefaultManager ? fDefaultManager->GetLanguage() : kLanguageUSEnglish);
+    VIntlMgr* manager = NewManager(languageId, fDefaultManager ? fDefaultManager->GetLanguage()
+                                                               : kLanguageUSEnglish);
     if (!manager) return nullptr;
     try {
         fManagers.emplace(languageId, manager);

@@ -68,9 +68,8 @@ int32_t DefaultManagerLanguage() {
 
 } // namespace
 
-VKeyboardInfo::VKeyboardInfo(const VString& keyboardName, int32_t keyboardId,
-                             int32_t dialectCode, const VString& dialectName,
-                             int16_t mappingMode)
+VKeyboardInfo::VKeyboardInfo(const VString& keyboardName, int32_t keyboardId, int32_t dialectCode,
+                             const VString& dialectName, int16_t mappingMode)
     : fKeyboardName(CopyText(keyboardName)), fKeyboardId(keyboardId), fDialectCode(dialectCode),
       fDialectName(CopyText(dialectName)), fMappingMode(mappingMode) {}
 
@@ -168,10 +167,10 @@ bool VKeyboardManager::TranslateKeyEvent(const EventRecord* event, UniChar* unit
     if (!fUchrData) return false;
     uint32_t state = fDeadKeyState;
     UniCharCount length = 0;
-    const OSStatus err = UCKeyTranslate(
-        fUchrData, static_cast<uint16_t>((m & keyCodeMask) >> 8),
-        static_cast<uint16_t>(event->what - keyDown), (event->modifiers >> 8) & 0xFF,
-        LMGetKbdType(), 0, &state, kKeyTranslateOutputUnits, &length, fOutput);
+    const OSStatus err =
+        UCKeyTranslate(fUchrData, static_cast<uint16_t>((m & keyCodeMask) >> 8),
+                       static_cast<uint16_t>(event->what - keyDown), (event->modifiers >> 8) & 0xFF,
+                       LMGetKbdType(), 0, &state, kKeyTranslateOutputUnits, &length, fOutput);
     // A key that only starts a dead-key sequence gives no unit to answer.
     if (err != noErr || length == 0) return false;
     *unit = fOutput[0];
@@ -254,8 +253,7 @@ bool VKeyboardManager::SelectKeyboardForLanguage(int32_t languageId, bool force)
         if (VKeyboardInfo* entry = FindEntry(wanted)) {
             if (KeyboardLayoutRef layout = LayoutOfEntry(*entry)) {
                 int32_t keyScript = GetScriptManagerVariable(smKeyScript);
-                int32_t layoutId =
-                    GetScriptVariable(static_cast<int16_t>(keyScript), smScriptKeys);
+                int32_t layoutId = GetScriptVariable(static_cast<int16_t>(keyScript), smScriptKeys);
                 const void* groupValue = nullptr;
                 int32_t group = smRoman;
                 if (KLGetKeyboardLayoutProperty(layout, kKLGroupIdentifier, &groupValue) == noErr)
@@ -310,9 +308,9 @@ void VKeyboardManager::LoadSettings() {
     for (int32_t i = 1; i <= count; ++i) {
         const VKeyboardInfo_old* e = old->fEntries.GetItem(i);
         if (!e || !e->GetKeyboardName() || !e->GetDialectName()) continue;
-        auto* entry = new VKeyboardInfo(*e->GetKeyboardName(), e->GetKeyboardId(),
-                                        e->GetDialectCode(), *e->GetDialectName(),
-                                        e->GetMappingMode());
+        auto* entry =
+            new VKeyboardInfo(*e->GetKeyboardName(), e->GetKeyboardId(), e->GetDialectCode(),
+                              *e->GetDialectName(), e->GetMappingMode());
         if (entry) fSettings->fEntries.AddTail(entry);
     }
     if (fSettings->fEntries.IsEmpty()) MakeDefaultSettings(true);
@@ -329,8 +327,8 @@ void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Han
     settings->fKeyboardSync = ReadNative32(header + kKeyboardMappingSyncOffset);
     const int32_t count = ReadNative32(header + kKeyboardMappingCountOffset);
     const int32_t entrySize = ReadNative32(header + kKeyboardMappingEntrySizeOffset);
-    Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(
-        ReadNative32(header + kKeyboardMappingEntriesOffset))));
+    Handle entries = static_cast<Handle>(
+        FromRef32(static_cast<uint32_t>(ReadNative32(header + kKeyboardMappingEntriesOffset))));
     const Size available = LiveHandleSize(entries);
     // Only entries that lie whole inside a live block are read.
     if (available < 0 || count <= 0 || entrySize < kKeyboardMappingEntrySize ||
@@ -345,10 +343,10 @@ void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Han
         VText dialectName;
         SetFromRecordName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
         SetFromRecordName(dialectName, e + kKeyboardMappingDialectNameOffset);
-        auto* entry = new VKeyboardInfo(keyboardName,
-                                        ReadNative32(e + kKeyboardMappingKeyboardIdOffset),
-                                        ReadNative32(e + kKeyboardMappingDialectCodeOffset),
-                                        dialectName, ReadNative16(e + kKeyboardMappingModeOffset));
+        auto* entry =
+            new VKeyboardInfo(keyboardName, ReadNative32(e + kKeyboardMappingKeyboardIdOffset),
+                              ReadNative32(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                              ReadNative16(e + kKeyboardMappingModeOffset));
         if (entry) settings->fEntries.AddTail(entry);
     }
     HSetState(entries, state);
@@ -362,8 +360,8 @@ void VKeyboardManager::MakeDefaultSettings(bool save) {
         VText dialectName;
         SetFromMacAscii(keyboardName, row.keyboardName);
         SetFromMacAscii(dialectName, row.dialectName);
-        auto* entry = new VKeyboardInfo(keyboardName, row.keyboardId, row.dialectCode,
-                                        dialectName, row.mappingMode);
+        auto* entry = new VKeyboardInfo(keyboardName, row.keyboardId, row.dialectCode, dialectName,
+                                        row.mappingMode);
         if (entry) fSettings->fEntries.AddTail(entry);
     }
     if (save) EngineSaveKeyboardMapping(fSettings);

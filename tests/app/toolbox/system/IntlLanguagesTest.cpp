@@ -80,8 +80,8 @@ TEST(LanguageNames, AreFoundIgnoringCase) {
         const char* name;
         const char* code;
     } cases[] = {
-        {"Telugu", "TE"},   {"TELUGU", "TE"},   {"Japanese", "JA"}, {"japanese", "JA"},
-        {"Serbian", "SR"},  {"Chinese", "ZH"},  {"Afrikaans", "AF"}, {"Tegulu", nullptr},
+        {"Telugu", "TE"},   {"TELUGU", "TE"},  {"Japanese", "JA"},  {"japanese", "JA"},
+        {"Serbian", "SR"},  {"Chinese", "ZH"}, {"Afrikaans", "AF"}, {"Tegulu", nullptr},
         {"Japan", nullptr}, {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -107,8 +107,8 @@ TEST(LanguageNames, AreFoundIgnoringCase) {
 class LanguageTable : public ::testing::Test {
 protected:
     void Open(const char* file) {
-        ASSERT_GE(kzplat::OpenResFileAtPath((std::string(KZ_INTL_FIXTURES_DIR) + "/" + file).c_str(),
-                                            fsRdPerm),
+        ASSERT_GE(kzplat::OpenResFileAtPath(
+                      (std::string(KZ_INTL_FIXTURES_DIR) + "/" + file).c_str(), fsRdPerm),
                   0);
     }
     kzintl::IntlEnvironment env{false};
@@ -148,7 +148,7 @@ TEST_F(LanguageTable, ScriptsNameTheDefaultSublanguageOfTheirFirstEntry) {
     EXPECT_EQ(LanguageForScript(0), 1050);
     EXPECT_EQ(LanguageForScript(1), 1041);
     EXPECT_EQ(LanguageForScript(kScriptCyrillic), 1050); // 3098's default form
-    EXPECT_EQ(LanguageForScript(-1), 1050);               // the no-script entry counts too
+    EXPECT_EQ(LanguageForScript(-1), 1050);              // the no-script entry counts too
     EXPECT_EQ(LanguageForScript(25), kLanguageNotSet);
 }
 

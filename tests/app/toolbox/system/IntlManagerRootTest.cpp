@@ -10,6 +10,11 @@
 
 namespace {
 
+// Packed fields are read by value: a reference to one may be misaligned.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 // A root over the application's language table and the class-0 tables.
 class IntlRoot : public ::testing::Test {
 protected:
@@ -121,12 +126,12 @@ TEST_F(IntlRoot, ConverterTablesRecordHoldsTheClassTables) {
     ConverterTablesRecord record{};
     ASSERT_TRUE(root.GetConverterTables(0, &record));
     VIntlConverterData* c = root.GetConverter(0);
-    EXPECT_EQ(record.fMapped, c->IsMapped() ? 1 : 0);
-    EXPECT_EQ(record.fMacToUnicode, c->GetTable(ConverterTable::MacToUni));
-    EXPECT_EQ(record.fUnicodeToMac, c->GetTable(ConverterTable::UniToMac));
-    EXPECT_EQ(record.fUnicodeToAnsi, c->GetTable(ConverterTable::UniToAnsi));
-    EXPECT_EQ(record.fAnsiToUnicode, c->GetTable(ConverterTable::AnsiToUni));
-    EXPECT_NE(record.fMacToUnicode, nullptr);
+    EXPECT_EQ(Value(record.fMapped), c->IsMapped() ? 1 : 0);
+    EXPECT_EQ(Value(record.fMacToUnicode), c->GetTable(ConverterTable::MacToUni));
+    EXPECT_EQ(Value(record.fUnicodeToMac), c->GetTable(ConverterTable::UniToMac));
+    EXPECT_EQ(Value(record.fUnicodeToAnsi), c->GetTable(ConverterTable::UniToAnsi));
+    EXPECT_EQ(Value(record.fAnsiToUnicode), c->GetTable(ConverterTable::AnsiToUni));
+    EXPECT_NE(Value(record.fMacToUnicode), nullptr);
     root.ReleaseConverter(0);
     root.ReleaseConverter(0);
     EXPECT_FALSE(root.GetConverterTables(17, &record));

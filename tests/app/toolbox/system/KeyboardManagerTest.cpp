@@ -14,6 +14,11 @@
 
 namespace {
 
+// Packed fields are read by value: a reference to one may be misaligned.
+template <typename T> T Value(T v) {
+    return v;
+}
+
 std::string Ascii(const VText* text) {
     std::string s;
     if (!text) return s;
@@ -47,8 +52,7 @@ struct MappingEntry {
 };
 
 // A keyboard-mapping record laid out byte by byte as a host builds it.
-Handle MakeRecord(int32_t version, std::initializer_list<MappingEntry> entries,
-                  int32_t sync = 1) {
+Handle MakeRecord(int32_t version, std::initializer_list<MappingEntry> entries, int32_t sync = 1) {
     Handle header = NewHandleClear(kKeyboardMappingHeaderSize);
     auto put32 = [](uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); };
     auto* h = reinterpret_cast<uint8_t*>(*header);
@@ -284,9 +288,9 @@ TEST_F(KeyboardSwitching, DialectsSwitchBetweenTheUSAndFrenchLayouts) {
         bool switched;
         int32_t layout;
     } steps[] = {
-        {1036, false, true, 1},  {1036, false, false, 1}, {1036, true, true, 1},
-        {1033, false, true, 0},  {3084, false, true, 1},  {4105, false, true, 0},
-        {5132, false, true, 1},  {2057, false, false, 1}, // "British" is not a layout here
+        {1036, false, true, 1}, {1036, false, false, 1}, {1036, true, true, 1},
+        {1033, false, true, 0}, {3084, false, true, 1},  {4105, false, true, 0},
+        {5132, false, true, 1}, {2057, false, false, 1}, // "British" is not a layout here
     };
     for (const auto& s : steps) {
         EXPECT_EQ(fManager.SelectKeyboardForLanguage(s.language, s.force), s.switched)
@@ -364,7 +368,7 @@ TEST_F(KeyboardManager, KeysTranslateThroughTheCurrentLayout) {
         {keyDown, 0, 'a', 0, true, 'a'},
         {keyDown, 0, 'A', kShift, true, 'A'},
         {autoKey, 12, 'q', 0, true, 'q'},
-        {keyDown, 0, 0x5C, 0, false, 0},    // the caller keeps the character
+        {keyDown, 0, 0x5C, 0, false, 0}, // the caller keeps the character
         {keyDown, 0, 0xB4, 0, false, 0},
         {keyDown, 0, 0x5C, kShift, true, 'A'}, // with a modifier it is translated
         {keyDown, 14, 'e', kOption, false, 0}, // a dead key alone gives no unit
@@ -388,13 +392,13 @@ TEST_F(KeyboardManager, DeadKeysAreTrackedOnKeyUp) {
     EXPECT_TRUE(manager.TrackDeadKeys(&up));
     EventRecord last{};
     manager.GetLastKeyEvent(&last);
-    EXPECT_EQ(last.when, 6u);
-    EXPECT_EQ(last.message, up.message);
+    EXPECT_EQ(Value(last.when), 6u);
+    EXPECT_EQ(Value(last.message), Value(up.message));
 
     const EventRecord sameWhen = KeyEvent(keyUp, 0, 'a', 0, 6);
     EXPECT_FALSE(manager.TrackDeadKeys(&sameWhen));
     manager.GetLastKeyEvent(&last);
-    EXPECT_EQ(last.message, up.message);
+    EXPECT_EQ(Value(last.message), Value(up.message));
 
     // The pending accent composes with the next key.
     const EventRecord next = KeyEvent(keyDown, 14, 'e', 0, 7);
