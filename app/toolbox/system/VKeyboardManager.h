@@ -1,0 +1,182 @@
+// Keyboard layouts: key translation through the current layout's Unicode data, and keyboard
+// switching by dialect following the keyboard settings.
+#pragma once
+
+#include <kzmac/Events.h>
+#include <kzmac/Keyboards.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "toolbox/core/VArrayList.h"
+#include "toolbox/core/VObject.h"
+
+class VString;
+class VText;
+
+enum : int16_t {
+    kKeyboardMappingNone = 0,
+    kKeyboardMappingByName = 1,
+    kKeyboardMappingById = 2,
+};
+
+constexpr int32_t kKeyboardSettingsVersion = 2;
+constexpr int32_t kKeyboardSyncNotSet = -1;
+// The version of a keyboard-mapping record whose file could not be read.
+constexpr int32_t kKeyboardMappingUnreadable = -1;
+
+// The keyboard-mapping record: a 64-byte header in the processor's byte order.
+constexpr int32_t kKeyboardMappingHeaderSize = 64;
+constexpr int32_t kKeyboardMappingVersionOffset = 0;
+constexpr int32_t kKeyboardMappingSwitchingOffset = 4;
+constexpr int32_t kKeyboardMappingSyncOffset = 8;
+constexpr int32_t kKeyboardMappingCountOffset = 12;
+constexpr int32_t kKeyboardMappingEntrySizeOffset = 16;
+constexpr int32_t kKeyboardMappingEntriesOffset = 20; // 32-bit handle reference
+// An entry: two names of 255 UTF-16 units around the two numbers, then the mode.
+constexpr int32_t kKeyboardMappingEntrySize = 1030;
+constexpr int32_t kKeyboardMappingNameUnits = 255;
+constexpr int32_t kKeyboardMappingNameMaxChars = 254;
+constexpr int32_t kKeyboardMappingKeyboardNameOffset = 0;
+constexpr int32_t kKeyboardMappingKeyboardIdOffset = 510;
+constexpr int32_t kKeyboardMappingDialectCodeOffset = 514;
+constexpr int32_t kKeyboardMappingDialectNameOffset = 518;
+constexpr int32_t kKeyboardMappingModeOffset = 1028;
+
+// The layout identifier taken while the Japanese input script is active.
+constexpr int32_t kJapaneseKeyboardLayoutId = 16384;
+constexpr int16_t kKeyboardGroupUnicode = 126;
+constexpr int16_t kKeyScriptUnicodeForced = 254;
+constexpr int32_t kKeyTranslateOutputUnits = 16;
+
+// One row of the built-in dialect table.
+struct DefaultKeyboardRow {
+    const char* dialectName;
+    int32_t dialectCode;
+    const char* keyboardName; // Mac character set
+    int32_t keyboardId;
+    int16_t mappingMode;
+};
+constexpr int32_t kDefaultKeyboardRowCount = 105;
+extern const DefaultKeyboardRow kDefaultKeyboardTable[kDefaultKeyboardRowCount];
+
+class VKeyboardInfo : public VObject {
+public:
+    VKeyboardInfo(const VString& keyboardName, int32_t keyboardId, int32_t dialectCode,
+                  const VString& dialectName, int16_t mappingMode);
+    ~VKeyboardInfo() override;
+    VKeyboardInfo(const VKeyboardInfo&) = delete;
+    VKeyboardInfo& operator=(const VKeyboardInfo&) = delete;
+
+    // Null only when memory ran out while the entry was made.
+    const VText* GetKeyboardName() const { return fKeyboardName; }
+    int32_t GetKeyboardId() const { return fKeyboardId; }
+    int32_t GetDialectCode() const { return fDialectCode; }
+    const VText* GetDialectName() const { return fDialectName; }
+    int16_t GetMappingMode() const { return fMappingMode; }
+    KeyboardLayoutRef GetLayout() const { return fLayout; }
+    void SetLayout(KeyboardLayoutRef layout) { fLayout = layout; }
+
+private:
+    VText* fKeyboardName;
+    int32_t fKeyboardId;
+    int32_t fDialectCode;
+    VText* fDialectName;
+    int16_t fMappingMode;
+    KeyboardLayoutRef fLayout = nullptr;
+};
+
+class VKeyboardInfo_old : public VObject {
+public:
+    VKeyboardInfo_old(const VString& keyboardName, int32_t keyboardId, int32_t dialectCode,
+                      const VString& dialectName, int16_t mappingMode);
+    ~VKeyboardInfo_old() override;
+    VKeyboardInfo_old(const VKeyboardInfo_old&) = delete;
+    VKeyboardInfo_old& operator=(const VKeyboardInfo_old&) = delete;
+
+    const VText* GetKeyboardName() const { return fKeyboardName; }
+    int32_t GetKeyboardId() const { return fKeyboardId; }
+    int32_t GetDialectCode() const { return fDialectCode; }
+    const VText* GetDialectName() const { return fDialectName; }
+    int16_t GetMappingMode() const { return fMappingMode; }
+
+private:
+    VText* fKeyboardName;
+    int32_t fKeyboardId;
+    int32_t fDialectCode;
+    VText* fDialectName;
+    int16_t fMappingMode;
+    KeyboardLayoutRef fLayout = nullptr;
+};
+
+class VKeyboardSettingsV2 : public VObject {
+public:
+    VKeyboardSettingsV2() = default;
+    ~VKeyboardSettingsV2() override;
+
+    int32_t fVersion = kKeyboardSettingsVersion;
+    int32_t fSwitchingEnabled = 1;
+    int32_t fKeyboardSync = kKeyboardSyncNotSet;
+    VArrayListPtrOf<VKeyboardInfo*> fEntries;
+};
+
+// The older settings, as a host builds them from the keyboard-mapping file.
+class VKeyboardSettings : public VObject {
+public:
+    VKeyboardSettings();
+    ~VKeyboardSettings() override;
+    VKeyboardSettings(const VKeyboardSettings&) = delete;
+    VKeyboardSettings& operator=(const VKeyboardSettings&) = delete;
+
+    // The address as a settings object when it is one that exists now; otherwise null.
+    static VKeyboardSettings* FromLiveAddress(const void* address);
+
+    int32_t fVersion = kKeyboardSettingsVersion;
+    int32_t fSwitchingEnabled = 1;
+    VArrayListPtrOf<VKeyboardInfo_old*> fEntries;
+};
+
+class VKeyboardManager : public VObject {
+public:
+    VKeyboardManager();
+    ~VKeyboardManager() override;
+    VKeyboardManager(const VKeyboardManager&) = delete;
+    VKeyboardManager& operator=(const VKeyboardManager&) = delete;
+
+    // False when the caller should keep the event's own character.
+    bool TranslateKeyEvent(const EventRecord* event, UniChar* unit);
+    // True when the dead-key state changed.
+    bool TrackDeadKeys(const EventRecord* event);
+    // languageId -2 stands for the default manager's language; true when a layout was
+    // switched to.
+    bool SelectKeyboardForLanguage(int32_t languageId, bool force);
+
+    void LoadSettings();
+    void LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Handle record);
+    void MakeDefaultSettings(bool save);
+
+    void GetLastKeyEvent(EventRecord* event) const;
+    int32_t GetKeyboardSync() const { return fKeyboardSync; }
+    int32_t GetCurrentKeyboardLanguage() const { return fCurrentKeyboardLanguage; }
+    VKeyboardSettingsV2* GetSettings() const { return fSettings; }
+
+private:
+    void RefreshLayout();
+    void SwitchScriptOnly(int32_t languageId);
+    VKeyboardInfo* FindEntry(int32_t dialectCode) const;
+    KeyboardLayoutRef LayoutOfEntry(VKeyboardInfo& entry) const;
+
+    KeyboardLayoutRef fInitialLayout = nullptr;
+    int16_t fTextServiceScript = 0;
+    int32_t fLoadedLayoutId = 0;
+    uint32_t fDeadKeyState = 0;
+    const UCKeyboardLayout* fUchrData = nullptr;
+    UniChar fOutput[kKeyTranslateOutputUnits] = {};
+    int32_t fKeyboardSync = kKeyboardSyncNotSet;
+    int32_t fCurrentKeyboardLanguage = 0;
+    VKeyboardSettingsV2* fSettings = nullptr;
+    EventRecord fLastKeyEvent = {};
+};
+
+// The version of a live keyboard-mapping record, or false when the handle is not one.
+bool ReadKeyboardMappingVersion(Handle record, int32_t* version);
