@@ -7,7 +7,9 @@
 
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/VStringServices.h"
 #include "toolbox/system/IntlLanguages.h"
+#include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VIntlConverterData.h"
 
 VIntlManagerRoot* gIntlManagerRoot = nullptr;
@@ -209,15 +211,24 @@ int32_t VIntlManagerRoot::MacLanguageForLanguage(int32_t languageId) {
     return code;
 }
 
+namespace {
+
+// The strings reach the managers through these while the root exists.
+VIntlStringServices gRootStringServices(GetIntlMgrForLanguage);
+
+} // namespace
+
 VIntlMgr* CreateIntlManagerRoot(int32_t forcedLanguage) {
     if (!gIntlManagerRoot) new VIntlManagerRoot(forcedLanguage);
     VIntlMgr* manager = gIntlManagerRoot ? gIntlManagerRoot->GetIntlMgr(kLanguageSystem) : nullptr;
     if (gDefaultIntlMgr) gDefaultIntlMgr->Release();
     gDefaultIntlMgr = manager;
+    if (gDefaultIntlMgr) SetStringServices(&gRootStringServices);
     return gDefaultIntlMgr;
 }
 
 void DisposeIntlManagerRoot() {
+    if (GetStringServices() == &gRootStringServices) SetStringServices(nullptr);
     if (gDefaultIntlMgr) gDefaultIntlMgr->Release();
     gDefaultIntlMgr = nullptr;
     delete gIntlManagerRoot;

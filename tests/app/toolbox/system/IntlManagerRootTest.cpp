@@ -5,6 +5,9 @@
 #include "CharsetTestSupport.h"
 #include "IntlTestSupport.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VByteString.h"
+#include "toolbox/core/VStringServices.h"
+#include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlConverterData.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
@@ -207,6 +210,29 @@ TEST_F(IntlRoot, DefaultKeyboardTableHasItsRows) {
     const int32_t size = VIntlManagerRoot::GetDefaultKeyboardTable(&table);
     EXPECT_EQ(table, kDefaultKeyboardTable);
     EXPECT_EQ(size, kDefaultKeyboardRowCount * static_cast<int32_t>(sizeof(DefaultKeyboardRow)));
+}
+
+} // namespace
+
+namespace {
+
+// While the root exists the strings convert between character sets through its managers.
+TEST_F(IntlRoot, StringsCrossCharacterSetsWhileTheRootExists) {
+    VStr<15> unicode;
+    unicode.AppendCString("caf\xC3\xA9", kCharSetUtf8,
+                          nullptr); // refused: no language services yet
+    EXPECT_EQ(unicode.GetLength(), 0);
+    ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
+    ASSERT_NE(GetStringServices(), nullptr);
+    ASSERT_TRUE(unicode.AppendCString("caf\xC3\xA9", kCharSetUtf8, nullptr));
+    ASSERT_EQ(unicode.GetLength(), 4);
+    EXPECT_EQ(unicode.GetUniChar(4), 0x00E9);
+    VMacStr<15> mac;
+    ASSERT_TRUE(mac.FromString(unicode));
+    EXPECT_EQ(mac.GetLength(), 4);
+    EXPECT_EQ(static_cast<uint8_t>(mac.GetUniChar(4)), 0xE9); // é stays é through Mac Roman
+    DisposeIntlManagerRoot();
+    EXPECT_EQ(GetStringServices(), nullptr);
 }
 
 } // namespace
