@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "FileState.h"
+#include "ScrapState.h"
 #include "ScriptState.h"
 
 namespace kzplat {
@@ -22,6 +23,8 @@ void ResetForTest() {
     keyboards::Reset();
     files::ResetFiles();
     files::ResetFolders();
+    scrap::Reset();
+    nav::Reset();
 }
 
 } // namespace kzplat

@@ -54,3 +54,31 @@ enum class FileFault {
 void InjectFileFault(FileFault fault, int64_t offset);
 
 } // namespace kzplat
+
+#include <string>
+#include <vector>
+
+namespace kzplat {
+
+// Navigation Services: the answer of the next file dialog run, in script order.
+struct NavScript {
+    enum class Action {
+        Choose,      // open: paths are the chosen items; save: paths[0] the folder, name the file
+        Cancel,      // the dialog answers userCanceledErr
+        ExtraButton, // a mouse-down at clickWhere, for the extra button extraButton
+    };
+    Action action = Action::Choose;
+    std::vector<std::string> paths; // POSIX paths
+    std::string name;               // UTF-8
+    bool replacing = false;
+    int extraButton = 0;
+    Point clickWhere{0, 0};
+    int popupIndex = 0; // 1-based entry of the options' pop-up extension chosen first; 0 none
+};
+void ScriptNavReply(const NavScript& reply);
+// Receives the text of a modal request that no script answers (or a script that cannot be
+// carried out); the request then answers cancel. Null: the text goes to standard error.
+// Kept across ResetForTest.
+void SetUnscriptedRequestHandler(void (*handler)(const char* text));
+
+} // namespace kzplat

@@ -1,11 +1,15 @@
 // Umbrella header of the platform stand-in layer.
 #pragma once
 
+#include <kzmac/AEDataModel.h>
 #include <kzmac/Aliases.h>
 #include <kzmac/CFArray.h>
 #include <kzmac/CFBase.h>
+#include <kzmac/CFBundle.h>
 #include <kzmac/CFPreferences.h>
 #include <kzmac/CFString.h>
+#include <kzmac/CFURL.h>
+#include <kzmac/CodeFragments.h>
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
@@ -15,9 +19,11 @@
 #include <kzmac/MacFP.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/Navigation.h>
 #include <kzmac/QDRandom.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
+#include <kzmac/Scrap.h>
 #include <kzmac/Script.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>

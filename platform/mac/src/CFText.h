@@ -1,0 +1,14 @@
+// Text and paths of CF objects for the other stand-ins. Internal.
+#pragma once
+
+#include <kzmac/CFURL.h>
+
+#include <string>
+
+namespace kzplat::cf {
+
+// False when s is not a live string or does not convert.
+bool StringToUTF8(CFStringRef s, std::string& out);
+bool URLPath(CFURLRef url, std::string& out);
+
+} // namespace kzplat::cf
