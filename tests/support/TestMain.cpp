@@ -11,11 +11,17 @@ class ResetListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { kzplat::ResetForTest(); }
 };
 
+// A dialog, alert or other modal request that no script answers fails the test with its text.
+void FailUnscriptedRequest(const char* text) {
+    ADD_FAILURE() << "unscripted modal request: " << (text ? text : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
+    kzplat::SetUnscriptedRequestHandler(FailUnscriptedRequest);
     kztest::StartProcessObjects();
     int rc = RUN_ALL_TESTS();
     kztest::StopProcessObjects();
