@@ -159,6 +159,22 @@ TEST_F(ResourceFiles, UpdatedCompanionEqualsTheHandBuiltBytes) {
     CloseResFile(ref);
 }
 
+TEST_F(ResourceFiles, DataMovedByAnUpdateReadsFromTheNewLayout) {
+    WriteFixtureFile("Doc");
+    FSSpec spec = Spec("Doc");
+    short ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0) << ResError();
+    // A second list lands before the icon's data, so the icon moves in the fork.
+    AddResource(HandleOf(std::string("\x00\x01\x03new", 6)), kSTRList, 129, nullptr);
+    UpdateResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+    ExpectFixtureResources(); // the icon was never loaded: read at its new place
+    Str255 s;
+    GetIndString(s, 129, 1);
+    EXPECT_EQ(Pascal(s), "new");
+    CloseResFile(ref);
+}
+
 TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
     FSSpec spec = Spec("Made");
     FSpCreateResFile(&spec, kKzMd, kRsrcType, 0);
@@ -215,7 +231,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
 
     HFSUniStr255 dataName;
     ASSERT_EQ(FSGetDataForkName(&dataName), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, dataName.length, dataName.unicode, fsRdPerm, &refNum),
+    ASSERT_EQ(FSOpenResourceFile(&ref, dataName.length, dataName.unicode, fsRdWrPerm, &refNum),
               noErr);
     ASSERT_GT(refNum, 0);
     EXPECT_EQ(CurResFile(), refNum);
@@ -230,6 +246,22 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     EXPECT_EQ(open, refNum);
     // The same file opened by its POSIX path is the same map.
     EXPECT_EQ(kzplat::OpenResFileAtPath(P("Flat").c_str(), fsRdPerm), refNum);
+
+    // Changes rewrite the data fork in place.
+    struct stat before {};
+    ASSERT_EQ(stat(P("Flat").c_str(), &before), 0);
+    AddResource(HandleOf("flat"), kTEST, 1, nullptr);
+    CloseResFile(refNum);
+    ASSERT_EQ(ResError(), noErr);
+    struct stat after {};
+    ASSERT_EQ(stat(P("Flat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(std::filesystem::exists(P("._Flat")));
+    std::vector<uint8_t> flat = ReadBytes(P("Flat"));
+    kzplat::resfmt::MemoryReader reader(flat.data(), flat.size());
+    kzplat::resfmt::Map map;
+    ASSERT_EQ(kzplat::resfmt::ReadMap(reader, map), noErr);
+    EXPECT_EQ(map.types.size(), 3u);
 
     const UniChar other[] = {'x'};
     EXPECT_EQ(FSOpenResourceFile(&ref, 1, other, fsRdPerm, &refNum), paramErr);
