@@ -90,5 +90,10 @@ void CloseAllIterators();
 bool IsForkOpen(const std::string& vpath);
 OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool resource,
                      int8_t permission, int16_t* refNum);
+// For the Resource Manager's maps over open forks.
+bool ForkCanWrite(int16_t refNum);
+// Replaces a whole resource fork; the companion is written first (atomically), so a failed
+// write leaves both the companion and the open fork's bytes as they were.
+OSErr ReplaceResourceFork(int16_t refNum, const std::vector<uint8_t>& bytes);
 
 } // namespace kzplat::files

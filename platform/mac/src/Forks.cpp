@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 using namespace kzplat;
 using namespace kzplat::files;
@@ -31,9 +32,10 @@ struct Fork {
     std::shared_ptr<ResourceBuffer> rsrc;
 };
 
+// Never destroyed: resource maps still open at exit close their forks during static destruction.
 std::map<int16_t, Fork>& Forks() {
-    static std::map<int16_t, Fork> forks;
-    return forks;
+    static auto* forks = new std::map<int16_t, Fork>;
+    return *forks;
 }
 
 bool CanWrite(int8_t permission) {
@@ -167,6 +169,28 @@ OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool reso
     *refNum = 0;
     if (permission < fsCurPerm || permission > fsRdWrShPerm) return paramErr;
     return OpenForkAt(vpath, st, resource, permission, refNum);
+}
+
+bool ForkCanWrite(int16_t refNum) {
+    Fork* f = Find(refNum);
+    return f && CanWrite(f->permission);
+}
+
+OSErr ReplaceResourceFork(int16_t refNum, const std::vector<uint8_t>& bytes) {
+    Fork* f = Find(refNum);
+    if (!f || !f->resource) return rfNumErr;
+    if (!CanWrite(f->permission)) return wrPermErr;
+    std::vector<uint8_t> copy;
+    try {
+        copy = bytes;
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    OSErr err = appledouble::WriteResourceFork(ToReal(CurrentPath(*f)), copy);
+    if (err != noErr) return err;
+    f->rsrc->bytes.swap(copy);
+    f->rsrc->dirty = false;
+    return noErr;
 }
 
 } // namespace kzplat::files

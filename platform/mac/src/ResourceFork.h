@@ -1,6 +1,7 @@
-// Internal seam between the Resource Manager and whatever holds a fork's bytes: a whole file's
-// data fork now, an AppleDouble companion's resource-fork entry once the File Manager serves
-// them. The File Manager's open and create calls wrap OpenResFileOnFork and CreateResFileOnFork.
+// Internal seam between the Resource Manager and whatever holds a fork's bytes: a file's data
+// fork by POSIX path (the system and application files), or a fork opened through the File
+// Manager (a data fork, or the resource fork kept in the file's AppleDouble companion). The
+// open and create calls over FSSpec and FSRef wrap OpenResFileOnFork and CreateResFileOnFork.
 #pragma once
 
 #include <kzmac/Resources.h>
@@ -32,6 +33,14 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
 short OpenResFileOnFork(std::unique_ptr<ForkStore> fork, SignedByte permission);
 // Writes an empty map into an empty fork; a non-empty fork answers dupFNErr.
 OSErr CreateResFileOnFork(ForkStore& fork);
+
+// What every Resource Manager call does first: opens the chain when needed, clears ResError.
+void BeginCall();
+// Sets ResError and answers it.
+OSErr SetResError(OSErr err);
+// The reference number of the map open on the fork with this identity, or -1. `inChain` tells
+// whether a look-up from the current file reaches it.
+short OpenRefOf(const std::string& identity, bool* inChain);
 
 short OpenResFileAtPath(const std::string& path, SignedByte permission);
 OSErr CreateResFileAtPath(const std::string& path);

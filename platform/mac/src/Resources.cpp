@@ -467,6 +467,25 @@ short OpenResFileOnFork(std::unique_ptr<ForkStore> fork, SignedByte permission) 
     return gChain.current;
 }
 
+void BeginCall() {
+    Enter();
+}
+
+OSErr SetResError(OSErr err) {
+    return SetErr(err);
+}
+
+short OpenRefOf(const std::string& identity, bool* inChain) {
+    if (inChain) *inChain = false;
+    for (size_t i = 0; i < gChain.maps.size(); ++i) {
+        const OpenMap& m = *gChain.maps[i];
+        if (!m.fork || m.fork->Identity() != identity) continue;
+        if (inChain) *inChain = static_cast<int>(i) <= IndexOf(gChain.current);
+        return m.refNum;
+    }
+    return -1;
+}
+
 OSErr CreateResFileOnFork(ForkStore& fork) {
     Enter();
     if (fork.Size() != 0) return SetErr(dupFNErr);

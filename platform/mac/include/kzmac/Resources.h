@@ -49,6 +49,24 @@ OSErr ResError(void);
 void UpdateResFile(short refNum);
 void CloseResFile(short refNum);
 
+// Files. A file's resource fork is entry 2 of its AppleDouble companion; a missing companion or
+// entry is an empty fork (eofErr). Opening a map that is already open answers its reference
+// number; a new one goes on top of the chain and becomes current.
+short FSpOpenResFile(const FSSpec* spec, SignedByte permission);
+// The named fork: the data-fork name (empty) or the resource-fork name.
+OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                         SignedByte permissions, short* refNum);
+// Makes the file when missing, then an empty map in its resource fork; a fork that already
+// holds something answers dupFNErr in ResError.
+void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
+// Makes a new file (dupFNErr when it exists) with an empty map in the named fork.
+OSErr FSCreateResourceFile(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                           UniCharCount forkNameLength, const UniChar* forkName, FSRef* newRef,
+                           FSSpec* newSpec);
+// True when a map of the file (its resource fork, else its data fork) is open.
+Boolean FSpResourceFileAlreadyOpen(const FSSpec* resourceFile, Boolean* inChain, short* refNum);
+
 // Look-ups: the plain calls search the chain, the "1" calls the current file only.
 Handle GetResource(ResType theType, short theID);
 Handle Get1Resource(ResType theType, short theID);
