@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FileState.h"
 #include "ScriptState.h"
+#include "SystemState.h"
 
 namespace kzplat {
 
@@ -22,6 +23,7 @@ void ResetForTest() {
     keyboards::Reset();
     files::ResetFiles();
     files::ResetFolders();
+    ResetEventsAndSystem();
 }
 
 } // namespace kzplat

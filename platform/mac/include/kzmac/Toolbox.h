@@ -3,6 +3,7 @@
 
 #include <kzmac/Aliases.h>
 #include <kzmac/CFArray.h>
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/CFBase.h>
 #include <kzmac/CFPreferences.h>
 #include <kzmac/CFString.h>
@@ -10,14 +11,18 @@
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>
+#include <kzmac/Fonts.h>
+#include <kzmac/Gestalt.h>
 #include <kzmac/Keyboards.h>
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacFP.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/QDDevices.h>
 #include <kzmac/QDRandom.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Script.h>
+#include <kzmac/Serial.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>
