@@ -45,7 +45,7 @@ TEST_F(EventQueueTest, ConstructionNumbersAndCounts) {
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_FALSE(a->IsHandled());
     EXPECT_EQ(a->GetEventRecord().what, nullEvent);
-    EXPECT_EQ(b->GetEventRecord().message, uint32_t{'q'});
+    EXPECT_EQ(uint32_t(b->GetEventRecord().message), uint32_t{'q'});
     EXPECT_EQ(VKzEvent::Retain(nullptr), 0);
     EXPECT_EQ(VKzEvent::Release(nullptr), 0);
     EXPECT_EQ(a->Retain(), 2);
@@ -198,7 +198,7 @@ TEST_F(EventQueueTest, CarbonEventsAreRetainedAndConverted) {
     EXPECT_EQ(GetEventRetainCount(ref), 2u);
     EXPECT_EQ(converted->GetEventRecord().what, mouseDown);
     EXPECT_EQ(converted->GetEventRecord().where.h, 10);
-    EXPECT_EQ(converted->GetEventRecord().when, 60u);
+    EXPECT_EQ(uint32_t(converted->GetEventRecord().when), 60u);
     const EventRecord given = Rec(keyUp, 7);
     auto* copied = new VKzEvent(ref, &given);
     EXPECT_EQ(copied->GetEventRecord().what, keyUp);

@@ -280,8 +280,8 @@ TEST(CarbonEvents, ParametersRetainAndConversion) {
     EventRecord rec;
     ASSERT_TRUE(ConvertEventRefToEventRecord(ev, &rec));
     EXPECT_EQ(rec.what, keyDown);
-    EXPECT_EQ(rec.message, uint32_t{'x'} | 7u << 8);
-    EXPECT_EQ(rec.when, 120u);
+    EXPECT_EQ(uint32_t(rec.message), uint32_t{'x'} | 7u << 8);
+    EXPECT_EQ(uint32_t(rec.when), 120u);
     EXPECT_EQ(rec.modifiers, cmdKey);
     ReleaseEvent(ev);
     EXPECT_EQ(GetEventRetainCount(ev), 0u); // gone: refused from now on
