@@ -5,6 +5,7 @@
 #include "FileState.h"
 #include "ScrapState.h"
 #include "ScriptState.h"
+#include "SystemState.h"
 
 namespace kzplat {
 
@@ -25,6 +26,7 @@ void ResetForTest() {
     files::ResetFolders();
     scrap::Reset();
     nav::Reset();
+    ResetEventsAndSystem();
 }
 
 } // namespace kzplat

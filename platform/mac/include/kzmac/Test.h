@@ -1,6 +1,7 @@
 // Hooks for tests and diagnostics; product code never calls them.
 #pragma once
 
+#include <kzmac/Events.h>
 #include <kzmac/MacTypes.h>
 
 namespace kzplat {
@@ -52,6 +53,17 @@ enum class FileFault {
     DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
 };
 void InjectFileFault(FileFault fault, int64_t offset);
+
+// Gestalt: the system version in its four-digit form (0x1049 is 10.4.9); 'sys1', 'sys2' and
+// 'sys3' follow it.
+void SetSystemVersion(int32_t bcdVersion);
+// The screens, main one first, each at depth 32 (null or 0: the one 1024×768 screen).
+void SetScreens(const Rect* bounds, int count);
+// Queues an event that happens at event.when: from that tick on the key map, the button and
+// the mouse follow it and the event waits in the queue.
+void PostEvent(const EventRecord& event);
+// The folder of tty class entries that the serial ports are found in (null: "/sys/class/tty").
+void SetSerialDeviceFolder(const char* posixPath);
 
 } // namespace kzplat
 

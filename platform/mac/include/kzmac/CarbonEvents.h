@@ -1,0 +1,94 @@
+// Carbon events: event references with typed parameters, their conversion to event records,
+// and mouse tracking.
+#pragma once
+
+#include <kzmac/AEDataModel.h>
+#include <kzmac/CFBase.h>
+#include <kzmac/Events.h>
+
+extern "C" {
+
+typedef struct OpaqueEventRef* EventRef;
+typedef double EventTime; // seconds
+typedef EventTime EventTimeout;
+typedef uint32_t EventAttributes;
+typedef OSType EventParamName;
+typedef OSType EventParamType;
+typedef uint16_t MouseTrackingResult;
+typedef struct OpaqueGrafPtr* GrafPtr;
+
+constexpr EventTime kEventDurationForever = -1.0;
+
+enum : OSStatus {
+    eventInternalErr = -9868,
+    eventParameterNotFoundErr = -9870,
+    eventNotHandledErr = -9874,
+};
+
+enum : uint32_t {
+    kEventClassMouse = 0x6D6F7573,    // 'mous'
+    kEventClassKeyboard = 0x6B657962, // 'keyb'
+};
+enum : uint32_t {
+    kEventMouseDown = 1,
+    kEventMouseUp = 2,
+    kEventRawKeyDown = 1,
+    kEventRawKeyRepeat = 2,
+    kEventRawKeyUp = 3,
+};
+
+enum : EventAttributes {
+    kEventAttributeNone = 0,
+};
+
+enum : EventParamName {
+    kEventParamMouseLocation = 0x6D6C6F63,   // 'mloc'
+    kEventParamKeyModifiers = 0x6B6D6F64,    // 'kmod'
+    kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
+    kEventParamKeyCode = 0x6B636F64,         // 'kcod'
+};
+enum : EventParamType {
+    typeQDPoint = 0x51447074, // 'QDpt'
+    typeUInt32 = 0x6D61676E,  // 'magn'
+    typeChar = 0x54455854,    // 'TEXT'
+};
+
+enum : MouseTrackingResult {
+    kMouseTrackingMouseDown = 1,
+    kMouseTrackingMouseUp = 2,
+    kMouseTrackingMouseExited = 3,
+    kMouseTrackingMouseEntered = 4,
+    kMouseTrackingMouseDragged = 5,
+    kMouseTrackingKeyModifiersChanged = 6,
+    kMouseTrackingUserCancelled = 7,
+    kMouseTrackingTimedOut = 8,
+};
+enum : OptionBits {
+    kTrackMouseLocationOptionDontConsumeMouseUp = 1 << 0,
+};
+
+// A new event with one reference; when 0 means now.
+OSStatus CreateEvent(CFAllocatorRef inAllocator, uint32_t inClassID, uint32_t inKind,
+                     EventTime inWhen, EventAttributes inAttributes, EventRef* outEvent);
+EventRef RetainEvent(EventRef inEvent);
+void ReleaseEvent(EventRef inEvent);
+ItemCount GetEventRetainCount(EventRef inEvent);
+uint32_t GetEventClass(EventRef inEvent);
+uint32_t GetEventKind(EventRef inEvent);
+EventTime GetEventTime(EventRef inEvent);
+OSStatus SetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inType,
+                           ByteCount inSize, const void* inDataPtr);
+// Copies at most inBufferSize bytes; *outActualSize gets the parameter's whole size.
+OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inDesiredType,
+                           EventParamType* outActualType, ByteCount inBufferSize,
+                           ByteCount* outActualSize, void* outData);
+// Mouse-down and -up and raw key events have an event record; others answer false.
+Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent);
+
+// Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. Without a port the
+// point is global.
+OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout,
+                                       Point* outPt, uint32_t* outModifiers,
+                                       MouseTrackingResult* outResult);
+
+} // extern "C"
