@@ -6,12 +6,36 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "toolbox/core/CharSetCode.h"
 #include "toolbox/core/VValue.h"
 
 class VIntlMgr;
 class VResourceFile;
+class VString;
+
+// One argument of VString::Format: a string object for "%S", zero-terminated Mac bytes for
+// "%s", a 32-bit integer for "%d".
+class VFormatArgument {
+public:
+    enum class Kind { String, MacBytes, Long };
+
+    VFormatArgument(const VString& string) : fKind(Kind::String), fString(&string) {}
+    VFormatArgument(const char* bytes) : fKind(Kind::MacBytes), fBytes(bytes) {}
+    VFormatArgument(int32_t value) : fKind(Kind::Long), fLong(value) {}
+
+    Kind GetKind() const { return fKind; }
+    const VString* GetString() const { return fString; }
+    const char* GetBytes() const { return fBytes; }
+    int32_t GetLong() const { return fLong; }
+
+private:
+    Kind fKind;
+    const VString* fString = nullptr;
+    const char* fBytes = nullptr;
+    int32_t fLong = 0;
+};
 
 // The kinds of string that the stream form records and NewStringOfKind creates.
 enum class StringKind : int32_t {
@@ -190,6 +214,10 @@ public:
     // order that ignores case and accents; replacement text is not searched again. An empty
     // find replaces nothing.
     void ReplaceAll(const VString& find, const VString& replacement, int32_t start, int32_t count);
+    // Replaces the markers from left to right by the arguments in order: "%S", "%s" and "%d"
+    // take theirs, "%%" stays, any other marker skips one. A marker whose argument is missing
+    // or of another kind stays as it is; inserted text is not scanned again.
+    void Format(std::initializer_list<VFormatArgument> arguments);
 
 protected:
     explicit VString(int32_t maxLength);

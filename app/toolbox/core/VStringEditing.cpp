@@ -486,3 +486,31 @@ void VString::ReplaceAll(const VString& find, const VString& replacement, int32_
         start = a + inserted;
     }
 }
+
+void VString::Format(std::initializer_list<VFormatArgument> arguments) {
+    const VFormatArgument* next = arguments.begin();
+    int32_t pos = 1;
+    while (pos < GetLength()) {
+        const int32_t p = FindUniChar('%', pos, false);
+        if (p == 0 || p >= GetLength()) break;
+        const UniChar marker = GetUniChar(p + 1);
+        pos = p + 2;
+        if (marker == '%') continue;
+        if (next == arguments.end()) continue;
+        const VFormatArgument& argument = *next++;
+        const VString* text = nullptr;
+        VText converted;
+        if (marker == 'S' && argument.GetKind() == VFormatArgument::Kind::String) {
+            text = argument.GetString();
+        } else if (marker == 's' && argument.GetKind() == VFormatArgument::Kind::MacBytes) {
+            if (converted.AppendCString(argument.GetBytes(), kCharSetMac, nullptr))
+                text = &converted;
+        } else if (marker == 'd' && argument.GetKind() == VFormatArgument::Kind::Long) {
+            converted.FromLong(argument.GetLong(), kCurrentElement);
+            text = &converted;
+        }
+        if (!text) continue;
+        const int32_t before = GetLength();
+        if (Replace(*text, p, 2)) pos = p + GetLength() - before + 2;
+    }
+}

@@ -442,4 +442,52 @@ TEST(StringEditing, ReplaceAllInUnicode) {
     EXPECT_EQ(Chars(self), "abb");
 }
 
+TEST(StringEditingFormat, MarkersTakeTheirArguments) {
+    VText a;
+    Set(a, "a");
+    VText b;
+    Set(b, "b");
+    VText marker;
+    Set(marker, "%S");
+    VText ten;
+    Set(ten, "ten");
+    struct Case {
+        int32_t max;
+        const char* text;
+        std::vector<VFormatArgument> arguments;
+        const char* result;
+    };
+    const Case cases[] = {
+        {0, "%S of %S", {a, ten}, "a of ten"},
+        {0, "100%%", {a}, "100%%"},
+        {0, "50%x%S", {a, b}, "50%xb"},        // any other marker uses up an argument
+        {0, "%S %S", {a}, "a %S"},             // a missing argument leaves the marker
+        {0, "%S %S", {int32_t{5}, b}, "%S b"}, // so does one of another kind
+        {0, "%S!%S", {marker, b}, "%S!b"},     // inserted text is not scanned again
+        {0, "ab%", {a}, "ab%"},
+        {0, "%", {a}, "%"},
+        {0, "", {a}, ""},
+        {0, "%S", {}, "%S"},
+        {4, "%S", {ten}, "ten"},
+        {4, "xy%S", {ten}, "xy%S"}, // no room: the marker stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StringPtr s(kKinds[0].make(c.max));
+        Set(*s, c.text);
+        switch (c.arguments.size()) {
+        case 0:
+            s->Format({});
+            break;
+        case 1:
+            s->Format({c.arguments[0]});
+            break;
+        default:
+            s->Format({c.arguments[0], c.arguments[1]});
+            break;
+        }
+        EXPECT_EQ(Chars(*s), c.result);
+    }
+}
+
 } // namespace

@@ -344,4 +344,18 @@ TEST_F(StringEditingTest, TwoByteCharactersAreNeverSplit) {
     EXPECT_EQ(s.FindUniChar('A', 1, false), 3);
 }
 
+TEST_F(StringEditingTest, FormatTakesMacBytesAndStringsOfAnySet) {
+    VText uni;
+    SetUnits(uni, u"%s and %S");
+    VMacStr<8> mac;
+    mac.FromMacCString("\x8E!");
+    uni.Format({"caf\x8E", mac});
+    EXPECT_EQ(UnitsOf(uni), (Units{'c', 'a', 'f', 0x00E9, ' ', 'a', 'n', 'd', ' ', 0x00E9, '!'}));
+    VMacText macText;
+    macText.FromMacCString("[%s|%S]");
+    macText.Format({"\x8E", uni});
+    EXPECT_EQ(BytesOf(macText).size(), 2u + 1 + 1 + 11);
+    EXPECT_EQ(BytesOf(macText)[1], 0x8E);
+}
+
 } // namespace
