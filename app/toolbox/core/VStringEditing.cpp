@@ -506,8 +506,9 @@ void VString::Format(std::initializer_list<VFormatArgument> arguments) {
             if (converted.AppendCString(argument.GetBytes(), kCharSetMac, nullptr))
                 text = &converted;
         } else if (marker == 'd' && argument.GetKind() == VFormatArgument::Kind::Long) {
+            // A number always has digits: no text means no number form to write it with.
             converted.FromLong(argument.GetLong(), kCurrentElement);
-            text = &converted;
+            if (converted.GetLength() > 0) text = &converted;
         }
         if (!text) continue;
         const int32_t before = GetLength();
