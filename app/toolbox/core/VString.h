@@ -6,12 +6,36 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "toolbox/core/CharSetCode.h"
 #include "toolbox/core/VValue.h"
 
 class VIntlMgr;
 class VResourceFile;
+class VString;
+
+// One argument of VString::Format: a string object for "%S", zero-terminated Mac bytes for
+// "%s", a 32-bit integer for "%d".
+class VFormatArgument {
+public:
+    enum class Kind { String, MacBytes, Long };
+
+    VFormatArgument(const VString& string) : fKind(Kind::String), fString(&string) {}
+    VFormatArgument(const char* bytes) : fKind(Kind::MacBytes), fBytes(bytes) {}
+    VFormatArgument(int32_t value) : fKind(Kind::Long), fLong(value) {}
+
+    Kind GetKind() const { return fKind; }
+    const VString* GetString() const { return fString; }
+    const char* GetBytes() const { return fBytes; }
+    int32_t GetLong() const { return fLong; }
+
+private:
+    Kind fKind;
+    const VString* fString = nullptr;
+    const char* fBytes = nullptr;
+    int32_t fLong = 0;
+};
 
 // The kinds of string that the stream form records and NewStringOfKind creates.
 enum class StringKind : int32_t {
@@ -88,6 +112,28 @@ public:
     virtual bool AppendChar(uint8_t byte, CharSetCode charSet) = 0;
     virtual bool AppendUniChar(UniChar unit) = 0;
 
+    // Positions are 1-based in the string's own units. Another string is taken in this
+    // string's set. In a byte string a position or count that ends inside a two-byte
+    // character covers that whole character. The edits answer true when the characters were
+    // stored, also when the maximum length dropped some, and false, the string as it was,
+    // when they could not be (a handle that cannot grow, a failed conversion, or for
+    // InsertUniChar and Replace a maximum that would be passed).
+
+    // Past the length: empty and not null.
+    virtual bool KeepSubString(int32_t position, int32_t count);
+    virtual bool InsertUniChar(UniChar unit, int32_t position);
+    virtual bool Insert(const VString& source, int32_t position);
+    // Nothing outside 1..length.
+    virtual bool Replace(const VString& source, int32_t position, int32_t count);
+    virtual bool Delete(int32_t position, int32_t count);
+    // In the language's order, where option counts case and accents and the trailing wildcard
+    // applies to the other string; 0 when it is not found at or after start.
+    virtual int32_t Find(const VString& other, int32_t start, bool option) const;
+    virtual bool BeginsWith(const VString& other, bool option) const;
+    virtual bool EndsWith(const VString& other, bool option) const;
+    // Exact units; the byte strings search forwards only.
+    virtual int32_t FindUniChar(UniChar unit, int32_t start, bool backwards) const;
+
     // 0 outside 1..length.
     virtual UniChar GetUniChar(int32_t position) const = 0;
     // Does nothing outside 1..length.
@@ -160,6 +206,19 @@ public:
     bool SetToCharacter(uint8_t byte, CharSetCode charSet);
     bool FromUniChar(UniChar unit);
 
+    // In the language's case tables; accent chooses the tables that keep the accents.
+    void ToUpperCase(bool accent);
+    void ToLowerCase(bool accent);
+    bool RemoveLeadingChar(UniChar unit);
+    // Replaces at most count occurrences from start (a negative count: all of them), in the
+    // order that ignores case and accents; replacement text is not searched again. An empty
+    // find replaces nothing.
+    void ReplaceAll(const VString& find, const VString& replacement, int32_t start, int32_t count);
+    // Replaces the markers from left to right by the arguments in order: "%S", "%s" and "%d"
+    // take theirs, "%%" stays, any other marker skips one. A marker whose argument is missing
+    // or of another kind stays as it is; inserted text is not scanned again.
+    void Format(std::initializer_list<VFormatArgument> arguments);
+
 protected:
     explicit VString(int32_t maxLength);
     // The manager is never copied.
@@ -204,6 +263,17 @@ protected:
 private:
     // Copies source's characters, converted into this string's set.
     bool StoreFrom(const VString& source, bool replace);
+
+    // Removes removed units at offset and puts count units there, moving the rest. With clip
+    // the inserted units and then the tail are cut to the maximum on character boundaries;
+    // without it passing the maximum fails. units must not lie in this string's storage.
+    bool Splice(int32_t offset, int32_t removed, const void* units, int32_t count, bool clip,
+                int32_t* stored = nullptr);
+    // The offset moved to the start (or with up, the end) of the character it falls in.
+    int32_t AlignToChar(int32_t offset, bool up) const;
+    // Find, also answering the units of this string that the match covers.
+    int32_t FindMatch(const VString& other, int32_t start, bool option, int32_t* matched) const;
+    void ChangeCase(bool upper, bool accent);
 
     IRefCountable* fIntlMgr = nullptr;
 };

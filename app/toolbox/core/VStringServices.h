@@ -39,6 +39,9 @@ public:
                                    bool wildcard) = 0;
     // Sets the default manager's wildcard rule and answers its previous state.
     virtual bool SetWildcardEnabled(bool enabled) = 0;
+    // In place through the default manager's case tables; accent keeps the accents. False,
+    // and nothing changed, without a manager.
+    virtual bool ChangeCase(UniChar* units, int32_t count, bool upper, bool accent) = 0;
 
     // The manager that a string holds as a counted reference (null: the default one).
     virtual const VIntlMgr* IntlMgrOf(const IRefCountable* ref) = 0;

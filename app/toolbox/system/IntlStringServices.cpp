@@ -60,6 +60,16 @@ bool VIntlStringServices::SetWildcardEnabled(bool enabled) {
     return gDefaultIntlMgr ? gDefaultIntlMgr->SetWildcardEnabled(enabled) : false;
 }
 
+bool VIntlStringServices::ChangeCase(UniChar* units, int32_t count, bool upper, bool accent) {
+    if (!gDefaultIntlMgr) return false;
+    if (!units || count < 1) return true;
+    if (upper)
+        gDefaultIntlMgr->UppercaseUnicode(units, count, accent);
+    else
+        gDefaultIntlMgr->LowercaseUnicode(units, count, accent);
+    return true;
+}
+
 const VIntlMgr* VIntlStringServices::IntlMgrOf(const IRefCountable* ref) {
     return dynamic_cast<const VIntlMgr*>(ref);
 }

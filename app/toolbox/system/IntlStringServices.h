@@ -24,6 +24,7 @@ public:
                          int32_t srcLength) override;
     int32_t CompareStrings(const VString* a, const VString* b, bool strict, bool wildcard) override;
     bool SetWildcardEnabled(bool enabled) override;
+    bool ChangeCase(UniChar* units, int32_t count, bool upper, bool accent) override;
     const VIntlMgr* IntlMgrOf(const IRefCountable* ref) override;
     IRefCountable* RetainIntlMgrForLanguage(int32_t languageId) override;
     const IByteCharRule* DefaultByteCharRule() override;
