@@ -77,7 +77,7 @@ UniChar MacUnit(uint8_t byte) {
 
 // True when the first length characters of s end with the length-byte Mac suffix, case not
 // counting.
-bool EndsWith(const VString& s, int32_t length, const uint8_t* suffix) {
+bool EndsWithSuffix(const VString& s, int32_t length, const uint8_t* suffix) {
     const int32_t n = suffix[0];
     if (n == 0 || n > length) return false;
     for (int32_t i = 1; i <= n; ++i) {
@@ -218,10 +218,10 @@ int32_t VString::GetHour(int32_t) const {
     const SystemTextSettings& settings = GetSystemTextSettings();
     int32_t length = GetLength();
     int32_t suffix = 0;
-    if (EndsWith(*this, length, settings.morningSuffix)) {
+    if (EndsWithSuffix(*this, length, settings.morningSuffix)) {
         length -= settings.morningSuffix[0];
         suffix = 1;
-    } else if (EndsWith(*this, length, settings.eveningSuffix)) {
+    } else if (EndsWithSuffix(*this, length, settings.eveningSuffix)) {
         length -= settings.eveningSuffix[0];
         suffix = 13;
     }

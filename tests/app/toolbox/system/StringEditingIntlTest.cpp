@@ -358,4 +358,41 @@ TEST_F(StringEditingTest, FormatTakesMacBytesAndStringsOfAnySet) {
     EXPECT_EQ(BytesOf(macText)[1], 0x8E);
 }
 
+// Reading a boolean compares with the system's true word in the language's order.
+TEST_F(StringEditingTest, BooleansReadFromTheTrueWordInEitherSet) {
+    const struct {
+        const char16_t* text;
+        bool expected;
+    } cases[] = {{u"True", true}, {u"true", true},    {u"TRUE", true},
+                 {u"1", true},    {u"False", false},  {u"0", false},
+                 {u"", false},    {u"Truest", false}, {u"yes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        VText uni;
+        SetUnits(uni, c.text);
+        EXPECT_EQ(uni.GetBoolean(kCurrentElement), c.expected);
+        VMacText mac;
+        ASSERT_TRUE(mac.FromString(uni));
+        EXPECT_EQ(mac.GetBoolean(kCurrentElement), c.expected);
+    }
+    VText word;
+    word.FromBoolean(true, kCurrentElement);
+    EXPECT_EQ(UnitsOf(word), (Units{'T', 'r', 'u', 'e'}));
+    word.FromBoolean(false, kCurrentElement);
+    EXPECT_EQ(UnitsOf(word), (Units{'F', 'a', 'l', 's', 'e'}));
+}
+
+TEST_F(StringEditingTest, FormatWritesNumbersForTheLongMarker) {
+    VText ten;
+    SetUnits(ten, u"ten");
+    VText uni;
+    SetUnits(uni, u"%d of %S");
+    uni.Format({int32_t{3}, ten});
+    EXPECT_EQ(UnitsOf(uni), (Units{'3', ' ', 'o', 'f', ' ', 't', 'e', 'n'}));
+    VMacText mac;
+    mac.FromMacCString("%d%d");
+    mac.Format({int32_t{-12}, int32_t{0}});
+    EXPECT_EQ(BytesOf(mac), (std::vector<uint8_t>{'-', '1', '2', '0'}));
+}
+
 } // namespace
