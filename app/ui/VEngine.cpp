@@ -1,15 +1,89 @@
 #include "ui/VEngine.h"
 
+#include <cstring>
+
+#include "toolbox/core/VEngineServices.h"
+#include "toolbox/core/VString.h"
 #include "toolbox/system/EngineCallback.h"
 
 VEngine* gEngine = nullptr;
 
+namespace {
+
+constexpr int32_t kEngineFormatReal = 47;
+constexpr int32_t kEngineEvaluate = 61;
+constexpr int32_t kEngineGetCenturyInfo = 531;
+constexpr int32_t kEvaluateAsReal = 1;
+constexpr int32_t kEvaluateAsTime = 11;
+constexpr int32_t kFormatTextMax = 80;
+constexpr int32_t kTimeTextMax = 81;
+
+EngineBlock ClearedBlock() {
+    EngineBlock block;
+    std::memset(&block, 0, sizeof block);
+    return block;
+}
+
+// The core's text forms reach the engine through the bridge while it exists.
+class VEngineTextServices final : public IEngineServices {
+public:
+    explicit VEngineTextServices(VEngine& engine) : fEngine(engine) {}
+    void FormatReal(double value, const VString& format, VString& result) override {
+        fEngine.FormatReal(value, format, result);
+    }
+    void GetCenturyInfo(int32_t* pivot, int32_t* century) override {
+        fEngine.GetCenturyInfo(pivot, century);
+    }
+
+private:
+    VEngine& fEngine;
+};
+
+VEngineTextServices* gTextServices = nullptr;
+
+} // namespace
+
 VEngine::VEngine(EngineProcPtr callback) {
     EngineCallback = callback;
+    if (!gTextServices) {
+        gTextServices = new VEngineTextServices(*this);
+        SetEngineServices(gTextServices);
+    }
 }
 
 VEngine::~VEngine() {
     if (gEngine == this) gEngine = nullptr;
+    if (gTextServices && GetEngineServices() == gTextServices) {
+        SetEngineServices(nullptr);
+        delete gTextServices;
+        gTextServices = nullptr;
+    }
+}
+
+void VEngine::FormatReal(double value, const VString& format, VString& result) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = kEvaluateAsReal;
+    block.fReal = value;
+    format.ToPString(block.fString, kFormatTextMax, kCharSetMac);
+    SendEngineRequest(-kEngineFormatReal, block);
+    block.fString[sizeof block.fString - 1] = 0;
+    if (block.fString[0] > sizeof block.fString - 1) block.fString[0] = sizeof block.fString - 1;
+    result.FromMacPString(block.fString);
+}
+
+int32_t VEngine::EvaluateTimeText(const VString& text) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = kEvaluateAsTime;
+    text.ToPString(block.fString, kTimeTextMax, kCharSetMac);
+    SendEngineRequest(kEngineEvaluate, block);
+    return block.fLongint;
+}
+
+void VEngine::GetCenturyInfo(int32_t* pivot, int32_t* century) {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(kEngineGetCenturyInfo, block);
+    if (pivot) *pivot = block.fParam1;
+    if (century) *century = block.fParam2;
 }
 
 int16_t VEngine::LoadKeyboardMapping(Handle* out) {

@@ -10,6 +10,7 @@
 
 class VKeyboardSettings;
 class VKeyboardSettingsV2;
+class VString;
 
 class VEngine : public VObject {
 public:
@@ -26,6 +27,13 @@ public:
     VKeyboardSettings* GetKeyboardMappingList();
     // Has the host write the settings to its keyboard-mapping file.
     int16_t SaveKeyboardMapping(VKeyboardSettingsV2* settings);
+
+    // The engine's text of a real in a display format (empty: its default text).
+    void FormatReal(double value, const VString& format, VString& result);
+    // The engine's reading of a text as a time, in seconds.
+    int32_t EvaluateTimeText(const VString& text);
+    // The pivot of two-digit years (0: none set) and the century of years at or above it.
+    void GetCenturyInfo(int32_t* pivot, int32_t* century);
 };
 
 // The one bridge; null until the framework's start-up creates it.
