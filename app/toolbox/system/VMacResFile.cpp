@@ -63,6 +63,15 @@ Handle VMacResFile::FindEntry(ResType type, int16_t id) const {
 }
 
 bool VMacResFile::RemoveEntry(Handle resource) {
+    // A chain look-up may find another file's resource; only this file's may go.
+    short id = 0;
+    ResType type = 0;
+    GetResInfo(resource, &id, &type, nullptr);
+    if (ResError() != noErr) return false;
+    {
+        NoLoad entryOnly;
+        if (::Get1Resource(type, id) != resource) return false;
+    }
     ForgetCachedList(resource);
     ::RemoveResource(resource);
     if (ResError() != noErr) return false;

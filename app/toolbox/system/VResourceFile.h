@@ -159,7 +159,7 @@ public:
 private:
     // The entry of (type, id) without its data, in this file or the chain by the flag.
     Handle FindEntry(ResType type, int16_t id) const;
-    // Removes the entry and disposes of its handle, which nobody else holds.
+    // Removes the entry, when it is this file's, and disposes of its handle.
     bool RemoveEntry(Handle resource);
 
     bool fSearchChain = false;

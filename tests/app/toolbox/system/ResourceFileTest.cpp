@@ -361,12 +361,18 @@ TEST_F(ResourceFileTest, FreshIdsAreUniqueInTheChainWhenSearchingIt) {
         EXPECT_EQ(Get1Resource(kData, id), nullptr) << id;
     }
     EXPECT_EQ(topFile.CountResources(kData), 52);
-    topFile.SetSearchChain(false);
-    EXPECT_EQ(topFile.CountResources(kData), 20);
     // The file's calls leave the current file as they found it.
     UseResFile(lower);
-    topFile.GetResource(kData, 128, nullptr);
+    EXPECT_NE(topFile.GetResource(kData, 128, nullptr), nullptr);
     EXPECT_EQ(CurResFile(), lower);
+    // Searching the chain never removes a resource of another file.
+    EXPECT_EQ(Add(topFile, kData, 128, {3}), -1);
+    EXPECT_FALSE(topFile.RemoveResource(kData, 129));
+    EXPECT_FALSE(topFile.RemoveAllResources(kData));
+    EXPECT_EQ(fFile->CountResources(kData), 32);
+    topFile.SetSearchChain(false);
+    EXPECT_EQ(topFile.CountResources(kData), 0);
+    EXPECT_EQ(topFile.GetResource(kData, 128, nullptr), nullptr);
 }
 
 TEST_F(ResourceFileTest, RemovalsAndChanges) {
