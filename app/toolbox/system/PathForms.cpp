@@ -1,5 +1,6 @@
 #include "toolbox/system/PathForms.h"
 
+#include <kzmac/CFDate.h>
 #include <kzmac/CFString.h>
 #include <kzmac/CFURL.h>
 
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "toolbox/core/StringScratch.h"
+#include "toolbox/core/VDate.h"
+#include "toolbox/core/VScalar.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/SystemVersion.h"
 
@@ -365,4 +368,25 @@ bool FSRefExists(const FSRef& ref, bool* isFolder) {
         return false;
     if (isFolder) *isFolder = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
     return true;
+}
+
+int64_t UTCDateTimeToDateAndTime(const UTCDateTime& catalogDate, VDate* date, VHour* time,
+                                 bool localTime) {
+    CFAbsoluteTime at = 0;
+    LongDateTime seconds = 0;
+    if (UCConvertUTCDateTimeToCFAbsoluteTime(&catalogDate, &at) != noErr ||
+        UCConvertCFAbsoluteTimeToLongDateTime(at, &seconds) != noErr)
+        return 0;
+    if (date || time) {
+        CFTimeZoneRef zone = localTime ? CFTimeZoneCopySystem() : nullptr;
+        const CFGregorianDate g = CFAbsoluteTimeGetGregorianDate(at, zone);
+        if (zone) CFRelease(zone);
+        if (date)
+            date->FromDate(DateRecord{g.day, g.month, static_cast<int16_t>(g.year)},
+                           kCurrentElement);
+        if (time)
+            time->FromHour(g.hour * 3600 + g.minute * 60 + static_cast<int32_t>(g.second),
+                           kCurrentElement);
+    }
+    return seconds;
 }

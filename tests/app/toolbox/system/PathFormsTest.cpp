@@ -3,12 +3,15 @@
 #include <kzmac/Test.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "toolbox/core/VDate.h"
+#include "toolbox/core/VScalar.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/PathForms.h"
 
@@ -323,6 +326,74 @@ TEST_F(PathFormsTest, MissingReferencesDoNotExist) {
     EXPECT_FALSE(FSRefToHFSPath(forged, out));
     EXPECT_EQ(out.GetLength(), 0);
     EXPECT_FALSE(FSRefToPosixPath(ref, out));
+}
+
+} // namespace
+
+namespace {
+
+// Sets TZ for one test and puts the old setting back.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ")) fOld = old;
+        fHad = std::getenv("TZ") != nullptr;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneGuard() {
+        if (fHad)
+            setenv("TZ", fOld.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string fOld;
+    bool fHad = false;
+};
+
+UTCDateTime Catalog(uint32_t seconds1904, uint16_t fraction) {
+    UTCDateTime d;
+    d.highSeconds = 0;
+    d.lowSeconds = seconds1904;
+    d.fraction = fraction;
+    return d;
+}
+
+TEST(CatalogDates, GiveDateAndTimeInGMTOrTheSystemZoneAndTheSameInstant) {
+    TimeZoneGuard zone("KZT-3"); // three hours east of GMT, no daylight saving
+    struct Case {
+        uint32_t seconds1904;
+        bool local;
+        DateRecord date;
+        int32_t time;
+    } const cases[] = {
+        {3164198760u, false, {7, 4, 2004}, 16 * 3600 + 6 * 60},
+        {3164198760u, true, {7, 4, 2004}, 19 * 3600 + 6 * 60},
+        {3164221859u, false, {7, 4, 2004}, 22 * 3600 + 30 * 60 + 59},
+        {3164221859u, true, {8, 4, 2004}, 1 * 3600 + 30 * 60 + 59},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        VDate date;
+        VHour time;
+        // The fraction of a second is dropped.
+        EXPECT_EQ(UTCDateTimeToDateAndTime(Catalog(c.seconds1904, 0x8000), &date, &time, c.local),
+                  int64_t(c.seconds1904));
+        DateRecord got{};
+        date.GetDate(got, kCurrentElement);
+        EXPECT_EQ(got.day, c.date.day);
+        EXPECT_EQ(got.month, c.date.month);
+        EXPECT_EQ(got.year, c.date.year);
+        EXPECT_EQ(time.GetHour(kCurrentElement), c.time);
+    }
+    EXPECT_EQ(UTCDateTimeToDateAndTime(Catalog(3164198760u, 0), nullptr, nullptr, true),
+              int64_t(3164198760u));
+    UTCDateTime high = Catalog(5, 0);
+    high.highSeconds = 1;
+    EXPECT_EQ(UTCDateTimeToDateAndTime(high, nullptr, nullptr, false), (int64_t(1) << 32) + 5);
 }
 
 } // namespace
