@@ -159,6 +159,19 @@ OSErr ParentForSpec(const FSSpec* spec, std::string& dirVPath) {
 }
 
 OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st) {
+    if (!spec) return paramErr;
+    // The name field holds at most 63 characters, whatever its length byte says.
+    if (spec->name[0] > 63) return bdNamErr;
+    // A volume's root folder lies in the root's parent, named as its volume.
+    if (static_cast<uint32_t>(spec->parID) == fsRtParID) {
+        Volume vol;
+        if (!VolumeByRefNum(spec->vRefNum, vol)) return nsvErr;
+        unsigned char name[64] = {0};
+        DiskNameToMac(vol.name, name, 63);
+        if (spec->name[0] != 0 && std::memcmp(name, spec->name, name[0] + 1u) != 0) return fnfErr;
+        vpath = vol.vroot;
+        return os::LinkStat(ToReal(vpath), st);
+    }
     std::string dir;
     OSErr err = ParentForSpec(spec, dir);
     if (err != noErr) return err;

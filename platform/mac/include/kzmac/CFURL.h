@@ -11,11 +11,13 @@ typedef CFIndex CFURLPathStyle;
 enum : CFIndex { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1 };
 
 CFTypeID CFURLGetTypeID(void);
-// Absolute POSIX paths only; other styles and relative paths answer null.
+// Absolute paths only, relative ones answer null. A colon (HFS) path begins with its volume's
+// name and may end with ':'; it refuses empty names and the names "." and "..".
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
+// Without a trailing separator; the colon form of a volume's root is its name alone.
 CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle);
 
 } // extern "C"

@@ -1,0 +1,7 @@
+// The running system's version.
+#pragma once
+
+#include <cstdint>
+
+// 0x1000 + minor * 16 + patch for 10.minor.patch (10.4.9 is 0x1049); learnt once per run.
+int32_t GetSystemVersion();
