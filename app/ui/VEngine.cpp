@@ -13,6 +13,8 @@ namespace {
 constexpr int32_t kEngineFormatReal = 47;
 constexpr int32_t kEngineEvaluate = 61;
 constexpr int32_t kEngineGetCenturyInfo = 531;
+constexpr int32_t kEngineSameVariable = 566;
+constexpr uint8_t kVariableNameMax = 31;
 constexpr int32_t kEvaluateAsReal = 1;
 constexpr int32_t kEvaluateAsTime = 11;
 constexpr int32_t kFormatTextMax = 80;
@@ -33,6 +35,13 @@ public:
     }
     void GetCenturyInfo(int32_t* pivot, int32_t* century) override {
         fEngine.GetCenturyInfo(pivot, century);
+    }
+    int32_t EvaluateTimeText(const VString& text) override {
+        return fEngine.EvaluateTimeText(text);
+    }
+    bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
+                      const uint8_t* name2) override {
+        return fEngine.SameVariable(scope1, name1, scope2, name2);
     }
 
 private:
@@ -100,4 +109,26 @@ VKeyboardSettings* VEngine::GetKeyboardMappingList() {
 
 int16_t VEngine::SaveKeyboardMapping(VKeyboardSettingsV2* settings) {
     return EngineSaveKeyboardMapping(settings);
+}
+
+namespace {
+
+// Copies a variable name (at most 31 characters) as a length-byte string.
+void CopyVariableName(uint8_t* to, const uint8_t* name) {
+    const uint8_t n = name ? (name[0] < kVariableNameMax ? name[0] : kVariableNameMax) : 0;
+    to[0] = n;
+    if (n) std::memcpy(to + 1, name + 1, n);
+}
+
+} // namespace
+
+bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
+                           const uint8_t* name2) {
+    EngineBlock block = ClearedBlock();
+    block.fManyToOne = scope1;
+    block.fOneToMany = scope2;
+    CopyVariableName(block.fName, name1);
+    CopyVariableName(block.fString, name2);
+    SendEngineRequest(-kEngineSameVariable, block);
+    return block.fParam1 == 1;
 }

@@ -34,6 +34,8 @@ public:
     int32_t EvaluateTimeText(const VString& text);
     // The pivot of two-digit years (0: none set) and the century of years at or above it.
     void GetCenturyInfo(int32_t* pivot, int32_t* century);
+    // Whether two length-byte variable names, with their scope codes, name one variable.
+    bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2, const uint8_t* name2);
 };
 
 // The one bridge; null until the framework's start-up creates it.

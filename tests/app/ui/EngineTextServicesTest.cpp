@@ -9,6 +9,7 @@
 
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VEngineServices.h"
+#include "toolbox/core/VScalar.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "ui/VEngine.h"
@@ -47,8 +48,10 @@ void Host(int32_t selector, EngineBlock* block) {
         block->fParam1 = gPivot;
         block->fParam2 = gCentury;
         break;
-    case -48: // a host that answers a length past the block's text
-        block->fString[0] = 0xFF;
+    case -566:
+        gLast.text = Text(block->fName) + "|" + Text(block->fString) + "|" +
+                     std::to_string(block->fManyToOne) + std::to_string(block->fOneToMany);
+        block->fParam1 = block->fName[1] == block->fString[1] ? 1 : 0;
         break;
     }
 }
@@ -103,6 +106,21 @@ TEST_F(EngineText, RequestsCarryTheirFields) {
     EXPECT_EQ(century, 19);
 }
 
+TEST_F(EngineText, VariableNamesAreComparedByTheEngine) {
+    VEngine engine(Host);
+    const uint8_t a[] = {3, 'a', 'b', 'c'};
+    const uint8_t a2[] = {2, 'a', 'x'};
+    const uint8_t b[] = {1, 'b'};
+    EXPECT_TRUE(engine.SameVariable(2, a, 0, a2));
+    EXPECT_EQ(gLast.selector, -566);
+    EXPECT_EQ(gLast.text, "abc|ax|20");
+    EXPECT_FALSE(GetEngineServices()->SameVariable(1, a, 1, b));
+    uint8_t longName[64] = {60};
+    std::memset(longName + 1, 'n', 60);
+    engine.SameVariable(0, longName, 0, longName);
+    EXPECT_EQ(gLast.text, std::string(31, 'n') + "|" + std::string(31, 'n') + "|00");
+}
+
 TEST_F(EngineText, StringsUseTheEngineWhileTheBridgeExists) {
     StartLanguageServices();
     {
@@ -111,6 +129,13 @@ TEST_F(EngineText, StringsUseTheEngineWhileTheBridgeExists) {
         VMacStr<31> s;
         s.FromReal(42.0, kCurrentElement);
         EXPECT_EQ(MacText(s), "<42>");
+
+        VMacStr<31> timeText;
+        timeText.FromMacCString("1:00:00");
+        VHour hour;
+        hour.FromString(&timeText, kCurrentElement);
+        EXPECT_EQ(gLast.selector, 61);
+        EXPECT_EQ(hour.GetHour(kCurrentElement), 3600);
 
         gPivot = 50;
         gCentury = 19;
