@@ -12,6 +12,7 @@
 
 class VIntlMgr;
 class VResourceFile;
+class VStream;
 
 // The kinds of string that the stream form records and NewStringOfKind creates.
 enum class StringKind : int32_t {
@@ -29,6 +30,19 @@ constexpr int32_t kMaxTextLength = 0x7FFFFFFF;
 constexpr int32_t kMaxByteBufferLength = 255;
 // Longest string a 16-bit length unit can describe.
 constexpr int32_t kMaxUniBufferLength = 65535;
+// LoadFromStream of a string record whose length is not positive.
+constexpr int32_t kErrBadLength = -3;
+// GetHour of a text that is no time.
+constexpr int32_t kNoTime = INT32_MIN;
+// Characters of a string that its numbers and times are read from.
+constexpr int32_t kParseTextMax = 79;
+// Number formats of AppendLong.
+constexpr int32_t kNumberFormatDecimal = 0;
+constexpr int32_t kNumberFormatRealLast = 3;
+constexpr int32_t kNumberFormatOSType = 16;
+constexpr int32_t kNumberFormatHex = 17;
+constexpr int32_t kNumberFormatHex2 = 18;
+constexpr int32_t kNumberFormatHex16 = 21;
 
 class VString : public VValueSingle {
 public:
@@ -45,6 +59,55 @@ public:
     void Clear(int32_t index) override;
     VValueKind GetValueKind() const override;
     int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
+
+    // The value protocol through the text forms.
+    bool GetBoolean(int32_t index) const override;
+    int16_t GetWord(int32_t index) const override;
+    int32_t GetLong(int32_t index) const override;
+    int64_t GetLong8(int32_t index) const override;
+    // Seconds, or kNoTime.
+    int32_t GetHour(int32_t index) const override;
+    double GetReal(int32_t index) const override;
+    void CopyToValue(VValue* target, int32_t index) const override;
+    // The null date 0/0/0 for a text that is no date.
+    void GetDate(DateRecord& date, int32_t index) const override;
+    void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
+    void GetValue(VValue* target, int32_t index) const override;
+    void FromBoolean(bool value, int32_t index) override;
+    void FromWord(int16_t value, int32_t index) override;
+    void FromLong(int32_t value, int32_t index) override;
+    void FromLong8(int64_t value, int32_t index) override;
+    void FromHour(int32_t seconds, int32_t index) override;
+    void FromReal(double value, int32_t index) override;
+    void FromValue(const VValue* other, int32_t index) override;
+    void FromDate(const DateRecord& date, int32_t index) override;
+    void FromString(const VString* text, int32_t index) override;
+    void FromValueSameKind(const VValue* other, int32_t index) override;
+    const char* LoadRaw(const char* source, int32_t index) override;
+    char* SaveRaw(char* destination, int32_t index) const override;
+    int32_t GetRawSize() const override;
+    // Starts at the length whatever the tag; -3 for a non-positive length, 100 when the
+    // characters do not fit or are not all in the stream.
+    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
+    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
+
+    // Number formats: 0 decimal, 1 to 3 the engine's real text, 16 a four-character code,
+    // 17 hexadecimal, 18 to 21 hexadecimal of 2, 4, 8 or 16 digits.
+    bool AppendLong(int32_t value, int32_t format);
+    bool AppendLong8(int64_t value, int32_t format);
+    bool AppendReal(double value, int32_t format);
+    bool SetLongText(int32_t value, int32_t format);
+    bool SetRealText(double value, int32_t format);
+    bool AppendDateText(const DateRecord& date, int32_t format);
+    // The value's time.
+    bool AppendTimeText(const VValue& value, int32_t format);
+    bool SetDateText(const DateRecord& date, int32_t format);
+    bool SetTimeText(int32_t seconds, int32_t format);
+    double ParseReal(UniChar separator) const;
+    void GetOSType(OSType* type) const;
+    // False, and nothing changed, for an empty format.
+    bool ApplyNumericFormat(const VString& format);
+    bool ApplyAlphaFormat(const VString& format);
 
     virtual bool IsUnicode() const;
     virtual bool IsAnsi() const;

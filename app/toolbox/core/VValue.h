@@ -2,6 +2,8 @@
 // cross the layers without their classes being known.
 #pragma once
 
+#include "language/DateRecord.h"
+
 #include <cstdint>
 
 #include "toolbox/core/VObject.h"
@@ -38,15 +40,6 @@ constexpr int32_t kCurrentElement = -1;
 constexpr int32_t kCompareNotComparable = -1000;
 // The list kind that every list of the application is built with.
 constexpr int16_t kDefaultListKind = -1;
-
-#pragma pack(push, 2)
-struct DateRecord {
-    int16_t day;
-    int16_t month;
-    int16_t year;
-};
-#pragma pack(pop)
-static_assert(sizeof(DateRecord) == 6);
 
 class VValue : public VObject {
 public:

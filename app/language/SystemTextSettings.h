@@ -1,0 +1,37 @@
+// The platform's text settings that the conversions of numbers, dates and times follow.
+#pragma once
+
+#include <cstdint>
+
+// Date orders: the sequence of day, month and year in numeric dates.
+enum : int32_t {
+    kDateOrderMDY = 0,
+    kDateOrderDMY = 1,
+    kDateOrderYMD = 2,
+    kDateOrderMYD = 3,
+    kDateOrderDYM = 4,
+    kDateOrderYDM = 5,
+};
+
+struct SystemTextSettings {
+    uint8_t decimalSeparator;
+    uint8_t thousandsSeparator;
+    uint8_t dateSeparator;
+    uint8_t timeSeparator;
+    int32_t dateOrder;
+    bool twelveHour;
+    // Length-byte texts, Mac set.
+    const uint8_t* morningSuffix;
+    const uint8_t* eveningSuffix;
+    // Words of the long time forms: singular hour, minute, second, then the plurals.
+    const uint8_t* timeWords[6];
+    const uint8_t* falseWord;
+    const uint8_t* trueWord;
+};
+
+// The settings in force: the U.S. ones until the system's international resource is read.
+const SystemTextSettings& GetSystemTextSettings();
+
+// The window of two-digit years: years from base + pivot to base + pivot + 99 are written with
+// two digits. Taken from the calendar's base year.
+void GetDefaultCentury(int32_t* base, int32_t* pivot);

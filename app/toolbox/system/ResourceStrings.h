@@ -1,0 +1,5 @@
+// The strings' resource lists, answered by resource files.
+#pragma once
+
+// Installs the resource files' string lists for the strings, unless some are installed.
+void InstallResourceStrings();

@@ -1,0 +1,127 @@
+#include "toolbox/system/VResourceFile.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+
+#include "toolbox/core/VByteString.h"
+#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/VString.h"
+#include "toolbox/system/ResourceStrings.h"
+
+namespace {
+
+// A length-byte string at data of at most size bytes, clipped to what the bytes hold; answers
+// the bytes it took (0 when there is not even the length byte).
+int32_t CopyPString(const uint8_t* data, int32_t size, uint8_t (&pstr)[256]) {
+    pstr[0] = 0;
+    if (size < 1) return 0;
+    int32_t n = data[0];
+    if (n > size - 1) n = size - 1;
+    pstr[0] = static_cast<uint8_t>(n);
+    std::memcpy(pstr + 1, data + 1, static_cast<size_t>(n));
+    return 1 + data[0];
+}
+
+// A 16-bit number read from bytes [start, start + count) of a length-byte text, as strings
+// read their numbers.
+int16_t WordOf(const uint8_t* text, int32_t start, int32_t count) {
+    VMacStr<kMaxByteBufferLength> number;
+    if (count > 0) number.SetFromBlock(text, start, count, kCharSetMac, nullptr);
+    return number.GetWord(kCurrentElement);
+}
+
+} // namespace
+
+VResourceFile::VResourceFile() {
+    InstallResourceStrings();
+}
+
+VResourceFile::~VResourceFile() = default;
+
+int16_t VResourceFile::AddResourceFromHandle(Handle& handle, ResType type, int16_t id,
+                                             const VString* name) {
+    if (!handle) return AddResource(type, id, name, nullptr, 0);
+    const char* data = gMemoryMgr->LockHandle(handle);
+    const int16_t result = AddResource(type, id, name, data, gMemoryMgr->GetHandleSize(handle));
+    gMemoryMgr->UnlockHandle(handle);
+    gMemoryMgr->DisposeHandle(handle);
+    handle = nullptr;
+    return result;
+}
+
+void VResourceFile::BeginUse() {}
+
+void VResourceFile::EndUse() {}
+
+int32_t VResourceFile::SetUserData(int32_t datum) {
+    const int32_t previous = fUserData;
+    fUserData = datum;
+    return previous;
+}
+
+void VResourceFile::ClearStringCache() {
+    fCachedList = nullptr;
+    fCachedListId = kNoCachedList;
+}
+
+void VResourceFile::ForgetCachedList(Handle resource) {
+    if (resource && resource == fCachedList) ClearStringCache();
+}
+
+void VResourceFile::GetIndString(VString& target, int16_t id, int16_t index) {
+    target.ClearChars(false);
+    uint8_t pstr[256];
+    if (index <= 0) {
+        Handle h = GetResource(kResTypeString, id, nullptr);
+        if (!h) return;
+        if (const auto* data = static_cast<const uint8_t*>(LockResource(h))) {
+            CopyPString(data, GetResourceSize(h), pstr);
+            target.FromPString(pstr, kCharSetMac);
+        }
+        UnlockResource(h);
+        ReleaseResourceHandle(h);
+        return;
+    }
+    if (id != fCachedListId) {
+        fCachedListId = id;
+        fCachedList = GetResource(kResTypeStringList, id, nullptr);
+    }
+    Handle h = fCachedList;
+    if (!h) return;
+    const auto* data = static_cast<const uint8_t*>(LockResource(h));
+    const int32_t size = data ? GetResourceSize(h) : 0;
+    if (size >= 2) {
+        const int32_t count = static_cast<int16_t>((data[0] << 8) | data[1]);
+        if (count >= index) {
+            int32_t at = 2;
+            // A list shorter than its count gives empty items past its end, never a read past it.
+            for (int32_t k = 1; k < index && at < size; ++k)
+                at += 1 + data[at];
+            if (at < size) {
+                CopyPString(data + at, size - at, pstr);
+                target.FromPString(pstr, kCharSetMac);
+            }
+        }
+    }
+    UnlockResource(h);
+}
+
+void VResourceFile::ResolveStringReference(VString& target, const uint8_t* text) {
+    if (!text) {
+        target.ClearChars(false);
+        return;
+    }
+    const int32_t length = text[0];
+    if (length < 1 || text[1] != ':') {
+        target.FromPString(text, GetCharSet());
+        return;
+    }
+    // Bytes 2..length follow the colon.
+    int32_t comma = 2;
+    while (comma <= length && text[comma] != ',')
+        ++comma;
+    const int16_t id = WordOf(text, 2, comma - 2);
+    const int16_t index = comma <= length ? WordOf(text, comma + 1, length - comma) : 0;
+    GetIndString(target, id, index);
+}
