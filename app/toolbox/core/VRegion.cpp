@@ -70,6 +70,8 @@ VRegion::VRegion(const VRegion& other) : VShape(other), fRgn(NewRgn()) {
     CopyRgn(other.fRgn, fRgn);
     fPendingX = other.fPendingX;
     fPendingY = other.fPendingY;
+    // Matches the other's bounds, and stays true to the object when the copy could not be made.
+    UpdateBounds();
 }
 
 VRegion::~VRegion() {

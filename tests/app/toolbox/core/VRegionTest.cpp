@@ -380,3 +380,26 @@ TEST(VRegionTest, ClearCopyFromAndSetTo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VRegionTest, WithoutMemoryEveryOperationStaysSafe) {
+    VRegion live(0, 0, 10, 10);
+    kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse());
+    VRegion r(5, 5, 10, 10);
+    EXPECT_EQ(r.PeekRgn(), nullptr);
+    r.UnionXYWH(0, 0, 4, 4);
+    r.SubtractRect(VRect(1, 1, 1, 1));
+    r.SetSizeTo(3, 3);
+    r.Inset(1, 1);
+    r.CopyFrom(live);
+    EXPECT_FALSE(r.ContainsPoint(VPoint(1, 1)));
+    EXPECT_FALSE(r.Overlaps(VRect(0, 0, 100, 100)));
+    VRegion copy(live);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(r.GetRgn(true), nullptr);
+    kzplat::SetMemoryBudget(0);
+    EXPECT_EQ(BoxOf(live), (Box{0, 0, 10, 10}));
+}
+
+} // namespace
