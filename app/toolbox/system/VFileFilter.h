@@ -9,9 +9,8 @@
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VUniString.h"
+#include "toolbox/system/VFile.h"
 
-// Any kind of file.
-constexpr OSType kAnyFileKind = 0x3F3F3F3F; // '????'
 // Characters of a filter's name.
 constexpr int32_t kFileFilterNameChars = 63;
 
