@@ -86,9 +86,14 @@ int32_t MapOSErrToFileError(OSErr err, VFileErrorStack* stack) {
         if (record) {
             record->SetSystemError(err);
             record->SetCode(code);
+            char text[24];
+            std::snprintf(text, sizeof text, "OSErr =%d", static_cast<int>(err));
+            // ASCII only, so it needs no character-set conversion.
             VText detail;
-            if (detail.FromCString("OSErr =", kCharSetMac) && detail.AppendLong(err, 0))
-                record->SetDetail(detail);
+            bool stored = true;
+            for (const char* p = text; *p && stored; ++p)
+                stored = detail.AppendUniChar(static_cast<UniChar>(*p));
+            if (stored) record->SetDetail(detail);
             if (stack->Push(record) != 0) delete record;
         }
     }
