@@ -1,0 +1,115 @@
+// The TextEdit scrap is one handle per process, made on the first cut or copy.
+#include <kzmac/MacMemory.h>
+#include <kzmac/Scrap.h>
+#include <kzmac/TextEdit.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+Handle gTEScrap = nullptr;
+
+int16_t Clamp(int32_t value, int16_t high) {
+    return static_cast<int16_t>(std::clamp<int32_t>(value, 0, high));
+}
+
+// The record's selection within its text, start never after end.
+void Selection(const TERec& te, int32_t* start, int32_t* end) {
+    *start = Clamp(te.selStart, te.teLength);
+    *end = std::max<int32_t>(*start, Clamp(te.selEnd, te.teLength));
+}
+
+bool CopySelection(TEHandle hTE) {
+    if (!hTE || !*hTE || !(*hTE)->hText) return false;
+    if (!gTEScrap) {
+        gTEScrap = NewHandle(0);
+        if (!gTEScrap) return false;
+    }
+    int32_t start = 0, end = 0;
+    Selection(**hTE, &start, &end);
+    SetHandleSize(gTEScrap, end - start);
+    if (MemError() != noErr) return false;
+    BlockMoveData(*(*hTE)->hText + start, *gTEScrap, end - start);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+TEHandle TENew(const Rect* destRect, const Rect* viewRect) {
+    Handle h = NewHandleClear(sizeof(TERec));
+    if (!h) return nullptr;
+    auto hTE = reinterpret_cast<TEHandle>(h);
+    (*hTE)->hText = NewHandle(0);
+    if (!(*hTE)->hText) {
+        DisposeHandle(h);
+        return nullptr;
+    }
+    if (destRect) (*hTE)->destRect = *destRect;
+    if (viewRect) (*hTE)->viewRect = *viewRect;
+    return hTE;
+}
+
+void TEDispose(TEHandle hTE) {
+    if (!hTE) return;
+    if (*hTE && (*hTE)->hText) DisposeHandle((*hTE)->hText);
+    DisposeHandle(reinterpret_cast<Handle>(hTE));
+}
+
+void TESetText(const void* text, int32_t length, TEHandle hTE) {
+    if (!hTE || !*hTE || !(*hTE)->hText) return;
+    length = std::clamp<int32_t>(length, 0, INT16_MAX);
+    if (!text) length = 0;
+    SetHandleSize((*hTE)->hText, length);
+    if (MemError() != noErr) return;
+    BlockMoveData(text, *(*hTE)->hText, length);
+    (*hTE)->teLength = static_cast<int16_t>(length);
+    (*hTE)->selStart = (*hTE)->selEnd = static_cast<int16_t>(length);
+}
+
+void TESetSelect(int32_t selStart, int32_t selEnd, TEHandle hTE) {
+    if (!hTE || !*hTE) return;
+    TERec& te = **hTE;
+    te.selStart = Clamp(std::min(selStart, selEnd), te.teLength);
+    te.selEnd = Clamp(std::max(selStart, selEnd), te.teLength);
+}
+
+void TECopy(TEHandle hTE) {
+    CopySelection(hTE);
+}
+
+void TECut(TEHandle hTE) {
+    if (!CopySelection(hTE)) return;
+    TERec& te = **hTE;
+    int32_t start = 0, end = 0;
+    Selection(te, &start, &end);
+    char* text = *te.hText;
+    BlockMoveData(text + end, text + start, te.teLength - end);
+    te.teLength = static_cast<int16_t>(te.teLength - (end - start));
+    SetHandleSize(te.hText, te.teLength);
+    te.selStart = te.selEnd = static_cast<int16_t>(start);
+}
+
+OSErr TEToScrap(void) {
+    ScrapRef scrap = nullptr;
+    OSStatus err = GetCurrentScrap(&scrap);
+    if (err != noErr) return static_cast<OSErr>(err);
+    const Size size = gTEScrap ? GetHandleSize(gTEScrap) : 0;
+    if (gTEScrap) HLock(gTEScrap);
+    err = PutScrapFlavor(scrap, kScrapFlavorTypeText, kScrapFlavorMaskNone, size,
+                         gTEScrap ? *gTEScrap : nullptr);
+    if (gTEScrap) HUnlock(gTEScrap);
+    return static_cast<OSErr>(err);
+}
+
+Handle TEScrapHandle(void) {
+    return gTEScrap;
+}
+
+int32_t TEGetScrapLength(void) {
+    return gTEScrap ? static_cast<int32_t>(GetHandleSize(gTEScrap)) : 0;
+}
+
+} // extern "C"
