@@ -6,6 +6,7 @@
 #include <kzmac/Resources.h>
 
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/VFile.h"
 
 namespace {
 
@@ -55,10 +56,12 @@ bool RequestCompressionSettings(SCSpatialSettings* settings) {
     return accepted;
 }
 
-PicHandle ImportPictureFile(const FSSpec& file, int32_t* error) {
+PicHandle ImportPictureFile(const VPath& file, int32_t* error) {
+    FSSpec spec{};
+    file.GetFSSpec(&spec);
     PicHandle picture = nullptr;
     GraphicsImportComponent importer = nullptr;
-    OSErr err = GetGraphicsImporterForFile(&file, &importer);
+    OSErr err = GetGraphicsImporterForFile(&spec, &importer);
     if (err == noErr && importer) {
         err = static_cast<OSErr>(GraphicsImportGetAsPicture(importer, &picture));
         CloseComponent(importer);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class VPath;
+
 constexpr OSType kGestaltQuickTime = 0x7174696D; // 'qtim'
 constexpr int16_t kCompressionTestPictureId = 9000;
 constexpr int16_t kCompressionTestImageFlags = 1;
@@ -23,4 +25,4 @@ bool RequestCompressionSettings(SCSpatialSettings* settings);
 
 // The file's picture as QuickTime reads it, or null; error (optional) gets 0, kErrMemory or
 // kErrPictureImport.
-PicHandle ImportPictureFile(const FSSpec& file, int32_t* error);
+PicHandle ImportPictureFile(const VPath& file, int32_t* error);

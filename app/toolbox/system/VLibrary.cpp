@@ -8,6 +8,7 @@
 
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/SystemVersion.h"
+#include "toolbox/system/VFile.h"
 
 namespace {
 
@@ -29,12 +30,22 @@ CFBundleRef MakeBundle(const FSSpec& spec) {
 
 } // namespace
 
+VLibrary::VLibrary(const VPath& file) {
+    Load(file);
+}
+
 VLibrary::VLibrary(const FSSpec& file) {
     Load(file);
 }
 
 VLibrary::~VLibrary() {
     Unload();
+}
+
+void VLibrary::Load(const VPath& file) {
+    FSSpec spec{};
+    file.GetFSSpec(&spec);
+    Load(spec);
 }
 
 void VLibrary::Load(const FSSpec& file) {
@@ -76,10 +87,7 @@ void VLibrary::Load(const FSSpec& file) {
         }
     }
 
-    if (spec.name[0] > 0) {
-        fFile = spec;
-        fHasFile = true;
-    }
+    if (spec.name[0] > 0) fFile = new VFile(spec, 0, 0);
 }
 
 bool VLibrary::IsLoaded() const {
@@ -127,6 +135,6 @@ void VLibrary::Unload() {
         fBundle = nullptr;
     }
     fKind = kLibraryNothing;
-    fHasFile = false;
-    fFile = FSSpec{};
+    delete fFile;
+    fFile = nullptr;
 }

@@ -9,6 +9,8 @@
 
 #include "toolbox/core/VObject.h"
 
+class VFile;
+class VPath;
 class VString;
 
 enum VLibraryKind : int32_t {
@@ -24,11 +26,13 @@ constexpr int32_t kMaxSymbolNameLength = 255;
 
 class VLibrary : public VObject {
 public:
+    explicit VLibrary(const VPath& file);
     explicit VLibrary(const FSSpec& file);
     ~VLibrary() override;
     VLibrary(const VLibrary&) = delete;
     VLibrary& operator=(const VLibrary&) = delete;
 
+    void Load(const VPath& file);
     void Load(const FSSpec& file);
     bool IsLoaded() const;
     // Functions only: a data export answers null, as does a name too long to be a symbol.
@@ -39,11 +43,10 @@ public:
     int32_t GetLastError() const { return fLastError; }
     VLibraryKind GetKind() const { return fKind; }
     // The library's file while loaded from a named specification, else null.
-    const FSSpec* GetFile() const { return fHasFile ? &fFile : nullptr; }
+    const VFile* GetFile() const { return fFile; }
 
 private:
-    FSSpec fFile{};
-    bool fHasFile = false;
+    VFile* fFile = nullptr; // owned
     int32_t fLastError = 0;
     CFragConnectionID fConnection = nullptr;
     CFBundleRef fBundle = nullptr;

@@ -9,6 +9,7 @@
 
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/PictureCompression.h"
+#include "toolbox/system/VFile.h"
 
 namespace {
 
@@ -44,10 +45,11 @@ TEST(PictureCompression, ImportWithoutImportersGivesNoPicture) {
 
     const FSSpec specs[] = {spec, FSSpec{}};
     for (const FSSpec& s : specs) {
+        VFile file(s, 0, 0);
         int32_t error = 0;
-        EXPECT_EQ(ImportPictureFile(s, &error), nullptr);
+        EXPECT_EQ(ImportPictureFile(file, &error), nullptr);
         EXPECT_EQ(error, kErrPictureImport);
-        EXPECT_EQ(ImportPictureFile(s, nullptr), nullptr);
+        EXPECT_EQ(ImportPictureFile(file, nullptr), nullptr);
     }
     fs::remove_all(dir);
 }
