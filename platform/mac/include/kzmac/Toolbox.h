@@ -26,9 +26,11 @@
 #include <kzmac/QDDevices.h>
 #include <kzmac/QDRandom.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/QuickTime.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Scrap.h>
 #include <kzmac/Script.h>
 #include <kzmac/Serial.h>
+#include <kzmac/TextEdit.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>
