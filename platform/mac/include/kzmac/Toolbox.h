@@ -7,6 +7,7 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/CFBase.h>
 #include <kzmac/CFBundle.h>
+#include <kzmac/CFDate.h>
 #include <kzmac/CFPreferences.h>
 #include <kzmac/CFString.h>
 #include <kzmac/CFURL.h>
