@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -12,12 +13,16 @@
 #include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
+#include "toolbox/system/VFile.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VXmlPrefs.h"
+#include "toolbox/system/VXmlPrefsFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr OSType kTextKind = 0x54455854; // 'TEXT'
 
 VText Text(const std::u16string& units) {
     VText text;
@@ -313,6 +318,13 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
+    VText Colon(const std::string& name) const {
+        return Text("Disk:tmp:" + fDir.string().substr(5) + ":" + name);
+    }
+    std::string ReadBytes(const char* name) const {
+        std::ifstream in(fDir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     fs::path fDir;
 };
 
@@ -392,6 +404,84 @@ TEST_F(XmlPrefs, AttachesDocuments) {
     auto* doc = static_cast<xercesc::DOMDocument*>(source.GetDocument()->cloneNode(true));
     ASSERT_TRUE(prefs.AttachDocument(doc));
     EXPECT_EQ(ReadText(prefs, "/A/B"), "b");
+}
+
+TEST_F(XmlPrefsFiles, SavesAndLoadsBack) {
+    VFile file(Colon("Prefs.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile prefs(&file, nullptr);
+    ASSERT_TRUE(prefs.SetText(Text("/Settings/Name"), Text("kz")));
+    ASSERT_TRUE(prefs.SetLong(Text("/Settings/Size"), 12));
+    ASSERT_EQ(prefs.Save(), 0);
+    EXPECT_EQ(ReadBytes("Prefs.xml"),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
+              "<Settings>\r\n\r\n  <Name>kz</Name>\r\n\r\n  <Size>12</Size>\r\n\r\n"
+              "</Settings>\r\n");
+
+    VFile again(Colon("Prefs.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile loaded(&again, nullptr);
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_EQ(ReadText(loaded, "/Settings/Name"), "kz");
+    int32_t size = 0;
+    EXPECT_TRUE(loaded.GetLong(Text("/Settings/Size"), size));
+    EXPECT_EQ(size, 12);
+}
+
+TEST_F(XmlPrefsFiles, LoadsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: no file
+        bool loads;
+        bool hasDocument;
+    } cases[] = {
+        {"missing.xml", "", true, false},
+        {"zero.xml", std::string("<R><A>x</A></R>\0<broken", 24), true, true},
+        {"bad.xml", "<R>\n<A></B></R>", false, true},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) Write(c.name, c.bytes);
+        VFile file(Colon(c.name), kTextKind, 0, 0);
+        VXmlPrefsFile prefs(&file, nullptr);
+        EXPECT_EQ(prefs.Load(), c.loads) << c.name;
+        EXPECT_EQ(prefs.GetDocument() != nullptr, c.hasDocument) << c.name;
+    }
+    Write("zero.xml", std::string("<R><A>x</A></R>\0<broken", 24));
+    VFile file(Colon("zero.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile prefs(&file, nullptr);
+    ASSERT_TRUE(prefs.Load());
+    EXPECT_EQ(ReadText(prefs, "/R/A"), "x");
+
+    Write("bad.xml", "<R>\n<A></B></R>");
+    VFile badFile(Colon("bad.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile bad(&badFile, nullptr);
+    EXPECT_FALSE(bad.Load());
+    ASSERT_NE(bad.GetLastError(), nullptr);
+    EXPECT_NE(Ascii(*bad.GetLastError()).find(" [line: 2, column: "), std::string::npos);
+
+    VXmlPrefsFile none(nullptr, nullptr);
+    EXPECT_FALSE(none.Load());
+}
+
+TEST_F(XmlPrefsFiles, NamespaceGoesOnACreatedRoot) {
+    VFile file(Colon("ns.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile prefs(&file, "urn:kz:prefs");
+    ASSERT_TRUE(prefs.SetText(Text("/P/A"), Text("a")));
+    ASSERT_EQ(prefs.Save(), 0);
+    EXPECT_NE(ReadBytes("ns.xml").find("<P xmlns=\"urn:kz:prefs\">"), std::string::npos);
+}
+
+TEST_F(XmlPrefsFiles, SaveWritesOnlyTheCurrentDocument) {
+    VFile file(Colon("p.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile prefs(&file, nullptr);
+    ASSERT_TRUE(prefs.SetText(Text("/P/A"), Text("old")));
+    ASSERT_EQ(prefs.Save(), 0);
+    prefs.Clear();
+    ASSERT_EQ(prefs.Save(), 0);
+    EXPECT_EQ(ReadBytes("p.xml"), "");
+
+    VFile lost(Colon("no-such-folder:p.xml"), kTextKind, 0, 0);
+    VXmlPrefsFile nowhere(&lost, nullptr);
+    ASSERT_TRUE(nowhere.SetText(Text("/P/A"), Text("a")));
+    EXPECT_NE(nowhere.Save(), 0);
 }
 
 } // namespace
