@@ -1,0 +1,580 @@
+#include "toolbox/system/VXmlPrefs.h"
+
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "toolbox/core/VMemoryMgr.h"
+
+using namespace xercesc;
+
+namespace {
+
+constexpr char kBufferId[] = "kz-xml-prefs";
+const XMLCh kImplementationLS[] = u"LS";
+const XMLCh kImplementationCore[] = u"Core";
+const XMLCh kNewLine[] = u"\r\n";
+const XMLCh kDefaultEncoding[] = u"UTF-8";
+
+// The parser's memory stays for the life of the process: DOM documents handed to
+// AttachDocument may outlive any one object.
+bool EnsureXerces() {
+    static const bool ready = [] {
+        try {
+            XMLPlatformUtils::Initialize();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }();
+    return ready;
+}
+
+std::u16string Units(const VString& s) {
+    std::u16string out;
+    if (s.GetCharSet() == kCharSetUnicode) {
+        const int32_t n = s.GetLength();
+        out.reserve(static_cast<size_t>(n > 0 ? n : 0));
+        for (int32_t i = 1; i <= n; ++i)
+            out += static_cast<char16_t>(s.GetUniChar(i));
+        return out;
+    }
+    VText text(s);
+    return Units(text);
+}
+
+void SetUnits(VString& out, const XMLCh* units) {
+    out.Clear(kCurrentElement);
+    if (!units) return;
+    const auto n = static_cast<int32_t>(XMLString::stringLen(units));
+    if (n > 0) out.SetFromUniBlock(reinterpret_cast<const UniChar*>(units), 0, n, nullptr);
+}
+
+bool NamesMatch(const DOMNode* node, const VString& name, bool qualified) {
+    const XMLCh* nodeName = qualified ? nullptr : node->getLocalName();
+    if (!nodeName) nodeName = node->getNodeName();
+    VText text;
+    SetUnits(text, nodeName);
+    return text.CompareLiteral(name, true) == 0;
+}
+
+bool HasColon(const VString& name) {
+    return name.FindUniChar(':', 1, false) > 0;
+}
+
+// The n-th child element of parent named name (n from 1), or null.
+DOMElement* FindChild(DOMElement* parent, const VString& name, int32_t n) {
+    const bool qualified = HasColon(name);
+    int32_t seen = 0;
+    for (DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        if (NamesMatch(child, name, qualified) && ++seen == n)
+            return static_cast<DOMElement*>(child);
+    }
+    return nullptr;
+}
+
+int32_t CountChildren(DOMElement* parent, const VString& name) {
+    const bool qualified = HasColon(name);
+    int32_t seen = 0;
+    for (DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE && NamesMatch(child, name, qualified))
+            ++seen;
+    return seen;
+}
+
+// Splits "name[n]" into its name and index; without an index n is 1. False for an index
+// that is not a number from 1 to the maximum.
+bool SplitIndex(const VString& component, VText& name, int32_t& n) {
+    name.FromString(component);
+    n = 1;
+    const int32_t bracket = component.FindUniChar('[', 1, false);
+    if (bracket <= 0) return true;
+    name.KeepSubString(1, bracket - 1);
+    int64_t value = 0;
+    int32_t digits = 0;
+    for (int32_t i = bracket + 1; i <= component.GetLength(); ++i) {
+        const UniChar c = component.GetUniChar(i);
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > kXmlMaxElementIndex) return false;
+        ++digits;
+    }
+    if (digits == 0 || value < 1) return false;
+    n = static_cast<int32_t>(value);
+    return true;
+}
+
+// Replaces the element's first child by node, or appends node to a childless element.
+void PutFirstChild(DOMElement* element, DOMNode* node) {
+    if (DOMNode* first = element->getFirstChild()) {
+        element->replaceChild(node, first);
+        first->release();
+    } else {
+        element->appendChild(node);
+    }
+}
+
+void SetElementText(DOMDocument* document, DOMElement* element, const VString& text) {
+    const std::u16string units = Units(text);
+    PutFirstChild(element, document->createTextNode(units.c_str()));
+}
+
+VText MacText(const char* bytes) {
+    VText text;
+    if (bytes) text.FromMacCString(bytes);
+    return text;
+}
+
+} // namespace
+
+bool DOMXPathLightErrorHandler::handleError(const DOMError& error) {
+    if (error.getSeverity() == DOMError::DOM_SEVERITY_WARNING) return true;
+    fError = true;
+    std::u16string text = error.getMessage() ? error.getMessage() : u"";
+    const DOMLocator* where = error.getLocation();
+    const auto line = where ? where->getLineNumber() : 0;
+    const auto column = where ? where->getColumnNumber() : 0;
+    const std::string place =
+        " [line: " + std::to_string(line) + ", column: " + std::to_string(column) + "]";
+    text.append(place.begin(), place.end());
+    fMessage.Clear(kCurrentElement);
+    fMessage.SetFromUniBlock(reinterpret_cast<const UniChar*>(text.data()), 0,
+                             static_cast<int32_t>(text.size()), nullptr);
+    return false;
+}
+
+namespace {
+
+// External DTDs, entities and schemas resolve to nothing: a document never makes the
+// parser read another file or address.
+class EmptyResourceResolver : public DOMLSResourceResolver {
+public:
+    DOMLSInput* resolveResource(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*,
+                                const XMLCh*) override {
+        auto* source = new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kBufferId);
+        return new Wrapper4InputSource(source, true);
+    }
+};
+
+EmptyResourceResolver gEmptyResolver;
+
+} // namespace
+
+VXmlNodePath::VXmlNodePath(const VString& path) : fPath(path) {}
+
+bool VXmlNodePath::NextComponent(VString& component) {
+    ++fCount;
+    if (fPath.GetLength() > 0 && fPath.GetUniChar(1) == '/') fPath.Delete(1, 1);
+    const int32_t length = fPath.GetLength();
+    if (length <= 0) return false;
+    const int32_t slash = fPath.FindUniChar('/', 1, false);
+    component.FromString(fPath);
+    if (slash <= 0) {
+        fPath.Clear(kCurrentElement);
+    } else {
+        component.KeepSubString(1, slash - 1);
+        fPath.Delete(1, slash);
+    }
+    return true;
+}
+
+VXmlComplexNode::VXmlComplexNode(const char* elementName, int32_t fieldCount)
+    : fElementName(MacText(elementName)), fFieldCount(fieldCount) {}
+
+VXmlPrefs::VXmlPrefs() {
+    EnsureXerces();
+}
+
+VXmlPrefs::~VXmlPrefs() {
+    Clear();
+    DisposeSerialized();
+    delete fNamespace;
+    delete fLastError;
+}
+
+void VXmlPrefs::SetNamespace(const char* uri) {
+    delete fNamespace;
+    fNamespace = nullptr;
+    if (!uri) return;
+    fNamespace = new VText;
+    if (fNamespace) fNamespace->FromMacCString(uri);
+}
+
+void VXmlPrefs::DisposeSerialized() {
+    if (fSerialized && gMemoryMgr) gMemoryMgr->DisposeHandle(fSerialized);
+    fSerialized = nullptr;
+}
+
+void VXmlPrefs::Clear() {
+    try {
+        if (fBuilder) {
+            fBuilder->getDomConfig()->setParameter(XMLUni::fgDOMErrorHandler,
+                                                   static_cast<const void*>(nullptr));
+            fBuilder->release();
+        } else if (fDocument) {
+            fDocument->release();
+        }
+    } catch (...) {
+    }
+    delete fErrorHandler;
+    fErrorHandler = nullptr;
+    fBuilder = nullptr;
+    fDocument = nullptr;
+}
+
+bool VXmlPrefs::ParseCString(const char* text) {
+    return Parse(text, text ? static_cast<int32_t>(std::strlen(text)) : 0);
+}
+
+bool VXmlPrefs::Parse(const char* text, int32_t length) {
+    Clear();
+    if (!text || length <= 0) return true;
+    if (!EnsureXerces()) return false;
+    try {
+        DOMImplementation* impl =
+            DOMImplementationRegistry::getDOMImplementation(kImplementationLS);
+        if (!impl) return false;
+        fBuilder = impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+        fErrorHandler = new (std::nothrow) DOMXPathLightErrorHandler;
+        if (!fBuilder || !fErrorHandler) {
+            Clear();
+            return false;
+        }
+        DOMConfiguration* config = fBuilder->getDomConfig();
+        config->setParameter(XMLUni::fgDOMNamespaces, true);
+        config->setParameter(XMLUni::fgXercesValidationErrorAsFatal, true);
+        config->setParameter(XMLUni::fgXercesContinueAfterFatalError, false);
+        config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+        config->setParameter(XMLUni::fgXercesLoadSchema, false);
+        config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        config->setParameter(XMLUni::fgDOMResourceResolver,
+                             static_cast<DOMLSResourceResolver*>(&gEmptyResolver));
+        config->setParameter(XMLUni::fgDOMErrorHandler,
+                             static_cast<DOMErrorHandler*>(fErrorHandler));
+
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text),
+                                 static_cast<XMLSize_t>(length), kBufferId, false);
+        Wrapper4InputSource input(&source, false);
+        SecurityManager limits;
+        config->setParameter(XMLUni::fgXercesSecurityManager, &limits);
+        try {
+            fDocument = fBuilder->parse(&input);
+        } catch (...) {
+        }
+        config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(nullptr));
+    } catch (...) {
+        if (!fErrorHandler || !fErrorHandler->HasError()) return false;
+    }
+    if (fErrorHandler && fErrorHandler->HasError()) {
+        auto* message = new VText(fErrorHandler->GetMessage());
+        if (message) {
+            delete fLastError;
+            fLastError = message;
+        }
+        return false;
+    }
+    if (!fDocument) return false;
+    const DOMElement* root = fDocument->getDocumentElement();
+    return root && root->getNodeType() == DOMNode::ELEMENT_NODE;
+}
+
+bool VXmlPrefs::AttachDocument(DOMDocument* document) {
+    Clear();
+    fDocument = document;
+    if (!document) return true;
+    try {
+        const DOMElement* root = document->getDocumentElement();
+        return root && root->getNodeType() == DOMNode::ELEMENT_NODE;
+    } catch (...) {
+        return false;
+    }
+}
+
+void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node) {
+    if (!fDocument || !EnsureXerces()) return;
+    DOMLSSerializer* writer = nullptr;
+    DOMLSOutput* output = nullptr;
+    MemBufFormatTarget* target = nullptr;
+    try {
+        DOMImplementation* impl =
+            DOMImplementationRegistry::getDOMImplementation(kImplementationLS);
+        if (!impl) return;
+        writer = impl->createLSSerializer();
+        output = impl->createLSOutput();
+        target = new MemBufFormatTarget(kXmlSerializeCapacity);
+        DOMConfiguration* config = writer->getDomConfig();
+        if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint))
+            config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
+        if (config->canSetParameter(XMLUni::fgDOMWRTBOM, true))
+            config->setParameter(XMLUni::fgDOMWRTBOM, true);
+        writer->setNewLine(kNewLine);
+        const XMLCh* encoding = fDocument->getXmlEncoding();
+        output->setEncoding(encoding && *encoding ? encoding : kDefaultEncoding);
+        output->setByteStream(target);
+        DOMNode* what = node;
+        if (!what || what == fDocument->getDocumentElement()) what = fDocument;
+        if (writer->write(what, output)) {
+            Handle copy = gMemoryMgr->NewHandleFromData(target->getRawBuffer(),
+                                                        static_cast<int32_t>(target->getLen()));
+            if (copy) {
+                DisposeSerialized();
+                fSerialized = copy;
+            }
+        }
+    } catch (...) {
+    }
+    delete target;
+    if (output) output->release();
+    if (writer) writer->release();
+}
+
+DOMElement* VXmlPrefs::Walk(const VString& path, bool create) {
+    if (!EnsureXerces()) return nullptr;
+    try {
+        VXmlNodePath components(path);
+        VText component;
+        if (!components.NextComponent(component)) return nullptr;
+        DOMElement* current = nullptr;
+        if (fDocument) {
+            DOMElement* root = fDocument->getDocumentElement();
+            if (!root || root->getNodeType() != DOMNode::ELEMENT_NODE ||
+                !NamesMatch(root, component, HasColon(component)))
+                return nullptr;
+            current = root;
+        } else {
+            if (!create) return nullptr;
+            DOMImplementation* impl =
+                DOMImplementationRegistry::getDOMImplementation(kImplementationCore);
+            if (!impl) return nullptr;
+            const std::u16string qname = Units(component);
+            const std::u16string uri = fNamespace ? Units(*fNamespace) : std::u16string();
+            DOMDocument* document =
+                impl->createDocument(fNamespace ? uri.c_str() : nullptr, qname.c_str(), nullptr);
+            if (!document) return nullptr;
+            Clear();
+            fDocument = document;
+            current = document->getDocumentElement();
+        }
+        VText name;
+        int32_t n = 1;
+        while (current && components.NextComponent(component)) {
+            if (!SplitIndex(component, name, n)) return nullptr;
+            DOMElement* child = FindChild(current, name, n);
+            if (!child && create) {
+                const std::u16string units = Units(name);
+                for (int32_t have = CountChildren(current, name); have < n; ++have)
+                    child = static_cast<DOMElement*>(
+                        current->appendChild(fDocument->createElement(units.c_str())));
+            }
+            current = child;
+        }
+        return current;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool VXmlPrefs::GetText(const char* path, VString& text) {
+    return GetText(MacText(path), text);
+}
+
+bool VXmlPrefs::GetText(const VString& path, VString& text) {
+    text.Clear(kCurrentElement);
+    DOMElement* element = Walk(path, false);
+    if (!element) return false;
+    try {
+        const DOMNode* first = element->getFirstChild();
+        if (first && first->getNodeType() == DOMNode::TEXT_NODE)
+            SetUnits(text, first->getNodeValue());
+    } catch (...) {
+    }
+    return true;
+}
+
+bool VXmlPrefs::GetLong(const char* path, int32_t& value) {
+    return GetLong(MacText(path), value);
+}
+
+bool VXmlPrefs::GetLong(const VString& path, int32_t& value) {
+    value = 0;
+    VText text;
+    if (!GetText(path, text)) return false;
+    value = text.GetLong(kCurrentElement);
+    return true;
+}
+
+bool VXmlPrefs::SetText(const char* path, const VString& text) {
+    return SetText(MacText(path), text);
+}
+
+bool VXmlPrefs::SetText(const VString& path, const VString& text) {
+    DOMElement* element = Walk(path, true);
+    if (!element) return false;
+    try {
+        SetElementText(fDocument, element, text);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool VXmlPrefs::SetLong(const char* path, int32_t value) {
+    return SetLong(MacText(path), value);
+}
+
+bool VXmlPrefs::SetLong(const VString& path, int32_t value) {
+    VText text;
+    text.SetLongText(value, kNumberFormatDecimal);
+    return SetText(path, text);
+}
+
+void VXmlPrefs::SetComment(const char* path, const VString& text) {
+    SetComment(MacText(path), text);
+}
+
+void VXmlPrefs::SetComment(const VString& path, const VString& text) {
+    DOMElement* element = Walk(path, true);
+    if (!element) return;
+    try {
+        for (DOMNode* child = element->getFirstChild(); child;) {
+            DOMNode* next = child->getNextSibling();
+            if (child->getNodeType() == DOMNode::COMMENT_NODE)
+                element->removeChild(child)->release();
+            child = next;
+        }
+        const std::u16string units = Units(text);
+        DOMComment* comment = fDocument->createComment(units.c_str());
+        if (DOMNode* first = element->getFirstChild())
+            element->insertBefore(comment, first);
+        else
+            element->appendChild(comment);
+    } catch (...) {
+    }
+}
+
+bool VXmlPrefs::GetRecord(const char* path, VXmlComplexNode& record) {
+    return GetRecord(MacText(path), record);
+}
+
+bool VXmlPrefs::GetRecord(const VString& path, VXmlComplexNode& record) {
+    DOMElement* element = Walk(path, false);
+    if (!element) return false;
+    bool any = false;
+    try {
+        VText name;
+        VText value;
+        for (int32_t i = 1; i <= record.GetFieldCount(); ++i) {
+            record.GetFieldName(i, name);
+            DOMElement* field = FindChild(element, name, 1);
+            const DOMNode* first = field ? field->getFirstChild() : nullptr;
+            if (!first) continue;
+            SetUnits(value, first->getNodeValue());
+            record.SetFieldValue(i, value);
+            any = true;
+        }
+    } catch (...) {
+    }
+    return any;
+}
+
+bool VXmlPrefs::SetRecord(const char* path, const VXmlComplexNode& record) {
+    return SetRecord(MacText(path), record);
+}
+
+bool VXmlPrefs::SetRecord(const VString& path, const VXmlComplexNode& record) {
+    DOMElement* element = Walk(path, true);
+    if (!element) return false;
+    try {
+        VText name;
+        VText value;
+        for (int32_t i = 1; i <= record.GetFieldCount(); ++i) {
+            record.GetFieldName(i, name);
+            DOMElement* field = FindChild(element, name, 1);
+            if (!field) {
+                const std::u16string units = Units(name);
+                field = static_cast<DOMElement*>(
+                    element->appendChild(fDocument->createElement(units.c_str())));
+            }
+            record.GetFieldValue(i, value);
+            SetElementText(fDocument, field, value);
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+namespace {
+
+VText IndexedPath(const VText& base, int32_t index) {
+    VText path(base);
+    path.AppendUniChar('[');
+    path.AppendLong(index, kNumberFormatDecimal);
+    path.AppendUniChar(']');
+    return path;
+}
+
+VText ChildPath(const VString& path, const VString& name) {
+    VText base(path);
+    base.AppendUniChar('/');
+    base.AppendString(name);
+    return base;
+}
+
+} // namespace
+
+bool VXmlPrefs::GetElementList(const char* path, const char* elementName,
+                               const VXmlComplexNode& prototype, VListOf<VXmlComplexNode*>& list) {
+    return GetElementList(MacText(path), MacText(elementName), prototype, list);
+}
+
+bool VXmlPrefs::GetElementList(const VString& path, const VString& elementName,
+                               const VXmlComplexNode& prototype, VListOf<VXmlComplexNode*>& list) {
+    const VText base = ChildPath(path, elementName);
+    int32_t read = 0;
+    for (int32_t i = 1; i <= kXmlMaxElementIndex; ++i) {
+        VXmlComplexNode* record = prototype.Clone();
+        if (!record) break;
+        if (!GetRecord(IndexedPath(base, i), *record)) {
+            delete record;
+            break;
+        }
+        list.AddTail(record);
+        ++read;
+    }
+    if (read == 0) {
+        list.DeleteAll(true);
+        return false;
+    }
+    return true;
+}
+
+bool VXmlPrefs::SetElementList(const char* path, VListOf<VXmlComplexNode*>& list) {
+    return SetElementList(MacText(path), list);
+}
+
+bool VXmlPrefs::SetElementList(const VString& path, VListOf<VXmlComplexNode*>& list) {
+    const int32_t count = list.GetCount();
+    const VXmlComplexNode* first = count > 0 ? list.GetFirst() : nullptr;
+    if (!first) return true;
+    const VText name(first->GetElementName());
+    const VText base = ChildPath(path, name);
+    for (int32_t i = 1; i <= count; ++i)
+        if (const VXmlComplexNode* record = list.GetItem(i))
+            SetRecord(IndexedPath(base, i), *record);
+    // A shortened list must read back short: the surplus elements go.
+    if (DOMElement* parent = Walk(path, false)) {
+        try {
+            while (DOMElement* extra = FindChild(parent, name, count + 1))
+                parent->removeChild(extra)->release();
+        } catch (...) {
+        }
+    }
+    return true;
+}
