@@ -320,28 +320,6 @@ void VArrayValue::LinkTo(VArrayValue* other) {
     }
 }
 
-template <typename Set> int32_t VArrayValue::Append(bool growLinked, Set set) {
-    int32_t remembered = fCurrent;
-    int32_t index = fCount + 1;
-    if (index < 1) return 0;
-    SetCount(index, false);
-    if (fCount != index) return 0;
-    fCurrent = index;
-    if (growLinked && fGroup) {
-        for (int32_t i = 1; i <= fGroup->GetCount(); ++i) {
-            auto* member = static_cast<VArrayValue*>(fGroup->GetItem(i));
-            if (!member || member == this) continue;
-            int32_t e = member->fCount + 1;
-            member->SetCount(e, false);
-            if (e != index) member->MoveElements(index, index + 1, e - index);
-        }
-    }
-    set();
-    int32_t answer = fCurrent;
-    fCurrent = std::min(remembered, fCount);
-    return answer;
-}
-
 int32_t VArrayValue::AppendBoolean(bool value, bool growLinked) {
     return Append(growLinked, [&] { FromBoolean(value, kCurrentElement); });
 }

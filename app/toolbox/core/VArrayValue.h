@@ -122,6 +122,8 @@ protected:
     template <typename Compare>
     int32_t FindWith(int32_t start, bool forward, bool scanForward, int32_t code, bool invertCodes,
                      Compare compare) const;
+    // Steps 1 to 4 of every append; calls set with the current element set to the new one.
+    template <typename Set> int32_t Append(bool growLinked, Set set);
     void ResortIfKept() {
         if (fKeptSorted) Sort(false);
     }
@@ -146,8 +148,6 @@ protected:
 private:
     // Exchanges two 0-based elements, their index entries and the current element.
     void Exchange(int32_t a, int32_t b, int32_t* indexList);
-    // Steps 1 to 4 of every append; calls set with the current element set to the new one.
-    template <typename Set> int32_t Append(bool growLinked, Set set);
 };
 
 template <typename Compare>
@@ -198,4 +198,26 @@ int32_t VArrayValue::FindWith(int32_t start, bool forward, bool scanForward, int
         if (hit) return position;
     }
     return kNotFound;
+}
+
+template <typename Set> int32_t VArrayValue::Append(bool growLinked, Set set) {
+    int32_t remembered = fCurrent;
+    int32_t index = fCount + 1;
+    if (index < 1) return 0;
+    SetCount(index, false);
+    if (fCount != index) return 0;
+    fCurrent = index;
+    if (growLinked && fGroup) {
+        for (int32_t i = 1; i <= fGroup->GetCount(); ++i) {
+            auto* member = static_cast<VArrayValue*>(fGroup->GetItem(i));
+            if (!member || member == this) continue;
+            int32_t e = member->fCount + 1;
+            member->SetCount(e, false);
+            if (e != index) member->MoveElements(index, index + 1, e - index);
+        }
+    }
+    set();
+    int32_t answer = fCurrent;
+    fCurrent = remembered < fCount ? remembered : fCount;
+    return answer;
 }
