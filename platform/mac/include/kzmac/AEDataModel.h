@@ -23,11 +23,13 @@ typedef int16_t AEReturnID;
 typedef int32_t AETransactionID;
 
 enum : DescType {
-    typeNull = 0x6E756C6C,                // 'null'
-    typeWildCard = 0x2A2A2A2A,            // '****'
-    typeAEList = 0x6C697374,              // 'list'
-    typeFSRef = 0x66737266,               // 'fsrf'
-    typeFSS = 0x66737320,                 // 'fss '
+    typeNull = 0x6E756C6C,     // 'null'
+    typeWildCard = 0x2A2A2A2A, // '****'
+    typeAEList = 0x6C697374,   // 'list'
+    typeFSRef = 0x66737266,    // 'fsrf'
+    typeFSS = 0x66737320,      // 'fss '
+};
+enum : DescType {
     typeAppleEvent = 0x61657674,          // 'aevt'
     typeProcessSerialNumber = 0x70736E20, // 'psn '
 };
