@@ -1,5 +1,8 @@
 // A list's handle holds its items one after another: type (4 bytes), size (4 bytes), the data
-// and padding to 4 bytes, in host order. A descriptor whose handle is not live is refused.
+// and padding to 4 bytes, in host order. An event's handle holds its class, id, return id (2
+// bytes and 2 of padding), transaction id, then its address as one such item, then its
+// parameters, each a keyword (4 bytes) before an item. A descriptor whose handle is not live is
+// refused.
 #include "AEDescriptors.h"
 
 #include <kzmac/MacMemory.h>
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,9 +58,119 @@ bool FindItem(const uint8_t* data, Size size, long index, Item& out, long* count
     return false;
 }
 
+struct Entry {
+    AEKeyword keyword;
+    DescType type;
+    std::vector<uint8_t> data;
+};
+
+constexpr Size kEventFixedHeader = 16;
+
+void PutItem(std::vector<uint8_t>& out, DescType type, const uint8_t* data, Size size) {
+    const size_t at = out.size();
+    out.resize(at + kItemHeader + static_cast<size_t>(Padded(size)), 0);
+    const uint32_t length = static_cast<uint32_t>(size);
+    std::memcpy(out.data() + at, &type, 4);
+    std::memcpy(out.data() + at + 4, &length, 4);
+    if (size > 0) std::memcpy(out.data() + at + kItemHeader, data, static_cast<size_t>(size));
+}
+
+// One item at pos; false when it runs past the end.
+bool TakeItem(const uint8_t* data, Size size, Size& pos, DescType& type, const uint8_t*& bytes,
+              Size& length) {
+    if (size - pos < kItemHeader) return false;
+    uint32_t n;
+    std::memcpy(&type, data + pos, 4);
+    std::memcpy(&n, data + pos + 4, 4);
+    if (n > static_cast<uint32_t>(size - pos - kItemHeader)) return false;
+    bytes = data + pos + kItemHeader;
+    length = static_cast<Size>(n);
+    pos += std::min(size - pos, kItemHeader + Padded(length));
+    return true;
+}
+
+bool ParseList(const uint8_t* data, Size size, std::vector<Entry>& out) {
+    Size pos = 0;
+    while (pos < size) {
+        DescType type;
+        const uint8_t* bytes;
+        Size length;
+        if (!TakeItem(data, size, pos, type, bytes, length)) return false;
+        out.push_back(Entry{0, type, std::vector<uint8_t>(bytes, bytes + length)});
+    }
+    return true;
+}
+
+void WriteList(const std::vector<Entry>& entries, std::vector<uint8_t>& out) {
+    for (const Entry& e : entries)
+        PutItem(out, e.type, e.data.data(), static_cast<Size>(e.data.size()));
+}
+
+// The fixed header and address as raw bytes, and the parameters.
+bool ParseEvent(const uint8_t* data, Size size, std::vector<uint8_t>& head,
+                std::vector<Entry>& params) {
+    if (size < kEventFixedHeader) return false;
+    Size pos = kEventFixedHeader;
+    DescType type;
+    const uint8_t* bytes;
+    Size length;
+    if (!TakeItem(data, size, pos, type, bytes, length)) return false;
+    head.assign(data, data + pos);
+    while (pos < size) {
+        if (size - pos < 4) return false;
+        AEKeyword keyword;
+        std::memcpy(&keyword, data + pos, 4);
+        pos += 4;
+        if (!TakeItem(data, size, pos, type, bytes, length)) return false;
+        params.push_back(Entry{keyword, type, std::vector<uint8_t>(bytes, bytes + length)});
+    }
+    return true;
+}
+
+OSErr StoreBytes(Handle h, const std::vector<uint8_t>& bytes) {
+    SetHandleSize(h, static_cast<Size>(bytes.size()));
+    if (MemError() != noErr) return MemError();
+    if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+    return noErr;
+}
+
+// The live data of an event descriptor.
+OSErr EventData(const AppleEvent* event, const uint8_t*& data, Size& size) {
+    if (!event) return paramErr;
+    if (event->descriptorType != typeAppleEvent) return errAEWrongDataType;
+    if (!event->dataHandle || !DataOf(event, data, size)) return errAENotAEDesc;
+    return noErr;
+}
+
+AEReturnID gLastReturnID = 0;
+
 } // namespace
 
 namespace kzplat::ae {
+
+OSErr ReadEventHeader(const AppleEvent* event, EventHeader& out) {
+    const uint8_t* data;
+    Size size;
+    OSErr err = EventData(event, data, size);
+    if (err != noErr) return err;
+    std::vector<uint8_t> head;
+    std::vector<Entry> params;
+    if (!ParseEvent(data, size, head, params)) return errAENotAEDesc;
+    std::memcpy(&out.eventClass, data, 4);
+    std::memcpy(&out.eventID, data + 4, 4);
+    std::memcpy(&out.returnID, data + 8, 2);
+    std::memcpy(&out.transactionID, data + 12, 4);
+    uint32_t length;
+    std::memcpy(&out.addressType, data + kEventFixedHeader, 4);
+    std::memcpy(&length, data + kEventFixedHeader + 4, 4);
+    const uint8_t* address = data + kEventFixedHeader + kItemHeader;
+    out.address.assign(address, address + length);
+    return noErr;
+}
+
+void ResetForTest() {
+    gLastReturnID = 0;
+}
 
 OSErr CreateList(AEDescList* list) {
     if (!list) return paramErr;
@@ -158,6 +272,113 @@ OSErr AEGetNthPtr(const AEDescList* theAEDescList, long index, DescType desiredT
     const Size n = std::min(item.size, maximumSize);
     if (n > 0) std::memcpy(dataPtr, item.data, static_cast<size_t>(n));
     return noErr;
+}
+
+OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord,
+                   AEDescList* resultList) {
+    if (!resultList) return paramErr;
+    resultList->descriptorType = typeNull;
+    resultList->dataHandle = nullptr;
+    if (factoringPtr || factoredSize != 0 || isRecord) return paramErr;
+    return kzplat::ae::CreateList(resultList);
+}
+
+OSErr AEPutPtr(AEDescList* theAEDescList, long index, DescType typeCode, const void* dataPtr,
+               Size dataSize) {
+    if (!theAEDescList || dataSize < 0 || (dataSize > 0 && !dataPtr)) return paramErr;
+    if (theAEDescList->descriptorType != typeAEList) return errAEWrongDataType;
+    const uint8_t* data;
+    Size size;
+    if (!theAEDescList->dataHandle || !DataOf(theAEDescList, data, size)) return errAENotAEDesc;
+    std::vector<Entry> items;
+    if (!ParseList(data, size, items)) return errAENotAEDesc;
+    const long count = static_cast<long>(items.size());
+    if (index < 0 || index > count + 1) return errAEIllegalIndex;
+    if (index == 0 || index == count + 1)
+        return kzplat::ae::AppendItem(theAEDescList, typeCode, dataPtr, dataSize);
+    const uint8_t* bytes = static_cast<const uint8_t*>(dataPtr);
+    items[static_cast<size_t>(index - 1)] =
+        Entry{0, typeCode, std::vector<uint8_t>(bytes, bytes + dataSize)};
+    std::vector<uint8_t> out;
+    WriteList(items, out);
+    return StoreBytes(theAEDescList->dataHandle, out);
+}
+
+OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID,
+                         const AEAddressDesc* target, AEReturnID returnID,
+                         AETransactionID transactionID, AppleEvent* result) {
+    if (!result) return paramErr;
+    result->descriptorType = typeNull;
+    result->dataHandle = nullptr;
+    if (!target) return paramErr;
+    const uint8_t* address;
+    Size addressSize;
+    if (!DataOf(target, address, addressSize)) return errAENotAEDesc;
+    if (returnID == kAutoGenerateReturnID) {
+        gLastReturnID = static_cast<AEReturnID>(gLastReturnID >= 0x7FFF ? 1 : gLastReturnID + 1);
+        returnID = gLastReturnID;
+    }
+    std::vector<uint8_t> bytes(kEventFixedHeader, 0);
+    std::memcpy(bytes.data(), &theAEEventClass, 4);
+    std::memcpy(bytes.data() + 4, &theAEEventID, 4);
+    std::memcpy(bytes.data() + 8, &returnID, 2);
+    std::memcpy(bytes.data() + 12, &transactionID, 4);
+    PutItem(bytes, target->descriptorType, address, addressSize);
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    if (!h) return MemError();
+    std::memcpy(*h, bytes.data(), bytes.size());
+    result->descriptorType = typeAppleEvent;
+    result->dataHandle = h;
+    return noErr;
+}
+
+OSErr AEPutParamDesc(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, const AEDesc* theAEDesc) {
+    if (!theAEDesc) return paramErr;
+    const uint8_t* data;
+    Size size;
+    OSErr err = EventData(theAppleEvent, data, size);
+    if (err != noErr) return err;
+    const uint8_t* value;
+    Size valueSize;
+    if (!DataOf(theAEDesc, value, valueSize)) return errAENotAEDesc;
+    std::vector<uint8_t> head;
+    std::vector<Entry> params;
+    if (!ParseEvent(data, size, head, params)) return errAENotAEDesc;
+    Entry entry{theAEKeyword, theAEDesc->descriptorType,
+                std::vector<uint8_t>(value, value + valueSize)};
+    auto same = std::find_if(params.begin(), params.end(),
+                             [&](const Entry& e) { return e.keyword == theAEKeyword; });
+    if (same != params.end())
+        *same = std::move(entry);
+    else
+        params.push_back(std::move(entry));
+    for (const Entry& e : params) {
+        const size_t at = head.size();
+        head.resize(at + 4);
+        std::memcpy(head.data() + at, &e.keyword, 4);
+        PutItem(head, e.type, e.data.data(), static_cast<Size>(e.data.size()));
+    }
+    return StoreBytes(theAppleEvent->dataHandle, head);
+}
+
+OSErr AEGetParamDesc(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType desiredType,
+                     AEDesc* result) {
+    if (!result) return paramErr;
+    result->descriptorType = typeNull;
+    result->dataHandle = nullptr;
+    const uint8_t* data;
+    Size size;
+    OSErr err = EventData(theAppleEvent, data, size);
+    if (err != noErr) return err;
+    std::vector<uint8_t> head;
+    std::vector<Entry> params;
+    if (!ParseEvent(data, size, head, params)) return errAENotAEDesc;
+    for (const Entry& e : params) {
+        if (e.keyword != theAEKeyword) continue;
+        if (desiredType != typeWildCard && desiredType != e.type) return errAECoercionFail;
+        return AECreateDesc(e.type, e.data.data(), static_cast<Size>(e.data.size()), result);
+    }
+    return errAEDescNotFound;
 }
 
 } // extern "C"

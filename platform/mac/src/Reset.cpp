@@ -1,8 +1,10 @@
 // Brings the stand-ins back to their start state between tests.
 #include <kzmac/Test.h>
 
+#include "AEDescriptors.h"
 #include "Clock.h"
 #include "FileState.h"
+#include "ProcessState.h"
 #include "ScrapState.h"
 #include "ScriptState.h"
 #include "SystemState.h"
@@ -27,6 +29,9 @@ void ResetForTest() {
     scrap::Reset();
     nav::Reset();
     ResetEventsAndSystem();
+    processes::Reset();
+    launches::Reset();
+    ae::ResetForTest();
 }
 
 } // namespace kzplat

@@ -94,3 +94,23 @@ void ScriptNavReply(const NavScript& reply);
 void SetUnscriptedRequestHandler(void (*handler)(const char* text));
 
 } // namespace kzplat
+
+#include <kzmac/Files.h>
+
+namespace kzplat {
+
+// One Apple event sent to the desktop, in sending order.
+struct LaunchRecord {
+    OSType eventClass = 0;
+    OSType eventID = 0;
+    // The direct parameter's file specifications, and the POSIX path each names ("" for none).
+    std::vector<FSSpec> items;
+    std::vector<std::string> paths;
+    // What the host's opener was given, or would have been: the file URL of each folder to show.
+    std::vector<std::string> targets;
+    // The opener processes started (KZ_ALLOW_LAUNCH=1 only), one per target.
+    std::vector<int> pids;
+};
+const std::vector<LaunchRecord>& Launches();
+
+} // namespace kzplat

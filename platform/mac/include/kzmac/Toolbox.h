@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kzmac/AEDataModel.h>
+#include <kzmac/AppleEvents.h>
 #include <kzmac/Aliases.h>
 #include <kzmac/CFArray.h>
 #include <kzmac/CarbonEvents.h>
@@ -24,6 +25,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/Navigation.h>
+#include <kzmac/Processes.h>
 #include <kzmac/QDDevices.h>
 #include <kzmac/QDRandom.h>
 #include <kzmac/QuickDraw.h>
