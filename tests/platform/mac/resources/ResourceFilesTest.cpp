@@ -72,7 +72,7 @@ std::vector<uint8_t> EmptyMapBytes() {
 
 class ResourceFiles : public kztest::FileTest {
 protected:
-    // The specification of an item (which need not exist) in a folder of the test folder.
+    // The file specification of an item (which need not exist) in a folder of the test folder.
     FSSpec Spec(const std::string& name, const std::string& folder = "") const {
         FSRef dir = Ref(folder.empty() ? dir_ : P(folder));
         FSCatalogInfo ci{};
