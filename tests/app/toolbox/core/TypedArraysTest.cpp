@@ -453,3 +453,26 @@ TEST(VBlob, ClonesItsBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// Handles that move at every resize catch element addresses held across allocations.
+TEST(VArrayString, OwnedElementsSurviveMovingHandles) {
+    kzplat::SetHeapScramble(true);
+    std::unique_ptr<VArrayString> a(NewStrings({"d", nullptr, "b", "c", "a"}));
+    VArrayLong partner(5);
+    partner.LinkTo(a.get());
+    a->Sort(true);
+    EXPECT_EQ(Texts(*a), (std::vector<std::string>{"d", "c", "b", "a", "<empty>"}));
+    std::unique_ptr<VValue> clone(a->Clone());
+    VArrayString back;
+    EXPECT_EQ(Loaded(back, Saved(*a, 0, kByteOrderBigEndian), kByteOrderBigEndian, nullptr), 0);
+    EXPECT_EQ(Texts(back), Texts(*a));
+    a->DeleteElements(2, 2);
+    a->InsertElements(1, 1, false);
+    EXPECT_EQ(Texts(*a), (std::vector<std::string>{"<empty>", "d", "a", "<empty>"}));
+    EXPECT_EQ(Texts(*static_cast<VArrayString*>(clone.get())).size(), 5u);
+    kzplat::SetHeapScramble(false);
+}
+
+} // namespace
