@@ -7,6 +7,7 @@
 #include "toolbox/core/VArrayValue.h"
 
 class VPictData;
+class VResourceFile;
 
 // Element size of the owned-object arrays: a 32-bit reference.
 constexpr int32_t kElementSizeRef = 4;
@@ -77,6 +78,9 @@ public:
     // Appends the object itself; answers the new index (0 when it could not be added, the
     // object then being deleted).
     int32_t AppendStringPtr(VString* string, bool growLinked);
+    // The strings of the file's 'STR#' list id replace the elements. Defined with the resource
+    // files, so only their users link it.
+    void LoadStringList(VResourceFile* file, int16_t id);
 
 protected:
     VArrayString(const VArrayString& source);

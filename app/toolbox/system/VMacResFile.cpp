@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VString.h"
+#include "toolbox/core/VTypedArrays.h"
+#include "toolbox/core/VUniString.h"
 #include "toolbox/system/VResourceFile.h"
 
 namespace {
@@ -40,6 +43,17 @@ public:
 void ToPName(const VString* name, Str255 pname) {
     pname[0] = 0;
     if (name) name->ToPString(pname, kMaxByteBufferLength, kCharSetMac);
+}
+
+// A new array of count elements, or null when it or its elements cannot be had.
+template <typename Array> Array* NewArray(int32_t count) {
+    if (count < 0) return nullptr;
+    auto* array = new Array(count);
+    if (array && array->GetCount() != count) {
+        delete array;
+        return nullptr;
+    }
+    return array;
 }
 
 } // namespace
@@ -197,6 +211,64 @@ int16_t VMacResFile::GetResourceId(Handle resource) {
     short id = 0;
     GetResInfo(resource, &id, nullptr, nullptr);
     return ResError() == noErr ? id : 0;
+}
+
+VArrayLong* VMacResFile::GetTypes() {
+    if (!IsOpen()) return nullptr;
+    CurrentFile use(fRefNum);
+    if (!use.ok()) return nullptr;
+    auto* types = NewArray<VArrayLong>(fSearchChain ? CountTypes() : Count1Types());
+    if (!types) return nullptr;
+    for (int32_t n = 1; n <= types->GetCount(); ++n) {
+        ResType type = 0;
+        if (fSearchChain)
+            GetIndType(&type, static_cast<short>(n));
+        else
+            Get1IndType(&type, static_cast<short>(n));
+        types->FromLong(static_cast<int32_t>(type), n);
+    }
+    return types;
+}
+
+Handle VMacResFile::IndexedEntry(ResType type, int32_t index) const {
+    NoLoad entryOnly;
+    const auto i = static_cast<short>(index);
+    return fSearchChain ? ::GetIndResource(type, i) : ::Get1IndResource(type, i);
+}
+
+VArrayString* VMacResFile::GetResourceNames(ResType type) {
+    if (!IsOpen()) return nullptr;
+    CurrentFile use(fRefNum);
+    if (!use.ok()) return nullptr;
+    auto* names =
+        NewArray<VArrayString>(fSearchChain ? ::CountResources(type) : Count1Resources(type));
+    if (!names) return nullptr;
+    for (int32_t n = 1; n <= names->GetCount(); ++n) {
+        Str255 pname = {0};
+        if (Handle h = IndexedEntry(type, n)) GetResInfo(h, nullptr, nullptr, pname);
+        auto* name = new VStr<kMaxByteBufferLength>;
+        if (!name || !name->FromPString(pname, kCharSetMac)) {
+            delete name;
+            delete names;
+            return nullptr;
+        }
+        names->SetStringPtr(name, n);
+    }
+    return names;
+}
+
+VArrayWord* VMacResFile::GetResourceIds(ResType type) {
+    if (!IsOpen()) return nullptr;
+    CurrentFile use(fRefNum);
+    if (!use.ok()) return nullptr;
+    auto* ids = NewArray<VArrayWord>(fSearchChain ? ::CountResources(type) : Count1Resources(type));
+    if (!ids) return nullptr;
+    for (int32_t n = 1; n <= ids->GetCount(); ++n) {
+        short id = 0;
+        if (Handle h = IndexedEntry(type, n)) GetResInfo(h, &id, nullptr, nullptr);
+        ids->FromWord(id, n);
+    }
+    return ids;
 }
 
 int16_t VMacResFile::GetUniqueId(ResType type) {

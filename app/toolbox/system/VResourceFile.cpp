@@ -2,11 +2,15 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VString.h"
+#include "toolbox/core/VUniString.h"
 #include "toolbox/system/ResourceStrings.h"
 
 namespace {
@@ -124,4 +128,68 @@ void VResourceFile::ResolveStringReference(VString& target, const uint8_t* text)
     const int16_t id = WordOf(text, 2, comma - 2);
     const int16_t index = comma <= length ? WordOf(text, comma + 1, length - comma) : 0;
     GetIndString(target, id, index);
+}
+
+VResourceFile::ListAppend VResourceFile::AppendList(int16_t id, VArrayString& array) {
+    Handle h = GetResource(kResTypeStringList, id, nullptr);
+    if (!h) return ListAppend::Missing;
+    ListAppend result = ListAppend::Failed;
+    const int32_t before = array.GetCount();
+    if (const auto* data = static_cast<const uint8_t*>(LockResource(h))) {
+        const int32_t size = GetResourceSize(h);
+        // A damaged negative count adds nothing rather than dropping the array's elements.
+        const int32_t count =
+            size >= 2
+                ? std::max(0, static_cast<int32_t>(static_cast<int16_t>((data[0] << 8) | data[1])))
+                : 0;
+        if (before <= INT32_MAX - count) {
+            array.SetCount(before + count, false);
+            if (array.GetCount() == before + count) result = ListAppend::Added;
+        }
+        int32_t at = 2;
+        uint8_t pstr[256];
+        for (int32_t k = 1; result == ListAppend::Added && k <= count; ++k) {
+            // Items past the end of a short list are empty.
+            pstr[0] = 0;
+            if (at < size) at += CopyPString(data + at, size - at, pstr);
+            auto* item = new VStr<kMaxByteBufferLength>;
+            if (!item || !item->FromPString(pstr, kCharSetMac)) {
+                delete item;
+                result = ListAppend::Failed;
+                break;
+            }
+            array.SetStringPtr(item, before + k);
+        }
+        if (result != ListAppend::Added) array.SetCount(before, false);
+    }
+    UnlockResource(h);
+    ReleaseResourceHandle(h);
+    // The released list may be the cached one.
+    ClearStringCache();
+    return result;
+}
+
+void VResourceFile::AppendStringList(int16_t id, VArrayString* array) {
+    if (array) AppendList(id, *array);
+}
+
+void VResourceFile::LoadStringList(int16_t id, VArrayString* array) {
+    if (!array) return;
+    // The old elements go only once the new ones are in, so running out of memory keeps them.
+    const int32_t before = array->GetCount();
+    switch (AppendList(id, *array)) {
+    case ListAppend::Added:
+        array->DeleteElements(1, before);
+        array->SetCurrentElement(0);
+        break;
+    case ListAppend::Missing:
+        array->SetCount(0, false);
+        break;
+    case ListAppend::Failed:
+        break;
+    }
+}
+
+void VArrayString::LoadStringList(VResourceFile* file, int16_t id) {
+    if (file) file->LoadStringList(id, this);
 }

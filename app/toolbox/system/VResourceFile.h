@@ -10,6 +10,9 @@
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VStack.h"
 
+class VArrayLong;
+class VArrayString;
+class VArrayWord;
 class VString;
 
 constexpr ResType kResTypeString = 0x53545220;     // 'STR '
@@ -54,7 +57,14 @@ public:
     // index from 1; -1 when there is none.
     virtual int16_t GetIdByIndex(ResType type, int16_t index) = 0;
     virtual int16_t GetResourceId(Handle resource) = 0;
+    // The arrays are the caller's; null without a file or without the memory for them.
+    // Element n is the n-th type.
+    virtual VArrayLong* GetTypes() = 0;
     virtual int16_t GetUniqueId(ResType type) = 0;
+    // Element n is the name of the n-th resource of the type.
+    virtual VArrayString* GetResourceNames(ResType type) = 0;
+    // Element n is the id of the n-th resource of the type.
+    virtual VArrayWord* GetResourceIds(ResType type) = 0;
     virtual void ReleaseResourceHandle(Handle resource) = 0;
     virtual void ReleaseResource(ResType type, int16_t id) = 0;
     // Writes the file's changes; the Resource Manager's error, or kErrNoResFile.
@@ -93,6 +103,12 @@ public:
     // A length-byte text ":id" or ":id,index" names a resource string; any other text is
     // taken as it is.
     void ResolveStringReference(VString& target, const uint8_t* text);
+    // The array then holds the strings of 'STR#' id and nothing else; a missing list empties
+    // it. Without the memory for the strings the array stays as it was.
+    void LoadStringList(int16_t id, VArrayString* array);
+    // Adds the strings of 'STR#' id after the array's elements; a missing list, or running out
+    // of memory, leaves the array as it was.
+    void AppendStringList(int16_t id, VArrayString* array);
 
 protected:
     void ClearStringCache();
@@ -100,6 +116,9 @@ protected:
     void ForgetCachedList(Handle resource);
 
 private:
+    enum class ListAppend { Added, Missing, Failed };
+    ListAppend AppendList(int16_t id, VArrayString& array);
+
     int32_t fUserData = 0;
     Handle fCachedList = nullptr;
     int16_t fCachedListId = kNoCachedList;
@@ -124,7 +143,10 @@ public:
     int16_t GetIdByPName(ResType type, const uint8_t* name) override;
     int16_t GetIdByIndex(ResType type, int16_t index) override;
     int16_t GetResourceId(Handle resource) override;
+    VArrayLong* GetTypes() override;
     int16_t GetUniqueId(ResType type) override;
+    VArrayString* GetResourceNames(ResType type) override;
+    VArrayWord* GetResourceIds(ResType type) override;
     void ReleaseResourceHandle(Handle resource) override;
     void ReleaseResource(ResType type, int16_t id) override;
     int32_t Update() override;
@@ -159,6 +181,8 @@ public:
 private:
     // The entry of (type, id) without its data, in this file or the chain by the flag.
     Handle FindEntry(ResType type, int16_t id) const;
+    // The index-th entry of the type without its data, in this file or the chain by the flag.
+    Handle IndexedEntry(ResType type, int32_t index) const;
     // Removes the entry, when it is this file's, and disposes of its handle.
     bool RemoveEntry(Handle resource);
 

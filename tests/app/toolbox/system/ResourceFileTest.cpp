@@ -7,15 +7,24 @@
 #include <kzmac/Test.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CharsetTestSupport.h"
+#include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
+#include "toolbox/core/VTypedArrays.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/IntlStringServices.h"
+#include "toolbox/system/VIntlConverterData.h"
+#include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VResourceFile.h"
 
 namespace {
@@ -522,6 +531,307 @@ TEST_F(ResourceFileTest, StringsReadTheirResourcesThroughTheFile) {
     s.FromMacCString("stale");
     s.FromStringResource(nullptr, 200, 1, nullptr);
     EXPECT_EQ(Text(s), "");
+}
+
+// The arrays hold Unicode strings: their names and lists convert through a Western manager.
+class ResourceArrayTest : public ResourceFileTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kzcharset::InstallResources(fTables, kzcharset::ApplicationTables()));
+        fConverter = new VIntlConverterData(0, static_cast<const char*>(nullptr));
+        fManager = new VIntlMgr;
+        kzcharset::FakeLanguageSource source(fConverter);
+        ASSERT_EQ(fManager->Init(1033, source), 0);
+        gDefaultIntlMgr = fManager;
+        SetStringServices(&fServices);
+        ResourceFileTest::SetUp();
+    }
+    void TearDown() override {
+        ResourceFileTest::TearDown();
+        SetStringServices(nullptr);
+        gDefaultIntlMgr = nullptr;
+        if (fManager) fManager->Release();
+        if (fConverter) fConverter->Release();
+    }
+
+    kzcharset::TempFolder fTables;
+    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
+    VIntlConverterData* fConverter = nullptr;
+    VIntlMgr* fManager = nullptr;
+};
+
+// The elements of a string array as texts; an empty element reads "<none>".
+std::vector<std::string> Texts(const VArrayString& array) {
+    std::vector<std::string> texts;
+    for (int32_t i = 1; i <= array.GetCount(); ++i) {
+        const VString* s = array.GetStringPtr(i);
+        texts.push_back(s ? Text(*s) : "<none>");
+    }
+    return texts;
+}
+
+const std::vector<std::string> kTexts200 = {"One",  "Two", "Three", "Four",
+                                            "Five", "Six", "",      "Eight"};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void Fill(VArrayString& array, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        auto* s = new VStr<255>;
+        ASSERT_NE(s, nullptr);
+        s->FromMacCString(text);
+        ASSERT_NE(array.AppendStringPtr(s, false), 0);
+    }
+}
+
+TEST_F(ResourceArrayTest, TypesNamesAndIdsOfTheFileAndTheChain) {
+    ASSERT_EQ(Add(*fFile, kData, 128, {1}, "First"), 128);
+    ASSERT_EQ(Add(*fFile, kData, 5, {2}), 5);
+    ASSERT_EQ(Add(*fFile, kData, -3, {3}, "Minus"), -3);
+    ASSERT_EQ(Add(*fFile, kIcon, 300, {4}, "Picture"), 300);
+    // A file opened after the main one: its chain reaches the main file's resources too.
+    const short second = Open("second.rsrc");
+    ASSERT_GE(second, 0);
+    VMacResFile later(second);
+    constexpr ResType kText = 0x54455854; // 'TEXT'
+    ASSERT_EQ(Add(later, kText, 1, {5}, "Note"), 1);
+    ASSERT_EQ(Add(later, kData, 7, {6}, "Later"), 7);
+
+    struct Case {
+        VMacResFile* file;
+        bool chain;
+        std::vector<ResType> types;
+        std::vector<std::pair<int16_t, std::string>> data; // the 'DATA' resources
+    };
+    const Case cases[] = {
+        {fFile.get(), false, {kData, kIcon}, {{128, "First"}, {5, ""}, {-3, "Minus"}}},
+        {&later, false, {kText, kData}, {{7, "Later"}}},
+        {&later,
+         true,
+         {kText, kData, kIcon},
+         {{7, "Later"}, {128, "First"}, {5, ""}, {-3, "Minus"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file->GetRefNum() << " chain " << c.chain);
+        c.file->SetSearchChain(c.chain);
+        std::unique_ptr<VArrayLong> types(c.file->GetTypes());
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->GetValueKind(), VValueKind::LongArray);
+        std::vector<ResType> got;
+        for (int32_t n = 1; n <= types->GetCount(); ++n)
+            got.push_back(static_cast<ResType>(types->GetLong(n)));
+        std::sort(got.begin(), got.end());
+        std::vector<ResType> want = c.types;
+        if (c.chain) {
+            // The chain also holds the files opened before the test's.
+            std::vector<ResType> common;
+            std::sort(want.begin(), want.end());
+            std::set_intersection(got.begin(), got.end(), want.begin(), want.end(),
+                                  std::back_inserter(common));
+            got = common;
+        }
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+
+        std::unique_ptr<VArrayWord> ids(c.file->GetResourceIds(kData));
+        std::unique_ptr<VArrayString> names(c.file->GetResourceNames(kData));
+        ASSERT_NE(ids, nullptr);
+        ASSERT_NE(names, nullptr);
+        ASSERT_EQ(ids->GetCount(), static_cast<int32_t>(c.data.size()));
+        ASSERT_EQ(names->GetCount(), ids->GetCount());
+        std::vector<std::pair<int16_t, std::string>> pairs;
+        for (int32_t n = 1; n <= ids->GetCount(); ++n) {
+            // Element n is the n-th resource: ids and names in the same order as the index.
+            EXPECT_EQ(ids->GetWord(n), c.file->GetIdByIndex(kData, static_cast<int16_t>(n)));
+            ASSERT_NE(names->GetStringPtr(n), nullptr);
+            EXPECT_EQ(names->GetStringPtr(n)->GetStringKind(), StringKind::UniBuffer);
+            pairs.emplace_back(ids->GetWord(n), Text(*names->GetStringPtr(n)));
+        }
+        auto want2 = c.data;
+        std::sort(pairs.begin(), pairs.end());
+        std::sort(want2.begin(), want2.end());
+        EXPECT_EQ(pairs, want2);
+
+        // A type without resources gives empty arrays, not none.
+        std::unique_ptr<VArrayWord> noIds(c.file->GetResourceIds(0x4E4F4E45)); // 'NONE'
+        std::unique_ptr<VArrayString> noNames(c.file->GetResourceNames(0x4E4F4E45));
+        ASSERT_NE(noIds, nullptr);
+        ASSERT_NE(noNames, nullptr);
+        EXPECT_EQ(noIds->GetCount(), 0);
+        EXPECT_EQ(noNames->GetCount(), 0);
+    }
+    // The look-ups leave the current file as they found it.
+    UseResFile(fRef);
+    std::unique_ptr<VArrayLong> types(later.GetTypes());
+    EXPECT_NE(types, nullptr);
+    EXPECT_EQ(CurResFile(), fRef);
+
+    VMacResFile none(kNoResFile);
+    EXPECT_EQ(none.GetTypes(), nullptr);
+    EXPECT_EQ(none.GetResourceNames(kData), nullptr);
+    EXPECT_EQ(none.GetResourceIds(kData), nullptr);
+}
+
+TEST_F(ResourceArrayTest, ArraysOfTheFileAreWholeOrNoneWhenMemoryRunsShort) {
+    for (int16_t id = 1; id <= 20; ++id)
+        ASSERT_EQ(Add(*fFile, kData, id, {1}, "Name"), id);
+    // Once, so that whatever the look-ups keep for later is there before counting.
+    delete fFile->GetResourceNames(kData);
+    delete fFile->GetResourceIds(kData);
+    delete fFile->GetTypes();
+    const size_t inUse = kzplat::ArenaBytesInUse();
+    bool namesFailed = false, idsFailed = false, typesFailed = false;
+    for (size_t extra = 0; extra <= 16384; extra += 64) {
+        SCOPED_TRACE(extra);
+        kzplat::SetMemoryBudget(inUse + extra);
+        std::unique_ptr<VArrayString> names(fFile->GetResourceNames(kData));
+        std::unique_ptr<VArrayWord> ids(fFile->GetResourceIds(kData));
+        std::unique_ptr<VArrayLong> types(fFile->GetTypes());
+        kzplat::SetMemoryBudget(0);
+        namesFailed |= !names;
+        idsFailed |= !ids;
+        typesFailed |= !types;
+        if (names) {
+            ASSERT_EQ(names->GetCount(), 20);
+            for (int32_t n = 1; n <= 20; ++n) {
+                ASSERT_NE(names->GetStringPtr(n), nullptr);
+                EXPECT_EQ(Text(*names->GetStringPtr(n)), "Name");
+            }
+        }
+        if (ids) {
+            EXPECT_EQ(ids->GetCount(), 20);
+        }
+        if (types) {
+            EXPECT_EQ(types->GetCount(), 1);
+        }
+        names.reset();
+        ids.reset();
+        types.reset();
+        // A failure keeps nothing of what it had made.
+        EXPECT_EQ(kzplat::ArenaBytesInUse(), inUse);
+        if (names && ids && types) break;
+    }
+    EXPECT_TRUE(namesFailed);
+    EXPECT_TRUE(idsFailed);
+    EXPECT_TRUE(typesFailed);
+    std::unique_ptr<VArrayString> names(fFile->GetResourceNames(kData));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->GetCount(), 20);
+}
+
+TEST_F(ResourceArrayTest, StringListsLoadIntoAndAppendToStringArrays) {
+    AddStrings();
+    VArrayString array;
+    Fill(array, {"Old", "Older"});
+    array.SetCurrentElement(2);
+
+    array.LoadStringList(fFile.get(), 200);
+    EXPECT_EQ(Texts(array), kTexts200);
+    EXPECT_EQ(array.GetCurrentElement(), 0);
+    for (int32_t n = 1; n <= array.GetCount(); ++n)
+        EXPECT_EQ(array.GetStringPtr(n)->GetStringKind(), StringKind::UniBuffer);
+
+    fFile->AppendStringList(200, &array);
+    EXPECT_EQ(Texts(array), Joined(kTexts200, kTexts200));
+
+    // A missing list: appending changes nothing, loading empties.
+    fFile->AppendStringList(201, &array);
+    EXPECT_EQ(array.GetCount(), 16);
+    fFile->LoadStringList(201, &array);
+    EXPECT_EQ(array.GetCount(), 0);
+
+    // No file: the same answers; no array or no file object: nothing happens.
+    Fill(array, {"Kept"});
+    VMacResFile none(kNoResFile);
+    none.AppendStringList(200, &array);
+    EXPECT_EQ(Texts(array), std::vector<std::string>{"Kept"});
+    array.LoadStringList(nullptr, 200);
+    EXPECT_EQ(Texts(array), std::vector<std::string>{"Kept"});
+    fFile->AppendStringList(200, nullptr);
+    fFile->LoadStringList(200, nullptr);
+    none.LoadStringList(200, &array);
+    EXPECT_EQ(array.GetCount(), 0);
+}
+
+TEST_F(ResourceArrayTest, AppendingReleasesTheListAndTheCacheFetchesItAgain) {
+    AddStrings();
+    VMacStr<255> s;
+    fFile->GetIndString(s, 200, 2);
+    ASSERT_EQ(Text(s), "Two");
+    VArrayString array;
+    fFile->AppendStringList(200, &array);
+    ASSERT_EQ(array.GetCount(), 8);
+    // Changed behind the file's back: only a fresh fetch sees the new list.
+    UseResFile(fRef);
+    Handle list = Get1Resource(kResTypeStringList, 200);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(GetHandleSize(list), 3);
+    (*list)[3] = 'X';
+    fFile->GetIndString(s, 200, 1);
+    EXPECT_EQ(Text(s), "Xne");
+}
+
+TEST_F(ResourceArrayTest, DamagedListsAppendWhatTheyHold) {
+    struct Case {
+        Bytes data;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {{0x00, 0x03, 2, 'a', 'b'}, {"ab", "", ""}}, // count above the strings
+        {{0x00, 0x02, 9, 'a', 'b'}, {"ab", ""}},     // length past the end
+        {{0x00}, {}},                                // no room for the count
+        {{}, {}},
+        {{0xFF, 0xFF, 1, 'z'}, {}}, // negative count
+        {{0x00, 0x00}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.size());
+        ASSERT_EQ(Add(*fFile, kResTypeStringList, 400, c.data), 400);
+        VArrayString array;
+        Fill(array, {"Old"});
+        fFile->AppendStringList(400, &array);
+        EXPECT_EQ(Texts(array), Joined({"Old"}, c.added));
+        fFile->LoadStringList(400, &array);
+        EXPECT_EQ(Texts(array), c.added);
+    }
+}
+
+TEST_F(ResourceArrayTest, StringListsLeaveTheArrayAsItWasWhenMemoryRunsShort) {
+    AddStrings();
+    const std::vector<std::string> old = {"Old", "Older"};
+    bool appendFailed = false, loadFailed = false;
+    for (size_t extra = 0; extra <= 16384; extra += 32) {
+        SCOPED_TRACE(extra);
+        VArrayString appended, loaded;
+        Fill(appended, {"Old", "Older"});
+        Fill(loaded, {"Old", "Older"});
+        loaded.SetCurrentElement(1);
+        kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse() + extra);
+        fFile->AppendStringList(200, &appended);
+        fFile->LoadStringList(200, &loaded);
+        kzplat::SetMemoryBudget(0);
+        const bool appendOk = Texts(appended) == Joined(old, kTexts200);
+        const bool loadOk = Texts(loaded) == kTexts200;
+        if (!appendOk) {
+            appendFailed = true;
+            EXPECT_EQ(Texts(appended), old);
+        }
+        if (!loadOk) {
+            loadFailed = true;
+            EXPECT_EQ(Texts(loaded), old);
+            EXPECT_EQ(loaded.GetCurrentElement(), 1);
+        }
+        if (appendOk && loadOk) break;
+    }
+    EXPECT_TRUE(appendFailed);
+    EXPECT_TRUE(loadFailed);
+    // The list still reads afterwards.
+    VMacStr<255> s;
+    fFile->GetIndString(s, 200, 8);
+    EXPECT_EQ(Text(s), "Eight");
 }
 
 } // namespace
