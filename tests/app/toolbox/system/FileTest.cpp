@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+
 #include "FileTestSupport.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileStream.h"
@@ -325,6 +328,45 @@ TEST_F(FileTest, ExtensionsAndKinds) {
     VFile read(Colon("typed"), 0, 0, 0);
     EXPECT_EQ(read.GetKind(), static_cast<OSType>(0x41424344));
     EXPECT_EQ(read.GetCreator(), static_cast<OSType>(0x5758595A));
+}
+
+// A file copied fork by fork keeps its type and creator (kept in its "._" companion) and its
+// resources.
+TEST_F(FileTest, CopyingBothForksKeepsTypeCreatorAndResources) {
+    VFile src(Colon("original"), 0x54455854, 0x4B7A4D64, 0); // 'TEXT', 'KzMd'
+    ASSERT_EQ(src.Create(false), 0);
+    src.Close(true);
+    WriteBytes("original", "data fork");
+    FSSpec spec;
+    src.GetFSSpec(&spec);
+    FSpCreateResFile(&spec, 0x4B7A4D64, 0x54455854, 0);
+    const short ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GE(ref, 0);
+    const unsigned char list[] = {0, 1, 5, 'h', 'e', 'l', 'l', 'o'};
+    Handle h = nullptr;
+    ASSERT_EQ(PtrToHand(list, &h, sizeof list), noErr);
+    const unsigned char name[] = {0};
+    AddResource(h, 0x53545223, 128, name); // 'STR#'
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+
+    ASSERT_EQ(src.CopyTo(Colon("copy"), false, false), 0);
+    VFile copy(Colon("copy"), 0, 0, 0);
+    ASSERT_EQ(src.CopyForkTo(copy, false, true), 0);
+    EXPECT_EQ(ReadBytes("copy"), "data fork");
+
+    VFile reread(Colon("copy"), 0, 0, 0);
+    EXPECT_EQ(reread.GetKind(), static_cast<OSType>(0x54455854));
+    EXPECT_EQ(reread.GetCreator(), static_cast<OSType>(0x4B7A4D64));
+    FSSpec copySpec;
+    reread.GetFSSpec(&copySpec);
+    const short copyRef = FSpOpenResFile(&copySpec, fsRdPerm);
+    ASSERT_GE(copyRef, 0);
+    Handle got = Get1Resource(0x53545223, 128);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(GetHandleSize(got), static_cast<Size>(sizeof list));
+    EXPECT_EQ(std::string(*got + 3, 5), "hello");
+    CloseResFile(copyRef);
 }
 
 } // namespace
