@@ -30,6 +30,17 @@ int32_t PutKind(VStream* stream, uint32_t tag, VValueKind kind) {
 // Only the bytes at hand are consumed, up to the few a scalar takes.
 constexpr int32_t kScalarStreamMax = 16;
 
+// The raw form of a scalar is its value's bytes in memory order; a view without storage
+// skips them on load and writes zero bytes on save.
+template <typename T> const char* LoadRawValue(T* storage, const char* source) {
+    if (storage) std::memcpy(storage, source, sizeof(T));
+    return source + sizeof(T);
+}
+template <typename T> char* SaveRawValue(T value, char* destination) {
+    std::memcpy(destination, &value, sizeof(T));
+    return destination + sizeof(T);
+}
+
 } // namespace
 
 int32_t RealToLongSaturated(double x) {
@@ -294,15 +305,11 @@ int32_t VWordInMem::CompareTo(const VValue* other, bool, int32_t) const {
 }
 const char* VWordInMem::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
-    if (fStorage) std::memcpy(fStorage, source, kRawSizeWord);
     SetNull(false, kCurrentElement);
-    return source + kRawSizeWord;
+    return LoadRawValue(fStorage, source);
 }
 char* VWordInMem::SaveRaw(char* destination, int32_t) const {
-    if (!destination) return destination;
-    int16_t value = Value();
-    std::memcpy(destination, &value, kRawSizeWord);
-    return destination + kRawSizeWord;
+    return destination ? SaveRawValue<int16_t>(Value(), destination) : destination;
 }
 int32_t VWordInMem::GetRawSize() const {
     return kRawSizeWord;
@@ -409,15 +416,11 @@ int32_t VLongInMem::CompareTo(const VValue* other, bool, int32_t) const {
 }
 const char* VLongInMem::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
-    if (fStorage) std::memcpy(fStorage, source, kRawSizeLong);
     SetNull(false, kCurrentElement);
-    return source + kRawSizeLong;
+    return LoadRawValue(fStorage, source);
 }
 char* VLongInMem::SaveRaw(char* destination, int32_t) const {
-    if (!destination) return destination;
-    int32_t value = Value();
-    std::memcpy(destination, &value, kRawSizeLong);
-    return destination + kRawSizeLong;
+    return destination ? SaveRawValue<int32_t>(Value(), destination) : destination;
 }
 int32_t VLongInMem::GetRawSize() const {
     return kRawSizeLong;
@@ -527,15 +530,11 @@ int32_t VRealInMem::CompareTo(const VValue* other, bool, int32_t) const {
 }
 const char* VRealInMem::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
-    if (fStorage) std::memcpy(fStorage, source, kRawSizeReal);
     SetNull(false, kCurrentElement);
-    return source + kRawSizeReal;
+    return LoadRawValue(fStorage, source);
 }
 char* VRealInMem::SaveRaw(char* destination, int32_t) const {
-    if (!destination) return destination;
-    double value = Value();
-    std::memcpy(destination, &value, kRawSizeReal);
-    return destination + kRawSizeReal;
+    return destination ? SaveRawValue<double>(Value(), destination) : destination;
 }
 int32_t VRealInMem::GetRawSize() const {
     return kRawSizeReal;
@@ -628,15 +627,11 @@ int32_t VHourInMem::CompareTo(const VValue* other, bool, int32_t) const {
 }
 const char* VHourInMem::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
-    if (fStorage) std::memcpy(fStorage, source, kRawSizeHour);
     SetNull(false, kCurrentElement);
-    return source + kRawSizeHour;
+    return LoadRawValue(fStorage, source);
 }
 char* VHourInMem::SaveRaw(char* destination, int32_t) const {
-    if (!destination) return destination;
-    int32_t value = Value();
-    std::memcpy(destination, &value, kRawSizeHour);
-    return destination + kRawSizeHour;
+    return destination ? SaveRawValue<int32_t>(Value(), destination) : destination;
 }
 int32_t VHourInMem::GetRawSize() const {
     return kRawSizeHour;
