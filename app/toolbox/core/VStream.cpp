@@ -458,6 +458,23 @@ int32_t VStream::PutObject(VObject* object, bool tagged) {
     return fError;
 }
 
+int32_t VStream::FindByte(int8_t value) {
+    const uint8_t byte = static_cast<uint8_t>(value);
+    return FindBytes(&byte, 1);
+}
+
+int32_t VStream::FindWord(int16_t value) {
+    uint8_t bytes[2];
+    StoreUnsigned(bytes, static_cast<uint16_t>(value), 2, false);
+    return FindBytes(bytes, 2);
+}
+
+int32_t VStream::FindLong(int32_t value) {
+    uint8_t bytes[4];
+    StoreUnsigned(bytes, static_cast<uint32_t>(value), 4, false);
+    return FindBytes(bytes, 4);
+}
+
 int32_t VStream::FindPattern(const uint8_t* data, int32_t from, int32_t limit,
                              const uint8_t* pattern, int32_t width) {
     if (!data || from < 0) return 0;
@@ -653,29 +670,11 @@ int32_t VHandleStream::SetPosBy(int32_t delta) {
     return SetPos(static_cast<int32_t>(target));
 }
 
-int32_t VHandleStream::Find(const void* pattern, int32_t width) {
+int32_t VHandleStream::FindBytes(const uint8_t* pattern, int32_t width) {
     if (fError != 0 || !fOpen || fNoStorage) return 0;
     // A block cut below the end by SetSize holds only its capacity.
     int32_t limit = fEnd < fCapacity ? fEnd : fCapacity;
-    return FindPattern(reinterpret_cast<const uint8_t*>(fData), fPos, limit,
-                       static_cast<const uint8_t*>(pattern), width);
-}
-
-int32_t VHandleStream::FindByte(int8_t value) {
-    return Find(&value, 1);
-}
-
-// The value is looked for as its stored big-endian bytes.
-int32_t VHandleStream::FindWord(int16_t value) {
-    uint8_t bytes[2];
-    StoreUnsigned(bytes, static_cast<uint16_t>(value), 2, false);
-    return Find(bytes, 2);
-}
-
-int32_t VHandleStream::FindLong(int32_t value) {
-    uint8_t bytes[4];
-    StoreUnsigned(bytes, static_cast<uint32_t>(value), 4, false);
-    return Find(bytes, 4);
+    return FindPattern(reinterpret_cast<const uint8_t*>(fData), fPos, limit, pattern, width);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,23 +769,7 @@ int32_t VPtrStream::SetPosBy(int32_t delta) {
     return SetPos(static_cast<int32_t>(target));
 }
 
-int32_t VPtrStream::Find(const void* pattern, int32_t width) {
+int32_t VPtrStream::FindBytes(const uint8_t* pattern, int32_t width) {
     if (fError != 0 || !fOpen) return 0;
-    return FindPattern(fData, fPos, fSize, static_cast<const uint8_t*>(pattern), width);
-}
-
-int32_t VPtrStream::FindByte(int8_t value) {
-    return Find(&value, 1);
-}
-
-int32_t VPtrStream::FindWord(int16_t value) {
-    uint8_t bytes[2];
-    StoreUnsigned(bytes, static_cast<uint16_t>(value), 2, false);
-    return Find(bytes, 2);
-}
-
-int32_t VPtrStream::FindLong(int32_t value) {
-    uint8_t bytes[4];
-    StoreUnsigned(bytes, static_cast<uint32_t>(value), 4, false);
-    return Find(bytes, 4);
+    return FindPattern(fData, fPos, fSize, pattern, width);
 }

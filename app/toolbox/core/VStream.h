@@ -64,10 +64,11 @@ public:
     virtual int32_t SetSize(int32_t size) = 0;
     virtual int32_t SetPos(int32_t position) = 0;
     virtual int32_t SetPosBy(int32_t delta) = 0;
-    // 1-based position from the start of the data, 0 when absent from the position on.
-    virtual int32_t FindByte(int8_t value) = 0;
-    virtual int32_t FindWord(int16_t value) = 0;
-    virtual int32_t FindLong(int32_t value) = 0;
+    // 1-based position from the start of the data, 0 when absent from the position on. Words
+    // and longs are looked for as their big-endian bytes.
+    virtual int32_t FindByte(int8_t value);
+    virtual int32_t FindWord(int16_t value);
+    virtual int32_t FindLong(int32_t value);
 
     // -1 stands for big-endian, -2 for little-endian, -3 keeps the present code.
     VStream* SetByteOrders(int16_t first, int16_t second);
@@ -121,7 +122,9 @@ public:
     int32_t PutObject(VObject* object, bool tagged);
 
 protected:
-    // Shared search of the three finds over a block's bytes [from, limit).
+    // The 1-based position of the bytes from the position on, 0 when absent or on an error.
+    virtual int32_t FindBytes(const uint8_t* pattern, int32_t width) = 0;
+    // Shared search of the finds over a block's bytes [from, limit).
     static int32_t FindPattern(const uint8_t* data, int32_t from, int32_t limit,
                                const uint8_t* pattern, int32_t width);
 
@@ -160,9 +163,6 @@ public:
     int32_t SetSize(int32_t size) override;
     int32_t SetPos(int32_t position) override;
     int32_t SetPosBy(int32_t delta) override;
-    int32_t FindByte(int8_t value) override;
-    int32_t FindWord(int16_t value) override;
-    int32_t FindLong(int32_t value) override;
 
     Handle GetHandle() const { return fBlock; }
 
@@ -172,7 +172,7 @@ private:
     // Gives back a lock this stream took; a lock the owner held stays.
     void Unlock();
     void ClearFields();
-    int32_t Find(const void* pattern, int32_t width);
+    int32_t FindBytes(const uint8_t* pattern, int32_t width) override;
 
     bool fOpen = false;
     bool fWriting = false;
@@ -203,12 +203,9 @@ public:
     int32_t SetSize(int32_t size) override;
     int32_t SetPos(int32_t position) override;
     int32_t SetPosBy(int32_t delta) override;
-    int32_t FindByte(int8_t value) override;
-    int32_t FindWord(int16_t value) override;
-    int32_t FindLong(int32_t value) override;
 
 private:
-    int32_t Find(const void* pattern, int32_t width);
+    int32_t FindBytes(const uint8_t* pattern, int32_t width) override;
 
     bool fOpen = false;
     const uint8_t* fData;

@@ -289,7 +289,7 @@ int32_t VFileStream::SetPosBy(int32_t delta) {
     return SetPos(static_cast<int32_t>(static_cast<int64_t>(fPos) + delta));
 }
 
-int32_t VFileStream::Find(const uint8_t* pattern, int32_t width) {
+int32_t VFileStream::FindBytes(const uint8_t* pattern, int32_t width) {
     if (fError != 0 || fWriting || !fOpen) return 0;
     uint8_t window[kFileStreamFindWindow];
     int64_t windowStart = -1;
@@ -313,23 +313,4 @@ int32_t VFileStream::Find(const uint8_t* pattern, int32_t width) {
             return static_cast<int32_t>(at + 1);
     }
     return 0;
-}
-
-int32_t VFileStream::FindByte(int8_t value) {
-    uint8_t byte = static_cast<uint8_t>(value);
-    return Find(&byte, 1);
-}
-
-// Words and longs are looked for as their big-endian bytes.
-int32_t VFileStream::FindWord(int16_t value) {
-    uint16_t v = static_cast<uint16_t>(value);
-    uint8_t bytes[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-    return Find(bytes, 2);
-}
-
-int32_t VFileStream::FindLong(int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-    return Find(bytes, 4);
 }

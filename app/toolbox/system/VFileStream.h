@@ -27,9 +27,6 @@ public:
     int32_t SetSize(int32_t size) override;
     int32_t SetPos(int32_t position) override;
     int32_t SetPosBy(int32_t delta) override;
-    int32_t FindByte(int8_t value) override;
-    int32_t FindWord(int16_t value) override;
-    int32_t FindLong(int32_t value) override;
 
     // Writes out the buffered bytes; the file calls it before it reads.
     void Flush();
@@ -43,7 +40,7 @@ private:
     void FreeBuffer();
     // Positions the file and reads straight into the destination.
     int32_t ReadDirect(void* destination, int32_t* count);
-    int32_t Find(const uint8_t* pattern, int32_t width);
+    int32_t FindBytes(const uint8_t* pattern, int32_t width) override;
 
     bool fOpenedFile = false;
     bool fOpen = false;
