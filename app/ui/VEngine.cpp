@@ -132,3 +132,13 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
     SendEngineRequest(-kEngineSameVariable, block);
     return block.fParam1 == 1;
 }
+
+// --- system information ---
+
+// --- keyboard mapping file ---
+
+// --- file dialogs ---
+
+// --- platform helpers ---
+
+// --- start-up ---

@@ -36,6 +36,11 @@ public:
     void GetCenturyInfo(int32_t* pivot, int32_t* century);
     // Whether two length-byte variable names, with their scope codes, name one variable.
     bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2, const uint8_t* name2);
+    // --- system information ---
+    // --- keyboard mapping file ---
+    // --- file dialogs ---
+    // --- platform helpers ---
+    // --- start-up ---
 };
 
 // The one bridge; null until the framework's start-up creates it.

@@ -16,6 +16,11 @@ void ResetRandomForTest();
 namespace res {
 void ResetResourcesForTest();
 }
+// --- system information ---
+// --- keyboard mapping file ---
+// --- file dialogs ---
+// --- platform helpers ---
+// --- start-up ---
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -32,6 +37,11 @@ void ResetForTest() {
     processes::Reset();
     launches::Reset();
     ae::ResetForTest();
+    // --- system information ---
+    // --- keyboard mapping file ---
+    // --- file dialogs ---
+    // --- platform helpers ---
+    // --- start-up ---
 }
 
 } // namespace kzplat

@@ -114,3 +114,13 @@ struct LaunchRecord {
 const std::vector<LaunchRecord>& Launches();
 
 } // namespace kzplat
+
+// --- system information ---
+
+// --- keyboard mapping file ---
+
+// --- file dialogs ---
+
+// --- platform helpers ---
+
+// --- start-up ---

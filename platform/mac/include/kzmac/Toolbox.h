@@ -37,3 +37,13 @@
 #include <kzmac/TextEdit.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>
+
+// --- system information ---
+
+// --- keyboard mapping file ---
+
+// --- file dialogs ---
+
+// --- platform helpers ---
+
+// --- start-up ---
