@@ -10,12 +10,6 @@
 
 namespace {
 
-ApplicationResFileSource gApplicationResFileSource = nullptr;
-
-VResourceFile* ApplicationResFile() {
-    return gApplicationResFileSource ? gApplicationResFileSource() : nullptr;
-}
-
 int32_t Rows(const Rect& bounds) {
     return bounds.bottom - bounds.top;
 }
@@ -56,17 +50,13 @@ Handle WidenOneBitPixels(const PixMap& source, const uint8_t* bits, PixMap& head
 
 } // namespace
 
-void SetApplicationResFileSource(ApplicationResFileSource source) {
-    gApplicationResFileSource = source;
-}
-
 VIcon::VIcon(void*, VResourceFile* file, int16_t id) {
-    if (!LoadFrom(file, id)) LoadFrom(ApplicationResFile(), id);
+    if (!LoadFrom(file, id)) LoadFrom(GetApplicationResFile(), id);
 }
 
 VIcon::VIcon(void*, VResourceFile* file, const char* name) {
     if (!name) return;
-    for (VResourceFile* from : {file, ApplicationResFile()}) {
+    for (VResourceFile* from : {file, GetApplicationResFile()}) {
         if (!from) continue;
         const int16_t id = from->GetIdByCName(kResTypeColorIcon, name);
         if (id != -1 && LoadFrom(from, id)) return;

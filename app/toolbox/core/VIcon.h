@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VShape.h"
 
 class VResourceFile;
@@ -14,10 +15,6 @@ constexpr ResType kResTypeColorIcon = 0x6369636E; // 'cicn'
 // The resource id of an icon whose resource was not found.
 constexpr int32_t kNoIconResource = -1;
 
-// The application's resource file, where icons are looked for when the given file has none.
-// The engine bridge installs it; until then (null) there is no second place to look.
-using ApplicationResFileSource = VResourceFile* (*)();
-void SetApplicationResFileSource(ApplicationResFileSource source);
 
 class VIcon : public VShape {
 public:
