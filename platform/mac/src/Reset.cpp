@@ -20,6 +20,12 @@ void ResetResourcesForTest();
 // --- keyboard mapping file ---
 // --- file dialogs ---
 // --- platform helpers ---
+namespace ports {
+void Reset();
+}
+namespace menus {
+void Reset();
+}
 // --- start-up ---
 
 void ResetForTest() {
@@ -41,6 +47,9 @@ void ResetForTest() {
     // --- keyboard mapping file ---
     // --- file dialogs ---
     // --- platform helpers ---
+    ports::Reset();
+    menus::Reset();
+    keytrans::Reset();
     // --- start-up ---
 }
 

@@ -45,5 +45,8 @@
 // --- file dialogs ---
 
 // --- platform helpers ---
+#include <kzmac/KeyTranslation.h>
+#include <kzmac/Menus.h>
+#include <kzmac/QDPorts.h>
 
 // --- start-up ---
