@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "toolbox/system/Colors.h"
+
 namespace {
 
 // Table marker: the user's text highlight colour, read at each call.
@@ -80,6 +82,18 @@ int32_t VMacThemeLookHandler::GetColor(int32_t code) {
     return fFallback.GetColor(code);
 }
 
+namespace {
+
+// The toolbox's look colours ask the current handler first.
+bool CurrentLookColor(int32_t index, int32_t* color) {
+    VLookHandler* handler = GetCurrentLookHandler();
+    if (!handler) return false;
+    *color = handler->GetColor(index);
+    return true;
+}
+
+} // namespace
+
 void CreateLookHandlers() {
     DisposeLookHandlers();
     gLookHandlers[1] = new VMacLookHandler;
@@ -89,9 +103,11 @@ void CreateLookHandlers() {
     gLookHandlers[5] = new VMacThemeLookHandler;
     gLookHandlers[6] = new VMacThemeLookHandler;
     gLookHandlers[7] = new VMacLookHandler;
+    SetLookColorSource(CurrentLookColor);
 }
 
 void DisposeLookHandlers() {
+    SetLookColorSource(nullptr);
     for (VLookHandler*& handler : gLookHandlers) {
         delete handler;
         handler = nullptr;

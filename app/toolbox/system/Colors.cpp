@@ -1,7 +1,5 @@
 #include "toolbox/system/Colors.h"
 
-#include "drawing/LookHandlers.h"
-
 namespace {
 
 constexpr int32_t kBuiltInLookColors[kLookColorCount] = {
@@ -9,6 +7,8 @@ constexpr int32_t kBuiltInLookColors[kLookColorCount] = {
     0x1A1A1A, 0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF0FFF, 0xFFFF00};
 
 constexpr uint16_t kWiden = 257;
+
+LookColorSource gLookColorSource = nullptr;
 
 } // namespace
 
@@ -32,8 +32,13 @@ void SplitColorLong(uint32_t color, uint8_t* low, uint8_t* middle, uint8_t* high
 }
 
 int32_t GetLookColor(int32_t index) {
-    if (VLookHandler* handler = GetCurrentLookHandler()) return handler->GetColor(index);
+    int32_t color = 0;
+    if (gLookColorSource && gLookColorSource(index, &color)) return color;
     return index >= 0 && index < kLookColorCount ? kBuiltInLookColors[index] : -1;
+}
+
+void SetLookColorSource(LookColorSource source) {
+    gLookColorSource = source;
 }
 
 int32_t HexDigitValue(int32_t c) {

@@ -18,6 +18,10 @@ inline void ColorLongToBytes(uint32_t color, uint8_t* red, uint8_t* green, uint8
 constexpr int32_t kLookColorCount = 17;
 // The current look handler's colour of the index, else the built-in one; -1 for none.
 int32_t GetLookColor(int32_t index);
+// The drawing subsystem's look table answers through this while it exists: true with the
+// colour of the index in *color, false when there is no handler to ask.
+using LookColorSource = bool (*)(int32_t index, int32_t* color);
+void SetLookColorSource(LookColorSource source);
 
 // 0-9 for "0"-"9", 10-15 for "A"-"F" and "a"-"f", else -1.
 int32_t HexDigitValue(int32_t c);
