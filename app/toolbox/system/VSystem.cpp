@@ -532,8 +532,15 @@ void VSystem::BooleanWordOfInstalled(bool value, uint8_t* word) {
 void VSystem::GetBooleanText(VString& text, bool value) {
     if (fFalseWord.GetLength() == 0) {
         VResourceFile* file = GetApplicationResFile();
-        fFalseWord.FromStringResource(file, kBooleanTextList, kBooleanTextFalseItem, nullptr);
-        fTrueWord.FromStringResource(file, kBooleanTextList, kBooleanTextTrueItem, nullptr);
+        for (auto [word, item] : {std::pair<VString*, int16_t>{&fFalseWord, kBooleanTextFalseItem},
+                                  std::pair<VString*, int16_t>{&fTrueWord, kBooleanTextTrueItem}}) {
+            // Read in the list's own set, then brought over.
+            VMacStr<255> text;
+            text.FromStringResource(file, kBooleanTextList, item, nullptr);
+            uint8_t bytes[256] = {};
+            text.ToPString(bytes, 255, kCharSetMac);
+            AssignMacText(*word, bytes);
+        }
     }
     text.FromString(value ? fTrueWord : fFalseWord);
 }
