@@ -1,0 +1,106 @@
+// Click records from events and from the live state, and their counting by the system object.
+#include <gtest/gtest.h>
+#include <kzmac/Events.h>
+#include <kzmac/Test.h>
+
+#include "toolbox/system/VSystem.h"
+#include "ui/VClic.h"
+
+namespace {
+
+EventRecord Event(EventKind what, uint32_t when, int16_t h, int16_t v, uint16_t modifiers = 0,
+                  uint32_t message = 0) {
+    EventRecord e{};
+    e.what = what;
+    e.message = message;
+    e.when = when;
+    e.where = Point{v, h};
+    e.modifiers = modifiers;
+    return e;
+}
+
+class ClickCounting : public ::testing::Test {
+protected:
+    void SetUp() override { gSystem = &fSystem; }
+    void TearDown() override { gSystem = nullptr; }
+    int16_t Count(const EventRecord& e) {
+        VClic click(e, nullptr);
+        click.CountClicks();
+        return click.GetClickCount();
+    }
+    VSystem fSystem;
+};
+
+TEST_F(ClickCounting, TwoPixelsApartIsADoubleClickThreeIsNot) {
+    const uint32_t t = TickCount() + 100;
+    EXPECT_EQ(Count(Event(mouseDown, t, 50, 50)), 1);
+    EXPECT_EQ(Count(Event(mouseDown, t + 3, 52, 52)), 2);
+    EXPECT_EQ(Count(Event(mouseDown, t + 3, 52, 52)), 2); // the same click again
+    EXPECT_EQ(Count(Event(mouseUp, t + 4, 52, 52)), 0);
+    EXPECT_EQ(Count(Event(mouseDown, t + 20, 55, 52)), 1); // three pixels away
+    EXPECT_EQ(Count(Event(mouseDown, t + 22, 300, 300)), 1);
+    VClic click(Event(mouseDown, t + 24, 301, 300), nullptr);
+    click.CountClicks();
+    EXPECT_TRUE(click.IsMultiClick());
+}
+
+TEST_F(ClickCounting, WithoutTheSystemObjectNothingIsCounted) {
+    gSystem = nullptr;
+    EXPECT_EQ(Count(Event(mouseDown, 5, 1, 1)), 0);
+}
+
+TEST(ClickRecord, FromEventsOfEachKind) {
+    const EventRecord down =
+        Event(mouseDown, 77, 10, 20, controlKey | cmdKey | optionKey | shiftKey);
+    VClic click(down, nullptr);
+    int32_t x = 0, y = 0;
+    click.GetPos(x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(click.GetStartH(), 10);
+    EXPECT_EQ(click.GetStartV(), 20);
+    EXPECT_EQ(click.GetTick(), 77);
+    EXPECT_FALSE(click.IsMouseUp());
+    EXPECT_TRUE(click.IsControlKey() && click.IsCommandKey() && click.IsOptionKey() &&
+                click.IsShiftKey());
+    EXPECT_TRUE(click.IsFromEvent());
+    EXPECT_EQ(click.GetClickCount(), 0);
+    EXPECT_EQ(click.GetWheelDelta(), 0);
+
+    VClic up(Event(mouseUp, 78, 10, 20, cmdKey), nullptr);
+    EXPECT_TRUE(up.IsMouseUp());
+    EXPECT_FALSE(up.IsControlKey());
+    EXPECT_TRUE(up.IsCommandKey());
+
+    // A wheel event carries its delta; its button state is the live one (up here).
+    VClic wheel(Event(kEventKindMouseWheel, 79, 1, 2, 0, 0x0001FFFD), nullptr);
+    EXPECT_EQ(wheel.GetWheelDelta(), -3);
+    EXPECT_TRUE(wheel.IsMouseUp());
+
+    VClic copy(click);
+    EXPECT_EQ(copy.GetTick(), 77);
+    EXPECT_EQ(copy.GetX(), 10);
+    copy = up;
+    EXPECT_TRUE(copy.IsMouseUp());
+    copy.SetMouseDown(true);
+    EXPECT_FALSE(copy.IsMouseUp());
+    copy.SetControlKeyUp(false);
+    EXPECT_TRUE(copy.IsControlKey());
+}
+
+TEST(ClickRecord, OfTheLiveStateFollowsTheButtonAndKeys) {
+    EventRecord press = Event(mouseDown, 0, 30, 40, controlKey);
+    kzplat::PostEvent(press);
+    EXPECT_TRUE(Button());
+    VClic click;
+    EXPECT_EQ(click.GetX(), 30);
+    EXPECT_EQ(click.GetY(), 40);
+    EXPECT_FALSE(click.IsMouseUp());
+    EXPECT_FALSE(click.IsFromEvent());
+    kzplat::ResetForTest();
+    VClic released;
+    EXPECT_TRUE(released.IsMouseUp());
+    EXPECT_FALSE(released.IsControlKey());
+}
+
+} // namespace
