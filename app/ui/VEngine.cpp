@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/VResourceFile.h"
 
 VEngine* gEngine = nullptr;
 
@@ -50,6 +52,15 @@ private:
 
 VEngineTextServices* gTextServices = nullptr;
 
+// The bridge whose application resource file the layers below read.
+VEngine* gResFileEngine = nullptr;
+
+VResourceFile* BridgeApplicationResFile() {
+    return gResFileEngine ? gResFileEngine->GetApplicationResFile() : nullptr;
+}
+
+void ForgetApplicationResFile(VEngine* engine);
+
 } // namespace
 
 VEngine::VEngine(EngineProcPtr callback) {
@@ -58,9 +69,13 @@ VEngine::VEngine(EngineProcPtr callback) {
         gTextServices = new VEngineTextServices(*this);
         SetEngineServices(gTextServices);
     }
+    RefreshHostInfo();
 }
 
 VEngine::~VEngine() {
+    ForgetApplicationResFile(this);
+    delete fApplicationResFile;
+    fApplicationResFile = nullptr;
     if (gEngine == this) gEngine = nullptr;
     if (gTextServices && GetEngineServices() == gTextServices) {
         SetEngineServices(nullptr);
@@ -142,3 +157,36 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
 // --- platform helpers ---
 
 // --- start-up ---
+
+VMacResFile* gApplicationResFile = nullptr;
+
+namespace {
+
+void ForgetApplicationResFile(VEngine* engine) {
+    if (gResFileEngine != engine) return;
+    SetApplicationResFileSource(nullptr);
+    gResFileEngine = nullptr;
+    gApplicationResFile = nullptr;
+}
+
+} // namespace
+
+void VEngine::RefreshHostInfo() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineGetHostInfo, block);
+    fCompiled = (block.fParam1 >> kHostInfoCompiledBit) & 1;
+    if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
+    delete fApplicationResFile;
+    fApplicationResFile = nullptr;
+    // Reference numbers of open resource files are positive; anything else names no file.
+    const auto refNum = static_cast<int16_t>(block.fLongint);
+    if (refNum > 0) {
+        fApplicationResFile = new VMacResFile(refNum);
+        if (fApplicationResFile) fApplicationResFile->SetSearchChain(true);
+    }
+    if (!gResFileEngine || gResFileEngine == this) {
+        gResFileEngine = this;
+        SetApplicationResFileSource(BridgeApplicationResFile);
+        gApplicationResFile = fApplicationResFile;
+    }
+}

@@ -21,6 +21,12 @@ void ResetResourcesForTest();
 // --- file dialogs ---
 // --- platform helpers ---
 // --- start-up ---
+namespace cursors {
+void Reset();
+}
+namespace textengine {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -42,6 +48,8 @@ void ResetForTest() {
     // --- file dialogs ---
     // --- platform helpers ---
     // --- start-up ---
+    cursors::Reset();
+    textengine::Reset();
 }
 
 } // namespace kzplat

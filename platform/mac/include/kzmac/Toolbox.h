@@ -47,3 +47,5 @@
 // --- platform helpers ---
 
 // --- start-up ---
+#include <kzmac/MacTextEditor.h>
+#include <kzmac/QDCursors.h>
