@@ -136,3 +136,21 @@ TEST(LanguageSupport, FolderComesFromTheHandedDownPath) {
 }
 
 } // namespace
+
+namespace {
+
+// With no arena memory to be had, the objects that cannot be made stay null, start-up goes on
+// past every failure and shut-down still releases what was made.
+TEST_F(Toolbox, StartsWhenNoArenaMemoryCanBeHad) {
+    kzplat::SetMemoryBudget(1);
+    InitToolbox(TestHost, kUSEnglish);
+    EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(gCursor, nullptr);
+    EXPECT_EQ(gClipScrap, nullptr);
+    EXPECT_TRUE(kzplat::IsTextEngineStarted());
+    ExitToolbox();
+    kzplat::SetMemoryBudget(0);
+    ExpectAllNull();
+}
+
+} // namespace
