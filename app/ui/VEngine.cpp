@@ -1,12 +1,21 @@
 #include "ui/VEngine.h"
 
-#include <cstring>
+#include <kzmac/MacMemory.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "drawing/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VEngineServices.h"
+#include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VResourceFile.h"
+#include "toolbox/system/VTip.h"
 
 VEngine* gEngine = nullptr;
 
@@ -69,10 +78,12 @@ VEngine::VEngine(EngineProcPtr callback) {
         gTextServices = new VEngineTextServices(*this);
         SetEngineServices(gTextServices);
     }
+    InstallPlatformHelperServices(this);
     RefreshHostInfo();
 }
 
 VEngine::~VEngine() {
+    RemovePlatformHelperServices(this);
     ForgetApplicationResFile(this);
     delete fApplicationResFile;
     fApplicationResFile = nullptr;
@@ -155,6 +166,67 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
 // --- file dialogs ---
 
 // --- platform helpers ---
+
+namespace {
+
+constexpr int32_t kEngineCreateTip = 305;
+constexpr int32_t kEngineGetPlatformInterface = 164;
+constexpr int32_t kTipTextMax = 255;
+constexpr int32_t kTipPositionTag = 0x57484552; // 'WHER'
+
+VEngine* gHelperEngine = nullptr;
+
+void EngineShowTip(const VString& text, const Rect& frame, const VPoint* where) {
+    if (gHelperEngine) gHelperEngine->CreateTip(text, frame, where);
+}
+
+int32_t EnginePlatformLook() {
+    return gHelperEngine ? gHelperEngine->GetPlatformInterface() : kDefaultLook;
+}
+
+} // namespace
+
+void VEngine::InstallPlatformHelperServices(VEngine* engine) {
+    gHelperEngine = engine;
+    SetTipShowProc(EngineShowTip);
+    SetPlatformLookSource(EnginePlatformLook);
+}
+
+void VEngine::RemovePlatformHelperServices(VEngine* engine) {
+    if (gHelperEngine != engine) return;
+    gHelperEngine = nullptr;
+    SetTipShowProc(nullptr);
+    SetPlatformLookSource(nullptr);
+}
+
+void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* where) {
+    // The host reads the tag's text past the block's string field: the buffer holding the
+    // block runs 256 bytes beyond fString, and the rectangle lives where a 32-bit field reaches.
+    constexpr size_t kStringOffset = offsetof(EngineBlock, fString);
+    constexpr size_t kBufferSize = std::max(sizeof(EngineBlock), kStringOffset + 256);
+    alignas(EngineBlock) uint8_t buffer[kBufferSize] = {};
+    auto* block = new (buffer) EngineBlock;
+    std::memset(buffer, 0, sizeof buffer);
+    auto* rect = reinterpret_cast<Rect*>(NewPtrClear(sizeof(Rect)));
+    if (!rect) return;
+    *rect = frame;
+    block->fParam1 = static_cast<int32_t>(ToRef32(rect));
+    text.ToPString(buffer + kStringOffset, kTipTextMax, kCharSetMac);
+    if (where) {
+        block->fParam2 = kTipPositionTag;
+        block->fParam3 = where->GetX();
+        block->fParam4 = where->GetY();
+    }
+    block->fLongint = 0;
+    SendEngineRequest(-kEngineCreateTip, *block);
+    DisposePtr(reinterpret_cast<Ptr>(rect));
+}
+
+int32_t VEngine::GetPlatformInterface() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineGetPlatformInterface, block);
+    return block.fParam1;
+}
 
 // --- start-up ---
 

@@ -11,6 +11,7 @@
 class VKeyboardSettings;
 class VMacResFile;
 class VKeyboardSettingsV2;
+class VPoint;
 class VString;
 
 class VEngine : public VObject {
@@ -41,6 +42,14 @@ public:
     // --- keyboard mapping file ---
     // --- file dialogs ---
     // --- platform helpers ---
+    // Asks the engine to show a help tag with the text (at most 255 characters reach it) over
+    // the frame (window coordinates), at the point (window coordinates) when one is given.
+    void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
+    // The engine's platform look number, -1 when it gives none.
+    int32_t GetPlatformInterface();
+    // While a bridge exists, help tags and the look table's platform look go through it.
+    static void InstallPlatformHelperServices(VEngine* engine);
+    static void RemovePlatformHelperServices(VEngine* engine);
     // --- start-up ---
     // Asks the host for its start-up information: the compiled flag and the reference number of
     // the application's resource file, which replaces the previous file object.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dbfiles/SpecialFolders.h"
+#include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "toolbox/core/SmallBlockHeap.h"
@@ -14,6 +15,8 @@
 #include "toolbox/system/VClipScrap.h"
 #include "toolbox/system/VIntlConverterData.h"
 #include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VSystem.h"
+#include "toolbox/system/VTip.h"
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
@@ -47,19 +50,28 @@ void HandDownExtensionsFolder() {
 }
 
 void CreateSystemServices() {
+    gSystem = new VSystem;
+    if (gSystem) gSystem->LoadFileTypeMap();
     if (gIntlManagerRoot) gIntlManagerRoot->InitKeyboards();
+    if (gSystem) gSystem->LoadFonts();
 }
 
-void DeleteSystemServices() {}
+void DeleteSystemServices() {
+    delete gSystem;
+    gSystem = nullptr;
+}
 
 void CreateFrameworkObjects() {
     gCursor = new VCursor;
+    gTip = new VTip;
     gClipScrap = new VClipScrap;
 }
 
 void DeleteFrameworkObjects() {
     delete gClipScrap;
     gClipScrap = nullptr;
+    delete gTip;
+    gTip = nullptr;
     delete gCursor;
     gCursor = nullptr;
     delete gEngine;
@@ -78,6 +90,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     gEngine = new VEngine(callback);
     CreateSystemServices();
     CreateFrameworkObjects();
+    CreateLookHandlers();
     ReadMenuManagerAttributes();
     InitTextEngine();
     ReadQuickTimeVersion();
@@ -87,6 +100,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
 void ExitToolbox() {
     if (!gToolboxStarted) return;
     DeleteMenuObject();
+    DisposeLookHandlers();
     // The shared frames go before the text engine they stand on.
     DeleteTextBoxFrames();
     TerminateTextEngine();

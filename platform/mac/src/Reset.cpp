@@ -26,6 +26,12 @@ void Reset();
 // --- keyboard mapping file ---
 // --- file dialogs ---
 // --- platform helpers ---
+namespace ports {
+void Reset();
+}
+namespace menus {
+void Reset();
+}
 // --- start-up ---
 namespace cursors {
 void Reset();
@@ -55,6 +61,9 @@ void ResetForTest() {
     // --- keyboard mapping file ---
     // --- file dialogs ---
     // --- platform helpers ---
+    ports::Reset();
+    menus::Reset();
+    keytrans::Reset();
     // --- start-up ---
     cursors::Reset();
     textengine::Reset();

@@ -1,4 +1,5 @@
 // The Script Manager of one Roman script (plus the optional two-byte test script).
+#include <kzmac/KeyTranslation.h>
 #include <kzmac/Script.h>
 #include <kzmac/Test.h>
 
@@ -91,6 +92,8 @@ int32_t GetScriptManagerVariable(int16_t selector) {
         return s.keyScript;
     case smDoubleByte:
         return s.twoByteScript ? 1 : 0;
+    case smKCHRCache:
+        return kzplat::keytrans::CurrentKCHRRef();
     case smRegionCode: {
         LangCode lang;
         RegionCode region;

@@ -20,6 +20,14 @@ void Reset();
 
 } // namespace kzplat::script
 
+namespace kzplat::keytrans {
+
+// The 32-bit address of the current layout's 'KCHR' data, built on first use; 0 when none.
+int32_t CurrentKCHRRef();
+void Reset();
+
+} // namespace kzplat::keytrans
+
 namespace kzplat::keyboards {
 
 // Makes the layout with that id current; false when there is none.

@@ -47,6 +47,9 @@
 // --- file dialogs ---
 
 // --- platform helpers ---
+#include <kzmac/KeyTranslation.h>
+#include <kzmac/Menus.h>
+#include <kzmac/QDPorts.h>
 
 // --- start-up ---
 #include <kzmac/MacTextEditor.h>

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/SmallBlockHeap.h"
@@ -19,6 +20,8 @@
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VResourceFile.h"
+#include "toolbox/system/VSystem.h"
+#include "toolbox/system/VTip.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
 
@@ -45,8 +48,13 @@ void ExpectAllNull() {
     EXPECT_EQ(gEngine, nullptr);
     EXPECT_EQ(EngineCallback, nullptr);
     EXPECT_EQ(GetApplicationResFile(), nullptr);
+    EXPECT_EQ(gSystem, nullptr);
     EXPECT_EQ(gCursor, nullptr);
+    EXPECT_EQ(gTip, nullptr);
     EXPECT_EQ(gClipScrap, nullptr);
+    for (int32_t look = 1; look <= 7; ++look)
+        EXPECT_EQ(GetPainterLookHandler(look), nullptr);
+    EXPECT_EQ(GetCurrentLookHandler(), nullptr);
     EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
     EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
     EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
@@ -75,9 +83,15 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         EXPECT_EQ(EngineCallback, &TestHost);
         ASSERT_NE(gEngine->GetApplicationResFile(), nullptr);
         EXPECT_EQ(GetApplicationResFile(), gEngine->GetApplicationResFile());
+        ASSERT_NE(gSystem, nullptr);
         ASSERT_NE(gCursor, nullptr);
         EXPECT_EQ(gCursor->GetCursorId(), watchCursor);
+        ASSERT_NE(gTip, nullptr);
+        EXPECT_FALSE(gTip->IsShown());
         ASSERT_NE(gClipScrap, nullptr);
+        for (int32_t look = 1; look <= 7; ++look)
+            EXPECT_NE(GetPainterLookHandler(look), nullptr) << look;
+        EXPECT_NE(GetCurrentLookHandler(), nullptr);
         EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
         EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
@@ -96,7 +110,9 @@ TEST_F(Toolbox, SecondStartUpKeepsTheObjects) {
     VMemoryMgr* memory = gMemoryMgr;
     VEngine* engine = gEngine;
     VCursor* cursor = gCursor;
+    VSystem* system = gSystem;
     InitToolbox(TestHost, kUSEnglish);
+    EXPECT_EQ(gSystem, system);
     EXPECT_EQ(gMemoryMgr, memory);
     EXPECT_EQ(gEngine, engine);
     EXPECT_EQ(gCursor, cursor);
@@ -145,7 +161,9 @@ TEST_F(Toolbox, StartsWhenNoArenaMemoryCanBeHad) {
     kzplat::SetMemoryBudget(1);
     InitToolbox(TestHost, kUSEnglish);
     EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(gSystem, nullptr);
     EXPECT_EQ(gCursor, nullptr);
+    EXPECT_EQ(gTip, nullptr);
     EXPECT_EQ(gClipScrap, nullptr);
     EXPECT_TRUE(kzplat::IsTextEngineStarted());
     ExitToolbox();

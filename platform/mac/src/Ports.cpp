@@ -1,0 +1,298 @@
+// QuickDraw ports: live registry, current port and world, regions, pen, text and the log.
+#include <kzmac/LowAlloc.h>
+#include <kzmac/QDPorts.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr Rect kWideOpen{-32767, -32767, 32767, 32767};
+constexpr Rect kScreenBounds{0, 0, 768, 1024};
+constexpr uint8_t kHiliteModeStart = 0xFF;
+constexpr RGBColor kHiliteStart{0xB5B5, 0xD5D5, 0xFFFF};
+
+constexpr size_t kPortBlockSize = 16;
+
+struct PortState {
+    void* self = nullptr;
+    Rect bounds = kScreenBounds;
+    Rect clip = kWideOpen;
+    Point pen{0, 0};
+    int16_t font = 0;
+    int16_t size = 0;
+    Style face = normal;
+    bool buffered = false;
+    int flushes = 0;
+    bool recording = false;
+    std::vector<std::string> log;
+};
+
+// Each port's address is a block of the low arena; its state lives here, in ordinary memory.
+std::map<const void*, std::unique_ptr<PortState>>& LivePorts() {
+    static std::map<const void*, std::unique_ptr<PortState>> ports;
+    return ports;
+}
+
+PortState* gScreenPort = nullptr;
+PortState* gCurrent = nullptr;
+GDHandle gCurrentDevice = nullptr;
+uint8_t gHiliteMode = kHiliteModeStart;
+RGBColor gHiliteRGB = kHiliteStart;
+
+PortState* NewPortState() {
+    void* block = KzLowAlloc(kPortBlockSize);
+    if (!block) return nullptr;
+    auto state = std::make_unique<PortState>();
+    state->self = block;
+    PortState* port = state.get();
+    LivePorts()[block] = std::move(state);
+    return port;
+}
+
+void FreePortState(PortState* port) {
+    void* block = port->self;
+    LivePorts().erase(block);
+    KzLowFree(block);
+}
+
+PortState* Live(CGrafPtr port) {
+    auto it = LivePorts().find(port);
+    return port && it != LivePorts().end() ? it->second.get() : nullptr;
+}
+
+PortState* Current() {
+    if (gCurrent) return gCurrent;
+    if (!gScreenPort) gScreenPort = NewPortState();
+    return gScreenPort;
+}
+
+CGrafPtr AsPort(PortState* p) {
+    return p ? static_cast<CGrafPtr>(p->self) : nullptr;
+}
+
+void Log(PortState* port, const std::string& line) {
+    if (port && port->recording) port->log.push_back(line);
+}
+
+std::string RectText(const Rect& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+Pattern* FillPattern(Pattern* result, uint8_t even, uint8_t odd) {
+    if (!result) return nullptr;
+    for (int i = 0; i < 8; ++i)
+        result->pat[i] = (i % 2) ? odd : even;
+    return result;
+}
+
+} // namespace
+
+namespace kzplat::ports {
+
+void Reset() {
+    for (auto& [block, state] : LivePorts())
+        KzLowFree(const_cast<void*>(block));
+    LivePorts().clear();
+    gScreenPort = nullptr;
+    gCurrent = nullptr;
+    gCurrentDevice = nullptr;
+    gHiliteMode = kHiliteModeStart;
+    gHiliteRGB = kHiliteStart;
+}
+
+} // namespace kzplat::ports
+
+extern "C" {
+
+CGrafPtr CreateNewPort(void) {
+    return AsPort(NewPortState());
+}
+
+void DisposePort(CGrafPtr port) {
+    PortState* p = Live(port);
+    if (!p || p == gScreenPort) return;
+    if (gCurrent == p) gCurrent = nullptr;
+    FreePortState(p);
+}
+
+Boolean IsValidPort(CGrafPtr port) {
+    return Live(port) != nullptr;
+}
+
+void GetPort(GrafPtr* port) {
+    if (port) *port = AsPort(Current());
+}
+
+void SetPort(GrafPtr port) {
+    if (PortState* p = Live(port)) gCurrent = p;
+}
+
+void GetGWorld(CGrafPtr* port, GDHandle* gdh) {
+    if (port) *port = AsPort(Current());
+    if (gdh) *gdh = gCurrentDevice ? gCurrentDevice : GetMainDevice();
+}
+
+void SetGWorld(CGrafPtr port, GDHandle gdh) {
+    PortState* p = Live(port);
+    if (!p) return;
+    gCurrent = p;
+    gCurrentDevice = gdh;
+}
+
+Rect* GetPortBounds(CGrafPtr port, Rect* rect) {
+    PortState* p = Live(port);
+    if (!p || !rect) return rect;
+    *rect = p->bounds;
+    return rect;
+}
+
+RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
+    if (PortState* p = Live(port)) RectRgn(visRgn, &p->bounds);
+    return visRgn;
+}
+
+RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
+    if (PortState* p = Live(port)) RectRgn(clipRgn, &p->clip);
+    return clipRgn;
+}
+
+void ClipRect(const Rect* r) {
+    if (r) Current()->clip = *r;
+}
+
+Boolean QDIsPortBuffered(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p && p->buffered;
+}
+
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
+    PortState* p = Live(port);
+    if (!p || !p->buffered) return;
+    ++p->flushes;
+    Log(p, "QDFlushPortBuffer");
+}
+
+uint8_t LMGetHiliteMode(void) {
+    return gHiliteMode;
+}
+
+void LMSetHiliteMode(uint8_t value) {
+    gHiliteMode = value;
+}
+
+void LMGetHiliteRGB(RGBColor* color) {
+    if (color) *color = gHiliteRGB;
+}
+
+void LMSetHiliteRGB(const RGBColor* color) {
+    if (color) gHiliteRGB = *color;
+}
+
+void InvertRect(const Rect* r) {
+    if (!r) return;
+    const bool hilite = !(gHiliteMode & (1u << kHiliteBit));
+    Log(Current(), "InvertRect " + RectText(*r) + (hilite ? " hilite" : ""));
+    gHiliteMode |= static_cast<uint8_t>(1u << kHiliteBit);
+}
+
+Pattern* GetQDGlobalsDarkGray(Pattern* result) {
+    return FillPattern(result, 0x77, 0xDD);
+}
+Pattern* GetQDGlobalsLightGray(Pattern* result) {
+    return FillPattern(result, 0x88, 0x22);
+}
+Pattern* GetQDGlobalsGray(Pattern* result) {
+    return FillPattern(result, 0xAA, 0x55);
+}
+Pattern* GetQDGlobalsBlack(Pattern* result) {
+    return FillPattern(result, 0xFF, 0xFF);
+}
+Pattern* GetQDGlobalsWhite(Pattern* result) {
+    return FillPattern(result, 0x00, 0x00);
+}
+
+void MoveTo(int16_t h, int16_t v) {
+    Current()->pen = Point{v, h};
+}
+
+void TextFont(int16_t font) {
+    Current()->font = font;
+}
+
+void TextSize(int16_t size) {
+    Current()->size = size;
+}
+
+void TextFace(StyleParameter face) {
+    Current()->face = static_cast<Style>(face);
+}
+
+void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
+    if (!textBuf || byteCount <= 0 || firstByte < 0) return;
+    PortState* p = Current();
+    const std::string text(static_cast<const char*>(textBuf) + firstByte,
+                           static_cast<size_t>(byteCount));
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "\" at %d,%d font %d size %d face %d", p->pen.h, p->pen.v,
+                  p->font, p->size, p->face);
+    Log(p, "DrawText \"" + text + tail);
+}
+
+Point* GetPortPenLocation(CGrafPtr port, Point* penLocation) {
+    PortState* p = Live(port);
+    if (p && penLocation) *penLocation = p->pen;
+    return penLocation;
+}
+
+int16_t GetPortTextFont(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->font : 0;
+}
+
+int16_t GetPortTextSize(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->size : 0;
+}
+
+Style GetPortTextFace(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->face : Style{normal};
+}
+
+} // extern "C"
+
+namespace kzplat {
+
+void RecordPort(CGrafPtr port, bool on) {
+    PortState* p = Live(port);
+    if (!p) return;
+    p->recording = on;
+    if (on) p->log.clear();
+}
+
+std::vector<std::string> PortLog(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->log : std::vector<std::string>{};
+}
+
+void SetPortBuffered(CGrafPtr port, bool on) {
+    PortState* p = Live(port);
+    if (!p) return;
+    p->buffered = on;
+    p->flushes = 0;
+}
+
+int PortFlushCount(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->flushes : 0;
+}
+
+GDHandle CurrentGWorldDevice() {
+    return gCurrentDevice;
+}
+
+} // namespace kzplat
