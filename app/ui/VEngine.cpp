@@ -8,13 +8,14 @@
 #include <new>
 
 #include "drawing/LookHandlers.h"
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/Ref32.h"
-#include "toolbox/core/VPoint.h"
-#include "toolbox/system/VTip.h"
-
 #include "toolbox/core/VEngineServices.h"
+#include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/VResourceFile.h"
+#include "toolbox/system/VTip.h"
 
 VEngine* gEngine = nullptr;
 
@@ -60,6 +61,15 @@ private:
 
 VEngineTextServices* gTextServices = nullptr;
 
+// The bridge whose application resource file the layers below read.
+VEngine* gResFileEngine = nullptr;
+
+VResourceFile* BridgeApplicationResFile() {
+    return gResFileEngine ? gResFileEngine->GetApplicationResFile() : nullptr;
+}
+
+void ForgetApplicationResFile(VEngine* engine);
+
 } // namespace
 
 VEngine::VEngine(EngineProcPtr callback) {
@@ -69,10 +79,14 @@ VEngine::VEngine(EngineProcPtr callback) {
         SetEngineServices(gTextServices);
     }
     InstallPlatformHelperServices(this);
+    RefreshHostInfo();
 }
 
 VEngine::~VEngine() {
     RemovePlatformHelperServices(this);
+    ForgetApplicationResFile(this);
+    delete fApplicationResFile;
+    fApplicationResFile = nullptr;
     if (gEngine == this) gEngine = nullptr;
     if (gTextServices && GetEngineServices() == gTextServices) {
         SetEngineServices(nullptr);
@@ -215,3 +229,36 @@ int32_t VEngine::GetPlatformInterface() {
 }
 
 // --- start-up ---
+
+VMacResFile* gApplicationResFile = nullptr;
+
+namespace {
+
+void ForgetApplicationResFile(VEngine* engine) {
+    if (gResFileEngine != engine) return;
+    SetApplicationResFileSource(nullptr);
+    gResFileEngine = nullptr;
+    gApplicationResFile = nullptr;
+}
+
+} // namespace
+
+void VEngine::RefreshHostInfo() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineGetHostInfo, block);
+    fCompiled = (block.fParam1 >> kHostInfoCompiledBit) & 1;
+    if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
+    delete fApplicationResFile;
+    fApplicationResFile = nullptr;
+    // Reference numbers of open resource files are positive; anything else names no file.
+    const auto refNum = static_cast<int16_t>(block.fLongint);
+    if (refNum > 0) {
+        fApplicationResFile = new VMacResFile(refNum);
+        if (fApplicationResFile) fApplicationResFile->SetSearchChain(true);
+    }
+    if (!gResFileEngine || gResFileEngine == this) {
+        gResFileEngine = this;
+        SetApplicationResFileSource(BridgeApplicationResFile);
+        gApplicationResFile = fApplicationResFile;
+    }
+}

@@ -9,6 +9,7 @@
 #include "toolbox/core/VObject.h"
 
 class VKeyboardSettings;
+class VMacResFile;
 class VKeyboardSettingsV2;
 class VPoint;
 class VString;
@@ -50,7 +51,24 @@ public:
     static void InstallPlatformHelperServices(VEngine* engine);
     static void RemovePlatformHelperServices(VEngine* engine);
     // --- start-up ---
+    // Asks the host for its start-up information: the compiled flag and the reference number of
+    // the application's resource file, which replaces the previous file object.
+    void RefreshHostInfo();
+    // Over the application's resource chain; null when the host named no file. Owned here.
+    VMacResFile* GetApplicationResFile() const { return fApplicationResFile; }
+    bool IsCompiled() const { return fCompiled != 0; }
+
+private:
+    uint8_t fCompiled = 0;
+    VMacResFile* fApplicationResFile = nullptr;
 };
 
 // The one bridge; null until the framework's start-up creates it.
 extern VEngine* gEngine;
+
+// --- start-up ---
+constexpr int32_t kEngineGetHostInfo = 56;
+// Bit of the host information's fParam1 set while a compiled structure runs.
+constexpr int32_t kHostInfoCompiledBit = 27;
+// The bridge's application resource file, for host code; null without one.
+extern VMacResFile* gApplicationResFile;

@@ -71,9 +71,11 @@ private:
     int32_t fTableSizes[kConverterTableCount] = {};
 };
 
-// The language-support folder of the installation ("Language Support" in "Kz Extensions"
-// beside the executable's folder), or false when there is none.
+// The language-support folder of the installation ("Language Support" in the extensions
+// folder that start-up handed down), or false when there is none.
 bool GetLanguageSupportFolder(std::string& folder);
+// The start-up hands down the extensions folder's POSIX path; null or empty forgets it.
+void SetExtensionsFolderPath(const char* path);
 
 // Checks of the table resources' layouts; a table that fails is not used.
 bool IsValidBytesToUnicodeTable(const uint8_t* data, int32_t size);

@@ -33,6 +33,12 @@ namespace menus {
 void Reset();
 }
 // --- start-up ---
+namespace cursors {
+void Reset();
+}
+namespace textengine {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -59,6 +65,8 @@ void ResetForTest() {
     menus::Reset();
     keytrans::Reset();
     // --- start-up ---
+    cursors::Reset();
+    textengine::Reset();
 }
 
 } // namespace kzplat

@@ -48,6 +48,7 @@ protected:
 
 TEST_F(Engine, KeepsTheCallbackForEveryRequest) {
     VEngine engine(Host);
+    gSeen.clear(); // the host information asked at construction
     EXPECT_EQ(EngineCallback, &Host);
     Handle record = NewHandle(64);
     gAnswer = reinterpret_cast<PA_Handle>(record);
@@ -68,6 +69,7 @@ TEST_F(Engine, KeepsTheCallbackForEveryRequest) {
 
 TEST_F(Engine, SettingsObjectsCrossOnlyWhenLive) {
     VEngine engine(Host);
+    gSeen.clear();
     auto* old = new VKeyboardSettings;
     gAnswer = reinterpret_cast<PA_Handle>(old);
     EXPECT_EQ(engine.GetKeyboardMappingList(), old);

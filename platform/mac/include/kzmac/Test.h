@@ -138,3 +138,17 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 // --- platform helpers ---
 
 // --- start-up ---
+#include <kzmac/MacTextEditor.h>
+#include <kzmac/QDCursors.h>
+
+namespace kzplat {
+
+// The cursor last set (the arrow in the start state), and whether it is the arrow.
+Cursor CurrentCursor();
+bool IsArrowCursor();
+
+// Whether the multilingual text engine is started, and the default fonts it was last given.
+bool IsTextEngineStarted();
+std::vector<TXNMacOSPreferredFontDescription> TextEngineDefaultFonts();
+
+} // namespace kzplat

@@ -52,3 +52,5 @@
 #include <kzmac/QDPorts.h>
 
 // --- start-up ---
+#include <kzmac/MacTextEditor.h>
+#include <kzmac/QDCursors.h>

@@ -175,10 +175,12 @@ TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
         Handle one = Get1Resource(kTEST, k.id);
         EXPECT_EQ(Text(one), k.single);
     }
+    UseResFile(kSystemResFile);
+    const short systemTypes = Count1Types();
     UseResFile(c);
     EXPECT_EQ(CountResources(kTEST), 5);
     EXPECT_EQ(Count1Resources(kTEST), 1);
-    EXPECT_EQ(CountTypes(), Count1Types() + 1); // 'TEST' plus the system file's 'vers'
+    EXPECT_EQ(CountTypes(), Count1Types() + systemTypes); // 'TEST' plus the system file's
     Handle fourth = GetIndResource(kTEST, 4);
     EXPECT_EQ(Text(fourth), "a2");
 
@@ -484,7 +486,7 @@ TEST_F(ResourceManager, ApplicationFileFromTheEnvironmentIsCurrentAtStart) {
     ::unsetenv("KZ_APP_RSRC");
     kzplat::ResetForTest();
     EXPECT_EQ(CurResFile(), kSystemResFile);
-    EXPECT_EQ(Count1Types(), 1);
+    EXPECT_EQ(GetResource(kSTRList, 128), nullptr);
 }
 
 TEST_F(ResourceManager, MissingSystemFileIsAnEmptyMap) {

@@ -1,0 +1,37 @@
+#include "drawing/TextEngine.h"
+
+#include <kzmac/Gestalt.h>
+#include <kzmac/MacTextEditor.h>
+
+namespace {
+
+constexpr OSType kGestaltSystemVersion = 0x73797376; // 'sysv'
+
+enum class Availability : uint8_t { Unknown, Yes, No };
+Availability gAvailability = Availability::Unknown;
+
+} // namespace
+
+bool IsTextEngineAvailable() {
+    if (gAvailability == Availability::Unknown) {
+        int32_t version = 0;
+        const bool known = Gestalt(kGestaltSystemVersion, &version) == noErr;
+        gAvailability = known && version >= kTextEngineLeastSystemVersion ? Availability::Yes
+                                                                          : Availability::No;
+    }
+    return gAvailability == Availability::Yes;
+}
+
+int32_t InitTextEngine() {
+    if (!IsTextEngineAvailable()) return noErr;
+    TXNMacOSPreferredFontDescription font{};
+    font.fontID = kTextEngineStartFont;
+    font.pointSize = kTextEngineStartSize;
+    font.encoding = kTextEngineStartEncoding;
+    font.fontStyle = kTextEngineStartStyle;
+    return TXNInitTextension(&font, 1, 0);
+}
+
+void TerminateTextEngine() {
+    if (IsTextEngineAvailable()) TXNTerminateTextension();
+}
