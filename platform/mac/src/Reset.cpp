@@ -18,6 +18,9 @@ void ResetResourcesForTest();
 }
 // --- system information ---
 // --- keyboard mapping file ---
+namespace processes {
+void ResetApplicationFile();
+}
 // --- file dialogs ---
 // --- platform helpers ---
 // --- start-up ---
@@ -39,6 +42,7 @@ void ResetForTest() {
     ae::ResetForTest();
     // --- system information ---
     // --- keyboard mapping file ---
+    processes::ResetApplicationFile();
     // --- file dialogs ---
     // --- platform helpers ---
     // --- start-up ---
