@@ -506,7 +506,8 @@ void LoadOldKeyboardSettings(EngineBlock* block) {
     settings->fVersion = LoadNative32(h + kKeyboardMappingVersionOffset);
     settings->fSwitchingEnabled = LoadNative32(h + kKeyboardMappingSwitchingOffset);
     const int32_t count = LoadNative32(h + kKeyboardMappingCountOffset);
-    Handle entries = LiveRecords()[record];
+    const auto found = LiveRecords().find(record);
+    Handle entries = found != LiveRecords().end() ? found->second : nullptr;
     bool ok = true;
     if (entries && count > 0) {
         HLock(entries);
