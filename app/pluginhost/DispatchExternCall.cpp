@@ -4,6 +4,7 @@
 #include <kzmac/MacMemory.h>
 
 #include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
@@ -59,6 +60,18 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
         break;
     case kEngineGetLastKeyEvent:
         GetLastKeyEvent(*block);
+        break;
+    case kEngineLoadOldKeyboardSettings:
+        LoadOldKeyboardSettings(block);
+        break;
+    case kEngineSaveKeyboardSettings:
+        SaveKeyboardSettingsFile(block);
+        break;
+    case kEngineReadKeyboardMapping:
+        block->fHandle = reinterpret_cast<PA_Handle>(ReadKeyboardMappingFile());
+        break;
+    case kEngineDisposeKeyboardMapping:
+        DisposeKeyboardMappingRecord(block);
         break;
     default:
         block->fError = eER_CallNotImplemented;

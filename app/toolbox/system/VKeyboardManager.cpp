@@ -62,6 +62,12 @@ std::set<const void*>* LiveSettings() {
     return &live;
 }
 
+// Kept apart from the older settings, so that neither kind passes for the other.
+std::set<const void*>* LiveSettingsV2() {
+    static std::set<const void*> live;
+    return &live;
+}
+
 int32_t DefaultManagerLanguage() {
     return gDefaultIntlMgr ? gDefaultIntlMgr->GetLanguage() : ResolveLanguageId(kLanguageSystem);
 }
@@ -89,8 +95,22 @@ VKeyboardInfo_old::~VKeyboardInfo_old() {
     delete fDialectName;
 }
 
+VKeyboardSettingsV2::VKeyboardSettingsV2() {
+    try {
+        LiveSettingsV2()->insert(this);
+    } catch (const std::bad_alloc&) {
+        // Unregistered, the object is refused wherever it is handed over as an address.
+    }
+}
+
 VKeyboardSettingsV2::~VKeyboardSettingsV2() {
+    LiveSettingsV2()->erase(this);
     fEntries.DeleteAll(false);
+}
+
+VKeyboardSettingsV2* VKeyboardSettingsV2::FromLiveAddress(const void* address) {
+    if (!address || !LiveSettingsV2()->count(address)) return nullptr;
+    return static_cast<VKeyboardSettingsV2*>(const_cast<void*>(address));
 }
 
 VKeyboardSettings::VKeyboardSettings() {

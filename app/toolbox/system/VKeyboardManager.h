@@ -111,8 +111,13 @@ private:
 
 class VKeyboardSettingsV2 : public VObject {
 public:
-    VKeyboardSettingsV2() = default;
+    VKeyboardSettingsV2();
     ~VKeyboardSettingsV2() override;
+    VKeyboardSettingsV2(const VKeyboardSettingsV2&) = delete;
+    VKeyboardSettingsV2& operator=(const VKeyboardSettingsV2&) = delete;
+
+    // The address as a settings object when it is one that exists now; otherwise null.
+    static VKeyboardSettingsV2* FromLiveAddress(const void* address);
 
     int32_t fVersion = kKeyboardSettingsVersion;
     int32_t fSwitchingEnabled = 1;

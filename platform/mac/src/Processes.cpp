@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../os/posix/FileSystem.h"
+#include "ApplicationFile.h"
 #include "FileState.h"
 #include "InfoPlist.h"
 #include "ProcessState.h"
@@ -73,7 +74,7 @@ OSType CurrentSignature() {
 void FillCurrentFile(ProcessInfoRec& info) {
     std::string exe;
     try {
-        exe = res::ExecutablePath();
+        exe = ApplicationFilePath();
     } catch (...) {
         exe.clear();
     }

@@ -24,6 +24,9 @@ namespace tsm {
 void Reset();
 }
 // --- keyboard mapping file ---
+namespace processes {
+void ResetApplicationFile();
+}
 // --- file dialogs ---
 // --- platform helpers ---
 namespace ports {
@@ -59,6 +62,7 @@ void ResetForTest() {
     hostinfo::Reset();
     tsm::Reset();
     // --- keyboard mapping file ---
+    processes::ResetApplicationFile();
     // --- file dialogs ---
     // --- platform helpers ---
     ports::Reset();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "pluginhost/DispatchExternCall.h"
@@ -91,18 +97,38 @@ TEST_F(Engine, WithoutACallbackRequestsAreNotServed) {
     EXPECT_EQ(out, nullptr);
 }
 
-// Through the real dispatcher, which does not serve the mapping file yet, the keyboard
-// manager falls back to the older request and then keeps empty settings.
+// Through the real dispatcher an unread mapping file gives the keyboard manager the built-in
+// table.
 TEST_F(Engine, KeyboardManagerOverTheDispatcher) {
+    // An application without an extensions folder: nothing to read, nowhere to write.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kz-engine-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "App");
+    std::ofstream(root / "App" / "Kz") << "x";
+    kzplat::SetApplicationFile((root / "App" / "Kz").c_str());
+
     VEngine engine(DispatchExternCall);
     Handle out = nullptr;
-    EXPECT_EQ(engine.LoadKeyboardMapping(&out), eER_CallNotImplemented);
-    EXPECT_EQ(engine.GetKeyboardMappingList(), nullptr);
+    EXPECT_EQ(engine.LoadKeyboardMapping(&out), 0);
+    int32_t version = 0;
+    ASSERT_TRUE(ReadKeyboardMappingVersion(out, &version));
+    EXPECT_EQ(version, kKeyboardMappingUnreadable);
+    engine.DisposeKeyboardMapping(out);
+    EXPECT_FALSE(kzplat::IsLiveHandle(out));
+    VKeyboardSettings* old = engine.GetKeyboardMappingList();
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(old->fEntries.IsEmpty());
+    delete old;
     CreateIntlManagerRoot(kLanguageNotSet);
     gIntlManagerRoot->InitKeyboards();
     ASSERT_NE(gIntlManagerRoot->GetKeyboardManager().GetSettings(), nullptr);
-    EXPECT_TRUE(gIntlManagerRoot->GetKeyboardManager().GetSettings()->fEntries.IsEmpty());
+    EXPECT_EQ(gIntlManagerRoot->GetKeyboardManager().GetSettings()->fEntries.GetCount(),
+              kDefaultKeyboardRowCount);
     DisposeIntlManagerRoot();
+    kzplat::ResetForTest();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 } // namespace

@@ -133,6 +133,12 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 
 // --- keyboard mapping file ---
 
+namespace kzplat {
+// Process Manager: the application file the current process reports, as a POSIX path (null or
+// empty: the running executable).
+void SetApplicationFile(const char* posixPath);
+} // namespace kzplat
+
 // --- file dialogs ---
 
 // --- platform helpers ---

@@ -1,0 +1,576 @@
+#include "toolbox/system/KeyboardMappingFile.h"
+
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "dbfiles/SpecialFolders.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VArrayList.h"
+#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/VFile.h"
+#include "toolbox/system/VFolder.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VKeyboardManager.h"
+#include "toolbox/system/VXmlPrefsFile.h"
+
+using namespace xercesc;
+
+namespace {
+
+constexpr char kModeNone[] = "None";
+constexpr char kModeByName[] = "By Name";
+constexpr char kModeById[] = "By ID";
+constexpr char kForcedDialectBufferId[] = "kz-forced-dialect";
+const XMLCh kImplementationLS[] = u"LS";
+
+VText MacText(const char* bytes) {
+    VText text;
+    text.FromMacCString(bytes);
+    return text;
+}
+
+int32_t NumberField(const VString& value) {
+    char bytes[kKeyboardMappingNumberChars + 1];
+    const int32_t n = value.ToBlock(bytes, kKeyboardMappingNumberChars, kCharSetMac);
+    bytes[n > 0 && n <= kKeyboardMappingNumberChars ? n : 0] = 0;
+    return static_cast<int32_t>(std::atol(bytes));
+}
+
+void StoreNative32(uint8_t* p, int32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+int32_t LoadNative32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int16_t LoadNative16(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// At most the record's longest name, ended by a 0 unit.
+void StoreName(uint8_t* p, const VText* name) {
+    int32_t n = name ? name->GetLength() : 0;
+    if (n > kKeyboardMappingNameMaxChars) n = kKeyboardMappingNameMaxChars;
+    for (int32_t i = 0; i < n; ++i) {
+        const UniChar unit = name->GetUniChar(i + 1);
+        std::memcpy(p + 2 * i, &unit, sizeof unit);
+    }
+    const UniChar end = 0;
+    std::memcpy(p + 2 * (n > 0 ? n : 0), &end, sizeof end);
+}
+
+void LoadName(VText& text, const uint8_t* p) {
+    for (int32_t i = 0; i < kKeyboardMappingNameMaxChars; ++i) {
+        UniChar unit;
+        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        if (!unit) break;
+        text.AppendUniChar(unit);
+    }
+}
+
+// The records this host made and has not yet disposed of, with their entries blocks: a record
+// handed back is disposed of only when it is one of them.
+std::map<Handle, Handle>& LiveRecords() {
+    static std::map<Handle, Handle> records;
+    return records;
+}
+
+void DisposeRecord(Handle header) {
+    auto& records = LiveRecords();
+    const auto found = records.find(header);
+    if (found == records.end()) return;
+    if (found->second) gMemoryMgr->DisposeHandle(found->second);
+    gMemoryMgr->DisposeHandle(header);
+    records.erase(found);
+}
+
+VFile* NewMappingFile() {
+    VFolder* folder = GetFolderOfKind(kFolderKindExtensions, false);
+    if (!folder) return nullptr;
+    VFile* file = new VFile(*folder, MacText(kKeyboardMappingFileName), kKeyboardMappingFileKind,
+                            kKeyboardMappingFileCreator, 0);
+    delete folder;
+    return file;
+}
+
+// Frees the records of the list; the list itself does not own them.
+void DeleteRecords(VListOf<VXmlComplexNode*>& list) {
+    const int32_t count = list.GetCount();
+    for (int32_t i = 1; i <= count; ++i)
+        delete list.GetItem(i);
+    list.DeleteAll(true);
+}
+
+// Fills the header's entries from the records; false when memory runs out.
+bool FillEntries(Handle header, VListOf<VXmlComplexNode*>& list) {
+    const int32_t count = list.GetCount();
+    uint8_t* h = reinterpret_cast<uint8_t*>(*header);
+    StoreNative32(h + kKeyboardMappingCountOffset, count);
+    StoreNative32(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+    if (count <= 0) return true;
+    Handle entries = gMemoryMgr->NewHandleClear(count * kKeyboardMappingEntrySize, 0);
+    if (!entries) return false;
+    try {
+        LiveRecords()[header] = entries;
+    } catch (const std::bad_alloc&) {
+        gMemoryMgr->DisposeHandle(entries);
+        return false;
+    }
+    HLock(entries);
+    auto* base = reinterpret_cast<uint8_t*>(*entries);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* record = static_cast<const VXmlKeyboardMapping*>(list.GetItem(i + 1));
+        uint8_t* e = base + static_cast<ptrdiff_t>(i) * kKeyboardMappingEntrySize;
+        if (!record) continue;
+        StoreName(e + kKeyboardMappingKeyboardNameOffset, record->GetKeyboardName());
+        StoreNative32(e + kKeyboardMappingKeyboardIdOffset, record->GetKeyboardId());
+        StoreNative32(e + kKeyboardMappingDialectCodeOffset, record->GetDialectCode());
+        StoreName(e + kKeyboardMappingDialectNameOffset, record->GetDialectName());
+        const int16_t mode = record->GetMappingMode();
+        std::memcpy(e + kKeyboardMappingModeOffset, &mode, sizeof mode);
+    }
+    HUnlock(entries);
+    // The header is the live record's: its handle went in above.
+    StoreNative32(h + kKeyboardMappingEntriesOffset, static_cast<int32_t>(ToRef32(entries)));
+    return true;
+}
+
+// Reads the document's mappings and numbers into the header; false when memory runs out.
+bool ReadDocument(VXmlPrefsFile& prefs, Handle header) {
+    VXmlKeyboardMapping prototype;
+    VArrayListOf<VXmlComplexNode*> list;
+    prefs.GetElementList(kKeyboardMappingListPath, kKeyboardMappingElement, prototype, list);
+    const bool filled = FillEntries(header, list);
+    DeleteRecords(list);
+    if (!filled) return false;
+    uint8_t* h = reinterpret_cast<uint8_t*>(*header);
+    int32_t value = 0;
+    if (prefs.GetLong(kKeyboardMappingVersionPath, value))
+        StoreNative32(h + kKeyboardMappingVersionOffset, value);
+    if (prefs.GetLong(kKeyboardMappingSwitchingPath, value))
+        StoreNative32(h + kKeyboardMappingSwitchingOffset, value);
+    if (prefs.GetLong(kKeyboardMappingSyncPath, value))
+        StoreNative32(h + kKeyboardMappingSyncOffset, value);
+    return true;
+}
+
+VText DialectComment() {
+    VText comment;
+    const DefaultKeyboardRow* table = nullptr;
+    // The table's size comes in bytes.
+    const int32_t rows = VIntlManagerRoot::GetDefaultKeyboardTable(&table) /
+                         static_cast<int32_t>(sizeof(DefaultKeyboardRow));
+    for (int32_t i = 0; table && i < rows; ++i) {
+        comment.AppendString(MacText(table[i].dialectName));
+        comment.AppendString(MacText(" = "));
+        comment.AppendLong(table[i].dialectCode, kNumberFormatDecimal);
+        comment.AppendString(MacText("\r\n"));
+    }
+    return comment;
+}
+
+// The records of the settings in entry order; false when memory runs out.
+bool BuildRecords(const VKeyboardSettingsV2& settings, VListOf<VXmlComplexNode*>& list) {
+    const int32_t count = settings.fEntries.GetCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        const VKeyboardInfo* entry = settings.fEntries.GetItem(i);
+        if (!entry) continue;
+        auto* record = new VXmlKeyboardMapping;
+        if (!record) return false;
+        if (entry->GetKeyboardName()) record->SetKeyboardName(*entry->GetKeyboardName());
+        if (entry->GetDialectName()) record->SetDialectName(*entry->GetDialectName());
+        record->SetKeyboardId(entry->GetKeyboardId());
+        record->SetDialectCode(entry->GetDialectCode());
+        record->SetMappingMode(entry->GetMappingMode());
+        const int32_t before = list.GetCount();
+        list.AddTail(record);
+        if (list.GetCount() != before + 1) {
+            delete record;
+            return false;
+        }
+    }
+    return true;
+}
+
+// External DTDs and entities resolve to nothing: the file may be replaced by any user, and
+// must never make the reader open another file or address.
+class NoResources : public DOMLSResourceResolver {
+public:
+    DOMLSInput* resolveResource(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*,
+                                const XMLCh*) override {
+        auto* source =
+            new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kForcedDialectBufferId);
+        return new Wrapper4InputSource(source, true);
+    }
+};
+
+// A document cut short by an error is not read at all: the parser would hand over what it
+// built up to the error.
+class ErrorSeen : public DOMErrorHandler {
+public:
+    bool handleError(const DOMError& error) override {
+        if (error.getSeverity() == DOMError::DOM_SEVERITY_WARNING) return true;
+        fSeen = true;
+        return false;
+    }
+    bool fSeen = false;
+};
+
+bool XercesReady() {
+    static const bool ready = [] {
+        try {
+            XMLPlatformUtils::Initialize();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }();
+    return ready;
+}
+
+bool IsForceDialect(const DOMNode* node) {
+    if (node->getNodeType() != DOMNode::ELEMENT_NODE) return false;
+    const XMLCh* name = node->getNodeName();
+    if (!name) return false;
+    const std::size_t length = std::strlen(kForceDialectElement);
+    if (XMLString::stringLen(name) != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        XMLCh c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<XMLCh>(c - 'a' + 'A');
+        char k = kForceDialectElement[i];
+        if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 'a' + 'A');
+        if (c != static_cast<XMLCh>(k)) return false;
+    }
+    return true;
+}
+
+int32_t ForcedDialectOf(const char* bytes, std::size_t size) {
+    int32_t answer = kLanguageNotSet;
+    DOMLSParser* parser = nullptr;
+    try {
+        DOMImplementation* impl =
+            DOMImplementationRegistry::getDOMImplementation(kImplementationLS);
+        if (!impl) return kLanguageNotSet;
+        parser = impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+        if (!parser) return kLanguageNotSet;
+        NoResources resolver;
+        ErrorSeen errors;
+        SecurityManager limits;
+        DOMConfiguration* config = parser->getDomConfig();
+        config->setParameter(XMLUni::fgDOMNamespaces, true);
+        config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+        config->setParameter(XMLUni::fgXercesLoadSchema, false);
+        config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        config->setParameter(XMLUni::fgDOMResourceResolver,
+                             static_cast<DOMLSResourceResolver*>(&resolver));
+        config->setParameter(XMLUni::fgXercesSecurityManager, &limits);
+        config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&errors));
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes),
+                                 static_cast<XMLSize_t>(size), kForcedDialectBufferId, false);
+        Wrapper4InputSource input(&source, false);
+        DOMDocument* document = nullptr;
+        try {
+            document = parser->parse(&input);
+        } catch (...) {
+            document = nullptr;
+        }
+        const DOMElement* root =
+            document && !errors.fSeen ? document->getDocumentElement() : nullptr;
+        if (root && root->getNodeType() == DOMNode::ELEMENT_NODE) {
+            for (const DOMNode* child = root->getFirstChild(); child;
+                 child = child->getNextSibling()) {
+                const DOMNode* text = child->getFirstChild();
+                if (!IsForceDialect(child) || !text || text->getNodeType() != DOMNode::TEXT_NODE)
+                    continue;
+                try {
+                    answer = XMLString::parseInt(text->getNodeValue());
+                } catch (...) {
+                    answer = kLanguageNotSet;
+                }
+                break;
+            }
+        }
+        config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<const void*>(nullptr));
+        config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<const void*>(nullptr));
+        config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(nullptr));
+    } catch (...) {
+        answer = kLanguageNotSet;
+    }
+    try {
+        if (parser) parser->release();
+    } catch (...) {
+    }
+    return answer;
+}
+
+} // namespace
+
+VXmlKeyboardMapping::VXmlKeyboardMapping()
+    : VXmlComplexNode(kKeyboardMappingElement, kKeyboardMappingFieldCount),
+      fKeyboardName(new VText), fDialectName(new VText) {}
+
+VXmlKeyboardMapping::~VXmlKeyboardMapping() {
+    delete fKeyboardName;
+    delete fDialectName;
+}
+
+VXmlComplexNode* VXmlKeyboardMapping::Clone() const {
+    auto* copy = new VXmlKeyboardMapping;
+    if (copy && (!copy->fKeyboardName || !copy->fDialectName)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+void VXmlKeyboardMapping::SetKeyboardName(const VString& name) {
+    if (fKeyboardName) fKeyboardName->FromString(name);
+}
+
+void VXmlKeyboardMapping::SetDialectName(const VString& name) {
+    if (fDialectName) fDialectName->FromString(name);
+}
+
+void VXmlKeyboardMapping::GetFieldName(int32_t field, VString& name) const {
+    switch (field) {
+    case kKeyboardFieldDialectCode:
+        name.FromMacCString("DialectCode");
+        break;
+    case kKeyboardFieldDialectName:
+        name.FromMacCString("DialectName");
+        break;
+    case kKeyboardFieldMappingMode:
+        name.FromMacCString("MappingMode");
+        break;
+    case kKeyboardFieldKeyboardId:
+        name.FromMacCString("KeyboardID");
+        break;
+    case kKeyboardFieldKeyboardName:
+        name.FromMacCString("KeyboardName");
+        break;
+    default:
+        break;
+    }
+}
+
+void VXmlKeyboardMapping::GetFieldValue(int32_t field, VString& value) const {
+    switch (field) {
+    case kKeyboardFieldDialectCode:
+        value.SetLongText(fDialectCode, kNumberFormatDecimal);
+        break;
+    case kKeyboardFieldDialectName:
+        if (fDialectName) value.FromString(*fDialectName);
+        break;
+    case kKeyboardFieldMappingMode:
+        if (fMappingMode == kKeyboardMappingNone)
+            value.FromMacCString(kModeNone);
+        else if (fMappingMode == kKeyboardMappingByName)
+            value.FromMacCString(kModeByName);
+        else if (fMappingMode == kKeyboardMappingById)
+            value.FromMacCString(kModeById);
+        break;
+    case kKeyboardFieldKeyboardId:
+        value.SetLongText(fKeyboardId, kNumberFormatDecimal);
+        break;
+    case kKeyboardFieldKeyboardName:
+        if (fKeyboardName) value.FromString(*fKeyboardName);
+        break;
+    default:
+        break;
+    }
+}
+
+void VXmlKeyboardMapping::SetFieldValue(int32_t field, const VString& value) {
+    switch (field) {
+    case kKeyboardFieldDialectCode:
+        fDialectCode = NumberField(value);
+        break;
+    case kKeyboardFieldDialectName:
+        SetDialectName(value);
+        break;
+    case kKeyboardFieldMappingMode:
+        if (value.Compare(MacText(kModeByName), false) == 0)
+            fMappingMode = kKeyboardMappingByName;
+        else if (value.Compare(MacText(kModeById), false) == 0)
+            fMappingMode = kKeyboardMappingById;
+        else
+            fMappingMode = kKeyboardMappingNone;
+        break;
+    case kKeyboardFieldKeyboardId:
+        fKeyboardId = NumberField(value);
+        break;
+    case kKeyboardFieldKeyboardName:
+        SetKeyboardName(value);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t GetForcedDialect() {
+    char path[kExtensionsFolderPathMax + sizeof kKeyboardMappingFileName];
+    if (GetExtensionsFolderPath(path, kExtensionsFolderPathMax) != noErr || path[0] == 0)
+        return kLanguageNotSet;
+    std::strcat(path, kKeyboardMappingFileName);
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return kLanguageNotSet;
+    int32_t answer = kLanguageNotSet;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        char* bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+        if (bytes) {
+            const std::size_t read = std::fread(bytes, 1, static_cast<std::size_t>(size), file);
+            if (read == static_cast<std::size_t>(size) && XercesReady())
+                answer = ForcedDialectOf(bytes, read);
+            std::free(bytes);
+        }
+    }
+    std::fclose(file);
+    return answer;
+}
+
+Handle ReadKeyboardMappingFile() {
+    if (!gMemoryMgr) return nullptr;
+    Handle header = gMemoryMgr->NewHandleClear(kKeyboardMappingHeaderSize, 0);
+    if (!header) return nullptr;
+    try {
+        LiveRecords()[header] = nullptr;
+    } catch (const std::bad_alloc&) {
+        gMemoryMgr->DisposeHandle(header);
+        return nullptr;
+    }
+    uint8_t* h = reinterpret_cast<uint8_t*>(*header);
+    StoreNative32(h + kKeyboardMappingVersionOffset, kKeyboardMappingUnreadable);
+    StoreNative32(h + kKeyboardMappingSwitchingOffset, 1);
+    StoreNative32(h + kKeyboardMappingSyncOffset, kKeyboardSyncNotSet);
+    StoreNative32(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+
+    VFile* file = NewMappingFile();
+    if (!file || !file->Exists()) {
+        delete file;
+        return header;
+    }
+    bool ok = true;
+    auto* prefs = new VXmlPrefsFile(file, nullptr);
+    if (!prefs)
+        ok = false;
+    else if (prefs->Load())
+        ok = ReadDocument(*prefs, header);
+    delete prefs;
+    delete file;
+    if (!ok) {
+        DisposeRecord(header);
+        return nullptr;
+    }
+    return header;
+}
+
+void DisposeKeyboardMappingRecord(EngineBlock* block) {
+    if (!block || !block->fHandle || !gMemoryMgr) return;
+    DisposeRecord(reinterpret_cast<Handle>(block->fHandle));
+}
+
+void LoadOldKeyboardSettings(EngineBlock* block) {
+    if (!block) return;
+    block->fHandle = nullptr;
+    auto* settings = new VKeyboardSettings;
+    if (!settings) return;
+    Handle record = ReadKeyboardMappingFile();
+    if (!record) {
+        // Out of memory: no settings rather than defaults that would be written back.
+        delete settings;
+        return;
+    }
+    const auto* h = reinterpret_cast<const uint8_t*>(*record);
+    settings->fVersion = LoadNative32(h + kKeyboardMappingVersionOffset);
+    settings->fSwitchingEnabled = LoadNative32(h + kKeyboardMappingSwitchingOffset);
+    const int32_t count = LoadNative32(h + kKeyboardMappingCountOffset);
+    const auto found = LiveRecords().find(record);
+    Handle entries = found != LiveRecords().end() ? found->second : nullptr;
+    bool ok = true;
+    if (entries && count > 0) {
+        HLock(entries);
+        const auto* base = reinterpret_cast<const uint8_t*>(*entries);
+        for (int32_t i = 0; i < count && ok; ++i) {
+            const uint8_t* e = base + static_cast<ptrdiff_t>(i) * kKeyboardMappingEntrySize;
+            VText keyboardName;
+            VText dialectName;
+            LoadName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
+            LoadName(dialectName, e + kKeyboardMappingDialectNameOffset);
+            auto* entry = new VKeyboardInfo_old(
+                keyboardName, LoadNative32(e + kKeyboardMappingKeyboardIdOffset),
+                LoadNative32(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                LoadNative16(e + kKeyboardMappingModeOffset));
+            const int32_t before = settings->fEntries.GetCount();
+            if (entry) settings->fEntries.AddTail(entry);
+            if (!entry || settings->fEntries.GetCount() != before + 1) {
+                delete entry;
+                ok = false;
+            }
+        }
+        HUnlock(entries);
+    }
+    DisposeRecord(record);
+    if (!ok) {
+        delete settings;
+        return;
+    }
+    block->fHandle = reinterpret_cast<PA_Handle>(settings);
+}
+
+void SaveKeyboardSettingsFile(EngineBlock* block) {
+    if (!block) return;
+    const VKeyboardSettingsV2* settings = VKeyboardSettingsV2::FromLiveAddress(block->fHandle);
+    if (!settings) {
+        if (block->fHandle) block->fError = paramErr;
+        return;
+    }
+    VFile* file = NewMappingFile();
+    if (!file) {
+        block->fError = fnfErr;
+        return;
+    }
+    auto* prefs = new VXmlPrefsFile(file, nullptr);
+    VArrayListOf<VXmlComplexNode*> list;
+    int32_t result = 0;
+    if (!prefs) {
+        result = gMemoryMgr->GetLastError() ? gMemoryMgr->GetLastError() : kErrMemory;
+    } else if (!prefs->Load()) {
+        // A file that does not read is the user's to mend, never replaced.
+        result = kErrKeyboardMappingUnreadable;
+    } else if (!BuildRecords(*settings, list)) {
+        result = kErrMemory;
+    } else {
+        prefs->SetComment(kKeyboardMappingRootPath, DialectComment());
+        prefs->SetLong(kKeyboardMappingVersionPath, settings->fVersion);
+        prefs->SetLong(kKeyboardMappingSwitchingPath, settings->fSwitchingEnabled);
+        prefs->SetLong(kKeyboardMappingSyncPath, settings->fKeyboardSync);
+        prefs->SetElementList(kKeyboardMappingListPath, list);
+        result = prefs->Save();
+    }
+    DeleteRecords(list);
+    delete prefs;
+    delete file;
+    block->fError = static_cast<int16_t>(result);
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/Processes.h>
+#include <kzmac/Test.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The POSIX path of the file the Process Manager reports for the current process.
+std::string ReportedApplicationFile() {
+    ProcessSerialNumber psn;
+    if (GetCurrentProcess(&psn) != noErr) return "error";
+    FSSpec spec;
+    std::memset(&spec, 0, sizeof spec);
+    ProcessInfoRec info;
+    std::memset(&info, 0, sizeof info);
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = &spec;
+    if (GetProcessInformation(&psn, &info) != noErr) return "error";
+    if (spec.name[0] == 0) return "";
+    FSRef ref;
+    uint8_t path[4096] = {0};
+    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr)
+        return "error";
+    return reinterpret_cast<const char*>(path);
+}
+
+TEST(ApplicationFile, ATestNamesTheFileTheCurrentProcessReportsUntilReset) {
+    std::string pattern = (fs::temp_directory_path() / "kz-appfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = fs::canonical(pattern);
+    fs::create_directories(root / "App");
+    const fs::path app = root / "App" / "Kz";
+    std::ofstream(app).put('x');
+
+    const std::string own = ReportedApplicationFile();
+    EXPECT_EQ(own, fs::canonical("/proc/self/exe").string());
+
+    kzplat::SetApplicationFile(app.c_str());
+    EXPECT_EQ(ReportedApplicationFile(), app.string());
+    kzplat::SetApplicationFile(nullptr);
+    EXPECT_EQ(ReportedApplicationFile(), own);
+
+    kzplat::SetApplicationFile(app.c_str());
+    kzplat::ResetForTest();
+    EXPECT_EQ(ReportedApplicationFile(), own);
+
+    // A path that names nothing gives a process without a file, never a failure.
+    kzplat::SetApplicationFile((root / "missing").c_str());
+    EXPECT_EQ(ReportedApplicationFile(), "");
+    kzplat::ResetForTest();
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+} // namespace
