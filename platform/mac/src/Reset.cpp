@@ -19,6 +19,9 @@ void ResetResourcesForTest();
 // --- system information ---
 // --- keyboard mapping file ---
 // --- file dialogs ---
+namespace windows {
+void Reset();
+}
 // --- platform helpers ---
 // --- start-up ---
 
@@ -40,6 +43,7 @@ void ResetForTest() {
     // --- system information ---
     // --- keyboard mapping file ---
     // --- file dialogs ---
+    windows::Reset();
     // --- platform helpers ---
     // --- start-up ---
 }

@@ -43,6 +43,9 @@
 // --- keyboard mapping file ---
 
 // --- file dialogs ---
+#include <kzmac/Controls.h>
+#include <kzmac/LaunchServices.h>
+#include <kzmac/MacWindows.h>
 
 // --- platform helpers ---
 
