@@ -27,10 +27,21 @@ struct SystemTextSettings {
     const uint8_t* timeWords[6];
     const uint8_t* falseWord;
     const uint8_t* trueWord;
+    // When set, answers the false or true word in place of the two above, as a length-byte
+    // text of at most kBooleanWordMaxLength characters.
+    void (*booleanWord)(bool value, uint8_t* word);
 };
+
+constexpr int32_t kBooleanWordMaxLength = 15;
 
 // The settings in force: the U.S. ones until the system's international resource is read.
 const SystemTextSettings& GetSystemTextSettings();
+// Puts the settings in force; the caller keeps them (and the texts they point at) alive
+// until it installs others. Null puts the U.S. ones back.
+void InstallSystemTextSettings(const SystemTextSettings* settings);
+// The false or true word of the settings in force, into a buffer of
+// kBooleanWordMaxLength + 1 bytes.
+void GetSystemBooleanWord(bool value, uint8_t* word);
 
 // The window of two-digit years: years from base + pivot to base + pivot + 99 are written with
 // two digits. Taken from the calendar's base year.

@@ -101,9 +101,13 @@ struct ThreeNumbers {
 } // namespace
 
 bool VString::GetBoolean(int32_t) const {
-    VMacStr<15> trueWord;
-    trueWord.FromMacPString(GetSystemTextSettings().trueWord);
-    return Compare(trueWord, false) == 0 || CompareToCString("1", kCharSetMac, false) == 0 ||
+    uint8_t word[kBooleanWordMaxLength + 1];
+    GetSystemBooleanWord(true, word);
+    VMacStr<kBooleanWordMaxLength> trueWord;
+    trueWord.FromMacPString(word);
+    // An empty true word (none loaded) must not make the empty text true.
+    return (trueWord.GetLength() > 0 && Compare(trueWord, false) == 0) ||
+           CompareToCString("1", kCharSetMac, false) == 0 ||
            CompareToCString("true", kCharSetMac, false) == 0;
 }
 
@@ -351,8 +355,9 @@ void VString::GetFormattedString(VString* target, const VString* format, int32_t
 }
 
 void VString::FromBoolean(bool value, int32_t) {
-    const SystemTextSettings& s = GetSystemTextSettings();
-    FromMacPString(value ? s.trueWord : s.falseWord);
+    uint8_t word[kBooleanWordMaxLength + 1];
+    GetSystemBooleanWord(value, word);
+    FromMacPString(word);
 }
 
 void VString::FromWord(int16_t value, int32_t) {

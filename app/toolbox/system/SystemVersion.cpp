@@ -15,15 +15,17 @@ int32_t sSystemVersion = 0;
 } // namespace
 
 int32_t GetSystemVersion() {
-    if (sSystemVersion != 0) return sSystemVersion;
+    if (sSystemVersion == 0) sSystemVersion = ComputeSystemVersion();
+    return sSystemVersion;
+}
+
+int32_t ComputeSystemVersion() {
     int32_t major = 0, minor = 0, patch = 0;
     if (Gestalt(kGestaltMajor, &major) != noErr || Gestalt(kGestaltMinor, &minor) != noErr) {
         int32_t bcd = 0;
         Gestalt(kGestaltBCD, &bcd);
-        sSystemVersion = bcd;
-        return sSystemVersion;
+        return bcd;
     }
     if (Gestalt(kGestaltPatch, &patch) != noErr) patch = 0;
-    sSystemVersion = kVersionBase + minor * 16 + patch;
-    return sSystemVersion;
+    return kVersionBase + minor * 16 + patch;
 }

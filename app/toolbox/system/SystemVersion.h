@@ -5,3 +5,5 @@
 
 // 0x1000 + minor * 16 + patch for 10.minor.patch (10.4.9 is 0x1049); learnt once per run.
 int32_t GetSystemVersion();
+// The same answer asked of the system again, without the cache.
+int32_t ComputeSystemVersion();

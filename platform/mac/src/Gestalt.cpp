@@ -26,6 +26,7 @@ constexpr GestaltEntry kFixedAnswers[] = {
 };
 
 int32_t gSystemVersion = kKzSystemVersionBCD;
+OSType gMissingSelector = 0;
 
 int32_t BCDDigits(int32_t bcd, int shift, int count) {
     int32_t value = 0;
@@ -40,9 +41,14 @@ namespace gestalt {
 
 void Reset() {
     gSystemVersion = kKzSystemVersionBCD;
+    gMissingSelector = 0;
 }
 
 } // namespace gestalt
+
+void SetGestaltMissing(OSType selector) {
+    gMissingSelector = selector;
+}
 
 void SetSystemVersion(int32_t bcdVersion) {
     gSystemVersion = bcdVersion;
@@ -52,6 +58,10 @@ void SetSystemVersion(int32_t bcdVersion) {
 
 extern "C" OSErr Gestalt(OSType selector, int32_t* response) {
     if (!response) return paramErr;
+    if (selector != 0 && selector == kzplat::gMissingSelector) {
+        *response = 0;
+        return gestaltUndefSelectorErr;
+    }
     const int32_t sysv = kzplat::gSystemVersion;
     switch (selector) {
     case 0x73797376: // 'sysv'

@@ -17,6 +17,12 @@ namespace res {
 void ResetResourcesForTest();
 }
 // --- system information ---
+namespace hostinfo {
+void Reset();
+}
+namespace tsm {
+void Reset();
+}
 // --- keyboard mapping file ---
 // --- file dialogs ---
 namespace windows {
@@ -41,6 +47,8 @@ void ResetForTest() {
     launches::Reset();
     ae::ResetForTest();
     // --- system information ---
+    hostinfo::Reset();
+    tsm::Reset();
     // --- keyboard mapping file ---
     // --- file dialogs ---
     windows::Reset();

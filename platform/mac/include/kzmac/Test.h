@@ -122,6 +122,20 @@ const std::vector<LaunchRecord>& Launches();
 
 // --- system information ---
 
+#include <kzmac/TextServices.h>
+
+namespace kzplat {
+
+// Gestalt answers gestaltUndefSelectorErr for this selector (0: for none).
+void SetGestaltMissing(OSType selector);
+// host_info: the machine's physical memory in bytes (the test start state is 1 GiB; 0: the
+// host's own).
+void SetPhysicalMemory(uint64_t bytes);
+// Whether the text services document shows its input in the input window.
+bool TSMDocumentUsesInputWindow(TSMDocumentID id);
+
+} // namespace kzplat
+
 // --- keyboard mapping file ---
 
 // --- file dialogs ---

@@ -39,6 +39,8 @@
 #include <kzmac/TextUtils.h>
 
 // --- system information ---
+#include <kzmac/MachHost.h>
+#include <kzmac/TextServices.h>
 
 // --- keyboard mapping file ---
 
