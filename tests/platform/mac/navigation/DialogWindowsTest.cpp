@@ -1,3 +1,4 @@
+#include <kzmac/CFArray.h>
 #include <kzmac/CFBundle.h>
 #include <kzmac/Controls.h>
 #include <kzmac/LaunchServices.h>
@@ -367,6 +368,34 @@ TEST(DialogRecord, SaveRepliesCarryTheScriptedFlagsAndTheRunIsRecorded) {
     NavDisposeReply(&reply);
     NavDialogDispose(d);
     fs::remove_all(pattern);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MutableArrays, AppendsRetainUpToTheLimitAndImmutableArraysRefuse) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, "a", kCFStringEncodingUTF8);
+    CFMutableArrayRef open = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFMutableArrayRef limited = CFArrayCreateMutable(nullptr, 2, &kCFTypeArrayCallBacks);
+    for (int i = 0; i < 9; ++i) {
+        CFArrayAppendValue(open, s);
+        CFArrayAppendValue(limited, s);
+    }
+    EXPECT_EQ(CFArrayGetCount(open), 9);
+    EXPECT_EQ(CFArrayGetCount(limited), 2);
+    EXPECT_EQ(CFArrayGetValueAtIndex(open, 8), s);
+    EXPECT_EQ(CFGetRetainCount(s), 1 + 9 + 2);
+    const void* values[] = {s};
+    CFArrayRef fixed = CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(const_cast<CFMutableArrayRef>(fixed), s);
+    EXPECT_EQ(CFArrayGetCount(fixed), 1);
+    CFRelease(fixed);
+    CFRelease(open);
+    CFRelease(limited);
+    EXPECT_EQ(CFGetRetainCount(s), 1);
+    EXPECT_EQ(CFArrayCreateMutable(nullptr, -1, nullptr), nullptr);
+    CFRelease(s);
 }
 
 } // namespace
