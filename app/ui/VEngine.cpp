@@ -165,6 +165,80 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
 
 // --- file dialogs ---
 
+#include <limits>
+
+#include "toolbox/system/DialogEngineServices.h"
+
+namespace {
+
+constexpr int32_t kEngineSleepProcess = 89;
+constexpr int32_t kEngineYield = 93;
+constexpr int32_t kEngineYieldOnce = 122;
+constexpr int32_t kEngineBeginSystemDialog = 147;
+constexpr int32_t kEngineEndSystemDialog = 148;
+constexpr int32_t kEngineCheckFreeStack = 255;
+
+// The dialogs of the system library reach the bridge through this, from load on; without a
+// bridge they run on the defaults.
+class VEngineDialogServices final : public IDialogEngineServices {
+public:
+    VEngineDialogServices() { SetDialogEngineServices(this); }
+    int32_t CheckFreeStack(int32_t required) override {
+        return gEngine ? gEngine->CheckFreeStack(required) : std::numeric_limits<int32_t>::max();
+    }
+    void BeginSystemDialog() override {
+        if (gEngine) gEngine->BeginSystemDialog();
+    }
+    void EndSystemDialog() override {
+        if (gEngine) gEngine->EndSystemDialog();
+    }
+    void SleepProcess(int32_t ticks) override {
+        if (gEngine) gEngine->SleepProcess(ticks, nullptr);
+    }
+    void Yield(int32_t count) override {
+        if (gEngine) gEngine->Yield(count);
+    }
+};
+
+VEngineDialogServices gDialogServices;
+
+} // namespace
+
+int32_t VEngine::CheckFreeStack(int32_t required) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = required;
+    SendEngineRequest(-kEngineCheckFreeStack, block);
+    if (block.fError != 0) return std::numeric_limits<int32_t>::max();
+    return block.fLongint;
+}
+
+void VEngine::BeginSystemDialog() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineBeginSystemDialog, block);
+}
+
+void VEngine::EndSystemDialog() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineEndSystemDialog, block);
+}
+
+void VEngine::SleepProcess(int32_t ticks, void* process) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = ticks;
+    block.fHandle = static_cast<PA_Handle>(process);
+    SendEngineRequest(-kEngineSleepProcess, block);
+}
+
+void VEngine::Yield(int32_t count) {
+    EngineBlock block = ClearedBlock();
+    if (count <= 0) {
+        SendEngineRequest(-kEngineYieldOnce, block);
+        return;
+    }
+    block.fParam1 = count;
+    SendEngineRequest(-kEngineYield, block);
+}
+
 // --- platform helpers ---
 
 namespace {

@@ -41,6 +41,16 @@ public:
     // --- system information ---
     // --- keyboard mapping file ---
     // --- file dialogs ---
+    // Bytes of stack left to the current process (selector -255); an engine that does not
+    // answer leaves it unlimited.
+    int32_t CheckFreeStack(int32_t required);
+    // A system modal dialog starts (-147) or has ended (-148).
+    void BeginSystemDialog();
+    void EndSystemDialog();
+    // Puts the process (null: the current one) to sleep for the ticks (-89).
+    void SleepProcess(int32_t ticks, void* process);
+    // Yields count times (-93), or once unconditionally when count <= 0 (-122).
+    void Yield(int32_t count);
     // --- platform helpers ---
     // Asks the engine to show a help tag with the text (at most 255 characters reach it) over
     // the frame (window coordinates), at the point (window coordinates) when one is given.

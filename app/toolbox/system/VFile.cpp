@@ -13,6 +13,7 @@
 #include "toolbox/core/VScalar.h"
 #include "toolbox/system/PathForms.h"
 #include "toolbox/system/VFileStream.h"
+#include "toolbox/system/VFileTranslator.h"
 #include "toolbox/system/VFolder.h"
 
 namespace {
@@ -770,6 +771,13 @@ VFile::VFile(const FSRef& ref, OSType kind, OSType creator) : fSystem(this, &fEr
 
 VFile::~VFile() {
     if (fStream) fStream->FileGoes();
+    if (fOwnsSaveCompletion) delete fSaveCompletion;
+}
+
+void VFile::SetNavTranslator(VFileTranslator* translator, bool owns) {
+    if (fOwnsSaveCompletion && fSaveCompletion != translator) delete fSaveCompletion;
+    fSaveCompletion = translator;
+    fOwnsSaveCompletion = translator && owns;
 }
 
 void VFile::TakeKind(OSType kind, OSType creator) {
@@ -844,10 +852,13 @@ int32_t VFile::Open(int32_t permission, bool resourceFork) {
 
 int32_t VFile::Close(bool report) {
     if (fState <= kPathExists) return report ? kErrNotOpen : 0;
-    if (fState > kPathExists + kPermissionRead) fSystem.FlushFork();
+    const bool written = fState > kPathExists + kPermissionRead;
+    if (written) fSystem.FlushFork();
     int32_t result = fSystem.CloseFork();
     fState = kPathExists;
-    return result != 0 ? kErrCloseFailed : 0;
+    if (result != 0) return kErrCloseFailed;
+    if (written && fSaveCompletion && !fSaveCompletion->CompleteSave()) return kErrSaveRefused;
+    return 0;
 }
 
 int32_t VFile::Read(void* buffer, int32_t* count) {

@@ -16,6 +16,7 @@ class VHour;
 class VFolder;
 class VFile;
 class VFileStream;
+class VFileTranslator;
 
 // Result codes of files, beside those shared with streams.
 constexpr int32_t kErrReplaceFailed = 210;
@@ -225,6 +226,9 @@ public:
     int32_t CopyTo(const VString& path, bool replace, bool resourceFork);
     int32_t CopyForkTo(VFile& target, bool replace, bool resourceFork);
     int32_t AttachStream(VFileStream* stream);
+    // The completion that the close after writing runs; an owned one goes with the file.
+    void SetNavTranslator(VFileTranslator* translator, bool owns);
+    VFileTranslator* GetNavTranslator() const { return fSaveCompletion; }
     VFileStream* GetAttachedStream() const { return fStream; }
     VPath* ResolveAlias();
     bool IsAlias();
@@ -244,7 +248,9 @@ private:
 
     OSType fKind = 0;
     OSType fCreator = 0;
+    VFileTranslator* fSaveCompletion = nullptr;
     VFileStream* fStream = nullptr;
+    bool fOwnsSaveCompletion = false;
     long fOptions = 0;
     VFileErrorStack fErrors;
     VFile_Mac fSystem;

@@ -1,7 +1,8 @@
-// Which files of which kinds pass: a folder iterator's kind filter and, later, one entry of a
-// dialog's type pop-up.
+// Which files of which kinds, extensions and type identifiers pass: one entry of a dialog's
+// type pop-up, or a folder iterator's kind filter.
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
@@ -11,20 +12,38 @@
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFile.h"
 
-// Characters of a filter's name.
+class VFileDialogFilter;
+
+// Characters of a filter's name, and of one type identifier.
 constexpr int32_t kFileFilterNameChars = 63;
+constexpr int32_t kTypeIdentifierChars = 255;
+constexpr OSType kMacTypeTextFile = 0x54455854; // 'TEXT'
 
 class VFileFilter : public VObject {
 public:
     VFileFilter();
-    // A kind other than 0 is added with its creator and becomes the main kind.
+    // A kind other than 0 is added with its creator; the main kind is the kind given.
     VFileFilter(const VString& name, OSType kind, OSType creator);
     VFileFilter(const char* name, OSType kind, OSType creator);
+    ~VFileFilter() override;
     VFileFilter(const VFileFilter&) = delete;
     VFileFilter& operator=(const VFileFilter&) = delete;
 
-    // 0, or the memory manager's code when the lists cannot grow (nothing is added then).
+    // The name (a length-byte string in the Mac set or the extension alone) with its system
+    // file type passes; settings may be null.
+    virtual bool AcceptsFile(const uint8_t* name, OSType type,
+                             const VFileDialogFilter* settings) const;
+    virtual bool AcceptsItem(const FSRef& item, const VFileDialogFilter* settings) const;
+    // 1-based; null outside 1..count.
+    virtual const VString* GetTypeIdentifier(int32_t index) const;
+    virtual int32_t CountTypeIdentifiers() const;
+    // 0, or the memory manager's code when it cannot be kept.
+    virtual int32_t AddTypeIdentifier(const VString& identifier);
+
+    // Only kinds the file-type map knows are added (every kind while there is no system
+    // object); the main kind takes the kind while it is 0. 0, or the memory manager's code.
     int32_t AddKind(OSType kind, OSType creator);
+    void SetMainKind(OSType kind) { fMainKind = kind; }
 
     const VString& GetName() const { return fName; }
     OSType GetMainKind() const { return fMainKind; }
@@ -38,4 +57,9 @@ private:
     OSType fMainKind = 0;
     VArrayListOf<OSType> fKinds;
     VArrayListOf<OSType> fCreators;
+    VArrayListOf<VString*> fTypeIdentifiers; // owned
 };
+
+// The uniform-type-identifier functions of the system, looked up once per run; false (for
+// the rest of the run) when any of the three functions or the two tag constants is missing.
+bool LoadTypeIdentifierFunctions();

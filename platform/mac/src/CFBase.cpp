@@ -44,6 +44,10 @@ struct Array : Object {
     CFIndex count;
     const void** values;
     CFArrayReleaseCallBack release;
+    CFArrayRetainCallBack retain = nullptr;
+    bool growable = false;
+    CFIndex limit = 0;     // growable: 0 for none
+    CFIndex allocated = 0; // growable: slots of values
 };
 
 void FinalizeArray(Object* obj) {
@@ -145,6 +149,38 @@ const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
     Array* a = LiveArray(theArray);
     if (!a || idx < 0 || idx >= a->count) return nullptr;
     return a->values[idx];
+}
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex capacity,
+                                       const CFArrayCallBacks* callBacks) {
+    if (capacity < 0) return nullptr;
+    Array* a = kzplat::cf::Make<Array>(kzplat::cf::kArrayTypeID, FinalizeArray);
+    if (!a) return nullptr;
+    a->count = 0;
+    a->values = nullptr;
+    a->release = callBacks ? callBacks->release : nullptr;
+    a->retain = callBacks ? callBacks->retain : nullptr;
+    a->growable = true;
+    a->limit = capacity;
+    a->allocated = 0;
+    return reinterpret_cast<CFMutableArrayRef>(static_cast<Object*>(a));
+}
+
+void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) {
+    Array* a = LiveArray(theArray);
+    if (!a || !a->growable || (a->limit > 0 && a->count >= a->limit)) return;
+    if (a->count == a->allocated) {
+        const CFIndex slots = a->allocated < 4 ? 4 : a->allocated * 2;
+        auto** grown =
+            static_cast<const void**>(KzLowAlloc(sizeof(void*) * static_cast<size_t>(slots)));
+        if (!grown) return;
+        for (CFIndex i = 0; i < a->count; ++i)
+            grown[i] = a->values[i];
+        KzLowFree(a->values);
+        a->values = grown;
+        a->allocated = slots;
+    }
+    a->values[a->count++] = a->retain ? a->retain(nullptr, value) : value;
 }
 
 CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID,

@@ -23,11 +23,17 @@ constexpr char kInfoPlistPath[] = "/Contents/Info.plist";
 constexpr char kExecutableFolder[] = "/Contents/MacOS/";
 constexpr char kExecutableKey[] = "CFBundleExecutable";
 constexpr char kIdentifierKey[] = "CFBundleIdentifier";
+constexpr char kPackageTypeKey[] = "CFBundlePackageType";
+constexpr char kSignatureKey[] = "CFBundleSignature";
+constexpr uint32_t kDefaultPackageType = 0x424E444C; // 'BNDL'
+constexpr uint32_t kUnknownSignature = 0x3F3F3F3F;   // '????'
 
 struct BundleInfo {
     std::string folder; // canonical real path
     std::string identifier;
     std::string executable;
+    std::string packageType;
+    std::string signature;
     void* code = nullptr; // stays loaded for the rest of the process
 };
 
@@ -96,6 +102,17 @@ void* Symbol(CFBundleRef bundle, CFStringRef name, kzplat::os::SymbolKind wanted
     return kind == wanted ? address : nullptr;
 }
 
+// A four-byte Mac Roman code, or the fallback.
+uint32_t CodeOfText(const std::string& text, uint32_t fallback) {
+    if (text.size() != 4) return fallback;
+    uint32_t code = 0;
+    for (unsigned char c : text) {
+        if (c >= 0x80) return fallback;
+        code = (code << 8) | c;
+    }
+    return code;
+}
+
 } // namespace
 
 extern "C" {
@@ -127,6 +144,8 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
             bundles::ReadInfoPlistStrings(std::string(bytes.begin(), bytes.end()), keys)) {
             info->identifier = keys[kIdentifierKey];
             info->executable = keys[kExecutableKey];
+            info->packageType = keys[kPackageTypeKey];
+            info->signature = keys[kSignatureKey];
         }
         if (info->executable.empty()) info->executable = DefaultExecutable(folder);
         Bundles().reserve(Bundles().size() + 1);
@@ -163,6 +182,13 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
 
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName) {
     return Symbol(bundle, symbolName, kzplat::os::SymbolKind::Data);
+}
+
+void CFBundleGetPackageInfo(CFBundleRef bundle, uint32_t* packageType, uint32_t* packageCreator) {
+    Bundle* b = LiveBundle(bundle);
+    if (!b) return;
+    if (packageType) *packageType = CodeOfText(b->info->packageType, kDefaultPackageType);
+    if (packageCreator) *packageCreator = CodeOfText(b->info->signature, kUnknownSignature);
 }
 
 } // extern "C"

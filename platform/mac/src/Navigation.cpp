@@ -18,11 +18,16 @@
 #include "FileState.h"
 #include "Modal.h"
 #include "ScrapState.h"
+#include "WindowState.h"
 
 namespace {
 
 constexpr OSType kPopupCreator = 0x6578746E; // 'extn'
 constexpr uint16_t kMouseDown = 1;
+// The dialog window's content in global coordinates, and where its custom area starts.
+constexpr Rect kDialogContent{100, 192, 560, 832};
+constexpr int16_t kCustomTop = 380;
+constexpr int16_t kCustomLeft = 20;
 
 // The classic 16-byte event record, for the mouse-down of an extra button.
 #pragma pack(push, 2)
@@ -46,7 +51,9 @@ struct Dialog {
     NavEventUPP eventProc = nullptr;
     NavObjectFilterUPP filterProc = nullptr;
     void* clientData = nullptr;
-    Rect customRect{0, 0, 0, 0};
+    Rect customRect{kCustomTop, kCustomLeft, kCustomTop, kCustomLeft};
+    WindowRef window = nullptr;
+    bool hadFilterProc = false;
     std::string location; // File Manager path; empty: not set
     bool cancelRequested = false;
     bool ran = false;
@@ -54,11 +61,17 @@ struct Dialog {
     std::vector<FSRef> chosen;
     std::string saveName;
     bool replacing = false;
+    bool stationery = false;
+    bool translationNeeded = false;
+    bool extensionHidden = false;
 };
 
 struct NavState {
     std::set<Dialog*> dialogs;
     std::deque<kzplat::NavScript> scripts;
+    kzplat::NavDialogRecord last;
+    int savesCompleted = 0;
+    OSErr completeSaveResult = noErr;
 };
 
 NavState& State() {
@@ -103,9 +116,16 @@ OSStatus Create(Kind kind, const NavDialogCreationOptions* options, NavEventUPP 
     d->eventProc = eventProc;
     d->filterProc = filterProc;
     d->clientData = clientData;
+    d->hadFilterProc = filterProc != nullptr;
+    d->window = kzplat::windows::NewWindow(kDialogContent);
+    if (!d->window) {
+        delete d;
+        return memFullErr;
+    }
     try {
         State().dialogs.insert(d);
     } catch (...) {
+        kzplat::windows::DisposeWindow(d->window);
         delete d;
         return memFullErr;
     }
@@ -130,11 +150,44 @@ void Send(Dialog& d, NavEventCallbackMessage message, void* param) {
     NavCBRec rec{};
     rec.version = kNavCBRecVersion;
     rec.context = reinterpret_cast<NavDialogRef>(&d);
+    rec.window = d.window;
     rec.customRect = d.customRect;
     rec.eventData.eventDataParms.param = param;
     rec.userAction = d.action;
     d.eventProc(message, &rec, d.clientData);
     if (message == kNavCBCustomize) d.customRect = rec.customRect;
+}
+
+bool HasCustomArea(const Dialog& d) {
+    return d.customRect.right > d.customRect.left && d.customRect.bottom > d.customRect.top;
+}
+
+// The global centre of the extra control with the id number, when the dialog has one.
+bool ExtraButtonPoint(const Dialog& d, int number, Point& where) {
+    ControlRef control = kzplat::windows::ControlWithNumber(d.window, number);
+    Rect bounds;
+    if (!control || !GetControlBounds(control, &bounds)) return false;
+    where.h = static_cast<int16_t>(kDialogContent.left + (bounds.left + bounds.right) / 2);
+    where.v = static_cast<int16_t>(kDialogContent.top + (bounds.top + bounds.bottom) / 2);
+    return true;
+}
+
+void Record(const Dialog& d) {
+    kzplat::NavDialogRecord& r = State().last;
+    r = kzplat::NavDialogRecord{};
+    r.save = d.kind == Kind::Put;
+    r.optionFlags = d.options.optionFlags;
+    r.fileType = d.fileType;
+    r.creator = d.creator;
+    r.hasObjectFilter = d.hadFilterProc;
+    r.modality = d.options.modality;
+    r.location = d.options.location;
+    r.popupCount = d.options.popupExtension ? CFArrayGetCount(d.options.popupExtension) : 0;
+    if (d.options.clientName) kzplat::cf::StringToUTF8(d.options.clientName, r.clientName);
+    if (d.options.message) kzplat::cf::StringToUTF8(d.options.message, r.message);
+    if (d.options.windowTitle) kzplat::cf::StringToUTF8(d.options.windowTitle, r.windowTitle);
+    if (d.options.saveFileName) kzplat::cf::StringToUTF8(d.options.saveFileName, r.saveFileName);
+    r.customTypeIndex = -1;
 }
 
 bool PathRef(const std::string& path, FSRef& ref, bool& isFolder) {
@@ -221,6 +274,7 @@ bool TakeChoice(Dialog& d, const kzplat::NavScript& s, std::string& why) {
             if (!PathRef(p, ref, isFolder)) return (why = "no item at " + p), false;
             d.chosen.push_back(ref);
         }
+        d.stationery = s.stationery;
         d.action = kNavUserActionOpen;
         return true;
     }
@@ -232,6 +286,8 @@ bool TakeChoice(Dialog& d, const kzplat::NavScript& s, std::string& why) {
     d.chosen.push_back(folder);
     d.saveName = s.name;
     d.replacing = s.replacing;
+    d.translationNeeded = s.translationNeeded;
+    d.extensionHidden = s.extensionHidden;
     d.action = kNavUserActionSaveAs;
     return true;
 }
@@ -248,6 +304,18 @@ namespace kzplat {
 
 void ScriptNavReply(const NavScript& reply) {
     State().scripts.push_back(reply);
+}
+
+const NavDialogRecord& LastNavDialog() {
+    return State().last;
+}
+
+int NavSavesCompleted() {
+    return State().savesCompleted;
+}
+
+void SetNavCompleteSaveResult(OSErr result) {
+    State().completeSaveResult = result;
 }
 
 void SetUnscriptedRequestHandler(void (*handler)(const char* text)) {
@@ -269,6 +337,9 @@ namespace nav {
 
 void Reset() {
     State().scripts.clear();
+    State().last = NavDialogRecord{};
+    State().savesCompleted = 0;
+    State().completeSaveResult = noErr;
 }
 
 } // namespace nav
@@ -326,8 +397,10 @@ OSStatus NavDialogRun(NavDialogRef inDialog) {
         State().scripts.pop_front();
     }
 
+    Record(*d);
     Send(*d, kNavCBCustomize, nullptr);
     Send(*d, kNavCBStart, nullptr);
+    if (HasCustomArea(*d)) Send(*d, kNavCBAdjustRect, nullptr);
     FilterFolder(*d, DefaultFolder(*d, scripted ? &script : nullptr));
 
     if (!scripted) {
@@ -355,9 +428,14 @@ OSStatus NavDialogRun(NavDialogRef inDialog) {
             Send(*d, kNavCBCancel, nullptr);
             d->action = kNavUserActionCancel;
         } else if (script.action == Action::ExtraButton) {
-            MouseDownRecord click{kMouseDown, 0, TickCount(), script.clickWhere, 0};
-            Send(*d, kNavCBEvent, &click);
-            if (d->cancelRequested)
+            Point where = script.clickWhere;
+            const bool placed =
+                where.h != 0 || where.v != 0 || ExtraButtonPoint(*d, script.extraButton, where);
+            MouseDownRecord click{kMouseDown, 0, TickCount(), where, 0};
+            if (placed) Send(*d, kNavCBEvent, &click);
+            if (!placed)
+                Refuse(*d, "no extra button " + std::to_string(script.extraButton));
+            else if (d->cancelRequested)
                 d->action = kNavUserActionCancel;
             else
                 Refuse(*d, "the click on extra button " + std::to_string(script.extraButton) +
@@ -405,6 +483,9 @@ OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord* outReply) {
     }
     outReply->validRecord = true;
     outReply->replacing = d->replacing;
+    outReply->isStationery = d->stationery;
+    outReply->translationNeeded = d->translationNeeded;
+    outReply->saveFileExtensionHidden = d->extensionHidden;
     return noErr;
 }
 
@@ -412,6 +493,7 @@ void NavDialogDispose(NavDialogRef inDialog) {
     Dialog* d = Live(inDialog);
     if (!d) return;
     State().dialogs.erase(d);
+    kzplat::windows::DisposeWindow(d->window);
     ReleaseOptions(d->options);
     delete d;
 }
@@ -429,7 +511,8 @@ OSErr NavCompleteSave(NavReplyRecord* reply, NavTranslationOptions howToTranslat
     if (!reply || !reply->validRecord) return paramErr;
     if (howToTranslate != kNavTranslateInPlace && howToTranslate != kNavTranslateCopy)
         return paramErr;
-    return noErr; // nothing to translate: no translation items are offered
+    ++State().savesCompleted;
+    return State().completeSaveResult; // nothing to translate: no translation items are offered
 }
 
 OSErr NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms) {
@@ -441,8 +524,15 @@ OSErr NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, vo
         return noErr;
     case kNavCtlAddControl:
         return parms ? noErr : paramErr;
-    case kNavCtlSelectCustomType:
-        return parms ? noErr : paramErr;
+    case kNavCtlSelectCustomType: {
+        if (!parms) return paramErr;
+        const auto* item = static_cast<const NavMenuItemSpec*>(parms);
+        if (item->menuCreator != kPopupCreator || item->menuType >= 0x8000) return paramErr;
+        State().last.customTypeIndex = static_cast<int>(item->menuType);
+        State().last.customTypeName.assign(reinterpret_cast<const char*>(item->menuItemName + 1),
+                                           item->menuItemName[0]);
+        return noErr;
+    }
     case kNavCtlSetLocation: {
         auto* desc = static_cast<AEDesc*>(parms);
         if (!desc) return paramErr;

@@ -28,6 +28,9 @@ namespace processes {
 void ResetApplicationFile();
 }
 // --- file dialogs ---
+namespace windows {
+void Reset();
+}
 // --- platform helpers ---
 namespace ports {
 void Reset();
@@ -64,6 +67,7 @@ void ResetForTest() {
     // --- keyboard mapping file ---
     processes::ResetApplicationFile();
     // --- file dialogs ---
+    windows::Reset();
     // --- platform helpers ---
     ports::Reset();
     menus::Reset();

@@ -1,4 +1,4 @@
-// CoreFoundation arrays (immutable).
+// CoreFoundation arrays, immutable or growing by appends.
 #pragma once
 
 #include <kzmac/CFBase.h>
@@ -6,6 +6,7 @@
 extern "C" {
 
 typedef const struct __CFArray* CFArrayRef;
+typedef struct __CFArray* CFMutableArrayRef;
 
 typedef const void* (*CFArrayRetainCallBack)(CFAllocatorRef allocator, const void* value);
 typedef void (*CFArrayReleaseCallBack)(CFAllocatorRef allocator, const void* value);
@@ -29,5 +30,10 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
 CFIndex CFArrayGetCount(CFArrayRef theArray);
 // Null for an index outside the array.
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+// capacity 0: no limit; a limit that is reached refuses further appends.
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                       const CFArrayCallBacks* callBacks);
+// Ignored for an immutable array, a full one or when no memory is left.
+void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value);
 
 } // extern "C"

@@ -18,5 +18,9 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 // the other way round.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName);
+// The Info.plist's "CFBundlePackageType" and "CFBundleSignature" as four-character codes; a key
+// that is missing or not four characters long answers 'BNDL' and '????'. Nothing is written
+// for a bundle that is not live.
+void CFBundleGetPackageInfo(CFBundleRef bundle, uint32_t* packageType, uint32_t* packageCreator);
 
 } // extern "C"

@@ -86,6 +86,11 @@ struct NavScript {
     int extraButton = 0;
     Point clickWhere{0, 0};
     int popupIndex = 0; // 1-based entry of the options' pop-up extension chosen first; 0 none
+    // ExtraButton without clickWhere: the click lands on the centre of the dialog's control
+    // whose id number is extraButton. The reply's flags follow.
+    bool stationery = false;
+    bool translationNeeded = false;
+    bool extensionHidden = false;
 };
 void ScriptNavReply(const NavScript& reply);
 // Receives the text of a modal request that no script answers (or a script that cannot be
@@ -140,6 +145,30 @@ void SetApplicationFile(const char* posixPath);
 } // namespace kzplat
 
 // --- file dialogs ---
+
+namespace kzplat {
+
+// What the last file dialog run was created with, as its options held them.
+struct NavDialogRecord {
+    bool save = false;
+    uint32_t optionFlags = 0;
+    OSType fileType = 0;
+    OSType creator = 0;
+    bool hasObjectFilter = false;
+    uint32_t modality = 0;
+    Point location{0, 0};
+    long popupCount = 0;
+    std::string clientName, message, windowTitle, saveFileName; // UTF-8
+    // The pop-up entry the client selected with kNavCtlSelectCustomType ('extn' type), or -1.
+    int customTypeIndex = -1;
+    std::string customTypeName;
+};
+const NavDialogRecord& LastNavDialog();
+// NavCompleteSave: how often it ran since the reset, and what it answers (noErr at reset).
+int NavSavesCompleted();
+void SetNavCompleteSaveResult(OSErr result);
+
+} // namespace kzplat
 
 // --- platform helpers ---
 

@@ -45,6 +45,9 @@
 // --- keyboard mapping file ---
 
 // --- file dialogs ---
+#include <kzmac/Controls.h>
+#include <kzmac/LaunchServices.h>
+#include <kzmac/MacWindows.h>
 
 // --- platform helpers ---
 #include <kzmac/KeyTranslation.h>

@@ -1,0 +1,66 @@
+// Control Manager: push buttons placed in a window, found by id or under the mouse, and
+// tracked. Bounds are in the window's local coordinates (content top-left is 0, 0).
+#pragma once
+
+#include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
+
+extern "C" {
+
+typedef struct OpaqueControlRef* ControlRef;
+typedef int16_t ControlPartCode;
+typedef void (*ControlActionProcPtr)(ControlRef theControl, ControlPartCode partCode);
+typedef ControlActionProcPtr ControlActionUPP;
+
+struct ControlID {
+    OSType signature;
+    int32_t id;
+};
+
+enum : int16_t {
+    pushButProc = 0,
+    kControlPushButtonProc = 368,
+};
+
+enum : ControlPartCode {
+    kControlNoPart = 0,
+    kControlButtonPart = 10,
+};
+
+enum : OSStatus {
+    errUnknownControl = -30584,
+    controlHandleInvalidErr = -30599,
+};
+
+// Button height, and the margin the best rectangle keeps on each side of the title.
+constexpr int16_t kPushButtonHeight = 20;
+constexpr int16_t kPushButtonTitleMargin = 14;
+constexpr int16_t kPushButtonMinWidth = 69;
+
+// Null for a window that is not live, a procedure other than the push buttons, or no memory.
+ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle,
+                      Boolean initiallyVisible, int16_t initialValue, int16_t minimumValue,
+                      int16_t maximumValue, int16_t procID, long controlReference);
+void DisposeControl(ControlRef theControl);
+Boolean IsValidControlHandle(ControlRef theControl);
+WindowRef GetControlOwner(ControlRef control);
+// The title's width (7 pixels a character) plus the margins, at least the minimum width,
+// from the control's top-left; the base line sits 5 pixels above the bottom.
+OSStatus GetBestControlRect(ControlRef inControl, Rect* outRect, int16_t* outBaseLineOffset);
+void SetControlBounds(ControlRef theControl, const Rect* bounds);
+// Null (and nothing written) for a control that is not live.
+Rect* GetControlBounds(ControlRef theControl, Rect* bounds);
+// Moves the top-left corner to (h, v), keeping the size.
+void MoveControl(ControlRef theControl, int16_t h, int16_t v);
+OSStatus SetControlID(ControlRef inControl, const ControlID* inID);
+OSStatus GetControlID(ControlRef inControl, ControlID* outID);
+// The first control of the window, in creation order, with the signature and id.
+OSStatus GetControlByID(WindowRef inWindow, const ControlID* inID, ControlRef* outControl);
+// The topmost visible control whose bounds hold the local point; *outPart its part there.
+ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode* outPart);
+// Tracks a click at the local point to its release; the stand-in releases where it pressed,
+// so the part answered is the one under the point (0 outside the control or when hidden).
+ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers inModifiers,
+                                   ControlActionUPP inAction);
+
+} // extern "C"

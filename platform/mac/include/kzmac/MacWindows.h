@@ -1,0 +1,47 @@
+// Window Manager: the least of it that modal system dialogs need. Windows are made by the
+// stand-ins that show them (the file dialogs); a window's content is kept in global
+// coordinates below a title bar of kWindowTitleBarHeight pixels.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+extern "C" {
+
+typedef struct OpaqueWindowPtr* WindowRef;
+typedef int16_t WindowPartCode;
+typedef uint16_t WindowRegionCode;
+
+enum : WindowPartCode {
+    inDesk = 0,
+    inNoWindow = 0,
+    inMenuBar = 1,
+    inContent = 3,
+    inDrag = 4,
+    inGrow = 5,
+    inGoAway = 6,
+    inZoomIn = 7,
+    inZoomOut = 8,
+    inProxyIcon = 11,
+};
+
+enum : WindowRegionCode {
+    kWindowStructureRgn = 32,
+    kWindowContentRgn = 33,
+};
+
+constexpr int16_t kWindowTitleBarHeight = 22;
+constexpr int16_t kMenuBarHeight = 22;
+
+// The frontmost window whose structure holds the point (global), and the part hit. Outside
+// every window: inMenuBar in the menu bar, else inDesk; *window is null then.
+WindowPartCode FindWindow(Point thePoint, WindowRef* window);
+Boolean IsValidWindowPtr(WindowRef window);
+// The window's content or structure rectangle in global coordinates; -5600 for a window that
+// is not live, -50 for another region or a null rectangle.
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
+// The update region between the two calls is the window's pending one; EndUpdate leaves it
+// empty. Calls on a window that is not live are ignored.
+void BeginUpdate(WindowRef window);
+void EndUpdate(WindowRef window);
+
+} // extern "C"

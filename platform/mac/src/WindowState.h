@@ -1,0 +1,23 @@
+// The windows and controls that the stand-ins make for themselves. Internal.
+#pragma once
+
+#include <kzmac/Controls.h>
+#include <kzmac/MacWindows.h>
+
+namespace kzplat::windows {
+
+// A visible window in front of the others, with the content rectangle in global coordinates;
+// null when no memory is left. Its update region starts pending.
+WindowRef NewWindow(const Rect& content);
+// Disposes of the window and its controls; a window that is not live is ignored.
+void DisposeWindow(WindowRef window);
+bool UpdatePending(WindowRef window);
+// The controls of the window in creation order.
+int CountControls(WindowRef window);
+ControlRef ControlAt(WindowRef window, int index);
+// The first control whose id number (whatever its signature) is the number, or null.
+ControlRef ControlWithNumber(WindowRef window, int32_t number);
+// Disposes of every window and control.
+void Reset();
+
+} // namespace kzplat::windows
