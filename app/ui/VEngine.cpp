@@ -79,11 +79,13 @@ VEngine::VEngine(EngineProcPtr callback) {
         SetEngineServices(gTextServices);
     }
     InstallPlatformHelperServices(this);
+    InstallDialogServices(this);
     RefreshHostInfo();
 }
 
 VEngine::~VEngine() {
     RemovePlatformHelperServices(this);
+    RemoveDialogServices(this);
     ForgetApplicationResFile(this);
     delete fApplicationResFile;
     fApplicationResFile = nullptr;
@@ -178,31 +180,38 @@ constexpr int32_t kEngineBeginSystemDialog = 147;
 constexpr int32_t kEngineEndSystemDialog = 148;
 constexpr int32_t kEngineCheckFreeStack = 255;
 
-// The dialogs of the system library reach the bridge through this, from load on; without a
-// bridge they run on the defaults.
+// The dialogs of the system library reach the bridge through this while one exists; without
+// a bridge they run on the defaults.
 class VEngineDialogServices final : public IDialogEngineServices {
 public:
-    VEngineDialogServices() { SetDialogEngineServices(this); }
-    int32_t CheckFreeStack(int32_t required) override {
-        return gEngine ? gEngine->CheckFreeStack(required) : std::numeric_limits<int32_t>::max();
-    }
-    void BeginSystemDialog() override {
-        if (gEngine) gEngine->BeginSystemDialog();
-    }
-    void EndSystemDialog() override {
-        if (gEngine) gEngine->EndSystemDialog();
-    }
-    void SleepProcess(int32_t ticks) override {
-        if (gEngine) gEngine->SleepProcess(ticks, nullptr);
-    }
-    void Yield(int32_t count) override {
-        if (gEngine) gEngine->Yield(count);
-    }
+    explicit VEngineDialogServices(VEngine& engine) : fEngine(engine) {}
+    int32_t CheckFreeStack(int32_t required) override { return fEngine.CheckFreeStack(required); }
+    void BeginSystemDialog() override { fEngine.BeginSystemDialog(); }
+    void EndSystemDialog() override { fEngine.EndSystemDialog(); }
+    void SleepProcess(int32_t ticks) override { fEngine.SleepProcess(ticks, nullptr); }
+    void Yield(int32_t count) override { fEngine.Yield(count); }
+    VEngine& Engine() const { return fEngine; }
+
+private:
+    VEngine& fEngine;
 };
 
-VEngineDialogServices gDialogServices;
+VEngineDialogServices* gDialogServices = nullptr;
 
 } // namespace
+
+void VEngine::InstallDialogServices(VEngine* engine) {
+    if (gDialogServices) return;
+    gDialogServices = new (std::nothrow) VEngineDialogServices(*engine);
+    SetDialogEngineServices(gDialogServices);
+}
+
+void VEngine::RemoveDialogServices(VEngine* engine) {
+    if (!gDialogServices || &gDialogServices->Engine() != engine) return;
+    if (GetDialogEngineServices() == gDialogServices) SetDialogEngineServices(nullptr);
+    delete gDialogServices;
+    gDialogServices = nullptr;
+}
 
 int32_t VEngine::CheckFreeStack(int32_t required) {
     EngineBlock block = ClearedBlock();

@@ -60,6 +60,8 @@ public:
     // While a bridge exists, help tags and the look table's platform look go through it.
     static void InstallPlatformHelperServices(VEngine* engine);
     static void RemovePlatformHelperServices(VEngine* engine);
+    static void InstallDialogServices(VEngine* engine);
+    static void RemoveDialogServices(VEngine* engine);
     // --- start-up ---
     // Asks the host for its start-up information: the compiled flag and the reference number of
     // the application's resource file, which replaces the previous file object.

@@ -34,6 +34,7 @@ protected:
 
 TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
     VEngine engine(Host);
+    gRequests.clear(); // the bridge asks for the host's information when it is made
     gStackLeft = 9000;
     EXPECT_EQ(engine.CheckFreeStack(kDialogStackBytes), 9000);
     engine.BeginSystemDialog();
@@ -61,25 +62,33 @@ TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
 }
 
 TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileOneIsSet) {
-    ASSERT_NE(GetDialogEngineServices(), nullptr); // installed when the framework loads
     // No bridge: the stack counts as enough and nothing is sent.
+    EXPECT_EQ(GetDialogEngineServices(), nullptr);
     EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), std::numeric_limits<int32_t>::max());
     DialogBeginSystemDialog();
     DialogSleepProcess(kDialogSleepTicks);
-    VEngine engine(Host);
     EXPECT_TRUE(gRequests.empty());
-    gEngine = &engine;
-    gStackLeft = 100;
-    EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), 100);
-    DialogBeginSystemDialog();
-    DialogSleepProcess(kDialogSleepTicks);
-    DialogYield(kDialogYieldCount);
-    DialogEndSystemDialog();
-    std::vector<int32_t> selectors;
-    for (const Request& r : gRequests)
-        selectors.push_back(r.selector);
-    EXPECT_EQ(selectors, (std::vector<int32_t>{-255, -147, -89, -93, -148}));
-    EXPECT_EQ(gRequests[2].handle, nullptr); // the current process
+    {
+        VEngine engine(Host);
+        gEngine = &engine;
+        gRequests.clear(); // the bridge asks for the host's information when it is made
+        gStackLeft = 100;
+        EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), 100);
+        DialogBeginSystemDialog();
+        DialogSleepProcess(kDialogSleepTicks);
+        DialogYield(kDialogYieldCount);
+        DialogEndSystemDialog();
+        std::vector<int32_t> selectors;
+        for (const Request& r : gRequests)
+            selectors.push_back(r.selector);
+        EXPECT_EQ(selectors, (std::vector<int32_t>{-255, -147, -89, -93, -148}));
+        EXPECT_EQ(gRequests[2].handle, nullptr); // the current process
+    }
+    // The bridge is gone: the defaults again.
+    EXPECT_EQ(GetDialogEngineServices(), nullptr);
+    gRequests.clear();
+    EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(gRequests.empty());
 }
 
 TEST_F(EngineDialogServices, AnEngineThatDoesNotAnswerLeavesTheStackUnlimited) {
