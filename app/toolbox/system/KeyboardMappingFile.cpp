@@ -6,7 +6,6 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -27,6 +26,7 @@
 #include "toolbox/system/VIntlManagerRoot.h"
 #include "toolbox/system/VKeyboardManager.h"
 #include "toolbox/system/VXmlPrefsFile.h"
+#include "toolbox/system/XmlParsing.h"
 
 using namespace xercesc;
 
@@ -212,18 +212,6 @@ bool BuildRecords(const VKeyboardSettingsV2& settings, VListOf<VXmlComplexNode*>
     return true;
 }
 
-// External DTDs and entities resolve to nothing: the file may be replaced by any user, and
-// must never make the reader open another file or address.
-class NoResources : public DOMLSResourceResolver {
-public:
-    DOMLSInput* resolveResource(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*,
-                                const XMLCh*) override {
-        auto* source =
-            new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kForcedDialectBufferId);
-        return new Wrapper4InputSource(source, true);
-    }
-};
-
 // A document cut short by an error is not read at all: the parser would hand over what it
 // built up to the error.
 class ErrorSeen : public DOMErrorHandler {
@@ -235,18 +223,6 @@ public:
     }
     bool fSeen = false;
 };
-
-bool XercesReady() {
-    static const bool ready = [] {
-        try {
-            XMLPlatformUtils::Initialize();
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }();
-    return ready;
-}
 
 bool IsForceDialect(const DOMNode* node) {
     if (node->getNodeType() != DOMNode::ELEMENT_NODE) return false;
@@ -273,16 +249,12 @@ int32_t ForcedDialectOf(const char* bytes, std::size_t size) {
         if (!impl) return kLanguageNotSet;
         parser = impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
         if (!parser) return kLanguageNotSet;
-        NoResources resolver;
         ErrorSeen errors;
         SecurityManager limits;
         DOMConfiguration* config = parser->getDomConfig();
-        config->setParameter(XMLUni::fgDOMNamespaces, true);
-        config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
-        config->setParameter(XMLUni::fgXercesLoadSchema, false);
-        config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        config->setParameter(XMLUni::fgDOMResourceResolver,
-                             static_cast<DOMLSResourceResolver*>(&resolver));
+        // The file may be replaced by any user: it must never make the reader open another
+        // file or address.
+        ConfigureClosedParser(config);
         config->setParameter(XMLUni::fgXercesSecurityManager, &limits);
         config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&errors));
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes),
@@ -311,7 +283,6 @@ int32_t ForcedDialectOf(const char* bytes, std::size_t size) {
             }
         }
         config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<const void*>(nullptr));
-        config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<const void*>(nullptr));
         config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(nullptr));
     } catch (...) {
         answer = kLanguageNotSet;
@@ -441,7 +412,7 @@ int32_t GetForcedDialect() {
         char* bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
         if (bytes) {
             const std::size_t read = std::fread(bytes, 1, static_cast<std::size_t>(size), file);
-            if (read == static_cast<std::size_t>(size) && XercesReady())
+            if (read == static_cast<std::size_t>(size) && EnsureXmlParser())
                 answer = ForcedDialectOf(bytes, read);
             std::free(bytes);
         }

@@ -3,7 +3,6 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/XmlParsing.h"
 
 using namespace xercesc;
 
@@ -22,20 +22,6 @@ const XMLCh kImplementationLS[] = u"LS";
 const XMLCh kImplementationCore[] = u"Core";
 const XMLCh kNewLine[] = u"\r\n";
 const XMLCh kDefaultEncoding[] = u"UTF-8";
-
-// The parser's memory stays for the life of the process: DOM documents handed to
-// AttachDocument may outlive any one object.
-bool EnsureXerces() {
-    static const bool ready = [] {
-        try {
-            XMLPlatformUtils::Initialize();
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }();
-    return ready;
-}
 
 std::u16string Units(const VString& s) {
     std::u16string out;
@@ -151,23 +137,6 @@ bool DOMXPathLightErrorHandler::handleError(const DOMError& error) {
     return false;
 }
 
-namespace {
-
-// External DTDs, entities and schemas resolve to nothing: a document never makes the
-// parser read another file or address.
-class EmptyResourceResolver : public DOMLSResourceResolver {
-public:
-    DOMLSInput* resolveResource(const XMLCh*, const XMLCh*, const XMLCh*, const XMLCh*,
-                                const XMLCh*) override {
-        auto* source = new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kBufferId);
-        return new Wrapper4InputSource(source, true);
-    }
-};
-
-EmptyResourceResolver gEmptyResolver;
-
-} // namespace
-
 VXmlNodePath::VXmlNodePath(const VString& path) : fPath(path) {}
 
 bool VXmlNodePath::NextComponent(VString& component) {
@@ -190,7 +159,7 @@ VXmlComplexNode::VXmlComplexNode(const char* elementName, int32_t fieldCount)
     : fElementName(MacText(elementName)), fFieldCount(fieldCount) {}
 
 VXmlPrefs::VXmlPrefs() {
-    EnsureXerces();
+    EnsureXmlParser();
 }
 
 VXmlPrefs::~VXmlPrefs() {
@@ -237,7 +206,7 @@ bool VXmlPrefs::ParseCString(const char* text) {
 bool VXmlPrefs::Parse(const char* text, int32_t length) {
     Clear();
     if (!text || length <= 0) return true;
-    if (!EnsureXerces()) return false;
+    if (!EnsureXmlParser()) return false;
     try {
         DOMImplementation* impl =
             DOMImplementationRegistry::getDOMImplementation(kImplementationLS);
@@ -249,14 +218,9 @@ bool VXmlPrefs::Parse(const char* text, int32_t length) {
             return false;
         }
         DOMConfiguration* config = fBuilder->getDomConfig();
-        config->setParameter(XMLUni::fgDOMNamespaces, true);
+        ConfigureClosedParser(config);
         config->setParameter(XMLUni::fgXercesValidationErrorAsFatal, true);
         config->setParameter(XMLUni::fgXercesContinueAfterFatalError, false);
-        config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
-        config->setParameter(XMLUni::fgXercesLoadSchema, false);
-        config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        config->setParameter(XMLUni::fgDOMResourceResolver,
-                             static_cast<DOMLSResourceResolver*>(&gEmptyResolver));
         config->setParameter(XMLUni::fgDOMErrorHandler,
                              static_cast<DOMErrorHandler*>(fErrorHandler));
 
@@ -299,7 +263,7 @@ bool VXmlPrefs::AttachDocument(DOMDocument* document) {
 }
 
 void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node) {
-    if (!fDocument || !EnsureXerces()) return;
+    if (!fDocument || !EnsureXmlParser()) return;
     DOMLSSerializer* writer = nullptr;
     DOMLSOutput* output = nullptr;
     MemBufFormatTarget* target = nullptr;
@@ -337,7 +301,7 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node) {
 }
 
 DOMElement* VXmlPrefs::Walk(const VString& path, bool create) {
-    if (!EnsureXerces()) return nullptr;
+    if (!EnsureXmlParser()) return nullptr;
     try {
         VXmlNodePath components(path);
         VText component;
