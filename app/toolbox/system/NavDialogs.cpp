@@ -262,6 +262,23 @@ void ReleaseNavDialogOptions(NavDialogCreationOptions& options) {
     }
 }
 
+namespace {
+
+// Waits while the dialog runs (when it started), takes its reply unless cancelled, and gives
+// the dialog and its option strings back. Cancel answers userCanceledErr.
+OSStatus FinishDialogRun(NavDialogRef dialog, NavDialogCreationOptions& options, OSStatus err,
+                         NavReplyRecord& reply) {
+    const NavUserAction action = err == noErr ? WaitForUser(dialog) : kNavUserActionNone;
+    std::memset(&reply, 0, sizeof reply);
+    if (err == noErr && action == kNavUserActionCancel) err = userCanceledErr;
+    if (err == noErr) err = NavDialogGetReply(dialog, &reply);
+    ReleaseNavDialogOptions(options);
+    NavDialogDispose(dialog);
+    return err;
+}
+
+} // namespace
+
 OSStatus NavRunGetFileDialog(NavDialogState& state) {
     if (!state.settings) return paramErr;
     NavEventUPP events = EventUPP();
@@ -276,13 +293,8 @@ OSStatus NavRunGetFileDialog(NavDialogState& state) {
         ReleaseNavDialogOptions(options);
         return paramErr;
     }
-    const NavUserAction action = err == noErr ? WaitForUser(dialog) : kNavUserActionNone;
     NavReplyRecord reply;
-    std::memset(&reply, 0, sizeof reply);
-    if (err == noErr && action == kNavUserActionCancel) err = userCanceledErr;
-    if (err == noErr) err = NavDialogGetReply(dialog, &reply);
-    ReleaseNavDialogOptions(options);
-    NavDialogDispose(dialog);
+    err = FinishDialogRun(dialog, options, err, reply);
     if (err != noErr) return err;
     if (!reply.validRecord || !FirstRef(reply, state.chosen)) {
         NavDisposeReply(&reply);
@@ -338,13 +350,8 @@ OSStatus NavRunPutFileDialog(NavDialogState& state) {
         ReleaseNavDialogOptions(options);
         return err != noErr ? err : paramErr;
     }
-    const NavUserAction action = err == noErr ? WaitForUser(dialog) : kNavUserActionNone;
     NavReplyRecord reply;
-    std::memset(&reply, 0, sizeof reply);
-    if (err == noErr && action == kNavUserActionCancel) err = userCanceledErr;
-    if (err == noErr) err = NavDialogGetReply(dialog, &reply);
-    ReleaseNavDialogOptions(options);
-    NavDialogDispose(dialog);
+    err = FinishDialogRun(dialog, options, err, reply);
     if (err != noErr) return err;
     uint8_t name[kNameChars + 1] = {0};
     if (!reply.validRecord || !FirstRef(reply, state.chosen) || !reply.saveFileName ||
