@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../os/posix/TextCodec.h"
+#include "BoundedReader.h"
 
 namespace {
 
@@ -154,20 +155,6 @@ const Kchr* Known(const void* data) {
     return nullptr;
 }
 
-struct KchrReader {
-    const uint8_t* p;
-    size_t size;
-    bool ok = true;
-    uint32_t U8(size_t at) {
-        if (at >= size) {
-            ok = false;
-            return 0;
-        }
-        return p[at];
-    }
-    uint32_t U16(size_t at) { return U8(at) << 8 | U8(at + 1); }
-};
-
 } // namespace
 
 namespace kzplat::keytrans {
@@ -192,7 +179,7 @@ extern "C" {
 uint32_t KeyTranslate(const void* transData, uint16_t keycode, uint32_t* state) {
     const Kchr* kchr = Known(transData);
     if (!kchr || !state) return 0;
-    KchrReader r{kchr->data, kchr->size};
+    kzplat::BoundedReader r{kchr->data, kchr->size};
     const uint32_t key = keycode & 0x7F;
     const bool up = keycode & 0x80;
     const uint32_t table = r.U8(2 + (keycode >> 8));

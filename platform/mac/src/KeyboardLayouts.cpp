@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedReader.h"
 #include "ScriptState.h"
 
 namespace {
@@ -274,22 +275,6 @@ const OpaqueKeyboardLayoutRef* LayoutOfData(const UCKeyboardLayout* data) {
     return nullptr;
 }
 
-// Bounds-checked big-endian reads of 'uchr' data.
-struct Reader {
-    const uint8_t* p;
-    size_t size;
-    bool ok = true;
-    uint32_t U8(size_t at) {
-        if (at >= size) {
-            ok = false;
-            return 0;
-        }
-        return p[at];
-    }
-    uint32_t U16(size_t at) { return U8(at) << 8 | U8(at + 1); }
-    uint32_t U32(size_t at) { return U16(at) << 16 | U16(at + 2); }
-};
-
 } // namespace
 
 namespace kzplat::keyboards {
@@ -391,7 +376,7 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, uint16_t virtualKe
     const bool noDeadKeys =
         keyAction == kUCKeyActionDisplay || (keyTranslateOptions & kUCKeyTranslateNoDeadKeysMask);
 
-    Reader r{layout->uchr.data(), layout->uchr.size()};
+    kzplat::BoundedReader r{layout->uchr.data(), layout->uchr.size()};
     if (r.U16(0) != kUCKeyLayoutHeaderFormat) return paramErr;
     const uint32_t typeCount = r.U32(8);
     size_t type = 12;
