@@ -8,8 +8,7 @@
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
-#include "toolbox/core/SmallBlockHeap.h"
-#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/ToolboxMemory.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/PictureCompression.h"
 #include "toolbox/system/VClipScrap.h"
@@ -26,22 +25,6 @@ namespace {
 // Kept apart from the heap's global, so that a heap that could not be made does not leave
 // the rest of start-up unreleased.
 bool gToolboxStarted = false;
-
-void CreateMemoryObjects() {
-    gSmallBlockHeap = new (std::nothrow) SmallBlockHeap{};
-    if (gSmallBlockHeap) gSmallBlockHeap->Init();
-    gMemoryMgr = new VMemoryMgr_Mac;
-}
-
-void DeleteMemoryObjects() {
-    delete gMemoryMgr;
-    gMemoryMgr = nullptr;
-    if (gSmallBlockHeap) {
-        gSmallBlockHeap->DisposeAll();
-        delete gSmallBlockHeap;
-        gSmallBlockHeap = nullptr;
-    }
-}
 
 // The character sets find their table files in the extensions folder found here, once.
 void HandDownExtensionsFolder() {
@@ -83,7 +66,7 @@ void DeleteFrameworkObjects() {
 void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     if (gToolboxStarted) return;
     gToolboxStarted = true;
-    CreateMemoryObjects();
+    CreateToolboxMemory();
     EngineCallback = callback;
     HandDownExtensionsFolder();
     CreateIntlManagerRoot(languageId);
@@ -109,6 +92,6 @@ void ExitToolbox() {
     DisposeIntlManagerRoot();
     SetExtensionsFolderPath(nullptr);
     EngineCallback = nullptr;
-    DeleteMemoryObjects();
+    DisposeToolboxMemory();
     gToolboxStarted = false;
 }

@@ -1,27 +1,15 @@
-// The toolbox's process-wide objects for its tests, as the toolbox start-up makes them: the
-// small-block heap first, then the memory manager; the reverse at the end.
-#include <new>
-
+// The toolbox's process-wide objects for its tests, as the toolbox start-up makes them.
 #include "TestSupport.h"
-#include "toolbox/core/SmallBlockHeap.h"
-#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/ToolboxMemory.h"
 
 namespace kztest {
 
 void StartProcessObjects() {
-    gSmallBlockHeap = new (std::nothrow) SmallBlockHeap{};
-    if (gSmallBlockHeap) gSmallBlockHeap->Init();
-    gMemoryMgr = new VMemoryMgr_Mac;
+    CreateToolboxMemory();
 }
 
 void StopProcessObjects() {
-    delete gMemoryMgr;
-    gMemoryMgr = nullptr;
-    if (gSmallBlockHeap) {
-        gSmallBlockHeap->DisposeAll();
-        delete gSmallBlockHeap;
-        gSmallBlockHeap = nullptr;
-    }
+    DisposeToolboxMemory();
 }
 
 } // namespace kztest
