@@ -1,5 +1,6 @@
 #include "drawing/LookHandlers.h"
 
+#include <kzmac/Appearance.h>
 #include <kzmac/QDPorts.h>
 
 #include <array>
@@ -12,6 +13,8 @@ namespace {
 constexpr int32_t kHighlight = -2;
 constexpr int32_t kNo = kNoLookColor;
 constexpr int32_t kColorCodeCount = 66;
+// The theme's colours are asked as a 32-bit colour device would show them.
+constexpr int16_t kThemeColorDepth = 32;
 
 using ColorTable = std::array<int32_t, kColorCodeCount>;
 
@@ -79,7 +82,30 @@ int32_t VCopLookHandler::GetColor(int32_t code) {
 }
 
 int32_t VMacThemeLookHandler::GetColor(int32_t code) {
-    return fFallback.GetColor(code);
+    RGBColor c{};
+    OSStatus err = kThemeUnknownColorErr;
+    switch (code) {
+    case kLookColorSecondaryHighlight:
+        err = GetThemeBrushAsColor(kThemeBrushSecondaryHighlightColor, kThemeColorDepth, true, &c);
+        break;
+    case kLookColorTextOnSelection:
+        err = GetThemeBrushAsColor(kThemeBrushBlack, kThemeColorDepth, true, &c);
+        break;
+    case kLookColorAltSelection:
+        err = GetThemeBrushAsColor(kThemeBrushAlternatePrimaryHighlightColor, kThemeColorDepth,
+                                   true, &c);
+        break;
+    case kLookColorDialogTextActive:
+        err = GetThemeTextColor(kThemeTextColorDialogActive, kThemeColorDepth, true, &c);
+        break;
+    case kLookColorDialogTextInactive:
+        err = GetThemeTextColor(kThemeTextColorDialogInactive, kThemeColorDepth, true, &c);
+        break;
+    default:
+        break;
+    }
+    // A colour the theme cannot give is the fallback's.
+    return err == noErr ? ColorValueOf(c) : fFallback.GetColor(code);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <kzmac/AEDataModel.h>
 #include <kzmac/AppleEvents.h>
 #include <kzmac/Aliases.h>
+#include <kzmac/Appearance.h>
 #include <kzmac/CFArray.h>
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/CFBase.h>
