@@ -77,7 +77,7 @@ bool SkipPackedRows(PictCursor& c, int32_t rows, uint16_t rowBytes, bool signedB
 int64_t TextRule(PictCursor& c) {
     uint8_t count = 0;
     if (!c.Byte(&count)) return -1;
-    return (static_cast<int8_t>(count) + 1) & 0x1FE;
+    return count;
 }
 
 int64_t PixelPatternRule(PictCursor& c) {
@@ -266,7 +266,8 @@ int32_t FindOpcode(PictCursor& c, uint16_t target) {
         }
         if (op == kPictOpNop) continue;
         const int64_t skip = OpcodeDataLength(c, op);
-        if (skip < 0 || !c.Skip(skip)) break;
+        // Version 2 opcodes start on even offsets: odd-sized data is followed by a pad byte.
+        if (skip < 0 || !c.Skip(skip) || !c.Skip(c.Pos() & 1)) break;
     }
     return found;
 }

@@ -2,9 +2,11 @@
 
 #include <kzmac/Gestalt.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 
+#include "drawing/VPictData.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/VFile.h"
 
@@ -78,5 +80,22 @@ PicHandle ImportPictureFile(const VPath& file, int32_t* error) {
         else
             *error = err == memFullErr ? kErrMemory : kErrPictureImport;
     }
+    return picture;
+}
+
+OSErr CompressPictureWithQuickTime(const VPictData* source, VPictData* destination,
+                                   const SCSpatialSettings* settings) {
+    if (!source || !destination || !settings) return paramErr;
+    auto sourcePicture = reinterpret_cast<PicHandle>(source->GetPictHandle());
+    auto destinationPicture = reinterpret_cast<PicHandle>(destination->GetPictHandle());
+    if (!sourcePicture || !destinationPicture) return paramErr;
+    return CompressPicture(sourcePicture, destinationPicture, settings->spatialQuality,
+                           settings->codecType);
+}
+
+PicHandle NewEmptyPicture() {
+    const Rect zero{0, 0, 0, 0};
+    PicHandle picture = OpenPicture(&zero);
+    if (picture) ClosePicture();
     return picture;
 }

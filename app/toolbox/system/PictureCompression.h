@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class VPath;
+class VPictData;
 
 constexpr OSType kGestaltQuickTime = 0x7174696D; // 'qtim'
 constexpr int16_t kCompressionTestPictureId = 9000;
@@ -26,3 +27,13 @@ bool RequestCompressionSettings(SCSpatialSettings* settings);
 // The file's picture as QuickTime reads it, or null; error (optional) gets 0, kErrMemory or
 // kErrPictureImport.
 PicHandle ImportPictureFile(const VPath& file, int32_t* error);
+
+// Compresses the source's picture into the destination's with the settings' codec type and
+// spatial quality; both handles stay their pictures'. paramErr when an object, its picture or
+// the settings are missing; else the system's answer.
+OSErr CompressPictureWithQuickTime(const VPictData* source, VPictData* destination,
+                                   const SCSpatialSettings* settings);
+
+// A new picture with an all-zero frame, recorded in the current port (the screen's port when
+// none was set); null when the port is recording a picture already or there is no room.
+PicHandle NewEmptyPicture();

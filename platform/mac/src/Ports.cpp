@@ -1,10 +1,15 @@
 // QuickDraw ports: live registry, current port and world, regions, pen, text and the log.
 #include <kzmac/LowAlloc.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+
+#include "PictureRecorder.h"
+#include "QuickDrawState.h"
 
 namespace {
 
@@ -27,6 +32,9 @@ struct PortState {
     int flushes = 0;
     bool recording = false;
     std::vector<std::string> log;
+    // Set by SetClip; null while the clip is the rectangle.
+    RgnHandle clipRgn = nullptr;
+    std::unique_ptr<kzplat::pict::Recorder> picture;
 };
 
 // Each port's address is a block of the low arena; its state lives here, in ordinary memory.
@@ -52,6 +60,7 @@ PortState* NewPortState() {
 }
 
 void FreePortState(PortState* port) {
+    if (port->clipRgn) DisposeRgn(port->clipRgn);
     void* block = port->self;
     LivePorts().erase(block);
     KzLowFree(block);
@@ -82,6 +91,20 @@ std::string RectText(const Rect& r) {
     return buf;
 }
 
+// The clip as the picture records it; empty (the picture's clip stays) when there is no room.
+kzplat::pict::RegionWords ClipWords(const PortState* p) noexcept {
+    try {
+        if (!p->clipRgn || !kzplat::qd::IsUsableHandle(p->clipRgn))
+            return kzplat::pict::RectRegionWords(p->clip);
+        const auto* words = reinterpret_cast<const int16_t*>(*p->clipRgn);
+        const Size bytes = std::min<Size>(GetHandleSize(reinterpret_cast<Handle>(p->clipRgn)),
+                                          (*p->clipRgn)->rgnSize);
+        return kzplat::pict::RegionWords(words, words + bytes / 2);
+    } catch (...) {
+        return {};
+    }
+}
+
 Pattern* FillPattern(Pattern* result, uint8_t even, uint8_t odd) {
     if (!result) return nullptr;
     for (int i = 0; i < 8; ++i)
@@ -94,6 +117,7 @@ Pattern* FillPattern(Pattern* result, uint8_t even, uint8_t odd) {
 namespace kzplat::ports {
 
 void Reset() {
+    // The memory reset has already taken back every handle the ports held.
     for (auto& [block, state] : LivePorts())
         KzLowFree(const_cast<void*>(block));
     LivePorts().clear();
@@ -102,6 +126,11 @@ void Reset() {
     gCurrentDevice = nullptr;
     gHiliteMode = kHiliteModeStart;
     gHiliteRGB = kHiliteStart;
+}
+
+void AbandonPicture(const void* picture) {
+    for (auto& [block, state] : LivePorts())
+        if (state->picture && state->picture->Records(picture)) state->picture.reset();
 }
 
 } // namespace kzplat::ports
@@ -161,7 +190,67 @@ RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
 }
 
 void ClipRect(const Rect* r) {
-    if (r) Current()->clip = *r;
+    if (!r) return;
+    PortState* p = Current();
+    p->clip = *r;
+    if (p->clipRgn) DisposeRgn(p->clipRgn);
+    p->clipRgn = nullptr;
+}
+
+void SetClip(RgnHandle rgn) {
+    PortState* p = Current();
+    RgnHandle copy = NewRgn();
+    if (!copy) return;
+    CopyRgn(rgn, copy);
+    if (const OSErr err = QDError(); err != noErr) {
+        DisposeRgn(copy);
+        kzplat::qd::SetError(err);
+        return;
+    }
+    Rect bounds{};
+    GetRegionBounds(copy, &bounds);
+    if (p->clipRgn) DisposeRgn(p->clipRgn);
+    p->clipRgn = copy;
+    p->clip = bounds;
+    kzplat::qd::SetError(noErr);
+}
+
+void GetClip(RgnHandle rgn) {
+    PortState* p = Current();
+    if (p->clipRgn)
+        CopyRgn(p->clipRgn, rgn);
+    else
+        RectRgn(rgn, &p->clip);
+}
+
+Boolean IsPortPictureBeingDefined(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p && p->picture;
+}
+
+PicHandle OpenPicture(const Rect* picFrame) {
+    PortState* p = Current();
+    if (!picFrame || p->picture) {
+        kzplat::qd::SetError(paramErr);
+        return nullptr;
+    }
+    p->picture = kzplat::pict::Recorder::Open(*picFrame);
+    kzplat::qd::SetError(p->picture ? noErr : memFullErr);
+    return p->picture ? p->picture->Picture() : nullptr;
+}
+
+void ClosePicture(void) {
+    PortState* p = Current();
+    if (!p->picture) return;
+    const OSErr err = p->picture->Close();
+    p->picture.reset();
+    kzplat::qd::SetError(err);
+}
+
+void PicComment(int16_t kind, int16_t dataSize, Handle dataHandle) {
+    PortState* p = Current();
+    if (!p->picture) return;
+    kzplat::qd::SetError(p->picture->Comment(kind, dataSize, dataHandle));
 }
 
 Boolean QDIsPortBuffered(CGrafPtr port) {
@@ -195,7 +284,9 @@ void LMSetHiliteRGB(const RGBColor* color) {
 void InvertRect(const Rect* r) {
     if (!r) return;
     const bool hilite = !(gHiliteMode & (1u << kHiliteBit));
-    Log(Current(), "InvertRect " + RectText(*r) + (hilite ? " hilite" : ""));
+    PortState* p = Current();
+    Log(p, "InvertRect " + RectText(*r) + (hilite ? " hilite" : ""));
+    if (p->picture) p->picture->Invert(*r, hilite, ClipWords(p));
     gHiliteMode |= static_cast<uint8_t>(1u << kHiliteBit);
 }
 
@@ -240,6 +331,8 @@ void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
     std::snprintf(tail, sizeof tail, "\" at %d,%d font %d size %d face %d", p->pen.h, p->pen.v,
                   p->font, p->size, p->face);
     Log(p, "DrawText \"" + text + tail);
+    if (p->picture)
+        p->picture->Text(p->pen, text.data(), byteCount, p->font, p->size, p->face, ClipWords(p));
 }
 
 Point* GetPortPenLocation(CGrafPtr port, Point* penLocation) {

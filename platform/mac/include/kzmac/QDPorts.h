@@ -55,6 +55,12 @@ RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
 RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn);
 // Sets the current port's clip to the rectangle.
 void ClipRect(const Rect* r);
+// The current port's clip as a region: SetClip copies the region in (QDError paramErr and the
+// clip unchanged when it is not a live region), GetClip copies it out.
+void SetClip(RgnHandle rgn);
+void GetClip(RgnHandle rgn);
+// Whether the port records a picture (OpenPicture).
+Boolean IsPortPictureBeingDefined(CGrafPtr port);
 
 Boolean QDIsPortBuffered(CGrafPtr port);
 // Flushes the port's buffer (region null: all of it). Ports without a buffer are left alone.

@@ -3,13 +3,10 @@
 #pragma once
 
 #include <kzmac/Files.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QuickDraw.h>
 
 extern "C" {
-
-struct Picture;
-typedef Picture* PicPtr;
-typedef PicPtr* PicHandle;
 
 typedef struct ComponentRecord* Component;
 typedef struct ComponentInstanceRecord* ComponentInstance;

@@ -58,3 +58,6 @@
 // --- start-up ---
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/QDCursors.h>
+
+// --- pictures ---
+#include <kzmac/QDPictures.h>

@@ -1,0 +1,66 @@
+// QuickDraw pictures: recording version 2 pictures from the current port's drawing.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+#include <kzmac/QuickDraw.h>
+
+#include <cstdint>
+
+#pragma pack(push, 2)
+
+// A picture handle's block: the size word, the frame, then the opcodes.
+struct Picture {
+    int16_t picSize; // low 16 bits of the block's size
+    Rect picFrame;
+};
+static_assert(sizeof(Picture) == 10, "Picture");
+typedef Picture* PicPtr;
+typedef PicPtr* PicHandle;
+
+#pragma pack(pop)
+
+// Opcodes of the version 2 pictures that the recorder writes.
+constexpr uint16_t kPictOpClipRgn = 0x0001;
+constexpr uint16_t kPictOpTxFont = 0x0003;
+constexpr uint16_t kPictOpTxFace = 0x0004;
+constexpr uint16_t kPictOpTxSize = 0x000D;
+constexpr uint16_t kPictOpVersion = 0x0011;
+constexpr uint16_t kPictVersion2 = 0x02FF;
+constexpr uint16_t kPictOpHiliteMode = 0x001C;
+constexpr uint16_t kPictOpLongText = 0x0028;
+constexpr uint16_t kPictOpInvertRect = 0x0034;
+constexpr uint16_t kPictOpShortComment = 0x00A0;
+constexpr uint16_t kPictOpLongComment = 0x00A1;
+constexpr uint16_t kPictOpEndPic = 0x00FF;
+constexpr uint16_t kPictOpHeader = 0x0C00;
+// The extended header: its version word, then resolutions in 16.16 fixed point.
+constexpr int16_t kPictExtendedHeaderVersion = -2;
+constexpr Fixed kPictResolution72 = 72 << 16;
+constexpr int kPictHeaderDataSize = 24;
+// The most text bytes one text opcode carries.
+constexpr int kPictMaxTextRun = 255;
+
+extern "C" {
+
+// Starts recording a picture of the given frame in the current port; the port's drawing calls
+// go into it until ClosePicture. Answers null with QDError paramErr when the frame is null or
+// the port already records one, memFullErr when there is no room.
+//
+// What is recorded: TextFont, TextSize and TextFace (as the text state in force when text is
+// drawn), DrawText at the pen location, InvertRect (with the highlight mode when it inverts
+// in the highlight colour), the clip set by ClipRect or SetClip (as it stands when something
+// is drawn) and PicComment. QDFlushPortBuffer draws nothing and records nothing.
+PicHandle OpenPicture(const Rect* picFrame);
+// Ends the current port's picture and writes it into its handle. Without an open picture it
+// does nothing. When the handle cannot grow, QDError is memFullErr and the handle holds an
+// empty picture of the frame.
+void ClosePicture(void);
+// Disposes of a picture; one still being recorded stops being recorded. Anything that is not
+// a live handle is ignored.
+void KillPicture(PicHandle myPicture);
+// A comment in the current port's open picture: short when dataHandle is null and dataSize 0,
+// else long with dataSize bytes of the handle. paramErr when dataSize is negative, exceeds
+// the handle, or the handle is not live; nothing is recorded then.
+void PicComment(int16_t kind, int16_t dataSize, Handle dataHandle);
+
+} // extern "C"

@@ -1,0 +1,64 @@
+// The picture a port records between OpenPicture and ClosePicture.
+#pragma once
+
+#include <kzmac/QDPictures.h>
+#include <kzmac/QDPorts.h>
+
+#include <memory>
+#include <vector>
+
+namespace kzplat::pict {
+
+// A clip in region form, word by word in host order: the size word, the bounds, the data.
+using RegionWords = std::vector<int16_t>;
+RegionWords RectRegionWords(const Rect& r);
+
+class Recorder {
+public:
+    // The picture's handle holds an empty picture of the frame from the start. Null when there
+    // is no room.
+    static std::unique_ptr<Recorder> Open(const Rect& frame);
+
+    PicHandle Picture() const { return fPicture; }
+    bool Records(const void* picture) const { return picture == fPicture; }
+
+    // Each drawing call first brings the picture's clip and text state up to the port's.
+    void Text(Point at, const char* text, int16_t count, int16_t font, int16_t size, Style face,
+              const RegionWords& clip);
+    void Invert(const Rect& r, bool hilite, const RegionWords& clip);
+    OSErr Comment(int16_t kind, int16_t dataSize, Handle data);
+    // Writes the opcodes into the handle: noErr, memFullErr (the handle keeps the empty
+    // picture) or paramErr (the handle was disposed of meanwhile).
+    OSErr Close();
+
+private:
+    explicit Recorder(PicHandle picture, const Rect& frame)
+        : fPicture(picture), fFrame(frame),
+          fClip(RectRegionWords(Rect{-32767, -32767, 32767, 32767})) {}
+
+    void Clip(const RegionWords& clip);
+    void Word(uint16_t w);
+    void Byte(uint8_t b);
+    void Align();
+
+    PicHandle fPicture;
+    Rect fFrame;
+    std::vector<uint8_t> fOps;
+    bool fFailed = false;
+    // What a picture's player starts from, and what the recording has set since.
+    RegionWords fClip;
+    int16_t fFont = 0;
+    int16_t fSize = 0;
+    Style fFace = normal;
+};
+
+// The bytes of an empty version 2 picture of the frame with these opcodes between its header
+// and its end.
+std::vector<uint8_t> PictureBytes(const Rect& frame, const std::vector<uint8_t>& ops);
+
+} // namespace kzplat::pict
+
+namespace kzplat::ports {
+// The port recording into the picture stops recording.
+void AbandonPicture(const void* picture);
+} // namespace kzplat::ports

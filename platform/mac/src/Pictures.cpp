@@ -1,0 +1,199 @@
+// Version 2 picture recording: the opcodes a port's drawing turns into, and the picture calls
+// that are not port state.
+#include <kzmac/Fonts.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "../os/posix/Arena.h"
+#include "PictureRecorder.h"
+#include "QuickDrawState.h"
+
+namespace kzplat::pict {
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint16_t w) {
+    out.push_back(static_cast<uint8_t>(w >> 8));
+    out.push_back(static_cast<uint8_t>(w));
+}
+
+void PutLong(std::vector<uint8_t>& out, uint32_t l) {
+    PutWord(out, static_cast<uint16_t>(l >> 16));
+    PutWord(out, static_cast<uint16_t>(l));
+}
+
+void PutRect(std::vector<uint8_t>& out, const Rect& r) {
+    for (int16_t v : {r.top, r.left, r.bottom, r.right})
+        PutWord(out, static_cast<uint16_t>(v));
+}
+
+bool IsLiveCell(const void* h) {
+    return h && arena::FindMasterCell(h);
+}
+
+// The font stand-in's fixed advance, so that a text too long for one opcode goes on where the
+// previous part ended.
+int32_t CharAdvance(int16_t size, Style face) {
+    const int32_t s = size > 0 ? size : GetDefFontSize();
+    return (2 * s + 2) / 3 + ((face & bold) ? 1 : 0);
+}
+
+} // namespace
+
+RegionWords RectRegionWords(const Rect& r) {
+    return {static_cast<int16_t>(kRectRgnSize), r.top, r.left, r.bottom, r.right};
+}
+
+std::vector<uint8_t> PictureBytes(const Rect& frame, const std::vector<uint8_t>& ops) {
+    std::vector<uint8_t> out;
+    out.reserve(42 + ops.size());
+    PutWord(out, 0); // size, set below
+    PutRect(out, frame);
+    PutWord(out, kPictOpVersion);
+    PutWord(out, kPictVersion2);
+    PutWord(out, kPictOpHeader);
+    PutWord(out, static_cast<uint16_t>(kPictExtendedHeaderVersion));
+    PutWord(out, 0);
+    PutLong(out, static_cast<uint32_t>(kPictResolution72));
+    PutLong(out, static_cast<uint32_t>(kPictResolution72));
+    PutRect(out, frame);
+    PutLong(out, 0);
+    out.insert(out.end(), ops.begin(), ops.end());
+    PutWord(out, kPictOpEndPic);
+    out[0] = static_cast<uint8_t>(out.size() >> 8);
+    out[1] = static_cast<uint8_t>(out.size());
+    return out;
+}
+
+std::unique_ptr<Recorder> Recorder::Open(const Rect& frame) {
+    try {
+        const std::vector<uint8_t> empty = PictureBytes(frame, {});
+        Handle h = NewHandle(static_cast<Size>(empty.size()));
+        if (!h) return nullptr;
+        std::memcpy(*h, empty.data(), empty.size());
+        std::unique_ptr<Recorder> recorder(new (std::nothrow)
+                                               Recorder(reinterpret_cast<PicHandle>(h), frame));
+        if (!recorder) DisposeHandle(h);
+        return recorder;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void Recorder::Word(uint16_t w) {
+    Byte(static_cast<uint8_t>(w >> 8));
+    Byte(static_cast<uint8_t>(w));
+}
+
+void Recorder::Byte(uint8_t b) {
+    if (fFailed) return;
+    try {
+        fOps.push_back(b);
+    } catch (...) {
+        fFailed = true;
+    }
+}
+
+void Recorder::Align() {
+    if (fOps.size() & 1) Byte(0);
+}
+
+void Recorder::Clip(const RegionWords& clip) {
+    if (clip == fClip || clip.empty()) return;
+    try {
+        fClip = clip;
+    } catch (...) {
+        fFailed = true;
+        return;
+    }
+    Word(kPictOpClipRgn);
+    for (int16_t w : clip)
+        Word(static_cast<uint16_t>(w));
+}
+
+void Recorder::Text(Point at, const char* text, int16_t count, int16_t font, int16_t size,
+                    Style face, const RegionWords& clip) {
+    Clip(clip);
+    if (font != fFont) {
+        Word(kPictOpTxFont);
+        Word(static_cast<uint16_t>(font));
+        fFont = font;
+    }
+    if (face != fFace) {
+        Word(kPictOpTxFace);
+        Byte(face);
+        Align();
+        fFace = face;
+    }
+    if (size != fSize) {
+        Word(kPictOpTxSize);
+        Word(static_cast<uint16_t>(size));
+        fSize = size;
+    }
+    const int32_t advance = CharAdvance(size, face);
+    for (int32_t done = 0; done < count; done += kPictMaxTextRun) {
+        const int32_t run = std::min<int32_t>(kPictMaxTextRun, count - done);
+        Word(kPictOpLongText);
+        Word(static_cast<uint16_t>(at.v));
+        Word(static_cast<uint16_t>(kzplat::qd::Clamp16(at.h + int64_t{done} * advance)));
+        Byte(static_cast<uint8_t>(run));
+        for (int32_t i = 0; i < run; ++i)
+            Byte(static_cast<uint8_t>(text[done + i]));
+        Align();
+    }
+}
+
+void Recorder::Invert(const Rect& r, bool hilite, const RegionWords& clip) {
+    Clip(clip);
+    if (hilite) Word(kPictOpHiliteMode);
+    Word(kPictOpInvertRect);
+    for (int16_t v : {r.top, r.left, r.bottom, r.right})
+        Word(static_cast<uint16_t>(v));
+}
+
+OSErr Recorder::Comment(int16_t kind, int16_t dataSize, Handle data) {
+    if (dataSize < 0) return paramErr;
+    if (!data) {
+        if (dataSize != 0) return paramErr;
+        Word(kPictOpShortComment);
+        Word(static_cast<uint16_t>(kind));
+        return noErr;
+    }
+    if (!kzplat::qd::IsUsableHandle(data) || dataSize > GetHandleSize(data)) return paramErr;
+    Word(kPictOpLongComment);
+    Word(static_cast<uint16_t>(kind));
+    Word(static_cast<uint16_t>(dataSize));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*data);
+    for (int16_t i = 0; i < dataSize; ++i)
+        Byte(bytes[i]);
+    Align();
+    return noErr;
+}
+
+OSErr Recorder::Close() {
+    auto h = reinterpret_cast<Handle>(fPicture);
+    if (!IsLiveCell(h)) return paramErr;
+    if (fFailed) return memFullErr;
+    try {
+        const std::vector<uint8_t> bytes = PictureBytes(fFrame, fOps);
+        SetHandleSize(h, static_cast<Size>(bytes.size()));
+        if (MemError() != noErr || GetHandleSize(h) != static_cast<Size>(bytes.size()))
+            return memFullErr;
+        std::memcpy(*h, bytes.data(), bytes.size());
+        return noErr;
+    } catch (...) {
+        return memFullErr;
+    }
+}
+
+} // namespace kzplat::pict
+
+extern "C" void KillPicture(PicHandle myPicture) {
+    if (!myPicture || !kzplat::arena::FindMasterCell(myPicture)) return;
+    kzplat::ports::AbandonPicture(myPicture);
+    DisposeHandle(reinterpret_cast<Handle>(myPicture));
+}
