@@ -480,8 +480,9 @@ void VSystem::LoadIntlSettings() {
                 out[++out[0]] = b[at + k];
         }
         HSetState(resource, state);
-        ReleaseResource(resource);
     }
+    // A resource too short to be read counts as none, but is let go all the same.
+    if (resource) ReleaseResource(resource);
     fDecimalSeparator = MacByteToUnicode(decimal);
     fThousandsSeparator = MacByteToUnicode(thousands);
     fDateSeparator = MacByteToUnicode(date);

@@ -147,6 +147,26 @@ TEST(TextSettings, WithoutTheResourceTheUSDefaultsAndAColonBetweenTimeFields) {
     EXPECT_EQ(GetSystemTextSettings().timeSeparator, ':');
 }
 
+// The resource is let go after reading, also when it is too short to be used: asked again
+// without loading, the map then holds no data for it.
+TEST(TextSettings, TheResourceIsReleasedWhateverItsSize) {
+    const kzsystest::Bytes full(32, '.');
+    const kzsystest::Bytes shortOne = {',', '.', ';'};
+    for (const kzsystest::Bytes* bytes : {&full, &shortOne}) {
+        kzsystest::ResourceFolder folder;
+        folder.UseAsApplicationFile({{kResTypeIntlSettings, kIntlSettingsId, *bytes}});
+        // Written out, so that the map may let its data go.
+        UpdateResFile(CurResFile());
+        { VSystem system; }
+        SetResLoad(false);
+        Handle again = GetResource(kResTypeIntlSettings, kIntlSettingsId);
+        SetResLoad(true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(*again, nullptr) << bytes->size();
+        ReleaseResource(again);
+    }
+}
+
 TEST(BooleanWords, FromTheApplicationsListAndReadByTheTextForms) {
     ApplicationResources app;
     VSystem system;
