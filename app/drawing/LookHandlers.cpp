@@ -43,7 +43,31 @@ constexpr ColorTable kWinColors = {
     kNo,          kNo,      kNo,      kNo,      kNo,      kNo,      kNo,      0xE0E0E0, 0x505050,
     0xFFFFFF,     0x800000, kNo,      kNo,      0xAAAAAA};
 
+// The framework's own look. Markers: the selection (the highlight, black for a white one),
+// and the text on it (black unless the highlight is black or white, then white).
+constexpr int32_t kCopSelection = -3;
+constexpr int32_t kCopTextOnSelection = -4;
+// Codes 49 to 58 and 34 are the theme's accent colours; these stand in while the system gives
+// no accent table.
+constexpr ColorTable kCopColors = {
+    KZ_LOOK_RAMP,
+    // 17 to 36
+    0xDDDDDD, 0xDDDDDD, 0xEEEEEE, 0xFFFFFF, 0x888888, 0x666666, 0x999999, 0xFFFFFF, 0x000000,
+    0x000000, 0xFFFFFF, kCopTextOnSelection, 0x888888, kCopSelection, 0x000000, 0xFFFFFF, 0xDDDDDD,
+    0x993333, 0xFFFFFF, 0xAAFFFF,
+    // 37 to 48
+    0xEEEEEE, 0xDDDDDD, 0xCCCCCC, 0xBBBBBB, 0xAAAAAA, 0x999999, 0x888888, 0x777777, 0x666666, kNo,
+    0x444444, 0x222222,
+    // 49 to 58
+    0xEEEEEE, 0xFFCCCC, 0xFF9999, 0xCC6666, 0x993333, 0x880000, 0x550000, 0x000000, 0xCC6666,
+    0x880000,
+    // 59 to 65
+    kNo, 0xBBBBBB, kCopTextOnSelection, 0xBBBBBB, kNo, kNo, 0x888888};
+
 #undef KZ_LOOK_RAMP
+
+constexpr int32_t kColorWhite = 0xFFFFFF;
+constexpr int32_t kColorBlack = 0x000000;
 
 // A 16-bit-per-channel colour as a colour value: the high byte of each channel.
 int32_t ColorValueOf(const RGBColor& c) {
@@ -51,13 +75,29 @@ int32_t ColorValueOf(const RGBColor& c) {
                                 (static_cast<uint32_t>(c.blue >> 8) << 16));
 }
 
-int32_t Lookup(const ColorTable& table, int32_t code) {
-    if (code < 0 || code >= kColorCodeCount) return kNoLookColor;
-    const int32_t v = table[static_cast<size_t>(code)];
-    if (v != kHighlight) return v;
+int32_t HighlightColor() {
     RGBColor c{};
     LMGetHiliteRGB(&c);
     return ColorValueOf(c);
+}
+
+int32_t Lookup(const ColorTable& table, int32_t code) {
+    if (code < 0 || code >= kColorCodeCount) return kNoLookColor;
+    const int32_t v = table[static_cast<size_t>(code)];
+    switch (v) {
+    case kHighlight:
+        return HighlightColor();
+    case kCopSelection: {
+        const int32_t h = HighlightColor();
+        return h == kColorWhite ? kColorBlack : h;
+    }
+    case kCopTextOnSelection: {
+        const int32_t h = HighlightColor();
+        return h == kColorWhite || h == kColorBlack ? kColorWhite : kColorBlack;
+    }
+    default:
+        return v;
+    }
 }
 
 std::array<VLookHandler*, kLastLook + 1> gLookHandlers{};
@@ -78,7 +118,7 @@ int32_t VWinLookHandler::GetColor(int32_t code) {
 }
 
 int32_t VCopLookHandler::GetColor(int32_t code) {
-    return Lookup(kMacColors, code);
+    return Lookup(kCopColors, code);
 }
 
 int32_t VMacThemeLookHandler::GetColor(int32_t code) {

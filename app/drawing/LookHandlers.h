@@ -40,7 +40,7 @@ public:
     int32_t GetColor(int32_t code) override;
 };
 
-// The framework's own look, the theme look's fallback.
+// The framework's own grey look, the theme look's fallback, with its own colour table.
 class VCopLookHandler : public VLookHandler {
 public:
     int32_t GetColor(int32_t code) override;

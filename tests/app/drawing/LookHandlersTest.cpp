@@ -62,13 +62,13 @@ TEST_F(LookTable, ColourTablesOfTheLooks) {
         {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
         {15, 0xFF0FFF, 0xFF0FFF, 0xFF0FFF},
         {17, 0xDDDDDD, 0xC0C0C0, 0xDDDDDD},
-        {21, 0x666666, 0x7F7F7F, 0x666666},
+        {21, 0x666666, 0x7F7F7F, 0x888888},
         {24, 0xFFFFFF, 0x000000, 0xFFFFFF},
         {28, 0x000000, 0xFFFFFF, 0x000000},
-        {34, 0x666666, 0x800000, 0x666666},
+        {34, 0x666666, 0x800000, 0x993333},
         {36, 0xAAFFFF, 0xAAFFFF, 0xAAFFFF},
-        {37, -1, -1, -1},
-        {58, -1, -1, -1},
+        {37, -1, -1, 0xEEEEEE},
+        {58, -1, -1, 0x880000},
         {59, -1, 0xE0E0E0, -1},
         {60, -1, 0x505050, 0xD4D4D4},
         {61, 0x000000, 0xFFFFFF, 0x000000},
@@ -94,6 +94,54 @@ TEST_F(LookTable, ClassicSelectionFollowsTheHighlightAtEachCall) {
     EXPECT_EQ(mac->GetColor(30), 0x9A5612);
     EXPECT_EQ(mac->GetColor(62), 0x9A5612);
     EXPECT_EQ(GetPainterLookHandler(2)->GetColor(30), 0x800000);
+}
+
+// The framework's own look, which answers the theme look's other codes: its table, with the
+// accent colours of a system that gives none.
+TEST_F(LookTable, FallbackColoursOfTheThemeLook) {
+    struct Case {
+        int32_t code, color;
+    } const cases[] = {
+        {0, 0xFFFFFF},  {20, 0xFFFFFF}, {24, 0xFFFFFF}, {27, 0xFFFFFF}, {32, 0xFFFFFF},
+        {35, 0xFFFFFF}, {1, 0xE6E6E6},  {2, 0xCCCCCC},  {39, 0xCCCCCC}, {3, 0xB3B3B3},
+        {4, 0x999999},  {23, 0x999999}, {42, 0x999999}, {5, 0x808080},  {6, 0x686868},
+        {7, 0x4D4D4D},  {8, 0x343434},  {9, 0x1A1A1A},  {10, 0},        {25, 0},
+        {26, 0},        {31, 0},        {11, 0x0000FF}, {12, 0x00FF00}, {13, 0xFF0000},
+        {14, 0x00FFFF}, {15, 0xFF0FFF}, {16, 0xFFFF00}, {17, 0xDDDDDD}, {18, 0xDDDDDD},
+        {33, 0xDDDDDD}, {38, 0xDDDDDD}, {19, 0xEEEEEE}, {37, 0xEEEEEE}, {21, 0x888888},
+        {29, 0x888888}, {43, 0x888888}, {65, 0x888888}, {22, 0x666666}, {45, 0x666666},
+        {36, 0xAAFFFF}, {40, 0xBBBBBB}, {41, 0xAAAAAA}, {44, 0x777777}, {47, 0x444444},
+        {48, 0x222222}, {49, 0xEEEEEE}, {50, 0xFFCCCC}, {51, 0xFF9999}, {52, 0xCC6666},
+        {57, 0xCC6666}, {53, 0x993333}, {34, 0x993333}, {54, 0x880000}, {58, 0x880000},
+        {55, 0x550000}, {56, 0},        {46, -1},       {59, -1},       {63, -1},
+        {64, -1},       {66, -1},       {1000, -1},     {-1, -1},
+    };
+    VCopLookHandler cop;
+    for (const Case& c : cases)
+        EXPECT_EQ(cop.GetColor(c.code), c.color) << c.code;
+    // 60 and 62 are the fallback's grey; the theme answers them itself.
+    EXPECT_EQ(cop.GetColor(60), 0xBBBBBB);
+    EXPECT_EQ(cop.GetColor(62), 0xBBBBBB);
+}
+
+TEST_F(LookTable, FallbackSelectionColoursFollowTheHighlight) {
+    struct Case {
+        RGBColor highlight;
+        int32_t selection, textOnSelection;
+    } const cases[] = {
+        {{0xB5B5, 0xD5D5, 0xFFFF}, 0xFFD5B5, 0x000000},
+        {{0x1234, 0x5678, 0x9ABC}, 0x9A5612, 0x000000},
+        {{0xFFFF, 0xFFFF, 0xFFFF}, 0x000000, 0xFFFFFF}, // white highlight: black selection
+        {{0x0000, 0x0000, 0x0000}, 0x000000, 0xFFFFFF},
+    };
+    VCopLookHandler cop;
+    for (const Case& c : cases) {
+        LMSetHiliteRGB(&c.highlight);
+        EXPECT_EQ(cop.GetColor(30), c.selection) << c.highlight.red;
+        EXPECT_EQ(cop.GetColor(28), c.textOnSelection) << c.highlight.red;
+        EXPECT_EQ(cop.GetColor(61), c.textOnSelection) << c.highlight.red;
+        EXPECT_EQ(GetPainterLookHandler(6)->GetColor(30), c.selection) << c.highlight.red;
+    }
 }
 
 } // namespace

@@ -217,7 +217,8 @@ TEST_F(LookColors, TheHandlerAnswersFirst) {
     CreateLookHandlers();
     EXPECT_EQ(GetLookColor(17), 0xDDDDDD); // the default look's button face
     EXPECT_EQ(GetLookColor(36), 0xAAFFFF);
-    EXPECT_EQ(GetLookColor(37), -1);
+    EXPECT_EQ(GetLookColor(21), 0x888888);
+    EXPECT_EQ(GetLookColor(46), -1);
     EXPECT_EQ(GetLookColor(3), 0xB3B3B3);
 }
 
