@@ -51,43 +51,6 @@ int32_t NumberField(const VString& value) {
     return static_cast<int32_t>(std::atol(bytes));
 }
 
-void StoreNative32(uint8_t* p, int32_t v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
-int32_t LoadNative32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int16_t LoadNative16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// At most the record's longest name, ended by a 0 unit.
-void StoreName(uint8_t* p, const VText* name) {
-    int32_t n = name ? name->GetLength() : 0;
-    if (n > kKeyboardMappingNameMaxChars) n = kKeyboardMappingNameMaxChars;
-    for (int32_t i = 0; i < n; ++i) {
-        const UniChar unit = name->GetUniChar(i + 1);
-        std::memcpy(p + 2 * i, &unit, sizeof unit);
-    }
-    const UniChar end = 0;
-    std::memcpy(p + 2 * (n > 0 ? n : 0), &end, sizeof end);
-}
-
-void LoadName(VText& text, const uint8_t* p) {
-    for (int32_t i = 0; i < kKeyboardMappingNameMaxChars; ++i) {
-        UniChar unit;
-        std::memcpy(&unit, p + 2 * i, sizeof unit);
-        if (!unit) break;
-        text.AppendUniChar(unit);
-    }
-}
-
 // The records this host made and has not yet disposed of, with their entries blocks: a record
 // handed back is disposed of only when it is one of them.
 std::map<Handle, Handle>& LiveRecords() {
@@ -125,8 +88,8 @@ void DeleteRecords(VListOf<VXmlComplexNode*>& list) {
 bool FillEntries(Handle header, VListOf<VXmlComplexNode*>& list) {
     const int32_t count = list.GetCount();
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
-    StoreNative32(h + kKeyboardMappingCountOffset, count);
-    StoreNative32(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+    StoreMappingLong(h + kKeyboardMappingCountOffset, count);
+    StoreMappingLong(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
     if (count <= 0) return true;
     Handle entries = gMemoryMgr->NewHandleClear(count * kKeyboardMappingEntrySize, 0);
     if (!entries) return false;
@@ -142,16 +105,16 @@ bool FillEntries(Handle header, VListOf<VXmlComplexNode*>& list) {
         const auto* record = static_cast<const VXmlKeyboardMapping*>(list.GetItem(i + 1));
         uint8_t* e = base + static_cast<ptrdiff_t>(i) * kKeyboardMappingEntrySize;
         if (!record) continue;
-        StoreName(e + kKeyboardMappingKeyboardNameOffset, record->GetKeyboardName());
-        StoreNative32(e + kKeyboardMappingKeyboardIdOffset, record->GetKeyboardId());
-        StoreNative32(e + kKeyboardMappingDialectCodeOffset, record->GetDialectCode());
-        StoreName(e + kKeyboardMappingDialectNameOffset, record->GetDialectName());
+        StoreMappingName(e + kKeyboardMappingKeyboardNameOffset, record->GetKeyboardName());
+        StoreMappingLong(e + kKeyboardMappingKeyboardIdOffset, record->GetKeyboardId());
+        StoreMappingLong(e + kKeyboardMappingDialectCodeOffset, record->GetDialectCode());
+        StoreMappingName(e + kKeyboardMappingDialectNameOffset, record->GetDialectName());
         const int16_t mode = record->GetMappingMode();
         std::memcpy(e + kKeyboardMappingModeOffset, &mode, sizeof mode);
     }
     HUnlock(entries);
     // The header is the live record's: its handle went in above.
-    StoreNative32(h + kKeyboardMappingEntriesOffset, static_cast<int32_t>(ToRef32(entries)));
+    StoreMappingLong(h + kKeyboardMappingEntriesOffset, static_cast<int32_t>(ToRef32(entries)));
     return true;
 }
 
@@ -166,11 +129,11 @@ bool ReadDocument(VXmlPrefsFile& prefs, Handle header) {
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
     int32_t value = 0;
     if (prefs.GetLong(kKeyboardMappingVersionPath, value))
-        StoreNative32(h + kKeyboardMappingVersionOffset, value);
+        StoreMappingLong(h + kKeyboardMappingVersionOffset, value);
     if (prefs.GetLong(kKeyboardMappingSwitchingPath, value))
-        StoreNative32(h + kKeyboardMappingSwitchingOffset, value);
+        StoreMappingLong(h + kKeyboardMappingSwitchingOffset, value);
     if (prefs.GetLong(kKeyboardMappingSyncPath, value))
-        StoreNative32(h + kKeyboardMappingSyncOffset, value);
+        StoreMappingLong(h + kKeyboardMappingSyncOffset, value);
     return true;
 }
 
@@ -432,10 +395,10 @@ Handle ReadKeyboardMappingFile() {
         return nullptr;
     }
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
-    StoreNative32(h + kKeyboardMappingVersionOffset, kKeyboardMappingUnreadable);
-    StoreNative32(h + kKeyboardMappingSwitchingOffset, 1);
-    StoreNative32(h + kKeyboardMappingSyncOffset, kKeyboardSyncNotSet);
-    StoreNative32(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+    StoreMappingLong(h + kKeyboardMappingVersionOffset, kKeyboardMappingUnreadable);
+    StoreMappingLong(h + kKeyboardMappingSwitchingOffset, 1);
+    StoreMappingLong(h + kKeyboardMappingSyncOffset, kKeyboardSyncNotSet);
+    StoreMappingLong(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
 
     VFile* file = NewMappingFile();
     if (!file || !file->Exists()) {
@@ -474,9 +437,9 @@ void LoadOldKeyboardSettings(EngineBlock* block) {
         return;
     }
     const auto* h = reinterpret_cast<const uint8_t*>(*record);
-    settings->fVersion = LoadNative32(h + kKeyboardMappingVersionOffset);
-    settings->fSwitchingEnabled = LoadNative32(h + kKeyboardMappingSwitchingOffset);
-    const int32_t count = LoadNative32(h + kKeyboardMappingCountOffset);
+    settings->fVersion = LoadMappingLong(h + kKeyboardMappingVersionOffset);
+    settings->fSwitchingEnabled = LoadMappingLong(h + kKeyboardMappingSwitchingOffset);
+    const int32_t count = LoadMappingLong(h + kKeyboardMappingCountOffset);
     const auto found = LiveRecords().find(record);
     Handle entries = found != LiveRecords().end() ? found->second : nullptr;
     bool ok = true;
@@ -487,12 +450,12 @@ void LoadOldKeyboardSettings(EngineBlock* block) {
             const uint8_t* e = base + static_cast<ptrdiff_t>(i) * kKeyboardMappingEntrySize;
             VText keyboardName;
             VText dialectName;
-            LoadName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
-            LoadName(dialectName, e + kKeyboardMappingDialectNameOffset);
+            LoadMappingName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
+            LoadMappingName(dialectName, e + kKeyboardMappingDialectNameOffset);
             auto* entry = new VKeyboardInfo_old(
-                keyboardName, LoadNative32(e + kKeyboardMappingKeyboardIdOffset),
-                LoadNative32(e + kKeyboardMappingDialectCodeOffset), dialectName,
-                LoadNative16(e + kKeyboardMappingModeOffset));
+                keyboardName, LoadMappingLong(e + kKeyboardMappingKeyboardIdOffset),
+                LoadMappingLong(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                LoadMappingWord(e + kKeyboardMappingModeOffset));
             const int32_t before = settings->fEntries.GetCount();
             if (entry) settings->fEntries.AddTail(entry);
             if (!entry || settings->fEntries.GetCount() != before + 1) {

@@ -27,28 +27,6 @@ void SetFromMacAscii(VText& text, const char* name) {
         text.AppendUniChar(static_cast<uint8_t>(*p));
 }
 
-// A NUL-ended name of a record entry, cut to its longest length.
-void SetFromRecordName(VText& text, const uint8_t* units) {
-    for (int32_t i = 0; i < kKeyboardMappingNameMaxChars; ++i) {
-        UniChar unit;
-        std::memcpy(&unit, units + 2 * i, sizeof unit);
-        if (!unit) break;
-        text.AppendUniChar(unit);
-    }
-}
-
-int32_t ReadNative32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int16_t ReadNative16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The bytes of a live handle, or -1 when it is not one.
 Size LiveHandleSize(Handle h) {
     if (!h) return -1;
@@ -135,7 +113,7 @@ VKeyboardSettings* VKeyboardSettings::FromLiveAddress(const void* address) {
 bool ReadKeyboardMappingVersion(Handle record, int32_t* version) {
     if (LiveHandleSize(record) < kKeyboardMappingHeaderSize) return false;
     *version =
-        ReadNative32(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingVersionOffset);
+        LoadMappingLong(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingVersionOffset);
     return true;
 }
 
@@ -340,15 +318,15 @@ void VKeyboardManager::LoadSettings() {
 void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Handle record) {
     if (!settings || LiveHandleSize(record) < kKeyboardMappingHeaderSize) return;
     const auto* header = reinterpret_cast<const uint8_t*>(*record);
-    const int32_t version = ReadNative32(header + kKeyboardMappingVersionOffset);
+    const int32_t version = LoadMappingLong(header + kKeyboardMappingVersionOffset);
     if (version <= 0) return;
     settings->fVersion = version;
-    settings->fSwitchingEnabled = ReadNative32(header + kKeyboardMappingSwitchingOffset);
-    settings->fKeyboardSync = ReadNative32(header + kKeyboardMappingSyncOffset);
-    const int32_t count = ReadNative32(header + kKeyboardMappingCountOffset);
-    const int32_t entrySize = ReadNative32(header + kKeyboardMappingEntrySizeOffset);
+    settings->fSwitchingEnabled = LoadMappingLong(header + kKeyboardMappingSwitchingOffset);
+    settings->fKeyboardSync = LoadMappingLong(header + kKeyboardMappingSyncOffset);
+    const int32_t count = LoadMappingLong(header + kKeyboardMappingCountOffset);
+    const int32_t entrySize = LoadMappingLong(header + kKeyboardMappingEntrySizeOffset);
     Handle entries = static_cast<Handle>(
-        FromRef32(static_cast<uint32_t>(ReadNative32(header + kKeyboardMappingEntriesOffset))));
+        FromRef32(static_cast<uint32_t>(LoadMappingLong(header + kKeyboardMappingEntriesOffset))));
     const Size available = LiveHandleSize(entries);
     // Only entries that lie whole inside a live block are read.
     if (available < 0 || count <= 0 || entrySize < kKeyboardMappingEntrySize ||
@@ -361,12 +339,12 @@ void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Han
         const uint8_t* e = base + static_cast<ptrdiff_t>(i) * entrySize;
         VText keyboardName;
         VText dialectName;
-        SetFromRecordName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
-        SetFromRecordName(dialectName, e + kKeyboardMappingDialectNameOffset);
+        LoadMappingName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
+        LoadMappingName(dialectName, e + kKeyboardMappingDialectNameOffset);
         auto* entry =
-            new VKeyboardInfo(keyboardName, ReadNative32(e + kKeyboardMappingKeyboardIdOffset),
-                              ReadNative32(e + kKeyboardMappingDialectCodeOffset), dialectName,
-                              ReadNative16(e + kKeyboardMappingModeOffset));
+            new VKeyboardInfo(keyboardName, LoadMappingLong(e + kKeyboardMappingKeyboardIdOffset),
+                              LoadMappingLong(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                              LoadMappingWord(e + kKeyboardMappingModeOffset));
         if (entry) settings->fEntries.AddTail(entry);
     }
     HSetState(entries, state);
@@ -385,4 +363,41 @@ void VKeyboardManager::MakeDefaultSettings(bool save) {
         if (entry) fSettings->fEntries.AddTail(entry);
     }
     if (save) EngineSaveKeyboardMapping(fSettings);
+}
+
+int32_t LoadMappingLong(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int16_t LoadMappingWord(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreMappingLong(uint8_t* p, int32_t value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+void LoadMappingName(VText& text, const uint8_t* p) {
+    for (int32_t i = 0; i < kKeyboardMappingNameMaxChars; ++i) {
+        UniChar unit;
+        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        if (!unit) break;
+        text.AppendUniChar(unit);
+    }
+}
+
+void StoreMappingName(uint8_t* p, const VText* name) {
+    int32_t n = name ? name->GetLength() : 0;
+    if (n > kKeyboardMappingNameMaxChars) n = kKeyboardMappingNameMaxChars;
+    if (n < 0) n = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const UniChar unit = name->GetUniChar(i + 1);
+        std::memcpy(p + 2 * i, &unit, sizeof unit);
+    }
+    const UniChar end = 0;
+    std::memcpy(p + 2 * n, &end, sizeof end);
 }
