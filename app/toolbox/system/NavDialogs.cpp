@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VList.h"
@@ -281,6 +282,8 @@ OSStatus FinishDialogRun(NavDialogRef dialog, NavDialogCreationOptions& options,
 
 OSStatus NavRunGetFileDialog(NavDialogState& state) {
     if (!state.settings) return paramErr;
+    // Reused settings must not report a button that ended an earlier run.
+    state.settings->SetClickedButton(0);
     NavEventUPP events = EventUPP();
     NavObjectFilterUPP filter = FilterUPP();
     NavDialogCreationOptions options;
@@ -333,6 +336,7 @@ OSStatus NavRunGetFileDialog(NavDialogState& state) {
 
 OSStatus NavRunPutFileDialog(NavDialogState& state) {
     if (!state.settings) return paramErr;
+    state.settings->SetClickedButton(0);
     NavEventUPP events = EventUPP();
     NavDialogCreationOptions options;
     FillNavDialogOptions(state, options, kNavDialogSave);
@@ -365,7 +369,7 @@ OSStatus NavRunPutFileDialog(NavDialogState& state) {
     state.stationery = reply.isStationery;
     state.bundle = false;
     if (reply.translationNeeded || reply.saveFileExtensionHidden) {
-        state.translator = new VNavTranslator(reply, 0);
+        state.translator = new (std::nothrow) VNavTranslator(reply, 0);
         if (!state.translator) NavDisposeReply(&reply);
     } else {
         NavDisposeReply(&reply);

@@ -425,6 +425,40 @@ TEST_F(FileDialogs, ExtraButtonTwoEndsTheDialogWithNullAndIsTheChosenIndex) {
     EXPECT_EQ(one.GetChosenFilterIndex(), 2);
 }
 
+TEST_F(FileDialogs, AnEarlierButtonClickIsNotReportedByTheNextRun) {
+    WriteBytes("a.txt", "a");
+    struct Case {
+        bool save;
+        kzplat::NavScript::Action action;
+        bool gives;
+    };
+    const Case cases[] = {
+        {false, kzplat::NavScript::Action::Cancel, false},
+        {false, kzplat::NavScript::Action::Choose, true},
+        {true, kzplat::NavScript::Action::Cancel, false},
+        {true, kzplat::NavScript::Action::Choose, true},
+    };
+    for (const Case& c : cases) {
+        VFileDialogFilter settings;
+        TwoFilters(&settings);
+        settings.SetCustomButtons(Text("New"), Text("Other"));
+        Script(kzplat::NavScript::Action::ExtraButton, {}, "", 2);
+        EXPECT_EQ(c.save ? gSystem->AskFileToSave(Text("x"), &settings)
+                         : gSystem->AskFileToOpen(&settings, nullptr),
+                  nullptr);
+        ASSERT_EQ(settings.GetChosenFilterIndex(), 2);
+        if (c.action == kzplat::NavScript::Action::Choose)
+            Script(c.action, {c.save ? fDir : Posix("a.txt")}, c.save ? "b.txt" : "");
+        else
+            Script(c.action);
+        VFile* file = c.save ? gSystem->AskFileToSave(Text("x"), &settings)
+                             : gSystem->AskFileToOpen(&settings, nullptr);
+        EXPECT_EQ(file != nullptr, c.gives) << c.save;
+        delete file;
+        EXPECT_EQ(settings.GetChosenFilterIndex(), 0) << c.save << int(c.action);
+    }
+}
+
 TEST_F(FileDialogs, TheDefaultFilterIsSelectedAtStartAndThePopUpChoiceIsKept) {
     VFileDialogFilter settings;
     TwoFilters(&settings);
