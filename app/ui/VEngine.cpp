@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "drawing/LookHandlers.h"
@@ -13,6 +14,7 @@
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
+#include "toolbox/system/DialogEngineServices.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VTip.h"
@@ -21,10 +23,20 @@ VEngine* gEngine = nullptr;
 
 namespace {
 
+// The engine callback's selectors, sent negated.
 constexpr int32_t kEngineFormatReal = 47;
 constexpr int32_t kEngineEvaluate = 61;
+constexpr int32_t kEngineSleepProcess = 89;
+constexpr int32_t kEngineYield = 93;
+constexpr int32_t kEngineYieldOnce = 122;
+constexpr int32_t kEngineBeginSystemDialog = 147;
+constexpr int32_t kEngineEndSystemDialog = 148;
+constexpr int32_t kEngineGetPlatformInterface = 164;
+constexpr int32_t kEngineCheckFreeStack = 255;
+constexpr int32_t kEngineCreateTip = 305;
 constexpr int32_t kEngineGetCenturyInfo = 531;
 constexpr int32_t kEngineSameVariable = 566;
+
 constexpr uint8_t kVariableNameMax = 31;
 constexpr int32_t kEvaluateAsReal = 1;
 constexpr int32_t kEvaluateAsTime = 11;
@@ -161,24 +173,7 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
     return block.fParam1 == 1;
 }
 
-// --- system information ---
-
-// --- keyboard mapping file ---
-
-// --- file dialogs ---
-
-#include <limits>
-
-#include "toolbox/system/DialogEngineServices.h"
-
 namespace {
-
-constexpr int32_t kEngineSleepProcess = 89;
-constexpr int32_t kEngineYield = 93;
-constexpr int32_t kEngineYieldOnce = 122;
-constexpr int32_t kEngineBeginSystemDialog = 147;
-constexpr int32_t kEngineEndSystemDialog = 148;
-constexpr int32_t kEngineCheckFreeStack = 255;
 
 // The dialogs of the system library reach the bridge through this while one exists; without
 // a bridge they run on the defaults.
@@ -248,12 +243,8 @@ void VEngine::Yield(int32_t count) {
     SendEngineRequest(-kEngineYield, block);
 }
 
-// --- platform helpers ---
-
 namespace {
 
-constexpr int32_t kEngineCreateTip = 305;
-constexpr int32_t kEngineGetPlatformInterface = 164;
 constexpr int32_t kTipTextMax = 255;
 constexpr int32_t kTipPositionTag = 0x57484552; // 'WHER'
 
@@ -310,8 +301,6 @@ int32_t VEngine::GetPlatformInterface() {
     SendEngineRequest(-kEngineGetPlatformInterface, block);
     return block.fParam1;
 }
-
-// --- start-up ---
 
 VMacResFile* gApplicationResFile = nullptr;
 

@@ -38,9 +38,6 @@ public:
     void GetCenturyInfo(int32_t* pivot, int32_t* century);
     // Whether two length-byte variable names, with their scope codes, name one variable.
     bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2, const uint8_t* name2);
-    // --- system information ---
-    // --- keyboard mapping file ---
-    // --- file dialogs ---
     // Bytes of stack left to the current process (selector -255); an engine that does not
     // answer leaves it unlimited.
     int32_t CheckFreeStack(int32_t required);
@@ -51,7 +48,6 @@ public:
     void SleepProcess(int32_t ticks, void* process);
     // Yields count times (-93), or once unconditionally when count <= 0 (-122).
     void Yield(int32_t count);
-    // --- platform helpers ---
     // Asks the engine to show a help tag with the text (at most 255 characters reach it) over
     // the frame (window coordinates), at the point (window coordinates) when one is given.
     void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
@@ -62,7 +58,6 @@ public:
     static void RemovePlatformHelperServices(VEngine* engine);
     static void InstallDialogServices(VEngine* engine);
     static void RemoveDialogServices(VEngine* engine);
-    // --- start-up ---
     // Asks the host for its start-up information: the compiled flag and the reference number of
     // the application's resource file, which replaces the previous file object.
     void RefreshHostInfo();
