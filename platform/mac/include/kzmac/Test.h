@@ -2,7 +2,14 @@
 #pragma once
 
 #include <kzmac/Events.h>
+#include <kzmac/Files.h>
+#include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/QDCursors.h>
+#include <kzmac/TextServices.h>
+
+#include <string>
+#include <vector>
 
 namespace kzplat {
 
@@ -65,13 +72,6 @@ void PostEvent(const EventRecord& event);
 // The folder of tty class entries that the serial ports are found in (null: "/sys/class/tty").
 void SetSerialDeviceFolder(const char* posixPath);
 
-} // namespace kzplat
-
-#include <string>
-#include <vector>
-
-namespace kzplat {
-
 // Navigation Services: the answer of the next file dialog run, in script order.
 struct NavScript {
     enum class Action {
@@ -98,12 +98,6 @@ void ScriptNavReply(const NavScript& reply);
 // Kept across ResetForTest.
 void SetUnscriptedRequestHandler(void (*handler)(const char* text));
 
-} // namespace kzplat
-
-#include <kzmac/Files.h>
-
-namespace kzplat {
-
 // One Apple event sent to the desktop, in sending order.
 struct LaunchRecord {
     OSType eventClass = 0;
@@ -118,14 +112,6 @@ struct LaunchRecord {
 };
 const std::vector<LaunchRecord>& Launches();
 
-} // namespace kzplat
-
-// --- system information ---
-
-#include <kzmac/TextServices.h>
-
-namespace kzplat {
-
 // Gestalt answers gestaltUndefSelectorErr for this selector (0: for none).
 void SetGestaltMissing(OSType selector);
 // host_info: the machine's physical memory in bytes (the test start state is 1 GiB; 0: the
@@ -134,19 +120,9 @@ void SetPhysicalMemory(uint64_t bytes);
 // Whether the text services document shows its input in the input window.
 bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 
-} // namespace kzplat
-
-// --- keyboard mapping file ---
-
-namespace kzplat {
 // Process Manager: the application file the current process reports, as a POSIX path (null or
 // empty: the running executable).
 void SetApplicationFile(const char* posixPath);
-} // namespace kzplat
-
-// --- file dialogs ---
-
-namespace kzplat {
 
 // What the last file dialog run was created with, as its options held them.
 struct NavDialogRecord {
@@ -167,16 +143,6 @@ const NavDialogRecord& LastNavDialog();
 // NavCompleteSave: how often it ran since the reset, and what it answers (noErr at reset).
 int NavSavesCompleted();
 void SetNavCompleteSaveResult(OSErr result);
-
-} // namespace kzplat
-
-// --- platform helpers ---
-
-// --- start-up ---
-#include <kzmac/MacTextEditor.h>
-#include <kzmac/QDCursors.h>
-
-namespace kzplat {
 
 // The cursor last set (the arrow in the start state), and whether it is the arrow.
 Cursor CurrentCursor();
