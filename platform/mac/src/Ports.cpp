@@ -25,7 +25,7 @@ struct PortState {
     void* self = nullptr;
     // Its top-left corner is the origin, in local coordinates.
     Rect bounds = kScreenBounds;
-    // Where local (origin) lies globally; the window's content top-left for a window's port.
+    // Where the bounds' top-left lies globally: a window's content top-left, else 0, 0.
     Point global{0, 0};
     bool ofWindow = false;
     Rect clip = kWideOpen;
