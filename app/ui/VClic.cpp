@@ -22,9 +22,18 @@ VClic::VClic() {
     fShiftKey = held(kVK_Shift) ? 1 : 0;
 }
 
-VClic::VClic(const EventRecord& event, WindowRef) : fEvent(event), fFromEvent(1) {
-    fX = event.where.h;
-    fY = event.where.v;
+VClic::VClic(const EventRecord& event, WindowRef window) : fEvent(event), fFromEvent(1) {
+    if (!window) FindWindow(event.where, &window);
+    Point where = event.where;
+    if (CGrafPtr port = GetWindowPort(window)) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPort(port);
+        GlobalToLocal(&where);
+        SetPort(saved);
+    }
+    fX = where.h;
+    fY = where.v;
     fStartH = fX;
     fStartV = fY;
     fTick = static_cast<int32_t>(event.when);

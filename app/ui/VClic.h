@@ -3,6 +3,7 @@
 #pragma once
 
 #include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/Navigation.h>
 
 #include <cstdint>
@@ -16,8 +17,9 @@ class VClic : public VPoint {
 public:
     // The state now: global mouse position, current tick, button and keys as they are held.
     VClic();
-    // From an event. There are no windows in this layer yet, so the position is the event's
-    // global point whatever the window (which is never dereferenced).
+    // From an event. Without a window the one under the event's point is looked up; the
+    // position is the point in that window's local coordinates, or the global point when there
+    // is no live window.
     VClic(const EventRecord& event, WindowRef window);
     VClic(const VClic& other);
     VClic& operator=(const VClic& other);

@@ -58,9 +58,9 @@ void FlushCurrentPortBuffer() {
     FlushPortBuffer(port);
 }
 
-void FlushWindowPortBuffer(CGrafPtr windowPort) {
-    if (windowPort)
-        FlushPortBuffer(windowPort);
+void FlushWindowPortBuffer(WindowRef window) {
+    if (window)
+        FlushPortBuffer(GetWindowPort(window));
     else
         FlushCurrentPortBuffer();
 }

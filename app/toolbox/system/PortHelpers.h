@@ -1,6 +1,7 @@
 // Small helpers around QuickDraw ports, patterns, text drawing and menu fonts.
 #pragma once
 
+#include <kzmac/MacWindows.h>
 #include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 
@@ -8,8 +9,9 @@
 
 // Makes the port current with no graphics device.
 void SetCurrentGWorld(CGrafPtr port);
-// Flushes the window's port buffer (null: the current port's); unbuffered ports are left alone.
-void FlushWindowPortBuffer(CGrafPtr windowPort);
+// Flushes the window's port buffer (null: the current port's); unbuffered ports are left alone,
+// and so is a window that is not live.
+void FlushWindowPortBuffer(WindowRef window);
 void FlushPortBuffer(CGrafPtr port);
 void FlushCurrentPortBuffer();
 // Bounds of the port's visible or clip region; nothing when either argument is null.

@@ -10,6 +10,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MachHost.h>
 #include <kzmac/Processes.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Serial.h>
 
@@ -96,8 +97,9 @@ bool TrackBriefly(uint32_t* modifiers, MouseTrackingResult* result) {
     Point where{};
     *modifiers = 0;
     *result = kMouseTrackingMouseUp;
-    // There are no ports here: the tracking answers global coordinates, which nobody reads.
-    return TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    return TrackMouseLocationWithOptions(port, kTrackMouseLocationOptionDontConsumeMouseUp,
                                          kTrackTimeout, &where, modifiers, result) == noErr;
 }
 

@@ -1,5 +1,6 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/LowAlloc.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
 #include <cmath>
@@ -200,11 +201,17 @@ Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent) {
 OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout,
                                        Point* outPt, uint32_t* outModifiers,
                                        MouseTrackingResult* outResult) {
-    // There are no ports yet: only global coordinates can be answered.
-    if (inPort) return paramErr;
+    if (inPort && !IsValidPort(inPort)) return paramErr;
     namespace ev = kzplat::events;
     const bool keepMouseUp = inOptions & kTrackMouseLocationOptionDontConsumeMouseUp;
     auto answer = [&](Point pt, uint32_t mods, MouseTrackingResult result) {
+        if (inPort) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPort(inPort);
+            GlobalToLocal(&pt);
+            SetPort(saved);
+        }
         if (outPt) *outPt = pt;
         if (outModifiers) *outModifiers = mods;
         if (outResult) *outResult = result;

@@ -10,6 +10,7 @@
 
 #include "PictureRecorder.h"
 #include "QuickDrawState.h"
+#include "WindowPorts.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ constexpr size_t kPortBlockSize = 16;
 
 struct PortState {
     void* self = nullptr;
+    // Its top-left corner is the origin, in local coordinates.
     Rect bounds = kScreenBounds;
+    // Where the bounds' top-left lies globally: a window's content top-left, else 0, 0.
+    Point global{0, 0};
+    bool ofWindow = false;
     Rect clip = kWideOpen;
     Point pen{0, 0};
     int16_t font = 0;
@@ -112,9 +117,36 @@ Pattern* FillPattern(Pattern* result, uint8_t even, uint8_t odd) {
     return result;
 }
 
+// Local = global - the port's global top-left + the origin, and back.
+void Convert(Point* pt, int sign) {
+    if (!pt) return;
+    const PortState* p = Current();
+    if (!p) return;
+    using kzplat::qd::Clamp16;
+    pt->h = Clamp16(pt->h + sign * (p->bounds.left - p->global.h));
+    pt->v = Clamp16(pt->v + sign * (p->bounds.top - p->global.v));
+}
+
 } // namespace
 
 namespace kzplat::ports {
+
+CGrafPtr NewWindowPort(const Rect& content) {
+    PortState* p = NewPortState();
+    if (!p) return nullptr;
+    p->ofWindow = true;
+    p->global = Point{content.top, content.left};
+    p->bounds = Rect{0, 0, qd::Clamp16(content.bottom - content.top),
+                     qd::Clamp16(content.right - content.left)};
+    return AsPort(p);
+}
+
+void DisposeWindowPort(CGrafPtr port) {
+    PortState* p = Live(port);
+    if (!p || !p->ofWindow) return;
+    if (gCurrent == p) gCurrent = nullptr;
+    FreePortState(p);
+}
 
 void Reset() {
     // The memory reset has already taken back every handle the ports held.
@@ -143,7 +175,8 @@ CGrafPtr CreateNewPort(void) {
 
 void DisposePort(CGrafPtr port) {
     PortState* p = Live(port);
-    if (!p || p == gScreenPort) return;
+    // The screen's port stays; a window's port goes with its window.
+    if (!p || p == gScreenPort || p->ofWindow) return;
     if (gCurrent == p) gCurrent = nullptr;
     FreePortState(p);
 }
@@ -177,6 +210,21 @@ Rect* GetPortBounds(CGrafPtr port, Rect* rect) {
     if (!p || !rect) return rect;
     *rect = p->bounds;
     return rect;
+}
+
+void SetOrigin(int16_t h, int16_t v) {
+    PortState* p = Current();
+    if (!p) return;
+    OffsetRect(&p->bounds, static_cast<int16_t>(h - p->bounds.left),
+               static_cast<int16_t>(v - p->bounds.top));
+}
+
+void GlobalToLocal(Point* pt) {
+    Convert(pt, 1);
+}
+
+void LocalToGlobal(Point* pt) {
+    Convert(pt, -1);
 }
 
 RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "WindowPorts.h"
 #include "WindowState.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct Control;
 
 struct Window {
     Rect content;
+    CGrafPtr port = nullptr;
     bool updatePending = true;
     std::vector<Control*> controls; // creation order
 };
@@ -71,6 +73,16 @@ void FreeControl(Control* c) {
     FreeLow(c);
 }
 
+// withPort false: the ports are being reset as a whole, and their handles are already gone.
+void Dispose(Window* w, bool withPort) {
+    for (Control* c : w->controls)
+        FreeControl(c);
+    if (withPort) kzplat::ports::DisposeWindowPort(w->port);
+    auto& all = S().windows;
+    all.erase(std::find(all.begin(), all.end(), w));
+    FreeLow(w);
+}
+
 bool Holds(const Rect& r, Point p) {
     return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
 }
@@ -82,9 +94,15 @@ namespace kzplat::windows {
 WindowRef NewWindow(const Rect& content) {
     Window* w = MakeLow<Window>();
     if (!w) return nullptr;
+    w->port = ports::NewWindowPort(content);
+    if (!w->port) {
+        FreeLow(w);
+        return nullptr;
+    }
     try {
         S().windows.insert(S().windows.begin(), w);
     } catch (...) {
+        ports::DisposeWindowPort(w->port);
         FreeLow(w);
         return nullptr;
     }
@@ -93,13 +111,7 @@ WindowRef NewWindow(const Rect& content) {
 }
 
 void DisposeWindow(WindowRef ref) {
-    Window* w = LiveWindow(ref);
-    if (!w) return;
-    for (Control* c : w->controls)
-        FreeControl(c);
-    auto& all = S().windows;
-    all.erase(std::find(all.begin(), all.end(), w));
-    FreeLow(w);
+    if (Window* w = LiveWindow(ref)) Dispose(w, true);
 }
 
 bool UpdatePending(WindowRef ref) {
@@ -128,10 +140,22 @@ ControlRef ControlWithNumber(WindowRef ref, int32_t number) {
 
 void Reset() {
     while (!S().windows.empty())
-        DisposeWindow(reinterpret_cast<WindowRef>(S().windows.front()));
+        Dispose(S().windows.front(), false);
 }
 
 } // namespace kzplat::windows
+
+namespace kzplat {
+
+WindowRef NewTestWindow(const Rect& content) {
+    return windows::NewWindow(content);
+}
+
+void DisposeTestWindow(WindowRef window) {
+    windows::DisposeWindow(window);
+}
+
+} // namespace kzplat
 
 extern "C" {
 
@@ -149,6 +173,18 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
 
 Boolean IsValidWindowPtr(WindowRef window) {
     return LiveWindow(window) != nullptr;
+}
+
+CGrafPtr GetWindowPort(WindowRef window) {
+    Window* w = LiveWindow(window);
+    return w ? w->port : nullptr;
+}
+
+WindowRef GetWindowFromPort(CGrafPtr port) {
+    if (!port) return nullptr;
+    for (Window* w : S().windows)
+        if (w->port == port) return reinterpret_cast<WindowRef>(w);
+    return nullptr;
 }
 
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds) {

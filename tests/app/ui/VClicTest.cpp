@@ -1,6 +1,8 @@
 // Click records from events and from the live state, and their counting by the system object.
 #include <gtest/gtest.h>
 #include <kzmac/Events.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
 #include "toolbox/system/VSystem.h"
@@ -86,6 +88,51 @@ TEST(ClickRecord, FromEventsOfEachKind) {
     EXPECT_FALSE(copy.IsMouseUp());
     copy.SetControlKeyUp(false);
     EXPECT_TRUE(copy.IsControlKey());
+}
+
+struct WindowCase {
+    const char* name;
+    int16_t h, v; // global point of the event
+    int window;   // 0 null, 1 the window, 2 a window that is gone
+    int32_t x, y; // expected position
+};
+
+// The window's content starts at global (100, 50); its port's origin is (10, 0).
+const WindowCase kWindowCases[] = {
+    {"given window", 130, 70, 1, 40, 20},
+    {"window found under the point", 130, 70, 0, 40, 20},
+    {"found through its title bar", 130, 40, 0, 40, -10},
+    {"no window under the point", 30, 20, 0, 30, 20},
+    {"a window that is gone", 130, 70, 2, 130, 70},
+};
+
+TEST(ClickRecord, PositionIsLocalToTheWindowAndTheCurrentPortStays) {
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.name);
+        kzplat::ResetForTest();
+        WindowRef window = kzplat::NewTestWindow(Rect{50, 100, 250, 400});
+        ASSERT_NE(window, nullptr);
+        SetPort(GetWindowPort(window));
+        SetOrigin(10, 0);
+        CGrafPtr other = CreateNewPort();
+        SetPort(other);
+        WindowRef given = nullptr;
+        if (c.window == 1) given = window;
+        if (c.window == 2) {
+            WindowRef gone = kzplat::NewTestWindow(Rect{0, 0, 20, 20});
+            kzplat::DisposeTestWindow(gone);
+            given = gone;
+        }
+        VClic click(Event(mouseDown, 5, c.h, c.v), given);
+        EXPECT_EQ(click.GetX(), c.x);
+        EXPECT_EQ(click.GetY(), c.y);
+        EXPECT_EQ(click.GetStartH(), c.x);
+        EXPECT_EQ(click.GetStartV(), c.y);
+        EXPECT_EQ(click.GetEvent().where.h, c.h); // the event keeps its global point
+        GrafPtr now = nullptr;
+        GetPort(&now);
+        EXPECT_EQ(now, other);
+    }
 }
 
 TEST(ClickRecord, OfTheLiveStateFollowsTheButtonAndKeys) {

@@ -85,8 +85,8 @@ OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 // Mouse-down and -up and raw key events have an event record; others answer false.
 Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent);
 
-// Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. Without a port the
-// point is global.
+// Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. The point is in the
+// port's local coordinates, global without a port; paramErr for a port that is not live.
 OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout,
                                        Point* outPt, uint32_t* outModifiers,
                                        MouseTrackingResult* outResult);

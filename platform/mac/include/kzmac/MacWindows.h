@@ -1,9 +1,11 @@
 // Window Manager: the least of it that modal system dialogs need. Windows are made by the
 // stand-ins that show them (the file dialogs); a window's content is kept in global
-// coordinates below a title bar of kWindowTitleBarHeight pixels.
+// coordinates below a title bar of kWindowTitleBarHeight pixels. Each window owns a port,
+// made and disposed of with it, whose local (0, 0) is the content's top-left corner.
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/QDPorts.h>
 
 extern "C" {
 
@@ -36,6 +38,10 @@ constexpr int16_t kMenuBarHeight = 22;
 // every window: inMenuBar in the menu bar, else inDesk; *window is null then.
 WindowPartCode FindWindow(Point thePoint, WindowRef* window);
 Boolean IsValidWindowPtr(WindowRef window);
+// The window's port; null for a window that is not live.
+CGrafPtr GetWindowPort(WindowRef window);
+// The live window that owns the port, or null.
+WindowRef GetWindowFromPort(CGrafPtr port);
 // The window's content or structure rectangle in global coordinates; -5600 for a window that
 // is not live, -50 for another region or a null rectangle.
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
@@ -45,3 +51,13 @@ void BeginUpdate(WindowRef window);
 void EndUpdate(WindowRef window);
 
 } // extern "C"
+
+namespace kzplat {
+
+// A window in front of the others, made as the stand-ins make theirs, with the content
+// rectangle in global coordinates; null when no memory is left.
+WindowRef NewTestWindow(const Rect& content);
+// Disposes of the window, its controls and its port; a window that is not live is ignored.
+void DisposeTestWindow(WindowRef window);
+
+} // namespace kzplat

@@ -41,6 +41,7 @@ constexpr uint8_t kHiliteBit = 7;
 // Ports live in the low arena and are checked against the live ports before use. A new port
 // covers the main screen, is not buffered, has a wide-open clip and the pen at (0, 0).
 CGrafPtr CreateNewPort(void);
+// A window's port goes only with its window ; here it is ignored.
 void DisposePort(CGrafPtr port);
 Boolean IsValidPort(CGrafPtr port);
 
@@ -50,7 +51,14 @@ void SetPort(GrafPtr port);
 void GetGWorld(CGrafPtr* port, GDHandle* gdh);
 void SetGWorld(CGrafPtr port, GDHandle gdh);
 
+// The bounds' top-left corner is the port's origin.
 Rect* GetPortBounds(CGrafPtr port, Rect* rect);
+// Moves the current port's origin: its bounds get (h, v) as top-left and keep their size.
+void SetOrigin(int16_t h, int16_t v);
+// Between global coordinates and the current port's local ones: local = global - where the
+// port lies globally (a window's content top-left; 0, 0 for other ports) + the origin.
+void GlobalToLocal(Point* pt);
+void LocalToGlobal(Point* pt);
 RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
 RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn);
 // Sets the current port's clip to the rectangle.

@@ -42,16 +42,31 @@ TEST(PortHelpers, SetCurrentGWorldNamesNoDevice) {
     EXPECT_EQ(now, port);
 }
 
-TEST(PortHelpers, FlushesOnlyBufferedPortsAndTheCurrentOneWithoutAWindow) {
-    CGrafPtr plain = CreateNewPort(), buffered = CreateNewPort();
-    kzplat::SetPortBuffered(buffered, true);
+TEST(PortHelpers, FlushesTheWindowsBufferedPortOrTheCurrentOneWithoutAWindow) {
+    WindowRef plain = kzplat::NewTestWindow(Rect{50, 50, 100, 100});
+    WindowRef buffered = kzplat::NewTestWindow(Rect{60, 60, 120, 120});
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(buffered, nullptr);
+    kzplat::SetPortBuffered(GetWindowPort(buffered), true);
     FlushWindowPortBuffer(plain);
     FlushWindowPortBuffer(buffered);
-    EXPECT_EQ(kzplat::PortFlushCount(plain), 0);
-    EXPECT_EQ(kzplat::PortFlushCount(buffered), 1);
-    SetPort(buffered);
+    EXPECT_EQ(kzplat::PortFlushCount(GetWindowPort(plain)), 0);
+    EXPECT_EQ(kzplat::PortFlushCount(GetWindowPort(buffered)), 1);
+
+    CGrafPtr current = CreateNewPort();
+    kzplat::SetPortBuffered(current, true);
+    SetPort(current);
     FlushWindowPortBuffer(nullptr);
-    EXPECT_EQ(kzplat::PortFlushCount(buffered), 2);
+    EXPECT_EQ(kzplat::PortFlushCount(current), 1);
+    EXPECT_EQ(kzplat::PortFlushCount(GetWindowPort(buffered)), 1);
+    FlushPortBuffer(current);
+    FlushCurrentPortBuffer();
+    EXPECT_EQ(kzplat::PortFlushCount(current), 3);
+
+    // A window that is gone flushes nothing, not even the current port.
+    kzplat::DisposeTestWindow(plain);
+    FlushWindowPortBuffer(plain);
+    EXPECT_EQ(kzplat::PortFlushCount(current), 3);
 }
 
 TEST(PortHelpers, RegionBoundsAndNullArguments) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/Fonts.h>
 #include <kzmac/Gestalt.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDDevices.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
@@ -493,6 +494,26 @@ TEST(MouseAndKeys, ButtonAndControlWithAndWithoutTracking) {
     EXPECT_FALSE(IsShiftKeyDown());
     EXPECT_FALSE(IsCommandKeyDown());
     EXPECT_FALSE(IsOptionKeyDown());
+}
+
+// Tracking follows the current port, here a window's.
+TEST(MouseAndKeys, TrackingOnTheCurrentWindowPort) {
+    WindowRef window = kzplat::NewTestWindow(Rect{50, 100, 250, 400});
+    ASSERT_NE(window, nullptr);
+    SetPort(GetWindowPort(window));
+    EventRecord press{};
+    press.what = mouseDown;
+    press.where = Point{70, 130};
+    press.modifiers = controlKey;
+    kzplat::PostEvent(press);
+    EXPECT_TRUE(IsMouseButtonDown(true));
+    kzplat::PostEvent(press);
+    EXPECT_TRUE(IsControlMouseDown(true));
+    kzplat::PostEvent(press);
+    EXPECT_FALSE(IsPlainMouseDown(true));
+    press.modifiers = 0;
+    kzplat::PostEvent(press);
+    EXPECT_TRUE(IsPlainMouseDown(true));
 }
 
 } // namespace
