@@ -4,6 +4,7 @@
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/Test.h>
 
 #include <algorithm>
 #include <cstring>

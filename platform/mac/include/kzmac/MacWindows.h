@@ -51,13 +51,3 @@ void BeginUpdate(WindowRef window);
 void EndUpdate(WindowRef window);
 
 } // extern "C"
-
-namespace kzplat {
-
-// A window in front of the others, made as the stand-ins make theirs, with the content
-// rectangle in global coordinates; null when no memory is left.
-WindowRef NewTestWindow(const Rect& content);
-// Disposes of the window, its controls and its port; a window that is not live is ignored.
-void DisposeTestWindow(WindowRef window);
-
-} // namespace kzplat

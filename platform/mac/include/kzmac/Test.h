@@ -3,6 +3,7 @@
 
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/QDCursors.h>
@@ -151,5 +152,11 @@ bool IsArrowCursor();
 // Whether the multilingual text engine is started, and the default fonts it was last given.
 bool IsTextEngineStarted();
 std::vector<TXNMacOSPreferredFontDescription> TextEngineDefaultFonts();
+
+// A window in front of the others, made as the stand-ins make theirs, with the content
+// rectangle in global coordinates; null when no memory is left.
+WindowRef NewTestWindow(const Rect& content);
+// Disposes of the window, its controls and its port; a window that is not live is ignored.
+void DisposeTestWindow(WindowRef window);
 
 } // namespace kzplat
