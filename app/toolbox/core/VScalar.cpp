@@ -103,73 +103,300 @@ int32_t VEmpty::SaveToStream(VStream* stream, uint32_t tag) {
     return stream ? PutKind(stream, tag, VValueKind::Empty) : kErrNotOpen;
 }
 
-// ---- VBoolInMem ----
+// ---- The per-kind details ----
+
+namespace {
+
+// The integer kinds: widening is exact, narrowing keeps the low bits, a real comes in
+// saturated.
+template <typename T> struct IntegerConversions {
+    static int32_t ToLong(T value) { return value; }
+    static int64_t ToLong8(T value) { return value; }
+    static double ToReal(T value) { return value; }
+    static T FromInteger(int64_t value) {
+        if constexpr (sizeof(T) == sizeof(int16_t)) {
+            return Low16(value);
+        } else {
+            return Low32(value);
+        }
+    }
+    static T FromDouble(double value) { return FromInteger(RealToLongSaturated(value)); }
+};
+
+template <VValueKind Kind> struct ScalarTraits;
+
+template <> struct ScalarTraits<VValueKind::Boolean> {
+    using Owner = VBoolean;
+    static constexpr bool kNumeric = false;
+    static constexpr bool kAnswersBoolean = true;
+    static constexpr int32_t kRawSize = kRawSizeBoolean;
+
+    static int32_t ToLong(uint8_t value) { return value != 0 ? 1 : 0; }
+    // The stored byte itself.
+    static int64_t ToLong8(uint8_t value) { return value; }
+    static double ToReal(uint8_t value) { return value != 0 ? 1.0 : 0.0; }
+    static uint8_t FromInteger(int64_t value) { return value != 0 ? 1 : 0; }
+    // A NaN is not zero, so it stores true.
+    static uint8_t FromDouble(double value) { return value != 0.0 ? 1 : 0; }
+
+    static void CopyTo(VValue* target, uint8_t value) {
+        target->FromLong(ToLong(value), kCurrentElement);
+    }
+    static void GiveTo(VValue* target, uint8_t value) {
+        target->FromBoolean(value != 0, kCurrentElement);
+    }
+    static uint8_t TakeValue(const VValue* other) {
+        return other->GetLong(kCurrentElement) != 0 ? 1 : 0;
+    }
+    static uint8_t TakeSameKind(const VValue* other) {
+        return other->GetBoolean(kCurrentElement) ? 1 : 0;
+    }
+    static int32_t Compare(uint8_t value, const VValue* other) {
+        bool mine = value != 0;
+        if (mine == other->GetBoolean(kCurrentElement)) return 0;
+        return mine ? 1 : -1;
+    }
+
+    static int32_t StreamSize(VStream*) { return 2; }
+    static uint8_t Read(VStream* stream) { return stream->GetWordValue() != 0 ? 1 : 0; }
+    // The stored byte itself goes out for true.
+    static void Write(VStream* stream, uint8_t value) {
+        stream->PutWord(static_cast<int16_t>(value));
+    }
+};
+
+template <> struct ScalarTraits<VValueKind::Word> : IntegerConversions<int16_t> {
+    using Owner = VWord;
+    static constexpr bool kNumeric = true;
+    static constexpr bool kAnswersBoolean = true;
+    static constexpr int32_t kRawSize = kRawSizeWord;
+
+    static void CopyTo(VValue* target, int16_t value) { target->FromWord(value, kCurrentElement); }
+    static void GiveTo(VValue* target, int16_t value) { target->FromWord(value, kCurrentElement); }
+    static int16_t TakeValue(const VValue* other) { return Low16(other->GetLong(kCurrentElement)); }
+    static int16_t TakeSameKind(const VValue* other) { return other->GetWord(kCurrentElement); }
+    static int32_t Compare(int16_t value, const VValue* other) {
+        return CompareOrdered<int32_t>(value, other->GetLong(kCurrentElement));
+    }
+
+    static int32_t StreamSize(VStream*) { return 2; }
+    static int16_t Read(VStream* stream) { return stream->GetWordValue(); }
+    static void Write(VStream* stream, int16_t value) { stream->PutWord(value); }
+};
+
+template <> struct ScalarTraits<VValueKind::Long> : IntegerConversions<int32_t> {
+    using Owner = VLong;
+    static constexpr bool kNumeric = true;
+    static constexpr bool kAnswersBoolean = true;
+    static constexpr int32_t kRawSize = kRawSizeLong;
+
+    static void CopyTo(VValue* target, int32_t value) { target->FromLong(value, kCurrentElement); }
+    static void GiveTo(VValue* target, int32_t value) { target->FromLong(value, kCurrentElement); }
+    static int32_t TakeValue(const VValue* other) { return other->GetLong(kCurrentElement); }
+    static int32_t TakeSameKind(const VValue* other) { return other->GetLong(kCurrentElement); }
+    static int32_t Compare(int32_t value, const VValue* other) {
+        return CompareOrdered(value, other->GetLong(kCurrentElement));
+    }
+
+    static int32_t StreamSize(VStream*) { return 4; }
+    static int32_t Read(VStream* stream) { return stream->GetLongValue(); }
+    static void Write(VStream* stream, int32_t value) { stream->PutLong(value); }
+};
+
+template <> struct ScalarTraits<VValueKind::Real> {
+    using Owner = VReal;
+    static constexpr bool kNumeric = true;
+    static constexpr bool kAnswersBoolean = true;
+    static constexpr int32_t kRawSize = kRawSizeReal;
+
+    static int32_t ToLong(double value) { return RealToLongSaturated(value); }
+    static int64_t ToLong8(double value) { return RealToLong8Saturated(value); }
+    static double ToReal(double value) { return value; }
+    static double FromInteger(int64_t value) { return static_cast<double>(value); }
+    static double FromDouble(double value) { return value; }
+
+    static void CopyTo(VValue* target, double value) { target->FromReal(value, kCurrentElement); }
+    static void GiveTo(VValue* target, double value) { target->FromReal(value, kCurrentElement); }
+    static double TakeValue(const VValue* other) { return other->GetReal(kCurrentElement); }
+    static double TakeSameKind(const VValue* other) { return other->GetReal(kCurrentElement); }
+    static int32_t Compare(double value, const VValue* other) {
+        double theirs = other->GetReal(kCurrentElement);
+        if (std::isnan(value) || std::isnan(theirs)) return -1;
+        return CompareOrdered(value, theirs);
+    }
+
+    static int32_t StreamSize(VStream* stream) { return StreamRealSize(stream, false); }
+    static double Read(VStream* stream) { return stream->GetRealValue(); }
+    static void Write(VStream* stream, double value) { stream->PutReal(value); }
+};
+
+template <> struct ScalarTraits<VValueKind::Hour> : IntegerConversions<int32_t> {
+    using Owner = VHour;
+    static constexpr bool kNumeric = false;
+    static constexpr bool kAnswersBoolean = false;
+    static constexpr int32_t kRawSize = kRawSizeHour;
+
+    static void CopyTo(VValue* target, int32_t value) { target->FromLong(value, kCurrentElement); }
+    static void GiveTo(VValue* target, int32_t value) { target->FromHour(value, kCurrentElement); }
+    static int32_t TakeValue(const VValue* other) { return other->GetLong(kCurrentElement); }
+    static int32_t TakeSameKind(const VValue* other) { return other->GetHour(kCurrentElement); }
+    static int32_t Compare(int32_t value, const VValue* other) {
+        return CompareOrdered(value, other->GetHour(kCurrentElement));
+    }
+
+    static int32_t StreamSize(VStream*) { return 4; }
+    static int32_t Read(VStream* stream) { return stream->GetLongValue(); }
+    static void Write(VStream* stream, int32_t value) { stream->PutLong(value); }
+};
+
+} // namespace
+
+// ---- VScalarInMem ----
+
+template <typename T, VValueKind Kind> VValue* VScalarInMem<T, Kind>::Clone() const {
+    return new typename ScalarTraits<Kind>::Owner(Value());
+}
+template <typename T, VValueKind Kind> bool VScalarInMem<T, Kind>::IsComparable() const {
+    return true;
+}
+template <typename T, VValueKind Kind> bool VScalarInMem<T, Kind>::IsNumeric() const {
+    return ScalarTraits<Kind>::kNumeric;
+}
+template <typename T, VValueKind Kind> void VScalarInMem<T, Kind>::Clear(int32_t) {
+    Store(T{});
+    SetNull(false, kCurrentElement);
+}
+template <typename T, VValueKind Kind> VValueKind VScalarInMem<T, Kind>::GetValueKind() const {
+    return Kind;
+}
+
+template <typename T, VValueKind Kind> bool VScalarInMem<T, Kind>::GetBoolean(int32_t index) const {
+    if constexpr (ScalarTraits<Kind>::kAnswersBoolean) {
+        return Value() != T{};
+    } else {
+        return VValueSingle::GetBoolean(index);
+    }
+}
+template <typename T, VValueKind Kind> int16_t VScalarInMem<T, Kind>::GetWord(int32_t) const {
+    return Low16(ScalarTraits<Kind>::ToLong(Value()));
+}
+template <typename T, VValueKind Kind> int32_t VScalarInMem<T, Kind>::GetLong(int32_t) const {
+    return ScalarTraits<Kind>::ToLong(Value());
+}
+template <typename T, VValueKind Kind> int64_t VScalarInMem<T, Kind>::GetLong8(int32_t) const {
+    return ScalarTraits<Kind>::ToLong8(Value());
+}
+template <typename T, VValueKind Kind> int32_t VScalarInMem<T, Kind>::GetHour(int32_t) const {
+    return ScalarTraits<Kind>::ToLong(Value());
+}
+template <typename T, VValueKind Kind> double VScalarInMem<T, Kind>::GetReal(int32_t) const {
+    return ScalarTraits<Kind>::ToReal(Value());
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::CopyToValue(VValue* target, int32_t) const {
+    if (target) ScalarTraits<Kind>::CopyTo(target, Value());
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::GetValue(VValue* target, int32_t) const {
+    if (target) ScalarTraits<Kind>::GiveTo(target, Value());
+}
+
+// Every setter stores the converted value and clears the null flag.
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromBoolean(bool value, int32_t index) {
+    if constexpr (ScalarTraits<Kind>::kAnswersBoolean) {
+        Store(ScalarTraits<Kind>::FromInteger(value ? 1 : 0));
+        SetNull(false, kCurrentElement);
+    } else {
+        VValueSingle::FromBoolean(value, index);
+    }
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromWord(int16_t value, int32_t) {
+    Store(ScalarTraits<Kind>::FromInteger(value));
+    SetNull(false, kCurrentElement);
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromLong(int32_t value, int32_t) {
+    Store(ScalarTraits<Kind>::FromInteger(value));
+    SetNull(false, kCurrentElement);
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromLong8(int64_t value, int32_t) {
+    Store(ScalarTraits<Kind>::FromInteger(value));
+    SetNull(false, kCurrentElement);
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromHour(int32_t seconds, int32_t) {
+    Store(ScalarTraits<Kind>::FromInteger(seconds));
+    SetNull(false, kCurrentElement);
+}
+template <typename T, VValueKind Kind> void VScalarInMem<T, Kind>::FromReal(double value, int32_t) {
+    Store(ScalarTraits<Kind>::FromDouble(value));
+    SetNull(false, kCurrentElement);
+}
+
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromValue(const VValue* other, int32_t) {
+    if (!other) return;
+    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
+    if (!IsNull(kCurrentElement)) Store(ScalarTraits<Kind>::TakeValue(other));
+}
+template <typename T, VValueKind Kind>
+void VScalarInMem<T, Kind>::FromValueSameKind(const VValue* other, int32_t) {
+    if (!other) return;
+    Store(ScalarTraits<Kind>::TakeSameKind(other));
+    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
+}
+template <typename T, VValueKind Kind>
+int32_t VScalarInMem<T, Kind>::CompareTo(const VValue* other, bool, int32_t) const {
+    if (!other) return kCompareNotComparable;
+    return ScalarTraits<Kind>::Compare(Value(), other);
+}
+
+template <typename T, VValueKind Kind>
+const char* VScalarInMem<T, Kind>::LoadRaw(const char* source, int32_t) {
+    if (!source) return source;
+    SetNull(false, kCurrentElement);
+    return LoadRawValue(fStorage, source);
+}
+template <typename T, VValueKind Kind>
+char* VScalarInMem<T, Kind>::SaveRaw(char* destination, int32_t) const {
+    return destination ? SaveRawValue<T>(Value(), destination) : destination;
+}
+template <typename T, VValueKind Kind> int32_t VScalarInMem<T, Kind>::GetRawSize() const {
+    static_assert(sizeof(T) == ScalarTraits<Kind>::kRawSize);
+    return ScalarTraits<Kind>::kRawSize;
+}
+
+template <typename T, VValueKind Kind>
+int32_t VScalarInMem<T, Kind>::LoadFromStream(VStream* stream, uint32_t) {
+    if (!stream) return kErrNotOpen;
+    int32_t size = ScalarTraits<Kind>::StreamSize(stream);
+    if (!StreamHasBytes(stream, size)) return stream->GetError();
+    if (!fStorage) return stream->SetPosBy(size);
+    T value = ScalarTraits<Kind>::Read(stream);
+    if (stream->GetError() == 0) Store(value);
+    return stream->GetError();
+}
+template <typename T, VValueKind Kind>
+int32_t VScalarInMem<T, Kind>::SaveToStream(VStream* stream, uint32_t tag) {
+    if (!stream) return kErrNotOpen;
+    PutKind(stream, tag, Kind);
+    ScalarTraits<Kind>::Write(stream, Value());
+    return stream->GetError();
+}
+
+template class VScalarInMem<uint8_t, VValueKind::Boolean>;
+template class VScalarInMem<int16_t, VValueKind::Word>;
+template class VScalarInMem<int32_t, VValueKind::Long>;
+template class VScalarInMem<double, VValueKind::Real>;
+template class VScalarInMem<int32_t, VValueKind::Hour>;
+
+// ---- The views' own parts ----
 
 void VBoolInMem::Store(bool value) {
     if (fStorage) *fStorage = value ? 1 : 0;
-}
-
-VValue* VBoolInMem::Clone() const {
-    return new VBoolean(Value());
-}
-bool VBoolInMem::IsComparable() const {
-    return true;
-}
-void VBoolInMem::Clear(int32_t) {
-    Store(false);
-    SetNull(false, kCurrentElement);
-}
-VValueKind VBoolInMem::GetValueKind() const {
-    return VValueKind::Boolean;
-}
-bool VBoolInMem::GetBoolean(int32_t) const {
-    return Value();
-}
-int16_t VBoolInMem::GetWord(int32_t) const {
-    return Value() ? 1 : 0;
-}
-int32_t VBoolInMem::GetLong(int32_t) const {
-    return Value() ? 1 : 0;
-}
-int64_t VBoolInMem::GetLong8(int32_t) const {
-    return fStorage ? static_cast<int64_t>(*fStorage) : 0;
-}
-int32_t VBoolInMem::GetHour(int32_t) const {
-    return Value() ? 1 : 0;
-}
-double VBoolInMem::GetReal(int32_t) const {
-    return Value() ? 1.0 : 0.0;
-}
-void VBoolInMem::CopyToValue(VValue* target, int32_t) const {
-    if (target) target->FromLong(GetLong(kCurrentElement), kCurrentElement);
-}
-void VBoolInMem::GetValue(VValue* target, int32_t) const {
-    if (target) target->FromBoolean(Value(), kCurrentElement);
-}
-void VBoolInMem::FromBoolean(bool value, int32_t) {
-    Store(value);
-    SetNull(false, kCurrentElement);
-}
-void VBoolInMem::FromWord(int16_t value, int32_t) {
-    FromBoolean(value != 0, kCurrentElement);
-}
-void VBoolInMem::FromLong(int32_t value, int32_t) {
-    FromBoolean(value != 0, kCurrentElement);
-}
-void VBoolInMem::FromLong8(int64_t value, int32_t) {
-    FromBoolean(value != 0, kCurrentElement);
-}
-void VBoolInMem::FromHour(int32_t seconds, int32_t) {
-    FromBoolean(seconds != 0, kCurrentElement);
-}
-void VBoolInMem::FromReal(double value, int32_t) {
-    // A NaN is not zero, so it stores true.
-    FromBoolean(value != 0.0, kCurrentElement);
-}
-void VBoolInMem::FromValue(const VValue* other, int32_t) {
-    if (!other) return;
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-    if (!IsNull(kCurrentElement)) Store(other->GetLong(kCurrentElement) != 0);
 }
 void VBoolInMem::FromString(const VString* text, int32_t) {
     if (!text) return;
@@ -177,227 +404,11 @@ void VBoolInMem::FromString(const VString* text, int32_t) {
     SetNull(source->IsNull(kCurrentElement), kCurrentElement);
     Store(source->GetBoolean(kCurrentElement));
 }
-void VBoolInMem::FromValueSameKind(const VValue* other, int32_t) {
-    if (!other) return;
-    Store(other->GetBoolean(kCurrentElement));
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-}
-int32_t VBoolInMem::CompareTo(const VValue* other, bool, int32_t) const {
-    if (!other) return kCompareNotComparable;
-    bool mine = Value();
-    if (mine == other->GetBoolean(kCurrentElement)) return 0;
-    return mine ? 1 : -1;
-}
-const char* VBoolInMem::LoadRaw(const char* source, int32_t) {
-    if (!source) return source;
-    if (fStorage) *fStorage = static_cast<uint8_t>(*source);
-    SetNull(false, kCurrentElement);
-    return source + kRawSizeBoolean;
-}
-char* VBoolInMem::SaveRaw(char* destination, int32_t) const {
-    if (!destination) return destination;
-    *destination = static_cast<char>(fStorage ? *fStorage : 0);
-    return destination + kRawSizeBoolean;
-}
-int32_t VBoolInMem::GetRawSize() const {
-    return kRawSizeBoolean;
-}
-int32_t VBoolInMem::LoadFromStream(VStream* stream, uint32_t) {
-    if (!stream) return kErrNotOpen;
-    if (!StreamHasBytes(stream, 2)) return stream->GetError();
-    if (!fStorage) return stream->SetPosBy(2);
-    int16_t word = stream->GetWordValue();
-    if (stream->GetError() == 0) Store(word != 0);
-    return stream->GetError();
-}
-int32_t VBoolInMem::SaveToStream(VStream* stream, uint32_t tag) {
-    if (!stream) return kErrNotOpen;
-    PutKind(stream, tag, VValueKind::Boolean);
-    // The stored byte itself goes out for true.
-    stream->PutWord(static_cast<int16_t>(fStorage ? *fStorage : 0));
-    return stream->GetError();
-}
-
-// ---- VWordInMem ----
-
-void VWordInMem::Store(int16_t value) {
-    if (fStorage) *fStorage = value;
-}
-
-VValue* VWordInMem::Clone() const {
-    return new VWord(Value());
-}
-bool VWordInMem::IsComparable() const {
-    return true;
-}
-bool VWordInMem::IsNumeric() const {
-    return true;
-}
-void VWordInMem::Clear(int32_t) {
-    Store(0);
-    SetNull(false, kCurrentElement);
-}
-VValueKind VWordInMem::GetValueKind() const {
-    return VValueKind::Word;
-}
-bool VWordInMem::GetBoolean(int32_t) const {
-    return Value() != 0;
-}
-int16_t VWordInMem::GetWord(int32_t) const {
-    return Value();
-}
-int32_t VWordInMem::GetLong(int32_t) const {
-    return Value();
-}
-int64_t VWordInMem::GetLong8(int32_t) const {
-    return Value();
-}
-int32_t VWordInMem::GetHour(int32_t) const {
-    return Value();
-}
-double VWordInMem::GetReal(int32_t) const {
-    return Value();
-}
-void VWordInMem::CopyToValue(VValue* target, int32_t) const {
-    if (target) target->FromWord(Value(), kCurrentElement);
-}
-void VWordInMem::GetValue(VValue* target, int32_t) const {
-    if (target) target->FromWord(Value(), kCurrentElement);
-}
-void VWordInMem::FromBoolean(bool value, int32_t) {
-    FromWord(value ? 1 : 0, kCurrentElement);
-}
-void VWordInMem::FromWord(int16_t value, int32_t) {
-    Store(value);
-    SetNull(false, kCurrentElement);
-}
-void VWordInMem::FromLong(int32_t value, int32_t) {
-    FromWord(Low16(value), kCurrentElement);
-}
-void VWordInMem::FromLong8(int64_t value, int32_t) {
-    FromWord(Low16(value), kCurrentElement);
-}
-void VWordInMem::FromHour(int32_t seconds, int32_t) {
-    FromWord(Low16(seconds), kCurrentElement);
-}
-void VWordInMem::FromReal(double value, int32_t) {
-    FromWord(Low16(RealToLongSaturated(value)), kCurrentElement);
-}
-void VWordInMem::FromValue(const VValue* other, int32_t) {
-    if (!other) return;
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-    if (!IsNull(kCurrentElement)) Store(Low16(other->GetLong(kCurrentElement)));
-}
 void VWordInMem::FromString(const VString* text, int32_t) {
     if (!text) return;
     const VValue* source = text;
     SetNull(source->IsNull(kCurrentElement), kCurrentElement);
     if (!IsNull(kCurrentElement)) Store(source->GetWord(kCurrentElement));
-}
-void VWordInMem::FromValueSameKind(const VValue* other, int32_t) {
-    if (!other) return;
-    Store(other->GetWord(kCurrentElement));
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-}
-int32_t VWordInMem::CompareTo(const VValue* other, bool, int32_t) const {
-    if (!other) return kCompareNotComparable;
-    return CompareOrdered<int32_t>(Value(), other->GetLong(kCurrentElement));
-}
-const char* VWordInMem::LoadRaw(const char* source, int32_t) {
-    if (!source) return source;
-    SetNull(false, kCurrentElement);
-    return LoadRawValue(fStorage, source);
-}
-char* VWordInMem::SaveRaw(char* destination, int32_t) const {
-    return destination ? SaveRawValue<int16_t>(Value(), destination) : destination;
-}
-int32_t VWordInMem::GetRawSize() const {
-    return kRawSizeWord;
-}
-int32_t VWordInMem::LoadFromStream(VStream* stream, uint32_t) {
-    if (!stream) return kErrNotOpen;
-    if (!StreamHasBytes(stream, 2)) return stream->GetError();
-    if (!fStorage) return stream->SetPosBy(2);
-    int16_t word = stream->GetWordValue();
-    if (stream->GetError() == 0) Store(word);
-    return stream->GetError();
-}
-int32_t VWordInMem::SaveToStream(VStream* stream, uint32_t tag) {
-    if (!stream) return kErrNotOpen;
-    PutKind(stream, tag, VValueKind::Word);
-    stream->PutWord(Value());
-    return stream->GetError();
-}
-
-// ---- VLongInMem ----
-
-void VLongInMem::Store(int32_t value) {
-    if (fStorage) *fStorage = value;
-}
-
-VValue* VLongInMem::Clone() const {
-    return new VLong(Value());
-}
-bool VLongInMem::IsComparable() const {
-    return true;
-}
-bool VLongInMem::IsNumeric() const {
-    return true;
-}
-void VLongInMem::Clear(int32_t) {
-    Store(0);
-    SetNull(false, kCurrentElement);
-}
-VValueKind VLongInMem::GetValueKind() const {
-    return VValueKind::Long;
-}
-bool VLongInMem::GetBoolean(int32_t) const {
-    return Value() != 0;
-}
-int16_t VLongInMem::GetWord(int32_t) const {
-    return Low16(Value());
-}
-int32_t VLongInMem::GetLong(int32_t) const {
-    return Value();
-}
-int64_t VLongInMem::GetLong8(int32_t) const {
-    return Value();
-}
-int32_t VLongInMem::GetHour(int32_t) const {
-    return Value();
-}
-double VLongInMem::GetReal(int32_t) const {
-    return Value();
-}
-void VLongInMem::CopyToValue(VValue* target, int32_t) const {
-    if (target) target->FromLong(Value(), kCurrentElement);
-}
-void VLongInMem::GetValue(VValue* target, int32_t) const {
-    if (target) target->FromLong(Value(), kCurrentElement);
-}
-void VLongInMem::FromBoolean(bool value, int32_t) {
-    FromLong(value ? 1 : 0, kCurrentElement);
-}
-void VLongInMem::FromWord(int16_t value, int32_t) {
-    FromLong(value, kCurrentElement);
-}
-void VLongInMem::FromLong(int32_t value, int32_t) {
-    Store(value);
-    SetNull(false, kCurrentElement);
-}
-void VLongInMem::FromLong8(int64_t value, int32_t) {
-    FromLong(Low32(value), kCurrentElement);
-}
-void VLongInMem::FromHour(int32_t seconds, int32_t) {
-    FromLong(seconds, kCurrentElement);
-}
-void VLongInMem::FromReal(double value, int32_t) {
-    FromLong(RealToLongSaturated(value), kCurrentElement);
-}
-void VLongInMem::FromValue(const VValue* other, int32_t) {
-    if (!other) return;
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-    if (!IsNull(kCurrentElement)) Store(other->GetLong(kCurrentElement));
 }
 void VLongInMem::FromString(const VString* text, int32_t) {
     if (!text) return;
@@ -405,250 +416,11 @@ void VLongInMem::FromString(const VString* text, int32_t) {
     SetNull(source->IsNull(kCurrentElement), kCurrentElement);
     if (!IsNull(kCurrentElement)) Store(source->GetLong(kCurrentElement));
 }
-void VLongInMem::FromValueSameKind(const VValue* other, int32_t) {
-    if (!other) return;
-    Store(other->GetLong(kCurrentElement));
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-}
-int32_t VLongInMem::CompareTo(const VValue* other, bool, int32_t) const {
-    if (!other) return kCompareNotComparable;
-    return CompareOrdered(Value(), other->GetLong(kCurrentElement));
-}
-const char* VLongInMem::LoadRaw(const char* source, int32_t) {
-    if (!source) return source;
-    SetNull(false, kCurrentElement);
-    return LoadRawValue(fStorage, source);
-}
-char* VLongInMem::SaveRaw(char* destination, int32_t) const {
-    return destination ? SaveRawValue<int32_t>(Value(), destination) : destination;
-}
-int32_t VLongInMem::GetRawSize() const {
-    return kRawSizeLong;
-}
-int32_t VLongInMem::LoadFromStream(VStream* stream, uint32_t) {
-    if (!stream) return kErrNotOpen;
-    if (!StreamHasBytes(stream, 4)) return stream->GetError();
-    if (!fStorage) return stream->SetPosBy(4);
-    int32_t value = stream->GetLongValue();
-    if (stream->GetError() == 0) Store(value);
-    return stream->GetError();
-}
-int32_t VLongInMem::SaveToStream(VStream* stream, uint32_t tag) {
-    if (!stream) return kErrNotOpen;
-    PutKind(stream, tag, VValueKind::Long);
-    stream->PutLong(Value());
-    return stream->GetError();
-}
-
-// ---- VRealInMem ----
-
-void VRealInMem::Store(double value) {
-    if (fStorage) *fStorage = value;
-}
-
-VValue* VRealInMem::Clone() const {
-    return new VReal(Value());
-}
-bool VRealInMem::IsComparable() const {
-    return true;
-}
-bool VRealInMem::IsNumeric() const {
-    return true;
-}
-void VRealInMem::Clear(int32_t) {
-    Store(0.0);
-    SetNull(false, kCurrentElement);
-}
-VValueKind VRealInMem::GetValueKind() const {
-    return VValueKind::Real;
-}
-bool VRealInMem::GetBoolean(int32_t) const {
-    return Value() != 0.0;
-}
-int16_t VRealInMem::GetWord(int32_t) const {
-    return Low16(RealToLongSaturated(Value()));
-}
-int32_t VRealInMem::GetLong(int32_t) const {
-    return RealToLongSaturated(Value());
-}
-int64_t VRealInMem::GetLong8(int32_t) const {
-    return RealToLong8Saturated(Value());
-}
-int32_t VRealInMem::GetHour(int32_t) const {
-    return RealToLongSaturated(Value());
-}
-double VRealInMem::GetReal(int32_t) const {
-    return Value();
-}
-void VRealInMem::CopyToValue(VValue* target, int32_t) const {
-    if (target) target->FromReal(Value(), kCurrentElement);
-}
-void VRealInMem::GetValue(VValue* target, int32_t) const {
-    if (target) target->FromReal(Value(), kCurrentElement);
-}
-void VRealInMem::FromBoolean(bool value, int32_t) {
-    FromReal(value ? 1.0 : 0.0, kCurrentElement);
-}
-void VRealInMem::FromWord(int16_t value, int32_t) {
-    FromReal(value, kCurrentElement);
-}
-void VRealInMem::FromLong(int32_t value, int32_t) {
-    FromReal(value, kCurrentElement);
-}
-void VRealInMem::FromLong8(int64_t value, int32_t) {
-    FromReal(static_cast<double>(value), kCurrentElement);
-}
-void VRealInMem::FromHour(int32_t seconds, int32_t) {
-    FromReal(seconds, kCurrentElement);
-}
-void VRealInMem::FromReal(double value, int32_t) {
-    Store(value);
-    SetNull(false, kCurrentElement);
-}
-void VRealInMem::FromValue(const VValue* other, int32_t) {
-    if (!other) return;
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-    if (!IsNull(kCurrentElement)) Store(other->GetReal(kCurrentElement));
-}
 void VRealInMem::FromString(const VString* text, int32_t) {
     if (!text) return;
     const VValue* source = text;
     SetNull(source->IsNull(kCurrentElement), kCurrentElement);
     if (!IsNull(kCurrentElement)) Store(source->GetReal(kCurrentElement));
-}
-void VRealInMem::FromValueSameKind(const VValue* other, int32_t) {
-    if (!other) return;
-    Store(other->GetReal(kCurrentElement));
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-}
-int32_t VRealInMem::CompareTo(const VValue* other, bool, int32_t) const {
-    if (!other) return kCompareNotComparable;
-    double mine = Value();
-    double theirs = other->GetReal(kCurrentElement);
-    if (std::isnan(mine) || std::isnan(theirs)) return -1;
-    return CompareOrdered(mine, theirs);
-}
-const char* VRealInMem::LoadRaw(const char* source, int32_t) {
-    if (!source) return source;
-    SetNull(false, kCurrentElement);
-    return LoadRawValue(fStorage, source);
-}
-char* VRealInMem::SaveRaw(char* destination, int32_t) const {
-    return destination ? SaveRawValue<double>(Value(), destination) : destination;
-}
-int32_t VRealInMem::GetRawSize() const {
-    return kRawSizeReal;
-}
-int32_t VRealInMem::LoadFromStream(VStream* stream, uint32_t) {
-    if (!stream) return kErrNotOpen;
-    int32_t size = StreamRealSize(stream, false);
-    if (!StreamHasBytes(stream, size)) return stream->GetError();
-    if (!fStorage) return stream->SetPosBy(size);
-    double value = stream->GetRealValue();
-    if (stream->GetError() == 0) Store(value);
-    return stream->GetError();
-}
-int32_t VRealInMem::SaveToStream(VStream* stream, uint32_t tag) {
-    if (!stream) return kErrNotOpen;
-    PutKind(stream, tag, VValueKind::Real);
-    stream->PutReal(Value());
-    return stream->GetError();
-}
-
-// ---- VHourInMem ----
-
-void VHourInMem::Store(int32_t value) {
-    if (fStorage) *fStorage = value;
-}
-
-VValue* VHourInMem::Clone() const {
-    return new VHour(Value());
-}
-bool VHourInMem::IsComparable() const {
-    return true;
-}
-void VHourInMem::Clear(int32_t) {
-    Store(0);
-    SetNull(false, kCurrentElement);
-}
-VValueKind VHourInMem::GetValueKind() const {
-    return VValueKind::Hour;
-}
-int16_t VHourInMem::GetWord(int32_t) const {
-    return Low16(Value());
-}
-int32_t VHourInMem::GetLong(int32_t) const {
-    return Value();
-}
-int64_t VHourInMem::GetLong8(int32_t) const {
-    return Value();
-}
-int32_t VHourInMem::GetHour(int32_t) const {
-    return Value();
-}
-double VHourInMem::GetReal(int32_t) const {
-    return Value();
-}
-void VHourInMem::CopyToValue(VValue* target, int32_t) const {
-    if (target) target->FromLong(Value(), kCurrentElement);
-}
-void VHourInMem::GetValue(VValue* target, int32_t) const {
-    if (target) target->FromHour(Value(), kCurrentElement);
-}
-void VHourInMem::FromWord(int16_t value, int32_t) {
-    FromHour(value, kCurrentElement);
-}
-void VHourInMem::FromLong(int32_t value, int32_t) {
-    FromHour(value, kCurrentElement);
-}
-void VHourInMem::FromLong8(int64_t value, int32_t) {
-    FromHour(Low32(value), kCurrentElement);
-}
-void VHourInMem::FromHour(int32_t seconds, int32_t) {
-    Store(seconds);
-    SetNull(false, kCurrentElement);
-}
-void VHourInMem::FromReal(double value, int32_t) {
-    FromHour(RealToLongSaturated(value), kCurrentElement);
-}
-void VHourInMem::FromValue(const VValue* other, int32_t) {
-    if (!other) return;
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-    if (!IsNull(kCurrentElement)) Store(other->GetLong(kCurrentElement));
-}
-void VHourInMem::FromValueSameKind(const VValue* other, int32_t) {
-    if (!other) return;
-    Store(other->GetHour(kCurrentElement));
-    SetNull(other->IsNull(kCurrentElement), kCurrentElement);
-}
-int32_t VHourInMem::CompareTo(const VValue* other, bool, int32_t) const {
-    if (!other) return kCompareNotComparable;
-    return CompareOrdered(Value(), other->GetHour(kCurrentElement));
-}
-const char* VHourInMem::LoadRaw(const char* source, int32_t) {
-    if (!source) return source;
-    SetNull(false, kCurrentElement);
-    return LoadRawValue(fStorage, source);
-}
-char* VHourInMem::SaveRaw(char* destination, int32_t) const {
-    return destination ? SaveRawValue<int32_t>(Value(), destination) : destination;
-}
-int32_t VHourInMem::GetRawSize() const {
-    return kRawSizeHour;
-}
-int32_t VHourInMem::LoadFromStream(VStream* stream, uint32_t) {
-    if (!stream) return kErrNotOpen;
-    if (!StreamHasBytes(stream, 4)) return stream->GetError();
-    if (!fStorage) return stream->SetPosBy(4);
-    int32_t value = stream->GetLongValue();
-    if (stream->GetError() == 0) Store(value);
-    return stream->GetError();
-}
-int32_t VHourInMem::SaveToStream(VStream* stream, uint32_t tag) {
-    if (!stream) return kErrNotOpen;
-    PutKind(stream, tag, VValueKind::Hour);
-    stream->PutLong(Value());
-    return stream->GetError();
 }
 
 void VHourInMem::SetToCurrentTime() {

@@ -43,15 +43,18 @@ public:
     int32_t SaveToStream(VStream* stream, uint32_t tag) override;
 };
 
-class VBoolInMem : public VValueSingle {
+// What every scalar view answers alike: the storage it does not own, the conversions, the
+// comparison, the raw form and the stream form. The per-kind details sit beside the
+// definitions, instantiated there for the five kinds only.
+template <typename T, VValueKind Kind> class VScalarInMem : public VValueSingle {
 public:
-    // storage may be null: the value then reads as false and keeps nothing.
-    explicit VBoolInMem(uint8_t* storage) : fStorage(storage) {}
-    VBoolInMem(const VBoolInMem&) = delete;
-    VBoolInMem& operator=(const VBoolInMem&) = delete;
+    explicit VScalarInMem(T* storage) : fStorage(storage) {}
+    VScalarInMem(const VScalarInMem&) = delete;
+    VScalarInMem& operator=(const VScalarInMem&) = delete;
 
     VValue* Clone() const override;
     bool IsComparable() const override;
+    bool IsNumeric() const override;
     void Clear(int32_t index) override;
     VValueKind GetValueKind() const override;
     bool GetBoolean(int32_t index) const override;
@@ -61,7 +64,6 @@ public:
     int32_t GetHour(int32_t index) const override;
     double GetReal(int32_t index) const override;
     void CopyToValue(VValue* target, int32_t index) const override;
-    void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
     void GetValue(VValue* target, int32_t index) const override;
     void FromBoolean(bool value, int32_t index) override;
     void FromWord(int16_t value, int32_t index) override;
@@ -70,7 +72,6 @@ public:
     void FromHour(int32_t seconds, int32_t index) override;
     void FromReal(double value, int32_t index) override;
     void FromValue(const VValue* other, int32_t index) override;
-    void FromString(const VString* text, int32_t index) override;
     void FromValueSameKind(const VValue* other, int32_t index) override;
     int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
     const char* LoadRaw(const char* source, int32_t index) override;
@@ -80,10 +81,31 @@ public:
     int32_t SaveToStream(VStream* stream, uint32_t tag) override;
 
 protected:
+    T Value() const { return fStorage ? *fStorage : T{}; }
+    void Store(T value) {
+        if (fStorage) *fStorage = value;
+    }
+
+    T* fStorage;
+};
+
+extern template class VScalarInMem<uint8_t, VValueKind::Boolean>;
+extern template class VScalarInMem<int16_t, VValueKind::Word>;
+extern template class VScalarInMem<int32_t, VValueKind::Long>;
+extern template class VScalarInMem<double, VValueKind::Real>;
+extern template class VScalarInMem<int32_t, VValueKind::Hour>;
+
+class VBoolInMem : public VScalarInMem<uint8_t, VValueKind::Boolean> {
+public:
+    // storage may be null: the value then reads as false and keeps nothing.
+    explicit VBoolInMem(uint8_t* storage) : VScalarInMem(storage) {}
+
+    void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
+    void FromString(const VString* text, int32_t index) override;
+
+protected:
     bool Value() const { return fStorage && *fStorage != 0; }
     void Store(bool value);
-
-    uint8_t* fStorage;
 };
 
 class VBoolean : public VBoolInMem {
@@ -94,47 +116,12 @@ private:
     uint8_t fValue;
 };
 
-class VWordInMem : public VValueSingle {
+class VWordInMem : public VScalarInMem<int16_t, VValueKind::Word> {
 public:
-    explicit VWordInMem(int16_t* storage) : fStorage(storage) {}
-    VWordInMem(const VWordInMem&) = delete;
-    VWordInMem& operator=(const VWordInMem&) = delete;
+    explicit VWordInMem(int16_t* storage) : VScalarInMem(storage) {}
 
-    VValue* Clone() const override;
-    bool IsComparable() const override;
-    bool IsNumeric() const override;
-    void Clear(int32_t index) override;
-    VValueKind GetValueKind() const override;
-    bool GetBoolean(int32_t index) const override;
-    int16_t GetWord(int32_t index) const override;
-    int32_t GetLong(int32_t index) const override;
-    int64_t GetLong8(int32_t index) const override;
-    int32_t GetHour(int32_t index) const override;
-    double GetReal(int32_t index) const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
     void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromBoolean(bool value, int32_t index) override;
-    void FromWord(int16_t value, int32_t index) override;
-    void FromLong(int32_t value, int32_t index) override;
-    void FromLong8(int64_t value, int32_t index) override;
-    void FromHour(int32_t seconds, int32_t index) override;
-    void FromReal(double value, int32_t index) override;
-    void FromValue(const VValue* other, int32_t index) override;
     void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
-    int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
-    const char* LoadRaw(const char* source, int32_t index) override;
-    char* SaveRaw(char* destination, int32_t index) const override;
-    int32_t GetRawSize() const override;
-    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
-    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
-
-protected:
-    int16_t Value() const { return fStorage ? *fStorage : 0; }
-    void Store(int16_t value);
-
-    int16_t* fStorage;
 };
 
 class VWord : public VWordInMem {
@@ -145,47 +132,12 @@ private:
     int16_t fValue;
 };
 
-class VLongInMem : public VValueSingle {
+class VLongInMem : public VScalarInMem<int32_t, VValueKind::Long> {
 public:
-    explicit VLongInMem(int32_t* storage) : fStorage(storage) {}
-    VLongInMem(const VLongInMem&) = delete;
-    VLongInMem& operator=(const VLongInMem&) = delete;
+    explicit VLongInMem(int32_t* storage) : VScalarInMem(storage) {}
 
-    VValue* Clone() const override;
-    bool IsComparable() const override;
-    bool IsNumeric() const override;
-    void Clear(int32_t index) override;
-    VValueKind GetValueKind() const override;
-    bool GetBoolean(int32_t index) const override;
-    int16_t GetWord(int32_t index) const override;
-    int32_t GetLong(int32_t index) const override;
-    int64_t GetLong8(int32_t index) const override;
-    int32_t GetHour(int32_t index) const override;
-    double GetReal(int32_t index) const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
     void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromBoolean(bool value, int32_t index) override;
-    void FromWord(int16_t value, int32_t index) override;
-    void FromLong(int32_t value, int32_t index) override;
-    void FromLong8(int64_t value, int32_t index) override;
-    void FromHour(int32_t seconds, int32_t index) override;
-    void FromReal(double value, int32_t index) override;
-    void FromValue(const VValue* other, int32_t index) override;
     void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
-    int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
-    const char* LoadRaw(const char* source, int32_t index) override;
-    char* SaveRaw(char* destination, int32_t index) const override;
-    int32_t GetRawSize() const override;
-    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
-    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
-
-protected:
-    int32_t Value() const { return fStorage ? *fStorage : 0; }
-    void Store(int32_t value);
-
-    int32_t* fStorage;
 };
 
 class VLong : public VLongInMem {
@@ -196,48 +148,13 @@ private:
     int32_t fValue;
 };
 
-class VRealInMem : public VValueSingle {
+// CompareTo is exact and answers -1 when either side is a NaN.
+class VRealInMem : public VScalarInMem<double, VValueKind::Real> {
 public:
-    explicit VRealInMem(double* storage) : fStorage(storage) {}
-    VRealInMem(const VRealInMem&) = delete;
-    VRealInMem& operator=(const VRealInMem&) = delete;
+    explicit VRealInMem(double* storage) : VScalarInMem(storage) {}
 
-    VValue* Clone() const override;
-    bool IsComparable() const override;
-    bool IsNumeric() const override;
-    void Clear(int32_t index) override;
-    VValueKind GetValueKind() const override;
-    bool GetBoolean(int32_t index) const override;
-    int16_t GetWord(int32_t index) const override;
-    int32_t GetLong(int32_t index) const override;
-    int64_t GetLong8(int32_t index) const override;
-    int32_t GetHour(int32_t index) const override;
-    double GetReal(int32_t index) const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
     void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromBoolean(bool value, int32_t index) override;
-    void FromWord(int16_t value, int32_t index) override;
-    void FromLong(int32_t value, int32_t index) override;
-    void FromLong8(int64_t value, int32_t index) override;
-    void FromHour(int32_t seconds, int32_t index) override;
-    void FromReal(double value, int32_t index) override;
-    void FromValue(const VValue* other, int32_t index) override;
     void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
-    // Exact; -1 when either side is a NaN.
-    int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
-    const char* LoadRaw(const char* source, int32_t index) override;
-    char* SaveRaw(char* destination, int32_t index) const override;
-    int32_t GetRawSize() const override;
-    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
-    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
-
-protected:
-    double Value() const { return fStorage ? *fStorage : 0.0; }
-    void Store(double value);
-
-    double* fStorage;
 };
 
 class VReal : public VRealInMem {
@@ -248,40 +165,15 @@ private:
     double fValue;
 };
 
-// Seconds since midnight.
-class VHourInMem : public VValueSingle {
+// Seconds since midnight. A time answers no boolean: GetBoolean and FromBoolean keep the
+// value protocol's defaults.
+class VHourInMem : public VScalarInMem<int32_t, VValueKind::Hour> {
 public:
-    explicit VHourInMem(int32_t* storage) : fStorage(storage) {}
-    VHourInMem(const VHourInMem&) = delete;
-    VHourInMem& operator=(const VHourInMem&) = delete;
+    explicit VHourInMem(int32_t* storage) : VScalarInMem(storage) {}
 
-    VValue* Clone() const override;
-    bool IsComparable() const override;
-    void Clear(int32_t index) override;
-    VValueKind GetValueKind() const override;
-    int16_t GetWord(int32_t index) const override;
-    int32_t GetLong(int32_t index) const override;
-    int64_t GetLong8(int32_t index) const override;
-    int32_t GetHour(int32_t index) const override;
-    double GetReal(int32_t index) const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
     void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromWord(int16_t value, int32_t index) override;
-    void FromLong(int32_t value, int32_t index) override;
-    void FromLong8(int64_t value, int32_t index) override;
-    void FromHour(int32_t seconds, int32_t index) override;
-    void FromReal(double value, int32_t index) override;
-    void FromValue(const VValue* other, int32_t index) override;
     // The engine evaluates the text; the time is never null afterwards.
     void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
-    int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
-    const char* LoadRaw(const char* source, int32_t index) override;
-    char* SaveRaw(char* destination, int32_t index) const override;
-    int32_t GetRawSize() const override;
-    int32_t LoadFromStream(VStream* stream, uint32_t tag) override;
-    int32_t SaveToStream(VStream* stream, uint32_t tag) override;
 
     // The null flag stays unless said otherwise.
     void SetToCurrentTime(); // then not null
@@ -291,12 +183,6 @@ public:
     void SetHours(int16_t hours);
     void SetMinutes(int16_t minutes);
     void SetSeconds(int16_t seconds);
-
-protected:
-    int32_t Value() const { return fStorage ? *fStorage : 0; }
-    void Store(int32_t value);
-
-    int32_t* fStorage;
 };
 
 class VHour : public VHourInMem {

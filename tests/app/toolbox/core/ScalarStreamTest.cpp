@@ -169,6 +169,34 @@ TEST(ScalarStream, OlderFormRealRoundTrip) {
     EXPECT_EQ(back.GetReal(-1), -1234.5625);
 }
 
+// A boolean view over storage written by someone else: the conversions read it as true, the
+// wide read, the raw form and the stream take the byte itself, and stores write 1 or 0.
+TEST(ScalarStream, BooleanViewKeepsAForeignByte) {
+    uint8_t byte = 2;
+    VBoolInMem view(&byte);
+    EXPECT_TRUE(view.GetBoolean(-1));
+    EXPECT_EQ(view.GetWord(-1), 1);
+    EXPECT_EQ(view.GetLong(-1), 1);
+    EXPECT_EQ(view.GetHour(-1), 1);
+    EXPECT_EQ(view.GetReal(-1), 1.0);
+    EXPECT_EQ(view.GetLong8(-1), 2);
+    char raw[1] = {0};
+    EXPECT_EQ(view.SaveRaw(raw, -1), raw + 1);
+    EXPECT_EQ(raw[0], 2);
+    EXPECT_EQ(Saved(view, 0, kByteOrderBigEndian), (Bytes{0x00, 0x02}));
+    std::unique_ptr<VValue> copy(view.Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetLong8(-1), 1);
+    VLong target;
+    view.CopyToValue(&target, -1);
+    EXPECT_EQ(target.GetLong(-1), 1);
+    const char loaded[1] = {5};
+    view.LoadRaw(loaded, -1);
+    EXPECT_EQ(byte, 5);
+    view.FromLong(7, -1);
+    EXPECT_EQ(byte, 1);
+}
+
 TEST(ScalarStream, ViewsWithoutStorageSkipOnLoadAndWriteZeros) {
     VLongInMem noLong(nullptr);
     VDateInMem noDate(nullptr);
