@@ -111,7 +111,14 @@ void VClic::CountClicks() {
 }
 
 int16_t VSystem::CountClicks(const VClic& click) {
+    // Clicks compare in global coordinates: a click from an event holds a window's local point,
+    // and the same local point of two windows lies far apart.
     int32_t x = 0, y = 0;
-    click.GetPos(x, y);
+    if (click.IsFromEvent()) {
+        x = click.GetEvent().where.h;
+        y = click.GetEvent().where.v;
+    } else {
+        click.GetPos(x, y);
+    }
     return CountClickAt(x, y, static_cast<uint32_t>(click.GetTick()), click.IsMouseUp());
 }

@@ -33,7 +33,8 @@ public:
     virtual void SetOptionKey(bool down);
     virtual void SetShiftKey(bool down);
 
-    // Asks the system object for this click's count (0 without one).
+    // Asks the system object for this click's count (0 without one); clicks from events are
+    // compared at their events' global points.
     void CountClicks();
     bool IsMultiClick() const { return fClickCount >= 2; }
 

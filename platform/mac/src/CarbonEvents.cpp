@@ -202,6 +202,7 @@ OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, Eve
                                        Point* outPt, uint32_t* outModifiers,
                                        MouseTrackingResult* outResult) {
     if (inPort && !IsValidPort(inPort)) return paramErr;
+    if (!inPort) GetPort(&inPort);
     namespace ev = kzplat::events;
     const bool keepMouseUp = inOptions & kTrackMouseLocationOptionDontConsumeMouseUp;
     auto answer = [&](Point pt, uint32_t mods, MouseTrackingResult result) {

@@ -28,7 +28,8 @@ public:
     void Invert(const Rect& r, bool hilite, const RegionWords& clip);
     OSErr Comment(int16_t kind, int16_t dataSize, Handle data);
     // Writes the opcodes into the handle: noErr, memFullErr (the handle keeps the empty
-    // picture) or paramErr (the handle was disposed of meanwhile).
+    // picture) or paramErr (the handle was disposed of meanwhile, or no longer holds the empty
+    // picture).
     OSErr Close();
 
 private:

@@ -31,17 +31,6 @@ void PutRect(std::vector<uint8_t>& out, const Rect& r) {
         PutWord(out, static_cast<uint16_t>(v));
 }
 
-bool IsLiveCell(const void* h) {
-    return h && arena::FindMasterCell(h);
-}
-
-// The font stand-in's fixed advance, so that a text too long for one opcode goes on where the
-// previous part ended.
-int32_t CharAdvance(int16_t size, Style face) {
-    const int32_t s = size > 0 ? size : GetDefFontSize();
-    return (2 * s + 2) / 3 + ((face & bold) ? 1 : 0);
-}
-
 } // namespace
 
 RegionWords RectRegionWords(const Rect& r) {
@@ -134,7 +123,7 @@ void Recorder::Text(Point at, const char* text, int16_t count, int16_t font, int
         Word(static_cast<uint16_t>(size));
         fSize = size;
     }
-    const int32_t advance = CharAdvance(size, face);
+    const int32_t advance = kzplat::qd::CharAdvance(size, face);
     for (int32_t done = 0; done < count; done += kPictMaxTextRun) {
         const int32_t run = std::min<int32_t>(kPictMaxTextRun, count - done);
         Word(kPictOpLongText);
@@ -176,9 +165,15 @@ OSErr Recorder::Comment(int16_t kind, int16_t dataSize, Handle data) {
 
 OSErr Recorder::Close() {
     auto h = reinterpret_cast<Handle>(fPicture);
-    if (!IsLiveCell(h)) return paramErr;
-    if (fFailed) return memFullErr;
+    if (!kzplat::qd::IsUsableHandle(h)) return paramErr;
     try {
+        // A disposed picture's cell may already be another handle's: only a handle that still
+        // holds the empty picture written at the start is ours to write.
+        const std::vector<uint8_t> empty = PictureBytes(fFrame, {});
+        if (GetHandleSize(h) != static_cast<Size>(empty.size()) ||
+            std::memcmp(*h, empty.data(), empty.size()) != 0)
+            return paramErr;
+        if (fFailed) return memFullErr;
         const std::vector<uint8_t> bytes = PictureBytes(fFrame, fOps);
         SetHandleSize(h, static_cast<Size>(bytes.size()));
         if (MemError() != noErr || GetHandleSize(h) != static_cast<Size>(bytes.size()))
@@ -191,6 +186,15 @@ OSErr Recorder::Close() {
 }
 
 } // namespace kzplat::pict
+
+namespace kzplat::qd {
+
+int32_t CharAdvance(int16_t size, uint8_t face) {
+    const int32_t s = size > 0 ? size : GetDefFontSize();
+    return (2 * s + 2) / 3 + ((face & bold) ? 1 : 0);
+}
+
+} // namespace kzplat::qd
 
 extern "C" void KillPicture(PicHandle myPicture) {
     if (!myPicture || !kzplat::arena::FindMasterCell(myPicture)) return;

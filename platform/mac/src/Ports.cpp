@@ -233,7 +233,12 @@ RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
 }
 
 RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle clipRgn) {
-    if (PortState* p = Live(port)) RectRgn(clipRgn, &p->clip);
+    PortState* p = Live(port);
+    if (!p) return clipRgn;
+    if (p->clipRgn)
+        CopyRgn(p->clipRgn, clipRgn);
+    else
+        RectRgn(clipRgn, &p->clip);
     return clipRgn;
 }
 
@@ -381,6 +386,8 @@ void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
     Log(p, "DrawText \"" + text + tail);
     if (p->picture)
         p->picture->Text(p->pen, text.data(), byteCount, p->font, p->size, p->face, ClipWords(p));
+    p->pen.h = kzplat::qd::Clamp16(p->pen.h +
+                                   int64_t{byteCount} * kzplat::qd::CharAdvance(p->size, p->face));
 }
 
 Point* GetPortPenLocation(CGrafPtr port, Point* penLocation) {

@@ -162,6 +162,8 @@ extern "C" {
 
 WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
     if (window) *window = nullptr;
+    // The menu bar lies above every window.
+    if (thePoint.v >= 0 && thePoint.v < kMenuBarHeight) return inMenuBar;
     for (Window* w : S().windows) {
         Rect structure = w->content;
         structure.top = static_cast<int16_t>(structure.top - kWindowTitleBarHeight);
@@ -169,7 +171,7 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
         if (window) *window = reinterpret_cast<WindowRef>(w);
         return Holds(w->content, thePoint) ? inContent : inDrag;
     }
-    return thePoint.v >= 0 && thePoint.v < kMenuBarHeight ? inMenuBar : inDesk;
+    return inDesk;
 }
 
 Boolean IsValidWindowPtr(WindowRef window) {

@@ -46,6 +46,26 @@ TEST_F(ClickCounting, TwoPixelsApartIsADoubleClickThreeIsNot) {
     EXPECT_TRUE(click.IsMultiClick());
 }
 
+// Two windows side by side: the same local point of each is far apart on the screen, and one
+// global point is the same click whichever window it is taken in.
+TEST_F(ClickCounting, ClicksInWindowsCompareTheirGlobalPoints) {
+    WindowRef left = kzplat::NewTestWindow(Rect{50, 0, 250, 200});
+    WindowRef right = kzplat::NewTestWindow(Rect{50, 300, 250, 500});
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    const uint32_t t = TickCount() + 100;
+    auto count = [](const EventRecord& e, WindowRef w) {
+        VClic click(e, w);
+        click.CountClicks();
+        return click.GetClickCount();
+    };
+    EXPECT_EQ(count(Event(mouseDown, t, 10, 60), left), 1);       // local 10,10
+    EXPECT_EQ(count(Event(mouseDown, t + 2, 311, 60), right), 1); // local 11,10, far away
+    EXPECT_EQ(count(Event(mouseDown, t + 4, 312, 61), nullptr), 2);
+    // The point of the right window's click, taken in the left window's coordinates.
+    EXPECT_EQ(count(Event(mouseDown, t + 4, 312, 61), left), 2);
+}
+
 TEST_F(ClickCounting, WithoutTheSystemObjectNothingIsCounted) {
     gSystem = nullptr;
     EXPECT_EQ(Count(Event(mouseDown, 5, 1, 1)), 0);

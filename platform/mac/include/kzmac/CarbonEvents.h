@@ -86,7 +86,8 @@ OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent);
 
 // Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. The point is in the
-// port's local coordinates, global without a port; paramErr for a port that is not live.
+// port's local coordinates (the current port's when none is given); paramErr for a port that
+// is not live.
 OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout,
                                        Point* outPt, uint32_t* outModifiers,
                                        MouseTrackingResult* outResult);

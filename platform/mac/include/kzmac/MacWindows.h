@@ -34,8 +34,8 @@ enum : WindowRegionCode {
 constexpr int16_t kWindowTitleBarHeight = 22;
 constexpr int16_t kMenuBarHeight = 22;
 
-// The frontmost window whose structure holds the point (global), and the part hit. Outside
-// every window: inMenuBar in the menu bar, else inDesk; *window is null then.
+// The frontmost window whose structure holds the point (global), and the part hit. In the menu
+// bar (over any window) inMenuBar, outside every window inDesk; *window is null then.
 WindowPartCode FindWindow(Point thePoint, WindowRef* window);
 Boolean IsValidWindowPtr(WindowRef window);
 // The window's port; null for a window that is not live.

@@ -53,7 +53,8 @@ extern "C" {
 PicHandle OpenPicture(const Rect* picFrame);
 // Ends the current port's picture and writes it into its handle. Without an open picture it
 // does nothing. When the handle cannot grow, QDError is memFullErr and the handle holds an
-// empty picture of the frame.
+// empty picture of the frame. A handle disposed of meanwhile (even one whose place another
+// handle has taken since) is not written: QDError paramErr.
 void ClosePicture(void);
 // Disposes of a picture; one still being recorded stops being recorded. Anything that is not
 // a live handle is ignored.

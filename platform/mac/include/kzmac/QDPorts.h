@@ -91,6 +91,7 @@ void MoveTo(int16_t h, int16_t v);
 void TextFont(int16_t font);
 void TextSize(int16_t size);
 void TextFace(StyleParameter face);
+// Draws at the pen, which then moves right by the text's width.
 void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount);
 Point* GetPortPenLocation(CGrafPtr port, Point* penLocation);
 int16_t GetPortTextFont(CGrafPtr port);

@@ -231,6 +231,40 @@ TEST_F(Pictures, KilledOrDisposedPicturesEndTheirRecordingSafely) {
     EXPECT_FALSE(IsPortPictureBeingDefined(port));
 }
 
+// The handle that takes a disposed picture's place is not written over when the recording
+// ends.
+TEST_F(Pictures, HandleInTheDisposedPicturesPlaceIsLeftAlone) {
+    PicHandle pic = OpenPicture(&kFrameRect);
+    ASSERT_NE(pic, nullptr);
+    DisposeHandle(reinterpret_cast<Handle>(pic));
+    Handle other = NewHandle(42);
+    ASSERT_NE(other, nullptr);
+    std::memset(*other, 0x5A, 42);
+    DrawText("ab", 0, 2);
+    ClosePicture();
+    EXPECT_EQ(QDError(), paramErr);
+    EXPECT_FALSE(IsPortPictureBeingDefined(port));
+    EXPECT_EQ(GetHandleSize(other), 42);
+    EXPECT_EQ(PictureOf(reinterpret_cast<PicHandle>(other)), Bytes(42, 0x5A));
+    DisposeHandle(other);
+}
+
+// Texts drawn one after the other are recorded where the pen went on to.
+TEST_F(Pictures, TextsInARowFollowEachOther) {
+    TextSize(9); // advance 6
+    PicHandle pic = OpenPicture(&kFrameRect);
+    MoveTo(10, 20);
+    DrawText("ab", 0, 2);
+    DrawText("c", 0, 1);
+    ClosePicture();
+    const Bytes ops{0x00, 0x0D, 0x00, 0x09,                                   // size 9
+                    0x00, 0x28, 0x00, 0x14, 0x00, 0x0A, 0x02, 'a', 'b', 0x00, // at 10,20
+                    0x00, 0x28, 0x00, 0x14, 0x00, 0x16, 0x01, 'c'};           // at 22,20
+    EXPECT_EQ(PictureOf(pic),
+              Cat(Cat(Head(static_cast<uint16_t>(42 + ops.size()), kFrame), ops), kEnd));
+    KillPicture(pic);
+}
+
 TEST_F(Pictures, PictureThatCannotGrowKeepsTheEmptyPictureAndSaysSo) {
     PicHandle pic = OpenPicture(&kFrameRect);
     HLock(reinterpret_cast<Handle>(pic));

@@ -67,6 +67,54 @@ TEST(Ports, RegionsAreTheBoundsAndTheClip) {
     DisposeRgn(rgn);
 }
 
+TEST(Ports, PenMovesOnByTheWidthOfEachText) {
+    struct Case {
+        int16_t size;
+        Style face;
+        int16_t count;
+        int16_t h; // pen after the text, from 5
+    } const cases[] = {
+        {9, normal, 4, 5 + 4 * 6}, {12, normal, 2, 5 + 2 * 8},
+        {12, bold, 2, 5 + 2 * 9},  {0, normal, 1, 5 + 8}, // the default size, 12
+        {9, normal, 0, 5},                                // nothing drawn
+    };
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TextSize(c.size);
+        TextFace(c.face);
+        MoveTo(5, 9);
+        DrawText("abcd", 0, c.count);
+        Point pen{};
+        GetPortPenLocation(port, &pen);
+        EXPECT_EQ(pen.h, c.h);
+        EXPECT_EQ(pen.v, 9);
+    }
+}
+
+TEST(Ports, ClipRegionIsTheRegionSetNotItsBounds) {
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    RgnHandle two = NewRgn(), got = NewRgn(), box = NewRgn();
+    SetRectRgn(two, 0, 0, 10, 10);
+    SetRectRgn(box, 20, 0, 30, 10);
+    UnionRgn(two, box, two);
+    SetClip(two);
+    GetPortClipRegion(port, got);
+    EXPECT_TRUE(EqualRgn(got, two));
+    const Point between{5, 15};
+    EXPECT_FALSE(PtInRgn(between, got));
+    const Rect r{1, 2, 3, 4};
+    ClipRect(&r);
+    RectRgn(box, &r);
+    GetPortClipRegion(port, got);
+    EXPECT_TRUE(EqualRgn(got, box));
+    DisposeRgn(two);
+    DisposeRgn(got);
+    DisposeRgn(box);
+}
+
 TEST(Ports, OnlyBufferedPortsFlush) {
     CGrafPtr port = CreateNewPort();
     EXPECT_FALSE(QDIsPortBuffered(port));
@@ -105,9 +153,10 @@ TEST(Ports, TextDrawsAtThePenInThePortsSettings) {
     TextFace(bold);
     DrawText("xabcx", 1, 3);
     DrawText("abc", 0, -1); // nothing
+    // The pen moves on by the text's width: 3 characters of (2 * 12 + 2) / 3 + 1 for bold.
     Point pen{};
     GetPortPenLocation(port, &pen);
-    EXPECT_EQ(pen.h, 10);
+    EXPECT_EQ(pen.h, 37);
     EXPECT_EQ(pen.v, 20);
     EXPECT_EQ(GetPortTextFont(port), 3);
     EXPECT_EQ(GetPortTextSize(port), 12);

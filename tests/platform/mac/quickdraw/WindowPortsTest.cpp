@@ -128,6 +128,24 @@ TEST(WindowPorts, DisposingOfTheWindowDisposesOfItsPortAndTheStalePortIsRefused)
     kzplat::DisposeTestWindow(window); // stale: ignored
 }
 
+// A window whose title bar reaches under the menu bar does not take the menu bar's clicks.
+TEST(WindowPorts, MenuBarLiesAboveAWindowThatReachesUnderIt) {
+    WindowRef window = kzplat::NewTestWindow(Rect{30, 100, 200, 300}); // title bar from 8
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int16_t v;
+        WindowPartCode part;
+        bool hit;
+    } const cases[] = {
+        {10, inMenuBar, false}, {21, inMenuBar, false}, {22, inDrag, true}, {30, inContent, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        WindowRef hit = nullptr;
+        EXPECT_EQ(FindWindow(Point{c.v, 150}, &hit), c.part);
+        EXPECT_EQ(hit, c.hit ? window : nullptr);
+    }
+}
+
 TEST(WindowPorts, TrackingAnswersThePortsLocalPointAndRefusesAStalePort) {
     WindowRef window = kzplat::NewTestWindow(kContent);
     CGrafPtr port = GetWindowPort(window);
@@ -146,6 +164,16 @@ TEST(WindowPorts, TrackingAnswersThePortsLocalPointAndRefusesAStalePort) {
     EXPECT_EQ(pt.h, 30);
     EXPECT_EQ(pt.v, 20);
     EXPECT_EQ(CurrentPort(), before);
+
+    // Without a port the current one is taken.
+    SetPort(port);
+    EXPECT_EQ(TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
+                                            0.03, &pt, &modifiers, &result),
+              noErr);
+    EXPECT_EQ(pt.h, 30);
+    EXPECT_EQ(pt.v, 20);
+    EXPECT_EQ(CurrentPort(), port);
+    SetPort(before);
 
     kzplat::DisposeTestWindow(window);
     EXPECT_EQ(TrackMouseLocationWithOptions(port, 0, 0.03, &pt, &modifiers, &result), paramErr);
