@@ -1,6 +1,5 @@
 #include "toolbox/system/PortHelpers.h"
 
-#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -22,9 +21,8 @@ void RegionBounds(CGrafPtr port, Rect* bounds, RgnHandle (*get)(CGrafPtr, RgnHan
     DisposeRgn(rgn);
 }
 
-// Every menu reachable from the root through the first kMenuFontDeepItems items of each menu,
-// each once, a menu before the submenus first found through it. Kept off the call stack: a
-// chain of submenus may be long.
+// Every menu reachable from the root, each once, a menu before the submenus first found
+// through it. Kept off the call stack: a chain of submenus may be long.
 std::vector<MenuRef> ReachableMenus(MenuRef root) {
     std::vector<MenuRef> order;
     std::set<MenuRef> seen;
@@ -34,7 +32,7 @@ std::vector<MenuRef> ReachableMenus(MenuRef root) {
         pending.pop_back();
         if (!IsValidMenu(menu) || !seen.insert(menu).second) continue;
         order.push_back(menu);
-        const uint16_t count = std::min(CountMenuItems(menu), kMenuFontDeepItems);
+        const uint16_t count = CountMenuItems(menu);
         for (uint16_t item = count; item >= 1; --item) {
             MenuID sub = 0;
             if (GetMenuItemHierarchicalID(menu, item, &sub) == noErr && sub != 0)

@@ -31,9 +31,6 @@ const Pattern* GetWhitePattern();
 // Draws the bytes at (h, v) of the current port in its font, size and style.
 void DrawTextAt(const void* bytes, int16_t length, int16_t h, int16_t v);
 
-// The items of a menu whose submenus SetMenuFontDeep follows: the first 31.
-constexpr uint16_t kMenuFontDeepItems = 31;
-// Sets the font of every submenu reachable from the menu through the first kMenuFontDeepItems
-// items of each menu, then of the menu itself. A submenu reached twice (or a menu that is its
-// own submenu) is set once.
+// Sets the font of every submenu reachable from the menu, then of the menu itself. A submenu
+// reached twice (or a menu that is its own submenu) is set once.
 void SetMenuFontDeep(MenuRef menu, int16_t fontID, uint16_t size);

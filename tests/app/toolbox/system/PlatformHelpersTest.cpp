@@ -112,9 +112,8 @@ TEST(PortHelpers, StandardPatternsAreCopiedOnce) {
     EXPECT_EQ(GetGrayPattern(), gray);
 }
 
-// The menu walk follows the submenus of items 1 to 31 only, at every level, and still sets
-// the menu's own font.
-TEST(PortHelpers, SetMenuFontDeepFollowsTheFirstThirtyOneItems) {
+// The menu walk reaches the submenus of every item, also past item 31.
+TEST(PortHelpers, SetMenuFontDeepReachesEverySubmenuOfFortyItems) {
     MenuRef menu = NewMenu(1, PStr("Big").buf);
     std::vector<MenuRef> subs;
     for (int i = 1; i <= 40; ++i) {
@@ -126,21 +125,16 @@ TEST(PortHelpers, SetMenuFontDeepFollowsTheFirstThirtyOneItems) {
                   noErr);
         subs.push_back(sub);
     }
-    // A second level below item 31: its own item 32 is past the limit too.
+    // A second level below item 40.
     MenuRef deep = NewMenu(300, PStr("Deep").buf);
-    MenuRef tooDeep = NewMenu(301, PStr("Too deep").buf);
     InsertMenu(deep, hierMenu);
-    InsertMenu(tooDeep, hierMenu);
-    for (int i = 1; i <= 32; ++i)
-        AppendMenu(subs[30], PStr("x").buf);
-    SetMenuItemHierarchicalID(subs[30], 1, 300);
-    SetMenuItemHierarchicalID(subs[30], 32, 301);
+    AppendMenu(subs.back(), PStr("x").buf);
+    SetMenuItemHierarchicalID(subs.back(), 1, 300);
     SetMenuFontDeep(menu, 3, 14);
     EXPECT_EQ(FontSize(menu), 14);
     for (size_t i = 0; i < subs.size(); ++i)
-        EXPECT_EQ(FontSize(subs[i]), i < 31 ? 14 : 0) << "submenu of item " << i + 1;
+        EXPECT_EQ(FontSize(subs[i]), 14) << "submenu of item " << i + 1;
     EXPECT_EQ(FontSize(deep), 14);
-    EXPECT_EQ(FontSize(tooDeep), 0);
 }
 
 TEST(PortHelpers, SetMenuFontDeepSurvivesAMenuThatIsItsOwnSubmenu) {
