@@ -2,14 +2,8 @@
 
 #include "toolbox/core/ByteCharBoundary.h"
 #include "toolbox/core/ByteStringFunctions.h"
+#include "toolbox/core/VStringKindsImpl.h"
 #include "toolbox/core/VStringServices.h"
-
-namespace {
-
-// Stands in for a null caller buffer; with a maximum of 0 only zeros are ever written to it.
-uint8_t sNoBuffer[2];
-
-} // namespace
 
 int32_t VByteString::GetCharSize() const {
     return 1;
@@ -77,23 +71,8 @@ void VByteString::SetUniChar(int32_t position, UniChar unit) {
     UnlockBuffer();
 }
 
-VByteBuffer::VByteBuffer(uint8_t* buffer) : fBuffer(buffer ? buffer : sNoBuffer) {}
-
-void VByteBuffer::Clear() {
-    fBuffer[0] = 0;
-    fBuffer[1] = 0;
-}
-
-bool VByteBuffer::SetLength(int32_t length, int32_t maxLength) {
-    if (length < 0 || length > maxLength) return false;
-    fBuffer[0] = static_cast<uint8_t>(length);
-    fBuffer[length + 1] = 0;
-    return true;
-}
-
 int32_t ByteBufferMaxLength(const uint8_t* buffer, int32_t maxLength) {
-    if (!buffer) return 0;
-    return maxLength > kMaxByteBufferLength ? kMaxByteBufferLength : maxLength;
+    return UnitBufferMaxLength<kMaxByteBufferLength>(buffer, maxLength);
 }
 
 bool VMacString::IsMac() const {
@@ -110,87 +89,9 @@ CharSetCode VAnsiString::GetCharSet() const {
     return kCharSetAnsi;
 }
 
-// The caller-buffer kinds of both sets.
-#define KZ_BYTE_BUFFER_STRING(Class, Base, Kind)                                                   \
-    Class::Class(uint8_t* buffer, int32_t maxLength)                                               \
-        : Base(ByteBufferMaxLength(buffer, maxLength)), fBuffer(buffer) {}                         \
-    VValue* Class::Clone() const {                                                                 \
-        return new Class(fBuffer.GetBuffer(), fMaxLength);                                         \
-    }                                                                                              \
-    StringKind Class::GetStringKind() const {                                                      \
-        return Kind;                                                                               \
-    }                                                                                              \
-    void Class::ClearChars(bool) {                                                                 \
-        fBuffer.Clear();                                                                           \
-    }                                                                                              \
-    int32_t Class::GetLength() const {                                                             \
-        return fBuffer.GetLength(fMaxLength);                                                      \
-    }                                                                                              \
-    void Class::Terminate() {                                                                      \
-        fBuffer.Terminate(fMaxLength);                                                             \
-    }                                                                                              \
-    void* Class::LockBuffer() {                                                                    \
-        return fBuffer.Chars();                                                                    \
-    }                                                                                              \
-    void Class::UnlockBuffer() {}                                                                  \
-    const void* Class::PeekChars() const {                                                         \
-        return fBuffer.Chars();                                                                    \
-    }                                                                                              \
-    bool Class::SetLength(int32_t length) {                                                        \
-        return fBuffer.SetLength(length, fMaxLength);                                              \
-    }
-
-KZ_BYTE_BUFFER_STRING(VMacStrInMem, VMacString, StringKind::MacBuffer)
-KZ_BYTE_BUFFER_STRING(VAnsiStrInMem, VAnsiString, StringKind::AnsiBuffer)
-
-// The text kinds of both sets.
-#define KZ_BYTE_TEXT_STRING(Class, Base, Kind)                                                     \
-    Class::Class() : Base(kMaxTextLength) {}                                                       \
-    Class::Class(const VString& source) : Class() {                                                \
-        FromString(source);                                                                        \
-    }                                                                                              \
-    Class::Class(const Class& other) : Base(other), fText(other.fText) {                           \
-        SetNull(false, kCurrentElement);                                                           \
-    }                                                                                              \
-    Class& Class::operator=(const Class& other) {                                                  \
-        fText.Assign(other.fText);                                                                 \
-        return *this;                                                                              \
-    }                                                                                              \
-    VValue* Class::Clone() const {                                                                 \
-        auto* copy = new Class(*this);                                                             \
-        if (copy && !copy->fText.GetHandle()) {                                                    \
-            delete copy;                                                                           \
-            return nullptr;                                                                        \
-        }                                                                                          \
-        return copy;                                                                               \
-    }                                                                                              \
-    bool Class::IsText() const {                                                                   \
-        return true;                                                                               \
-    }                                                                                              \
-    StringKind Class::GetStringKind() const {                                                      \
-        return Kind;                                                                               \
-    }                                                                                              \
-    void Class::ClearChars(bool release) {                                                         \
-        fText.Clear(release);                                                                      \
-    }                                                                                              \
-    int32_t Class::GetLength() const {                                                             \
-        return fText.GetLength();                                                                  \
-    }                                                                                              \
-    void Class::Terminate() {                                                                      \
-        fText.Terminate();                                                                         \
-    }                                                                                              \
-    void* Class::LockBuffer() {                                                                    \
-        return fText.Lock();                                                                       \
-    }                                                                                              \
-    void Class::UnlockBuffer() {                                                                   \
-        fText.Unlock();                                                                            \
-    }                                                                                              \
-    const void* Class::PeekChars() const {                                                         \
-        return fText.Peek();                                                                       \
-    }                                                                                              \
-    bool Class::SetLength(int32_t length) {                                                        \
-        return length <= fMaxLength && fText.SetLength(length);                                    \
-    }
-
-KZ_BYTE_TEXT_STRING(VMacText, VMacString, StringKind::MacText)
-KZ_BYTE_TEXT_STRING(VAnsiText, VAnsiString, StringKind::AnsiText)
+template class VStrInMemOf<VMacStrInMem, VMacString, uint8_t, StringKind::MacBuffer,
+                           kMaxByteBufferLength>;
+template class VStrInMemOf<VAnsiStrInMem, VAnsiString, uint8_t, StringKind::AnsiBuffer,
+                           kMaxByteBufferLength>;
+template class VTextOf<VMacText, VMacString, StringKind::MacText, 1, 2>;
+template class VTextOf<VAnsiText, VAnsiString, StringKind::AnsiText, 1, 1>;

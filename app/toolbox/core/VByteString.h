@@ -3,7 +3,7 @@
 #pragma once
 
 #include "toolbox/core/VString.h"
-#include "toolbox/core/VTextStore.h"
+#include "toolbox/core/VStringKinds.h"
 
 class VByteString : public VString {
 public:
@@ -30,24 +30,7 @@ protected:
 };
 
 // A caller's byte buffer: a length byte, the characters, then a 0 byte.
-class VByteBuffer {
-public:
-    // A null buffer holds nothing.
-    explicit VByteBuffer(uint8_t* buffer);
-
-    // The length byte, read as at most the maximum.
-    int32_t GetLength(int32_t maxLength) const {
-        return fBuffer[0] < maxLength ? fBuffer[0] : maxLength;
-    }
-    void Clear();
-    void Terminate(int32_t maxLength) { fBuffer[GetLength(maxLength) + 1] = 0; }
-    uint8_t* Chars() const { return fBuffer + 1; }
-    uint8_t* GetBuffer() const { return fBuffer; }
-    bool SetLength(int32_t length, int32_t maxLength);
-
-private:
-    uint8_t* fBuffer;
-};
+using VByteBuffer = VUnitBuffer<uint8_t>;
 
 // The maximum of a caller's byte buffer: between 0 and 255, and 0 without a buffer.
 int32_t ByteBufferMaxLength(const uint8_t* buffer, int32_t maxLength);
@@ -61,71 +44,18 @@ protected:
     using VByteString::VByteString;
 };
 
-class VMacStrInMem : public VMacString {
+class VMacStrInMem : public VStrInMemOf<VMacStrInMem, VMacString, uint8_t, StringKind::MacBuffer,
+                                        kMaxByteBufferLength> {
 public:
     // The buffer is wrapped as it is: its length byte is the current length.
-    VMacStrInMem(uint8_t* buffer, int32_t maxLength);
-
-    VValue* Clone() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    VByteBuffer fBuffer;
+    using VStrInMemOf::VStrInMemOf;
 };
 
-template <int32_t N> class VMacStr : public VMacStrInMem {
-    static_assert(N >= 0 && N <= kMaxByteBufferLength, "a length byte");
+template <int32_t N> using VMacStr = VFixedStrOf<VMacStrInMem, uint8_t, kMaxByteBufferLength, N>;
 
+class VMacText : public VTextOf<VMacText, VMacString, StringKind::MacText, 1, 2> {
 public:
-    VMacStr() : VMacStrInMem(fStorage, N) { Clear(kCurrentElement); }
-    VMacStr(const VMacStr& other) : VMacStr() { FromString(other); }
-    VMacStr& operator=(const VMacStr& other) {
-        FromString(other);
-        return *this;
-    }
-
-    VValue* Clone() const override {
-        auto* copy = new VMacStr<N>;
-        if (copy) copy->FromString(*this);
-        return copy;
-    }
-
-private:
-    uint8_t fStorage[N + 2] = {};
-};
-
-class VMacText : public VMacString {
-public:
-    VMacText();
-    explicit VMacText(const VString& source);
-    VMacText(const VMacText& other);
-    // Takes a duplicate of the other's characters; the null flag and the manager stay. When
-    // the duplicate cannot be made the text is as it was.
-    VMacText& operator=(const VMacText& other);
-
-    VValue* Clone() const override;
-    bool IsText() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    static constexpr int32_t kEmptyHandleSize = 2;
-    VTextStore<1, kEmptyHandleSize> fText;
+    using VTextOf::VTextOf;
 };
 
 class VAnsiString : public VByteString {
@@ -137,70 +67,18 @@ protected:
     using VByteString::VByteString;
 };
 
-class VAnsiStrInMem : public VAnsiString {
+class VAnsiStrInMem : public VStrInMemOf<VAnsiStrInMem, VAnsiString, uint8_t,
+                                         StringKind::AnsiBuffer, kMaxByteBufferLength> {
 public:
     // The buffer is wrapped as it is: its length byte is the current length.
-    VAnsiStrInMem(uint8_t* buffer, int32_t maxLength);
-
-    VValue* Clone() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    VByteBuffer fBuffer;
+    using VStrInMemOf::VStrInMemOf;
 };
 
-template <int32_t N> class VAnsiStr : public VAnsiStrInMem {
-    static_assert(N >= 0 && N <= kMaxByteBufferLength, "a length byte");
+template <int32_t N> using VAnsiStr = VFixedStrOf<VAnsiStrInMem, uint8_t, kMaxByteBufferLength, N>;
 
+// The empty handle is one terminating byte, so that even a new text reads as a
+// zero-terminated string.
+class VAnsiText : public VTextOf<VAnsiText, VAnsiString, StringKind::AnsiText, 1, 1> {
 public:
-    VAnsiStr() : VAnsiStrInMem(fStorage, N) { Clear(kCurrentElement); }
-    VAnsiStr(const VAnsiStr& other) : VAnsiStr() { FromString(other); }
-    VAnsiStr& operator=(const VAnsiStr& other) {
-        FromString(other);
-        return *this;
-    }
-
-    VValue* Clone() const override {
-        auto* copy = new VAnsiStr<N>;
-        if (copy) copy->FromString(*this);
-        return copy;
-    }
-
-private:
-    uint8_t fStorage[N + 2] = {};
-};
-
-class VAnsiText : public VAnsiString {
-public:
-    VAnsiText();
-    explicit VAnsiText(const VString& source);
-    VAnsiText(const VAnsiText& other);
-    // Takes a duplicate of the other's characters; the null flag and the manager stay. When
-    // the duplicate cannot be made the text is as it was.
-    VAnsiText& operator=(const VAnsiText& other);
-
-    VValue* Clone() const override;
-    bool IsText() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    // One terminating byte, so that even a new text reads as a zero-terminated string.
-    static constexpr int32_t kEmptyHandleSize = 1;
-    VTextStore<1, kEmptyHandleSize> fText;
+    using VTextOf::VTextOf;
 };

@@ -1,14 +1,8 @@
 #include "toolbox/core/VUniString.h"
 
 #include "toolbox/core/ByteStringFunctions.h"
+#include "toolbox/core/VStringKindsImpl.h"
 #include "toolbox/core/VStringServices.h"
-
-namespace {
-
-// Stands in for a null caller buffer; with a maximum of 0 only zeros are ever written to it.
-UniChar sNoBuffer[2];
-
-} // namespace
 
 bool VUniString::IsUnicode() const {
     return true;
@@ -70,95 +64,6 @@ void VUniString::SetUniChar(int32_t position, UniChar unit) {
     UnlockBuffer();
 }
 
-VStrInMem::VStrInMem(UniChar* buffer, int32_t maxLength)
-    : VUniString(buffer ? (maxLength > kMaxUniBufferLength ? kMaxUniBufferLength : maxLength) : 0),
-      fBuffer(buffer ? buffer : sNoBuffer) {}
-
-VValue* VStrInMem::Clone() const {
-    return new VStrInMem(fBuffer, fMaxLength);
-}
-
-StringKind VStrInMem::GetStringKind() const {
-    return StringKind::UniBuffer;
-}
-
-void VStrInMem::ClearChars(bool) {
-    fBuffer[0] = 0;
-    fBuffer[1] = 0;
-}
-
-int32_t VStrInMem::GetLength() const {
-    return fBuffer[0] < fMaxLength ? fBuffer[0] : fMaxLength;
-}
-
-void VStrInMem::Terminate() {
-    fBuffer[GetLength() + 1] = 0;
-}
-
-void* VStrInMem::LockBuffer() {
-    return fBuffer + 1;
-}
-void VStrInMem::UnlockBuffer() {}
-
-const void* VStrInMem::PeekChars() const {
-    return fBuffer + 1;
-}
-
-bool VStrInMem::SetLength(int32_t length) {
-    if (length < 0 || length > fMaxLength) return false;
-    fBuffer[0] = static_cast<UniChar>(length);
-    fBuffer[length + 1] = 0;
-    return true;
-}
-
-VText::VText() : VUniString(kMaxTextLength) {}
-
-VText::VText(const VString& source) : VText() {
-    FromString(source);
-}
-
-VText::VText(const VText& other) : VUniString(other), fText(other.fText) {
-    SetNull(false, kCurrentElement);
-}
-
-VText& VText::operator=(const VText& other) {
-    fText.Assign(other.fText);
-    return *this;
-}
-
-VValue* VText::Clone() const {
-    auto* copy = new VText(*this);
-    if (copy && !copy->fText.GetHandle()) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
-
-bool VText::IsText() const {
-    return true;
-}
-StringKind VText::GetStringKind() const {
-    return StringKind::UniText;
-}
-void VText::ClearChars(bool release) {
-    fText.Clear(release);
-}
-int32_t VText::GetLength() const {
-    return fText.GetLength();
-}
-void VText::Terminate() {
-    fText.Terminate();
-}
-void* VText::LockBuffer() {
-    return fText.Lock();
-}
-void VText::UnlockBuffer() {
-    fText.Unlock();
-}
-const void* VText::PeekChars() const {
-    return fText.Peek();
-}
-bool VText::SetLength(int32_t length) {
-    return length <= fMaxLength && fText.SetLength(length);
-}
+template class VStrInMemOf<VStrInMem, VUniString, UniChar, StringKind::UniBuffer,
+                           kMaxUniBufferLength>;
+template class VTextOf<VText, VUniString, StringKind::UniText, 2, 4>;

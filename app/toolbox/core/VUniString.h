@@ -2,7 +2,7 @@
 #pragma once
 
 #include "toolbox/core/VString.h"
-#include "toolbox/core/VTextStore.h"
+#include "toolbox/core/VStringKinds.h"
 
 class VUniString : public VString {
 public:
@@ -28,75 +28,21 @@ protected:
 };
 
 // A UTF-16 string in a caller's buffer: a 16-bit length unit, the units, then a 0 unit.
-class VStrInMem : public VUniString {
+class VStrInMem : public VStrInMemOf<VStrInMem, VUniString, UniChar, StringKind::UniBuffer,
+                                     kMaxUniBufferLength> {
 public:
     // The buffer is wrapped as it is: its length unit is the current length (read as at most
     // the maximum). The maximum is taken between 0 and 65535; a null buffer holds nothing.
-    VStrInMem(UniChar* buffer, int32_t maxLength);
-
-    VValue* Clone() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    UniChar* fBuffer;
+    using VStrInMemOf::VStrInMemOf;
 };
 
 // A UTF-16 string of at most N units in a buffer inside the object.
-template <int32_t N> class VStr : public VStrInMem {
-    static_assert(N >= 0 && N <= kMaxUniBufferLength, "a 16-bit length unit");
-
-public:
-    VStr() : VStrInMem(fStorage, N) { Clear(kCurrentElement); }
-    VStr(const VStr& other) : VStr() { FromString(other); }
-    VStr& operator=(const VStr& other) {
-        FromString(other);
-        return *this;
-    }
-
-    VValue* Clone() const override {
-        auto* copy = new VStr<N>;
-        if (copy) copy->FromString(*this);
-        return copy;
-    }
-
-private:
-    UniChar fStorage[N + 2] = {};
-};
+template <int32_t N> using VStr = VFixedStrOf<VStrInMem, UniChar, kMaxUniBufferLength, N>;
 
 // A UTF-16 string of any length in a handle.
-class VText : public VUniString {
+class VText : public VTextOf<VText, VUniString, StringKind::UniText, 2, 4> {
 public:
-    VText();
-    explicit VText(const VString& source);
-    VText(const VText& other);
-    // Takes a duplicate of the other's characters; the null flag and the manager stay. When
-    // the duplicate cannot be made the text is as it was.
-    VText& operator=(const VText& other);
-
-    VValue* Clone() const override;
-    bool IsText() const override;
-    StringKind GetStringKind() const override;
-    void ClearChars(bool release) override;
-    int32_t GetLength() const override;
-    void Terminate() override;
-    void* LockBuffer() override;
-    void UnlockBuffer() override;
-    bool SetLength(int32_t length) override;
-
-protected:
-    const void* PeekChars() const override;
-
-    // Bytes of the handle of an empty text.
-    static constexpr int32_t kEmptyHandleSize = 4;
-    VTextStore<2, kEmptyHandleSize> fText;
+    using VTextOf::VTextOf;
 };
 
 // The text that the file layer uses for paths.
