@@ -431,6 +431,16 @@ int32_t VStream::PutObject(VObject* object, bool tagged) {
     return fError;
 }
 
+int32_t VStream::MovePos(int32_t from, int32_t delta) {
+    if (fError > kErrEndOfFile) return fError;
+    int64_t target = static_cast<int64_t>(from) + delta;
+    if (target < 0 || target > INT32_MAX) {
+        fError = kErrEndOfFile;
+        return fError;
+    }
+    return SetPos(static_cast<int32_t>(target));
+}
+
 int32_t VStream::FindByte(int8_t value) {
     const uint8_t byte = static_cast<uint8_t>(value);
     return FindBytes(&byte, 1);
@@ -634,13 +644,7 @@ int32_t VHandleStream::SetPos(int32_t position) {
 }
 
 int32_t VHandleStream::SetPosBy(int32_t delta) {
-    if (fError > kErrEndOfFile) return fError;
-    int64_t target = static_cast<int64_t>(fPos) + delta;
-    if (target < 0 || target > INT32_MAX) {
-        fError = kErrEndOfFile;
-        return fError;
-    }
-    return SetPos(static_cast<int32_t>(target));
+    return MovePos(fPos, delta);
 }
 
 int32_t VHandleStream::FindBytes(const uint8_t* pattern, int32_t width) {
@@ -733,13 +737,7 @@ int32_t VPtrStream::SetPos(int32_t position) {
 }
 
 int32_t VPtrStream::SetPosBy(int32_t delta) {
-    if (fError > kErrEndOfFile) return fError;
-    int64_t target = static_cast<int64_t>(fPos) + delta;
-    if (target < 0 || target > INT32_MAX) {
-        fError = kErrEndOfFile;
-        return fError;
-    }
-    return SetPos(static_cast<int32_t>(target));
+    return MovePos(fPos, delta);
 }
 
 int32_t VPtrStream::FindBytes(const uint8_t* pattern, int32_t width) {

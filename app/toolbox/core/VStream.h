@@ -127,6 +127,8 @@ protected:
     // Shared search of the finds over a block's bytes [from, limit).
     static int32_t FindPattern(const uint8_t* data, int32_t from, int32_t limit,
                                const uint8_t* pattern, int32_t width);
+    // Shared relative move of the SetPosBy overrides: delta bytes on from the position from.
+    int32_t MovePos(int32_t from, int32_t delta);
 
     int16_t fFirstOrder = kByteOrderBigEndian;
     int16_t fSecondOrder = kByteOrderBigEndian;
