@@ -101,11 +101,30 @@ bool EndsWithSuffix(const VString& s, int32_t length, const uint8_t* suffix) {
 struct ThreeNumbers {
     int64_t n[3] = {-1, -1, -1};
     int32_t separators = 0;
+    int32_t current = 0;
     bool stoppedEarly = false;
 
     void AddDigit(int32_t index, UniChar c) {
         int64_t& v = n[index];
         v = v < 0 ? c - '0' : std::min(v * 10 + (c - '0'), kNumberCap);
+    }
+    // The character at the 1-based position: a separator (never the first character) moves on
+    // to the next number, a digit adds to the current one; anything else, or a third separator,
+    // stops the reading. False once stopped.
+    bool Take(UniChar c, int32_t position, UniChar separator) {
+        if (position > 1 && c == separator) {
+            if (++separators == 3) {
+                stoppedEarly = true;
+                return false;
+            }
+            ++current;
+        } else if (IsDigit(c)) {
+            AddDigit(current, c);
+        } else {
+            stoppedEarly = true;
+            return false;
+        }
+        return true;
     }
 };
 
@@ -246,23 +265,12 @@ int32_t VString::GetHour(int32_t) const {
 
     ThreeNumbers nums;
     bool negative = false;
-    int32_t current = 0;
     for (int32_t j = 1; j <= length; ++j) {
         const UniChar c = GetUniChar(j);
-        if (j == 1 && c == '-') {
+        if (j == 1 && c == '-')
             negative = true;
-        } else if (j > 1 && c == settings.timeSeparator) {
-            if (++nums.separators == 3) {
-                nums.stoppedEarly = true;
-                break;
-            }
-            ++current;
-        } else if (IsDigit(c)) {
-            nums.AddDigit(current, c);
-        } else {
-            nums.stoppedEarly = true;
+        else if (!nums.Take(c, j, settings.timeSeparator))
             break;
-        }
     }
     if (nums.stoppedEarly || (nums.separators == 0 && suffix == 0) || nums.n[0] < 0) return kNoTime;
     int64_t hours = nums.n[0];
@@ -284,24 +292,13 @@ void VString::GetDate(DateRecord& date, int32_t) const {
     date = DateRecord{0, 0, 0};
     ThreeNumbers nums;
     bool negative[3] = {false, false, false};
-    int32_t current = 0;
     const int32_t length = GetLength();
     for (int32_t j = 1; j <= length; ++j) {
         const UniChar c = GetUniChar(j);
-        if (c == '-' && nums.n[current] < 0 && !negative[current]) {
-            negative[current] = true;
-        } else if (j > 1 && c == settings.dateSeparator) {
-            if (++nums.separators == 3) {
-                nums.stoppedEarly = true;
-                break;
-            }
-            ++current;
-        } else if (IsDigit(c)) {
-            nums.AddDigit(current, c);
-        } else {
-            nums.stoppedEarly = true;
+        if (c == '-' && nums.n[nums.current] < 0 && !negative[nums.current])
+            negative[nums.current] = true;
+        else if (!nums.Take(c, j, settings.dateSeparator))
             break;
-        }
     }
     if (nums.stoppedEarly || nums.separators == 0) return;
     int64_t v[3];
