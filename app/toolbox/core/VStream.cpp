@@ -60,6 +60,21 @@ int32_t ClampBytes(int64_t bytes, int32_t width) {
     return INT32_MAX - INT32_MAX % width;
 }
 
+// Up to *count bytes of a block from *pos on, short of end, copied out, the position moved on
+// and *count set to what was copied; false when the end cut the copy short.
+bool CopyOut(const void* data, int32_t end, int32_t* pos, void* destination, int32_t* count) {
+    int64_t left = static_cast<int64_t>(end) - *pos;
+    if (left < 0) left = 0;
+    int32_t n = *count;
+    bool whole = left >= n;
+    if (!whole) n = static_cast<int32_t>(left);
+    if (n > 0)
+        std::memcpy(destination, static_cast<const uint8_t*>(data) + *pos, static_cast<size_t>(n));
+    *pos += n;
+    *count = n;
+    return whole;
+}
+
 int32_t ClampCount(int64_t bytes) {
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
@@ -600,16 +615,7 @@ int32_t VHandleStream::GetData(void* destination, int32_t* count) {
         fError = kErrEndOfFile;
         return fError;
     }
-    int64_t left = static_cast<int64_t>(fEnd) - fPos;
-    if (left < 0) left = 0;
-    int32_t n = *count;
-    if (left < n) {
-        n = static_cast<int32_t>(left);
-        fError = kErrEndOfFile;
-    }
-    if (n > 0) std::memcpy(destination, fData + fPos, static_cast<size_t>(n));
-    fPos += n;
-    *count = n;
+    if (!CopyOut(fData, fEnd, &fPos, destination, count)) fError = kErrEndOfFile;
     return fError;
 }
 
@@ -698,18 +704,9 @@ int32_t VPtrStream::GetData(void* destination, int32_t* count) {
         fError = kErrEndOfFile;
         return fError;
     }
-    int64_t left = static_cast<int64_t>(fSize) - fPos;
-    if (left < 0) left = 0;
-    int32_t n = *count;
-    int32_t result = 0;
-    if (left < n) {
-        n = static_cast<int32_t>(left);
-        fError = result = kErrEndOfFile;
-    }
-    if (n > 0) std::memcpy(destination, fData + fPos, static_cast<size_t>(n));
-    fPos += n;
-    *count = n;
-    return result;
+    if (CopyOut(fData, fSize, &fPos, destination, count)) return 0;
+    fError = kErrEndOfFile;
+    return fError;
 }
 
 int32_t VPtrStream::GetSize() {
