@@ -60,11 +60,43 @@ int32_t ClampBytes(int64_t bytes, int32_t width) {
     return INT32_MAX - INT32_MAX % width;
 }
 
+// Up to *count bytes of a block from *pos on, short of end, copied out, the position moved on
+// and *count set to what was copied; false when the end cut the copy short.
+bool CopyOut(const void* data, int32_t end, int32_t* pos, void* destination, int32_t* count) {
+    int64_t left = static_cast<int64_t>(end) - *pos;
+    if (left < 0) left = 0;
+    int32_t n = *count;
+    bool whole = left >= n;
+    if (!whole) n = static_cast<int32_t>(left);
+    if (n > 0)
+        std::memcpy(destination, static_cast<const uint8_t*>(data) + *pos, static_cast<size_t>(n));
+    *pos += n;
+    *count = n;
+    return whole;
+}
+
 int32_t ClampCount(int64_t bytes) {
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The value read into out, when the stream is in good standing; answers the code after it.
+template <typename Out, typename Read> int32_t Deliver(const int32_t& error, Out* out, Read read) {
+    if (error != 0) return error;
+    auto value = static_cast<Out>(read());
+    if (out) *out = value;
+    return error;
+}
+
+// A read's outcome: what it got counts only on a clean or short read, and a clamped ask falls
+// short of the end.
+int32_t Settled(int32_t result, int32_t* got, int32_t ask, int64_t bytes) {
+    if (result != 0 && result != kErrEndOfFile) *got = 0;
+    if (*got < 0 || *got > ask) *got = 0;
+    if (result == 0 && ask < bytes) result = kErrEndOfFile;
+    return result;
+}
 
 } // namespace
 
@@ -121,57 +153,40 @@ int32_t VStream::GetChar(int8_t* out) {
 }
 
 int32_t VStream::GetWord(int16_t* out) {
-    if (fError != 0) return fError;
-    int16_t value = GetWordValue();
-    if (out) *out = value;
-    return fError;
+    return Deliver(fError, out, [this] { return GetWordValue(); });
 }
 
 int32_t VStream::GetUnsignedWord(uint16_t* out) {
-    if (fError != 0) return fError;
-    auto value = static_cast<uint16_t>(GetWordValue());
-    if (out) *out = value;
-    return fError;
+    return Deliver(fError, out, [this] { return GetWordValue(); });
 }
 
 int32_t VStream::GetLong(int32_t* out) {
-    if (fError != 0) return fError;
-    int32_t value = GetLongValue();
-    if (out) *out = value;
-    return fError;
+    return Deliver(fError, out, [this] { return GetLongValue(); });
 }
 
 int32_t VStream::GetUnsignedLong(uint32_t* out) {
-    if (fError != 0) return fError;
-    auto value = static_cast<uint32_t>(GetLongValue());
-    if (out) *out = value;
-    return fError;
+    return Deliver(fError, out, [this] { return GetLongValue(); });
+}
+
+uint64_t VStream::ReadUnsigned(int32_t width) {
+    if (fError > 0 || Refused(width)) return 0;
+    uint8_t bytes[4] = {};
+    int32_t count = width;
+    fError = GetData(bytes, &count);
+    if (fError != 0 || count != width) return 0;
+    return LoadUnsigned(bytes, width, StoredLittle());
 }
 
 uint8_t VStream::GetByteValue() {
-    if (fError > 0 || Refused(1)) return 0;
-    uint8_t byte = 0;
-    int32_t count = 1;
-    fError = GetData(&byte, &count);
-    return fError == 0 && count == 1 ? byte : 0;
+    return static_cast<uint8_t>(ReadUnsigned(1));
 }
 
 int16_t VStream::GetWordValue() {
-    if (fError > 0 || Refused(2)) return 0;
-    uint8_t bytes[2];
-    int32_t count = 2;
-    fError = GetData(bytes, &count);
-    if (fError != 0 || count != 2) return 0;
-    return static_cast<int16_t>(LoadUnsigned(bytes, 2, StoredLittle()));
+    return static_cast<int16_t>(ReadUnsigned(2));
 }
 
 int32_t VStream::GetLongValue() {
-    if (fError > 0 || Refused(4)) return 0;
-    uint8_t bytes[4];
-    int32_t count = 4;
-    fError = GetData(bytes, &count);
-    if (fError != 0 || count != 4) return 0;
-    return static_cast<int32_t>(LoadUnsigned(bytes, 4, StoredLittle()));
+    return static_cast<int32_t>(ReadUnsigned(4));
 }
 
 double VStream::GetRealValue() {
@@ -188,28 +203,33 @@ double VStream::GetRealValue() {
     return DecodeReal(bytes, extended, StoredLittle());
 }
 
-int32_t VStream::ReadElements(void* destination, int32_t* count, int32_t width) {
-    if (!count) return fError;
-    if (fError != 0) {
+int64_t VStream::ReadSize(const void* destination, int32_t* count, int32_t width) {
+    if (fError != 0 || *count < 0 || (*count > 0 && !destination)) {
         *count = 0;
-        return fError;
-    }
-    if (*count < 0 || (*count > 0 && !destination)) {
-        *count = 0;
-        fError = kErrEndOfFile;
-        return fError;
+        if (fError == 0) fError = kErrEndOfFile;
+        return -1;
     }
     int64_t bytes = static_cast<int64_t>(*count) * width;
     if (Refused(bytes)) {
         *count = 0;
-        return fError;
+        return -1;
     }
+    return bytes;
+}
+
+char* VStream::Scratch(int32_t size) {
+    char* scratch = gMemoryMgr->NewPtr(size);
+    if (!scratch) fError = kErrMemory;
+    return scratch;
+}
+
+int32_t VStream::ReadElements(void* destination, int32_t* count, int32_t width) {
+    if (!count) return fError;
+    int64_t bytes = ReadSize(destination, count, width);
+    if (bytes < 0) return fError;
     int32_t ask = ClampBytes(bytes, width);
     int32_t got = ask;
-    int32_t result = GetData(destination, &got);
-    if (result != 0 && result != kErrEndOfFile) got = 0;
-    if (got < 0 || got > ask) got = 0;
-    if (result == 0 && ask < bytes) result = kErrEndOfFile;
+    int32_t result = Settled(GetData(destination, &got), &got, ask, bytes);
     fError = result;
     int32_t whole = got / width;
     bool little = StoredLittle();
@@ -241,23 +261,11 @@ int32_t VStream::GetReals(double* destination, int32_t* count) {
     RealCodes(false, &stream, &caller);
     if (stream != kByteOrderOldExtended) {
         // Only a complete read is converted.
-        int32_t asked = *count;
-        if (fError != 0 || asked < 0 || (asked > 0 && !destination)) {
-            *count = 0;
-            if (fError == 0) fError = kErrEndOfFile;
-            return fError;
-        }
-        int64_t bytes = static_cast<int64_t>(asked) * 8;
-        if (Refused(bytes)) {
-            *count = 0;
-            return fError;
-        }
+        int64_t bytes = ReadSize(destination, count, 8);
+        if (bytes < 0) return fError;
         int32_t ask = ClampBytes(bytes, 8);
         int32_t got = ask;
-        int32_t result = GetData(destination, &got);
-        if (result != 0 && result != kErrEndOfFile) got = 0;
-        if (got < 0 || got > ask) got = 0;
-        if (result == 0 && ask < bytes) result = kErrEndOfFile;
+        int32_t result = Settled(GetData(destination, &got), &got, ask, bytes);
         fError = result;
         *count = got / 8;
         if (result == 0) {
@@ -271,32 +279,19 @@ int32_t VStream::GetReals(double* destination, int32_t* count) {
         return fError;
     }
     // 10-byte reals go through a scratch block no larger than what the stream still holds.
-    int32_t asked = *count;
-    if (fError != 0 || asked < 0 || (asked > 0 && !destination)) {
-        *count = 0;
-        if (fError == 0) fError = kErrEndOfFile;
-        return fError;
-    }
-    int64_t bytes = static_cast<int64_t>(asked) * kExtendedRealSize;
-    if (Refused(bytes)) {
-        *count = 0;
-        return fError;
-    }
+    int64_t bytes = ReadSize(destination, count, kExtendedRealSize);
+    if (bytes < 0) return fError;
     int64_t left = 0;
     int32_t pos = GetPos();
     if (pos >= 0 && GetSize() > pos) left = static_cast<int64_t>(GetSize()) - pos;
     int32_t ask = static_cast<int32_t>(bytes < left ? bytes : left);
-    char* scratch = ask > 0 ? gMemoryMgr->NewPtr(ask) : nullptr;
+    char* scratch = ask > 0 ? Scratch(ask) : nullptr;
     if (ask > 0 && !scratch) {
         *count = 0;
-        fError = kErrMemory;
         return fError;
     }
     int32_t got = ask;
-    int32_t result = ask > 0 ? GetData(scratch, &got) : 0;
-    if (result != 0 && result != kErrEndOfFile) got = 0;
-    if (got < 0 || got > ask) got = 0;
-    if (result == 0 && ask < bytes) result = kErrEndOfFile;
+    int32_t result = Settled(ask > 0 ? GetData(scratch, &got) : 0, &got, ask, bytes);
     fError = result;
     *count = got / kExtendedRealSize;
     if (result == 0) {
@@ -336,26 +331,24 @@ int32_t VStream::GetObject(VObject* object) {
     return fError;
 }
 
-int32_t VStream::PutByte(uint8_t value) {
-    if (fError != 0 || Refused(1)) return fError;
-    fError = PutData(&value, 1);
+int32_t VStream::WriteUnsigned(uint64_t value, int32_t width) {
+    if (fError != 0 || Refused(width)) return fError;
+    uint8_t bytes[4];
+    StoreUnsigned(bytes, value, width, StoredLittle());
+    fError = PutData(bytes, width);
     return fError;
+}
+
+int32_t VStream::PutByte(uint8_t value) {
+    return WriteUnsigned(value, 1);
 }
 
 int32_t VStream::PutWord(int16_t value) {
-    if (fError != 0 || Refused(2)) return fError;
-    uint8_t bytes[2];
-    StoreUnsigned(bytes, static_cast<uint16_t>(value), 2, StoredLittle());
-    fError = PutData(bytes, 2);
-    return fError;
+    return WriteUnsigned(static_cast<uint16_t>(value), 2);
 }
 
 int32_t VStream::PutLong(int32_t value) {
-    if (fError != 0 || Refused(4)) return fError;
-    uint8_t bytes[4];
-    StoreUnsigned(bytes, static_cast<uint32_t>(value), 4, StoredLittle());
-    fError = PutData(bytes, 4);
-    return fError;
+    return WriteUnsigned(static_cast<uint32_t>(value), 4);
 }
 
 int32_t VStream::PutReal(double value) {
@@ -376,25 +369,28 @@ int32_t VStream::PutRealValue(double value) {
     return fError;
 }
 
-int32_t VStream::WriteElements(const void* source, int32_t count, int32_t width) {
-    if (fError != 0 || count <= 0 || !source) return fError;
+int64_t VStream::WriteSize(const void* source, int32_t count, int32_t width) {
+    if (fError != 0 || count <= 0 || !source) return -1;
     int64_t bytes = static_cast<int64_t>(count) * width;
-    if (Refused(bytes)) return fError;
+    if (Refused(bytes)) return -1;
     if (bytes > INT32_MAX) {
         fError = kErrDiskFull;
-        return fError;
+        return -1;
     }
+    return bytes;
+}
+
+int32_t VStream::WriteElements(const void* source, int32_t count, int32_t width) {
+    int64_t bytes = WriteSize(source, count, width);
+    if (bytes < 0) return fError;
     int32_t size = static_cast<int32_t>(bytes);
     bool little = StoredLittle();
     if (little == kHostLittle) {
         fError = PutData(source, size);
         return fError;
     }
-    char* scratch = gMemoryMgr->NewPtr(size);
-    if (!scratch) {
-        fError = kErrMemory;
-        return fError;
-    }
+    char* scratch = Scratch(size);
+    if (!scratch) return fError;
     auto* in = static_cast<const uint8_t*>(source);
     auto* out = reinterpret_cast<uint8_t*>(scratch);
     for (int32_t i = 0; i < count; ++i, in += width, out += width)
@@ -415,18 +411,10 @@ int32_t VStream::PutReals(const double* source, int32_t count) {
     int16_t stream, caller;
     RealCodes(true, &stream, &caller);
     if (stream != kByteOrderOldExtended) return WriteElements(source, count, 8);
-    if (fError != 0 || count <= 0 || !source) return fError;
-    int64_t bytes = static_cast<int64_t>(count) * kExtendedRealSize;
-    if (Refused(bytes)) return fError;
-    if (bytes > INT32_MAX) {
-        fError = kErrDiskFull;
-        return fError;
-    }
-    char* scratch = gMemoryMgr->NewPtr(static_cast<int32_t>(bytes));
-    if (!scratch) {
-        fError = kErrMemory;
-        return fError;
-    }
+    int64_t bytes = WriteSize(source, count, kExtendedRealSize);
+    if (bytes < 0) return fError;
+    char* scratch = Scratch(static_cast<int32_t>(bytes));
+    if (!scratch) return fError;
     bool little = StoredLittle();
     for (int32_t i = 0; i < count; ++i)
         EncodeReal(source[i], true, little,
@@ -456,6 +444,16 @@ int32_t VStream::PutHex(const void* bytes, int32_t count) {
 int32_t VStream::PutObject(VObject* object, bool tagged) {
     if (fError == 0 && object) object->SaveToStream(this, tagged ? kStreamTagValue : 0);
     return fError;
+}
+
+int32_t VStream::MovePos(int32_t from, int32_t delta) {
+    if (fError > kErrEndOfFile) return fError;
+    int64_t target = static_cast<int64_t>(from) + delta;
+    if (target < 0 || target > INT32_MAX) {
+        fError = kErrEndOfFile;
+        return fError;
+    }
+    return SetPos(static_cast<int32_t>(target));
 }
 
 int32_t VStream::FindByte(int8_t value) {
@@ -617,16 +615,7 @@ int32_t VHandleStream::GetData(void* destination, int32_t* count) {
         fError = kErrEndOfFile;
         return fError;
     }
-    int64_t left = static_cast<int64_t>(fEnd) - fPos;
-    if (left < 0) left = 0;
-    int32_t n = *count;
-    if (left < n) {
-        n = static_cast<int32_t>(left);
-        fError = kErrEndOfFile;
-    }
-    if (n > 0) std::memcpy(destination, fData + fPos, static_cast<size_t>(n));
-    fPos += n;
-    *count = n;
+    if (!CopyOut(fData, fEnd, &fPos, destination, count)) fError = kErrEndOfFile;
     return fError;
 }
 
@@ -661,13 +650,7 @@ int32_t VHandleStream::SetPos(int32_t position) {
 }
 
 int32_t VHandleStream::SetPosBy(int32_t delta) {
-    if (fError > kErrEndOfFile) return fError;
-    int64_t target = static_cast<int64_t>(fPos) + delta;
-    if (target < 0 || target > INT32_MAX) {
-        fError = kErrEndOfFile;
-        return fError;
-    }
-    return SetPos(static_cast<int32_t>(target));
+    return MovePos(fPos, delta);
 }
 
 int32_t VHandleStream::FindBytes(const uint8_t* pattern, int32_t width) {
@@ -721,18 +704,9 @@ int32_t VPtrStream::GetData(void* destination, int32_t* count) {
         fError = kErrEndOfFile;
         return fError;
     }
-    int64_t left = static_cast<int64_t>(fSize) - fPos;
-    if (left < 0) left = 0;
-    int32_t n = *count;
-    int32_t result = 0;
-    if (left < n) {
-        n = static_cast<int32_t>(left);
-        fError = result = kErrEndOfFile;
-    }
-    if (n > 0) std::memcpy(destination, fData + fPos, static_cast<size_t>(n));
-    fPos += n;
-    *count = n;
-    return result;
+    if (CopyOut(fData, fSize, &fPos, destination, count)) return 0;
+    fError = kErrEndOfFile;
+    return fError;
 }
 
 int32_t VPtrStream::GetSize() {
@@ -760,13 +734,7 @@ int32_t VPtrStream::SetPos(int32_t position) {
 }
 
 int32_t VPtrStream::SetPosBy(int32_t delta) {
-    if (fError > kErrEndOfFile) return fError;
-    int64_t target = static_cast<int64_t>(fPos) + delta;
-    if (target < 0 || target > INT32_MAX) {
-        fError = kErrEndOfFile;
-        return fError;
-    }
-    return SetPos(static_cast<int32_t>(target));
+    return MovePos(fPos, delta);
 }
 
 int32_t VPtrStream::FindBytes(const uint8_t* pattern, int32_t width) {

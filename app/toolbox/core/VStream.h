@@ -127,6 +127,8 @@ protected:
     // Shared search of the finds over a block's bytes [from, limit).
     static int32_t FindPattern(const uint8_t* data, int32_t from, int32_t limit,
                                const uint8_t* pattern, int32_t width);
+    // Shared relative move of the SetPosBy overrides: delta bytes on from the position from.
+    int32_t MovePos(int32_t from, int32_t delta);
 
     int16_t fFirstOrder = kByteOrderBigEndian;
     int16_t fSecondOrder = kByteOrderBigEndian;
@@ -142,6 +144,15 @@ private:
     int32_t ReadElements(void* destination, int32_t* count, int32_t width);
     int32_t WriteElements(const void* source, int32_t count, int32_t width);
     void RealCodes(bool writing, int16_t* streamCode, int16_t* callerCode) const;
+    // One integer of width bytes in the stored order; 0 on any failure.
+    uint64_t ReadUnsigned(int32_t width);
+    int32_t WriteUnsigned(uint64_t value, int32_t width);
+    // The bytes of a transfer of count elements of width bytes, or -1 (the code set, a read's
+    // count cleared) when it cannot start.
+    int64_t ReadSize(const void* destination, int32_t* count, int32_t width);
+    int64_t WriteSize(const void* source, int32_t count, int32_t width);
+    // A block of gMemoryMgr, or null with the code set.
+    char* Scratch(int32_t size);
 };
 
 // Over a relocatable block of gMemoryMgr, which grows while writing.

@@ -43,6 +43,17 @@ ParseText MacText(const VString& s) {
     return t;
 }
 
+// Which of the three numbers of a date is the day, the month and the year, per date order; an
+// unknown order reads no date.
+struct DateFieldPlaces {
+    int32_t order;
+    int8_t day, month, year;
+};
+constexpr DateFieldPlaces kDateFieldPlaces[] = {
+    {kDateOrderMDY, 1, 0, 2}, {kDateOrderDMY, 0, 1, 2}, {kDateOrderYMD, 2, 1, 0},
+    {kDateOrderMYD, 2, 0, 1}, {kDateOrderDYM, 0, 2, 1}, {kDateOrderYDM, 1, 2, 0},
+};
+
 bool IsDigit(UniChar c) {
     return c >= '0' && c <= '9';
 }
@@ -90,11 +101,30 @@ bool EndsWithSuffix(const VString& s, int32_t length, const uint8_t* suffix) {
 struct ThreeNumbers {
     int64_t n[3] = {-1, -1, -1};
     int32_t separators = 0;
+    int32_t current = 0;
     bool stoppedEarly = false;
 
     void AddDigit(int32_t index, UniChar c) {
         int64_t& v = n[index];
         v = v < 0 ? c - '0' : std::min(v * 10 + (c - '0'), kNumberCap);
+    }
+    // The character at the 1-based position: a separator (never the first character) moves on
+    // to the next number, a digit adds to the current one; anything else, or a third separator,
+    // stops the reading. False once stopped.
+    bool Take(UniChar c, int32_t position, UniChar separator) {
+        if (position > 1 && c == separator) {
+            if (++separators == 3) {
+                stoppedEarly = true;
+                return false;
+            }
+            ++current;
+        } else if (IsDigit(c)) {
+            AddDigit(current, c);
+        } else {
+            stoppedEarly = true;
+            return false;
+        }
+        return true;
     }
 };
 
@@ -235,23 +265,12 @@ int32_t VString::GetHour(int32_t) const {
 
     ThreeNumbers nums;
     bool negative = false;
-    int32_t current = 0;
     for (int32_t j = 1; j <= length; ++j) {
         const UniChar c = GetUniChar(j);
-        if (j == 1 && c == '-') {
+        if (j == 1 && c == '-')
             negative = true;
-        } else if (j > 1 && c == settings.timeSeparator) {
-            if (++nums.separators == 3) {
-                nums.stoppedEarly = true;
-                break;
-            }
-            ++current;
-        } else if (IsDigit(c)) {
-            nums.AddDigit(current, c);
-        } else {
-            nums.stoppedEarly = true;
+        else if (!nums.Take(c, j, settings.timeSeparator))
             break;
-        }
     }
     if (nums.stoppedEarly || (nums.separators == 0 && suffix == 0) || nums.n[0] < 0) return kNoTime;
     int64_t hours = nums.n[0];
@@ -273,52 +292,25 @@ void VString::GetDate(DateRecord& date, int32_t) const {
     date = DateRecord{0, 0, 0};
     ThreeNumbers nums;
     bool negative[3] = {false, false, false};
-    int32_t current = 0;
     const int32_t length = GetLength();
     for (int32_t j = 1; j <= length; ++j) {
         const UniChar c = GetUniChar(j);
-        if (c == '-' && nums.n[current] < 0 && !negative[current]) {
-            negative[current] = true;
-        } else if (j > 1 && c == settings.dateSeparator) {
-            if (++nums.separators == 3) {
-                nums.stoppedEarly = true;
-                break;
-            }
-            ++current;
-        } else if (IsDigit(c)) {
-            nums.AddDigit(current, c);
-        } else {
-            nums.stoppedEarly = true;
+        if (c == '-' && nums.n[nums.current] < 0 && !negative[nums.current])
+            negative[nums.current] = true;
+        else if (!nums.Take(c, j, settings.dateSeparator))
             break;
-        }
     }
     if (nums.stoppedEarly || nums.separators == 0) return;
     int64_t v[3];
     for (int i = 0; i < 3; ++i)
         v[i] = nums.n[i] >= 0 && negative[i] ? -nums.n[i] : nums.n[i];
     int64_t day = 0, month = 0, year = 0;
-    switch (settings.dateOrder) {
-    case kDateOrderMDY:
-        month = v[0], day = v[1], year = v[2];
-        break;
-    case kDateOrderDMY:
-        day = v[0], month = v[1], year = v[2];
-        break;
-    case kDateOrderYMD:
-        year = v[0], month = v[1], day = v[2];
-        break;
-    case kDateOrderMYD:
-        month = v[0], year = v[1], day = v[2];
-        break;
-    case kDateOrderDYM:
-        day = v[0], year = v[1], month = v[2];
-        break;
-    case kDateOrderYDM:
-        year = v[0], day = v[1], month = v[2];
-        break;
-    default:
-        break;
-    }
+    for (const DateFieldPlaces& places : kDateFieldPlaces)
+        if (places.order == settings.dateOrder) {
+            day = v[places.day];
+            month = v[places.month];
+            year = v[places.year];
+        }
     if (year >= 0 && year <= 99) {
         int32_t pivot = 0, century = 0;
         if (IEngineServices* engine = GetEngineServices()) engine->GetCenturyInfo(&pivot, &century);

@@ -44,6 +44,56 @@ bool IsPermutation(const int32_t* order, int32_t count) {
     return ok;
 }
 
+// The boolean a scalar boolean holds once set gives it.
+template <typename Set> bool AsBoolean(Set set) {
+    VBoolean converted;
+    set(converted);
+    return converted.GetBoolean(kCurrentElement);
+}
+
+// What sets the numeric arrays apart: the kinds, the reading of other values, the writing into
+// them and the stream transfer.
+template <typename T> struct NumberForm;
+
+template <> struct NumberForm<int16_t> {
+    static constexpr VValueKind kArrayKind = VValueKind::WordArray;
+    static constexpr VValueKind kElementKind = VValueKind::Word;
+    static int16_t Read(const VValue* v) { return v->GetWord(kCurrentElement); }
+    // A value of another kind comes through its long.
+    static int16_t ReadOther(const VValue* v) {
+        return static_cast<int16_t>(v->GetLong(kCurrentElement));
+    }
+    static void Put(VValue* t, int16_t v) { t->FromWord(v, kCurrentElement); }
+    static void Copy(VValue* t, int16_t v) { t->FromLong(v, kCurrentElement); }
+    static int64_t StreamSize(VStream*) { return kElementSizeWord; }
+    static int32_t Save(VStream* s, const int16_t* p, int32_t n) { return s->PutWords(p, n); }
+    static int32_t Load(VStream* s, int16_t* p, int32_t* n) { return s->GetWords(p, n); }
+};
+
+template <> struct NumberForm<int32_t> {
+    static constexpr VValueKind kArrayKind = VValueKind::LongArray;
+    static constexpr VValueKind kElementKind = VValueKind::Long;
+    static int32_t Read(const VValue* v) { return v->GetLong(kCurrentElement); }
+    static int32_t ReadOther(const VValue* v) { return Read(v); }
+    static void Put(VValue* t, int32_t v) { t->FromLong(v, kCurrentElement); }
+    static void Copy(VValue* t, int32_t v) { Put(t, v); }
+    static int64_t StreamSize(VStream*) { return kElementSizeLong; }
+    static int32_t Save(VStream* s, const int32_t* p, int32_t n) { return s->PutLongs(p, n); }
+    static int32_t Load(VStream* s, int32_t* p, int32_t* n) { return s->GetLongs(p, n); }
+};
+
+template <> struct NumberForm<double> {
+    static constexpr VValueKind kArrayKind = VValueKind::RealArray;
+    static constexpr VValueKind kElementKind = VValueKind::Real;
+    static double Read(const VValue* v) { return v->GetReal(kCurrentElement); }
+    static double ReadOther(const VValue* v) { return Read(v); }
+    static void Put(VValue* t, double v) { t->FromReal(v, kCurrentElement); }
+    static void Copy(VValue* t, double v) { Put(t, v); }
+    static int64_t StreamSize(VStream* stream) { return StreamRealSize(stream, false); }
+    static int32_t Save(VStream* s, const double* p, int32_t n) { return s->PutReals(p, n); }
+    static int32_t Load(VStream* s, double* p, int32_t* n) { return s->GetReals(p, n); }
+};
+
 } // namespace
 
 // ---- VArrayBoolean ----
@@ -97,24 +147,16 @@ void VArrayBoolean::FromBoolean(bool value, int32_t index) {
     if (int32_t position = Resolve(index)) SetBit(position, value);
 }
 void VArrayBoolean::FromWord(int16_t value, int32_t index) {
-    VBoolean converted;
-    converted.FromWord(value, kCurrentElement);
-    FromBoolean(converted.GetBoolean(kCurrentElement), index);
+    FromBoolean(AsBoolean([&](VBoolean& b) { b.FromWord(value, kCurrentElement); }), index);
 }
 void VArrayBoolean::FromLong(int32_t value, int32_t index) {
-    VBoolean converted;
-    converted.FromLong(value, kCurrentElement);
-    FromBoolean(converted.GetBoolean(kCurrentElement), index);
+    FromBoolean(AsBoolean([&](VBoolean& b) { b.FromLong(value, kCurrentElement); }), index);
 }
 void VArrayBoolean::FromHour(int32_t seconds, int32_t index) {
-    VBoolean converted;
-    converted.FromHour(seconds, kCurrentElement);
-    FromBoolean(converted.GetBoolean(kCurrentElement), index);
+    FromBoolean(AsBoolean([&](VBoolean& b) { b.FromHour(seconds, kCurrentElement); }), index);
 }
 void VArrayBoolean::FromReal(double value, int32_t index) {
-    VBoolean converted;
-    converted.FromReal(value, kCurrentElement);
-    FromBoolean(converted.GetBoolean(kCurrentElement), index);
+    FromBoolean(AsBoolean([&](VBoolean& b) { b.FromReal(value, kCurrentElement); }), index);
 }
 void VArrayBoolean::FromValue(const VValue* other, int32_t index) {
     if (other) FromBoolean(other->GetLong(kCurrentElement) != 0, index);
@@ -221,25 +263,27 @@ void VArrayNumberOf<T, View>::SetThrough(int32_t index, Set set) {
     Store(index, value);
 }
 
-template <typename T, typename View> bool VArrayNumberOf<T, View>::GetBoolean(int32_t index) const {
+template <typename T, typename View>
+template <typename Get>
+auto VArrayNumberOf<T, View>::GetThrough(int32_t index, Get get) const {
     T value = Value(index);
-    return View(&value).GetBoolean(kCurrentElement);
+    return get(View(&value));
+}
+
+template <typename T, typename View> bool VArrayNumberOf<T, View>::GetBoolean(int32_t index) const {
+    return GetThrough(index, [](const View& view) { return view.GetBoolean(kCurrentElement); });
 }
 template <typename T, typename View> int16_t VArrayNumberOf<T, View>::GetWord(int32_t index) const {
-    T value = Value(index);
-    return View(&value).GetWord(kCurrentElement);
+    return GetThrough(index, [](const View& view) { return view.GetWord(kCurrentElement); });
 }
 template <typename T, typename View> int32_t VArrayNumberOf<T, View>::GetLong(int32_t index) const {
-    T value = Value(index);
-    return View(&value).GetLong(kCurrentElement);
+    return GetThrough(index, [](const View& view) { return view.GetLong(kCurrentElement); });
 }
 template <typename T, typename View> int32_t VArrayNumberOf<T, View>::GetHour(int32_t index) const {
-    T value = Value(index);
-    return View(&value).GetHour(kCurrentElement);
+    return GetThrough(index, [](const View& view) { return view.GetHour(kCurrentElement); });
 }
 template <typename T, typename View> double VArrayNumberOf<T, View>::GetReal(int32_t index) const {
-    T value = Value(index);
-    return View(&value).GetReal(kCurrentElement);
+    return GetThrough(index, [](const View& view) { return view.GetReal(kCurrentElement); });
 }
 template <typename T, typename View>
 void VArrayNumberOf<T, View>::GetFormattedString(VString* target, const VString* format,
@@ -315,6 +359,50 @@ void VArrayNumberOf<T, View>::SetElements(const T* source, int32_t n) {
     ResortIfKept();
 }
 
+template <typename T, typename View> VValueKind VArrayNumberOf<T, View>::GetValueKind() const {
+    return NumberForm<T>::kArrayKind;
+}
+template <typename T, typename View> VValueKind VArrayNumberOf<T, View>::GetElementKind() const {
+    return NumberForm<T>::kElementKind;
+}
+template <typename T, typename View> T VArrayNumberOf<T, View>::Read(const VValue* other) const {
+    return NumberForm<T>::Read(other);
+}
+template <typename T, typename View>
+void VArrayNumberOf<T, View>::CopyToValue(VValue* target, int32_t index) const {
+    if (target) NumberForm<T>::Copy(target, Value(index));
+}
+template <typename T, typename View>
+void VArrayNumberOf<T, View>::GetValue(VValue* target, int32_t index) const {
+    if (target) NumberForm<T>::Put(target, Value(index));
+}
+template <typename T, typename View>
+void VArrayNumberOf<T, View>::FromValue(const VValue* other, int32_t index) {
+    if (other) Store(index, NumberForm<T>::ReadOther(other));
+}
+template <typename T, typename View>
+void VArrayNumberOf<T, View>::FromString(const VString* text, int32_t index) {
+    if (text) Store(index, NumberForm<T>::Read(text));
+}
+template <typename T, typename View>
+void VArrayNumberOf<T, View>::FromValueSameKind(const VValue* other, int32_t index) {
+    if (other) Store(index, NumberForm<T>::Read(other));
+}
+template <typename T, typename View>
+int64_t VArrayNumberOf<T, View>::MinStreamBytes(int64_t count, VStream* stream) const {
+    return count * NumberForm<T>::StreamSize(stream);
+}
+template <typename T, typename View>
+int32_t VArrayNumberOf<T, View>::SaveElements(VStream* stream) {
+    ElementLock lock(fHandle);
+    return NumberForm<T>::Save(stream, reinterpret_cast<const T*>(Elements()), fCount);
+}
+template <typename T, typename View>
+int32_t VArrayNumberOf<T, View>::LoadElements(VStream* stream) {
+    int32_t count = fCount;
+    return NumberForm<T>::Load(stream, reinterpret_cast<T*>(Elements()), &count);
+}
+
 template class VArrayNumberOf<int16_t, VWordInMem>;
 template class VArrayNumberOf<int32_t, VLongInMem>;
 template class VArrayNumberOf<double, VRealInMem>;
@@ -324,43 +412,8 @@ template class VArrayNumberOf<double, VRealInMem>;
 VValue* VArrayWord::Clone() const {
     return new VArrayWord(*this);
 }
-VValueKind VArrayWord::GetValueKind() const {
-    return VValueKind::WordArray;
-}
-VValueKind VArrayWord::GetElementKind() const {
-    return VValueKind::Word;
-}
-int16_t VArrayWord::Read(const VValue* other) const {
-    return other->GetWord(kCurrentElement);
-}
-void VArrayWord::CopyToValue(VValue* target, int32_t index) const {
-    if (target) target->FromLong(Value(index), kCurrentElement);
-}
-void VArrayWord::GetValue(VValue* target, int32_t index) const {
-    if (target) target->FromWord(Value(index), kCurrentElement);
-}
-void VArrayWord::FromValue(const VValue* other, int32_t index) {
-    if (other) Store(index, static_cast<int16_t>(other->GetLong(kCurrentElement)));
-}
-void VArrayWord::FromString(const VString* text, int32_t index) {
-    if (text) Store(index, text->GetWord(kCurrentElement));
-}
-void VArrayWord::FromValueSameKind(const VValue* other, int32_t index) {
-    if (other) Store(index, other->GetWord(kCurrentElement));
-}
 int32_t VArrayWord::Find(const VValue* value, int32_t start, bool forward, int32_t code) const {
     return FindNumber(value, start, forward, true, code);
-}
-int64_t VArrayWord::MinStreamBytes(int64_t count, VStream*) const {
-    return count * kElementSizeWord;
-}
-int32_t VArrayWord::SaveElements(VStream* stream) {
-    ElementLock lock(fHandle);
-    return stream->PutWords(reinterpret_cast<const int16_t*>(Elements()), fCount);
-}
-int32_t VArrayWord::LoadElements(VStream* stream) {
-    int32_t count = fCount;
-    return stream->GetWords(reinterpret_cast<int16_t*>(Elements()), &count);
 }
 
 // ---- VArrayLong ----
@@ -368,81 +421,11 @@ int32_t VArrayWord::LoadElements(VStream* stream) {
 VValue* VArrayLong::Clone() const {
     return new VArrayLong(*this);
 }
-VValueKind VArrayLong::GetValueKind() const {
-    return VValueKind::LongArray;
-}
-VValueKind VArrayLong::GetElementKind() const {
-    return VValueKind::Long;
-}
-int32_t VArrayLong::Read(const VValue* other) const {
-    return other->GetLong(kCurrentElement);
-}
-void VArrayLong::CopyToValue(VValue* target, int32_t index) const {
-    if (target) target->FromLong(Value(index), kCurrentElement);
-}
-void VArrayLong::GetValue(VValue* target, int32_t index) const {
-    if (target) target->FromLong(Value(index), kCurrentElement);
-}
-void VArrayLong::FromValue(const VValue* other, int32_t index) {
-    if (other) Store(index, other->GetLong(kCurrentElement));
-}
-void VArrayLong::FromString(const VString* text, int32_t index) {
-    if (text) Store(index, text->GetLong(kCurrentElement));
-}
-void VArrayLong::FromValueSameKind(const VValue* other, int32_t index) {
-    if (other) Store(index, other->GetLong(kCurrentElement));
-}
-int64_t VArrayLong::MinStreamBytes(int64_t count, VStream*) const {
-    return count * kElementSizeLong;
-}
-int32_t VArrayLong::SaveElements(VStream* stream) {
-    ElementLock lock(fHandle);
-    return stream->PutLongs(reinterpret_cast<const int32_t*>(Elements()), fCount);
-}
-int32_t VArrayLong::LoadElements(VStream* stream) {
-    int32_t count = fCount;
-    return stream->GetLongs(reinterpret_cast<int32_t*>(Elements()), &count);
-}
 
 // ---- VArrayReal ----
 
 VValue* VArrayReal::Clone() const {
     return new VArrayReal(*this);
-}
-VValueKind VArrayReal::GetValueKind() const {
-    return VValueKind::RealArray;
-}
-VValueKind VArrayReal::GetElementKind() const {
-    return VValueKind::Real;
-}
-double VArrayReal::Read(const VValue* other) const {
-    return other->GetReal(kCurrentElement);
-}
-void VArrayReal::CopyToValue(VValue* target, int32_t index) const {
-    if (target) target->FromReal(Value(index), kCurrentElement);
-}
-void VArrayReal::GetValue(VValue* target, int32_t index) const {
-    if (target) target->FromReal(Value(index), kCurrentElement);
-}
-void VArrayReal::FromValue(const VValue* other, int32_t index) {
-    if (other) Store(index, other->GetReal(kCurrentElement));
-}
-void VArrayReal::FromString(const VString* text, int32_t index) {
-    if (text) Store(index, text->GetReal(kCurrentElement));
-}
-void VArrayReal::FromValueSameKind(const VValue* other, int32_t index) {
-    if (other) Store(index, other->GetReal(kCurrentElement));
-}
-int64_t VArrayReal::MinStreamBytes(int64_t count, VStream* stream) const {
-    return count * StreamRealSize(stream, false);
-}
-int32_t VArrayReal::SaveElements(VStream* stream) {
-    ElementLock lock(fHandle);
-    return stream->PutReals(reinterpret_cast<const double*>(Elements()), fCount);
-}
-int32_t VArrayReal::LoadElements(VStream* stream) {
-    int32_t count = fCount;
-    return stream->GetReals(reinterpret_cast<double*>(Elements()), &count);
 }
 
 // ---- VArrayDate ----

@@ -68,6 +68,8 @@ template <typename T, typename View> class VArrayNumberOf : public VArrayValue {
 public:
     bool IsComparable() const override { return true; }
     bool IsNumeric() const override { return true; }
+    VValueKind GetValueKind() const override;
+    VValueKind GetElementKind() const override;
 
     bool GetBoolean(int32_t index) const override;
     int16_t GetWord(int32_t index) const override;
@@ -75,11 +77,16 @@ public:
     int32_t GetHour(int32_t index) const override;
     double GetReal(int32_t index) const override;
     void GetFormattedString(VString* target, const VString* format, int32_t index) const override;
+    void CopyToValue(VValue* target, int32_t index) const override;
+    void GetValue(VValue* target, int32_t index) const override;
     void FromBoolean(bool value, int32_t index) override;
     void FromWord(int16_t value, int32_t index) override;
     void FromLong(int32_t value, int32_t index) override;
     void FromHour(int32_t seconds, int32_t index) override;
     void FromReal(double value, int32_t index) override;
+    void FromValue(const VValue* other, int32_t index) override;
+    void FromString(const VString* text, int32_t index) override;
+    void FromValueSameKind(const VValue* other, int32_t index) override;
     int32_t CompareTo(const VValue* other, bool option, int32_t index) const override;
     int32_t Find(const VValue* value, int32_t start, bool forward, int32_t code) const override;
     int32_t CompareElements(const void* a, const void* b) const override;
@@ -91,6 +98,9 @@ protected:
     explicit VArrayNumberOf(int32_t initialCount) : VArrayValue(sizeof(T), initialCount) {}
     VArrayNumberOf(const VArrayNumberOf& source) : VArrayValue(source) {}
     bool HasStreamForm() const override { return true; }
+    int32_t SaveElements(VStream* stream) override;
+    int32_t LoadElements(VStream* stream) override;
+    int64_t MinStreamBytes(int64_t count, VStream* stream) const override;
 
     // The element's storage, or null for an index that designates no element.
     T* Slot(int32_t index) const {
@@ -104,13 +114,15 @@ protected:
     // The native setter's storing: re-sorts a kept-sorted array.
     void Store(int32_t index, T value);
     // The other value read in the element kind.
-    virtual T Read(const VValue* other) const = 0;
+    virtual T Read(const VValue* other) const;
     int32_t FindNumber(const VValue* value, int32_t start, bool forward, bool scanForward,
                        int32_t code) const;
 
 private:
     // Through the scalar view, so that the conversions are the scalars' own.
     template <typename Set> void SetThrough(int32_t index, Set set);
+    // The element read through the scalar view.
+    template <typename Get> auto GetThrough(int32_t index, Get get) const;
 };
 
 class VArrayWord : public VArrayNumberOf<int16_t, VWordInMem> {
@@ -118,22 +130,11 @@ public:
     explicit VArrayWord(int32_t initialCount = 0) : VArrayNumberOf(initialCount) {}
 
     VValue* Clone() const override;
-    VValueKind GetValueKind() const override;
-    VValueKind GetElementKind() const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromValue(const VValue* other, int32_t index) override;
-    void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
     // Always scans toward the end; forward only allows the binary search.
     int32_t Find(const VValue* value, int32_t start, bool forward, int32_t code) const override;
 
 protected:
     VArrayWord(const VArrayWord& source) : VArrayNumberOf(source) {}
-    int16_t Read(const VValue* other) const override;
-    int32_t SaveElements(VStream* stream) override;
-    int32_t LoadElements(VStream* stream) override;
-    int64_t MinStreamBytes(int64_t count, VStream* stream) const override;
 };
 
 class VArrayLong : public VArrayNumberOf<int32_t, VLongInMem> {
@@ -141,20 +142,9 @@ public:
     explicit VArrayLong(int32_t initialCount = 0) : VArrayNumberOf(initialCount) {}
 
     VValue* Clone() const override;
-    VValueKind GetValueKind() const override;
-    VValueKind GetElementKind() const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromValue(const VValue* other, int32_t index) override;
-    void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
 
 protected:
     VArrayLong(const VArrayLong& source) : VArrayNumberOf(source) {}
-    int32_t Read(const VValue* other) const override;
-    int32_t SaveElements(VStream* stream) override;
-    int32_t LoadElements(VStream* stream) override;
-    int64_t MinStreamBytes(int64_t count, VStream* stream) const override;
 };
 
 class VArrayReal : public VArrayNumberOf<double, VRealInMem> {
@@ -162,20 +152,9 @@ public:
     explicit VArrayReal(int32_t initialCount = 0) : VArrayNumberOf(initialCount) {}
 
     VValue* Clone() const override;
-    VValueKind GetValueKind() const override;
-    VValueKind GetElementKind() const override;
-    void CopyToValue(VValue* target, int32_t index) const override;
-    void GetValue(VValue* target, int32_t index) const override;
-    void FromValue(const VValue* other, int32_t index) override;
-    void FromString(const VString* text, int32_t index) override;
-    void FromValueSameKind(const VValue* other, int32_t index) override;
 
 protected:
     VArrayReal(const VArrayReal& source) : VArrayNumberOf(source) {}
-    double Read(const VValue* other) const override;
-    int32_t SaveElements(VStream* stream) override;
-    int32_t LoadElements(VStream* stream) override;
-    int64_t MinStreamBytes(int64_t count, VStream* stream) const override;
 };
 
 class VArrayDate : public VArrayValue {
