@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "language/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VStream.h"
@@ -259,6 +260,40 @@ TEST(StringTextForms, ReadsDatesInTheSystemOrderAndWindow) {
     s.GetDate(d, -1);
     EXPECT_GE(d.year, 2003);
     EXPECT_EQ(d.year % 100, 3);
+}
+
+TEST(StringTextForms, ReadsDatesInEachSystemOrder) {
+    // "3/4/2005": which of the three numbers is the day, the month and the year.
+    const struct {
+        int32_t order;
+        const char* text;
+        DateRecord date;
+    } cases[] = {
+        {kDateOrderMDY, "4/3/2005", {3, 4, 2005}},
+        {kDateOrderDMY, "3/4/2005", {3, 4, 2005}},
+        {kDateOrderYMD, "2005/4/3", {3, 4, 2005}},
+        {kDateOrderMYD, "4/2005/3", {3, 4, 2005}},
+        {kDateOrderDYM, "3/2005/4", {3, 4, 2005}},
+        {kDateOrderYDM, "2005/3/4", {3, 4, 2005}},
+        {6, "3/4/2005", {0, 0, 0}},
+        {-1, "3/4/2005", {0, 0, 0}},
+    };
+    EngineInstalled installed;
+    installed.engine.pivot = 30;
+    installed.engine.century = 19;
+    for (const auto& c : cases) {
+        SystemTextSettings settings = GetSystemTextSettings();
+        settings.dateOrder = c.order;
+        InstallSystemTextSettings(&settings);
+        VStr<40> s;
+        SetUnits(s, c.text);
+        DateRecord d{9, 9, 9};
+        s.GetDate(d, -1);
+        InstallSystemTextSettings(nullptr);
+        EXPECT_EQ(d.day, c.date.day) << c.order;
+        EXPECT_EQ(d.month, c.date.month) << c.order;
+        EXPECT_EQ(d.year, c.date.year) << c.order;
+    }
 }
 
 TEST(StringTextForms, WritesDates) {
