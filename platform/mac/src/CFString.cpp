@@ -1,5 +1,6 @@
 #include <kzmac/CFString.h>
 #include <kzmac/LowAlloc.h>
+#include <kzmac/StoredFields.h>
 
 #include <bit>
 #include <cstring>
@@ -89,8 +90,7 @@ bool IsUtf16(CFStringEncoding encoding) {
 void UnitsFromBytes(const uint8_t* b, size_t count, bool bigEndian, std::vector<uint16_t>& out) {
     out.resize(count / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = bigEndian ? static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1])
-                           : static_cast<uint16_t>(b[2 * i + 1] << 8 | b[2 * i]);
+        out[i] = bigEndian ? LoadU16BE(b + 2 * i) : LoadU16LE(b + 2 * i);
 }
 
 bool Decode(const uint8_t* bytes, size_t count, CFStringEncoding encoding, bool external,
