@@ -131,9 +131,10 @@ bool Encode(const String* s, CFStringEncoding encoding, std::vector<uint8_t>& ou
             (encoding == kCFStringEncodingUnicode && std::endian::native == std::endian::big);
         out.resize(n * 2);
         for (size_t i = 0; i < n; ++i) {
-            const uint16_t u = s->chars[i];
-            out[2 * i] = static_cast<uint8_t>(big ? u >> 8 : u);
-            out[2 * i + 1] = static_cast<uint8_t>(big ? u : u >> 8);
+            if (big)
+                Store16BE(out.data() + 2 * i, s->chars[i]);
+            else
+                Store16LE(out.data() + 2 * i, s->chars[i]);
         }
         return true;
     }

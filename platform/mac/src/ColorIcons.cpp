@@ -54,14 +54,8 @@ private:
 
 class Writer {
 public:
-    void U16(uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void S32(int32_t v) {
-        U16(static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16));
-        U16(static_cast<uint16_t>(v));
-    }
+    void U16(uint16_t v) { Append16BE(bytes, v); }
+    void S32(int32_t v) { Append32BE(bytes, static_cast<uint32_t>(v)); }
     void WriteRect(const Rect& r) {
         U16(static_cast<uint16_t>(r.top));
         U16(static_cast<uint16_t>(r.left));

@@ -87,20 +87,11 @@ const FixedKey kFixedKeys[] = {
 
 struct Writer {
     std::vector<uint8_t> bytes;
-    void U16(uint32_t v) {
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void U32(uint32_t v) {
-        U16(v >> 16);
-        U16(v & 0xFFFF);
-    }
+    void U16(uint32_t v) { Append16BE(bytes, static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) { Append32BE(bytes, v); }
     void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
     size_t Here() const { return bytes.size(); }
-    void Patch32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    }
+    void Patch32(size_t at, uint32_t v) { Store32BE(bytes.data() + at, v); }
 };
 
 std::array<KeyTable, kTableCount> BuildTables(const LayoutSource& src) {
