@@ -75,6 +75,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     CreateFrameworkObjects();
     CreateLookHandlers();
     ReadMenuManagerAttributes();
+    CreateTSMUpdateProcs();
     InitTextEngine();
     ReadQuickTimeVersion();
     CreateTextBoxFrames();
@@ -82,6 +83,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
 
 void ExitToolbox() {
     if (!gToolboxStarted) return;
+    DisposeTSMUpdateProcs();
     DeleteMenuObject();
     DisposeLookHandlers();
     // The shared frames go before the text engine they stand on.
