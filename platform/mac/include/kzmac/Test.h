@@ -3,9 +3,9 @@
 
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
-#include <kzmac/MacWindows.h>
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextServices.h>
 
@@ -124,6 +124,10 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 // Process Manager: the application file the current process reports, as a POSIX path (null or
 // empty: the running executable).
 void SetApplicationFile(const char* posixPath);
+
+// The items (files or folders) whose fonts ATSFontActivateFromFileSpecification was asked to
+// activate since the last reset, as POSIX paths. Activation itself changes no font list.
+std::vector<std::string> ActivatedFontFiles();
 
 // What the last file dialog run was created with, as its options held them.
 struct NavDialogRecord {
