@@ -45,6 +45,9 @@ void Reset();
 namespace textengine {
 void Reset();
 }
+namespace vm {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -75,6 +78,7 @@ void ResetForTest() {
     // --- start-up ---
     cursors::Reset();
     textengine::Reset();
+    vm::Reset();
 }
 
 } // namespace kzplat

@@ -5,6 +5,7 @@
 #include "Arena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
@@ -407,6 +408,22 @@ KZ_NO_ASAN void ForEachMasterCell(void (*fn)(MasterCell*)) {
 
 size_t BytesInUse() {
     return g.inUse;
+}
+
+size_t PageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+bool ProtectPages(void* start, size_t bytes, bool read, bool write, bool execute) {
+    if (!Contains(start) || !Contains(static_cast<char*>(start) + bytes - 1)) return false;
+    const int prot = (read ? PROT_READ : 0) | (write ? PROT_WRITE : 0) | (execute ? PROT_EXEC : 0);
+    return mprotect(start, bytes, prot) == 0;
+}
+
+void DiscardPages(void* start, size_t bytes) {
+    if (!Contains(start) || !Contains(static_cast<char*>(start) + bytes - 1)) return;
+    madvise(start, bytes, MADV_DONTNEED);
 }
 void SetBudget(size_t bytes) {
     g.budget = bytes;
