@@ -15,6 +15,7 @@
 #include "toolbox/system/VFileStream.h"
 #include "toolbox/system/VFileTranslator.h"
 #include "toolbox/system/VFolder.h"
+#include "toolbox/system/VSystem.h"
 
 namespace {
 
@@ -48,6 +49,19 @@ void TemporaryName(const char* tag, int32_t attempt, HFSUniStr255& out) {
 }
 
 } // namespace
+
+OSType KindOfMacFile(OSType macType, bool stationery, const VString* name) {
+    return gSystem ? gSystem->GetTypeOfMacFile(macType, stationery, name) : macType;
+}
+
+OSType MacTypeOfKind(OSType kind) {
+    const OSType type = gSystem ? gSystem->GetMacTypeOfType(kind) : 0;
+    return type != 0 ? type : kind;
+}
+
+bool IsStationeryKind(OSType kind) {
+    return gSystem && gSystem->IsStationeryType(kind);
+}
 
 int32_t MapOSErrToFileError(OSErr err, VFileErrorStack* stack) {
     int32_t code;
@@ -529,10 +543,11 @@ VObject* VFile_Mac::GetOwner() const {
 void VFile_Mac::FinderInfoFor(FSCatalogInfo& info) const {
     std::memset(&info, 0, sizeof info);
     FInfo finder{};
-    // Without a file-type map the kind is the file type itself.
-    finder.fdType = fOwner ? fOwner->GetKind() : 0;
-    finder.fdCreator = fOwner ? fOwner->GetCreator() : 0;
-    finder.fdFlags = fOwner && fOwner->IsStationery() ? kStationeryFlag : 0;
+    if (fOwner) {
+        finder.fdType = MacTypeOfKind(fOwner->GetKind());
+        finder.fdCreator = fOwner->GetCreator();
+        finder.fdFlags = fOwner->IsStationery() ? kStationeryFlag : 0;
+    }
     std::memcpy(info.finderInfo, &finder, sizeof finder);
 }
 
@@ -719,11 +734,15 @@ void VFile_Mac::ReadKindAndCreator(OSType* kind, OSType* creator) const {
     *creator = 0;
     if (!fResolved) return;
     FSCatalogInfo info;
-    if (FSGetCatalogInfo(&fRef, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != 0)
-        return;
+    HFSUniStr255 units;
+    if (FSGetCatalogInfo(&fRef, kFSCatInfoFinderInfo, &info, &units, nullptr, nullptr) != 0) return;
     FInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
-    *kind = finder.fdType;
+    const bool stationery = (finder.fdFlags & kStationeryFlag) != 0;
+    // A text file's extension may decide its kind.
+    VText name;
+    const bool named = finder.fdType == kMacTypeText && SetFromUnits(name, units);
+    *kind = KindOfMacFile(finder.fdType, stationery, named ? &name : nullptr);
     *creator = finder.fdCreator;
 }
 
@@ -1009,6 +1028,10 @@ VPath* VFile::ResolveAlias() {
 bool VFile::IsAlias() {
     if (GetState() < kPathExists) return false;
     return fSystem.IsAlias();
+}
+
+bool VFile::IsStationery() const {
+    return IsStationeryKind(fKind);
 }
 
 int64_t VFile::GetModificationDate(VDate& date, VHour& time) const {
