@@ -17,6 +17,7 @@
 #include <kzmac/Controls.h>
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/DriverServices.h>
+#include <kzmac/Dialogs.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>

@@ -47,6 +47,9 @@ size_t PageSize();
 bool ProtectPages(void* start, size_t bytes, bool read, bool write, bool execute);
 // Gives the pages' memory back to the host; they read as zero afterwards.
 void DiscardPages(void* start, size_t bytes);
+
+// Live blocks and master cells.
+size_t BlocksInUse();
 void SetBudget(size_t bytes);
 size_t Budget();
 
