@@ -193,8 +193,9 @@ bool VPath::IsOtherKind() {
     return fState == kPathOtherKind;
 }
 
-void VPath::GetName(VString& out) const {
+int32_t VPath::GetName(VString& out) const {
     GetNameFromPath(fPath, out);
+    return 0;
 }
 
 VFolder* VPath::GetParentFolder() const {
@@ -447,18 +448,25 @@ int32_t VFileObject_Mac::GetName(VString& out) const {
     return out.FromString(*fName) ? 0 : kErrMemory;
 }
 
+// An unresolved item without a parent, or whose name has no Mac form, has no specification:
+// an empty name would name the parent folder itself, and a cleared one the default volume.
+bool VFileObject_Mac::SpecOfUnresolved(FSSpec* spec, VString& out) const {
+    GetFSSpec(spec);
+    if (spec->name[0] != 0) return true;
+    out.ClearChars(false);
+    return false;
+}
+
 bool VFileObject_Mac::GetHFSPath(VString& out) const {
     if (fResolved) return FSRefToHFSPath(fRef, out);
     FSSpec spec;
-    GetFSSpec(&spec);
-    return FSSpecToHFSPath(spec, out);
+    return SpecOfUnresolved(&spec, out) && FSSpecToHFSPath(spec, out);
 }
 
 bool VFileObject_Mac::GetPosixPath(VString& out) const {
     if (fResolved) return FSRefToPosixPath(fRef, out);
     FSSpec spec;
-    GetFSSpec(&spec);
-    return FSSpecToPosixPath(spec, out);
+    return SpecOfUnresolved(&spec, out) && FSSpecToPosixPath(spec, out);
 }
 
 void VFileObject_Mac::GetFSSpec(FSSpec* out) const {
@@ -821,8 +829,8 @@ bool VFile::Exists() {
     return fState >= kPathExists;
 }
 
-void VFile::GetFullPath(VString& out) const {
-    out.FromString(fPath);
+bool VFile::GetFullPath(VString& out) const {
+    return out.FromString(fPath);
 }
 
 VFolder* VFile::GetParentFolder() const {

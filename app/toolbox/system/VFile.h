@@ -92,8 +92,10 @@ public:
 
     virtual bool Exists();
     virtual bool IsOtherKind();
-    virtual void GetName(VString& out) const;
-    virtual void GetFullPath(VString& out) const = 0;
+    // 0, or a file code when the item's name cannot be had.
+    virtual int32_t GetName(VString& out) const;
+    // False when the path cannot be had.
+    virtual bool GetFullPath(VString& out) const = 0;
     virtual VFolder* GetParentFolder() const;
     virtual bool IsFolder() const = 0;
     virtual void GetFSSpec(FSSpec* out) const = 0;
@@ -148,6 +150,7 @@ public:
     bool IsResolved() const { return fResolved; }
 
 protected:
+    bool SpecOfUnresolved(FSSpec* spec, VString& out) const;
     void Forget();
     void TakeRef(const FSRef& ref);
     // Unresolved with a copy of the folder and the name; false when memory runs out.
@@ -210,7 +213,7 @@ public:
     VFile& operator=(const VFile&) = delete;
 
     bool Exists() override;
-    void GetFullPath(VString& out) const override;
+    bool GetFullPath(VString& out) const override;
     VFolder* GetParentFolder() const override;
     bool IsFolder() const override { return false; }
     void GetFSSpec(FSSpec* out) const override;

@@ -298,7 +298,7 @@ void VKeyboardManager::LoadSettings() {
         if (live) EngineDisposeKeyboardMapping(record);
         return;
     }
-    VKeyboardSettings* old = EngineGetKeyboardMappingList();
+    VKeyboardSettings* old = EngineLoadKeyboardSettings();
     if (!old) return;
     fSettings->fVersion = old->fVersion;
     fSettings->fSwitchingEnabled = old->fSwitchingEnabled;
@@ -363,7 +363,7 @@ void VKeyboardManager::MakeDefaultSettings(bool save) {
                                         row.mappingMode);
         if (entry) fSettings->fEntries.AddTail(entry);
     }
-    if (save) EngineSaveKeyboardMapping(fSettings);
+    if (save) EngineSaveKeyboardSettings(fSettings);
 }
 
 void LoadMappingName(VText& text, const uint8_t* p) {

@@ -3,6 +3,7 @@
 #include <kzmac/Fonts.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPictures.h>
+#include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
 
 #include <algorithm>
@@ -187,6 +188,10 @@ int32_t CharAdvance(int16_t size, uint8_t face) {
 }
 
 } // namespace kzplat::qd
+
+extern "C" PicHandle GetPicture(short picID) {
+    return reinterpret_cast<PicHandle>(GetResource(kzplat::pict::kPictureResourceType, picID));
+}
 
 extern "C" void KillPicture(PicHandle myPicture) {
     if (!myPicture || !kzplat::arena::FindMasterCell(myPicture)) return;
