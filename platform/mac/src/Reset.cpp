@@ -1,6 +1,7 @@
 // Brings the stand-ins back to their start state between tests.
 #include <kzmac/Test.h>
 
+#include "../os/posix/FaultSteps.h"
 #include "AEDescriptors.h"
 #include "Clock.h"
 #include "FileState.h"
@@ -48,10 +49,14 @@ void Reset();
 namespace fonts {
 void Reset();
 }
+namespace vm {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
     ResetMemoryForTest();
+    steps::Reset();
     ResetRandomForTest();
     clock::Reset();
     script::Reset();
@@ -79,6 +84,7 @@ void ResetForTest() {
     cursors::Reset();
     textengine::Reset();
     fonts::Reset();
+    vm::Reset();
 }
 
 } // namespace kzplat

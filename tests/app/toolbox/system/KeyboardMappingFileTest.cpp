@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
 #include "IntlTestSupport.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/KeyboardMappingFile.h"
@@ -52,17 +58,10 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int32_t Load32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 std::u16string LoadName(const uint8_t* p) {
     std::u16string s;
     for (int32_t i = 0; i < kKeyboardMappingNameUnits; ++i) {
-        char16_t unit;
-        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        const char16_t unit = LoadU16Native(p + 2 * i);
         if (!unit) break;
         s += unit;
     }
@@ -92,12 +91,12 @@ Record ReadRecord(Handle header) {
     Record r;
     EXPECT_GE(GetHandleSize(header), kKeyboardMappingHeaderSize);
     const auto* h = reinterpret_cast<const uint8_t*>(*header);
-    r.version = Load32(h + 0);
-    r.switching = Load32(h + 4);
-    r.sync = Load32(h + 8);
-    r.count = Load32(h + 12);
-    r.entrySize = Load32(h + 16);
-    Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(Load32(h + 20))));
+    r.version = LoadS32Native(h + 0);
+    r.switching = LoadS32Native(h + 4);
+    r.sync = LoadS32Native(h + 8);
+    r.count = LoadS32Native(h + 12);
+    r.entrySize = LoadS32Native(h + 16);
+    Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(LoadS32Native(h + 20))));
     for (int32_t i = 24; i < kKeyboardMappingHeaderSize; ++i)
         EXPECT_EQ(h[i], 0) << "header byte " << i;
     r.hasEntriesBlock = entries != nullptr;
@@ -106,10 +105,9 @@ Record ReadRecord(Handle header) {
     const auto* base = reinterpret_cast<const uint8_t*>(*entries);
     for (int32_t i = 0; i < r.count; ++i) {
         const uint8_t* e = base + i * 1030;
-        int16_t mode;
-        std::memcpy(&mode, e + 1028, sizeof mode);
+        const int16_t mode = LoadS16Native(e + 1028);
         r.entries.push_back(
-            {LoadName(e), Load32(e + 510), Load32(e + 514), LoadName(e + 518), mode});
+            {LoadName(e), LoadS32Native(e + 510), LoadS32Native(e + 514), LoadName(e + 518), mode});
     }
     return r;
 }
@@ -387,21 +385,60 @@ TEST_F(KeyboardMappingFile, AMalformedFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(ReadBytes(MappingPath()), broken);
 }
 
+// The text of an element with everything below it, entity expansions included.
+std::string TextContent(const xercesc::DOMNode* node) {
+    std::string out;
+    if (!node) return out;
+    if (const XMLCh* units = node->getTextContent())
+        for (const XMLCh* u = units; *u; ++u)
+            out += static_cast<char>(*u);
+    return out;
+}
+
+const xercesc::DOMNode* ChildNamed(const xercesc::DOMNode* parent, const std::string& name) {
+    for (const xercesc::DOMNode* c = parent ? parent->getFirstChild() : nullptr; c;
+         c = c->getNextSibling()) {
+        std::string n;
+        for (const XMLCh* u = c->getNodeName(); u && *u; ++u)
+            n += static_cast<char>(*u);
+        if (n == name) return c;
+    }
+    return nullptr;
+}
+
 TEST_F(KeyboardMappingFile, ExternalEntitiesReadNoOtherFile) {
     const fs::path secret = fRoot / "secret.txt";
+    const fs::path broken = fRoot / "broken.txt";
     WriteBytes(secret, "1036");
-    const std::string doctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE KeyboardMapping [\n"
-                                "<!ENTITY secret SYSTEM \"file://" +
-                                secret.string() + "\">\n]>\n";
-    WriteBytes(MappingPath(), doctype +
-                                  "<KeyboardMapping><ForceDialect>&secret;</ForceDialect>"
-                                  "<Version>2</Version><Mapping>" +
+    WriteBytes(broken, "<unclosed>");
+    auto doctype = [](const std::string& entity, const fs::path& file) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE KeyboardMapping [\n<!ENTITY " + entity +
+               " SYSTEM \"file://" + file.string() + "\">\n]>\n";
+    };
+    // Were the entity read, its broken text would stop the forced dialect's parse.
+    WriteBytes(MappingPath(), doctype("broken", broken) +
+                                  "<KeyboardMapping><ForceDialect>2055&broken;</ForceDialect>"
+                                  "</KeyboardMapping>\n");
+    EXPECT_EQ(GetForcedDialect(), 2055);
+
+    // Were it read, "1036" would be the text below Secret and the dialect name.
+    WriteBytes(MappingPath(), doctype("secret", secret) +
+                                  "<KeyboardMapping><Version>2</Version><Secret>&secret;</Secret>"
+                                  "<Mapping>" +
                                   KeyboardElement("1033", "&secret;", "By Name", "0", "U.S.") +
                                   "</Mapping></KeyboardMapping>\n");
-    EXPECT_EQ(GetForcedDialect(), kLanguageNotSet);
     const Record r = ReadFile();
     ASSERT_EQ(r.count, 1);
+    EXPECT_EQ(r.version, 2);
     EXPECT_EQ(r.entries[0].dialectName.find(u"1036"), std::u16string::npos);
+    // The document as the mapping file's reader holds it.
+    VFile file(kztest::Text(kztest::ColonPathOf(MappingPath().string())), 0, 0, 0);
+    VXmlPrefsFile prefs(&file, nullptr);
+    ASSERT_TRUE(prefs.Load());
+    ASSERT_NE(prefs.GetDocument(), nullptr);
+    const xercesc::DOMElement* root = prefs.GetDocument()->getDocumentElement();
+    EXPECT_EQ(TextContent(ChildNamed(root, "Secret")), "");
+    EXPECT_EQ(TextContent(ChildNamed(root, "Mapping")).find("1036"), std::string::npos);
 }
 
 TEST_F(KeyboardMappingFile, TheForcedDialectIsADirectChildOfTheRoot) {
@@ -466,7 +503,7 @@ TEST_F(KeyboardMappingFile, OnlyLiveRecordsAndSettingsAreTaken) {
     Handle record = ReadKeyboardMappingFile();
     ASSERT_NE(record, nullptr);
     Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(
-        Load32(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingEntriesOffset))));
+        LoadS32Native(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingEntriesOffset))));
     ASSERT_TRUE(kzplat::IsLiveHandle(entries));
     Dispose(record);
     EXPECT_FALSE(kzplat::IsLiveHandle(record));
