@@ -6,10 +6,7 @@
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
-<<<<<<< HEAD
-=======
 #include <kzmac/MachTypes.h>
->>>>>>> main
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextServices.h>
 
