@@ -2,6 +2,8 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "toolbox/system/VClipScrap.h"
+
 namespace {
 
 // A read cursor over big-endian picture bytes. Once a read or a move fails it stays at the
@@ -308,4 +310,20 @@ bool ScanPictureDirectBits(Handle picture) {
         ScanPictureDirectBits(*picture, static_cast<int32_t>(GetHandleSize(picture)));
     HSetState(picture, state);
     return changed;
+}
+
+namespace {
+
+bool ScanClipPicture(void* picture, int32_t size) {
+    return ScanPictureDirectBits(picture, size);
+}
+
+} // namespace
+
+void InstallClipPictureScan() {
+    SetClipPictureScanProc(ScanClipPicture);
+}
+
+void RemoveClipPictureScan() {
+    if (GetClipPictureScanProc() == ScanClipPicture) SetClipPictureScanProc(nullptr);
 }

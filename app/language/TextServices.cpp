@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 
 namespace {
 
