@@ -108,6 +108,14 @@ TEST_F(FolderTest, NameAndFullPathComeFromTheSystem) {
     VText posix = Text("x");
     EXPECT_FALSE(nowhere.GetPosixPath(posix));
     EXPECT_EQ(Ascii(posix), "");
+    // A specification in a folder that does not exist names nothing, not the startup volume.
+    FSSpec lost{};
+    lost.parID = 0x7FFFFFF0;
+    lost.name[0] = 1;
+    lost.name[1] = 'x';
+    VFile fromSpec(lost, 0x54455854, 0);
+    EXPECT_EQ(Ascii(fromSpec.GetPathText()), "");
+    EXPECT_FALSE(fromSpec.Exists());
     // A file's name and full path are its path text's.
     VFile file(Text("Vol:dir:notes.txt"), 0x54455854, 0, 0);
     EXPECT_EQ(file.GetName(name), 0);
