@@ -10,6 +10,7 @@
 #include "language/SystemTextSettings.h"
 #include "language/TextServices.h"
 #include "toolbox/core/VByteString.h"
+#include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStream.h"
@@ -607,6 +608,12 @@ bool VString::AppendDateText(const DateRecord& date, int32_t format) {
     uint8_t text[256];
     DateToText(date, text, format);
     return AppendPString(text, kCharSetMac);
+}
+
+bool VString::AppendDateValueText(const VDateInMem& date, int32_t format) {
+    DateRecord record{0, 0, 0};
+    date.GetDate(record, kCurrentElement);
+    return AppendDateText(record, format);
 }
 
 bool VString::AppendTimeText(const VValue& value, int32_t format) {

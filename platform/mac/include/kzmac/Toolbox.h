@@ -16,6 +16,7 @@
 #include <kzmac/CodeFragments.h>
 #include <kzmac/Controls.h>
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/Dialogs.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>
