@@ -44,7 +44,7 @@ OSErr CopyToCache(Handle handle, Handle* out, int16_t blockKind) {
     if (!handle || !out) return Record(nilHandleErr);
     const Size size = GetHandleSize(handle);
     Handle copy = CacheNewHandle(size, blockKind);
-    if (!copy) return Record(MemError() != noErr ? MemError() : memFullErr);
+    if (!copy) return Record(MemError() != noErr ? MemError() : OSErr{memFullErr});
     if (size > 0 && *handle) std::memcpy(*copy, *handle, static_cast<size_t>(size));
     *out = copy;
     return Record(noErr);

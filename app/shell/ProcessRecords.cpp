@@ -135,9 +135,12 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     r->tableStates = nullptr;
 }
 
+void InstallProcessRecordLocators() {
+    SetModalDialogMarkLocator(ModalMarkOf);
+}
+
 int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
                       ConstStr255Param name, int16_t keepResFile, int32_t kind) {
-    SetModalDialogMarkLocator(ModalMarkOf);
     const bool bindRunning = entry == kProcessEntryRunningFiber;
 
     // 1. The creator is marked for the duration; no update handler runs meanwhile.
@@ -186,10 +189,14 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
             record->fiberSlot = 0;
         }
         if (counted) --gLiveProcessCount;
-        if (appended && number == gProcessRecordCount) {
+        if (appended && record && number == gProcessRecordCount) {
             DeleteProcessRecord(GetProcessRecord(number));
             SetEntry(number, nullptr);
             DropLastEntry();
+        } else if (record) {
+            // A reused entry holds a free basic record again, as a retired entry does.
+            RetireProcessRecord(number);
+            if (TaskUserBasic* basic = GetProcessRecord(number)) basic->inUse = 0;
         }
         if (err != noErr) gLastError = err;
         return finish(0, true);
@@ -299,7 +306,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     if (slot <= 0) {
         record = GetLiveProcessRecord(number);
         if (record && record->uniqueId != uniqueId) record = nullptr;
-        return fail(gLastError != noErr ? gLastError : memFullErr);
+        return fail(gLastError != noErr ? gLastError : OSErr{memFullErr});
     }
 
     // 13. Other processes may have run meanwhile: the entry is found again by number and

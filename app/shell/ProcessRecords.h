@@ -227,5 +227,7 @@ void DeleteProcessRecord(TaskUserBasic* record);
 void ReleaseProcessRecordBlocks(taskuser* record);
 // Deletes every record, empties and frees the table, then frees the scheduler tables.
 void FreeAllProcessRecords();
+// Lets the storage engine reach the modal-dialog mark of a process record.
+void InstallProcessRecordLocators();
 
 void ResetProcessRecords();

@@ -154,7 +154,7 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize,
     }
     auto* queue = new VKzEventQueue;
     auto* bar = new VKzMenuBar(0);
-    if (!queue || !bar) {
+    if (!queue || !bar || !bar->GetRootMenu()) {
         delete queue;
         if (bar) bar->Release();
         delete fiber;
@@ -241,6 +241,7 @@ SchedulerSlot* GetSchedulerSlot(int16_t slot) {
 
 void InitScheduler() {
     if (gSlotTable) DisposeScheduler();
+    InstallProcessRecordLocators();
     gSchedulerSleep = 0;
     gSchedulerInterval = 0;
     gSchedulerMinSleep = 0;
