@@ -9,6 +9,7 @@
 
 #include "language/SystemTextSettings.h"
 #include "language/TextServices.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
@@ -405,8 +406,7 @@ int32_t VString::GetRawSize() const {
 const char* VString::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
     if (IsUnicode()) {
-        UniChar length = 0;
-        std::memcpy(&length, source, sizeof length);
+        const UniChar length = LoadU16Native(source);
         // The source need not be aligned for 16-bit units.
         std::vector<UniChar> units(size_t{length} + 1);
         std::memcpy(units.data(), source, (size_t{length} + 1) * sizeof(UniChar));

@@ -6,33 +6,28 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "toolbox/core/PlatformWrappers.h"
 
 namespace {
 
 class PlatformWrappersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kzwrap-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
-    }
+    void SetUp() override { fDir = std::make_unique<kztest::TempFolder>("kzwrap"); }
     void TearDown() override {
         SetStructureLookSource(nullptr);
         kzplat::ResetForTest(); // closes forks and resource files before the folder goes
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        fDir.reset();
     }
 
     // Opens the data fork of a new file holding the bytes.
     int16_t OpenFileWith(const std::string& bytes) {
-        const std::string path = fDir + "/data";
-        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string path = fDir->Path("data");
+        EXPECT_TRUE(kztest::WriteFileText(path, bytes));
         FSRef ref{};
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr),
                   noErr);
@@ -43,7 +38,7 @@ protected:
         return refNum;
     }
 
-    std::string fDir;
+    std::unique_ptr<kztest::TempFolder> fDir;
 };
 
 TEST_F(PlatformWrappersTest, FileEndIsMeasuredAndTheMarkStays) {
@@ -111,24 +106,18 @@ TEST_F(PlatformWrappersTest, PositionAndEndCallsAnswerTheFileManager) {
     EXPECT_EQ(SetFileEOF(-3, 0), rfNumErr);
 }
 
-Handle HandleOf(const std::string& bytes) {
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
-
-std::string Bytes(Handle h) {
-    return h ? std::string(*h, static_cast<size_t>(GetHandleSize(h))) : std::string("(none)");
+std::string Text(Handle h) {
+    return h ? kztest::StringOf(kztest::HandleBytes(h)) : std::string("(none)");
 }
 
 TEST_F(PlatformWrappersTest, PluginResourcesByKindFromTheChain) {
-    const std::string path = fDir + "/plugins.rsrc";
+    const std::string path = fDir->Path("plugins.rsrc");
     ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
     const short file = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
     ASSERT_GT(file, 0);
-    AddResource(HandleOf("lower 5"), kPluginResTypeLower, 5, nullptr);
-    AddResource(HandleOf("upper 5"), kPluginResTypeUpper, 5, nullptr);
-    AddResource(HandleOf("upper 6"), kPluginResTypeUpper, 6, nullptr);
+    AddResource(kztest::NewHandleWith("lower 5"), kPluginResTypeLower, 5, nullptr);
+    AddResource(kztest::NewHandleWith("upper 5"), kPluginResTypeUpper, 5, nullptr);
+    AddResource(kztest::NewHandleWith("upper 6"), kPluginResTypeUpper, 6, nullptr);
     ASSERT_EQ(ResError(), noErr);
     EXPECT_EQ(kPluginResTypeLower, 'K' << 24 | 'z' << 16 | 'p' << 8 | 'x');
     EXPECT_EQ(kPluginResTypeUpper, 'K' << 24 | 'z' << 16 | 'P' << 8 | 'X');
@@ -141,9 +130,9 @@ TEST_F(PlatformWrappersTest, PluginResourcesByKindFromTheChain) {
         {0, 6, "upper 6"}, {1, 6, "(none)"},   {0, 7, "(none)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Bytes(GetPluginResource(c.kind, c.id)), c.want) << c.kind << " " << c.id;
+        EXPECT_EQ(Text(GetPluginResource(c.kind, c.id)), c.want) << c.kind << " " << c.id;
     CloseResFile(file);
-    EXPECT_EQ(Bytes(GetPluginResource(1, 5)), "(none)");
+    EXPECT_EQ(Text(GetPluginResource(1, 5)), "(none)");
 }
 
 int gDrawn = 0;
