@@ -15,6 +15,7 @@
 #include "shell/VKzVariables.h"
 #include "shell/WindowTable.h"
 #include "storage/StorageProcessState.h"
+#include "toolbox/core/StoredFields.h"
 
 const ProcessEntry kProcessEntryRunningFiber =
     reinterpret_cast<ProcessEntry>(static_cast<intptr_t>(-1));
@@ -179,27 +180,37 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
         if (markCreator) creator->creating = 0;
         return answer;
     };
-    // A failure after the entry was claimed: the entry goes back to free (an appended one is
-    // removed again) and the counts as they were.
+    // A failure after the entry was claimed: the table goes back to what it was (a reused
+    // entry gets its previous free record back, an appended one is removed again) and the
+    // counts to what they were.
+    TaskUserBasic* previous = nullptr; // the free record a reused entry held, kept until done
     auto fail = [&](OSErr err) -> int16_t {
-        if (record) {
-            ReleaseProcessRecordBlocks(record);
+        if (record) ReleaseProcessRecordBlocks(record);
+        if (counted) --gLiveProcessCount;
+        const bool ours = record && GetProcessRecord(number) == record;
+        if (ours && appended && number == gProcessRecordCount) {
+            SetEntry(number, nullptr);
+            DeleteProcessRecord(record);
+            DropLastEntry();
+        } else if (ours && previous) {
+            SetEntry(number, previous);
+            previous = nullptr;
+            DeleteProcessRecord(record);
+        } else if (ours) {
             record->inUse = 0;
             record->free = 1;
             record->fiberSlot = 0;
-        }
-        if (counted) --gLiveProcessCount;
-        if (appended && record && number == gProcessRecordCount) {
-            DeleteProcessRecord(GetProcessRecord(number));
-            SetEntry(number, nullptr);
+        } else if (!record && appended && number == gProcessRecordCount &&
+                   !GetProcessRecord(number)) {
             DropLastEntry();
-        } else if (record) {
-            // A reused entry holds a free basic record again, as a retired entry does.
-            RetireProcessRecord(number);
-            if (TaskUserBasic* basic = GetProcessRecord(number)) basic->inUse = 0;
         }
+        DeleteProcessRecord(previous);
         if (err != noErr) gLastError = err;
         return finish(0, true);
+    };
+    auto commit = [&] {
+        DeleteProcessRecord(previous);
+        previous = nullptr;
     };
 
     // 3. The first free entry, or a new one.
@@ -213,7 +224,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     if (number) {
         auto* fresh = new taskuser;
         if (!fresh) return fail(memFullErr);
-        DeleteProcessRecord(GetProcessRecord(number));
+        previous = GetProcessRecord(number);
         SetEntry(number, fresh);
         record = fresh;
     } else {
@@ -294,6 +305,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     if (bindRunning) {
         record->fiberSlot = GetCurrentProcessSlot();
         gCurrentTableStates = record->tableStates;
+        commit();
         return finish(number, false);
     }
 
@@ -304,10 +316,10 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
 
     // 12.
     if (slot <= 0) {
-        record = GetLiveProcessRecord(number);
-        if (record && record->uniqueId != uniqueId) record = nullptr;
+        if (GetProcessRecord(number) != record) record = nullptr; // another owner by now
         return fail(gLastError != noErr ? gLastError : OSErr{memFullErr});
     }
+    commit();
 
     // 13. Other processes may have run meanwhile: the entry is found again by number and
     // checked by its unique id before it is touched.
@@ -325,19 +337,17 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
             YieldNow();
         }
     }
-    bool started = true;
-    taskuser* r = GetLiveProcessRecord(number);
-    if (!r || r->uniqueId != uniqueId || r->free) {
-        started = false;
-    } else if (r->startFailed) {
+    // Only a body that reported a failed start makes the creation fail now; one that started
+    // and has ended meanwhile was created all the same.
+    bool failed = false;
+    if (taskuser* r = GetLiveProcessRecord(number);
+        r && r->uniqueId == uniqueId && !r->free && r->startFailed) {
         r->fiberSlot = 0;
-        started = false;
-    } else if (r->fiberSlot == 0) {
-        started = false;
+        failed = true;
     }
 
     // 14, 15.
-    return finish(started ? number : 0, true);
+    return finish(failed ? 0 : number, true);
 }
 
 void SetProcessKind(int16_t processNumber, int32_t kind) {
@@ -349,9 +359,7 @@ void SetProcessKind(int16_t processNumber, int32_t kind) {
 int32_t GetProcessStackSize(int16_t id) {
     Handle h = GetResource(kStackSizeResType, id);
     if (!h || !*h || GetHandleSize(h) < 4) return kDefaultStackSize;
-    const auto* b = reinterpret_cast<const uint8_t*>(*h);
-    return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) |
-                                (uint32_t{b[2]} << 8) | b[3]);
+    return LoadS32BE(*h);
 }
 
 void RetireProcessRecord(int16_t processNumber) {
@@ -360,7 +368,10 @@ void RetireProcessRecord(int16_t processNumber) {
     TaskUserBasic* replacement = nullptr;
     if (auto* live = dynamic_cast<taskuser*>(old)) {
         replacement = new TaskUserBasic(*live);
-        if (!replacement) return; // the live record stays
+        if (!replacement) { // without memory the full record stays, free
+            live->free = 1;
+            return;
+        }
         replacement->free = 1;
         if (gCurrentProcessRecord == live) gCurrentProcessRecord = nullptr;
         DeleteProcessRecord(live);

@@ -176,16 +176,15 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize,
     SetSliceDeadline(s->timeSlice);
     SwitchToFiber(fiber);
     s = GetSchedulerSlot(n);
+    AddTurnTicks(n);
+    gRunningSlot = 0;
     if (!s->ended) {
         s->alive = 1;
         SaveProcessGlobals(&s->savedGlobals);
         s->savedGlobals.currentParameterList = nullptr;
-        AddTurnTicks(n);
     } else {
-        AddTurnTicks(n);
         FreeSchedulerSlot(n);
     }
-    gRunningSlot = 0;
     gEventDispatch = 0;
     if (gRequest.pending) PerformPendingCreation();
     return n;

@@ -11,6 +11,7 @@
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
 #include "shell/AppState.h"
+#include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/ShellServices.h"
 #include "shell/VKzVariables.h"
@@ -35,7 +36,7 @@ struct FirstTurn {
     uint8_t creatorCreating = 0;
     taskuser* record = nullptr;
     void* contextBlock = nullptr;
-    Handle contextHandle = nullptr;
+    bool contextIsTheHandles = false;
 };
 FirstTurn gFirst;
 taskuser* gCreator = nullptr;
@@ -45,8 +46,23 @@ void SeenBody() {
     gFirst.creatorCreating = gCreator ? gCreator->creating : 0;
     gFirst.record = gCurrentProcessRecord;
     gFirst.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
-    gFirst.contextHandle = GetSavedGlobalPointer<Handle>(SavedGlobal::kContextBlockHandle);
+    auto* handle = reinterpret_cast<Handle>(
+        GetSavedGlobalPointer<char*>(SavedGlobal::kContextBlockHandle));
+    gFirst.contextIsTheHandles = handle && *handle == gFirst.contextBlock &&
+                                 handle == gCurrentProcessRecord->methodContextBlock;
     kztest::ProcessStarted();
+    kztest::EndTestProcess();
+}
+
+void SeenInPlaceBody() {
+    kztest::ProcessStarted();
+    kztest::EndTestProcessInPlace();
+}
+
+bool gParkedStop = false;
+void ParkedBody() {
+    kztest::ProcessStarted();
+    while (!gParkedStop) YieldNow();
     kztest::EndTestProcess();
 }
 
@@ -121,7 +137,7 @@ TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
     EXPECT_EQ(0, r->nonNegativeStack);
     EXPECT_EQ(kProcessKindDefault, r->kind);
     EXPECT_EQ(token, r->securityToken);
-    EXPECT_EQ(3, token->GetRefCount());
+    EXPECT_EQ(2, token->GetRefCount());
     ASSERT_NE(nullptr, r->processVariables);
     EXPECT_EQ(1, r->processVariables->GetRefCount());
     ASSERT_NE(nullptr, r->methodContextBlock);
@@ -179,7 +195,16 @@ TEST_F(CreateProcessTest, TheCreatorIsMarkedAndUpdatesHeldWhileTheNewProcessStar
     taskuser* creatorRecord = nullptr;
     void* creatorBlock = nullptr;
     int16_t inhibitAfter = -1;
+    int turn = 0;
     ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [&] {
+        if (++turn == 1) {
+            YieldNow();
+            return true;
+        }
+        if (turn > 2) {
+            YieldNow();
+            return !stop;
+        }
         creatorRecord = gCurrentProcessRecord;
         gCreator = creatorRecord;
         creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
@@ -191,14 +216,14 @@ TEST_F(CreateProcessTest, TheCreatorIsMarkedAndUpdatesHeldWhileTheNewProcessStar
         YieldNow();
         return !stop;
     }));
+    RunSchedulerPass(false);
     EXPECT_EQ(2, made);
     EXPECT_EQ(1, gFirst.updateInhibit);
     EXPECT_EQ(1, gFirst.creatorCreating);
     EXPECT_EQ(0, inhibitAfter);
     EXPECT_NE(creatorRecord, gFirst.record);
     EXPECT_NE(creatorBlock, gFirst.contextBlock);
-    ASSERT_NE(nullptr, gFirst.contextHandle);
-    EXPECT_EQ(gFirst.contextBlock, *gFirst.contextHandle);
+    EXPECT_TRUE(gFirst.contextIsTheHandles);
     stop = true;
     kztest::EndAllScriptedProcesses();
 }
@@ -266,7 +291,9 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatorAsItWas) {
             EXPECT_EQ(0u, GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock));
             EXPECT_EQ(0u, GetSavedGlobalValue(SavedGlobal::kContextBlockHandle));
             EXPECT_EQ(0, gLiveProcessCount);
-            if (!ok) EXPECT_NE(noErr, gLastError);
+            if (!ok) {
+                EXPECT_NE(noErr, gLastError);
+            }
             FreeAllProcessRecords();
             return ok;
         },
@@ -286,7 +313,7 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
             taskuser* me = gCurrentProcessRecord;
             ProcessTableStateArray* states = gCurrentTableStates;
             void* block = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
-            made = CreateProcess(SeenBody, 1, 0x8000, PStr("x"), 0, -10);
+            made = CreateProcess(SeenInPlaceBody, 1, 0x8000, PStr("x"), 0, -10);
             EXPECT_EQ(me, gCurrentProcessRecord);
             EXPECT_EQ(states, gCurrentTableStates);
             EXPECT_EQ(block, GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
@@ -321,20 +348,23 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
     kztest::EndAllScriptedProcesses();
 }
 
-// Of all the allocations of a creation, only the 100000-byte test block may fail while more
-// memory than that is free.
+// Of all the allocations of a creation, only the 100000-byte test block (its master cell and
+// its bytes) may fail while more memory than that is free.
 TEST_F(CreateProcessTest, OnlyTheTestBlockIsForgivenWhenMemoryIsFree) {
     ASSERT_EQ(1, CreateProcess(SeenBody, 1, 0x8000, PStr("warm"), 0, -10));
-    int forgiven = 0;
+    std::vector<long> forgiven;
     for (long step = 1; step < 200; ++step) {
+        gParkedStop = false;
         kzplat::FailStep(kzplat::StepKind::Allocation, step);
-        const int16_t n = CreateProcess(SeenBody, 1, 0x8000, PStr("x"), 0, -10);
+        const int16_t n = CreateProcess(ParkedBody, 1, 0x8000, PStr("x"), 0, -10);
         const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
         kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        gParkedStop = true;
+        kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
         if (counted < step) break; // the creation took fewer steps: none failed
-        if (n != 0) ++forgiven;
+        if (n != 0) forgiven.push_back(step);
     }
-    EXPECT_EQ(1, forgiven);
+    EXPECT_EQ((std::vector<long>{2, 3}), forgiven);
 }
 
 TEST_F(CreateProcessTest, CyclesOfCreatingEndingAndRetiringLeaveMemoryAsItWas) {

@@ -74,26 +74,30 @@ TEST_F(FiberTest, SliceRunsOutOnlyWhenTheClockMoves) {
 
 TEST_F(FiberTest, MissingStackResourceGivesTheDefaultStackOverAGuardPage) {
     EXPECT_EQ(524288, GetProcessStackSize(3));
-    int16_t slot = 0;
-    char* base = nullptr;
     uint32_t size = 0;
+    int guard = -2, guardLow = -2, low = -2, high = -2;
+    size_t regionBytes = 0;
     ASSERT_GT(kztest::StartScriptedProcess(
                   "first",
                   [&] {
-                      slot = GetCurrentProcessSlot();
-                      base = GetSchedulerSlot(slot)->stackBase;
-                      size = GetSchedulerSlot(slot)->stackSize;
+                      const SchedulerSlot* s = GetSchedulerSlot(GetCurrentProcessSlot());
+                      size = s->stackSize;
+                      guard = kzplat::VmProtectionAt(s->stackBase - 1);
+                      guardLow = kzplat::VmProtectionAt(s->stackBase - vm_page_size);
+                      low = kzplat::VmProtectionAt(s->stackBase);
+                      high = kzplat::VmProtectionAt(s->stackBase + s->stackSize - 1);
+                      regionBytes = kzplat::VmRegionBytes();
                       return false;
                   },
                   1, GetProcessStackSize(3)),
               0);
     // 524288 and half of it for the process, 128 KB more for the fiber.
     EXPECT_EQ(917504u, size);
-    ASSERT_NE(nullptr, base);
-    EXPECT_EQ(VM_PROT_NONE, kzplat::VmProtectionAt(base - 1));
-    EXPECT_EQ(VM_PROT_NONE, kzplat::VmProtectionAt(base - vm_page_size));
-    EXPECT_EQ(VM_PROT_DEFAULT, kzplat::VmProtectionAt(base));
-    EXPECT_EQ(VM_PROT_DEFAULT, kzplat::VmProtectionAt(base + size - 1));
+    EXPECT_EQ(917504u + vm_page_size, regionBytes);
+    EXPECT_EQ(VM_PROT_NONE, guard);
+    EXPECT_EQ(VM_PROT_NONE, guardLow);
+    EXPECT_EQ(VM_PROT_DEFAULT, low);
+    EXPECT_EQ(VM_PROT_DEFAULT, high);
 }
 
 TEST_F(FiberTest, StackSizeIsRoundedUpToWholePagesAndOnePageMore) {
@@ -116,9 +120,12 @@ TEST_F(FiberTest, NoStackMemoryLeavesTheFiberUnusable) {
     EXPECT_EQ(0, gLiveProcessCount);
 }
 
-int Recurse(volatile int depth) {
+// Deeper and deeper until the stack runs out (the depth limit only keeps the compiler from
+// seeing an endless recursion).
+int Recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
+    if (depth == INT32_MAX) return frame[0];
     return Recurse(depth + 1) + frame[0];
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "Bytes.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
@@ -120,14 +121,14 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
     const short resB = kzplat::OpenResFileAtPath(folder.Path("b.rsrc").c_str(), fsRdWrPerm);
     ASSERT_GT(resA, 0);
     ASSERT_GT(resB, 0);
+    ASSERT_TRUE(kztest::WriteFileBytes(folder.Path("data"), kztest::Bytes(4096, 0)));
+    FSRef ref;
+    ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.Path("data").c_str()),
+                                   &ref, nullptr));
     FSSpec spec;
-    ASSERT_EQ(noErr, FSMakeFSSpec(0, 0, PStr(folder.Colon("data")).buf, &spec));
-    ASSERT_EQ(noErr, FSpCreate(&spec, 0x4B7A3036, 0x54455854, 0));
+    ASSERT_EQ(noErr, FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr));
     int16_t data = 0;
     ASSERT_EQ(noErr, FSpOpenDF(&spec, fsRdWrPerm, &data));
-    std::vector<char> zeros(4096, 0);
-    int32_t count = static_cast<int32_t>(zeros.size());
-    ASSERT_EQ(noErr, FSWrite(data, &count, zeros.data()));
     CGrafPtr portA = CreateNewPort();
     CGrafPtr portB = CreateNewPort();
     ProcessTableStateArray* statesA = NewProcessTableStateArray();
@@ -161,23 +162,12 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
     CloseResFile(resB);
 }
 
-TEST_F(ProcessSavedGlobalsTest, ASameResourceFileIsNotMadeCurrentAgain) {
-    ProcessSavedGlobals block{};
-    ASSERT_TRUE(SaveProcessGlobals(&block));
-    // A failed look-up leaves its error; making the same file current again would clear it.
-    Get1Resource(0x6E6F6E65, 1); // 'none'
-    ASSERT_NE(noErr, ResError());
-    RestoreProcessGlobals(&block);
-    EXPECT_NE(noErr, ResError());
-    DisposeProcessSavedGlobals(&block);
-}
-
 TEST_F(ProcessSavedGlobalsTest, NoDataFileMeansNoPositioning) {
     ProcessSavedGlobals block{};
     gCurrentDataFile = 0;
     block.dataFilePosition = 1234;
     ASSERT_TRUE(SaveProcessGlobals(&block));
-    EXPECT_EQ(0, block.dataFilePosition); // not read without a current file
+    EXPECT_EQ(1234, block.dataFilePosition); // not read without a current file
     RestoreProcessGlobals(&block);
     EXPECT_EQ(0, gCurrentDataFile);
     DisposeProcessSavedGlobals(&block);

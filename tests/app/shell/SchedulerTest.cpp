@@ -10,6 +10,7 @@
 #include "shell/AppState.h"
 #include "shell/ProcessEvents.h"
 #include "shell/VKzMenuBar.h"
+#include "shell/WindowTable.h"
 #include "storage/StorageProcessState.h"
 
 namespace {

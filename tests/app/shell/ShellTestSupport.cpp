@@ -66,6 +66,18 @@ void EndTestProcess() {
     std::abort();
 }
 
+void EndTestProcessInPlace() {
+    if (taskuser* r = gCurrentProcessRecord) {
+        ReleaseProcessRecordBlocks(r);
+        r->free = 1;
+        r->inUse = 0;
+        gCurrentProcessRecord = nullptr;
+        --gLiveProcessCount;
+    }
+    EndCurrentProcess();
+    std::abort();
+}
+
 int16_t StartScriptedProcess(const std::string& name, std::function<bool()> step,
                              int32_t timeSlice, int32_t stackSize) {
     // The number the process will get: the first free entry, else a new one.

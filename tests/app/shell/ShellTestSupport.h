@@ -26,6 +26,9 @@ void ProcessStarted();
 // Ends the running process as a process body does: frees what its record holds, retires the
 // record and ends the fiber. Never returns inside a process.
 [[noreturn]] void EndTestProcess();
+// The same without retiring the record (which needs memory): the record stays, free and not in
+// use, as a retired one is.
+[[noreturn]] void EndTestProcessInPlace();
 
 // A process whose body runs `step` on every turn (from the first) until it answers false, then
 // ends. Answers the process number (0 on failure).
