@@ -6,7 +6,8 @@ ProcessTableStateArray* gCurrentTableStates = nullptr;
 int16_t gAccessError = 0;
 
 ProcessTableStateArray* NewProcessTableStateArray() {
-    Ptr block = NewPtrClear(kProcessTableStateCount * static_cast<Size>(sizeof(ProcessTableStateArray)));
+    Ptr block =
+        NewPtrClear(kProcessTableStateCount * static_cast<Size>(sizeof(ProcessTableStateArray)));
     return reinterpret_cast<ProcessTableStateArray*>(block);
 }
 

@@ -16,8 +16,8 @@ int16_t gCacheProcessNumber = 0;
 int16_t gApplicationResFile = -1;
 
 void UseDatabaseOrApplicationResFile() {
-    const int16_t wanted = gDatabaseOpen && gStructureResFile >= 0 ? gStructureResFile
-                                                                    : gApplicationResFile;
+    const int16_t wanted =
+        gDatabaseOpen && gStructureResFile >= 0 ? gStructureResFile : gApplicationResFile;
     if (wanted >= 0 && wanted != CurResFile()) UseResFile(wanted);
 }
 

@@ -36,8 +36,7 @@ constexpr Size kProcessTestMargin = 10000;
 uint32_t gUniqueIdCounter = 0;
 
 RecordRef* Entries() {
-    return gProcessTable && *gProcessTable ? reinterpret_cast<RecordRef*>(*gProcessTable)
-                                           : nullptr;
+    return gProcessTable && *gProcessTable ? reinterpret_cast<RecordRef*>(*gProcessTable) : nullptr;
 }
 
 void SetEntry(int16_t n, TaskUserBasic* record) {
@@ -66,8 +65,8 @@ void DropLastEntry() {
 }
 
 uint8_t* ModalMarkOf(int16_t processNumber) {
-    taskuser* record = processNumber == 0 ? gCurrentProcessRecord
-                                          : GetLiveProcessRecord(processNumber);
+    taskuser* record =
+        processNumber == 0 ? gCurrentProcessRecord : GetLiveProcessRecord(processNumber);
     return record && !record->free ? &record->inModalDialog : nullptr;
 }
 
@@ -126,7 +125,8 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     };
     dispose(r->methodContextBlock);
     dispose(r->fileHandle);
-    for (Handle& h : r->spareHandles) dispose(h);
+    for (Handle& h : r->spareHandles)
+        dispose(h);
     if (r->processVariables) r->processVariables->Release();
     r->processVariables = nullptr;
     if (r->securityToken) r->securityToken->Release();
@@ -257,14 +257,16 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     record->fiberSlot = 0;
     record->nonNegativeStack = negativeStack ? 0 : 1;
     record->accessHandle = NewHandle(0);
-    for (Handle& h : record->spareHandles) h = NewHandle(0);
+    for (Handle& h : record->spareHandles)
+        h = NewHandle(0);
     record->fileHandle = NewHandle(0);
     CopyProcessName(record->name, name);
     record->uniqueId = ++gUniqueIdCounter;
     record->kind = kind;
     record->processVariables = new VKzVariables;
     bool madeAll = record->accessHandle && record->fileHandle && record->processVariables;
-    for (Handle h : record->spareHandles) madeAll = madeAll && h;
+    for (Handle h : record->spareHandles)
+        madeAll = madeAll && h;
     if (gDatabaseOpen && madeAll) {
         record->tableStates = NewProcessTableStateArray();
         madeAll = record->tableStates &&

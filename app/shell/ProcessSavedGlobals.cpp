@@ -34,26 +34,16 @@ struct FieldInfo {
 
 // In the order of SavedGlobal.
 const FieldInfo kFields[kFieldCount] = {
-    KZ_FIELD(runtimeError, false),
-    KZ_FIELD(currentFormWindow, true),
-    KZ_FIELD(secondaryError, false),
-    KZ_FIELD(interpreterWord, false),
-    KZ_FIELD(interpreterFlag, false),
-    KZ_FIELD(interpreterPointer1, true),
-    KZ_FIELD(interpreterPointer2, true),
-    KZ_FIELD(currentParameterList, true),
-    KZ_FIELD(commandShort, false),
-    KZ_FIELD(interpreterShort, false),
-    KZ_FIELD(interpreterPointer, true),
-    KZ_FIELD(contextShort, false),
-    KZ_FIELD(currentContextBlock, true),
-    KZ_FIELD(contextPointer, true),
-    KZ_FIELD(contextBlockHandle, true),
-    KZ_FIELD(commandFlag, false),
-    KZ_FIELD(currentCommandNumber, false),
-    KZ_FIELD(commandResultCell, true),
-    KZ_FIELD(compiledVariableBlock, true),
-    KZ_FIELD(currentMethodFrame, true),
+    KZ_FIELD(runtimeError, false),         KZ_FIELD(currentFormWindow, true),
+    KZ_FIELD(secondaryError, false),       KZ_FIELD(interpreterWord, false),
+    KZ_FIELD(interpreterFlag, false),      KZ_FIELD(interpreterPointer1, true),
+    KZ_FIELD(interpreterPointer2, true),   KZ_FIELD(currentParameterList, true),
+    KZ_FIELD(commandShort, false),         KZ_FIELD(interpreterShort, false),
+    KZ_FIELD(interpreterPointer, true),    KZ_FIELD(contextShort, false),
+    KZ_FIELD(currentContextBlock, true),   KZ_FIELD(contextPointer, true),
+    KZ_FIELD(contextBlockHandle, true),    KZ_FIELD(commandFlag, false),
+    KZ_FIELD(currentCommandNumber, false), KZ_FIELD(commandResultCell, true),
+    KZ_FIELD(compiledVariableBlock, true), KZ_FIELD(currentMethodFrame, true),
 };
 #undef KZ_FIELD
 
@@ -139,9 +129,8 @@ bool RegisterSavedGlobal(SavedGlobal field, void* address, size_t size) {
         binding = Binding{};
         return true;
     }
-    const bool sizeOk = kFields[i].pointer
-                            ? size == sizeof(void*)
-                            : (size == 1 || size == 2 || size == 4 || size == 8);
+    const bool sizeOk = kFields[i].pointer ? size == sizeof(void*)
+                                           : (size == 1 || size == 2 || size == 4 || size == 8);
     if (!sizeOk) return false;
     binding.address = address;
     binding.size = static_cast<uint8_t>(size);
@@ -258,8 +247,10 @@ void RestoreMethodContextGlobals(const MethodContextGlobals* in) {
 
 void ResetProcessGlobalsRegistry() {
     Registry& r = TheRegistry();
-    for (Binding& b : r.bindings) b = Binding{};
-    for (uint64_t& h : r.homes) h = 0;
+    for (Binding& b : r.bindings)
+        b = Binding{};
+    for (uint64_t& h : r.homes)
+        h = 0;
     r.extras.clear();
     r.extrasSize = 0;
     gStopRequest = 0;

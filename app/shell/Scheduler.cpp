@@ -118,8 +118,7 @@ bool WaitsLetRun(int16_t n) {
 
 int16_t PerformPendingCreation();
 
-int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize,
-                       int16_t keepResFile) {
+int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, int16_t keepResFile) {
     if (!gMainFiber) {
         gMainFiber = VMacFiber_longjmp::NewMainFiber();
         if (!gMainFiber) return 0;
@@ -170,7 +169,8 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize,
     s->turnStart = TickCount();
     s->eventQueue = queue;
     s->menuBar = bar;
-    s->timeSlice = static_cast<uint32_t>(timeSlice < 0 ? -static_cast<int64_t>(timeSlice) : timeSlice);
+    s->timeSlice =
+        static_cast<uint32_t>(timeSlice < 0 ? -static_cast<int64_t>(timeSlice) : timeSlice);
     s->shiftAtCreation = IsShiftKeyHeld() ? 1 : 0;
     if (!keepResFile) UseDatabaseOrApplicationResFile();
     SetSliceDeadline(s->timeSlice);
@@ -193,8 +193,8 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize,
 int16_t PerformPendingCreation() {
     CreationRequest request = gRequest;
     gRequest = CreationRequest{};
-    const int16_t created = CreateFiberNow(request.entry, request.timeSlice, request.stackSize,
-                                           request.keepResFile);
+    const int16_t created =
+        CreateFiberNow(request.entry, request.timeSlice, request.stackSize, request.keepResFile);
     if (request.result) *request.result = created;
     return created;
 }
@@ -220,7 +220,8 @@ char* ThreadStackLow() {
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* address = nullptr;
             size_t size = 0;
-            if (pthread_attr_getstack(&attr, &address, &size) == 0) low = static_cast<char*>(address);
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                low = static_cast<char*>(address);
             pthread_attr_destroy(&attr);
         }
     }
@@ -265,7 +266,8 @@ void InitScheduler() {
 }
 
 void DisposeScheduler() {
-    for (int16_t i = 1; i <= gSlotCount; ++i) DisposeSlotObjects(GetSchedulerSlot(i));
+    for (int16_t i = 1; i <= gSlotCount; ++i)
+        DisposeSlotObjects(GetSchedulerSlot(i));
     if (gSlotTable) DisposeHandle(gSlotTable);
     gSlotTable = nullptr;
     gSlotCount = 0;
@@ -292,7 +294,8 @@ void RunSchedulerPass(bool pollEvents) {
                 if (gSchedulerSleep > gSchedulerMaxSleep) gSchedulerSleep = gSchedulerMaxSleep;
             }
             const uint32_t now = TickCount();
-            if (TickDistance(now, gLastPollTick) < static_cast<uint32_t>(interval < 0 ? 0 : interval))
+            if (TickDistance(now, gLastPollTick) <
+                static_cast<uint32_t>(interval < 0 ? 0 : interval))
                 break;
             gLastPollTick = now;
             if (!ReceiveAndDispatchEvents(gSchedulerSleep >> 8)) break;
@@ -557,7 +560,8 @@ bool WaitAndSetLockBit(uint8_t* bits, int32_t size, int32_t n) {
     if (!bits || n < 0 || size <= 0 || n / 8 >= size) return false;
     if (IsCacheProcessRunning()) return true;
     const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
-    while (bits[n / 8] & mask) YieldNow();
+    while (bits[n / 8] & mask)
+        YieldNow();
     bits[n / 8] |= mask;
     return true;
 }
@@ -571,7 +575,8 @@ bool ClearLockBit(uint8_t* bits, int32_t size, int32_t n) {
 
 void WaitWhileFlushingHandle(Handle h) {
     if (IsCacheProcessRunning()) return;
-    while (gCacheFlushInProgress && gFlushBlockBeingWritten == h) YieldNow();
+    while (gCacheFlushInProgress && gFlushBlockBeingWritten == h)
+        YieldNow();
 }
 
 void ResetScheduler() {

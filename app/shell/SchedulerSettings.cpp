@@ -59,8 +59,7 @@ int16_t FindSchedulerPreset(int16_t interval, int16_t minSleep, int16_t maxSleep
     return Match(kPresets, interval, minSleep, maxSleep);
 }
 
-OSErr LoadSchedulerSettings(int16_t id, int16_t* interval, int16_t* minSleep,
-                            int16_t* maxSleep) {
+OSErr LoadSchedulerSettings(int16_t id, int16_t* interval, int16_t* minSleep, int16_t* maxSleep) {
     if (id < 0) id = 1;
     Handle h = PseudoGetResource(kSchedulerSettingsType, id, true);
     if (!h || !*h || GetHandleSize(h) < kSettingsFieldsSize) {

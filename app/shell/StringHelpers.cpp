@@ -28,7 +28,7 @@ struct StringListCache {
 };
 StringListCache gCache;
 
-std::vector<int16_t> gSpecialItems;   // items of STR# 104 sorted by code
+std::vector<int16_t> gSpecialItems;  // items of STR# 104 sorted by code
 std::vector<uint32_t> gSpecialCodes; // their codes, in the same order
 
 int16_t ReadCount(const uint8_t* p) {
@@ -77,8 +77,8 @@ int32_t Search(const uint8_t* pattern, int32_t plen, const uint8_t* text, int32_
 } // namespace
 
 void InitTwoByteTextFlag() {
-    gTwoByteText = GetScriptManagerVariable(smEnabled) > 1 &&
-                   GetScriptManagerVariable(smDoubleByte) != 0;
+    gTwoByteText =
+        GetScriptManagerVariable(smEnabled) > 1 && GetScriptManagerVariable(smDoubleByte) != 0;
 }
 
 bool StartsTwoByteChar(uint8_t byte) {
@@ -95,8 +95,8 @@ void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     // would be read after it was freed. Only the walk position is kept.
     Handle list = GetResource(kStringListType, listId);
     const int16_t resFile = CurResFile();
-    if (listId != gCache.listId || list != gCache.list || resFile != gCache.resFile ||
-        !list || !*list) {
+    if (listId != gCache.listId || list != gCache.list || resFile != gCache.resFile || !list ||
+        !*list) {
         gCache = StringListCache{};
         gCache.listId = listId;
         gCache.list = list;
@@ -136,8 +136,7 @@ void ResetIndStringCache() {
 
 int16_t FindPStringInPString(ConstStr255Param pattern, ConstStr255Param text) {
     if (!pattern || !text || pattern[0] == 0) return 0;
-    if (pattern[0] == text[0])
-        return std::memcmp(pattern + 1, text + 1, pattern[0]) == 0 ? 1 : 0;
+    if (pattern[0] == text[0]) return std::memcmp(pattern + 1, text + 1, pattern[0]) == 0 ? 1 : 0;
     return static_cast<int16_t>(Search(pattern + 1, pattern[0], text + 1, text[0], nullptr, true));
 }
 
@@ -185,7 +184,8 @@ void ReplaceCaretPlaceholder(Str255 out, ConstStr255Param templ, ConstStr255Para
         if (!replaced && templ[i] == '^') {
             replaced = true;
             const int32_t vlen = value ? value[0] : 0;
-            for (int32_t j = 1; j <= vlen && length < 255; ++j) result[1 + length++] = value[j];
+            for (int32_t j = 1; j <= vlen && length < 255; ++j)
+                result[1 + length++] = value[j];
             continue;
         }
         result[1 + length++] = templ[i];

@@ -35,8 +35,8 @@ VMacFiber_longjmp* gSwitchingFrom = nullptr;
 void StartSwitch(VMacFiber_longjmp* from, VMacFiber_longjmp* to) {
     gSwitchingFrom = from;
 #ifdef KZ_FIBER_ASAN
-    __sanitizer_start_switch_fiber(from->fFinished ? nullptr : &from->fFakeStack,
-                                   to->fBoundsBottom, to->fBoundsSize);
+    __sanitizer_start_switch_fiber(from->fFinished ? nullptr : &from->fFakeStack, to->fBoundsBottom,
+                                   to->fBoundsSize);
 #else
     (void)to;
 #endif

@@ -29,9 +29,9 @@ public:
     VMacFiber_longjmp(const VMacFiber_longjmp&) = delete;
     VMacFiber_longjmp& operator=(const VMacFiber_longjmp&) = delete;
 
-    ucontext_t fContext{};         // the saved context while the fiber does not run
-    char* fStackBase = nullptr;    // lowest usable address, just above the guard page
-    uint32_t fStackSize = 0;       // usable bytes, whole pages
+    ucontext_t fContext{};      // the saved context while the fiber does not run
+    char* fStackBase = nullptr; // lowest usable address, just above the guard page
+    uint32_t fStackSize = 0;    // usable bytes, whole pages
     Entry fEntry = nullptr;
     uint8_t fMain = 0;
     uint8_t fStarted = 0;

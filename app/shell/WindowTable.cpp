@@ -74,8 +74,7 @@ WindowRecord* GetWindowTableEntry(int16_t n) {
     return n >= 1 && n <= gCount ? &gEntries[n - 1] : nullptr;
 }
 
-void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent,
-                    uint8_t flag) {
+void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent, uint8_t flag) {
     if (!gEntries || !window) return;
     if (slot < 1 || slot > GetSchedulerSlotCount()) slot = GetCurrentProcessSlot();
     if (kind == 0) kind = kDocumentWindowType;

@@ -63,8 +63,7 @@ WindowRecord* GetWindowTableEntry(int16_t n);
 
 // Nothing without a table or window. slot outside 1..slot count means the running slot; kind
 // 0 means a document window. A registered window gets the new owner and type.
-void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent,
-                    uint8_t flag);
+void RegisterWindow(WindowRef window, int16_t slot, int32_t kind, WindowRef parent, uint8_t flag);
 void UnregisterWindow(WindowRef window);
 // The entry number (0: none) and the entry; with registerIt an unregistered window is first
 // registered for the running slot.

@@ -46,8 +46,8 @@ void SeenBody() {
     gFirst.creatorCreating = gCreator ? gCreator->creating : 0;
     gFirst.record = gCurrentProcessRecord;
     gFirst.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
-    auto* handle = reinterpret_cast<Handle>(
-        GetSavedGlobalPointer<char*>(SavedGlobal::kContextBlockHandle));
+    auto* handle =
+        reinterpret_cast<Handle>(GetSavedGlobalPointer<char*>(SavedGlobal::kContextBlockHandle));
     gFirst.contextIsTheHandles = handle && *handle == gFirst.contextBlock &&
                                  handle == gCurrentProcessRecord->methodContextBlock;
     kztest::ProcessStarted();
@@ -62,7 +62,8 @@ void SeenInPlaceBody() {
 bool gParkedStop = false;
 void ParkedBody() {
     kztest::ProcessStarted();
-    while (!gParkedStop) YieldNow();
+    while (!gParkedStop)
+        YieldNow();
     kztest::EndTestProcess();
 }
 
@@ -74,7 +75,8 @@ void NeverStartsBody() {
 void FailedStartBody() {
     gCurrentProcessRecord->startFailed = 1;
     kztest::ProcessStarted();
-    for (;;) YieldNow();
+    for (;;)
+        YieldNow();
 }
 
 class CreateProcessTest : public ShellTest {
@@ -97,9 +99,8 @@ TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
     taskuser creator;
     creator.securityToken = token;
     gCurrentProcessRecord = &creator;
-    int16_t n = kztest::StartScriptedProcess("0123456789012345678901234567890123", [] {
-        return false;
-    });
+    int16_t n =
+        kztest::StartScriptedProcess("0123456789012345678901234567890123", [] { return false; });
     gCurrentProcessRecord = nullptr;
     ASSERT_EQ(1, n);
     // The body ended at once; its basic part stays, free and reusable.
@@ -144,7 +145,8 @@ TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
     EXPECT_EQ(kMethodContextBlockSize, GetHandleSize(r->methodContextBlock));
     EXPECT_NE(nullptr, r->accessHandle);
     EXPECT_NE(nullptr, r->fileHandle);
-    for (Handle h : r->spareHandles) EXPECT_NE(nullptr, h);
+    for (Handle h : r->spareHandles)
+        EXPECT_NE(nullptr, h);
     EXPECT_EQ(nullptr, r->tableStates); // no database open
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(i, r->characterMap1[i]);
@@ -197,25 +199,26 @@ TEST_F(CreateProcessTest, TheCreatorIsMarkedAndUpdatesHeldWhileTheNewProcessStar
     int16_t inhibitAfter = -1;
     int turn = 0;
     ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [&] {
-        if (++turn == 1) {
-            YieldNow();
-            return true;
-        }
-        if (turn > 2) {
-            YieldNow();
-            return !stop;
-        }
-        creatorRecord = gCurrentProcessRecord;
-        gCreator = creatorRecord;
-        creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
-        made = CreateProcess(SeenBody, 1, 0x8000, PStr("seen"), 0, kProcessKindDefault);
-        inhibitAfter = gUpdateInhibitCount;
-        EXPECT_EQ(creatorRecord, gCurrentProcessRecord);
-        EXPECT_EQ(creatorBlock, GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
-        EXPECT_EQ(0, creatorRecord->creating);
-        YieldNow();
-        return !stop;
-    }));
+                  if (++turn == 1) {
+                      YieldNow();
+                      return true;
+                  }
+                  if (turn > 2) {
+                      YieldNow();
+                      return !stop;
+                  }
+                  creatorRecord = gCurrentProcessRecord;
+                  gCreator = creatorRecord;
+                  creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+                  made = CreateProcess(SeenBody, 1, 0x8000, PStr("seen"), 0, kProcessKindDefault);
+                  inhibitAfter = gUpdateInhibitCount;
+                  EXPECT_EQ(creatorRecord, gCurrentProcessRecord);
+                  EXPECT_EQ(creatorBlock,
+                            GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
+                  EXPECT_EQ(0, creatorRecord->creating);
+                  YieldNow();
+                  return !stop;
+              }));
     RunSchedulerPass(false);
     EXPECT_EQ(2, made);
     EXPECT_EQ(1, gFirst.updateInhibit);
@@ -233,11 +236,11 @@ TEST_F(CreateProcessTest, BindingToTheRunningFiberMakesNoFiber) {
     int16_t bound = 0;
     int16_t slot = 0;
     ASSERT_EQ(1, kztest::StartScriptedProcess("binder", [&] {
-        slot = GetCurrentProcessSlot();
-        bound = CreateProcess(kProcessEntryRunningFiber, 1, 0, PStr("bound"), 0, -7);
-        YieldNow();
-        return !stop;
-    }));
+                  slot = GetCurrentProcessSlot();
+                  bound = CreateProcess(kProcessEntryRunningFiber, 1, 0, PStr("bound"), 0, -7);
+                  YieldNow();
+                  return !stop;
+              }));
     ASSERT_EQ(2, bound);
     EXPECT_EQ(1, GetSchedulerSlotCount());
     taskuser* r = GetLiveProcessRecord(2);
@@ -246,8 +249,13 @@ TEST_F(CreateProcessTest, BindingToTheRunningFiberMakesNoFiber) {
     EXPECT_EQ(r, GetSchedulerSlot(slot)->savedGlobals.processRecord); // it stays current
     stop = true;
     kztest::EndAllScriptedProcesses();
-    ReleaseProcessRecordBlocks(r);
-    RetireProcessRecord(2);
+    // The body ended as the bound process (its current record); the first record is left.
+    EXPECT_EQ(nullptr, GetLiveProcessRecord(2));
+    taskuser* left = GetLiveProcessRecord(1);
+    ASSERT_NE(nullptr, left);
+    ReleaseProcessRecordBlocks(left);
+    RetireProcessRecord(1);
+    --gLiveProcessCount;
 }
 
 TEST_F(CreateProcessTest, AFailedStartAnswersNoProcess) {
@@ -309,22 +317,23 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
     static bool stop = false;
     go = done = stop = false;
     ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [] {
-        if (go) {
-            taskuser* me = gCurrentProcessRecord;
-            ProcessTableStateArray* states = gCurrentTableStates;
-            void* block = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
-            made = CreateProcess(SeenInPlaceBody, 1, 0x8000, PStr("x"), 0, -10);
-            EXPECT_EQ(me, gCurrentProcessRecord);
-            EXPECT_EQ(states, gCurrentTableStates);
-            EXPECT_EQ(block, GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
-            EXPECT_EQ(0, me->creating);
-            EXPECT_EQ(0, gUpdateInhibitCount);
-            go = false;
-            done = true;
-        }
-        YieldNow();
-        return !stop;
-    }));
+                  if (go) {
+                      taskuser* me = gCurrentProcessRecord;
+                      ProcessTableStateArray* states = gCurrentTableStates;
+                      void* block = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+                      made = CreateProcess(SeenInPlaceBody, 1, 0x8000, PStr("x"), 0, -10);
+                      EXPECT_EQ(me, gCurrentProcessRecord);
+                      EXPECT_EQ(states, gCurrentTableStates);
+                      EXPECT_EQ(block,
+                                GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
+                      EXPECT_EQ(0, me->creating);
+                      EXPECT_EQ(0, gUpdateInhibitCount);
+                      go = false;
+                      done = true;
+                  }
+                  YieldNow();
+                  return !stop;
+              }));
     // One creation beforehand, so that the child's entry and slot exist as in every run.
     go = true;
     kztest::RunPassesUntil([] { return done && gLiveProcessCount == 1; });
@@ -376,7 +385,8 @@ TEST_F(CreateProcessTest, CyclesOfCreatingEndingAndRetiringLeaveMemoryAsItWas) {
     const size_t bytes = kzplat::ArenaBytesInUse();
     const size_t blocks = kzplat::ArenaBlocksInUse();
     const size_t regions = kzplat::VmRegionCount();
-    for (int i = 0; i < 5; ++i) cycle();
+    for (int i = 0; i < 5; ++i)
+        cycle();
     EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
     EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
     EXPECT_EQ(regions, kzplat::VmRegionCount());
@@ -387,9 +397,9 @@ TEST_F(CreateProcessTest, TableStatesAreMadeWhileADatabaseIsOpen) {
     gDatabaseOpen = true;
     bool stop = false;
     ASSERT_EQ(1, kztest::StartScriptedProcess("db", [&] {
-        YieldNow();
-        return !stop;
-    }));
+                  YieldNow();
+                  return !stop;
+              }));
     EXPECT_NE(nullptr, GetLiveProcessRecord(1)->tableStates);
     stop = true;
     kztest::EndAllScriptedProcesses();

@@ -145,13 +145,13 @@ TEST_F(FiberTest, StackSpaceLeftIsMeasuredInsideAndOutsideAProcess) {
     EXPECT_GT(GetStackSpaceLeft(), 0); // the thread's own stack
     int32_t inside = 0;
     uint32_t size = 0;
-    ASSERT_GT(kztest::StartScriptedProcess("measure",
-                                           [&] {
-                                               inside = GetStackSpaceLeft();
-                                               size = GetSchedulerSlot(GetCurrentProcessSlot())
-                                                          ->stackSize;
-                                               return false;
-                                           }),
+    ASSERT_GT(kztest::StartScriptedProcess(
+                  "measure",
+                  [&] {
+                      inside = GetStackSpaceLeft();
+                      size = GetSchedulerSlot(GetCurrentProcessSlot())->stackSize;
+                      return false;
+                  }),
               0);
     EXPECT_GT(inside, 0);
     EXPECT_LT(static_cast<uint32_t>(inside), size);

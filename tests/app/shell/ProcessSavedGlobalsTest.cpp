@@ -91,18 +91,18 @@ void Apply(const Values& v) {
         GetSavedGlobalPointer<void>(SavedGlobal::kCompiledVariableBlock) ==
             reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000 + v.base));
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the globals of the process with base " << v.base
-                                         << " changed across a switch";
+    return ::testing::AssertionFailure()
+           << "the globals of the process with base " << v.base << " changed across a switch";
 }
 
 class ProcessSavedGlobalsTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ASSERT_TRUE(RegisterSavedGlobal(SavedGlobal::kRuntimeError, &gRuntimeError,
-                                        sizeof gRuntimeError));
-        ASSERT_TRUE(RegisterSavedGlobal(SavedGlobal::kCurrentFormWindow, &gFormWindow,
-                                        sizeof gFormWindow));
+        ASSERT_TRUE(
+            RegisterSavedGlobal(SavedGlobal::kRuntimeError, &gRuntimeError, sizeof gRuntimeError));
+        ASSERT_TRUE(
+            RegisterSavedGlobal(SavedGlobal::kCurrentFormWindow, &gFormWindow, sizeof gFormWindow));
         ASSERT_TRUE(RegisterSavedGlobal(SavedGlobal::kInterpreterFlag, &gInterpreterFlag16,
                                         sizeof gInterpreterFlag16));
         ASSERT_TRUE(RegisterSavedGlobal(SavedGlobal::kCurrentMethodFrame, &gMethodFrame,

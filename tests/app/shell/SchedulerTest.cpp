@@ -204,7 +204,8 @@ TEST_F(SchedulerTest, AlternatePassesRunEveryOtherPass) {
     SetProcessAlternatePasses(GetLiveProcessRecord(b)->fiberSlot, 7); // more than 1 means 1
     EXPECT_EQ(1, GetSchedulerSlot(GetLiveProcessRecord(b)->fiberSlot)->alternatePasses);
     gTrace.clear();
-    for (int i = 0; i < 4; ++i) Pass();
+    for (int i = 0; i < 4; ++i)
+        Pass();
     // The parity is 1 in the first, third … pass after InitScheduler's 0.
     EXPECT_EQ("ab|a|ab|a|", gTrace);
     gTrace.clear();
@@ -259,7 +260,8 @@ TEST_F(SchedulerTest, EveryProcessStateAnswer) {
         *s = saved;
     }
     EXPECT_EQ(kProcessStateInvalid, GetProcessState(0));
-    EXPECT_EQ(kProcessStateInvalid, GetProcessState(static_cast<int16_t>(GetSchedulerSlotCount() + 1)));
+    EXPECT_EQ(kProcessStateInvalid,
+              GetProcessState(static_cast<int16_t>(GetSchedulerSlotCount() + 1)));
     StopAll(&stop);
     EXPECT_EQ(kProcessStateDead, GetProcessState(slot));
 }
@@ -433,7 +435,8 @@ TEST_F(SchedulerTest, EventsPostedToASlotWaitInItsQueue) {
     Pass();
     EXPECT_EQ(257, answer);
     EXPECT_EQ(40, got.what);
-    EXPECT_EQ(kQuit, got.message);
+    const uint32_t message = got.message; // a packed field
+    EXPECT_EQ(kQuit, message);
     EXPECT_EQ(1, got.modifiers);
     stop = true;
     kzplat::AdvanceTicks(61);

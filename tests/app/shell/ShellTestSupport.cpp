@@ -78,8 +78,8 @@ void EndTestProcessInPlace() {
     std::abort();
 }
 
-int16_t StartScriptedProcess(const std::string& name, std::function<bool()> step,
-                             int32_t timeSlice, int32_t stackSize) {
+int16_t StartScriptedProcess(const std::string& name, std::function<bool()> step, int32_t timeSlice,
+                             int32_t stackSize) {
     // The number the process will get: the first free entry, else a new one.
     int16_t number = 0;
     for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
@@ -107,7 +107,8 @@ int RunPassesUntil(const std::function<bool()>& done, int limit) {
 }
 
 void EndAllScriptedProcesses() {
-    for (auto& [number, script] : Scripts()) script.stop = true;
+    for (auto& [number, script] : Scripts())
+        script.stop = true;
     gShuttingDown = true;
     RunPassesUntil([] { return gLiveProcessCount <= 0; }, 50);
     gShuttingDown = false;
