@@ -6,8 +6,8 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 
-#include "drawing/VPictData.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/system/VFile.h"
 
 namespace {

@@ -19,7 +19,6 @@
 
 #include <cstring>
 
-#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/VFile.h"

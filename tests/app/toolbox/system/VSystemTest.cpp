@@ -17,7 +17,7 @@
 
 #include "CharsetTestSupport.h"
 #include "SystemTestSupport.h"
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFile.h"
@@ -55,7 +55,7 @@ public:
         EXPECT_GE(fRef, 0);
         fFile = std::make_unique<VMacResFile>(fRef);
         sFile = fFile.get();
-        SetApplicationResFileSource([]() -> VResourceFile* { return sFile; });
+        SetApplicationResFileSource([]() -> VResourceReader* { return sFile; });
     }
     ~ApplicationResources() {
         SetApplicationResFileSource(nullptr);

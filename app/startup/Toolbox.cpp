@@ -1,4 +1,4 @@
-#include "toolbox/system/Toolbox.h"
+#include "startup/Toolbox.h"
 
 #include <kzmac/MacTypes.h>
 
@@ -6,8 +6,10 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "drawing/LookHandlers.h"
+#include "drawing/PictureScan.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
+#include "language/CoreTextServices.h"
 #include "toolbox/core/ToolboxMemory.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/PictureCompression.h"
@@ -28,6 +30,7 @@ bool gToolboxStarted = false;
 
 // The character sets find their table files in the extensions folder found here, once.
 void HandDownExtensionsFolder() {
+    InstallFolderServices();
     char path[kExtensionsFolderPathMax];
     if (GetExtensionsFolderPath(path, sizeof path) == noErr) SetExtensionsFolderPath(path);
 }
@@ -67,6 +70,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     if (gToolboxStarted) return;
     gToolboxStarted = true;
     CreateToolboxMemory();
+    InstallLanguageTextServices();
     EngineCallback = callback;
     HandDownExtensionsFolder();
     CreateIntlManagerRoot(languageId);
@@ -74,6 +78,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     CreateSystemServices();
     CreateFrameworkObjects();
     CreateLookHandlers();
+    InstallClipPictureScan();
     ReadMenuManagerAttributes();
     InitTextEngine();
     ReadQuickTimeVersion();
@@ -83,6 +88,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
 void ExitToolbox() {
     if (!gToolboxStarted) return;
     DeleteMenuObject();
+    RemoveClipPictureScan();
     DisposeLookHandlers();
     // The shared frames go before the text engine they stand on.
     DeleteTextBoxFrames();
@@ -91,7 +97,9 @@ void ExitToolbox() {
     DeleteSystemServices();
     DisposeIntlManagerRoot();
     SetExtensionsFolderPath(nullptr);
+    RemoveFolderServices();
     EngineCallback = nullptr;
+    RemoveLanguageTextServices();
     DisposeToolboxMemory();
     gToolboxStarted = false;
 }

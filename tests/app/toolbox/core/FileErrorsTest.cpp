@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "toolbox/core/FileErrors.h"
 #include "toolbox/core/VUniString.h"
-#include "toolbox/system/FileErrors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "forms/definitions/SwappedLong.h"
+#include "toolbox/core/SwappedLong.h"
 
-#include "forms/definitions/RecordStream.h"
+#include "toolbox/core/RecordStream.h"
 
 uint32_t SwapLong(uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) |

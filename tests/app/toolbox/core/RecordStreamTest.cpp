@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/definitions/RecordStream.h"
-#include "forms/definitions/SwappedLong.h"
+#include "toolbox/core/RecordStream.h"
+#include "toolbox/core/SwappedLong.h"
 
 namespace {
 

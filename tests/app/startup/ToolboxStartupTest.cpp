@@ -10,11 +10,11 @@
 
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
+#include "startup/Toolbox.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/SmallBlockHeap.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/EngineCallback.h"
-#include "toolbox/system/Toolbox.h"
 #include "toolbox/system/VClipScrap.h"
 #include "toolbox/system/VIntlConverterData.h"
 #include "toolbox/system/VIntlManagerRoot.h"

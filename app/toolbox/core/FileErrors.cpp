@@ -1,4 +1,4 @@
-#include "toolbox/system/FileErrors.h"
+#include "toolbox/core/FileErrors.h"
 
 #include "toolbox/core/VMemoryMgr.h"
 

@@ -1,4 +1,4 @@
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 
 #include <kzmac/DateTimeUtils.h>
 

@@ -1,4 +1,4 @@
-#include "drawing/PascalBytes.h"
+#include "toolbox/core/PascalBytes.h"
 
 #include <kzmac/MacMemory.h>
 

@@ -1,4 +1,4 @@
-#include "forms/definitions/RecordStream.h"
+#include "toolbox/core/RecordStream.h"
 
 #include <cstring>
 
