@@ -80,6 +80,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     CreateLookHandlers();
     InstallClipPictureScan();
     ReadMenuManagerAttributes();
+    CreateTSMUpdateProcs();
     InitTextEngine();
     ReadQuickTimeVersion();
     CreateTextBoxFrames();
@@ -87,6 +88,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
 
 void ExitToolbox() {
     if (!gToolboxStarted) return;
+    DisposeTSMUpdateProcs();
     DeleteMenuObject();
     RemoveClipPictureScan();
     DisposeLookHandlers();

@@ -10,6 +10,7 @@
 
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
+#include "drawing/TextEngine.h"
 #include "startup/Toolbox.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/SmallBlockHeap.h"
@@ -59,6 +60,7 @@ void ExpectAllNull() {
     EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
     EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
+    EXPECT_FALSE(HasTSMUpdateProcs());
 }
 
 class Toolbox : public ::testing::Test {
@@ -95,6 +97,7 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
         EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
+        EXPECT_TRUE(HasTSMUpdateProcs());
         ExitToolbox();
         ExpectAllNull();
     }
