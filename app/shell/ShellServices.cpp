@@ -6,16 +6,19 @@ class DefaultPluginHost final : public IShellPluginHost {};
 class DefaultDrawing final : public IShellDrawing {};
 class DefaultForms final : public IShellForms {};
 class DefaultDialogs final : public IShellDialogs {};
+class DefaultLanguage final : public IShellLanguage {};
 
 DefaultPluginHost gDefaultPluginHost;
 DefaultDrawing gDefaultDrawing;
 DefaultForms gDefaultForms;
 DefaultDialogs gDefaultDialogs;
+DefaultLanguage gDefaultLanguage;
 
 IShellPluginHost* gPluginHost = nullptr;
 IShellDrawing* gDrawing = nullptr;
 IShellForms* gForms = nullptr;
 IShellDialogs* gDialogs = nullptr;
+IShellLanguage* gLanguage = nullptr;
 
 } // namespace
 
@@ -81,4 +84,17 @@ void SetShellDialogs(IShellDialogs* dialogs) {
 
 IShellDialogs& ShellDialogs() {
     return gDialogs ? *gDialogs : gDefaultDialogs;
+}
+
+void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) {
+    if (interprocess) *interprocess = 0;
+    if (process) *process = 0;
+}
+
+void SetShellLanguage(IShellLanguage* language) {
+    gLanguage = language;
+}
+
+IShellLanguage& ShellLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

@@ -2,14 +2,17 @@
 
 #include "access/AccessProcessState.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructurePreferences.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/ApplicationTextGlobals.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
+#include "shell/TextSortTables.h"
 #include "shell/WindowTable.h"
 #include "storage/StorageProcessState.h"
 
@@ -29,4 +32,7 @@ void ResetShellState() {
     ResetStorageProcessState();
     ResetAccessProcessState();
     ResetPseudoResources();
+    ResetStructurePreferences();
+    ResetSortTables();
+    RestoreApplicationTextGlobals();
 }
