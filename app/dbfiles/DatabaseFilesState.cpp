@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
@@ -25,6 +26,9 @@ void RemoveFolders() {
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      nullptr},
+    // Nothing is made at start-up: the state starts as the reset leaves it.
+    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetPseudoResources,
+     ResetPseudoResources},
 };
 
 } // namespace

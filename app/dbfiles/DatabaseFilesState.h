@@ -2,5 +2,5 @@
 #pragma once
 
 // kFolderServices: the application's folders for the system services, and the extensions
-// folder handed down to the character sets. A second call changes nothing.
+// folder handed down to the character sets; kPseudoResources. A second call changes nothing.
 void RegisterDatabaseFilesState();

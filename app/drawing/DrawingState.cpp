@@ -15,6 +15,8 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { CreateLookHandlers(); }, DisposeLookHandlers, nullptr},
     {ProcessWidePlace::kPictureServices, "clipboard picture walk",
      [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
+    {ProcessWidePlace::kTextServicesProcs, "text services callbacks",
+     [](const ProcessWideStart&) { CreateTSMUpdateProcs(); }, DisposeTSMUpdateProcs, nullptr},
     {ProcessWidePlace::kTextEngine, "text engine",
      [](const ProcessWideStart&) { InitTextEngine(); }, TerminateTextEngine, nullptr},
     // The shared frames go before the text engine they stand on.

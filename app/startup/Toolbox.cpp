@@ -1,8 +1,11 @@
 #include "startup/Toolbox.h"
 
+#include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "drawing/DrawingState.h"
 #include "language/LanguageState.h"
+#include "shell/ShellState.h"
+#include "storage/StorageState.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"
@@ -19,7 +22,10 @@ bool gToolboxStarted = false;
 void RegisterProcessWideStateOfEveryLayer() {
     RegisterToolboxCoreState();
     RegisterToolboxSystemState();
+    RegisterStorageState();
     RegisterDatabaseFilesState();
+    RegisterAccessState();
+    RegisterShellState();
     RegisterLanguageState();
     RegisterDrawingState();
     RegisterFrameworkState();

@@ -11,8 +11,8 @@
 //
 // Per-process globals, the ones a process switch saves and restores, are not entries here:
 // they are kept beside this table in the scheduler's registry of saved globals
-// (ProcessSavedGlobals, in the application shell), which is itself the entry of the place
-// kProcessSavedGlobals. Per-database state is passed explicitly and is no entry at all.
+// (ProcessSavedGlobals, in the application shell), which belongs to the entry of the place
+// kShell. Per-database state is passed explicitly and is no entry at all.
 #pragma once
 
 #include <cstddef>
@@ -37,10 +37,15 @@ enum class ProcessWidePlace : uint8_t {
     kLookHandlers,      // drawing: the look-handler table
     kPictureServices,   // drawing: the clipboard's picture walk
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
+    kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames
     kTextEngine,        // drawing: the multilingual text engine
     kQuickTimeVersion,  // system: QuickTime's version
     kTextBoxFrames,     // drawing: the shared text-box frames
-    kProcessSavedGlobals, // application shell: the registry of per-process globals
+    kStorage,           // storage engine: its process state
+    kPseudoResources,   // database files: the pseudo resources
+    kAccess,            // database access: its process state
+    kShell,             // application shell: the process records, the scheduler and its
+                        // registry of per-process globals (ProcessSavedGlobals)
     kCount
 };
 
@@ -77,8 +82,7 @@ public:
     const ProcessWideEntry* Entry(ProcessWidePlace place) const;
     bool IsMade(ProcessWidePlace place) const;
     // Makes, in order, every registered entry up to and including last that is not made yet.
-    void Make(const ProcessWideStart& start,
-              ProcessWidePlace last = ProcessWidePlace::kProcessSavedGlobals);
+    void Make(const ProcessWideStart& start, ProcessWidePlace last = ProcessWidePlace::kShell);
     // Destroys every registered entry, made or not, in reverse order; none is made afterwards.
     void Destroy();
     // The tests' reset, in reverse order: a made entry is reset, any other destroyed, so that
@@ -104,7 +108,7 @@ inline bool IsProcessWideEntryMade(ProcessWidePlace place) {
     return ProcessWideState().IsMade(place);
 }
 inline void MakeProcessWideState(const ProcessWideStart& start,
-                                 ProcessWidePlace last = ProcessWidePlace::kProcessSavedGlobals) {
+                                 ProcessWidePlace last = ProcessWidePlace::kShell) {
     ProcessWideState().Make(start, last);
 }
 inline void DestroyProcessWideState() {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr ResType kPictureResType = 0x50494354; // 'PICT'
-
 int32_t sQuickTimeVersion = 0;
 
 } // namespace
@@ -35,7 +33,7 @@ bool RequestCompressionSettings(SCSpatialSettings* settings) {
         OpenDefaultComponent(StandardCompressionType, StandardCompressionSubType);
     if (!component) return false;
 
-    Handle testPicture = GetResource(kPictureResType, kCompressionTestPictureId);
+    Handle testPicture = reinterpret_cast<Handle>(GetPicture(kCompressionTestPictureId));
     if (testPicture) {
         HNoPurge(testPicture);
         Rect frame;

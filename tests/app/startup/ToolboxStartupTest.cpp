@@ -11,13 +11,14 @@
 
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
+#include "drawing/TextEngine.h"
 #include "startup/Toolbox.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/SmallBlockHeap.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VEngineServices.h"
-#include "toolbox/core/SmallBlockHeap.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/AppFolders.h"
 #include "toolbox/system/Colors.h"
@@ -71,9 +72,9 @@ void ExpectAllNull() {
     for (size_t i = 0; i < kProcessWidePlaceCount; ++i)
         EXPECT_FALSE(IsProcessWideEntryMade(static_cast<ProcessWidePlace>(i))) << i;
     const InstalledServices none = Installed();
-    for (bool installed : {none.language, none.folders, none.engine, none.dialogs, none.tips,
-                           none.platformLook, none.applicationFile, none.lookColors,
-                           none.pictureScan, none.textSettings})
+    for (bool installed :
+         {none.language, none.folders, none.engine, none.dialogs, none.tips, none.platformLook,
+          none.applicationFile, none.lookColors, none.pictureScan, none.textSettings})
         EXPECT_FALSE(installed);
     EXPECT_EQ(gSmallBlockHeap, nullptr);
     EXPECT_EQ(gMemoryMgr, nullptr);
@@ -93,6 +94,7 @@ void ExpectAllNull() {
     EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
     EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
+    EXPECT_FALSE(HasTSMUpdateProcs());
 }
 
 class Toolbox : public ::testing::Test {
@@ -111,16 +113,15 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         // Every layer has its entries in the table, and each is made.
         for (size_t i = 0; i < kProcessWidePlaceCount; ++i) {
             const auto place = static_cast<ProcessWidePlace>(i);
-            if (place == ProcessWidePlace::kProcessSavedGlobals) continue; // the shell's, later
             const ProcessWideEntry* entry = GetProcessWideEntry(place);
             ASSERT_NE(entry, nullptr) << i;
             EXPECT_EQ(entry->place, place) << entry->name;
             EXPECT_TRUE(IsProcessWideEntryMade(place)) << entry->name;
         }
         const InstalledServices all = Installed();
-        for (bool installed : {all.language, all.folders, all.engine, all.dialogs, all.tips,
-                               all.platformLook, all.applicationFile, all.lookColors,
-                               all.pictureScan, all.textSettings})
+        for (bool installed :
+             {all.language, all.folders, all.engine, all.dialogs, all.tips, all.platformLook,
+              all.applicationFile, all.lookColors, all.pictureScan, all.textSettings})
             EXPECT_TRUE(installed);
         ASSERT_NE(gSmallBlockHeap, nullptr) << run;
         EXPECT_NE(gSmallBlockHeap->Allocate(32), nullptr);
@@ -143,6 +144,7 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
         EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
+        EXPECT_TRUE(HasTSMUpdateProcs());
         ExitToolbox();
         ExpectAllNull();
     }
@@ -154,11 +156,21 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
 // then drawing's.
 TEST(ProcessWideOrder, ThePlacesKeepTheStartUpOrder) {
     using P = ProcessWidePlace;
-    const P order[] = {P::kMemory,         P::kEngineCallback, P::kInternational,
-                       P::kSystemObject,   P::kEngineBridge,   P::kEngineServices,
-                       P::kSystemSettings, P::kCursor,         P::kTip,
-                       P::kClipScrap,      P::kLookHandlers,   P::kMenuSupport,
-                       P::kTextEngine,     P::kTextBoxFrames};
+    const P order[] = {P::kMemory,
+                       P::kEngineCallback,
+                       P::kInternational,
+                       P::kSystemObject,
+                       P::kEngineBridge,
+                       P::kEngineServices,
+                       P::kSystemSettings,
+                       P::kCursor,
+                       P::kTip,
+                       P::kClipScrap,
+                       P::kLookHandlers,
+                       P::kMenuSupport,
+                       P::kTextServicesProcs,
+                       P::kTextEngine,
+                       P::kTextBoxFrames};
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(static_cast<int>(order[i - 1]), static_cast<int>(order[i])) << i;
 }

@@ -464,6 +464,44 @@ TEST(TextInput, TheDocumentGoesWithItsOwner) {
     EXPECT_EQ(ActivateTSMDocument(id), tsmInvalidDocIDErr);
 }
 
+// The fonts of the application's file and of its bundle's resources folder are activated.
+TEST(Fonts, ActivatedFromTheApplicationFileAndTheBundlesResources) {
+    kzcharset::TempFolder folder;
+    const std::string bundle = folder.Path() + "/Kz.app";
+    fs::create_directories(bundle + "/Contents/MacOS");
+    fs::create_directories(bundle + "/Contents/Resources");
+    const std::string exe = bundle + "/Contents/MacOS/Kz";
+    std::ofstream(exe) << "x";
+    kzplat::SetApplicationFile(exe.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+    }
+    const std::vector<std::string> both = {exe, bundle + "/Contents/Resources"};
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), both);
+
+    // Outside a bundle only the file; a bundle without resources folder adds nothing.
+    kzplat::ResetForTest();
+    const std::string plain = folder.Path() + "/plain";
+    std::ofstream(plain) << "x";
+    kzplat::SetApplicationFile(plain.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+    }
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), std::vector<std::string>{plain});
+    kzplat::ResetForTest();
+    fs::remove_all(bundle + "/Contents/Resources");
+    kzplat::SetApplicationFile(exe.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+        EXPECT_EQ(system.GetFontNames()->GetCount(), 10);
+    }
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), std::vector<std::string>{exe});
+    kzplat::ResetForTest();
+}
+
 TEST(ApplicationFile, TheRunningProgramsFile) {
     VSystem system;
     std::unique_ptr<VFile> file(system.GetApplicationFile());
