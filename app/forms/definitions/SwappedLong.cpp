@@ -8,7 +8,7 @@ uint32_t SwapLong(uint32_t value) {
 }
 
 // Byte order 1 keeps the value's natural big-endian form; every other order reverses it.
-int32_t WriteSwappedLong(RecordStream* stream, const int32_t* value) {
+RecordStreamResult WriteSwappedLong(RecordStream* stream, const int32_t* value) {
     if (!stream || !value) return kErrRecordStreamParam;
     uint32_t v = static_cast<uint32_t>(*value);
     if (stream->GetByteOrder() != kRecordStreamBigEndian) v = SwapLong(v);
@@ -17,10 +17,10 @@ int32_t WriteSwappedLong(RecordStream* stream, const int32_t* value) {
     return stream->WriteRaw(bytes, 4);
 }
 
-int32_t ReadSwappedLong(RecordStream* stream, int32_t* value) {
+RecordStreamResult ReadSwappedLong(RecordStream* stream, int32_t* value) {
     if (!stream || !value) return kErrRecordStreamParam;
     uint8_t bytes[4] = {};
-    int32_t result = stream->ReadRaw(bytes, 4);
+    const RecordStreamResult result = stream->ReadRaw(bytes, 4);
     if (result != kRecordStreamOK) return result; // a short read leaves the value as it was
     uint32_t v = (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
