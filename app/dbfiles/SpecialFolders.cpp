@@ -120,3 +120,27 @@ OSErr GetExtensionsFolderPath(char* buffer, size_t size) {
     *end = 0;
     return noErr;
 }
+
+namespace {
+
+class DatabaseFolderServices final : public IAppFolderServices {
+public:
+    VFolder* GetFolderOfKind(int32_t kind, bool create) override {
+        return ::GetFolderOfKind(kind, create);
+    }
+    OSErr GetExtensionsFolderPath(char* buffer, size_t size) override {
+        return ::GetExtensionsFolderPath(buffer, size);
+    }
+};
+
+DatabaseFolderServices gFolderServices;
+
+} // namespace
+
+void InstallFolderServices() {
+    SetAppFolderServices(&gFolderServices);
+}
+
+void RemoveFolderServices() {
+    if (&AppFolderServices() == &gFolderServices) SetAppFolderServices(nullptr);
+}

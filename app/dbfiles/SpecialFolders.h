@@ -6,19 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-class VFolder;
+#include "toolbox/system/AppFolders.h"
 
-// The folder that holds the application's executable.
-constexpr int32_t kFolderKindApplication = 0;
-// The extensions folder, beside the application's folder.
-constexpr int32_t kFolderKindExtensions = 6;
+class VFolder;
 
 // The application's list of folder names, and the item that names the extensions folder.
 constexpr int16_t kFolderNamesListId = 10135;
 constexpr int16_t kExtensionsFolderNameItem = 5;
-
-// The least buffer GetExtensionsFolderPath writes into.
-constexpr size_t kExtensionsFolderPathMax = 4000;
 
 // A new folder object the caller deletes, or null: for an unknown kind, a folder that does not
 // exist (create false) or cannot be made (create true).
@@ -28,3 +22,9 @@ VFolder* GetFolderOfKind(int32_t kind, bool create);
 // failure the buffer holds an empty string and the error is answered; a buffer smaller than
 // kExtensionsFolderPathMax is refused with paramErr.
 OSErr GetExtensionsFolderPath(char* buffer, size_t size);
+
+// Puts these look-ups in place for the system services below (toolbox/system/AppFolders.h);
+// a second call changes nothing.
+void InstallFolderServices();
+// Puts the system services' defaults back when these are the ones installed.
+void RemoveFolderServices();

@@ -1,6 +1,6 @@
 // Not part of a test binary: the suite compiles this file once as it stands, which must succeed,
 // and once for each KZ_REFUSED case, which must fail on the line marked with that case.
-#include "forms/definitions/RecordStream.h"
+#include "toolbox/core/RecordStream.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/system/VFile.h"
