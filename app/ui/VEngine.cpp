@@ -143,12 +143,12 @@ int16_t VEngine::DisposeKeyboardMapping(Handle record) {
     return EngineDisposeKeyboardMapping(record);
 }
 
-VKeyboardSettings* VEngine::GetKeyboardMappingList() {
-    return EngineGetKeyboardMappingList();
+VKeyboardSettings* VEngine::LoadKeyboardSettings() {
+    return EngineLoadKeyboardSettings();
 }
 
-int16_t VEngine::SaveKeyboardMapping(VKeyboardSettingsV2* settings) {
-    return EngineSaveKeyboardMapping(settings);
+int16_t VEngine::SaveKeyboardSettings(VKeyboardSettingsV2* settings) {
+    return EngineSaveKeyboardSettings(settings);
 }
 
 namespace {

@@ -26,9 +26,9 @@ public:
     int16_t LoadKeyboardMapping(Handle* out);
     int16_t DisposeKeyboardMapping(Handle record);
     // Keyboard settings of the older format, owned by the caller, or null.
-    VKeyboardSettings* GetKeyboardMappingList();
+    VKeyboardSettings* LoadKeyboardSettings();
     // Has the host write the settings to its keyboard-mapping file.
-    int16_t SaveKeyboardMapping(VKeyboardSettingsV2* settings);
+    int16_t SaveKeyboardSettings(VKeyboardSettingsV2* settings);
 
     // The engine's text of a real in a display format (empty: its default text).
     void FormatReal(double value, const VString& format, VString& result);

@@ -11,6 +11,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <kzmac/StoredFields.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -41,11 +43,6 @@ const std::pair<uint8_t, uint8_t> kMacToAnsiFill[] = {
     {0xC3, 0xB2}, {0xC5, 0xB3}, {0xC6, 0xB9}, {0xD7, 0xBE}, {0xDA, 0xBD},
     {0xDE, 0x8A}, {0xDF, 0x9A}, {0xF0, 0xAD}, {0xF5, 0xD0}, {0xF9, 0xBC},
     {0xFA, 0xDD}, {0xFB, 0xD7}, {0xFD, 0x9E}, {0xFE, 0xF0}, {0xFF, 0xFD}};
-
-void PutBE16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
 
 std::optional<uint16_t> ByteToUnit(const char* charset, uint8_t byte) {
     iconv_t cd = iconv_open("UTF-16BE", charset);
@@ -82,9 +79,9 @@ bool ByteSetUnits(const char* charset, std::vector<uint16_t>& units) {
 
 std::vector<uint8_t> BytesToUnicodeTable(const std::vector<uint16_t>& units) {
     std::vector<uint8_t> out;
-    PutBE16(out, 1);
+    Append16BE(out, 1);
     for (uint16_t u : units)
-        PutBE16(out, u);
+        Append16BE(out, u);
     return out;
 }
 
@@ -102,11 +99,11 @@ std::vector<uint8_t> RangeTable(std::optional<uint32_t> width,
             ranges.push_back({unit, unit});
     }
     std::vector<uint8_t> out;
-    if (width) PutBE16(out, *width);
-    PutBE16(out, static_cast<uint32_t>(ranges.size()));
+    if (width) Append16BE(out, *width);
+    Append16BE(out, static_cast<uint32_t>(ranges.size()));
     for (const auto& [first, last] : ranges) {
-        PutBE16(out, first);
-        PutBE16(out, last);
+        Append16BE(out, first);
+        Append16BE(out, last);
         for (uint32_t u = first; u <= last; ++u) {
             auto it = map.find(u);
             put(out, it != map.end() ? it->second : identityBase ? u : 0);
@@ -150,7 +147,7 @@ std::vector<uint8_t> CaseTable(bool upper, bool keepAccents, const icu::Normaliz
         if (mapped != c) map.emplace(static_cast<uint32_t>(c), static_cast<uint32_t>(mapped));
     }
     return RangeTable(std::nullopt, map, 1,
-                      [](std::vector<uint8_t>& out, uint32_t unit) { PutBE16(out, unit); });
+                      [](std::vector<uint8_t>& out, uint32_t unit) { Append16BE(out, unit); });
 }
 
 // The byte of the other set for each byte: the same character, else the fill pair.

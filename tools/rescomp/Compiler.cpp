@@ -11,6 +11,8 @@
 
 #include "../../platform/mac/src/ResourceFormat.h"
 
+#include <kzmac/StoredFields.h>
+
 namespace kzrescomp {
 namespace {
 
@@ -236,14 +238,13 @@ private:
             Error(t.line, "a type code has four characters");
             return false;
         }
-        code = 0;
         for (char c : t.text) {
             if (c < 0x20 || c > 0x7E) {
                 Error(t.line, "a type code is printable ASCII");
                 return false;
             }
-            code = code << 8 | static_cast<uint8_t>(c);
         }
+        code = LoadU32BE(t.text.data());
         return true;
     }
 
@@ -277,11 +278,6 @@ private:
         if (tok_.kind == kind) return true;
         Error(tok_.line, std::string("expected ") + what);
         return false;
-    }
-
-    static void PutBE(std::vector<uint8_t>& v, long long x, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            v.push_back(static_cast<uint8_t>(x >> (8 * i)));
     }
 
     bool ReadBinary(const Token& t, std::vector<uint8_t>& data) {
@@ -322,7 +318,12 @@ private:
             const int bytes = w == "byte" ? 1 : w == "word" ? 2 : 4;
             const long long lo = -(1LL << (8 * bytes - 1)), hi = (1LL << (8 * bytes)) - 1;
             if (!Number(tok_, lo, hi, v)) return false;
-            PutBE(data, v, bytes);
+            if (bytes == 1)
+                data.push_back(static_cast<uint8_t>(v));
+            else if (bytes == 2)
+                Append16BE(data, static_cast<uint16_t>(v));
+            else
+                Append32BE(data, static_cast<uint32_t>(v));
             Next();
         } else if (w == "pstring") {
             if (!Expect(Tok::String, "a string") || !ShortText(tok_, s)) return false;
@@ -345,7 +346,7 @@ private:
                 Next();
             }
             if (!Expect(Tok::Close, "a string or '}'")) return false;
-            PutBE(data, count, 2);
+            Append16BE(data, static_cast<uint16_t>(count));
             data.insert(data.end(), items.begin(), items.end());
             Next();
         } else if (w == "hex") {

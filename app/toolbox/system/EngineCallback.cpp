@@ -30,14 +30,14 @@ int16_t EngineDisposeKeyboardMapping(Handle record) {
     return block.fError;
 }
 
-VKeyboardSettings* EngineGetKeyboardMappingList() {
+VKeyboardSettings* EngineLoadKeyboardSettings() {
     EngineBlock block;
     std::memset(&block, 0, sizeof block);
     SendEngineRequest(-kEngineLoadOldKeyboardSettings, block);
     return VKeyboardSettings::FromLiveAddress(block.fHandle);
 }
 
-int16_t EngineSaveKeyboardMapping(VKeyboardSettingsV2* settings) {
+int16_t EngineSaveKeyboardSettings(VKeyboardSettingsV2* settings) {
     EngineBlock block;
     std::memset(&block, 0, sizeof block);
     block.fHandle = reinterpret_cast<PA_Handle>(settings);

@@ -32,5 +32,5 @@ int16_t EngineLoadKeyboardMapping(Handle* out);
 int16_t EngineDisposeKeyboardMapping(Handle record);
 // A settings object of the older format, owned by the caller; null when the host gave none
 // or gave something that is not a live settings object.
-VKeyboardSettings* EngineGetKeyboardMappingList();
-int16_t EngineSaveKeyboardMapping(VKeyboardSettingsV2* settings);
+VKeyboardSettings* EngineLoadKeyboardSettings();
+int16_t EngineSaveKeyboardSettings(VKeyboardSettingsV2* settings);

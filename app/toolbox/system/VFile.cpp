@@ -15,6 +15,7 @@
 #include "toolbox/system/VFileStream.h"
 #include "toolbox/system/VFileTranslator.h"
 #include "toolbox/system/VFolder.h"
+#include "toolbox/system/VSystem.h"
 
 namespace {
 
@@ -48,6 +49,19 @@ void TemporaryName(const char* tag, int32_t attempt, HFSUniStr255& out) {
 }
 
 } // namespace
+
+OSType KindOfMacFile(OSType macType, bool stationery, const VString* name) {
+    return gSystem ? gSystem->GetTypeOfMacFile(macType, stationery, name) : macType;
+}
+
+OSType MacTypeOfKind(OSType kind) {
+    const OSType type = gSystem ? gSystem->GetMacTypeOfType(kind) : 0;
+    return type != 0 ? type : kind;
+}
+
+bool IsStationeryKind(OSType kind) {
+    return gSystem && gSystem->IsStationeryType(kind);
+}
 
 int32_t MapOSErrToFileError(OSErr err, VFileErrorStack* stack) {
     int32_t code;
@@ -179,8 +193,9 @@ bool VPath::IsOtherKind() {
     return fState == kPathOtherKind;
 }
 
-void VPath::GetName(VString& out) const {
+int32_t VPath::GetName(VString& out) const {
     GetNameFromPath(fPath, out);
+    return 0;
 }
 
 VFolder* VPath::GetParentFolder() const {
@@ -433,18 +448,25 @@ int32_t VFileObject_Mac::GetName(VString& out) const {
     return out.FromString(*fName) ? 0 : kErrMemory;
 }
 
+// An unresolved item without a parent, or whose name has no Mac form, has no specification:
+// an empty name would name the parent folder itself, and a cleared one the default volume.
+bool VFileObject_Mac::SpecOfUnresolved(FSSpec* spec, VString& out) const {
+    GetFSSpec(spec);
+    if (spec->name[0] != 0) return true;
+    out.ClearChars(false);
+    return false;
+}
+
 bool VFileObject_Mac::GetHFSPath(VString& out) const {
     if (fResolved) return FSRefToHFSPath(fRef, out);
     FSSpec spec;
-    GetFSSpec(&spec);
-    return FSSpecToHFSPath(spec, out);
+    return SpecOfUnresolved(&spec, out) && FSSpecToHFSPath(spec, out);
 }
 
 bool VFileObject_Mac::GetPosixPath(VString& out) const {
     if (fResolved) return FSRefToPosixPath(fRef, out);
     FSSpec spec;
-    GetFSSpec(&spec);
-    return FSSpecToPosixPath(spec, out);
+    return SpecOfUnresolved(&spec, out) && FSSpecToPosixPath(spec, out);
 }
 
 void VFileObject_Mac::GetFSSpec(FSSpec* out) const {
@@ -529,10 +551,11 @@ VObject* VFile_Mac::GetOwner() const {
 void VFile_Mac::FinderInfoFor(FSCatalogInfo& info) const {
     std::memset(&info, 0, sizeof info);
     FInfo finder{};
-    // Without a file-type map the kind is the file type itself.
-    finder.fdType = fOwner ? fOwner->GetKind() : 0;
-    finder.fdCreator = fOwner ? fOwner->GetCreator() : 0;
-    finder.fdFlags = fOwner && fOwner->IsStationery() ? kStationeryFlag : 0;
+    if (fOwner) {
+        finder.fdType = MacTypeOfKind(fOwner->GetKind());
+        finder.fdCreator = fOwner->GetCreator();
+        finder.fdFlags = fOwner->IsStationery() ? kStationeryFlag : 0;
+    }
     std::memcpy(info.finderInfo, &finder, sizeof finder);
 }
 
@@ -719,11 +742,15 @@ void VFile_Mac::ReadKindAndCreator(OSType* kind, OSType* creator) const {
     *creator = 0;
     if (!fResolved) return;
     FSCatalogInfo info;
-    if (FSGetCatalogInfo(&fRef, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != 0)
-        return;
+    HFSUniStr255 units;
+    if (FSGetCatalogInfo(&fRef, kFSCatInfoFinderInfo, &info, &units, nullptr, nullptr) != 0) return;
     FInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
-    *kind = finder.fdType;
+    const bool stationery = (finder.fdFlags & kStationeryFlag) != 0;
+    // A text file's extension may decide its kind.
+    VText name;
+    const bool named = finder.fdType == kMacTypeText && SetFromUnits(name, units);
+    *kind = KindOfMacFile(finder.fdType, stationery, named ? &name : nullptr);
     *creator = finder.fdCreator;
 }
 
@@ -802,8 +829,8 @@ bool VFile::Exists() {
     return fState >= kPathExists;
 }
 
-void VFile::GetFullPath(VString& out) const {
-    out.FromString(fPath);
+bool VFile::GetFullPath(VString& out) const {
+    return out.FromString(fPath);
 }
 
 VFolder* VFile::GetParentFolder() const {
@@ -1009,6 +1036,10 @@ VPath* VFile::ResolveAlias() {
 bool VFile::IsAlias() {
     if (GetState() < kPathExists) return false;
     return fSystem.IsAlias();
+}
+
+bool VFile::IsStationery() const {
+    return IsStationeryKind(fKind);
 }
 
 int64_t VFile::GetModificationDate(VDate& date, VHour& time) const {

@@ -68,6 +68,15 @@ bool IsBareItemName(const VString& name);
 // 0 or 200 when everything went, else the failing code (100 without a buffer).
 int32_t CopyStreamBytes(VStream& source, VStream& sink, int32_t size);
 
+// Kinds and system file types through gSystem's file-type map. Without gSystem a kind is
+// its file type and nothing is stationery.
+// The kind of a file of the Mac type, stationery flag and (for 'TEXT', may be null) name:
+// 0 when the map knows none.
+OSType KindOfMacFile(OSType macType, bool stationery, const VString* name);
+// The file type that files of the kind are given: the kind itself when the map gives 0.
+OSType MacTypeOfKind(OSType kind);
+bool IsStationeryKind(OSType kind);
+
 // The folder's reference (when resolved) and the name give the child's reference.
 bool MakeChildFSRef(const VFolder& folder, const VString& name, FSRef* ref, bool* isFolder);
 
@@ -83,8 +92,10 @@ public:
 
     virtual bool Exists();
     virtual bool IsOtherKind();
-    virtual void GetName(VString& out) const;
-    virtual void GetFullPath(VString& out) const = 0;
+    // 0, or a file code when the item's name cannot be had.
+    virtual int32_t GetName(VString& out) const;
+    // False when the path cannot be had.
+    virtual bool GetFullPath(VString& out) const = 0;
     virtual VFolder* GetParentFolder() const;
     virtual bool IsFolder() const = 0;
     virtual void GetFSSpec(FSSpec* out) const = 0;
@@ -139,6 +150,7 @@ public:
     bool IsResolved() const { return fResolved; }
 
 protected:
+    bool SpecOfUnresolved(FSSpec* spec, VString& out) const;
     void Forget();
     void TakeRef(const FSRef& ref);
     // Unresolved with a copy of the folder and the name; false when memory runs out.
@@ -201,7 +213,7 @@ public:
     VFile& operator=(const VFile&) = delete;
 
     bool Exists() override;
-    void GetFullPath(VString& out) const override;
+    bool GetFullPath(VString& out) const override;
     VFolder* GetParentFolder() const override;
     bool IsFolder() const override { return false; }
     void GetFSSpec(FSSpec* out) const override;
@@ -233,7 +245,8 @@ public:
     VPath* ResolveAlias();
     bool IsAlias();
     int32_t AddPermissions(uint16_t bits);
-    bool IsStationery() const { return false; }
+    // The file-type map's stationery flag for the file's kind.
+    bool IsStationery() const;
     int64_t GetModificationDate(VDate& date, VHour& time) const;
 
     OSType GetKind() const { return fKind; }
@@ -243,6 +256,9 @@ public:
     VFile_Mac& GetSystem() { return fSystem; }
 
 private:
+    friend class VFileIterator;
+    // The kind a folder listing found for the file, 0 included.
+    void TakeListedKind(OSType kind) { fKind = kind; }
     void TakeKind(OSType kind, OSType creator);
     void PathFromSystem();
 

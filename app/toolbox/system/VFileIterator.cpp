@@ -129,9 +129,12 @@ VPath* VFileIterator::FetchNext() {
         if (!fIncludeFiles) continue;
         FInfo finder;
         std::memcpy(&finder, info.finderInfo, sizeof finder);
-        // No file-type table is installed, so a file's kind is its file type.
-        VFile* file = new VFile(ref, finder.fdType, finder.fdCreator);
+        // The kind comes from the file type and stationery flag alone, without the name; it
+        // may be 0, which the constructor would take as "read it from the file".
+        const OSType kind = KindOfMacFile(finder.fdType, (flags & kStationeryFlag) != 0, nullptr);
+        VFile* file = new VFile(ref, kAnyFileKind, finder.fdCreator);
         if (!file) return nullptr;
+        file->TakeListedKind(kind);
         if (Accepts(*file)) return file;
         delete file;
     }

@@ -51,15 +51,18 @@ bool VFolder::Exists() {
     return fState >= kPathExists;
 }
 
-void VFolder::GetFullPath(VString& out) const {
+int32_t VFolder::GetName(VString& out) const {
+    return fSystem.GetName(out);
+}
+
+bool VFolder::GetFullPath(VString& out) const {
     VText path;
-    if (fSystem.IsResolved() && fSystem.GetHFSPath(path)) {
-        if (path.GetLength() == 0 || path.GetUniChar(path.GetLength()) != ':')
-            path.AppendUniChar(':');
-        out.FromString(path);
-        return;
+    if (!fSystem.GetHFSPath(path)) {
+        out.FromString(VText());
+        return false;
     }
-    out.FromString(fPath);
+    if (path.GetLength() == 0 || path.GetUniChar(path.GetLength()) != ':') path.AppendUniChar(':');
+    return out.FromString(path);
 }
 
 VFolder* VFolder::GetParentFolder() const {

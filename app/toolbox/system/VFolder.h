@@ -42,8 +42,10 @@ public:
     VFolder& operator=(const VFolder&) = delete;
 
     bool Exists() override;
-    // Asked from the system each time; the stored path text when the folder is unresolved.
-    void GetFullPath(VString& out) const override;
+    // The name from the catalog (the kept name of an unresolved folder, 208 without one).
+    int32_t GetName(VString& out) const override;
+    // Asked from the system each time, not the stored path text; ends with ':'.
+    bool GetFullPath(VString& out) const override;
     VFolder* GetParentFolder() const override;
     bool IsFolder() const override { return true; }
     void GetFSSpec(FSSpec* out) const override;

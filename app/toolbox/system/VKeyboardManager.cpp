@@ -297,7 +297,7 @@ void VKeyboardManager::LoadSettings() {
         if (live) EngineDisposeKeyboardMapping(record);
         return;
     }
-    VKeyboardSettings* old = EngineGetKeyboardMappingList();
+    VKeyboardSettings* old = EngineLoadKeyboardSettings();
     if (!old) return;
     fSettings->fVersion = old->fVersion;
     fSettings->fSwitchingEnabled = old->fSwitchingEnabled;
@@ -362,7 +362,7 @@ void VKeyboardManager::MakeDefaultSettings(bool save) {
                                         row.mappingMode);
         if (entry) fSettings->fEntries.AddTail(entry);
     }
-    if (save) EngineSaveKeyboardMapping(fSettings);
+    if (save) EngineSaveKeyboardSettings(fSettings);
 }
 
 int32_t LoadMappingLong(const uint8_t* p) {

@@ -1,4 +1,5 @@
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/Resources.h>
 
 #include <cstring>
@@ -146,8 +147,9 @@ Handle VMacResFile::GetResource(ResType type, int16_t id, bool* isCopy) {
     if (!IsOpen()) return nullptr;
     CurrentFile use(fRefNum);
     if (!use.ok()) return nullptr;
-    // Pictures come from the whole chain, as the picture call finds them.
-    if (type == kResTypePicture || fSearchChain) return ::GetResource(type, id);
+    // Pictures come through the picture call, from the whole chain.
+    if (type == kResTypePicture) return reinterpret_cast<Handle>(::GetPicture(id));
+    if (fSearchChain) return ::GetResource(type, id);
     return ::Get1Resource(type, id);
 }
 

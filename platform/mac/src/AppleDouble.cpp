@@ -3,29 +3,13 @@
 #include "../os/posix/FileSystem.h"
 
 #include <kzmac/Files.h>
+#include <kzmac/StoredFields.h>
 
 #include <cstring>
 
 namespace kzplat::appledouble {
 
 namespace {
-
-uint32_t Get32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(uint8_t(x >> 24));
-    v.push_back(uint8_t(x >> 16));
-    v.push_back(uint8_t(x >> 8));
-    v.push_back(uint8_t(x));
-}
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(uint8_t(x >> 8));
-    v.push_back(uint8_t(x));
-}
 
 // New companions follow the same rule as new files: owner write only.
 constexpr uint32_t kCompanionMode = 0644;
@@ -35,14 +19,14 @@ constexpr uint32_t kCompanionMode = 0644;
 bool Parse(const uint8_t* bytes, size_t count, Companion& out) {
     out = Companion{};
     if (count < kHeaderSize) return false;
-    if (Get32(bytes) != kMagic || Get32(bytes + 4) != kVersion2) return false;
-    size_t entries = Get16(bytes + 24);
+    if (LoadU32BE(bytes) != kMagic || LoadU32BE(bytes + 4) != kVersion2) return false;
+    size_t entries = LoadU16BE(bytes + 24);
     if (kHeaderSize + entries * kDescriptorSize > count) return false;
     for (size_t i = 0; i < entries; ++i) {
         const uint8_t* d = bytes + kHeaderSize + i * kDescriptorSize;
-        uint32_t id = Get32(d);
-        uint64_t offset = Get32(d + 4);
-        uint64_t length = Get32(d + 8);
+        uint32_t id = LoadU32BE(d);
+        uint64_t offset = LoadU32BE(d + 4);
+        uint64_t length = LoadU32BE(d + 8);
         if (offset + length > count) return false;
         const uint8_t* data = bytes + offset;
         switch (id) {
@@ -63,7 +47,8 @@ bool Parse(const uint8_t* bytes, size_t count, Companion& out) {
             int32_t* fields[4] = {&out.createDate, &out.modifyDate, &out.backupDate,
                                   &out.accessDate};
             for (size_t k = 0; k < 4; ++k)
-                if (length >= (k + 1) * 4) *fields[k] = static_cast<int32_t>(Get32(data + k * 4));
+                if (length >= (k + 1) * 4)
+                    *fields[k] = static_cast<int32_t>(LoadU32BE(data + k * 4));
             break;
         }
         default:
@@ -86,21 +71,21 @@ std::vector<uint8_t> Build(const Companion& c) {
     if (c.hasDates) {
         Entry e{kEntryFileDates, {}};
         for (int32_t d : {c.createDate, c.modifyDate, c.backupDate, c.accessDate})
-            Put32(e.bytes, static_cast<uint32_t>(d));
+            Append32BE(e.bytes, static_cast<uint32_t>(d));
         entries.push_back(std::move(e));
     }
     entries.insert(entries.end(), c.others.begin(), c.others.end());
 
     std::vector<uint8_t> out;
-    Put32(out, kMagic);
-    Put32(out, kVersion2);
+    Append32BE(out, kMagic);
+    Append32BE(out, kVersion2);
     out.insert(out.end(), 16, 0);
-    Put16(out, static_cast<uint16_t>(entries.size()));
+    Append16BE(out, static_cast<uint16_t>(entries.size()));
     uint32_t offset = static_cast<uint32_t>(kHeaderSize + entries.size() * kDescriptorSize);
     for (const Entry& e : entries) {
-        Put32(out, e.id);
-        Put32(out, offset);
-        Put32(out, static_cast<uint32_t>(e.bytes.size()));
+        Append32BE(out, e.id);
+        Append32BE(out, offset);
+        Append32BE(out, static_cast<uint32_t>(e.bytes.size()));
         offset += static_cast<uint32_t>(e.bytes.size());
     }
     for (const Entry& e : entries)

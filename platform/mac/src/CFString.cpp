@@ -1,5 +1,6 @@
 #include <kzmac/CFString.h>
 #include <kzmac/LowAlloc.h>
+#include <kzmac/StoredFields.h>
 
 #include <bit>
 #include <cstring>
@@ -89,8 +90,7 @@ bool IsUtf16(CFStringEncoding encoding) {
 void UnitsFromBytes(const uint8_t* b, size_t count, bool bigEndian, std::vector<uint16_t>& out) {
     out.resize(count / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = bigEndian ? static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1])
-                           : static_cast<uint16_t>(b[2 * i + 1] << 8 | b[2 * i]);
+        out[i] = bigEndian ? LoadU16BE(b + 2 * i) : LoadU16LE(b + 2 * i);
 }
 
 bool Decode(const uint8_t* bytes, size_t count, CFStringEncoding encoding, bool external,
@@ -131,9 +131,10 @@ bool Encode(const String* s, CFStringEncoding encoding, std::vector<uint8_t>& ou
             (encoding == kCFStringEncodingUnicode && std::endian::native == std::endian::big);
         out.resize(n * 2);
         for (size_t i = 0; i < n; ++i) {
-            const uint16_t u = s->chars[i];
-            out[2 * i] = static_cast<uint8_t>(big ? u >> 8 : u);
-            out[2 * i + 1] = static_cast<uint8_t>(big ? u : u >> 8);
+            if (big)
+                Store16BE(out.data() + 2 * i, s->chars[i]);
+            else
+                Store16LE(out.data() + 2 * i, s->chars[i]);
         }
         return true;
     }

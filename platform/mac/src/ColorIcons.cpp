@@ -2,6 +2,7 @@
 // bitmap, 1-bit bitmap, icon-data handle slot, mask bits, 1-bit bits, colour table, pixels.
 #include <kzmac/MacMemory.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/StoredFields.h>
 
 #include <cstring>
 #include <unordered_set>
@@ -26,14 +27,15 @@ public:
     const uint8_t* Here() const { return bytes_ + pos_; }
     void Skip(size_t n) { pos_ += n; }
     uint16_t U16() {
-        uint16_t v = static_cast<uint16_t>(bytes_[pos_] << 8 | bytes_[pos_ + 1]);
+        const uint16_t v = LoadU16BE(bytes_ + pos_);
         pos_ += 2;
         return v;
     }
     int16_t S16() { return static_cast<int16_t>(U16()); }
     int32_t S32() {
-        uint32_t hi = U16();
-        return static_cast<int32_t>(hi << 16 | U16());
+        const int32_t v = LoadS32BE(bytes_ + pos_);
+        pos_ += 4;
+        return v;
     }
     Rect ReadRect() {
         Rect r;
@@ -52,14 +54,8 @@ private:
 
 class Writer {
 public:
-    void U16(uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void S32(int32_t v) {
-        U16(static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16));
-        U16(static_cast<uint16_t>(v));
-    }
+    void U16(uint16_t v) { Append16BE(bytes, v); }
+    void S32(int32_t v) { Append32BE(bytes, static_cast<uint32_t>(v)); }
     void WriteRect(const Rect& r) {
         U16(static_cast<uint16_t>(r.top));
         U16(static_cast<uint16_t>(r.left));

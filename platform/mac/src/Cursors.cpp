@@ -1,6 +1,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
@@ -19,19 +20,14 @@ constexpr uint16_t kArrowMask[16] = {0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xF
 constexpr int16_t kArrowHotSpot = 1;
 constexpr ResType kCursorResourceType = 0x43555253; // 'CURS'
 
-void StoreBE16(void* to, uint16_t value) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    std::memcpy(to, bytes, sizeof bytes);
-}
-
 Cursor MakeArrow() {
     Cursor arrow;
     for (int row = 0; row < 16; ++row) {
-        StoreBE16(&arrow.data[row], kArrowData[row]);
-        StoreBE16(&arrow.mask[row], kArrowMask[row]);
+        Store16BE(&arrow.data[row], kArrowData[row]);
+        Store16BE(&arrow.mask[row], kArrowMask[row]);
     }
-    StoreBE16(&arrow.hotSpot.v, kArrowHotSpot);
-    StoreBE16(&arrow.hotSpot.h, kArrowHotSpot);
+    Store16BE(&arrow.hotSpot.v, kArrowHotSpot);
+    Store16BE(&arrow.hotSpot.h, kArrowHotSpot);
     return arrow;
 }
 

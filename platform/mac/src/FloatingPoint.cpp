@@ -2,6 +2,7 @@
 // form is taken apart and built bit by bit, never through the host's long double, so that
 // every host reads and writes the same bytes.
 #include <kzmac/MacFP.h>
+#include <kzmac/StoredFields.h>
 
 #include <cmath>
 #include <cstdint>
@@ -204,12 +205,10 @@ int ClampInt(int v, int lo, int hi) {
 extern "C" {
 
 double x80tod(const extended80* x80) {
-    const uint8_t* b = x80->bytes;
-    const bool negative = (b[0] & 0x80) != 0;
-    const int exp = ((b[0] & 0x7F) << 8) | b[1];
-    uint64_t mant = 0;
-    for (int i = 2; i < 10; ++i)
-        mant = (mant << 8) | b[i];
+    const uint16_t signAndExp = LoadU16BE(x80->bytes);
+    const bool negative = (signAndExp & 0x8000) != 0;
+    const int exp = signAndExp & kX80ExpMax;
+    const uint64_t mant = LoadU64BE(x80->bytes + 2);
     const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
 
     if (exp == kX80ExpMax) {
@@ -262,14 +261,27 @@ void dtox80(const double* x, extended80* x80) {
         outExp = exp - kDoubleBias + kX80Bias;
         mant = kX80IntegerBit | (frac << 11);
     }
-    uint8_t* b = x80->bytes;
-    b[0] = static_cast<uint8_t>((negative ? 0x80 : 0) | ((outExp >> 8) & 0x7F));
-    b[1] = static_cast<uint8_t>(outExp & 0xFF);
-    for (int i = 9; i >= 2; --i) {
-        b[i] = static_cast<uint8_t>(mant & 0xFF);
-        mant >>= 8;
-    }
+    Store16BE(x80->bytes, static_cast<uint16_t>((negative ? 0x8000 : 0) | (outExp & kX80ExpMax)));
+    Store64BE(x80->bytes + 2, mant);
 }
+
+} // extern "C"
+
+double LoadX80(FieldIn f) {
+    extended80 x;
+    for (int i = 0; i < kExtendedRealSize; ++i)
+        x.bytes[i] = f.p[i];
+    return x80tod(&x);
+}
+
+void StoreX80(FieldOut f, double v) {
+    extended80 x;
+    dtox80(&v, &x);
+    for (int i = 0; i < kExtendedRealSize; ++i)
+        f.p[i] = x.bytes[i];
+}
+
+extern "C" {
 
 void num2dec(const decform* f, double x, decimal* d) {
     const bool negative = std::signbit(x);

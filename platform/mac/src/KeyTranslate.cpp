@@ -2,6 +2,7 @@
 #include <kzmac/KeyTranslation.h>
 #include <kzmac/Keyboards.h>
 #include <kzmac/LowAlloc.h>
+#include <kzmac/StoredFields.h>
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "../os/posix/TextCodec.h"
-#include "BoundedReader.h"
 
 namespace {
 
@@ -61,11 +61,6 @@ Translation Translate(const UCKeyboardLayout* uchr, uint16_t key, uint32_t modif
     return t;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
 std::vector<uint8_t> BuildKchr(const UCKeyboardLayout* uchr) {
     std::vector<std::array<uint8_t, kKeys>> tables;
     std::vector<DeadKey> dead;
@@ -97,12 +92,12 @@ std::vector<uint8_t> BuildKchr(const UCKeyboardLayout* uchr) {
     }
 
     std::vector<uint8_t> out;
-    Put16(out, kKCHRVersion);
+    Append16BE(out, kKCHRVersion);
     out.insert(out.end(), modifierTable.begin(), modifierTable.end());
-    Put16(out, static_cast<uint32_t>(tables.size()));
+    Append16BE(out, static_cast<uint32_t>(tables.size()));
     for (const auto& row : tables)
         out.insert(out.end(), row.begin(), row.end());
-    Put16(out, static_cast<uint32_t>(dead.size()));
+    Append16BE(out, static_cast<uint32_t>(dead.size()));
     for (const DeadKey& d : dead) {
         // Completions: every key of every table that the accent combines with; the accent alone
         // is what it gives with the space bar.
@@ -125,7 +120,7 @@ std::vector<uint8_t> BuildKchr(const UCKeyboardLayout* uchr) {
         const uint8_t accent = space.n >= 1 ? ToMacRoman(space.chars, 1) : 0;
         out.push_back(d.table);
         out.push_back(d.key);
-        Put16(out, static_cast<uint32_t>(completions.size()));
+        Append16BE(out, static_cast<uint32_t>(completions.size()));
         for (const auto& [next, result] : completions) {
             out.push_back(next);
             out.push_back(result);
@@ -179,38 +174,38 @@ extern "C" {
 uint32_t KeyTranslate(const void* transData, uint16_t keycode, uint32_t* state) {
     const Kchr* kchr = Known(transData);
     if (!kchr || !state) return 0;
-    kzplat::BoundedReader r{kchr->data, kchr->size};
+    FieldReader r(kchr->data, kchr->size);
     const uint32_t key = keycode & 0x7F;
     const bool up = keycode & 0x80;
-    const uint32_t table = r.U8(2 + (keycode >> 8));
-    const uint32_t tableCount = r.U16(2 + kModifierCombinations);
+    const uint32_t table = r.LoadU8(2 + (keycode >> 8));
+    const uint32_t tableCount = r.LoadU16BE(2 + kModifierCombinations);
     if (table >= tableCount) return 0;
-    const uint32_t ch = r.U8(kTablesStart + table * kKeys + key);
+    const uint32_t ch = r.LoadU8(kTablesStart + table * kKeys + key);
 
     // Walk the dead-key records: the pending one (by its 1-based number) and this key's own.
     size_t at = kTablesStart + tableCount * kKeys;
-    const uint32_t deadCount = r.U16(at);
+    const uint32_t deadCount = r.LoadU16BE(at);
     at += 2;
     uint32_t ownDead = 0;
     uint32_t result = ch;
     bool pendingDone = *state == 0 || up;
-    for (uint32_t i = 1; i <= deadCount && r.ok; ++i) {
-        const uint32_t recTable = r.U8(at), recKey = r.U8(at + 1);
-        const uint32_t completions = r.U16(at + 2);
+    for (uint32_t i = 1; i <= deadCount && r.ok(); ++i) {
+        const uint32_t recTable = r.LoadU8(at), recKey = r.LoadU8(at + 1);
+        const uint32_t completions = r.LoadU16BE(at + 2);
         const size_t pairs = at + 4;
         if (recTable == table && recKey == key) ownDead = i;
         if (!pendingDone && i == *state) {
             pendingDone = true;
-            result = (r.U8(pairs + 2 * completions + 1) << 16) | ch;
+            result = (r.LoadU8(pairs + 2 * completions + 1) << 16) | ch;
             for (uint32_t c = 0; c < completions; ++c)
-                if (r.U8(pairs + 2 * c) == ch) {
-                    result = r.U8(pairs + 2 * c + 1);
+                if (r.LoadU8(pairs + 2 * c) == ch) {
+                    result = r.LoadU8(pairs + 2 * c + 1);
                     break;
                 }
         }
         at = pairs + 2 * completions + 2;
     }
-    if (!r.ok) return 0;
+    if (!r.ok()) return 0;
     if (up) return ch;
     if (*state != 0) {
         *state = 0;

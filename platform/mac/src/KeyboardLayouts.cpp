@@ -1,5 +1,6 @@
 // The built-in keyboard layouts, their 'uchr' data and the translation over it.
 #include <kzmac/Keyboards.h>
+#include <kzmac/StoredFields.h>
 
 #include <array>
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "BoundedReader.h"
 #include "ScriptState.h"
 
 namespace {
@@ -87,20 +87,11 @@ const FixedKey kFixedKeys[] = {
 
 struct Writer {
     std::vector<uint8_t> bytes;
-    void U16(uint32_t v) {
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void U32(uint32_t v) {
-        U16(v >> 16);
-        U16(v & 0xFFFF);
-    }
+    void U16(uint32_t v) { Append16BE(bytes, static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) { Append32BE(bytes, v); }
     void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
     size_t Here() const { return bytes.size(); }
-    void Patch32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    }
+    void Patch32(size_t at, uint32_t v) { Store32BE(bytes.data() + at, v); }
 };
 
 std::array<KeyTable, kTableCount> BuildTables(const LayoutSource& src) {
@@ -376,35 +367,35 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, uint16_t virtualKe
     const bool noDeadKeys =
         keyAction == kUCKeyActionDisplay || (keyTranslateOptions & kUCKeyTranslateNoDeadKeysMask);
 
-    kzplat::BoundedReader r{layout->uchr.data(), layout->uchr.size()};
-    if (r.U16(0) != kUCKeyLayoutHeaderFormat) return paramErr;
-    const uint32_t typeCount = r.U32(8);
+    FieldReader r(layout->uchr.data(), layout->uchr.size());
+    if (r.LoadU16BE(0) != kUCKeyLayoutHeaderFormat) return paramErr;
+    const uint32_t typeCount = r.LoadU32BE(8);
     size_t type = 12;
     for (uint32_t i = 0; i < typeCount; ++i) {
         const size_t at = 12 + 28 * i;
-        if (keyboardType >= r.U32(at) && keyboardType <= r.U32(at + 4)) {
+        if (keyboardType >= r.LoadU32BE(at) && keyboardType <= r.LoadU32BE(at + 4)) {
             type = at;
             break;
         }
     }
-    const size_t modifiers = r.U32(type + 8), charTables = r.U32(type + 12);
-    const size_t stateRecords = r.U32(type + 16), terminators = r.U32(type + 20);
+    const size_t modifiers = r.LoadU32BE(type + 8), charTables = r.LoadU32BE(type + 12);
+    const size_t stateRecords = r.LoadU32BE(type + 16), terminators = r.LoadU32BE(type + 20);
 
     const uint32_t modByte = modifierKeyState & 0xFF;
-    uint32_t tableNum =
-        modByte < r.U32(modifiers + 4) ? r.U8(modifiers + 8 + modByte) : r.U16(modifiers + 2);
-    if (tableNum >= r.U32(charTables + 4)) tableNum = r.U16(modifiers + 2);
-    if (virtualKeyCode >= r.U16(charTables + 2)) return paramErr;
-    const size_t table = r.U32(charTables + 8 + 4 * tableNum);
-    const uint32_t output = r.U16(table + 2 * virtualKeyCode);
+    uint32_t tableNum = modByte < r.LoadU32BE(modifiers + 4) ? r.LoadU8(modifiers + 8 + modByte)
+                                                             : r.LoadU16BE(modifiers + 2);
+    if (tableNum >= r.LoadU32BE(charTables + 4)) tableNum = r.LoadU16BE(modifiers + 2);
+    if (virtualKeyCode >= r.LoadU16BE(charTables + 2)) return paramErr;
+    const size_t table = r.LoadU32BE(charTables + 8 + 4 * tableNum);
+    const uint32_t output = r.LoadU16BE(table + 2 * virtualKeyCode);
 
     std::vector<uint16_t> chars;
     auto emit = [&](uint32_t c) {
         if (c != kNoOutput && c != 0xFFFE) chars.push_back(static_cast<uint16_t>(c));
     };
     auto terminator = [&](uint32_t state) {
-        if (state == 0 || terminators == 0 || state > r.U16(terminators + 2)) return;
-        emit(r.U16(terminators + 4 + 2 * (state - 1)));
+        if (state == 0 || terminators == 0 || state > r.LoadU16BE(terminators + 2)) return;
+        emit(r.LoadU16BE(terminators + 4 + 2 * (state - 1)));
     };
     uint32_t state = noDeadKeys ? 0 : *deadKeyState;
     uint32_t nextState = 0;
@@ -412,16 +403,16 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, uint16_t virtualKe
     if ((output & kUCKeyOutputTestForIndexMask) == kUCKeyOutputSequenceIndexMask) return paramErr;
     if ((output & kUCKeyOutputTestForIndexMask) == kUCKeyOutputStateIndexMask) {
         const uint32_t index = output & kUCKeyOutputGetIndexMask;
-        if (stateRecords == 0 || index >= r.U16(stateRecords + 2)) return paramErr;
-        const size_t rec = r.U32(stateRecords + 4 + 4 * index);
-        const uint32_t zeroChar = r.U16(rec), zeroNext = r.U16(rec + 2);
-        const uint32_t entryCount = r.U16(rec + 4), entryFormat = r.U16(rec + 6);
+        if (stateRecords == 0 || index >= r.LoadU16BE(stateRecords + 2)) return paramErr;
+        const size_t rec = r.LoadU32BE(stateRecords + 4 + 4 * index);
+        const uint32_t zeroChar = r.LoadU16BE(rec), zeroNext = r.LoadU16BE(rec + 2);
+        const uint32_t entryCount = r.LoadU16BE(rec + 4), entryFormat = r.LoadU16BE(rec + 6);
         if (entryFormat != kUCKeyStateEntryTerminalFormat) return paramErr;
         bool done = false;
         if (state != 0) {
             for (uint32_t i = 0; i < entryCount && !done; ++i)
-                if (r.U16(rec + 8 + 4 * i) == state) {
-                    emit(r.U16(rec + 10 + 4 * i));
+                if (r.LoadU16BE(rec + 8 + 4 * i) == state) {
+                    emit(r.LoadU16BE(rec + 10 + 4 * i));
                     done = true;
                 }
             if (!done) terminator(state);
@@ -438,7 +429,7 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, uint16_t virtualKe
         terminator(state);
         emit(output);
     }
-    if (!r.ok) return paramErr;
+    if (!r.ok()) return paramErr;
     if (!noDeadKeys) *deadKeyState = nextState;
     const size_t n = chars.size() < maxStringLength ? chars.size() : maxStringLength;
     for (size_t i = 0; i < n; ++i)

@@ -397,6 +397,9 @@ bool IsArenaAddress(const void* p) {
 size_t ArenaBytesInUse() {
     return arena::BytesInUse();
 }
+size_t ArenaBlocksInUse() {
+    return arena::BlocksInUse();
+}
 
 void ResetMemoryForTest() {
     arena::SetBudget(0);

@@ -9,6 +9,8 @@
 
 namespace kzplat::pict {
 
+constexpr uint32_t kPictureResourceType = 0x50494354; // 'PICT'
+
 // A clip in region form, word by word in host order: the size word, the bounds, the data.
 using RegionWords = std::vector<int16_t>;
 RegionWords RectRegionWords(const Rect& r);

@@ -3,6 +3,8 @@
 #include <kzmac/Fonts.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPictures.h>
+#include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,19 +18,9 @@ namespace kzplat::pict {
 
 namespace {
 
-void PutWord(std::vector<uint8_t>& out, uint16_t w) {
-    out.push_back(static_cast<uint8_t>(w >> 8));
-    out.push_back(static_cast<uint8_t>(w));
-}
-
-void PutLong(std::vector<uint8_t>& out, uint32_t l) {
-    PutWord(out, static_cast<uint16_t>(l >> 16));
-    PutWord(out, static_cast<uint16_t>(l));
-}
-
 void PutRect(std::vector<uint8_t>& out, const Rect& r) {
     for (int16_t v : {r.top, r.left, r.bottom, r.right})
-        PutWord(out, static_cast<uint16_t>(v));
+        Append16BE(out, static_cast<uint16_t>(v));
 }
 
 } // namespace
@@ -40,21 +32,20 @@ RegionWords RectRegionWords(const Rect& r) {
 std::vector<uint8_t> PictureBytes(const Rect& frame, const std::vector<uint8_t>& ops) {
     std::vector<uint8_t> out;
     out.reserve(42 + ops.size());
-    PutWord(out, 0); // size, set below
+    Append16BE(out, 0); // size, set below
     PutRect(out, frame);
-    PutWord(out, kPictOpVersion);
-    PutWord(out, kPictVersion2);
-    PutWord(out, kPictOpHeader);
-    PutWord(out, static_cast<uint16_t>(kPictExtendedHeaderVersion));
-    PutWord(out, 0);
-    PutLong(out, static_cast<uint32_t>(kPictResolution72));
-    PutLong(out, static_cast<uint32_t>(kPictResolution72));
+    Append16BE(out, kPictOpVersion);
+    Append16BE(out, kPictVersion2);
+    Append16BE(out, kPictOpHeader);
+    Append16BE(out, static_cast<uint16_t>(kPictExtendedHeaderVersion));
+    Append16BE(out, 0);
+    Append32BE(out, static_cast<uint32_t>(kPictResolution72));
+    Append32BE(out, static_cast<uint32_t>(kPictResolution72));
     PutRect(out, frame);
-    PutLong(out, 0);
+    Append32BE(out, 0);
     out.insert(out.end(), ops.begin(), ops.end());
-    PutWord(out, kPictOpEndPic);
-    out[0] = static_cast<uint8_t>(out.size() >> 8);
-    out[1] = static_cast<uint8_t>(out.size());
+    Append16BE(out, kPictOpEndPic);
+    Store16BE(out.data(), static_cast<uint16_t>(out.size()));
     return out;
 }
 
@@ -74,8 +65,10 @@ std::unique_ptr<Recorder> Recorder::Open(const Rect& frame) {
 }
 
 void Recorder::Word(uint16_t w) {
-    Byte(static_cast<uint8_t>(w >> 8));
-    Byte(static_cast<uint8_t>(w));
+    uint8_t bytes[2];
+    Store16BE(bytes, w);
+    Byte(bytes[0]);
+    Byte(bytes[1]);
 }
 
 void Recorder::Byte(uint8_t b) {
@@ -195,6 +188,10 @@ int32_t CharAdvance(int16_t size, uint8_t face) {
 }
 
 } // namespace kzplat::qd
+
+extern "C" PicHandle GetPicture(short picID) {
+    return reinterpret_cast<PicHandle>(GetResource(kzplat::pict::kPictureResourceType, picID));
+}
 
 extern "C" void KillPicture(PicHandle myPicture) {
     if (!myPicture || !kzplat::arena::FindMasterCell(myPicture)) return;

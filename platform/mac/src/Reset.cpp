@@ -1,6 +1,7 @@
 // Brings the stand-ins back to their start state between tests.
 #include <kzmac/Test.h>
 
+#include "../os/posix/FaultSteps.h"
 #include "AEDescriptors.h"
 #include "Clock.h"
 #include "FileState.h"
@@ -49,6 +50,7 @@ void Reset();
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
     ResetMemoryForTest();
+    steps::Reset();
     ResetRandomForTest();
     clock::Reset();
     script::Reset();

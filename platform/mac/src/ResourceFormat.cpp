@@ -1,33 +1,12 @@
 #include "ResourceFormat.h"
 
+#include <kzmac/StoredFields.h>
+
 #include <cstring>
 #include <new>
 
 namespace kzplat::resfmt {
 namespace {
-
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-uint32_t Get24(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-}
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | Get24(p + 1);
-}
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x >> 8));
-    v.push_back(static_cast<uint8_t>(x));
-}
-void Put24(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x >> 16));
-    Put16(v, x);
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x >> 24));
-    Put24(v, x);
-}
 
 Type* FindType(Map& map, uint32_t type) {
     for (Type& t : map.types)
@@ -41,8 +20,8 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
     if (size < kHeaderSize) return mapReadErr;
     uint8_t hdr[kHeaderSize];
     if (OSErr e = fork.Read(0, hdr, sizeof hdr)) return e;
-    const uint64_t dataOff = Get32(hdr), mapOff = Get32(hdr + 4);
-    const uint64_t dataLen = Get32(hdr + 8), mapLen = Get32(hdr + 12);
+    const uint64_t dataOff = LoadU32BE(hdr), mapOff = LoadU32BE(hdr + 4);
+    const uint64_t dataLen = LoadU32BE(hdr + 8), mapLen = LoadU32BE(hdr + 12);
     if (dataOff + dataLen > size || mapOff + mapLen > size) return mapReadErr;
     if (mapLen < kMapHeaderSize + 2) return mapReadErr;
 
@@ -50,19 +29,19 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
     if (OSErr e = fork.Read(mapOff, map.data(), map.size())) return e;
     const uint8_t* m = map.data();
 
-    out.attrs = Get16(m + 22);
-    const uint32_t typeList = Get16(m + 24);
-    const uint32_t nameList = Get16(m + 26);
+    out.attrs = LoadU16BE(m + 22);
+    const uint32_t typeList = LoadU16BE(m + 24);
+    const uint32_t nameList = LoadU16BE(m + 26);
     if (typeList + 2 > mapLen || nameList > mapLen) return mapReadErr;
-    const uint32_t rawTypes = Get16(m + typeList);
+    const uint32_t rawTypes = LoadU16BE(m + typeList);
     const uint32_t typeCount = rawTypes == 0xFFFF ? 0 : rawTypes + 1;
     if (typeList + 2 + uint64_t{kTypeEntrySize} * typeCount > mapLen) return mapReadErr;
 
     for (uint32_t t = 0; t < typeCount; ++t) {
         const uint8_t* te = m + typeList + 2 + kTypeEntrySize * t;
-        const uint32_t type = Get32(te);
-        const uint32_t refCount = Get16(te + 4) + 1u;
-        const uint64_t refStart = typeList + uint64_t{Get16(te + 6)};
+        const uint32_t type = LoadU32BE(te);
+        const uint32_t refCount = LoadU16BE(te + 4) + 1u;
+        const uint64_t refStart = typeList + uint64_t{LoadU16BE(te + 6)};
         if (refStart + uint64_t{kRefEntrySize} * refCount > mapLen) return mapReadErr;
 
         Type* into = FindType(out, type);
@@ -73,10 +52,10 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
         for (uint32_t r = 0; r < refCount; ++r) {
             const uint8_t* re = m + refStart + kRefEntrySize * r;
             Ref ref;
-            ref.id = static_cast<int16_t>(Get16(re));
-            const uint32_t nameOff = Get16(re + 2);
+            ref.id = static_cast<int16_t>(LoadU16BE(re));
+            const uint32_t nameOff = LoadU16BE(re + 2);
             ref.attrs = re[4];
-            const uint64_t dataRel = Get24(re + 5);
+            const uint64_t dataRel = LoadU24BE(re + 5);
             if (nameOff != kNoName) {
                 const uint64_t at = uint64_t{nameList} + nameOff;
                 if (at + 1 > mapLen || at + 1 + m[at] > mapLen) return mapReadErr;
@@ -86,7 +65,7 @@ OSErr ReadMapChecked(const ForkReader& fork, Map& out) {
             if (dataRel + 4 > dataLen) return mapReadErr;
             uint8_t lenBytes[4];
             if (OSErr e = fork.Read(dataOff + dataRel, lenBytes, 4)) return e;
-            ref.dataLength = Get32(lenBytes);
+            ref.dataLength = LoadU32BE(lenBytes);
             if (dataRel + 4 + ref.dataLength > dataLen) return mapReadErr;
             ref.dataPos = dataOff + dataRel + 4;
             into->refs.push_back(std::move(ref));
@@ -132,28 +111,28 @@ OSErr WriteFork(const std::vector<OutType>& types, uint16_t mapAttrs, std::vecto
         if (nameList > 0xFFFF) return addResFailed;
 
         std::vector<uint8_t> data, typeList, refLists, names;
-        Put16(typeList, typeCount == 0 ? 0xFFFF : typeCount - 1);
+        Append16BE(typeList, typeCount == 0 ? 0xFFFF : typeCount - 1);
         for (const OutType& t : types) {
             if (t.res.empty()) continue;
-            Put32(typeList, t.type);
-            Put16(typeList, static_cast<uint32_t>(t.res.size() - 1));
-            Put16(typeList, static_cast<uint32_t>(refListsStart + refLists.size()));
+            Append32BE(typeList, t.type);
+            Append16BE(typeList, static_cast<uint32_t>(t.res.size() - 1));
+            Append16BE(typeList, static_cast<uint32_t>(refListsStart + refLists.size()));
             for (const OutRes& r : t.res) {
                 if (data.size() > kMaxDataOffset || r.data.size() > 0xFFFFFFFFu - data.size())
                     return addResFailed;
-                Put16(refLists, static_cast<uint16_t>(r.id));
+                Append16BE(refLists, static_cast<uint16_t>(r.id));
                 if (r.hasName) {
                     if (names.size() >= kNoName || r.name.size() > 255) return addResFailed;
-                    Put16(refLists, static_cast<uint32_t>(names.size()));
+                    Append16BE(refLists, static_cast<uint32_t>(names.size()));
                     names.push_back(static_cast<uint8_t>(r.name.size()));
                     names.insert(names.end(), r.name.begin(), r.name.end());
                 } else {
-                    Put16(refLists, kNoName);
+                    Append16BE(refLists, kNoName);
                 }
                 refLists.push_back(r.attrs);
-                Put24(refLists, static_cast<uint32_t>(data.size()));
-                Put32(refLists, 0);
-                Put32(data, static_cast<uint32_t>(r.data.size()));
+                Append24BE(refLists, static_cast<uint32_t>(data.size()));
+                Append32BE(refLists, 0);
+                Append32BE(data, static_cast<uint32_t>(r.data.size()));
                 data.insert(data.end(), r.data.begin(), r.data.end());
             }
         }
@@ -162,21 +141,21 @@ OSErr WriteFork(const std::vector<OutType>& types, uint16_t mapAttrs, std::vecto
         if (mapOff + mapLen > 0xFFFFFFFFu) return addResFailed;
 
         std::vector<uint8_t> header;
-        Put32(header, kDataStart);
-        Put32(header, static_cast<uint32_t>(mapOff));
-        Put32(header, static_cast<uint32_t>(data.size()));
-        Put32(header, static_cast<uint32_t>(mapLen));
+        Append32BE(header, kDataStart);
+        Append32BE(header, static_cast<uint32_t>(mapOff));
+        Append32BE(header, static_cast<uint32_t>(data.size()));
+        Append32BE(header, static_cast<uint32_t>(mapLen));
 
         out.reserve(static_cast<size_t>(mapOff + mapLen));
         out = header;
         out.resize(kDataStart, 0);
         out.insert(out.end(), data.begin(), data.end());
         out.insert(out.end(), header.begin(), header.end()); // the map starts with a header copy
-        Put32(out, 0);                                       // next map (in memory only)
-        Put16(out, 0);                                       // file reference (in memory only)
-        Put16(out, mapAttrs);
-        Put16(out, kMapHeaderSize);
-        Put16(out, static_cast<uint32_t>(nameList));
+        Append32BE(out, 0);                                  // next map (in memory only)
+        Append16BE(out, 0);                                  // file reference (in memory only)
+        Append16BE(out, mapAttrs);
+        Append16BE(out, kMapHeaderSize);
+        Append16BE(out, static_cast<uint32_t>(nameList));
         out.insert(out.end(), typeList.begin(), typeList.end());
         out.insert(out.end(), refLists.begin(), refLists.end());
         out.insert(out.end(), names.begin(), names.end());

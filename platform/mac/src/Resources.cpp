@@ -4,6 +4,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDRandom.h>
 #include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
 #include <cstdlib>
@@ -878,7 +879,7 @@ void GetIndString(Str255 theString, short strListID, short index) {
     const auto* p = reinterpret_cast<const uint8_t*>(*h);
     const size_t size = static_cast<size_t>(GetHandleSize(h));
     if (size < 2) return;
-    const int count = static_cast<int16_t>(p[0] << 8 | p[1]);
+    const int count = LoadS16BE(p);
     if (index > count) return;
     size_t at = 2;
     for (int i = 1; i < index; ++i) {

@@ -59,6 +59,8 @@ void ClosePicture(void);
 // Disposes of a picture; one still being recorded stops being recorded. Anything that is not
 // a live handle is ignored.
 void KillPicture(PicHandle myPicture);
+// The 'PICT' resource of the id, searched through the whole resource chain; null when none.
+PicHandle GetPicture(short picID);
 // A comment in the current port's open picture: short when dataHandle is null and dataSize 0,
 // else long with dataSize bytes of the handle. paramErr when dataSize is negative, exceeds
 // the handle, or the handle is not live; nothing is recorded then.

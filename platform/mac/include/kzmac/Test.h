@@ -3,9 +3,9 @@
 
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
-#include <kzmac/MacWindows.h>
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextServices.h>
 
@@ -32,6 +32,20 @@ bool IsLivePtr(const void* p);
 bool IsArenaAddress(const void* p);
 // Bytes currently handed out by the arena (payloads, without bookkeeping).
 size_t ArenaBytesInUse();
+// Live blocks and master cells of the arena: a handle of size 0 counts too.
+size_t ArenaBlocksInUse();
+
+// Fail-each-step. Allocation steps: every block, master cell or in-place growth that the
+// arena is asked for (handles, NewPtr, objects of the root class). File operation steps:
+// every open, create, read, write, size change, sync, close, rename, removal, mode or time
+// change of the File Manager, the resource forks and the companions (looking an item up
+// is not a step). FailStep restarts the count of the kind; the nth step counted from then
+// fails (an allocation answers null, a file operation ioErr), the others go through.
+// nth 0 fails none. ResetForTest fails none.
+enum class StepKind { Allocation, FileOperation };
+void FailStep(StepKind kind, long nth);
+// Steps of the kind counted since the last FailStep of that kind or the reset.
+long StepsCounted(StepKind kind);
 
 // The clock: the virtual one (the test start state) starts at tick 0 and
 // 2004-04-07 16:06:00 local and moves only on AdvanceTicks; off, ticks and dates are real.

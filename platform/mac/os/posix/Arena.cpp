@@ -4,6 +4,8 @@
 // tail. Under the sanitizers headers, slack and freed payloads are poisoned.
 #include "Arena.h"
 
+#include "FaultSteps.h"
+
 #include <sys/mman.h>
 
 #include <bit>
@@ -65,6 +67,7 @@ struct State {
     uint32_t bins[kBinCount] = {};
     std::multimap<uint32_t, uint32_t>* large = nullptr; // size -> offset
     size_t inUse = 0;
+    size_t liveBlocks = 0; // blocks and master cells handed out
     size_t budget = 0;
     bool tried = false;
 };
@@ -295,6 +298,7 @@ bool Contains(const void* p) {
 }
 
 KZ_NO_ASAN void* Allocate(size_t bytes) {
+    if (steps::Fails(StepKind::Allocation)) return nullptr;
     uint32_t total;
     if (!Reserve() || !BlockSizeFor(bytes, &total) || !WithinBudget(bytes)) return nullptr;
     uint32_t off = TakeFree(total);
@@ -312,6 +316,7 @@ KZ_NO_ASAN void* Allocate(size_t bytes) {
     }
     MarkUsed(off, bytes);
     g.inUse += bytes;
+    ++g.liveBlocks;
     return PayloadOf(off);
 }
 
@@ -319,6 +324,7 @@ KZ_NO_ASAN void Free(void* payload) {
     BlockHeader* b = UsedHeader(payload);
     if (!b) return;
     g.inUse -= b->requested;
+    --g.liveBlocks;
     Release(OffsetOf(b));
 }
 
@@ -327,7 +333,8 @@ KZ_NO_ASAN bool ResizeInPlace(void* payload, size_t bytes) {
     uint32_t total;
     if (!b || !BlockSizeFor(bytes, &total)) return false;
     size_t old = b->requested;
-    if (bytes > old && !WithinBudget(bytes - old)) return false;
+    if (bytes > old && (steps::Fails(StepKind::Allocation) || !WithinBudget(bytes - old)))
+        return false;
     uint32_t off = OffsetOf(b);
     if (total > b->size) {
         uint32_t next = off + b->size;
@@ -362,7 +369,7 @@ bool IsLiveBlock(const void* payload) {
 }
 
 KZ_NO_ASAN MasterCell* NewMasterCell() {
-    if (!Reserve()) return nullptr;
+    if (steps::Fails(StepKind::Allocation) || !Reserve()) return nullptr;
     MasterCell* cell = g.freeCells;
     if (cell) {
         KZ_UNPOISON(cell, sizeof(MasterCell));
@@ -377,11 +384,13 @@ KZ_NO_ASAN MasterCell* NewMasterCell() {
     cell->state = 0;
     cell->live = kLiveMark;
     cell->reserved = 0;
+    ++g.liveBlocks;
     return cell;
 }
 
 KZ_NO_ASAN void FreeMasterCell(MasterCell* cell) {
     if (!FindMasterCell(cell)) return;
+    --g.liveBlocks;
     cell->live = 0;
     cell->ptr = reinterpret_cast<char*>(g.freeCells);
     g.freeCells = cell;
@@ -407,6 +416,9 @@ KZ_NO_ASAN void ForEachMasterCell(void (*fn)(MasterCell*)) {
 
 size_t BytesInUse() {
     return g.inUse;
+}
+size_t BlocksInUse() {
+    return g.liveBlocks;
 }
 void SetBudget(size_t bytes) {
     g.budget = bytes;

@@ -40,6 +40,8 @@ MasterCell* FindMasterCell(const void* h);
 void ForEachMasterCell(void (*fn)(MasterCell*));
 
 size_t BytesInUse();
+// Live blocks and master cells.
+size_t BlocksInUse();
 void SetBudget(size_t bytes);
 size_t Budget();
 

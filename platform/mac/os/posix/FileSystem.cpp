@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "FaultSteps.h"
+
 #include <kzmac/Files.h>
 
 #include <cerrno>
@@ -64,6 +66,11 @@ int16_t MapErrno(int err) {
     }
 }
 
+// One file operation step of the test hook; true when it must fail.
+static bool StepFails() {
+    return steps::Fails(StepKind::FileOperation);
+}
+
 static void Fill(const struct stat& st, FileStat& out) {
     out.dev = st.st_dev;
     out.ino = st.st_ino;
@@ -99,21 +106,30 @@ int16_t FdStat(int fd, FileStat& out) {
 }
 
 int16_t OpenExisting(const std::string& path, bool write, int& fd) {
+    fd = -1;
+    if (StepFails()) return ioErr;
     fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
     return fd < 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
+    fd = -1;
+    if (StepFails()) return ioErr;
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd < 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t CloseFd(int fd) {
+    if (StepFails()) { // the descriptor goes all the same, as after a failed close(2)
+        ::close(fd);
+        return ioErr;
+    }
     return ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
     done = 0;
+    if (StepFails()) return ioErr;
     auto* p = static_cast<uint8_t*>(buf);
     while (done < count) {
         ssize_t n = ::pread(fd, p + done, count - done, offset + static_cast<int64_t>(done));
@@ -129,6 +145,7 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
 
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
     done = 0;
+    if (StepFails()) return ioErr;
     auto* p = static_cast<const uint8_t*>(buf);
     while (done < count) {
         ssize_t n = ::pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
@@ -143,10 +160,12 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
 }
 
 int16_t Truncate(int fd, int64_t size) {
+    if (StepFails()) return ioErr;
     return ::ftruncate(fd, size) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t Sync(int fd) {
+    if (StepFails()) return ioErr;
     return ::fsync(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
@@ -155,18 +174,22 @@ void SyncAll() {
 }
 
 int16_t MakeDir(const std::string& path, uint32_t mode) {
+    if (StepFails()) return ioErr;
     return ::mkdir(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t RemoveFile(const std::string& path) {
+    if (StepFails()) return ioErr;
     return ::unlink(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t RemoveDir(const std::string& path) {
+    if (StepFails()) return ioErr;
     return ::rmdir(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t RenameNoReplace(const std::string& from, const std::string& to) {
+    if (StepFails()) return ioErr;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return noErr;
     if (errno != EINVAL && errno != ENOSYS) return MapErrno(errno);
@@ -177,6 +200,7 @@ int16_t RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int16_t RenameReplace(const std::string& from, const std::string& to) {
+    if (StepFails()) return ioErr;
     return ::rename(from.c_str(), to.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
@@ -203,10 +227,12 @@ int16_t ReadLink(const std::string& path, std::string& target) {
 }
 
 int16_t ChangeMode(const std::string& path, uint32_t mode) {
+    if (StepFails()) return ioErr;
     return ::chmod(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
 int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime) {
+    if (StepFails()) return ioErr;
     struct timespec ts[2];
     ts[0].tv_sec = atime;
     ts[0].tv_nsec = atime < 0 ? UTIME_OMIT : 0;
@@ -229,6 +255,7 @@ int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalByt
 
 int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
+    if (StepFails()) return ioErr;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return MapErrno(errno);
     FileStat st;

@@ -19,6 +19,14 @@ TEST(VMemoryMgr, SetHandleSizeClearKeepsOldBytesAndZeroFillsOnlyTheAdded) {
     gMemoryMgr->DisposeHandle(h);
 }
 
+// A successful allocation clears the last error, so that the next check sees only its own.
+void ClearLastError() {
+    Handle h = gMemoryMgr->NewHandle(0, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(gMemoryMgr->GetLastError(), 0);
+    gMemoryMgr->DisposeHandle(h);
+}
+
 TEST(VMemoryMgr, FailedAllocationLeavesANonzeroLastError) {
     kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse() + 64);
     EXPECT_EQ(gMemoryMgr->NewHandle(1 << 20, 0), nullptr);
@@ -31,9 +39,11 @@ TEST(VMemoryMgr, FailedAllocationLeavesANonzeroLastError) {
     EXPECT_FALSE(gMemoryMgr->SetHandleSize(h, 1 << 20));
     EXPECT_EQ(gMemoryMgr->GetLastError(), memFullErr);
     EXPECT_EQ(gMemoryMgr->GetHandleSize(h), 8);
+    ClearLastError();
     EXPECT_EQ(gMemoryMgr->NewHandleFromData("x", 1 << 20), nullptr);
     EXPECT_NE(gMemoryMgr->GetLastError(), 0);
     kzplat::SetMemoryBudget(0);
+    ClearLastError();
     EXPECT_EQ(gMemoryMgr->DuplicateHandle(nullptr), nullptr);
     EXPECT_NE(gMemoryMgr->GetLastError(), 0);
     gMemoryMgr->DisposeHandle(h);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,13 @@ struct Items {
 
 constexpr size_t kPage = kIndexPageSize;
 
-TEST(VIndexedList, DepthAndCapacityFollowTheLargestIndex) {
+// Every test counts the deaths of its own items.
+class IndexedList : public testing::Test {
+protected:
+    void SetUp() override { gDeaths = 0; }
+};
+
+TEST_F(IndexedList, DepthAndCapacityFollowTheLargestIndex) {
     const struct {
         int32_t largest, depth, capacity;
     } cases[] = {
@@ -78,10 +85,16 @@ TEST(VIndexedList, DepthAndCapacityFollowTheLargestIndex) {
     }
 }
 
-class IndexedListAtDepth : public testing::TestWithParam<int32_t> {};
+class IndexedListAtDepth : public testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override { gDeaths = 0; }
+};
 
 // Largest indices that give depths 0, 8, 16 and 24.
-INSTANTIATE_TEST_SUITE_P(Depths, IndexedListAtDepth, testing::Values(200, 300, 70000, 0x1000000));
+INSTANTIATE_TEST_SUITE_P(Depths, IndexedListAtDepth, testing::Values(200, 300, 70000, 0x1000000),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "Largest" + std::to_string(info.param);
+                         });
 
 TEST_P(IndexedListAtDepth, StoresAndClearsWithPagesOnlyWhereFilled) {
     VIndexedList list(GetParam());
@@ -206,7 +219,7 @@ TEST(VIndexedIterator, AnswersEntriesInOrderThenNullWithIndexZero) {
     EXPECT_EQ(none.GetCurrent(), nullptr);
 }
 
-TEST(VIndexedList, InsertAndDeleteRanges) {
+TEST_F(IndexedList, InsertAndDeleteRanges) {
     enum Op { Insert, Delete };
     const struct {
         int32_t largest;
@@ -256,7 +269,7 @@ TEST(VIndexedList, InsertAndDeleteRanges) {
     }
 }
 
-TEST(VIndexedList, DeleteRangeWithoutKeepDeletesOnlyTheRemoved) {
+TEST_F(IndexedList, DeleteRangeWithoutKeepDeletesOnlyTheRemoved) {
     VIndexedList list(300);
     gDeaths = 0;
     for (int32_t i : {3, 5, 6, 9})
@@ -268,7 +281,7 @@ TEST(VIndexedList, DeleteRangeWithoutKeepDeletesOnlyTheRemoved) {
     EXPECT_EQ(gDeaths, 4);
 }
 
-TEST(VIndexedList, FailedRestructuringLosesNothing) {
+TEST_F(IndexedList, FailedRestructuringLosesNothing) {
     VIndexedList list(70000);
     Items items;
     items.Fill(list, {1, 300, 0x10000, 0x20000});
@@ -285,7 +298,7 @@ TEST(VIndexedList, FailedRestructuringLosesNothing) {
     EXPECT_EQ(gDeaths, 0);
 }
 
-TEST(VIndexedList, SetLargestIndexRestoresEveryObjectAtItsIndex) {
+TEST_F(IndexedList, SetLargestIndexRestoresEveryObjectAtItsIndex) {
     VIndexedList list(100);
     Items items;
     items.Fill(list, {1, 200, 256});
@@ -314,7 +327,7 @@ TEST(VIndexedList, SetLargestIndexRestoresEveryObjectAtItsIndex) {
     EXPECT_EQ(empty.GetDepth(), 24);
 }
 
-TEST(VIndexedList, CopySharesObjectsButNotPages) {
+TEST_F(IndexedList, CopySharesObjectsButNotPages) {
     VIndexedList list(70000);
     Items items;
     items.Fill(list, {4, 1000, 66000});
@@ -340,7 +353,7 @@ TEST(VIndexedList, CopySharesObjectsButNotPages) {
     EXPECT_EQ(VIndexedIterator(&starved).Next(), nullptr);
 }
 
-TEST(VIndexedList, OwnershipOnDestructionDeleteItemAndDeleteAll) {
+TEST_F(IndexedList, OwnershipOnDestructionDeleteItemAndDeleteAll) {
     gDeaths = 0;
     Item* survivor = new Item(1);
     {
@@ -365,7 +378,7 @@ TEST(VIndexedList, OwnershipOnDestructionDeleteItemAndDeleteAll) {
     EXPECT_EQ(gDeaths, 3);
 }
 
-TEST(VIndexedList, AnswersTheValueProtocolAsAContainer) {
+TEST_F(IndexedList, AnswersTheValueProtocolAsAContainer) {
     VIndexedList list(10);
     Items items;
     items.Fill(list, {2, 3});
@@ -381,7 +394,7 @@ TEST(VIndexedList, AnswersTheValueProtocolAsAContainer) {
     EXPECT_EQ(list.GetCount(), 2);
 }
 
-TEST(VIndexedList, RandomWorkloadMatchesAModel) {
+TEST_F(IndexedList, RandomWorkloadMatchesAModel) {
     VIndexedList list(1500);
     std::map<int32_t, Item*> model;
     Items items;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ListTestSupport.h"
@@ -162,7 +163,10 @@ TEST_P(IteratorTest, IteratorSeesItemsAddedBehindIt) {
     EXPECT_EQ(it->Next(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLists, IteratorTest, ::testing::Values(Kind::Array, Kind::Chain));
+INSTANTIATE_TEST_SUITE_P(BothLists, IteratorTest, ::testing::Values(Kind::Array, Kind::Chain),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param == Kind::Array ? "Array" : "Chain");
+                         });
 
 TEST(VChainIterator, SetIndexReachesTheNodeFromTheNearerEnd) {
     VChainListOf<int32_t> list;

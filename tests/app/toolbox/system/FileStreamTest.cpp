@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,38 @@ TEST_F(FileStreamTest, PositioningPastTheEndExtendsAtOnce) {
     ASSERT_EQ(bytes.size(), 1010u);
     EXPECT_EQ(bytes.substr(1000), "0123456789");
     EXPECT_EQ(bytes.substr(100, 900), std::string(900, '\0'));
+}
+
+// A position before the start is refused with 200 and moves nothing, reading or writing.
+TEST_F(FileStreamTest, NegativePositionsAreRefusedAndMoveNothing) {
+    WriteBytes("ten", "0123456789");
+    VFile file(Colon("ten"), 0x54455854, 0, 0);
+    {
+        VFileStream stream(&file, false);
+        ASSERT_EQ(stream.OpenReading(), 0);
+        ASSERT_EQ(stream.SetPos(2), 0);
+        for (int32_t position : {-1, -10, INT32_MIN}) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(stream.SetPos(position), kErrEndOfFile);
+            EXPECT_EQ(stream.GetPos(), 2);
+        }
+        EXPECT_EQ(stream.SetPosBy(-3), kErrEndOfFile);
+        EXPECT_EQ(stream.GetPos(), 2);
+        char buffer[2];
+        int32_t count = 2;
+        EXPECT_EQ(stream.GetData(buffer, &count), 0);
+        EXPECT_EQ(std::string(buffer, 2), "23");
+        EXPECT_EQ(stream.CloseReading(), 0);
+    }
+    VFileStream stream(&file, false);
+    ASSERT_EQ(stream.OpenWriting(), 0);
+    ASSERT_EQ(stream.SetPos(4), 0);
+    EXPECT_EQ(stream.SetPos(-1), kErrEndOfFile);
+    EXPECT_EQ(stream.SetPosBy(-5), kErrEndOfFile);
+    EXPECT_EQ(stream.GetPos(), 4);
+    ASSERT_EQ(stream.PutData("ab", 2), 0);
+    EXPECT_EQ(stream.CloseWriting(false), 0);
+    EXPECT_EQ(ReadBytes("ten"), "0123ab6789");
 }
 
 TEST_F(FileStreamTest, LargeWritesBypassTheBuffer) {

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CharsetTestSupport.h"
 #include "toolbox/core/VUniString.h"
+#include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFileFilter.h"
 #include "toolbox/system/VFileIterator.h"
 #include "toolbox/system/VFolder.h"
@@ -78,6 +80,80 @@ TEST_F(FolderTest, PathNamingAFileIsTheOtherKindAndCreateRefusesAnExistingFolder
     EXPECT_EQ(fresh.Create(false), 0);
     EXPECT_TRUE(fs::is_directory(fDir + "/fresh"));
     EXPECT_TRUE(fresh.Exists());
+}
+
+// A folder's name comes from the catalog and its full path from the system each time, not
+// from the path text it was made with.
+TEST_F(FolderTest, NameAndFullPathComeFromTheSystem) {
+    fs::create_directories(fDir + "/sub");
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(fDir.c_str()), 0);
+    VFolder relative(Text(":sub"));
+    EXPECT_EQ(Ascii(relative.GetPathText()), ":sub:");
+    VText path, name;
+    EXPECT_TRUE(relative.GetFullPath(path));
+    EXPECT_EQ(Ascii(path), fColon + "sub:");
+    EXPECT_EQ(relative.GetName(name), 0);
+    EXPECT_EQ(Ascii(name), "sub");
+    ASSERT_EQ(chdir(previous), 0);
+    free(previous);
+
+    // Missing without a parent: no name (208) and no path.
+    VFolder nowhere(Text(fColon + "none:deeper"));
+    name = Text("x");
+    EXPECT_EQ(nowhere.GetName(name), kErrNotFound);
+    path = Text("x");
+    EXPECT_FALSE(nowhere.GetFullPath(path));
+    EXPECT_EQ(Ascii(path), "");
+    VText posix = Text("x");
+    EXPECT_FALSE(nowhere.GetPosixPath(posix));
+    EXPECT_EQ(Ascii(posix), "");
+    // A file's name and full path are its path text's.
+    VFile file(Text("Vol:dir:notes.txt"), 0x54455854, 0, 0);
+    EXPECT_EQ(file.GetName(name), 0);
+    EXPECT_EQ(Ascii(name), "notes.txt");
+    EXPECT_TRUE(file.GetFullPath(path));
+    EXPECT_EQ(Ascii(path), "Vol:dir:notes.txt");
+}
+
+// Missing items with a known parent are named by the parent's path and their Mac name.
+class FolderNamesTest : public kzcharset::CharsetTest {
+protected:
+    void SetUp() override {
+        CharsetTest::SetUp();
+        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
+        SetStringServices(&fServices);
+        char templ[] = "/tmp/kzfolders-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        fDir = templ;
+        fColon = "Disk:tmp:" + fDir.substr(5) + ":";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fDir, ec);
+        SetStringServices(nullptr);
+        CharsetTest::TearDown();
+    }
+    VIntlStringServices fServices{nullptr};
+    std::string fDir, fColon;
+};
+
+TEST_F(FolderNamesTest, AMissingItemIsNamedWhereItWouldBe) {
+    VFolder missing(Text(fColon + "later"));
+    VText path, name;
+    EXPECT_TRUE(missing.GetFullPath(path));
+    EXPECT_EQ(Ascii(path), fColon + "later:");
+    EXPECT_EQ(missing.GetName(name), 0);
+    EXPECT_EQ(Ascii(name), "later");
+    VText posix;
+    EXPECT_TRUE(missing.GetPosixPath(posix));
+    EXPECT_EQ(Ascii(posix), fDir + "/later");
+
+    // Without string services the name has no Mac form; the parent is not named instead.
+    SetStringServices(nullptr);
+    EXPECT_FALSE(missing.GetFullPath(path));
+    EXPECT_FALSE(missing.GetPosixPath(posix));
+    EXPECT_EQ(Ascii(posix), "");
 }
 
 TEST_F(FolderTest, SpecialFoldersByKind) {

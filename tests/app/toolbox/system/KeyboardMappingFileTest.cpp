@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
 #include "IntlTestSupport.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
@@ -387,21 +392,60 @@ TEST_F(KeyboardMappingFile, AMalformedFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(ReadBytes(MappingPath()), broken);
 }
 
+// The text of an element with everything below it, entity expansions included.
+std::string TextContent(const xercesc::DOMNode* node) {
+    std::string out;
+    if (!node) return out;
+    if (const XMLCh* units = node->getTextContent())
+        for (const XMLCh* u = units; *u; ++u)
+            out += static_cast<char>(*u);
+    return out;
+}
+
+const xercesc::DOMNode* ChildNamed(const xercesc::DOMNode* parent, const std::string& name) {
+    for (const xercesc::DOMNode* c = parent ? parent->getFirstChild() : nullptr; c;
+         c = c->getNextSibling()) {
+        std::string n;
+        for (const XMLCh* u = c->getNodeName(); u && *u; ++u)
+            n += static_cast<char>(*u);
+        if (n == name) return c;
+    }
+    return nullptr;
+}
+
 TEST_F(KeyboardMappingFile, ExternalEntitiesReadNoOtherFile) {
     const fs::path secret = fRoot / "secret.txt";
+    const fs::path broken = fRoot / "broken.txt";
     WriteBytes(secret, "1036");
-    const std::string doctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE KeyboardMapping [\n"
-                                "<!ENTITY secret SYSTEM \"file://" +
-                                secret.string() + "\">\n]>\n";
-    WriteBytes(MappingPath(), doctype +
-                                  "<KeyboardMapping><ForceDialect>&secret;</ForceDialect>"
-                                  "<Version>2</Version><Mapping>" +
+    WriteBytes(broken, "<unclosed>");
+    auto doctype = [](const std::string& entity, const fs::path& file) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE KeyboardMapping [\n<!ENTITY " + entity +
+               " SYSTEM \"file://" + file.string() + "\">\n]>\n";
+    };
+    // Were the entity read, its broken text would stop the forced dialect's parse.
+    WriteBytes(MappingPath(), doctype("broken", broken) +
+                                  "<KeyboardMapping><ForceDialect>2055&broken;</ForceDialect>"
+                                  "</KeyboardMapping>\n");
+    EXPECT_EQ(GetForcedDialect(), 2055);
+
+    // Were it read, "1036" would be the text below Secret and the dialect name.
+    WriteBytes(MappingPath(), doctype("secret", secret) +
+                                  "<KeyboardMapping><Version>2</Version><Secret>&secret;</Secret>"
+                                  "<Mapping>" +
                                   KeyboardElement("1033", "&secret;", "By Name", "0", "U.S.") +
                                   "</Mapping></KeyboardMapping>\n");
-    EXPECT_EQ(GetForcedDialect(), kLanguageNotSet);
     const Record r = ReadFile();
     ASSERT_EQ(r.count, 1);
+    EXPECT_EQ(r.version, 2);
     EXPECT_EQ(r.entries[0].dialectName.find(u"1036"), std::u16string::npos);
+    // The document as the mapping file's reader holds it.
+    VFile file(kztest::Text(kztest::ColonPathOf(MappingPath().string())), 0, 0, 0);
+    VXmlPrefsFile prefs(&file, nullptr);
+    ASSERT_TRUE(prefs.Load());
+    ASSERT_NE(prefs.GetDocument(), nullptr);
+    const xercesc::DOMElement* root = prefs.GetDocument()->getDocumentElement();
+    EXPECT_EQ(TextContent(ChildNamed(root, "Secret")), "");
+    EXPECT_EQ(TextContent(ChildNamed(root, "Mapping")).find("1036"), std::string::npos);
 }
 
 TEST_F(KeyboardMappingFile, TheForcedDialectIsADirectChildOfTheRoot) {

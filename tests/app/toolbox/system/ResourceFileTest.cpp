@@ -384,6 +384,23 @@ TEST_F(ResourceFileTest, FreshIdsAreUniqueInTheChainWhenSearchingIt) {
     EXPECT_EQ(topFile.GetResource(kData, 128, nullptr), nullptr);
 }
 
+// Pictures come from the whole chain even when the file looks only in itself.
+TEST_F(ResourceFileTest, PicturesComeFromTheChainWhateverTheFlag) {
+    constexpr ResType kPicture = 0x50494354; // 'PICT'
+    const Bytes picture = {0x00, 0x0A, 0, 0, 0, 0, 0, 20, 0, 30};
+    ASSERT_EQ(Add(*fFile, kPicture, 128, picture), 128);
+    ASSERT_EQ(Add(*fFile, kData, 128, {1}), 128);
+    const short top = Open("top.rsrc");
+    ASSERT_GE(top, 0);
+    VMacResFile topFile(top);
+    ASSERT_FALSE(topFile.GetSearchChain());
+    bool isCopy = true;
+    EXPECT_EQ(DataOf(topFile.GetResource(kPicture, 128, &isCopy)), picture);
+    EXPECT_FALSE(isCopy);
+    EXPECT_EQ(topFile.GetResource(kData, 128, nullptr), nullptr);
+    EXPECT_EQ(topFile.GetResource(kPicture, 129, nullptr), nullptr);
+}
+
 TEST_F(ResourceFileTest, RemovalsAndChanges) {
     for (int16_t id : {10, 11, 12})
         ASSERT_EQ(Add(*fFile, kData, id, {uint8_t(id)}), id);

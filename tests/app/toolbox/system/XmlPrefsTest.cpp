@@ -412,10 +412,22 @@ TEST_F(XmlPrefsFiles, SavesAndLoadsBack) {
     ASSERT_TRUE(prefs.SetText(Text("/Settings/Name"), Text("kz")));
     ASSERT_TRUE(prefs.SetLong(Text("/Settings/Size"), 12));
     ASSERT_EQ(prefs.Save(), 0);
-    EXPECT_EQ(ReadBytes("Prefs.xml"),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
-              "<Settings>\r\n\r\n  <Name>kz</Name>\r\n\r\n  <Size>12</Size>\r\n\r\n"
-              "</Settings>\r\n");
+    // A saved document: the UTF-8 byte-order mark, the declaration, one element per line
+    // indented two spaces a level, the root's children set apart by empty lines, CR LF ends.
+    const std::vector<std::string> lines = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
+        "<Settings>",
+        "",
+        "  <Name>kz</Name>",
+        "",
+        "  <Size>12</Size>",
+        "",
+        "</Settings>",
+    };
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::string& line : lines)
+        expected += line + "\r\n";
+    EXPECT_EQ(ReadBytes("Prefs.xml"), expected);
 
     VFile again(Colon("Prefs.xml"), kTextKind, 0, 0);
     VXmlPrefsFile loaded(&again, nullptr);

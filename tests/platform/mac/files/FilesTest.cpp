@@ -191,16 +191,20 @@ TEST_F(FileTest, LookupFallsBackToCaseFoldedScanAndCreateSeesCaseVariants) {
 }
 
 TEST_F(FileTest, NewItemsGetOwnerWriteOnly) {
+    // With no umask the modes are the ones the code asks for.
+    const mode_t savedMask = ::umask(0);
     FSRef f = CreateFile("f");
     FSRef parent = Ref(dir_);
     auto d = U("d");
-    ASSERT_EQ(FSCreateDirectoryUnicode(&parent, 1, d.data(), 0, nullptr, nullptr, nullptr, nullptr),
-              noErr);
+    const OSErr made =
+        FSCreateDirectoryUnicode(&parent, 1, d.data(), 0, nullptr, nullptr, nullptr, nullptr);
+    ::umask(savedMask);
+    ASSERT_EQ(made, noErr);
     struct stat st;
     ASSERT_EQ(stat(P("f").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 022, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(stat(P("d").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 022, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
     (void)f;
 }
 

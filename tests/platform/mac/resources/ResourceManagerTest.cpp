@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -430,6 +431,22 @@ TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(one)), 4);
     EXPECT_EQ(GetString(999), nullptr);
+}
+
+// Pictures are found through the whole chain, also in a file below the current one.
+TEST_F(ResourceManager, PicturesComeFromTheChain) {
+    constexpr ResType kPICT = 0x50494354;
+    MakeFileWith("low.rsrc", 1, "");
+    Handle low = HandleOf({0, 10, 0, 0, 0, 0, 0, 20, 0, 30});
+    AddResource(low, kPICT, 300, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    short top = MakeFileWith("top.rsrc", 2, "");
+    Handle high = HandleOf({0, 10, 0, 0, 0, 0, 0, 40, 0, 50});
+    AddResource(high, kPICT, 301, nullptr);
+    ASSERT_EQ(CurResFile(), top);
+    EXPECT_EQ(reinterpret_cast<Handle>(GetPicture(300)), low);
+    EXPECT_EQ(reinterpret_cast<Handle>(GetPicture(301)), high);
+    EXPECT_EQ(GetPicture(302), nullptr);
 }
 
 TEST_F(ResourceManager, TruncatedMapsAreRefused) {

@@ -1,0 +1,43 @@
+#include "FaultSteps.h"
+
+namespace kzplat {
+namespace steps {
+namespace {
+
+struct Counter {
+    long counted = 0;
+    long failAt = 0; // 0: none
+};
+
+Counter gCounters[2];
+
+Counter& Of(StepKind kind) {
+    return gCounters[kind == StepKind::Allocation ? 0 : 1];
+}
+
+} // namespace
+
+bool Fails(StepKind kind) {
+    Counter& c = Of(kind);
+    ++c.counted;
+    return c.failAt != 0 && c.counted == c.failAt;
+}
+
+void Reset() {
+    gCounters[0] = Counter{};
+    gCounters[1] = Counter{};
+}
+
+} // namespace steps
+
+void FailStep(StepKind kind, long nth) {
+    steps::Counter& c = steps::Of(kind);
+    c.counted = 0;
+    c.failAt = nth > 0 ? nth : 0;
+}
+
+long StepsCounted(StepKind kind) {
+    return steps::Of(kind).counted;
+}
+
+} // namespace kzplat

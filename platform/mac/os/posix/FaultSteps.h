@@ -1,0 +1,14 @@
+// The test hook's step counters: every allocation of the arena and every file operation of
+// this folder counts one step of its kind, and the step the test chose fails. Internal to the
+// stand-in layer.
+#pragma once
+
+#include <kzmac/Test.h>
+
+namespace kzplat::steps {
+
+// Counts one step of the kind; true when it is the one chosen to fail.
+bool Fails(StepKind kind);
+void Reset();
+
+} // namespace kzplat::steps
