@@ -134,7 +134,7 @@ OSErr CheckSegmentFileNumber(DataFileContext& db, FSIORefNum file, int32_t numbe
     if (err == noErr) err = DataFileRead(db, bytes, kSegmentNumberSize, file);
     if (err != noErr) return err;
     if (!db.fNative) SwapShort(bytes);
-    return SetEngineError(LoadS16Native(bytes) == number ? noErr : kErrWrongSegmentNumber);
+    return SetEngineError(LoadS16Native(bytes) == number ? OSErr(noErr) : kErrWrongSegmentNumber);
 }
 
 OSErr ReadTableDirectory(DataFileContext& db) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/system/FileErrors.h"
@@ -33,8 +34,7 @@ constexpr int16_t kByteOrderArgBig = -1;
 constexpr int16_t kByteOrderArgLittle = -2;
 constexpr int16_t kByteOrderArgKeep = -3;
 
-// Bytes a 10-byte real takes on a stream.
-constexpr int32_t kExtendedRealSize = 10;
+// A 10-byte real takes kExtendedRealSize bytes on a stream.
 // Bytes a handle stream grows beyond what a write needs.
 constexpr int32_t kHandleStreamGrowth = 1024;
 
