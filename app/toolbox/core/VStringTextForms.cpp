@@ -9,7 +9,9 @@
 
 #include "language/SystemTextSettings.h"
 #include "language/TextServices.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
+#include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStream.h"
@@ -404,8 +406,7 @@ int32_t VString::GetRawSize() const {
 const char* VString::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
     if (IsUnicode()) {
-        UniChar length = 0;
-        std::memcpy(&length, source, sizeof length);
+        const UniChar length = LoadU16Native(source);
         // The source need not be aligned for 16-bit units.
         std::vector<UniChar> units(size_t{length} + 1);
         std::memcpy(units.data(), source, (size_t{length} + 1) * sizeof(UniChar));
@@ -607,6 +608,12 @@ bool VString::AppendDateText(const DateRecord& date, int32_t format) {
     uint8_t text[256];
     DateToText(date, text, format);
     return AppendPString(text, kCharSetMac);
+}
+
+bool VString::AppendDateValueText(const VDateInMem& date, int32_t format) {
+    DateRecord record{0, 0, 0};
+    date.GetDate(record, kCurrentElement);
+    return AppendDateText(record, format);
 }
 
 bool VString::AppendTimeText(const VValue& value, int32_t format) {

@@ -80,11 +80,3 @@ void SetExtensionsFolderPath(const char* path);
 // Checks of the table resources' layouts; a table that fails is not used.
 bool IsValidBytesToUnicodeTable(const uint8_t* data, int32_t size);
 bool IsValidUnicodeToBytesTable(const uint8_t* data, int32_t size);
-
-// Big-endian fields of the tables.
-inline uint16_t ReadBE16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-inline uint32_t ReadBE32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}

@@ -4,6 +4,7 @@
 #include "CatalogInfo.h"
 
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/StoredFields.h>
 
 #include <bit>
 #include <cstring>
@@ -56,11 +57,10 @@ void ReadFinderInfo(const std::string& vpath, const os::FileStat& st, uint8_t ou
     std::memset(out, 0, 32);
     if (!IsVolumeRoot(vpath) && appledouble::Read(ToReal(vpath), c) == noErr && c.hasFinderInfo)
         Convert(st.IsDir(), c.finderInfo, out, true);
-    uint16_t flags;
-    std::memcpy(&flags, out + kFlagsOffset, 2);
+    uint16_t flags = LoadU16Native(out + kFlagsOffset);
     if (IsInvisibleName(LastComponent(vpath)) && !IsVolumeRoot(vpath)) flags |= kIsInvisible;
     if (st.IsLink()) flags |= kIsAlias;
-    std::memcpy(out + kFlagsOffset, &flags, 2);
+    Store16Native(out + kFlagsOffset, flags);
 }
 
 OSErr WriteFinderInfo(const std::string& vpath, bool isDir, const uint8_t info[32]) {

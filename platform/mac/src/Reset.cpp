@@ -46,6 +46,9 @@ void Reset();
 namespace textengine {
 void Reset();
 }
+namespace vm {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -77,6 +80,7 @@ void ResetForTest() {
     // --- start-up ---
     cursors::Reset();
     textengine::Reset();
+    vm::Reset();
 }
 
 } // namespace kzplat
