@@ -177,9 +177,8 @@ VFolder* DataFileFolder() {
 
 bool PosixPathOf(VFolder& folder, char* out, size_t size) {
     FSRef ref;
-    return folder.GetSystem().GetFSRef(&ref) &&
-           FSRefMakePath(&ref, reinterpret_cast<uint8_t*>(out), static_cast<uint32_t>(size)) ==
-               noErr;
+    return folder.GetSystem().GetFSRef(&ref) && FSRefMakePath(&ref, reinterpret_cast<uint8_t*>(out),
+                                                              static_cast<uint32_t>(size)) == noErr;
 }
 
 // Whether this process may write into the folder: the catalog, asked for the folder by its
@@ -254,8 +253,7 @@ VFolder* GetFolderOfKind(int32_t kind, bool create) {
         return NamedSubFolder(GetFolderOfKind(kFolderKindExtensions, create),
                               kComponentsFolderNameItem, kDefaultComponentsFolderName, create);
     case kFolderKindFavorites:
-        return NamedSubFolder(GetAppDataFolder(create), kFavoritesFolderNameItem, nullptr,
-                              create);
+        return NamedSubFolder(GetAppDataFolder(create), kFavoritesFolderNameItem, nullptr, create);
     case kFolderKindStructurePlugins:
     case kFolderKindStructurePlugins2:
         return FixedSubFolder(StructureFolder(), kPluginsFolderName, create);
@@ -271,11 +269,10 @@ VFolder* GetFolderOfKind(int32_t kind, bool create) {
     case kFolderKindExtras:
         return NamedSubFolder(StructureFolder(), kExtrasFolderNameItem, nullptr, create);
     case kFolderKindExtrasCache:
-        return FixedSubFolder(GetFolderOfKind(kFolderKindExtras, create), kCacheFolderName,
-                              create);
+        return FixedSubFolder(GetFolderOfKind(kFolderKindExtras, create), kCacheFolderName, create);
     case kFolderKindAppPreferences:
-        return NamedSubFolder(ParentOf(ApplicationFolder()), kPreferencesFolderNameItem,
-                              nullptr, create);
+        return NamedSubFolder(ParentOf(ApplicationFolder()), kPreferencesFolderNameItem, nullptr,
+                              create);
     case kFolderKindDataPreferences:
         return NamedSubFolder(GetAppDataFolder(create), kPreferencesFolderNameItem, nullptr,
                               create);
@@ -377,8 +374,7 @@ void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory)
     *directory = 0;
     bool hasFolder = false;
     if (name && name[0] > 0 && name[1] != ':') {
-        const ScriptCode script =
-            static_cast<ScriptCode>(GetScriptManagerVariable(smSysScript));
+        const ScriptCode script = smCurrentScript;
         Ptr text = reinterpret_cast<Ptr>(const_cast<uint8_t*>(name + 1));
         for (int16_t i = static_cast<int16_t>(name[0] - 1); i >= 0 && !hasFolder; --i)
             hasFolder = name[1 + i] == ':' && CharacterByteType(text, i, script) == smSingleByte;

@@ -31,10 +31,10 @@ constexpr int32_t kFolderKindStructurePlugins2 = 19;
 constexpr int32_t kFolderKindStructurePluginCache = 20; // "Cache" in kind 19
 constexpr int32_t kFolderKindAppPlugins = 21;
 constexpr int32_t kFolderKindAppPlugins2 = 22;
-constexpr int32_t kFolderKindAppPluginCache = 23; // "Cache" in kind 22
-constexpr int32_t kFolderKindExtras = 24;         // item 15 in kind 3
-constexpr int32_t kFolderKindExtrasCache = 25;    // "Cache" in kind 24
-constexpr int32_t kFolderKindAppPreferences = 26; // item 16 beside kind 0
+constexpr int32_t kFolderKindAppPluginCache = 23;  // "Cache" in kind 22
+constexpr int32_t kFolderKindExtras = 24;          // item 15 in kind 3
+constexpr int32_t kFolderKindExtrasCache = 25;     // "Cache" in kind 24
+constexpr int32_t kFolderKindAppPreferences = 26;  // item 16 beside kind 0
 constexpr int32_t kFolderKindDataPreferences = 27; // item 16 in kind 5
 
 // The application's list of folder names and its items.

@@ -44,8 +44,7 @@ void WriteAt(DataFileContext& db, int32_t number, int32_t offset, const void* by
     if (*first == noErr) *first = err;
 }
 
-void WriteLongAt(DataFileContext& db, int32_t number, int32_t offset, int32_t value,
-                 OSErr* first) {
+void WriteLongAt(DataFileContext& db, int32_t number, int32_t offset, int32_t value, OSErr* first) {
     OSErr err = SeekDataAddress(db, MakeDataAddress(offset, number), 0);
     if (err == noErr) err = WriteLongSwapped(db, value, db.fCurrentFile, db.fNative);
     if (*first == noErr) *first = err;
@@ -155,8 +154,8 @@ OSErr ReadTableDirectory(DataFileContext& db) {
         return SetEngineError(memFullErr);
     }
     err = ReadDataAtAddress(db, *directory, size, at, 0, true);
-    if (err == noErr && SwapRecordToNative(kSwapTemplateDirectory, *directory, Enabled(db),
-                                           nullptr, size) != noErr)
+    if (err == noErr &&
+        SwapRecordToNative(kSwapTemplateDirectory, *directory, Enabled(db), nullptr, size) != noErr)
         err = SetEngineError(kErrSwapOverrun);
     if (err != noErr) {
         DisposeHandle(directory);
@@ -279,7 +278,7 @@ OSErr WriteConsistencyState(DataFileContext& db, uint8_t state, int16_t word) {
     StoreU8(bytes + 1, db.fHeader.fUnused5);
     Store16Native(bytes + 2, static_cast<uint16_t>(word));
     if (!db.fNative) SwapShort(bytes + 2);
-    OSErr err = SeekDataAddress(db, MakeDataAddress(kConsistencyAt, 1), 0);
+    OSErr err = SeekDataAddress(db, 0, kConsistencyAt);
     if (err == noErr) err = DataFileWrite(db, bytes, kConsistencySize, db.fCurrentFile);
     FlushDatabaseVolumes(&db);
     return SetEngineError(err);
@@ -310,8 +309,7 @@ OSErr NewTableDirectory(DataFileContext& db, int16_t sortOrder) {
 
 OSErr LayOutNewDataFile(DataFileContext& db) {
     const int32_t count = db.fHeader.fSegmentCount;
-    if (count < 1 || count > kMaxDataSegments || !db.fDirectory)
-        return SetEngineError(paramErr);
+    if (count < 1 || count > kMaxDataSegments || !db.fDirectory) return SetEngineError(paramErr);
     for (int32_t n = 1; n <= count; ++n)
         if (db.fSegments[n - 1].fBlockSize != kBlockSize128 ||
             db.fSegments[n - 1].fBlockShift != kBlockShift128)
@@ -324,7 +322,8 @@ OSErr LayOutNewDataFile(DataFileContext& db) {
     constexpr int32_t b = kBlockSize128;
     const int32_t pageTable = BitmapPageTableOffset1(b);
     const int32_t firstPage = FirstBitmapPageOffset1(b);
-    const int32_t segmentTable = static_cast<int32_t>(RoundUpToBlock(firstPage + kBitmapPageSize, b));
+    const int32_t segmentTable =
+        static_cast<int32_t>(RoundUpToBlock(firstPage + kBitmapPageSize, b));
     const int32_t tableDirectory =
         static_cast<int32_t>(segmentTable + RoundUpToBlock(count * kSegmentTableEntrySize, b));
     const int32_t end = static_cast<int32_t>(tableDirectory + RoundUpToBlock(directorySize, b));

@@ -74,8 +74,9 @@ bool CheckDataFileLayout(const DataFileContext& db, DataFileRuleBreak* found) {
     TableDirectoryHeader header;
     LoadTableDirectoryHeader(bytes, &header);
     if (header.fTableCount < 0 || size != TableDirectorySize(header.fTableCount))
-        return Break(found, "D1", "directory: " + std::to_string(header.fTableCount) +
-                                      " tables in " + std::to_string(size) + " bytes");
+        return Break(found, "D1",
+                     "directory: " + std::to_string(header.fTableCount) + " tables in " +
+                         std::to_string(size) + " bytes");
     for (int32_t t = 1; t <= header.fTableCount; ++t) {
         TableDirectoryEntry e;
         LoadTableDirectoryEntry(bytes + TableDirectoryEntryOffset(t), &e);

@@ -8,6 +8,7 @@
 
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/PlatformWrappers.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -174,7 +175,7 @@ OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file) {
 
 OSErr ExtendFileWithZeros(DataFileContext& db, FSIORefNum file, int32_t target) {
     int32_t length = 0;
-    OSErr err = GetEOF(file, &length);
+    OSErr err = GetFileEOF(file, &length);
     if (err != noErr) return SetEngineError(err);
     if (length >= target) return SetEngineError(noErr);
     err = SetFPos(file, fsFromStart, length);
@@ -201,8 +202,8 @@ OSErr CloseFileRecordError(FSIORefNum file) {
 
 bool IsFileReadOnly(const FSSpec& spec, bool resourceFork) {
     int16_t file = 0;
-    const OSErr err = resourceFork ? FSpOpenRF(&spec, fsRdWrPerm, &file)
-                                   : FSpOpenDF(&spec, fsRdWrPerm, &file);
+    const OSErr err =
+        resourceFork ? FSpOpenRF(&spec, fsRdWrPerm, &file) : FSpOpenDF(&spec, fsRdWrPerm, &file);
     if (err != noErr) return true;
     bool readOnly = false;
     int32_t length = 0;

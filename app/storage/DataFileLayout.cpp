@@ -104,9 +104,8 @@ OSErr DecodeDataFileHeader(uint8_t* bytes, DataFileHeader* header, bool* native)
     const int32_t mark = LoadS32Native(bytes + kMarkAt);
     if (mark >= 0) return kErrNotDataFile;
     const bool isNative = mark == kNativeByteOrderMark && MinusOneMarkIsNative(bytes);
-    if (!isNative &&
-        SwapRecordToNative(kSwapTemplateDataFileHeader, bytes, -1, nullptr, kDataFileHeaderSize) !=
-            noErr)
+    if (!isNative && SwapRecordToNative(kSwapTemplateDataFileHeader, bytes, -1, nullptr,
+                                        kDataFileHeaderSize) != noErr)
         return kErrNotDataFile;
     LoadDataFileHeader(bytes, header);
     if (!IsKnownVersion(header->fFormatVersion)) return kErrNotDataFile;

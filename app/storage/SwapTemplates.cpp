@@ -13,9 +13,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
-#include "toolbox/core/VUniString.h"
 #include "toolbox/system/ByteOrder.h"
-#include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
 
 bool gSwapOverrun = false;
@@ -122,7 +120,7 @@ private:
     bool ParseElement(const Line& line, SwapNode& node, SwapNode* topOf, int32_t level);
     // Items up to the closing keyword, which is not stored; the items of a template lie at its
     // top level.
-    bool ParseItems(const Line& opening, SwapNode& node, int16_t closing, int32_t level);
+    bool ParseItems(SwapNode& node, int16_t closing, int32_t level);
     bool Count(const Line& line, SwapNode& node);
     SwapNode* TemplateNamed(std::string_view name) const;
 
@@ -145,8 +143,7 @@ Parser::Next Parser::ReadLine(Line& line) {
         line.text = fText.substr(fAt, end - fAt);
         const char first = fText[end];
         fAt = end + 1;
-        if (fAt < fText.size() && (fText[fAt] == '\r' || fText[fAt] == '\n') &&
-            fText[fAt] != first)
+        if (fAt < fText.size() && (fText[fAt] == '\r' || fText[fAt] == '\n') && fText[fAt] != first)
             ++fAt;
         if (line.text.size() > size_t(kMaxSwapLineLength)) {
             Fail(line, "line longer than 255 characters");
@@ -189,14 +186,15 @@ bool Parser::Count(const Line& line, SwapNode& node) {
     return true;
 }
 
-bool Parser::ParseItems(const Line& opening, SwapNode& node, int16_t closing, int32_t level) {
+bool Parser::ParseItems(SwapNode& node, int16_t closing, int32_t level) {
     const bool topLevel = node.keyword == kSwapTemplateHeader;
     node.depth = 1;
     for (;;) {
         Line line;
         const Next next = ReadLine(line);
         if (next == Next::Error) return false;
-        if (next == Next::End) return Fail(opening, "not closed before the end of the file");
+        // The end of the text ends every open element.
+        if (next == Next::End) return true;
         const int16_t keyword = KeywordOf(line.tokens[0].text);
         if (keyword == closing) return true;
         if (node.items.size() >= size_t(kMaxSwapListItems))
@@ -228,7 +226,7 @@ bool Parser::ParseElement(const Line& line, SwapNode& node, SwapNode* topOf, int
         if (!n || !ParseDecimal(n->text, &node.number) || node.number < 1 ||
             node.number > kMaxSwapTemplateNumber)
             return Fail(line, "template number missing or outside 1 to 32767");
-        return ParseItems(line, node, kSwapEndTemplate, level);
+        return ParseItems(node, kSwapEndTemplate, level);
     }
     case kSwapSkipBytes:
     case kSwapSwap16:
@@ -251,7 +249,7 @@ bool Parser::ParseElement(const Line& line, SwapNode& node, SwapNode* topOf, int
             for (size_t i = 0; i + 1 < topOf->items.size(); ++i)
                 if (topOf->items[i].name == item->text) node.number = static_cast<int32_t>(i);
         }
-        if (keyword == kSwapSwitch) return ParseItems(line, node, kSwapEndSwitch, level);
+        if (keyword == kSwapSwitch) return ParseItems(node, kSwapEndSwitch, level);
         link(arg(2));
         return true;
     }
@@ -265,7 +263,7 @@ bool Parser::ParseElement(const Line& line, SwapNode& node, SwapNode* topOf, int
     case kSwapCase: {
         const Token* n = arg(1);
         if (!n || !ParseDecimal(n->text, &node.number)) return Fail(line, "case number missing");
-        return ParseItems(line, node, kSwapEndCase, level);
+        return ParseItems(node, kSwapEndCase, level);
     }
     default:
         return true;
@@ -449,14 +447,16 @@ OSErr ReadTemplateFile(std::vector<char>& text) {
     std::unique_ptr<VFolder> folder(
         StorageFileServices().GetFolderOfKind(kStorageExtensionsFolderKind, false));
     if (!folder) return fnfErr;
-    VText name;
-    if (!name.FromCString(kSwapTemplateFileName, kCharSetMac)) return memFullErr;
-    FSRef ref;
-    bool isFolder = false;
-    if (!MakeChildFSRef(*folder, name, &ref, &isFolder)) return fnfErr;
-    if (isFolder) return notAFileErr;
+    FSRef parent, ref;
+    if (!folder->GetSystem().GetFSRef(&parent)) return fnfErr;
+    UniChar name[sizeof kSwapTemplateFileName];
+    const size_t length = sizeof kSwapTemplateFileName - 1;
+    for (size_t i = 0; i < length; ++i)
+        name[i] = static_cast<UniChar>(kSwapTemplateFileName[i]);
+    OSErr err = FSMakeFSRefUnicode(&parent, length, name, 0, &ref);
+    if (err != noErr) return err;
     FSIORefNum fork = 0;
-    OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork);
+    err = FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork);
     if (err != noErr) return err;
     int64_t size = 0;
     err = FSGetForkSize(fork, &size);
@@ -511,8 +511,8 @@ OSErr LoadSwapTemplates() {
         gSet.reset();
         gFailure = SwapTemplateFailure();
         gFailure.fReason = "the template file cannot be read";
-        std::string message = std::string(kSwapTemplateFileName) + ": cannot be read (" +
-                              std::to_string(err) + ")";
+        std::string message =
+            std::string(kSwapTemplateFileName) + ": cannot be read (" + std::to_string(err) + ")";
         StorageFileServices().LogLine(message.c_str());
         return err;
     }

@@ -16,9 +16,10 @@
 //   T1 template numbers lie between 1 and kMaxSwapTemplateNumber; counts are not negative.
 //   T2 a list holds at most 60 items; nesting is at most kMaxSwapTemplateDepth deep, counting
 //      the templates that repeats apply.
-//   T3 RepeatByField and Switch stand at the top level of a template, never in a case group,
-//      and name an item before them; repeats name a template defined earlier in the file.
-//   T4 every template, switch and case group is closed before the file ends.
+//   T3 RepeatByField and Switch stand at the top level of a template, never in a switch or a
+//      case group.
+// The end of the text closes whatever is open. A field reference to an item not before it,
+// or a repeat of a template not defined earlier in the file, converts nothing.
 //
 // Converting walks the template over the record from its first byte. Counts and selectors are
 // the last values (host order, 16-bit ones sign-extended) of the items they name, taken during
