@@ -211,11 +211,18 @@ VFolder* MakeWritableAppSupportSubfolder(int16_t domain) {
     return nullptr;
 }
 
-class DatabaseFileServices final : public IStorageFileServices {
+class DatabaseFolderServices final : public IAppFolderServices {
 public:
     VFolder* GetFolderOfKind(int32_t kind, bool create) override {
         return ::GetFolderOfKind(kind, create);
     }
+    OSErr GetExtensionsFolderPath(char* buffer, size_t size) override {
+        return ::GetExtensionsFolderPath(buffer, size);
+    }
+};
+
+class DatabaseFileServices final : public IStorageFileServices {
+public:
     bool GetStructureVolume(int16_t* volume) override {
         FSSpec spec;
         if (!gOpenFiles || !gOpenFiles->GetStructureFileSpec(&spec)) return false;
@@ -224,6 +231,7 @@ public:
     }
 };
 
+DatabaseFolderServices gFolderServices;
 DatabaseFileServices gStorageServices;
 
 } // namespace
@@ -422,6 +430,12 @@ void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
     gOpenFiles = files;
 }
 
-void InstallStorageFileServices() {
+void InstallFolderServices() {
+    SetAppFolderServices(&gFolderServices);
     SetStorageFileServices(&gStorageServices);
+}
+
+void RemoveFolderServices() {
+    if (&AppFolderServices() == &gFolderServices) SetAppFolderServices(nullptr);
+    if (&StorageFileServices() == &gStorageServices) SetStorageFileServices(nullptr);
 }

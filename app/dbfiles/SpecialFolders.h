@@ -13,15 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolbox/system/AppFolders.h"
+
 class VFolder;
 
-// Folder kinds; every kind not listed, and every number above 27, gives none.
-constexpr int32_t kFolderKindApplication = 0;      // holds the application file
+// Folder kinds; every kind not listed, and every number above 27, gives none. Kinds 0 (the
+// folder that holds the application file) and 6 (the extensions folder) are the system
+// services' (toolbox/system/AppFolders.h).
 constexpr int32_t kFolderKindAboveApplication = 1; // parent of parent of parent of kind 0
 constexpr int32_t kFolderKindDataFile = 2;         // holds the open data file
 constexpr int32_t kFolderKindStructure = 3;        // holds the open structure file
 constexpr int32_t kFolderKindAppData = 5;          // the application data folder
-constexpr int32_t kFolderKindExtensions = 6;       // item 5 beside kind 0
 constexpr int32_t kFolderKindWinPlugins = 9;       // item 2 in kind 3
 constexpr int32_t kFolderKindMacPlugins = 10;      // item 1 in kind 3
 constexpr int32_t kFolderKindComponents = 13;      // item 12 in kind 6
@@ -59,9 +61,6 @@ constexpr char kCacheFolderName[] = "Cache";
 constexpr char kAliasSuffix[] = "_alias";
 // The plug-in folder names keep at most this many characters.
 constexpr int32_t kPluginFolderNameMax = 33;
-
-// The least buffer GetExtensionsFolderPath writes into.
-constexpr size_t kExtensionsFolderPathMax = 4000;
 
 // A new folder object the caller deletes, or null: for an unknown kind, a folder that does not
 // exist (create false) or cannot be made (create true). A kind built on another resolves that
@@ -103,6 +102,9 @@ protected:
 // Null uninstalls. The source must outlive every call made while it is installed.
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files);
 
-// Installs the folders and the structure volume as the storage engine's file services
-// (storage/StorageServices.h); the start-up of the layers above calls it.
-void InstallStorageFileServices();
+// Puts these look-ups in place for the layers below: the system services' folders
+// (toolbox/system/AppFolders.h) and the storage engine's file services (the structure's volume,
+// storage/StorageServices.h); a second call changes nothing.
+void InstallFolderServices();
+// Puts the lower layers' defaults back when these are the ones installed.
+void RemoveFolderServices();

@@ -89,7 +89,7 @@ OSErr ReadSegmentTable(DataFileContext& db, FSIORefNum file) {
     const int32_t size = count * kSegmentTableEntrySize;
     Ptr buffer = NewPtr(size);
     if (!buffer) {
-        gEngineErrorFlag = 1;
+        gStorageFlag = 1;
         return SetEngineError(memFullErr);
     }
     OSErr err = SetEngineError(SetFPos(file, fsFromStart, DataAddressOffset(at)));
@@ -150,7 +150,7 @@ OSErr ReadTableDirectory(DataFileContext& db) {
     const int32_t size = TableDirectorySize(header.fTableCount);
     Handle directory = NewHandle(size);
     if (!directory) {
-        gEngineErrorFlag = 1;
+        gStorageFlag = 1;
         return SetEngineError(memFullErr);
     }
     err = ReadDataAtAddress(db, *directory, size, at, 0, true);
@@ -189,7 +189,7 @@ OSErr WriteSegmentTable(DataFileContext& db) {
     const int32_t size = SegmentTableSize(db);
     Ptr buffer = NewPtrClear(size);
     if (!buffer) {
-        gEngineErrorFlag = 1;
+        gStorageFlag = 1;
         return SetEngineError(memFullErr);
     }
     for (int32_t n = 1; n <= count; ++n) {

@@ -1,4 +1,4 @@
 #include "storage/StorageErrors.h"
 
-int16_t gEngineError = 0;
-uint8_t gEngineErrorFlag = 0;
+int16_t gLastError = 0;
+uint8_t gStorageFlag = 0;

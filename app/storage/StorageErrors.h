@@ -1,8 +1,9 @@
 // Result codes of the storage engine, and the engine error of the running process.
 //
-// The engine error is the 16-bit result of the last engine operation of the current process;
-// the error flag is set by operations that failed. Both belong to the running process: the
-// scheduler saves and restores them with its other per-process globals on every switch.
+// The engine error is the application's last-error word: the 16-bit result of the last engine,
+// memory or resource operation of the current process. The storage flag is the engine's error
+// flag, set by operations that failed. Both belong to the running process: the scheduler saves
+// and restores them with its other per-process globals on every switch.
 #pragma once
 
 #include <kzmac/Files.h>
@@ -22,11 +23,11 @@ constexpr OSErr kErrBadSegmentBlockSize = -9952;
 // A malformed swap template file.
 constexpr OSErr kErrSwapTemplateFile = paramErr;
 
-extern int16_t gEngineError;
-extern uint8_t gEngineErrorFlag;
+extern int16_t gLastError;
+extern uint8_t gStorageFlag;
 
 // Stores err as the engine error and answers it.
 inline OSErr SetEngineError(OSErr err) {
-    gEngineError = err;
+    gLastError = err;
     return err;
 }

@@ -11,10 +11,6 @@ IStorageFileServices* gServices = nullptr;
 
 } // namespace
 
-VFolder* IStorageFileServices::GetFolderOfKind(int32_t, bool) {
-    return nullptr;
-}
-
 bool IStorageFileServices::GetStructureVolume(int16_t*) {
     return false;
 }

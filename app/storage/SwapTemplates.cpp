@@ -13,6 +13,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/system/AppFolders.h"
 #include "toolbox/system/ByteOrder.h"
 #include "toolbox/system/VFolder.h"
 
@@ -445,7 +446,7 @@ OSErr SwapRecord(int32_t templateNumber, void* record, int32_t enabled, int32_t*
 
 OSErr ReadTemplateFile(std::vector<char>& text) {
     std::unique_ptr<VFolder> folder(
-        StorageFileServices().GetFolderOfKind(kStorageExtensionsFolderKind, false));
+        AppFolderServices().GetFolderOfKind(kFolderKindExtensions, false));
     if (!folder) return fnfErr;
     FSRef parent, ref;
     if (!folder->GetSystem().GetFSRef(&parent)) return fnfErr;

@@ -76,7 +76,7 @@ VEngineTextServices* gTextServices = nullptr;
 // The bridge whose application resource file the layers below read.
 VEngine* gResFileEngine = nullptr;
 
-VResourceFile* BridgeApplicationResFile() {
+VResourceReader* BridgeApplicationResFile() {
     return gResFileEngine ? gResFileEngine->GetApplicationResFile() : nullptr;
 }
 

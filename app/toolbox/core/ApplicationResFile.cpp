@@ -10,6 +10,6 @@ void SetApplicationResFileSource(ApplicationResFileSource source) {
     gApplicationResFileSource = source;
 }
 
-VResourceFile* GetApplicationResFile() {
+VResourceReader* GetApplicationResReader() {
     return gApplicationResFileSource ? gApplicationResFileSource() : nullptr;
 }

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "toolbox/core/FileErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VObject.h"
-#include "toolbox/system/FileErrors.h"
 
 // Result codes that streams and files share (kErrMemory, 100, is the memory manager's).
 constexpr int32_t kErrCannotLock = 103;

@@ -16,11 +16,11 @@
 #include <map>
 #include <new>
 
-#include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/AppFolders.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
@@ -69,7 +69,7 @@ void DisposeRecord(Handle header) {
 }
 
 VFile* NewMappingFile() {
-    VFolder* folder = GetFolderOfKind(kFolderKindExtensions, false);
+    VFolder* folder = AppFolderServices().GetFolderOfKind(kFolderKindExtensions, false);
     if (!folder) return nullptr;
     VFile* file = new VFile(*folder, MacText(kKeyboardMappingFileName), kKeyboardMappingFileKind,
                             kKeyboardMappingFileCreator, 0);
@@ -363,7 +363,8 @@ void VXmlKeyboardMapping::SetFieldValue(int32_t field, const VString& value) {
 
 int32_t GetForcedDialect() {
     char path[kExtensionsFolderPathMax + sizeof kKeyboardMappingFileName];
-    if (GetExtensionsFolderPath(path, kExtensionsFolderPathMax) != noErr || path[0] == 0)
+    if (AppFolderServices().GetExtensionsFolderPath(path, kExtensionsFolderPathMax) != noErr ||
+        path[0] == 0)
         return kLanguageNotSet;
     std::strcat(path, kKeyboardMappingFileName);
     std::FILE* file = std::fopen(path, "rb");

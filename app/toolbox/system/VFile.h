@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "toolbox/core/FileErrors.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VUniString.h"
-#include "toolbox/system/FileErrors.h"
 
 class VDate;
 class VHour;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -192,4 +193,8 @@ void VResourceFile::LoadStringList(int16_t id, VArrayString* array) {
 
 void VArrayString::LoadStringList(VResourceFile* file, int16_t id) {
     if (file) file->LoadStringList(id, this);
+}
+
+VResourceFile* GetApplicationResFile() {
+    return dynamic_cast<VResourceFile*>(GetApplicationResReader());
 }

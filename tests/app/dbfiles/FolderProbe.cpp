@@ -61,10 +61,11 @@ int PrintPath(size_t size) {
 }
 
 int PrintSwap() {
-    InstallStorageFileServices();
+    InstallFolderServices();
     const OSErr err = LoadSwapTemplates();
     std::printf("%d %d", err, IsSwapTemplateDefined(44) ? 1 : 0);
     DisposeSwapTemplates();
+    RemoveFolderServices();
     return 0;
 }
 

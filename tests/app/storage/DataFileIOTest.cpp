@@ -85,7 +85,7 @@ TEST_F(TwoSegments, AnInvalidAddressTouchesNothing) {
     for (const InvalidAddress& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SeekDataAddress(Db(), c.address, 0), eofErr);
-        EXPECT_EQ(gEngineError, eofErr);
+        EXPECT_EQ(gLastError, eofErr);
         EXPECT_EQ(Db().fCurrentSegment, 1);
         EXPECT_EQ(Db().fCurrentFile, File(1));
         EXPECT_EQ(Position(1), 128);
@@ -149,9 +149,9 @@ TEST_F(TwoSegments, ExtendingBy700WritesTwoBlocksAndSetsTheEnd) {
 TEST_F(TwoSegments, WritingNothingLeavesTheEngineError) {
     SetEngineError(-12345);
     EXPECT_EQ(DataFileWrite(Db(), nullptr, 0, File(1)), noErr);
-    EXPECT_EQ(gEngineError, -12345);
+    EXPECT_EQ(gLastError, -12345);
     EXPECT_EQ(DataFileWrite(Db(), "x", 1, File(1)), noErr);
-    EXPECT_EQ(gEngineError, noErr);
+    EXPECT_EQ(gLastError, noErr);
 }
 
 TEST_F(TwoSegments, ValuesAreWrittenInTheFilesOrder) {
@@ -190,15 +190,15 @@ TEST_F(TwoSegments, AReadFailingOnceIsRetriedAndCounted) {
     ASSERT_EQ(SetFPos(File(1), fsFromStart, 0), noErr);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 0);
     EXPECT_EQ(ReadFileOnce(b, 8, File(1)), ioErr);
-    EXPECT_EQ(gEngineError, ioErr);
+    EXPECT_EQ(gLastError, ioErr);
 }
 
 TEST_F(TwoSegments, FlushesTheVolumes) {
     SetEngineError(-1);
     FlushDatabaseVolumes(&Db());
-    EXPECT_EQ(gEngineError, noErr);
+    EXPECT_EQ(gLastError, noErr);
     FlushDatabaseVolumes(nullptr);
-    EXPECT_EQ(gEngineError, noErr);
+    EXPECT_EQ(gLastError, noErr);
 }
 
 TEST_F(TwoSegments, ClosingKeepsTheResult) {
@@ -206,7 +206,7 @@ TEST_F(TwoSegments, ClosingKeepsTheResult) {
     EXPECT_EQ(CloseFileRecordError(file), noErr);
     fOpen.db.fSegments[1].fFile = 0;
     EXPECT_EQ(CloseFileRecordError(file), rfNumErr);
-    EXPECT_EQ(gEngineError, rfNumErr);
+    EXPECT_EQ(gLastError, rfNumErr);
 }
 
 // --- the write test ---

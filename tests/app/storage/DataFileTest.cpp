@@ -290,7 +290,7 @@ TEST_P(CraftedDataFile, GetsItsCode) {
 
     OpenSegments open;
     EXPECT_EQ(ReadBack(paths, open), c.expected);
-    EXPECT_EQ(gEngineError, c.expected);
+    EXPECT_EQ(gLastError, c.expected);
     // Reading changed nothing in the files.
     open.Close();
     EXPECT_EQ(kztest::ReadFileBytes(patched), before);
@@ -518,7 +518,7 @@ TEST(NewDataFileFaults, EveryFileOperationFailingInTurn) {
             EXPECT_EQ(ReadBack(paths, back), noErr);
         } else {
             EXPECT_NE(result, noErr);
-            EXPECT_EQ(gEngineError, result);
+            EXPECT_EQ(gLastError, result);
         }
     };
     const long steps = kztest::FailEachStep(spec);

@@ -12,6 +12,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
+#include "toolbox/system/AppFolders.h"
 #include "toolbox/system/VFolder.h"
 
 using kztest::Bytes;
@@ -402,7 +403,7 @@ TEST(SwapTemplateFile, FifteenRepeatLevelsAreAccepted) {
 
 // --- loading from the extensions folder ---
 
-class FolderServices final : public IStorageFileServices {
+class FolderServices final : public IAppFolderServices {
 public:
     explicit FolderServices(std::string path) : fPath(std::move(path)) {}
     VFolder* GetFolderOfKind(int32_t kind, bool) override {
@@ -410,7 +411,6 @@ public:
         fKind = kind;
         return kzstoragetest::FolderAt(fPath);
     }
-    void LogLine(const char*) override {}
     std::string fPath;
     int fCalls = 0;
     int32_t fKind = -1;
@@ -419,13 +419,13 @@ public:
 TEST(LoadSwapTemplates, ReadsTheExtensionsFolder) {
     ASSERT_TRUE(kzstoragetest::OpenApplicationResources());
     FolderServices services(KZ_EXTENSIONS_DIR);
-    SetStorageFileServices(&services);
+    SetAppFolderServices(&services);
     EXPECT_EQ(LoadSwapTemplates(), noErr) << LastSwapTemplateFailure().fReason;
     EXPECT_EQ(services.fKind, 6);
     for (int32_t n : {44, 45, 46, 47, 48})
         EXPECT_TRUE(IsSwapTemplateDefined(n)) << n;
     EXPECT_FALSE(IsSwapTemplateDefined(43));
-    SetStorageFileServices(nullptr);
+    SetAppFolderServices(nullptr);
     DisposeSwapTemplates();
 }
 
@@ -433,11 +433,11 @@ TEST(LoadSwapTemplates, AFolderWithoutTheFileAnswersItsError) {
     ASSERT_TRUE(kzstoragetest::OpenApplicationResources());
     kztest::TempFolder folder("kz-swap");
     FolderServices services(folder.Path());
-    SetStorageFileServices(&services);
+    SetAppFolderServices(&services);
     ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
     EXPECT_EQ(LoadSwapTemplates(), fnfErr);
     EXPECT_FALSE(IsSwapTemplateDefined(44));
-    SetStorageFileServices(nullptr);
+    SetAppFolderServices(nullptr);
     // Without the database files layer no folder is found.
     EXPECT_EQ(LoadSwapTemplates(), fnfErr);
     DisposeSwapTemplates();

@@ -148,6 +148,10 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 // empty: the running executable).
 void SetApplicationFile(const char* posixPath);
 
+// The items (files or folders) whose fonts ATSFontActivateFromFileSpecification was asked to
+// activate since the last reset, as POSIX paths. Activation itself changes no font list.
+std::vector<std::string> ActivatedFontFiles();
+
 // What the last file dialog run was created with, as its options held them.
 struct NavDialogRecord {
     bool save = false;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "forms/definitions/RecordStream.h"
-#include "forms/definitions/SwappedLong.h"
+#include "toolbox/core/RecordStream.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/SwappedLong.h"
 #include "toolbox/core/VObjectPtrArray.h"
 
 namespace {

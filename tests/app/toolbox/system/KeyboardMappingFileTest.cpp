@@ -161,10 +161,12 @@ protected:
         fs::create_directories(fRoot / kExtensionsFolderName);
         WriteBytes(fRoot / "App" / "Kz", "x");
         kzplat::SetApplicationFile((fRoot / "App" / "Kz").c_str());
+        InstallFolderServices();
         CreateIntlManagerRoot(kLanguageNotSet);
     }
     void TearDown() override {
         DisposeIntlManagerRoot();
+        RemoveFolderServices();
         std::error_code ignored;
         fs::remove_all(fRoot, ignored);
     }
@@ -192,6 +194,21 @@ TEST_F(KeyboardMappingFile, AMissingFileGivesAnUnreadRecordWithoutEntries) {
     manager.MakeDefaultSettings(false);
     EXPECT_NE(Save(manager.GetSettings()), 0);
     EXPECT_FALSE(fs::exists(fRoot / kExtensionsFolderName));
+}
+
+// The file is found only through the folder services that the database files install.
+TEST_F(KeyboardMappingFile, WithoutFolderServicesThereIsNoFile) {
+    WriteBytes(MappingPath(), Document("<ForceDialect>1036</ForceDialect><Version>2</Version>"));
+    ASSERT_EQ(GetForcedDialect(), 1036);
+    ASSERT_EQ(ReadFile().version, 2);
+    RemoveFolderServices();
+    EXPECT_EQ(GetForcedDialect(), kLanguageNotSet);
+    EXPECT_EQ(ReadFile().version, -1);
+    VKeyboardManager manager;
+    manager.MakeDefaultSettings(false);
+    const std::string before = ReadBytes(MappingPath());
+    EXPECT_NE(Save(manager.GetSettings()), 0);
+    EXPECT_EQ(ReadBytes(MappingPath()), before);
 }
 
 TEST_F(KeyboardMappingFile, TheBuiltInSettingsAreWrittenAsTheGoldenFile) {
