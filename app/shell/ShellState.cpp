@@ -1,7 +1,5 @@
 #include "shell/ShellState.h"
 
-#include "access/AccessProcessState.h"
-#include "dbfiles/PseudoResources.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/MemoryHelpers.h"
@@ -11,7 +9,9 @@
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "shell/WindowTable.h"
-#include "storage/StorageProcessState.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 void ResetShellState() {
     ResetProcessRecords();
@@ -26,7 +26,17 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
-    ResetStorageProcessState();
-    ResetAccessProcessState();
-    ResetPseudoResources();
+}
+
+namespace {
+
+// Nothing is made at start-up: the state starts as the reset leaves it.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+};
+
+} // namespace
+
+void RegisterShellState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }
