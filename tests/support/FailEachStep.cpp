@@ -52,6 +52,11 @@ long FailEachStep(const FailEachStepSpec& spec) {
         ADD_FAILURE() << "fail-each-step without an operation";
         return 0;
     }
+    // Thousands of runs: their syncs stay steps but need not wait for the disk.
+    kzplat::SetDiskSync(false);
+    struct SyncBack {
+        ~SyncBack() { kzplat::SetDiskSync(true); }
+    } syncBack;
     // A first run makes whatever the process keeps from the first use on (caches, objects
     // made lazily); it is not checked.
     if (spec.prepare) spec.prepare();

@@ -5,7 +5,7 @@
 // until a run ends without reaching the failing step. After every run it checks that the
 // run gave back every block of the arena and every file descriptor it took, and lets the
 // test check what the run left (typically: the stored file is the old one or the complete
-// new one, see FileIsOldOrNew).
+// new one, see FileIsOldOrNew). Syncs do not wait for the disk meanwhile (kzplat::SetDiskSync).
 #pragma once
 
 #include <gtest/gtest.h>

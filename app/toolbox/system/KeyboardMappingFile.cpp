@@ -144,15 +144,15 @@ bool DialectComment(VText& comment) {
     // The table's size comes in bytes.
     const int32_t rows = VIntlManagerRoot::GetDefaultKeyboardTable(&table) /
                          static_cast<int32_t>(sizeof(DefaultKeyboardRow));
+    // A text made without memory comes out short, not failed.
+    const VText equals = MacText(" = ");
+    const VText end = MacText("\r\n");
+    if (equals.GetLength() != 3 || end.GetLength() != 2) return false;
     for (int32_t i = 0; table && i < rows; ++i) {
         const char* dialect = table[i].dialectName;
         const VText name = MacText(dialect);
-        const VText equals = MacText(" = ");
-        const VText end = MacText("\r\n");
-        // A text made without memory comes out short, not failed.
         if (name.GetLength() != static_cast<int32_t>(std::strlen(dialect)) ||
-            equals.GetLength() != 3 || end.GetLength() != 2 || !comment.AppendString(name) ||
-            !comment.AppendString(equals) ||
+            !comment.AppendString(name) || !comment.AppendString(equals) ||
             !comment.AppendLong(table[i].dialectCode, kNumberFormatDecimal) ||
             !comment.AppendString(end))
             return false;

@@ -166,6 +166,7 @@ int16_t Truncate(int fd, int64_t size) {
 
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
+    if (!steps::DiskSync()) return noErr;
     return ::fsync(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
