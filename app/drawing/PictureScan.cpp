@@ -2,6 +2,9 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/system/VClipScrap.h"
+
 namespace {
 
 // A read cursor over big-endian picture bytes. Once a read or a move fails it stays at the
@@ -26,14 +29,14 @@ public:
     }
     bool Word(uint16_t* out) {
         if (fPos + 2 > fSize) return Fail();
-        *out = static_cast<uint16_t>(fData[fPos] << 8 | fData[fPos + 1]);
+        *out = LoadU16BE(fData + fPos);
         fPos += 2;
         return true;
     }
     bool Long(uint32_t* out) {
-        uint16_t high = 0, low = 0;
-        if (!Word(&high) || !Word(&low)) return false;
-        *out = static_cast<uint32_t>(high) << 16 | low;
+        if (fPos + 4 > fSize) return Fail();
+        *out = LoadU32BE(fData + fPos);
+        fPos += 4;
         return true;
     }
 
@@ -278,10 +281,8 @@ bool ClampComponentSizes(uint8_t* bytes, int32_t size, uint16_t target, PictCurs
         // The whole word must lie inside the picture before it is read or written.
         const int64_t at = static_cast<int64_t>(offset) + kPictComponentSizeOffset;
         if (offset <= 0 || at + 2 > size) continue;
-        const auto componentSize = static_cast<int16_t>(bytes[at] << 8 | bytes[at + 1]);
-        if (componentSize > kPictMaxComponentSize) {
-            bytes[at] = 0;
-            bytes[at + 1] = static_cast<uint8_t>(kPictMaxComponentSize);
+        if (LoadS16BE(bytes + at) > kPictMaxComponentSize) {
+            Store16BE(bytes + at, kPictMaxComponentSize);
             changed = true;
         }
     }
@@ -308,4 +309,20 @@ bool ScanPictureDirectBits(Handle picture) {
         ScanPictureDirectBits(*picture, static_cast<int32_t>(GetHandleSize(picture)));
     HSetState(picture, state);
     return changed;
+}
+
+namespace {
+
+bool ScanClipPicture(void* picture, int32_t size) {
+    return ScanPictureDirectBits(picture, size);
+}
+
+} // namespace
+
+void InstallClipPictureScan() {
+    SetClipPictureScanProc(ScanClipPicture);
+}
+
+void RemoveClipPictureScan() {
+    if (GetClipPictureScanProc() == ScanClipPicture) SetClipPictureScanProc(nullptr);
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/core/SystemTextSettings.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ namespace {
 // The scientific form of the real carried after a value text, with count significant digits.
 Text CarriedScientific(const uint8_t* text, int32_t count) {
     double v = 0;
-    if (1 + text[0] + kCarriedRealSize <= 256) std::memcpy(&v, text + 1 + text[0], sizeof v);
+    if (1 + text[0] + kCarriedRealSize <= 256) v = LoadF64Native(text + 1 + text[0]);
     if (!std::isfinite(v)) return std::isnan(v) ? Text() : (v < 0 ? "-INF" : "INF");
     Text out = Scientific(std::fabs(v), count);
     if (std::signbit(v)) out.insert(0, 1, '-');

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "toolbox/core/StoredFields.h"
+
 int32_t gNextSetBitNumber = 0;
 
 namespace {
@@ -18,19 +20,13 @@ uint8_t* MaskByte(void* mask, int32_t bit, int32_t size) {
     return static_cast<uint8_t*>(mask) + (size - 1 - bit / 8);
 }
 
-uint32_t LoadLong(const uint8_t* p) {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
 // Calls visit(bitNumber) for each set bit among bits from to to − 1, skipping whole zero
 // words; stops early when visit answers false.
 template <typename Visit>
 void WalkSetBits(const uint8_t* t, int32_t from, int32_t to, Visit visit) {
     int32_t bit = from;
     while (bit < to) {
-        if (bit % 32 == 0 && bit + 32 <= to && LoadLong(t + bit / 8) == 0) {
+        if (bit % 32 == 0 && bit + 32 <= to && LoadU32Native(t + bit / 8) == 0) {
             bit += 32;
             continue;
         }
@@ -116,7 +112,7 @@ int32_t FindNthSetBit(const void* table, int32_t n) {
 int32_t FindFirstNonFullLong(const void* table) {
     const auto* t = static_cast<const uint8_t*>(table);
     int32_t i = 0;
-    while (LoadLong(t + 4 * static_cast<size_t>(i)) == kAllOnes)
+    while (LoadU32Native(t + 4 * static_cast<size_t>(i)) == kAllOnes)
         ++i;
     return i;
 }
@@ -155,7 +151,12 @@ void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions,
 
 int32_t LongestClearRun(Handle page) {
     if (page == nullptr || *page == nullptr || GetHandleSize(page) < kAllocationPageBytes) return 0;
-    const auto* t = reinterpret_cast<const uint8_t*>(*page);
+    return LongestClearRunInPage(*page);
+}
+
+int32_t LongestClearRunInPage(const void* page) {
+    if (page == nullptr) return 0;
+    const auto* t = static_cast<const uint8_t*>(page);
     int32_t longest = 0;
     int32_t run = 0;
     auto endRun = [&] {
@@ -163,7 +164,7 @@ int32_t LongestClearRun(Handle page) {
         run = 0;
     };
     for (int32_t word = 0; word < kAllocationPageBytes / 4; ++word) {
-        const uint32_t w = LoadLong(t + 4 * word);
+        const uint32_t w = LoadU32Native(t + 4 * word);
         if (w == 0) {
             run += 32;
             continue;
@@ -198,7 +199,7 @@ int32_t FindClearRun(const void* page, int32_t* run, int32_t wanted) {
     int32_t start = length > 0 ? -1 : 0;
     bool done = false;
     for (int32_t word = 0; word < kAllocationPageBytes / 4 && !done; ++word) {
-        const uint32_t w = LoadLong(t + 4 * word);
+        const uint32_t w = LoadU32Native(t + 4 * word);
         if (w == kAllOnes) {
             length = 0;
             start = (word + 1) * 32;

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "language/EntryHooks.h"
+#include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -17,31 +18,14 @@ OSErr AllocationError() {
     return err != noErr ? err : static_cast<OSErr>(memFullErr);
 }
 
-double LoadDouble(const char* p) {
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return d;
-}
-
-void StoreDouble(char* p, double d) {
-    std::memcpy(p, &d, sizeof d);
-}
-
 void ConvertX80Elements(const char* source, char* destination, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        extended80 x;
-        std::memcpy(x.bytes, source + i * kX80Size, kX80Size);
-        StoreDouble(destination + i * kDoubleSize, x80tod(&x));
-    }
+    for (int32_t i = 0; i < n; ++i)
+        StoreF64Native(destination + i * kDoubleSize, LoadX80(source + i * kX80Size));
 }
 
 void ConvertDoubleElements(const char* source, char* destination, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = LoadDouble(source + i * kDoubleSize);
-        extended80 x;
-        dtox80(&d, &x);
-        std::memcpy(destination + i * kX80Size, x.bytes, kX80Size);
-    }
+    for (int32_t i = 0; i < n; ++i)
+        StoreX80(destination + i * kX80Size, LoadF64Native(source + i * kDoubleSize));
 }
 
 // A cell of a handle of 12-byte cells, read and written field by field.
@@ -49,15 +33,12 @@ struct CellView {
     char* p;
     uint8_t Type() const { return static_cast<uint8_t>(p[kCellTypeOffset]); }
     Handle Elements() const {
-        uint32_t ref;
-        std::memcpy(&ref, p + kCellElementsOffset, sizeof ref);
-        return static_cast<Handle>(FromRef32(ref));
+        return static_cast<Handle>(FromRef32(LoadU32Native(p + kCellElementsOffset)));
     }
-    void SetElements(Handle h) const {
-        const uint32_t ref = ToRef32(h);
-        std::memcpy(p + kCellElementsOffset, &ref, sizeof ref);
+    void SetElements(Handle h) const { Store32Native(p + kCellElementsOffset, ToRef32(h)); }
+    void SetCount(int32_t count) const {
+        Store32Native(p + kCellCountOffset, static_cast<uint32_t>(count));
     }
-    void SetCount(int32_t count) const { std::memcpy(p + kCellCountOffset, &count, sizeof count); }
 };
 
 CellView Cell(Handle cells, int32_t i) {
@@ -67,10 +48,8 @@ CellView Cell(Handle cells, int32_t i) {
 bool LineQualifies(const char* line, int16_t defaultTable) {
     if (gQueryStructureCounts.tableCount == nullptr || gQueryStructureCounts.fieldCount == nullptr)
         return false;
-    int16_t field;
-    int16_t table;
-    std::memcpy(&field, line + kQueryLineFieldOffset, sizeof field);
-    std::memcpy(&table, line + kQueryLineTableOffset, sizeof table);
+    const int16_t field = LoadS16Native(line + kQueryLineFieldOffset);
+    int16_t table = LoadS16Native(line + kQueryLineTableOffset);
     if (static_cast<uint8_t>(line[kQueryLineTypeOffset]) != kQueryLineTypeReal) return false;
     if (table == 0) table = defaultTable;
     if (table < 1 || table > gQueryStructureCounts.tableCount()) return false;
@@ -227,7 +206,7 @@ void SetQueryStructureCounts(const QueryStructureCounts* counts) {
 }
 
 void ConvertQueryLineReals(Handle lines, int32_t count, int16_t defaultTable, bool toDouble) {
-    UnusedEntryHook();
+    LanguageServices().EntryHook();
     if (lines == nullptr || *lines == nullptr || count <= 0) return;
     const int32_t held = GetHandleSize(lines) / kQueryLineSize;
     if (count > held) count = held;
@@ -236,16 +215,10 @@ void ConvertQueryLineReals(Handle lines, int32_t count, int16_t defaultTable, bo
             continue;
         // Read again: the structure's answers may have moved the block.
         char* value = *lines + static_cast<size_t>(i) * kQueryLineSize + kQueryLineValueOffset;
-        if (toDouble) {
-            extended80 x;
-            std::memcpy(x.bytes, value, kX80Size);
-            StoreDouble(value, x80tod(&x));
-        } else {
-            const double d = LoadDouble(value);
-            extended80 x;
-            dtox80(&d, &x);
-            std::memcpy(value, x.bytes, kX80Size);
-        }
+        if (toDouble)
+            StoreF64Native(value, LoadX80(value));
+        else
+            StoreX80(value, LoadF64Native(value));
     }
 }
 

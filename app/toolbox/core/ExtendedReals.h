@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-constexpr int32_t kX80Size = 10;
+#include "toolbox/core/StoredFields.h"
+
+constexpr int32_t kX80Size = kExtendedRealSize;
 constexpr int32_t kDoubleSize = 8;
 
 // Real-array value cell: type byte, flag byte, element count (the index of the last element),

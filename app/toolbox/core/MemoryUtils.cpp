@@ -4,27 +4,19 @@
 
 #include <cstring>
 
+#include "toolbox/core/StoredFields.h"
+
 namespace {
 
 // Blocks larger than this go through the platform's block move.
 constexpr int32_t kMoveBytesByHand = 16;
-
-uint16_t LoadWord(const uint8_t* p) {
-    uint16_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void StoreWord(uint8_t* p, uint16_t w) {
-    std::memcpy(p, &w, sizeof w);
-}
 
 template <typename Op>
 void CombineWords(void* destination, const void* source, int32_t count, Op op) {
     auto* d = static_cast<uint8_t*>(destination);
     const auto* s = static_cast<const uint8_t*>(source);
     for (int32_t i = 0; i < count; ++i, d += 2, s += 2)
-        StoreWord(d, static_cast<uint16_t>(op(LoadWord(d), LoadWord(s))));
+        Store16Native(d, static_cast<uint16_t>(op(LoadU16Native(d), LoadU16Native(s))));
 }
 
 void FillWords(void* pointer, int32_t count, uint8_t byte) {
@@ -71,7 +63,7 @@ void CopyWords(const void* source, void* destination, int32_t count) {
     auto* d = static_cast<uint8_t*>(destination);
     const auto* s = static_cast<const uint8_t*>(source);
     for (int32_t i = 0; i < count; ++i)
-        StoreWord(d + 2 * i, LoadWord(s + 2 * i));
+        Store16Native(d + 2 * i, LoadU16Native(s + 2 * i));
 }
 
 void ZeroBytes(void* pointer, int32_t count) {
@@ -104,7 +96,7 @@ void FillWordsMinusOne(void* pointer, int32_t count) {
 void InvertWords(void* pointer, int32_t count) {
     auto* p = static_cast<uint8_t*>(pointer);
     for (int32_t i = 0; i < count; ++i)
-        StoreWord(p + 2 * i, static_cast<uint16_t>(~LoadWord(p + 2 * i)));
+        Store16Native(p + 2 * i, static_cast<uint16_t>(~LoadU16Native(p + 2 * i)));
 }
 
 void AndWords(void* destination, const void* source, int32_t count) {
@@ -130,9 +122,7 @@ bool IsZeroLongs(const void* pointer, int32_t count) {
     // Every word is tested, whatever the count: a cut count would report unread words as zero.
     const auto* p = static_cast<const uint8_t*>(pointer);
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t w;
-        std::memcpy(&w, p + 4 * static_cast<size_t>(i), sizeof w);
-        if (w != 0) return false;
+        if (LoadU32Native(p + 4 * static_cast<size_t>(i)) != 0) return false;
     }
     return true;
 }

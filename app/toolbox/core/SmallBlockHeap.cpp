@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 SmallBlockHeap* gSmallBlockHeap = nullptr;
 
@@ -16,14 +17,12 @@ enum : int { kPrev = 0, kSize = 1, kRequested = 2, kLeft = 3, kRight = 4, kParen
 // Chunk header words.
 enum : int { kChunkPayload = 0, kChunkRoot = 1, kChunkNext = 2, kChunkEnd = 3 };
 
-// Chunks of odd payload leave later headers unaligned, so words go through memcpy.
+// Chunks of odd payload leave later headers unaligned, so words go through the unaligned loads.
 int32_t Word(const char* base, int index) {
-    int32_t v;
-    std::memcpy(&v, base + 4 * index, 4);
-    return v;
+    return LoadS32Native(base + 4 * index);
 }
 void SetWord(char* base, int index, int32_t v) {
-    std::memcpy(base + 4 * index, &v, 4);
+    Store32Native(base + 4 * index, static_cast<uint32_t>(v));
 }
 char* Link(const char* base, int index) {
     return FromRef32As<char>(static_cast<uint32_t>(Word(base, index)));

@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "toolbox/core/StoredFields.h"
 
-template <typename T> T ReadElement(const void* address) {
-    T value;
-    std::memcpy(&value, address, sizeof value);
-    return value;
-}
+namespace {
 
 template <typename T> int32_t CompareValues(T a, T b) {
     return a > b ? 1 : (a < b ? -1 : 0);
@@ -330,13 +326,13 @@ void VArray::AdoptHandle(Handle block) {
 }
 
 int32_t VPtrArray::CompareItems(const void* first, const void* second) const {
-    return CompareValues(ReadElement<uint32_t>(first), ReadElement<uint32_t>(second));
+    return CompareValues(LoadU32Native(first), LoadU32Native(second));
 }
 
 int32_t VLongArray::CompareItems(const void* first, const void* second) const {
-    return CompareValues(ReadElement<int32_t>(first), ReadElement<int32_t>(second));
+    return CompareValues(LoadS32Native(first), LoadS32Native(second));
 }
 
 int32_t VWordArray::CompareItems(const void* first, const void* second) const {
-    return CompareValues(ReadElement<int16_t>(first), ReadElement<int16_t>(second));
+    return CompareValues(LoadS16Native(first), LoadS16Native(second));
 }

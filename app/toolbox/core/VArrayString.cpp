@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawing/VPictData.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {
-
-uint32_t RefAt(const void* element) {
-    uint32_t ref;
-    std::memcpy(&ref, element, sizeof ref);
-    return ref;
-}
 
 bool IsStringKindCode(int32_t code) {
     return code >= static_cast<int32_t>(StringKind::UniBuffer) &&
@@ -30,12 +25,11 @@ VArrayOwned::~VArrayOwned() {
 }
 
 VValue* VArrayOwned::ObjectAt(int32_t position) const {
-    return FromRef32As<VValue>(RefAt(ElementAt(position)));
+    return FromRef32As<VValue>(LoadU32Native(ElementAt(position)));
 }
 
 void VArrayOwned::PutObject(int32_t position, VValue* object) {
-    uint32_t ref = ToRef32(object);
-    std::memcpy(ElementAt(position), &ref, sizeof ref);
+    Store32Native(ElementAt(position), ToRef32(object));
 }
 
 void VArrayOwned::ReplaceObject(int32_t position, VValue* object) {
@@ -247,8 +241,8 @@ int32_t VArrayString::Find(const VValue* value, int32_t start, bool forward, int
 }
 
 int32_t VArrayString::CompareElements(const void* a, const void* b) const {
-    const auto* x = FromRef32As<const VString>(RefAt(a));
-    const auto* y = FromRef32As<const VString>(RefAt(b));
+    const auto* x = FromRef32As<const VString>(LoadU32Native(a));
+    const auto* y = FromRef32As<const VString>(LoadU32Native(b));
     if (!x || !y) return x ? 1 : (y ? -1 : 0);
     return x->CompareWithIntl(*y, false);
 }

@@ -1,5 +1,7 @@
 #include "toolbox/core/VChecksumMD5.h"
 
+#include "toolbox/core/StoredFields.h"
+
 namespace {
 
 constexpr uint32_t kInitialState[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
@@ -32,10 +34,7 @@ VChecksumMD5::VChecksumMD5() {
 void VChecksumMD5::Transform() {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = static_cast<uint32_t>(fBlock[i * 4]) |
-               (static_cast<uint32_t>(fBlock[i * 4 + 1]) << 8) |
-               (static_cast<uint32_t>(fBlock[i * 4 + 2]) << 16) |
-               (static_cast<uint32_t>(fBlock[i * 4 + 3]) << 24);
+        x[i] = LoadU32LE(fBlock + i * 4);
     uint32_t a = fState[0], b = fState[1], c = fState[2], d = fState[3];
     for (int step = 0; step < 64; ++step) {
         int round = step / 16;
@@ -91,16 +90,13 @@ void VChecksumMD5::AddBytes(const void* data, int32_t length) {
 void VChecksumMD5::GetDigest(uint8_t* destination) {
     if (!destination) return;
     uint8_t length[8];
-    for (int i = 0; i < 4; ++i) {
-        length[i] = static_cast<uint8_t>(fBitCount[0] >> (8 * i));
-        length[4 + i] = static_cast<uint8_t>(fBitCount[1] >> (8 * i));
-    }
+    Store32LE(length, fBitCount[0]);
+    Store32LE(length + 4, fBitCount[1]);
     uint32_t used = (fBitCount[0] >> 3) & (kMD5BlockSize - 1);
     uint32_t padding = used < 56 ? 56 - used : 120 - used;
     static const uint8_t kPadding[kMD5BlockSize] = {0x80};
     AddBytes(kPadding, static_cast<int32_t>(padding));
     AddBytes(length, 8);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            destination[i * 4 + j] = static_cast<uint8_t>(fState[i] >> (8 * j));
+        Store32LE(destination + i * 4, fState[i]);
 }

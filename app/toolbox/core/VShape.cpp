@@ -74,6 +74,17 @@ bool VShape::IsEmpty() const {
 VRect::VRect(Point topLeft, Point bottomRight)
     : VShape(topLeft.h, topLeft.v, bottomRight.h - topLeft.h, bottomRight.v - topLeft.v) {}
 
+VRect::VRect(const IFrameRect& frame) {
+    frame.GetFrameRect(&fLeft, &fTop, &fWidth, &fHeight);
+}
+
+void VRect::SetFromFrame(const IFrameRect& frame) {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    frame.GetFrameRect(&left, &top, &width, &height);
+    SetPosTo(left, top);
+    SetSizeTo(width, height);
+}
+
 VRect& VRect::operator=(const VRect& other) {
     SetPosTo(other.fLeft, other.fTop);
     SetSizeTo(other.fWidth, other.fHeight);

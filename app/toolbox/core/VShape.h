@@ -44,6 +44,17 @@ protected:
     int32_t fHeight = 0;
 };
 
+// What a rectangle reads of a frame of the UI framework: the frame's position in its parent
+// and its size. The framework's frames answer it; the core knows frames by nothing else.
+class IFrameRect {
+public:
+    virtual void GetFrameRect(int32_t* left, int32_t* top, int32_t* width,
+                              int32_t* height) const = 0;
+
+protected:
+    ~IFrameRect() = default;
+};
+
 class VRect : public VShape {
 public:
     VRect() = default;
@@ -52,8 +63,12 @@ public:
     VRect(const VRect& other) : VShape(other) {}
     // From the top-left and bottom-right corners; the size is the distance between them.
     VRect(Point topLeft, Point bottomRight);
+    // The frame's rectangle, as the frame gives it.
+    explicit VRect(const IFrameRect& frame);
 
     VRect& operator=(const VRect& other);
+    // The frame's rectangle, through SetPosTo and SetSizeTo.
+    void SetFromFrame(const IFrameRect& frame);
 
     // The smallest rectangle holding both.
     void Union(const VRect& other);

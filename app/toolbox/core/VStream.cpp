@@ -11,47 +11,57 @@ namespace {
 
 constexpr bool kHostLittle = std::endian::native == std::endian::little;
 
+// An integer field of 1, 2, 4 or 8 bytes in either order.
 uint64_t LoadUnsigned(const uint8_t* p, int32_t width, bool little) {
-    uint64_t v = 0;
-    for (int32_t i = 0; i < width; ++i)
-        v = (v << 8) | p[little ? width - 1 - i : i];
-    return v;
+    switch (width) {
+    case 1:
+        return LoadU8(p);
+    case 2:
+        return little ? LoadU16LE(p) : LoadU16BE(p);
+    case 4:
+        return little ? LoadU32LE(p) : LoadU32BE(p);
+    default:
+        return little ? LoadU64LE(p) : LoadU64BE(p);
+    }
 }
 
 void StoreUnsigned(uint8_t* p, uint64_t v, int32_t width, bool little) {
-    for (int32_t i = 0; i < width; ++i) {
-        p[little ? i : width - 1 - i] = static_cast<uint8_t>(v);
-        v >>= 8;
+    switch (width) {
+    case 1:
+        StoreU8(p, static_cast<uint8_t>(v));
+        break;
+    case 2:
+        little ? Store16LE(p, static_cast<uint16_t>(v)) : Store16BE(p, static_cast<uint16_t>(v));
+        break;
+    case 4:
+        little ? Store32LE(p, static_cast<uint32_t>(v)) : Store32BE(p, static_cast<uint32_t>(v));
+        break;
+    default:
+        little ? Store64LE(p, v) : Store64BE(p, v);
+        break;
     }
 }
 
 double ByteReversed(double x) {
-    uint64_t bits = std::bit_cast<uint64_t>(x);
-    uint8_t b[8];
-    StoreUnsigned(b, bits, 8, true);
-    return std::bit_cast<double>(LoadUnsigned(b, 8, false));
+    return std::bit_cast<double>(ByteSwapped64(std::bit_cast<uint64_t>(x)));
 }
 
 // The stored form of one real: 10-byte big-endian, or 8 bytes in the stored order.
 void EncodeReal(double value, bool extended, bool little, uint8_t* out) {
-    if (extended) {
-        double x = little ? ByteReversed(value) : value;
-        extended80 e;
-        dtox80(&x, &e);
-        std::memcpy(out, e.bytes, kExtendedRealSize);
-    } else {
-        StoreUnsigned(out, std::bit_cast<uint64_t>(value), 8, little);
-    }
+    if (extended)
+        StoreX80(out, little ? ByteReversed(value) : value);
+    else if (little)
+        StoreF64LE(out, value);
+    else
+        StoreF64BE(out, value);
 }
 
 double DecodeReal(const uint8_t* in, bool extended, bool little) {
     if (extended) {
-        extended80 e;
-        std::memcpy(e.bytes, in, kExtendedRealSize);
-        double x = x80tod(&e);
+        const double x = LoadX80(in);
         return little ? ByteReversed(x) : x;
     }
-    return std::bit_cast<double>(LoadUnsigned(in, 8, little));
+    return little ? LoadF64LE(in) : LoadF64BE(in);
 }
 
 // The largest multiple of width that a 32-bit count can carry.
@@ -272,8 +282,7 @@ int32_t VStream::GetReals(double* destination, int32_t* count) {
             bool little = StoredLittle();
             auto* p = reinterpret_cast<uint8_t*>(destination);
             for (int32_t i = 0; i < *count; ++i, p += 8) {
-                double value = DecodeReal(p, false, little);
-                std::memcpy(p, &value, 8);
+                StoreF64Native(p, DecodeReal(p, false, little));
             }
         }
         return fError;

@@ -11,6 +11,7 @@
 #include "toolbox/core/CharSetCode.h"
 #include "toolbox/core/VValue.h"
 
+class VDateInMem;
 class VIntlMgr;
 class VResourceFile;
 class VStream;
@@ -123,6 +124,8 @@ public:
     bool SetLongText(int32_t value, int32_t format);
     bool SetRealText(double value, int32_t format);
     bool AppendDateText(const DateRecord& date, int32_t format);
+    // The text of the value's date.
+    bool AppendDateValueText(const VDateInMem& date, int32_t format);
     // The value's time.
     bool AppendTimeText(const VValue& value, int32_t format);
     bool SetDateText(const DateRecord& date, int32_t format);

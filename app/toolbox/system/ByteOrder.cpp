@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "toolbox/core/ExtendedReals.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -38,17 +38,12 @@ void ByteSwap64Array(void* p, int32_t count) {
 
 void DoubleToExtended80(const double* value, void* extended) {
     if (!value || !extended) return;
-    extended80 x;
-    DoubleToX80(*value, &x);
-    std::memcpy(extended, &x, kX80Size);
+    StoreX80(extended, *value);
 }
 
 double Extended80ToDouble(const void* extended, double* value) {
     if (!extended) return 0.0;
-    extended80 x;
-    std::memcpy(&x, extended, kX80Size);
-    double result = 0.0;
-    X80ToDouble(&x, &result);
+    const double result = LoadX80(extended);
     if (value) *value = result;
     return result;
 }
@@ -57,12 +52,12 @@ void DoublesToExtended80(const double* values, void* extended, int32_t count) {
     if (!values || !extended) return;
     auto* out = static_cast<uint8_t*>(extended);
     for (int32_t i = 0; i < count; ++i)
-        DoubleToExtended80(values + i, out + static_cast<ptrdiff_t>(i) * kX80Size);
+        DoubleToExtended80(values + i, out + static_cast<ptrdiff_t>(i) * kExtendedRealSize);
 }
 
 void Extended80ToDoubles(const void* extended, double* values, int32_t count) {
     if (!values || !extended) return;
     const auto* in = static_cast<const uint8_t*>(extended);
     for (int32_t i = 0; i < count; ++i)
-        Extended80ToDouble(in + static_cast<ptrdiff_t>(i) * kX80Size, values + i);
+        Extended80ToDouble(in + static_cast<ptrdiff_t>(i) * kExtendedRealSize, values + i);
 }

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "toolbox/core/StoredFields.h"
+
 namespace {
 
 struct LanguageNameRow {
@@ -132,15 +134,6 @@ bool FindPair(const CodePair* table, size_t count, int32_t from, int32_t* to) {
     return false;
 }
 
-int32_t ReadBE16(const uint8_t* p) {
-    return static_cast<int16_t>((p[0] << 8) | p[1]);
-}
-
-int32_t ReadBE32(const uint8_t* p) {
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                                (uint32_t(p[2]) << 8) | p[3]);
-}
-
 struct LanguageEntry {
     int32_t languageId;
     int32_t script;
@@ -157,14 +150,14 @@ template <typename Fn> bool ForEachLanguageEntry(Fn&& fn) {
     const auto* data = reinterpret_cast<const uint8_t*>(*h);
     bool found = false;
     if (size >= 2) {
-        int32_t count = ReadBE16(data);
+        int32_t count = LoadS16BE(data);
         const int32_t fits = (size - 2) / kLanguageTableEntrySize;
         if (count > fits) count = fits;
         for (int32_t i = 0; i < count && !found; ++i) {
             const uint8_t* e = data + 2 + i * kLanguageTableEntrySize;
-            found = fn(LanguageEntry{ReadBE32(e + kLanguageTableEntryIdOffset),
-                                     ReadBE16(e + kLanguageTableEntryScriptOffset),
-                                     ReadBE16(e + kLanguageTableEntryLayoutOffset)});
+            found = fn(LanguageEntry{LoadS32BE(e + kLanguageTableEntryIdOffset),
+                                     LoadS16BE(e + kLanguageTableEntryScriptOffset),
+                                     LoadS16BE(e + kLanguageTableEntryLayoutOffset)});
         }
     }
     HUnlock(h);

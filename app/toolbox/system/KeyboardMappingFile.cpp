@@ -16,10 +16,11 @@
 #include <map>
 #include <new>
 
-#include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/AppFolders.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
@@ -68,7 +69,7 @@ void DisposeRecord(Handle header) {
 }
 
 VFile* NewMappingFile() {
-    VFolder* folder = GetFolderOfKind(kFolderKindExtensions, false);
+    VFolder* folder = AppFolderServices().GetFolderOfKind(kFolderKindExtensions, false);
     if (!folder) return nullptr;
     VFile* file = new VFile(*folder, MacText(kKeyboardMappingFileName), kKeyboardMappingFileKind,
                             kKeyboardMappingFileCreator, 0);
@@ -88,8 +89,8 @@ void DeleteRecords(VListOf<VXmlComplexNode*>& list) {
 bool FillEntries(Handle header, VListOf<VXmlComplexNode*>& list) {
     const int32_t count = list.GetCount();
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
-    StoreMappingLong(h + kKeyboardMappingCountOffset, count);
-    StoreMappingLong(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+    Store32Native(h + kKeyboardMappingCountOffset, count);
+    Store32Native(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
     if (count <= 0) return true;
     Handle entries = gMemoryMgr->NewHandleClear(count * kKeyboardMappingEntrySize, 0);
     if (!entries) return false;
@@ -106,15 +107,14 @@ bool FillEntries(Handle header, VListOf<VXmlComplexNode*>& list) {
         uint8_t* e = base + static_cast<ptrdiff_t>(i) * kKeyboardMappingEntrySize;
         if (!record) continue;
         StoreMappingName(e + kKeyboardMappingKeyboardNameOffset, record->GetKeyboardName());
-        StoreMappingLong(e + kKeyboardMappingKeyboardIdOffset, record->GetKeyboardId());
-        StoreMappingLong(e + kKeyboardMappingDialectCodeOffset, record->GetDialectCode());
+        Store32Native(e + kKeyboardMappingKeyboardIdOffset, record->GetKeyboardId());
+        Store32Native(e + kKeyboardMappingDialectCodeOffset, record->GetDialectCode());
         StoreMappingName(e + kKeyboardMappingDialectNameOffset, record->GetDialectName());
-        const int16_t mode = record->GetMappingMode();
-        std::memcpy(e + kKeyboardMappingModeOffset, &mode, sizeof mode);
+        Store16Native(e + kKeyboardMappingModeOffset, record->GetMappingMode());
     }
     HUnlock(entries);
     // The header is the live record's: its handle went in above.
-    StoreMappingLong(h + kKeyboardMappingEntriesOffset, static_cast<int32_t>(ToRef32(entries)));
+    Store32Native(h + kKeyboardMappingEntriesOffset, static_cast<int32_t>(ToRef32(entries)));
     return true;
 }
 
@@ -129,11 +129,11 @@ bool ReadDocument(VXmlPrefsFile& prefs, Handle header) {
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
     int32_t value = 0;
     if (prefs.GetLong(kKeyboardMappingVersionPath, value))
-        StoreMappingLong(h + kKeyboardMappingVersionOffset, value);
+        Store32Native(h + kKeyboardMappingVersionOffset, value);
     if (prefs.GetLong(kKeyboardMappingSwitchingPath, value))
-        StoreMappingLong(h + kKeyboardMappingSwitchingOffset, value);
+        Store32Native(h + kKeyboardMappingSwitchingOffset, value);
     if (prefs.GetLong(kKeyboardMappingSyncPath, value))
-        StoreMappingLong(h + kKeyboardMappingSyncOffset, value);
+        Store32Native(h + kKeyboardMappingSyncOffset, value);
     return true;
 }
 
@@ -427,7 +427,8 @@ void VXmlKeyboardMapping::SetFieldValue(int32_t field, const VString& value) {
 
 int32_t GetForcedDialect() {
     char path[kExtensionsFolderPathMax + sizeof kKeyboardMappingFileName];
-    if (GetExtensionsFolderPath(path, kExtensionsFolderPathMax) != noErr || path[0] == 0)
+    if (AppFolderServices().GetExtensionsFolderPath(path, kExtensionsFolderPathMax) != noErr ||
+        path[0] == 0)
         return kLanguageNotSet;
     std::strcat(path, kKeyboardMappingFileName);
     std::FILE* file = std::fopen(path, "rb");
@@ -459,10 +460,10 @@ Handle ReadKeyboardMappingFile() {
         return nullptr;
     }
     uint8_t* h = reinterpret_cast<uint8_t*>(*header);
-    StoreMappingLong(h + kKeyboardMappingVersionOffset, kKeyboardMappingUnreadable);
-    StoreMappingLong(h + kKeyboardMappingSwitchingOffset, 1);
-    StoreMappingLong(h + kKeyboardMappingSyncOffset, kKeyboardSyncNotSet);
-    StoreMappingLong(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
+    Store32Native(h + kKeyboardMappingVersionOffset, kKeyboardMappingUnreadable);
+    Store32Native(h + kKeyboardMappingSwitchingOffset, 1);
+    Store32Native(h + kKeyboardMappingSyncOffset, kKeyboardSyncNotSet);
+    Store32Native(h + kKeyboardMappingEntrySizeOffset, kKeyboardMappingEntrySize);
 
     VFile* file = NewMappingFile();
     if (!file || !file->Exists()) {
@@ -501,9 +502,9 @@ void LoadOldKeyboardSettings(EngineBlock* block) {
         return;
     }
     const auto* h = reinterpret_cast<const uint8_t*>(*record);
-    settings->fVersion = LoadMappingLong(h + kKeyboardMappingVersionOffset);
-    settings->fSwitchingEnabled = LoadMappingLong(h + kKeyboardMappingSwitchingOffset);
-    const int32_t count = LoadMappingLong(h + kKeyboardMappingCountOffset);
+    settings->fVersion = LoadS32Native(h + kKeyboardMappingVersionOffset);
+    settings->fSwitchingEnabled = LoadS32Native(h + kKeyboardMappingSwitchingOffset);
+    const int32_t count = LoadS32Native(h + kKeyboardMappingCountOffset);
     const auto found = LiveRecords().find(record);
     Handle entries = found != LiveRecords().end() ? found->second : nullptr;
     bool ok = true;
@@ -517,9 +518,9 @@ void LoadOldKeyboardSettings(EngineBlock* block) {
             LoadMappingName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
             LoadMappingName(dialectName, e + kKeyboardMappingDialectNameOffset);
             auto* entry = new VKeyboardInfo_old(
-                keyboardName, LoadMappingLong(e + kKeyboardMappingKeyboardIdOffset),
-                LoadMappingLong(e + kKeyboardMappingDialectCodeOffset), dialectName,
-                LoadMappingWord(e + kKeyboardMappingModeOffset));
+                keyboardName, LoadS32Native(e + kKeyboardMappingKeyboardIdOffset),
+                LoadS32Native(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                LoadS16Native(e + kKeyboardMappingModeOffset));
             const int32_t before = settings->fEntries.GetCount();
             if (entry) settings->fEntries.AddTail(entry);
             if (!entry || settings->fEntries.GetCount() != before + 1) {

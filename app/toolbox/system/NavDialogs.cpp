@@ -14,6 +14,7 @@
 #include <new>
 
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VList.h"
 #include "toolbox/system/DialogEngineServices.h"
 #include "toolbox/system/PackageInfo.h"
@@ -50,9 +51,7 @@ CFStringRef ClientName() {
     const Size size = GetHandleSize(kind);
     const auto* bytes = reinterpret_cast<const uint8_t*>(*kind);
     if (size <= kKindNameOffset) return nullptr;
-    const OSType tag =
-        (OSType(bytes[kKindNameTagOffset]) << 24) | (OSType(bytes[kKindNameTagOffset + 1]) << 16) |
-        (OSType(bytes[kKindNameTagOffset + 2]) << 8) | OSType(bytes[kKindNameTagOffset + 3]);
+    const OSType tag = LoadU32BE(bytes + kKindNameTagOffset);
     if (tag != kKindApplicationName) return nullptr;
     uint8_t name[kNameChars + 1];
     const int32_t length =

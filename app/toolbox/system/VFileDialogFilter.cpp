@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VTypedArrays.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr OSType kImporterComponentType = 0x67726970; // 'grip'
 constexpr uint32_t kImporterCanImport = 0x1000;
 constexpr uint8_t kFgetTextMaxChars = kFgetTextBytes - 1;
-
-int16_t Word(const uint8_t* p) {
-    return static_cast<int16_t>((p[0] << 8) | p[1]);
-}
-
-OSType Long(const uint8_t* p) {
-    return (OSType(p[0]) << 24) | (OSType(p[1]) << 16) | (OSType(p[2]) << 8) | OSType(p[3]);
-}
 
 // A 32-byte text field: a length-byte string of at most 31 characters or a string reference.
 void ReadText(const uint8_t* field, VResourceFile* file, VString& out) {
@@ -179,12 +172,12 @@ void VGetFileDialogFilter::ReadResource(const uint8_t* bytes, int32_t size, VRes
     fOpenPackages = flags & kFgetOpenPackages;
     fAllReadable = flags & kFgetAllReadable;
     fMultipleFiles = flags & kFgetMultipleFiles;
-    SetPosition(Word(bytes + kFgetPositionHOffset), Word(bytes + kFgetPositionVOffset));
+    SetPosition(LoadS16BE(bytes + kFgetPositionHOffset), LoadS16BE(bytes + kFgetPositionVOffset));
     VStr<kDialogTextChars> message;
     ReadText(bytes + kFgetMessageOffset, file, message);
     SetMessage(message);
-    const int16_t count = Word(bytes + kFgetCountOffset);
-    const int16_t index = Word(bytes + kFgetDefaultOffset);
+    const int16_t count = LoadS16BE(bytes + kFgetCountOffset);
+    const int16_t index = LoadS16BE(bytes + kFgetDefaultOffset);
     SetDefaultFilter(index < 0 || index > count ? 1 : index);
 
     int32_t at = kFgetEntriesOffset;
@@ -192,13 +185,13 @@ void VGetFileDialogFilter::ReadResource(const uint8_t* bytes, int32_t size, VRes
         // An entry that runs past the resource ends the list.
         if (size - at < kFgetEntryTypesOffset) break;
         const uint8_t* e = bytes + at;
-        const int16_t types = Word(e + kFgetEntryTypeCountOffset);
+        const int16_t types = LoadS16BE(e + kFgetEntryTypeCountOffset);
         if (types < 0 || (size - at - kFgetEntryTypesOffset) / 4 < types) break;
         VStr<kFileFilterNameChars> name;
         ReadText(e, file, name);
         auto* filter = new VFileFilter(name, 0, 0);
         if (!filter) break;
-        const OSType mainKind = Long(e + kFgetEntryKindOffset);
+        const OSType mainKind = LoadU32BE(e + kFgetEntryKindOffset);
         if (Known(mainKind))
             filter->AddKind(mainKind, 0);
         else
@@ -207,7 +200,7 @@ void VGetFileDialogFilter::ReadResource(const uint8_t* bytes, int32_t size, VRes
             AddImportableTypesToFilter(filter, this);
         } else {
             for (int16_t t = 0; t < types; ++t) {
-                const OSType type = Long(e + kFgetEntryTypesOffset + 4 * t);
+                const OSType type = LoadU32BE(e + kFgetEntryTypesOffset + 4 * t);
                 OSType kind = type;
                 if (!Known(type)) {
                     kind = gSystem->GetTypeOfMacFile(type, false, nullptr);

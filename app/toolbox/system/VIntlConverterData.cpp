@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/CharsetTables.h"
 
 namespace {
@@ -43,20 +44,20 @@ bool StartsWithPreferredPrefix(const std::string& path) {
 }
 
 // Whether the file starts with a 'UCVT' header of the class.
-bool IsTableFileOfClass(const std::string& path, int32_t charsetClass) {
+bool IsTableFileOfClass(const std::string& path, CharsetClass charsetClass) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     uint8_t header[kTableFileHeaderSize];
     ssize_t got = ::pread(fd, header, sizeof header, 0);
     ::close(fd);
     if (got != static_cast<ssize_t>(sizeof header)) return false;
-    return ReadBE32(header) == kTableFileMagic &&
-           static_cast<int32_t>(ReadBE32(header + kTableFileClassOffset)) == charsetClass;
+    return LoadU32BE(header) == kTableFileMagic &&
+           static_cast<int32_t>(LoadU32BE(header + kTableFileClassOffset)) == charsetClass;
 }
 
 } // namespace
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     std::string folder;
     bool found = false;
@@ -67,12 +68,13 @@ VIntlConverterData::VIntlConverterData(int32_t charsetClass)
     Build(found ? folder.c_str() : nullptr);
 }
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass, const char* tableFolder)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass, const char* tableFolder)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     Build(tableFolder);
 }
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass, const uint8_t* image, uint64_t size)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass, const uint8_t* image,
+                                       uint64_t size)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     fOwnsTables = 0;
     if (image && AcceptMappedFile(image, size)) return;
@@ -142,11 +144,11 @@ bool VIntlConverterData::MapTableFile(const std::string& path) {
 // the file, so that no look-up can read past the mapping.
 bool VIntlConverterData::AcceptMappedFile(const uint8_t* base, uint64_t size) {
     if (size < static_cast<uint64_t>(kTableFileHeaderSize)) return false;
-    if (ReadBE32(base) != kTableFileMagic) return false;
-    if (static_cast<int32_t>(ReadBE32(base + kTableFileClassOffset)) != fClass) return false;
-    const uint64_t uniToMac = ReadBE32(base + kTableFileUniToMacOffset);
+    if (LoadU32BE(base) != kTableFileMagic) return false;
+    if (static_cast<int32_t>(LoadU32BE(base + kTableFileClassOffset)) != fClass) return false;
+    const uint64_t uniToMac = LoadU32BE(base + kTableFileUniToMacOffset);
     if (uniToMac + kTableHeaderSize > size) return false;
-    const int16_t kind = static_cast<int16_t>(ReadBE16(base + uniToMac + kTableKindOffset));
+    const int16_t kind = static_cast<int16_t>(LoadU16BE(base + uniToMac + kTableKindOffset));
     if (kind != kTableKindSingleByte && kind != kTableKindDoubleByte) return false;
 
     struct Placement {
@@ -161,11 +163,11 @@ bool VIntlConverterData::AcceptMappedFile(const uint8_t* base, uint64_t size) {
         {ConverterTable::AnsiToUni, kTableFileAnsiToUniOffset, BytesToUnicodeTableSize(kind)},
     };
     for (const Placement& p : placements) {
-        const uint64_t offset = ReadBE32(base + p.headerOffset);
+        const uint64_t offset = LoadU32BE(base + p.headerOffset);
         if (offset + static_cast<uint64_t>(p.size) > size) return false;
     }
     for (const Placement& p : placements) {
-        fTables[static_cast<int32_t>(p.table)] = base + ReadBE32(base + p.headerOffset);
+        fTables[static_cast<int32_t>(p.table)] = base + LoadU32BE(base + p.headerOffset);
         fTableSizes[static_cast<int32_t>(p.table)] = p.size;
     }
     fMapped = 1;
@@ -181,7 +183,7 @@ int16_t VIntlConverterData::GetKind() const {
     if (fMapped) return fKind;
     const uint8_t* uniToMac = GetTable(ConverterTable::UniToMac);
     if (!uniToMac) return kTableKindSingleByte;
-    return static_cast<int16_t>(ReadBE16(uniToMac));
+    return static_cast<int16_t>(LoadU16BE(uniToMac));
 }
 
 bool VIntlConverterData::IsLeadByte(const uint8_t* byte, bool ansi) const {
@@ -195,7 +197,7 @@ bool VIntlConverterData::HasAllTables() const {
                        [](const uint8_t* t) { return t != nullptr; });
 }
 
-bool VIntlConverterData::FindTableFile(int32_t charsetClass, const char* folder,
+bool VIntlConverterData::FindTableFile(CharsetClass charsetClass, const char* folder,
                                        std::string& path) {
     if (!folder) return false;
     try {
@@ -232,26 +234,26 @@ bool VIntlConverterData::FindTableFile(int32_t charsetClass, const char* folder,
 
 bool IsValidBytesToUnicodeTable(const uint8_t* data, int32_t size) {
     if (!data || size < 2) return false;
-    const int32_t width = ReadBE16(data);
+    const int32_t width = LoadU16BE(data);
     if (width < 1) return false;
     if (width == 1) return size >= 2 + kByteCodeCount * 2;
     if (size < 4) return false;
     const int64_t entrySize = 2 + ((width + 1) & ~1);
-    return 4 + ReadBE16(data + 2) * entrySize <= size;
+    return 4 + LoadU16BE(data + 2) * entrySize <= size;
 }
 
 bool IsValidUnicodeToBytesTable(const uint8_t* data, int32_t size) {
     if (!data || size < 4) return false;
-    const int32_t width = ReadBE16(data);
+    const int32_t width = LoadU16BE(data);
     if (width < 1) return false;
     const int64_t slotSize = (width + 1) & ~1;
-    const int32_t ranges = ReadBE16(data + 2);
+    const int32_t ranges = LoadU16BE(data + 2);
     int64_t offset = 4;
     int32_t previousLast = -1;
     for (int32_t i = 0; i < ranges; ++i) {
         if (offset + 4 > size) return false;
-        const int32_t first = ReadBE16(data + offset);
-        const int32_t last = ReadBE16(data + offset + 2);
+        const int32_t first = LoadU16BE(data + offset);
+        const int32_t last = LoadU16BE(data + offset + 2);
         if (last < first || first <= previousLast) return false;
         offset += 4 + (last - first + 1) * slotSize;
         if (offset > size) return false;

@@ -6,6 +6,7 @@
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextUtils.h>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetLanguages.h"
@@ -64,7 +65,7 @@ void ByteToUnicodeSingleByte(const VIntlConverterData& data, bool ansi, const ui
                              const uint8_t*, UniChar*& dst) {
     const uint8_t* table = BytesToUnicodeTable(data, ansi);
     const uint8_t byte = *src++;
-    if (table) *dst++ = ReadBE16(table + kTableHeaderSize + 2 * byte);
+    if (table) *dst++ = LoadU16BE(table + kTableHeaderSize + 2 * byte);
 }
 
 void ByteToUnicodeDoubleByte(const VIntlConverterData& data, bool ansi, const uint8_t*& src,
@@ -78,7 +79,7 @@ void ByteToUnicodeDoubleByte(const VIntlConverterData& data, bool ansi, const ui
     if (!table) return;
     uint32_t code = byte;
     if (table[kTableHeaderSize + byte] != 0 && src < srcEnd) code = code * 256 + *src++;
-    *dst++ = ReadBE16(table + kTableHeaderSize + kLeadByteAreaSize + 2 * code);
+    *dst++ = LoadU16BE(table + kTableHeaderSize + kLeadByteAreaSize + 2 * code);
 }
 
 void ByteToUnicodeResource(const VIntlConverterData& data, bool ansi, const uint8_t*& src,
@@ -92,22 +93,22 @@ void ByteToUnicodeResource(const VIntlConverterData& data, bool ansi, const uint
         ++src;
         return;
     }
-    const int32_t width = ReadBE16(table);
+    const int32_t width = LoadU16BE(table);
     if (width == 1) {
-        *dst++ = ReadBE16(table + 2 + 2 * *src++);
+        *dst++ = LoadU16BE(table + 2 + 2 * *src++);
         return;
     }
     // Bisection over the entries that the table holds, 0 to count - 1.
     const int32_t entrySize = 2 + EvenWidth(width);
     const uint8_t* entries = table + 4;
     int32_t low = 0;
-    int32_t high = ReadBE16(table + 2);
+    int32_t high = LoadU16BE(table + 2);
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
         const uint8_t* entry = entries + middle * entrySize;
         const int32_t order = CompareSequence(entry + 2, width, src, srcEnd);
         if (order == 0) {
-            *dst++ = ReadBE16(entry);
+            *dst++ = LoadU16BE(entry);
             src += SequenceLength(entry + 2, width);
             return;
         }
@@ -144,13 +145,13 @@ bool UnicodeToByteDoubleByte(const VIntlConverterData& data, bool ansi, const Un
         ++src;
         return true;
     }
-    const uint16_t code = ReadBE16(table + kTableHeaderSize + 2 * unit);
+    const uint16_t code = LoadU16BE(table + kTableHeaderSize + 2 * unit);
     if (code <= 0xFF) {
         *dst++ = code == 0 ? kUnmappedByte : static_cast<uint8_t>(code);
     } else {
         if (dstEnd - dst < 2) return false;
-        *dst++ = static_cast<uint8_t>(code >> 8);
-        *dst++ = static_cast<uint8_t>(code);
+        Store16BE(dst, code);
+        dst += 2;
     }
     ++src;
     return true;
@@ -167,13 +168,13 @@ bool UnicodeToByteResource(const VIntlConverterData& data, bool ansi, const UniC
         return true;
     }
     if (table) {
-        const int32_t width = ReadBE16(table);
+        const int32_t width = LoadU16BE(table);
         const int32_t slotSize = EvenWidth(width);
-        const int32_t ranges = ReadBE16(table + 2);
+        const int32_t ranges = LoadU16BE(table + 2);
         const uint8_t* range = table + 4;
         for (int32_t i = 0; i < ranges; ++i) {
-            const UniChar first = ReadBE16(range);
-            const UniChar last = ReadBE16(range + 2);
+            const UniChar first = LoadU16BE(range);
+            const UniChar last = LoadU16BE(range + 2);
             if (first > unit) break;
             if (last >= unit) {
                 const uint8_t* slot = range + 4 + (unit - first) * slotSize;
@@ -626,17 +627,17 @@ void VIntlMgr::ApplyCaseTable(TableSlotIndex index, UniChar* units, int32_t coun
     const uint8_t* table = slot.locked;
     const int32_t size = gMemoryMgr->GetHandleSize(slot.handle);
     if (table && size >= 2) {
-        const int32_t ranges = ReadBE16(table);
+        const int32_t ranges = LoadU16BE(table);
         for (int32_t u = 0; u < count; ++u) {
             const UniChar unit = units[u];
             int32_t offset = 2;
             for (int32_t r = 0; r < ranges && offset + 4 <= size; ++r) {
-                const UniChar first = ReadBE16(table + offset);
-                const UniChar last = ReadBE16(table + offset + 2);
+                const UniChar first = LoadU16BE(table + offset);
+                const UniChar last = LoadU16BE(table + offset + 2);
                 if (first > unit) break;
                 if (last >= unit) {
                     const int32_t entry = offset + 4 + 2 * (unit - first);
-                    if (entry + 2 <= size) units[u] = ReadBE16(table + entry);
+                    if (entry + 2 <= size) units[u] = LoadU16BE(table + entry);
                     break;
                 }
                 offset += 4 + 2 * (last - first + 1);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/IntlLanguages.h"
@@ -113,7 +114,7 @@ VKeyboardSettings* VKeyboardSettings::FromLiveAddress(const void* address) {
 bool ReadKeyboardMappingVersion(Handle record, int32_t* version) {
     if (LiveHandleSize(record) < kKeyboardMappingHeaderSize) return false;
     *version =
-        LoadMappingLong(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingVersionOffset);
+        LoadS32Native(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingVersionOffset);
     return true;
 }
 
@@ -318,15 +319,15 @@ void VKeyboardManager::LoadSettings() {
 void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Handle record) {
     if (!settings || LiveHandleSize(record) < kKeyboardMappingHeaderSize) return;
     const auto* header = reinterpret_cast<const uint8_t*>(*record);
-    const int32_t version = LoadMappingLong(header + kKeyboardMappingVersionOffset);
+    const int32_t version = LoadS32Native(header + kKeyboardMappingVersionOffset);
     if (version <= 0) return;
     settings->fVersion = version;
-    settings->fSwitchingEnabled = LoadMappingLong(header + kKeyboardMappingSwitchingOffset);
-    settings->fKeyboardSync = LoadMappingLong(header + kKeyboardMappingSyncOffset);
-    const int32_t count = LoadMappingLong(header + kKeyboardMappingCountOffset);
-    const int32_t entrySize = LoadMappingLong(header + kKeyboardMappingEntrySizeOffset);
+    settings->fSwitchingEnabled = LoadS32Native(header + kKeyboardMappingSwitchingOffset);
+    settings->fKeyboardSync = LoadS32Native(header + kKeyboardMappingSyncOffset);
+    const int32_t count = LoadS32Native(header + kKeyboardMappingCountOffset);
+    const int32_t entrySize = LoadS32Native(header + kKeyboardMappingEntrySizeOffset);
     Handle entries = static_cast<Handle>(
-        FromRef32(static_cast<uint32_t>(LoadMappingLong(header + kKeyboardMappingEntriesOffset))));
+        FromRef32(static_cast<uint32_t>(LoadS32Native(header + kKeyboardMappingEntriesOffset))));
     const Size available = LiveHandleSize(entries);
     // Only entries that lie whole inside a live block are read.
     if (available < 0 || count <= 0 || entrySize < kKeyboardMappingEntrySize ||
@@ -342,9 +343,9 @@ void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Han
         LoadMappingName(keyboardName, e + kKeyboardMappingKeyboardNameOffset);
         LoadMappingName(dialectName, e + kKeyboardMappingDialectNameOffset);
         auto* entry =
-            new VKeyboardInfo(keyboardName, LoadMappingLong(e + kKeyboardMappingKeyboardIdOffset),
-                              LoadMappingLong(e + kKeyboardMappingDialectCodeOffset), dialectName,
-                              LoadMappingWord(e + kKeyboardMappingModeOffset));
+            new VKeyboardInfo(keyboardName, LoadS32Native(e + kKeyboardMappingKeyboardIdOffset),
+                              LoadS32Native(e + kKeyboardMappingDialectCodeOffset), dialectName,
+                              LoadS16Native(e + kKeyboardMappingModeOffset));
         if (entry) settings->fEntries.AddTail(entry);
     }
     HSetState(entries, state);
@@ -365,26 +366,9 @@ void VKeyboardManager::MakeDefaultSettings(bool save) {
     if (save) EngineSaveKeyboardSettings(fSettings);
 }
 
-int32_t LoadMappingLong(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int16_t LoadMappingWord(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StoreMappingLong(uint8_t* p, int32_t value) {
-    std::memcpy(p, &value, sizeof value);
-}
-
 void LoadMappingName(VText& text, const uint8_t* p) {
     for (int32_t i = 0; i < kKeyboardMappingNameMaxChars; ++i) {
-        UniChar unit;
-        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        const UniChar unit = LoadU16Native(p + 2 * i);
         if (!unit) break;
         text.AppendUniChar(unit);
     }
@@ -394,10 +378,7 @@ void StoreMappingName(uint8_t* p, const VText* name) {
     int32_t n = name ? name->GetLength() : 0;
     if (n > kKeyboardMappingNameMaxChars) n = kKeyboardMappingNameMaxChars;
     if (n < 0) n = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const UniChar unit = name->GetUniChar(i + 1);
-        std::memcpy(p + 2 * i, &unit, sizeof unit);
-    }
-    const UniChar end = 0;
-    std::memcpy(p + 2 * n, &end, sizeof end);
+    for (int32_t i = 0; i < n; ++i)
+        Store16Native(p + 2 * i, name->GetUniChar(i + 1));
+    Store16Native(p + 2 * n, 0);
 }

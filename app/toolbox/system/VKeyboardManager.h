@@ -43,12 +43,9 @@ constexpr int32_t kKeyboardMappingDialectCodeOffset = 514;
 constexpr int32_t kKeyboardMappingDialectNameOffset = 518;
 constexpr int32_t kKeyboardMappingModeOffset = 1028;
 
-// The record's fields, read and written in place (any alignment).
-int32_t LoadMappingLong(const uint8_t* p);
-int16_t LoadMappingWord(const uint8_t* p);
-void StoreMappingLong(uint8_t* p, int32_t value);
-// An entry's name: NUL-ended UTF-16 of at most kKeyboardMappingNameMaxChars units; a longer
-// text is cut.
+// The record's fields are in the host's order, at any alignment (LoadS32Native and the like
+// of "toolbox/core/StoredFields.h"). An entry's name: NUL-ended UTF-16 of at most
+// kKeyboardMappingNameMaxChars units; a longer text is cut.
 void LoadMappingName(VText& text, const uint8_t* p);
 void StoreMappingName(uint8_t* p, const VText* name);
 

@@ -19,7 +19,7 @@
 
 #include <cstring>
 
-#include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -67,15 +67,6 @@ void ToMacPString(const VString& s, uint8_t* pstr) {
         const UniChar u = s.GetUniChar(i);
         pstr[++pstr[0]] = u < 0x80 ? static_cast<uint8_t>(u) : '?';
     }
-}
-
-uint8_t ByteOf(OSType code, int i) {
-    return static_cast<uint8_t>(code >> (24 - 8 * i));
-}
-
-OSType CodeOf(const uint8_t bytes[4]) {
-    return static_cast<OSType>(bytes[0]) << 24 | static_cast<OSType>(bytes[1]) << 16 |
-           static_cast<OSType>(bytes[2]) << 8 | bytes[3];
 }
 
 int32_t IndexOf(const VArrayLong& array, OSType value, int32_t start = 1) {
@@ -304,15 +295,15 @@ void VSystem::LoadFileTypeMap() {
                 if (!resource) continue;
                 const int32_t size = file->GetResourceSize(resource);
                 if (const auto* bytes = static_cast<const uint8_t*>(file->LockResource(resource))) {
-                    int32_t count = size >= 2 ? static_cast<int16_t>(bytes[0] << 8 | bytes[1]) : 0;
+                    int32_t count = size >= 2 ? LoadS16BE(bytes) : 0;
                     // A count beyond the resource's bytes reads only the entries present.
                     const int32_t present = size >= 2 ? (size - 2) / kFileTypeMapEntrySize : 0;
                     if (count > present) count = present;
                     for (int32_t n = 0; n < count; ++n) {
                         const uint8_t* e = bytes + 2 + kFileTypeMapEntrySize * n;
-                        OSType extension = CodeOf(e + 8);
+                        OSType extension = LoadU32BE(e + 8);
                         NormalizeExtensionCode(extension);
-                        AppendMapping(CodeOf(e), CodeOf(e + 4), extension,
+                        AppendMapping(LoadU32BE(e), LoadU32BE(e + 4), extension,
                                       (e[12] & kFileTypeMapStationery) != 0);
                     }
                     file->UnlockResource(resource);
@@ -418,13 +409,14 @@ OSType VSystem::GetExtensionCode(const VString& fileName) {
     uint8_t bytes[4] = {};
     for (int32_t k = 0; k < 4 && dot + 1 + k <= length; ++k)
         bytes[k] = static_cast<uint8_t>(fileName.GetUniChar(dot + 1 + k));
-    OSType code = CodeOf(bytes);
+    OSType code = LoadU32BE(bytes);
     NormalizeExtensionCode(code);
     return code;
 }
 
 void VSystem::NormalizeExtensionCode(OSType& code) {
-    uint8_t bytes[4] = {ByteOf(code, 0), ByteOf(code, 1), ByteOf(code, 2), ByteOf(code, 3)};
+    uint8_t bytes[4];
+    Store32BE(bytes, code);
     for (int i = 3; i >= 0 && bytes[i] == ' '; --i)
         bytes[i] = 0;
     if (bytes[0] == '.') {
@@ -452,7 +444,7 @@ void VSystem::NormalizeExtensionCode(OSType& code) {
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<uint8_t>(units[i] & 0xFF);
     }
-    code = CodeOf(bytes);
+    code = LoadU32BE(bytes);
 }
 
 // --- text settings ---
@@ -717,14 +709,39 @@ bool ApplicationFileSpec(FSSpec& spec) {
     return GetCurrentProcess(&self) == noErr && GetProcessInformation(&self, &info) == noErr;
 }
 
+void ActivateFonts(const FSSpec& item) {
+    ATSFontActivateFromFileSpecification(&item, kATSFontContextLocal, kATSFontFormatUnspecified,
+                                         nullptr, kATSOptionFlagsDefault, nullptr);
+}
+
+bool ChildRef(const FSRef& folder, const char16_t* name, FSRef& child) {
+    UniCharCount length = 0;
+    while (name[length])
+        ++length;
+    return FSMakeFSRefUnicode(&folder, length, reinterpret_cast<const UniChar*>(name), 0, &child) ==
+           noErr;
+}
+
+// The resources folder of the application's bundle; false when it runs from no bundle.
+bool BundleResourcesSpec(FSSpec& spec) {
+    ProcessSerialNumber self{};
+    FSRef bundle, contents, resources;
+    FSCatalogInfo info;
+    if (GetCurrentProcess(&self) != noErr || GetProcessBundleLocation(&self, &bundle) != noErr ||
+        FSGetCatalogInfo(&bundle, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) != noErr ||
+        (info.nodeFlags & kFSNodeIsDirectoryMask) == 0)
+        return false;
+    return ChildRef(bundle, u"Contents", contents) && ChildRef(contents, u"Resources", resources) &&
+           FSGetCatalogInfo(&resources, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) == noErr;
+}
+
 } // namespace
 
 void VSystem::LoadFonts() {
     FSSpec appSpec{};
-    if (ApplicationFileSpec(appSpec))
-        ATSFontActivateFromFileSpecification(&appSpec, kATSFontContextLocal,
-                                             kATSFontFormatUnspecified, nullptr,
-                                             kATSOptionFlagsDefault, nullptr);
+    if (ApplicationFileSpec(appSpec)) ActivateFonts(appSpec);
+    FSSpec resources{};
+    if (BundleResourcesSpec(resources)) ActivateFonts(resources);
     FMFontFamilyIterator iterator{};
     if (FMCreateFontFamilyIterator(nullptr, nullptr, 0, &iterator) != noErr) return;
     FMFontFamily family = 0;

@@ -6,6 +6,7 @@
 #include "AEDescriptors.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
@@ -43,9 +44,8 @@ bool FindItem(const uint8_t* data, Size size, long index, Item& out, long* count
     Size pos = 0;
     while (pos < size) {
         if (size - pos < kItemHeader) return false;
-        uint32_t type, length;
-        std::memcpy(&type, data + pos, 4);
-        std::memcpy(&length, data + pos + 4, 4);
+        const uint32_t type = LoadU32Native(data + pos);
+        const uint32_t length = LoadU32Native(data + pos + 4);
         if (length > static_cast<uint32_t>(size - pos - kItemHeader)) return false;
         ++n;
         if (n == index) {
@@ -69,9 +69,8 @@ constexpr Size kEventFixedHeader = 16;
 void PutItem(std::vector<uint8_t>& out, DescType type, const uint8_t* data, Size size) {
     const size_t at = out.size();
     out.resize(at + kItemHeader + static_cast<size_t>(Padded(size)), 0);
-    const uint32_t length = static_cast<uint32_t>(size);
-    std::memcpy(out.data() + at, &type, 4);
-    std::memcpy(out.data() + at + 4, &length, 4);
+    Store32Native(out.data() + at, type);
+    Store32Native(out.data() + at + 4, static_cast<uint32_t>(size));
     if (size > 0) std::memcpy(out.data() + at + kItemHeader, data, static_cast<size_t>(size));
 }
 
@@ -79,9 +78,8 @@ void PutItem(std::vector<uint8_t>& out, DescType type, const uint8_t* data, Size
 bool TakeItem(const uint8_t* data, Size size, Size& pos, DescType& type, const uint8_t*& bytes,
               Size& length) {
     if (size - pos < kItemHeader) return false;
-    uint32_t n;
-    std::memcpy(&type, data + pos, 4);
-    std::memcpy(&n, data + pos + 4, 4);
+    type = LoadU32Native(data + pos);
+    const uint32_t n = LoadU32Native(data + pos + 4);
     if (n > static_cast<uint32_t>(size - pos - kItemHeader)) return false;
     bytes = data + pos + kItemHeader;
     length = static_cast<Size>(n);
@@ -118,8 +116,7 @@ bool ParseEvent(const uint8_t* data, Size size, std::vector<uint8_t>& head,
     head.assign(data, data + pos);
     while (pos < size) {
         if (size - pos < 4) return false;
-        AEKeyword keyword;
-        std::memcpy(&keyword, data + pos, 4);
+        const AEKeyword keyword = LoadU32Native(data + pos);
         pos += 4;
         if (!TakeItem(data, size, pos, type, bytes, length)) return false;
         params.push_back(Entry{keyword, type, std::vector<uint8_t>(bytes, bytes + length)});
@@ -156,13 +153,12 @@ OSErr ReadEventHeader(const AppleEvent* event, EventHeader& out) {
     std::vector<uint8_t> head;
     std::vector<Entry> params;
     if (!ParseEvent(data, size, head, params)) return errAENotAEDesc;
-    std::memcpy(&out.eventClass, data, 4);
-    std::memcpy(&out.eventID, data + 4, 4);
-    std::memcpy(&out.returnID, data + 8, 2);
-    std::memcpy(&out.transactionID, data + 12, 4);
-    uint32_t length;
-    std::memcpy(&out.addressType, data + kEventFixedHeader, 4);
-    std::memcpy(&length, data + kEventFixedHeader + 4, 4);
+    out.eventClass = LoadU32Native(data);
+    out.eventID = LoadU32Native(data + 4);
+    out.returnID = LoadS16Native(data + 8);
+    out.transactionID = LoadS32Native(data + 12);
+    out.addressType = LoadU32Native(data + kEventFixedHeader);
+    const uint32_t length = LoadU32Native(data + kEventFixedHeader + 4);
     const uint8_t* address = data + kEventFixedHeader + kItemHeader;
     out.address.assign(address, address + length);
     return noErr;
@@ -189,9 +185,8 @@ OSErr AppendItem(AEDescList* list, DescType type, const void* data, Size size) {
     SetHandleSize(list->dataHandle, at + kItemHeader + Padded(size));
     if (MemError() != noErr) return MemError();
     uint8_t* p = reinterpret_cast<uint8_t*>(*list->dataHandle) + at;
-    const uint32_t length = static_cast<uint32_t>(size);
-    std::memcpy(p, &type, 4);
-    std::memcpy(p + 4, &length, 4);
+    Store32Native(p, type);
+    Store32Native(p + 4, static_cast<uint32_t>(size));
     std::memset(p + kItemHeader, 0, static_cast<size_t>(Padded(size)));
     if (size > 0) std::memcpy(p + kItemHeader, data, static_cast<size_t>(size));
     return noErr;
@@ -319,10 +314,10 @@ OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID,
         returnID = gLastReturnID;
     }
     std::vector<uint8_t> bytes(kEventFixedHeader, 0);
-    std::memcpy(bytes.data(), &theAEEventClass, 4);
-    std::memcpy(bytes.data() + 4, &theAEEventID, 4);
-    std::memcpy(bytes.data() + 8, &returnID, 2);
-    std::memcpy(bytes.data() + 12, &transactionID, 4);
+    Store32Native(bytes.data(), theAEEventClass);
+    Store32Native(bytes.data() + 4, theAEEventID);
+    Store16Native(bytes.data() + 8, static_cast<uint16_t>(returnID));
+    Store32Native(bytes.data() + 12, static_cast<uint32_t>(transactionID));
     PutItem(bytes, target->descriptorType, address, addressSize);
     Handle h = NewHandle(static_cast<Size>(bytes.size()));
     if (!h) return MemError();
@@ -355,7 +350,7 @@ OSErr AEPutParamDesc(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, const AE
     for (const Entry& e : params) {
         const size_t at = head.size();
         head.resize(at + 4);
-        std::memcpy(head.data() + at, &e.keyword, 4);
+        Store32Native(head.data() + at, e.keyword);
         PutItem(head, e.type, e.data.data(), static_cast<Size>(e.data.size()));
     }
     return StoreBytes(theAppleEvent->dataHandle, head);

@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/DriverServices.h>
 #include <kzmac/Events.h>
 #include <kzmac/Test.h>
 
@@ -14,10 +15,10 @@ constexpr uint32_t kTicksPerSecond = 60;
 
 struct ClockState {
     bool virtualClock = false;
-    uint32_t virtualTicks = 0;
+    uint64_t virtualTicks = 0; // no wrap: the uptime follows it
     // Wall clock of the virtual mode: local seconds at the tick count wallTick.
     uint32_t wallSeconds = 0;
-    uint32_t wallTick = 0;
+    uint64_t wallTick = 0;
     uint64_t realStartNanos = 0;
 };
 
@@ -35,22 +36,34 @@ uint64_t RealStart() {
     return gClock.realStartNanos;
 }
 
+// Real nanoseconds since the start (the start is taken first, so the first call answers 0).
+uint64_t RealElapsed() {
+    const uint64_t start = RealStart();
+    return os::MonotonicNanoseconds() - start;
+}
+
 } // namespace
 
 namespace clock {
 
 uint32_t Ticks() {
-    if (gClock.virtualClock) return gClock.virtualTicks;
-    const uint64_t elapsed = os::MonotonicNanoseconds() - RealStart();
+    if (gClock.virtualClock) return static_cast<uint32_t>(gClock.virtualTicks);
+    const uint64_t elapsed = RealElapsed();
     return static_cast<uint32_t>(elapsed * kTicksPerSecond / 1000000000ull);
 }
 
 uint32_t LocalSeconds1904() {
     if (gClock.virtualClock)
-        return gClock.wallSeconds + (gClock.virtualTicks - gClock.wallTick) / kTicksPerSecond;
+        return gClock.wallSeconds +
+               static_cast<uint32_t>((gClock.virtualTicks - gClock.wallTick) / kTicksPerSecond);
     const int64_t unix = os::UnixSeconds();
     return static_cast<uint32_t>(unix + os::LocalOffsetSeconds(unix) +
                                  int64_t{kMacEpochToUnixEpochSeconds});
+}
+
+uint64_t UptimeNanoseconds() {
+    if (gClock.virtualClock) return gClock.virtualTicks * 1000000000ull / kTicksPerSecond;
+    return RealElapsed();
 }
 
 void Reset() {
@@ -65,7 +78,7 @@ void UseVirtualClock(bool on) {
     if (on == gClock.virtualClock) return;
     if (on) {
         // The virtual clock goes on from where the real one stands.
-        const uint32_t ticks = clock::Ticks();
+        const uint64_t ticks = RealElapsed() * kTicksPerSecond / 1000000000ull;
         const uint32_t wall = clock::LocalSeconds1904();
         gClock.virtualClock = true;
         gClock.virtualTicks = ticks;
@@ -91,3 +104,45 @@ void SetWallClock(uint32_t localSeconds1904) {
 extern "C" uint32_t TickCount(void) {
     return kzplat::clock::Ticks();
 }
+
+namespace {
+
+uint64_t DurationNanoseconds(Duration duration) {
+    if (duration >= 0) return uint64_t(duration) * 1000000ull;
+    return (0ull - uint64_t(int64_t{duration})) * 1000ull; // -2^31 µs too
+}
+
+} // namespace
+
+extern "C" {
+
+AbsoluteTime UpTime(void) {
+    return UInt64ToUnsignedWide(kzplat::clock::UptimeNanoseconds());
+}
+
+Nanoseconds AbsoluteToNanoseconds(AbsoluteTime absoluteTime) {
+    return absoluteTime;
+}
+
+AbsoluteTime NanosecondsToAbsolute(Nanoseconds nanoseconds) {
+    return nanoseconds;
+}
+
+Duration AbsoluteToDuration(AbsoluteTime absoluteTime) {
+    const uint64_t ns = UnsignedWideToUInt64(absoluteTime);
+    const uint64_t us = ns / 1000;
+    if (us <= 0x7FFFFFFFull) return -static_cast<Duration>(us);
+    const uint64_t ms = ns / 1000000;
+    if (ms < 0x7FFFFFFFull) return static_cast<Duration>(ms);
+    return durationForever;
+}
+
+AbsoluteTime DurationToAbsolute(Duration duration) {
+    return UInt64ToUnsignedWide(DurationNanoseconds(duration));
+}
+
+AbsoluteTime AddDurationToAbsolute(Duration duration, AbsoluteTime absoluteTime) {
+    return UInt64ToUnsignedWide(UnsignedWideToUInt64(absoluteTime) + DurationNanoseconds(duration));
+}
+
+} // extern "C"

@@ -8,6 +8,8 @@ namespace kzplat::clock {
 uint32_t Ticks();
 // Local seconds since 1904 (wrapping at 32 bits).
 uint32_t LocalSeconds1904();
+// Nanoseconds since the clock started: the virtual one counts whole ticks, without wrapping.
+uint64_t UptimeNanoseconds();
 void Reset();
 
 } // namespace kzplat::clock

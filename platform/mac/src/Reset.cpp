@@ -46,6 +46,12 @@ void Reset();
 namespace textengine {
 void Reset();
 }
+namespace fonts {
+void Reset();
+}
+namespace vm {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -77,6 +83,8 @@ void ResetForTest() {
     // --- start-up ---
     cursors::Reset();
     textengine::Reset();
+    fonts::Reset();
+    vm::Reset();
 }
 
 } // namespace kzplat

@@ -129,7 +129,7 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
 }
 
 kern_return_t IOObjectRelease(io_object_t object) {
-    return kzplat::gSerial.objects.erase(object) ? KERN_SUCCESS : kIOReturnBadArgument;
+    return kzplat::gSerial.objects.erase(object) ? kIOReturnSuccess : kIOReturnBadArgument;
 }
 
 } // extern "C"

@@ -14,6 +14,7 @@
 #include "dbfiles/SpecialFolders.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -26,12 +27,6 @@ namespace fs = std::filesystem;
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int32_t Load32(const void* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 EngineBlock ClearedBlock() {
@@ -55,12 +50,14 @@ protected:
         fs::create_directories(fRoot / kExtensionsFolderName);
         std::ofstream(fRoot / "App" / "Kz") << "x";
         kzplat::SetApplicationFile((fRoot / "App" / "Kz").c_str());
+        InstallFolderServices();
         CreateIntlManagerRoot(kLanguageNotSet);
         EngineCallback = DispatchExternCall;
     }
     void TearDown() override {
         EngineCallback = nullptr;
         DisposeIntlManagerRoot();
+        RemoveFolderServices();
         ::unsetenv("KZ_APP_RSRC");
         kzplat::ResetForTest();
         std::error_code ignored;
@@ -113,13 +110,13 @@ TEST_F(KeyboardSelectors, TheFourKeyboardSelectorsAreServedWithEitherSign) {
         EXPECT_EQ(read.fError, 0);
         Handle record = reinterpret_cast<Handle>(read.fHandle);
         ASSERT_TRUE(kzplat::IsLiveHandle(record));
-        EXPECT_EQ(Load32(*record + kKeyboardMappingVersionOffset), 3);
-        EXPECT_EQ(Load32(*record + kKeyboardMappingSyncOffset), 1);
-        EXPECT_EQ(Load32(*record + kKeyboardMappingCountOffset), 1);
-        Handle entries = static_cast<Handle>(
-            FromRef32(static_cast<uint32_t>(Load32(*record + kKeyboardMappingEntriesOffset))));
+        EXPECT_EQ(LoadS32Native(*record + kKeyboardMappingVersionOffset), 3);
+        EXPECT_EQ(LoadS32Native(*record + kKeyboardMappingSyncOffset), 1);
+        EXPECT_EQ(LoadS32Native(*record + kKeyboardMappingCountOffset), 1);
+        Handle entries = static_cast<Handle>(FromRef32(
+            static_cast<uint32_t>(LoadS32Native(*record + kKeyboardMappingEntriesOffset))));
         ASSERT_TRUE(kzplat::IsLiveHandle(entries));
-        EXPECT_EQ(Load32(*entries + kKeyboardMappingDialectCodeOffset), 1036);
+        EXPECT_EQ(LoadS32Native(*entries + kKeyboardMappingDialectCodeOffset), 1036);
 
         EngineBlock dispose = ClearedBlock();
         dispose.fHandle = read.fHandle;

@@ -9,6 +9,10 @@
 extern "C" {
 
 typedef struct OpaqueEventRef* EventRef;
+typedef struct OpaqueEventHandlerCallRef* EventHandlerCallRef;
+// An event handler: noErr when it handled the event, eventNotHandledErr to pass it on.
+typedef OSStatus (*EventHandlerProcPtr)(EventHandlerCallRef inHandlerCallRef, EventRef inEvent,
+                                        void* inUserData);
 typedef double EventTime; // seconds
 typedef EventTime EventTimeout;
 typedef uint32_t EventAttributes;

@@ -49,6 +49,25 @@ struct Rect {
 };
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8, "QuickDraw geometry sizes");
 
+// A 64-bit count in two words, low word first on this little-endian host.
+struct UnsignedWide {
+    uint32_t lo;
+    uint32_t hi;
+};
+static_assert(sizeof(UnsignedWide) == 8, "UnsignedWide");
+// The system's uptime clock (nanoseconds on this host), and a count of nanoseconds.
+typedef UnsignedWide AbsoluteTime;
+typedef UnsignedWide Nanoseconds;
+// A span of time: positive in milliseconds, negative in microseconds.
+typedef int32_t Duration;
+enum : Duration {
+    durationImmediate = 0,
+    durationMicrosecond = -1,
+    durationMillisecond = 1,
+    durationSecond = 1000,
+    durationForever = 0x7FFFFFFF,
+};
+
 enum : OSErr {
     noErr = 0,
     paramErr = -50,

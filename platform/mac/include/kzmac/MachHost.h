@@ -1,7 +1,7 @@
 // Mach host information: the machine's processors and memory.
 #pragma once
 
-#include <kzmac/Serial.h>
+#include <kzmac/MachTypes.h>
 
 extern "C" {
 
@@ -12,10 +12,6 @@ typedef uint32_t natural_t;
 typedef natural_t mach_msg_type_number_t;
 typedef integer_t* host_info_t;
 
-enum : kern_return_t {
-    KERN_INVALID_ARGUMENT = 4,
-    KERN_FAILURE = 5,
-};
 enum : host_flavor_t {
     HOST_BASIC_INFO = 1,
 };

@@ -4,6 +4,7 @@
 
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/StoredFields.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,12 +15,8 @@
 template <typename T> struct KzRef32 {
     uint8_t raw[4];
 
-    uint32_t bits() const noexcept {
-        uint32_t v;
-        std::memcpy(&v, raw, sizeof v);
-        return v;
-    }
-    void setBits(uint32_t v) noexcept { std::memcpy(raw, &v, sizeof v); }
+    uint32_t bits() const noexcept { return LoadU32Native(raw); }
+    void setBits(uint32_t v) noexcept { Store32Native(raw, v); }
     T get() const noexcept { return static_cast<T>(KzFromRef32(bits())); }
     void set(T address) noexcept { setBits(KzToRef32(address)); }
     operator T() const noexcept { return get(); }

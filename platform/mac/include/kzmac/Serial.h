@@ -2,11 +2,10 @@
 #pragma once
 
 #include <kzmac/CFBase.h>
+#include <kzmac/MachTypes.h>
 
 extern "C" {
 
-typedef uint32_t mach_port_t;
-typedef int kern_return_t;
 typedef uint32_t io_object_t;
 typedef io_object_t io_iterator_t;
 typedef io_object_t io_service_t;
@@ -16,7 +15,6 @@ typedef const struct __CFDictionary* CFDictionaryRef;
 typedef struct __CFDictionary* CFMutableDictionaryRef;
 
 enum : kern_return_t {
-    KERN_SUCCESS = 0,
     kIOReturnSuccess = 0,
     kIOReturnBadArgument = static_cast<kern_return_t>(0xE00002C2),
 };

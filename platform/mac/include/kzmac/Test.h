@@ -6,6 +6,7 @@
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/MachTypes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextServices.h>
 
@@ -56,6 +57,14 @@ void UseVirtualClock(bool on);
 void AdvanceTicks(uint32_t ticks);
 // Sets the virtual wall clock (local seconds since 1904) from now on; turns the virtual clock on.
 void SetWallClock(uint32_t localSeconds1904);
+
+// Virtual memory: the next vm_allocate answers `result` and allocates nothing.
+void FailNextVmAllocate(kern_return_t result = KERN_NO_SPACE);
+// The regions vm_allocate handed out and not yet given back, and their bytes.
+size_t VmRegionCount();
+size_t VmRegionBytes();
+// The current protection (VM_PROT_…) of the page holding the address; -1 outside every region.
+int VmProtectionAt(const void* address);
 
 // Makes script 1 a two-byte script with the Shift-JIS first-byte ranges, so that the
 // two-byte paths of the text code can be tried.
@@ -141,6 +150,10 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 // Process Manager: the application file the current process reports, as a POSIX path (null or
 // empty: the running executable).
 void SetApplicationFile(const char* posixPath);
+
+// The items (files or folders) whose fonts ATSFontActivateFromFileSpecification was asked to
+// activate since the last reset, as POSIX paths. Activation itself changes no font list.
+std::vector<std::string> ActivatedFontFiles();
 
 // What the last file dialog run was created with, as its options held them.
 struct NavDialogRecord {

@@ -16,6 +16,8 @@
 #include <kzmac/CodeFragments.h>
 #include <kzmac/Controls.h>
 #include <kzmac/DateTimeUtils.h>
+#include <kzmac/DriverServices.h>
+#include <kzmac/Dialogs.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>
@@ -31,6 +33,8 @@
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/MachHost.h>
+#include <kzmac/MachTypes.h>
+#include <kzmac/MachVM.h>
 #include <kzmac/Menus.h>
 #include <kzmac/Navigation.h>
 #include <kzmac/Processes.h>

@@ -7,6 +7,7 @@
 #include "FaultSteps.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
@@ -417,6 +418,23 @@ KZ_NO_ASAN void ForEachMasterCell(void (*fn)(MasterCell*)) {
 size_t BytesInUse() {
     return g.inUse;
 }
+
+size_t PageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+bool ProtectPages(void* start, size_t bytes, bool read, bool write, bool execute) {
+    if (!Contains(start) || !Contains(static_cast<char*>(start) + bytes - 1)) return false;
+    const int prot = (read ? PROT_READ : 0) | (write ? PROT_WRITE : 0) | (execute ? PROT_EXEC : 0);
+    return mprotect(start, bytes, prot) == 0;
+}
+
+void DiscardPages(void* start, size_t bytes) {
+    if (!Contains(start) || !Contains(static_cast<char*>(start) + bytes - 1)) return;
+    madvise(start, bytes, MADV_DONTNEED);
+}
+
 size_t BlocksInUse() {
     return g.liveBlocks;
 }

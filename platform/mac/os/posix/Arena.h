@@ -40,6 +40,14 @@ MasterCell* FindMasterCell(const void* h);
 void ForEachMasterCell(void (*fn)(MasterCell*));
 
 size_t BytesInUse();
+
+// Pages inside blocks (virtual-memory regions). PageSize is the host's page size; the others
+// take page-aligned ranges inside the arena. Protect answers false when the host refuses.
+size_t PageSize();
+bool ProtectPages(void* start, size_t bytes, bool read, bool write, bool execute);
+// Gives the pages' memory back to the host; they read as zero afterwards.
+void DiscardPages(void* start, size_t bytes);
+
 // Live blocks and master cells.
 size_t BlocksInUse();
 void SetBudget(size_t bytes);

@@ -230,4 +230,34 @@ TEST(VRectTest, QuickDrawRoundTrip) {
     }
 }
 
+// A frame of the framework as the rectangle sees it.
+class StubFrame : public IFrameRect {
+public:
+    StubFrame(int32_t l, int32_t t, int32_t w, int32_t h) : fBox{l, t, w, h} {}
+    void GetFrameRect(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const override {
+        *left = fBox.left;
+        *top = fBox.top;
+        *width = fBox.width;
+        *height = fBox.height;
+    }
+
+private:
+    Box fBox;
+};
+
+TEST(VRectTest, FromAFrameTakesItsRectangleAsGiven) {
+    const Box cases[] = {{0, 0, 0, 0}, {10, 20, 30, 40}, {-5, 7, 100, 1}, {3, 4, -6, -8}};
+    for (const Box& c : cases) {
+        const StubFrame frame(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(BoxOf(VRect(frame)), c);
+
+        RecordingRect r(1, 2, 3, 4);
+        r.SetFromFrame(frame);
+        EXPECT_EQ(BoxOf(r), c);
+        // Through the virtual setters, so a region or a view follows.
+        EXPECT_EQ(r.posCalls, 1);
+        EXPECT_EQ(r.sizeCalls, 1);
+    }
+}
+
 } // namespace

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
+#include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VUniString.h"
@@ -304,6 +305,32 @@ TEST(StringTextForms, WritesDates) {
     EXPECT_EQ(Text(s), "03/15/1925");
     s.FromDate(DateRecord{0, 0, 0}, -1);
     EXPECT_EQ(Text(s), "00/00/00");
+}
+
+TEST(StringTextForms, WritesTheDateOfADateValue) {
+    const DateRecord cases[] = {{25, 12, 2006}, {15, 3, 1925}, {0, 0, 0}};
+    for (const DateRecord& c : cases) {
+        for (int32_t format : {0, 1}) {
+            VMacStr<80> byRecord, byValue, byView;
+            byRecord.AppendCString("on ", kCharSetMac, nullptr);
+            byValue.AppendCString("on ", kCharSetMac, nullptr);
+            byView.AppendCString("on ", kCharSetMac, nullptr);
+            byRecord.AppendDateText(c, format);
+            EXPECT_TRUE(byValue.AppendDateValueText(VDate(c), format));
+            DateRecord storage = c;
+            EXPECT_TRUE(byView.AppendDateValueText(VDateInMem(&storage), format));
+            EXPECT_EQ(Text(byValue), Text(byRecord)) << format;
+            EXPECT_EQ(Text(byView), Text(byRecord)) << format;
+        }
+    }
+    VMacStr<80> s;
+    s.AppendDateValueText(VDate(DateRecord{25, 12, 2006}), 0);
+    EXPECT_EQ(Text(s), "12/25/06");
+    // A view without storage reads as the zero date.
+    VMacStr<80> none, zero;
+    none.AppendDateValueText(VDateInMem(nullptr), 0);
+    zero.AppendDateText(DateRecord{0, 0, 0}, 0);
+    EXPECT_EQ(Text(none), Text(zero));
 }
 
 TEST(StringTextForms, DisplayFormats) {

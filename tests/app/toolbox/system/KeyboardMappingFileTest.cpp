@@ -22,6 +22,7 @@
 #include "ToolboxText.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/KeyboardMappingFile.h"
@@ -59,17 +60,10 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int32_t Load32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 std::u16string LoadName(const uint8_t* p) {
     std::u16string s;
     for (int32_t i = 0; i < kKeyboardMappingNameUnits; ++i) {
-        char16_t unit;
-        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        const char16_t unit = LoadU16Native(p + 2 * i);
         if (!unit) break;
         s += unit;
     }
@@ -99,12 +93,12 @@ Record ReadRecord(Handle header) {
     Record r;
     EXPECT_GE(GetHandleSize(header), kKeyboardMappingHeaderSize);
     const auto* h = reinterpret_cast<const uint8_t*>(*header);
-    r.version = Load32(h + 0);
-    r.switching = Load32(h + 4);
-    r.sync = Load32(h + 8);
-    r.count = Load32(h + 12);
-    r.entrySize = Load32(h + 16);
-    Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(Load32(h + 20))));
+    r.version = LoadS32Native(h + 0);
+    r.switching = LoadS32Native(h + 4);
+    r.sync = LoadS32Native(h + 8);
+    r.count = LoadS32Native(h + 12);
+    r.entrySize = LoadS32Native(h + 16);
+    Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(LoadS32Native(h + 20))));
     for (int32_t i = 24; i < kKeyboardMappingHeaderSize; ++i)
         EXPECT_EQ(h[i], 0) << "header byte " << i;
     r.hasEntriesBlock = entries != nullptr;
@@ -113,10 +107,9 @@ Record ReadRecord(Handle header) {
     const auto* base = reinterpret_cast<const uint8_t*>(*entries);
     for (int32_t i = 0; i < r.count; ++i) {
         const uint8_t* e = base + i * 1030;
-        int16_t mode;
-        std::memcpy(&mode, e + 1028, sizeof mode);
+        const int16_t mode = LoadS16Native(e + 1028);
         r.entries.push_back(
-            {LoadName(e), Load32(e + 510), Load32(e + 514), LoadName(e + 518), mode});
+            {LoadName(e), LoadS32Native(e + 510), LoadS32Native(e + 514), LoadName(e + 518), mode});
     }
     return r;
 }
@@ -170,10 +163,12 @@ protected:
         fs::create_directories(fRoot / kExtensionsFolderName);
         WriteBytes(fRoot / "App" / "Kz", "x");
         kzplat::SetApplicationFile((fRoot / "App" / "Kz").c_str());
+        InstallFolderServices();
         CreateIntlManagerRoot(kLanguageNotSet);
     }
     void TearDown() override {
         DisposeIntlManagerRoot();
+        RemoveFolderServices();
         std::error_code ignored;
         fs::remove_all(fRoot, ignored);
     }
@@ -201,6 +196,21 @@ TEST_F(KeyboardMappingFile, AMissingFileGivesAnUnreadRecordWithoutEntries) {
     manager.MakeDefaultSettings(false);
     EXPECT_NE(Save(manager.GetSettings()), 0);
     EXPECT_FALSE(fs::exists(fRoot / kExtensionsFolderName));
+}
+
+// The file is found only through the folder services that the database files install.
+TEST_F(KeyboardMappingFile, WithoutFolderServicesThereIsNoFile) {
+    WriteBytes(MappingPath(), Document("<ForceDialect>1036</ForceDialect><Version>2</Version>"));
+    ASSERT_EQ(GetForcedDialect(), 1036);
+    ASSERT_EQ(ReadFile().version, 2);
+    RemoveFolderServices();
+    EXPECT_EQ(GetForcedDialect(), kLanguageNotSet);
+    EXPECT_EQ(ReadFile().version, -1);
+    VKeyboardManager manager;
+    manager.MakeDefaultSettings(false);
+    const std::string before = ReadBytes(MappingPath());
+    EXPECT_NE(Save(manager.GetSettings()), 0);
+    EXPECT_EQ(ReadBytes(MappingPath()), before);
 }
 
 TEST_F(KeyboardMappingFile, TheBuiltInSettingsAreWrittenAsTheGoldenFile) {
@@ -512,7 +522,7 @@ TEST_F(KeyboardMappingFile, OnlyLiveRecordsAndSettingsAreTaken) {
     Handle record = ReadKeyboardMappingFile();
     ASSERT_NE(record, nullptr);
     Handle entries = static_cast<Handle>(FromRef32(static_cast<uint32_t>(
-        Load32(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingEntriesOffset))));
+        LoadS32Native(reinterpret_cast<const uint8_t*>(*record) + kKeyboardMappingEntriesOffset))));
     ASSERT_TRUE(kzplat::IsLiveHandle(entries));
     Dispose(record);
     EXPECT_FALSE(kzplat::IsLiveHandle(record));
