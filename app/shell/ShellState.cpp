@@ -4,12 +4,14 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
+#include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
 #include "storage/StorageProcessState.h"
 
@@ -20,7 +22,9 @@ void ResetShellState() {
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
     ResetProcessGlobalsRegistry();
+    ResetGrowZone();
     ResetMemoryHelpers();
+    DisposeMenuBarList();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;

@@ -10,6 +10,7 @@
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "language/CoreTextServices.h"
+#include "startup/ShellServicesWiring.h"
 #include "toolbox/core/ToolboxMemory.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/PictureCompression.h"
@@ -84,6 +85,7 @@ void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     InitTextEngine();
     ReadQuickTimeVersion();
     CreateTextBoxFrames();
+    InstallShellServices();
 }
 
 void ExitToolbox() {

@@ -40,7 +40,7 @@ void ScriptedBody() {
 void ShellTest::SetUp() {
     ResetShellState();
     Scripts().clear();
-    gApplicationResFile = CurResFile();
+    gApplicationResRefNum = CurResFile();
     InitScheduler();
 }
 
