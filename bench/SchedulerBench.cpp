@@ -35,7 +35,7 @@ const unsigned char kName[] = "\x05"
 
 void Start() {
     ResetShellState();
-    gApplicationResRefNum = CurResFile();
+    gApplicationResFileRef = CurResFile();
     InitScheduler();
     gStop = false;
 }

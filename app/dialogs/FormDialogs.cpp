@@ -1,6 +1,9 @@
 #include "dialogs/FormDialogs.h"
 
 #include "shell/ShellServices.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 namespace {
 
@@ -14,6 +17,15 @@ public:
 };
 
 DialogsForShell gDialogsForShell;
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kFormDialogs, "form dialogs",
+     [](const ProcessWideStart&) { InstallDialogShellServices(); }, RemoveDialogShellServices,
+     [] {
+         RemoveDialogShellServices();
+         InstallDialogShellServices();
+     }},
+};
 
 } // namespace
 
@@ -31,4 +43,9 @@ void InstallDialogShellServices() {
 
 void RemoveDialogShellServices() {
     SetShellDialogs(nullptr);
+    gResponder = nullptr;
+}
+
+void RegisterDialogsState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -16,6 +16,8 @@ void SetFormDialogResponder(FormDialogResponder responder);
 // Opens the form as a built-in dialog, runs it and closes it; true when accepted.
 bool RunFormDialog(const unsigned char* formName, WindowRef parent);
 
-// Lets the shell run form dialogs; null uninstalls.
+// Lets the shell run form dialogs; the removal takes them away (and the responder).
 void InstallDialogShellServices();
 void RemoveDialogShellServices();
+// kFormDialogs of the process-wide table: the two calls above.
+void RegisterDialogsState();

@@ -1,6 +1,9 @@
 #include "pluginhost/PluginProcessMessages.h"
 
 #include "shell/ShellServices.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 int16_t gPluginHostCurrentProcess = 0;
 
@@ -18,6 +21,16 @@ public:
 
 PluginHostForShell gPluginHostForShell;
 
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kPluginHostProcesses, "plug-in host processes",
+     [](const ProcessWideStart&) { InstallPluginHostShellServices(); },
+     RemovePluginHostShellServices,
+     [] {
+         RemovePluginHostShellServices();
+         InstallPluginHostShellServices();
+     }},
+};
+
 } // namespace
 
 void BroadcastPackMessage(int32_t, int16_t) {}
@@ -29,4 +42,8 @@ void InstallPluginHostShellServices() {
 void RemovePluginHostShellServices() {
     SetShellPluginHost(nullptr);
     gPluginHostCurrentProcess = 0;
+}
+
+void RegisterPluginHostState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -11,6 +11,8 @@ extern int16_t gPluginHostCurrentProcess;
 // Sends a plug-in message to every loaded plug-in (plugin 0) or to plug-in `plugin`.
 void BroadcastPackMessage(int32_t message, int16_t plugin);
 
-// Lets the shell reach the two above; null uninstalls.
+// Lets the shell reach the two above; the removal takes them away.
 void InstallPluginHostShellServices();
 void RemovePluginHostShellServices();
+// kPluginHostProcesses of the process-wide table: the two calls above.
+void RegisterPluginHostState();

@@ -1,7 +1,5 @@
 #include "shell/ShellState.h"
 
-#include "access/AccessProcessState.h"
-#include "dbfiles/PseudoResources.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/GrowZone.h"
@@ -13,7 +11,9 @@
 #include "shell/StringHelpers.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
-#include "storage/StorageProcessState.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 void ResetShellState() {
     ResetProcessRecords();
@@ -21,7 +21,7 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
-    ResetProcessGlobalsRegistry();
+    ResetProcessGlobalHomes();
     ResetGrowZone();
     ResetMemoryHelpers();
     DisposeMenuBarList();
@@ -30,7 +30,17 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
-    ResetStorageProcessState();
-    ResetAccessProcessState();
-    ResetPseudoResources();
+}
+
+namespace {
+
+// Nothing is made at start-up: the state starts as the reset leaves it.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+};
+
+} // namespace
+
+void RegisterShellState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -3,6 +3,9 @@
 #include <initializer_list>
 
 #include "shell/ShellServices.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 AIconList* gApplicationIconList = nullptr;
 AIconList* gStructureIconList = nullptr;
@@ -23,6 +26,12 @@ public:
 
 FormDefinitionsForShell gFormDefinitionsForShell;
 
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kIconLists, "icon lists",
+     [](const ProcessWideStart&) { InstallFormDefinitionShellServices(); },
+     RemoveFormDefinitionShellServices, nullptr},
+};
+
 } // namespace
 
 int32_t AIconList::Purge(int32_t) {
@@ -41,4 +50,8 @@ void RemoveFormDefinitionShellServices() {
     gStructureIconList = nullptr;
     delete gApplicationIconList;
     gApplicationIconList = nullptr;
+}
+
+void RegisterFormDefinitionsState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -21,3 +21,5 @@ extern AIconList* gStructureIconList;
 // deletes them.
 void InstallFormDefinitionShellServices();
 void RemoveFormDefinitionShellServices();
+// kIconLists of the process-wide table: the two calls above.
+void RegisterFormDefinitionsState();

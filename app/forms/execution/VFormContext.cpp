@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "shell/ShellServices.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 namespace {
 
@@ -21,6 +24,12 @@ public:
 };
 
 FormExecutionForShell gFormExecutionForShell;
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kFormContexts, "form contexts",
+     [](const ProcessWideStart&) { InstallFormExecutionShellServices(); },
+     RemoveFormExecutionShellServices, nullptr},
+};
 
 } // namespace
 
@@ -46,4 +55,8 @@ void InstallFormExecutionShellServices() {
 
 void RemoveFormExecutionShellServices() {
     SetShellFormExecution(nullptr);
+}
+
+void RegisterFormExecutionState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

@@ -22,6 +22,8 @@ private:
     bool fActive = false;
 };
 
-// Lets the shell ask whether a window's form context is active; null uninstalls.
+// Lets the shell ask whether a window's form context is active; the removal takes it away.
 void InstallFormExecutionShellServices();
 void RemoveFormExecutionShellServices();
+// kFormContexts of the process-wide table: the two calls above.
+void RegisterFormExecutionState();
