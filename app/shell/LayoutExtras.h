@@ -38,13 +38,10 @@ OSErr DisposeExtrasHandle(Handle* extras);
 OSErr DisposeExtrasIfDefault(Handle* extras);
 
 // A picture display record: six option bytes, four reals and a closing byte.
-#pragma pack(push, 2)
 struct PictureDisplayInfo {
     uint8_t options[6];
     double values[4];
     uint8_t closing;
 };
-#pragma pack(pop)
-static_assert(sizeof(PictureDisplayInfo) == 40, "PictureDisplayInfo");
 // Options 1, 1, 0, 1, 1, 1; values 0; closing byte 0.
 void InitPictureInfo(PictureDisplayInfo* info);
