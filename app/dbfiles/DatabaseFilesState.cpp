@@ -21,11 +21,13 @@ void MakeFolderServices(const ProcessWideStart&) {
 void RemoveFolders() {
     SetExtensionsFolderPath(nullptr);
     RemoveFolderServices();
+    ResetSpecialFolders();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
+    // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
-     nullptr},
+     ResetSpecialFolders},
     // Nothing is made at start-up: the state starts as the reset leaves it.
     {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetPseudoResources,
      ResetPseudoResources},
