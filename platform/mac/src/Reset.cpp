@@ -49,6 +49,15 @@ void Reset();
 namespace vm {
 void Reset();
 }
+namespace palettes {
+void Reset();
+}
+namespace dialogs {
+void Reset();
+}
+namespace textedit {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -81,6 +90,9 @@ void ResetForTest() {
     cursors::Reset();
     textengine::Reset();
     vm::Reset();
+    palettes::Reset();
+    dialogs::Reset();
+    textedit::Reset();
 }
 
 } // namespace kzplat
