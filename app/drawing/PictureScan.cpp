@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/system/VClipScrap.h"
 
 namespace {
 
@@ -308,4 +309,20 @@ bool ScanPictureDirectBits(Handle picture) {
         ScanPictureDirectBits(*picture, static_cast<int32_t>(GetHandleSize(picture)));
     HSetState(picture, state);
     return changed;
+}
+
+namespace {
+
+bool ScanClipPicture(void* picture, int32_t size) {
+    return ScanPictureDirectBits(picture, size);
+}
+
+} // namespace
+
+void InstallClipPictureScan() {
+    SetClipPictureScanProc(ScanClipPicture);
+}
+
+void RemoveClipPictureScan() {
+    if (GetClipPictureScanProc() == ScanClipPicture) SetClipPictureScanProc(nullptr);
 }

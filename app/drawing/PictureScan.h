@@ -21,3 +21,8 @@ constexpr int16_t kPictMaxComponentSize = 8;
 bool ScanPictureDirectBits(void* picture, int32_t size);
 // The same on a picture handle; the handle's lock state is kept.
 bool ScanPictureDirectBits(Handle picture);
+
+// Puts the walk in place for the clipboard of the system services (toolbox/system/VClipScrap.h).
+void InstallClipPictureScan();
+// Takes it away again when it is the one installed.
+void RemoveClipPictureScan();

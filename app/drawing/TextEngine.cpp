@@ -2,6 +2,7 @@
 
 #include <kzmac/Gestalt.h>
 #include <kzmac/MacTextEditor.h>
+#include <kzmac/TextServices.h>
 
 namespace {
 
@@ -9,6 +10,12 @@ constexpr OSType kGestaltSystemVersion = 0x73797376; // 'sysv'
 
 enum class Availability : uint8_t { Unknown, Yes, No };
 Availability gAvailability = Availability::Unknown;
+
+TSMTEPreUpdateUPP gPreUpdate = nullptr;
+TSMTEPostUpdateUPP gPostUpdate = nullptr;
+
+void PreUpdate(TEHandle, SRefCon) {}
+void PostUpdate(TEHandle, long, long, long, long, long, SRefCon) {}
 
 } // namespace
 
@@ -34,4 +41,20 @@ int32_t InitTextEngine() {
 
 void TerminateTextEngine() {
     if (IsTextEngineAvailable()) TXNTerminateTextension();
+}
+
+void CreateTSMUpdateProcs() {
+    if (!gPreUpdate) gPreUpdate = NewTSMTEPreUpdateUPP(PreUpdate);
+    if (!gPostUpdate) gPostUpdate = NewTSMTEPostUpdateUPP(PostUpdate);
+}
+
+void DisposeTSMUpdateProcs() {
+    if (gPreUpdate) DisposeTSMTEPreUpdateUPP(gPreUpdate);
+    if (gPostUpdate) DisposeTSMTEPostUpdateUPP(gPostUpdate);
+    gPreUpdate = nullptr;
+    gPostUpdate = nullptr;
+}
+
+bool HasTSMUpdateProcs() {
+    return gPreUpdate && gPostUpdate;
 }

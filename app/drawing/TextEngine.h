@@ -1,4 +1,5 @@
-// The process's start and end of the multilingual text engine.
+// The process's start and end of the multilingual text engine, and the text services
+// glue's update procedures.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,10 @@ bool IsTextEngineAvailable();
 // Start and end the engine when the system has it; the start answers the system's error.
 int32_t InitTextEngine();
 void TerminateTextEngine();
+
+// Make and keep the text-edit glue's pre- and post-update procedures, and dispose of them.
+// No text-edit record is ever given them, so they take no part in inline input.
+void CreateTSMUpdateProcs();
+void DisposeTSMUpdateProcs();
+// Whether the two procedures are made (between the two calls above).
+bool HasTSMUpdateProcs();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/SystemTextSettings.h"
 
 namespace {
 

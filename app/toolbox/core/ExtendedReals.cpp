@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "language/EntryHooks.h"
+#include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -206,7 +206,7 @@ void SetQueryStructureCounts(const QueryStructureCounts* counts) {
 }
 
 void ConvertQueryLineReals(Handle lines, int32_t count, int16_t defaultTable, bool toDouble) {
-    UnusedEntryHook();
+    LanguageServices().EntryHook();
     if (lines == nullptr || *lines == nullptr || count <= 0) return;
     const int32_t held = GetHandleSize(lines) / kQueryLineSize;
     if (count > held) count = held;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "drawing/PascalBytes.h"
+#include "toolbox/core/PascalBytes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawing/VPictData.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VUniString.h"
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VMemoryMgr.h"
-#include "toolbox/system/VResourceFile.h"
+#include "toolbox/core/VResourceReader.h"
 
 namespace {
 
@@ -50,13 +51,13 @@ Handle WidenOneBitPixels(const PixMap& source, const uint8_t* bits, PixMap& head
 
 } // namespace
 
-VIcon::VIcon(void*, VResourceFile* file, int16_t id) {
-    if (!LoadFrom(file, id)) LoadFrom(GetApplicationResFile(), id);
+VIcon::VIcon(void*, VResourceReader* file, int16_t id) {
+    if (!LoadFrom(file, id)) LoadFrom(GetApplicationResReader(), id);
 }
 
-VIcon::VIcon(void*, VResourceFile* file, const char* name) {
+VIcon::VIcon(void*, VResourceReader* file, const char* name) {
     if (!name) return;
-    for (VResourceFile* from : {file, GetApplicationResFile()}) {
+    for (VResourceReader* from : {file, GetApplicationResReader()}) {
         if (!from) continue;
         const int16_t id = from->GetIdByCName(kResTypeColorIcon, name);
         if (id != -1 && LoadFrom(from, id)) return;
@@ -67,7 +68,7 @@ VIcon::~VIcon() {
     DisposeParts();
 }
 
-bool VIcon::LoadFrom(VResourceFile* file, int16_t id) {
+bool VIcon::LoadFrom(VResourceReader* file, int16_t id) {
     if (!file) return false;
     bool isCopy = false;
     Handle resource = file->GetResource(kResTypeColorIcon, id, &isCopy);

@@ -6,23 +6,21 @@
 
 #include <cstdint>
 
-#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VShape.h"
 
-class VResourceFile;
+class VResourceReader;
 
 constexpr ResType kResTypeColorIcon = 0x6369636E; // 'cicn'
 // The resource id of an icon whose resource was not found.
 constexpr int32_t kNoIconResource = -1;
 
-
 class VIcon : public VShape {
 public:
     // reserved is not used. An icon whose resource is missing in the file and in the
     // application's resource file stays empty: no handles, size 0.
-    VIcon(void* reserved, VResourceFile* file, int16_t id);
+    VIcon(void* reserved, VResourceReader* file, int16_t id);
     // The id is found by the NUL-terminated name.
-    VIcon(void* reserved, VResourceFile* file, const char* name);
+    VIcon(void* reserved, VResourceReader* file, const char* name);
     ~VIcon() override;
     VIcon(const VIcon&) = delete;
     VIcon& operator=(const VIcon&) = delete;
@@ -37,7 +35,7 @@ public:
 
 private:
     // Loads and builds from the resource of the id in that file; false when it has none.
-    bool LoadFrom(VResourceFile* file, int16_t id);
+    bool LoadFrom(VResourceReader* file, int16_t id);
     void Build(const void* image, int32_t length);
     void DisposeParts();
 

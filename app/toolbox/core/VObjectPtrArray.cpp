@@ -1,8 +1,8 @@
 #include "toolbox/core/VObjectPtrArray.h"
 
-#include "forms/definitions/RecordStream.h"
-#include "forms/definitions/SwappedLong.h"
+#include "toolbox/core/RecordStream.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/SwappedLong.h"
 
 #include <kzmac/MacTypes.h>
 

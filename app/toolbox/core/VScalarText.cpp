@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "language/TextServices.h"
+#include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPointer.h"
@@ -50,7 +50,7 @@ void VRealInMem::GetFormattedString(VString* target, const VString* format, int3
     if (!target) return;
     double value = Value();
     uint8_t text[256] = {0};
-    if (!std::isnan(value)) RealToText(&value, text, 0);
+    if (!std::isnan(value)) LanguageServices().RealToText(&value, text, 0);
     target->FromMacPString(text);
     ApplyNumeric(target, format);
 }

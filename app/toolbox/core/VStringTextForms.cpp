@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
-#include "language/TextServices.h"
+#include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
@@ -582,7 +582,7 @@ bool VString::AppendReal(double value, int32_t format) {
         engine->FormatReal(value, noFormat, result);
     } else {
         uint8_t text[256];
-        RealToText(&value, text, 0);
+        LanguageServices().RealToText(&value, text, 0);
         result.FromMacPString(text);
     }
     uint8_t text[256];
@@ -606,7 +606,7 @@ bool VString::SetRealText(double value, int32_t format) {
 
 bool VString::AppendDateText(const DateRecord& date, int32_t format) {
     uint8_t text[256];
-    DateToText(date, text, format);
+    LanguageServices().DateToText(date, text, format);
     return AppendPString(text, kCharSetMac);
 }
 
@@ -618,7 +618,7 @@ bool VString::AppendDateValueText(const VDateInMem& date, int32_t format) {
 
 bool VString::AppendTimeText(const VValue& value, int32_t format) {
     uint8_t text[256];
-    TimeToText(value.GetHour(kCurrentElement), text, format);
+    LanguageServices().TimeToText(value.GetHour(kCurrentElement), text, format);
     return AppendPString(text, kCharSetMac);
 }
 
@@ -630,7 +630,7 @@ bool VString::SetDateText(const DateRecord& date, int32_t format) {
 bool VString::SetTimeText(int32_t seconds, int32_t format) {
     Clear(kCurrentElement);
     uint8_t text[256];
-    TimeToText(seconds, text, format);
+    LanguageServices().TimeToText(seconds, text, format);
     return AppendPString(text, kCharSetMac);
 }
 
@@ -638,14 +638,12 @@ void VString::GetOSType(OSType* type) const {
     if (!type) return;
     char bytes[5] = {};
     ToCString(bytes, sizeof bytes, kCharSetMac, nullptr);
-    *type = 0;
-    for (int i = 0; i < 4; ++i)
-        *type = (*type << 8) | static_cast<uint8_t>(bytes[i]);
+    *type = LoadU32BE(bytes);
 }
 
 namespace {
 
-using DisplayFormatter = void (*)(uint8_t*, const uint8_t*);
+using DisplayFormatter = void (ILanguageServices::*)(uint8_t*, const uint8_t*);
 
 bool ApplyDisplayFormat(VString& s, const VString& format, DisplayFormatter apply) {
     if (format.GetLength() == 0) return false;
@@ -653,7 +651,7 @@ bool ApplyDisplayFormat(VString& s, const VString& format, DisplayFormatter appl
     uint8_t pattern[256] = {};
     s.ToPString(text, kMaxByteBufferLength, kCharSetMac);
     format.ToPString(pattern, kMaxByteBufferLength, kCharSetMac);
-    apply(text, pattern);
+    (LanguageServices().*apply)(text, pattern);
     s.ClearChars(false);
     const bool ok = s.AppendPString(text, kCharSetMac);
     s.SetNull(false, kCurrentElement);
@@ -663,9 +661,9 @@ bool ApplyDisplayFormat(VString& s, const VString& format, DisplayFormatter appl
 } // namespace
 
 bool VString::ApplyNumericFormat(const VString& format) {
-    return ApplyDisplayFormat(*this, format, ApplyNumericDisplayFormat);
+    return ApplyDisplayFormat(*this, format, &ILanguageServices::ApplyNumericDisplayFormat);
 }
 
 bool VString::ApplyAlphaFormat(const VString& format) {
-    return ApplyDisplayFormat(*this, format, ApplyAlphaDisplayFormat);
+    return ApplyDisplayFormat(*this, format, &ILanguageServices::ApplyAlphaDisplayFormat);
 }

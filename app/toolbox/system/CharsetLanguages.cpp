@@ -158,7 +158,7 @@ bool ConvertBytes(bool ansiToMac, const uint8_t*& src, uint8_t*& dst, const uint
 
 } // namespace
 
-int32_t CharsetClassForLanguage(int32_t languageId) {
+CharsetClass CharsetClassForLanguage(int32_t languageId) {
     for (const ClassLanguages& entry : kClassLanguages)
         if (std::find(entry.ids, entry.ids + entry.count, languageId) != entry.ids + entry.count)
             return entry.charsetClass;

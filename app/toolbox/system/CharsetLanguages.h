@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
-// The class (0 to 16) of a Windows language id, or -1.
-int32_t CharsetClassForLanguage(int32_t languageId);
+// A character-set class: the number, 0 to 16, of one set of conversion tables; -1 none.
+using CharsetClass = int32_t;
+
+// The class of a Windows language id, or -1.
+CharsetClass CharsetClassForLanguage(int32_t languageId);
 // The Windows GDI character-set number of a primary language id; 0 and below stand for the
 // default manager's language.
 int32_t WindowsCharsetForLanguage(int32_t primaryLanguage);

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/system/CharsetLanguages.h"
+
+// The four-character code written as text, read as the big-endian field it is stored as.
 constexpr uint32_t FourChar(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    const uint8_t bytes[4] = {uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), uint8_t(s[3])};
+    return LoadU32BE(bytes);
 }
 
 // The 'UCVT' table file.
@@ -51,9 +55,9 @@ constexpr ResType kUpperAccentResType = FourChar("upra");
 constexpr ResType kUnicodeSetResType = FourChar("uset");
 constexpr int16_t kUnicodeSetCount = 4;
 
-constexpr int32_t kCharsetClassCount = 17;
-constexpr int32_t kNoCharsetClass = -1;
-constexpr int32_t kWesternCharsetClass = 0;
+constexpr CharsetClass kCharsetClassCount = 17;
+constexpr CharsetClass kNoCharsetClass = -1;
+constexpr CharsetClass kWesternCharsetClass = 0;
 
 // VIntlMgr::Init: a table of the language is missing.
 constexpr int32_t kErrIntlTablesMissing = -8232;

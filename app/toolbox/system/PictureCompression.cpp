@@ -6,13 +6,11 @@
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Resources.h>
 
-#include "drawing/VPictData.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/system/VFile.h"
 
 namespace {
-
-constexpr ResType kPictureResType = 0x50494354; // 'PICT'
 
 int32_t sQuickTimeVersion = 0;
 
@@ -35,7 +33,7 @@ bool RequestCompressionSettings(SCSpatialSettings* settings) {
         OpenDefaultComponent(StandardCompressionType, StandardCompressionSubType);
     if (!component) return false;
 
-    Handle testPicture = GetResource(kPictureResType, kCompressionTestPictureId);
+    Handle testPicture = reinterpret_cast<Handle>(GetPicture(kCompressionTestPictureId));
     if (testPicture) {
         HNoPurge(testPicture);
         Rect frame;

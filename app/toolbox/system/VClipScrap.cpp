@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "drawing/PictureScan.h"
 #include "toolbox/core/CharSetCode.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VString.h"
@@ -165,9 +164,24 @@ OSStatus ClearClipboard() {
     return ClearCurrentScrap();
 }
 
+namespace {
+
+ClipPictureScanProc gClipPictureScan = nullptr;
+
+} // namespace
+
+void SetClipPictureScanProc(ClipPictureScanProc proc) {
+    gClipPictureScan = proc;
+}
+
+ClipPictureScanProc GetClipPictureScanProc() {
+    return gClipPictureScan;
+}
+
 OSStatus PutClipboardFlavor(int32_t size, FourCharCode type, void* data) {
-    if (GetSystemVersion() > kClipPictureScanAfterVersion && size > 0 && type == kFlavorPicture)
-        ScanPictureDirectBits(data, size);
+    if (gClipPictureScan && GetSystemVersion() > kClipPictureScanAfterVersion && size > 0 &&
+        type == kFlavorPicture)
+        gClipPictureScan(data, size);
     ScrapRef scrap = nullptr;
     OSStatus err = GetCurrentScrap(&scrap);
     if (err == noErr) err = PutScrapFlavor(scrap, type, kScrapFlavorMaskNone, size, data);

@@ -17,6 +17,14 @@ constexpr FourCharCode kFlavorPicture = 0x50494354;     // 'PICT'
 // Pictures put on the clipboard from this system version on get their direct bits clamped.
 constexpr int32_t kClipPictureScanAfterVersion = 0x102F;
 
+// The walk over a picture's direct-pixel opcodes, which the drawing subsystem (above the system
+// services) installs at start-up; its answer is not used. Without one a picture goes on the
+// clipboard as it is.
+using ClipPictureScanProc = bool (*)(void* picture, int32_t size);
+// Null uninstalls.
+void SetClipPictureScanProc(ClipPictureScanProc proc);
+ClipPictureScanProc GetClipPictureScanProc();
+
 // A container of data keyed by four-character flavour type.
 class VScrap : public VObject {
 public:

@@ -44,7 +44,7 @@ bool StartsWithPreferredPrefix(const std::string& path) {
 }
 
 // Whether the file starts with a 'UCVT' header of the class.
-bool IsTableFileOfClass(const std::string& path, int32_t charsetClass) {
+bool IsTableFileOfClass(const std::string& path, CharsetClass charsetClass) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     uint8_t header[kTableFileHeaderSize];
@@ -57,7 +57,7 @@ bool IsTableFileOfClass(const std::string& path, int32_t charsetClass) {
 
 } // namespace
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     std::string folder;
     bool found = false;
@@ -68,12 +68,13 @@ VIntlConverterData::VIntlConverterData(int32_t charsetClass)
     Build(found ? folder.c_str() : nullptr);
 }
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass, const char* tableFolder)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass, const char* tableFolder)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     Build(tableFolder);
 }
 
-VIntlConverterData::VIntlConverterData(int32_t charsetClass, const uint8_t* image, uint64_t size)
+VIntlConverterData::VIntlConverterData(CharsetClass charsetClass, const uint8_t* image,
+                                       uint64_t size)
     : fClass(charsetClass), fMapAddress(kNotMapped) {
     fOwnsTables = 0;
     if (image && AcceptMappedFile(image, size)) return;
@@ -196,7 +197,7 @@ bool VIntlConverterData::HasAllTables() const {
                        [](const uint8_t* t) { return t != nullptr; });
 }
 
-bool VIntlConverterData::FindTableFile(int32_t charsetClass, const char* folder,
+bool VIntlConverterData::FindTableFile(CharsetClass charsetClass, const char* folder,
                                        std::string& path) {
     if (!folder) return false;
     try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolbox/core/VObject.h"
+#include "toolbox/system/CharsetLanguages.h"
 
 // The tables of a converter, in the order of its fields.
 enum class ConverterTable : int32_t { MacToUni = 0, UniToMac = 1, UniToAnsi = 2, AnsiToUni = 3 };
@@ -18,12 +19,12 @@ public:
 
     // Searches the language-support folder of the installation for a table file of the class;
     // without one, takes the class's resources.
-    explicit VIntlConverterData(int32_t charsetClass);
+    explicit VIntlConverterData(CharsetClass charsetClass);
     // The same with the table files of the given folder.
-    VIntlConverterData(int32_t charsetClass, const char* tableFolder);
+    VIntlConverterData(CharsetClass charsetClass, const char* tableFolder);
     // The same with a table file already in memory, which the caller keeps until the
     // converter is gone.
-    VIntlConverterData(int32_t charsetClass, const uint8_t* image, uint64_t size);
+    VIntlConverterData(CharsetClass charsetClass, const uint8_t* image, uint64_t size);
     ~VIntlConverterData() override;
     VIntlConverterData(const VIntlConverterData&) = delete;
     VIntlConverterData& operator=(const VIntlConverterData&) = delete;
@@ -48,7 +49,7 @@ public:
 
     // The path of the first fitting table file of the class in the folder (Algorithms of the
     // file search), or false.
-    static bool FindTableFile(int32_t charsetClass, const char* folder, std::string& path);
+    static bool FindTableFile(CharsetClass charsetClass, const char* folder, std::string& path);
 
 private:
     void Build(const char* tableFolder);

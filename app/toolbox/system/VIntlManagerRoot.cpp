@@ -94,7 +94,7 @@ VIntlMgr* VIntlManagerRoot::GetIntlMgr(int32_t languageId) {
     return manager;
 }
 
-VIntlConverterData* VIntlManagerRoot::GetConverter(int32_t charsetClass) {
+VIntlConverterData* VIntlManagerRoot::GetConverter(CharsetClass charsetClass) {
     if (charsetClass < 0 || charsetClass >= kCharsetClassCount) return nullptr;
     VIntlConverterData*& slot = fConverters[charsetClass];
     if (!slot) slot = new VIntlConverterData(charsetClass);
@@ -103,14 +103,15 @@ VIntlConverterData* VIntlManagerRoot::GetConverter(int32_t charsetClass) {
     return slot;
 }
 
-void VIntlManagerRoot::ReleaseConverter(int32_t charsetClass) {
+void VIntlManagerRoot::ReleaseConverter(CharsetClass charsetClass) {
     if (charsetClass < 0 || charsetClass >= kCharsetClassCount) return;
     VIntlConverterData* converter = fConverters[charsetClass];
     // A release beyond the references handed out must not take the root's own.
     if (converter && converter->GetRefCount() > 1) converter->Release();
 }
 
-bool VIntlManagerRoot::GetConverterTables(int32_t charsetClass, ConverterTablesRecord* record) {
+bool VIntlManagerRoot::GetConverterTables(CharsetClass charsetClass,
+                                          ConverterTablesRecord* record) {
     if (!record) return false;
     VIntlConverterData* converter = GetConverter(charsetClass);
     if (!converter) return false;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "toolbox/core/VObject.h"
+#include "toolbox/system/CharsetLanguages.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlMgr.h"
 #include "toolbox/system/VKeyboardManager.h"
@@ -52,11 +53,11 @@ public:
     // runs out.
     VIntlMgr* GetIntlMgr(int32_t languageId);
     // One more reference for the caller, or null for a class outside 0 to 16.
-    VIntlConverterData* GetConverter(int32_t charsetClass) override;
+    VIntlConverterData* GetConverter(CharsetClass charsetClass) override;
     // Gives back one reference taken with GetConverter; the root's own one stays.
-    void ReleaseConverter(int32_t charsetClass);
+    void ReleaseConverter(CharsetClass charsetClass);
     // Takes a converter reference that stays with the caller until ReleaseConverter.
-    bool GetConverterTables(int32_t charsetClass, ConverterTablesRecord* record);
+    bool GetConverterTables(CharsetClass charsetClass, ConverterTablesRecord* record);
 
     bool SetCurrentLanguage(int32_t languageId, bool force);
     VIntlMgr* GetCurrentIntlMgr();

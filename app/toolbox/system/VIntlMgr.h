@@ -8,6 +8,7 @@
 
 #include "toolbox/core/ByteCharBoundary.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/system/CharsetLanguages.h"
 
 class VIntlConverterData;
 class VString;
@@ -21,7 +22,7 @@ public:
     virtual bool LanguageScript(int32_t languageId, int32_t* script) = 0;
     virtual int32_t MacLanguageForLanguage(int32_t languageId) = 0;
     // The class's converter with one more reference, or null.
-    virtual VIntlConverterData* GetConverter(int32_t charsetClass) = 0;
+    virtual VIntlConverterData* GetConverter(CharsetClass charsetClass) = 0;
 
 protected:
     ~IIntlLanguageSource() = default;

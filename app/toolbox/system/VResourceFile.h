@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "toolbox/core/CharSetCode.h"
-#include "toolbox/core/VObject.h"
+#include "toolbox/core/VResourceReader.h"
 #include "toolbox/core/VStack.h"
 
 class VArrayLong;
@@ -26,7 +26,7 @@ constexpr int32_t kErrNoResFile = 401;
 // The string cache's id when no list is cached.
 constexpr int16_t kNoCachedList = -1;
 
-class VResourceFile : public VObject {
+class VResourceFile : public VResourceReader {
 public:
     // The first resource file to come to life installs the string resources of the strings.
     VResourceFile();
@@ -46,12 +46,11 @@ public:
     virtual bool RemoveResource(ResType type, int16_t id) = 0;
     // The handle stays the caller's.
     virtual bool RemoveResourceHandle(Handle resource) = 0;
-    // isCopy (may be null) tells whether the caller must dispose of the handle.
-    virtual Handle GetResource(ResType type, int16_t id, bool* isCopy) = 0;
+    // GetResource, GetIdByCName, LockResource, UnlockResource, GetResourceSize and
+    // ReleaseResourceHandle come from VResourceReader.
     // A name that is the decimal text of a 16-bit number names that id.
     virtual Handle GetNamedResource(ResType type, const VString& name, bool* isCopy) = 0;
     virtual int16_t GetIdByName(ResType type, const VString& name) = 0;
-    virtual int16_t GetIdByCName(ResType type, const char* name) = 0;
     // -1 when there is none.
     virtual int16_t GetIdByPName(ResType type, const uint8_t* name) = 0;
     // index from 1; -1 when there is none.
@@ -65,7 +64,6 @@ public:
     virtual VArrayString* GetResourceNames(ResType type) = 0;
     // Element n is the id of the n-th resource of the type.
     virtual VArrayWord* GetResourceIds(ResType type) = 0;
-    virtual void ReleaseResourceHandle(Handle resource) = 0;
     virtual void ReleaseResource(ResType type, int16_t id) = 0;
     // Writes the file's changes; the Resource Manager's error, or kErrNoResFile.
     virtual int32_t Update() = 0;
@@ -74,10 +72,6 @@ public:
     virtual void GetResourceName(VString& name, ResType type, int16_t id) = 0;
     virtual bool IsOpen() const = 0;
     virtual int16_t CountResources(ResType type) = 0;
-    // Loads a purged resource; null when its data cannot be had.
-    virtual void* LockResource(Handle resource) = 0;
-    virtual void UnlockResource(Handle resource) = 0;
-    virtual int32_t GetResourceSize(Handle resource) = 0;
     // True when the handle now holds at least size bytes.
     virtual bool SetResourceSize(Handle resource, int32_t size) = 0;
     // The handle, now the memory manager's, or null.
@@ -123,6 +117,10 @@ private:
     Handle fCachedList = nullptr;
     int16_t fCachedListId = kNoCachedList;
 };
+
+// The application's resource file (toolbox/core/ApplicationResFile.h) as a resource file; null
+// without one.
+VResourceFile* GetApplicationResFile();
 
 // Over a Resource Manager file, by reference number.
 class VMacResFile : public VResourceFile {

@@ -19,7 +19,6 @@
 
 #include <cstring>
 
-#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/VFile.h"
@@ -710,14 +709,39 @@ bool ApplicationFileSpec(FSSpec& spec) {
     return GetCurrentProcess(&self) == noErr && GetProcessInformation(&self, &info) == noErr;
 }
 
+void ActivateFonts(const FSSpec& item) {
+    ATSFontActivateFromFileSpecification(&item, kATSFontContextLocal, kATSFontFormatUnspecified,
+                                         nullptr, kATSOptionFlagsDefault, nullptr);
+}
+
+bool ChildRef(const FSRef& folder, const char16_t* name, FSRef& child) {
+    UniCharCount length = 0;
+    while (name[length])
+        ++length;
+    return FSMakeFSRefUnicode(&folder, length, reinterpret_cast<const UniChar*>(name), 0, &child) ==
+           noErr;
+}
+
+// The resources folder of the application's bundle; false when it runs from no bundle.
+bool BundleResourcesSpec(FSSpec& spec) {
+    ProcessSerialNumber self{};
+    FSRef bundle, contents, resources;
+    FSCatalogInfo info;
+    if (GetCurrentProcess(&self) != noErr || GetProcessBundleLocation(&self, &bundle) != noErr ||
+        FSGetCatalogInfo(&bundle, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) != noErr ||
+        (info.nodeFlags & kFSNodeIsDirectoryMask) == 0)
+        return false;
+    return ChildRef(bundle, u"Contents", contents) && ChildRef(contents, u"Resources", resources) &&
+           FSGetCatalogInfo(&resources, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) == noErr;
+}
+
 } // namespace
 
 void VSystem::LoadFonts() {
     FSSpec appSpec{};
-    if (ApplicationFileSpec(appSpec))
-        ATSFontActivateFromFileSpecification(&appSpec, kATSFontContextLocal,
-                                             kATSFontFormatUnspecified, nullptr,
-                                             kATSOptionFlagsDefault, nullptr);
+    if (ApplicationFileSpec(appSpec)) ActivateFonts(appSpec);
+    FSSpec resources{};
+    if (BundleResourcesSpec(resources)) ActivateFonts(resources);
     FMFontFamilyIterator iterator{};
     if (FMCreateFontFamilyIterator(nullptr, nullptr, 0, &iterator) != noErr) return;
     FMFontFamily family = 0;

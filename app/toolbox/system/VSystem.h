@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VObject.h"
 #include "toolbox/core/VShape.h"

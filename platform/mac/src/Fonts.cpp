@@ -1,7 +1,11 @@
+#include <kzmac/Files.h>
 #include <kzmac/Fonts.h>
+#include <kzmac/Test.h>
 #include <kzmac/TextUtils.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,7 +46,38 @@ const Family* ByName(ConstStr255Param name) {
     return nullptr;
 }
 
+// The items whose fonts were asked to be activated, as POSIX paths, in order.
+std::vector<std::string>& Activated() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+void RecordActivation(const FSSpec& spec) {
+    FSRef ref;
+    uint8_t path[4096] = {0};
+    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr)
+        return;
+    try {
+        Activated().emplace_back(reinterpret_cast<const char*>(path));
+    } catch (...) {
+    }
+}
+
 } // namespace
+
+namespace kzplat {
+
+std::vector<std::string> ActivatedFontFiles() {
+    return Activated();
+}
+
+namespace fonts {
+void Reset() {
+    Activated().clear();
+}
+} // namespace fonts
+
+} // namespace kzplat
 
 extern "C" {
 
@@ -99,9 +134,11 @@ OSStatus ATSFontFamilyGetName(ATSFontFamilyRef iFamily, ATSOptionFlags, CFString
     return *oName ? noErr : memFullErr;
 }
 
-OSStatus ATSFontActivateFromFileSpecification(const FSSpec*, ATSFontContext, ATSFontFormat, void*,
-                                              ATSOptionFlags, ATSFontContainerRef* oContainer) {
+OSStatus ATSFontActivateFromFileSpecification(const FSSpec* iFile, ATSFontContext, ATSFontFormat,
+                                              void*, ATSOptionFlags,
+                                              ATSFontContainerRef* oContainer) {
     if (oContainer) *oContainer = 0;
+    if (iFile) RecordActivation(*iFile);
     return noErr;
 }
 

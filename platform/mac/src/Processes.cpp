@@ -2,6 +2,7 @@
 // the processes meets both and then ends.
 #include <kzmac/Files.h>
 #include <kzmac/Processes.h>
+#include <kzmac/StoredFields.h>
 
 #include <unistd.h>
 
@@ -62,13 +63,22 @@ OSType CurrentSignature() {
             return kKzDefaultProcessSignature;
         const std::string& sig = keys[kSignatureKey];
         if (sig.size() != 4) return kKzDefaultProcessSignature;
-        OSType code = 0;
-        for (char c : sig)
-            code = (code << 8) | static_cast<uint8_t>(c);
-        return code;
+        return LoadU32BE(sig.data());
     } catch (...) {
         return kKzDefaultProcessSignature;
     }
+}
+
+// The bundle folder of the application file, or the file itself outside a bundle.
+std::string BundleLocationOf(const std::string& exe) {
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return exe;
+    const std::string folder = exe.substr(0, slash);
+    const size_t suffix = std::strlen(kBundleExecutableFolder);
+    if (folder.size() <= suffix ||
+        folder.compare(folder.size() - suffix, suffix, kBundleExecutableFolder) != 0)
+        return exe;
+    return folder.substr(0, folder.size() - suffix);
 }
 
 void FillCurrentFile(ProcessInfoRec& info) {
@@ -186,6 +196,20 @@ OSErr SameProcess(const ProcessSerialNumber* psn1, const ProcessSerialNumber* ps
     if (a == Which::None || b == Which::None) return procNotFound;
     *result = a == b;
     return noErr;
+}
+
+OSStatus GetProcessBundleLocation(const ProcessSerialNumber* psn, FSRef* location) {
+    if (!psn || !location) return paramErr;
+    if (Resolve(*psn) != Which::Current) return procNotFound;
+    std::string vpath;
+    try {
+        vpath = kzplat::files::ToVirtual(
+            kzplat::processes::BundleLocationOf(kzplat::processes::ApplicationFilePath()));
+    } catch (...) {
+        return memFullErr;
+    }
+    if (vpath.empty()) return fnfErr;
+    return FSPathMakeRef(reinterpret_cast<const uint8_t*>(vpath.c_str()), location, nullptr);
 }
 
 OSErr SetFrontProcess(const ProcessSerialNumber* psn) {

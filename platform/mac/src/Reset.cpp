@@ -46,6 +46,9 @@ void Reset();
 namespace textengine {
 void Reset();
 }
+namespace fonts {
+void Reset();
+}
 namespace vm {
 void Reset();
 }
@@ -89,6 +92,7 @@ void ResetForTest() {
     // --- start-up ---
     cursors::Reset();
     textengine::Reset();
+    fonts::Reset();
     vm::Reset();
     palettes::Reset();
     dialogs::Reset();

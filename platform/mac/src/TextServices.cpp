@@ -102,6 +102,18 @@ extern "C" TSMDocumentID TSMGetActiveDocument(void) {
     return gActive;
 }
 
+extern "C" TSMTEPreUpdateUPP NewTSMTEPreUpdateUPP(TSMTEPreUpdateProcPtr userRoutine) {
+    return userRoutine;
+}
+
+extern "C" TSMTEPostUpdateUPP NewTSMTEPostUpdateUPP(TSMTEPostUpdateProcPtr userRoutine) {
+    return userRoutine;
+}
+
+extern "C" void DisposeTSMTEPreUpdateUPP(TSMTEPreUpdateUPP) {}
+
+extern "C" void DisposeTSMTEPostUpdateUPP(TSMTEPostUpdateUPP) {}
+
 extern "C" OSErr UseInputWindow(TSMDocumentID idocID, Boolean useWindow) {
     OpaqueTSMDocumentID* d = Live(idocID);
     if (!d) return tsmInvalidDocIDErr;

@@ -2,6 +2,7 @@
 #include <kzmac/QDPorts.h>
 
 #include "drawing/LookHandlers.h"
+#include "toolbox/system/Colors.h"
 
 namespace {
 
@@ -26,6 +27,20 @@ TEST(LookTableEmpty, NullBeforeCreationAndAfterDisposal) {
     DisposeLookHandlers();
     EXPECT_EQ(GetPainterLookHandler(1), nullptr);
     EXPECT_EQ(GetPlatformLookHandler(), nullptr);
+}
+
+// The system services' look colours ask the table first while it exists.
+TEST(LookTableColors, TheHandlerAnswersTheSystemsLookColorsFirst) {
+    EXPECT_EQ(GetLookColor(17), -1);
+    CreateLookHandlers();
+    EXPECT_EQ(GetLookColor(17), 0xDDDDDD); // the default look's button face
+    EXPECT_EQ(GetLookColor(36), 0xAAFFFF);
+    EXPECT_EQ(GetLookColor(21), 0x888888);
+    EXPECT_EQ(GetLookColor(46), -1);
+    EXPECT_EQ(GetLookColor(3), 0xB3B3B3);
+    DisposeLookHandlers();
+    EXPECT_EQ(GetLookColor(17), -1);
+    EXPECT_EQ(GetLookColor(3), 0xB3B3B3);
 }
 
 TEST_F(LookTable, OutOfRangeNumbersGiveEntrySix) {

@@ -20,6 +20,18 @@ TEST(TextEngineStartup, StartsWithTheDefaultFontAndEnds) {
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
 }
 
+TEST(TextServicesGlue, UpdateProceduresAreMadeOnceAndDisposed) {
+    ASSERT_FALSE(HasTSMUpdateProcs());
+    CreateTSMUpdateProcs();
+    EXPECT_TRUE(HasTSMUpdateProcs());
+    CreateTSMUpdateProcs();
+    EXPECT_TRUE(HasTSMUpdateProcs());
+    DisposeTSMUpdateProcs();
+    EXPECT_FALSE(HasTSMUpdateProcs());
+    DisposeTSMUpdateProcs(); // nothing left: nothing happens
+    EXPECT_FALSE(HasTSMUpdateProcs());
+}
+
 TEST(TextBoxFramesTest, TwoSharedFramesMultiLineCurrent) {
     ASSERT_EQ(gSingleLineTextBoxFrame, nullptr);
     CreateTextBoxFrames();

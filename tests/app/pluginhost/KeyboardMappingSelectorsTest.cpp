@@ -50,12 +50,14 @@ protected:
         fs::create_directories(fRoot / kExtensionsFolderName);
         std::ofstream(fRoot / "App" / "Kz") << "x";
         kzplat::SetApplicationFile((fRoot / "App" / "Kz").c_str());
+        InstallFolderServices();
         CreateIntlManagerRoot(kLanguageNotSet);
         EngineCallback = DispatchExternCall;
     }
     void TearDown() override {
         EngineCallback = nullptr;
         DisposeIntlManagerRoot();
+        RemoveFolderServices();
         ::unsetenv("KZ_APP_RSRC");
         kzplat::ResetForTest();
         std::error_code ignored;

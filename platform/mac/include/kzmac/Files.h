@@ -46,6 +46,8 @@ enum : uint32_t { fsRtParID = 1, fsRtDirID = 2 };
 enum : int8_t { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3, fsRdWrShPerm = 4 };
 // Position modes (the low two bits; higher bits are cache hints and are ignored).
 enum : uint16_t { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
+// Cache hints that may be added to a position mode.
+enum : uint16_t { pleaseCacheMask = 0x0004, noCacheMask = 0x0020 };
 
 #pragma pack(push, 2)
 struct UTCDateTime {

@@ -49,6 +49,10 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
 OSErr SameProcess(const ProcessSerialNumber* psn1, const ProcessSerialNumber* psn2,
                   Boolean* result);
 OSErr SetFrontProcess(const ProcessSerialNumber* psn);
+// The current process's bundle folder (the folder Name.app whose Contents/MacOS holds its
+// application file), or the application file itself when it runs from no bundle. Other
+// processes answer procNotFound.
+OSStatus GetProcessBundleLocation(const ProcessSerialNumber* psn, FSRef* location);
 
 } // extern "C"
 

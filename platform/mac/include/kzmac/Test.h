@@ -49,6 +49,9 @@ enum class StepKind { Allocation, FileOperation };
 void FailStep(StepKind kind, long nth);
 // Steps of the kind counted since the last FailStep of that kind or the reset.
 long StepsCounted(StepKind kind);
+// Whether a file's sync reaches the disk (the start state); off, a sync is still a step but
+// returns at once, for tests that run a save thousands of times.
+void SetDiskSync(bool on);
 
 // The clock: the virtual one (the test start state) starts at tick 0 and
 // 2004-04-07 16:06:00 local and moves only on AdvanceTicks; off, ticks and dates are real.
@@ -190,6 +193,10 @@ bool TSMDocumentUsesInputWindow(TSMDocumentID id);
 // Process Manager: the application file the current process reports, as a POSIX path (null or
 // empty: the running executable).
 void SetApplicationFile(const char* posixPath);
+
+// The items (files or folders) whose fonts ATSFontActivateFromFileSpecification was asked to
+// activate since the last reset, as POSIX paths. Activation itself changes no font list.
+std::vector<std::string> ActivatedFontFiles();
 
 // What the last file dialog run was created with, as its options held them.
 struct NavDialogRecord {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/TextEdit.h>
 
 extern "C" {
 
@@ -33,5 +34,19 @@ OSErr FixTSMDocument(TSMDocumentID idocID);
 // Null when no document is active.
 TSMDocumentID TSMGetActiveDocument(void);
 OSErr UseInputWindow(TSMDocumentID idocID, Boolean useWindow);
+
+// The procedures of the text-edit glue, called before and after the inline input area of a
+// text-edit record is updated. Without inline input nothing calls them; the procedure
+// pointers are the routines themselves.
+typedef void (*TSMTEPreUpdateProcPtr)(TEHandle textH, SRefCon refCon);
+typedef void (*TSMTEPostUpdateProcPtr)(TEHandle textH, long fixLen, long inputAreaStart,
+                                       long inputAreaEnd, long pinStart, long pinEnd,
+                                       SRefCon refCon);
+typedef TSMTEPreUpdateProcPtr TSMTEPreUpdateUPP;
+typedef TSMTEPostUpdateProcPtr TSMTEPostUpdateUPP;
+TSMTEPreUpdateUPP NewTSMTEPreUpdateUPP(TSMTEPreUpdateProcPtr userRoutine);
+TSMTEPostUpdateUPP NewTSMTEPostUpdateUPP(TSMTEPostUpdateProcPtr userRoutine);
+void DisposeTSMTEPreUpdateUPP(TSMTEPreUpdateUPP userUPP);
+void DisposeTSMTEPostUpdateUPP(TSMTEPostUpdateUPP userUPP);
 
 } // extern "C"

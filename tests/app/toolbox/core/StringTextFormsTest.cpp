@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"

@@ -1,15 +1,24 @@
-// The toolbox's process-wide objects for its tests, as the toolbox start-up makes them.
+// The toolbox's process-wide objects for its tests, made through the process-wide table as
+// the start-up makes them: the memory objects and the language's texts for the core.
 #include "TestSupport.h"
-#include "toolbox/core/ToolboxMemory.h"
+#include "language/LanguageState.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
 
 namespace kztest {
 
 void StartProcessObjects() {
-    CreateToolboxMemory();
+    RegisterToolboxCoreState();
+    RegisterLanguageState();
+    MakeProcessWideState(ProcessWideStart{});
+}
+
+void ResetProcessObjects() {
+    ResetProcessWideStateForTest();
 }
 
 void StopProcessObjects() {
-    DisposeToolboxMemory();
+    DestroyProcessWideState();
 }
 
 } // namespace kztest

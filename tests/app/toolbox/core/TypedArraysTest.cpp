@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ScalarSupport.h"
-#include "drawing/VPictData.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VBlob.h"
 #include "toolbox/core/VByteString.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/core/VTypedArrays.h"
 #include "toolbox/core/VUniString.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "forms/definitions/RecordStream.h"
-#include "forms/definitions/SwappedLong.h"
+#include "toolbox/core/RecordStream.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/SwappedLong.h"
 #include "toolbox/core/VObjectPtrArray.h"
 
 namespace {
@@ -286,8 +286,8 @@ TEST_F(ObjectPtrArrayTest, VersionRefusedByTheClassFailsTheLoad) {
 class LimitedStream : public MemoryRecordStream {
 public:
     explicit LimitedStream(int32_t limit) : fLimit(limit) {}
-    int32_t WriteRaw(const void* source, int32_t count) override {
-        if (GetPos() + count > fLimit) return 203;
+    RecordStreamResult WriteRaw(const void* source, int32_t count) override {
+        if (GetPos() + count > fLimit) return RecordStreamResult{203};
         return MemoryRecordStream::WriteRaw(source, count);
     }
 

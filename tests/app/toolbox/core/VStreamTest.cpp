@@ -157,6 +157,35 @@ TEST(VStream, ArraysOfWordsAndLongsRoundTripInBothOrders) {
     }
 }
 
+TEST(VStream, UnsignedArraysReadInBothOrdersAndKeepWholeElementsOfAShortRead) {
+    // Two words then one long and a stray byte, by hand in each order.
+    const struct {
+        int16_t order;
+        Bytes data;
+    } cases[] = {
+        {kByteOrderBigEndian, {0x80, 0x01, 0xFF, 0xFE, 0xF0, 0x00, 0x00, 0x0F, 0xAA}},
+        {kByteOrderLittleEndian, {0x01, 0x80, 0xFE, 0xFF, 0x0F, 0x00, 0x00, 0xF0, 0xAA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        VPtrStream in(c.data.data(), static_cast<int32_t>(c.data.size()));
+        ASSERT_EQ(in.OpenReading(), 0);
+        in.SetByteOrders(c.order, 1);
+        uint16_t w[2] = {};
+        int32_t wc = 2;
+        EXPECT_EQ(in.GetUnsignedWords(w, &wc), 0);
+        EXPECT_EQ(wc, 2);
+        EXPECT_EQ(w[0], 0x8001);
+        EXPECT_EQ(w[1], 0xFFFE);
+        uint32_t l[2] = {7, 7};
+        int32_t lc = 2;
+        // Five bytes are left: one whole long arrives, swapped like the rest.
+        EXPECT_EQ(in.GetUnsignedLongs(l, &lc), 200);
+        EXPECT_EQ(lc, 1);
+        EXPECT_EQ(l[0], 0xF000000Fu);
+    }
+}
+
 TEST(VStream, PutHexWritesUpperCaseDigitsHighFirst) {
     const uint8_t bytes[] = {0x0A, 0xFF, 0x00, 0x5c};
     Bytes data = Written(1, 1, [&](VStream& s) { return s.PutHex(bytes, 4); });

@@ -186,17 +186,44 @@ TEST_F(Clipboard, RegisteredFlavoursCountUsesAndAvailability) {
     EXPECT_EQ(unicode->available, 0);
 }
 
-TEST_F(Clipboard, PicturesGetTheirDirectBitsClamped) {
-    // Size and frame, then a direct bits rectangle whose component size word is 16.
-    Bytes picture = {0x00, 0x00, 0, 0, 0, 0, 0, 1, 0, 4, 0x00, 0x9A, 0x00, 0x00, 0x00, 0xFF};
-    picture.resize(10 + 38, 0);
-    picture.insert(picture.end(), {0x00, 0x10, 0x00, 0xFF});
+struct ScanSeen {
+    void* data;
+    int32_t size;
+};
+std::vector<ScanSeen> gScans;
+
+bool RecordScan(void* picture, int32_t size) {
+    gScans.push_back({picture, size});
+    static_cast<uint8_t*>(picture)[size - 1] = 0xAB;
+    return true;
+}
+
+// Pictures, and only pictures, go through the installed scan before they reach the clipboard;
+// without one they go as they are.
+TEST_F(Clipboard, PicturesGoThroughTheInstalledScan) {
+    gScans.clear();
+    Bytes picture = {0x00, 0x0C, 0, 0, 0, 0, 0, 1, 0, 1, 0x00, 0xFF};
+    ASSERT_EQ(GetClipPictureScanProc(), nullptr);
     ASSERT_EQ(
         PutClipboardFlavor(static_cast<int32_t>(picture.size()), kFlavorPicture, picture.data()),
         noErr);
-    Bytes expected = picture;
-    expected[10 + 39] = 8;
-    EXPECT_EQ(ClipboardBytes(kFlavorPicture), expected);
+    EXPECT_EQ(ClipboardBytes(kFlavorPicture), picture);
+    ASSERT_EQ(ClearClipboard(), noErr);
+
+    SetClipPictureScanProc(RecordScan);
+    Bytes text = {'a', 'b'};
+    ASSERT_EQ(PutClipboardFlavor(static_cast<int32_t>(text.size()), kFlavorMacText, text.data()),
+              noErr);
+    EXPECT_TRUE(gScans.empty());
+    ASSERT_EQ(ClearClipboard(), noErr);
+    ASSERT_EQ(
+        PutClipboardFlavor(static_cast<int32_t>(picture.size()), kFlavorPicture, picture.data()),
+        noErr);
+    SetClipPictureScanProc(nullptr);
+    ASSERT_EQ(gScans.size(), 1u);
+    EXPECT_EQ(gScans[0].data, picture.data());
+    EXPECT_EQ(gScans[0].size, static_cast<int32_t>(picture.size()));
+    EXPECT_EQ(ClipboardBytes(kFlavorPicture).back(), 0xAB);
 }
 
 TEST_F(Clipboard, ChangedSinceRemembered) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "FileTestSupport.h"
+#include "Bytes.h"
 #include "SystemTestSupport.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileFilter.h"
 #include "toolbox/system/VFileIterator.h"
@@ -19,6 +21,8 @@
 namespace {
 
 using kzsystest::Bytes;
+using kztest::Ascii;
+using kztest::Text;
 
 constexpr OSType Code(const char (&s)[5]) {
     return static_cast<OSType>(static_cast<uint8_t>(s[0])) << 24 |
@@ -40,10 +44,21 @@ const Bytes kFileTypeMap = {
 
 constexpr OSType kCreator = 0x4B7A4D64; // 'KzMd'
 
-class FileKinds : public FileTestFolder {
+// Files in a fresh folder.
+class FileFolder : public ::testing::Test {
+protected:
+    VText Colon(const std::string& name) const { return Text(fFolder.Colon(name)); }
+    std::string Posix(const std::string& name) const { return fFolder.Path(name); }
+    void WriteBytes(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(kztest::WriteFileText(Posix(name), text));
+    }
+
+    kztest::TempFolder fFolder{"kzkinds"};
+};
+
+class FileKinds : public FileFolder {
 protected:
     void SetUp() override {
-        FileTestFolder::SetUp();
         fResources.UseAsApplicationFile({{kResTypeFileTypeMap, 128, kFileTypeMap}});
         gSystem = new VSystem;
         gSystem->LoadFileTypeMap();
@@ -51,7 +66,6 @@ protected:
     void TearDown() override {
         delete gSystem;
         gSystem = nullptr;
-        FileTestFolder::TearDown();
     }
 
     // The Finder information as the catalog holds it, read without the file classes.
@@ -183,7 +197,7 @@ TEST_F(FileKinds, AFolderListingMapsKindsWithoutTheName) {
     SetFinderInfo("stat.txt", Code("TEXT"), kStationeryFlag);
     WriteBytes("odd", "x");
     SetFinderInfo("odd", Code("ABCD"), 0);
-    VFolder folder(Text(fColon));
+    VFolder folder(Text(fFolder.Colon()));
     VFileIterator it(folder, kIterateFiles, 0);
     int32_t seen = 0;
     for (VPath* item = it.Next(); item; item = it.Next(), ++seen) {
@@ -215,7 +229,7 @@ TEST_F(FileKinds, AFolderListingMapsKindsWithoutTheName) {
 }
 
 // Without gSystem a kind is its file type and nothing is stationery.
-using FileKindsWithoutSystem = FileTestFolder;
+using FileKindsWithoutSystem = FileFolder;
 
 TEST_F(FileKindsWithoutSystem, AKindIsItsFileType) {
     ASSERT_EQ(gSystem, nullptr);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "CharsetTestSupport.h"
+#include "TempFolder.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFileFilter.h"
@@ -108,6 +109,14 @@ TEST_F(FolderTest, NameAndFullPathComeFromTheSystem) {
     VText posix = Text("x");
     EXPECT_FALSE(nowhere.GetPosixPath(posix));
     EXPECT_EQ(Ascii(posix), "");
+    // A specification in a folder that does not exist names nothing, not the startup volume.
+    FSSpec lost{};
+    lost.parID = 0x7FFFFFF0;
+    lost.name[0] = 1;
+    lost.name[1] = 'x';
+    VFile fromSpec(lost, 0x54455854, 0);
+    EXPECT_EQ(Ascii(fromSpec.GetPathText()), "");
+    EXPECT_FALSE(fromSpec.Exists());
     // A file's name and full path are its path text's.
     VFile file(Text("Vol:dir:notes.txt"), 0x54455854, 0, 0);
     EXPECT_EQ(file.GetName(name), 0);
@@ -123,31 +132,25 @@ protected:
         CharsetTest::SetUp();
         gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
         SetStringServices(&fServices);
-        char templ[] = "/tmp/kzfolders-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        fDir = templ;
-        fColon = "Disk:tmp:" + fDir.substr(5) + ":";
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(fDir, ec);
         SetStringServices(nullptr);
         CharsetTest::TearDown();
     }
     VIntlStringServices fServices{nullptr};
-    std::string fDir, fColon;
+    kztest::TempFolder fDir{"kzfolders"};
 };
 
 TEST_F(FolderNamesTest, AMissingItemIsNamedWhereItWouldBe) {
-    VFolder missing(Text(fColon + "later"));
+    VFolder missing(Text(fDir.Colon("later")));
     VText path, name;
     EXPECT_TRUE(missing.GetFullPath(path));
-    EXPECT_EQ(Ascii(path), fColon + "later:");
+    EXPECT_EQ(Ascii(path), fDir.Colon("later:"));
     EXPECT_EQ(missing.GetName(name), 0);
     EXPECT_EQ(Ascii(name), "later");
     VText posix;
     EXPECT_TRUE(missing.GetPosixPath(posix));
-    EXPECT_EQ(Ascii(posix), fDir + "/later");
+    EXPECT_EQ(Ascii(posix), fDir.Path("later"));
 
     // Without string services the name has no Mac form; the parent is not named instead.
     SetStringServices(nullptr);

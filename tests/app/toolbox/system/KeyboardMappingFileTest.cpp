@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "FailEachStep.h"
 #include "IntlTestSupport.h"
 #include "TempFolder.h"
 #include "ToolboxText.h"
@@ -161,10 +163,12 @@ protected:
         fs::create_directories(fRoot / kExtensionsFolderName);
         WriteBytes(fRoot / "App" / "Kz", "x");
         kzplat::SetApplicationFile((fRoot / "App" / "Kz").c_str());
+        InstallFolderServices();
         CreateIntlManagerRoot(kLanguageNotSet);
     }
     void TearDown() override {
         DisposeIntlManagerRoot();
+        RemoveFolderServices();
         std::error_code ignored;
         fs::remove_all(fRoot, ignored);
     }
@@ -192,6 +196,21 @@ TEST_F(KeyboardMappingFile, AMissingFileGivesAnUnreadRecordWithoutEntries) {
     manager.MakeDefaultSettings(false);
     EXPECT_NE(Save(manager.GetSettings()), 0);
     EXPECT_FALSE(fs::exists(fRoot / kExtensionsFolderName));
+}
+
+// The file is found only through the folder services that the database files install.
+TEST_F(KeyboardMappingFile, WithoutFolderServicesThereIsNoFile) {
+    WriteBytes(MappingPath(), Document("<ForceDialect>1036</ForceDialect><Version>2</Version>"));
+    ASSERT_EQ(GetForcedDialect(), 1036);
+    ASSERT_EQ(ReadFile().version, 2);
+    RemoveFolderServices();
+    EXPECT_EQ(GetForcedDialect(), kLanguageNotSet);
+    EXPECT_EQ(ReadFile().version, -1);
+    VKeyboardManager manager;
+    manager.MakeDefaultSettings(false);
+    const std::string before = ReadBytes(MappingPath());
+    EXPECT_NE(Save(manager.GetSettings()), 0);
+    EXPECT_EQ(ReadBytes(MappingPath()), before);
 }
 
 TEST_F(KeyboardMappingFile, TheBuiltInSettingsAreWrittenAsTheGoldenFile) {
@@ -556,3 +575,56 @@ TEST(XmlKeyboardMapping, FieldsHaveTheFileNamesAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// The save with every allocation and then every file operation failing in turn: each failing
+// run leaves the old file (or no file) and nothing else in the folder, and gives back what it
+// took.
+void SaveFailingEachStep(const fs::path& path, const std::optional<kztest::Bytes>& old,
+                         const std::vector<kzplat::StepKind>& kinds) {
+    // Two mappings keep the count of steps small; the comment still lists every dialect.
+    VKeyboardSettingsV2 settings;
+    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("U.S."), 0, 1033, TextOf("English"), 1));
+    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("French"), 1, 1036, TextOf("French"), 2));
+    const fs::path folder = path.parent_path();
+    std::optional<kztest::Bytes> fresh;
+    for (kzplat::StepKind kind : kinds) {
+        kztest::FailEachStepSpec spec;
+        spec.kind = kind;
+        const fs::path companion = folder / ("._" + path.filename().string());
+        spec.prepare = [&] {
+            fs::remove(path);
+            fs::remove(companion);
+            if (old) {
+                ASSERT_TRUE(kztest::WriteFileBytes(path.string(), *old));
+            }
+        };
+        spec.operation = [&] { return Save(&settings) == 0; };
+        spec.verify = [&](const kztest::StepRun& run) {
+            if (run.failingStep == 0) fresh = kztest::ReadIfPresent(path.string());
+            ASSERT_TRUE(fresh.has_value());
+            EXPECT_TRUE(kztest::FileIsOldOrNew(path.string(), old, fresh));
+            if (run.succeeded) {
+                EXPECT_EQ(kztest::ReadIfPresent(path.string()), fresh);
+            }
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                EXPECT_TRUE(entry.path() == path || entry.path() == companion)
+                    << entry.path() << " is left";
+            }
+        };
+        EXPECT_GT(kztest::FailEachStep(spec), 0);
+    }
+}
+
+} // namespace
+
+TEST_F(KeyboardMappingFile, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
+    const std::string old = Document("<Version>1</Version><ForceDialect>1036</ForceDialect>");
+    SaveFailingEachStep(MappingPath(), kztest::BytesOf(old),
+                        {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation});
+}
+
+TEST_F(KeyboardMappingFile, AFirstSaveThatFailsAtAnyStepLeavesNoFile) {
+    SaveFailingEachStep(MappingPath(), std::nullopt, {kzplat::StepKind::FileOperation});
+}

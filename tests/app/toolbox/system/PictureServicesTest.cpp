@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "drawing/VPictData.h"
+#include "toolbox/core/VPictData.h"
 #include "toolbox/system/PictureCompression.h"
 
 namespace {

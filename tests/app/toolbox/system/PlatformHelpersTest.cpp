@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "drawing/LookHandlers.h"
 #include "toolbox/system/ByteOrder.h"
 #include "toolbox/system/Colors.h"
 #include "toolbox/system/KeyCodes.h"
@@ -215,7 +214,7 @@ TEST(Colors, HexDigits) {
 
 class LookColors : public ::testing::Test {
 protected:
-    void TearDown() override { DisposeLookHandlers(); }
+    void TearDown() override { SetLookColorSource(nullptr); }
 };
 
 TEST_F(LookColors, BuiltInTableWithoutAHandler) {
@@ -228,13 +227,19 @@ TEST_F(LookColors, BuiltInTableWithoutAHandler) {
     EXPECT_EQ(GetLookColor(17), -1);
 }
 
-TEST_F(LookColors, TheHandlerAnswersFirst) {
-    CreateLookHandlers();
-    EXPECT_EQ(GetLookColor(17), 0xDDDDDD); // the default look's button face
-    EXPECT_EQ(GetLookColor(36), 0xAAFFFF);
-    EXPECT_EQ(GetLookColor(21), 0x888888);
-    EXPECT_EQ(GetLookColor(46), -1);
-    EXPECT_EQ(GetLookColor(3), 0xB3B3B3);
+// The installed source answers first; what it does not answer comes from the built-in table.
+bool OddColors(int32_t index, int32_t* color) {
+    if (index % 2 == 0) return false;
+    *color = 0x100000 + index;
+    return true;
+}
+
+TEST_F(LookColors, TheSourceAnswersFirst) {
+    SetLookColorSource(OddColors);
+    EXPECT_EQ(GetLookColor(3), 0x100003);
+    EXPECT_EQ(GetLookColor(17), 0x100011);
+    EXPECT_EQ(GetLookColor(4), 0x999999);
+    EXPECT_EQ(GetLookColor(18), -1);
 }
 
 TEST(ByteOrder, SwapsInPlaceAndByCount) {

@@ -57,7 +57,7 @@ public:
                                         static_cast<int32_t>(e.data.size())),
                       e.id);
         sApp = fApp.get();
-        SetApplicationResFileSource([]() -> VResourceFile* { return sApp; });
+        SetApplicationResFileSource([]() -> VResourceReader* { return sApp; });
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VIcon.h"
 #include "toolbox/system/VResourceFile.h"
@@ -88,7 +89,7 @@ void ExpectBounds(const Rect& r, int16_t top, int16_t left, int16_t bottom, int1
 }
 
 VResourceFile* gAppFile = nullptr;
-VResourceFile* AppFile() {
+VResourceReader* AppFile() {
     return gAppFile;
 }
 

@@ -17,7 +17,7 @@
 
 #include "CharsetTestSupport.h"
 #include "SystemTestSupport.h"
-#include "language/SystemTextSettings.h"
+#include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFile.h"
@@ -55,7 +55,7 @@ public:
         EXPECT_GE(fRef, 0);
         fFile = std::make_unique<VMacResFile>(fRef);
         sFile = fFile.get();
-        SetApplicationResFileSource([]() -> VResourceFile* { return sFile; });
+        SetApplicationResFileSource([]() -> VResourceReader* { return sFile; });
     }
     ~ApplicationResources() {
         SetApplicationResFileSource(nullptr);
@@ -462,6 +462,44 @@ TEST(TextInput, TheDocumentGoesWithItsOwner) {
     }
     EXPECT_EQ(TSMGetActiveDocument(), nullptr);
     EXPECT_EQ(ActivateTSMDocument(id), tsmInvalidDocIDErr);
+}
+
+// The fonts of the application's file and of its bundle's resources folder are activated.
+TEST(Fonts, ActivatedFromTheApplicationFileAndTheBundlesResources) {
+    kzcharset::TempFolder folder;
+    const std::string bundle = folder.Path() + "/Kz.app";
+    fs::create_directories(bundle + "/Contents/MacOS");
+    fs::create_directories(bundle + "/Contents/Resources");
+    const std::string exe = bundle + "/Contents/MacOS/Kz";
+    std::ofstream(exe) << "x";
+    kzplat::SetApplicationFile(exe.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+    }
+    const std::vector<std::string> both = {exe, bundle + "/Contents/Resources"};
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), both);
+
+    // Outside a bundle only the file; a bundle without resources folder adds nothing.
+    kzplat::ResetForTest();
+    const std::string plain = folder.Path() + "/plain";
+    std::ofstream(plain) << "x";
+    kzplat::SetApplicationFile(plain.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+    }
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), std::vector<std::string>{plain});
+    kzplat::ResetForTest();
+    fs::remove_all(bundle + "/Contents/Resources");
+    kzplat::SetApplicationFile(exe.c_str());
+    {
+        VSystem system;
+        system.LoadFonts();
+        EXPECT_EQ(system.GetFontNames()->GetCount(), 10);
+    }
+    EXPECT_EQ(kzplat::ActivatedFontFiles(), std::vector<std::string>{exe});
+    kzplat::ResetForTest();
 }
 
 TEST(ApplicationFile, TheRunningProgramsFile) {

@@ -63,4 +63,45 @@ TEST(ApplicationFile, ATestNamesTheFileTheCurrentProcessReportsUntilReset) {
     fs::remove_all(root, ignored);
 }
 
+std::string PathOf(const FSRef& ref) {
+    uint8_t path[4096] = {0};
+    return FSRefMakePath(&ref, path, sizeof path) == noErr ? reinterpret_cast<char*>(path)
+                                                           : "error";
+}
+
+// The bundle location is the bundle folder around Contents/MacOS, else the file itself.
+TEST(ApplicationFile, BundleLocationIsTheBundleFolderOrTheFile) {
+    std::string pattern = (fs::temp_directory_path() / "kz-appfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = fs::canonical(pattern);
+    fs::create_directories(root / "Kz.app" / "Contents" / "MacOS");
+    fs::create_directories(root / "MacOS");
+    const struct {
+        fs::path file;
+        fs::path location;
+    } cases[] = {
+        {root / "Kz.app" / "Contents" / "MacOS" / "Kz", root / "Kz.app"},
+        {root / "MacOS" / "Kz", root / "MacOS" / "Kz"}, // no Contents folder above
+        {root / "Kz", root / "Kz"},
+    };
+    ProcessSerialNumber self;
+    ASSERT_EQ(GetCurrentProcess(&self), noErr);
+    for (const auto& c : cases) {
+        std::ofstream(c.file).put('x');
+        kzplat::SetApplicationFile(c.file.c_str());
+        FSRef ref;
+        ASSERT_EQ(GetProcessBundleLocation(&self, &ref), noErr) << c.file;
+        EXPECT_EQ(PathOf(ref), c.location.string());
+    }
+    kzplat::SetApplicationFile((root / "missing").c_str());
+    FSRef ref;
+    EXPECT_NE(GetProcessBundleLocation(&self, &ref), noErr);
+    const ProcessSerialNumber desktop = {1, 0};
+    EXPECT_EQ(GetProcessBundleLocation(&desktop, &ref), procNotFound);
+    EXPECT_EQ(GetProcessBundleLocation(&self, nullptr), paramErr);
+    kzplat::ResetForTest();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
 } // namespace

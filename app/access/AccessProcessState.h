@@ -1,0 +1,43 @@
+// The database access layer's per-process state that the shell makes, switches and frees: the
+// security token a process acts under, the array of its per-table states, and the access
+// layer's error word. Only this much of the access layer exists yet; users, selections and
+// records replace it in place.
+#pragma once
+
+#include <kzmac/QuickDraw.h>
+
+#include <cstdint>
+
+#include "toolbox/core/VObject.h"
+
+// The user a process acts for. Counted: a process record holds one reference.
+class VSecurityToken : public IRefCountable {
+public:
+    VSecurityToken() = default;
+};
+
+// The state of one table for one process (its selection, current record, …).
+constexpr int32_t kProcessTableStateSize = 156;
+struct ProcessTableState {
+    uint8_t bytes[kProcessTableStateSize];
+};
+static_assert(sizeof(ProcessTableState) == kProcessTableStateSize, "ProcessTableState");
+
+// A process's table states: one 4-byte reference per table, table n at index n - 1.
+constexpr int32_t kProcessTableStateCount = 255;
+using ProcessTableStateArray = KzRef32<ProcessTableState*>;
+
+// The running process's table-state array (null: none); the scheduler switches it.
+extern ProcessTableStateArray* gCurrentTableStates;
+// The access layer's last error (0 = none); saved per process.
+extern int16_t gAccessError;
+
+// A new zeroed array of kProcessTableStateCount references (1020 bytes), or null.
+ProcessTableStateArray* NewProcessTableStateArray();
+// Makes a zeroed state for every table after `after` up to tableCount whose entry is empty.
+// Answers false when a state could not be made; the entries made so far stay.
+bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount);
+// Frees every state of the array and the array itself; null does nothing.
+void DisposeProcessTableStates(ProcessTableStateArray* states);
+
+void ResetAccessProcessState();

@@ -1,0 +1,40 @@
+#include "language/CoreTextServices.h"
+
+#include "language/EntryHooks.h"
+#include "language/TextServices.h"
+#include "toolbox/core/LanguageServices.h"
+
+namespace {
+
+class LanguageTextServices final : public ILanguageServices {
+public:
+    void EntryHook() override { UnusedEntryHook(); }
+    void RealToText(const double* value, uint8_t* text, int16_t flag) override {
+        ::RealToText(value, text, flag);
+    }
+    void DateToText(const DateRecord& date, uint8_t* text, int32_t format) override {
+        ::DateToText(date, text, format);
+    }
+    void TimeToText(int32_t seconds, uint8_t* text, int32_t format) override {
+        ::TimeToText(seconds, text, format);
+    }
+    void ApplyNumericDisplayFormat(uint8_t* text, const uint8_t* format) override {
+        ::ApplyNumericDisplayFormat(text, format);
+    }
+    void ApplyAlphaDisplayFormat(uint8_t* text, const uint8_t* format) override {
+        ::ApplyAlphaDisplayFormat(text, format);
+    }
+};
+
+// Stateless, so one static instance serves every start-up.
+LanguageTextServices gServices;
+
+} // namespace
+
+void InstallLanguageTextServices() {
+    SetLanguageServices(&gServices);
+}
+
+void RemoveLanguageTextServices() {
+    if (&LanguageServices() == &gServices) SetLanguageServices(nullptr);
+}

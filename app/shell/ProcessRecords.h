@@ -1,0 +1,233 @@
+// Process records: the database and language state of each cooperative process, the process
+// table that holds them, and CreateProcess, which makes a record and its scheduler slot in one
+// step. The scheduler switches the current process record on every turn.
+//
+// Process table: one relocatable block of 4-byte record references numbered from 1, with an
+// entry count and a live-process count. It only grows; a freed entry keeps its place and is
+// reused. An entry is empty (free, not in use) → claimed (in use, being prepared) → starting
+// (fiber made, start pending) → running → ended, and goes back to free through
+// RetireProcessRecord.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+#include <kzmac/QuickDraw.h>
+
+#include <cstdint>
+
+#include "access/AccessProcessState.h"
+#include "shell/ValueCell.h"
+#include "toolbox/core/VObject.h"
+
+class VKzVariables;
+typedef struct OpaqueWindowPtr* WindowRef;
+
+constexpr int32_t kProcessNameMax = 30;
+constexpr int32_t kMethodContextBlockSize = 124;
+constexpr int32_t kProcessPluginAreaSize = 186;
+
+// Process kinds.
+constexpr int32_t kProcessKindDefault = -10;
+constexpr int32_t kProcessKindFirst = -1;
+constexpr int32_t kProcessKindCache = -4;
+constexpr int32_t kProcessKindIndexBuilder = -5;
+constexpr int32_t kProcessKindAppleEvent = -7;
+constexpr int32_t kProcessKindPlugin = -9;
+
+// The stack-size resource: one per process kind, the first 32-bit word the size in bytes.
+constexpr ResType kStackSizeResType = 0x4B53544B; // 'KSTK'
+constexpr int32_t kDefaultStackSize = 0x80000;
+
+// The fields that survive the end of a process, in this order.
+class TaskUserBasic : public VObject {
+public:
+    TaskUserBasic() = default;
+    TaskUserBasic(const TaskUserBasic& other);
+    ~TaskUserBasic() override = default;
+    TaskUserBasic& operator=(const TaskUserBasic&) = delete;
+
+    uint8_t free = 1;  // the entry holds no process
+    uint8_t inUse = 0; // claimed by CreateProcess
+    int16_t fiberSlot = 0;
+    int16_t processNumber = 0;
+    Str31 name = {0};
+    uint8_t startPending = 0;
+    uint8_t startFailed = 0;
+    uint8_t spareFlag = 0;
+    uint8_t areaCallFlag = 0;
+    uint32_t currentAreaObject = 0;
+    uint8_t abort = 0;
+    uint8_t areaCallFlag2 = 0;
+};
+
+// The whole record. The shell only creates, clears and frees the fields that other subsystems
+// give a meaning; their comments name the owner.
+class taskuser : public TaskUserBasic {
+public:
+    taskuser();
+    ~taskuser() override = default;
+
+    uint32_t accessLink = 0;        // access
+    uint32_t transactionRecord = 0; // storage
+    int32_t transactionOwnerMark = -1;
+    uint32_t transactionWord = 0;
+    uint32_t indexAccessWord = 0;
+    uint32_t transactionWord2 = 0;
+    int16_t transactionNumber = 0;
+    uint8_t indexAccessBusy = 0;
+    uint32_t storageWord = 0;
+    uint32_t storageWord2 = 0;
+    uint8_t flag1 = 0;
+    uint8_t accessFlag = 0;
+    uint8_t storageFlag = 0;
+    uint32_t word1 = 0;
+    VSecurityToken* securityToken = nullptr; // counted
+    int16_t storageShort = 0;
+    Handle methodContextBlock = nullptr;
+    uint8_t nonNegativeStack = 0;
+    uint8_t interpreterFlag = 0;
+    uint32_t storageWord3 = 0;
+    Handle accessHandle = nullptr;
+    uint32_t word2 = 0;
+    uint32_t commandWord = 0;
+    uint8_t characterMap1[256] = {};
+    uint8_t characterMap2[256] = {};
+    uint32_t languageWord = 0;
+    VKzVariables* processVariables = nullptr; // counted
+    uint32_t dialogWord = 0;
+    uint32_t formContextStack = 0;
+    int16_t formContextDepth = 0;
+    uint32_t formWord = 0;
+    int16_t formShorts[3] = {};
+    uint32_t formWord2 = 0;
+    uint8_t formFlags[2] = {};
+    ProcessTableStateArray* tableStates = nullptr; // owned
+    uint32_t accessWords[2] = {};
+    uint32_t currentTable = 0;
+    uint32_t currentTableWord = 0;
+    uint8_t relationFlags[5] = {};
+    int16_t pluginShorts[4] = {};
+    int16_t commandError = 0;
+    int16_t progressUseCount = 0;
+    uint32_t progressWindow = 0;
+    uint32_t progressWord = 0;
+    int16_t indexErrorShorts[2] = {};
+    uint8_t indexErrorBytes[3] = {};
+    uint32_t indexAccessWords[3] = {};
+    uint32_t indexCursors[4] = {};
+    uint8_t dialogFlags[4] = {0, 0, 0, 1};
+    uint8_t accessBlock[32] = {};
+    Rect accessRect = {0, 0, 0, 0};
+    int16_t documentNumbers[2] = {};
+    uint8_t flag2 = 0;
+    int16_t interpreterShort = 1;
+    int16_t commandShort = 0;
+    uint8_t printingFlag = 0;
+    uint8_t interpreterFlag2 = 0;
+    uint8_t errorShown = 0;
+    uint8_t flag3 = 0;
+    uint8_t variableRefState = 0;
+    uint32_t variableRefWords[2] = {};
+    uint8_t interpreterFlags[2] = {0, 1};
+    uint32_t lineWord = 0;
+    uint8_t commandFlag = 0;
+    int16_t currentPlugin = 0;
+    uint8_t pluginFlag = 0;
+    uint32_t interpreterWords[2] = {};
+    WindowRef processWindow = nullptr;
+    uint32_t interpreterWords2[2] = {};
+    uint8_t inModalDialog = 0;
+    uint8_t interpreterFlag3 = 1;
+    uint32_t currentFormWindow = 0;
+    uint8_t flag4 = 0;
+    uint8_t eventFlag = 1;
+    uint32_t formWord3 = 0;
+    uint32_t formEventWord = 0;
+    uint8_t formObjectFlags[8] = {};
+    uint8_t flags5[2] = {};
+    int16_t shorts1[4] = {};
+    Handle spareHandles[3] = {};
+    int16_t shorts2[2] = {0, 1};
+    int16_t methodShort = 0;
+    uint32_t currentMethodContext = 0;
+    ValueCell resultCell = {};
+    ValueCell secondResultCell = {};
+    uint8_t languageFlags[4] = {0, 0, 1, 0};
+    uint32_t commandWord2 = 0;
+    int16_t transactionPairShort = 0;
+    uint32_t transactionPairWord = 0;
+    int16_t short3 = 0;
+    // While set, a wait on a wait word ends as soon as the process is aborted or the
+    // application shuts down.
+    uint8_t interruptibleWait = 0;
+    uint32_t commandWords[2] = {};
+    uint32_t queryWord1 = 0;
+    uint32_t queryWord2 = 0;
+    uint8_t queryByte1 = 0;
+    int16_t queryShorts[2] = {};
+    uint32_t queryWord3 = 0;
+    uint8_t queryByte2 = 0;
+    int16_t alertShorts[3] = {};
+    uint32_t alertWord = 0;
+    uint8_t pluginArea[kProcessPluginAreaSize] = {};
+    int16_t commandShorts[2] = {-1, -1};
+    uint8_t commandFlag2 = 0;
+    int16_t errorShort = 0;
+    // Set on the creating process's record while CreateProcess runs inside a process.
+    uint8_t creating = 0;
+    uint8_t decimalSeparator = '.';
+    uint8_t thousandsSeparator = ',';
+    uint32_t uniqueId = 0;
+    int32_t kind = kProcessKindDefault;
+    uint32_t fileWord = 0;
+    Handle fileHandle = nullptr;
+    uint32_t words[4] = {};
+    uint8_t dialogFlags2[3] = {}; // cleared by the constructor
+};
+
+// The process body: a function without arguments that never returns (it ends with
+// EndCurrentProcess).
+using ProcessEntry = void (*)();
+// As CreateProcess's entry: bind the new record to the fiber that runs now.
+extern const ProcessEntry kProcessEntryRunningFiber;
+
+// The running process's record (null: none), switched by the scheduler.
+extern taskuser* gCurrentProcessRecord;
+// The process table and its counts.
+extern Handle gProcessTable;
+extern int16_t gProcessRecordCount;
+extern int16_t gLiveProcessCount;
+
+// The record of process n (1-based), null outside the table.
+TaskUserBasic* GetProcessRecord(int16_t processNumber);
+// The full record of process n when it is one (not a retired basic copy), else null.
+taskuser* GetLiveProcessRecord(int16_t processNumber);
+// The record when it is the full record of some entry of the table (never dereferences a
+// pointer that is not), else null.
+taskuser* FindLiveProcessRecord(const void* record);
+
+// Makes a process record and its fiber: answers the process number, 0 on failure (the
+// last-error word then holds the reason). timeSlice in ticks (negative: same magnitude, do not
+// wait for the start); stackSize in bytes (negative: same magnitude, clears the non-negative
+// stack flag); keepResFile 1 keeps the current resource file for the new fiber. Every failure
+// leaves the creator as it was.
+int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
+                      ConstStr255Param name, int16_t keepResFile, int32_t kind);
+// Stores the kind of process n when its entry is not free; numbers below 1 do nothing.
+void SetProcessKind(int16_t processNumber, int32_t kind);
+// The stack size of resource 'KSTK' id (kDefaultStackSize when missing or shorter than 4 bytes).
+int32_t GetProcessStackSize(int16_t id);
+// Replaces entry n: a live record by a free basic copy of it (the record is deleted), an empty
+// entry by a new free record.
+void RetireProcessRecord(int16_t processNumber);
+// Deletes a record; null does nothing.
+void DeleteProcessRecord(TaskUserBasic* record);
+// Frees what CreateProcess gave a record (the method-context block, the file handle, the spare
+// handles, the variable table, the security token, the access handle, the table states) and
+// clears the fields.
+void ReleaseProcessRecordBlocks(taskuser* record);
+// Deletes every record, empties and frees the table, then frees the scheduler tables.
+void FreeAllProcessRecords();
+// Lets the storage engine reach the modal-dialog mark of a process record.
+void InstallProcessRecordLocators();
+
+void ResetProcessRecords();

@@ -1,0 +1,107 @@
+#include "shell/ShellServices.h"
+
+namespace {
+
+class DefaultPluginHost final : public IShellPluginHost {};
+class DefaultDrawing final : public IShellDrawing {};
+class DefaultFormDefinitions final : public IShellFormDefinitions {};
+class DefaultFormObjects final : public IShellFormObjects {};
+class DefaultFormExecution final : public IShellFormExecution {};
+class DefaultDialogs final : public IShellDialogs {};
+
+DefaultPluginHost gDefaultPluginHost;
+DefaultDrawing gDefaultDrawing;
+DefaultFormDefinitions gDefaultFormDefinitions;
+DefaultFormObjects gDefaultFormObjects;
+DefaultFormExecution gDefaultFormExecution;
+DefaultDialogs gDefaultDialogs;
+
+IShellPluginHost* gPluginHost = nullptr;
+IShellDrawing* gDrawing = nullptr;
+IShellFormDefinitions* gFormDefinitions = nullptr;
+IShellFormObjects* gFormObjects = nullptr;
+IShellFormExecution* gFormExecution = nullptr;
+IShellDialogs* gDialogs = nullptr;
+
+} // namespace
+
+void IShellPluginHost::SetCurrentProcess(int16_t) {}
+void IShellPluginHost::BroadcastPackMessage(int32_t, int16_t) {}
+
+void SetShellPluginHost(IShellPluginHost* host) {
+    gPluginHost = host;
+}
+
+IShellPluginHost& ShellPluginHost() {
+    return gPluginHost ? *gPluginHost : gDefaultPluginHost;
+}
+
+int16_t IShellDrawing::GetOffscreenBufferMode() {
+    return kOffscreenOff;
+}
+
+int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
+    return kOffscreenOff;
+}
+
+void IShellDrawing::PreparePictureForDrawing(PicHandle) {}
+
+void SetShellDrawing(IShellDrawing* drawing) {
+    gDrawing = drawing;
+}
+
+IShellDrawing& ShellDrawing() {
+    return gDrawing ? *gDrawing : gDefaultDrawing;
+}
+
+int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
+    return 0;
+}
+
+bool IShellFormDefinitions::IsTextEntryObject(const FormObjectRecord*) {
+    return false;
+}
+
+void IShellFormDefinitions::ResetFormCurrentPage(FormObjectRecord*) {}
+
+void SetShellFormDefinitions(IShellFormDefinitions* definitions) {
+    gFormDefinitions = definitions;
+}
+
+IShellFormDefinitions& ShellFormDefinitions() {
+    return gFormDefinitions ? *gFormDefinitions : gDefaultFormDefinitions;
+}
+
+void IShellFormObjects::ReleaseFrameworkObject(void*) {}
+
+void SetShellFormObjects(IShellFormObjects* objects) {
+    gFormObjects = objects;
+}
+
+IShellFormObjects& ShellFormObjects() {
+    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+}
+
+bool IShellFormExecution::IsFormContextActive(const void*) {
+    return false;
+}
+
+void SetShellFormExecution(IShellFormExecution* execution) {
+    gFormExecution = execution;
+}
+
+IShellFormExecution& ShellFormExecution() {
+    return gFormExecution ? *gFormExecution : gDefaultFormExecution;
+}
+
+bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
+    return false;
+}
+
+void SetShellDialogs(IShellDialogs* dialogs) {
+    gDialogs = dialogs;
+}
+
+IShellDialogs& ShellDialogs() {
+    return gDialogs ? *gDialogs : gDefaultDialogs;
+}

@@ -1,0 +1,53 @@
+#include "startup/Toolbox.h"
+
+#include "access/AccessState.h"
+#include "dbfiles/DatabaseFilesState.h"
+#include "dialogs/FormDialogs.h"
+#include "drawing/DrawingState.h"
+#include "forms/definitions/AIconList.h"
+#include "forms/execution/VFormContext.h"
+#include "language/LanguageState.h"
+#include "pluginhost/PluginProcessMessages.h"
+#include "shell/ShellState.h"
+#include "storage/StorageState.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/ToolboxSystemState.h"
+#include "ui/FrameworkState.h"
+
+namespace {
+
+// Kept apart from the heap's global, so that a heap that could not be made does not leave
+// the rest of start-up unreleased.
+bool gToolboxStarted = false;
+
+} // namespace
+
+void RegisterProcessWideStateOfEveryLayer() {
+    RegisterToolboxCoreState();
+    RegisterToolboxSystemState();
+    RegisterStorageState();
+    RegisterDatabaseFilesState();
+    RegisterAccessState();
+    RegisterShellState();
+    RegisterLanguageState();
+    RegisterPluginHostState();
+    RegisterDrawingState();
+    RegisterFrameworkState();
+    RegisterFormDefinitionsState();
+    RegisterFormExecutionState();
+    RegisterDialogsState();
+}
+
+void InitToolbox(EngineProcPtr callback, int32_t languageId) {
+    if (gToolboxStarted) return;
+    gToolboxStarted = true;
+    RegisterProcessWideStateOfEveryLayer();
+    MakeProcessWideState(ProcessWideStart{callback, languageId});
+}
+
+void ExitToolbox() {
+    if (!gToolboxStarted) return;
+    DestroyProcessWideState();
+    gToolboxStarted = false;
+}

@@ -1,0 +1,66 @@
+#include "storage/StorageProcessState.h"
+
+#include <kzmac/MacMemory.h>
+
+#include "storage/DataFileContext.h"
+#include "storage/StorageServices.h"
+
+bool gCacheFlushInProgress = false;
+Handle gFlushBlockBeingWritten = nullptr;
+
+namespace {
+
+ModalDialogMarkLocator gModalMarkLocator = nullptr;
+int16_t gModalDialogCount = 0;
+DataFileContext* gOpenDataFile = nullptr;
+
+} // namespace
+
+void SetOpenDataFile(DataFileContext* db) {
+    gOpenDataFile = db;
+}
+
+DataFileContext* GetOpenDataFile() {
+    return gOpenDataFile;
+}
+
+int16_t CurrentDataFile() {
+    return gOpenDataFile ? gOpenDataFile->fCurrentFile : 0;
+}
+
+uint16_t CurrentDataSegment() {
+    return gOpenDataFile ? static_cast<uint16_t>(gOpenDataFile->fCurrentSegment) : 0;
+}
+
+void SetCurrentDataFile(int16_t file, uint16_t segment) {
+    if (!gOpenDataFile) return;
+    gOpenDataFile->fCurrentFile = file;
+    gOpenDataFile->fCurrentSegment = segment;
+}
+
+void SetModalDialogMarkLocator(ModalDialogMarkLocator locator) {
+    gModalMarkLocator = locator;
+}
+
+void SetProcessInModalDialog(int16_t processNumber, bool on) {
+    if (processNumber < 0 || !gModalMarkLocator) return;
+    uint8_t* mark = gModalMarkLocator(processNumber);
+    if (!mark) return;
+    const bool was = *mark != 0;
+    if (was == on) return;
+    *mark = on ? 1 : 0;
+    gModalDialogCount = static_cast<int16_t>(gModalDialogCount + (on ? 1 : -1));
+}
+
+int16_t CountProcessesInModalDialog() {
+    return gModalDialogCount;
+}
+
+void ResetStorageProcessState() {
+    gOpenDataFile = nullptr;
+    gStorageFlag = 0;
+    gCacheFlushInProgress = false;
+    gFlushBlockBeingWritten = nullptr;
+    gModalDialogCount = 0;
+    ResetDefaultStorageLocks();
+}

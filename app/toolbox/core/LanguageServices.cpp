@@ -1,0 +1,40 @@
+#include "toolbox/core/LanguageServices.h"
+
+namespace {
+
+class DefaultLanguageServices final : public ILanguageServices {};
+
+DefaultLanguageServices gDefaults;
+ILanguageServices* gInstalled = nullptr;
+
+} // namespace
+
+void ILanguageServices::EntryHook() {}
+
+void ILanguageServices::RealToText(const double*, uint8_t* text, int16_t) {
+    if (text) text[0] = 0;
+}
+
+void ILanguageServices::DateToText(const DateRecord&, uint8_t* text, int32_t) {
+    if (text) text[0] = 0;
+}
+
+void ILanguageServices::TimeToText(int32_t, uint8_t* text, int32_t) {
+    if (text) text[0] = 0;
+}
+
+void ILanguageServices::ApplyNumericDisplayFormat(uint8_t*, const uint8_t*) {}
+
+void ILanguageServices::ApplyAlphaDisplayFormat(uint8_t*, const uint8_t*) {}
+
+void SetLanguageServices(ILanguageServices* services) {
+    gInstalled = services;
+}
+
+ILanguageServices& LanguageServices() {
+    return gInstalled ? *gInstalled : gDefaults;
+}
+
+bool HasLanguageServices() {
+    return gInstalled != nullptr;
+}

@@ -1,0 +1,411 @@
+// CreateProcess step by step, its failures, and the cycles of creating, ending and retiring.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+
+#include <cstring>
+#include <vector>
+
+#include "FailEachStep.h"
+#include "PascalStrings.h"
+#include "ShellTestSupport.h"
+#include "access/AccessProcessState.h"
+#include "shell/AppState.h"
+#include "shell/MemoryHelpers.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/ShellServices.h"
+#include "shell/VKzVariables.h"
+#include "shell/WindowTable.h"
+
+namespace {
+
+using kztest::PStr;
+using kztest::ShellTest;
+
+class RecordingHost final : public IShellPluginHost {
+public:
+    void SetCurrentProcess(int16_t n) override { calls.push_back(1000 + n); }
+    void BroadcastPackMessage(int32_t message, int16_t plugin) override {
+        calls.push_back(message * 10 + plugin);
+    }
+    std::vector<int32_t> calls;
+};
+
+struct FirstTurn {
+    int16_t updateInhibit = -1;
+    uint8_t creatorCreating = 0;
+    taskuser* record = nullptr;
+    void* contextBlock = nullptr;
+    bool contextIsTheHandles = false;
+};
+FirstTurn gFirst;
+taskuser* gCreator = nullptr;
+
+void SeenBody() {
+    gFirst.updateInhibit = gUpdateInhibitCount;
+    gFirst.creatorCreating = gCreator ? gCreator->creating : 0;
+    gFirst.record = gCurrentProcessRecord;
+    gFirst.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+    auto* handle =
+        reinterpret_cast<Handle>(GetSavedGlobalPointer<char*>(SavedGlobal::kContextBlockHandle));
+    gFirst.contextIsTheHandles = handle && *handle == gFirst.contextBlock &&
+                                 handle == gCurrentProcessRecord->methodContextBlock;
+    kztest::ProcessStarted();
+    kztest::EndTestProcess();
+}
+
+void SeenInPlaceBody() {
+    kztest::ProcessStarted();
+    kztest::EndTestProcessInPlace();
+}
+
+bool gParkedStop = false;
+void ParkedBody() {
+    kztest::ProcessStarted();
+    while (!gParkedStop)
+        YieldNow();
+    kztest::EndTestProcess();
+}
+
+void NeverStartsBody() {
+    YieldNow(); // start pending stays set: the creator waits
+    kztest::EndTestProcess();
+}
+
+void FailedStartBody() {
+    gCurrentProcessRecord->startFailed = 1;
+    kztest::ProcessStarted();
+    for (;;)
+        YieldNow();
+}
+
+class CreateProcessTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gFirst = FirstTurn{};
+        gCreator = nullptr;
+        SetShellPluginHost(&host);
+    }
+    void TearDown() override {
+        SetShellPluginHost(nullptr);
+        ShellTest::TearDown();
+    }
+    RecordingHost host;
+};
+
+TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
+    auto* token = new VSecurityToken;
+    taskuser creator;
+    creator.securityToken = token;
+    gCurrentProcessRecord = &creator;
+    int16_t n =
+        kztest::StartScriptedProcess("0123456789012345678901234567890123", [] { return false; });
+    gCurrentProcessRecord = nullptr;
+    ASSERT_EQ(1, n);
+    // The body ended at once; its basic part stays, free and reusable.
+    TaskUserBasic* basic = GetProcessRecord(1);
+    ASSERT_NE(nullptr, basic);
+    EXPECT_EQ(nullptr, dynamic_cast<taskuser*>(basic));
+    EXPECT_EQ(30, basic->name[0]);
+    EXPECT_EQ(0, std::memcmp(basic->name + 1, "012345678901234567890123456789", 30));
+    EXPECT_EQ(1, basic->free);
+    EXPECT_EQ(1, token->GetRefCount()); // the ended process gave its reference back
+    EXPECT_EQ((std::vector<int32_t>{1001, -30}), host.calls);
+
+    // A live one, looked at from its first turn.
+    bool stop = false;
+    gCurrentProcessRecord = &creator;
+    taskuser* seen = nullptr;
+    n = kztest::StartScriptedProcess(
+        "live",
+        [&] {
+            seen = gCurrentProcessRecord;
+            YieldNow();
+            return !stop;
+        },
+        -2, -40000);
+    gCurrentProcessRecord = nullptr;
+    ASSERT_EQ(1, n); // the first free entry again
+    taskuser* r = GetLiveProcessRecord(1);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(r, seen);
+    EXPECT_EQ(2u, r->uniqueId); // differs from the previous occupant's 1
+    EXPECT_EQ(0, r->free);
+    EXPECT_EQ(1, r->inUse);
+    EXPECT_EQ(1, r->processNumber);
+    EXPECT_EQ(0, r->startPending); // negative slice: nobody waits for the start
+    EXPECT_EQ(0, r->nonNegativeStack);
+    EXPECT_EQ(kProcessKindDefault, r->kind);
+    EXPECT_EQ(token, r->securityToken);
+    EXPECT_EQ(2, token->GetRefCount());
+    ASSERT_NE(nullptr, r->processVariables);
+    EXPECT_EQ(1, r->processVariables->GetRefCount());
+    ASSERT_NE(nullptr, r->methodContextBlock);
+    EXPECT_EQ(kMethodContextBlockSize, GetHandleSize(r->methodContextBlock));
+    EXPECT_NE(nullptr, r->accessHandle);
+    EXPECT_NE(nullptr, r->fileHandle);
+    for (Handle h : r->spareHandles)
+        EXPECT_NE(nullptr, h);
+    EXPECT_EQ(nullptr, r->tableStates); // no database open
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(i, r->characterMap1[i]);
+        EXPECT_EQ(i, r->characterMap2[i]);
+    }
+    EXPECT_EQ('.', r->decimalSeparator);
+    EXPECT_EQ(',', r->thousandsSeparator);
+    EXPECT_EQ(-1, r->transactionOwnerMark);
+    EXPECT_EQ(1, r->dialogFlags[3]);
+    EXPECT_EQ(-1, r->commandShorts[0]);
+    EXPECT_EQ(-1, r->commandShorts[1]);
+    EXPECT_EQ(2u, GetSchedulerSlot(r->fiberSlot)->timeSlice);
+    SetProcessKind(1, kProcessKindCache);
+    EXPECT_EQ(kProcessKindCache, r->kind);
+    SetProcessKind(0, 5);
+    SetProcessKind(-3, 5);
+    EXPECT_EQ(kProcessKindCache, r->kind);
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+    EXPECT_EQ(1, token->GetRefCount());
+    token->Release();
+}
+
+TEST_F(CreateProcessTest, EveryEntryInUseAppendsOneAndAFreedEntryIsReused) {
+    bool stop = false;
+    auto loop = [&] {
+        YieldNow();
+        return !stop;
+    };
+    EXPECT_EQ(1, kztest::StartScriptedProcess("a", loop));
+    EXPECT_EQ(2, kztest::StartScriptedProcess("b", loop));
+    EXPECT_EQ(2, gProcessRecordCount);
+    EXPECT_EQ(2, gLiveProcessCount);
+    const uint32_t firstId = GetLiveProcessRecord(1)->uniqueId;
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+    stop = false;
+    EXPECT_EQ(1, kztest::StartScriptedProcess("c", loop));
+    EXPECT_EQ(2, gProcessRecordCount);
+    EXPECT_NE(firstId, GetLiveProcessRecord(1)->uniqueId);
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+}
+
+TEST_F(CreateProcessTest, TheCreatorIsMarkedAndUpdatesHeldWhileTheNewProcessStarts) {
+    bool stop = false;
+    int16_t made = -1;
+    taskuser* creatorRecord = nullptr;
+    void* creatorBlock = nullptr;
+    int16_t inhibitAfter = -1;
+    int turn = 0;
+    ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [&] {
+                  if (++turn == 1) {
+                      YieldNow();
+                      return true;
+                  }
+                  if (turn > 2) {
+                      YieldNow();
+                      return !stop;
+                  }
+                  creatorRecord = gCurrentProcessRecord;
+                  gCreator = creatorRecord;
+                  creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+                  made = CreateProcess(SeenBody, 1, 0x8000, PStr("seen"), 0, kProcessKindDefault);
+                  inhibitAfter = gUpdateInhibitCount;
+                  EXPECT_EQ(creatorRecord, gCurrentProcessRecord);
+                  EXPECT_EQ(creatorBlock,
+                            GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
+                  EXPECT_EQ(0, creatorRecord->creating);
+                  YieldNow();
+                  return !stop;
+              }));
+    RunSchedulerPass(false);
+    EXPECT_EQ(2, made);
+    EXPECT_EQ(1, gFirst.updateInhibit);
+    EXPECT_EQ(1, gFirst.creatorCreating);
+    EXPECT_EQ(0, inhibitAfter);
+    EXPECT_NE(creatorRecord, gFirst.record);
+    EXPECT_NE(creatorBlock, gFirst.contextBlock);
+    EXPECT_TRUE(gFirst.contextIsTheHandles);
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+}
+
+TEST_F(CreateProcessTest, BindingToTheRunningFiberMakesNoFiber) {
+    bool stop = false;
+    int16_t bound = 0;
+    int16_t slot = 0;
+    ASSERT_EQ(1, kztest::StartScriptedProcess("binder", [&] {
+                  slot = GetCurrentProcessSlot();
+                  bound = CreateProcess(kProcessEntryRunningFiber, 1, 0, PStr("bound"), 0, -7);
+                  YieldNow();
+                  return !stop;
+              }));
+    ASSERT_EQ(2, bound);
+    EXPECT_EQ(1, GetSchedulerSlotCount());
+    taskuser* r = GetLiveProcessRecord(2);
+    EXPECT_EQ(slot, r->fiberSlot);
+    EXPECT_EQ(-7, r->kind);
+    EXPECT_EQ(r, GetSchedulerSlot(slot)->savedGlobals.processRecord); // it stays current
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+    // The body ended as the bound process (its current record); the first record is left.
+    EXPECT_EQ(nullptr, GetLiveProcessRecord(2));
+    taskuser* left = GetLiveProcessRecord(1);
+    ASSERT_NE(nullptr, left);
+    ReleaseProcessRecordBlocks(left);
+    RetireProcessRecord(1);
+    --gLiveProcessCount;
+}
+
+TEST_F(CreateProcessTest, AFailedStartAnswersNoProcess) {
+    EXPECT_EQ(0, CreateProcess(FailedStartBody, 1, 0x8000, PStr("fails"), 0, -10));
+    taskuser* r = GetLiveProcessRecord(1);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(0, r->fiberSlot);
+    EXPECT_EQ(0, gUpdateInhibitCount);
+    // Its fiber is still parked; it goes with the scheduler.
+    const int16_t slot = 1;
+    KillOtherProcessFiber(slot);
+    ReleaseProcessRecordBlocks(r);
+    RetireProcessRecord(1);
+    --gLiveProcessCount;
+}
+
+TEST_F(CreateProcessTest, TheCreatorWaitsForTheStartUnlessTheSliceIsNegative) {
+    const int16_t n = CreateProcess(NeverStartsBody, -1, 0x8000, PStr("nowait"), 0, -10);
+    ASSERT_EQ(1, n);
+    EXPECT_EQ(0, GetLiveProcessRecord(n)->startPending);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_EQ(0, gLiveProcessCount);
+}
+
+// A budget failure at any step of the creation, with the caller outside every process.
+TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatorAsItWas) {
+    // The main fiber is made once and kept.
+    ASSERT_EQ(1, CreateProcess(SeenBody, 1, 0x8000, PStr("warm"), 0, -10));
+    FreeAllProcessRecords();
+    gLiveProcessCount = 0;
+    kztest::FailEachStep({
+        kzplat::StepKind::Allocation,
+        [] {},
+        [] {
+            InitScheduler();
+            const uint64_t block = GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock);
+            const uint64_t handle = GetSavedGlobalValue(SavedGlobal::kContextBlockHandle);
+            const int16_t n = CreateProcess(SeenBody, 1, 0x8000, PStr("x"), 0, -10);
+            const bool ok = n == 1;
+            EXPECT_EQ(0, gUpdateInhibitCount);
+            EXPECT_EQ(nullptr, gCurrentProcessRecord);
+            EXPECT_EQ(nullptr, gCurrentTableStates);
+            EXPECT_EQ(block, GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock));
+            EXPECT_EQ(handle, GetSavedGlobalValue(SavedGlobal::kContextBlockHandle));
+            EXPECT_EQ(0, gLiveProcessCount);
+            if (!ok) {
+                EXPECT_NE(noErr, gLastError);
+            }
+            FreeAllProcessRecords();
+            return ok;
+        },
+        nullptr,
+    });
+}
+
+// The same with the caller inside a process.
+TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
+    static bool go = false;
+    static bool done = false;
+    static int16_t made = -1;
+    static bool stop = false;
+    go = done = stop = false;
+    ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [] {
+                  if (go) {
+                      taskuser* me = gCurrentProcessRecord;
+                      ProcessTableStateArray* states = gCurrentTableStates;
+                      void* block = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+                      made = CreateProcess(SeenInPlaceBody, 1, 0x8000, PStr("x"), 0, -10);
+                      EXPECT_EQ(me, gCurrentProcessRecord);
+                      EXPECT_EQ(states, gCurrentTableStates);
+                      EXPECT_EQ(block,
+                                GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock));
+                      EXPECT_EQ(0, me->creating);
+                      EXPECT_EQ(0, gUpdateInhibitCount);
+                      go = false;
+                      done = true;
+                  }
+                  YieldNow();
+                  return !stop;
+              }));
+    // One creation beforehand, so that the child's entry and slot exist as in every run.
+    go = true;
+    kztest::RunPassesUntil([] { return done && gLiveProcessCount == 1; });
+    ASSERT_EQ(2, made);
+    kztest::FailEachStep({
+        kzplat::StepKind::Allocation,
+        [] {
+            done = false;
+            made = -1;
+            go = true;
+        },
+        [] {
+            kztest::RunPassesUntil([] { return done && gLiveProcessCount == 1; }, 200);
+            EXPECT_TRUE(done);
+            EXPECT_EQ(1, gLiveProcessCount);
+            return made == 2;
+        },
+        nullptr,
+    });
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+}
+
+// Of all the allocations of a creation, only the 100000-byte test block (its master cell and
+// its bytes) may fail while more memory than that is free.
+TEST_F(CreateProcessTest, OnlyTheTestBlockIsForgivenWhenMemoryIsFree) {
+    ASSERT_EQ(1, CreateProcess(SeenBody, 1, 0x8000, PStr("warm"), 0, -10));
+    std::vector<long> forgiven;
+    for (long step = 1; step < 200; ++step) {
+        gParkedStop = false;
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
+        const int16_t n = CreateProcess(ParkedBody, 1, 0x8000, PStr("x"), 0, -10);
+        const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        gParkedStop = true;
+        kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+        if (counted < step) break; // the creation took fewer steps: none failed
+        if (n != 0) forgiven.push_back(step);
+    }
+    EXPECT_EQ((std::vector<long>{2, 3}), forgiven);
+}
+
+TEST_F(CreateProcessTest, CyclesOfCreatingEndingAndRetiringLeaveMemoryAsItWas) {
+    auto cycle = [] {
+        EXPECT_EQ(1, CreateProcess(SeenBody, 1, 0x8000, PStr("cycle"), 0, -10));
+        EXPECT_EQ(0, gLiveProcessCount);
+    };
+    cycle();
+    const size_t bytes = kzplat::ArenaBytesInUse();
+    const size_t blocks = kzplat::ArenaBlocksInUse();
+    const size_t regions = kzplat::VmRegionCount();
+    for (int i = 0; i < 5; ++i)
+        cycle();
+    EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
+    EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
+    EXPECT_EQ(regions, kzplat::VmRegionCount());
+    EXPECT_EQ(0u, kzplat::VmRegionCount());
+}
+
+TEST_F(CreateProcessTest, TableStatesAreMadeWhileADatabaseIsOpen) {
+    gDatabaseOpen = true;
+    bool stop = false;
+    ASSERT_EQ(1, kztest::StartScriptedProcess("db", [&] {
+                  YieldNow();
+                  return !stop;
+              }));
+    EXPECT_NE(nullptr, GetLiveProcessRecord(1)->tableStates);
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+    gDatabaseOpen = false;
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The toolbox's start-up makes every process-wide object through the one table and its
+// shut-down releases each one. This binary only registers the table, so that the start-up owns
+// every object.
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/Test.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "drawing/LookHandlers.h"
+#include "drawing/TextBoxFrames.h"
+#include "drawing/TextEngine.h"
+#include "startup/Toolbox.h"
+#include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/LanguageServices.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/SmallBlockHeap.h"
+#include "toolbox/core/SystemTextSettings.h"
+#include "toolbox/core/VEngineServices.h"
+#include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/AppFolders.h"
+#include "toolbox/system/Colors.h"
+#include "toolbox/system/DialogEngineServices.h"
+#include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/VClipScrap.h"
+#include "toolbox/system/VIntlConverterData.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VIntlMgr.h"
+#include "toolbox/system/VResourceFile.h"
+#include "toolbox/system/VSystem.h"
+#include "toolbox/system/VTip.h"
+#include "ui/VCursor.h"
+#include "ui/VEngine.h"
+
+namespace {
+
+constexpr int32_t kUSEnglish = 1033;
+
+int16_t gAppRefNum = 0;
+
+// Serves the host information with the application's resource file; nothing else.
+void TestHost(int32_t selector, EngineBlock* block) {
+    if (selector == -kEngineGetHostInfo) {
+        block->fLongint = gAppRefNum;
+        return;
+    }
+    block->fError = eER_CallNotImplemented;
+}
+
+// The services the higher layers put in place for the lower ones.
+struct InstalledServices {
+    bool language, folders, engine, dialogs, tips, platformLook, applicationFile, lookColors,
+        pictureScan, textSettings;
+};
+
+InstalledServices Installed() {
+    return {HasLanguageServices(),
+            HasAppFolderServices(),
+            GetEngineServices() != nullptr,
+            GetDialogEngineServices() != nullptr,
+            GetTipShowProc() != nullptr,
+            GetPlatformLookSource() != nullptr,
+            GetApplicationResFileSource() != nullptr,
+            GetLookColorSource() != nullptr,
+            GetClipPictureScanProc() != nullptr,
+            GetSystemTextSettings().booleanWord != nullptr};
+}
+
+void ExpectAllNull() {
+    for (size_t i = 0; i < kProcessWidePlaceCount; ++i)
+        EXPECT_FALSE(IsProcessWideEntryMade(static_cast<ProcessWidePlace>(i))) << i;
+    const InstalledServices none = Installed();
+    for (bool installed :
+         {none.language, none.folders, none.engine, none.dialogs, none.tips, none.platformLook,
+          none.applicationFile, none.lookColors, none.pictureScan, none.textSettings})
+        EXPECT_FALSE(installed);
+    EXPECT_EQ(gSmallBlockHeap, nullptr);
+    EXPECT_EQ(gMemoryMgr, nullptr);
+    EXPECT_EQ(gIntlManagerRoot, nullptr);
+    EXPECT_EQ(gDefaultIntlMgr, nullptr);
+    EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(EngineCallback, nullptr);
+    EXPECT_EQ(GetApplicationResFile(), nullptr);
+    EXPECT_EQ(gSystem, nullptr);
+    EXPECT_EQ(gCursor, nullptr);
+    EXPECT_EQ(gTip, nullptr);
+    EXPECT_EQ(gClipScrap, nullptr);
+    for (int32_t look = 1; look <= 7; ++look)
+        EXPECT_EQ(GetPainterLookHandler(look), nullptr);
+    EXPECT_EQ(GetCurrentLookHandler(), nullptr);
+    EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
+    EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
+    EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
+    EXPECT_FALSE(kzplat::IsTextEngineStarted());
+    EXPECT_FALSE(HasTSMUpdateProcs());
+}
+
+class Toolbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gAppRefNum = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+        ASSERT_GT(gAppRefNum, 0);
+    }
+    void TearDown() override { ExitToolbox(); }
+};
+
+TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
+    ExpectAllNull();
+    for (int run = 0; run < 2; ++run) {
+        InitToolbox(TestHost, kUSEnglish);
+        // Every layer has its entries in the table, and each is made.
+        for (size_t i = 0; i < kProcessWidePlaceCount; ++i) {
+            const auto place = static_cast<ProcessWidePlace>(i);
+            const ProcessWideEntry* entry = GetProcessWideEntry(place);
+            ASSERT_NE(entry, nullptr) << i;
+            EXPECT_EQ(entry->place, place) << entry->name;
+            EXPECT_TRUE(IsProcessWideEntryMade(place)) << entry->name;
+        }
+        const InstalledServices all = Installed();
+        for (bool installed :
+             {all.language, all.folders, all.engine, all.dialogs, all.tips, all.platformLook,
+              all.applicationFile, all.lookColors, all.pictureScan, all.textSettings})
+            EXPECT_TRUE(installed);
+        ASSERT_NE(gSmallBlockHeap, nullptr) << run;
+        EXPECT_NE(gSmallBlockHeap->Allocate(32), nullptr);
+        ASSERT_NE(gMemoryMgr, nullptr);
+        ASSERT_NE(gIntlManagerRoot, nullptr);
+        ASSERT_NE(gDefaultIntlMgr, nullptr);
+        ASSERT_NE(gEngine, nullptr);
+        EXPECT_EQ(EngineCallback, &TestHost);
+        ASSERT_NE(gEngine->GetApplicationResFile(), nullptr);
+        EXPECT_EQ(GetApplicationResFile(), gEngine->GetApplicationResFile());
+        ASSERT_NE(gSystem, nullptr);
+        ASSERT_NE(gCursor, nullptr);
+        EXPECT_EQ(gCursor->GetCursorId(), watchCursor);
+        ASSERT_NE(gTip, nullptr);
+        EXPECT_FALSE(gTip->IsShown());
+        ASSERT_NE(gClipScrap, nullptr);
+        for (int32_t look = 1; look <= 7; ++look)
+            EXPECT_NE(GetPainterLookHandler(look), nullptr) << look;
+        EXPECT_NE(GetCurrentLookHandler(), nullptr);
+        EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
+        EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
+        EXPECT_TRUE(kzplat::IsTextEngineStarted());
+        EXPECT_TRUE(HasTSMUpdateProcs());
+        ExitToolbox();
+        ExpectAllNull();
+    }
+}
+
+// The order of making: the memory first; the international services before the bridge;
+// gSystem made before the bridge, so that shut-down deletes the bridge first, and filled after
+// it, since its maps come from the application's resource file; the framework's objects and
+// then drawing's.
+TEST(ProcessWideOrder, ThePlacesKeepTheStartUpOrder) {
+    using P = ProcessWidePlace;
+    const P order[] = {P::kMemory,
+                       P::kEngineCallback,
+                       P::kInternational,
+                       P::kSystemObject,
+                       P::kEngineBridge,
+                       P::kEngineServices,
+                       P::kSystemSettings,
+                       P::kCursor,
+                       P::kTip,
+                       P::kClipScrap,
+                       P::kLookHandlers,
+                       P::kMenuSupport,
+                       P::kTextServicesProcs,
+                       P::kTextEngine,
+                       P::kTextBoxFrames};
+    for (size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(static_cast<int>(order[i - 1]), static_cast<int>(order[i])) << i;
+}
+
+TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {
+    ExitToolbox();
+    ExpectAllNull();
+}
+
+TEST_F(Toolbox, SecondStartUpKeepsTheObjects) {
+    InitToolbox(TestHost, kUSEnglish);
+    VMemoryMgr* memory = gMemoryMgr;
+    VEngine* engine = gEngine;
+    VCursor* cursor = gCursor;
+    VSystem* system = gSystem;
+    InitToolbox(TestHost, kUSEnglish);
+    EXPECT_EQ(gSystem, system);
+    EXPECT_EQ(gMemoryMgr, memory);
+    EXPECT_EQ(gEngine, engine);
+    EXPECT_EQ(gCursor, cursor);
+    ExitToolbox();
+    ExpectAllNull();
+}
+
+TEST_F(Toolbox, StartsWithoutAHostAnswer) {
+    InitToolbox(nullptr, kLanguageNotSet);
+    EXPECT_NE(gEngine, nullptr);
+    EXPECT_EQ(GetApplicationResFile(), nullptr);
+    EXPECT_NE(gDefaultIntlMgr, nullptr);
+    ExitToolbox();
+    ExpectAllNull();
+}
+
+// The character sets look for their tables only in the folder that start-up hands down.
+TEST(LanguageSupport, FolderComesFromTheHandedDownPath) {
+    char pattern[] = "/tmp/kzstartupXXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    const std::string extensions = root + "/Kz Extensions/";
+    std::filesystem::create_directories(extensions + "Language Support");
+    std::string folder;
+    SetExtensionsFolderPath(nullptr);
+    EXPECT_FALSE(GetLanguageSupportFolder(folder));
+    SetExtensionsFolderPath(extensions.c_str());
+    ASSERT_TRUE(GetLanguageSupportFolder(folder));
+    EXPECT_EQ(folder, extensions + "Language Support");
+    SetExtensionsFolderPath((root + "/Kz Extensions").c_str()); // without the final slash
+    ASSERT_TRUE(GetLanguageSupportFolder(folder));
+    EXPECT_EQ(folder, extensions + "Language Support");
+    SetExtensionsFolderPath(root.c_str()); // no "Language Support" inside
+    EXPECT_FALSE(GetLanguageSupportFolder(folder));
+    SetExtensionsFolderPath("");
+    EXPECT_FALSE(GetLanguageSupportFolder(folder));
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+// With no arena memory to be had, the objects that cannot be made stay null, start-up goes on
+// past every failure and shut-down still releases what was made.
+TEST_F(Toolbox, StartsWhenNoArenaMemoryCanBeHad) {
+    kzplat::SetMemoryBudget(1);
+    InitToolbox(TestHost, kUSEnglish);
+    EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(gSystem, nullptr);
+    EXPECT_EQ(gCursor, nullptr);
+    EXPECT_EQ(gTip, nullptr);
+    EXPECT_EQ(gClipScrap, nullptr);
+    EXPECT_TRUE(kzplat::IsTextEngineStarted());
+    ExitToolbox();
+    kzplat::SetMemoryBudget(0);
+    ExpectAllNull();
+}
+
+} // namespace
