@@ -191,3 +191,7 @@ VLookHandler* GetCurrentLookHandler() {
 void SetPlatformLookSource(PlatformLookSource source) {
     gPlatformLookSource = source;
 }
+
+PlatformLookSource GetPlatformLookSource() {
+    return gPlatformLookSource;
+}

@@ -71,3 +71,4 @@ inline VLookHandler* GetPlatformLookHandler() {
 // kDefaultLook. The engine bridge installs its request here.
 using PlatformLookSource = int32_t (*)();
 void SetPlatformLookSource(PlatformLookSource source);
+PlatformLookSource GetPlatformLookSource();

@@ -13,11 +13,11 @@ bool gRestartRequested = false;
 bool gFinalQuit = false;
 bool gDatabaseOpen = false;
 int16_t gCacheProcessNumber = 0;
-int16_t gApplicationResFile = -1;
+int16_t gApplicationResFileRef = -1;
 
 void UseDatabaseOrApplicationResFile() {
     const int16_t wanted =
-        gDatabaseOpen && gStructureResFile >= 0 ? gStructureResFile : gApplicationResFile;
+        gDatabaseOpen && gStructureResFile >= 0 ? gStructureResFile : gApplicationResFileRef;
     if (wanted >= 0 && wanted != CurResFile()) UseResFile(wanted);
 }
 
@@ -36,5 +36,5 @@ void ResetAppState() {
     gFinalQuit = false;
     gDatabaseOpen = false;
     gCacheProcessNumber = 0;
-    gApplicationResFile = -1;
+    gApplicationResFileRef = -1;
 }

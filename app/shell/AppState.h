@@ -23,7 +23,7 @@ extern bool gDatabaseOpen;
 extern int16_t gCacheProcessNumber;
 
 // The application's resource file: the current resource file at start-up (-1 until known).
-extern int16_t gApplicationResFile;
+extern int16_t gApplicationResFileRef;
 
 // Makes the structure's resource file current while a database is open, else the
 // application's, only when it differs from the current one.

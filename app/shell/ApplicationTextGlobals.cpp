@@ -5,9 +5,11 @@
 #include <kzmac/Script.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "shell/StringHelpers.h"
 #include "shell/TextSortTables.h"
+#include "toolbox/core/ProcessWideState.h"
 
 uint16_t gFormatCharacters[kFormatCharacterCount] = {};
 uint8_t gDecimalSeparator = '.';
@@ -64,4 +66,23 @@ void RestoreApplicationTextGlobals() {
         zero = '0';
     gRealEpsilon = kDefaultRealEpsilon;
     gScriptWildcard = gStart.wildcard;
+}
+
+namespace {
+
+void ResetApplicationText() {
+    RestoreApplicationTextGlobals();
+    ResetSortTables();
+}
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kApplicationText, "application text globals",
+     [](const ProcessWideStart&) { InitApplicationTextGlobals(); }, ResetSortTables,
+     ResetApplicationText},
+};
+
+} // namespace
+
+void RegisterApplicationTextState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

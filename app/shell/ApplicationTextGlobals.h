@@ -58,3 +58,7 @@ extern uint8_t gScriptWildcard;
 void InitApplicationTextGlobals();
 // Puts back what the last InitApplicationTextGlobals set (for tests that changed them).
 void RestoreApplicationTextGlobals();
+
+// The entry of the process-wide table (kApplicationText): made by InitApplicationTextGlobals;
+// its reset also removes custom and two-byte sort tables. RegisterShellState registers it too.
+void RegisterApplicationTextState();

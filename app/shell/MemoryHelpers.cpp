@@ -9,7 +9,6 @@
 #include "dbfiles/PseudoResources.h"
 #include "storage/StorageProcessState.h"
 
-int16_t gLastError = 0;
 bool gReserveAllowed = false;
 Handle gEmergencyReserve = nullptr;
 int16_t gLockWaitCount = 0;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// The last-error word: the result of the last memory or resource call made through these
-// helpers (0 = no error). Saved per process.
-extern int16_t gLastError;
+// gLastError, the last-error word that these helpers leave their results in, is the storage
+// engine's (storage/StorageErrors.h).
+#include "storage/StorageErrors.h"
 
 // While false, the grow-zone procedure does not spend the emergency reserve.
 extern bool gReserveAllowed;

@@ -280,7 +280,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
 
     // 7.
     gLastError = noErr;
-    gStorageLastError = 0;
+    gStorageFlag = 0;
     gPseudoLastError = 0;
     if (!bindRunning) {
         SaveMethodContextGlobals(&creatorContext);
@@ -397,7 +397,7 @@ void FreeAllProcessRecords() {
         SetEntry(n, nullptr);
     }
     gProcessRecordCount = 0;
-    if (gProcessTable) gStorageLastError = DisposeHandleChecked(gProcessTable);
+    if (gProcessTable) DisposeHandleChecked(gProcessTable);
     gProcessTable = nullptr;
     DisposeScheduler();
 }

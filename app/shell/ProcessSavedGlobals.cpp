@@ -177,11 +177,11 @@ bool SaveProcessGlobals(ProcessSavedGlobals* block) {
     block->storageFlag = gStorageFlag;
     block->eventDispatch = gEventDispatch;
     block->structureResError = gPseudoLastError;
-    block->currentDataFile = gCurrentDataFile;
-    block->currentDataSegment = gCurrentDataSegment;
-    if (gCurrentDataFile != 0) {
+    block->currentDataFile = CurrentDataFile();
+    block->currentDataSegment = CurrentDataSegment();
+    if (block->currentDataFile != 0) {
         int32_t position = 0;
-        if (GetFPos(gCurrentDataFile, &position) == noErr) block->dataFilePosition = position;
+        if (GetFPos(block->currentDataFile, &position) == noErr) block->dataFilePosition = position;
     }
     block->currentResFile = CurResFile();
     auto* bytes = reinterpret_cast<uint8_t*>(block);
@@ -221,9 +221,8 @@ void RestoreProcessGlobals(const ProcessSavedGlobals* block) {
     GrafPtr port = nullptr;
     GetPort(&port);
     if (block->port != port) SetPort(block->port);
-    gCurrentDataFile = block->currentDataFile;
-    gCurrentDataSegment = block->currentDataSegment;
-    if (gCurrentDataFile != 0) SetFPos(gCurrentDataFile, fsFromStart, block->dataFilePosition);
+    SetCurrentDataFile(block->currentDataFile, block->currentDataSegment);
+    if (CurrentDataFile() != 0) SetFPos(CurrentDataFile(), fsFromStart, block->dataFilePosition);
 }
 
 void DisposeProcessSavedGlobals(ProcessSavedGlobals* block) {
@@ -245,14 +244,28 @@ void RestoreMethodContextGlobals(const MethodContextGlobals* in) {
         SetSavedGlobalValue(kMethodContextFields[i], in->values[i]);
 }
 
+void UnregisterProcessGlobal(void* address) {
+    Registry& r = TheRegistry();
+    for (auto it = r.extras.begin(); it != r.extras.end(); ++it) {
+        if (it->address == address) {
+            r.extras.erase(it); // its bytes stay in the blocks, unused
+            return;
+        }
+    }
+}
+
+void ResetProcessGlobalHomes() {
+    for (uint64_t& h : TheRegistry().homes)
+        h = 0;
+    gStopRequest = 0;
+    gEventDispatch = 0;
+}
+
 void ResetProcessGlobalsRegistry() {
     Registry& r = TheRegistry();
     for (Binding& b : r.bindings)
         b = Binding{};
-    for (uint64_t& h : r.homes)
-        h = 0;
     r.extras.clear();
     r.extrasSize = 0;
-    gStopRequest = 0;
-    gEventDispatch = 0;
+    ResetProcessGlobalHomes();
 }

@@ -1,20 +1,20 @@
 #include "shell/ShellState.h"
 
-#include "access/AccessProcessState.h"
-#include "dbfiles/PseudoResources.h"
-#include "dbfiles/StructurePreferences.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
-#include "shell/TextSortTables.h"
+#include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
-#include "storage/StorageProcessState.h"
+#include "toolbox/core/ProcessWideState.h"
+
+#include <iterator>
 
 void ResetShellState() {
     ResetProcessRecords();
@@ -22,17 +22,27 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
-    ResetProcessGlobalsRegistry();
+    ResetProcessGlobalHomes();
+    ResetGrowZone();
     ResetMemoryHelpers();
+    DisposeMenuBarList();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
-    ResetStorageProcessState();
-    ResetAccessProcessState();
-    ResetPseudoResources();
-    ResetStructurePreferences();
-    ResetSortTables();
-    RestoreApplicationTextGlobals();
+}
+
+namespace {
+
+// Nothing is made at start-up: the state starts as the reset leaves it.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+};
+
+} // namespace
+
+void RegisterShellState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterApplicationTextState();
 }

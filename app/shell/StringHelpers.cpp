@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/TextSortTables.h"
+#include "toolbox/core/StoredFields.h"
 
 bool gTwoByteText = false;
 int32_t gLastTransformedLength = 0;
@@ -30,10 +31,6 @@ StringListCache gCache;
 
 std::vector<int16_t> gSpecialItems;  // items of STR# 104 sorted by code
 std::vector<uint32_t> gSpecialCodes; // their codes, in the same order
-
-int16_t ReadCount(const uint8_t* p) {
-    return static_cast<int16_t>((p[0] << 8) | p[1]);
-}
 
 // Whether text[at] starts a character whose byte type is that of a two-byte first byte.
 bool IsFirstByteAt(const uint8_t* text, int32_t length, int32_t at) {
@@ -115,7 +112,7 @@ void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     if (!*list) return;
     const auto* p = reinterpret_cast<const uint8_t*>(*list);
     const int32_t size = GetHandleSize(list);
-    if (size < 2 || item > ReadCount(p)) return;
+    if (size < 2 || item > LoadS16BE(p)) return;
     const int32_t wanted = item - 1;
     int32_t index = 0;
     int32_t offset = 2;
@@ -274,7 +271,7 @@ void BuildSpecialCharIndex() {
     gSpecialCodes.clear();
     Handle list = GetResource(kStringListType, kSpecialCharList);
     if (!list || !*list || GetHandleSize(list) < 2) return;
-    const int16_t count = ReadCount(reinterpret_cast<const uint8_t*>(*list));
+    const int16_t count = LoadS16BE(reinterpret_cast<const uint8_t*>(*list));
     std::vector<std::pair<uint32_t, int16_t>> items;
     for (int16_t item = 1; item >= 1 && item <= count; ++item) {
         Str255 text;

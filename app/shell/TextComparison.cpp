@@ -14,7 +14,7 @@
 #include "shell/ShellServices.h"
 #include "shell/StringHelpers.h"
 #include "shell/TextSortTables.h"
-#include "storage/CacheHandles.h"
+#include "storage/CacheMemory.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -389,15 +389,15 @@ uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b)
         if (!h || !*h || length <= 0) return 0;
         return static_cast<int16_t>(std::min<int32_t>(length, GetHandleSize(h)));
     };
-    const SignedByte stateA = CacheGetLockState(a);
-    const SignedByte stateB = CacheGetLockState(b);
+    const SignedByte stateA = CacheHGetState(a);
+    const SignedByte stateB = CacheHGetState(b);
     CacheHLock(a);
     CacheHLock(b);
     const int16_t la = usable(lengthA, a), lb = usable(lengthB, b);
     const uint8_t result = CompareTextsWithSortOrder(la ? *a : nullptr, lb ? *b : nullptr, la, lb,
                                                      kCompareModeLanguage);
-    CacheRestoreLockState(b, stateB);
-    CacheRestoreLockState(a, stateA);
+    CacheHSetState(b, stateB);
+    CacheHSetState(a, stateA);
     return result;
 }
 

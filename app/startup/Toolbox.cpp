@@ -1,26 +1,19 @@
 #include "startup/Toolbox.h"
 
-#include <kzmac/MacTypes.h>
-
-#include <new>
-
-#include "dbfiles/SpecialFolders.h"
-#include "drawing/LookHandlers.h"
-#include "drawing/PictureScan.h"
-#include "drawing/TextBoxFrames.h"
-#include "drawing/TextEngine.h"
-#include "language/CoreTextServices.h"
-#include "toolbox/core/ToolboxMemory.h"
-#include "toolbox/system/EngineCallback.h"
-#include "toolbox/system/PictureCompression.h"
-#include "toolbox/system/VClipScrap.h"
-#include "toolbox/system/VIntlConverterData.h"
-#include "toolbox/system/VIntlManagerRoot.h"
-#include "toolbox/system/VSystem.h"
-#include "toolbox/system/VTip.h"
-#include "ui/MenuSupport.h"
-#include "ui/VCursor.h"
-#include "ui/VEngine.h"
+#include "access/AccessState.h"
+#include "dbfiles/DatabaseFilesState.h"
+#include "dialogs/FormDialogs.h"
+#include "drawing/DrawingState.h"
+#include "forms/definitions/AIconList.h"
+#include "forms/execution/VFormContext.h"
+#include "language/LanguageState.h"
+#include "pluginhost/PluginProcessMessages.h"
+#include "shell/ShellState.h"
+#include "storage/StorageState.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/ToolboxSystemState.h"
+#include "ui/FrameworkState.h"
 
 namespace {
 
@@ -28,80 +21,33 @@ namespace {
 // the rest of start-up unreleased.
 bool gToolboxStarted = false;
 
-// The character sets find their table files in the extensions folder found here, once.
-void HandDownExtensionsFolder() {
-    InstallFolderServices();
-    char path[kExtensionsFolderPathMax];
-    if (GetExtensionsFolderPath(path, sizeof path) == noErr) SetExtensionsFolderPath(path);
-}
-
-void CreateSystemServices() {
-    gSystem = new VSystem;
-    if (gSystem) gSystem->LoadFileTypeMap();
-    if (gIntlManagerRoot) gIntlManagerRoot->InitKeyboards();
-    if (gSystem) gSystem->LoadFonts();
-}
-
-void DeleteSystemServices() {
-    delete gSystem;
-    gSystem = nullptr;
-}
-
-void CreateFrameworkObjects() {
-    gCursor = new VCursor;
-    gTip = new VTip;
-    gClipScrap = new VClipScrap;
-}
-
-void DeleteFrameworkObjects() {
-    delete gClipScrap;
-    gClipScrap = nullptr;
-    delete gTip;
-    gTip = nullptr;
-    delete gCursor;
-    gCursor = nullptr;
-    delete gEngine;
-    gEngine = nullptr;
-}
-
 } // namespace
+
+void RegisterProcessWideStateOfEveryLayer() {
+    RegisterToolboxCoreState();
+    RegisterToolboxSystemState();
+    RegisterStorageState();
+    RegisterDatabaseFilesState();
+    RegisterAccessState();
+    RegisterShellState();
+    RegisterLanguageState();
+    RegisterPluginHostState();
+    RegisterDrawingState();
+    RegisterFrameworkState();
+    RegisterFormDefinitionsState();
+    RegisterFormExecutionState();
+    RegisterDialogsState();
+}
 
 void InitToolbox(EngineProcPtr callback, int32_t languageId) {
     if (gToolboxStarted) return;
     gToolboxStarted = true;
-    CreateToolboxMemory();
-    InstallLanguageTextServices();
-    EngineCallback = callback;
-    HandDownExtensionsFolder();
-    CreateIntlManagerRoot(languageId);
-    gEngine = new VEngine(callback);
-    CreateSystemServices();
-    CreateFrameworkObjects();
-    CreateLookHandlers();
-    InstallClipPictureScan();
-    ReadMenuManagerAttributes();
-    CreateTSMUpdateProcs();
-    InitTextEngine();
-    ReadQuickTimeVersion();
-    CreateTextBoxFrames();
+    RegisterProcessWideStateOfEveryLayer();
+    MakeProcessWideState(ProcessWideStart{callback, languageId});
 }
 
 void ExitToolbox() {
     if (!gToolboxStarted) return;
-    DisposeTSMUpdateProcs();
-    DeleteMenuObject();
-    RemoveClipPictureScan();
-    DisposeLookHandlers();
-    // The shared frames go before the text engine they stand on.
-    DeleteTextBoxFrames();
-    TerminateTextEngine();
-    DeleteFrameworkObjects();
-    DeleteSystemServices();
-    DisposeIntlManagerRoot();
-    SetExtensionsFolderPath(nullptr);
-    RemoveFolderServices();
-    EngineCallback = nullptr;
-    RemoveLanguageTextServices();
-    DisposeToolboxMemory();
+    DestroyProcessWideState();
     gToolboxStarted = false;
 }

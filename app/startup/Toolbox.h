@@ -1,10 +1,14 @@
-// The toolbox's start-up and shut-down: the process-wide objects, made in order and released
-// in reverse groups.
+// The toolbox's start-up and shut-down: every layer's process-wide state, made in the order of
+// the one table (toolbox/core/ProcessWideState.h) and released in reverse.
 #pragma once
 
 #include <cstdint>
 
 #include "KzPluginTypes.h"
+
+// Registers every layer's entries of the process-wide table, lowest layer first; a second call
+// changes nothing. InitToolbox does it; test binaries that reset the whole table call it too.
+void RegisterProcessWideStateOfEveryLayer();
 
 // Main calls it once, before anything else of the toolbox is used; a second call while the
 // toolbox runs does nothing. An object that cannot be made leaves its global null.

@@ -2,10 +2,9 @@
 
 #include <kzmac/MacMemory.h>
 
-int16_t gCurrentDataFile = 0;
-uint16_t gCurrentDataSegment = 0;
-uint8_t gStorageFlag = 0;
-int16_t gStorageLastError = 0;
+#include "storage/DataFileContext.h"
+#include "storage/StorageServices.h"
+
 bool gCacheFlushInProgress = false;
 Handle gFlushBlockBeingWritten = nullptr;
 
@@ -13,12 +12,30 @@ namespace {
 
 ModalDialogMarkLocator gModalMarkLocator = nullptr;
 int16_t gModalDialogCount = 0;
+DataFileContext* gOpenDataFile = nullptr;
 
 } // namespace
 
-Handle CacheNewHandle(int32_t size, int16_t) {
-    if (size < 0) size = 0;
-    return NewHandle(size);
+void SetOpenDataFile(DataFileContext* db) {
+    gOpenDataFile = db;
+}
+
+DataFileContext* GetOpenDataFile() {
+    return gOpenDataFile;
+}
+
+int16_t CurrentDataFile() {
+    return gOpenDataFile ? gOpenDataFile->fCurrentFile : 0;
+}
+
+uint16_t CurrentDataSegment() {
+    return gOpenDataFile ? static_cast<uint16_t>(gOpenDataFile->fCurrentSegment) : 0;
+}
+
+void SetCurrentDataFile(int16_t file, uint16_t segment) {
+    if (!gOpenDataFile) return;
+    gOpenDataFile->fCurrentFile = file;
+    gOpenDataFile->fCurrentSegment = segment;
 }
 
 void SetModalDialogMarkLocator(ModalDialogMarkLocator locator) {
@@ -40,11 +57,10 @@ int16_t CountProcessesInModalDialog() {
 }
 
 void ResetStorageProcessState() {
-    gCurrentDataFile = 0;
-    gCurrentDataSegment = 0;
+    gOpenDataFile = nullptr;
     gStorageFlag = 0;
-    gStorageLastError = 0;
     gCacheFlushInProgress = false;
     gFlushBlockBeingWritten = nullptr;
     gModalDialogCount = 0;
+    ResetDefaultStorageLocks();
 }

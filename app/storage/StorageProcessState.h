@@ -1,28 +1,31 @@
 // The storage engine's state that the scheduler saves per process or reads on every pass: the
-// current data segment file, the storage flag and last error, the cache flush state, and the
-// count of processes waiting in a modal dialog. Only this much of the storage engine exists yet;
-// the data file, its segments and the cache replace it in place.
+// engine error and flag (storage/StorageErrors.h), the current segment of the open data file,
+// the cache flush state, and the count of processes waiting in a modal dialog.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
-// The current data segment: its file reference (0: none) and its number (1 to 64).
-extern int16_t gCurrentDataFile;
-extern uint16_t gCurrentDataSegment;
-// A per-process byte of the storage engine, and its last error (0 = none).
-extern uint8_t gStorageFlag;
-extern int16_t gStorageLastError;
+#include "storage/CacheMemory.h"
+#include "storage/StorageErrors.h"
+
+struct DataFileContext;
+
+// The open database's data file, whose current segment and file belong to the running process;
+// the open code names it, null when no data file is open.
+void SetOpenDataFile(DataFileContext* db);
+DataFileContext* GetOpenDataFile();
+// The open data file's current segment file (0: none) and number (1 to 64), as the scheduler
+// saves them; 0 without an open data file. Setting them without one does nothing.
+int16_t CurrentDataFile();
+uint16_t CurrentDataSegment();
+void SetCurrentDataFile(int16_t file, uint16_t segment);
 
 // The cache flush: set while a flush runs (the scheduler counts the application as busy then),
 // and the block the flush is writing now (null: none).
 extern bool gCacheFlushInProgress;
 extern Handle gFlushBlockBeingWritten;
-
-// A block of the given kind inside the database cache. There is no cache yet, so it is always
-// a system block; null on failure, with the Memory Manager's error.
-Handle CacheNewHandle(int32_t size, int16_t blockKind);
 
 // The mark that a process waits in a modal dialog lives in its process record, which the shell
 // keeps: the shell installs the locator that answers the mark's byte of process n (0: the
@@ -36,5 +39,6 @@ void SetModalDialogMarkLocator(ModalDialogMarkLocator locator);
 void SetProcessInModalDialog(int16_t processNumber, bool on);
 int16_t CountProcessesInModalDialog();
 
-// Back to the start state (no segment, no flush, no marks); the locator stays.
+// Back to the start state (no open data file, no flush, no marks, no error flag); the locator
+// stays.
 void ResetStorageProcessState();

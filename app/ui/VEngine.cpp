@@ -20,6 +20,7 @@
 #include "toolbox/system/VTip.h"
 
 VEngine* gEngine = nullptr;
+VMacResFile* gApplicationResFile = nullptr;
 
 namespace {
 
@@ -49,64 +50,20 @@ EngineBlock ClearedBlock() {
     return block;
 }
 
-// The core's text forms reach the engine through the bridge while it exists.
-class VEngineTextServices final : public IEngineServices {
-public:
-    explicit VEngineTextServices(VEngine& engine) : fEngine(engine) {}
-    void FormatReal(double value, const VString& format, VString& result) override {
-        fEngine.FormatReal(value, format, result);
-    }
-    void GetCenturyInfo(int32_t* pivot, int32_t* century) override {
-        fEngine.GetCenturyInfo(pivot, century);
-    }
-    int32_t EvaluateTimeText(const VString& text) override {
-        return fEngine.EvaluateTimeText(text);
-    }
-    bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
-                      const uint8_t* name2) override {
-        return fEngine.SameVariable(scope1, name1, scope2, name2);
-    }
-
-private:
-    VEngine& fEngine;
-};
-
-VEngineTextServices* gTextServices = nullptr;
-
-// The bridge whose application resource file the layers below read.
-VEngine* gResFileEngine = nullptr;
-
-VResourceReader* BridgeApplicationResFile() {
-    return gResFileEngine ? gResFileEngine->GetApplicationResFile() : nullptr;
-}
-
-void ForgetApplicationResFile(VEngine* engine);
-
 } // namespace
 
 VEngine::VEngine(EngineProcPtr callback) {
     EngineCallback = callback;
-    if (!gTextServices) {
-        gTextServices = new VEngineTextServices(*this);
-        SetEngineServices(gTextServices);
-    }
-    InstallPlatformHelperServices(this);
-    InstallDialogServices(this);
     RefreshHostInfo();
 }
 
 VEngine::~VEngine() {
-    RemovePlatformHelperServices(this);
-    RemoveDialogServices(this);
-    ForgetApplicationResFile(this);
+    // A bridge that goes never leaves its services behind.
+    if (GetServicesEngine() == this) RemoveEngineServices();
+    if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
     delete fApplicationResFile;
     fApplicationResFile = nullptr;
     if (gEngine == this) gEngine = nullptr;
-    if (gTextServices && GetEngineServices() == gTextServices) {
-        SetEngineServices(nullptr);
-        delete gTextServices;
-        gTextServices = nullptr;
-    }
 }
 
 void VEngine::FormatReal(double value, const VString& format, VString& result) {
@@ -173,41 +130,6 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
     return block.fParam1 == 1;
 }
 
-namespace {
-
-// The dialogs of the system library reach the bridge through this while one exists; without
-// a bridge they run on the defaults.
-class VEngineDialogServices final : public IDialogEngineServices {
-public:
-    explicit VEngineDialogServices(VEngine& engine) : fEngine(engine) {}
-    int32_t CheckFreeStack(int32_t required) override { return fEngine.CheckFreeStack(required); }
-    void BeginSystemDialog() override { fEngine.BeginSystemDialog(); }
-    void EndSystemDialog() override { fEngine.EndSystemDialog(); }
-    void SleepProcess(int32_t ticks) override { fEngine.SleepProcess(ticks, nullptr); }
-    void Yield(int32_t count) override { fEngine.Yield(count); }
-    VEngine& Engine() const { return fEngine; }
-
-private:
-    VEngine& fEngine;
-};
-
-VEngineDialogServices* gDialogServices = nullptr;
-
-} // namespace
-
-void VEngine::InstallDialogServices(VEngine* engine) {
-    if (gDialogServices) return;
-    gDialogServices = new (std::nothrow) VEngineDialogServices(*engine);
-    SetDialogEngineServices(gDialogServices);
-}
-
-void VEngine::RemoveDialogServices(VEngine* engine) {
-    if (!gDialogServices || &gDialogServices->Engine() != engine) return;
-    if (GetDialogEngineServices() == gDialogServices) SetDialogEngineServices(nullptr);
-    delete gDialogServices;
-    gDialogServices = nullptr;
-}
-
 int32_t VEngine::CheckFreeStack(int32_t required) {
     EngineBlock block = ClearedBlock();
     block.fParam1 = required;
@@ -248,30 +170,7 @@ namespace {
 constexpr int32_t kTipTextMax = 255;
 constexpr int32_t kTipPositionTag = 0x57484552; // 'WHER'
 
-VEngine* gHelperEngine = nullptr;
-
-void EngineShowTip(const VString& text, const Rect& frame, const VPoint* where) {
-    if (gHelperEngine) gHelperEngine->CreateTip(text, frame, where);
-}
-
-int32_t EnginePlatformLook() {
-    return gHelperEngine ? gHelperEngine->GetPlatformInterface() : kDefaultLook;
-}
-
 } // namespace
-
-void VEngine::InstallPlatformHelperServices(VEngine* engine) {
-    gHelperEngine = engine;
-    SetTipShowProc(EngineShowTip);
-    SetPlatformLookSource(EnginePlatformLook);
-}
-
-void VEngine::RemovePlatformHelperServices(VEngine* engine) {
-    if (gHelperEngine != engine) return;
-    gHelperEngine = nullptr;
-    SetTipShowProc(nullptr);
-    SetPlatformLookSource(nullptr);
-}
 
 void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* where) {
     // The host reads the tag's text past the block's string field: the buffer holding the
@@ -302,19 +201,6 @@ int32_t VEngine::GetPlatformInterface() {
     return block.fParam1;
 }
 
-VMacResFile* gApplicationResFile = nullptr;
-
-namespace {
-
-void ForgetApplicationResFile(VEngine* engine) {
-    if (gResFileEngine != engine) return;
-    SetApplicationResFileSource(nullptr);
-    gResFileEngine = nullptr;
-    gApplicationResFile = nullptr;
-}
-
-} // namespace
-
 void VEngine::RefreshHostInfo() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetHostInfo, block);
@@ -328,9 +214,83 @@ void VEngine::RefreshHostInfo() {
         fApplicationResFile = new VMacResFile(refNum);
         if (fApplicationResFile) fApplicationResFile->SetSearchChain(true);
     }
-    if (!gResFileEngine || gResFileEngine == this) {
-        gResFileEngine = this;
-        SetApplicationResFileSource(BridgeApplicationResFile);
-        gApplicationResFile = fApplicationResFile;
+    gApplicationResFile = fApplicationResFile;
+}
+
+namespace {
+
+// The bridge whose services are in place; the services below answer through it.
+VEngine* gServicesEngine = nullptr;
+
+// The core's text forms.
+class VEngineTextServices final : public IEngineServices {
+public:
+    void FormatReal(double value, const VString& format, VString& result) override {
+        gServicesEngine->FormatReal(value, format, result);
     }
+    void GetCenturyInfo(int32_t* pivot, int32_t* century) override {
+        gServicesEngine->GetCenturyInfo(pivot, century);
+    }
+    int32_t EvaluateTimeText(const VString& text) override {
+        return gServicesEngine->EvaluateTimeText(text);
+    }
+    bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
+                      const uint8_t* name2) override {
+        return gServicesEngine->SameVariable(scope1, name1, scope2, name2);
+    }
+};
+
+// The file dialogs of the system services.
+class VEngineDialogServices final : public IDialogEngineServices {
+public:
+    int32_t CheckFreeStack(int32_t required) override {
+        return gServicesEngine->CheckFreeStack(required);
+    }
+    void BeginSystemDialog() override { gServicesEngine->BeginSystemDialog(); }
+    void EndSystemDialog() override { gServicesEngine->EndSystemDialog(); }
+    void SleepProcess(int32_t ticks) override { gServicesEngine->SleepProcess(ticks, nullptr); }
+    void Yield(int32_t count) override { gServicesEngine->Yield(count); }
+};
+
+VEngineTextServices gTextServices;
+VEngineDialogServices gDialogServices;
+
+void EngineShowTip(const VString& text, const Rect& frame, const VPoint* where) {
+    if (gServicesEngine) gServicesEngine->CreateTip(text, frame, where);
+}
+
+int32_t EnginePlatformLook() {
+    return gServicesEngine ? gServicesEngine->GetPlatformInterface() : kDefaultLook;
+}
+
+VResourceReader* EngineApplicationResFile() {
+    return gServicesEngine ? gServicesEngine->GetApplicationResFile() : nullptr;
+}
+
+} // namespace
+
+void InstallEngineServices(VEngine& engine) {
+    RemoveEngineServices();
+    gServicesEngine = &engine;
+    SetEngineServices(&gTextServices);
+    SetDialogEngineServices(&gDialogServices);
+    SetTipShowProc(EngineShowTip);
+    SetPlatformLookSource(EnginePlatformLook);
+    SetApplicationResFileSource(EngineApplicationResFile);
+}
+
+void RemoveEngineServices() {
+    if (!gServicesEngine) return;
+    // Each service goes only while it is still the bridge's.
+    if (GetEngineServices() == &gTextServices) SetEngineServices(nullptr);
+    if (GetDialogEngineServices() == &gDialogServices) SetDialogEngineServices(nullptr);
+    if (GetTipShowProc() == EngineShowTip) SetTipShowProc(nullptr);
+    if (GetPlatformLookSource() == EnginePlatformLook) SetPlatformLookSource(nullptr);
+    if (GetApplicationResFileSource() == EngineApplicationResFile)
+        SetApplicationResFileSource(nullptr);
+    gServicesEngine = nullptr;
+}
+
+VEngine* GetServicesEngine() {
+    return gServicesEngine;
 }

@@ -53,11 +53,6 @@ public:
     void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
     // The engine's platform look number, -1 when it gives none.
     int32_t GetPlatformInterface();
-    // While a bridge exists, help tags and the look table's platform look go through it.
-    static void InstallPlatformHelperServices(VEngine* engine);
-    static void RemovePlatformHelperServices(VEngine* engine);
-    static void InstallDialogServices(VEngine* engine);
-    static void RemoveDialogServices(VEngine* engine);
     // Asks the host for its start-up information: the compiled flag and the reference number of
     // the application's resource file, which replaces the previous file object.
     void RefreshHostInfo();
@@ -72,6 +67,16 @@ private:
 
 // The one bridge; null until the framework's start-up creates it.
 extern VEngine* gEngine;
+
+// Puts the bridge's services in place for the layers below it: the core's engine services
+// (real formatting, the century, times from text, variable names), the dialogs' engine
+// services, help tags, the look table's platform look and the application's resource file.
+// Any bridge's services that were in place go first; the engine must outlive them.
+void InstallEngineServices(VEngine& engine);
+// Puts the lower layers' defaults back; nothing when no bridge's services are in place.
+void RemoveEngineServices();
+// The bridge whose services are in place, or null.
+VEngine* GetServicesEngine();
 
 // --- start-up ---
 constexpr int32_t kEngineGetHostInfo = 56;

@@ -8,7 +8,10 @@
 namespace {
 
 class ResetListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { kzplat::ResetForTest(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        kztest::ResetProcessObjects();
+        kzplat::ResetForTest();
+    }
 };
 
 // A dialog, alert or other modal request that no script answers fails the test with its text.

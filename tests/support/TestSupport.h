@@ -6,6 +6,9 @@
 namespace kztest {
 
 void StartProcessObjects();
+// Before every test, ahead of the platform's reset: the toolbox binaries walk the process-wide
+// table's test reset (toolbox/core/ProcessWideState.h).
+void ResetProcessObjects();
 void StopProcessObjects();
 
 } // namespace kztest

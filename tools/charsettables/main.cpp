@@ -55,7 +55,7 @@ std::optional<uint16_t> ByteToUnit(const char* charset, uint8_t byte) {
     size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
     iconv_close(cd);
     if (rc == static_cast<size_t>(-1) || sizeof out - outLeft != 2) return std::nullopt;
-    return static_cast<uint16_t>((uint8_t(out[0]) << 8) | uint8_t(out[1]));
+    return LoadU16BE(out);
 }
 
 // The 256 units of a byte set; bytes the set leaves undefined keep their C1 control unit, as

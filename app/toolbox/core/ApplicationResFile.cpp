@@ -10,6 +10,10 @@ void SetApplicationResFileSource(ApplicationResFileSource source) {
     gApplicationResFileSource = source;
 }
 
+ApplicationResFileSource GetApplicationResFileSource() {
+    return gApplicationResFileSource;
+}
+
 VResourceReader* GetApplicationResReader() {
     return gApplicationResFileSource ? gApplicationResFileSource() : nullptr;
 }

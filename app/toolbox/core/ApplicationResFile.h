@@ -8,5 +8,6 @@ class VResourceReader;
 
 using ApplicationResFileSource = VResourceReader* (*)();
 void SetApplicationResFileSource(ApplicationResFileSource source);
+ApplicationResFileSource GetApplicationResFileSource();
 // Null while no source is installed or the source has no file.
 VResourceReader* GetApplicationResReader();

@@ -151,7 +151,12 @@ void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions,
 
 int32_t LongestClearRun(Handle page) {
     if (page == nullptr || *page == nullptr || GetHandleSize(page) < kAllocationPageBytes) return 0;
-    const auto* t = reinterpret_cast<const uint8_t*>(*page);
+    return LongestClearRunInPage(*page);
+}
+
+int32_t LongestClearRunInPage(const void* page) {
+    if (page == nullptr) return 0;
+    const auto* t = static_cast<const uint8_t*>(page);
     int32_t longest = 0;
     int32_t run = 0;
     auto endRun = [&] {

@@ -43,6 +43,8 @@ void NextSetBits(const uint8_t** cursor, int16_t* bitOffset, int32_t* positions,
 
 // The longest run of clear bits in the page (0 to 4096); 0 for a handle that is not a page.
 int32_t LongestClearRun(Handle page);
+// The same over the page's 512 bytes wherever they lie (a block of the database cache).
+int32_t LongestClearRunInPage(const void* page);
 // Looks for a run of at least wanted clear bits, continuing the run carried in *run from the
 // page before. Stores the run's length back and answers its start bit (−1 when it began in an
 // earlier page).

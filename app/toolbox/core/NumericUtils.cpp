@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolbox/core/PStringUtils.h"
+#include "toolbox/core/StoredFields.h"
 
 uint32_t gBufferSerial = 0;
 
@@ -30,7 +31,7 @@ int16_t XorChecksum16(const void* block, int32_t length) {
     const uint32_t words = (static_cast<uint32_t>(length) & 0xFFFF) / 2;
     uint16_t sum = 0;
     for (uint32_t i = 0; i < words; ++i)
-        sum ^= static_cast<uint16_t>((p[2 * i] << 8) | p[2 * i + 1]);
+        sum ^= LoadU16BE(p + 2 * i);
     return static_cast<int16_t>(sum);
 }
 

@@ -9,7 +9,7 @@ MemoryRecordStream::MemoryRecordStream(const void* data, int32_t size) {
     }
 }
 
-int32_t MemoryRecordStream::ReadRaw(void* destination, int32_t count) {
+RecordStreamResult MemoryRecordStream::ReadRaw(void* destination, int32_t count) {
     if (count < 0 || (count > 0 && !destination)) return kErrRecordStreamParam;
     int32_t available = GetRemainingBytes();
     int32_t taken = count < available ? count : available;
@@ -18,7 +18,7 @@ int32_t MemoryRecordStream::ReadRaw(void* destination, int32_t count) {
     return taken == count ? kRecordStreamOK : kErrRecordStreamEnd;
 }
 
-int32_t MemoryRecordStream::WriteRaw(const void* source, int32_t count) {
+RecordStreamResult MemoryRecordStream::WriteRaw(const void* source, int32_t count) {
     if (count < 0 || (count > 0 && !source)) return kErrRecordStreamParam;
     if (count == 0) return kRecordStreamOK;
     const auto* bytes = static_cast<const uint8_t*>(source);

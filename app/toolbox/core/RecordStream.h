@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "toolbox/core/ResultCode.h"
+
 // Byte orders of a record stream.
 constexpr int16_t kRecordStreamBigEndian = 1;
 constexpr int16_t kRecordStreamLittleEndian = 2;
 
 // Results of the record streams.
-constexpr int32_t kRecordStreamOK = 0;
+using RecordStreamResult = ResultCode<struct RecordStreamResultFamily>;
+constexpr RecordStreamResult kRecordStreamOK{0};
 // A read reached the end of the data before it was satisfied.
-constexpr int32_t kErrRecordStreamEnd = 200;
+constexpr RecordStreamResult kErrRecordStreamEnd{200};
 // No stream, no value, or a negative byte count.
-constexpr int32_t kErrRecordStreamParam = -50;
+constexpr RecordStreamResult kErrRecordStreamParam{-50};
 
 class RecordStream {
 public:
@@ -24,8 +27,8 @@ public:
     RecordStream& operator=(const RecordStream&) = delete;
 
     // Moves count bytes without any byte-order conversion; answer 0 or an error code.
-    virtual int32_t ReadRaw(void* destination, int32_t count) = 0;
-    virtual int32_t WriteRaw(const void* source, int32_t count) = 0;
+    virtual RecordStreamResult ReadRaw(void* destination, int32_t count) = 0;
+    virtual RecordStreamResult WriteRaw(const void* source, int32_t count) = 0;
     // Bytes a reader can still take; loaders check stored counts against it before they
     // reserve anything.
     virtual int32_t GetRemainingBytes() const = 0;
@@ -44,8 +47,8 @@ public:
     MemoryRecordStream(const void* data, int32_t size);
 
     // A short read delivers what is left and answers kErrRecordStreamEnd.
-    int32_t ReadRaw(void* destination, int32_t count) override;
-    int32_t WriteRaw(const void* source, int32_t count) override;
+    RecordStreamResult ReadRaw(void* destination, int32_t count) override;
+    RecordStreamResult WriteRaw(const void* source, int32_t count) override;
     int32_t GetRemainingBytes() const override;
 
     const std::vector<uint8_t>& GetBytes() const { return fBytes; }

@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-class RecordStream;
+#include "toolbox/core/RecordStream.h"
 
 // The value with its four bytes in reverse order.
 uint32_t SwapLong(uint32_t value);
 
 // Writes the value, byte-swapped first unless the stream stores big-endian; answers the
 // stream's write result.
-int32_t WriteSwappedLong(RecordStream* stream, const int32_t* value);
+RecordStreamResult WriteSwappedLong(RecordStream* stream, const int32_t* value);
 // Reads 4 bytes into the value and byte-swaps them unless the stream stores big-endian;
 // answers the stream's read result.
-int32_t ReadSwappedLong(RecordStream* stream, int32_t* value);
+RecordStreamResult ReadSwappedLong(RecordStream* stream, int32_t* value);

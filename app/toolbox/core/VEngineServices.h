@@ -1,7 +1,8 @@
 // What the core asks of the engine bridge, which sits above it: the engine's real formatting,
 // the century of two-digit years, times read from text and the names of variables. The UI
-// framework installs its bridge; until then the language's real text, today's century, a
-// time of 0 and names compared byte for byte serve.
+// framework puts its bridge's services in place at start-up (InstallEngineServices,
+// ui/VEngine.h); until then the language's real text, today's century, a time of 0 and names
+// compared byte for byte serve.
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolbox/core/ResultCode.h"
+
 class VStream;
 
 // Stream tag asking a value to write its kind ahead of its data.
 constexpr uint32_t kStreamTagValue = 0x5656414C; // 'VVAL'
+// Results of the objects' own operations.
+using ObjectResult = ResultCode<struct ObjectResultFamily>;
 // Result of an operation a class does not support.
-constexpr int32_t kErrNotSupported = -2;
+constexpr ObjectResult kErrNotSupported{-2};
 
 class VObject {
 public:

@@ -12,18 +12,19 @@
 #include "toolbox/core/VObject.h"
 
 // Result codes that streams and files share (kErrMemory, 100, is the memory manager's).
-constexpr int32_t kErrCannotLock = 103;
-constexpr int32_t kErrEndOfFile = 200;
-constexpr int32_t kErrNotOpen = 201;
-constexpr int32_t kErrBusy = 202;
-constexpr int32_t kErrDiskFull = 203;
-constexpr int32_t kErrLockedOrDenied = 204;
-constexpr int32_t kErrStreamNotSupported = 205;
-constexpr int32_t kErrOpenForWriting = 206;
-constexpr int32_t kErrNotOpenForWriting = 207;
-constexpr int32_t kErrNotFound = 208;
-constexpr int32_t kErrCancelled = 218;
-constexpr int32_t kErrSystem = -1;
+using StreamResult = ResultCode<struct StreamResultFamily>;
+constexpr StreamResult kErrCannotLock{103};
+constexpr StreamResult kErrEndOfFile{200};
+constexpr StreamResult kErrNotOpen{201};
+constexpr StreamResult kErrBusy{202};
+constexpr StreamResult kErrDiskFull{203};
+constexpr StreamResult kErrLockedOrDenied{204};
+constexpr StreamResult kErrStreamNotSupported{205};
+constexpr StreamResult kErrOpenForWriting{206};
+constexpr StreamResult kErrNotOpenForWriting{207};
+constexpr StreamResult kErrNotFound{208};
+constexpr StreamResult kErrCancelled{218};
+constexpr StreamResult kErrSystem{-1};
 
 // Byte-order codes. The older form is big-endian with 10-byte reals.
 constexpr int16_t kByteOrderOldExtended = 0;

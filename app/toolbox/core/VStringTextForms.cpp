@@ -638,9 +638,7 @@ void VString::GetOSType(OSType* type) const {
     if (!type) return;
     char bytes[5] = {};
     ToCString(bytes, sizeof bytes, kCharSetMac, nullptr);
-    *type = 0;
-    for (int i = 0; i < 4; ++i)
-        *type = (*type << 8) | static_cast<uint8_t>(bytes[i]);
+    *type = LoadU32BE(bytes);
 }
 
 namespace {

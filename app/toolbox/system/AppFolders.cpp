@@ -27,3 +27,7 @@ void SetAppFolderServices(IAppFolderServices* services) {
 IAppFolderServices& AppFolderServices() {
     return gInstalled ? *gInstalled : gDefaults;
 }
+
+bool HasAppFolderServices() {
+    return gInstalled != nullptr;
+}

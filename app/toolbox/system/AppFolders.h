@@ -36,3 +36,5 @@ protected:
 void SetAppFolderServices(IAppFolderServices* services);
 // The installed services, or the defaults; never null.
 IAppFolderServices& AppFolderServices();
+// Whether services other than the defaults are installed.
+bool HasAppFolderServices();

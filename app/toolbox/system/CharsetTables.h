@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/CharsetLanguages.h"
 
+// The four-character code written as text, read as the big-endian field it is stored as.
 constexpr uint32_t FourChar(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+    const uint8_t bytes[4] = {uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), uint8_t(s[3])};
+    return LoadU32BE(bytes);
 }
 
 // The 'UCVT' table file.

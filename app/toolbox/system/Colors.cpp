@@ -41,6 +41,10 @@ void SetLookColorSource(LookColorSource source) {
     gLookColorSource = source;
 }
 
+LookColorSource GetLookColorSource() {
+    return gLookColorSource;
+}
+
 int32_t HexDigitValue(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -22,6 +22,7 @@ int32_t GetLookColor(int32_t index);
 // colour of the index in *color, false when there is no handler to ask.
 using LookColorSource = bool (*)(int32_t index, int32_t* color);
 void SetLookColorSource(LookColorSource source);
+LookColorSource GetLookColorSource();
 
 // 0-9 for "0"-"9", 10-15 for "A"-"F" and "a"-"f", else -1.
 int32_t HexDigitValue(int32_t c);

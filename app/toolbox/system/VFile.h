@@ -18,15 +18,16 @@ class VFile;
 class VFileStream;
 class VFileTranslator;
 
-// Result codes of files, beside those shared with streams.
-constexpr int32_t kErrReplaceFailed = 210;
-constexpr int32_t kErrNoPermission = 211;
-constexpr int32_t kErrCloseFailed = 212;
-constexpr int32_t kErrNotWritable = 213;
-constexpr int32_t kErrSaveRefused = 215;
-constexpr int32_t kErrAlreadyExists = 217;
-constexpr int32_t kErrBadNewName = 219;
-constexpr int32_t kErrBadPermission = -2;
+// Result codes of files, beside those shared with streams (StreamResult).
+using FileResult = ResultCode<struct FileResultFamily>;
+constexpr FileResult kErrReplaceFailed{210};
+constexpr FileResult kErrNoPermission{211};
+constexpr FileResult kErrCloseFailed{212};
+constexpr FileResult kErrNotWritable{213};
+constexpr FileResult kErrSaveRefused{215};
+constexpr FileResult kErrAlreadyExists{217};
+constexpr FileResult kErrBadNewName{219};
+constexpr FileResult kErrBadPermission{-2};
 
 // States of a path.
 constexpr int32_t kPathUnresolved = 0;
@@ -191,6 +192,11 @@ public:
     // Replaces the existing resolved file by a new empty one, never losing the old one on a
     // failure.
     int32_t ReplaceExisting();
+    // Puts the file `fresh` of the same folder in the place of this resolved one under this
+    // one's name. The old file steps aside until the new one is in place and then goes; on a
+    // failure both are left as they were (fresh under its own name, for the caller to
+    // remove).
+    int32_t PutInPlace(const FSRef& fresh);
     bool IsForkOpen() const { return fFork != 0; }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -97,7 +98,7 @@ void VResourceFile::GetIndString(VString& target, int16_t id, int16_t index) {
     const auto* data = static_cast<const uint8_t*>(LockResource(h));
     const int32_t size = data ? GetResourceSize(h) : 0;
     if (size >= 2) {
-        const int32_t count = static_cast<int16_t>((data[0] << 8) | data[1]);
+        const int32_t count = LoadS16BE(data);
         if (count >= index) {
             int32_t at = 2;
             // A list shorter than its count gives empty items past its end, never a read past it.
@@ -139,10 +140,7 @@ VResourceFile::ListAppend VResourceFile::AppendList(int16_t id, VArrayString& ar
     if (const auto* data = static_cast<const uint8_t*>(LockResource(h))) {
         const int32_t size = GetResourceSize(h);
         // A damaged negative count adds nothing rather than dropping the array's elements.
-        const int32_t count =
-            size >= 2
-                ? std::max(0, static_cast<int32_t>(static_cast<int16_t>((data[0] << 8) | data[1])))
-                : 0;
+        const int32_t count = size >= 2 ? std::max(0, static_cast<int32_t>(LoadS16BE(data))) : 0;
         if (before <= INT32_MAX - count) {
             array.SetCount(before + count, false);
             if (array.GetCount() == before + count) result = ListAppend::Added;

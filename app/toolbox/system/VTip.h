@@ -13,6 +13,7 @@ class VString;
 using TipShowProc = void (*)(const VString& text, const Rect& frame, const VPoint* where);
 // Null uninstalls; without a procedure a tag shows nowhere.
 void SetTipShowProc(TipShowProc proc);
+TipShowProc GetTipShowProc();
 
 class VTip : public VObject {
 public:

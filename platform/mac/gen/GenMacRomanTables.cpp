@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <iconv.h>
+#include <kzmac/StoredFields.h>
 #include <string>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -23,8 +24,7 @@ std::array<UChar, 256> DecodeMacRoman() {
         char* dst = buf;
         size_t inLeft = 1, outLeft = sizeof buf;
         iconv(cd, &src, &inLeft, &dst, &outLeft);
-        out[b] = static_cast<UChar>(static_cast<unsigned char>(buf[0]) |
-                                    (static_cast<unsigned char>(buf[1]) << 8));
+        out[b] = static_cast<UChar>(LoadU16LE(buf));
     }
     iconv_close(cd);
     return out;

@@ -2,6 +2,7 @@
 // the bundle's folder once links are resolved, and the loader is only ever given that
 // absolute path, so no code comes from anywhere the caller did not name.
 #include <kzmac/CFBundle.h>
+#include <kzmac/StoredFields.h>
 
 #include <map>
 #include <new>
@@ -105,12 +106,9 @@ void* Symbol(CFBundleRef bundle, CFStringRef name, kzplat::os::SymbolKind wanted
 // A four-byte Mac Roman code, or the fallback.
 uint32_t CodeOfText(const std::string& text, uint32_t fallback) {
     if (text.size() != 4) return fallback;
-    uint32_t code = 0;
-    for (unsigned char c : text) {
+    for (unsigned char c : text)
         if (c >= 0x80) return fallback;
-        code = (code << 8) | c;
-    }
-    return code;
+    return LoadU32BE(text.data());
 }
 
 } // namespace

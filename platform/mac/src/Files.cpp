@@ -20,23 +20,21 @@ namespace {
 constexpr uint8_t kFileInfoFields[] = {4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 4};
 constexpr uint8_t kFolderInfoFields[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 1, 1, 2, 4};
 
-static_assert(std::endian::native == std::endian::little,
-              "Finder information is swapped for a little-endian host");
-
+// Each field between its big-endian stored form and the host's order.
 template <size_t N>
 void SwapFields(const uint8_t (&widths)[N], const uint8_t* in, uint8_t* out, bool toHost) {
     size_t at = 0;
     for (uint8_t w : widths) {
-        uint32_t v = 0;
-        if (toHost) {
-            for (uint8_t i = 0; i < w; ++i)
-                v = (v << 8) | in[at + i];
-            std::memcpy(out + at, &v, w); // little-endian host: low bytes first
-        } else {
-            std::memcpy(&v, in + at, w);
-            for (uint8_t i = 0; i < w; ++i)
-                out[at + i] = uint8_t(v >> (8 * (w - 1 - i)));
-        }
+        if (w == 1)
+            out[at] = in[at];
+        else if (w == 2 && toHost)
+            Store16Native(out + at, LoadU16BE(in + at));
+        else if (w == 2)
+            Store16BE(out + at, LoadU16Native(in + at));
+        else if (toHost)
+            Store32Native(out + at, LoadU32BE(in + at));
+        else
+            Store32BE(out + at, LoadU32Native(in + at));
         at += w;
     }
 }

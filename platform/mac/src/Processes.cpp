@@ -2,6 +2,7 @@
 // the processes meets both and then ends.
 #include <kzmac/Files.h>
 #include <kzmac/Processes.h>
+#include <kzmac/StoredFields.h>
 
 #include <unistd.h>
 
@@ -62,10 +63,7 @@ OSType CurrentSignature() {
             return kKzDefaultProcessSignature;
         const std::string& sig = keys[kSignatureKey];
         if (sig.size() != 4) return kKzDefaultProcessSignature;
-        OSType code = 0;
-        for (char c : sig)
-            code = (code << 8) | static_cast<uint8_t>(c);
-        return code;
+        return LoadU32BE(sig.data());
     } catch (...) {
         return kKzDefaultProcessSignature;
     }

@@ -2,6 +2,9 @@
 // services started as the toolbox start-up does:
 //   probe kind <kind> <create 0|1>   the folder's POSIX path, or "none"
 //   probe path <buffer size>         the result code, a space, then the buffer
+//   probe swap                       the swap template load's result, then whether template 44
+//                                    is defined (0 or 1)
+// KZ_PROBE_STRUCTURE and KZ_PROBE_DATA name the open structure and data file (POSIX paths).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,10 +14,27 @@
 #include "dbfiles/SpecialFolders.h"
 #include <kzmac/Files.h>
 
+#include "storage/SwapTemplates.h"
 #include "toolbox/system/VFolder.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
+
+bool SpecOfEnv(const char* name, FSSpec* spec) {
+    const char* path = std::getenv(name);
+    FSRef ref;
+    return path && *path &&
+           FSPathMakeRef(reinterpret_cast<const uint8_t*>(path), &ref, nullptr) == noErr &&
+           FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
+}
+
+class EnvDatabaseFiles final : public IOpenDatabaseFiles {
+public:
+    bool GetStructureFileSpec(FSSpec* spec) override {
+        return SpecOfEnv("KZ_PROBE_STRUCTURE", spec);
+    }
+    bool GetDataFileSpec(FSSpec* spec) override { return SpecOfEnv("KZ_PROBE_DATA", spec); }
+};
 
 int PrintFolder(int32_t kind, bool create) {
     VFolder* folder = GetFolderOfKind(kind, create);
@@ -40,17 +60,31 @@ int PrintPath(size_t size) {
     return 0;
 }
 
+int PrintSwap() {
+    InstallFolderServices();
+    const OSErr err = LoadSwapTemplates();
+    std::printf("%d %d", err, IsSwapTemplateDefined(44) ? 1 : 0);
+    DisposeSwapTemplates();
+    RemoveFolderServices();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     kztest::StartProcessObjects();
     CreateIntlManagerRoot(kLanguageNotSet);
+    EnvDatabaseFiles files;
+    SetOpenDatabaseFiles(&files);
     int rc = 2;
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "kind" && argc == 4)
         rc = PrintFolder(std::atoi(argv[2]), std::atoi(argv[3]) != 0);
     else if (mode == "path" && argc == 3)
         rc = PrintPath(static_cast<size_t>(std::strtoul(argv[2], nullptr, 10)));
+    else if (mode == "swap" && argc == 2)
+        rc = PrintSwap();
+    SetOpenDatabaseFiles(nullptr);
     DisposeIntlManagerRoot();
     kztest::StopProcessObjects();
     return rc;

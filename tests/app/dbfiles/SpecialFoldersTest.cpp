@@ -19,8 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/system/VFolder.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include <kzmac/Script.h>
 
 extern char** environ;
 
@@ -103,10 +108,19 @@ protected:
         for (std::string& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        // The layout's own resource file, never the one the environment names.
+        // The layout's own resource file, never the one the environment names; fEnv replaces
+        // the variables it names.
         std::vector<char*> envp;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "KZ_APP_RSRC=", 12) != 0) envp.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = name == "KZ_APP_RSRC";
+            for (const std::string& own : fEnv)
+                replaced = replaced || own.substr(0, own.find('=')) == name;
+            if (!replaced) envp.push_back(*e);
+        }
+        for (std::string& own : fEnv)
+            envp.push_back(own.data());
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -132,6 +146,7 @@ protected:
 
     fs::path fRoot;
     fs::path fContents;
+    std::vector<std::string> fEnv;
 };
 
 struct FolderCase {
@@ -196,7 +211,7 @@ TEST_F(AppLayout, ExtensionsFolderPath) {
 }
 
 TEST(SpecialFolders, UnknownKindsGiveNone) {
-    for (int32_t kind : {-1, 1, 2, 3, 4, 5, 7, 13, 23, 27, 28, 1000})
+    for (int32_t kind : {-1, 4, 7, 8, 11, 12, 14, 16, 17, 28, 1000})
         for (bool create : {false, true}) {
             VFolder* folder = GetFolderOfKind(kind, create);
             EXPECT_EQ(folder, nullptr) << kind;
@@ -229,6 +244,262 @@ TEST(SpecialFolders, ApplicationResourcesNameTheExtensionsFolder) {
     GetIndString(name, kFolderNamesListId, kExtensionsFolderNameItem);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Kz Extensions");
     kzplat::ResetForTest();
+}
+
+} // namespace
+
+namespace {
+
+// The layout with an open structure (db/Base.4DB) and data file (data/Base.4DD), and the two
+// domains inside the temporary folder (home for the user's, local for the local one). Every
+// folder the probe makes must be writable by its owner only.
+class DatabaseLayout : public AppLayout {
+protected:
+    void SetUp() override {
+        AppLayout::SetUp();
+        for (const char* folder : {"db", "data", "home", "local"}) {
+            fs::create_directories(fRoot / folder);
+            fs::permissions(fRoot / folder, fs::perms(0755));
+        }
+        std::ofstream(fRoot / "db" / "Base.4DB") << "structure";
+        std::ofstream(fRoot / "data" / "Base.4DD") << "data";
+        fEnv = {"KZ_PROBE_STRUCTURE=" + (fRoot / "db" / "Base.4DB").string(),
+                "KZ_PROBE_DATA=" + (fRoot / "data" / "Base.4DD").string(),
+                "HOME=" + (fRoot / "home").string(),
+                "KZ_LOCAL_DOMAIN=" + (fRoot / "local").string()};
+        WriteResources(std::nullopt);
+    }
+
+    // Runs the probe with no file-mode mask, so that a folder made with write permission for
+    // the group or others shows it.
+    std::string KindUnmasked(int32_t kind, bool create) {
+        const mode_t old = ::umask(0);
+        std::string got = Kind(kind, create);
+        ::umask(old);
+        return got;
+    }
+
+    void MakeFolder(const std::string& relative, unsigned mode = 0755) {
+        fs::create_directories(fRoot / relative);
+        fs::permissions(fRoot / relative, fs::perms(mode));
+    }
+
+    // Every folder below the root that group or others may write.
+    std::vector<std::string> FoldersWritableByOthers() {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot))
+            if (entry.is_directory() && !entry.is_symlink() &&
+                (entry.status().permissions() &
+                 (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none)
+                found.push_back(entry.path().string());
+        return found;
+    }
+};
+
+struct KindCase {
+    const char* name;
+    int32_t kind;
+    bool create;
+    std::vector<std::string> existing;   // folders made beforehand, relative to the root
+    std::optional<std::string> expected; // relative to the root ("" the root); none: none
+};
+
+const std::string kAppSupportUser = "home/.local/share/Kz";
+const std::string kAppSupportLocal = "local/Application Support/Kz";
+
+std::vector<KindCase> KindCases() {
+    return {
+        {"AboveTheApplication", 1, false, {}, ""},
+        {"DataFileFolder", 2, false, {}, "data"},
+        {"StructureFolder", 3, false, {}, "db"},
+        {"Kind4", 4, true, {}, std::nullopt},
+        {"Kind28", 28, true, {}, std::nullopt},
+        {"WindowsPluginsMissing", 9, false, {}, std::nullopt},
+        {"WindowsPluginsMade", 9, true, {}, "db/WinKZX"},
+        {"MacPluginsMade", 10, true, {}, "db/MacKZX"},
+        {"ComponentsMissing", 13, false, {"Kz.app/Contents/Kz Extensions"}, std::nullopt},
+        {"ComponentsMade", 13, true, {}, "Kz.app/Contents/Kz Extensions/Components"},
+        {"StructurePlugins", 18, true, {}, "db/Plugins"},
+        {"StructurePluginsToo", 19, false, {"db/Plugins"}, "db/Plugins"},
+        {"StructurePluginCache", 20, true, {}, "db/Plugins/Cache"},
+        {"ApplicationPlugins", 21, true, {}, "Kz.app/Contents/Plugins"},
+        {"ApplicationPluginsToo",
+         22,
+         false,
+         {"Kz.app/Contents/Plugins"},
+         "Kz.app/Contents/Plugins"},
+        {"ApplicationPluginCacheMade", 23, true, {}, "Kz.app/Contents/Plugins/Cache"},
+        {"ApplicationPluginCacheMissing", 23, false, {"Kz.app/Contents/Plugins"}, std::nullopt},
+        {"Extras", 24, true, {}, "db/Extras"},
+        {"ExtrasCache", 25, true, {}, "db/Extras/Cache"},
+        {"ApplicationPreferences", 26, true, {}, "Kz.app/Contents/Preferences"},
+        {"AppDataInTheUserDomain", 5, false, {kAppSupportUser + "/Preferences"}, kAppSupportUser},
+        {"AppDataUserLacksPreferences",
+         5,
+         false,
+         {kAppSupportUser, kAppSupportLocal + "/Preferences"},
+         kAppSupportLocal},
+        {"AppDataMadeInTheLocalDomain", 5, true, {}, kAppSupportLocal},
+        {"Favorites", 15, true, {kAppSupportUser + "/Preferences"}, kAppSupportUser + "/Favorites"},
+        {"DataPreferences",
+         27,
+         false,
+         {kAppSupportUser + "/Preferences"},
+         kAppSupportUser + "/Preferences"},
+    };
+}
+
+class FolderKinds : public DatabaseLayout, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(FolderKinds, FindOrMakeTheirFolder) {
+    const KindCase& c = GetParam();
+    for (const std::string& folder : c.existing)
+        MakeFolder(folder);
+    const std::string got = KindUnmasked(c.kind, c.create);
+    if (!c.expected) {
+        EXPECT_EQ(got, "none");
+    } else {
+        const fs::path want = c.expected->empty() ? fRoot : fRoot / *c.expected;
+        EXPECT_EQ(got, want.string());
+        EXPECT_TRUE(fs::is_directory(want));
+    }
+    EXPECT_EQ(FoldersWritableByOthers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FolderKinds, ::testing::ValuesIn(KindCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseLayout, WithoutAnOpenStructureItsKindsGiveNone) {
+    fEnv = {"HOME=" + (fRoot / "home").string(), "KZ_LOCAL_DOMAIN=" + (fRoot / "local").string(),
+            "KZ_PROBE_STRUCTURE=", "KZ_PROBE_DATA="};
+    for (int32_t kind : {2, 3, 9, 10, 18, 19, 20, 24, 25})
+        EXPECT_EQ(Kind(kind, true), "none") << kind;
+}
+
+TEST_F(DatabaseLayout, AppDataFolderThatOnlyOthersMayWriteIsNotUsable) {
+    // The user domain's folder has its Preferences, but its owner (this process) may not
+    // write it, though group and others may: the local domain's is taken.
+    MakeFolder(kAppSupportUser + "/Preferences");
+    MakeFolder(kAppSupportUser, 0577);
+    MakeFolder(kAppSupportLocal + "/Preferences");
+    EXPECT_EQ(Kind(5, false), (fRoot / kAppSupportLocal).string());
+    fs::permissions(fRoot / kAppSupportUser, fs::perms(0755));
+}
+
+TEST_F(DatabaseLayout, AppDataFolderMadeWritableForItsOwnerOnly) {
+    // Neither domain's folder is usable; the local one exists without write permission and is
+    // given write permission for its owner alone.
+    MakeFolder(kAppSupportLocal, 0555);
+    EXPECT_EQ(KindUnmasked(5, false), (fRoot / kAppSupportLocal).string());
+    EXPECT_EQ(fs::status(fRoot / kAppSupportLocal).permissions(), fs::perms(0755));
+    EXPECT_EQ(FoldersWritableByOthers(), std::vector<std::string>{});
+}
+
+TEST_F(DatabaseLayout, AppDataFolderThatCannotBeMadeFallsToTheUserDomain) {
+    // The local folder is missing and its parent may not be written: the user domain's is
+    // made.
+    MakeFolder("local/Application Support", 0555);
+    EXPECT_EQ(KindUnmasked(5, false), (fRoot / kAppSupportUser).string());
+    EXPECT_FALSE(fs::exists(fRoot / kAppSupportLocal));
+    fs::permissions(fRoot / "local/Application Support", fs::perms(0755));
+    EXPECT_EQ(FoldersWritableByOthers(), std::vector<std::string>{});
+}
+
+TEST_F(DatabaseLayout, AnAliasStandsForTheAppDataFolder) {
+    MakeFolder("elsewhere/Kz/Preferences");
+    MakeFolder("home/.local/share");
+    fs::create_directory_symlink(fRoot / "elsewhere/Kz", fRoot / "home/.local/share/Kz_alias");
+    EXPECT_EQ(Kind(5, false), (fRoot / "elsewhere/Kz").string());
+}
+
+TEST_F(DatabaseLayout, SwapTemplatesComeFromTheExtensionsFolder) {
+    MakeFolder("Kz.app/Contents/Kz Extensions");
+    EXPECT_EQ(RunProbe({"swap"}), "-43 0");
+    fs::copy_file(std::string(KZ_APP_BUNDLE) + "/Contents/Kz Extensions/ByteSwap.txt",
+                  fContents / "Kz Extensions" / "ByteSwap.txt");
+    EXPECT_EQ(RunProbe({"swap"}), "0 1");
+}
+
+// --- in the test process ---
+
+class OpenStructure final : public IOpenDatabaseFiles {
+public:
+    bool GetStructureFileSpec(FSSpec* spec) override {
+        if (!fOpen) return false;
+        *spec = fSpec;
+        return true;
+    }
+    bool GetDataFileSpec(FSSpec*) override { return false; }
+    FSSpec fSpec{};
+    bool fOpen = false;
+};
+
+TEST(SpecialFolders, PathDefaultDirIsTheStructuresFolderForPlainNames) {
+    kztest::TempFolder folder("kz-defaultdir");
+    ASSERT_TRUE(kztest::WriteFileText(folder.Path("Base.4DB"), "structure"));
+    OpenStructure structure;
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.Path("Base.4DB").c_str()), &ref,
+                            nullptr),
+              noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &structure.fSpec, nullptr),
+              noErr);
+    structure.fOpen = true;
+    SetOpenDatabaseFiles(&structure);
+    struct Case {
+        const char* name;
+        bool structureFolder;
+    };
+    for (const Case& c :
+         {Case{"Data", true}, Case{"", true}, Case{":Data", true}, Case{":Sub:Data", true},
+          Case{"Disk:tmp:Data", false}, Case{"Sub:Data", false}}) {
+        SCOPED_TRACE(c.name);
+        const kztest::PStr name(c.name);
+        int16_t volume = 99;
+        int32_t directory = 99;
+        GetPathDefaultDir(name, &volume, &directory);
+        EXPECT_EQ(volume, c.structureFolder ? structure.fSpec.vRefNum : 0);
+        EXPECT_EQ(directory, c.structureFolder ? structure.fSpec.parID : 0);
+    }
+    // A colon that is the second byte of a two-byte character is no folder part.
+    const uint8_t twoByte[] = {3, 'D', 0x81, ':'};
+    int16_t volume = 0;
+    int32_t directory = 0;
+    GetPathDefaultDir(twoByte, &volume, &directory);
+    EXPECT_EQ(volume, 0);
+    kzplat::SetTwoByteScript(true);
+    KeyScript(smJapanese);
+    GetPathDefaultDir(twoByte, &volume, &directory);
+    const int16_t structureVolume = structure.fSpec.vRefNum;
+    const int32_t structureFolder = structure.fSpec.parID; // FSSpec is packed: copy it out
+    EXPECT_EQ(volume, structureVolume);
+    EXPECT_EQ(directory, structureFolder);
+    kzplat::SetTwoByteScript(false);
+    structure.fOpen = false;
+    GetPathDefaultDir(kztest::PStr("Data"), &volume, &directory);
+    EXPECT_EQ(volume, 0);
+    EXPECT_EQ(directory, 0);
+    SetOpenDatabaseFiles(nullptr);
+}
+
+TEST(SpecialFolders, AppDataFolderIsUsableAsksForThisProcessesWrite) {
+    kztest::TempFolder folder("kz-usable");
+    ASSERT_TRUE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm) >= 0);
+    // Folder names are converted by the language services, as the toolbox start-up makes them.
+    CreateIntlManagerRoot(kLanguageNotSet);
+    const std::string kz = folder.Path("Kz");
+    fs::create_directories(kz + "/Preferences");
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(kz.c_str()), &ref, nullptr), noErr);
+    VFolder object(ref);
+    EXPECT_TRUE(AppDataFolderIsUsable(&object));
+    fs::permissions(kz, fs::perms(0577));
+    EXPECT_FALSE(AppDataFolderIsUsable(&object));
+    fs::permissions(kz, fs::perms(0755));
+    fs::remove(kz + "/Preferences");
+    EXPECT_FALSE(AppDataFolderIsUsable(&object));
+    EXPECT_FALSE(AppDataFolderIsUsable(nullptr));
+    DisposeIntlManagerRoot();
 }
 
 } // namespace

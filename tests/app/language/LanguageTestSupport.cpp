@@ -10,11 +10,13 @@ namespace kztest {
 
 void LanguageTest::SetUp() {
     ResetShellState();
+    fResources = std::make_unique<ApplicationResourcesInChain>();
     ASSERT_TRUE(EnsureAppSettingsBlock());
 }
 
 void LanguageTest::TearDown() {
     kzplat::SetTwoByteScript(false);
+    fResources.reset();
     ResetShellState();
 }
 

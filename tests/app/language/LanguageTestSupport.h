@@ -1,12 +1,15 @@
 // What the language's tests share: a fixture that starts every test from the shell's start state
-// with a settings block, and a resource file on top of the chain for a test's own resources.
+// with a settings block and the application's resources in the chain, and a resource file on top
+// of the chain for a test's own resources.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <kzmac/MacTypes.h>
 
+#include <memory>
 #include <string>
 
+#include "ApplicationResources.h"
 #include "Bytes.h"
 #include "TempFolder.h"
 
@@ -16,6 +19,9 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+private:
+    std::unique_ptr<ApplicationResourcesInChain> fResources;
 };
 
 // A new resource file, on top of the chain and current while the object lives.

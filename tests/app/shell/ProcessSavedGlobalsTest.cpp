@@ -16,6 +16,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "storage/DataFileContext.h"
 #include "storage/StorageProcessState.h"
 
 namespace {
@@ -51,8 +52,7 @@ void Apply(const Values& v) {
     gStorageFlag = static_cast<uint8_t>(v.base + 3);
     gEventDispatch = static_cast<uint8_t>(v.base + 4);
     gPseudoLastError = static_cast<int16_t>(v.base + 5);
-    gCurrentDataFile = v.dataFile;
-    gCurrentDataSegment = static_cast<uint16_t>(v.base + 6);
+    SetCurrentDataFile(v.dataFile, static_cast<uint16_t>(v.base + 6));
     SetFPos(v.dataFile, fsFromStart, v.position);
     gRuntimeError = static_cast<int16_t>(v.base + 7);
     gFormWindow = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + v.base));
@@ -80,7 +80,7 @@ void Apply(const Values& v) {
         gCurrentTableStates == v.tableStates && gAccessError == v.base &&
         gLastError == v.base + 1 && gStopRequest == v.base + 2 && gStorageFlag == v.base + 3 &&
         gEventDispatch == v.base + 4 && gPseudoLastError == v.base + 5 &&
-        gCurrentDataFile == v.dataFile && gCurrentDataSegment == v.base + 6 &&
+        CurrentDataFile() == v.dataFile && CurrentDataSegment() == v.base + 6 &&
         position == v.position && gRuntimeError == v.base + 7 &&
         gFormWindow == reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + v.base)) &&
         gInterpreterFlag16 == v.base + 8 &&
@@ -111,6 +111,10 @@ protected:
                                         sizeof gContextHandle));
         ASSERT_TRUE(RegisterProcessGlobal(gExtra.data(), gExtra.size()));
     }
+    void TearDown() override {
+        ShellTest::TearDown();
+        ResetProcessGlobalsRegistry(); // the bindings are this test's
+    }
 };
 
 TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
@@ -129,6 +133,9 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
     ASSERT_EQ(noErr, FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr));
     int16_t data = 0;
     ASSERT_EQ(noErr, FSpOpenDF(&spec, fsRdWrPerm, &data));
+    // The open data file whose current segment each process keeps.
+    DataFileContext db;
+    SetOpenDataFile(&db);
     CGrafPtr portA = CreateNewPort();
     CGrafPtr portB = CreateNewPort();
     ProcessTableStateArray* statesA = NewProcessTableStateArray();
@@ -153,6 +160,7 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
     }
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
     EXPECT_EQ(6, checks);
+    SetOpenDataFile(nullptr);
     FSClose(data);
     DisposePort(portA);
     DisposePort(portB);
@@ -164,12 +172,18 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
 
 TEST_F(ProcessSavedGlobalsTest, NoDataFileMeansNoPositioning) {
     ProcessSavedGlobals block{};
-    gCurrentDataFile = 0;
+    DataFileContext db;
+    SetOpenDataFile(&db);
     block.dataFilePosition = 1234;
     ASSERT_TRUE(SaveProcessGlobals(&block));
     EXPECT_EQ(1234, block.dataFilePosition); // not read without a current file
     RestoreProcessGlobals(&block);
-    EXPECT_EQ(0, gCurrentDataFile);
+    EXPECT_EQ(0, CurrentDataFile());
+    // Without an open data file there is no current one either.
+    SetOpenDataFile(nullptr);
+    block.currentDataFile = 7;
+    RestoreProcessGlobals(&block);
+    EXPECT_EQ(0, CurrentDataFile());
     DisposeProcessSavedGlobals(&block);
 }
 

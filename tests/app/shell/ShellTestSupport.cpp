@@ -4,7 +4,12 @@
 
 #include <map>
 
+#include "access/AccessState.h"
+#include "dbfiles/DatabaseFilesState.h"
 #include "shell/AppState.h"
+#include "shell/ShellState.h"
+#include "storage/StorageState.h"
+#include "toolbox/core/ProcessWideState.h"
 
 namespace kztest {
 
@@ -23,6 +28,15 @@ std::map<int16_t, Script>& Scripts() {
 
 std::function<bool()> gPendingStep;
 
+// The shell's state and that of the layers below it, through the process-wide table.
+void ResetShellAndItsLayers() {
+    RegisterStorageState();
+    RegisterDatabaseFilesState();
+    RegisterAccessState();
+    RegisterShellState();
+    ResetProcessWideStateForTest();
+}
+
 void ScriptedBody() {
     ProcessStarted();
     const int16_t number = gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : 0;
@@ -38,16 +52,16 @@ void ScriptedBody() {
 } // namespace
 
 void ShellTest::SetUp() {
-    ResetShellState();
+    ResetShellAndItsLayers();
     Scripts().clear();
-    gApplicationResFile = CurResFile();
+    gApplicationResFileRef = CurResFile();
     InitScheduler();
 }
 
 void ShellTest::TearDown() {
     EndAllScriptedProcesses();
     Scripts().clear();
-    ResetShellState();
+    ResetShellAndItsLayers();
 }
 
 void ProcessStarted() {

@@ -1,5 +1,6 @@
-// The toolbox's start-up makes every process-wide object and its shut-down releases each one.
-// This binary's own process objects are none, so that the start-up owns them all.
+// The toolbox's start-up makes every process-wide object through the one table and its
+// shut-down releases each one. This binary only registers the table, so that the start-up owns
+// every object.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/Test.h>
@@ -13,8 +14,15 @@
 #include "drawing/TextEngine.h"
 #include "startup/Toolbox.h"
 #include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/LanguageServices.h"
+#include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/SmallBlockHeap.h"
+#include "toolbox/core/SystemTextSettings.h"
+#include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VMemoryMgr.h"
+#include "toolbox/system/AppFolders.h"
+#include "toolbox/system/Colors.h"
+#include "toolbox/system/DialogEngineServices.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VClipScrap.h"
 #include "toolbox/system/VIntlConverterData.h"
@@ -41,7 +49,33 @@ void TestHost(int32_t selector, EngineBlock* block) {
     block->fError = eER_CallNotImplemented;
 }
 
+// The services the higher layers put in place for the lower ones.
+struct InstalledServices {
+    bool language, folders, engine, dialogs, tips, platformLook, applicationFile, lookColors,
+        pictureScan, textSettings;
+};
+
+InstalledServices Installed() {
+    return {HasLanguageServices(),
+            HasAppFolderServices(),
+            GetEngineServices() != nullptr,
+            GetDialogEngineServices() != nullptr,
+            GetTipShowProc() != nullptr,
+            GetPlatformLookSource() != nullptr,
+            GetApplicationResFileSource() != nullptr,
+            GetLookColorSource() != nullptr,
+            GetClipPictureScanProc() != nullptr,
+            GetSystemTextSettings().booleanWord != nullptr};
+}
+
 void ExpectAllNull() {
+    for (size_t i = 0; i < kProcessWidePlaceCount; ++i)
+        EXPECT_FALSE(IsProcessWideEntryMade(static_cast<ProcessWidePlace>(i))) << i;
+    const InstalledServices none = Installed();
+    for (bool installed :
+         {none.language, none.folders, none.engine, none.dialogs, none.tips, none.platformLook,
+          none.applicationFile, none.lookColors, none.pictureScan, none.textSettings})
+        EXPECT_FALSE(installed);
     EXPECT_EQ(gSmallBlockHeap, nullptr);
     EXPECT_EQ(gMemoryMgr, nullptr);
     EXPECT_EQ(gIntlManagerRoot, nullptr);
@@ -76,6 +110,19 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
     ExpectAllNull();
     for (int run = 0; run < 2; ++run) {
         InitToolbox(TestHost, kUSEnglish);
+        // Every layer has its entries in the table, and each is made.
+        for (size_t i = 0; i < kProcessWidePlaceCount; ++i) {
+            const auto place = static_cast<ProcessWidePlace>(i);
+            const ProcessWideEntry* entry = GetProcessWideEntry(place);
+            ASSERT_NE(entry, nullptr) << i;
+            EXPECT_EQ(entry->place, place) << entry->name;
+            EXPECT_TRUE(IsProcessWideEntryMade(place)) << entry->name;
+        }
+        const InstalledServices all = Installed();
+        for (bool installed :
+             {all.language, all.folders, all.engine, all.dialogs, all.tips, all.platformLook,
+              all.applicationFile, all.lookColors, all.pictureScan, all.textSettings})
+            EXPECT_TRUE(installed);
         ASSERT_NE(gSmallBlockHeap, nullptr) << run;
         EXPECT_NE(gSmallBlockHeap->Allocate(32), nullptr);
         ASSERT_NE(gMemoryMgr, nullptr);
@@ -101,6 +148,31 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         ExitToolbox();
         ExpectAllNull();
     }
+}
+
+// The order of making: the memory first; the international services before the bridge;
+// gSystem made before the bridge, so that shut-down deletes the bridge first, and filled after
+// it, since its maps come from the application's resource file; the framework's objects and
+// then drawing's.
+TEST(ProcessWideOrder, ThePlacesKeepTheStartUpOrder) {
+    using P = ProcessWidePlace;
+    const P order[] = {P::kMemory,
+                       P::kEngineCallback,
+                       P::kInternational,
+                       P::kSystemObject,
+                       P::kEngineBridge,
+                       P::kEngineServices,
+                       P::kSystemSettings,
+                       P::kCursor,
+                       P::kTip,
+                       P::kClipScrap,
+                       P::kLookHandlers,
+                       P::kMenuSupport,
+                       P::kTextServicesProcs,
+                       P::kTextEngine,
+                       P::kTextBoxFrames};
+    for (size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(static_cast<int>(order[i - 1]), static_cast<int>(order[i])) << i;
 }
 
 TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {

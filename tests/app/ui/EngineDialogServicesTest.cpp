@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "BridgeServices.h"
 #include "toolbox/system/DialogEngineServices.h"
 #include "toolbox/system/EngineCallback.h"
 #include "ui/VEngine.h"
@@ -26,10 +27,7 @@ void Host(int32_t selector, EngineBlock* block) {
 class EngineDialogServices : public ::testing::Test {
 protected:
     void SetUp() override { gRequests.clear(); }
-    void TearDown() override {
-        gEngine = nullptr;
-        EngineCallback = nullptr;
-    }
+    void TearDown() override { EngineCallback = nullptr; }
 };
 
 TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
@@ -61,7 +59,7 @@ TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
     }
 }
 
-TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileOneIsSet) {
+TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileItsServicesAreInPlace) {
     // No bridge: the stack counts as enough and nothing is sent.
     EXPECT_EQ(GetDialogEngineServices(), nullptr);
     EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), std::numeric_limits<int32_t>::max());
@@ -70,8 +68,10 @@ TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileOneIsSet) 
     EXPECT_TRUE(gRequests.empty());
     {
         VEngine engine(Host);
-        gEngine = &engine;
         gRequests.clear(); // the bridge asks for the host's information when it is made
+        DialogBeginSystemDialog();
+        EXPECT_TRUE(gRequests.empty()); // not yet in place
+        kzuitest::BridgeServices services(engine);
         gStackLeft = 100;
         EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), 100);
         DialogBeginSystemDialog();
@@ -84,7 +84,7 @@ TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileOneIsSet) 
         EXPECT_EQ(selectors, (std::vector<int32_t>{-255, -147, -89, -93, -148}));
         EXPECT_EQ(gRequests[2].handle, nullptr); // the current process
     }
-    // The bridge is gone: the defaults again.
+    // The bridge's services are gone: the defaults again.
     EXPECT_EQ(GetDialogEngineServices(), nullptr);
     gRequests.clear();
     EXPECT_EQ(DialogCheckFreeStack(kDialogStackBytes), std::numeric_limits<int32_t>::max());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "BridgeServices.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VScalar.h"
@@ -108,6 +109,7 @@ TEST_F(EngineText, RequestsCarryTheirFields) {
 
 TEST_F(EngineText, VariableNamesAreComparedByTheEngine) {
     VEngine engine(Host);
+    kzuitest::BridgeServices services(engine);
     const uint8_t a[] = {3, 'a', 'b', 'c'};
     const uint8_t a2[] = {2, 'a', 'x'};
     const uint8_t b[] = {1, 'b'};
@@ -121,10 +123,12 @@ TEST_F(EngineText, VariableNamesAreComparedByTheEngine) {
     EXPECT_EQ(gLast.text, std::string(31, 'n') + "|" + std::string(31, 'n') + "|00");
 }
 
-TEST_F(EngineText, StringsUseTheEngineWhileTheBridgeExists) {
+TEST_F(EngineText, StringsUseTheEngineWhileItsServicesAreInPlace) {
     StartLanguageServices();
+    VEngine engine(Host);
+    EXPECT_EQ(GetEngineServices(), nullptr);
     {
-        VEngine engine(Host);
+        kzuitest::BridgeServices services(engine);
         ASSERT_NE(GetEngineServices(), nullptr);
         VMacStr<31> s;
         s.FromReal(42.0, kCurrentElement);

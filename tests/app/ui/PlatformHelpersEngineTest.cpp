@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BridgeServices.h"
 #include "drawing/LookHandlers.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VByteString.h"
@@ -52,6 +53,7 @@ protected:
 
 TEST_F(EngineHelpers, TipReachesTheHostWholeWithItsPointWhenGiven) {
     VEngine engine(Host);
+    kzuitest::BridgeServices services(engine);
     VTip tip;
     EXPECT_FALSE(tip.IsShown());
     const std::string longText(255, 'x');
@@ -75,7 +77,18 @@ TEST_F(EngineHelpers, TipReachesTheHostWholeWithItsPointWhenGiven) {
 }
 
 TEST_F(EngineHelpers, WithoutABridgeATipGoesNowhere) {
-    { VEngine engine(Host); }
+    {
+        VEngine engine(Host);
+        kzuitest::BridgeServices services(engine);
+    }
+    {
+        // A bridge that goes first takes its services with it.
+        auto* engine = new VEngine(Host);
+        InstallEngineServices(*engine);
+        delete engine;
+        EXPECT_EQ(GetServicesEngine(), nullptr);
+        EXPECT_EQ(GetTipShowProc(), nullptr);
+    }
     VTip tip;
     VMacStr<255> text;
     text.FromMacCString("hi");
@@ -85,6 +98,7 @@ TEST_F(EngineHelpers, WithoutABridgeATipGoesNowhere) {
 
 TEST_F(EngineHelpers, TheLookTableUsesTheEnginesPlatformLook) {
     VEngine engine(Host);
+    kzuitest::BridgeServices services(engine);
     CreateLookHandlers();
     struct Case {
         int32_t answer, entry;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "BridgeServices.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VResourceFile.h"
@@ -142,6 +143,7 @@ TEST_F(BridgeResFile, OpensTheFileTheHostNames) {
     gHostFlags = 1 << kHostInfoCompiledBit;
     {
         VEngine engine(HostInfoHost);
+        kzuitest::BridgeServices services(engine);
         EXPECT_EQ(gHostInfoRequests, 1);
         EXPECT_TRUE(engine.IsCompiled());
         VMacResFile* file = engine.GetApplicationResFile();
@@ -167,6 +169,7 @@ TEST_F(BridgeResFile, NoFileWhenTheHostNamesNone) {
     for (int16_t refNum : {int16_t{0}, int16_t{-1}}) {
         gHostRefNum = refNum;
         VEngine engine(HostInfoHost);
+        kzuitest::BridgeServices services(engine);
         EXPECT_EQ(engine.GetApplicationResFile(), nullptr) << refNum;
         EXPECT_EQ(GetApplicationResFile(), nullptr);
     }

@@ -3,6 +3,7 @@
 namespace kztest {
 
 void StartProcessObjects() {}
+void ResetProcessObjects() {}
 void StopProcessObjects() {}
 
 } // namespace kztest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,24 @@ TEST(AllocationPage, LongestClearRun) {
     DisposeHandle(clear);
     DisposeHandle(full);
     DisposeHandle(small);
+}
+
+TEST(AllocationPage, LongestClearRunInPageBytes) {
+    // A 514-byte block of the database cache: the page, then a flag byte and a spare byte that
+    // are never counted.
+    std::vector<uint8_t> block(kAllocationPageBytes + 2, 0xFF);
+    EXPECT_EQ(LongestClearRunInPage(block.data()), 0);
+    for (int b = 4000; b < 4096; ++b)
+        block[b / 8] = static_cast<uint8_t>(block[b / 8] & ~(1 << (b % 8)));
+    block[kAllocationPageBytes] = 0;
+    block[kAllocationPageBytes + 1] = 0;
+    EXPECT_EQ(LongestClearRunInPage(block.data()), 96);
+    std::fill(block.begin(), block.begin() + 4, uint8_t{0});
+    block[4] = 0xFE; // bits 0 to 32 clear
+    EXPECT_EQ(LongestClearRunInPage(block.data()), 96);
+    std::fill(block.begin(), block.begin() + 20, uint8_t{0});
+    EXPECT_EQ(LongestClearRunInPage(block.data()), 160);
+    EXPECT_EQ(LongestClearRunInPage(nullptr), 0);
 }
 
 TEST(AllocationPage, FindClearRun) {

@@ -79,8 +79,8 @@ TEST(SwappedLong, MissingStreamOrValueIsAParameterError) {
 // A stream whose raw operations fail: the 32-bit calls answer the stream's own code.
 class FailingStream : public RecordStream {
 public:
-    int32_t ReadRaw(void*, int32_t) override { return 203; }
-    int32_t WriteRaw(const void*, int32_t) override { return 203; }
+    RecordStreamResult ReadRaw(void*, int32_t) override { return RecordStreamResult{203}; }
+    RecordStreamResult WriteRaw(const void*, int32_t) override { return RecordStreamResult{203}; }
     int32_t GetRemainingBytes() const override { return 100; }
 };
 

@@ -10,14 +10,13 @@
 
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/SmallBlockHeap.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
 // The heap's words, read straight from the chunk layout.
 int32_t W(const char* base, int index) {
-    int32_t v;
-    std::memcpy(&v, base + 4 * index, 4);
-    return v;
+    return LoadS32Native(base + 4 * index);
 }
 char* L(const char* base, int index) {
     return FromRef32As<char>(static_cast<uint32_t>(W(base, index)));

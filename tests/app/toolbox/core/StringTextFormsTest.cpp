@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationResources.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
@@ -221,6 +222,7 @@ TEST(StringTextForms, ReadsTimes) {
 }
 
 TEST(StringTextForms, WritesTimes) {
+    kztest::ApplicationResourcesInChain resources; // the time separator
     VMacStr<40> s;
     s.FromHour(3723, -1);
     EXPECT_EQ(Text(s), "01:02:03");

@@ -286,8 +286,8 @@ TEST_F(ObjectPtrArrayTest, VersionRefusedByTheClassFailsTheLoad) {
 class LimitedStream : public MemoryRecordStream {
 public:
     explicit LimitedStream(int32_t limit) : fLimit(limit) {}
-    int32_t WriteRaw(const void* source, int32_t count) override {
-        if (GetPos() + count > fLimit) return 203;
+    RecordStreamResult WriteRaw(const void* source, int32_t count) override {
+        if (GetPos() + count > fLimit) return RecordStreamResult{203};
         return MemoryRecordStream::WriteRaw(source, count);
     }
 

@@ -1,0 +1,20 @@
+#include "access/AccessState.h"
+
+#include <iterator>
+
+#include "access/AccessProcessState.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+// Nothing is made at start-up: the state starts as the reset leaves it.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kAccess, "access", nullptr, ResetAccessProcessState,
+     ResetAccessProcessState},
+};
+
+} // namespace
+
+void RegisterAccessState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

@@ -1,0 +1,6 @@
+// The database files' entries of the process-wide table (toolbox/core/ProcessWideState.h).
+#pragma once
+
+// kFolderServices: the application's folders for the system services, and the extensions
+// folder handed down to the character sets; kPseudoResources. A second call changes nothing.
+void RegisterDatabaseFilesState();

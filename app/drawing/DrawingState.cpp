@@ -1,0 +1,38 @@
+#include "drawing/DrawingState.h"
+
+#include <iterator>
+
+#include "drawing/LookHandlers.h"
+#include "drawing/OffscreenBuffer.h"
+#include "drawing/PictureScan.h"
+#include "drawing/TextBoxFrames.h"
+#include "drawing/TextEngine.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kLookHandlers, "look handlers",
+     [](const ProcessWideStart&) { CreateLookHandlers(); }, DisposeLookHandlers, nullptr},
+    {ProcessWidePlace::kPictureServices, "clipboard picture walk",
+     [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
+    {ProcessWidePlace::kTextServicesProcs, "text services callbacks",
+     [](const ProcessWideStart&) { CreateTSMUpdateProcs(); }, DisposeTSMUpdateProcs, nullptr},
+    {ProcessWidePlace::kTextEngine, "text engine",
+     [](const ProcessWideStart&) { InitTextEngine(); }, TerminateTextEngine, nullptr},
+    // The shared frames go before the text engine they stand on.
+    {ProcessWidePlace::kTextBoxFrames, "text-box frames",
+     [](const ProcessWideStart&) { CreateTextBoxFrames(); }, DeleteTextBoxFrames, nullptr},
+    {ProcessWidePlace::kOffscreenBuffer, "offscreen buffering mode",
+     [](const ProcessWideStart&) { InstallDrawingShellServices(); }, RemoveDrawingShellServices,
+     [] {
+         RemoveDrawingShellServices();
+         InstallDrawingShellServices();
+     }},
+};
+
+} // namespace
+
+void RegisterDrawingState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

@@ -1,0 +1,25 @@
+#include "language/LanguageState.h"
+
+#include <iterator>
+
+#include "language/CoreTextServices.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+// A test that puts other services in place finds the language's back before the next test.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kLanguageServices, "language services",
+     [](const ProcessWideStart&) { InstallLanguageTextServices(); }, RemoveLanguageTextServices,
+     InstallLanguageTextServices},
+    {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
+     [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
+     UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
+};
+
+} // namespace
+
+void RegisterLanguageState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

@@ -1,0 +1,89 @@
+// The state of one open data file: its header, byte order, segments, table directory and the
+// current segment, passed to every operation on the file. The database's open state holds one.
+//
+// Lifetime: InitDataFileContext gives the state of no data file; the open code (or the layout
+// of a new file) fills it; DisposeDataFileContext frees what it owns (the directory handle).
+// Closing the segment files is the caller's: the context never closes a file on its own.
+#pragma once
+
+#include <kzmac/Files.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+#include <string>
+
+#include "storage/DataFileLayout.h"
+
+// One segment of the data file, in memory.
+struct DataSegment {
+    int32_t fEnd = 0;
+    FSSpec fSpec = {};
+    // Relative to the data file's folder (":" first) when inside it, else a full path.
+    Str255 fPath = {0};
+    // The open file's reference; 0 when not open.
+    FSIORefNum fFile = 0;
+    bool fOpen = false;
+    int32_t fBlockSize = kBlockSize128;
+    int16_t fBlockShift = kBlockShift128;
+    // Allocation state, loaded on first use: the bitmap page table (data addresses), the
+    // loaded bitmap pages (one handle or null per page), the largest-free-run hints.
+    Handle fBitmapPageTable = nullptr;
+    Handle fLoadedPages = nullptr;
+    Handle fRunHints = nullptr;
+    bool fBitmapPageTableChanged = false;
+    bool fEndChanged = false;
+    uint8_t fState = 0;
+    // A test write failed at open: no new allocations, no volume flush.
+    bool fReadOnly = false;
+    // 0: no limit of its own.
+    int32_t fMaximumSize = 0;
+};
+
+// Counters of the data file's input and output; they decide nothing.
+struct DataFileStatistics {
+    // Reads and writes that failed once with -36 and succeeded at the second attempt.
+    uint32_t fRetries = 0;
+    // Ticks the last retry waited.
+    uint32_t fLastRetryTicks = 0;
+};
+
+struct DataFileContext {
+    // In host order.
+    DataFileHeader fHeader;
+    // The file is in the host's byte order.
+    bool fNative = true;
+    // Segment n is fSegments[n - 1]; fHeader.fSegmentCount of them are in use.
+    DataSegment fSegments[kMaxDataSegments];
+    // 42 + 32 x table count bytes in host order; null when none is loaded.
+    Handle fDirectory = nullptr;
+    // Set by every positioning: the segment number (0: none) and its file.
+    int32_t fCurrentSegment = 0;
+    FSIORefNum fCurrentFile = 0;
+    // Some data changed since the last flush (allocations, frees, directory, records).
+    bool fDataChanged = false;
+    // Some segment record changed.
+    bool fSegmentEndChanged = false;
+    bool fDirectoryChanged = false;
+    DataFileStatistics fStatistics;
+};
+
+// The state of no data file: a new header, native order, no segment, no directory.
+void InitDataFileContext(DataFileContext& db);
+// Frees the directory handle and puts the context back to InitDataFileContext's state. The
+// segments' allocation handles belong to the allocator, which frees them first.
+void DisposeDataFileContext(DataFileContext& db);
+
+// Segment number (1 to the segment count), or null.
+DataSegment* GetDataSegment(DataFileContext& db, int32_t number);
+const DataSegment* GetDataSegment(const DataFileContext& db, int32_t number);
+int32_t DataSegmentCount(const DataFileContext& db);
+
+// A broken layout rule (DataFileLayout.h) and where it was found.
+struct DataFileRuleBreak {
+    std::string fRule; // "H1", "S2", …
+    std::string fWhere;
+};
+
+// Checks the in-memory header, segments and directory against the layout rules; true when
+// all hold, else the first broken rule.
+bool CheckDataFileLayout(const DataFileContext& db, DataFileRuleBreak* found);

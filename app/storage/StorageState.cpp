@@ -1,0 +1,26 @@
+#include "storage/StorageState.h"
+
+#include <iterator>
+
+#include "storage/StorageProcessState.h"
+#include "storage/SwapTemplates.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+// The process state and the swap templates, which the application's start loads.
+void ResetStorageState() {
+    ResetStorageProcessState();
+    DisposeSwapTemplates();
+}
+
+// Nothing is made at start-up: the state starts as the reset leaves it.
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kStorage, "storage", nullptr, ResetStorageState, ResetStorageState},
+};
+
+} // namespace
+
+void RegisterStorageState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

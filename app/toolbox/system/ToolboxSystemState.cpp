@@ -1,0 +1,80 @@
+#include "toolbox/system/ToolboxSystemState.h"
+
+#include <iterator>
+
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/PictureCompression.h"
+#include "toolbox/system/VClipScrap.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VSystem.h"
+#include "toolbox/system/VTip.h"
+
+namespace {
+
+void MakeEngineCallback(const ProcessWideStart& start) {
+    EngineCallback = start.engineCallback;
+}
+
+void ForgetEngineCallback() {
+    EngineCallback = nullptr;
+}
+
+void MakeInternational(const ProcessWideStart& start) {
+    CreateIntlManagerRoot(start.languageId);
+}
+
+void MakeSystemObject(const ProcessWideStart&) {
+    gSystem = new VSystem;
+}
+
+void DeleteSystemObject() {
+    delete gSystem;
+    gSystem = nullptr;
+}
+
+// The maps read the application's resource file, which the engine bridge gives.
+void LoadSystemSettings(const ProcessWideStart&) {
+    if (gSystem) gSystem->LoadFileTypeMap();
+    if (gIntlManagerRoot) gIntlManagerRoot->InitKeyboards();
+    if (gSystem) gSystem->LoadFonts();
+}
+
+void MakeTip(const ProcessWideStart&) {
+    gTip = new VTip;
+}
+
+void DeleteTip() {
+    delete gTip;
+    gTip = nullptr;
+}
+
+void MakeClipScrap(const ProcessWideStart&) {
+    gClipScrap = new VClipScrap;
+}
+
+void DeleteClipScrap() {
+    delete gClipScrap;
+    gClipScrap = nullptr;
+}
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kEngineCallback, "engine callback", MakeEngineCallback,
+     ForgetEngineCallback, nullptr},
+    {ProcessWidePlace::kInternational, "international services", MakeInternational,
+     DisposeIntlManagerRoot, nullptr},
+    {ProcessWidePlace::kSystemObject, "system object", MakeSystemObject, DeleteSystemObject,
+     nullptr},
+    // Released with gSystem.
+    {ProcessWidePlace::kSystemSettings, "system settings", LoadSystemSettings, nullptr, nullptr},
+    {ProcessWidePlace::kTip, "help tags", MakeTip, DeleteTip, nullptr},
+    {ProcessWidePlace::kClipScrap, "clipboard", MakeClipScrap, DeleteClipScrap, nullptr},
+    {ProcessWidePlace::kQuickTimeVersion, "QuickTime version",
+     [](const ProcessWideStart&) { ReadQuickTimeVersion(); }, nullptr, nullptr},
+};
+
+} // namespace
+
+void RegisterToolboxSystemState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

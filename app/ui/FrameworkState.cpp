@@ -1,0 +1,49 @@
+#include "ui/FrameworkState.h"
+
+#include <iterator>
+
+#include "toolbox/core/ProcessWideState.h"
+#include "ui/MenuSupport.h"
+#include "ui/VCursor.h"
+#include "ui/VEngine.h"
+
+namespace {
+
+void MakeEngineBridge(const ProcessWideStart& start) {
+    gEngine = new VEngine(start.engineCallback);
+}
+
+void DeleteEngineBridge() {
+    delete gEngine;
+    gEngine = nullptr;
+}
+
+// Without a bridge the layers below keep their defaults.
+void MakeEngineServices(const ProcessWideStart&) {
+    if (gEngine) InstallEngineServices(*gEngine);
+}
+
+void MakeCursor(const ProcessWideStart&) {
+    gCursor = new VCursor;
+}
+
+void DeleteCursor() {
+    delete gCursor;
+    gCursor = nullptr;
+}
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kEngineBridge, "engine bridge", MakeEngineBridge, DeleteEngineBridge,
+     nullptr},
+    {ProcessWidePlace::kEngineServices, "engine services", MakeEngineServices,
+     RemoveEngineServices, nullptr},
+    {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr},
+    {ProcessWidePlace::kMenuSupport, "menu support",
+     [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},
+};
+
+} // namespace
+
+void RegisterFrameworkState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}
