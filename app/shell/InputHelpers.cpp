@@ -3,6 +3,8 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/Events.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
+#include <kzmac/TextEdit.h>
 #include <kzmac/QDCursors.h>
 
 #include <cmath>
@@ -102,4 +104,16 @@ void SetCursorForProcess(const Cursor* cursor, WindowRef window) {
         Cursor arrow;
         SetCursor(GetQDGlobalsArrow(&arrow));
     }
+}
+
+bool IsContextualMenuEvent(const EventRecord* event) {
+    return event && event->what <= 15 && IsShowContextualMenuClick(event);
+}
+
+bool TrackZoomBox(WindowRef window, Point point, int16_t part) {
+    return TrackBox(window, point, part);
+}
+
+void TurnOnTextAutoView(TEHandle text) {
+    TEAutoView(true, text);
 }

@@ -12,7 +12,15 @@ bool IsCommandKeyHeld();
 bool IsNaN(const double* value);
 
 typedef struct OpaqueWindowPtr* WindowRef;
+typedef struct TERec** TEHandle;
 struct Cursor;
+struct EventRecord;
+
+// An event of kind 0 to 15 that the system calls a contextual-menu click.
+bool IsContextualMenuEvent(const EventRecord* event);
+// The system's zoom-box tracking, and text-edit auto-view turned on.
+bool TrackZoomBox(WindowRef window, Point point, int16_t part);
+void TurnOnTextAutoView(TEHandle text);
 
 // Whether the button is still down, through the system's mouse tracking (false when it reports
 // the button released or the tracking cancelled); the point in the window's coordinates. The
