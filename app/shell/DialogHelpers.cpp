@@ -72,8 +72,8 @@ DialogRef GetNewDialogCentered(int16_t id, void* storage, WindowRef behind) {
         const int32_t w = frame.right - frame.left;
         const int32_t h = frame.bottom - frame.top;
         const int32_t left = screen.left + (width - w) / 2;
-        const int32_t top = screen.top + (height - h - kCentringMenuBarHeight) / 3 +
-                            kCentringMenuBarHeight;
+        const int32_t top =
+            screen.top + (height - h - kCentringMenuBarHeight) / 3 + kCentringMenuBarHeight;
         MoveWindow(window, static_cast<int16_t>(left), static_cast<int16_t>(top), false);
         if (gSuppressNextDialogShow) {
             gSuppressNextDialogShow = false;

@@ -4,8 +4,8 @@
 #include <kzmac/Events.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/Menus.h>
-#include <kzmac/TextEdit.h>
 #include <kzmac/QDCursors.h>
+#include <kzmac/TextEdit.h>
 
 #include <cmath>
 
@@ -52,8 +52,7 @@ bool TrackStillDown(WindowRef window, Point* point, EventTimeout timeout) {
     Point at{0, 0};
     uint32_t modifiers = 0;
     MouseTrackingResult result = kMouseTrackingMouseUp;
-    const OSStatus err = TrackMouseLocationWithOptions(window ? GetWindowPort(window) : nullptr,
-                                                       0,
+    const OSStatus err = TrackMouseLocationWithOptions(window ? GetWindowPort(window) : nullptr, 0,
                                                        timeout, &at, &modifiers, &result);
     if (point) *point = at;
     if (err != noErr) return false;
@@ -95,7 +94,8 @@ void SetCursorForProcess(const Cursor* cursor, WindowRef window) {
     }
     if (under && GetWindowTypeCode(under) == kFloatingWindowType) {
         if (GetWindowProcess(under) != running) return;
-    } else if (WindowRef front = FrontDocumentWindow(); front && GetWindowProcess(front) != running) {
+    } else if (WindowRef front = FrontDocumentWindow();
+               front && GetWindowProcess(front) != running) {
         return;
     }
     if (cursor) {

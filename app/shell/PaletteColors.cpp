@@ -25,8 +25,8 @@ constexpr uint32_t kStandardColors[8] = {0x000000, 0xFFFFFF, 0xDD0806, 0x008011,
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 // The QuickDraw colour constants of the standard colours 0 to 7.
-constexpr int32_t kQuickDrawColors[8] = {blackColor, whiteColor,  redColor,     greenColor,
-                                         blueColor,  cyanColor,   magentaColor, yellowColor};
+constexpr int32_t kQuickDrawColors[8] = {blackColor, whiteColor, redColor,     greenColor,
+                                         blueColor,  cyanColor,  magentaColor, yellowColor};
 // The look colour codes of the automatic foreground and background.
 constexpr int32_t kLookAutomaticFore = 25;
 constexpr int32_t kLookAutomaticBack = 17;

@@ -180,6 +180,7 @@ void SelectAppWindow(WindowRef window) {
     WindowRecord* e = nullptr;
     if (!FindWindowRecord(window, &e, true) || !e) return;
     if (e->windowType == 2 || e->windowType == 3 || !e->activatable) return;
-    for (int16_t n = 0; n < gCount; ++n) gEntries[n].active = 0;
+    for (int16_t n = 0; n < gCount; ++n)
+        gEntries[n].active = 0;
     e->active = 1;
 }

@@ -72,7 +72,7 @@ TEST_F(InputHelpersTest, TheCursorIsSetOnlyForTheProcessThatMayOwnIt) {
                                                return !stop;
                                            }),
               0);
-    SetWindowOwner(other, 1); // slot 1 is alive now and owns the front window
+    SetWindowOwner(other, 1);             // slot 1 is alive now and owns the front window
     SetCursorForProcess(&cross, nullptr); // the scheduler (slot 0) does not own it
     EXPECT_TRUE(kzplat::IsArrowCursor());
     stop = true;
