@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CharsetTestSupport.h"
-#include "FileTestSupport.h"
 #include "SystemTestSupport.h"
+#include "ToolboxFiles.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VArrayString.h"
@@ -26,6 +26,10 @@
 #include "toolbox/system/VSystem.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 namespace fs = std::filesystem;
 using kzsystest::Bytes;

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "../files/FileTestSupport.h"
 #include "AppleDouble.h"
+#include "FileFixtures.h"
 #include "ResourceFormat.h"
-#include "ResourceTestSupport.h"
 
 #include "Bytes.h"
 #include "FailEachStep.h"
@@ -27,17 +26,17 @@
 
 namespace {
 
-using kzrestest::FixtureHex;
-using kztest::ReadBytes;
+using kztest::FixtureHex;
+using kztest::ReadFileBytes;
 using kztest::U;
-using kztest::WriteBytes;
+using kztest::WriteFileBytes;
 
 constexpr ResType kSTRList = 0x53545223; // 'STR#'
 constexpr ResType kCicn = 0x6369636E;    // 'cicn'
 constexpr ResType kTEST = 0x54455354;    // 'TEST'
 constexpr OSType kRsrcType = 0x72737263; // 'rsrc'
 constexpr OSType kKzMd = 0x4B7A4D64;     // 'KzMd'
-constexpr char kCompanionFixture[] = "appledouble-resource-fork.hex";
+constexpr char kCompanionFixture[] = "platform/appledouble-resource-fork.hex";
 constexpr size_t kForkEntryOffset = 82; // where the fixture's resource fork starts
 
 struct PStr {
@@ -93,8 +92,8 @@ protected:
 
     // A data file with the hand-built companion beside it.
     void WriteFixtureFile(const std::string& name) const {
-        WriteBytes(P(name), {'d', 'a', 't', 'a'});
-        WriteBytes(P("._" + name), FixtureHex(kCompanionFixture));
+        WriteFileBytes(P(name), {'d', 'a', 't', 'a'});
+        WriteFileBytes(P("._" + name), FixtureHex(kCompanionFixture));
     }
 
     static void ExpectFixtureResources() {
@@ -147,8 +146,8 @@ TEST_F(ResourceFiles, HandBuiltCompanionReadsThroughFSpOpenResFile) {
     EXPECT_EQ(fi.fdCreator, kKzMd);
     CloseResFile(ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 }
 
 TEST_F(ResourceFiles, UpdatedCompanionEqualsTheHandBuiltBytes) {
@@ -161,7 +160,7 @@ TEST_F(ResourceFiles, UpdatedCompanionEqualsTheHandBuiltBytes) {
     ChangedResource(list);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
     CloseResFile(ref);
 }
 
@@ -185,9 +184,9 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
     FSSpec spec = Spec("Made");
     FSpCreateResFile(&spec, kKzMd, kRsrcType, 0);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Made")).size(), 0u); // the map lives in the companion
+    EXPECT_EQ(ReadFileBytes(P("Made")).size(), 0u); // the map lives in the companion
     kzplat::appledouble::Companion c;
-    std::vector<uint8_t> companion = ReadBytes(P("._Made"));
+    std::vector<uint8_t> companion = ReadFileBytes(P("._Made"));
     ASSERT_TRUE(kzplat::appledouble::Parse(companion.data(), companion.size(), c));
     EXPECT_TRUE(c.hasResourceFork);
     EXPECT_EQ(c.resourceFork, EmptyMapBytes());
@@ -199,9 +198,9 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
     ASSERT_EQ(ResError(), noErr);
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Made")).size(), 0u);
+    EXPECT_EQ(ReadFileBytes(P("Made")).size(), 0u);
 
-    companion = ReadBytes(P("._Made"));
+    companion = ReadFileBytes(P("._Made"));
     ASSERT_TRUE(kzplat::appledouble::Parse(companion.data(), companion.size(), c));
     kzplat::resfmt::MemoryReader reader(c.resourceFork.data(), c.resourceFork.size());
     kzplat::resfmt::Map map;
@@ -222,7 +221,7 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
 }
 
 TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
-    WriteBytes(P("Flat"), FixtureHex("resource-map.hex"));
+    WriteFileBytes(P("Flat"), FixtureHex("platform/resource-map.hex"));
     FSSpec spec = Spec("Flat");
     EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1);
     EXPECT_EQ(ResError(), eofErr);
@@ -273,7 +272,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
               1)
         << "no temporary file is left";
     EXPECT_FALSE(std::filesystem::exists(P("._Flat")));
-    std::vector<uint8_t> flat = ReadBytes(P("Flat"));
+    std::vector<uint8_t> flat = ReadFileBytes(P("Flat"));
     kzplat::resfmt::MemoryReader reader(flat.data(), flat.size());
     kzplat::resfmt::Map map;
     ASSERT_EQ(kzplat::resfmt::ReadMap(reader, map), noErr);
@@ -328,7 +327,7 @@ TEST_F(ResourceFiles, RenamedAndMovedFilesKeepTheirResources) {
     ASSERT_EQ(FSMoveObject(&renamed, &sub, &moved), noErr);
     EXPECT_FALSE(std::filesystem::exists(P("._Doc")));
     EXPECT_FALSE(std::filesystem::exists(P("._Renamed")));
-    EXPECT_EQ(ReadBytes(P("Sub/._Renamed")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("Sub/._Renamed")), FixtureHex(kCompanionFixture));
 
     FSSpec spec = Spec("Renamed", "Sub");
     short rf = FSpOpenResFile(&spec, fsRdWrPerm);
@@ -389,7 +388,7 @@ TEST_F(ResourceFiles, CreatingOverAnExistingMapIsRefused) {
     FSSpec spec = Spec("Doc");
     FSpCreateResFile(&spec, kKzMd, kRsrcType, 0);
     EXPECT_EQ(ResError(), dupFNErr);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
@@ -404,7 +403,7 @@ TEST_F(ResourceFiles, CreatingOverAnExistingMapIsRefused) {
                                    nullptr),
               dupFNErr);
     EXPECT_EQ(ResError(), dupFNErr);
-    EXPECT_EQ(ReadBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
+    EXPECT_EQ(ReadFileBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
 }
 
 TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
@@ -422,7 +421,7 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
     ASSERT_EQ(FSpGetFInfo(&plain, &back), noErr);
     EXPECT_EQ(back.fdType, kRsrcType);
     EXPECT_EQ(back.fdCreator, kKzMd);
-    std::vector<uint8_t> bytes = ReadBytes(P("._Plain"));
+    std::vector<uint8_t> bytes = ReadFileBytes(P("._Plain"));
     kzplat::appledouble::Companion c;
     ASSERT_TRUE(kzplat::appledouble::Parse(bytes.data(), bytes.size(), c));
     EXPECT_EQ(c.resourceFork, EmptyMapBytes());
@@ -444,7 +443,7 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
                   noErr)
             << k.name;
         EXPECT_EQ(Pascal(madeSpec.name), k.name);
-        const std::vector<uint8_t> data = ReadBytes(P(k.name));
+        const std::vector<uint8_t> data = ReadFileBytes(P(k.name));
         EXPECT_EQ(data, k.dataFork ? EmptyMapBytes() : std::vector<uint8_t>{}) << k.name;
         short ref = 0;
         ASSERT_EQ(FSOpenResourceFile(&made, k.dataFork ? 0 : rsrcName.length,
@@ -500,20 +499,20 @@ TEST_F(ResourceFiles, OpenErrorsAndPermissions) {
     ChangedResource(list);
     EXPECT_EQ(ResError(), wrPermErr);
     CloseResFile(ref);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 }
 
 TEST_F(ResourceFiles, TruncatedCompanionsAreRefused) {
     const std::vector<uint8_t> golden = FixtureHex(kCompanionFixture);
     FSSpec spec = Spec("Doc");
-    WriteBytes(P("Doc"), {});
+    WriteFileBytes(P("Doc"), {});
     // Cut anywhere, the companion is either no AppleDouble file or its fork runs past its end.
     for (size_t n = 1; n < golden.size(); n += (n < 90 ? 1 : 37)) {
         const std::vector<uint8_t> cut(golden.begin(), golden.begin() + long(n));
-        WriteBytes(P("._Doc"), cut);
+        WriteFileBytes(P("._Doc"), cut);
         EXPECT_EQ(FSpOpenResFile(&spec, fsRdWrPerm), -1) << n;
         EXPECT_EQ(ResError(), ioErr) << n;
-        EXPECT_EQ(ReadBytes(P("._Doc")), cut) << n;
+        EXPECT_EQ(ReadFileBytes(P("._Doc")), cut) << n;
     }
 
     const struct {
@@ -535,7 +534,7 @@ TEST_F(ResourceFiles, TruncatedCompanionsAreRefused) {
     for (const auto& k : cases) {
         std::vector<uint8_t> bytes = golden;
         std::copy(k.bytes.begin(), k.bytes.end(), bytes.begin() + long(k.at));
-        WriteBytes(P("._Doc"), bytes);
+        WriteFileBytes(P("._Doc"), bytes);
         EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1) << k.what;
         EXPECT_EQ(ResError(), k.err) << k.what;
     }
@@ -555,7 +554,7 @@ TEST(ResourceFileSave, ASaveThatFailsAtAnyStepKeepsTheOldMap) {
                  {Where::DataFork, "data fork"},
                  {Where::PosixPath, "POSIX path"}};
     const std::vector<uint8_t> companion = FixtureHex(kCompanionFixture);
-    const std::vector<uint8_t> flat = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> flat = FixtureHex("platform/resource-map.hex");
     for (const auto& c : cases) {
         for (kzplat::StepKind kind :
              {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "ResourceTestSupport.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace {
 
-using kzrestest::FixtureHex;
-using kzrestest::ReadFileBytes;
-using kzrestest::WriteFileBytes;
+using kztest::FixtureHex;
+using kztest::ReadFileBytes;
+using kztest::WriteFileBytes;
 
 constexpr ResType kSTRList = 0x53545223; // 'STR#'
 constexpr ResType kDATA = 0x44415441;    // 'DATA'
@@ -50,11 +51,11 @@ Handle HandleOf(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-class ResourceManager : public kzrestest::TempFolderTest {
+class ResourceManager : public kztest::TempFolderTest {
 protected:
     // Writes the golden map to a file and opens it.
     short OpenGolden(const std::string& name, SignedByte perm = fsRdWrPerm) {
-        WriteFileBytes(Path(name), FixtureHex("resource-map.hex"));
+        WriteFileBytes(Path(name), FixtureHex("platform/resource-map.hex"));
         return kzplat::OpenResFileAtPath(Path(name).c_str(), perm);
     }
 
@@ -138,7 +139,7 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
     ASSERT_EQ(ResError(), noErr);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadFileBytes(path), FixtureHex("resource-map.hex"));
+    EXPECT_EQ(ReadFileBytes(path), FixtureHex("platform/resource-map.hex"));
 
     // Reading it back and writing it again unchanged keeps every byte.
     CloseResFile(ref);
@@ -148,7 +149,7 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
     ChangedResource(h);
     CloseResFile(ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadFileBytes(path), FixtureHex("resource-map.hex"));
+    EXPECT_EQ(ReadFileBytes(path), FixtureHex("platform/resource-map.hex"));
 }
 
 TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
@@ -450,7 +451,7 @@ TEST_F(ResourceManager, PicturesComeFromTheChain) {
 }
 
 TEST_F(ResourceManager, TruncatedMapsAreRefused) {
-    const std::vector<uint8_t> golden = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> golden = FixtureHex("platform/resource-map.hex");
     for (size_t n = 0; n < golden.size(); ++n) {
         const std::string path = Path("t" + std::to_string(n));
         WriteFileBytes(path, std::vector<uint8_t>(golden.begin(), golden.begin() + n));
@@ -461,7 +462,7 @@ TEST_F(ResourceManager, TruncatedMapsAreRefused) {
 }
 
 TEST_F(ResourceManager, CraftedMapsAreRefused) {
-    const std::vector<uint8_t> golden = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> golden = FixtureHex("platform/resource-map.hex");
     constexpr size_t kMap = 285, kTypes = kMap + 28, kRefs = kTypes + 18;
     const struct {
         const char* what;
@@ -494,7 +495,7 @@ TEST_F(ResourceManager, CraftedMapsAreRefused) {
 }
 
 TEST_F(ResourceManager, ApplicationFileFromTheEnvironmentIsCurrentAtStart) {
-    WriteFileBytes(Path("app.rsrc"), FixtureHex("resource-map.hex"));
+    WriteFileBytes(Path("app.rsrc"), FixtureHex("platform/resource-map.hex"));
     ::setenv("KZ_APP_RSRC", Path("app.rsrc").c_str(), 1);
     kzplat::ResetForTest();
     EXPECT_NE(CurResFile(), kSystemResFile);
