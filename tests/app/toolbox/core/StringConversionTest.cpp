@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "toolbox/core/ByteStringFunctions.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -163,9 +164,6 @@ public:
 class ResourceStringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/strconvXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         const std::string path = fFolder + "/strings.rsrc";
         ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
         fRef = kzplat::OpenResFileAtPath(path.c_str(), 3);
@@ -185,7 +183,8 @@ protected:
         std::system(("rm -rf '" + fFolder + "'").c_str());
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"strconv"};
+    std::string fFolder = fTemp.Path();
     short fRef = -1;
     StandInResources fResources;
 };

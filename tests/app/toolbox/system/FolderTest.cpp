@@ -35,25 +35,18 @@ std::string Ascii(const VString& s) {
     return out;
 }
 
-// A fresh folder under /tmp, named both ways: the startup volume "Disk" is "/".
+// A fresh temporary folder, named both ways: the startup volume "Disk" is "/".
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/kzfolders-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        fDir = templ;
-        fColon = "Disk:tmp:" + fDir.substr(5) + ":";
-    }
     void TearDown() override {
         kzplat::SetDomainRoot(kUserDomain, nullptr);
         kzplat::SetDomainRoot(kLocalDomain, nullptr);
-        std::error_code ec;
-        fs::remove_all(fDir, ec);
     }
     void MakeFile(const std::string& name) { std::ofstream(fDir + "/" + name) << "x"; }
 
-    std::string fDir;
-    std::string fColon;
+    kztest::TempFolder fTemp{"kzfolders"};
+    std::string fDir = fTemp.Path();
+    std::string fColon = fTemp.Colon();
 };
 
 TEST_F(FolderTest, PathTextAlwaysEndsWithAColon) {

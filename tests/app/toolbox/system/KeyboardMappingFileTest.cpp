@@ -156,9 +156,7 @@ std::string Document(const std::string& inside) {
 class KeyboardMappingFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kz-kbdmap-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = fs::canonical(pattern);
+        fRoot = fs::canonical(fTemp.Path());
         fs::create_directories(fRoot / "App");
         fs::create_directories(fRoot / kExtensionsFolderName);
         WriteBytes(fRoot / "App" / "Kz", "x");
@@ -169,13 +167,12 @@ protected:
     void TearDown() override {
         DisposeIntlManagerRoot();
         RemoveFolderServices();
-        std::error_code ignored;
-        fs::remove_all(fRoot, ignored);
     }
 
     fs::path MappingPath() const { return fRoot / kExtensionsFolderName / "KeyboardMapping.xml"; }
 
     kzintl::IntlEnvironment fEnv;
+    kztest::TempFolder fTemp{"kz-kbdmap"};
     fs::path fRoot;
 };
 

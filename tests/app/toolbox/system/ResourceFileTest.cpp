@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CharsetTestSupport.h"
+#include "TempFolder.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -66,9 +67,6 @@ struct PStr {
 class ResourceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/resfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         fRef = Open("main.rsrc");
         ASSERT_GE(fRef, 0);
         fFile = std::make_unique<VMacResFile>(fRef);
@@ -77,7 +75,6 @@ protected:
         fFile.reset();
         for (short ref : fOpened)
             CloseResFile(ref);
-        std::filesystem::remove_all(fFolder);
     }
 
     short Open(const char* name) {
@@ -105,7 +102,8 @@ protected:
         ASSERT_EQ(Add(*fFile, kResTypeString, 200, kString200), 200);
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"resfile"};
+    std::string fFolder = fTemp.Path();
     short fRef = -1;
     std::vector<short> fOpened;
     std::unique_ptr<VMacResFile> fFile;
@@ -571,7 +569,7 @@ protected:
         if (fConverter) fConverter->Release();
     }
 
-    kzcharset::TempFolder fTables;
+    kztest::TempFolder fTables;
     VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
     VIntlConverterData* fConverter = nullptr;
     VIntlMgr* fManager = nullptr;

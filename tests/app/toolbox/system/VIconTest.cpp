@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VIcon.h"
@@ -96,9 +97,6 @@ VResourceReader* AppFile() {
 class VIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/iconXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         // Written, closed and opened again, so that the icons come from the disk.
         WriteMap("icons.rsrc",
                  {{128, "Dots", kOneBitIcon},
@@ -115,7 +113,6 @@ protected:
         fApp.reset();
         for (short ref : fOpened)
             CloseResFile(ref);
-        std::filesystem::remove_all(fFolder);
     }
 
     struct Entry {
@@ -151,7 +148,8 @@ protected:
         SetApplicationResFileSource(AppFile);
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"icon"};
+    std::string fFolder = fTemp.Path();
     std::vector<short> fOpened;
     std::unique_ptr<VMacResFile> fFile, fApp;
 };

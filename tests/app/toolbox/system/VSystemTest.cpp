@@ -17,6 +17,7 @@
 
 #include "CharsetTestSupport.h"
 #include "SystemTestSupport.h"
+#include "TempFolder.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
@@ -339,21 +340,14 @@ TEST(Memory, PhysicalMemoryFitsThirtyTwoBits) {
 
 class SerialPorts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kztty-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
-        kzplat::SetSerialDeviceFolder(fFolder.c_str());
-    }
-    void TearDown() override {
-        kzplat::SetSerialDeviceFolder(nullptr);
-        fs::remove_all(fFolder);
-    }
+    void SetUp() override { kzplat::SetSerialDeviceFolder(fFolder.c_str()); }
+    void TearDown() override { kzplat::SetSerialDeviceFolder(nullptr); }
     void AddDevice(const std::string& name, bool withDevice) {
         fs::create_directory(fFolder / name);
         if (withDevice) fs::create_directory_symlink(fFolder, fFolder / name / "device");
     }
-    fs::path fFolder;
+    kztest::TempFolder fTemp{"kztty"};
+    fs::path fFolder = fTemp.Path();
 };
 
 TEST_F(SerialPorts, NoDevicesGiveTrueAndEmptyArrays) {
@@ -466,7 +460,7 @@ TEST(TextInput, TheDocumentGoesWithItsOwner) {
 
 // The fonts of the application's file and of its bundle's resources folder are activated.
 TEST(Fonts, ActivatedFromTheApplicationFileAndTheBundlesResources) {
-    kzcharset::TempFolder folder;
+    kztest::TempFolder folder;
     const std::string bundle = folder.Path() + "/Kz.app";
     fs::create_directories(bundle + "/Contents/MacOS");
     fs::create_directories(bundle + "/Contents/Resources");

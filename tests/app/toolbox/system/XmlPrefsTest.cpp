@@ -11,6 +11,7 @@
 #include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "FailEachStep.h"
+#include "TempFolder.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
@@ -306,29 +307,14 @@ TEST_F(XmlPrefs, MalformedDocumentGivesMessageWithLineAndColumn) {
 
 class XmlPrefsFiles : public XmlPrefs {
 protected:
-    void SetUp() override {
-        XmlPrefs::SetUp();
-        char pattern[] = "/tmp/kzxmlprefsXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        fDir = pattern;
-    }
-    void TearDown() override {
-        fs::remove_all(fDir);
-        XmlPrefs::TearDown();
-    }
     std::string Write(const char* name, const std::string& bytes) {
-        const fs::path p = fDir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+        EXPECT_TRUE(kztest::WriteFileText(fTemp.Path(name), bytes));
+        return fTemp.Path(name);
     }
-    VText Colon(const std::string& name) const {
-        return Text("Disk:tmp:" + fDir.string().substr(5) + ":" + name);
-    }
-    std::string ReadBytes(const char* name) const {
-        std::ifstream in(fDir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path fDir;
+    VText Colon(const std::string& name) const { return Text(fTemp.Colon(name)); }
+    std::string ReadBytes(const char* name) const { return kztest::ReadFileText(fTemp.Path(name)); }
+    kztest::TempFolder fTemp{"kzxmlprefs"};
+    fs::path fDir = fTemp.Path();
 };
 
 TEST_F(XmlPrefsFiles, ExternalEntitiesAndDtdsReadNoFile) {
