@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "TempFolder.h"
 #include "toolbox/core/ByteStringFunctions.h"
 #include "toolbox/core/VByteString.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 constexpr ResType kStringListType = 0x53545223; // 'STR#'
 

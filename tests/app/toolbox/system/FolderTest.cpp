@@ -11,6 +11,7 @@
 
 #include "CharsetTestSupport.h"
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFileFilter.h"
@@ -19,21 +20,10 @@
 
 namespace {
 
+using kztest::Ascii;
+using kztest::Text;
+
 namespace fs = std::filesystem;
-
-VText Text(const std::string& ascii) {
-    VText text;
-    for (char c : ascii)
-        text.AppendUniChar(static_cast<UniChar>(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
 
 // A fresh temporary folder, named both ways: the startup volume "Disk" is "/".
 class FolderTest : public ::testing::Test {

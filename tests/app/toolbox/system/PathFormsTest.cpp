@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VUniString.h"
@@ -18,18 +19,9 @@
 
 namespace {
 
+using kztest::Text;
+
 namespace fs = std::filesystem;
-
-VText Text(const std::u16string& units) {
-    VText text;
-    for (char16_t c : units)
-        text.AppendUniChar(static_cast<UniChar>(c));
-    return text;
-}
-
-VText Text(const std::string& ascii) {
-    return Text(std::u16string(ascii.begin(), ascii.end()));
-}
 
 std::u16string Units(const VString& s) {
     std::u16string out;

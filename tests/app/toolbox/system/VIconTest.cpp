@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "TempFolder.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VByteString.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 // A 3 x 2 icon of 1-bit pixels, big-endian as the resource form lays it out.
 const Bytes kOneBitIcon = {

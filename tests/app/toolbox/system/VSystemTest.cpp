@@ -16,8 +16,10 @@
 #include <string>
 
 #include "CharsetTestSupport.h"
+#include "PascalStrings.h"
 #include "SystemTestSupport.h"
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
@@ -27,6 +29,8 @@
 
 namespace {
 
+using kztest::Ascii;
+
 namespace fs = std::filesystem;
 
 VStr<255> Name(const char* text) {
@@ -34,17 +38,6 @@ VStr<255> Name(const char* text) {
     for (; *text; ++text)
         s.AppendUniChar(static_cast<uint8_t>(*text));
     return s;
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
-
-std::string Pascal(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
 // The application's own resource file, built from the resources of the application, on top
@@ -98,7 +91,7 @@ TEST(TextSettings, ReadFromTheApplicationsResourceAndPutBackAtTheEnd) {
         EXPECT_EQ(Ascii(system.GetEveningSuffix()), " PM");
         const SystemTextSettings& s = GetSystemTextSettings();
         EXPECT_EQ(s.timeSeparator, ':');
-        EXPECT_EQ(Pascal(s.morningSuffix), " AM");
+        EXPECT_EQ(kztest::PascalText(s.morningSuffix), " AM");
         EXPECT_NE(s.booleanWord, nullptr);
     }
     EXPECT_EQ(GetSystemTextSettings().booleanWord, nullptr);
@@ -129,7 +122,7 @@ TEST(TextSettings, EveryFieldComesFromItsOffset) {
     EXPECT_EQ(s.timeSeparator, 'h');
     EXPECT_EQ(s.dateOrder, kDateOrderDMY);
     EXPECT_FALSE(s.twelveHour);
-    EXPECT_EQ(Pascal(s.eveningSuffix), " nmx");
+    EXPECT_EQ(kztest::PascalText(s.eveningSuffix), " nmx");
 }
 
 TEST(TextSettings, WithoutTheResourceTheUSDefaultsAndAColonBetweenTimeFields) {
@@ -179,9 +172,9 @@ TEST(BooleanWords, FromTheApplicationsListAndReadByTheTextForms) {
     EXPECT_EQ(Ascii(word), "True");
     uint8_t pword[kBooleanWordMaxLength + 1] = {};
     GetSystemBooleanWord(true, pword);
-    EXPECT_EQ(Pascal(pword), "True");
+    EXPECT_EQ(kztest::PascalText(pword), "True");
     GetSystemBooleanWord(false, pword);
-    EXPECT_EQ(Pascal(pword), "False");
+    EXPECT_EQ(kztest::PascalText(pword), "False");
 }
 
 TEST(BooleanWords, MissingListGivesEmptyWords) {
@@ -382,7 +375,7 @@ TEST_F(SerialPorts, EachDeviceGetsTheNextNumberAndItsPath) {
 TEST(MachineInfo, StringsByTheirSelectors) {
     uint8_t text[256];
     GetMachineInfoString(kMachineInfoSystemName, text);
-    EXPECT_EQ(Pascal(text), "Linux");
+    EXPECT_EQ(kztest::PascalText(text), "Linux");
     GetMachineInfoString(kMachineInfoRelease, text);
     EXPECT_GT(text[0], 0);
     GetMachineInfoString(kMachineInfoNodeName, text);

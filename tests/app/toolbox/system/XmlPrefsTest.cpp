@@ -12,6 +12,7 @@
 #include "CharsetTestSupport.h"
 #include "FailEachStep.h"
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
@@ -24,27 +25,12 @@
 
 namespace {
 
+using kztest::Ascii;
+using kztest::Text;
+
 namespace fs = std::filesystem;
 
 constexpr OSType kTextKind = 0x54455854; // 'TEXT'
-
-VText Text(const std::u16string& units) {
-    VText text;
-    for (char16_t c : units)
-        text.AppendUniChar(static_cast<UniChar>(c));
-    return text;
-}
-
-VText Text(const std::string& ascii) {
-    return Text(std::u16string(ascii.begin(), ascii.end()));
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
 
 std::string ReadText(VXmlPrefs& prefs, const char* path, bool* found = nullptr) {
     VText text;

@@ -39,28 +39,7 @@ constexpr OSType kKzMd = 0x4B7A4D64;     // 'KzMd'
 constexpr char kCompanionFixture[] = "platform/appledouble-resource-fork.hex";
 constexpr size_t kForkEntryOffset = 82; // where the fixture's resource fork starts
 
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    unsigned char buf[256];
-};
-
-std::string Pascal(const unsigned char* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::vector<uint8_t> Bytes(Handle h) {
-    if (!h || !*h) return {};
-    return {reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)};
-}
-
-Handle HandleOf(const std::string& text) {
-    Handle h = NewHandle(static_cast<Size>(text.size()));
-    if (h && !text.empty()) std::memcpy(*h, text.data(), text.size());
-    return h;
-}
+using kztest::PStr;
 
 // An empty map as the layout gives it: header, reserved areas, a 28-byte map header and a type
 // list holding no types.
@@ -99,9 +78,9 @@ protected:
     static void ExpectFixtureResources() {
         Str255 s;
         GetIndString(s, 128, 1);
-        EXPECT_EQ(Pascal(s), "Open");
+        EXPECT_EQ(kztest::PascalText(s), "Open");
         GetIndString(s, 128, 2);
-        EXPECT_EQ(Pascal(s), "Close");
+        EXPECT_EQ(kztest::PascalText(s), "Close");
         Handle icon = Get1Resource(kCicn, 200);
         ASSERT_NE(icon, nullptr) << ResError();
         EXPECT_EQ(GetHandleSize(icon), 112);
@@ -114,7 +93,7 @@ protected:
         EXPECT_EQ((**ci).iconPMap.pixelSize, 1);
         EXPECT_EQ((**(**ci).iconPMap.pmTable).ctSize, 1);
         EXPECT_EQ((**(**ci).iconPMap.pmTable).ctSeed, 0x77);
-        EXPECT_EQ(Bytes((**ci).iconData), (std::vector<uint8_t>{0x81, 0x00}));
+        EXPECT_EQ(kztest::HandleBytes((**ci).iconData), (std::vector<uint8_t>{0x81, 0x00}));
         DisposeCIcon(ci);
     }
 };
@@ -170,13 +149,13 @@ TEST_F(ResourceFiles, DataMovedByAnUpdateReadsFromTheNewLayout) {
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0) << ResError();
     // A second list lands before the icon's data, so the icon moves in the fork.
-    AddResource(HandleOf(std::string("\x00\x01\x03new", 6)), kSTRList, 129, nullptr);
+    AddResource(kztest::NewHandleWith(std::string("\x00\x01\x03new", 6)), kSTRList, 129, nullptr);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
     ExpectFixtureResources(); // the icon was never loaded: read at its new place
     Str255 s;
     GetIndString(s, 129, 1);
-    EXPECT_EQ(Pascal(s), "new");
+    EXPECT_EQ(kztest::PascalText(s), "new");
     CloseResFile(ref);
 }
 
@@ -193,8 +172,8 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
 
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0) << ResError();
-    AddResource(HandleOf("first"), kTEST, 128, PStr("One").buf);
-    AddResource(HandleOf("second"), kTEST, 129, nullptr);
+    AddResource(kztest::NewHandleWith("first"), kTEST, 128, PStr("One").buf);
+    AddResource(kztest::NewHandleWith("second"), kTEST, 129, nullptr);
     ASSERT_EQ(ResError(), noErr);
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
@@ -210,9 +189,9 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
 
     ref = FSpOpenResFile(&spec, fsRdPerm);
     ASSERT_GT(ref, 0) << ResError();
-    EXPECT_EQ(Bytes(Get1NamedResource(kTEST, PStr("One").buf)),
+    EXPECT_EQ(kztest::HandleBytes(Get1NamedResource(kTEST, PStr("One").buf)),
               (std::vector<uint8_t>{'f', 'i', 'r', 's', 't'}));
-    EXPECT_EQ(Bytes(Get1Resource(kTEST, 129)),
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kTEST, 129)),
               (std::vector<uint8_t>{'s', 'e', 'c', 'o', 'n', 'd'}));
     FInfo fi{};
     ASSERT_EQ(FSpGetFInfo(&spec, &fi), noErr);
@@ -242,7 +221,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     EXPECT_EQ(CurResFile(), refNum);
     Str255 s;
     GetIndString(s, 128, 1);
-    EXPECT_EQ(Pascal(s), "Hello");
+    EXPECT_EQ(kztest::PascalText(s), "Hello");
 
     Boolean inChain = false;
     short open = 0;
@@ -256,7 +235,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     // the references made before still name the file.
     struct stat before {};
     ASSERT_EQ(stat(P("Flat").c_str(), &before), 0);
-    AddResource(HandleOf("flat"), kTEST, 1, nullptr);
+    AddResource(kztest::NewHandleWith("flat"), kTEST, 1, nullptr);
     CloseResFile(refNum);
     ASSERT_EQ(ResError(), noErr);
     struct stat after {};
@@ -337,14 +316,15 @@ TEST_F(ResourceFiles, RenamedAndMovedFilesKeepTheirResources) {
     // Moved while open: changes land beside the file where it is now.
     FSRef top = Ref(dir_);
     ASSERT_EQ(FSMoveObject(&moved, &top, &moved), noErr);
-    AddResource(HandleOf("late"), kTEST, 300, nullptr);
+    AddResource(kztest::NewHandleWith("late"), kTEST, 300, nullptr);
     CloseResFile(rf);
     ASSERT_EQ(ResError(), noErr);
     EXPECT_FALSE(std::filesystem::exists(P("Sub/._Renamed")));
     spec = Spec("Renamed");
     rf = FSpOpenResFile(&spec, fsRdPerm);
     ASSERT_GT(rf, 0) << ResError();
-    EXPECT_EQ(Bytes(Get1Resource(kTEST, 300)), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kTEST, 300)),
+              (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
     ExpectFixtureResources();
 }
 
@@ -442,7 +422,7 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
                                        k.dataFork ? nullptr : rsrcName.unicode, &made, &madeSpec),
                   noErr)
             << k.name;
-        EXPECT_EQ(Pascal(madeSpec.name), k.name);
+        EXPECT_EQ(kztest::PascalText(madeSpec.name), k.name);
         const std::vector<uint8_t> data = ReadFileBytes(P(k.name));
         EXPECT_EQ(data, k.dataFork ? EmptyMapBytes() : std::vector<uint8_t>{}) << k.name;
         short ref = 0;
@@ -483,7 +463,7 @@ TEST_F(ResourceFiles, OpenErrorsAndPermissions) {
     EXPECT_EQ(ResError(), permErr);
     short ref = FSpOpenResFile(&spec, fsCurPerm);
     ASSERT_GT(ref, 0) << ResError();
-    AddResource(HandleOf("x"), kTEST, 1, nullptr);
+    AddResource(kztest::NewHandleWith("x"), kTEST, 1, nullptr);
     EXPECT_EQ(ResError(), addResFailed);
     CloseResFile(ref);
     FSCloseFork(fork);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "PascalStrings.h"
 #include "TempFolder.h"
 
 namespace {
@@ -23,33 +24,7 @@ constexpr ResType kDATA = 0x44415441;    // 'DATA'
 constexpr ResType kVers = 0x76657273;    // 'vers'
 constexpr ResType kTEST = 0x54455354;    // 'TEST'
 
-std::vector<uint8_t> Bytes(Handle h) {
-    if (!h || !*h) return {};
-    return {reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)};
-}
-
-std::string Text(Handle h) {
-    std::vector<uint8_t> b = Bytes(h);
-    return {b.begin(), b.end()};
-}
-
-std::string Pascal(const unsigned char* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    unsigned char buf[256];
-};
-
-Handle HandleOf(const std::vector<uint8_t>& bytes) {
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
+using kztest::PStr;
 
 class ResourceManager : public kztest::TempFolderTest {
 protected:
@@ -64,7 +39,7 @@ protected:
         EXPECT_EQ(kzplat::CreateResFileAtPath(Path(name).c_str()), noErr);
         short ref = kzplat::OpenResFileAtPath(Path(name).c_str(), fsRdWrPerm);
         EXPECT_GT(ref, 0);
-        AddResource(HandleOf({tag.begin(), tag.end()}), kTEST, id, nullptr);
+        AddResource(kztest::NewHandleWith(tag), kTEST, id, nullptr);
         EXPECT_EQ(ResError(), noErr);
         UpdateResFile(ref);
         EXPECT_EQ(ResError(), noErr);
@@ -92,7 +67,7 @@ TEST_F(ResourceManager, GoldenMapReads) {
     GetResInfo(list, &id, &type, name);
     EXPECT_EQ(id, 128);
     EXPECT_EQ(type, kSTRList);
-    EXPECT_EQ(Pascal(name), "Greetings");
+    EXPECT_EQ(kztest::PascalText(name), "Greetings");
     EXPECT_TRUE(HGetState(list) & kHandleIsResourceMask);
 
     const struct {
@@ -102,12 +77,12 @@ TEST_F(ResourceManager, GoldenMapReads) {
     for (const auto& item : items) {
         Str255 s;
         GetIndString(s, 128, item.index);
-        EXPECT_EQ(Pascal(s), item.text) << item.index;
+        EXPECT_EQ(kztest::PascalText(s), item.text) << item.index;
     }
 
     Handle five = Get1Resource(kDATA, 5);
     ASSERT_NE(five, nullptr);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(GetResAttrs(five), resPurgeable);
     EXPECT_TRUE(HGetState(five) & kHandlePurgeableMask);
     EXPECT_EQ(GetResourceSizeOnDisk(five), 3);
@@ -130,12 +105,13 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
     ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
     short ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
     ASSERT_GT(ref, 0);
-    AddResource(HandleOf({0, 2, 5, 'H', 'e', 'l', 'l', 'o', 5, 'W', 'o', 'r', 'l', 'd'}), kSTRList,
-                128, PStr("Greetings").buf);
-    Handle five = HandleOf({1, 2, 3});
+    AddResource(
+        kztest::NewHandleWith({0, 2, 5, 'H', 'e', 'l', 'l', 'o', 5, 'W', 'o', 'r', 'l', 'd'}),
+        kSTRList, 128, PStr("Greetings").buf);
+    Handle five = kztest::NewHandleWith({1, 2, 3});
     AddResource(five, kDATA, 5, nullptr);
     SetResAttrs(five, resPurgeable);
-    AddResource(HandleOf({}), kDATA, 6, PStr("").buf);
+    AddResource(kztest::NewHandleWith({}), kDATA, 6, PStr("").buf);
     ASSERT_EQ(ResError(), noErr);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
@@ -154,8 +130,8 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
 
 TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     short a = MakeFileWith("a.rsrc", 1, "a1");
-    AddResource(HandleOf({'a', '2'}), kTEST, 2, nullptr);
-    AddResource(HandleOf({'a', '3'}), kTEST, 3, nullptr);
+    AddResource(kztest::NewHandleWith({'a', '2'}), kTEST, 2, nullptr);
+    AddResource(kztest::NewHandleWith({'a', '3'}), kTEST, 3, nullptr);
     short b = MakeFileWith("b.rsrc", 2, "b2");
     short c = MakeFileWith("c.rsrc", 3, "c3");
     ASSERT_TRUE(a > 0 && b > 0 && c > 0);
@@ -173,9 +149,9 @@ TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     for (const auto& k : cases) {
         UseResFile(k.current);
         Handle h = GetResource(kTEST, k.id);
-        EXPECT_EQ(Text(h), k.chain) << k.current << "/" << k.id;
+        EXPECT_EQ(kztest::HandleText(h), k.chain) << k.current << "/" << k.id;
         Handle one = Get1Resource(kTEST, k.id);
-        EXPECT_EQ(Text(one), k.single);
+        EXPECT_EQ(kztest::HandleText(one), k.single);
     }
     UseResFile(kSystemResFile);
     const short systemTypes = Count1Types();
@@ -184,12 +160,12 @@ TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     EXPECT_EQ(Count1Resources(kTEST), 1);
     EXPECT_EQ(CountTypes(), Count1Types() + systemTypes); // 'TEST' plus the system file's
     Handle fourth = GetIndResource(kTEST, 4);
-    EXPECT_EQ(Text(fourth), "a2");
+    EXPECT_EQ(kztest::HandleText(fourth), "a2");
 
     // The system file at the bottom answers through every file's chain.
     Handle vers = GetResource(kVers, 1);
     ASSERT_NE(vers, nullptr);
-    EXPECT_EQ(Bytes(vers)[0], 0x10);
+    EXPECT_EQ(kztest::HandleBytes(vers)[0], 0x10);
     EXPECT_EQ(Get1Resource(kVers, 1), nullptr);
     UseResFile(kSystemResFile);
     EXPECT_EQ(GetResource(kTEST, 3), nullptr);
@@ -221,7 +197,7 @@ TEST_F(ResourceManager, ResLoadOffGivesEmptyHandlesUntilLoaded) {
     EXPECT_EQ(*five, nullptr);
     LoadResource(five);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
     SetResLoad(true);
 }
 
@@ -235,11 +211,11 @@ TEST_F(ResourceManager, PurgedDataReloads) {
     DisposeHandle(other);
     ASSERT_EQ(*five, nullptr);
     EXPECT_EQ(Get1Resource(kDATA, 5), five);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
 
     EmptyHandle(five);
     LoadResource(five);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(ResourceManager, ChangedDataSurvivesPurgeUntilWritten) {
@@ -259,7 +235,7 @@ TEST_F(ResourceManager, ChangedDataSurvivesPurgeUntilWritten) {
     EXPECT_TRUE(HGetState(five) & kHandlePurgeableMask);
     CloseResFile(ref);
     ref = kzplat::OpenResFileAtPath(Path("g.rsrc").c_str(), fsRdPerm);
-    EXPECT_EQ(Bytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{9, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{9, 2, 3}));
 }
 
 TEST_F(ResourceManager, WriteReopenCompare) {
@@ -277,7 +253,7 @@ TEST_F(ResourceManager, WriteReopenCompare) {
     SetResourceSize(five, 5);
     (*five)[3] = 4;
     (*five)[4] = 5;
-    Handle fresh = HandleOf({'n', 'e', 'w'});
+    Handle fresh = kztest::NewHandleWith({'n', 'e', 'w'});
     AddResource(fresh, kTEST, 300, PStr("Fresh").buf);
     WriteResource(fresh);
     EXPECT_EQ(ResError(), noErr);
@@ -289,12 +265,12 @@ TEST_F(ResourceManager, WriteReopenCompare) {
     EXPECT_EQ(Get1Resource(kSTRList, 128), nullptr);
     Str255 s;
     GetIndString(s, 129, 2);
-    EXPECT_EQ(Pascal(s), "World");
+    EXPECT_EQ(kztest::PascalText(s), "World");
     EXPECT_NE(Get1NamedResource(kSTRList, PStr("Renamed").buf), nullptr);
     EXPECT_EQ(Get1Resource(kDATA, 6), nullptr);
-    EXPECT_EQ(Bytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     Handle back = Get1NamedResource(kTEST, PStr("Fresh").buf);
-    EXPECT_EQ(Bytes(back), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(kztest::HandleBytes(back), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(Count1Types(), 3);
 }
 
@@ -308,7 +284,7 @@ TEST_F(ResourceManager, DetachedAndReleasedHandles) {
     EXPECT_EQ(ResError(), resNotFound);
     Handle again = Get1Resource(kSTRList, 128);
     EXPECT_NE(again, h);
-    EXPECT_EQ(Bytes(again), Bytes(h));
+    EXPECT_EQ(kztest::HandleBytes(again), kztest::HandleBytes(h));
     DisposeHandle(h);
 
     ReleaseResource(again);
@@ -322,7 +298,7 @@ TEST_F(ResourceManager, DetachedAndReleasedHandles) {
     DisposeHandle(five);
     Handle fresh = Get1Resource(kDATA, 5);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(Bytes(fresh), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(fresh), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(ResourceManager, ErrorsOfChangesAndFiles) {
@@ -415,9 +391,10 @@ TEST_F(ResourceManager, UniqueIDsAreFreeAndAtLeast128) {
 
 TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
     MakeFileWith("s.rsrc", 1, "");
-    AddResource(HandleOf({0, 3, 2, 'a', 'b', 9, 'c'}), kSTRList, 200, nullptr);
-    AddResource(HandleOf({4, 'o', 'n', 'e'}), 0x53545220, 201, nullptr); // 'STR ', too short
-    AddResource(HandleOf({0}), kSTRList, 202, nullptr);
+    AddResource(kztest::NewHandleWith({0, 3, 2, 'a', 'b', 9, 'c'}), kSTRList, 200, nullptr);
+    AddResource(kztest::NewHandleWith({4, 'o', 'n', 'e'}), 0x53545220, 201,
+                nullptr); // 'STR ', too short
+    AddResource(kztest::NewHandleWith({0}), kSTRList, 202, nullptr);
     const struct {
         short id, index;
         const char* text;
@@ -426,7 +403,7 @@ TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
         Str255 s;
         s[0] = 7;
         GetIndString(s, k.id, k.index);
-        EXPECT_EQ(Pascal(s), k.text) << k.id << "," << k.index;
+        EXPECT_EQ(kztest::PascalText(s), k.text) << k.id << "," << k.index;
     }
     StringHandle one = GetString(201);
     ASSERT_NE(one, nullptr);
@@ -438,11 +415,11 @@ TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
 TEST_F(ResourceManager, PicturesComeFromTheChain) {
     constexpr ResType kPICT = 0x50494354;
     MakeFileWith("low.rsrc", 1, "");
-    Handle low = HandleOf({0, 10, 0, 0, 0, 0, 0, 20, 0, 30});
+    Handle low = kztest::NewHandleWith({0, 10, 0, 0, 0, 0, 0, 20, 0, 30});
     AddResource(low, kPICT, 300, nullptr);
     ASSERT_EQ(ResError(), noErr);
     short top = MakeFileWith("top.rsrc", 2, "");
-    Handle high = HandleOf({0, 10, 0, 0, 0, 0, 0, 40, 0, 50});
+    Handle high = kztest::NewHandleWith({0, 10, 0, 0, 0, 0, 0, 40, 0, 50});
     AddResource(high, kPICT, 301, nullptr);
     ASSERT_EQ(CurResFile(), top);
     EXPECT_EQ(reinterpret_cast<Handle>(GetPicture(300)), low);
