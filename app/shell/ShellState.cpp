@@ -5,6 +5,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
@@ -26,6 +27,7 @@ void ResetShellState() {
     ResetGrowZone();
     ResetMemoryHelpers();
     DisposeMenuBarList();
+    ReleaseApplicationPalette();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;
