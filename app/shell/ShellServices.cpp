@@ -109,6 +109,8 @@ IShellDialogs& ShellDialogs() {
     return gDialogs ? *gDialogs : gDefaultDialogs;
 }
 
+void IShellLanguage::DisposeValue(ValueCell*) {}
+
 void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) {
     if (interprocess) *interprocess = 0;
     if (process) *process = 0;

@@ -100,9 +100,13 @@ protected:
 void SetShellDialogs(IShellDialogs* dialogs);
 IShellDialogs& ShellDialogs();
 
-// The language runtime. Default: interpreted, no compiled variables.
+// The language runtime. Default: interpreted, no compiled variables, and value cells whose
+// memory is not released (the language installs itself before any value exists).
+struct ValueCell;
 class IShellLanguage {
 public:
+    // Frees what the cell owns, by its kind, and makes it undefined.
+    virtual void DisposeValue(ValueCell* cell);
     // The base addresses (32-bit references) of the compiled code's interprocess and process
     // variable areas, to which encoded variable references of kinds 1 and 7 are relative; 0
     // while the database does not run compiled.
