@@ -7,6 +7,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
+#include "dbfiles/TableList.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
 
@@ -28,6 +29,7 @@ void RemoveFolders() {
 void ResetStructureState() {
     ResetPseudoResources();
     ResetStructurePreferences();
+    ResetTableList();
 }
 
 constexpr ProcessWideEntry kEntries[] = {

@@ -598,16 +598,19 @@ bool ConvertNumber(const ValueCell& source, ValueCell& target, bool allowBoolean
     if (sourceBoolean && !allowBoolean) return false;
     const Number n = NumberOf(source);
     auto& b = target.uValue;
+    // Copies: the packed payload's members are not aligned for their types.
+    const double real = source.uValue.fReal;
+    const CellInteger64 wide = source.uValue.fInteger64;
     switch (to) {
     case K::kReal:
         if (from == K::kInteger64)
-            b.fReal = Int64ToReal(&source.uValue.fInteger64);
+            b.fReal = Int64ToReal(&wide);
         else
             b.fReal = n.real;
         return true;
     case K::kInteger64:
         if (from == K::kReal)
-            Int64FromReal(&source.uValue.fReal, &b.fInteger64);
+            Int64FromReal(&real, &b.fInteger64);
         else if (sourceBoolean)
             Int64Clear(&b.fInteger64);
         else
@@ -616,17 +619,17 @@ bool ConvertNumber(const ValueCell& source, ValueCell& target, bool allowBoolean
     case K::kLongint:
     case K::kTime:
         if (from == K::kReal)
-            b.fLongint = RoundToLong(&source.uValue.fReal);
+            b.fLongint = RoundToLong(&real);
         else if (from == K::kInteger64)
-            b.fLongint = Int64ToLong(&source.uValue.fInteger64);
+            b.fLongint = Int64ToLong(&wide);
         else
             b.fLongint = static_cast<int32_t>(n.integer);
         return true;
     case K::kInteger:
         if (from == K::kReal)
-            b.fInteger = static_cast<int16_t>(RoundToLong(&source.uValue.fReal));
+            b.fInteger = static_cast<int16_t>(RoundToLong(&real));
         else if (from == K::kInteger64)
-            b.fInteger = static_cast<int16_t>(Int64ToLong(&source.uValue.fInteger64));
+            b.fInteger = static_cast<int16_t>(Int64ToLong(&wide));
         else
             b.fInteger = static_cast<int16_t>(static_cast<uint16_t>(n.integer));
         return true;

@@ -101,6 +101,11 @@ bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
     return false;
 }
 
+bool IShellDialogs::RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
+                                           const FormDialogText*, int32_t) {
+    return RunFormDialog(formName, parent);
+}
+
 void SetShellDialogs(IShellDialogs* dialogs) {
     gDialogs = dialogs;
 }

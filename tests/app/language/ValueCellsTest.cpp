@@ -348,7 +348,7 @@ TEST_F(ValueCellsTest, DeepCopiesOfPlainKinds) {
     ValueCell t = Cell(K::kUndefined);
     DuplicateValue(s, t);
     EXPECT_EQ(t.fType, K::kString);
-    EXPECT_EQ(t.uValue.fString.fSize, 5);
+    EXPECT_EQ(+t.uValue.fString.fSize, 5);
     EXPECT_EQ(PascalText(t.uValue.fString.fString), "abc");
     // Undefined outside compiled mode is plain; in compiled mode an announced array goes along.
     ValueCell u = Cell(K::kUndefined);
@@ -488,7 +488,7 @@ TEST_F(ValueCellsTest, ARowClaimingAnInlineStringStaysInItsTwelveBytes) {
     ASSERT_EQ(GetHandleSize(h), 3 * 12);
     EXPECT_EQ(kztest::ToHex(CellBytes(Row(h, 0), 12)), kztest::ToHex(CellBytes(row0, 12)));
     EXPECT_EQ(Row(h, 1).fType, K::kLongint);
-    EXPECT_EQ(Row(h, 1).uValue.fLongint, 1234);
+    EXPECT_EQ(+Row(h, 1).uValue.fLongint, 1234);
     EXPECT_EQ(Contents(Row(h, 2).uValue.fText.fHandle.get()), "t");
     ShortValueCell shortCopy;
     CopyValueCell(row0, shortCopy);
@@ -521,13 +521,13 @@ TEST_F(ValueCellsTest, CopyIntoSameKindCell) {
     EXPECT_TRUE(CopyIntoSameKindCell(t1, t2));
     EXPECT_EQ(t2.uValue.fText.fHandle.get(), reused);
     EXPECT_EQ(Contents(reused), "source");
-    EXPECT_EQ(t2.uValue.fText.fSize, 6);
+    EXPECT_EQ(+t2.uValue.fText.fSize, 6);
     // A failed handle copy answers false and leaves the length.
     ValueCell empty = Cell(K::kText);
     kzplat::FailStep(kzplat::StepKind::Allocation, 1);
     EXPECT_FALSE(CopyIntoSameKindCell(t1, empty));
     kzplat::FailStep(kzplat::StepKind::Allocation, 0);
-    EXPECT_EQ(empty.uValue.fText.fSize, 0);
+    EXPECT_EQ(+empty.uValue.fText.fSize, 0);
     EXPECT_EQ(empty.uValue.fText.fHandle.get(), nullptr);
 
     // Arrays only when both hold the very same elements handle.
@@ -537,7 +537,7 @@ TEST_F(ValueCellsTest, CopyIntoSameKindCell) {
     arr1.uValue.fArray.fNbElements = 4;
     arr1.uValue.fArray.fCurrent = 3;
     EXPECT_TRUE(CopyIntoSameKindCell(arr1, arr2));
-    EXPECT_EQ(arr2.uValue.fArray.fNbElements, 4);
+    EXPECT_EQ(+arr2.uValue.fArray.fNbElements, 4);
     EXPECT_EQ(arr2.uValue.fArray.fCurrent, 3);
     arr2.uValue.fArray.fData.setBits(0x2000);
     EXPECT_FALSE(CopyIntoSameKindCell(arr1, arr2));
@@ -818,7 +818,7 @@ TEST_F(ValueCellsTest, TextsOfCells) {
     ValueParamToText(PStr("hello"), failed);
     kzplat::FailStep(kzplat::StepKind::Allocation, 0);
     EXPECT_EQ(failed.fType, K::kText);
-    EXPECT_EQ(failed.uValue.fText.fSize, 0);
+    EXPECT_EQ(+failed.uValue.fText.fSize, 0);
     EXPECT_EQ(failed.uValue.fText.fHandle.get(), nullptr);
 }
 
@@ -854,7 +854,7 @@ TEST_F(ValueCellsTest, AnnouncedArraysInCompiledMode) {
         Store16Native(a.uValue.fBytes + 2, 16);
         ASSERT_TRUE(InitTypedArrayFromUndefined(a)) << int(k.kind);
         EXPECT_EQ(a.fType, k.kind);
-        EXPECT_EQ(a.uValue.fArray.fNbElements, 0);
+        EXPECT_EQ(+a.uValue.fArray.fNbElements, 0);
         Handle h = a.uValue.fArray.fData.get();
         EXPECT_EQ(GetHandleSize(h), k.size) << int(k.kind);
         if (k.kind == K::kArrayString) {

@@ -69,7 +69,7 @@ TEST_F(VariableTablesTest, TheRecordsArrayGrowsBySixtyFour) {
         std::snprintf(name, sizeof name, "V%03d", i); // names compare without regard to case
         ValueCell out;
         ASSERT_TRUE(GetTableVariableValue(*fTable, PStr(name), &out)) << name;
-        EXPECT_EQ(out.uValue.fLongint, i);
+        EXPECT_EQ(+out.uValue.fLongint, i);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(VariableTablesTest, ByNameInTheRunningProcess) {
     EXPECT_EQ(fTable->fCount, 1);
     ValueCell out;
     EXPECT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("N"), &out));
-    EXPECT_EQ(out.uValue.fLongint, 5);
+    EXPECT_EQ(+out.uValue.fLongint, 5);
     EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr(""), &out));
     EXPECT_EQ(out.fType, K::kUndefined);
     EXPECT_FALSE(GetVariableValueByName(kVariableScopeInterprocess, PStr("n"), &out));
