@@ -2,12 +2,16 @@
 
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/ApplicationTextGlobals.h"
+#include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
+#include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -19,8 +23,11 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
-    ResetProcessGlobalsRegistry();
+    ResetProcessGlobalHomes();
+    ResetGrowZone();
     ResetMemoryHelpers();
+    DisposeMenuBarList();
+    ReleaseApplicationPalette();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;
@@ -39,4 +46,5 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void RegisterShellState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterApplicationTextState();
 }
