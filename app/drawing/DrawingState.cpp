@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "drawing/LookHandlers.h"
+#include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
@@ -22,6 +23,12 @@ constexpr ProcessWideEntry kEntries[] = {
     // The shared frames go before the text engine they stand on.
     {ProcessWidePlace::kTextBoxFrames, "text-box frames",
      [](const ProcessWideStart&) { CreateTextBoxFrames(); }, DeleteTextBoxFrames, nullptr},
+    {ProcessWidePlace::kOffscreenBuffer, "offscreen buffering mode",
+     [](const ProcessWideStart&) { InstallDrawingShellServices(); }, RemoveDrawingShellServices,
+     [] {
+         RemoveDrawingShellServices();
+         InstallDrawingShellServices();
+     }},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "language/CoreTextServices.h"
+#include "language/ProcessLanguageGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -12,6 +13,9 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLanguageServices, "language services",
      [](const ProcessWideStart&) { InstallLanguageTextServices(); }, RemoveLanguageTextServices,
      InstallLanguageTextServices},
+    {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
+     [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
+     UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
 };
 
 } // namespace

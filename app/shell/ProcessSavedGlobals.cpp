@@ -244,14 +244,28 @@ void RestoreMethodContextGlobals(const MethodContextGlobals* in) {
         SetSavedGlobalValue(kMethodContextFields[i], in->values[i]);
 }
 
+void UnregisterProcessGlobal(void* address) {
+    Registry& r = TheRegistry();
+    for (auto it = r.extras.begin(); it != r.extras.end(); ++it) {
+        if (it->address == address) {
+            r.extras.erase(it); // its bytes stay in the blocks, unused
+            return;
+        }
+    }
+}
+
+void ResetProcessGlobalHomes() {
+    for (uint64_t& h : TheRegistry().homes)
+        h = 0;
+    gStopRequest = 0;
+    gEventDispatch = 0;
+}
+
 void ResetProcessGlobalsRegistry() {
     Registry& r = TheRegistry();
     for (Binding& b : r.bindings)
         b = Binding{};
-    for (uint64_t& h : r.homes)
-        h = 0;
     r.extras.clear();
     r.extrasSize = 0;
-    gStopRequest = 0;
-    gEventDispatch = 0;
+    ResetProcessGlobalHomes();
 }

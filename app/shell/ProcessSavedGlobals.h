@@ -93,9 +93,11 @@ extern uint8_t gEventDispatch;
 bool RegisterSavedGlobal(SavedGlobal field, void* address, size_t size);
 
 // Registers another per-process global of `size` bytes (1 to 256); every process then keeps its
-// own copy. Answers false when the registry is full or the size is out of range. Registering
-// an address twice changes nothing.
+// own copy. Answers false when the size is out of range. Registering an address twice changes
+// nothing.
 bool RegisterProcessGlobal(void* address, size_t size);
+// Forgets a registered global (the blocks of the processes keep its bytes unused).
+void UnregisterProcessGlobal(void* address);
 
 // The value of a field's global now, as an integer (pointers as their bits), and setting it.
 uint64_t GetSavedGlobalValue(SavedGlobal field);
@@ -125,5 +127,8 @@ struct MethodContextGlobals {
 void SaveMethodContextGlobals(MethodContextGlobals* out);
 void RestoreMethodContextGlobals(const MethodContextGlobals* in);
 
-// Forgets every binding and registration; the homes go back to zero.
+// The homes of the unbound fields go back to zero, and the shell's own per-process flags; the
+// bindings and registrations stay (they belong to the layers that made them).
+void ResetProcessGlobalHomes();
+// Forgets every binding and registration as well.
 void ResetProcessGlobalsRegistry();

@@ -59,7 +59,7 @@ uint32_t TickDistance(uint32_t now, uint32_t start) {
 
 void SetSliceDeadline(uint32_t timeSlice) {
     const uint64_t milliseconds = static_cast<uint64_t>(timeSlice) * 1000 / 60;
-    gSliceDeadline = SchedulerUptime() + SchedulerMilliseconds(milliseconds);
+    gSliceDeadline = SchedulerDeadlineAfter(milliseconds);
 }
 
 void AddTurnTicks(int16_t slot) {

@@ -1,11 +1,14 @@
 #include "shell/SchedulerClock.h"
 
-#include <kzmac/Events.h>
+#include <kzmac/DriverServices.h>
 
 uint64_t SchedulerUptime() {
-    return static_cast<uint64_t>(TickCount()) * 1000000000ull / 60;
+    return UnsignedWideToUInt64(UpTime());
 }
 
-uint64_t SchedulerMilliseconds(uint64_t milliseconds) {
-    return milliseconds * 1000000ull;
+uint64_t SchedulerDeadlineAfter(uint64_t milliseconds) {
+    const Duration duration = milliseconds >= static_cast<uint64_t>(durationForever)
+                                  ? durationForever - 1
+                                  : static_cast<Duration>(milliseconds);
+    return UnsignedWideToUInt64(AddDurationToAbsolute(duration, UpTime()));
 }

@@ -1,8 +1,9 @@
-// The scheduler's absolute time: the system's uptime, in nanoseconds, which the slice deadline
-// is kept in.
+// The scheduler's absolute time: the system's uptime, which the slice deadline is kept in, as a
+// 64-bit count compared unsigned.
 #pragma once
 
 #include <cstdint>
 
 uint64_t SchedulerUptime();
-uint64_t SchedulerMilliseconds(uint64_t milliseconds);
+// The uptime `milliseconds` from now.
+uint64_t SchedulerDeadlineAfter(uint64_t milliseconds);

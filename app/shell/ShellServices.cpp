@@ -4,17 +4,23 @@ namespace {
 
 class DefaultPluginHost final : public IShellPluginHost {};
 class DefaultDrawing final : public IShellDrawing {};
-class DefaultForms final : public IShellForms {};
+class DefaultFormDefinitions final : public IShellFormDefinitions {};
+class DefaultFormObjects final : public IShellFormObjects {};
+class DefaultFormExecution final : public IShellFormExecution {};
 class DefaultDialogs final : public IShellDialogs {};
 
 DefaultPluginHost gDefaultPluginHost;
 DefaultDrawing gDefaultDrawing;
-DefaultForms gDefaultForms;
+DefaultFormDefinitions gDefaultFormDefinitions;
+DefaultFormObjects gDefaultFormObjects;
+DefaultFormExecution gDefaultFormExecution;
 DefaultDialogs gDefaultDialogs;
 
 IShellPluginHost* gPluginHost = nullptr;
 IShellDrawing* gDrawing = nullptr;
-IShellForms* gForms = nullptr;
+IShellFormDefinitions* gFormDefinitions = nullptr;
+IShellFormObjects* gFormObjects = nullptr;
+IShellFormExecution* gFormExecution = nullptr;
 IShellDialogs* gDialogs = nullptr;
 
 } // namespace
@@ -48,27 +54,44 @@ IShellDrawing& ShellDrawing() {
     return gDrawing ? *gDrawing : gDefaultDrawing;
 }
 
-int32_t IShellForms::PurgeIconCaches(int32_t) {
+int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
     return 0;
 }
 
-bool IShellForms::IsTextEntryObject(const FormObjectRecord*) {
+bool IShellFormDefinitions::IsTextEntryObject(const FormObjectRecord*) {
     return false;
 }
 
-void IShellForms::ReleaseFrameworkObject(void*) {}
-void IShellForms::ResetFormCurrentPage(FormObjectRecord*) {}
+void IShellFormDefinitions::ResetFormCurrentPage(FormObjectRecord*) {}
 
-bool IShellForms::IsFormContextActive(void*) {
+void SetShellFormDefinitions(IShellFormDefinitions* definitions) {
+    gFormDefinitions = definitions;
+}
+
+IShellFormDefinitions& ShellFormDefinitions() {
+    return gFormDefinitions ? *gFormDefinitions : gDefaultFormDefinitions;
+}
+
+void IShellFormObjects::ReleaseFrameworkObject(void*) {}
+
+void SetShellFormObjects(IShellFormObjects* objects) {
+    gFormObjects = objects;
+}
+
+IShellFormObjects& ShellFormObjects() {
+    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+}
+
+bool IShellFormExecution::IsFormContextActive(const void*) {
     return false;
 }
 
-void SetShellForms(IShellForms* forms) {
-    gForms = forms;
+void SetShellFormExecution(IShellFormExecution* execution) {
+    gFormExecution = execution;
 }
 
-IShellForms& ShellForms() {
-    return gForms ? *gForms : gDefaultForms;
+IShellFormExecution& ShellFormExecution() {
+    return gFormExecution ? *gFormExecution : gDefaultFormExecution;
 }
 
 bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {

@@ -45,30 +45,47 @@ protected:
 void SetShellDrawing(IShellDrawing* drawing);
 IShellDrawing& ShellDrawing();
 
-// The runtime records of a form, as DisposeFormRecords walks them. A form header starts a form
-// whose pages each hold a chain of object records.
+// The form definitions. Default: no icons cached, no text entry objects, no pages to reset.
 struct FormObjectRecord;
-class IShellForms {
+class IShellFormDefinitions {
 public:
     // Frees cached icon images of unused icons (both icon lists) until at least `bytes` are
-    // released (0: as much as possible); answers the bytes freed. Default: none.
+    // released (0: as much as possible); answers the bytes freed.
     virtual int32_t PurgeIconCaches(int32_t bytes);
-    // True for the text entry objects whose runtime record owns a third handle. Default: false.
+    // True for the text entry objects whose runtime record owns a third handle.
     virtual bool IsTextEntryObject(const FormObjectRecord* record);
-    // Releases the framework object a record carries. Default: nothing.
-    virtual void ReleaseFrameworkObject(void* object);
-    // Makes the form's first page current again before its pages are disposed. Default:
-    // nothing.
+    // Makes the form's first page current again before its pages are disposed.
     virtual void ResetFormCurrentPage(FormObjectRecord* header);
-    // Whether the form context (the object a window carries) has its active flag set.
-    // Default: false.
-    virtual bool IsFormContextActive(void* formContext);
 
 protected:
-    ~IShellForms() = default;
+    ~IShellFormDefinitions() = default;
 };
-void SetShellForms(IShellForms* forms);
-IShellForms& ShellForms();
+void SetShellFormDefinitions(IShellFormDefinitions* definitions);
+IShellFormDefinitions& ShellFormDefinitions();
+
+// The form objects. Default: a record carries no framework object to release.
+class IShellFormObjects {
+public:
+    virtual void ReleaseFrameworkObject(void* object);
+
+protected:
+    ~IShellFormObjects() = default;
+};
+void SetShellFormObjects(IShellFormObjects* objects);
+IShellFormObjects& ShellFormObjects();
+
+// Form execution. Default: no form context is active.
+class IShellFormExecution {
+public:
+    // Whether the form context (the object a window carries) has its active flag set; an
+    // object that is no live form context answers false.
+    virtual bool IsFormContextActive(const void* formContext);
+
+protected:
+    ~IShellFormExecution() = default;
+};
+void SetShellFormExecution(IShellFormExecution* execution);
+IShellFormExecution& ShellFormExecution();
 
 // The built-in dialogs on forms. Default: nothing is shown and every dialog is cancelled.
 class IShellDialogs {

@@ -2,12 +2,14 @@
 
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
+#include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -19,8 +21,10 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
-    ResetProcessGlobalsRegistry();
+    ResetProcessGlobalHomes();
+    ResetGrowZone();
     ResetMemoryHelpers();
+    DisposeMenuBarList();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;

@@ -2,7 +2,8 @@
 
 namespace {
 const unsigned char kEmptyTitle[1] = {0};
-}
+VKzMenuBar* gMenuBarList[kMenuBarListSize] = {};
+} // namespace
 
 VKzMenuBar::VKzMenuBar(int32_t mode) {
     if (mode == 0) fMenu = NewMenu(0, kEmptyTitle);
@@ -26,4 +27,21 @@ bool VKzMenuBar::SetPreferencesEnabled(bool enabled) {
     const bool was = fPreferencesEnabled != 0;
     fPreferencesEnabled = enabled ? 1 : 0;
     return was;
+}
+
+void SetMenuBarListEntry(int16_t n, VKzMenuBar* bar) {
+    if (n < 1 || n > kMenuBarListSize) return;
+    if (bar) bar->Retain();
+    VKzMenuBar* old = gMenuBarList[n - 1];
+    gMenuBarList[n - 1] = bar;
+    if (old) old->Release();
+}
+
+VKzMenuBar* GetMenuBarListEntry(int16_t n) {
+    return n >= 1 && n <= kMenuBarListSize ? gMenuBarList[n - 1] : nullptr;
+}
+
+void DisposeMenuBarList() {
+    for (int16_t n = 1; n <= kMenuBarListSize; ++n)
+        SetMenuBarListEntry(n, nullptr);
 }

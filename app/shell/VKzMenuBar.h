@@ -36,3 +36,12 @@ private:
     uint8_t fQuitEnabled = 1;
     uint8_t fPreferencesEnabled = 1;
 };
+
+// The menu-bar list: the application's menu bars by number, the application's own first.
+// An entry holds one reference.
+constexpr int16_t kMenuBarListSize = 16;
+// Stores the bar as entry n (1-based; retained, the previous one released); null empties it.
+void SetMenuBarListEntry(int16_t n, VKzMenuBar* bar);
+// Entry n, null when there is none or n is out of range.
+VKzMenuBar* GetMenuBarListEntry(int16_t n);
+void DisposeMenuBarList();

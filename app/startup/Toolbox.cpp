@@ -2,8 +2,12 @@
 
 #include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
+#include "dialogs/FormDialogs.h"
 #include "drawing/DrawingState.h"
+#include "forms/definitions/AIconList.h"
+#include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
+#include "pluginhost/PluginProcessMessages.h"
 #include "shell/ShellState.h"
 #include "storage/StorageState.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -27,8 +31,12 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterAccessState();
     RegisterShellState();
     RegisterLanguageState();
+    RegisterPluginHostState();
     RegisterDrawingState();
     RegisterFrameworkState();
+    RegisterFormDefinitionsState();
+    RegisterFormExecutionState();
+    RegisterDialogsState();
 }
 
 void InitToolbox(EngineProcPtr callback, int32_t languageId) {

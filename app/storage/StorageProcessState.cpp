@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include "storage/DataFileContext.h"
+#include "storage/StorageServices.h"
 
 bool gCacheFlushInProgress = false;
 Handle gFlushBlockBeingWritten = nullptr;
@@ -37,11 +38,6 @@ void SetCurrentDataFile(int16_t file, uint16_t segment) {
     gOpenDataFile->fCurrentSegment = segment;
 }
 
-Handle CacheNewHandle(int32_t size, int16_t) {
-    if (size < 0) size = 0;
-    return NewHandle(size);
-}
-
 void SetModalDialogMarkLocator(ModalDialogMarkLocator locator) {
     gModalMarkLocator = locator;
 }
@@ -66,4 +62,5 @@ void ResetStorageProcessState() {
     gCacheFlushInProgress = false;
     gFlushBlockBeingWritten = nullptr;
     gModalDialogCount = 0;
+    ResetDefaultStorageLocks();
 }

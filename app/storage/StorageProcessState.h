@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "storage/CacheMemory.h"
 #include "storage/StorageErrors.h"
 
 struct DataFileContext;
@@ -25,10 +26,6 @@ void SetCurrentDataFile(int16_t file, uint16_t segment);
 // and the block the flush is writing now (null: none).
 extern bool gCacheFlushInProgress;
 extern Handle gFlushBlockBeingWritten;
-
-// A block of the given kind inside the database cache. There is no cache yet, so it is always
-// a system block; null on failure, with the Memory Manager's error.
-Handle CacheNewHandle(int32_t size, int16_t blockKind);
 
 // The mark that a process waits in a modal dialog lives in its process record, which the shell
 // keeps: the shell installs the locator that answers the mark's byte of process n (0: the

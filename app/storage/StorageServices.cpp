@@ -1,6 +1,13 @@
 #include "storage/StorageServices.h"
 
+#include <kzmac/Files.h>
+#include <kzmac/KzAssert.h>
+#include <kzmac/MacMemory.h>
+
 #include <cstdio>
+#include <string>
+
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -19,10 +26,169 @@ void IStorageFileServices::LogLine(const char* text) {
     std::fprintf(stderr, "%s\n", text ? text : "");
 }
 
+uint8_t IStorageFileServices::GetPrefByte(ResType, int16_t, uint8_t dflt) {
+    return dflt;
+}
+
+OSErr IStorageFileServices::GetVolumeFreeBytes(int16_t, int32_t* bytes) {
+    if (bytes) *bytes = 0;
+    return nsvErr;
+}
+
+bool IStorageFileServices::AddDataSegment(DataFileContext&, int32_t, bool) {
+    return false;
+}
+
 void SetStorageFileServices(IStorageFileServices* services) {
     gServices = services;
 }
 
 IStorageFileServices& StorageFileServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+// --- the application shell ---
+
+namespace {
+
+constexpr size_t kLockArrays = static_cast<size_t>(StorageLockArray::kCount);
+
+constexpr int32_t LockArrayOffset(size_t array) {
+    int32_t offset = 0;
+    for (size_t i = 0; i < array; ++i)
+        offset += kStorageLockArrayBytes[i];
+    return offset;
+}
+constexpr int32_t kAllLockBytes = LockArrayOffset(kLockArrays);
+
+// The arrays of a single process, while no shell is installed.
+uint8_t gDefaultLockBits[kAllLockBytes];
+
+class DefaultStorageProcessServices final : public IStorageProcessServices {};
+
+DefaultStorageProcessServices gDefaultProcessServices;
+IStorageProcessServices* gProcessServices = nullptr;
+
+bool InArray(StorageLockArray array, int32_t bit) {
+    const auto index = static_cast<size_t>(array);
+    return index < kLockArrays && bit >= 0 && bit / 8 < kStorageLockArrayBytes[index];
+}
+
+} // namespace
+
+uint8_t* IStorageProcessServices::LockBits(StorageLockArray array) {
+    const auto index = static_cast<size_t>(array);
+    KZ_ASSERT(index < kLockArrays, "a lock-bit array of the engine");
+    return gDefaultLockBits + LockArrayOffset(index);
+}
+
+void IStorageProcessServices::WaitAndSetLockBit(StorageLockArray array, int32_t bit) {
+    uint8_t* bits = LockBits(array);
+    const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+    // A single process never finds a bit set by another one.
+    KZ_ASSERT(!(bits[bit / 8] & mask), "a lock bit is taken while already held");
+    bits[bit / 8] |= mask;
+}
+
+void IStorageProcessServices::ClearLockBit(StorageLockArray array, int32_t bit) {
+    LockBits(array)[bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+}
+
+bool IStorageProcessServices::TransactionOpen() {
+    return false;
+}
+
+bool IStorageProcessServices::CommittingTransaction() {
+    return false;
+}
+
+int32_t IStorageProcessServices::TransactionRecordCounter(int16_t) {
+    return -1;
+}
+
+Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {
+    return NewHandle(size < 0 ? 0 : size);
+}
+
+void IStorageProcessServices::WakeCacheProcess() {}
+
+void SetStorageProcessServices(IStorageProcessServices* services) {
+    gProcessServices = services;
+}
+
+IStorageProcessServices& StorageProcessServices() {
+    return gProcessServices ? *gProcessServices : gDefaultProcessServices;
+}
+
+void TakeStorageLock(StorageLockArray array, int32_t bit) {
+    KZ_ASSERT(InArray(array, bit), "a lock bit inside its array");
+    if (InArray(array, bit)) StorageProcessServices().WaitAndSetLockBit(array, bit);
+}
+
+void ReleaseStorageLock(StorageLockArray array, int32_t bit) {
+    KZ_ASSERT(InArray(array, bit), "a lock bit inside its array");
+    if (InArray(array, bit)) StorageProcessServices().ClearLockBit(array, bit);
+}
+
+bool StorageLockIsSet(StorageLockArray array, int32_t bit) {
+    if (!InArray(array, bit)) return false;
+    return (StorageProcessServices().LockBits(array)[bit / 8] >> (bit % 8)) & 1;
+}
+
+int32_t CountDefaultStorageLocksHeld() {
+    int32_t count = 0;
+    for (uint8_t byte : gDefaultLockBits)
+        count += __builtin_popcount(byte);
+    return count;
+}
+
+void ResetDefaultStorageLocks() {
+    for (uint8_t& byte : gDefaultLockBits)
+        byte = 0;
+}
+
+// --- the built-in dialogs ---
+
+namespace {
+
+class DefaultStorageAlertServices final : public IStorageAlertServices {};
+
+DefaultStorageAlertServices gDefaultAlertServices;
+IStorageAlertServices* gAlertServices = nullptr;
+
+void LogAlert(const char* what, int16_t context, OSErr err, int32_t table, int32_t record) {
+    std::string line = std::string(what) + " alert: error " + std::to_string(err) + ", context " +
+                       std::to_string(context);
+    if (table > 0) line += ", table " + std::to_string(table);
+    if (record >= 0) line += ", record " + std::to_string(record);
+    StorageFileServices().LogLine(line.c_str());
+    SetEngineError(err);
+}
+
+} // namespace
+
+void IStorageAlertServices::ErrorAlertOS(int16_t context, OSErr err) {
+    LogAlert("Engine", context, err, 0, -1);
+}
+
+void IStorageAlertServices::ErrorAlertDatabase(int16_t context, OSErr err, int16_t table,
+                                               int32_t record) {
+    LogAlert("Database", context, err == 9999 ? OSErr(-9999) : err, table, record);
+}
+
+void IStorageAlertServices::ErrorAlertRecordAction(int16_t context, OSErr err, int16_t table,
+                                                   int32_t record) {
+    LogAlert("Record", context, err, table, record);
+}
+
+void IStorageAlertServices::ErrorAlertIndexPage(int16_t context, OSErr err, bool) {
+    LogAlert("Index page", context, err, 0, -1);
+}
+
+void SetStorageAlertServices(IStorageAlertServices* services) {
+    gAlertServices = services;
+}
+
+IStorageAlertServices& StorageAlertServices() {
+    return gAlertServices ? *gAlertServices : gDefaultAlertServices;
 }

@@ -1,13 +1,26 @@
-// What the storage engine asks of the database files layer above it: the volume of the open
-// structure file, and a place for log lines. (The application's folders by kind come through
-// the system services' folder services, toolbox/system/AppFolders.h.) The database files layer
-// installs its services at start-up (InstallFolderServices in dbfiles/SpecialFolders.h); until
-// then no structure volume is known and log lines go to standard error.
+// What the storage engine asks of the layers above it, each through an interface with safe
+// defaults that the owner installs at start-up:
+// - the database files layer (subsystem 4): the volume of the open structure file, log lines,
+//   preference bytes, volume free space and new data segments;
+// - the application shell (subsystem 6): lock bits, the transaction state, memory without the
+//   reserve and the cache process;
+// - the built-in dialogs (subsystem 20): the error alerts.
+// (The application's folders by kind come through the system services' folder services,
+// toolbox/system/AppFolders.h.)
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+
+struct DataFileContext;
+
+// --- the database files (subsystem 4) ---
+
+// The database files layer installs its services at start-up (InstallFolderServices in
+// dbfiles/SpecialFolders.h); until then no structure volume is known, log lines go to standard
+// error, every preference reads as its default, no volume's free space is known and no segment
+// can be added.
 
 class IStorageFileServices {
 public:
@@ -16,6 +29,14 @@ public:
     // One line of the engine's log, without its line end. The default writes it to standard
     // error.
     virtual void LogLine(const char* text);
+    // The preference byte (type, id: negative ids are the structure's), or dflt.
+    virtual uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
+    // The free bytes of a volume, at most 0x7FFFFFFE; the file system's error (the default
+    // answers nsvErr: not known).
+    virtual OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
+    // Creates, opens and lays out the next segment of the data file (previous count segments
+    // so far), without dialogs when silent; true when one was added (the default adds none).
+    virtual bool AddDataSegment(DataFileContext& db, int32_t previousCount, bool silent);
 
 protected:
     ~IStorageFileServices() = default;
@@ -25,3 +46,104 @@ protected:
 void SetStorageFileServices(IStorageFileServices* services);
 // The installed services, or the defaults; never null.
 IStorageFileServices& StorageFileServices();
+
+// --- the application shell (subsystem 6) ---
+
+// The lock-bit arrays of the global work block that the engine uses. A process sets a bit
+// before it uses the structure the bit guards and waits, yielding, while another process has
+// it set; the cache process passes freely.
+enum class StorageLockArray : uint8_t {
+    kFlushTables,       // 256 bits by table: the flush's walk over record tables
+    kFlushDirectories,  // 256 bits by address-directory page
+    kFlushPageGroups,   // 256 bits by group of 256 address pages
+    kIndex,             // by index number: held for a whole index operation
+    kFlushIndexWalk,    // by index number: the flush walks the index's page tree
+    kRecordAddress,     // by table number: held with kRecordAddress2 while a record address
+    kRecordAddress2,    //   entry is read or written
+    kIndexPageAddress,  // by index number: held with kIndexPageAddress2 while a page-address
+    kIndexPageAddress2, //   entry is read or written
+    kFlushNodeWalk,     // by level-1 node (page / 512) of an index page tree walked by the flush
+    kBTree,             // by index number: B-tree access
+    kFlushIndexPages,   // by flush unit
+    kSegment,           // by segment number: allocation and freeing in the segment
+    kSingle,            // single locks; bit 2 guards the creation of the index page table
+    kCount
+};
+// Bytes of each array, in the order above.
+constexpr int32_t kStorageLockArrayBytes[] = {32,   32,   32, 1024, 64,  544, 32,
+                                              1024, 1024, 64, 1024, 512, 10,  2};
+static_assert(sizeof kStorageLockArrayBytes / sizeof kStorageLockArrayBytes[0] ==
+              static_cast<size_t>(StorageLockArray::kCount));
+// Bit 2 of the single locks.
+constexpr int32_t kSingleLockIndexPageTable = 2;
+
+// What the engine asks of the application shell: the lock bits, the running process's
+// transaction state, memory that may not spend the grow-zone reserve and the cache process.
+// The shell installs its services at start-up; until then the engine runs as a single process:
+// the arrays are the engine's own, a bit is taken at once (taking a bit that is already set is
+// a fault of the engine's own and asserted), no transaction is open, handles come from the
+// Memory Manager and waking the cache process does nothing.
+class IStorageProcessServices {
+public:
+    // The array's bytes (kStorageLockArrayBytes of them).
+    virtual uint8_t* LockBits(StorageLockArray array);
+    virtual void WaitAndSetLockBit(StorageLockArray array, int32_t bit);
+    virtual void ClearLockBit(StorageLockArray array, int32_t bit);
+    // The running process has a transaction open, or is committing one.
+    virtual bool TransactionOpen();
+    virtual bool CommittingTransaction();
+    // The temporary record numbers of table that the running process's transaction has handed
+    // out (numbers 18,000,000 to 18,000,000 + this are its own).
+    virtual int32_t TransactionRecordCounter(int16_t table);
+    // A heap handle that may not spend the grow-zone procedure's emergency reserve.
+    virtual Handle NewHandleNoReserve(int32_t size);
+    // Wakes the cache process so that its next flush runs at once.
+    virtual void WakeCacheProcess();
+
+protected:
+    ~IStorageProcessServices() = default;
+};
+
+void SetStorageProcessServices(IStorageProcessServices* services);
+IStorageProcessServices& StorageProcessServices();
+
+// Takes and releases a bit through the installed services; a bit outside its array is refused
+// (asserted: the engine computes every bit number).
+void TakeStorageLock(StorageLockArray array, int32_t bit);
+void ReleaseStorageLock(StorageLockArray array, int32_t bit);
+// True when the bit is set (false outside the array).
+bool StorageLockIsSet(StorageLockArray array, int32_t bit);
+// Bits set in every array of the engine's own (the defaults'); the tests check that every
+// operation gives back what it took.
+int32_t CountDefaultStorageLocksHeld();
+// Clears the engine's own arrays (the reset between tests).
+void ResetDefaultStorageLocks();
+
+// --- the built-in dialogs (subsystem 20) ---
+
+// Contexts passed to the alerts (where in the engine the error arose).
+constexpr int16_t kAlertContextRead = 20;
+constexpr int16_t kAlertContextWrite = 21;
+constexpr int16_t kAlertContextIndexPageSpace = 11;
+constexpr int16_t kAlertContextAllocation = 59;
+
+// The error alerts the engine shows. The dialogs install theirs at start-up; until then an
+// alert writes one log line (StorageFileServices().LogLine) and stores the error as the last
+// error.
+class IStorageAlertServices {
+public:
+    // The generic alert of an operating-system or engine error.
+    virtual void ErrorAlertOS(int16_t context, OSErr err);
+    // The database alert: table t and, for record >= 0, the record number.
+    virtual void ErrorAlertDatabase(int16_t context, OSErr err, int16_t table, int32_t record);
+    // The record alert, with its action text.
+    virtual void ErrorAlertRecordAction(int16_t context, OSErr err, int16_t table, int32_t record);
+    // The index page alert for the running process's current index.
+    virtual void ErrorAlertIndexPage(int16_t context, OSErr err, bool withAction);
+
+protected:
+    ~IStorageAlertServices() = default;
+};
+
+void SetStorageAlertServices(IStorageAlertServices* services);
+IStorageAlertServices& StorageAlertServices();

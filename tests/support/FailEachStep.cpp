@@ -52,7 +52,16 @@ long FailEachStep(const FailEachStepSpec& spec) {
         ADD_FAILURE() << "fail-each-step without an operation";
         return 0;
     }
-    // The first run also makes whatever the process keeps from the first use on.
+    // Thousands of runs: their syncs stay steps but need not wait for the disk.
+    kzplat::SetDiskSync(false);
+    struct SyncBack {
+        ~SyncBack() { kzplat::SetDiskSync(true); }
+    } syncBack;
+    // A first run makes whatever the process keeps from the first use on (caches, objects
+    // made lazily); it is not checked.
+    if (spec.prepare) spec.prepare();
+    kzplat::FailStep(spec.kind, 0);
+    spec.operation();
     long steps = 0, counted = 0;
     const StepRun clean = RunOnce(spec, 0, &steps);
     EXPECT_TRUE(clean.succeeded) << "the operation fails without a fault";

@@ -1,9 +1,11 @@
-// Fail-each-step: runs an operation once as it is, then again with its 1st, 2nd, 3rd … step of
+// Fail-each-step: runs an operation once unchecked (so that what the process keeps from the
+// first use on is not taken for a leak), once more as it is, then again with its 1st, 2nd,
+// 3rd … step of
 // one kind failing (an allocation of the arena, or a file operation: see kzplat::FailStep),
 // until a run ends without reaching the failing step. After every run it checks that the
 // run gave back every block of the arena and every file descriptor it took, and lets the
 // test check what the run left (typically: the stored file is the old one or the complete
-// new one, see FileIsOldOrNew).
+// new one, see FileIsOldOrNew). Syncs do not wait for the disk meanwhile (kzplat::SetDiskSync).
 #pragma once
 
 #include <gtest/gtest.h>

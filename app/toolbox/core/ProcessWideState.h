@@ -46,8 +46,16 @@ enum class ProcessWidePlace : uint8_t {
     kAccess,            // database access: its process state
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
+    // What the layers above the shell install into its interfaces, once the shell is there:
+    kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
+    kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
+    kOffscreenBuffer,        // drawing: the offscreen buffering mode
+    kIconLists,              // form definitions: the two icon lists
+    kFormContexts,           // form execution: the form contexts' active flags
+    kFormDialogs,            // built-in dialogs: the dialogs on forms
     kCount
 };
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 
@@ -82,7 +90,7 @@ public:
     const ProcessWideEntry* Entry(ProcessWidePlace place) const;
     bool IsMade(ProcessWidePlace place) const;
     // Makes, in order, every registered entry up to and including last that is not made yet.
-    void Make(const ProcessWideStart& start, ProcessWidePlace last = ProcessWidePlace::kShell);
+    void Make(const ProcessWideStart& start, ProcessWidePlace last = kLastProcessWidePlace);
     // Destroys every registered entry, made or not, in reverse order; none is made afterwards.
     void Destroy();
     // The tests' reset, in reverse order: a made entry is reset, any other destroyed, so that
@@ -108,7 +116,7 @@ inline bool IsProcessWideEntryMade(ProcessWidePlace place) {
     return ProcessWideState().IsMade(place);
 }
 inline void MakeProcessWideState(const ProcessWideStart& start,
-                                 ProcessWidePlace last = ProcessWidePlace::kShell) {
+                                 ProcessWidePlace last = kLastProcessWidePlace) {
     ProcessWideState().Make(start, last);
 }
 inline void DestroyProcessWideState() {

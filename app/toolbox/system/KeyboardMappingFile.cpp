@@ -137,19 +137,83 @@ bool ReadDocument(VXmlPrefsFile& prefs, Handle header) {
     return true;
 }
 
-VText DialectComment() {
-    VText comment;
+// The comment listing the built-in dialects; false when memory ran out on the way.
+bool DialectComment(VText& comment) {
+    comment.Clear(kCurrentElement);
     const DefaultKeyboardRow* table = nullptr;
     // The table's size comes in bytes.
     const int32_t rows = VIntlManagerRoot::GetDefaultKeyboardTable(&table) /
                          static_cast<int32_t>(sizeof(DefaultKeyboardRow));
+    // A text made without memory comes out short, not failed.
+    const VText equals = MacText(" = ");
+    const VText end = MacText("\r\n");
+    if (equals.GetLength() != 3 || end.GetLength() != 2) return false;
     for (int32_t i = 0; table && i < rows; ++i) {
-        comment.AppendString(MacText(table[i].dialectName));
-        comment.AppendString(MacText(" = "));
-        comment.AppendLong(table[i].dialectCode, kNumberFormatDecimal);
-        comment.AppendString(MacText("\r\n"));
+        const char* dialect = table[i].dialectName;
+        const VText name = MacText(dialect);
+        if (name.GetLength() != static_cast<int32_t>(std::strlen(dialect)) ||
+            !comment.AppendString(name) || !comment.AppendString(equals) ||
+            !comment.AppendLong(table[i].dialectCode, kNumberFormatDecimal) ||
+            !comment.AppendString(end))
+            return false;
     }
-    return comment;
+    return true;
+}
+
+bool SameText(const VString* a, const VString* b) {
+    const int32_t n = a ? a->GetLength() : 0;
+    if (n != (b ? b->GetLength() : 0)) return false;
+    for (int32_t i = 1; i <= n; ++i)
+        if (a->GetUniChar(i) != b->GetUniChar(i)) return false;
+    return true;
+}
+
+// Whether the document holds all that the settings and the comment say. Building it runs
+// through many small allocations, any of which may fail without a word on the way; a
+// document that lost a value is never saved.
+bool DocumentHolds(VXmlPrefsFile& prefs, const VKeyboardSettingsV2& settings,
+                   const VText& comment) {
+    int32_t value = 0;
+    if (!prefs.GetLong(kKeyboardMappingVersionPath, value) || value != settings.fVersion ||
+        !prefs.GetLong(kKeyboardMappingSwitchingPath, value) ||
+        value != settings.fSwitchingEnabled || !prefs.GetLong(kKeyboardMappingSyncPath, value) ||
+        value != settings.fKeyboardSync)
+        return false;
+    try {
+        const DOMDocument* document = prefs.GetDocument();
+        const DOMElement* root = document ? document->getDocumentElement() : nullptr;
+        const DOMNode* first = root ? root->getFirstChild() : nullptr;
+        if (!first || first->getNodeType() != DOMNode::COMMENT_NODE) return false;
+        const XMLCh* data = first->getNodeValue();
+        const int32_t length = comment.GetLength();
+        for (int32_t i = 0; i < length; ++i)
+            if (!data || data[i] != comment.GetUniChar(i + 1)) return false;
+        if (data && data[length] != 0) return false;
+    } catch (...) {
+        return false;
+    }
+    VXmlKeyboardMapping prototype;
+    VArrayListOf<VXmlComplexNode*> back;
+    prefs.GetElementList(kKeyboardMappingListPath, kKeyboardMappingElement, prototype, back);
+    bool same = true;
+    int32_t read = 1;
+    const int32_t count = settings.fEntries.GetCount();
+    for (int32_t i = 1; i <= count && same; ++i) {
+        const VKeyboardInfo* entry = settings.fEntries.GetItem(i);
+        if (!entry) continue;
+        const auto* record = static_cast<const VXmlKeyboardMapping*>(back.GetItem(read++));
+        // Modes other than by name and by identifier read back as none.
+        const int16_t mode = entry->GetMappingMode();
+        const int16_t stored =
+            mode == kKeyboardMappingByName || mode == kKeyboardMappingById ? mode : 0;
+        same = record && SameText(record->GetKeyboardName(), entry->GetKeyboardName()) &&
+               SameText(record->GetDialectName(), entry->GetDialectName()) &&
+               record->GetKeyboardId() == entry->GetKeyboardId() &&
+               record->GetDialectCode() == entry->GetDialectCode() &&
+               record->GetMappingMode() == stored;
+    }
+    DeleteRecords(back);
+    return same;
 }
 
 // The records of the settings in entry order; false when memory runs out.
@@ -494,15 +558,18 @@ void SaveKeyboardSettingsFile(EngineBlock* block) {
     } else if (!prefs->Load()) {
         // A file that does not read is the user's to mend, never replaced.
         result = kErrKeyboardMappingUnreadable;
-    } else if (!BuildRecords(*settings, list)) {
-        result = kErrMemory;
     } else {
-        prefs->SetComment(kKeyboardMappingRootPath, DialectComment());
-        prefs->SetLong(kKeyboardMappingVersionPath, settings->fVersion);
-        prefs->SetLong(kKeyboardMappingSwitchingPath, settings->fSwitchingEnabled);
-        prefs->SetLong(kKeyboardMappingSyncPath, settings->fKeyboardSync);
-        prefs->SetElementList(kKeyboardMappingListPath, list);
-        result = prefs->Save();
+        VText comment;
+        if (!BuildRecords(*settings, list) || !DialectComment(comment)) {
+            result = kErrMemory;
+        } else {
+            prefs->SetComment(kKeyboardMappingRootPath, comment);
+            prefs->SetLong(kKeyboardMappingVersionPath, settings->fVersion);
+            prefs->SetLong(kKeyboardMappingSwitchingPath, settings->fSwitchingEnabled);
+            prefs->SetLong(kKeyboardMappingSyncPath, settings->fKeyboardSync);
+            prefs->SetElementList(kKeyboardMappingListPath, list);
+            result = DocumentHolds(*prefs, *settings, comment) ? prefs->Save() : kErrMemory;
+        }
     }
     DeleteRecords(list);
     delete prefs;

@@ -589,9 +589,8 @@ int32_t VFile_Mac::CreateAndOpen(bool open) {
 }
 
 int32_t VFile_Mac::ReplaceExisting() {
-    HFSUniStr255 name;
     FSRef parent;
-    OSErr err = FSGetCatalogInfo(&fRef, kFSCatInfoNone, nullptr, &name, nullptr, &parent);
+    OSErr err = FSGetCatalogInfo(&fRef, kFSCatInfoNone, nullptr, nullptr, nullptr, &parent);
     if (err != 0) return MapOSErrToFileError(err, fErrors);
 
     FSCatalogInfo info;
@@ -605,6 +604,20 @@ int32_t VFile_Mac::ReplaceExisting() {
         if (err != dupFNErr || attempt >= 16) break;
     }
     if (err != 0) return MapOSErrToFileError(err, fErrors);
+    const int32_t result = PutInPlace(fresh);
+    if (result != 0) FSDeleteObject(&fresh);
+    return result;
+}
+
+int32_t VFile_Mac::PutInPlace(const FSRef& freshRef) {
+    HFSUniStr255 name, freshName;
+    FSRef parent, freshParent;
+    FSRef fresh = freshRef;
+    OSErr err = FSGetCatalogInfo(&fRef, kFSCatInfoNone, nullptr, &name, nullptr, &parent);
+    if (err == 0)
+        err = FSGetCatalogInfo(&fresh, kFSCatInfoNone, nullptr, &freshName, nullptr, &freshParent);
+    if (err != 0) return MapOSErrToFileError(err, fErrors);
+    if (std::memcmp(&parent, &freshParent, sizeof parent) != 0) return kErrReplaceFailed;
 
     // The old file steps aside under a second temporary name until the new one is in place.
     FSRef old = fRef;
@@ -616,7 +629,6 @@ int32_t VFile_Mac::ReplaceExisting() {
         if (err != dupFNErr || attempt >= 16) break;
     }
     if (err != 0) {
-        FSDeleteObject(&fresh);
         MapOSErrToFileError(err, fErrors);
         return kErrReplaceFailed;
     }
@@ -624,14 +636,12 @@ int32_t VFile_Mac::ReplaceExisting() {
     err = FSRenameUnicode(&fresh, name.length, name.unicode, kNoEncodingHint, &placed);
     if (err != 0) {
         FSRenameUnicode(&aside, name.length, name.unicode, kNoEncodingHint, &old);
-        FSDeleteObject(&fresh);
         return MapOSErrToFileError(err, fErrors);
     }
     err = FSDeleteObject(&aside);
     if (err != 0) {
         FSRenameUnicode(&placed, freshName.length, freshName.unicode, kNoEncodingHint, &fresh);
         FSRenameUnicode(&aside, name.length, name.unicode, kNoEncodingHint, &old);
-        FSDeleteObject(&fresh);
         MapOSErrToFileError(err, fErrors);
         return kErrReplaceFailed;
     }

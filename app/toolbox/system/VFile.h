@@ -192,6 +192,11 @@ public:
     // Replaces the existing resolved file by a new empty one, never losing the old one on a
     // failure.
     int32_t ReplaceExisting();
+    // Puts the file `fresh` of the same folder in the place of this resolved one under this
+    // one's name. The old file steps aside until the new one is in place and then goes; on a
+    // failure both are left as they were (fresh under its own name, for the caller to
+    // remove).
+    int32_t PutInPlace(const FSRef& fresh);
     bool IsForkOpen() const { return fFork != 0; }
 
 private:

@@ -129,9 +129,14 @@ int32_t VFileStream::CloseWriting(bool truncate) {
     if (fFile) fFile->AttachStream(nullptr);
     FreeBuffer();
     fOpen = false;
-    if (truncate && fFile) fFile->SetSize(fSize);
-    int32_t result = before != 0 ? before : flushed;
-    if (fOpenedFile && fFile) result = fFile->Close(true);
+    // A failed flush or truncation is never hidden behind a successful close: the bytes on
+    // disk are not the stream's.
+    const int32_t truncated = truncate && fFile ? fFile->SetSize(fSize) : 0;
+    int32_t result = before != 0 ? before : flushed != 0 ? flushed : truncated;
+    if (fOpenedFile && fFile) {
+        const int32_t closed = fFile->Close(true);
+        if (result == 0) result = closed;
+    }
     fOpenedFile = false;
     fError = kErrNotOpen;
     return result;

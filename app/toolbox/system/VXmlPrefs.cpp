@@ -509,7 +509,13 @@ bool VXmlPrefs::GetElementList(const VString& path, const VString& elementName,
             delete record;
             break;
         }
+        // A list that cannot grow does not take the record: it stays ours to delete.
+        const int32_t before = list.GetCount();
         list.AddTail(record);
+        if (list.GetCount() != before + 1) {
+            delete record;
+            break;
+        }
         ++read;
     }
     if (read == 0) {

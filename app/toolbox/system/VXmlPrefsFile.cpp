@@ -3,6 +3,12 @@
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileStream.h"
+#include "toolbox/system/VFolder.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 VXmlPrefsFile::VXmlPrefsFile(VFile* file, const char* uri) : fFile(file) {
     SetNamespace(uri);
@@ -37,6 +43,18 @@ bool VXmlPrefsFile::Load() {
     return ok;
 }
 
+int32_t VXmlPrefsFile::WriteSerialized(VFile& file) {
+    VFileStream stream(&file, false);
+    int32_t result = stream.OpenWriting();
+    if (result != 0) return result;
+    if (fSerialized) {
+        const int32_t size = gMemoryMgr->GetHandleSize(fSerialized);
+        if (size > 0) result = stream.PutData(*fSerialized, size);
+    }
+    const int32_t closed = stream.CloseWriting(true);
+    return result != 0 ? result : closed;
+}
+
 int32_t VXmlPrefsFile::Save() {
     if (!fFile) return kErrNotSupported;
     // Never write an earlier document's text.
@@ -46,16 +64,48 @@ int32_t VXmlPrefsFile::Save() {
         const int32_t error = gMemoryMgr->GetLastError();
         return error != 0 ? error : kErrMemory;
     }
-    int32_t result = fFile->Create(true);
-    if (result != 0) return result;
-    fFile->Close(false);
-    VFileStream stream(fFile, false);
-    result = stream.OpenWriting();
-    if (result != 0) return result;
-    if (fSerialized) {
-        const int32_t size = gMemoryMgr->GetHandleSize(fSerialized);
-        if (size > 0) result = stream.PutData(*fSerialized, size);
+    // An open file cannot be replaced.
+    if (fFile->GetState() > kPathExists) return kErrAlreadyExists;
+    if (!fFile->Exists()) {
+        int32_t result = fFile->Create(false);
+        if (result != 0) {
+            // Made but not opened: no empty document is left behind.
+            if (result != kErrAlreadyExists && fFile->Exists()) fFile->Delete();
+            return result;
+        }
+        fFile->Close(false);
+        result = WriteSerialized(*fFile);
+        // No half-written document is left behind.
+        if (result != 0) fFile->Delete();
+        return result;
     }
-    const int32_t closed = stream.CloseWriting(true);
-    return result != 0 ? result : closed;
+    // The old file stays whole until a complete new one, written beside it under a temporary
+    // name, takes its place.
+    std::unique_ptr<VFolder> folder(fFile->GetParentFolder());
+    if (!folder) return kErrNotFound;
+    static uint32_t counter = 0;
+    std::unique_ptr<VFile> fresh;
+    int32_t result = kErrAlreadyExists;
+    for (int32_t attempt = 0; attempt < 16 && result == kErrAlreadyExists; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".kzsave-%ld-%u", static_cast<long>(getpid()), ++counter);
+        VText text;
+        for (const char* c = name; *c; ++c)
+            text.AppendUniChar(static_cast<UniChar>(*c));
+        fresh.reset(new VFile(*folder, text, fFile->GetKind(), fFile->GetCreator(), 0));
+        if (!fresh) return kErrMemory;
+        result = fresh->Create(false);
+    }
+    if (result != 0) {
+        if (result != kErrAlreadyExists && fresh->Exists()) fresh->Delete();
+        return result;
+    }
+    fresh->Close(false);
+    result = WriteSerialized(*fresh);
+    FSRef freshRef;
+    if (result == 0)
+        result = fresh->GetSystem().GetFSRef(&freshRef) ? fFile->GetSystem().PutInPlace(freshRef)
+                                                        : kErrNotFound;
+    if (result != 0) fresh->Delete();
+    return result;
 }

@@ -21,6 +21,7 @@ struct Node {
     uint64_t ino = 0;
     std::string vpath;
     bool alive = true;
+    std::vector<uint64_t> formerInos; // files this node's whole-fork saves replaced
 };
 
 struct State {
@@ -153,7 +154,7 @@ uint32_t NodeIdFor(const std::string& vpath, const os::FileStat& st) {
         return it->second;
     }
     uint32_t id = s.nextNode++;
-    s.nodes[id] = Node{st.dev, st.ino, vpath, true};
+    s.nodes[id] = Node{st.dev, st.ino, vpath, true, {}};
     s.byDevIno[key] = id;
     return id;
 }
@@ -193,12 +194,15 @@ OSErr ResolveRef(const FSRef* ref, std::string& vpath, os::FileStat& st) {
         return fnfErr;
     }
     auto it = S().nodes.find(b.node);
-    if (it == S().nodes.end() || it->second.dev != b.dev || it->second.ino != b.ino)
+    if (it == S().nodes.end() || it->second.dev != b.dev) return errFSBadFSRef;
+    const Node& n = it->second;
+    if (n.ino != b.ino &&
+        std::find(n.formerInos.begin(), n.formerInos.end(), b.ino) == n.formerInos.end())
         return errFSBadFSRef;
-    if (!it->second.alive) return fnfErr;
-    OSErr err = os::LinkStat(ToReal(it->second.vpath), st);
+    if (!n.alive) return fnfErr;
+    OSErr err = os::LinkStat(ToReal(n.vpath), st);
     if (err != noErr) return fnfErr;
-    if (st.dev != b.dev || st.ino != b.ino) return fnfErr;
+    if (st.dev != n.dev || st.ino != n.ino) return fnfErr;
     vpath = it->second.vpath;
     return noErr;
 }
@@ -251,6 +255,19 @@ void NodeDeleted(const std::string&, const os::FileStat& st) {
     if (it == s.byDevIno.end()) return;
     s.nodes[it->second].alive = false;
     s.byDevIno.erase(it);
+}
+
+void NodeReplaced(const os::FileStat& old, const os::FileStat& fresh) {
+    State& s = S();
+    auto it = s.byDevIno.find({old.dev, old.ino});
+    if (it == s.byDevIno.end()) return;
+    const uint32_t id = it->second;
+    s.byDevIno.erase(it);
+    Node& n = s.nodes[id];
+    n.formerInos.push_back(n.ino);
+    n.dev = fresh.dev;
+    n.ino = fresh.ino;
+    s.byDevIno[{fresh.dev, fresh.ino}] = id;
 }
 
 OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk) {

@@ -57,6 +57,9 @@ uint32_t ParentIdOf(const std::string& vpath);
 bool PathOfNode(uint32_t nodeID, std::string& vpath);
 void NodeMoved(const std::string& from, const std::string& to);
 void NodeDeleted(const std::string& vpath, const os::FileStat& st);
+// The node's file was replaced by a new one at the same path (a whole-fork save): the node
+// now names the new file, and references made before still resolve to it.
+void NodeReplaced(const os::FileStat& old, const os::FileStat& fresh);
 
 // Names: HFS names in UTF-16 or Mac Roman against on-disk names.
 OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk);
@@ -92,6 +95,10 @@ OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool reso
                      int8_t permission, int16_t* refNum);
 // For the Resource Manager's maps over open forks.
 bool ForkCanWrite(int16_t refNum);
+// Replaces a whole data fork through a new file renamed over the old one, so that a failure
+// leaves the old bytes; every fork open on that data fork then reads the new file, whose
+// status goes to fresh.
+OSErr ReplaceDataFork(int16_t refNum, const std::vector<uint8_t>& bytes, os::FileStat* fresh);
 // Replaces a whole resource fork; the companion is written first (atomically), so a failed
 // write leaves both the companion and the open fork's bytes as they were.
 OSErr ReplaceResourceFork(int16_t refNum, const std::vector<uint8_t>& bytes);

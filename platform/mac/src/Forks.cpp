@@ -4,6 +4,8 @@
 #include "AppleDouble.h"
 #include "FileState.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -174,6 +176,35 @@ OSErr OpenForkOfSpec(const std::string& vpath, const os::FileStat& st, bool reso
 bool ForkCanWrite(int16_t refNum) {
     Fork* f = Find(refNum);
     return f && CanWrite(f->permission);
+}
+
+OSErr ReplaceDataFork(int16_t refNum, const std::vector<uint8_t>& bytes, os::FileStat* out) {
+    Fork* f = Find(refNum);
+    if (!f || f->resource) return rfNumErr;
+    if (!CanWrite(f->permission)) return wrPermErr;
+    os::FileStat old, fresh;
+    OSErr err = os::FdStat(f->fd, old);
+    if (err != noErr) return err;
+    const std::string real = ToReal(CurrentPath(*f));
+    int fd = -1;
+    err = os::ReplaceWholeFile(real, bytes, fd, fresh);
+    if (err != noErr) return err;
+    const uint32_t node = f->node;
+    NodeReplaced(old, fresh);
+    // The other forks open on the same data fork go over to the new file too.
+    for (auto& [ref, other] : Forks()) {
+        if (other.node != node || other.resource) continue;
+        int reopened = -1;
+        if (&other == f) {
+            reopened = fd;
+        } else if (os::OpenExisting(real, CanWrite(other.permission), reopened) != noErr) {
+            continue; // keeps reading the old bytes
+        }
+        ::close(other.fd);
+        other.fd = reopened;
+    }
+    if (out) *out = fresh;
+    return noErr;
 }
 
 OSErr ReplaceResourceFork(int16_t refNum, const std::vector<uint8_t>& bytes) {

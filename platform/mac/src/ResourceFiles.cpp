@@ -13,6 +13,8 @@
 namespace kzplat::res {
 namespace {
 
+std::string IdentityOf(bool resource, const os::FileStat& st);
+
 class FileManagerFork final : public ForkStore {
 public:
     FileManagerFork(FSIORefNum refNum, bool resource, std::string identity)
@@ -36,9 +38,9 @@ public:
     OSErr Rewrite(const std::vector<uint8_t>& bytes) override {
         if (resource_) return files::ReplaceResourceFork(refNum_, bytes);
         if (!Writable()) return wrPermErr;
-        ByteCount put = 0;
-        OSErr err = FSWriteFork(refNum_, fsFromStart, 0, bytes.size(), bytes.data(), &put);
-        if (err == noErr) err = FSSetForkSize(refNum_, fsFromStart, static_cast<int64_t>(put));
+        os::FileStat fresh;
+        OSErr err = files::ReplaceDataFork(refNum_, bytes, &fresh);
+        if (err == noErr) identity_ = IdentityOf(false, fresh);
         return err;
     }
 

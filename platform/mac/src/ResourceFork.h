@@ -17,7 +17,7 @@ namespace kzplat::res {
 class ForkStore : public resfmt::ForkReader {
 public:
     virtual bool Writable() const = 0;
-    // Replaces the whole fork with the bytes, in place.
+    // Replaces the whole fork with the bytes; a failure leaves the old bytes.
     virtual OSErr Rewrite(const std::vector<uint8_t>& bytes) = 0;
     // Equal for two stores of the same fork of the same file.
     virtual std::string Identity() const = 0;

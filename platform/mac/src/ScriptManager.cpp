@@ -64,6 +64,11 @@ void SetScriptKeyboardLayout(int16_t script, int32_t layoutId) {
     State().scriptVariables[{ResolveScript(script), smScriptKeys}] = layoutId;
 }
 
+bool EnabledScript(int16_t script, int16_t* resolved) {
+    *resolved = ResolveScript(script);
+    return ScriptEnabled(*resolved);
+}
+
 void Reset() {
     State() = ScriptState{};
 }

@@ -470,8 +470,10 @@ TEST(SpecialFolders, PathDefaultDirIsTheStructuresFolderForPlainNames) {
     kzplat::SetTwoByteScript(true);
     KeyScript(smJapanese);
     GetPathDefaultDir(twoByte, &volume, &directory);
-    EXPECT_EQ(volume, structure.fSpec.vRefNum);
-    EXPECT_EQ(directory, structure.fSpec.parID);
+    const int16_t structureVolume = structure.fSpec.vRefNum;
+    const int32_t structureFolder = structure.fSpec.parID; // FSSpec is packed: copy it out
+    EXPECT_EQ(volume, structureVolume);
+    EXPECT_EQ(directory, structureFolder);
     kzplat::SetTwoByteScript(false);
     structure.fOpen = false;
     GetPathDefaultDir(kztest::PStr("Data"), &volume, &directory);

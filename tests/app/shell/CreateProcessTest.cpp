@@ -291,13 +291,15 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatorAsItWas) {
         [] {},
         [] {
             InitScheduler();
+            const uint64_t block = GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock);
+            const uint64_t handle = GetSavedGlobalValue(SavedGlobal::kContextBlockHandle);
             const int16_t n = CreateProcess(SeenBody, 1, 0x8000, PStr("x"), 0, -10);
             const bool ok = n == 1;
             EXPECT_EQ(0, gUpdateInhibitCount);
             EXPECT_EQ(nullptr, gCurrentProcessRecord);
             EXPECT_EQ(nullptr, gCurrentTableStates);
-            EXPECT_EQ(0u, GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock));
-            EXPECT_EQ(0u, GetSavedGlobalValue(SavedGlobal::kContextBlockHandle));
+            EXPECT_EQ(block, GetSavedGlobalValue(SavedGlobal::kCurrentContextBlock));
+            EXPECT_EQ(handle, GetSavedGlobalValue(SavedGlobal::kContextBlockHandle));
             EXPECT_EQ(0, gLiveProcessCount);
             if (!ok) {
                 EXPECT_NE(noErr, gLastError);

@@ -115,6 +115,7 @@ TEST_F(LockBitsTest, OutsideAProcessTheWaitRunsPasses) {
     EXPECT_EQ(0x04, gBits[1]);
     EXPECT_EQ(3, passes);
     release = true;
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }); // before its captures go
 }
 
 TEST_F(LockBitsTest, TheCacheProcessNeitherWaitsNorSets) {

@@ -111,6 +111,10 @@ protected:
                                         sizeof gContextHandle));
         ASSERT_TRUE(RegisterProcessGlobal(gExtra.data(), gExtra.size()));
     }
+    void TearDown() override {
+        ShellTest::TearDown();
+        ResetProcessGlobalsRegistry(); // the bindings are this test's
+    }
 };
 
 TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {

@@ -152,6 +152,36 @@ TEST_F(SchedulerTest, AnAbortedProcessLeavesItsCounterWait) {
     EXPECT_EQ("|r|", gTrace);
 }
 
+// A fiber made without a process record (as the Apple-event fiber is before it binds one)
+// waits like any other and is never taken for aborted.
+int32_t gBareCounter = 1;
+bool gBareRan = false;
+void BareFiber() {
+    SetProcessWaitCounter(&gBareCounter);
+    YieldNow();
+    SetProcessWaitCounter(nullptr);
+    gBareRan = true;
+    EndCurrentProcess();
+}
+
+TEST_F(SchedulerTest, ASlotWithoutARecordIsNotAborted) {
+    gBareCounter = 1;
+    gBareRan = false;
+    ASSERT_EQ(nullptr, gCurrentProcessRecord);
+    const int16_t slot = CreateFiberProcess(BareFiber, 1, 0x4000, 0);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(nullptr, GetSchedulerSlot(slot)->savedGlobals.processRecord);
+    EXPECT_EQ(nullptr, GetSlotProcessRecord(slot));
+    Pass();
+    Pass();
+    EXPECT_FALSE(gBareRan);
+    EXPECT_EQ(3, GetProcessState(slot));
+    gBareCounter = 0;
+    Pass();
+    EXPECT_TRUE(gBareRan);
+    EXPECT_EQ(kProcessStateDead, GetProcessState(slot));
+}
+
 TEST_F(SchedulerTest, ShuttingDownCutsDelaysAndRunsPausedSlots) {
     bool stop = false;
     const int16_t a = kztest::StartScriptedProcess("a", [&] {

@@ -238,6 +238,8 @@ struct CraftedCase {
     size_t offset;
     const char* bytes; // host order
     OSErr expected;
+    size_t secondOffset = 0; // a second patch of the same file, when bytes are given
+    const char* secondBytes = nullptr;
 };
 
 // Offsets in the three-segment host-order file.
@@ -259,6 +261,11 @@ const CraftedCase kCraftedCases[] = {
     {"SegmentTwoBlocksOf64", 1, kEntry2 + 300, "40 00 00 00 06 00", kErrBadSegmentBlockSize},
     {"SegmentEndPastTheLargest", 1, kEntry1, "01 F0 FF 7F", eofErr},
     {"SegmentEndNegative", 1, kEntry2, "00 00 00 80", eofErr},
+    // With 64-byte blocks, an end of 1 GiB + 64 needs 4097 bitmap pages.
+    {"SmallBlocksEndNeedingTooManyPages", 1, kEntry1 + 300, "40 00 00 00 06 00", eofErr, kEntry1,
+     "40 00 00 40"},
+    {"SmallBlocksEndOfOneGiB", 1, kEntry1 + 300, "40 00 00 00 06 00", noErr, kEntry1,
+     "00 00 00 40"},
     {"DirectoryInAnUnknownSegment", 1, 8, "85 48 00 00", eofErr},
     {"DirectoryPastTheFile", 1, 8, "00 00 10 00", eofErr},
     {"NegativeTableCount", 1, kDirectory, "FF FF", kErrNotDataFile},
@@ -285,6 +292,11 @@ TEST_P(CraftedDataFile, GetsItsCode) {
     const Bytes patch = Hex(c.bytes);
     ASSERT_LE(c.offset + patch.size(), bytes.size());
     std::copy(patch.begin(), patch.end(), bytes.begin() + long(c.offset));
+    if (c.secondBytes) {
+        const Bytes second = Hex(c.secondBytes);
+        ASSERT_LE(c.secondOffset + second.size(), bytes.size());
+        std::copy(second.begin(), second.end(), bytes.begin() + long(c.secondOffset));
+    }
     ASSERT_TRUE(kztest::WriteFileBytes(patched, bytes));
     const Bytes before = kztest::ReadFileBytes(patched);
 
@@ -524,6 +536,19 @@ TEST(NewDataFileFaults, EveryFileOperationFailingInTurn) {
     const long steps = kztest::FailEachStep(spec);
     EXPECT_GT(steps, 5);
     EXPECT_GT(retried, 0);
+    // Every allocation failing in turn: a missing buffer fails the layout with -108, or is
+    // done without (the zeros that lengthen a file are then written block by block).
+    spec.kind = kzplat::StepKind::Allocation;
+    spec.verify = [&](const kztest::StepRun& run) {
+        if (run.succeeded) {
+            open.Close();
+            OpenSegments back;
+            EXPECT_EQ(ReadBack(paths, back), noErr);
+        } else {
+            EXPECT_EQ(result, memFullErr);
+        }
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
     open.Close();
     DisposeSwapTemplates();
 }

@@ -10,6 +10,7 @@ struct Counter {
 };
 
 Counter gCounters[2];
+bool gDiskSync = true;
 
 Counter& Of(StepKind kind) {
     return gCounters[kind == StepKind::Allocation ? 0 : 1];
@@ -23,9 +24,14 @@ bool Fails(StepKind kind) {
     return c.failAt != 0 && c.counted == c.failAt;
 }
 
+bool DiskSync() {
+    return gDiskSync;
+}
+
 void Reset() {
     gCounters[0] = Counter{};
     gCounters[1] = Counter{};
+    gDiskSync = true;
 }
 
 } // namespace steps
@@ -38,6 +44,10 @@ void FailStep(StepKind kind, long nth) {
 
 long StepsCounted(StepKind kind) {
     return steps::Of(kind).counted;
+}
+
+void SetDiskSync(bool on) {
+    steps::gDiskSync = on;
 }
 
 } // namespace kzplat

@@ -9,6 +9,8 @@ namespace kzplat::steps {
 
 // Counts one step of the kind; true when it is the one chosen to fail.
 bool Fails(StepKind kind);
+// Whether syncs reach the disk.
+bool DiskSync();
 void Reset();
 
 } // namespace kzplat::steps

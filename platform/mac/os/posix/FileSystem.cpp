@@ -166,6 +166,7 @@ int16_t Truncate(int fd, int64_t size) {
 
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
+    if (!steps::DiskSync()) return noErr;
     return ::fsync(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
@@ -284,6 +285,38 @@ int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& byte
     if (err == noErr) err = cerr;
     if (err == noErr) err = RenameReplace(tmp, path);
     if (err != noErr) ::unlink(tmp.c_str());
+    return err;
+}
+
+int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, int& fd,
+                         FileStat& st) {
+    fd = -1;
+    FileStat old;
+    int16_t err = Stat(path, old);
+    if (err != noErr) return err;
+    // A hidden name beside the file that no other item has: never one that is removed first.
+    static unsigned counter = 0;
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string tmp;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tmp = folder + "/.kzsave-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        err = CreateExclusive(tmp, old.mode & 07777, fd);
+        if (err != dupFNErr) break;
+    }
+    if (err != noErr) return err;
+    ::fchmod(fd, old.mode & 07777); // the umask took bits the old file has
+    size_t done = 0;
+    err = WriteAt(fd, bytes.data(), bytes.size(), 0, done);
+    if (err == noErr) err = Sync(fd);
+    if (err == noErr) err = FdStat(fd, st);
+    if (err == noErr) err = RenameReplace(tmp, path);
+    if (err != noErr) {
+        ::close(fd);
+        fd = -1;
+        ::unlink(tmp.c_str());
+    }
     return err;
 }
 

@@ -67,6 +67,11 @@ int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalByt
 int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // Writes through a temporary file and a rename, so a failed write keeps the old bytes.
 int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode);
+// Replaces the contents of an existing file the same way: the bytes go into a new file beside
+// it (mode bits copied), synced, then renamed over it. On success fd is the new file, open
+// for reading and writing, and st its status; on failure the old file is untouched.
+int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, int& fd,
+                         FileStat& st);
 
 Identity CurrentIdentity();
 std::string CurrentDirectory();

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "../../src/FileState.h"
 #include "../../src/ResourceFork.h"
+#include "FileSystem.h"
 
 namespace kzplat::res {
 namespace {
@@ -41,8 +43,8 @@ OSErr FromErrno(int err) {
 
 class PosixDataFork final : public ForkStore {
 public:
-    PosixDataFork(int fd, bool writable, dev_t dev, ino_t ino)
-        : fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
+    PosixDataFork(std::string path, int fd, bool writable, dev_t dev, ino_t ino)
+        : path_(std::move(path)), fd_(fd), writable_(writable), dev_(dev), ino_(ino) {}
     ~PosixDataFork() override { ::close(fd_); }
 
     uint64_t Size() const override {
@@ -51,35 +53,27 @@ public:
     }
 
     OSErr Read(uint64_t offset, void* dst, size_t n) const override {
-        auto* p = static_cast<char*>(dst);
-        while (n > 0) {
-            ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return FromErrno(errno);
-            if (got == 0) return eofErr;
-            p += got;
-            n -= static_cast<size_t>(got);
-            offset += static_cast<uint64_t>(got);
-        }
-        return noErr;
+        if (offset > static_cast<uint64_t>(INT64_MAX)) return eofErr;
+        size_t done = 0;
+        const OSErr err = os::ReadAt(fd_, dst, n, static_cast<int64_t>(offset), done);
+        return err == noErr && done != n ? eofErr : err;
     }
 
     bool Writable() const override { return writable_; }
 
+    // The new bytes go into a new file renamed over the old one, so a failure keeps the old.
     OSErr Rewrite(const std::vector<uint8_t>& bytes) override {
         if (!writable_) return wrPermErr;
-        const uint8_t* p = bytes.data();
-        size_t n = bytes.size();
-        off_t at = 0;
-        while (n > 0) {
-            ssize_t put = ::pwrite(fd_, p, n, at);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return FromErrno(put < 0 ? errno : ENOSPC);
-            p += put;
-            n -= static_cast<size_t>(put);
-            at += put;
-        }
-        if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
+        os::FileStat old, fresh;
+        OSErr err = os::FdStat(fd_, old);
+        int fd = -1;
+        if (err == noErr) err = os::ReplaceWholeFile(path_, bytes, fd, fresh);
+        if (err != noErr) return err;
+        files::NodeReplaced(old, fresh);
+        ::close(fd_);
+        fd_ = fd;
+        dev_ = static_cast<dev_t>(fresh.dev);
+        ino_ = static_cast<ino_t>(fresh.ino);
         return noErr;
     }
 
@@ -88,6 +82,7 @@ public:
     }
 
 private:
+    std::string path_;
     int fd_;
     bool writable_;
     dev_t dev_;
@@ -115,7 +110,7 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
         ::close(fd);
         return paramErr;
     }
-    out = std::make_unique<PosixDataFork>(fd, writable, st.st_dev, st.st_ino);
+    out = std::make_unique<PosixDataFork>(path, fd, writable, st.st_dev, st.st_ino);
     return noErr;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kzmac/Test.h>
 
 #include <sys/stat.h>
 
@@ -112,6 +113,20 @@ TEST_F(FileStreamTest, NegativePositionsAreRefusedAndMoveNothing) {
     ASSERT_EQ(stream.PutData("ab", 2), 0);
     EXPECT_EQ(stream.CloseWriting(false), 0);
     EXPECT_EQ(ReadBytes("ten"), "0123ab6789");
+}
+
+// The bytes held back in the buffer fail to go out at the close: the close says so, even
+// though the file itself closes.
+TEST_F(FileStreamTest, AFailedFlushAtTheCloseIsReported) {
+    VFile file(Colon("w"), 0x54455854, 0, 0);
+    ASSERT_EQ(file.Create(false), 0);
+    ASSERT_EQ(file.Close(true), 0);
+    VFileStream stream(&file, false);
+    ASSERT_EQ(stream.OpenWriting(), 0);
+    ASSERT_EQ(stream.PutData("0123456789", 10), 0);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 0);
+    EXPECT_NE(stream.CloseWriting(true), 0);
+    EXPECT_EQ(file.GetState(), kPathExists);
 }
 
 TEST_F(FileStreamTest, LargeWritesBypassTheBuffer) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "FailEachStep.h"
 #include "IntlTestSupport.h"
 #include "TempFolder.h"
 #include "ToolboxText.h"
@@ -573,3 +575,56 @@ TEST(XmlKeyboardMapping, FieldsHaveTheFileNamesAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// The save with every allocation and then every file operation failing in turn: each failing
+// run leaves the old file (or no file) and nothing else in the folder, and gives back what it
+// took.
+void SaveFailingEachStep(const fs::path& path, const std::optional<kztest::Bytes>& old,
+                         const std::vector<kzplat::StepKind>& kinds) {
+    // Two mappings keep the count of steps small; the comment still lists every dialect.
+    VKeyboardSettingsV2 settings;
+    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("U.S."), 0, 1033, TextOf("English"), 1));
+    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("French"), 1, 1036, TextOf("French"), 2));
+    const fs::path folder = path.parent_path();
+    std::optional<kztest::Bytes> fresh;
+    for (kzplat::StepKind kind : kinds) {
+        kztest::FailEachStepSpec spec;
+        spec.kind = kind;
+        const fs::path companion = folder / ("._" + path.filename().string());
+        spec.prepare = [&] {
+            fs::remove(path);
+            fs::remove(companion);
+            if (old) {
+                ASSERT_TRUE(kztest::WriteFileBytes(path.string(), *old));
+            }
+        };
+        spec.operation = [&] { return Save(&settings) == 0; };
+        spec.verify = [&](const kztest::StepRun& run) {
+            if (run.failingStep == 0) fresh = kztest::ReadIfPresent(path.string());
+            ASSERT_TRUE(fresh.has_value());
+            EXPECT_TRUE(kztest::FileIsOldOrNew(path.string(), old, fresh));
+            if (run.succeeded) {
+                EXPECT_EQ(kztest::ReadIfPresent(path.string()), fresh);
+            }
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                EXPECT_TRUE(entry.path() == path || entry.path() == companion)
+                    << entry.path() << " is left";
+            }
+        };
+        EXPECT_GT(kztest::FailEachStep(spec), 0);
+    }
+}
+
+} // namespace
+
+TEST_F(KeyboardMappingFile, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
+    const std::string old = Document("<Version>1</Version><ForceDialect>1036</ForceDialect>");
+    SaveFailingEachStep(MappingPath(), kztest::BytesOf(old),
+                        {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation});
+}
+
+TEST_F(KeyboardMappingFile, AFirstSaveThatFailsAtAnyStepLeavesNoFile) {
+    SaveFailingEachStep(MappingPath(), std::nullopt, {kzplat::StepKind::FileOperation});
+}

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
+#include "FailEachStep.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
@@ -494,6 +497,52 @@ TEST_F(XmlPrefsFiles, SaveWritesOnlyTheCurrentDocument) {
     VXmlPrefsFile nowhere(&lost, nullptr);
     ASSERT_TRUE(nowhere.SetText(Text("/P/A"), Text("a")));
     EXPECT_NE(nowhere.Save(), 0);
+}
+
+// Loading, changing and saving with every allocation and then every file operation failing in
+// turn: the file is the old one or the complete new one, nothing else is left in the folder,
+// and every run gives back what it took.
+TEST_F(XmlPrefsFiles, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
+    const std::string path = (fDir / "Prefs.xml").string();
+    const std::string old = "<Settings><Name>old</Name><Size>1</Size></Settings>";
+    for (bool existing : {true, false}) {
+        for (kzplat::StepKind kind :
+             {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {
+            SCOPED_TRACE(existing ? "over an existing file" : "a first save");
+            const std::optional<kztest::Bytes> before =
+                existing ? std::optional<kztest::Bytes>(kztest::BytesOf(old)) : std::nullopt;
+            std::optional<kztest::Bytes> after;
+            kztest::FailEachStepSpec spec;
+            spec.kind = kind;
+            spec.prepare = [&] {
+                for (const auto& entry : fs::directory_iterator(fDir))
+                    fs::remove(entry.path());
+                if (before) {
+                    ASSERT_TRUE(kztest::WriteFileBytes(path, *before));
+                }
+            };
+            spec.operation = [&] {
+                VFile file(Colon("Prefs.xml"), kTextKind, 0, 0);
+                VXmlPrefsFile prefs(&file, nullptr);
+                return prefs.Load() && prefs.SetText(Text("/Settings/Name"), Text("new")) &&
+                       prefs.SetLong(Text("/Settings/Size"), 22) && prefs.Save() == 0;
+            };
+            spec.verify = [&](const kztest::StepRun& run) {
+                if (run.failingStep == 0) after = kztest::ReadIfPresent(path);
+                ASSERT_TRUE(after.has_value());
+                EXPECT_TRUE(kztest::FileIsOldOrNew(path, before, after));
+                if (run.succeeded) {
+                    EXPECT_EQ(kztest::ReadIfPresent(path), after);
+                }
+                for (const auto& entry : fs::directory_iterator(fDir)) {
+                    const std::string name = entry.path().filename().string();
+                    EXPECT_TRUE(name == "Prefs.xml" || name == "._Prefs.xml") << name << " is left";
+                }
+            };
+            EXPECT_GT(kztest::FailEachStep(spec), 0);
+            EXPECT_NE(kztest::StringOf(*after).find("<Name>new</Name>"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

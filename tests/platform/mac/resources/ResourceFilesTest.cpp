@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "AppleDouble.h"
 #include "ResourceFormat.h"
 #include "ResourceTestSupport.h"
+
+#include "Bytes.h"
+#include "FailEachStep.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -247,7 +253,8 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     // The same file opened by its POSIX path is the same map.
     EXPECT_EQ(kzplat::OpenResFileAtPath(P("Flat").c_str(), fsRdPerm), refNum);
 
-    // Changes rewrite the data fork in place.
+    // Changes replace the data fork whole, through a new file that takes the old one's place;
+    // the references made before still name the file.
     struct stat before {};
     ASSERT_EQ(stat(P("Flat").c_str(), &before), 0);
     AddResource(HandleOf("flat"), kTEST, 1, nullptr);
@@ -255,7 +262,16 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     ASSERT_EQ(ResError(), noErr);
     struct stat after {};
     ASSERT_EQ(stat(P("Flat").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(PathOf(ref), P("Flat"));
+    FSCatalogInfo info{};
+    EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(info.dataLogicalSize, uint64_t(after.st_size));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
     EXPECT_FALSE(std::filesystem::exists(P("._Flat")));
     std::vector<uint8_t> flat = ReadBytes(P("Flat"));
     kzplat::resfmt::MemoryReader reader(flat.data(), flat.size());
@@ -524,6 +540,92 @@ TEST_F(ResourceFiles, TruncatedCompanionsAreRefused) {
         EXPECT_EQ(ResError(), k.err) << k.what;
     }
     EXPECT_EQ(CurResFile(), kSystemResFile);
+}
+
+// A resource removed and the map written with every allocation and then every file operation
+// failing in turn, for a map in a resource fork, one filling a data fork through the File
+// Manager and one opened by POSIX path: the stored fork is the old one or the complete new
+// one, nothing else is left in the folder, and every run gives back what it took.
+TEST(ResourceFileSave, ASaveThatFailsAtAnyStepKeepsTheOldMap) {
+    enum class Where { ResourceFork, DataFork, PosixPath };
+    const struct {
+        Where where;
+        const char* name;
+    } cases[] = {{Where::ResourceFork, "resource fork"},
+                 {Where::DataFork, "data fork"},
+                 {Where::PosixPath, "POSIX path"}};
+    const std::vector<uint8_t> companion = FixtureHex(kCompanionFixture);
+    const std::vector<uint8_t> flat = FixtureHex("resource-map.hex");
+    for (const auto& c : cases) {
+        for (kzplat::StepKind kind :
+             {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {
+            SCOPED_TRACE(c.name);
+            kztest::TempFolder folder("kzressave");
+            const std::string file = folder.Path("Doc");
+            // The bytes that change: the companion for a resource fork, else the file.
+            const std::string stored = c.where == Where::ResourceFork ? folder.Path("._Doc") : file;
+            const std::vector<uint8_t> old = c.where == Where::ResourceFork ? companion : flat;
+            std::optional<kztest::Bytes> fresh;
+            kztest::FailEachStepSpec spec;
+            spec.kind = kind;
+            spec.prepare = [&] {
+                kzplat::ResetForTest();
+                CurResFile(); // opens the chain and its system file, which stay open
+                std::filesystem::remove(folder.Path("._Doc"));
+                ASSERT_TRUE(kztest::WriteFileBytes(
+                    file, c.where == Where::ResourceFork ? kztest::BytesOf("data") : flat));
+                if (c.where == Where::ResourceFork) {
+                    ASSERT_TRUE(kztest::WriteFileBytes(stored, companion));
+                }
+            };
+            spec.operation = [&] {
+                short refNum = -1;
+                if (c.where == Where::PosixPath) {
+                    refNum = kzplat::OpenResFileAtPath(file.c_str(), fsRdWrPerm);
+                } else {
+                    FSRef ref{};
+                    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(file.c_str()), &ref,
+                                      nullptr) != noErr)
+                        return false;
+                    HFSUniStr255 fork{};
+                    if (c.where == Where::ResourceFork) FSGetResourceForkName(&fork);
+                    if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refNum) !=
+                        noErr)
+                        return false;
+                }
+                if (refNum < 0) return false;
+                // The map shrinks, so a fork rewritten in place would keep a stale tail.
+                Handle h = Get1Resource(kSTRList, 128);
+                bool ok = h != nullptr;
+                if (ok) {
+                    RemoveResource(h);
+                    ok = ResError() == noErr;
+                    if (ok) DisposeHandle(h);
+                }
+                if (ok) {
+                    UpdateResFile(refNum);
+                    ok = ResError() == noErr;
+                }
+                CloseResFile(refNum);
+                return ok && ResError() == noErr;
+            };
+            spec.verify = [&](const kztest::StepRun& run) {
+                if (run.failingStep == 0) fresh = kztest::ReadIfPresent(stored);
+                ASSERT_TRUE(fresh.has_value());
+                EXPECT_TRUE(kztest::FileIsOldOrNew(stored, old, fresh));
+                if (run.succeeded) {
+                    EXPECT_EQ(kztest::ReadIfPresent(stored), fresh);
+                }
+                if (c.where == Where::ResourceFork) {
+                    EXPECT_EQ(kztest::ReadFileBytes(file), kztest::BytesOf("data"));
+                }
+                for (const std::string& name : folder.Names())
+                    EXPECT_TRUE(name == "Doc" || name == "._Doc") << name << " is left";
+            };
+            EXPECT_GT(kztest::FailEachStep(spec), 0);
+            EXPECT_NE(*fresh, old);
+        }
+    }
 }
 
 } // namespace

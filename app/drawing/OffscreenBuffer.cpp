@@ -1,0 +1,43 @@
+#include "drawing/OffscreenBuffer.h"
+
+#include "shell/ShellServices.h"
+
+namespace {
+
+int16_t gMode = kOffscreenModeOff;
+int16_t gRequestedMode = kOffscreenModeOff;
+
+class DrawingForShell final : public IShellDrawing {
+public:
+    int16_t GetOffscreenBufferMode() override { return ::GetOffscreenBufferMode(); }
+    int16_t SetOffscreenBufferMode(int16_t mode) override { return ::SetOffscreenBufferMode(mode); }
+};
+
+DrawingForShell gDrawingForShell;
+
+} // namespace
+
+int16_t GetOffscreenBufferMode() {
+    return gMode;
+}
+
+int16_t GetRequestedOffscreenBufferMode() {
+    return gRequestedMode;
+}
+
+int16_t SetOffscreenBufferMode(int16_t mode) {
+    const int16_t previous = gMode;
+    gRequestedMode = mode;
+    gMode = mode;
+    return previous;
+}
+
+void InstallDrawingShellServices() {
+    SetShellDrawing(&gDrawingForShell);
+}
+
+void RemoveDrawingShellServices() {
+    SetShellDrawing(nullptr);
+    gMode = kOffscreenModeOff;
+    gRequestedMode = kOffscreenModeOff;
+}

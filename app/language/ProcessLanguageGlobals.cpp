@@ -1,0 +1,68 @@
+#include "language/ProcessLanguageGlobals.h"
+
+#include "shell/ProcessSavedGlobals.h"
+
+int16_t gLanguageRuntimeError = 0;
+int16_t gInterpreterWord = 0;
+int16_t gInterpreterFlag = 0;
+void* gInterpreterPointer1 = nullptr;
+void* gInterpreterPointer2 = nullptr;
+void* gCurrentParameterList = nullptr;
+int16_t gCommandShort = 0;
+int16_t gInterpreterShort = 0;
+void* gInterpreterPointer = nullptr;
+int16_t gContextShort = 0;
+void* gCurrentContextBlock = nullptr;
+void* gContextPointer = nullptr;
+Handle gContextBlockHandle = nullptr;
+int16_t gCommandFlag = 0;
+int16_t gCurrentCommandNumber = 0;
+ValueCell* gCommandResultCell = nullptr;
+void* gCompiledVariableBlock = nullptr;
+void* gCurrentMethodFrame = nullptr;
+
+namespace {
+
+struct Binding {
+    SavedGlobal field;
+    void* address;
+    size_t size;
+};
+
+#define KZ_BIND(field, global)                                                                     \
+    Binding {                                                                                      \
+        SavedGlobal::field, &global, sizeof global                                                 \
+    }
+const Binding kBindings[] = {
+    KZ_BIND(kRuntimeError, gLanguageRuntimeError),
+    KZ_BIND(kInterpreterWord, gInterpreterWord),
+    KZ_BIND(kInterpreterFlag, gInterpreterFlag),
+    KZ_BIND(kInterpreterPointer1, gInterpreterPointer1),
+    KZ_BIND(kInterpreterPointer2, gInterpreterPointer2),
+    KZ_BIND(kCurrentParameterList, gCurrentParameterList),
+    KZ_BIND(kCommandShort, gCommandShort),
+    KZ_BIND(kInterpreterShort, gInterpreterShort),
+    KZ_BIND(kInterpreterPointer, gInterpreterPointer),
+    KZ_BIND(kContextShort, gContextShort),
+    KZ_BIND(kCurrentContextBlock, gCurrentContextBlock),
+    KZ_BIND(kContextPointer, gContextPointer),
+    KZ_BIND(kContextBlockHandle, gContextBlockHandle),
+    KZ_BIND(kCommandFlag, gCommandFlag),
+    KZ_BIND(kCurrentCommandNumber, gCurrentCommandNumber),
+    KZ_BIND(kCommandResultCell, gCommandResultCell),
+    KZ_BIND(kCompiledVariableBlock, gCompiledVariableBlock),
+    KZ_BIND(kCurrentMethodFrame, gCurrentMethodFrame),
+};
+#undef KZ_BIND
+
+} // namespace
+
+void RegisterLanguageProcessGlobals() {
+    for (const Binding& b : kBindings)
+        RegisterSavedGlobal(b.field, b.address, b.size);
+}
+
+void UnregisterLanguageProcessGlobals() {
+    for (const Binding& b : kBindings)
+        RegisterSavedGlobal(b.field, nullptr, 0);
+}

@@ -1,0 +1,42 @@
+// The language's globals that belong to the running process: the interpreter's state, the
+// running built-in command's parameters and result, the current method context and frame, the
+// compiled-variable block and the last runtime error. The scheduler saves and restores them on
+// every switch once RegisterLanguageProcessGlobals has bound them to its registry; a new
+// process starts with an empty method context and no parameter list.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "shell/ValueCell.h"
+
+// The language's last runtime error (0 = none).
+extern int16_t gLanguageRuntimeError;
+extern int16_t gInterpreterWord;
+// Kept as a 16-bit global; its values are 0 to 255.
+extern int16_t gInterpreterFlag;
+extern void* gInterpreterPointer1;
+extern void* gInterpreterPointer2;
+// The parameters of the running built-in command.
+extern void* gCurrentParameterList;
+extern int16_t gCommandShort;
+extern int16_t gInterpreterShort;
+extern void* gInterpreterPointer;
+extern int16_t gContextShort;
+// The locked contents of the process's method-context block, and its handle.
+extern void* gCurrentContextBlock;
+extern void* gContextPointer;
+extern Handle gContextBlockHandle;
+extern int16_t gCommandFlag;
+extern int16_t gCurrentCommandNumber;
+extern ValueCell* gCommandResultCell;
+// The base of the process's compiled-variable block.
+extern void* gCompiledVariableBlock;
+// The local variables and call frame of the running method.
+extern void* gCurrentMethodFrame;
+
+// Binds every global above to its field of the scheduler's per-process globals.
+void RegisterLanguageProcessGlobals();
+// Unbinds them (the fields fall back to their homes in the shell).
+void UnregisterLanguageProcessGlobals();

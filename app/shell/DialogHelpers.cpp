@@ -1,0 +1,3 @@
+#include "shell/DialogHelpers.h"
+
+void RunLowMemoryDialog() {}

@@ -1,0 +1,84 @@
+#include "shell/FormRecords.h"
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDPorts.h>
+
+#include "shell/ShellServices.h"
+
+namespace {
+
+void DisposeHandleField(Handle& h) {
+    if (h) DisposeHandle(h);
+    h = nullptr;
+}
+
+void DisposeChain(FormObjectRecord* record) {
+    while (record) {
+        FormObjectRecord* next = record->next;
+        switch (record->kind) {
+        case kFieldObjectKind:
+            DisposeHandleField(record->handles[0]);
+            break;
+        case kOneHandleObjectKind:
+        case kOtherHandleObjectKind:
+            DisposeHandleField(record->handles[0]);
+            break;
+        case kListObjectKind:
+            DisposeHandleField(record->handles[0]);
+            DisposeHandleField(record->handles[1]);
+            if (ShellFormDefinitions().IsTextEntryObject(record))
+                DisposeHandleField(record->handles[2]);
+            break;
+        case kPictureObjectKind:
+            if (record->picture) KillPicture(record->picture);
+            record->picture = nullptr;
+            break;
+        case kGroupObjectKind:
+            DisposeChain(record->group);
+            record->group = nullptr;
+            break;
+        default:
+            break;
+        }
+        if (record->frameworkObject)
+            ShellFormObjects().ReleaseFrameworkObject(record->frameworkObject);
+        DisposePtr(reinterpret_cast<Ptr>(record));
+        record = next;
+    }
+}
+
+} // namespace
+
+FormObjectRecord* NewFormObjectRecord(int16_t kind) {
+    auto* record = reinterpret_cast<FormObjectRecord*>(NewPtrClear(sizeof(FormObjectRecord)));
+    if (record) record->kind = kind;
+    return record;
+}
+
+void DisposeFormRecords(FormObjectRecord** list, bool full) {
+    if (!list || !*list) return;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    FormObjectRecord* first = *list;
+    *list = nullptr;
+    if (first->kind == kFormHeaderKind) {
+        if (full) ShellFormDefinitions().ResetFormCurrentPage(first);
+        if (first->pages) {
+            for (int16_t page = first->lastPage; page >= 0; --page) {
+                DisposeChain(first->pages[page]);
+                first->pages[page] = nullptr;
+            }
+            DisposePtr(reinterpret_cast<Ptr>(first->pages));
+        }
+        if (first->frameworkObject)
+            ShellFormObjects().ReleaseFrameworkObject(first->frameworkObject);
+        DisposePtr(reinterpret_cast<Ptr>(first));
+    } else {
+        DisposeChain(first);
+    }
+    SetPort(port);
+}
+
+void DisposeFormRecordList(FormObjectRecord** list) {
+    DisposeFormRecords(list, true);
+}

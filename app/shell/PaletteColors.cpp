@@ -1,0 +1,70 @@
+// The palette resource 'pltt': a 16-byte header whose first 16-bit word is the entry count,
+// then 16-byte entries whose first 6 bytes are the red, green and blue components (16-bit,
+// big-endian). Only the entries that lie wholly inside the resource are read.
+#include "shell/PaletteColors.h"
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+
+#include "toolbox/core/StoredFields.h"
+
+namespace {
+
+constexpr ResType kPaletteType = 0x706C7474; // 'pltt'
+constexpr size_t kPaletteHeaderSize = 16;
+constexpr size_t kPaletteEntrySize = 16;
+
+constexpr uint32_t kStandardColors[8] = {0x000000, 0xFFFFFF, 0xDD0806, 0x008011,
+                                         0x0000D4, 0x02ABEA, 0xF20884, 0xFCF305};
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// Entry index - 256 of the palette (the last one past its end), or `fallback`.
+uint32_t PaletteColor(int32_t index, uint32_t fallback) {
+    Handle h = GetResource(kPaletteType, kApplicationPaletteId);
+    if (!h || !*h) return fallback;
+    FieldReader r(*h, static_cast<size_t>(GetHandleSize(h)));
+    int64_t count = r.LoadS16BE(0);
+    if (!r.ok() || count <= 0) return fallback;
+    const int64_t room =
+        (static_cast<int64_t>(r.size()) - static_cast<int64_t>(kPaletteHeaderSize)) /
+        static_cast<int64_t>(kPaletteEntrySize);
+    if (count > room) count = room;
+    if (count <= 0) return fallback;
+    int64_t entry = static_cast<int64_t>(index) - kFirstPaletteIndex;
+    if (entry < 0 || entry >= count) entry = count - 1;
+    const size_t at = kPaletteHeaderSize + static_cast<size_t>(entry) * kPaletteEntrySize;
+    const uint32_t red = r.LoadU16BE(at) >> 8;
+    const uint32_t green = r.LoadU16BE(at + 2) >> 8;
+    const uint32_t blue = r.LoadU16BE(at + 4) >> 8;
+    return r.ok() ? (red << 16 | green << 8 | blue) : fallback;
+}
+
+} // namespace
+
+uint32_t StandardColor(int32_t index) {
+    return index >= 0 && index < 8 ? kStandardColors[index] : kBlack;
+}
+
+void GetPaletteColorPair(int32_t fore, int32_t back, int32_t* outFore, int32_t* outBack) {
+    if (outFore) {
+        if (fore >= 0 && fore <= 7)
+            *outFore = static_cast<int32_t>(kStandardColors[fore]);
+        else if (fore == kAutomaticForeIndex)
+            *outFore = kAutomaticForeColor;
+        else
+            *outFore = static_cast<int32_t>(PaletteColor(fore, kBlack));
+    }
+    if (outBack) {
+        if (back >= 2 && back <= 7)
+            *outBack = static_cast<int32_t>(kStandardColors[back]);
+        else if (back == 0)
+            *outBack = static_cast<int32_t>(kWhite);
+        else if (back == 1)
+            *outBack = static_cast<int32_t>(kBlack);
+        else if (back == kAutomaticBackIndex)
+            *outBack = kAutomaticBackColor;
+        else
+            *outBack = static_cast<int32_t>(PaletteColor(back, kWhite));
+    }
+}

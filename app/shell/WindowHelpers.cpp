@@ -1,0 +1,80 @@
+#include "shell/WindowHelpers.h"
+
+#include <kzmac/QDPorts.h>
+
+#include <cstring>
+
+#include "shell/Scheduler.h"
+#include "shell/ShellServices.h"
+#include "shell/VKzMenuBar.h"
+#include "shell/WindowTable.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/PathForms.h"
+
+namespace {
+
+constexpr int32_t kToolBarWindowType = 2;
+constexpr int32_t kFloatingWindowType = 3;
+constexpr int32_t kHelpWindowType = 8;
+
+} // namespace
+
+bool IsWindowFormActive(WindowRef window) {
+    WindowRecord* entry = nullptr;
+    if (!FindWindowRecord(window, &entry, false) || !entry) return false;
+    if (entry->windowType == kToolBarWindowType || entry->windowType == kFloatingWindowType ||
+        entry->windowType == kHelpWindowType)
+        return false;
+    if (entry->attachedObject)
+        return ShellFormExecution().IsFormContextActive(entry->attachedObject);
+    return entry->flag2 != 0;
+}
+
+void InstallMenuBarByIndex(int16_t n) {
+    if (VKzMenuBar* bar = GetMenuBarListEntry(n)) SetProcessMenuBar(GetCurrentProcessSlot(), bar);
+}
+
+bool ConfirmAreYouSure(WindowRef window) {
+    const WindowRef modal = gModalFocusWindow;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const bool accepted = ShellDialogs().RunFormDialog(kAreYouSureFormName, window);
+    gModalFocusWindow = modal;
+    SetPort(port);
+    return accepted;
+}
+
+void LongToRGBColor(uint32_t color, RGBColor* out) {
+    if (!out) return;
+    out->red = static_cast<uint16_t>(((color >> 16) & 0xFF) * 0x101);
+    out->green = static_cast<uint16_t>(((color >> 8) & 0xFF) * 0x101);
+    out->blue = static_cast<uint16_t>((color & 0xFF) * 0x101);
+}
+
+uint32_t RGBColorToLong(const RGBColor& color) {
+    return (uint32_t{color.red} >> 8) << 16 | (uint32_t{color.green} >> 8) << 8 |
+           uint32_t{color.blue} >> 8;
+}
+
+void FileSpecToPathText(Str255 out, const FSSpec* file) {
+    if (!out) return;
+    out[0] = 0;
+    if (!file) return;
+    VText path;
+    if (GetItemNameFromFSSpec(*file, path) != noErr) return;
+    path.ToPString(out, 255, kCharSetMac);
+}
+
+void FileSpecToRelativePathText(Str255 out, const FSSpec* file, const FSSpec* folder) {
+    FileSpecToPathText(out, file);
+    if (!out || out[0] == 0 || !folder) return;
+    Str255 base;
+    FileSpecToPathText(base, folder);
+    if (base[0] == 0) return;
+    if (base[base[0]] != ':' && base[0] < 255) base[++base[0]] = ':';
+    if (base[0] > out[0] || std::memcmp(base + 1, out + 1, base[0]) != 0) return;
+    const int rest = out[0] - base[0];
+    std::memmove(out + 2, out + 1 + base[0], static_cast<size_t>(rest));
+    out[1] = ':';
+    out[0] = static_cast<uint8_t>(rest + 1);
+}

@@ -1,0 +1,30 @@
+// Window, menu-bar, colour and file helpers that the application shares.
+#pragma once
+
+#include <kzmac/Files.h>
+#include <kzmac/QuickDraw.h>
+
+#include <cstdint>
+
+typedef struct OpaqueWindowPtr* WindowRef;
+
+// True when the window is in the window table, its type is not 2, 3 or 8, and either its form
+// context is active or, without an attached object, its entry's second flag is set.
+bool IsWindowFormActive(WindowRef window);
+// Gives the running process menu bar n of the menu-bar list (when it exists).
+void InstallMenuBarByIndex(int16_t n);
+// The form of ConfirmAreYouSure, a length-byte string.
+constexpr const unsigned char kAreYouSureFormName[] = "\x09"
+                                                      "areyousur";
+// The confirmation form "areyousur" as a built-in dialog over the window; true when accepted.
+// The modal focus window and the port are as they were afterwards.
+bool ConfirmAreYouSure(WindowRef window);
+
+// Each byte of 0xRRGGBB doubled into a 16-bit component, and back from the high bytes.
+void LongToRGBColor(uint32_t color, RGBColor* out);
+uint32_t RGBColorToLong(const RGBColor& color);
+
+// The file's full path (at most 255 characters); empty on failure.
+void FileSpecToPathText(Str255 out, const FSSpec* file);
+// The same with a leading path of the folder replaced by ":".
+void FileSpecToRelativePathText(Str255 out, const FSSpec* file, const FSSpec* folder);
