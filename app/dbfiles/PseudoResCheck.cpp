@@ -54,13 +54,13 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
     const int16_t types = LoadS16BE(*f.fMap);
     int64_t mapSize = kPseudoEmptyMapSize;
     std::set<ResType> seenTypes;
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const ResType type = f.TypeOfList(i);
         const int16_t n = f.CountEntries(i);
         if (n <= 0) return fail(2, "type list " + std::to_string(i) + " " + TypeText(type) + " is empty");
         if (!seenTypes.insert(type).second) return fail(2, "type " + TypeText(type) + " twice");
         std::set<int16_t> ids;
-        for (int16_t k = 1; k <= n; ++k) {
+        for (int32_t k = 1; k <= n; ++k) {
             PseudoResMapEntry e;
             f.GetEntry(i, k, &e, nullptr);
             if (!ids.insert(e.id).second)
@@ -88,9 +88,9 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
     regions.push_back({f.fMapOffset, PseudoMapRegionSize(f.fMapSize), "the map"});
     for (int32_t p = 0; p < pages; ++p)
         regions.push_back({f.PageOffset(p), kPseudoPageBytes, "bitmap page " + std::to_string(p)});
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const ResType type = f.TypeOfList(i);
-        for (int16_t k = 1; k <= f.CountEntries(i); ++k) {
+        for (int32_t k = 1; k <= f.CountEntries(i); ++k) {
             PseudoResMapEntry e;
             f.GetEntry(i, k, &e, nullptr);
             if (e.blockSize == 0) continue;

@@ -331,7 +331,7 @@ bool CPseudoResFile::DropResource(ResType type, int16_t id) {
 bool CPseudoResFile::RemoveAllOfType(ResType type) {
     SetError(noErr);
     const int16_t ti = TypeIndex(type);
-    for (int16_t k = CountEntries(ti); k >= 1; --k) {
+    for (int32_t k = CountEntries(ti); k >= 1; --k) {
         const int16_t id = LoadS16BE(EntryBytes(ti, k) + 14);
         if (!RemoveResourceByID(type, id, true)) break;
     }
@@ -444,7 +444,7 @@ Handle CPseudoResFile::GetResNamesOfType(ResType type) {
     const int16_t n = CountEntries(ti);
     Handle out = NewHandleClear(int32_t{n} * kPseudoNameFieldSize);
     if (!out) return SetError(MemoryError()), nullptr;
-    for (int16_t k = 1; k <= n; ++k) {
+    for (int32_t k = 1; k <= n; ++k) {
         const int16_t id = LoadS16BE(EntryBytes(TypeIndex(type), k) + 14);
         unsigned char name[kPseudoNameFieldSize];
         GetResName(type, id, name);
@@ -458,7 +458,7 @@ VWordArray* CPseudoResFile::GetResIDsOfType(ResType type) {
     if (!ids) return SetError(kPseudoErrNoMemory), nullptr;
     const int16_t ti = TypeIndex(type);
     const int16_t n = CountEntries(ti);
-    for (int16_t k = 1; k <= n; ++k) {
+    for (int32_t k = 1; k <= n; ++k) {
         const int16_t id = LoadS16BE(EntryBytes(ti, k) + 14);
         if (ids->Add(&id) < 0) {
             delete ids;
@@ -472,7 +472,7 @@ VLongArray* CPseudoResFile::GetTypes() {
     auto* types = new VLongArray(10, 0);
     if (!types) return SetError(kPseudoErrNoMemory), nullptr;
     const int16_t count = CountTypes();
-    for (int16_t i = 1; i <= count; ++i) {
+    for (int32_t i = 1; i <= count; ++i) {
         const int32_t type = static_cast<int32_t>(TypeOfList(i));
         if (types->Add(&type) < 0) {
             delete types;
@@ -506,7 +506,7 @@ int16_t CPseudoResFile::CountResources(ResType type, bool withHidden) {
     const int16_t ti = TypeIndex(type);
     if (ti == 0) return SetError(kPseudoErrMissing), 0;
     int16_t count = 0;
-    for (int16_t k = 1; k <= CountEntries(ti); ++k)
+    for (int32_t k = 1; k <= CountEntries(ti); ++k)
         if (withHidden ||
             !(LoadPseudoResMapEntry(EntryBytes(ti, k), true).attributes & kPseudoAttrScrambled))
             ++count;
@@ -518,7 +518,7 @@ int16_t CPseudoResFile::UniqueID(ResType type) {
     // a type whose every id is used answers 0 with an error instead of searching for ever.
     std::vector<uint8_t> used(32768, 0);
     const int16_t ti = TypeIndex(type);
-    for (int16_t k = 1; k <= CountEntries(ti); ++k) {
+    for (int32_t k = 1; k <= CountEntries(ti); ++k) {
         const int16_t id = LoadS16BE(EntryBytes(ti, k) + 14);
         if (id > 0) used[size_t(id)] = 1;
     }
@@ -580,14 +580,14 @@ void StoreResourceRecord(uint8_t* out, ResType type, const PseudoResMapEntry& e,
 Handle CPseudoResFile::ListResources() {
     int32_t total = 0;
     const int16_t types = CountTypes();
-    for (int16_t i = 1; i <= types; ++i)
+    for (int32_t i = 1; i <= types; ++i)
         total += CountEntries(i);
     Handle out = NewHandle(total * kPseudoResourceRecordSize);
     if (!out) return SetError(MemoryError()), nullptr;
     int32_t at = 0;
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const ResType type = TypeOfList(i);
-        for (int16_t k = 1; k <= CountEntries(i); ++k, at += kPseudoResourceRecordSize) {
+        for (int32_t k = 1; k <= CountEntries(i); ++k, at += kPseudoResourceRecordSize) {
             const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
             StoreResourceRecord(reinterpret_cast<uint8_t*>(*out) + at, type, e,
                                 e.blockSize - kPseudoBlockHeaderSize);
@@ -626,7 +626,7 @@ int32_t CPseudoResFile::CollectResources(ResType type, int32_t count, VPtrArray*
 Handle CPseudoResFile::FindDuplicateIDs(PseudoProgressProc progress, void* userData) {
     int32_t total = 0;
     const int16_t types = CountTypes();
-    for (int16_t i = 1; i <= types; ++i)
+    for (int32_t i = 1; i <= types; ++i)
         total += CountEntries(i);
     Handle out = NewHandle(0);
     if (!out) return SetError(MemoryError()), nullptr;
@@ -635,16 +635,16 @@ Handle CPseudoResFile::FindDuplicateIDs(PseudoProgressProc progress, void* userD
         return SetError(kPseudoErrCancelled), nullptr;
     }
     int32_t done = 0;
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const ResType type = TypeOfList(i);
         const int16_t n = CountEntries(i);
-        for (int16_t k = 1; k <= n; ++k, ++done) {
+        for (int32_t k = 1; k <= n; ++k, ++done) {
             if (progress && progress(done, total, userData)) {
                 DisposeHandle(out);
                 return SetError(kPseudoErrCancelled), nullptr;
             }
             const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
-            for (int16_t m = k + 1; m <= n; ++m) {
+            for (int32_t m = k + 1; m <= n; ++m) {
                 const PseudoResMapEntry later = LoadPseudoResMapEntry(EntryBytes(i, m), true);
                 if (later.id != e.id) continue;
                 const int32_t size = HandleSize(out);
@@ -667,7 +667,7 @@ Handle CPseudoResFile::FindDuplicateIDs(PseudoProgressProc progress, void* userD
 bool CPseudoResFile::CheckAllocation(PseudoProgressProc progress, void* userData) {
     int32_t total = 0;
     const int16_t types = CountTypes();
-    for (int16_t i = 1; i <= types; ++i)
+    for (int32_t i = 1; i <= types; ++i)
         total += CountEntries(i);
     if (progress && progress(0, total, userData)) return SetError(kPseudoErrCancelled), false;
     // A private copy of the bitmap on disk, page by page as needed.
@@ -687,10 +687,10 @@ bool CPseudoResFile::CheckAllocation(PseudoProgressProc progress, void* userData
         return bits.data();
     };
     bool ok = true;
-    for (int16_t i = 1; i <= types && ok && err == noErr; ++i) {
+    for (int32_t i = 1; i <= types && ok && err == noErr; ++i) {
         if (progress && progress(i - 1, total, userData)) return SetError(kPseudoErrCancelled), false;
         const int16_t n = CountEntries(i);
-        for (int16_t k = 1; k <= n && ok && err == noErr; ++k) {
+        for (int32_t k = 1; k <= n && ok && err == noErr; ++k) {
             const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
             if (e.blockSize == 0) continue; // an entry without data holds no blocks
             if (e.offset < kPseudoHeaderBlockSize || e.offset > fUsedEnd ||

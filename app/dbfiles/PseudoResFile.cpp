@@ -141,7 +141,7 @@ void CPseudoResFile::SetMapChanged() {
 int16_t CPseudoResFile::TypeIndex(ResType type) {
     if (!fMap) return 0;
     const int16_t count = LoadS16BE(*fMap);
-    for (int16_t i = 1; i <= count; ++i)
+    for (int32_t i = 1; i <= count; ++i)
         if (TypeOfList(i) == type) return i;
     return 0;
 }
@@ -150,12 +150,18 @@ bool CPseudoResFile::FindEntry(ResType type, int16_t id, int16_t* typeIndex, int
                                bool withHidden) {
     int16_t ti = 0, ei = 0;
     if (fMap) {
-        for (int16_t i = LoadS16BE(*fMap); i >= 1 && ti == 0; --i)
-            if (TypeOfList(i) == type) ti = i;
-        const int16_t n = CountEntries(ti);
-        for (int16_t k = 1; k <= n && ei == 0; ++k) {
-            const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(ti, k), true);
-            if (e.id == id && (withHidden || !(e.attributes & kPseudoAttrScrambled))) ei = k;
+        for (int32_t i = LoadS16BE(*fMap); i >= 1 && ti == 0; --i)
+            if (TypeOfList(int16_t(i)) == type) ti = int16_t(i);
+        Handle list = TypeListHandle(ti);
+        if (list) {
+            const int32_t n = LoadS16BE(*list);
+            const auto* e = reinterpret_cast<const uint8_t*>(*list) + kPseudoTypeListHeaderSize;
+            for (int32_t k = 0; k < n; ++k, e += kPseudoMapEntrySize) {
+                if (LoadS16BE(e + 14) != id) continue;
+                if (!withHidden && (LoadU16BE(e + 12) & kPseudoAttrScrambled)) continue;
+                ei = int16_t(k + 1);
+                break;
+            }
         }
     }
     if (typeIndex) *typeIndex = ti;
@@ -169,9 +175,9 @@ bool CPseudoResFile::FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t*
     if (!fMap || !data) return false;
     const uint32_t ref = ToRef32(data);
     const int16_t types = LoadS16BE(*fMap);
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const int16_t n = CountEntries(i);
-        for (int16_t k = 1; k <= n; ++k) {
+        for (int32_t k = 1; k <= n; ++k) {
             if (LoadU32BE(EntryBytes(i, k)) != ref) continue;
             if (typeIndex) *typeIndex = i;
             if (entryIndex) *entryIndex = k;
@@ -252,11 +258,11 @@ Handle CPseudoResFile::RemoveEntry(int16_t typeIndex, int16_t entryIndex) {
 void CPseudoResFile::DisposeMap() {
     if (!fMap) return;
     const int16_t types = LoadS16BE(*fMap);
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         Handle list = TypeListHandle(i);
         if (!list) continue;
         const int16_t n = LoadS16BE(*list);
-        for (int16_t k = 1; k <= n; ++k) {
+        for (int32_t k = 1; k <= n; ++k) {
             Handle data = HandleOf(LoadU32BE(EntryBytes(i, k)));
             if (data) DisposeHandle(data);
         }
@@ -501,7 +507,7 @@ OSErr CPseudoResFile::ReadMap(uint32_t openDate) {
         return err;
     }
     int64_t at = 2;
-    for (int16_t i = 0; i < types && err == noErr; ++i) {
+    for (int32_t i = 0; i < types && err == noErr; ++i) {
         bytes = reinterpret_cast<const uint8_t*>(*raw);
         if (!FieldFits(size_t(fMapSize), size_t(at), kPseudoTypeListHeaderSize)) {
             err = kPseudoErrBadMap;
@@ -521,7 +527,7 @@ OSErr CPseudoResFile::ReadMap(uint32_t openDate) {
         std::memcpy(*list, *raw + at, size_t(size));
         auto* l = reinterpret_cast<uint8_t*>(*list);
         if (!big) ConvertTypeList(l, n, true);
-        for (int16_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; k < n; ++k) {
             uint8_t* e = l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize;
             PseudoResMapEntry entry = LoadPseudoResMapEntry(e, true);
             entry.handle = 0;
@@ -599,10 +605,10 @@ bool CPseudoResFile::Create(OSType creator, OSType fileType) {
 bool CPseudoResFile::WriteChangedData() {
     if (!fForkRef || !fMap) return SetError(kPseudoErrUnknownReference), false;
     const int16_t types = LoadS16BE(*fMap);
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         const ResType type = TypeOfList(i);
         const int16_t n = CountEntries(i);
-        for (int16_t k = 1; k <= n; ++k) {
+        for (int32_t k = 1; k <= n; ++k) {
             PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
             if (!(e.attributes & kPseudoAttrChanged)) continue;
             Handle data = HandleOf(e.handle);
@@ -635,7 +641,7 @@ bool CPseudoResFile::WriteMap() {
     if (!fForkRef || !fMap) return SetError(kPseudoErrUnknownReference), false;
     const int16_t types = LoadS16BE(*fMap);
     int64_t size = kPseudoEmptyMapSize;
-    for (int16_t i = 1; i <= types; ++i)
+    for (int32_t i = 1; i <= types; ++i)
         size += kPseudoTypeListHeaderSize + int64_t{CountEntries(i)} * kPseudoMapEntrySize;
     if (size > INT32_MAX) return SetError(kPseudoErrNoMemory), false;
     // The whole map goes in one write, so that a failure leaves the old one or the new one.
@@ -647,13 +653,13 @@ bool CPseudoResFile::WriteMap() {
     else
         Store16LE(out, static_cast<uint16_t>(types));
     int64_t at = 2;
-    for (int16_t i = 1; i <= types; ++i) {
+    for (int32_t i = 1; i <= types; ++i) {
         Handle list = TypeListHandle(i);
         const int16_t n = LoadS16BE(*list);
         const int32_t bytes = kPseudoTypeListHeaderSize + n * kPseudoMapEntrySize;
         uint8_t* l = out + at;
         std::memcpy(l, *list, size_t(bytes));
-        for (int16_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < n; ++k)
             Store32BE(l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize, 0);
         if (!fNative) ConvertTypeList(l, n, false);
         at += bytes;
@@ -673,8 +679,8 @@ bool CPseudoResFile::Update() {
         // Nothing can be written; that is an error only when something waits to be written.
         bool pending = (*fMap)[kMapChangedByte] != 0 || fAllocTableChanged != 0;
         const int16_t types = LoadS16BE(*fMap);
-        for (int16_t i = 1; i <= types && !pending; ++i)
-            for (int16_t k = 1; k <= CountEntries(i) && !pending; ++k)
+        for (int32_t i = 1; i <= types && !pending; ++i)
+            for (int32_t k = 1; k <= CountEntries(i) && !pending; ++k)
                 pending = (LoadPseudoResMapEntry(EntryBytes(i, k), true).attributes &
                            kPseudoAttrChanged) != 0;
         const int32_t pages = HandleSize(fPages) / 4;
@@ -689,7 +695,7 @@ bool CPseudoResFile::Update() {
     if ((*fMap)[kMapChangedByte]) {
         const int16_t types = LoadS16BE(*fMap);
         int64_t size = kPseudoEmptyMapSize;
-        for (int16_t i = 1; i <= types; ++i)
+        for (int32_t i = 1; i <= types; ++i)
             size += kPseudoTypeListHeaderSize + int64_t{CountEntries(i)} * kPseudoMapEntrySize;
         if (size > INT32_MAX) return SetError(kPseudoErrNoMemory), false;
         const int32_t newSize = static_cast<int32_t>(size);
@@ -1033,9 +1039,9 @@ int32_t CPseudoResFile::Purge(int32_t limit, int32_t wanted) {
     if (!fMap) return 0;
     int32_t released = 0;
     const int16_t types = LoadS16BE(*fMap);
-    for (int16_t i = 1; i <= types && released < wanted; ++i) {
+    for (int32_t i = 1; i <= types && released < wanted; ++i) {
         const int16_t n = CountEntries(i);
-        for (int16_t k = 1; k <= n && released < wanted; ++k) {
+        for (int32_t k = 1; k <= n && released < wanted; ++k) {
             PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
             Handle data = HandleOf(e.handle);
             if (!data || int32_t(e.attributes & kPseudoAttrCounterMask) > limit ||
@@ -1232,10 +1238,10 @@ void CPseudoResFile::GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t*
     int64_t mapSize = kPseudoEmptyMapSize;
     if (fMap) {
         const int16_t types = LoadS16BE(*fMap);
-        for (int16_t i = 1; i <= types; ++i) {
+        for (int32_t i = 1; i <= types; ++i) {
             const int16_t n = CountEntries(i);
             mapSize += kPseudoTypeListHeaderSize + int64_t{n} * kPseudoMapEntrySize;
-            for (int16_t k = 1; k <= n; ++k)
+            for (int32_t k = 1; k <= n; ++k)
                 data += LoadPseudoResMapEntry(EntryBytes(i, k), true).blockSize + 8;
         }
     }

@@ -81,24 +81,24 @@ struct HeaderCase {
 // Every version is read alike; out of range in both orders the file is refused; a header whose
 // layout cannot be read is a map that cannot be read.
 const HeaderCase kHeaderCases[] = {
-    {"DDUU", "44445555 00001640 00001240 00000040 00000002 00000000 4D676963 0 0", noErr},
-    {"DDUY", "44445559 00001640 00001240 00000040 00000002 00000000 4D676963 0 0", noErr},
-    {"DDUZ", "4444555A 00001640 00001240 00000040 00000002 00000000 4D676963 0 0",
+    {"DDUU", "44445555 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000", noErr},
+    {"DDUY", "44445559 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000", noErr},
+    {"DDUZ", "4444555A 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrNotStructure},
-    {"swapped XUDD", "58554444 40160000 40120000 40000000 02000000 00000000 6369674D 0 0", noErr},
-    {"nothing", "00000000 00000000 00000000 00000000 00000000 00000000 00000000 0 0",
+    {"swapped XUDD", "58554444 40160000 40120000 40000000 02000000 00000000 6369674D 00000000 00000000", noErr},
+    {"nothing", "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000",
      kPseudoErrNotStructure},
-    {"used end not a block", "44445558 00001641 00001240 00000040 00000002 0 4D676963 0 0",
+    {"used end not a block", "44445558 00001641 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map past the used end", "44445558 00001640 00001640 00000040 00000002 0 4D676963 0 0",
+    {"map past the used end", "44445558 00001640 00001640 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map size negative", "44445558 00001640 00001240 00000040 FFFFFFFF 0 4D676963 0 0",
+    {"map size negative", "44445558 00001640 00001240 00000040 FFFFFFFF 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map in the header", "44445558 00001640 00000010 00000040 00000002 0 4D676963 0 0",
+    {"map in the header", "44445558 00001640 00000010 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"table past the used end", "44445558 00001640 00001240 00001640 00000002 0 4D676963 0 0",
+    {"table past the used end", "44445558 00001640 00001240 00001640 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"used end negative", "44445558 80000000 00001240 00000040 00000002 0 4D676963 0 0",
+    {"used end negative", "44445558 80000000 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
 };
 
@@ -241,23 +241,26 @@ TEST_F(PseudoResFormatTest, GrowingPast256KBAddsPage1AtTheUsedEndRoundedTo512) {
     EXPECT_EQ(5696, a);
     EXPECT_EQ(262144, f->GetUsedEnd());
     EXPECT_EQ(1, f->GetPageCount());
-    const int32_t b = f->Allocate(100); // two blocks at 262144, then page 1 at 262272
+    // Two blocks at 262144 end at 262272; page 1 follows at 262656, a multiple of 512.
+    const int32_t b = f->Allocate(100);
     EXPECT_EQ(262144, b);
     EXPECT_EQ(2, f->GetPageCount());
-    EXPECT_EQ(262272 + 512, f->GetUsedEnd());
+    EXPECT_EQ(262656 + 512, f->GetUsedEnd());
+    // Runs that no entry holds are leaks to the checker.
     PseudoCheckReport report;
-    EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+    EXPECT_FALSE(CheckPseudoResFile(*f, &report));
+    EXPECT_EQ(5, report.rule) << report.where;
     ASSERT_TRUE(f->Update());
     const Bytes disk = kztest::ReadFileBytes(Path("G"));
-    ASSERT_GE(disk.size(), size_t(262784));
-    // Header: used end 262784; the table's two entries; page 1's own 8 blocks and the two
-    // blocks of the run, bits of blocks 4096 to 4097 and 4098 to 4105.
-    EXPECT_EQ(262784u, LoadU32BE(disk.data() + 4));
+    ASSERT_GE(disk.size(), size_t(263168));
+    // Header: used end 263168; the table's two entries; in page 1 the run's blocks 4096 and
+    // 4097 (bits 0 and 1) and the page's own blocks 4104 to 4111 (bits 8 to 15).
+    EXPECT_EQ(263168u, LoadU32BE(disk.data() + 4));
     EXPECT_EQ(4160u, LoadU32BE(disk.data() + 64));
-    EXPECT_EQ(262272u, LoadU32BE(disk.data() + 68));
-    EXPECT_EQ(0xFF, disk[262272]);
-    EXPECT_EQ(0x03, disk[262273]);
-    EXPECT_EQ(0x00, disk[262274]);
+    EXPECT_EQ(262656u, LoadU32BE(disk.data() + 68));
+    EXPECT_EQ(0x03, disk[262656]);
+    EXPECT_EQ(0xFF, disk[262657]);
+    EXPECT_EQ(0x00, disk[262658]);
     // Page 0 is full.
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(0xFF, disk[size_t(4160 + i)]) << i;
@@ -271,9 +274,11 @@ TEST_F(PseudoResFormatTest, TheLastPagesFreeTailIsUsedEvenWhenItIsTooShort) {
     ASSERT_EQ(5696, f->Allocate(262144 - 5696 - 128));
     const int32_t run = f->Allocate(5 * 64);
     EXPECT_EQ(262144 - 128, run);
-    // Three blocks fall past page 0; page 1 follows at the run's end rounded to 512.
+    // Three blocks fall past page 0 (to 262336); page 1 follows at 262656.
     EXPECT_EQ(2, f->GetPageCount());
-    EXPECT_EQ(262144 + 512 + 512, f->GetUsedEnd());
+    EXPECT_EQ(262656 + 512, f->GetUsedEnd());
+    f->Free(5696, 262144 - 5696 - 128);
+    f->Free(run, 5 * 64);
     PseudoCheckReport report;
     EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
 }
