@@ -60,12 +60,14 @@ bool CPseudoCustResFile::AddResource(Handle data, ResType type, int16_t id, bool
     return CPseudoResFile::AddResource(data, type, id, flag);
 }
 
-bool CPseudoCustResFile::AddResourceFromHandle(Handle data, ResType type, int16_t id, uint32_t date) {
+bool CPseudoCustResFile::AddResourceFromHandle(Handle data, ResType type, int16_t id,
+                                               uint32_t date) {
     if (!EnsureCreated()) return false;
     return CPseudoResFile::AddResourceFromHandle(data, type, id, date);
 }
 
-bool CPseudoCustResFile::AddResourceFromData(const void* data, int32_t length, ResType type, int16_t id, uint32_t date) {
+bool CPseudoCustResFile::AddResourceFromData(const void* data, int32_t length, ResType type,
+                                             int16_t id, uint32_t date) {
     if (!EnsureCreated()) return false;
     return CPseudoResFile::AddResourceFromData(data, length, type, id, date);
 }
@@ -115,7 +117,8 @@ Handle CPseudoCustResFile::Get1Resource(ResType type, int16_t id, bool withHidde
     return CPseudoResFile::Get1Resource(type, id, withHidden);
 }
 
-bool CPseudoCustResFile::VisitResource(ResType type, int16_t id, bool withHidden, IPseudoResVisitor* visitor) {
+bool CPseudoCustResFile::VisitResource(ResType type, int16_t id, bool withHidden,
+                                       IPseudoResVisitor* visitor) {
     if (!IsMapLoaded()) return SetError(noErr), false;
     return CPseudoResFile::VisitResource(type, id, withHidden, visitor);
 }
@@ -125,7 +128,8 @@ Handle CPseudoCustResFile::Get1IndResource(ResType type, int16_t index) {
     return CPseudoResFile::Get1IndResource(type, index);
 }
 
-int32_t CPseudoCustResFile::CollectResources(ResType type, int32_t count, VPtrArray* handles, VWordArray* ids, VPtrArray* names) {
+int32_t CPseudoCustResFile::CollectResources(ResType type, int32_t count, VPtrArray* handles,
+                                             VWordArray* ids, VPtrArray* names) {
     if (!IsMapLoaded()) return SetError(noErr), 0;
     return CPseudoResFile::CollectResources(type, count, handles, ids, names);
 }
@@ -180,8 +184,11 @@ bool CPseudoCustResFile::ChangedResource(Handle data, int16_t typeIndex, int16_t
     return CPseudoResFile::ChangedResource(data, typeIndex, entryIndex);
 }
 
-bool CPseudoCustResFile::FindEntry(ResType type, int16_t id, int16_t* typeIndex, int16_t* entryIndex, bool withHidden) {
-    if (!IsMapLoaded()) return SetError(noErr), (typeIndex ? void(*typeIndex = 0) : void()), (entryIndex ? void(*entryIndex = 0) : void()), false;
+bool CPseudoCustResFile::FindEntry(ResType type, int16_t id, int16_t* typeIndex,
+                                   int16_t* entryIndex, bool withHidden) {
+    if (!IsMapLoaded())
+        return SetError(noErr), (typeIndex ? void(*typeIndex = 0) : void()),
+               (entryIndex ? void(*entryIndex = 0) : void()), false;
     return CPseudoResFile::FindEntry(type, id, typeIndex, entryIndex, withHidden);
 }
 
@@ -196,7 +203,9 @@ bool CPseudoCustResFile::Update() {
 }
 
 bool CPseudoCustResFile::FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t* entryIndex) {
-    if (!IsMapLoaded()) return SetError(noErr), (typeIndex ? void(*typeIndex = 0) : void()), (entryIndex ? void(*entryIndex = 0) : void()), false;
+    if (!IsMapLoaded())
+        return SetError(noErr), (typeIndex ? void(*typeIndex = 0) : void()),
+               (entryIndex ? void(*entryIndex = 0) : void()), false;
     return CPseudoResFile::FindEntryByHandle(data, typeIndex, entryIndex);
 }
 

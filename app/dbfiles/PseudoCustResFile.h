@@ -33,7 +33,8 @@ public:
     ResType GetIndType(int16_t index) override;
     Handle ReadResourceCopy(ResType type, int16_t id, uint32_t* date) override;
     Handle Get1Resource(ResType type, int16_t id, bool withHidden) override;
-    bool VisitResource(ResType type, int16_t id, bool withHidden, IPseudoResVisitor* visitor) override;
+    bool VisitResource(ResType type, int16_t id, bool withHidden,
+                       IPseudoResVisitor* visitor) override;
     Handle Get1IndResource(ResType type, int16_t index) override;
     int32_t CollectResources(ResType type, int32_t count, VPtrArray* handles, VWordArray* ids,
                              VPtrArray* names) override;

@@ -57,7 +57,8 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
     for (int32_t i = 1; i <= types; ++i) {
         const ResType type = f.TypeOfList(i);
         const int16_t n = f.CountEntries(i);
-        if (n <= 0) return fail(2, "type list " + std::to_string(i) + " " + TypeText(type) + " is empty");
+        if (n <= 0)
+            return fail(2, "type list " + std::to_string(i) + " " + TypeText(type) + " is empty");
         if (!seenTypes.insert(type).second) return fail(2, "type " + TypeText(type) + " twice");
         std::set<int16_t> ids;
         for (int32_t k = 1; k <= n; ++k) {
@@ -114,8 +115,9 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
         const int64_t last = (region.at + region.size - 1) / kPseudoBlockSize;
         for (int64_t b = first; b <= last; ++b) {
             if (holder[size_t(b)] >= 0)
-                return fail(4, region.what + " overlaps " + regions[size_t(holder[size_t(b)])].what +
-                                   " at block " + std::to_string(b));
+                return fail(4, region.what + " overlaps " +
+                                   regions[size_t(holder[size_t(b)])].what + " at block " +
+                                   std::to_string(b));
             holder[size_t(b)] = static_cast<int32_t>(r);
         }
     }

@@ -349,8 +349,8 @@ int16_t CPseudoResFile::GetNamedResource(ResType type, const unsigned char* name
         const int32_t group = table.FindGroup(type, nullptr);
         const int32_t records = group >= 0 ? table.Records(group) : 0;
         for (int32_t r = 0; r < records && found == 0; ++r) {
-            const uint8_t* rec = table.bytes + group + kPseudoNameGroupHeaderSize +
-                                 r * kPseudoNameRecordSize;
+            const uint8_t* rec =
+                table.bytes + group + kPseudoNameGroupHeaderSize + r * kPseudoNameRecordSize;
             unsigned char candidate[kPseudoNameFieldSize];
             CopyName(rec + 2, candidate);
             if (DbFilesServices().CompareNames(candidate, name) != 0) continue;
@@ -380,8 +380,8 @@ bool CPseudoResFile::GetResName(ResType type, int16_t id, unsigned char* name) {
 bool CPseudoResFile::SetResName(ResType type, int16_t id, const unsigned char* name) {
     if (!FindEntry(type, id, nullptr, nullptr, true)) return SetError(kPseudoErrMissing), false;
     int16_t ti = 0, ei = 0;
-    Handle names = FindEntry(kPseudoNamesType, kPseudoNamesId, &ti, &ei, true) ? Fetch(ti, ei)
-                                                                              : nullptr;
+    Handle names =
+        FindEntry(kPseudoNamesType, kPseudoNamesId, &ti, &ei, true) ? Fetch(ti, ei) : nullptr;
     if (!names) {
         constexpr int32_t kFirstTable = 4 + kPseudoNameGroupHeaderSize + kPseudoNameRecordSize;
         Handle table = NewHandleClear(kFirstTable);
@@ -599,8 +599,8 @@ Handle CPseudoResFile::ListResources() {
 int32_t CPseudoResFile::CollectResources(ResType type, int32_t count, VPtrArray* handles,
                                          VWordArray* ids, VPtrArray* names) {
     for (int32_t i = 1; i <= count; ++i) {
-        Handle data = i <= INT16_MAX ? PseudoGet1IndResource(type, static_cast<int16_t>(i), false)
-                                     : nullptr;
+        Handle data =
+            i <= INT16_MAX ? PseudoGet1IndResource(type, static_cast<int16_t>(i), false) : nullptr;
         if (handles) handles->AddLong(static_cast<int32_t>(ToRef32(data)));
         int16_t id = 0;
         ResType ignored = 0;
@@ -688,7 +688,8 @@ bool CPseudoResFile::CheckAllocation(PseudoProgressProc progress, void* userData
     };
     bool ok = true;
     for (int32_t i = 1; i <= types && ok && err == noErr; ++i) {
-        if (progress && progress(i - 1, total, userData)) return SetError(kPseudoErrCancelled), false;
+        if (progress && progress(i - 1, total, userData))
+            return SetError(kPseudoErrCancelled), false;
         const int16_t n = CountEntries(i);
         for (int32_t k = 1; k <= n && ok && err == noErr; ++k) {
             const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);

@@ -221,8 +221,9 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
         }
         return SetError(err), false;
     }
-    StorePseudoResMapEntry(entry, reinterpret_cast<uint8_t*>(*list) + kPseudoTypeListHeaderSize +
-                                      n * kPseudoMapEntrySize,
+    StorePseudoResMapEntry(entry,
+                           reinterpret_cast<uint8_t*>(*list) + kPseudoTypeListHeaderSize +
+                               n * kPseudoMapEntrySize,
                            true);
     Store16BE(*list, static_cast<uint16_t>(n + 1));
     if (typeIndex) *typeIndex = ti;
@@ -238,14 +239,16 @@ Handle CPseudoResFile::RemoveEntry(int16_t typeIndex, int16_t entryIndex) {
     if (entry.blockSize > 0) Free(entry.offset, entry.blockSize);
     const int16_t n = LoadS16BE(*list);
     uint8_t* base = reinterpret_cast<uint8_t*>(*list) + kPseudoTypeListHeaderSize;
-    std::memmove(base + (entryIndex - 1) * kPseudoMapEntrySize, base + entryIndex * kPseudoMapEntrySize,
+    std::memmove(base + (entryIndex - 1) * kPseudoMapEntrySize,
+                 base + entryIndex * kPseudoMapEntrySize,
                  size_t(n - entryIndex) * kPseudoMapEntrySize);
     Store16BE(*list, static_cast<uint16_t>(n - 1));
     if (n - 1 == 0) {
         DisposeHandle(list);
         const int16_t types = LoadS16BE(*fMap);
         uint8_t* refs = reinterpret_cast<uint8_t*>(*fMap) + kMapHeaderSize;
-        std::memmove(refs + 4 * (typeIndex - 1), refs + 4 * typeIndex, size_t(types - typeIndex) * 4);
+        std::memmove(refs + 4 * (typeIndex - 1), refs + 4 * typeIndex,
+                     size_t(types - typeIndex) * 4);
         Store16BE(*fMap, static_cast<uint16_t>(types - 1));
         SetHandleSize(fMap, kMapHeaderSize + 4 * (types - 1)); // shrinking cannot fail
     } else {
@@ -624,8 +627,8 @@ bool CPseudoResFile::WriteChangedData() {
                 HLock(data);
                 const OSErr err = WriteDataBlock(
                     type, e.id, e.offset, reinterpret_cast<uint8_t*>(*data),
-                    e.blockSize - kPseudoBlockHeaderSize, (e.attributes & kPseudoAttrScrambled) != 0,
-                    ScrambleKey(type, e.id, e));
+                    e.blockSize - kPseudoBlockHeaderSize,
+                    (e.attributes & kPseudoAttrScrambled) != 0, ScrambleKey(type, e.id, e));
                 HSetState(data, state);
                 if (err != noErr) return SetError(err), false;
             }
@@ -874,12 +877,11 @@ Handle CPseudoResFile::Fetch(int16_t typeIndex, int16_t entryIndex) {
         e = LoadPseudoResMapEntry(EntryBytes(typeIndex, entryIndex), true);
         const uint16_t counter = uint16_t(((e.attributes & kPseudoAttrCounterMask) + 1) % 256);
         const bool purge = (e.attributes & kPseudoAttrPurge) != 0;
-        e.attributes = uint16_t((e.attributes & ~(kPseudoAttrCounterMask | kPseudoAttrFresh |
-                                                  kPseudoAttrPurge)) |
-                                counter | (purge ? kPseudoAttrFresh : 0));
+        e.attributes = uint16_t(
+            (e.attributes & ~(kPseudoAttrCounterMask | kPseudoAttrFresh | kPseudoAttrPurge)) |
+            counter | (purge ? kPseudoAttrFresh : 0));
         StorePseudoResMapEntry(e, EntryBytes(typeIndex, entryIndex), true);
-        if (read && fSwap)
-            SwapResourceToNative(true, type, HandleSize(data), *data);
+        if (read && fSwap) SwapResourceToNative(true, type, HandleSize(data), *data);
         return SetError(noErr), data;
     }
     return SetError(err != noErr ? err : kPseudoErrMissing), nullptr;
@@ -904,8 +906,8 @@ bool CPseudoResFile::VisitResource(ResType type, int16_t id, bool withHidden,
     if (FindEntry(type, id, &ti, &ei, true)) {
         uint8_t* e = EntryBytes(ti, ei);
         PseudoResMapEntry entry = LoadPseudoResMapEntry(e, true);
-        entry.attributes = uint16_t((entry.attributes & ~kPseudoAttrPurge) |
-                                    (purgeBefore ? kPseudoAttrPurge : 0));
+        entry.attributes =
+            uint16_t((entry.attributes & ~kPseudoAttrPurge) | (purgeBefore ? kPseudoAttrPurge : 0));
         StorePseudoResMapEntry(entry, e, true);
     }
     return SetError(err), err == noErr;
@@ -913,7 +915,8 @@ bool CPseudoResFile::VisitResource(ResType type, int16_t id, bool withHidden,
 
 Handle CPseudoResFile::Get1IndResource(ResType type, int16_t index) {
     const int16_t ti = TypeIndex(type);
-    if (ti == 0 || index < 1 || index > CountEntries(ti)) return SetError(kPseudoErrMissing), nullptr;
+    if (ti == 0 || index < 1 || index > CountEntries(ti))
+        return SetError(kPseudoErrMissing), nullptr;
     PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(ti, index), true);
     Handle data = HandleOf(e.handle);
     if (data && GetHandleSize(data) == 0) {

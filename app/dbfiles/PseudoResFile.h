@@ -63,7 +63,7 @@ constexpr OSErr kPseudoErrNoMemory = -108;
 constexpr OSErr kPseudoErrCancelled = -128;
 
 // Answers of lookups that find nothing.
-constexpr ResType kPseudoNoType = 0x3F3F3F3F;   // '????'
+constexpr ResType kPseudoNoType = 0x3F3F3F3F;     // '????'
 constexpr ResType kPseudoNoInfoType = 0x21212121; // '!!!!'
 constexpr int16_t kPseudoNoInfoId = -10000;
 
@@ -104,7 +104,8 @@ using PseudoProgressProc = int16_t (*)(int32_t done, int32_t total, void* userDa
 // VisitResource hands the fetched resource to this; the visitor may change the map.
 class IPseudoResVisitor {
 public:
-    virtual void Visit(CPseudoResFile* file, int16_t typeIndex, int16_t entryIndex, Handle data) = 0;
+    virtual void Visit(CPseudoResFile* file, int16_t typeIndex, int16_t entryIndex,
+                       Handle data) = 0;
 
 protected:
     ~IPseudoResVisitor() = default;
@@ -151,7 +152,8 @@ public:
     // The stored data in a new handle the caller owns (not unscrambled), and the entry's date.
     virtual Handle ReadResourceCopy(ResType type, int16_t id, uint32_t* date);
     virtual Handle Get1Resource(ResType type, int16_t id, bool withHidden);
-    virtual bool VisitResource(ResType type, int16_t id, bool withHidden, IPseudoResVisitor* visitor);
+    virtual bool VisitResource(ResType type, int16_t id, bool withHidden,
+                               IPseudoResVisitor* visitor);
     virtual Handle Get1IndResource(ResType type, int16_t index);
     virtual int32_t CollectResources(ResType type, int32_t count, VPtrArray* handles,
                                      VWordArray* ids, VPtrArray* names);

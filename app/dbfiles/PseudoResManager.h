@@ -36,7 +36,8 @@ public:
     virtual bool AddDataToCurrent(const void* data, int32_t length, ResType type, int16_t id,
                                   uint32_t date);
     virtual Handle GetFromChain(ResType type, int16_t id, bool withHidden);
-    virtual bool VisitInChain(ResType type, int16_t id, bool withHidden, IPseudoResVisitor* visitor);
+    virtual bool VisitInChain(ResType type, int16_t id, bool withHidden,
+                              IPseudoResVisitor* visitor);
     virtual int16_t GetNamedInChain(ResType type, const unsigned char* name, bool nameOnly);
     virtual bool GetNameInChain(ResType type, int16_t id, unsigned char* name);
     virtual bool SetNameInChain(ResType type, int16_t id, const unsigned char* name);

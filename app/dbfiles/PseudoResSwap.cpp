@@ -422,8 +422,7 @@ void Help(Walk& w) {
     }
     const int64_t list = at + 4;
     int32_t pairs = 0, terms = 0;
-    if (!w.ReadWord(list, &pairs) || !w.ReadWord(list + 2, &terms) || !w.Longs(list + 4, 4))
-        return;
+    if (!w.ReadWord(list, &pairs) || !w.ReadWord(list + 2, &terms) || !w.Longs(list + 4, 4)) return;
     for (int32_t i = 0; i < pairs; ++i)
         if (!w.Words(list + 20 + 4 * int64_t{i}, 2)) return;
     at = list + (length + 1) / 2 * 2;

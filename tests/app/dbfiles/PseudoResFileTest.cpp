@@ -105,7 +105,8 @@ TEST_F(PseudoResFileTest, TheDataBlockCarriesItsMarkerTypeAndId) {
     const int32_t at = EntryOf(f, kText, 300).offset;
     f->Close(true);
     const Bytes disk = kztest::ReadFileBytes(Path("B"));
-    EXPECT_EQ("44 46 54 45 58 54 01 2C 61 62 63", kztest::ToHex(Bytes(disk.begin() + at, disk.begin() + at + 11)));
+    EXPECT_EQ("44 46 54 45 58 54 01 2C 61 62 63",
+              kztest::ToHex(Bytes(disk.begin() + at, disk.begin() + at + 11)));
 }
 
 TEST_F(PseudoResFileTest, AddingAnExistingResourceReplacesItInTheSamePlace) {
@@ -215,7 +216,8 @@ TEST_F(PseudoResFileTest, ANewNameGoesFirstInItsTypesGroup) {
     EXPECT_EQ(kztest::ToHex(expected), kztest::ToHex(kztest::HandleBytes(names)));
     // Removing a resource takes its record; the group stays.
     EXPECT_TRUE(f->RemoveResourceByID(kData, 9, false));
-    const Bytes after = kztest::HandleBytes(f->Get1Resource(kPseudoNamesType, kPseudoNamesId, true));
+    const Bytes after =
+        kztest::HandleBytes(f->Get1Resource(kPseudoNamesType, kPseudoNamesId, true));
     EXPECT_EQ(kztest::ToHex(Hex("00000002 54455854 00000002 0002" + field("Two") + "0001" +
                                 field("Uno") + "44415441 00000000")),
               kztest::ToHex(after));
@@ -296,24 +298,27 @@ TEST_F(PseudoResFileTest, ScrambledDataIsStoredScrambledAndReadPlain) {
         bool variant;
         uint32_t providerKey;
     };
-    for (const Case& c : {Case{"date", false, 0}, Case{"variant", true, 0},
-                          Case{"provider", false, 0x01020304}}) {
+    for (const Case& c :
+         {Case{"date", false, 0}, Case{"variant", true, 0}, Case{"provider", false, 0x01020304}}) {
         SCOPED_TRACE(c.name);
         CPseudoResFile* f = CreateFile(c.name);
         FixedKey provider;
         provider.key = c.providerKey;
         f->SetKeyProvider(&provider);
         Handle h = Add(f, kText, 1, plain);
-        EXPECT_TRUE(f->SetEntryState(h, c.variant ? kPseudoStateScrambleVariant : kPseudoStateScramble));
+        EXPECT_TRUE(
+            f->SetEntryState(h, c.variant ? kPseudoStateScrambleVariant : kPseudoStateScramble));
         ASSERT_TRUE(f->Update());
         const PseudoResMapEntry e = EntryOf(f, kText, 1);
-        const uint32_t key = c.providerKey ? c.providerKey
-                                           : e.date * (c.variant ? GetPseudoScrambleSettings().keyFactor : 1);
+        const uint32_t key = c.providerKey
+                                 ? c.providerKey
+                                 : e.date * (c.variant ? GetPseudoScrambleSettings().keyFactor : 1);
         EXPECT_EQ(plain, kztest::HandleBytes(h)); // the caller's image is plain again
         // The copy of the stored bytes is not unscrambled.
         uint32_t date = 0;
         Handle copy = f->ReadResourceCopy(kText, 1, &date);
-        EXPECT_EQ(kztest::ToHex(ScrambledImage(plain, key)), kztest::ToHex(kztest::HandleBytes(copy)));
+        EXPECT_EQ(kztest::ToHex(ScrambledImage(plain, key)),
+                  kztest::ToHex(kztest::HandleBytes(copy)));
         EXPECT_EQ(e.date, date);
         DisposeHandle(copy);
         f->SetKeyProvider(nullptr);
@@ -434,7 +439,7 @@ TEST_F(PseudoResFileTest, DuplicateIdsAreListed) {
     ASSERT_EQ(18, GetHandleSize(dup));
     const auto* r = reinterpret_cast<const uint8_t*>(*dup);
     EXPECT_EQ(4, LoadS16BE(r + 4));
-    EXPECT_EQ(7u, LoadU32BE(r + 6)); // the later entry's length
+    EXPECT_EQ(7u, LoadU32BE(r + 6));     // the later entry's length
     EXPECT_EQ(5696u, LoadU32BE(r + 10)); // the first entry's offset
     EXPECT_EQ(100u, LoadU32BE(r + 14));
     DisposeHandle(dup);
@@ -503,7 +508,11 @@ TEST_F(PseudoResFileTest, TheMapMovesOnlyWhenItsRoundedSizeChanges) {
     CPseudoResFile* f = CreateFile("Map");
     // Three types and 49 entries: 2 + 3 × 6 + 49 × 20 = 1000 bytes.
     for (int16_t i = 0; i < 49; ++i)
-        ASSERT_TRUE(f->AddResource(nullptr, i < 20 ? kText : i < 40 ? kData : Code("MORE"), i, true));
+        ASSERT_TRUE(f->AddResource(nullptr,
+                                   i < 20   ? kText
+                                   : i < 40 ? kData
+                                            : Code("MORE"),
+                                   i, true));
     ASSERT_TRUE(f->Update());
     EXPECT_EQ(1000, f->GetMapSize());
     EXPECT_EQ(4672, f->GetMapOffset());
@@ -562,7 +571,8 @@ TEST_F(PseudoResFileTest, ACompanionIsCreatedByItsFirstWriteAndStaysOutOfTheChai
     f = OpenFile("Base.KzB");
     companion = f->GetCompanion(kCreator);
     EXPECT_TRUE(companion->IsOpen());
-    EXPECT_EQ("aside", kztest::StringOf(kztest::HandleBytes(companion->Get1Resource(kText, 1, true))));
+    EXPECT_EQ("aside",
+              kztest::StringOf(kztest::HandleBytes(companion->Get1Resource(kText, 1, true))));
     f->Close(true);
 }
 
@@ -571,10 +581,11 @@ TEST_F(PseudoResFileTest, CompanionNames) {
         const char* structure;
         const char* companion;
     };
-    for (const Case& c : {Case{"Base.KzB", "Base.KzA"}, Case{"Base", "KzA"}, Case{"a.b.c", "a.b.KzA"},
-                          Case{"Name.", "Name.KzA"},
-                          Case{"123456789012345678901234567890123456789012345678901234567890.x",
-                               "123456789012345678901234567890123456789012345678901234567890KzA"}}) {
+    for (const Case& c :
+         {Case{"Base.KzB", "Base.KzA"}, Case{"Base", "KzA"}, Case{"a.b.c", "a.b.KzA"},
+          Case{"Name.", "Name.KzA"},
+          Case{"123456789012345678901234567890123456789012345678901234567890.x",
+               "123456789012345678901234567890123456789012345678901234567890KzA"}}) {
         SCOPED_TRACE(c.structure);
         unsigned char out[64];
         MakeCompanionName(kztest::PStr(c.structure), out);

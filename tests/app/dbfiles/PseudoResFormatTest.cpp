@@ -39,14 +39,16 @@ class PseudoResFormatTest : public PseudoTest {};
 TEST_F(PseudoResFormatTest, ANewFileIsTheGolden) {
     CPseudoResFile* file = CreateFile("New");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(kztest::ToHex(GoldenNewFile(true)), kztest::ToHex(kztest::ReadFileBytes(Path("New"))));
+    EXPECT_EQ(kztest::ToHex(GoldenNewFile(true)),
+              kztest::ToHex(kztest::ReadFileBytes(Path("New"))));
     EXPECT_EQ(5696, file->GetUsedEnd());
     EXPECT_TRUE(file->IsNative());
     PseudoCheckReport report;
     EXPECT_TRUE(CheckPseudoResFile(*file, &report)) << report.rule << " " << report.where;
     // Closing with an update changes nothing of it.
     EXPECT_EQ(noErr, file->Close(true));
-    EXPECT_EQ(kztest::ToHex(GoldenNewFile(true)), kztest::ToHex(kztest::ReadFileBytes(Path("New"))));
+    EXPECT_EQ(kztest::ToHex(GoldenNewFile(true)),
+              kztest::ToHex(kztest::ReadFileBytes(Path("New"))));
 }
 
 TEST_F(PseudoResFormatTest, TheLittleEndianTwinReadsAlike) {
@@ -68,7 +70,8 @@ TEST_F(PseudoResFormatTest, TheLittleEndianTwinReadsAlike) {
         const Bytes marked = kztest::ReadFileBytes(Path("Twin"));
         EXPECT_EQ(big ? 0x00000001u : 0x01000000u, LoadU32BE(marked.data() + 20));
         EXPECT_EQ(noErr, file->Close(false));
-        EXPECT_EQ(kztest::ToHex(GoldenNewFile(big)), kztest::ToHex(kztest::ReadFileBytes(Path("Twin"))));
+        EXPECT_EQ(kztest::ToHex(GoldenNewFile(big)),
+                  kztest::ToHex(kztest::ReadFileBytes(Path("Twin"))));
     }
 }
 
@@ -81,24 +84,33 @@ struct HeaderCase {
 // Every version is read alike; out of range in both orders the file is refused; a header whose
 // layout cannot be read is a map that cannot be read.
 const HeaderCase kHeaderCases[] = {
-    {"DDUU", "44445555 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000", noErr},
-    {"DDUY", "44445559 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000", noErr},
+    {"DDUU", "44445555 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
+     noErr},
+    {"DDUY", "44445559 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
+     noErr},
     {"DDUZ", "4444555A 00001640 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrNotStructure},
-    {"swapped XUDD", "58554444 40160000 40120000 40000000 02000000 00000000 6369674D 00000000 00000000", noErr},
+    {"swapped XUDD",
+     "58554444 40160000 40120000 40000000 02000000 00000000 6369674D 00000000 00000000", noErr},
     {"nothing", "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000",
      kPseudoErrNotStructure},
-    {"used end not a block", "44445558 00001641 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
+    {"used end not a block",
+     "44445558 00001641 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map past the used end", "44445558 00001640 00001640 00000040 00000002 00000000 4D676963 00000000 00000000",
+    {"map past the used end",
+     "44445558 00001640 00001640 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map size negative", "44445558 00001640 00001240 00000040 FFFFFFFF 00000000 4D676963 00000000 00000000",
+    {"map size negative",
+     "44445558 00001640 00001240 00000040 FFFFFFFF 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"map in the header", "44445558 00001640 00000010 00000040 00000002 00000000 4D676963 00000000 00000000",
+    {"map in the header",
+     "44445558 00001640 00000010 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"table past the used end", "44445558 00001640 00001240 00001640 00000002 00000000 4D676963 00000000 00000000",
+    {"table past the used end",
+     "44445558 00001640 00001240 00001640 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
-    {"used end negative", "44445558 80000000 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
+    {"used end negative",
+     "44445558 80000000 00001240 00000040 00000002 00000000 4D676963 00000000 00000000",
      kPseudoErrBadMap},
 };
 
@@ -153,7 +165,8 @@ TEST_F(PseudoResFormatTest, AFileMarkedInUseOpensAndClosingClearsTheMark) {
     CPseudoResFile* f = OpenFile("U");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->WasInUse());
-    EXPECT_EQ(kztest::ToHex(file), kztest::ToHex(kztest::ReadFileBytes(Path("U")))); // not rewritten
+    EXPECT_EQ(kztest::ToHex(file),
+              kztest::ToHex(kztest::ReadFileBytes(Path("U")))); // not rewritten
     f->Close(false);
     EXPECT_EQ(kztest::ToHex(GoldenNewFile(true)), kztest::ToHex(kztest::ReadFileBytes(Path("U"))));
 }

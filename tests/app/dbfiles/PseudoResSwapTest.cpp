@@ -21,27 +21,26 @@ using namespace kzpseudotest;
 
 // Test layouts for the numbered templates that the rules apply (the real layouts belong to
 // the records' own owners); words throughout, sized as the rules size them.
-const char* const kTestTemplates =
-    "Table 13\nSwap16\nSwap32\nSkipBytes [2]\nEndTemplate\n"
-    "Positions 16\nSwap32 [11]\nEndTemplate\n"
-    "HelpList 17\nSwap16 [9]\nEndTemplate\n"
-    "FormLine 24\nSwap16 [19]\nEndTemplate\n"
-    "FormField 25\nSkipBytes [14]\nSwap16 [14]\nEndTemplate\n"
-    "FormTail 27\nSwap16 [34]\nEndTemplate\n"
-    "FormItem 28\nSwap16 [14]\nEndTemplate\n"
-    "FormString 29\nSwap16 [14]\nEndTemplate\n"
-    "FormPicture 30\nSwap32 [12]\nEndTemplate\n"
-    "MethodLine 31\nSwap16 [8]\nEndTemplate\n"
-    "FormButton 32\nSwap16 [17]\nEndTemplate\n"
-    "Fields 33\nSwap32 [12]\nEndTemplate\n";
+const char* const kTestTemplates = "Table 13\nSwap16\nSwap32\nSkipBytes [2]\nEndTemplate\n"
+                                   "Positions 16\nSwap32 [11]\nEndTemplate\n"
+                                   "HelpList 17\nSwap16 [9]\nEndTemplate\n"
+                                   "FormLine 24\nSwap16 [19]\nEndTemplate\n"
+                                   "FormField 25\nSkipBytes [14]\nSwap16 [14]\nEndTemplate\n"
+                                   "FormTail 27\nSwap16 [34]\nEndTemplate\n"
+                                   "FormItem 28\nSwap16 [14]\nEndTemplate\n"
+                                   "FormString 29\nSwap16 [14]\nEndTemplate\n"
+                                   "FormPicture 30\nSwap32 [12]\nEndTemplate\n"
+                                   "MethodLine 31\nSwap16 [8]\nEndTemplate\n"
+                                   "FormButton 32\nSwap16 [17]\nEndTemplate\n"
+                                   "Fields 33\nSwap32 [12]\nEndTemplate\n";
 
 class PseudoResSwapTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {}
     void SetUp() override {
         ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
-        const std::string installed =
-            kztest::ReadFileText(std::string(KZ_APP_BUNDLE) + "/Contents/Kz Extensions/ByteSwap.txt");
+        const std::string installed = kztest::ReadFileText(std::string(KZ_APP_BUNDLE) +
+                                                           "/Contents/Kz Extensions/ByteSwap.txt");
         ASSERT_FALSE(installed.empty());
         const std::string text = installed + kTestTemplates;
         ASSERT_EQ(noErr, LoadSwapTemplatesFromText(text.data(), text.size()))
@@ -79,7 +78,8 @@ Images Fields(const std::string& text) {
             out.file.insert(out.file.end(), bytes.begin(), bytes.end());
         else
             out.file.insert(out.file.end(), bytes.rbegin(), bytes.rend());
-        EXPECT_TRUE(kind == 'b' || (kind == 'w' && bytes.size() == 2) || (kind == 'l' && bytes.size() == 4))
+        EXPECT_TRUE(kind == 'b' || (kind == 'w' && bytes.size() == 2) ||
+                    (kind == 'l' && bytes.size() == 4))
             << token;
     }
     return out;
@@ -133,17 +133,21 @@ const std::vector<SwapCase>& Cases() {
         {"F then i", Code("Fixy"), "b:01020304"},
         {"clut", Code("clut"), "l:00000007 w:8000 w:0001" + Words(4, 0x10) + Words(4, 0x20)},
         {"Styl 238", Code("Styl"), "w:0001 w:0009 z:32 w:1234 b:" + std::string(2 * 204, '7')},
-        {"Stlx 376", Code("Stlx"), "w:0001 w:0009 z:32 w:1234 w:0002 b:" + std::string(2 * 340, '5')},
+        {"Stlx 376", Code("Stlx"),
+         "w:0001 w:0009 z:32 w:1234 w:0002 b:" + std::string(2 * 340, '5')},
         {"PIC#", Code("PIC#"), "w:0002 z:32 w:0011 z:32 w:0022"},
         {"PIC# of another length", Code("PIC#"), "w:0002 z:32 b:0011 z:33"},
-        {"NAM#", Code("NAM#"), "l:00000001 l:54455854 l:00000002 w:0080 b:03414243 z:28 w:FFFE b:00 z:31"},
+        {"NAM#", Code("NAM#"),
+         "l:00000001 l:54455854 l:00000002 w:0080 b:03414243 z:28 w:FFFE b:00 z:31"},
         {"FON#", Code("FON#"), "w:0002 w:0015 b:034142 b:43 w:0016 b:0141"},
-        {"help H", Code("KzHE"), "l:48787978 l:00000001 l:00000002 w:0001 l:00000003" + Words(8) + " l:00000009"},
+        {"help H", Code("KzHE"),
+         "l:48787978 l:00000001 l:00000002 w:0001 l:00000003" + Words(8) + " l:00000009"},
         {"help blocks", Code("BAHE"),
          "l:41424344 l:00000003 b:010203 b:00 l:00000018 w:0001 w:0001" + Longs(4) +
              " w:0007 w:0008 l:0000000E" + Words(4) + " b:AAAA" + Words(4, 9)},
         {"old form list", Code("FOKz"),
-         "b:1212 w:0003 b:0200" + Words(17) + " b:1200" + Words(4) + " b:0600" + Words(17, 0x30) + " b:0700"},
+         "b:1212 w:0003 b:0200" + Words(17) + " b:1200" + Words(4) + " b:0600" + Words(17, 0x30) +
+             " b:0700"},
         {"old form field with tail", Code("FOKz"),
          "b:0000 w:0002 b:0900 b:0000000000000000 b:0501 l:00000007" + Words(14) +
              " b:024142 b:00 w:FFFE w:0003 w:0001" + Words(34) + " b:0141 b:0500" + Words(14) +
@@ -183,10 +187,12 @@ TEST_F(PseudoResSwapTest, ThePasswordTablesAreConvertedBetweenTheirScrambling) {
         // Marker, one user, one group.
         "w:A0A0 w:0001 w:0001 "
         // The user: status, name, password, second name, reserved words, counter, date, extra.
-        "l:FFFFEEA4 b:04557365" + std::string(2 * 28, '0') + " z:16 z:32" + Words(8) + " w:0009" +
-        Words(3, 0x1F) + " l:00000077 "
+        "l:FFFFEEA4 b:04557365" +
+        std::string(2 * 28, '0') + " z:16 z:32" + Words(8) + " w:0009" + Words(3, 0x1F) +
+        " l:00000077 "
         // The group: member count, name, its count again, extra, one member.
-        "w:0001 b:05" + std::string(2 * 31, '1') + " w:0001 w:0005 w:3A99");
+        "w:0001 b:05" +
+        std::string(2 * 31, '1') + " w:0001 w:0005 w:3A99");
     const unsigned char* key = GetPasswordTableKey();
     auto scramble = [&](Bytes b) {
         for (size_t i = 0; i < b.size(); ++i)
@@ -200,8 +206,8 @@ TEST_F(PseudoResSwapTest, ThePasswordTablesAreConvertedBetweenTheirScrambling) {
     SwapResourceToNative(true, Code("PAKz"), int32_t(data.size()), data.data());
     EXPECT_EQ(kztest::ToHex(scramble(plain.memory)), kztest::ToHex(data));
     // The older form: two counts and 96-byte users.
-    const Images older = Fields("w:0001 w:0000 l:00000001 z:64" + Words(8) + " w:0002" + Words(3) +
-                                " l:00000003");
+    const Images older =
+        Fields("w:0001 w:0000 l:00000001 z:64" + Words(8) + " w:0002" + Words(3) + " l:00000003");
     data = scramble(older.memory);
     SwapResourceToFile(true, Code("PAKz"), int32_t(data.size()), data.data());
     EXPECT_EQ(kztest::ToHex(scramble(older.file)), kztest::ToHex(data));
@@ -214,10 +220,11 @@ struct EdgeCase {
 };
 
 TEST_F(PseudoResSwapTest, ImagesThatTheirRulesLeaveAlone) {
-    for (const EdgeCase& c : {EdgeCase{"PRKz of 9 bytes", Code("PRKz"), "010203040506070809"},
-                              EdgeCase{"form stream MROF", Code("FOKz"), "4D524F4601020304"},
-                              EdgeCase{"l and 16 bytes", Code("lXYZ"), "0102030405060708090A0B0C0D0E0F10"},
-                              EdgeCase{"Styl of no element size", Code("Styl"), "000100020102"}}) {
+    for (const EdgeCase& c :
+         {EdgeCase{"PRKz of 9 bytes", Code("PRKz"), "010203040506070809"},
+          EdgeCase{"form stream MROF", Code("FOKz"), "4D524F4601020304"},
+          EdgeCase{"l and 16 bytes", Code("lXYZ"), "0102030405060708090A0B0C0D0E0F10"},
+          EdgeCase{"Styl of no element size", Code("Styl"), "000100020102"}}) {
         SCOPED_TRACE(c.name);
         Bytes data = kztest::Hex(c.hex);
         const Bytes before = data;
@@ -251,9 +258,12 @@ const ShortCase kShortCases[] = {
     {"old forms nested to the end", Code("FOKz"), "0000 0001 1200 0001 0002 0003 0004 1200 0001"},
     {"old forms picture length", Code("FOKz"), "0000 0001 0A00 0001 0002 0003 0004 7FFFFFFF"},
     {"methods line length", Code("CCKz"), "0001 0002 0003 0004 0001 7FFF 0000 0004"},
-    {"methods tokens", Code("CCKz"), "0001 0002 0003 0004 0001 0014 0000 0004 0000 0000 0000 0000 0000 0000 2500"},
-    {"methods bad constant", Code("CCKz"), "0001 0002 0003 0004 0001 0016 0000 0004 0000 0000 0000 0000 0000 0000 0200 6300"},
-    {"methods first token repeats", Code("CCKz"), "0001 0002 0003 0004 0001 0014 0000 0002 0000 0000 0000 0000 0000 0000 0A00"},
+    {"methods tokens", Code("CCKz"),
+     "0001 0002 0003 0004 0001 0014 0000 0004 0000 0000 0000 0000 0000 0000 2500"},
+    {"methods bad constant", Code("CCKz"),
+     "0001 0002 0003 0004 0001 0016 0000 0004 0000 0000 0000 0000 0000 0000 0200 6300"},
+    {"methods first token repeats", Code("CCKz"),
+     "0001 0002 0003 0004 0001 0014 0000 0002 0000 0000 0000 0000 0000 0000 0A00"},
     {"password users", Code("PAKz"), "A0A0 7FFF 0000 00"},
     {"help records", Code("KzHE"), "48787978 00000001 00000002 7FFF 00000003"},
     {"help blocks", Code("BAHE"), "41424344 7FFFFFFF 01"},
@@ -347,7 +357,8 @@ TEST_F(PseudoResSwapTest, EveryTypeRoundTrips) {
 TEST_F(PseudoResSwapTest, TheFilesOwnRecordsHaveTheirTemplates) {
     // A type list of two entries, little-endian in the file; converted to memory order by the
     // template (its count read before its bytes are reversed on this host).
-    const Images list = Fields("w:0002 l:54455854" " l:00000000 l:00001640 l:0000000D w:2000 w:0080 l:12345678"
+    const Images list = Fields("w:0002 l:54455854"
+                               " l:00000000 l:00001640 l:0000000D w:2000 w:0080 l:12345678"
                                " l:00000000 l:00001680 l:00000010 w:0800 w:FFFF l:9ABCDEF0");
     Bytes data = list.file;
     ASSERT_EQ(noErr, SwapRecordToFile(kSwapTemplatePseudoTypeList, data.data(), 1, nullptr,

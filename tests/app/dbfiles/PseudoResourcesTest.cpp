@@ -160,11 +160,13 @@ TEST_F(PseudoResourcesTest, PurgingReleasesOnlyUnchangedDataWithThePurgeMark) {
     EXPECT_EQ(nullptr, PseudoGetResourceHandle(kText, 1));
     EXPECT_EQ(two, PseudoGetResourceHandle(kText, 2));
     // The next fetch reads it again.
-    EXPECT_EQ(std::string(1000, 'a'), kztest::StringOf(kztest::HandleBytes(PseudoGet1Resource(kText, 1))));
+    EXPECT_EQ(std::string(1000, 'a'),
+              kztest::StringOf(kztest::HandleBytes(PseudoGet1Resource(kText, 1))));
 }
 
 TEST_F(PseudoResourcesTest, AFileThatExistsButCannotBeOpenedStaysRegisteredOnCreate) {
-    ASSERT_TRUE(kztest::WriteFileBytes(Path("Junk"), kztest::BytesOf("not a structure file at all")));
+    ASSERT_TRUE(
+        kztest::WriteFileBytes(Path("Junk"), kztest::BytesOf("not a structure file at all")));
     const int16_t ref = Create("Junk");
     EXPECT_EQ(kPseudoErrExists, gPseudoLastError);
     ASSERT_GT(ref, 0);
@@ -305,53 +307,154 @@ TEST_F(PseudoResourcesTest, EveryCallWithoutItsFileAnswersItsCode) {
     unsigned char name[32];
     int32_t a = 1, b = 1, c = 1;
     const CallCase cases[] = {
-        {"OpenResFile of a missing file", [&] { return PseudoOpenResFile(&missing, false) == 0; }, fnfErr},
-        {"CloseResFile", [&] { PseudoCloseResFile(77, true); return true; }, kPseudoErrUnknownReference},
+        {"OpenResFile of a missing file", [&] { return PseudoOpenResFile(&missing, false) == 0; },
+         fnfErr},
+        {"CloseResFile",
+         [&] {
+             PseudoCloseResFile(77, true);
+             return true;
+         },
+         kPseudoErrUnknownReference},
         {"UpdateResFile", [&] { return !PseudoUpdateResFile(77); }, kPseudoErrUnknownReference},
-        {"WriteChangedData", [&] { return !PseudoWriteChangedData(77); }, kPseudoErrUnknownReference},
-        {"UseResFile", [&] { PseudoUseResFile(77); return true; }, kPseudoErrUnknownReference},
+        {"WriteChangedData", [&] { return !PseudoWriteChangedData(77); },
+         kPseudoErrUnknownReference},
+        {"UseResFile",
+         [&] {
+             PseudoUseResFile(77);
+             return true;
+         },
+         kPseudoErrUnknownReference},
         {"CurResFile", [&] { return PseudoCurResFile() == 0; }, kPseudoErrUnknownReference},
-        {"FindResFile", [&] { return PseudoFindResFile(77) == nullptr; }, kPseudoErrUnknownReference},
-        {"FindResFile 0", [&] { return PseudoFindResFile(0) == nullptr; }, kPseudoErrUnknownReference},
+        {"FindResFile", [&] { return PseudoFindResFile(77) == nullptr; },
+         kPseudoErrUnknownReference},
+        {"FindResFile 0", [&] { return PseudoFindResFile(0) == nullptr; },
+         kPseudoErrUnknownReference},
         {"IsNativeResFile", [&] { return !PseudoIsNativeResFile(77); }, kPseudoErrUnknownReference},
-        {"GetResource", [&] { return PseudoGetResource(kText, 1, true) == nullptr; }, kPseudoErrMissing},
-        {"Get1Resource", [&] { return PseudoGet1Resource(kText, 1) == nullptr; }, kPseudoErrUnknownReference},
-        {"Get1IndResource", [&] { return PseudoGet1IndResource(kText, 1, false) == nullptr; }, kPseudoErrUnknownReference},
-        {"GetResourceHandle", [&] { return PseudoGetResourceHandle(kText, 1) == nullptr; }, kPseudoErrUnknownReference},
-        {"GetResourceSize", [&] { return PseudoGetResourceSize(kText, 1) == 0; }, kPseudoErrUnknownReference},
-        {"AddResource", [&] { PseudoAddResource(nullptr, kText, 1); return true; }, kPseudoErrUnknownReference},
-        {"AddResourceNoFlag", [&] { PseudoAddResourceNoFlag(nullptr, kText, 1); return true; }, kPseudoErrUnknownReference},
-        {"AddResourceData", [&] { PseudoAddResourceData(stray, kText, 1); return true; }, kPseudoErrUnknownReference},
-        {"ChangedResource", [&] { PseudoChangedResource(stray); return true; }, kPseudoErrNoFile},
-        {"RemoveResource", [&] { return PseudoRemoveResource(stray) == nullptr; }, kPseudoErrNoFile},
-        {"RemoveResourceByID", [&] { return !PseudoRemoveResourceByID(kText, 1, true); }, kPseudoErrMissing},
-        {"LockResource", [&] { PseudoLockResource(stray); return true; }, kPseudoErrNoFile},
-        {"UnlockResource", [&] { PseudoUnlockResource(stray); return true; }, kPseudoErrNoFile},
-        {"PurgeableResource", [&] { PseudoPurgeableResource(stray); return true; }, kPseudoErrNoFile},
-        {"NoPurgeResource", [&] { PseudoNoPurgeResource(stray); return true; }, kPseudoErrNoFile},
-        {"DetachResource", [&] { PseudoDetachResource(stray); return true; }, kPseudoErrNoFile},
-        {"SetResScramble", [&] { PseudoSetResScramble(stray, true); return true; }, kPseudoErrNoFile},
-        {"GetResScramble", [&] { return !PseudoGetResScramble(stray, &variant); }, kPseudoErrNoFile},
-        {"GetResInfo", [&] { return !PseudoGetResInfo(stray, &id, &type) && type == kPseudoNoInfoType && id == kPseudoNoInfoId; }, kPseudoErrMissing},
+        {"GetResource", [&] { return PseudoGetResource(kText, 1, true) == nullptr; },
+         kPseudoErrMissing},
+        {"Get1Resource", [&] { return PseudoGet1Resource(kText, 1) == nullptr; },
+         kPseudoErrUnknownReference},
+        {"Get1IndResource", [&] { return PseudoGet1IndResource(kText, 1, false) == nullptr; },
+         kPseudoErrUnknownReference},
+        {"GetResourceHandle", [&] { return PseudoGetResourceHandle(kText, 1) == nullptr; },
+         kPseudoErrUnknownReference},
+        {"GetResourceSize", [&] { return PseudoGetResourceSize(kText, 1) == 0; },
+         kPseudoErrUnknownReference},
+        {"AddResource",
+         [&] {
+             PseudoAddResource(nullptr, kText, 1);
+             return true;
+         },
+         kPseudoErrUnknownReference},
+        {"AddResourceNoFlag",
+         [&] {
+             PseudoAddResourceNoFlag(nullptr, kText, 1);
+             return true;
+         },
+         kPseudoErrUnknownReference},
+        {"AddResourceData",
+         [&] {
+             PseudoAddResourceData(stray, kText, 1);
+             return true;
+         },
+         kPseudoErrUnknownReference},
+        {"ChangedResource",
+         [&] {
+             PseudoChangedResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"RemoveResource", [&] { return PseudoRemoveResource(stray) == nullptr; },
+         kPseudoErrNoFile},
+        {"RemoveResourceByID", [&] { return !PseudoRemoveResourceByID(kText, 1, true); },
+         kPseudoErrMissing},
+        {"LockResource",
+         [&] {
+             PseudoLockResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"UnlockResource",
+         [&] {
+             PseudoUnlockResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"PurgeableResource",
+         [&] {
+             PseudoPurgeableResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"NoPurgeResource",
+         [&] {
+             PseudoNoPurgeResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"DetachResource",
+         [&] {
+             PseudoDetachResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"SetResScramble",
+         [&] {
+             PseudoSetResScramble(stray, true);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"GetResScramble", [&] { return !PseudoGetResScramble(stray, &variant); },
+         kPseudoErrNoFile},
+        {"GetResInfo",
+         [&] {
+             return !PseudoGetResInfo(stray, &id, &type) && type == kPseudoNoInfoType &&
+                    id == kPseudoNoInfoId;
+         },
+         kPseudoErrMissing},
         {"GetResDate", [&] { return PseudoGetResDate(stray) == 0; }, kPseudoErrNoFile},
-        {"GetResDateByID", [&] { return PseudoGetResDateByID(kText, 1, true) == 0; }, kPseudoErrNoFile},
-        {"LoadResource", [&] { PseudoLoadResource(stray); return true; }, kPseudoErrNoFile},
-        {"GetNamedResource", [&] { return PseudoGetNamedResource(kText, kztest::PStr("x"), false) == 0; }, kPseudoErrMissing},
-        {"GetResName", [&] { return !PseudoGetResName(kText, 1, name) && name[0] == 0; }, kPseudoErrMissing},
-        {"SetResName", [&] { return !PseudoSetResName(kText, 1, kztest::PStr("x")); }, kPseudoErrMissing},
-        {"Count1Resources", [&] { return PseudoCount1Resources(kText, true) == 0; }, kPseudoErrNoFile},
+        {"GetResDateByID", [&] { return PseudoGetResDateByID(kText, 1, true) == 0; },
+         kPseudoErrNoFile},
+        {"LoadResource",
+         [&] {
+             PseudoLoadResource(stray);
+             return true;
+         },
+         kPseudoErrNoFile},
+        {"GetNamedResource",
+         [&] { return PseudoGetNamedResource(kText, kztest::PStr("x"), false) == 0; },
+         kPseudoErrMissing},
+        {"GetResName", [&] { return !PseudoGetResName(kText, 1, name) && name[0] == 0; },
+         kPseudoErrMissing},
+        {"SetResName", [&] { return !PseudoSetResName(kText, 1, kztest::PStr("x")); },
+         kPseudoErrMissing},
+        {"Count1Resources", [&] { return PseudoCount1Resources(kText, true) == 0; },
+         kPseudoErrNoFile},
         {"Unique1ID", [&] { return PseudoUnique1ID(kText) == 0; }, kPseudoErrNoFile},
         {"Count1Types", [&] { return PseudoCount1Types() == 0; }, kPseudoErrUnknownReference},
-        {"Get1IndType", [&] { return PseudoGet1IndType(1) == kPseudoNoType; }, kPseudoErrUnknownReference},
+        {"Get1IndType", [&] { return PseudoGet1IndType(1) == kPseudoNoType; },
+         kPseudoErrUnknownReference},
         {"Get1Types", [&] { return PseudoGet1Types() == nullptr; }, kPseudoErrUnknownReference},
-        {"Get1ResIDs", [&] { return PseudoGet1ResIDs(kText, &count) == nullptr && count == 0; }, kPseudoErrUnknownReference},
-        {"Get1ResNames", [&] { return PseudoGet1ResNames(kText) == nullptr; }, kPseudoErrUnknownReference},
-        {"Collect1Resources", [&] { return PseudoCollect1Resources(kText, 2, nullptr, nullptr, nullptr) == 0; }, kPseudoErrUnknownReference},
-        {"Get1IndResScrambled", [&] { return !PseudoGet1IndResScrambled(kText, 1, &id); }, kPseudoErrUnknownReference},
-        {"CheckAllocation", [&] { return !PseudoCheckAllocation(nullptr, nullptr); }, kPseudoErrUnknownReference},
+        {"Get1ResIDs", [&] { return PseudoGet1ResIDs(kText, &count) == nullptr && count == 0; },
+         kPseudoErrUnknownReference},
+        {"Get1ResNames", [&] { return PseudoGet1ResNames(kText) == nullptr; },
+         kPseudoErrUnknownReference},
+        {"Collect1Resources",
+         [&] { return PseudoCollect1Resources(kText, 2, nullptr, nullptr, nullptr) == 0; },
+         kPseudoErrUnknownReference},
+        {"Get1IndResScrambled", [&] { return !PseudoGet1IndResScrambled(kText, 1, &id); },
+         kPseudoErrUnknownReference},
+        {"CheckAllocation", [&] { return !PseudoCheckAllocation(nullptr, nullptr); },
+         kPseudoErrUnknownReference},
         {"ListResources", [&] { return PseudoListResources(77) == nullptr; }, kPseudoErrNoFile},
-        {"GetResFileUsage", [&] { PseudoGetResFileUsage(77, &a, &b, &c); return a == 0 && b == 0 && c == 0; }, kPseudoErrNoFile},
-        {"FindDuplicateIDs", [&] { return PseudoFindDuplicateIDs(77, nullptr, nullptr) == nullptr; }, kPseudoErrNoFile},
+        {"GetResFileUsage",
+         [&] {
+             PseudoGetResFileUsage(77, &a, &b, &c);
+             return a == 0 && b == 0 && c == 0;
+         },
+         kPseudoErrNoFile},
+        {"FindDuplicateIDs",
+         [&] { return PseudoFindDuplicateIDs(77, nullptr, nullptr) == nullptr; }, kPseudoErrNoFile},
     };
     for (const CallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +479,8 @@ struct ScriptedConfirm : IDbFilesServices {
 
 TEST_F(PseudoResourcesTest, ALockedStructureAsksBeforeItOpensWhenItSaysSo) {
     // 'RWDB' -2 whose first byte is 0 asks the user when the in-use mark cannot be written.
-    const Bytes bytes = BuildStructureFile({{Code("RWDB"), -2, 0, 1, kztest::Hex("00000001")}}, true);
+    const Bytes bytes =
+        BuildStructureFile({{Code("RWDB"), -2, 0, 1, kztest::Hex("00000001")}}, true);
     ASSERT_TRUE(kztest::WriteFileBytes(Path("Locked"), bytes, 0444));
     ScriptedConfirm services;
     SetDbFilesServices(&services);
