@@ -662,8 +662,13 @@ bool CPseudoResFile::WriteMap() {
         const int32_t bytes = kPseudoTypeListHeaderSize + n * kPseudoMapEntrySize;
         uint8_t* l = out + at;
         std::memcpy(l, *list, size_t(bytes));
-        for (int32_t k = 0; k < n; ++k)
-            Store32BE(l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize, 0);
+        // The handle field is written as 0, and of the attribute word only the bits that carry
+        // over to the next opening: the rest describes this session alone.
+        for (int32_t k = 0; k < n; ++k) {
+            uint8_t* e = l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize;
+            Store32BE(e, 0);
+            Store16BE(e + 12, uint16_t(LoadU16BE(e + 12) & kPseudoAttrKeptOnDisk));
+        }
         if (!fNative) ConvertTypeList(l, n, false);
         at += bytes;
     }
