@@ -46,6 +46,8 @@ enum class ProcessWidePlace : uint8_t {
     kAccess,            // database access: its process state
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
+    kMaintenance,       // maintenance engine: the maintenance log with its line count and
+                        // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
