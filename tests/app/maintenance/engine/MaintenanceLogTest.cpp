@@ -183,9 +183,14 @@ TEST_F(MaintenanceLog, TheErrorLimitDecidesEachLine) {
         int32_t written; // ordinary lines that reach the file
         bool limitLine;  // the next one is the limit line
     } const cases[] = {
-        {3, 3, 3, false},      {3, 4, 3, true},      {3, 10, 3, true},    {1, 1, 1, false},
-        {1, 2, 1, true},       {0, 300, 300, false}, {-5, 20, 20, false}, // a limit below 0 never
-                                                                          // stops
+        {3, 3, 3, false},
+        {3, 4, 3, true},
+        {3, 10, 3, true},
+        {1, 1, 1, false},
+        {1, 2, 1, true},
+        {0, 300, 300, false},
+        {-5, 20, 20, false}, // a limit below 0 never
+                             // stops
         {255, 300, 255, true},
     };
     for (const Case& c : cases) {
@@ -277,6 +282,11 @@ TEST_F(MaintenanceLog, TheLogStaysClosedWhenItCannotBeOpened) {
         {"no structure is open", [](MaintenanceLog& t) { t.fSource.open = false; }},
         {"the name is a folder",
          [](MaintenanceLog& t) { ASSERT_EQ(::mkdir(t.fLogPath.c_str(), 0755), 0); }},
+        {"the name is a link to another file",
+         [](MaintenanceLog& t) {
+             ASSERT_TRUE(kztest::WriteFileBytes(t.fFolder->Path("target"), BytesOf("target\r")));
+             ASSERT_EQ(::symlink(t.fFolder->Path("target").c_str(), t.fLogPath.c_str()), 0);
+         }},
         {"the file cannot be written",
          [](MaintenanceLog& t) {
              ASSERT_TRUE(kztest::WriteFileBytes(t.fLogPath, BytesOf("kept\r"), 0444));
@@ -297,6 +307,8 @@ TEST_F(MaintenanceLog, TheLogStaysClosedWhenItCannotBeOpened) {
         DisposeDataCheckErrorList();
     }
     EXPECT_EQ(LogBytes(), BytesOf("kept\r")) << "an unwritable log keeps its contents";
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("target")), BytesOf("target\r"))
+        << "a link is not followed";
 }
 
 // The lines of a log's bytes, each with its CR.
