@@ -1,6 +1,7 @@
 // The classic File Manager calls: parameter blocks, FSSpec calls and volume queries.
 #include "../os/posix/TextCodec.h"
 #include "CatalogInfo.h"
+#include "Deferred.h"
 
 #include <cstring>
 #include <string>
@@ -228,6 +229,32 @@ OSErr FlushVol(ConstStr63Param, int16_t vRefNum) {
     Volume vol;
     if (!VolumeByRefNum(vRefNum, vol)) return nsvErr;
     os::SyncAll();
+    return noErr;
+}
+
+IOCompletionUPP NewIOCompletionUPP(IOCompletionProcPtr userRoutine) {
+    return userRoutine;
+}
+
+void DisposeIOCompletionUPP(IOCompletionUPP) {}
+
+OSErr PBFlushVolSync(ParmBlkPtr paramBlock) {
+    if (!paramBlock) return paramErr;
+    paramBlock->volumeParam.ioResult = FlushVol(nullptr, paramBlock->volumeParam.ioVRefNum);
+    return paramBlock->volumeParam.ioResult;
+}
+
+OSErr PBFlushVolAsync(ParmBlkPtr paramBlock) {
+    if (!paramBlock) return paramErr;
+    const OSErr result = FlushVol(nullptr, paramBlock->volumeParam.ioVRefNum);
+    paramBlock->volumeParam.ioResult = 1;
+    if (!kzplat::deferred::Queue([paramBlock, result] {
+            paramBlock->volumeParam.ioResult = result;
+            if (IOCompletionUPP done = paramBlock->volumeParam.ioCompletion) done(paramBlock);
+        })) {
+        paramBlock->volumeParam.ioResult = memFullErr;
+        return memFullErr;
+    }
     return noErr;
 }
 

@@ -3,7 +3,10 @@
 
 #include <cstring>
 #include <deque>
+#include <vector>
 
+#include "../os/posix/SystemClock.h"
+#include "Deferred.h"
 #include "SystemState.h"
 
 namespace kzplat {
@@ -21,6 +24,7 @@ struct EventState {
 };
 
 EventState gEvents;
+std::deque<std::function<void()>>* gDeferred = nullptr;
 
 void SetKey(uint8_t code, bool down) {
     const uint8_t bit = static_cast<uint8_t>(1u << (code & 7));
@@ -81,10 +85,41 @@ void NullEvent(EventRecord* out) {
 
 } // namespace
 
+namespace deferred {
+
+bool Queue(std::function<void()> work) noexcept {
+    try {
+        if (!gDeferred) gDeferred = new std::deque<std::function<void()>>();
+        gDeferred->push_back(std::move(work));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void RunAll() {
+    if (!gDeferred || gDeferred->empty()) return;
+    std::deque<std::function<void()>> due;
+    due.swap(*gDeferred);
+    for (auto& work : due)
+        work();
+}
+
+size_t Pending() {
+    return gDeferred ? gDeferred->size() : 0;
+}
+
+void Reset() {
+    if (gDeferred) gDeferred->clear();
+}
+
+} // namespace deferred
+
 namespace events {
 
 void Reset() {
     gEvents = EventState{};
+    deferred::Reset();
 }
 
 void Deliver() {
@@ -143,6 +178,10 @@ uint32_t KeyModifiers() {
 
 } // namespace events
 
+size_t PendingCompletions() {
+    return deferred::Pending();
+}
+
 void PostEvent(const EventRecord& event) {
     gEvents.posted.push_back(event);
 }
@@ -181,6 +220,7 @@ uint32_t GetCurrentKeyModifiers(void) {
 }
 
 Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
+    kzplat::deferred::RunAll();
     if (!theEvent) return false;
     if (kzplat::events::TakeEvent(eventMask, theEvent, false)) return true;
     kzplat::NullEvent(theEvent);
@@ -188,8 +228,31 @@ Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
 }
 
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) {
+    kzplat::deferred::RunAll();
     if (!theEvent) return false;
     if (kzplat::events::TakeEvent(eventMask, theEvent, true)) return true;
+    kzplat::NullEvent(theEvent);
+    return false;
+}
+
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep, RgnHandle) {
+    kzplat::deferred::RunAll();
+    if (!theEvent) return false;
+    namespace ev = kzplat::events;
+    if (ev::TakeEvent(eventMask, theEvent, true)) return true;
+    // Waits up to `sleep` ticks for a posted event: the virtual clock jumps, the real one
+    // sleeps.
+    const uint32_t deadline = TickCount() + sleep;
+    while (static_cast<int32_t>(deadline - TickCount()) > 0) {
+        uint32_t when = deadline, next = 0;
+        if (ev::NextPostedTime(&next) && static_cast<int32_t>(next - deadline) < 0) when = next;
+        const uint32_t before = TickCount();
+        ev::AdvanceTo(when);
+        const int32_t ahead = static_cast<int32_t>(when - TickCount());
+        if (ahead > 0) kzplat::os::SleepNanoseconds(uint64_t(ahead) * 1000000000ull / 60);
+        if (ev::TakeEvent(eventMask, theEvent, true)) return true;
+        if (TickCount() == before && ahead <= 0) break; // nothing moves: do not spin
+    }
     kzplat::NullEvent(theEvent);
     return false;
 }

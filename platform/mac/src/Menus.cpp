@@ -242,4 +242,8 @@ OSStatus GetMenuFont(MenuRef menu, int16_t* outFontID, uint16_t* outFontSize) {
     return noErr;
 }
 
+Boolean IsShowContextualMenuClick(const EventRecord* inEvent) {
+    return inEvent && inEvent->what == mouseDown && (inEvent->modifiers & controlKey);
+}
+
 } // extern "C"

@@ -1,6 +1,9 @@
 // QuickDraw ports: live registry, current port and world, regions, pen, text and the log.
+#include <kzmac/Appearance.h>
+#include <kzmac/Fonts.h>
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 
 #include <algorithm>
@@ -35,6 +38,14 @@ struct PortState {
     Style face = normal;
     bool buffered = false;
     int flushes = 0;
+    Point penSize{1, 1};
+    int16_t penMode = patCopy;
+    Pattern penPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    Pattern bkPat{{0, 0, 0, 0, 0, 0, 0, 0}};
+    RGBColor fore{0, 0, 0};
+    RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
+    int16_t textMode = srcOr;
+    BitMap bits{}; // what GetPortBitMapForCopyBits hands out
     bool recording = false;
     std::vector<std::string> log;
     // Set by SetClip; null while the clip is the rectangle.
@@ -110,6 +121,50 @@ kzplat::pict::RegionWords ClipWords(const PortState* p) noexcept {
     }
 }
 
+std::string ColorText(const RGBColor& c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04X,%04X,%04X", c.red, c.green, c.blue);
+    return buf;
+}
+
+std::string PatternText(const Pattern& p) {
+    char buf[17];
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(buf + 2 * i, 3, "%02X", p.pat[i]);
+    return buf;
+}
+
+std::string PenText(const PortState* p) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "pen %d,%d mode %d pat ", p->penSize.h, p->penSize.v,
+                  p->penMode);
+    return buf + PatternText(p->penPat) + " fore " + ColorText(p->fore);
+}
+
+std::string EraseText(const PortState* p) {
+    return "bkpat " + PatternText(p->bkPat) + " back " + ColorText(p->back);
+}
+
+// The old colour constants as RGB: each 0xRRGGBB byte doubled.
+bool OldColor(int32_t color, RGBColor* out) {
+    struct Entry {
+        int32_t code;
+        uint32_t rgb;
+    };
+    static constexpr Entry kColors[] = {{blackColor, 0x000000},   {whiteColor, 0xFFFFFF},
+                                        {redColor, 0xDD0806},     {greenColor, 0x008011},
+                                        {blueColor, 0x0000D4},    {cyanColor, 0x02ABEA},
+                                        {magentaColor, 0xF20884}, {yellowColor, 0xFCF305}};
+    for (const Entry& e : kColors) {
+        if (e.code != color) continue;
+        out->red = static_cast<uint16_t>(((e.rgb >> 16) & 0xFF) * 0x101);
+        out->green = static_cast<uint16_t>(((e.rgb >> 8) & 0xFF) * 0x101);
+        out->blue = static_cast<uint16_t>((e.rgb & 0xFF) * 0x101);
+        return true;
+    }
+    return false;
+}
+
 Pattern* FillPattern(Pattern* result, uint8_t even, uint8_t odd) {
     if (!result) return nullptr;
     for (int i = 0; i < 8; ++i)
@@ -139,6 +194,14 @@ CGrafPtr NewWindowPort(const Rect& content) {
     p->bounds = Rect{0, 0, qd::Clamp16(content.bottom - content.top),
                      qd::Clamp16(content.right - content.left)};
     return AsPort(p);
+}
+
+void LogDrawing(CGrafPtr port, const std::string& line) {
+    Log(Live(port), line);
+}
+
+void MoveWindowPort(CGrafPtr port, const Rect& content) {
+    if (PortState* p = Live(port); p && p->ofWindow) p->global = Point{content.top, content.left};
 }
 
 void DisposeWindowPort(CGrafPtr port) {
@@ -409,6 +472,174 @@ int16_t GetPortTextSize(CGrafPtr port) {
 Style GetPortTextFace(CGrafPtr port) {
     PortState* p = Live(port);
     return p ? p->face : Style{normal};
+}
+
+void PenSize(int16_t width, int16_t height) {
+    Current()->penSize = Point{height, width};
+}
+
+void PenMode(int16_t mode) {
+    Current()->penMode = mode;
+}
+
+void PenPat(const Pattern* pat) {
+    if (pat) Current()->penPat = *pat;
+}
+
+void PenNormal(void) {
+    PortState* p = Current();
+    p->penSize = Point{1, 1};
+    p->penMode = patCopy;
+    GetQDGlobalsBlack(&p->penPat);
+}
+
+void GetPenState(PenState* pnState) {
+    if (!pnState) return;
+    const PortState* p = Current();
+    pnState->pnLoc = p->pen;
+    pnState->pnSize = p->penSize;
+    pnState->pnMode = p->penMode;
+    pnState->pnPat = p->penPat;
+}
+
+void SetPenState(const PenState* pnState) {
+    if (!pnState) return;
+    PortState* p = Current();
+    p->pen = pnState->pnLoc;
+    p->penSize = pnState->pnSize;
+    p->penMode = pnState->pnMode;
+    p->penPat = pnState->pnPat;
+}
+
+void ForeColor(int32_t color) {
+    PortState* p = Current();
+    if (!OldColor(color, &p->fore)) p->fore = RGBColor{0, 0, 0};
+}
+
+void BackColor(int32_t color) {
+    PortState* p = Current();
+    if (!OldColor(color, &p->back)) p->back = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+}
+
+void RGBForeColor(const RGBColor* color) {
+    if (color) Current()->fore = *color;
+}
+
+void RGBBackColor(const RGBColor* color) {
+    if (color) Current()->back = *color;
+}
+
+void GetForeColor(RGBColor* color) {
+    if (color) *color = Current()->fore;
+}
+
+void GetBackColor(RGBColor* color) {
+    if (color) *color = Current()->back;
+}
+
+void BackPat(const Pattern* pat) {
+    if (pat) Current()->bkPat = *pat;
+}
+
+void TextMode(int16_t mode) {
+    Current()->textMode = mode;
+}
+
+void GetFontInfo(FontInfo* info) {
+    if (!info) return;
+    const PortState* p = Current();
+    const int16_t s = p->size > 0 ? p->size : GetDefFontSize();
+    info->ascent = s;
+    info->descent = static_cast<int16_t>((s + 2) / 4);
+    info->widMax = static_cast<int16_t>(kzplat::qd::CharAdvance(s, p->face));
+    info->leading = 0;
+}
+
+void FrameRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight) {
+    if (!r) return;
+    PortState* p = Current();
+    char oval[32];
+    std::snprintf(oval, sizeof oval, " oval %d,%d ", ovalWidth, ovalHeight);
+    Log(p, "FrameRoundRect " + RectText(*r) + oval + PenText(p));
+}
+
+void EraseRect(const Rect* r) {
+    if (!r) return;
+    PortState* p = Current();
+    Log(p, "EraseRect " + RectText(*r) + " " + EraseText(p));
+}
+
+void EraseRgn(RgnHandle rgn) {
+    if (!kzplat::qd::IsUsableHandle(rgn)) return;
+    PortState* p = Current();
+    Rect bounds{};
+    GetRegionBounds(rgn, &bounds);
+    Log(p, "EraseRgn " + RectText(bounds) + " " + EraseText(p));
+}
+
+void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn) {
+    if (!r) return;
+    PortState* p = Current();
+    char by[32];
+    std::snprintf(by, sizeof by, " by %d,%d ", dh, dv);
+    Log(p, "ScrollRect " + RectText(*r) + by + EraseText(p));
+    if (!updateRgn || !kzplat::qd::IsUsableHandle(updateRgn)) return;
+    Rect moved = *r;
+    OffsetRect(&moved, dh, dv);
+    Rect kept{};
+    SectRect(&moved, r, &kept);
+    RgnHandle keptRgn = NewRgn();
+    if (!keptRgn) return;
+    RectRgn(updateRgn, r);
+    RectRgn(keptRgn, &kept);
+    DiffRgn(updateRgn, keptRgn, updateRgn);
+    DisposeRgn(keptRgn);
+}
+
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port) {
+    PortState* p = Live(port);
+    if (!p) return nullptr;
+    p->bits.baseAddr = nullptr;
+    p->bits.rowBytes = 0;
+    p->bits.bounds = p->bounds;
+    return &p->bits;
+}
+
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* dstRect, int16_t mode, RgnHandle maskRgn) {
+    if (!srcBits || !dstBits || !srcRect || !dstRect) return;
+    PortState* p = Current();
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " mode %d", mode);
+    std::string line = "CopyBits " + RectText(*srcRect) + " to " + RectText(*dstRect) + tail;
+    if (maskRgn && kzplat::qd::IsUsableHandle(maskRgn)) {
+        Rect bounds{};
+        GetRegionBounds(maskRgn, &bounds);
+        line += " mask " + RectText(bounds);
+    }
+    Log(p, line);
+}
+
+void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
+    if (!dstRect || !kzplat::qd::IsUsableHandle(myPicture)) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(myPicture)) < Size{sizeof(Picture)}) return;
+    PortState* p = Current();
+    // The picture's bytes are big-endian: the size word, then the frame.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*myPicture);
+    const Rect frame{LoadS16BE(bytes + 2), LoadS16BE(bytes + 4), LoadS16BE(bytes + 6),
+                     LoadS16BE(bytes + 8)};
+    Log(p, "DrawPicture " + RectText(frame) + " to " + RectText(*dstRect));
+}
+
+OSStatus NormalizeThemeDrawingState(void) {
+    PortState* p = Current();
+    PenNormal();
+    p->fore = RGBColor{0, 0, 0};
+    p->back = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+    GetQDGlobalsWhite(&p->bkPat);
+    p->textMode = srcOr;
+    Log(p, "NormalizeThemeDrawingState");
+    return noErr;
 }
 
 } // extern "C"

@@ -52,6 +52,15 @@ void Reset();
 namespace vm {
 void Reset();
 }
+namespace palettes {
+void Reset();
+}
+namespace dialogs {
+void Reset();
+}
+namespace textedit {
+void Reset();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -85,6 +94,9 @@ void ResetForTest() {
     textengine::Reset();
     fonts::Reset();
     vm::Reset();
+    palettes::Reset();
+    dialogs::Reset();
+    textedit::Reset();
 }
 
 } // namespace kzplat

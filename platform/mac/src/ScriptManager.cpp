@@ -1,5 +1,6 @@
 // The Script Manager of one Roman script (plus the optional two-byte test script).
 #include <kzmac/KeyTranslation.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/Test.h>
 
@@ -62,6 +63,11 @@ int32_t ScriptKeyboardLayout(int16_t script) {
 
 void SetScriptKeyboardLayout(int16_t script, int32_t layoutId) {
     State().scriptVariables[{ResolveScript(script), smScriptKeys}] = layoutId;
+}
+
+bool EnabledScript(int16_t script, int16_t* resolved) {
+    *resolved = ResolveScript(script);
+    return ScriptEnabled(*resolved);
 }
 
 void Reset() {
@@ -176,6 +182,13 @@ OSErr GetTextServiceLanguage(ScriptLanguageRecord* slRecordPtr) {
     slRecordPtr->fLanguage =
         static_cast<LangCode>(GetScriptVariable(smCurrentScript, smScriptLang));
     return noErr;
+}
+
+Handle GetIntlResource(int16_t theID) {
+    // 'itl0', 'itl1', 'itl2', none, 'itl4'.
+    static constexpr ResType kTypes[] = {0x69746C30, 0x69746C31, 0x69746C32, 0, 0x69746C34};
+    if (theID < 0 || theID > 4 || kTypes[theID] == 0) return nullptr;
+    return GetResource(kTypes[theID], 0);
 }
 
 } // extern "C"

@@ -16,6 +16,10 @@ std::string LocaleLanguageTag();
 int32_t ScriptKeyboardLayout(int16_t script);
 void SetScriptKeyboardLayout(int16_t script, int32_t layoutId);
 
+// The script that a script code stands for (the system and current script resolved); false
+// when it is not enabled.
+bool EnabledScript(int16_t script, int16_t* resolved);
+
 void Reset();
 
 } // namespace kzplat::script

@@ -3,12 +3,26 @@
 #include <kzmac/Scrap.h>
 #include <kzmac/TextEdit.h>
 
+#include <kzmac/Test.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace {
 
 Handle gTEScrap = nullptr;
+
+// The records that scroll to their selection (TEAutoView).
+std::set<TEHandle>& AutoViewing() {
+    static std::set<TEHandle>* records = new std::set<TEHandle>();
+    return *records;
+}
+
+bool IsRecord(TEHandle hTE) {
+    return hTE && kzplat::IsLiveHandle(reinterpret_cast<Handle>(hTE)) && *hTE &&
+           GetHandleSize(reinterpret_cast<Handle>(hTE)) >= Size{sizeof(TERec)};
+}
 
 int16_t Clamp(int32_t value, int16_t high) {
     return static_cast<int16_t>(std::clamp<int32_t>(value, 0, high));
@@ -54,6 +68,7 @@ TEHandle TENew(const Rect* destRect, const Rect* viewRect) {
 
 void TEDispose(TEHandle hTE) {
     if (!hTE) return;
+    AutoViewing().erase(hTE);
     if (*hTE && (*hTE)->hText) DisposeHandle((*hTE)->hText);
     DisposeHandle(reinterpret_cast<Handle>(hTE));
 }
@@ -112,4 +127,26 @@ int32_t TEGetScrapLength(void) {
     return gTEScrap ? static_cast<int32_t>(GetHandleSize(gTEScrap)) : 0;
 }
 
+void TEAutoView(Boolean fAuto, TEHandle hTE) {
+    if (!IsRecord(hTE)) return;
+    if (fAuto)
+        AutoViewing().insert(hTE);
+    else
+        AutoViewing().erase(hTE);
+}
+
 } // extern "C"
+
+namespace kzplat {
+
+bool TEAutoViewIsOn(TEHandle hTE) {
+    return IsRecord(hTE) && AutoViewing().count(hTE) != 0;
+}
+
+namespace textedit {
+void Reset() {
+    AutoViewing().clear();
+}
+} // namespace textedit
+
+} // namespace kzplat

@@ -3,11 +3,17 @@
 
 #include <kzmac/QDPorts.h>
 
+#include <string>
+
 namespace kzplat::ports {
 
 // A port for a window whose content is the rectangle (global): its bounds are the content's
 // size at local (0, 0). Null when no memory is left.
 CGrafPtr NewWindowPort(const Rect& content);
+// The window moved: its port now lies at the content's new top-left.
+void MoveWindowPort(CGrafPtr port, const Rect& content);
+// Adds a line to the port's log when it records (drawing that is not QuickDraw's own).
+void LogDrawing(CGrafPtr port, const std::string& line);
 // Only a window's port is disposed of here; DisposePort refuses it.
 void DisposeWindowPort(CGrafPtr port);
 

@@ -17,7 +17,17 @@ int CountControls(WindowRef window);
 ControlRef ControlAt(WindowRef window, int index);
 // The first control whose id number (whatever its signature) is the number, or null.
 ControlRef ControlWithNumber(WindowRef window, int32_t number);
+// Puts the window right behind `behind`: kFirstWindowOfClass in front of all, null behind all.
+void PlaceBehind(WindowRef window, WindowRef behind);
+void SetClass(WindowRef window, WindowClass windowClass);
+// The window's content needs drawing again.
+void Invalidate(WindowRef window);
 // Disposes of every window and control.
 void Reset();
+// The palette attached to the window (the Palette Manager's; null: none).
+void* Palette(WindowRef window);
+void SetPalette(WindowRef window, void* palette);
+// Detaches a palette that is being disposed of from every window.
+void ForgetPalette(void* palette);
 
 } // namespace kzplat::windows

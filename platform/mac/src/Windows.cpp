@@ -12,6 +12,9 @@
 #include <set>
 #include <vector>
 
+#include <kzmac/CarbonEvents.h>
+
+#include "QuickDrawState.h"
 #include "WindowPorts.h"
 #include "WindowState.h"
 
@@ -27,6 +30,10 @@ struct Window {
     Rect content;
     CGrafPtr port = nullptr;
     bool updatePending = true;
+    bool visible = true;
+    int16_t kind = kApplicationWindowKind;
+    WindowClass windowClass = kDocumentWindowClass;
+    void* palette = nullptr;
     std::vector<Control*> controls; // creation order
 };
 
@@ -144,6 +151,42 @@ void Reset() {
         Dispose(S().windows.front(), false);
 }
 
+void PlaceBehind(WindowRef ref, WindowRef behind) {
+    Window* w = LiveWindow(ref);
+    if (!w || behind == ref) return;
+    auto& all = S().windows;
+    all.erase(std::find(all.begin(), all.end(), w));
+    if (behind == kFirstWindowOfClass) {
+        all.insert(all.begin(), w);
+    } else if (Window* b = LiveWindow(behind)) {
+        all.insert(std::find(all.begin(), all.end(), b) + 1, w);
+    } else {
+        all.push_back(w);
+    }
+}
+
+void SetClass(WindowRef ref, WindowClass windowClass) {
+    if (Window* w = LiveWindow(ref)) w->windowClass = windowClass;
+}
+
+void Invalidate(WindowRef ref) {
+    if (Window* w = LiveWindow(ref)) w->updatePending = true;
+}
+
+void* Palette(WindowRef ref) {
+    Window* w = LiveWindow(ref);
+    return w ? w->palette : nullptr;
+}
+
+void SetPalette(WindowRef ref, void* palette) {
+    if (Window* w = LiveWindow(ref)) w->palette = palette;
+}
+
+void ForgetPalette(void* palette) {
+    for (Window* w : S().windows)
+        if (w->palette == palette) w->palette = nullptr;
+}
+
 } // namespace kzplat::windows
 
 namespace kzplat {
@@ -165,6 +208,7 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
     // The menu bar lies above every window.
     if (thePoint.v >= 0 && thePoint.v < kMenuBarHeight) return inMenuBar;
     for (Window* w : S().windows) {
+        if (!w->visible) continue;
         Rect structure = w->content;
         structure.top = static_cast<int16_t>(structure.top - kWindowTitleBarHeight);
         if (!Holds(structure, thePoint)) continue;
@@ -199,6 +243,88 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* gl
     if (regionCode == kWindowStructureRgn)
         globalBounds->top = static_cast<int16_t>(globalBounds->top - kWindowTitleBarHeight);
     return noErr;
+}
+
+WindowRef FrontWindow(void) {
+    return S().windows.empty() ? nullptr : reinterpret_cast<WindowRef>(S().windows.front());
+}
+
+void ShowWindow(WindowRef window) {
+    if (Window* w = LiveWindow(window); w && !w->visible) {
+        w->visible = true;
+        w->updatePending = true;
+    }
+}
+
+void HideWindow(WindowRef window) {
+    if (Window* w = LiveWindow(window)) w->visible = false;
+}
+
+Boolean IsWindowVisible(WindowRef window) {
+    Window* w = LiveWindow(window);
+    return w && w->visible;
+}
+
+void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean front) {
+    Window* w = LiveWindow(window);
+    if (!w) return;
+    const int16_t width = static_cast<int16_t>(w->content.right - w->content.left);
+    const int16_t height = static_cast<int16_t>(w->content.bottom - w->content.top);
+    w->content = Rect{vGlobal, hGlobal, kzplat::qd::Clamp16(int32_t{vGlobal} + height),
+                      kzplat::qd::Clamp16(int32_t{hGlobal} + width)};
+    kzplat::ports::MoveWindowPort(w->port, w->content);
+    if (front) SelectWindow(window);
+}
+
+void SelectWindow(WindowRef window) {
+    Window* w = LiveWindow(window);
+    if (!w) return;
+    auto& all = S().windows;
+    all.erase(std::find(all.begin(), all.end(), w));
+    all.insert(all.begin(), w);
+}
+
+void BringToFront(WindowRef window) {
+    SelectWindow(window);
+}
+
+OSStatus GetWindowClass(WindowRef window, WindowClass* outClass) {
+    Window* w = LiveWindow(window);
+    if (!w) return kErrInvalidWindowRef;
+    if (!outClass) return paramErr;
+    *outClass = w->windowClass;
+    return noErr;
+}
+
+int16_t GetWindowKind(WindowRef window) {
+    Window* w = LiveWindow(window);
+    return w ? w->kind : 0;
+}
+
+void SetWindowKind(WindowRef window, int16_t kind) {
+    if (Window* w = LiveWindow(window)) w->kind = kind;
+}
+
+Boolean TrackBox(WindowRef window, Point, WindowPartCode) {
+    Window* w = LiveWindow(window);
+    if (!w) return false;
+    Point where{};
+    MouseTrackingResult result = kMouseTrackingMouseDown;
+    while (result != kMouseTrackingMouseUp) {
+        if (TrackMouseLocationWithOptions(w->port, 0, kEventDurationForever, &where, nullptr,
+                                          &result) != noErr)
+            return false;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(w->port);
+    LocalToGlobal(&where);
+    SetPort(saved);
+    const int16_t left = static_cast<int16_t>(w->content.left + kZoomBoxLeft);
+    const int16_t top = static_cast<int16_t>(w->content.top - kWindowTitleBarHeight + kZoomBoxTop);
+    return Holds(Rect{top, left, static_cast<int16_t>(top + kZoomBoxSize),
+                      static_cast<int16_t>(left + kZoomBoxSize)},
+                 where);
 }
 
 void BeginUpdate(WindowRef window) {

@@ -536,6 +536,19 @@ TEST(NewDataFileFaults, EveryFileOperationFailingInTurn) {
     const long steps = kztest::FailEachStep(spec);
     EXPECT_GT(steps, 5);
     EXPECT_GT(retried, 0);
+    // Every allocation failing in turn: a missing buffer fails the layout with -108, or is
+    // done without (the zeros that lengthen a file are then written block by block).
+    spec.kind = kzplat::StepKind::Allocation;
+    spec.verify = [&](const kztest::StepRun& run) {
+        if (run.succeeded) {
+            open.Close();
+            OpenSegments back;
+            EXPECT_EQ(ReadBack(paths, back), noErr);
+        } else {
+            EXPECT_EQ(result, memFullErr);
+        }
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
     open.Close();
     DisposeSwapTemplates();
 }

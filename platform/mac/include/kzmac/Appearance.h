@@ -34,4 +34,8 @@ OSStatus GetThemeBrushAsColor(ThemeBrush brush, int16_t depth, Boolean isColorDe
 OSStatus GetThemeTextColor(ThemeTextColor textColor, int16_t depth, Boolean isColorDevice,
                            RGBColor* color);
 
+// Gives the current port the theme's plain drawing state: the normal pen, black on white, the
+// white background pattern and text mode srcOr. Always noErr.
+OSStatus NormalizeThemeDrawingState(void);
+
 } // extern "C"

@@ -5,6 +5,8 @@
 
 extern "C" {
 
+struct MacRegion;
+typedef MacRegion** RgnHandle;
 typedef uint16_t EventKind;
 typedef uint16_t EventMask;
 typedef uint16_t EventModifiers;
@@ -96,6 +98,10 @@ uint32_t GetCurrentKeyModifiers(void);
 Boolean EventAvail(EventMask eventMask, EventRecord* theEvent);
 // As EventAvail, taking the event out of the queue.
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent);
+// As GetNextEvent, waiting up to `sleep` ticks for an event when none waits (the virtual
+// clock moves on to the next posted event or by `sleep`). The mouse region is not used.
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep,
+                      RgnHandle mouseRgn);
 
 } // extern "C"
 

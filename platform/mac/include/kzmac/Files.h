@@ -309,6 +309,40 @@ struct HVolumeParam {
     uint32_t ioVDirCnt;
     int32_t ioVFndrInfo[8];
 };
+union ParamBlockRec;
+typedef ParamBlockRec* ParmBlkPtr;
+// Called when an asynchronous call has finished, with its parameter block (ioResult set).
+typedef void (*IOCompletionProcPtr)(ParmBlkPtr paramBlock);
+typedef IOCompletionProcPtr IOCompletionUPP;
+
+struct VolumeParam {
+    void* qLink;
+    int16_t qType;
+    int16_t ioTrap;
+    Ptr ioCmdAddr;
+    IOCompletionUPP ioCompletion;
+    OSErr ioResult; // 1 while an asynchronous call runs
+    StringPtr ioNamePtr;
+    int16_t ioVRefNum;
+    int16_t filler2;
+    int16_t ioVolIndex;
+    uint32_t ioVCrDate;
+    uint32_t ioVLsBkUp;
+    uint16_t ioVAtrb;
+    uint16_t ioVNmFls;
+    uint16_t ioVDirSt;
+    int16_t ioVBlLn;
+    uint16_t ioVNmAlBlks;
+    uint32_t ioVAlBlkSiz;
+    uint32_t ioVClpSiz;
+    uint16_t ioAlBlSt;
+    uint32_t ioVNxtFNum;
+    uint16_t ioVFrBlk;
+};
+union ParamBlockRec {
+    VolumeParam volumeParam;
+};
+
 union HParamBlockRec {
     HVolumeParam volumeParam;
 };
@@ -366,6 +400,15 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
                       FSRef* rootDirectory);
 OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock);
 OSErr FlushVol(ConstStr63Param volName, int16_t vRefNum);
+IOCompletionUPP NewIOCompletionUPP(IOCompletionProcPtr userRoutine);
+void DisposeIOCompletionUPP(IOCompletionUPP userUPP);
+// Flushes the volume ioVRefNum (0: the startup volume) to disk. The asynchronous form writes
+// everything out before it returns; only its completion waits: ioResult stays 1 until the next
+// event poll (WaitNextEvent, GetNextEvent, EventAvail), which sets it (noErr, or nsvErr for an
+// unknown volume) and then calls ioCompletion (which may dispose of the block). It answers
+// noErr once queued, paramErr for a null block.
+OSErr PBFlushVolAsync(ParmBlkPtr paramBlock);
+OSErr PBFlushVolSync(ParmBlkPtr paramBlock);
 
 // Classic calls.
 OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);

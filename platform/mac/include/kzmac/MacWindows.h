@@ -33,6 +33,37 @@ enum : WindowRegionCode {
 
 constexpr int16_t kWindowTitleBarHeight = 22;
 constexpr int16_t kMenuBarHeight = 22;
+// The zoom box: a square in the title bar, at this distance from the structure's left edge
+// and top.
+constexpr int16_t kZoomBoxLeft = 48;
+constexpr int16_t kZoomBoxTop = 4;
+constexpr int16_t kZoomBoxSize = 14;
+
+typedef uint32_t WindowClass;
+enum : WindowClass {
+    kAlertWindowClass = 1,
+    kMovableAlertWindowClass = 2,
+    kModalWindowClass = 3,
+    kMovableModalWindowClass = 4,
+    kFloatingWindowClass = 5,
+    kDocumentWindowClass = 6,
+    kUtilityWindowClass = 8,
+    kHelpWindowClass = 10,
+    kSheetWindowClass = 11,
+    kToolbarWindowClass = 12,
+    kPlainWindowClass = 13,
+    kOverlayWindowClass = 14,
+    kSheetAlertWindowClass = 15,
+    kAltPlainWindowClass = 16,
+    kDrawerWindowClass = 20,
+    kAllWindowClasses = 0xFFFFFFFF,
+};
+
+// Window kinds: the Dialog Manager's, and the first of the application's own.
+enum : int16_t {
+    kDialogWindowKind = 2,
+    kApplicationWindowKind = 8,
+};
 
 // The frontmost window whose structure holds the point (global), and the part hit. In the menu
 // bar (over any window) inMenuBar, outside every window inDesk; *window is null then.
@@ -45,9 +76,37 @@ WindowRef GetWindowFromPort(CGrafPtr port);
 // The window's content or structure rectangle in global coordinates; -5600 for a window that
 // is not live, -50 for another region or a null rectangle.
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
+// The front window, visible or not (null: none).
+WindowRef FrontWindow(void);
+// A hidden window is neither drawn nor found; showing and hiding keep the window's place in
+// the list. Calls on a window that is not live are ignored (false for the tests).
+void ShowWindow(WindowRef window);
+void HideWindow(WindowRef window);
+Boolean IsWindowVisible(WindowRef window);
+// Moves the content's top-left corner to (h, v) in global coordinates, keeping its size; with
+// front the window also comes to the front.
+void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean front);
+// Brings the window in front of the others.
+void SelectWindow(WindowRef window);
+void BringToFront(WindowRef window);
+// The window's class: a document window unless the maker said otherwise (dialogs from their
+// template's procID, alerts kAlertWindowClass). errInvalidWindowRef (-5600) for a window that
+// is not live, paramErr for a null output.
+OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+int16_t GetWindowKind(WindowRef window);
+void SetWindowKind(WindowRef window, int16_t kind);
+// Follows the mouse until the button is released; true when it is released inside the window's
+// zoom box (global: the structure's top-left + (kZoomBoxLeft, kZoomBoxTop), kZoomBoxSize
+// square). thePt and partCode are the click's; a window that is not live answers false.
+Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
+
 // The update region between the two calls is the window's pending one; EndUpdate leaves it
 // empty. Calls on a window that is not live are ignored.
 void BeginUpdate(WindowRef window);
 void EndUpdate(WindowRef window);
 
 } // extern "C"
+
+// The window that stands for "in front of every window" where a call takes a window to put
+// another behind.
+inline WindowRef const kFirstWindowOfClass = reinterpret_cast<WindowRef>(static_cast<intptr_t>(-1));

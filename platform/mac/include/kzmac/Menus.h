@@ -1,6 +1,7 @@
 // Menu Manager: menus and their items, hierarchical items, the menu list and menu fonts.
 #pragma once
 
+#include <kzmac/Events.h>
 #include <kzmac/MacTypes.h>
 
 extern "C" {
@@ -49,5 +50,8 @@ OSErr GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hierID
 
 OSStatus SetMenuFont(MenuRef menu, int16_t inFontID, uint16_t inFontSize);
 OSStatus GetMenuFont(MenuRef menu, int16_t* outFontID, uint16_t* outFontSize);
+
+// Whether the event asks for a contextual menu: a mouse-down with the Control key held.
+Boolean IsShowContextualMenuClick(const EventRecord* inEvent);
 
 } // extern "C"

@@ -59,6 +59,9 @@ void ClosePicture(void);
 // Disposes of a picture; one still being recorded stops being recorded. Anything that is not
 // a live handle is ignored.
 void KillPicture(PicHandle myPicture);
+// Draws the picture scaled to the rectangle in the current port. Until pictures are played it
+// is only logged (see RecordPort). Anything that is not a live picture handle is ignored.
+void DrawPicture(PicHandle myPicture, const Rect* dstRect);
 // The 'PICT' resource of the id, searched through the whole resource chain; null when none.
 PicHandle GetPicture(short picID);
 // A comment in the current port's open picture: short when dataHandle is null and dataSize 0,

@@ -34,6 +34,59 @@ struct Pattern {
 };
 static_assert(sizeof(Pattern) == 8, "Pattern");
 
+#pragma pack(push, 2)
+struct PenState {
+    Point pnLoc;
+    Point pnSize;
+    int16_t pnMode;
+    Pattern pnPat;
+};
+#pragma pack(pop)
+static_assert(sizeof(PenState) == 18, "PenState");
+
+struct FontInfo {
+    int16_t ascent;
+    int16_t descent;
+    int16_t widMax;
+    int16_t leading;
+};
+static_assert(sizeof(FontInfo) == 8, "FontInfo");
+
+// Transfer modes.
+enum : int16_t {
+    srcCopy = 0,
+    srcOr = 1,
+    srcXor = 2,
+    srcBic = 3,
+    notSrcCopy = 4,
+    notSrcOr = 5,
+    notSrcXor = 6,
+    notSrcBic = 7,
+    patCopy = 8,
+    patOr = 9,
+    patXor = 10,
+    patBic = 11,
+    notPatCopy = 12,
+    notPatOr = 13,
+    notPatXor = 14,
+    notPatBic = 15,
+    blend = 32,
+    transparent = 36,
+    adMin = 39,
+};
+
+// The colours of the old colour model, for ForeColor and BackColor.
+enum : int32_t {
+    blackColor = 33,
+    whiteColor = 30,
+    redColor = 205,
+    greenColor = 341,
+    blueColor = 409,
+    cyanColor = 273,
+    magentaColor = 137,
+    yellowColor = 69,
+};
+
 // Bit of the low-memory highlight mode that, when clear, makes the next inversion use the
 // highlight colour; the inversion sets it again.
 constexpr uint8_t kHiliteBit = 7;
@@ -94,6 +147,41 @@ void TextFace(StyleParameter face);
 // Draws at the pen, which then moves right by the text's width.
 void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount);
 Point* GetPortPenLocation(CGrafPtr port, Point* penLocation);
+
+// The pen of the current port: size 1, 1, mode patCopy and the black pattern when normal.
+void PenSize(int16_t width, int16_t height);
+void PenMode(int16_t mode);
+void PenPat(const Pattern* pat);
+void PenNormal(void);
+void GetPenState(PenState* pnState);
+void SetPenState(const PenState* pnState);
+// The current port's colours (black on white at the start) and background pattern (white).
+// ForeColor and BackColor take the old colours; any other value gives black (fore) or white
+// (back).
+void ForeColor(int32_t color);
+void BackColor(int32_t color);
+void RGBForeColor(const RGBColor* color);
+void RGBBackColor(const RGBColor* color);
+void GetForeColor(RGBColor* color);
+void GetBackColor(RGBColor* color);
+void BackPat(const Pattern* pat);
+void TextMode(int16_t mode);
+// The metrics of the current port's font at its size and face: ascent s, descent (s + 2) / 4,
+// the advance of every character as widest, leading 0.
+void GetFontInfo(FontInfo* info);
+
+// Drawing. The pixels come with the rest of QuickDraw; until then each call is logged with
+// the state it would use (see RecordPort).
+void FrameRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void EraseRect(const Rect* r);
+void EraseRgn(RgnHandle rgn);
+// Shifts the rectangle's contents by (dh, dv); the part left uncovered is erased and becomes
+// updateRgn (when it is a live region): the rectangle less the shifted one.
+void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn);
+// The bits of the port as CopyBits takes them: no pixels yet, the port's bounds.
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* dstRect, int16_t mode, RgnHandle maskRgn);
 int16_t GetPortTextFont(CGrafPtr port);
 int16_t GetPortTextSize(CGrafPtr port);
 Style GetPortTextFace(CGrafPtr port);
@@ -105,6 +193,14 @@ namespace kzplat {
 // Starts (or stops) logging the port's drawing calls; starting clears the log. Each entry is
 // one line with the call and the state it used, for example
 // "DrawText \"abc\" at 10,20 font 3 size 12 face 1" or "InvertRect 1,2,30,40 hilite".
+// Rectangles are left,top,right,bottom; colours rrrr,gggg,bbbb in hex; patterns 16 hex digits:
+//   "FrameRoundRect 1,2,30,40 oval 16,16 pen 3,3 mode 8 pat FFFFFFFFFFFFFFFF fore 0000,0000,0000"
+//   "EraseRect 1,2,30,40 bkpat 0000000000000000 back FFFF,FFFF,FFFF"
+//   "EraseRgn 1,2,30,40 bkpat … back …" (the region's bounds)
+//   "ScrollRect 1,2,30,40 by 0,-10 bkpat … back …"
+//   "CopyBits 0,0,10,10 to 5,5,15,15 mode 0" (" mask l,t,r,b" with a mask region)
+//   "DrawPicture 0,0,20,10 to 5,5,25,15" (the picture's frame, the destination)
+//   "NormalizeThemeDrawingState"
 void RecordPort(CGrafPtr port, bool on);
 std::vector<std::string> PortLog(CGrafPtr port);
 // Gives the port a buffer (on) or takes it away; the flush count restarts at 0.

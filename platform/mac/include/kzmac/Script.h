@@ -5,7 +5,6 @@
 
 extern "C" {
 
-
 enum : int16_t {
     smRoman = 0,
     smJapanese = 1,
@@ -86,7 +85,52 @@ int16_t FontScript(void);
 int16_t GetSysDirection(void);
 int16_t CharacterByteType(Ptr textBuf, int16_t textOffset, ScriptCode script);
 OSErr GetTextServiceLanguage(ScriptLanguageRecord* slRecordPtr);
+// The system script's international resource: 0 the number, date and time settings ('itl0'),
+// 1 the long-date names and form ('itl1'), 2 the sort hooks ('itl2'), 4 the tokens ('itl4'),
+// each of id 0 from the resource chain; null when missing or for another id.
+Handle GetIntlResource(int16_t theID);
 OSStatus LocaleStringToLangAndRegionCodes(const char* localeString, LangCode* lang,
                                           RegionCode* region);
+
+// TransliterateText targets: the form in the low byte, the case modifiers added to it.
+enum : int16_t {
+    smTransAscii = 0,
+    smTransNative = 1,
+    smTransAscii1 = 2,
+    smTransAscii2 = 3,
+    smTransKana1 = 4,
+    smTransKana2 = 5,
+    smTransGana2 = 7,
+    smTransCase = 0xFE,
+    smTransSystem = 0xFF,
+    smTransLower = 0x4000,
+    smTransUpper = static_cast<int16_t>(0x8000),
+};
+// TransliterateText source masks: the kinds of character that are converted.
+enum : int32_t {
+    smMaskAll = -1,
+    smMaskAscii = 0x01,
+    smMaskNative = 0x02,
+    smMaskAscii1 = 0x04,
+    smMaskAscii2 = 0x08,
+    smMaskKana1 = 0x10,
+    smMaskKana2 = 0x20,
+    smMaskGana2 = 0x80,
+};
+
+// Converts the characters of srcHandle whose kind is in srcMask to the target form, then
+// applies the case modifier to them; other characters are copied as they are. dstHandle may be
+// srcHandle. Roman text (one byte each): ASCII is smMaskAscii and smMaskAscii1, the other bytes
+// smMaskNative; only the case changes. Japanese text (the two-byte test script, Shift-JIS):
+// ASCII (smMaskAscii, smMaskAscii1) and full-width Roman (smMaskAscii2) convert into each other
+// for the targets smTransAscii, smTransAscii1 and smTransAscii2; half-width katakana
+// (smMaskKana1, with a following voicing mark), katakana (smMaskKana2) and hiragana
+// (smMaskGana2) for smTransKana1, smTransKana2 and smTransGana2; other two-byte characters
+// are smMaskNative and keep their form. The case modifiers change ASCII and full-width letters
+// (and, in Roman, the accented letters). paramErr for a handle that is not live or a form
+// that is not listed; smBadScript for a script that is not enabled; memFullErr when the result
+// does not fit (dstHandle then keeps its contents).
+OSErr TransliterateText(Handle srcHandle, Handle dstHandle, int16_t target, int32_t srcMask,
+                        ScriptCode script);
 
 } // extern "C"

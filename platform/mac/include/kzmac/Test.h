@@ -1,6 +1,7 @@
 // Hooks for tests and diagnostics; product code never calls them.
 #pragma once
 
+#include <kzmac/Dialogs.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacTextEditor.h>
@@ -8,6 +9,7 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/MachTypes.h>
 #include <kzmac/QDCursors.h>
+#include <kzmac/TextEdit.h>
 #include <kzmac/TextServices.h>
 
 #include <string>
@@ -58,6 +60,47 @@ void AdvanceTicks(uint32_t ticks);
 // Sets the virtual wall clock (local seconds since 1904) from now on; turns the virtual clock on.
 void SetWallClock(uint32_t localSeconds1904);
 
+// Dialog Manager: the script of the modal loops (ModalDialog and the alerts). Each step is one
+// event; a run takes steps until an item is hit.
+struct DialogStep {
+    enum class Kind {
+        Click, // a click at the centre of item `item`
+        Key,   // a key-down of `key` with `modifiers` (0x0D Return, 0x1B Escape, …)
+        Text,  // edit text item `item` holds `text` (Mac Roman), as if typed; no item is hit
+        Event, // `event` as it stands (global coordinates)
+        Null,  // a null event, for the filter only
+    };
+    Kind kind = Kind::Click;
+    DialogItemIndex item = 0;
+    char key = 0;
+    EventModifiers modifiers = 0;
+    std::string text;
+    EventRecord event{};
+};
+void ScriptDialog(const std::vector<DialogStep>& steps);
+// One click on the item.
+void ScriptDialog(DialogItemIndex item);
+size_t DialogStepsLeft();
+// Every modal run since the reset, in order.
+struct DialogRun {
+    int16_t resourceID = 0; // the 'DLOG' or 'ALRT' id
+    bool alert = false;
+    DialogItemIndex answer = 0;
+    bool scripted = false; // false: it ran without a script step and was reported
+    std::string text;      // as the report gives it: kind, id, title, static texts
+};
+const std::vector<DialogRun>& DialogRuns();
+bool IsLiveDialog(DialogRef dialog);
+// The focused edit text item and its selection; false for a dialog that is not live.
+bool DialogTextSelection(DialogRef dialog, DialogItemIndex* item, int16_t* start, int16_t* end);
+DialogItemIndex DialogDefaultItem(DialogRef dialog);
+DialogItemIndex DialogCancelItem(DialogRef dialog);
+
+// TextEdit: whether TEAutoView is on for the record.
+bool TEAutoViewIsOn(TEHandle hTE);
+// Completions of asynchronous calls waiting for the next event poll.
+size_t PendingCompletions();
+
 // Virtual memory: the next vm_allocate answers `result` and allocates nothing.
 void FailNextVmAllocate(kern_return_t result = KERN_NO_SPACE);
 // The regions vm_allocate handed out and not yet given back, and their bytes.
@@ -83,10 +126,14 @@ void SetVolumesFolder(const char* posixPath);
 void SetDomainRoot(int16_t domain, const char* posixPath);
 enum class FileFault {
     None,
-    IoErrorAt,    // one read or write covering the offset answers ioErr
+    IoErrorAt,    // a read or write covering the offset answers ioErr
     DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
 };
-void InjectFileFault(FileFault fault, int64_t offset);
+// `times` is how many calls the fault meets (reads and writes covering the offset; writes and
+// lengthenings refused past it) before it is gone. 0 is each fault's usual: once for
+// IoErrorAt, until the reset for DiskFullPast; kFileFaultUntilReset lasts until the reset.
+constexpr int kFileFaultUntilReset = -1;
+void InjectFileFault(FileFault fault, int64_t offset, int times = 0);
 
 // Gestalt: the system version in its four-digit form (0x1049 is 10.4.9); 'sys1', 'sys2' and
 // 'sys3' follow it.

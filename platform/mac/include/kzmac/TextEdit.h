@@ -19,6 +19,9 @@ typedef TEPtr* TEHandle;
 // An empty record with its own text handle; null when memory runs out.
 TEHandle TENew(const Rect* destRect, const Rect* viewRect);
 void TEDispose(TEHandle hTE);
+// Turns automatic scrolling to the selection on or off (off for a new record). A handle that
+// is not a live record is ignored.
+void TEAutoView(Boolean fAuto, TEHandle hTE);
 void TESetText(const void* text, int32_t length, TEHandle hTE);
 void TESetSelect(int32_t selStart, int32_t selEnd, TEHandle hTE);
 // Copy the selection into TextEdit's scrap; TECut also removes it from the text.

@@ -16,8 +16,8 @@
 #include <kzmac/CodeFragments.h>
 #include <kzmac/Controls.h>
 #include <kzmac/DateTimeUtils.h>
-#include <kzmac/DriverServices.h>
 #include <kzmac/Dialogs.h>
+#include <kzmac/DriverServices.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>
@@ -37,6 +37,7 @@
 #include <kzmac/MachVM.h>
 #include <kzmac/Menus.h>
 #include <kzmac/Navigation.h>
+#include <kzmac/Palettes.h>
 #include <kzmac/Processes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDDevices.h>

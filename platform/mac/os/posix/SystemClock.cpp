@@ -1,5 +1,6 @@
 #include "SystemClock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace kzplat::os {
@@ -8,6 +9,13 @@ uint64_t MonotonicNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void SleepNanoseconds(uint64_t nanoseconds) {
+    timespec ts{static_cast<time_t>(nanoseconds / 1000000000ull),
+                static_cast<long>(nanoseconds % 1000000000ull)};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 int64_t UnixSeconds() {

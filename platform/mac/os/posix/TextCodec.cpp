@@ -25,6 +25,8 @@ const char* IconvName(Codec codec) {
         return "UTF-16BE";
     case Codec::Utf16LE:
         return "UTF-16LE";
+    case Codec::ShiftJis:
+        return "SHIFT_JIS";
     }
     return "ASCII";
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationResources.h"
+#include "Bytes.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 Bytes ReadHexFixture(const std::string& name) {
     std::ifstream in(std::string(KZ_FIXTURES_DIR) + "/strings/" + name);
@@ -221,6 +223,7 @@ TEST(StringTextForms, ReadsTimes) {
 }
 
 TEST(StringTextForms, WritesTimes) {
+    kztest::ApplicationResourcesInChain resources; // the time separator
     VMacStr<40> s;
     s.FromHour(3723, -1);
     EXPECT_EQ(Text(s), "01:02:03");
