@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "toolbox/system/ResourceForkHelpers.h"
@@ -45,7 +46,7 @@ bool PrefsFileSpec(FSSpec* spec) {
 int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t size, bool fromStructure) {
     if (!buffer && size > 0) return kPrefTooShort;
     if (fromStructure) {
-        if (gStructureResFile < 0) return kPrefNoFile;
+        if (!GetPseudoStructureFile()) return kPrefNoFile;
         return CopyResourceBytes(PseudoGetResource(type, id, true), buffer, size);
     }
     FSSpec spec;
