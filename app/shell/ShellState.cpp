@@ -2,8 +2,10 @@
 
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/ApplicationTextGlobals.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
@@ -25,6 +27,7 @@ void ResetShellState() {
     ResetGrowZone();
     ResetMemoryHelpers();
     DisposeMenuBarList();
+    ReleaseApplicationPalette();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;
@@ -43,4 +46,5 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void RegisterShellState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterApplicationTextState();
 }
