@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Test.h>
 
@@ -193,12 +194,37 @@ TEST_F(TwoSegments, AReadFailingOnceIsRetriedAndCounted) {
     EXPECT_EQ(gLastError, ioErr);
 }
 
-TEST_F(TwoSegments, FlushesTheVolumes) {
+TEST_F(TwoSegments, FlushesEachVolumeOnceAndCompletesAtTheNextEventPoll) {
+    ForgetVolumeFlushes();
     SetEngineError(-1);
+    // The application's, the data file's and the default volume are all the startup volume.
     FlushDatabaseVolumes(&Db());
     EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    EventRecord event;
+    EventAvail(everyEvent, &event);
+    EXPECT_EQ(PendingVolumeFlushes(), 0);
+    // A read-only segment on another volume is not flushed; a writable one is.
+    Db().fSegments[1].fSpec.vRefNum = -101;
+    Db().fSegments[1].fReadOnly = true;
+    FlushDatabaseVolumes(&Db());
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    Db().fSegments[1].fReadOnly = false;
+    FlushDatabaseVolumes(&Db());
+    EXPECT_EQ(PendingVolumeFlushes(), 3);
+    EventAvail(everyEvent, &event);
+    EXPECT_EQ(PendingVolumeFlushes(), 0);
+    // Without a data file the application's volume is flushed all the same.
     FlushDatabaseVolumes(nullptr);
     EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    // Flushes that never complete leave their blocks taken; past the last block a volume is
+    // flushed at once.
+    for (int i = 0; i < kMaxDataSegments + 6; ++i)
+        FlushDatabaseVolumes(nullptr);
+    EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), kMaxDataSegments + 4);
+    ForgetVolumeFlushes();
 }
 
 TEST_F(TwoSegments, ClosingKeepsTheResult) {
