@@ -4,9 +4,15 @@
 #include "shell/PaletteColors.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/Palettes.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
+#include "shell/MemoryHelpers.h"
+#include "shell/ShellServices.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/system/Colors.h"
 
 namespace {
 
@@ -18,6 +24,40 @@ constexpr uint32_t kStandardColors[8] = {0x000000, 0xFFFFFF, 0xDD0806, 0x008011,
                                          0x0000D4, 0x02ABEA, 0xF20884, 0xFCF305};
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
+// The QuickDraw colour constants of the standard colours 0 to 7.
+constexpr int32_t kQuickDrawColors[8] = {blackColor, whiteColor, redColor,     greenColor,
+                                         blueColor,  cyanColor,  magentaColor, yellowColor};
+// The look colour codes of the automatic foreground and background.
+constexpr int32_t kLookAutomaticFore = 25;
+constexpr int32_t kLookAutomaticBack = 17;
+constexpr int32_t kLastPaletteEntry = 255;
+
+PaletteHandle gApplicationPalette = nullptr;
+
+// A look colour (red in the low byte) as an RGB colour; black or white when the look has none.
+RGBColor LookColor(int32_t code, uint32_t fallback) {
+    int32_t value = GetLookColor(code);
+    RGBColor c;
+    if (value < 0) {
+        c.red = c.green = c.blue = fallback ? 0xFFFF : 0;
+        return c;
+    }
+    ColorLongToRGBColor(static_cast<uint32_t>(value), &c);
+    return c;
+}
+
+// The palette entry's colour, or black or white without the palette or past its entries.
+RGBColor PaletteEntry(int32_t index, bool back) {
+    if (!gApplicationPalette) gApplicationPalette = GetNewPalette(kApplicationPaletteId);
+    int32_t entry = index - kFirstPaletteIndex;
+    if (entry > kLastPaletteEntry) entry = kLastPaletteEntry;
+    RGBColor c;
+    c.red = c.green = c.blue = back ? 0xFFFF : 0;
+    if (gApplicationPalette && *gApplicationPalette && entry >= 0 &&
+        entry < (*gApplicationPalette)->pmEntries)
+        GetEntryColor(gApplicationPalette, static_cast<int16_t>(entry), &c);
+    return c;
+}
 
 // Entry index - 256 of the palette (the last one past its end), or `fallback`.
 uint32_t PaletteColor(int32_t index, uint32_t fallback) {
@@ -67,4 +107,60 @@ void GetPaletteColorPair(int32_t fore, int32_t back, int32_t* outFore, int32_t* 
         else
             *outBack = static_cast<int32_t>(PaletteColor(back, kWhite));
     }
+}
+
+void SetForeBackColorIndexes(int32_t fore, int32_t back) {
+    if (fore >= 0 && fore < kFirstPaletteIndex) {
+        ForeColor(fore < 8 ? kQuickDrawColors[fore] : 0);
+    } else if (fore == kAutomaticForeIndex || fore == kAutomaticBackIndex) {
+        const RGBColor c = fore == kAutomaticForeIndex ? LookColor(kLookAutomaticFore, 0)
+                                                       : LookColor(kLookAutomaticBack, 1);
+        RGBForeColor(&c);
+    } else {
+        const RGBColor c = PaletteEntry(fore, false);
+        RGBForeColor(&c);
+    }
+    if (back >= 0 && back < kFirstPaletteIndex) {
+        const int32_t swapped = back == 0 ? 1 : back == 1 ? 0 : back;
+        BackColor(swapped < 8 ? kQuickDrawColors[swapped] : 0);
+    } else if (back == kAutomaticForeIndex || back == kAutomaticBackIndex) {
+        const RGBColor c = back == kAutomaticBackIndex ? LookColor(kLookAutomaticBack, 1)
+                                                       : LookColor(kLookAutomaticFore, 0);
+        RGBBackColor(&c);
+    } else {
+        const RGBColor c = PaletteEntry(back, true);
+        RGBBackColor(&c);
+    }
+}
+
+void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLookColors) {
+    if (!rect) return;
+    RGBColor fore, back;
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    if (useLookColors) {
+        const RGBColor f = LookColor(kLookAutomaticFore, 0);
+        const RGBColor b = LookColor(kLookAutomaticBack, 1);
+        RGBForeColor(&f);
+        RGBBackColor(&b);
+    }
+    RgnHandle uncovered = NewRgn();
+    ScrollRect(rect, dh, dv, uncovered);
+    if (uncovered) DisposeRgn(uncovered);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+}
+
+void DrawPictureNoReserve(PicHandle picture, const Rect* rect) {
+    if (!picture || !rect) return;
+    ShellDrawing().PreparePictureForDrawing(picture);
+    const bool allowed = gReserveAllowed;
+    gReserveAllowed = false;
+    DrawPicture(picture, rect);
+    gReserveAllowed = allowed;
+}
+
+void ReleaseApplicationPalette() {
+    if (gApplicationPalette) DisposePalette(gApplicationPalette);
+    gApplicationPalette = nullptr;
 }

@@ -18,3 +18,19 @@ uint32_t StandardColor(int32_t index);
 // white and 1 black. Palette entries past the palette give its last entry; without a palette,
 // or with an empty one, the foreground is black and the background white.
 void GetPaletteColorPair(int32_t fore, int32_t back, int32_t* outFore, int32_t* outBack);
+
+struct Rect;
+typedef struct Picture** PicHandle;
+
+// Sets the current port's colours from colour indexes: below 256 the QuickDraw colour
+// constants of the standard colours (the background with 0 and 1 swapped; other small values
+// give black and white), 1000 and 1001 the current look's automatic colours, others entry
+// index - 256 of 'pltt' 1010 (255 from index 512 on), black and white without one.
+void SetForeBackColorIndexes(int32_t fore, int32_t back);
+// Scrolls the rectangle of the current port; with useLookColors the uncovered part is erased
+// in the current look's automatic colours. The port's colours are as they were afterwards.
+void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLookColors);
+// Prepares the port for the picture and draws it with the emergency reserve forbidden.
+void DrawPictureNoReserve(PicHandle picture, const Rect* rect);
+// Forgets the palette kept for SetForeBackColorIndexes.
+void ReleaseApplicationPalette();

@@ -4,6 +4,7 @@
 #include "shell/AppState.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
@@ -25,6 +26,7 @@ void ResetShellState() {
     ResetGrowZone();
     ResetMemoryHelpers();
     DisposeMenuBarList();
+    ReleaseApplicationPalette();
     ResetIndStringCache();
     gTwoByteText = false;
     gLastTransformedLength = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/AppSettings.h"
 #include "shell/TextSortTables.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -19,6 +20,14 @@ namespace {
 
 // The script whose two-byte characters the application handles.
 constexpr ScriptCode kTwoByteScript = smJapanese;
+// The transliterations of upper-casing two-byte text: to the upper-case one-byte form first,
+// then, for the sort kinds that fold them, kana and then full-width letters to one byte.
+constexpr int16_t kTransliterateUpperOneByte = static_cast<int16_t>(-32768);
+constexpr int32_t kTransliterateUpperMask = 1;
+constexpr int16_t kSortKindFoldKana1 = 10;
+constexpr int16_t kSortKindFoldKana2 = 11;
+constexpr int32_t kKanaMask = 240;
+constexpr int32_t kAsciiMask = 13;
 
 struct StringListCache {
     int16_t listId = 0;
@@ -205,17 +214,26 @@ void UppercaseStripDiacriticsText(Ptr text, int32_t length) {
         gLastTransformedLength = length;
         return;
     }
-    // Two-byte text: the single-byte characters are folded, two-byte ones kept.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (int32_t i = 0; i < length;) {
-        if (IsFirstByteAt(bytes, length, i) && i + 1 < length) {
-            i += 2;
-            continue;
-        }
-        UppercaseStripDiacritics(text + i, 1, smSystemScript);
-        ++i;
+    // Two-byte text: transliterated to the script's one-byte upper-case form in a handle; the
+    // sort kinds 10 and 11 also fold kana and full-width letters. The result is copied back,
+    // never past the text's own bytes.
+    Handle h = nullptr;
+    if (PtrToHand(text, &h, length) != noErr || !h) {
+        gLastTransformedLength = length;
+        return;
     }
-    gLastTransformedLength = length;
+    TransliterateText(h, h, kTransliterateUpperOneByte, kTransliterateUpperMask, kTwoByteScript);
+    const int16_t sortKind = GetAppSettingsWord(kSettingsWordSortKind);
+    if (sortKind == kSortKindFoldKana1 || sortKind == kSortKindFoldKana2) {
+        TransliterateText(h, h, sortKind == kSortKindFoldKana1 ? smTransKana1 : smTransKana2,
+                          kKanaMask, kTwoByteScript);
+        TransliterateText(h, h, smTransAscii, kAsciiMask, kTwoByteScript);
+    }
+    const int32_t produced = GetHandleSize(h);
+    const int32_t kept = produced < length ? produced : length;
+    if (kept > 0 && *h) std::memcpy(text, *h, static_cast<size_t>(kept));
+    DisposeHandle(h);
+    gLastTransformedLength = kept;
 }
 
 void UpperCaseBytesKeepDiacritics(Ptr text, int32_t n) {

@@ -1,5 +1,6 @@
 #include "shell/WindowHelpers.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 
 #include <cstring>
@@ -42,6 +43,28 @@ bool ConfirmAreYouSure(WindowRef window) {
     gModalFocusWindow = modal;
     SetPort(port);
     return accepted;
+}
+
+void BringWindowToFront(WindowRef window) {
+    SelectAppWindow(window);
+}
+
+namespace {
+
+void FreeFlushBlock(ParmBlkPtr block) {
+    DisposePtr(reinterpret_cast<Ptr>(block));
+}
+
+} // namespace
+
+OSErr FlushVolumeAsync(int16_t volume) {
+    auto* block = reinterpret_cast<ParmBlkPtr>(NewPtrClear(sizeof(ParamBlockRec)));
+    if (!block) return MemError();
+    block->volumeParam.ioVRefNum = volume;
+    block->volumeParam.ioCompletion = NewIOCompletionUPP(FreeFlushBlock);
+    const OSErr err = PBFlushVolAsync(block);
+    if (err != noErr) DisposePtr(reinterpret_cast<Ptr>(block));
+    return err;
 }
 
 void LongToRGBColor(uint32_t color, RGBColor* out) {

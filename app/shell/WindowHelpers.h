@@ -24,6 +24,12 @@ bool ConfirmAreYouSure(WindowRef window);
 void LongToRGBColor(uint32_t color, RGBColor* out);
 uint32_t RGBColorToLong(const RGBColor& color);
 
+// Brings the window to the front through the window table.
+void BringWindowToFront(WindowRef window);
+
+// Starts an asynchronous flush of the volume; its completion frees the parameter block.
+OSErr FlushVolumeAsync(int16_t volume);
+
 // The file's full path (at most 255 characters); empty on failure.
 void FileSpecToPathText(Str255 out, const FSSpec* file);
 // The same with a leading path of the folder replaced by ":".

@@ -1,6 +1,7 @@
 #include "shell/WindowTable.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 
 #include <cstring>
 
@@ -134,8 +135,12 @@ void SetWindowOwner(WindowRef window, int16_t slot) {
 
 void RemoveProcessWindows(int16_t slot) {
     ++gUpdateInhibitCount;
-    for (int16_t n = gCount; n >= 1; --n)
-        if (gEntries[n - 1].owner == slot) RemoveEntry(n);
+    for (int16_t n = gCount; n >= 1; --n) {
+        if (gEntries[n - 1].owner != slot) continue;
+        WindowRef window = gEntries[n - 1].window;
+        RemoveEntry(n);
+        if (window != gHiddenMainWindow && IsValidWindowPtr(window)) HideAppWindow(window);
+    }
     --gUpdateInhibitCount;
 }
 
@@ -155,4 +160,27 @@ void* SetWindowAttachedObject(void* object, WindowRef window) {
     void* previous = e->attachedObject;
     e->attachedObject = object;
     return previous;
+}
+
+void ShowAppWindow(WindowRef window) {
+    WindowRecord* e = nullptr;
+    if (!FindWindowRecord(window, &e, true) || !e) return;
+    e->hiddenByPaletteSwitch = 0;
+    if (IsProcessHidden(e->owner)) return;
+    ShowWindow(window);
+}
+
+void HideAppWindow(WindowRef window) {
+    HideWindow(window);
+}
+
+void SelectAppWindow(WindowRef window) {
+    if (!IsValidWindowPtr(window)) return;
+    SelectWindow(window);
+    WindowRecord* e = nullptr;
+    if (!FindWindowRecord(window, &e, true) || !e) return;
+    if (e->windowType == 2 || e->windowType == 3 || !e->activatable) return;
+    for (int16_t n = 0; n < gCount; ++n)
+        gEntries[n].active = 0;
+    e->active = 1;
 }

@@ -71,9 +71,17 @@ int16_t FindWindowRecord(WindowRef window, WindowRecord** out, bool registerIt);
 // The owner slot; 0 for none, without a table, unregistered, or when that slot is not alive.
 int16_t GetWindowProcess(WindowRef window);
 void SetWindowOwner(WindowRef window, int16_t slot);
-// Removes every entry that the slot owns.
+// Removes every entry that the slot owns, hiding each window but the hidden main window.
 void RemoveProcessWindows(int16_t slot);
 int32_t GetWindowTypeCode(WindowRef window);
+
+// Shows the window (registering it for the running slot when needed) unless its owner process
+// is hidden; hides it.
+void ShowAppWindow(WindowRef window);
+void HideAppWindow(WindowRef window);
+// Brings the window to the front; unless it is a tool-bar or floating window (types 2 and 3)
+// it becomes the active window of the table.
+void SelectAppWindow(WindowRef window);
 void* GetWindowAttachedObject(WindowRef window);
 // Answers the previous object.
 void* SetWindowAttachedObject(void* object, WindowRef window);

@@ -102,6 +102,10 @@ Bytes HandleBytes(Handle h) {
     return Bytes(p, p + GetHandleSize(h));
 }
 
+std::string HandleText(Handle h) {
+    return StringOf(HandleBytes(h));
+}
+
 Handle NewHandleWith(const Bytes& bytes) {
     Handle h = NewHandle(static_cast<Size>(bytes.size()));
     if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
@@ -110,6 +114,10 @@ Handle NewHandleWith(const Bytes& bytes) {
 
 Handle NewHandleWith(const std::string& text) {
     return NewHandleWith(BytesOf(text));
+}
+
+Handle NewHandleWith(std::initializer_list<uint8_t> bytes) {
+    return NewHandleWith(Bytes(bytes));
 }
 
 Bytes FixtureHexAt(const std::string& fixturesDir, const std::string& relativePath) {

@@ -4,6 +4,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ bool WriteFileText(const std::string& path, const std::string& text, unsigned mo
 // The bytes a handle holds (none for null or a purged handle), and a new handle holding
 // bytes (null when memory runs out).
 Bytes HandleBytes(Handle h);
+std::string HandleText(Handle h);
 Handle NewHandleWith(const Bytes& bytes);
 Handle NewHandleWith(const std::string& text);
+Handle NewHandleWith(std::initializer_list<uint8_t> bytes);
 
 } // namespace kztest
 

@@ -20,6 +20,13 @@ struct PStr {
     unsigned char buf[256] = {};
 };
 
+// Writes the text as a Pascal string into a buffer of 256 bytes (cut at 255).
+inline void SetPascal(unsigned char* out, const std::string& text) {
+    const size_t n = text.size() < 255 ? text.size() : 255;
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
 // The bytes of a Pascal string as a std::string ("" for null).
 inline std::string PascalText(const unsigned char* s) {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();

@@ -2,6 +2,8 @@
 // or empty), removed with everything in it when the object goes, read-only items included.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -37,5 +39,13 @@ private:
 
 // Removes a folder and everything in it, making read-only folders writable first.
 void RemoveTree(const std::string& path);
+
+// A fixture whose every test has a fresh temporary folder.
+class TempFolderTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return fFolder.Path(name); }
+
+    TempFolder fFolder{"kztest"};
+};
 
 } // namespace kztest

@@ -23,6 +23,10 @@ std::string Ascii(const VString& s) {
     return out;
 }
 
+std::string Ascii(const VString* s) {
+    return s ? Ascii(*s) : std::string();
+}
+
 std::string MacText(const VString& s) {
     char buffer[512];
     s.ToCString(buffer, sizeof buffer, kCharSetMac, nullptr);

@@ -12,6 +12,8 @@ VText Text(const std::string& ascii);
 VText Text(const std::u16string& units);
 // Each character's low byte, as the test wrote it with Text.
 std::string Ascii(const VString& s);
+// The same for a text that may be null ("").
+std::string Ascii(const VString* s);
 // The text in the Mac byte set of the current language (at most 511 bytes).
 std::string MacText(const VString& s);
 

@@ -220,9 +220,26 @@ Point Place(uint16_t position, const Rect& bounds) {
     }
 }
 
+// The window class of a template's window definition.
+WindowClass ClassOfProc(int16_t procID) {
+    switch (procID) {
+    case 1: // the plain dialog box
+        return kModalWindowClass;
+    case 2: // a plain box without a frame
+        return kPlainWindowClass;
+    case 3: // the shadowed box
+        return kAltPlainWindowClass;
+    case 5: // the movable dialog box
+        return kMovableModalWindowClass;
+    default:
+        return kDocumentWindowClass;
+    }
+}
+
 // Builds the dialog's window and items; null (everything given back) on failure.
 Dialog* Build(int16_t resourceID, bool alert, const Rect& bounds, uint16_t position, bool visible,
-              std::string title, std::vector<Item> items, WindowRef behind) {
+              std::string title, std::vector<Item> items, WindowRef behind,
+              WindowClass windowClass) {
     if (bounds.right < bounds.left || bounds.bottom < bounds.top) return nullptr;
     void* block = KzLowAlloc(sizeof(Dialog));
     if (!block) return nullptr;
@@ -248,6 +265,7 @@ Dialog* Build(int16_t resourceID, bool alert, const Rect& bounds, uint16_t posit
         return nullptr;
     }
     SetWindowKind(d->window, kDialogWindowKind);
+    windows::SetClass(d->window, windowClass);
     windows::PlaceBehind(d->window, behind);
     if (!visible) HideWindow(d->window);
     for (Item& item : d->items) {
@@ -545,7 +563,7 @@ DialogItemIndex RunAlert(int16_t alertID, ModalFilterUPP filter) {
     std::vector<Item> items;
     if (!ReadItems(itemsID, items)) return kAlertFailed;
     Dialog* d = Build(alertID, true, bounds, position, true, std::string(), std::move(items),
-                      kFirstWindowOfClass);
+                      kFirstWindowOfClass, kAlertWindowClass);
     if (!d) return kAlertFailed;
     d->defaultItem = (stages & 0x8) ? 2 : 1;
     GrafPtr saved = nullptr;
@@ -657,7 +675,7 @@ DialogRef GetNewDialog(int16_t dialogID, void* dStorage, WindowRef behind) {
     std::vector<Item> items;
     if (!ReadItems(itemsID, items)) return nullptr;
     return AsRef(Build(dialogID, false, bounds, position, visible, std::move(title),
-                       std::move(items), behind));
+                       std::move(items), behind, ClassOfProc(LoadS16BE(p + 8))));
 }
 
 void DisposeDialog(DialogRef theDialog) {

@@ -31,6 +31,7 @@ struct State {
     uint32_t nextNode = kFirstNodeID;
     FileFault fault = FileFault::None;
     int64_t faultOffset = 0;
+    int faultTimes = 0; // uses left; kFileFaultUntilReset: no end
 };
 
 State& S() {
@@ -378,8 +379,14 @@ bool TakeIoFault(int64_t offset, uint64_t count) {
     if (s.fault != FileFault::IoErrorAt) return false;
     if (s.faultOffset < offset || uint64_t(s.faultOffset - offset) >= std::max<uint64_t>(count, 1))
         return false;
-    s.fault = FileFault::None;
+    if (s.faultTimes > 0 && --s.faultTimes == 0) s.fault = FileFault::None;
     return true;
+}
+
+void TakeDiskFull() {
+    State& s = S();
+    if (s.fault == FileFault::DiskFullPast && s.faultTimes > 0 && --s.faultTimes == 0)
+        s.fault = FileFault::None;
 }
 
 int64_t DiskFullLimit() {
@@ -411,6 +418,7 @@ void ResetFiles() {
     s.nextNode = kFirstNodeID;
     s.fault = FileFault::None;
     s.faultOffset = 0;
+    s.faultTimes = 0;
 }
 
 } // namespace kzplat::files
@@ -422,9 +430,11 @@ void SetVolumesFolder(const char* posixPath) {
         posixPath && *posixPath ? files::NormalizePath(posixPath) : files::kDefaultVolumesFolder;
 }
 
-void InjectFileFault(FileFault fault, int64_t offset) {
+void InjectFileFault(FileFault fault, int64_t offset, int times) {
     files::S().fault = fault;
     files::S().faultOffset = offset;
+    if (times == 0) times = fault == FileFault::IoErrorAt ? 1 : kFileFaultUntilReset;
+    files::S().faultTimes = times < 0 ? kFileFaultUntilReset : times;
 }
 
 } // namespace kzplat

@@ -77,10 +77,12 @@ enum Access : uint32_t { kMayRead = 4, kMayWrite = 2, kMaySearch = 1 };
 bool MayAccess(const os::FileStat& st, uint32_t access);
 
 // Injected faults for reads and writes of forks.
-// IO error once when [offset, offset + count) covers the fault offset.
+// An IO error when [offset, offset + count) covers the fault offset (and the fault lasts).
 bool TakeIoFault(int64_t offset, uint64_t count);
-// The highest end a write may reach; -1 when unlimited.
+// The highest end a write may reach; -1 when unlimited. A write or lengthening refused for it
+// calls TakeDiskFull, which counts the fault's uses.
 int64_t DiskFullLimit();
+void TakeDiskFull();
 
 // Dates.
 UTCDateTime UnixToUTC(int64_t unixSeconds);

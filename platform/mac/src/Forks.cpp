@@ -109,10 +109,19 @@ bool Conflicts(uint32_t node, bool resource, int8_t permission) {
     return false;
 }
 
+// A data fork open for writing claims its file, so that writers in other processes see it too:
+// the shared permission shares, the others exclude.
+OSErr ClaimDataFork(int fd, int8_t permission) {
+    if (!CanWrite(permission)) return noErr;
+    return os::ClaimOpenFile(
+        fd, permission == fsRdWrShPerm ? os::Claim::Shared : os::Claim::Exclusive, 0);
+}
+
 OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource, int8_t permission,
                  FSIORefNum* forkRefNum) {
     if (st.IsDir()) return notAFileErr;
     uint32_t node = NodeIdFor(vpath, st);
+    const bool current = permission == fsCurPerm;
     if (permission == fsCurPerm)
         permission = MayAccess(st, kMayRead | kMayWrite) && !Conflicts(node, resource, fsRdWrPerm)
                          ? fsRdWrPerm
@@ -141,6 +150,16 @@ OSErr OpenForkAt(const std::string& vpath, const os::FileStat& st, bool resource
     } else {
         OSErr err = os::OpenExisting(ToReal(vpath), CanWrite(permission), f.fd);
         if (err != noErr) return err;
+        err = ClaimDataFork(f.fd, permission);
+        if (err == permErr && current) { // another process writes: the current permission reads
+            os::CloseFd(f.fd);
+            f.permission = fsRdPerm;
+            err = os::OpenExisting(ToReal(vpath), false, f.fd);
+        }
+        if (err != noErr) {
+            if (f.fd >= 0) os::CloseFd(f.fd);
+            return err;
+        }
     }
     Forks()[refNum] = std::move(f);
     *forkRefNum = refNum;
@@ -200,6 +219,8 @@ OSErr ReplaceDataFork(int16_t refNum, const std::vector<uint8_t>& bytes, os::Fil
         } else if (os::OpenExisting(real, CanWrite(other.permission), reopened) != noErr) {
             continue; // keeps reading the old bytes
         }
+        // The new file is claimed as the old one was (the forks here agree with each other).
+        ClaimDataFork(reopened, other.permission);
         ::close(other.fd);
         other.fd = reopened;
     }
@@ -307,6 +328,7 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t position
     if (limit >= 0 && start + int64_t(want) > limit) {
         want = start < limit ? size_t(limit - start) : 0;
         result = dskFulErr;
+        TakeDiskFull();
     }
     size_t done = 0;
     if (f->resource) {
@@ -365,13 +387,19 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positi
     if (err != noErr) return err;
     int64_t limit = DiskFullLimit();
     int64_t old = 0;
-    ForkSize(*f, old);
-    if (limit >= 0 && size > limit && size > old) return dskFulErr;
+    err = ForkSize(*f, old);
+    if (err != noErr) return err;
+    if (limit >= 0 && size > limit && size > old) {
+        TakeDiskFull();
+        return dskFulErr;
+    }
     if (f->resource) {
         f->rsrc->bytes.resize(static_cast<size_t>(size));
         f->rsrc->dirty = true;
     } else {
-        err = os::Truncate(f->fd, size);
+        // Lengthening reserves the blocks, so a full volume answers here and not at a later
+        // write into the hole.
+        err = size > old ? os::Lengthen(f->fd, old, size) : os::Truncate(f->fd, size);
         if (err != noErr) return err;
     }
     if (f->mark > size) f->mark = size;

@@ -19,6 +19,7 @@ ControlRef ControlAt(WindowRef window, int index);
 ControlRef ControlWithNumber(WindowRef window, int32_t number);
 // Puts the window right behind `behind`: kFirstWindowOfClass in front of all, null behind all.
 void PlaceBehind(WindowRef window, WindowRef behind);
+void SetClass(WindowRef window, WindowClass windowClass);
 // The window's content needs drawing again.
 void Invalidate(WindowRef window);
 // Disposes of every window and control.

@@ -32,6 +32,7 @@ struct Window {
     bool updatePending = true;
     bool visible = true;
     int16_t kind = kApplicationWindowKind;
+    WindowClass windowClass = kDocumentWindowClass;
     void* palette = nullptr;
     std::vector<Control*> controls; // creation order
 };
@@ -164,6 +165,10 @@ void PlaceBehind(WindowRef ref, WindowRef behind) {
     }
 }
 
+void SetClass(WindowRef ref, WindowClass windowClass) {
+    if (Window* w = LiveWindow(ref)) w->windowClass = windowClass;
+}
+
 void Invalidate(WindowRef ref) {
     if (Window* w = LiveWindow(ref)) w->updatePending = true;
 }
@@ -281,6 +286,14 @@ void SelectWindow(WindowRef window) {
 
 void BringToFront(WindowRef window) {
     SelectWindow(window);
+}
+
+OSStatus GetWindowClass(WindowRef window, WindowClass* outClass) {
+    Window* w = LiveWindow(window);
+    if (!w) return kErrInvalidWindowRef;
+    if (!outClass) return paramErr;
+    *outClass = w->windowClass;
+    return noErr;
 }
 
 int16_t GetWindowKind(WindowRef window) {

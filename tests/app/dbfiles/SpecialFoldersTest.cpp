@@ -59,19 +59,13 @@ std::vector<uint8_t> StringList(const std::vector<std::string>& items) {
 class AppLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kz-dbfolders-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = fs::canonical(pattern);
+        fRoot = fs::canonical(fTemp.Path());
         fContents = fRoot / "Kz.app" / "Contents";
         fs::create_directories(fContents / "MacOS");
         fs::create_directories(fContents / "Resources");
         fs::copy_file(KZ_FOLDER_PROBE, fContents / "MacOS" / kProbeName);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(fRoot, ignored);
-        kzplat::ResetForTest();
-    }
+    void TearDown() override { kzplat::ResetForTest(); }
 
     // The application's resource file; items replace its folder names.
     void WriteResources(const std::optional<std::vector<std::string>>& items) {
@@ -144,6 +138,7 @@ protected:
         return RunProbe({"kind", std::to_string(kind), create ? "1" : "0"});
     }
 
+    kztest::TempFolder fTemp{"kz-dbfolders"};
     fs::path fRoot;
     fs::path fContents;
     std::vector<std::string> fEnv;

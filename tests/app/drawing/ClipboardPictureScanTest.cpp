@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Bytes.h"
 #include "drawing/PictureScan.h"
 #include "toolbox/system/VClipScrap.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 Bytes ClipboardBytes(FourCharCode type) {
     Handle h = NewHandle(0);

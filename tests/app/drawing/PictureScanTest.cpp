@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "Bytes.h"
 #include "drawing/PictureScan.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 void Append(Bytes& b, std::initializer_list<uint8_t> bytes) {
     b.insert(b.end(), bytes);

@@ -5,18 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "PascalStrings.h"
 #include "language/TextServices.h"
 
 namespace {
-
-std::string S(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
-void P(const std::string& s, uint8_t* out) {
-    out[0] = static_cast<uint8_t>(s.size());
-    std::memcpy(out + 1, s.data(), s.size());
-}
 
 TEST(RealToText, Table) {
     struct Case {
@@ -42,7 +34,7 @@ TEST(RealToText, Table) {
     for (const Case& c : cases) {
         uint8_t text[256];
         RealToText(&c.value, text, 1);
-        EXPECT_EQ(S(text), c.text) << c.value;
+        EXPECT_EQ(kztest::PascalText(text), c.text) << c.value;
         double carried;
         std::memcpy(&carried, text + 1 + text[0], sizeof carried);
         if (!std::isnan(c.value)) {
@@ -76,10 +68,10 @@ TEST(NumericDisplayFormat, Table) {
     };
     for (const Case& c : cases) {
         uint8_t text[256] = {}, format[256] = {};
-        P(c.value, text);
-        P(c.format, format);
+        kztest::SetPascal(text, c.value);
+        kztest::SetPascal(format, c.format);
         ApplyNumericDisplayFormat(text, format);
-        EXPECT_EQ(S(text), c.result) << c.value << " with " << c.format;
+        EXPECT_EQ(kztest::PascalText(text), c.result) << c.value << " with " << c.format;
     }
 }
 
@@ -87,9 +79,9 @@ TEST(NumericDisplayFormat, ScientificReadsTheCarriedReal) {
     const double v = 1234.5678;
     uint8_t text[256], format[256];
     RealToText(&v, text, 1);
-    P("&", format);
+    kztest::SetPascal(format, "&");
     ApplyNumericDisplayFormat(text, format);
-    EXPECT_EQ(S(text), "1.23e+03");
+    EXPECT_EQ(kztest::PascalText(text), "1.23e+03");
 }
 
 TEST(AlphaDisplayFormat, Table) {
@@ -105,10 +97,10 @@ TEST(AlphaDisplayFormat, Table) {
     };
     for (const Case& c : cases) {
         uint8_t text[256] = {}, format[256] = {};
-        P(c.value, text);
-        P(c.format, format);
+        kztest::SetPascal(text, c.value);
+        kztest::SetPascal(format, c.format);
         ApplyAlphaDisplayFormat(text, format);
-        EXPECT_EQ(S(text), c.result) << c.value << " with " << c.format;
+        EXPECT_EQ(kztest::PascalText(text), c.result) << c.value << " with " << c.format;
     }
 }
 
@@ -132,11 +124,11 @@ TEST(DateToText, Table) {
     for (const Case& c : cases) {
         uint8_t text[256];
         DateToText(c.date, text, c.format);
-        EXPECT_EQ(S(text), c.text) << c.format;
+        EXPECT_EQ(kztest::PascalText(text), c.text) << c.format;
     }
     uint8_t text[256];
     DateToIsoText(DateRecord{15, 3, 2024}, text, 5);
-    EXPECT_EQ(S(text), "2024-03-15T00:00:05");
+    EXPECT_EQ(kztest::PascalText(text), "2024-03-15T00:00:05");
 }
 
 TEST(TimeToText, Table) {
@@ -159,7 +151,7 @@ TEST(TimeToText, Table) {
     for (const Case& c : cases) {
         uint8_t text[256];
         TimeToText(c.seconds, text, c.format);
-        EXPECT_EQ(S(text), c.text) << c.seconds << " format " << c.format;
+        EXPECT_EQ(kztest::PascalText(text), c.text) << c.seconds << " format " << c.format;
     }
 }
 
@@ -172,7 +164,7 @@ TEST(TextToReal, Table) {
         {"--5", -5}, {"1e999", HUGE_VAL}};
     for (const Case& c : cases) {
         uint8_t text[256];
-        P(c.text, text);
+        kztest::SetPascal(text, c.text);
         double out = 7;
         EXPECT_EQ(TextToReal(text, &out), c.value) << c.text;
         EXPECT_EQ(out, c.value);

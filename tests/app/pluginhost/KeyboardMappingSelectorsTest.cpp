@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "TempFolder.h"
 #include "dbfiles/SpecialFolders.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "toolbox/core/Ref32.h"
@@ -43,9 +44,7 @@ protected:
         // The application's resources give the language services their conversion tables.
         ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
         kzplat::ResetForTest();
-        std::string pattern = (fs::temp_directory_path() / "kz-kbdsel-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = fs::canonical(pattern);
+        fRoot = fs::canonical(fTemp.Path());
         fs::create_directories(fRoot / "App");
         fs::create_directories(fRoot / kExtensionsFolderName);
         std::ofstream(fRoot / "App" / "Kz") << "x";
@@ -60,11 +59,10 @@ protected:
         RemoveFolderServices();
         ::unsetenv("KZ_APP_RSRC");
         kzplat::ResetForTest();
-        std::error_code ignored;
-        fs::remove_all(fRoot, ignored);
     }
     fs::path MappingPath() const { return fRoot / kExtensionsFolderName / "KeyboardMapping.xml"; }
 
+    kztest::TempFolder fTemp{"kz-kbdsel"};
     fs::path fRoot;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
@@ -206,8 +207,8 @@ TEST_F(Toolbox, StartsWithoutAHostAnswer) {
 
 // The character sets look for their tables only in the folder that start-up hands down.
 TEST(LanguageSupport, FolderComesFromTheHandedDownPath) {
-    char pattern[] = "/tmp/kzstartupXXXXXX";
-    const std::string root = ::mkdtemp(pattern);
+    kztest::TempFolder temp("kzstartup");
+    const std::string root = temp.Path();
     const std::string extensions = root + "/Kz Extensions/";
     std::filesystem::create_directories(extensions + "Language Support");
     std::string folder;
@@ -223,7 +224,6 @@ TEST(LanguageSupport, FolderComesFromTheHandedDownPath) {
     EXPECT_FALSE(GetLanguageSupportFolder(folder));
     SetExtensionsFolderPath("");
     EXPECT_FALSE(GetLanguageSupportFolder(folder));
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

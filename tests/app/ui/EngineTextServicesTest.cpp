@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BridgeServices.h"
+#include "PascalStrings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VScalar.h"
@@ -27,20 +28,12 @@ Request gLast;
 int32_t gPivot = 0;
 int32_t gCentury = 0;
 
-std::string Text(const uint8_t* pstr) {
-    return std::string(pstr + 1, pstr + 1 + pstr[0]);
-}
-
-void SetText(uint8_t* pstr, const std::string& text) {
-    pstr[0] = static_cast<uint8_t>(text.size());
-    std::memcpy(pstr + 1, text.data(), text.size());
-}
-
 void Host(int32_t selector, EngineBlock* block) {
-    gLast = {selector, block->fParam1, block->fReal, Text(block->fString)};
+    gLast = {selector, block->fParam1, block->fReal, kztest::PascalText(block->fString)};
     switch (selector) {
     case -47:
-        SetText(block->fString, "<" + std::to_string(static_cast<int>(block->fReal)) + ">");
+        kztest::SetPascal(block->fString,
+                          "<" + std::to_string(static_cast<int>(block->fReal)) + ">");
         break;
     case 61:
         block->fLongint = 3600;
@@ -50,8 +43,8 @@ void Host(int32_t selector, EngineBlock* block) {
         block->fParam2 = gCentury;
         break;
     case -566:
-        gLast.text = Text(block->fName) + "|" + Text(block->fString) + "|" +
-                     std::to_string(block->fManyToOne) + std::to_string(block->fOneToMany);
+        gLast.text = kztest::PascalText(block->fName) + "|" + kztest::PascalText(block->fString) +
+                     "|" + std::to_string(block->fManyToOne) + std::to_string(block->fOneToMany);
         block->fParam1 = block->fName[1] == block->fString[1] ? 1 : 0;
         break;
     }
@@ -60,7 +53,7 @@ void Host(int32_t selector, EngineBlock* block) {
 std::string MacText(const VMacString& s) {
     uint8_t buffer[256];
     s.ToPString(buffer, 255, kCharSetMac);
-    return Text(buffer);
+    return kztest::PascalText(buffer);
 }
 
 class EngineText : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -101,8 +102,8 @@ TEST_F(Engine, WithoutACallbackRequestsAreNotServed) {
 // table.
 TEST_F(Engine, KeyboardManagerOverTheDispatcher) {
     // An application without an extensions folder: nothing to read, nowhere to write.
-    std::string pattern = (std::filesystem::temp_directory_path() / "kz-engine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    kztest::TempFolder folder("kz-engine");
+    const std::string pattern = folder.Path();
     const std::filesystem::path root = pattern;
     std::filesystem::create_directories(root / "App");
     std::ofstream(root / "App" / "Kz") << "x";
@@ -127,8 +128,6 @@ TEST_F(Engine, KeyboardManagerOverTheDispatcher) {
               kDefaultKeyboardRowCount);
     DisposeIntlManagerRoot();
     kzplat::ResetForTest();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 } // namespace

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "../../../tools/rescomp/Compiler.h"
-#include "../../platform/mac/resources/ResourceTestSupport.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace {
 
-using kzrestest::FixtureHex;
-using kzrestest::ParseHex;
+using kztest::FixtureHex;
+using kztest::Hex;
 
-class Rescomp : public kzrestest::TempFolderTest {};
+class Rescomp : public kztest::TempFolderTest {};
 
 TEST_F(Rescomp, SmallTextGivesTheGoldenFile) {
     const std::string text = R"(# the golden fixture's three resources
@@ -25,26 +26,26 @@ resource 'DATA' 6 { }
     ASSERT_TRUE(c.AddSourceText(text, "golden.r", "")) << c.Errors()[0];
     std::vector<uint8_t> out;
     ASSERT_TRUE(c.Write(out));
-    EXPECT_EQ(out, FixtureHex("resource-map.hex"));
+    EXPECT_EQ(out, FixtureHex("platform/resource-map.hex"));
 }
 
 TEST_F(Rescomp, TypedFieldsInMacRoman) {
-    kzrestest::WriteFileBytes(Path("table.bin"), {0xAA, 0xBB});
+    kztest::WriteFileBytes(Path("table.bin"), {0xAA, 0xBB});
     const std::string text = "resource 'TEST' -2 \"\xC3\xA9\" locked {\n"
                              "  byte -1 word 0x1234 long 'ABCD' pstring \"caf\xC3\xA9\\x7F\"\n"
                              "  file \"table.bin\"\n"
                              "}\n";
     kzrescomp::Compiler c;
-    ASSERT_TRUE(c.AddSourceText(text, "typed.r", dir_)) << c.Errors()[0];
+    ASSERT_TRUE(c.AddSourceText(text, "typed.r", fFolder.Path())) << c.Errors()[0];
     std::vector<uint8_t> out;
     ASSERT_TRUE(c.Write(out));
     std::vector<uint8_t> want(256, 0);
     auto put = [&](const char* hex) {
-        std::vector<uint8_t> b = ParseHex(hex);
+        std::vector<uint8_t> b = Hex(hex);
         want.insert(want.end(), b.begin(), b.end());
     };
     // header: data 256, map 275, data length 19, map length 52
-    std::copy_n(ParseHex("00000100 00000113 00000013 00000034").begin(), 16, want.begin());
+    std::copy_n(Hex("00000100 00000113 00000013 00000034").begin(), 16, want.begin());
     put("0000000F FF 1234 41424344 05 6361668E7F AABB");      // data
     put("00000100 00000113 00000013 00000034 00000000 0000"); // map header
     put("0000 001C 0032");                                    // attributes, list offsets
@@ -76,7 +77,7 @@ TEST_F(Rescomp, ErrorsNameFileAndLine) {
     };
     for (const auto& k : cases) {
         kzrescomp::Compiler c;
-        EXPECT_FALSE(c.AddSourceText(k.text, "bad.r", dir_)) << k.text;
+        EXPECT_FALSE(c.AddSourceText(k.text, "bad.r", fFolder.Path())) << k.text;
         ASSERT_FALSE(c.Errors().empty()) << k.text;
         EXPECT_EQ(c.Errors()[0].rfind(k.error, 0), 0u) << c.Errors()[0];
     }

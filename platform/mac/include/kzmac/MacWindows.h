@@ -39,6 +39,26 @@ constexpr int16_t kZoomBoxLeft = 48;
 constexpr int16_t kZoomBoxTop = 4;
 constexpr int16_t kZoomBoxSize = 14;
 
+typedef uint32_t WindowClass;
+enum : WindowClass {
+    kAlertWindowClass = 1,
+    kMovableAlertWindowClass = 2,
+    kModalWindowClass = 3,
+    kMovableModalWindowClass = 4,
+    kFloatingWindowClass = 5,
+    kDocumentWindowClass = 6,
+    kUtilityWindowClass = 8,
+    kHelpWindowClass = 10,
+    kSheetWindowClass = 11,
+    kToolbarWindowClass = 12,
+    kPlainWindowClass = 13,
+    kOverlayWindowClass = 14,
+    kSheetAlertWindowClass = 15,
+    kAltPlainWindowClass = 16,
+    kDrawerWindowClass = 20,
+    kAllWindowClasses = 0xFFFFFFFF,
+};
+
 // Window kinds: the Dialog Manager's, and the first of the application's own.
 enum : int16_t {
     kDialogWindowKind = 2,
@@ -69,6 +89,10 @@ void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean fron
 // Brings the window in front of the others.
 void SelectWindow(WindowRef window);
 void BringToFront(WindowRef window);
+// The window's class: a document window unless the maker said otherwise (dialogs from their
+// template's procID, alerts kAlertWindowClass). errInvalidWindowRef (-5600) for a window that
+// is not live, paramErr for a null output.
+OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
 int16_t GetWindowKind(WindowRef window);
 void SetWindowKind(WindowRef window, int16_t kind);
 // Follows the mouse until the button is released; true when it is released inside the window's

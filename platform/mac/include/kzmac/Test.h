@@ -126,10 +126,14 @@ void SetVolumesFolder(const char* posixPath);
 void SetDomainRoot(int16_t domain, const char* posixPath);
 enum class FileFault {
     None,
-    IoErrorAt,    // one read or write covering the offset answers ioErr
+    IoErrorAt,    // a read or write covering the offset answers ioErr
     DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
 };
-void InjectFileFault(FileFault fault, int64_t offset);
+// `times` is how many calls the fault meets (reads and writes covering the offset; writes and
+// lengthenings refused past it) before it is gone. 0 is each fault's usual: once for
+// IoErrorAt, until the reset for DiskFullPast; kFileFaultUntilReset lasts until the reset.
+constexpr int kFileFaultUntilReset = -1;
+void InjectFileFault(FileFault fault, int64_t offset, int times = 0);
 
 // Gestalt: the system version in its four-digit form (0x1049 is 10.4.9); 'sys1', 'sys2' and
 // 'sys3' follow it.

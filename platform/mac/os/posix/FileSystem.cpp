@@ -164,6 +164,39 @@ int16_t Truncate(int fd, int64_t size) {
     return ::ftruncate(fd, size) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
+int16_t Lengthen(int fd, int64_t from, int64_t to) {
+    if (StepFails()) return ioErr;
+    if (to <= from) return noErr;
+    struct statvfs vs {};
+    if (::fstatvfs(fd, &vs) == 0) {
+        const uint64_t blocks =
+            vs.f_frsize ? (uint64_t(to - from) + vs.f_frsize - 1) / vs.f_frsize : 0;
+        if (blocks > vs.f_bavail) return dskFulErr;
+    }
+    const int err = ::posix_fallocate(fd, from, to - from);
+    if (err == 0) return noErr;
+    while (::ftruncate(fd, from) != 0 && errno == EINTR) {
+    }
+    return MapErrno(err);
+}
+
+// Claims lie far past any data, so they never meet the byte ranges a program locks itself.
+constexpr off_t kClaimOffset = INT64_MAX - 64;
+
+int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
+    struct flock lock {};
+    lock.l_type = claim == Claim::Exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kClaimOffset + slot;
+    lock.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return permErr;
+        return noErr; // no locks on this filesystem: nothing to enforce
+    }
+    return noErr;
+}
+
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
     if (!steps::DiskSync()) return noErr;
@@ -171,6 +204,7 @@ int16_t Sync(int fd) {
 }
 
 void SyncAll() {
+    if (!steps::DiskSync()) return;
     ::sync();
 }
 

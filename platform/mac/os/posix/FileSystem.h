@@ -46,6 +46,17 @@ int16_t CloseFd(int fd);
 int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);
 int16_t Truncate(int fd, int64_t size);
+// Lengthens the file from `from` to `to` bytes with their blocks reserved, not as a hole.
+// dskFulErr when the filesystem has less room than that (checked before anything is
+// reserved); on failure the length stays `from`.
+int16_t Lengthen(int fd, int64_t from, int64_t to);
+
+// Claims on an open file that other open files, in this process or another, see: an
+// exclusive claim conflicts with every other claim, shared claims only with an exclusive one.
+// Each slot is claimed apart (the data fork is slot 0). permErr on a conflict; a filesystem
+// without locks grants every claim. Closing the descriptor gives its claims back.
+enum class Claim { Exclusive, Shared };
+int16_t ClaimOpenFile(int fd, Claim claim, int slot);
 int16_t Sync(int fd);
 void SyncAll();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PascalStrings.h"
 #include "language/CoreTextServices.h"
 #include "toolbox/core/ExtendedReals.h"
 #include "toolbox/core/LanguageServices.h"
@@ -22,33 +23,32 @@ std::string Text(const VString& s) {
     return buf;
 }
 
-void SetP(uint8_t* text, const std::string& s) {
-    text[0] = static_cast<uint8_t>(s.size());
-    std::memcpy(text + 1, s.data(), s.size());
-}
-
 // Answers texts that name what it was asked, with one byte of the Mac set above 0x7F, and
 // counts the entry hook.
 class RecordingServices final : public ILanguageServices {
 public:
     void EntryHook() override { ++hooks; }
     void RealToText(const double* value, uint8_t* text, int16_t flag) override {
-        SetP(text, "r" + std::to_string(static_cast<int>(*value)) + "/" + std::to_string(flag));
+        kztest::SetPascal(text, "r" + std::to_string(static_cast<int>(*value)) + "/" +
+                                    std::to_string(flag));
     }
     void DateToText(const DateRecord& date, uint8_t* text, int32_t format) override {
-        SetP(text, "d" + std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-                       std::to_string(date.year) + "/" + std::to_string(format) + "\xA5");
+        kztest::SetPascal(text, "d" + std::to_string(date.day) + "." + std::to_string(date.month) +
+                                    "." + std::to_string(date.year) + "/" + std::to_string(format) +
+                                    "\xA5");
     }
     void TimeToText(int32_t seconds, uint8_t* text, int32_t format) override {
-        SetP(text, "t" + std::to_string(seconds) + "/" + std::to_string(format));
+        kztest::SetPascal(text, "t" + std::to_string(seconds) + "/" + std::to_string(format));
     }
     void ApplyNumericDisplayFormat(uint8_t* text, const uint8_t* format) override {
-        SetP(text, "n(" + std::string(reinterpret_cast<const char*>(text + 1), text[0]) + "," +
-                       std::string(reinterpret_cast<const char*>(format + 1), format[0]) + ")");
+        kztest::SetPascal(
+            text, "n(" + std::string(reinterpret_cast<const char*>(text + 1), text[0]) + "," +
+                      std::string(reinterpret_cast<const char*>(format + 1), format[0]) + ")");
     }
     void ApplyAlphaDisplayFormat(uint8_t* text, const uint8_t* format) override {
-        SetP(text, "a(" + std::string(reinterpret_cast<const char*>(text + 1), text[0]) + "," +
-                       std::string(reinterpret_cast<const char*>(format + 1), format[0]) + ")");
+        kztest::SetPascal(
+            text, "a(" + std::string(reinterpret_cast<const char*>(text + 1), text[0]) + "," +
+                      std::string(reinterpret_cast<const char*>(format + 1), format[0]) + ")");
     }
     int hooks = 0;
 };

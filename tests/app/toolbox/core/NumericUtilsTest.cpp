@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PascalStrings.h"
 #include "toolbox/core/NumericUtils.h"
 
 namespace {
@@ -91,10 +92,6 @@ TEST(Rounding, ModesTableAndShortCut) {
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
-std::string Str(const unsigned char* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
 TEST(DecimalStrings, NumberToDecimalString) {
     const struct {
         int8_t style;
@@ -109,7 +106,7 @@ TEST(DecimalStrings, NumberToDecimalString) {
         const decform form{c.style, 0, c.digits};
         unsigned char out[256];
         NumberToDecimalString(&form, c.x, out);
-        EXPECT_EQ(Str(out), c.want);
+        EXPECT_EQ(kztest::PascalText(out), c.want);
     }
 }
 
@@ -128,7 +125,7 @@ TEST(DecimalStrings, DecimalStringToNumberLeavesTheStringAsItWas) {
         s[0] = static_cast<unsigned char>(c.text.size());
         std::memcpy(s + 1, c.text.data(), c.text.size());
         EXPECT_EQ(DecimalStringToNumber(s), c.want);
-        EXPECT_EQ(Str(s), c.text);
+        EXPECT_EQ(kztest::PascalText(s), c.text);
     }
     const unsigned char empty[1] = {0};
     EXPECT_TRUE(std::isnan(DecimalStringToNumber(empty)));

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/RecordStream.h"
 #include "toolbox/core/SwappedLong.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 TEST(SwapLong, ReversesTheFourBytes) {
     EXPECT_EQ(SwapLong(0x01020304u), 0x04030201u);

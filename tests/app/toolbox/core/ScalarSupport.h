@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VScalar.h"
@@ -17,7 +18,7 @@
 
 namespace scalartest {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 inline std::unique_ptr<VValue> Make(VValueKind kind) {
     switch (kind) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "toolbox/core/ByteStringFunctions.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 constexpr ResType kStringListType = 0x53545223; // 'STR#'
 
@@ -163,9 +165,6 @@ public:
 class ResourceStringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/strconvXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         const std::string path = fFolder + "/strings.rsrc";
         ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
         fRef = kzplat::OpenResFileAtPath(path.c_str(), 3);
@@ -185,7 +184,8 @@ protected:
         std::system(("rm -rf '" + fFolder + "'").c_str());
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"strconv"};
+    std::string fFolder = fTemp.Path();
     short fRef = -1;
     StandInResources fResources;
 };

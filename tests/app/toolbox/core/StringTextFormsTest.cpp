@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VDate.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 Bytes ReadHexFixture(const std::string& name) {
     std::ifstream in(std::string(KZ_FIXTURES_DIR) + "/strings/" + name);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/RecordStream.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/SwappedLong.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 std::vector<int32_t> gDestroyed; // values of destroyed items, in order
 int gAlive = 0;

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/VStream.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(Handle h) {
-    Size size = GetHandleSize(h);
-    return Bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + size);
-}
+using kztest::Bytes;
 
 // Writes through a fresh handle stream with the given codes and answers the cut block's bytes.
 template <typename Write> Bytes Written(int16_t first, int16_t second, Write write) {
@@ -30,7 +26,7 @@ template <typename Write> Bytes Written(int16_t first, int16_t second, Write wri
         EXPECT_EQ(stream.CloseWriting(true), 0);
     }
     if (h) {
-        out = BytesOf(h);
+        out = kztest::HandleBytes(h);
         DisposeHandle(h);
     }
     return out;
@@ -298,7 +294,7 @@ TEST(VStream, NegativePositionsAreRefusedAndMoveNothing) {
     EXPECT_EQ(handleStream.SetPos(INT32_MIN), kErrEndOfFile);
     EXPECT_EQ(handleStream.PutByte(0xEE), kErrEndOfFile);
     EXPECT_EQ(handleStream.CloseWriting(true), kErrEndOfFile);
-    EXPECT_EQ(BytesOf(h), Bytes(block, block + 4));
+    EXPECT_EQ(kztest::HandleBytes(h), Bytes(block, block + 4));
     DisposeHandle(h);
 }
 
@@ -504,7 +500,7 @@ TEST(VObjectStreams, SaveToHandleAndLoadBackFromHandleAndBlock) {
     Handle h = nullptr;
     ASSERT_EQ(out.SaveToHandle(&h, 0), 0);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(BytesOf(h), (Bytes{0x11, 0x22, 0x33, 0x44, 0xFF, 0xFE}));
+    EXPECT_EQ(kztest::HandleBytes(h), (Bytes{0x11, 0x22, 0x33, 0x44, 0xFF, 0xFE}));
     Pair in;
     EXPECT_EQ(in.LoadFromHandle(h, 0), 0);
     EXPECT_EQ(in.a, out.a);
@@ -533,7 +529,7 @@ TEST(VObjectStreams, StreamObjectOperations) {
     ASSERT_EQ(stream.OpenWriting(), 0);
     EXPECT_EQ(stream.PutObject(&out, true), 0);
     EXPECT_EQ(stream.CloseWriting(true), 0);
-    EXPECT_EQ(BytesOf(h), (Bytes{0, 3, 0, 0, 0, 5, 0, 6}));
+    EXPECT_EQ(kztest::HandleBytes(h), (Bytes{0, 3, 0, 0, 0, 5, 0, 6}));
     ASSERT_EQ(stream.OpenReading(), 0);
     ASSERT_EQ(stream.SetPos(2), 0);
     Pair in;

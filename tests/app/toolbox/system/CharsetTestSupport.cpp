@@ -11,28 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "Bytes.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlConverterData.h"
 
 namespace kzcharset {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kzcharset-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (::mkdtemp(buffer.data())) fPath = buffer.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
-}
-
-void TempFolder::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(fPath + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<uint8_t> LoadHexFixture(const std::string& name) {
     std::ifstream in(std::string(KZ_FIXTURES_DIR) + "/charsets/" + name);
@@ -57,13 +40,8 @@ std::vector<uint8_t> LoadHexFixture(const std::string& name) {
     return bytes;
 }
 
-std::vector<uint8_t> ReadBinaryFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<uint8_t> GeneratedTable(const std::string& name) {
-    return ReadBinaryFile(std::string(KZ_CHARSET_TABLES_DIR) + "/" + name);
+    return kztest::ReadFileBytes(std::string(KZ_CHARSET_TABLES_DIR) + "/" + name);
 }
 
 bool InstallResources(const TempFolder& folder, const std::vector<ResourceSpec>& resources) {

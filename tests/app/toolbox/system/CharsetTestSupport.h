@@ -8,25 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "toolbox/system/VIntlMgr.h"
 
 namespace kzcharset {
 
-// A fresh folder, removed with its contents at the end of its scope.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return fPath; }
-    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
-private:
-    std::string fPath;
-};
+using kztest::TempFolder;
 
 // The bytes of a fixture written as "size N" and "offset bytes…" lines (hexadecimal).
 std::vector<uint8_t> LoadHexFixture(const std::string& name);
-std::vector<uint8_t> ReadBinaryFile(const std::string& path);
 // A file of the generated tables.
 std::vector<uint8_t> GeneratedTable(const std::string& name);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VUniString.h"
@@ -23,7 +24,7 @@ VIntlMgr* WesternForLanguage(int32_t) {
     return sWestern;
 }
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 VText TextOf(const std::u16string& units) {
     VText text;

@@ -1,6 +1,7 @@
 // The 'UCVT' table files and the table resources.
 #include <gtest/gtest.h>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "toolbox/system/CharsetTables.h"
 #include "toolbox/system/VIntlConverterData.h"
@@ -164,7 +165,7 @@ TEST_F(ConverterDataTest, ShortOrCraftedFilesAreRefused) {
 
 TEST_F(ConverterDataTest, MappedFileFromFolder) {
     TempFolder tables;
-    tables.WriteFile("western.ucvt", LoadHexFixture("ucvt-kind1.hex"));
+    kztest::WriteFileBytes(tables.Path("western.ucvt"), LoadHexFixture("ucvt-kind1.hex"));
     auto* data = new VIntlConverterData(0, tables.Path().c_str());
     fOwned.push_back(data);
     EXPECT_TRUE(data->IsMapped());
@@ -175,7 +176,7 @@ TEST_F(ConverterDataTest, MappedFileFromFolder) {
     std::vector<uint8_t> image = LoadHexFixture("ucvt-kind1.hex");
     image.resize(image.size() / 2);
     TempFolder truncated;
-    truncated.WriteFile("western.ucvt", image);
+    kztest::WriteFileBytes(truncated.Path("western.ucvt"), image);
     auto* fallback = new VIntlConverterData(0, truncated.Path().c_str());
     fOwned.push_back(fallback);
     EXPECT_FALSE(fallback->IsMapped());
@@ -201,9 +202,10 @@ TEST_F(ConverterDataTest, TableFileSearch) {
     for (const Case& c : cases) {
         TempFolder folder;
         for (const std::string& name : c.names)
-            folder.WriteFile(name, header);
-        folder.WriteFile("aaa-other-class", otherClass);
-        folder.WriteFile("aab-short", std::vector<uint8_t>(header.begin(), header.begin() + 43));
+            kztest::WriteFileBytes(folder.Path(name), header);
+        kztest::WriteFileBytes(folder.Path("aaa-other-class"), otherClass);
+        kztest::WriteFileBytes(folder.Path("aab-short"),
+                               std::vector<uint8_t>(header.begin(), header.begin() + 43));
         std::string path;
         const bool found = VIntlConverterData::FindTableFile(0, folder.Path().c_str(), path);
         EXPECT_EQ(!c.expected.empty(), found);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
-#include "FileTestSupport.h"
 #include "SystemTestSupport.h"
+#include "TempFolder.h"
+#include "ToolboxFiles.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VArrayString.h"
@@ -26,6 +28,10 @@
 #include "toolbox/system/VSystem.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 namespace fs = std::filesystem;
 using kzsystest::Bytes;
@@ -82,9 +88,6 @@ protected:
         CharsetTest::SetUp();
         gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
         SetStringServices(&fServices);
-        char pattern[] = "/tmp/kzdialogs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fDir = pattern;
         gSystem = new VSystem;
         gSystem->AddTypeMapping(kText, kTxtExt, kText);
         gSystem->AddTypeMapping(kNote, kNotExt, kText);
@@ -100,17 +103,13 @@ protected:
         SetDialogEngineServices(fPrevious);
         delete gSystem;
         gSystem = nullptr;
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
         SetStringServices(nullptr);
         CharsetTest::TearDown();
     }
     std::string Posix(const std::string& name) const { return fDir + "/" + name; }
-    VText Colon(const std::string& name) const {
-        return Text("Disk:tmp:" + fDir.substr(5) + ":" + name);
-    }
+    VText Colon(const std::string& name) const { return Text(fTemp.Colon(name)); }
     void WriteBytes(const std::string& name, const std::string& bytes) {
-        std::ofstream(Posix(name), std::ios::binary) << bytes;
+        EXPECT_TRUE(kztest::WriteFileText(Posix(name), bytes));
     }
     void Script(kzplat::NavScript::Action action, const std::vector<std::string>& paths = {},
                 const std::string& name = "", int extraButton = 0) {
@@ -128,7 +127,8 @@ protected:
     }
 
     VIntlStringServices fServices{nullptr};
-    std::string fDir;
+    kztest::TempFolder fTemp{"kzdialogs"};
+    std::string fDir = fTemp.Path();
     FakeEngine fEngine;
     IDialogEngineServices* fPrevious = nullptr;
     kzsystest::ResourceFolder fResources;

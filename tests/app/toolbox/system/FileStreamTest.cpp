@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "FileTestSupport.h"
+#include "ToolboxFiles.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileStream.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 using FileStreamTest = FileTestFolder;
 

@@ -10,12 +10,16 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 
-#include "FileTestSupport.h"
+#include "ToolboxFiles.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileStream.h"
 #include "toolbox/system/VFolder.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 using FileTest = FileTestFolder;
 

@@ -11,6 +11,7 @@
 
 #include "CharsetTestSupport.h"
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/VFileFilter.h"
@@ -19,41 +20,23 @@
 
 namespace {
 
+using kztest::Ascii;
+using kztest::Text;
+
 namespace fs = std::filesystem;
 
-VText Text(const std::string& ascii) {
-    VText text;
-    for (char c : ascii)
-        text.AppendUniChar(static_cast<UniChar>(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
-
-// A fresh folder under /tmp, named both ways: the startup volume "Disk" is "/".
+// A fresh temporary folder, named both ways: the startup volume "Disk" is "/".
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/kzfolders-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        fDir = templ;
-        fColon = "Disk:tmp:" + fDir.substr(5) + ":";
-    }
     void TearDown() override {
         kzplat::SetDomainRoot(kUserDomain, nullptr);
         kzplat::SetDomainRoot(kLocalDomain, nullptr);
-        std::error_code ec;
-        fs::remove_all(fDir, ec);
     }
     void MakeFile(const std::string& name) { std::ofstream(fDir + "/" + name) << "x"; }
 
-    std::string fDir;
-    std::string fColon;
+    kztest::TempFolder fTemp{"kzfolders"};
+    std::string fDir = fTemp.Path();
+    std::string fColon = fTemp.Colon();
 };
 
 TEST_F(FolderTest, PathTextAlwaysEndsWithAColon) {

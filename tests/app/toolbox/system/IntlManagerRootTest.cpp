@@ -27,7 +27,7 @@ protected:
     void TearDown() override { DisposeIntlManagerRoot(); }
 
     kzintl::IntlEnvironment fEnv;
-    kzcharset::TempFolder fFolder;
+    kztest::TempFolder fFolder;
 };
 
 TEST_F(IntlRoot, DefaultManagerSpeaksTheSystemLanguage) {

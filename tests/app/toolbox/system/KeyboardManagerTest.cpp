@@ -7,6 +7,7 @@
 #include <string>
 
 #include "IntlTestSupport.h"
+#include "ToolboxText.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/EngineCallback.h"
@@ -14,24 +15,11 @@
 
 namespace {
 
+using kztest::Ascii;
+
 // Packed fields are read by value: a reference to one may be misaligned.
 template <typename T> T Value(T v) {
     return v;
-}
-
-std::string Ascii(const VText* text) {
-    std::string s;
-    if (!text) return s;
-    for (int32_t i = 1; i <= text->GetLength(); ++i)
-        s += static_cast<char>(text->GetUniChar(i));
-    return s;
-}
-
-VText TextOf(const char* ascii) {
-    VText t;
-    for (const char* p = ascii; *p; ++p)
-        t.AppendUniChar(static_cast<uint8_t>(*p));
-    return t;
 }
 
 int32_t CurrentLayoutId() {
@@ -237,8 +225,8 @@ TEST_F(KeyboardManager, OlderSettingsAreCopiedWhenTheHostHasNoRecord) {
     kzintl::RecordingHost host(ServeOldSettings);
     auto* old = new VKeyboardSettings;
     old->fSwitchingEnabled = 0;
-    old->fEntries.AddTail(new VKeyboardInfo_old(TextOf("German"), 3, 1031, TextOf("DC_GERMAN"),
-                                                kKeyboardMappingByName));
+    old->fEntries.AddTail(new VKeyboardInfo_old(kztest::Text("German"), 3, 1031,
+                                                kztest::Text("DC_GERMAN"), kKeyboardMappingByName));
     gOldSettings = reinterpret_cast<PA_Handle>(old);
     VKeyboardManager manager;
     manager.LoadSettings();
@@ -303,8 +291,8 @@ TEST_F(KeyboardSwitching, DialectsSwitchBetweenTheUSAndFrenchLayouts) {
 TEST_F(KeyboardSwitching, ADialectWithoutAnEntryTakesItsLanguages) {
     VKeyboardSettingsV2* settings = fManager.GetSettings();
     settings->fEntries.DeleteAll(false);
-    settings->fEntries.AddTail(
-        new VKeyboardInfo(TextOf("French"), 1, 1036, TextOf("DC_FRENCH"), kKeyboardMappingByName));
+    settings->fEntries.AddTail(new VKeyboardInfo(
+        kztest::Text("French"), 1, 1036, kztest::Text("DC_FRENCH"), kKeyboardMappingByName));
     EXPECT_TRUE(fManager.SelectKeyboardForLanguage(7180, false)); // French, West Indies
     EXPECT_EQ(CurrentLayoutId(), 1);
 }
@@ -312,8 +300,8 @@ TEST_F(KeyboardSwitching, ADialectWithoutAnEntryTakesItsLanguages) {
 TEST_F(KeyboardSwitching, EntriesByIdentifierSwitchToo) {
     VKeyboardSettingsV2* settings = fManager.GetSettings();
     settings->fEntries.DeleteAll(false);
-    settings->fEntries.AddTail(
-        new VKeyboardInfo(TextOf("x"), 1, 1031, TextOf("DC_GERMAN"), kKeyboardMappingById));
+    settings->fEntries.AddTail(new VKeyboardInfo(kztest::Text("x"), 1, 1031,
+                                                 kztest::Text("DC_GERMAN"), kKeyboardMappingById));
     EXPECT_TRUE(fManager.SelectKeyboardForLanguage(1031, false));
     EXPECT_EQ(CurrentLayoutId(), 1);
     EXPECT_EQ(settings->fEntries.GetItem(1)->GetLayout() != nullptr, true);

@@ -34,22 +34,9 @@
 
 namespace {
 
+using kztest::Ascii;
+
 namespace fs = std::filesystem;
-
-std::string Ascii(const VString* text) {
-    std::string s;
-    if (!text) return s;
-    for (int32_t i = 1; i <= text->GetLength(); ++i)
-        s += static_cast<char>(text->GetUniChar(i));
-    return s;
-}
-
-VText TextOf(const std::string& ascii) {
-    VText t;
-    for (char c : ascii)
-        t.AppendUniChar(static_cast<uint8_t>(c));
-    return t;
-}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,9 +143,7 @@ std::string Document(const std::string& inside) {
 class KeyboardMappingFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kz-kbdmap-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = fs::canonical(pattern);
+        fRoot = fs::canonical(fTemp.Path());
         fs::create_directories(fRoot / "App");
         fs::create_directories(fRoot / kExtensionsFolderName);
         WriteBytes(fRoot / "App" / "Kz", "x");
@@ -169,13 +154,12 @@ protected:
     void TearDown() override {
         DisposeIntlManagerRoot();
         RemoveFolderServices();
-        std::error_code ignored;
-        fs::remove_all(fRoot, ignored);
     }
 
     fs::path MappingPath() const { return fRoot / kExtensionsFolderName / "KeyboardMapping.xml"; }
 
     kzintl::IntlEnvironment fEnv;
+    kztest::TempFolder fTemp{"kz-kbdmap"};
     fs::path fRoot;
 };
 
@@ -248,12 +232,12 @@ TEST_F(KeyboardMappingFile, SettingsRoundTripThroughTheFileAndTheOlderFormat) {
     VText accentedText;
     for (char16_t c : accented)
         accentedText.AppendUniChar(c);
-    settings.fEntries.AddTail(
-        new VKeyboardInfo(accentedText, -31232, 1036, TextOf("DC_FRENCH"), kKeyboardMappingByName));
-    settings.fEntries.AddTail(
-        new VKeyboardInfo(TextOf("a<b&c"), 19, 4108, TextOf("DC_X"), kKeyboardMappingById));
-    settings.fEntries.AddTail(
-        new VKeyboardInfo(TextOf(""), 0, 1052, TextOf("DC_NONE"), kKeyboardMappingNone));
+    settings.fEntries.AddTail(new VKeyboardInfo(accentedText, -31232, 1036,
+                                                kztest::Text("DC_FRENCH"), kKeyboardMappingByName));
+    settings.fEntries.AddTail(new VKeyboardInfo(kztest::Text("a<b&c"), 19, 4108,
+                                                kztest::Text("DC_X"), kKeyboardMappingById));
+    settings.fEntries.AddTail(new VKeyboardInfo(kztest::Text(""), 0, 1052, kztest::Text("DC_NONE"),
+                                                kKeyboardMappingNone));
     ASSERT_EQ(Save(&settings), 0);
 
     const Record r = ReadFile();
@@ -386,7 +370,7 @@ TEST_F(KeyboardMappingFile, AMalformedFileIsReportedAndNeverOverwritten) {
 
     VFolder* folder = GetFolderOfKind(kFolderKindExtensions, false);
     ASSERT_NE(folder, nullptr);
-    VFile file(*folder, TextOf("KeyboardMapping.xml"), kKeyboardMappingFileKind, 0, 0);
+    VFile file(*folder, kztest::Text("KeyboardMapping.xml"), kKeyboardMappingFileKind, 0, 0);
     delete folder;
     VXmlPrefsFile prefs(&file, nullptr);
     ASSERT_FALSE(prefs.Load());
@@ -511,7 +495,7 @@ TEST_F(KeyboardMappingFile, OnlyLiveRecordsAndSettingsAreTaken) {
 
     VKeyboardSettingsV2 settings;
     settings.fEntries.AddTail(
-        new VKeyboardInfo(TextOf("U.S."), 0, 1033, TextOf("DC_ENGLISH_US"), 1));
+        new VKeyboardInfo(kztest::Text("U.S."), 0, 1033, kztest::Text("DC_ENGLISH_US"), 1));
     int32_t onStack[16] = {};
     for (void* forged : {static_cast<void*>(onStack), static_cast<void*>(&settings + 1)})
         EXPECT_EQ(Save(reinterpret_cast<VKeyboardSettingsV2*>(forged)), paramErr);
@@ -539,8 +523,8 @@ TEST(XmlKeyboardMapping, FieldsHaveTheFileNamesAndTexts) {
         EXPECT_EQ(record.GetFieldCount(), 5);
         record.SetDialectCode(1036);
         record.SetKeyboardId(-19521);
-        record.SetDialectName(TextOf("DC_FRENCH"));
-        record.SetKeyboardName(TextOf("French"));
+        record.SetDialectName(kztest::Text("DC_FRENCH"));
+        record.SetKeyboardName(kztest::Text("French"));
         const char* names[] = {"DialectCode", "DialectName", "MappingMode", "KeyboardID",
                                "KeyboardName"};
         const char* values[] = {"1036", "DC_FRENCH", "None", "-19521", "French"};
@@ -554,14 +538,14 @@ TEST(XmlKeyboardMapping, FieldsHaveTheFileNamesAndTexts) {
         }
         for (int16_t mode : {1, 2, 3}) {
             record.SetMappingMode(mode);
-            VText value = TextOf("kept");
+            VText value = kztest::Text("kept");
             record.GetFieldValue(kKeyboardFieldMappingMode, value);
             EXPECT_EQ(Ascii(&value), mode == 1 ? "By Name" : mode == 2 ? "By ID" : "kept");
         }
-        VText untouched = TextOf("kept");
+        VText untouched = kztest::Text("kept");
         record.GetFieldName(6, untouched);
         record.GetFieldValue(0, untouched);
-        record.SetFieldValue(6, TextOf("1"));
+        record.SetFieldValue(6, kztest::Text("1"));
         EXPECT_EQ(Ascii(&untouched), "kept");
 
         VXmlComplexNode* clone = record.Clone();
@@ -585,8 +569,10 @@ void SaveFailingEachStep(const fs::path& path, const std::optional<kztest::Bytes
                          const std::vector<kzplat::StepKind>& kinds) {
     // Two mappings keep the count of steps small; the comment still lists every dialect.
     VKeyboardSettingsV2 settings;
-    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("U.S."), 0, 1033, TextOf("English"), 1));
-    settings.fEntries.AddTail(new VKeyboardInfo(TextOf("French"), 1, 1036, TextOf("French"), 2));
+    settings.fEntries.AddTail(
+        new VKeyboardInfo(kztest::Text("U.S."), 0, 1033, kztest::Text("English"), 1));
+    settings.fEntries.AddTail(
+        new VKeyboardInfo(kztest::Text("French"), 1, 1036, kztest::Text("French"), 2));
     const fs::path folder = path.parent_path();
     std::optional<kztest::Bytes> fresh;
     for (kzplat::StepKind kind : kinds) {

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VDate.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VUniString.h"
@@ -17,18 +19,9 @@
 
 namespace {
 
+using kztest::Text;
+
 namespace fs = std::filesystem;
-
-VText Text(const std::u16string& units) {
-    VText text;
-    for (char16_t c : units)
-        text.AppendUniChar(static_cast<UniChar>(c));
-    return text;
-}
-
-VText Text(const std::string& ascii) {
-    return Text(std::u16string(ascii.begin(), ascii.end()));
-}
 
 std::u16string Units(const VString& s) {
     std::u16string out;
@@ -52,11 +45,10 @@ std::string PathOf(const FSRef& ref) {
 class PathFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/kzpaths-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        fDir = templ;
-        fName = fDir.substr(5);
-        fColon = "Disk:tmp:" + fName + ":";
+        fDir = fTemp.Path();
+        // The folder's colon path after the volume name: ":tmp:kzpaths-…".
+        fName = kztest::ColonPathOf(fDir).substr(4);
+        fColon = fTemp.Colon();
         fVolumes = fDir + "/vols";
         for (const char* d :
              {"/a", "/a/dir", "/vols", "/vols/Data", "/vols/Data/sub", "/vols/Ar:ch"})
@@ -71,8 +63,6 @@ protected:
             ASSERT_EQ(chdir(fOldCwd.c_str()), 0);
         }
         kzplat::ResetForTest();
-        std::error_code ec;
-        fs::remove_all(fDir, ec);
     }
     void EnterFolder(const std::string& rel) {
         fOldCwd = fs::current_path().string();
@@ -86,11 +76,12 @@ protected:
         return ref;
     }
 
+    kztest::TempFolder fTemp{"kzpaths"};
     std::string fDir, fName, fColon, fVolumes, fOldCwd;
 };
 
 TEST_F(PathFormsTest, ColonAndPosixPathsConvertBothWays) {
-    const std::string t = "/tmp/" + fName;
+    const std::string t = fDir;
     struct Case {
         std::u16string colon;    // the path given
         std::string posix;       // the item it names
@@ -139,10 +130,10 @@ TEST_F(PathFormsTest, PathsThatWouldClimbOrSplitANameResolveNothing) {
         U16(fColon + ".:secret"),    // nor is "."
         U16(fColon + "a/x"),         // a '/' stays inside its name
         u"Data:..:..:..:" + U16(fName.substr(0, 0)) + u"secret",
-        u"..:tmp:" + U16(fName) + u":secret",    // a volume named ".."
-        u"Disk2:tmp:" + U16(fName) + u":secret", // a volume whose name starts like "Disk"
-        U16(fColon + std::string(256, 'n')),     // a name longer than any item's
-        U16(fColon + std::string(3000, 'n')),    // longer than the URL path
+        u".." + U16(fName) + u":secret",      // a volume named ".."
+        u"Disk2" + U16(fName) + u":secret",   // a volume whose name starts like "Disk"
+        U16(fColon + std::string(256, 'n')),  // a name longer than any item's
+        U16(fColon + std::string(3000, 'n')), // longer than the URL path
         u"",
         U16(fColon) + std::u16string(u"a\0:secret", 9), // the name "a" and more
     };
@@ -155,7 +146,7 @@ TEST_F(PathFormsTest, PathsThatWouldClimbOrSplitANameResolveNothing) {
 
 TEST_F(PathFormsTest, PosixLookupRewritesTheColonPath) {
     EnterFolder("/a");
-    const std::string t = "/tmp/" + fName;
+    const std::string t = fDir;
     struct Case {
         std::string pascalBody; // Mac characters
         std::string posix;      // "" for refused
@@ -195,7 +186,7 @@ TEST_F(PathFormsTest, PosixLookupRewritesTheColonPath) {
 
 TEST_F(PathFormsTest, SpecificationsGiveColonAndPosixPathsAlsoForMissingItems) {
     FSSpec dir{};
-    FSRef dirRef = Ref("/tmp/" + fName + "/a/dir");
+    FSRef dirRef = Ref(fDir + "/a/dir");
     ASSERT_EQ(FSGetCatalogInfo(&dirRef, kFSCatInfoNone, nullptr, nullptr, &dir, nullptr), noErr);
     FSCatalogInfo info;
     ASSERT_EQ(FSGetCatalogInfo(&dirRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
@@ -207,7 +198,7 @@ TEST_F(PathFormsTest, SpecificationsGiveColonAndPosixPathsAlsoForMissingItems) {
         std::copy(name.begin(), name.end(), spec.name + 1);
         return spec;
     };
-    const std::string t = "/tmp/" + fName + "/a/dir/";
+    const std::string t = fDir + "/a/dir/";
     struct Case {
         std::string name;
         OSErr itemErr;
@@ -253,7 +244,7 @@ TEST_F(PathFormsTest, SpecificationsGiveColonAndPosixPathsAlsoForMissingItems) {
     EXPECT_EQ(Units(name), U16(fColon + "a:f"));
     FSRef ref;
     EXPECT_TRUE(FSSpecToFSRef(existing, &ref));
-    EXPECT_EQ(PathOf(ref), "/tmp/" + fName + "/a/f");
+    EXPECT_EQ(PathOf(ref), fDir + "/a/f");
     FSSpec dataRoot{};
     FSRef dataRef = Ref("/Volumes/Data");
     ASSERT_EQ(FSGetCatalogInfo(&dataRef, kFSCatInfoNone, nullptr, nullptr, &dataRoot, nullptr),

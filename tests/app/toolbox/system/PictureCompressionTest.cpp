@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/PictureCompression.h"
 #include "toolbox/system/VFile.h"
@@ -32,9 +33,8 @@ TEST(PictureCompression, WithoutQuickTimeNoSettingsAreAskedAndTheRecordStays) {
 }
 
 TEST(PictureCompression, ImportWithoutImportersGivesNoPicture) {
-    char pattern[] = "/tmp/kzpictXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    kztest::TempFolder temp("kzpict");
+    const fs::path dir = temp.Path();
     std::ofstream(dir / "Picture.png") << "\x89PNG\r\n\x1a\n";
     FSRef ref;
     FSSpec spec{};
@@ -51,7 +51,6 @@ TEST(PictureCompression, ImportWithoutImportersGivesNoPicture) {
         EXPECT_EQ(error, kErrPictureImport);
         EXPECT_EQ(ImportPictureFile(file, nullptr), nullptr);
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

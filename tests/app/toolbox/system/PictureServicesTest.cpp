@@ -7,17 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Bytes.h"
 #include "toolbox/core/VPictData.h"
 #include "toolbox/system/PictureCompression.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(Handle h) {
-    const auto* p = reinterpret_cast<const uint8_t*>(*h);
-    return Bytes(p, p + GetHandleSize(h));
-}
+using kztest::Bytes;
 
 // Size 42, zero frame, version 2, extended header at 72 dpi with a zero frame, end.
 const Bytes kEmptyPicture{0x00, 0x2A, 0,    0,    0,    0,    0,    0,    0,    0,    0x00,
@@ -33,7 +29,7 @@ TEST(PictureServices, EmptyPictureIsRecordedInTheCurrentPort) {
         GetPort(&port);
         PicHandle picture = NewEmptyPicture();
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(BytesOf(reinterpret_cast<Handle>(picture)), kEmptyPicture);
+        EXPECT_EQ(kztest::HandleBytes(reinterpret_cast<Handle>(picture)), kEmptyPicture);
         EXPECT_FALSE(IsPortPictureBeingDefined(port));
         KillPicture(picture);
     }
@@ -62,8 +58,8 @@ TEST(PictureServices, CompressionWithoutQuickTimeAnswersItsErrorAndKeepsBothPict
     EXPECT_EQ(CompressPictureWithQuickTime(&source, &destination, &settings), noCodecErr);
     EXPECT_EQ(source.GetPictHandle(), sourceHandle);
     EXPECT_EQ(destination.GetPictHandle(), destinationHandle);
-    EXPECT_EQ(BytesOf(destinationHandle), (Bytes{'D', 'E', 'S', 'T'}));
-    EXPECT_EQ(BytesOf(sourceHandle), (Bytes{'S', 'R', 'C', 'E'}));
+    EXPECT_EQ(kztest::HandleBytes(destinationHandle), (Bytes{'D', 'E', 'S', 'T'}));
+    EXPECT_EQ(kztest::HandleBytes(sourceHandle), (Bytes{'S', 'R', 'C', 'E'}));
 
     EXPECT_EQ(CompressPictureWithQuickTime(nullptr, &destination, &settings), paramErr);
     EXPECT_EQ(CompressPictureWithQuickTime(&source, nullptr, &settings), paramErr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PascalStrings.h"
 #include "toolbox/system/ByteOrder.h"
 #include "toolbox/system/Colors.h"
 #include "toolbox/system/KeyCodes.h"
@@ -16,13 +17,7 @@
 
 namespace {
 
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<uint8_t>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    uint8_t buf[256];
-};
+using kztest::PStr;
 
 uint16_t FontSize(MenuRef menu) {
     int16_t font = 0;

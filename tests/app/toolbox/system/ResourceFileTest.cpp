@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VArrayString.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VMemoryMgr.h"
@@ -32,7 +36,7 @@ namespace {
 constexpr ResType kData = 0x44415441; // 'DATA'
 constexpr ResType kIcon = 0x49434F4E; // 'ICON'
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 // 'STR#' 200: eight items, written by hand from the list layout (big-endian count, then
 // length-byte strings packed one after the other).
@@ -42,33 +46,11 @@ const Bytes kList200 = {0x00, 0x08, 3,   'O', 'n', 'e', 3,   'T', 'w', 'o', 5,  
 // 'STR ' 200: one length-byte string.
 const Bytes kString200 = {6, 'S', 'i', 'n', 'g', 'l', 'e'};
 
-std::string Text(const VString& s) {
-    char buffer[512];
-    s.ToCString(buffer, sizeof buffer, kCharSetMac, nullptr);
-    return buffer;
-}
-
-Bytes DataOf(Handle h) {
-    if (!h || !*h) return {};
-    const auto* p = reinterpret_cast<const uint8_t*>(*h);
-    return Bytes(p, p + GetHandleSize(h));
-}
-
-// A length-byte string of a C text.
-struct PStr {
-    explicit PStr(const char* text) {
-        buf[0] = static_cast<uint8_t>(std::strlen(text));
-        std::memcpy(buf + 1, text, buf[0]);
-    }
-    uint8_t buf[256];
-};
+using kztest::PStr;
 
 class ResourceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/resfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         fRef = Open("main.rsrc");
         ASSERT_GE(fRef, 0);
         fFile = std::make_unique<VMacResFile>(fRef);
@@ -77,7 +59,6 @@ protected:
         fFile.reset();
         for (short ref : fOpened)
             CloseResFile(ref);
-        std::filesystem::remove_all(fFolder);
     }
 
     short Open(const char* name) {
@@ -105,7 +86,8 @@ protected:
         ASSERT_EQ(Add(*fFile, kResTypeString, 200, kString200), 200);
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"resfile"};
+    std::string fFolder = fTemp.Path();
     short fRef = -1;
     std::vector<short> fOpened;
     std::unique_ptr<VMacResFile> fFile;
@@ -138,14 +120,14 @@ TEST_F(ResourceFileTest, AddedResourcesReadBackAndSurviveReopening) {
         Handle h = file.GetResource(kData, c.id, &isCopy);
         ASSERT_NE(h, nullptr);
         EXPECT_FALSE(isCopy);
-        EXPECT_EQ(DataOf(h), c.data);
+        EXPECT_EQ(kztest::HandleBytes(h), c.data);
         EXPECT_EQ(file.GetResourceSize(h), static_cast<int32_t>(c.data.size()));
         EXPECT_EQ(file.GetResourceSizeOnDisk(kData, c.id), static_cast<int32_t>(c.data.size()));
         EXPECT_EQ(file.GetResourceId(h), c.id);
         EXPECT_TRUE(file.HasResource(kData, c.id));
         VMacStr<255> name;
         file.GetResourceName(name, kData, c.id);
-        EXPECT_EQ(Text(name), c.name ? c.name : "");
+        EXPECT_EQ(kztest::MacText(name), c.name ? c.name : "");
         if (c.name) {
             VMacStr<255> n;
             n.FromMacCString(c.name);
@@ -186,7 +168,7 @@ TEST_F(ResourceFileTest, ResourceForkOpenedByFileSpecification) {
     VMacResFile file(ref);
     VMacStr<255> s;
     file.GetIndString(s, 300, 8);
-    EXPECT_EQ(Text(s), "Eight");
+    EXPECT_EQ(kztest::MacText(s), "Eight");
     CloseResFile(ref);
 }
 
@@ -205,7 +187,7 @@ TEST_F(ResourceFileTest, IndexedStringsOfListsAndSingleStrings) {
         VMacText s;
         s.FromMacCString("stale");
         fFile->GetIndString(s, c.id, c.index);
-        EXPECT_EQ(Text(s), c.text);
+        EXPECT_EQ(kztest::MacText(s), c.text);
     }
 }
 
@@ -239,12 +221,12 @@ TEST_F(ResourceFileTest, StringReferencesResolve) {
         VMacStr<255> s;
         s.FromMacCString("stale");
         fFile->ResolveStringReference(s, PStr(c.text).buf);
-        EXPECT_EQ(Text(s), c.result);
+        EXPECT_EQ(kztest::MacText(s), c.result);
     }
     VMacStr<255> s;
     s.FromMacCString("stale");
     fFile->ResolveStringReference(s, nullptr);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
 }
 
 TEST_F(ResourceFileTest, DamagedStringsGiveWhatTheyHoldAndNeverReadPastTheirEnd) {
@@ -271,7 +253,7 @@ TEST_F(ResourceFileTest, DamagedStringsGiveWhatTheyHoldAndNeverReadPastTheirEnd)
         ASSERT_EQ(Add(*fFile, c.type, 400, c.data), 400);
         VMacStr<255> s;
         fFile->GetIndString(s, 400, c.index);
-        EXPECT_EQ(Text(s), c.text);
+        EXPECT_EQ(kztest::MacText(s), c.text);
     }
 }
 
@@ -280,7 +262,7 @@ TEST_F(ResourceFileTest, ListCacheFetchesOnceAndForgetsReplacedLists) {
     ASSERT_EQ(Add(*fFile, kResTypeStringList, 201, {0x00, 0x01, 5, 'O', 't', 'h', 'e', 'r'}), 201);
     VMacStr<255> s;
     fFile->GetIndString(s, 200, 2);
-    ASSERT_EQ(Text(s), "Two");
+    ASSERT_EQ(kztest::MacText(s), "Two");
     // Taken out behind the file's back: the cached list still answers, so it was not fetched
     // again.
     UseResFile(fRef);
@@ -289,25 +271,25 @@ TEST_F(ResourceFileTest, ListCacheFetchesOnceAndForgetsReplacedLists) {
     ::RemoveResource(list200);
     ASSERT_EQ(ResError(), noErr);
     fFile->GetIndString(s, 200, 4);
-    EXPECT_EQ(Text(s), "Four");
+    EXPECT_EQ(kztest::MacText(s), "Four");
     // Another list replaces the cache; the first one is not released.
     fFile->GetIndString(s, 201, 1);
-    EXPECT_EQ(Text(s), "Other");
+    EXPECT_EQ(kztest::MacText(s), "Other");
     EXPECT_TRUE(kzplat::IsLiveHandle(list200));
-    EXPECT_EQ(DataOf(list200), kList200);
+    EXPECT_EQ(kztest::HandleBytes(list200), kList200);
     fFile->GetIndString(s, 200, 4);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
     DisposeHandle(list200);
 
     // Replacing the cached list through the file reads the new one.
     fFile->GetIndString(s, 201, 1);
     ASSERT_EQ(Add(*fFile, kResTypeStringList, 201, {0x00, 0x01, 3, 'N', 'e', 'w'}), 201);
     fFile->GetIndString(s, 201, 1);
-    EXPECT_EQ(Text(s), "New");
+    EXPECT_EQ(kztest::MacText(s), "New");
     // And so does a list removed through the file.
     EXPECT_TRUE(fFile->RemoveResource(kResTypeStringList, 201));
     fFile->GetIndString(s, 201, 1);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
 }
 
 TEST_F(ResourceFileTest, ReplacingKeepsTheOldResourceWhenMemoryRunsOut) {
@@ -318,15 +300,15 @@ TEST_F(ResourceFileTest, ReplacingKeepsTheOldResourceWhenMemoryRunsOut) {
     kzplat::SetMemoryBudget(0);
     Handle h = fFile->GetResource(kData, 5, nullptr);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(DataOf(h), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(kztest::HandleBytes(h), (Bytes{'o', 'l', 'd'}));
     VMacStr<255> name;
     fFile->GetResourceName(name, kData, 5);
-    EXPECT_EQ(Text(name), "Old");
+    EXPECT_EQ(kztest::MacText(name), "Old");
 
     // With memory the same call replaces it.
     EXPECT_EQ(Add(*fFile, kData, 5, Bytes(4096, 'n'), "New"), 5);
     EXPECT_EQ(fFile->CountResources(kData), 1);
-    EXPECT_EQ(DataOf(fFile->GetResource(kData, 5, nullptr)), Bytes(4096, 'n'));
+    EXPECT_EQ(kztest::HandleBytes(fFile->GetResource(kData, 5, nullptr)), Bytes(4096, 'n'));
 }
 
 TEST_F(ResourceFileTest, NamedLookUpTakesDecimalNamesAsIds) {
@@ -349,7 +331,7 @@ TEST_F(ResourceFileTest, NamedLookUpTakesDecimalNamesAsIds) {
             EXPECT_EQ(h, nullptr);
         } else {
             ASSERT_NE(h, nullptr);
-            EXPECT_EQ(DataOf(h), Bytes{c.first});
+            EXPECT_EQ(kztest::HandleBytes(h), Bytes{c.first});
         }
     }
 }
@@ -395,7 +377,7 @@ TEST_F(ResourceFileTest, PicturesComeFromTheChainWhateverTheFlag) {
     VMacResFile topFile(top);
     ASSERT_FALSE(topFile.GetSearchChain());
     bool isCopy = true;
-    EXPECT_EQ(DataOf(topFile.GetResource(kPicture, 128, &isCopy)), picture);
+    EXPECT_EQ(kztest::HandleBytes(topFile.GetResource(kPicture, 128, &isCopy)), picture);
     EXPECT_FALSE(isCopy);
     EXPECT_EQ(topFile.GetResource(kData, 128, nullptr), nullptr);
     EXPECT_EQ(topFile.GetResource(kPicture, 129, nullptr), nullptr);
@@ -426,11 +408,11 @@ TEST_F(ResourceFileTest, RemovalsAndChanges) {
     fFile->SetResourceName(kData, 11, name);
     VMacStr<255> got;
     fFile->GetResourceNameOf(got, fFile->GetResource(kData, 11, nullptr));
-    EXPECT_EQ(Text(got), "Renamed");
+    EXPECT_EQ(kztest::MacText(got), "Renamed");
 
     Handle detached = fFile->DetachResource(fFile->GetResource(kData, 12, nullptr));
     ASSERT_NE(detached, nullptr);
-    EXPECT_EQ(DataOf(detached), Bytes{12});
+    EXPECT_EQ(kztest::HandleBytes(detached), Bytes{12});
     gMemoryMgr->DisposeHandle(detached);
 
     EXPECT_TRUE(fFile->RemoveAllResources(kData));
@@ -443,7 +425,7 @@ TEST_F(ResourceFileTest, AddingFromAHandleDisposesOfIt) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(fFile->AddResourceFromHandle(h, kData, 7, nullptr), 7);
     EXPECT_EQ(h, nullptr);
-    EXPECT_EQ(DataOf(fFile->GetResource(kData, 7, nullptr)), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(kztest::HandleBytes(fFile->GetResource(kData, 7, nullptr)), (Bytes{'a', 'b', 'c'}));
     EXPECT_EQ(fFile->SetUserData(42), 0);
     EXPECT_EQ(fFile->SetUserData(7), 42);
 }
@@ -478,10 +460,10 @@ TEST_F(ResourceFileTest, WithoutAFileEverythingAnswersNothing) {
     EXPECT_FALSE(none.HasResource(kData, 1));
     EXPECT_FALSE(none.RemoveAllResources(kData));
     none.GetResourceName(s, kData, 1);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
     s.FromMacCString("stale");
     none.GetIndString(s, 200, 1);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
     // A closed file's number is refused rather than letting the calls reach the current file.
     const short closed = Open("closed.rsrc");
     ASSERT_GE(closed, 0);
@@ -502,11 +484,11 @@ TEST_F(ResourceFileTest, NewNumberWritesThePreviousFileAndForgetsItsStrings) {
     }
     VMacStr<255> s;
     fFile->GetIndString(s, 200, 1);
-    EXPECT_EQ(Text(s), "One");
+    EXPECT_EQ(kztest::MacText(s), "One");
     fFile->SetRefNum(second);
     EXPECT_EQ(fFile->GetRefNum(), second);
     fFile->GetIndString(s, 200, 1);
-    EXPECT_EQ(Text(s), "Second");
+    EXPECT_EQ(kztest::MacText(s), "Second");
 
     // The first file was written: its strings read back after reopening.
     fFile.reset();
@@ -514,7 +496,7 @@ TEST_F(ResourceFileTest, NewNumberWritesThePreviousFileAndForgetsItsStrings) {
     const short ref = Open("main.rsrc");
     VMacResFile reopened(ref);
     reopened.GetIndString(s, 200, 3);
-    EXPECT_EQ(Text(s), "Three");
+    EXPECT_EQ(kztest::MacText(s), "Three");
 }
 
 TEST_F(ResourceFileTest, StringsReadTheirResourcesThroughTheFile) {
@@ -542,12 +524,12 @@ TEST_F(ResourceFileTest, StringsReadTheirResourcesThroughTheFile) {
         s.SetNull(true, kCurrentElement);
         s.FromStringResource(fFile.get(), c.id, c.index, c.name);
         EXPECT_FALSE(s.IsNull(kCurrentElement));
-        EXPECT_EQ(Text(s), c.text);
+        EXPECT_EQ(kztest::MacText(s), c.text);
     }
     VMacStr<63> s;
     s.FromMacCString("stale");
     s.FromStringResource(nullptr, 200, 1, nullptr);
-    EXPECT_EQ(Text(s), "");
+    EXPECT_EQ(kztest::MacText(s), "");
 }
 
 // The arrays hold Unicode strings: their names and lists convert through a Western manager.
@@ -571,7 +553,7 @@ protected:
         if (fConverter) fConverter->Release();
     }
 
-    kzcharset::TempFolder fTables;
+    kztest::TempFolder fTables;
     VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
     VIntlConverterData* fConverter = nullptr;
     VIntlMgr* fManager = nullptr;
@@ -582,7 +564,7 @@ std::vector<std::string> Texts(const VArrayString& array) {
     std::vector<std::string> texts;
     for (int32_t i = 1; i <= array.GetCount(); ++i) {
         const VString* s = array.GetStringPtr(i);
-        texts.push_back(s ? Text(*s) : "<none>");
+        texts.push_back(s ? kztest::MacText(*s) : "<none>");
     }
     return texts;
 }
@@ -665,7 +647,7 @@ TEST_F(ResourceArrayTest, TypesNamesAndIdsOfTheFileAndTheChain) {
             EXPECT_EQ(ids->GetWord(n), c.file->GetIdByIndex(kData, static_cast<int16_t>(n)));
             ASSERT_NE(names->GetStringPtr(n), nullptr);
             EXPECT_EQ(names->GetStringPtr(n)->GetStringKind(), StringKind::UniBuffer);
-            pairs.emplace_back(ids->GetWord(n), Text(*names->GetStringPtr(n)));
+            pairs.emplace_back(ids->GetWord(n), kztest::MacText(*names->GetStringPtr(n)));
         }
         auto want2 = c.data;
         std::sort(pairs.begin(), pairs.end());
@@ -715,7 +697,7 @@ TEST_F(ResourceArrayTest, ArraysOfTheFileAreWholeOrNoneWhenMemoryRunsShort) {
             ASSERT_EQ(names->GetCount(), 20);
             for (int32_t n = 1; n <= 20; ++n) {
                 ASSERT_NE(names->GetStringPtr(n), nullptr);
-                EXPECT_EQ(Text(*names->GetStringPtr(n)), "Name");
+                EXPECT_EQ(kztest::MacText(*names->GetStringPtr(n)), "Name");
             }
         }
         if (ids) {
@@ -777,7 +759,7 @@ TEST_F(ResourceArrayTest, AppendingReleasesTheListAndTheCacheFetchesItAgain) {
     AddStrings();
     VMacStr<255> s;
     fFile->GetIndString(s, 200, 2);
-    ASSERT_EQ(Text(s), "Two");
+    ASSERT_EQ(kztest::MacText(s), "Two");
     VArrayString array;
     fFile->AppendStringList(200, &array);
     ASSERT_EQ(array.GetCount(), 8);
@@ -788,7 +770,7 @@ TEST_F(ResourceArrayTest, AppendingReleasesTheListAndTheCacheFetchesItAgain) {
     ASSERT_GE(GetHandleSize(list), 3);
     (*list)[3] = 'X';
     fFile->GetIndString(s, 200, 1);
-    EXPECT_EQ(Text(s), "Xne");
+    EXPECT_EQ(kztest::MacText(s), "Xne");
 }
 
 TEST_F(ResourceArrayTest, DamagedListsAppendWhatTheyHold) {
@@ -848,7 +830,7 @@ TEST_F(ResourceArrayTest, StringListsLeaveTheArrayAsItWasWhenMemoryRunsShort) {
     // The list still reads afterwards.
     VMacStr<255> s;
     fFile->GetIndString(s, 200, 8);
-    EXPECT_EQ(Text(s), "Eight");
+    EXPECT_EQ(kztest::MacText(s), "Eight");
 }
 
 } // namespace

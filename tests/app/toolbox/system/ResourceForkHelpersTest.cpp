@@ -8,10 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "FileTestSupport.h"
+#include "ToolboxFiles.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 constexpr OSType kCreator = 0x4B7A4D64; // 'KzMd'
 constexpr OSType kType = 0x72737263;    // 'rsrc'

@@ -12,10 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "FileTestSupport.h"
+#include "ToolboxFiles.h"
 #include "toolbox/system/VFolder.h"
 
 namespace {
+
+using kztest::Ascii;
+using kztest::FileTestFolder;
+using kztest::Text;
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "toolbox/core/ByteStringFunctions.h"
 #include "toolbox/core/VByteString.h"
@@ -21,7 +22,7 @@
 namespace {
 
 using kzcharset::CharsetTest;
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 using Units = std::vector<UniChar>;
 
 VIntlMgr* sLanguageMgr = nullptr;

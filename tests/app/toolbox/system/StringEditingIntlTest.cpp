@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VUniString.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using kzcharset::CharsetTest;
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 using Units = std::vector<UniChar>;
 
 class StringEditingTest : public CharsetTest {

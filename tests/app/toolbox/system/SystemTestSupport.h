@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/VResourceFile.h"
 
 namespace kzsystest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = kztest::Bytes;
 
 struct ResourceEntry {
     ResType type;
@@ -28,18 +30,13 @@ struct ResourceEntry {
 
 class ResourceFolder {
 public:
-    ResourceFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kzsys-XXXXXX").string();
-        if (mkdtemp(pattern.data())) fFolder = pattern;
-    }
+    ResourceFolder() : fTemp("kzsys"), fFolder(fTemp.Path()) {}
     ~ResourceFolder() {
         SetApplicationResFileSource(nullptr);
         sApp = nullptr;
         fApp.reset();
         for (short ref : fOpened)
             CloseResFile(ref);
-        std::error_code ignored;
-        if (!fFolder.empty()) std::filesystem::remove_all(fFolder, ignored);
     }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
@@ -62,6 +59,7 @@ public:
 
 private:
     static inline VResourceFile* sApp = nullptr;
+    kztest::TempFolder fTemp;
     std::string fFolder;
     std::vector<short> fOpened;
     std::unique_ptr<VMacResFile> fApp;

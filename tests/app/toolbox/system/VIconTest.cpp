@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VIcon.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 // A 3 x 2 icon of 1-bit pixels, big-endian as the resource form lays it out.
 const Bytes kOneBitIcon = {
@@ -96,9 +98,6 @@ VResourceReader* AppFile() {
 class VIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/iconXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fFolder = pattern;
         // Written, closed and opened again, so that the icons come from the disk.
         WriteMap("icons.rsrc",
                  {{128, "Dots", kOneBitIcon},
@@ -115,7 +114,6 @@ protected:
         fApp.reset();
         for (short ref : fOpened)
             CloseResFile(ref);
-        std::filesystem::remove_all(fFolder);
     }
 
     struct Entry {
@@ -151,7 +149,8 @@ protected:
         SetApplicationResFileSource(AppFile);
     }
 
-    std::string fFolder;
+    kztest::TempFolder fTemp{"icon"};
+    std::string fFolder = fTemp.Path();
     std::vector<short> fOpened;
     std::unique_ptr<VMacResFile> fFile, fApp;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFolder.h"
@@ -49,13 +50,8 @@ void SetHasBundle(const FSSpec& spec) {
 
 class LibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kzlibraryXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    kztest::TempFolder fTemp{"kzlibrary"};
+    fs::path dir = fTemp.Path();
 };
 
 TEST_F(LibraryTest, BundleFolderLoadsAsBundleAndFindsItsFunctionByName) {

@@ -16,7 +16,10 @@
 #include <string>
 
 #include "CharsetTestSupport.h"
+#include "PascalStrings.h"
 #include "SystemTestSupport.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/IntlStringServices.h"
@@ -26,6 +29,8 @@
 
 namespace {
 
+using kztest::Ascii;
+
 namespace fs = std::filesystem;
 
 VStr<255> Name(const char* text) {
@@ -33,17 +38,6 @@ VStr<255> Name(const char* text) {
     for (; *text; ++text)
         s.AppendUniChar(static_cast<uint8_t>(*text));
     return s;
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
-
-std::string Pascal(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
 // The application's own resource file, built from the resources of the application, on top
@@ -97,7 +91,7 @@ TEST(TextSettings, ReadFromTheApplicationsResourceAndPutBackAtTheEnd) {
         EXPECT_EQ(Ascii(system.GetEveningSuffix()), " PM");
         const SystemTextSettings& s = GetSystemTextSettings();
         EXPECT_EQ(s.timeSeparator, ':');
-        EXPECT_EQ(Pascal(s.morningSuffix), " AM");
+        EXPECT_EQ(kztest::PascalText(s.morningSuffix), " AM");
         EXPECT_NE(s.booleanWord, nullptr);
     }
     EXPECT_EQ(GetSystemTextSettings().booleanWord, nullptr);
@@ -128,7 +122,7 @@ TEST(TextSettings, EveryFieldComesFromItsOffset) {
     EXPECT_EQ(s.timeSeparator, 'h');
     EXPECT_EQ(s.dateOrder, kDateOrderDMY);
     EXPECT_FALSE(s.twelveHour);
-    EXPECT_EQ(Pascal(s.eveningSuffix), " nmx");
+    EXPECT_EQ(kztest::PascalText(s.eveningSuffix), " nmx");
 }
 
 TEST(TextSettings, WithoutTheResourceTheUSDefaultsAndAColonBetweenTimeFields) {
@@ -178,9 +172,9 @@ TEST(BooleanWords, FromTheApplicationsListAndReadByTheTextForms) {
     EXPECT_EQ(Ascii(word), "True");
     uint8_t pword[kBooleanWordMaxLength + 1] = {};
     GetSystemBooleanWord(true, pword);
-    EXPECT_EQ(Pascal(pword), "True");
+    EXPECT_EQ(kztest::PascalText(pword), "True");
     GetSystemBooleanWord(false, pword);
-    EXPECT_EQ(Pascal(pword), "False");
+    EXPECT_EQ(kztest::PascalText(pword), "False");
 }
 
 TEST(BooleanWords, MissingListGivesEmptyWords) {
@@ -339,21 +333,14 @@ TEST(Memory, PhysicalMemoryFitsThirtyTwoBits) {
 
 class SerialPorts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kztty-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
-        kzplat::SetSerialDeviceFolder(fFolder.c_str());
-    }
-    void TearDown() override {
-        kzplat::SetSerialDeviceFolder(nullptr);
-        fs::remove_all(fFolder);
-    }
+    void SetUp() override { kzplat::SetSerialDeviceFolder(fFolder.c_str()); }
+    void TearDown() override { kzplat::SetSerialDeviceFolder(nullptr); }
     void AddDevice(const std::string& name, bool withDevice) {
         fs::create_directory(fFolder / name);
         if (withDevice) fs::create_directory_symlink(fFolder, fFolder / name / "device");
     }
-    fs::path fFolder;
+    kztest::TempFolder fTemp{"kztty"};
+    fs::path fFolder = fTemp.Path();
 };
 
 TEST_F(SerialPorts, NoDevicesGiveTrueAndEmptyArrays) {
@@ -388,7 +375,7 @@ TEST_F(SerialPorts, EachDeviceGetsTheNextNumberAndItsPath) {
 TEST(MachineInfo, StringsByTheirSelectors) {
     uint8_t text[256];
     GetMachineInfoString(kMachineInfoSystemName, text);
-    EXPECT_EQ(Pascal(text), "Linux");
+    EXPECT_EQ(kztest::PascalText(text), "Linux");
     GetMachineInfoString(kMachineInfoRelease, text);
     EXPECT_GT(text[0], 0);
     GetMachineInfoString(kMachineInfoNodeName, text);
@@ -466,7 +453,7 @@ TEST(TextInput, TheDocumentGoesWithItsOwner) {
 
 // The fonts of the application's file and of its bundle's resources folder are activated.
 TEST(Fonts, ActivatedFromTheApplicationFileAndTheBundlesResources) {
-    kzcharset::TempFolder folder;
+    kztest::TempFolder folder;
     const std::string bundle = folder.Path() + "/Kz.app";
     fs::create_directories(bundle + "/Contents/MacOS");
     fs::create_directories(bundle + "/Contents/Resources");

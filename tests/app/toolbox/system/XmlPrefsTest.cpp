@@ -11,6 +11,8 @@
 #include "Bytes.h"
 #include "CharsetTestSupport.h"
 #include "FailEachStep.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VArrayList.h"
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/core/VStringServices.h"
@@ -23,27 +25,12 @@
 
 namespace {
 
+using kztest::Ascii;
+using kztest::Text;
+
 namespace fs = std::filesystem;
 
 constexpr OSType kTextKind = 0x54455854; // 'TEXT'
-
-VText Text(const std::u16string& units) {
-    VText text;
-    for (char16_t c : units)
-        text.AppendUniChar(static_cast<UniChar>(c));
-    return text;
-}
-
-VText Text(const std::string& ascii) {
-    return Text(std::u16string(ascii.begin(), ascii.end()));
-}
-
-std::string Ascii(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
 
 std::string ReadText(VXmlPrefs& prefs, const char* path, bool* found = nullptr) {
     VText text;
@@ -306,29 +293,14 @@ TEST_F(XmlPrefs, MalformedDocumentGivesMessageWithLineAndColumn) {
 
 class XmlPrefsFiles : public XmlPrefs {
 protected:
-    void SetUp() override {
-        XmlPrefs::SetUp();
-        char pattern[] = "/tmp/kzxmlprefsXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        fDir = pattern;
-    }
-    void TearDown() override {
-        fs::remove_all(fDir);
-        XmlPrefs::TearDown();
-    }
     std::string Write(const char* name, const std::string& bytes) {
-        const fs::path p = fDir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+        EXPECT_TRUE(kztest::WriteFileText(fTemp.Path(name), bytes));
+        return fTemp.Path(name);
     }
-    VText Colon(const std::string& name) const {
-        return Text("Disk:tmp:" + fDir.string().substr(5) + ":" + name);
-    }
-    std::string ReadBytes(const char* name) const {
-        std::ifstream in(fDir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path fDir;
+    VText Colon(const std::string& name) const { return Text(fTemp.Colon(name)); }
+    std::string ReadBytes(const char* name) const { return kztest::ReadFileText(fTemp.Path(name)); }
+    kztest::TempFolder fTemp{"kzxmlprefs"};
+    fs::path fDir = fTemp.Path();
 };
 
 TEST_F(XmlPrefsFiles, ExternalEntitiesAndDtdsReadNoFile) {

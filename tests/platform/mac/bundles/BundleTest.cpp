@@ -10,6 +10,7 @@
 #include <string>
 
 #include "InfoPlist.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ void* Data(CFBundleRef b, const char* name) {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kzbundleXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string dir;
+    kztest::TempFolder fTemp{"kzbundle"};
+    std::string dir = fTemp.Path();
 };
 
 TEST(Bundle, LoadsAndFindsItsFunctionByName) {

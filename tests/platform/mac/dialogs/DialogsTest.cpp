@@ -100,6 +100,9 @@ TEST_F(Dialogs, ANewDialogHoldsItsTemplates) {
     EXPECT_EQ(GetDialogFromWindow(w), d);
     EXPECT_EQ(GetDialogPort(d), GetWindowPort(w));
     EXPECT_EQ(GetWindowKind(w), kDialogWindowKind);
+    WindowClass windowClass = 0;
+    EXPECT_EQ(GetWindowClass(w, &windowClass), noErr);
+    EXPECT_EQ(windowClass, kMovableModalWindowClass); // procID 5
     EXPECT_TRUE(IsWindowVisible(w));
     EXPECT_EQ(FrontWindow(), w);
     Rect content{};
@@ -557,6 +560,12 @@ TEST_F(Dialogs, ItemTextsOfForeignHandlesAreEmpty) {
 }
 
 // Alert 129: 260 x 100, items 129 (OK, Cancel, a text), stage 1 makes item 2 the default.
+WindowClass gAlertClass = 0;
+Boolean NoteClass(DialogRef dialog, EventRecord*, DialogItemIndex*) {
+    GetWindowClass(GetDialogWindow(dialog), &gAlertClass);
+    return false;
+}
+
 TEST_F(Dialogs, AlertsRunOnceAndGoAway) {
     Add(kALRT, 129, "0028 0028 008C 012C  0081  0008  300A");
     Add(kDITL, 129, R"(0002
@@ -589,7 +598,10 @@ TEST_F(Dialogs, AlertsRunOnceAndGoAway) {
     }
     ASSERT_EQ(Reports().size(), 1u); // the unscripted run
     EXPECT_EQ(Reports()[0], "alert 129: Power on.");
-    ASSERT_EQ(kzplat::DialogRuns().size(), 4u);
+    kzplat::ScriptDialog(1);
+    EXPECT_EQ(NoteAlert(129, NoteClass), 1);
+    EXPECT_EQ(gAlertClass, kAlertWindowClass);
+    ASSERT_EQ(kzplat::DialogRuns().size(), 5u);
     EXPECT_TRUE(kzplat::DialogRuns()[0].alert);
     // Missing or broken alerts answer -1 and show nothing.
     Add(kALRT, 131, "0028 0028 008C 012C  0999  0000");
@@ -597,7 +609,7 @@ TEST_F(Dialogs, AlertsRunOnceAndGoAway) {
     EXPECT_EQ(StopAlert(128, nullptr), kAlertFailed);
     EXPECT_EQ(StopAlert(131, nullptr), kAlertFailed);
     EXPECT_EQ(StopAlert(132, nullptr), kAlertFailed);
-    EXPECT_EQ(kzplat::DialogRuns().size(), 4u);
+    EXPECT_EQ(kzplat::DialogRuns().size(), 5u);
     kzplat::DisposeTestWindow(other);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -341,17 +343,7 @@ TEST(Fonts, FixedFamiliesByNumberAndName) {
 
 class SerialPorts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kz-serial-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        kzplat::SetSerialDeviceFolder(nullptr);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { kzplat::SetSerialDeviceFolder(nullptr); }
     void AddTty(const std::string& name, bool withDevice) {
         fs::create_directories(dir_ / name);
         if (withDevice) fs::create_directory_symlink("../../devices/x", dir_ / name / "device");
@@ -378,7 +370,8 @@ protected:
         EXPECT_EQ(IOObjectRelease(it), kIOReturnBadArgument);
         return names;
     }
-    fs::path dir_;
+    kztest::TempFolder fTemp{"kz-serial"};
+    fs::path dir_ = fTemp.Path();
 };
 
 TEST_F(SerialPorts, DevicesWithADeviceLinkInNameOrder) {

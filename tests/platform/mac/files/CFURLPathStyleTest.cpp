@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FileTestSupport.h"
+#include "FileFixtures.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(CFURLPathStyleTest, ColonPathsThatClimbOrAreRelativeAreRefused) {
 }
 
 TEST_F(CFURLPathStyleTest, ReferencesGiveColonPaths) {
-    kztest::WriteBytes(P("x:y"), {1});
+    kztest::WriteFileBytes(P("x:y"), {1});
     FSRef ref = Ref(P("x:y"));
     CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref);
     ASSERT_NE(url, nullptr);

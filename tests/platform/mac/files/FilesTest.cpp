@@ -1,5 +1,5 @@
 #include "AppleDouble.h"
-#include "FileTestSupport.h"
+#include "FileFixtures.h"
 
 #include <kzmac/Aliases.h>
 #include <kzmac/Folders.h>
@@ -47,7 +47,7 @@ TEST_F(FileTest, CompanionMatchesHandBuiltGolden) {
     ByteCount done = 0;
     ASSERT_EQ(FSWriteFork(rf, fsFromStart, 0, 3, "ABC", &done), noErr);
     ASSERT_EQ(FSCloseFork(rf), noErr);
-    EXPECT_EQ(ReadBytes(P("._notes")), ReadBytes(kFixtures + "appledouble-text.bin"));
+    EXPECT_EQ(ReadFileBytes(P("._notes")), ReadFileBytes(kFixtures + "appledouble-text.bin"));
 
     // And back: the catalog reads what the companion holds.
     FSCatalogInfo back{};
@@ -66,7 +66,7 @@ TEST_F(FileTest, CompanionMatchesHandBuiltGolden) {
 
 TEST_F(FileTest, CompanionRoundTripsThroughParseAndBuild) {
     for (const char* name : {"appledouble-text.bin", "appledouble-any-order.bin"}) {
-        auto bytes = ReadBytes(kFixtures + name);
+        auto bytes = ReadFileBytes(kFixtures + name);
         kzplat::appledouble::Companion c;
         ASSERT_TRUE(kzplat::appledouble::Parse(bytes.data(), bytes.size(), c)) << name;
         auto rebuilt = kzplat::appledouble::Build(c);
@@ -77,15 +77,15 @@ TEST_F(FileTest, CompanionRoundTripsThroughParseAndBuild) {
         EXPECT_EQ(again.createDate, c.createDate);
         ASSERT_EQ(again.others.size(), c.others.size());
     }
-    auto text = ReadBytes(kFixtures + "appledouble-text.bin");
+    auto text = ReadFileBytes(kFixtures + "appledouble-text.bin");
     kzplat::appledouble::Companion c;
     ASSERT_TRUE(kzplat::appledouble::Parse(text.data(), text.size(), c));
     EXPECT_EQ(kzplat::appledouble::Build(c), text); // our own order is the golden's
 }
 
 TEST_F(FileTest, CompanionInAnyOrderIsReadAndUnknownEntriesSurviveARewrite) {
-    WriteBytes(P("f"), {});
-    WriteBytes(P("._f"), ReadBytes(kFixtures + "appledouble-any-order.bin"));
+    WriteFileBytes(P("f"), {});
+    WriteFileBytes(P("._f"), ReadFileBytes(kFixtures + "appledouble-any-order.bin"));
     FSRef ref = Ref(P("f"));
     FSCatalogInfo ci{};
     ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo | kFSCatInfoRsrcSizes, &ci, nullptr,
@@ -106,7 +106,7 @@ TEST_F(FileTest, CompanionInAnyOrderIsReadAndUnknownEntriesSurviveARewrite) {
     fi.fdType = FourCC("TEXT");
     std::memcpy(ci.finderInfo, &fi, sizeof fi);
     ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &ci), noErr);
-    auto bytes = ReadBytes(P("._f"));
+    auto bytes = ReadFileBytes(P("._f"));
     kzplat::appledouble::Companion c;
     ASSERT_TRUE(kzplat::appledouble::Parse(bytes.data(), bytes.size(), c));
     ASSERT_EQ(c.others.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(FileTest, CompanionInAnyOrderIsReadAndUnknownEntriesSurviveARewrite) {
 }
 
 TEST_F(FileTest, MalformedCompanionsAreRefused) {
-    auto good = ReadBytes(kFixtures + "appledouble-text.bin");
+    auto good = ReadFileBytes(kFixtures + "appledouble-text.bin");
     std::vector<std::vector<uint8_t>> bad = {
         {}, std::vector<uint8_t>(good.begin(), good.begin() + 20), good, good};
     bad[2][0] = 0xFF;    // magic
@@ -126,12 +126,12 @@ TEST_F(FileTest, MalformedCompanionsAreRefused) {
         EXPECT_FALSE(kzplat::appledouble::Parse(b.data(), b.size(), c));
     }
     // A broken companion is not overwritten by a fork write.
-    WriteBytes(P("g"), {});
-    WriteBytes(P("._g"), bad[2]);
+    WriteFileBytes(P("g"), {});
+    WriteFileBytes(P("._g"), bad[2]);
     OSErr err;
     OpenFork(Ref(P("g")), true, fsRdWrPerm, &err);
     EXPECT_EQ(err, ioErr);
-    EXPECT_EQ(ReadBytes(P("._g")), bad[2]);
+    EXPECT_EQ(ReadFileBytes(P("._g")), bad[2]);
 }
 
 TEST_F(FileTest, CompanionsAreHiddenAndFollowTheirFile) {
@@ -151,7 +151,7 @@ TEST_F(FileTest, CompanionsAreHiddenAndFollowTheirFile) {
     ASSERT_EQ(FSDeleteObject(&ref), noErr);
     EXPECT_NE(access(P("sub/._b").c_str(), F_OK), 0);
     // Companion names are never looked up or listed.
-    WriteBytes(P("._orphan"), {1});
+    WriteFileBytes(P("._orphan"), {1});
     FSRef r;
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(P("._orphan").c_str()), &r, nullptr),
               fnfErr);
@@ -211,7 +211,7 @@ TEST_F(FileTest, NewItemsGetOwnerWriteOnly) {
 // ---- FSRefs ----
 
 TEST_F(FileTest, FSRefLayoutAndMalformedRefs) {
-    WriteBytes(P("x"), {1, 2});
+    WriteFileBytes(P("x"), {1, 2});
     FSRef ref = Ref(P("x"));
     struct stat st;
     ASSERT_EQ(lstat(P("x").c_str(), &st), 0);
@@ -271,7 +271,7 @@ TEST_F(FileTest, FSRefsFollowRenamesButNotRecreation) {
 
     // Replaced behind our back: the old reference no longer names it.
     ASSERT_EQ(rename(P("moved/f").c_str(), P("moved/old").c_str()), 0);
-    WriteBytes(P("moved/f"), {2});
+    WriteFileBytes(P("moved/f"), {2});
     PathOf(again, &err);
     EXPECT_EQ(err, fnfErr);
 }
@@ -297,7 +297,7 @@ TEST_F(FileTest, RenameAndDeleteErrors) {
 // ---- forks ----
 
 TEST_F(FileTest, ReadOnlyFileRefusesWritePermissionsEvenForRoot) {
-    WriteBytes(P("ro"), {1, 2, 3});
+    WriteFileBytes(P("ro"), {1, 2, 3});
     chmod(P("ro").c_str(), 0444);
     FSRef ref = Ref(P("ro"));
     struct Case {
@@ -317,7 +317,7 @@ TEST_F(FileTest, ReadOnlyFileRefusesWritePermissionsEvenForRoot) {
             FSCloseFork(rf);
         }
     }
-    EXPECT_EQ(ReadBytes(P("ro")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFileBytes(P("ro")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(FileTest, SecondWriterConflictsReadsNever) {
@@ -443,7 +443,7 @@ TEST_F(FileTest, ClassicCallsOverSpecs) {
 TEST_F(FileTest, IterationListsItemsAndEndsWithNoMoreItems) {
     CreateFile("b");
     CreateFile("a");
-    WriteBytes(P(".hidden"), {});
+    WriteFileBytes(P(".hidden"), {});
     FSRef parent = Ref(dir_);
     auto d = U("d");
     ASSERT_EQ(FSCreateDirectoryUnicode(&parent, 1, d.data(), 0, nullptr, nullptr, nullptr, nullptr),
@@ -492,7 +492,7 @@ TEST_F(FileTest, IterationListsItemsAndEndsWithNoMoreItems) {
 // ---- aliases ----
 
 TEST_F(FileTest, AliasesResolveThroughChainsAndDanglingOnesAreNotFound) {
-    WriteBytes(P("target"), {1});
+    WriteFileBytes(P("target"), {1});
     ASSERT_EQ(symlink("target", P("link1").c_str()), 0);
     ASSERT_EQ(symlink(P("link1").c_str(), P("link2").c_str()), 0);
     ASSERT_EQ(symlink("missing", P("dangling").c_str()), 0);
@@ -549,7 +549,7 @@ TEST_F(FileTest, InjectedFaults) {
     EXPECT_EQ(FSSetForkSize(rf, fsFromStart, 20), dskFulErr);
     EXPECT_EQ(FSSetForkSize(rf, fsFromStart, 11), noErr);
     FSCloseFork(rf);
-    EXPECT_EQ(ReadBytes(P("f")),
+    EXPECT_EQ(ReadFileBytes(P("f")),
               (std::vector<uint8_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'v'}));
     kzplat::ResetForTest();
     rf = OpenFork(Ref(P("f")), false, fsRdWrPerm);
@@ -564,7 +564,7 @@ TEST_F(FileTest, OtherVolumesLiveInTheVolumesFolder) {
     mkdir(vols.c_str(), 0755);
     mkdir((vols + "/Data").c_str(), 0755);
     mkdir((vols + "/Archive").c_str(), 0755);
-    WriteBytes(vols + "/Data/x", {1});
+    WriteFileBytes(vols + "/Data/x", {1});
     kzplat::SetVolumesFolder(vols.c_str());
     FSRef x = Ref("/Volumes/Data/x");
     EXPECT_EQ(PathOf(x), "/Volumes/Data/x");

@@ -5,15 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "PascalStrings.h"
+
 namespace {
 
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<uint8_t>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    uint8_t buf[256];
-};
+using kztest::PStr;
 
 std::string ItemText(MenuRef menu, MenuItemIndex item) {
     Str255 s;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "WindowState.h"
 
 namespace {
@@ -124,12 +125,6 @@ TEST(DialogWindows, PushButtonsAreSizedMovedFoundAndTracked) {
 
 class LaunchInfo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kzlsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     FSRef Ref(const std::string& path) {
         FSRef ref{};
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr),
@@ -137,7 +132,8 @@ protected:
             << path;
         return ref;
     }
-    std::string dir;
+    kztest::TempFolder fTemp{"kzls"};
+    std::string dir = fTemp.Path();
 };
 
 std::string Text(CFStringRef s) {
@@ -331,10 +327,9 @@ void SelectSecondType(NavEventCallbackMessage message, NavCBRecPtr rec, void*) {
 }
 
 TEST(DialogRecord, SaveRepliesCarryTheScriptedFlagsAndTheRunIsRecorded) {
-    char pattern[] = "/tmp/kznavrecXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    kztest::TempFolder folder("kznavrec");
     kzplat::NavScript s;
-    s.paths = {pattern};
+    s.paths = {folder.Path()};
     s.name = "Out.txt";
     s.translationNeeded = true;
     s.extensionHidden = true;
@@ -367,7 +362,6 @@ TEST(DialogRecord, SaveRepliesCarryTheScriptedFlagsAndTheRunIsRecorded) {
     EXPECT_EQ(kzplat::NavSavesCompleted(), 2);
     NavDisposeReply(&reply);
     NavDialogDispose(d);
-    fs::remove_all(pattern);
 }
 
 } // namespace

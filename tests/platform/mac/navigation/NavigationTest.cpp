@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,9 +80,6 @@ Boolean FilterProc(AEDesc* item, void* info, void* ud, NavFilterModes) {
 class NavigationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kznavXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         std::ofstream(dir + "/a.txt") << "a";
         std::ofstream(dir + "/b.txt") << "b";
         fs::create_directory(dir + "/Sub");
@@ -88,10 +87,7 @@ protected:
         gUnscripted.clear();
         kzplat::SetUnscriptedRequestHandler(CaptureUnscripted);
     }
-    void TearDown() override {
-        kzplat::SetUnscriptedRequestHandler(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { kzplat::SetUnscriptedRequestHandler(nullptr); }
 
     NavDialogRef Open(Seen& seen, NavDialogOptionFlags extra = 0, NavDialogOptionFlags clear = 0) {
         NavDialogCreationOptions o;
@@ -105,7 +101,8 @@ protected:
         CFRelease(o.windowTitle); // the dialog keeps its own reference
         return d;
     }
-    std::string dir;
+    kztest::TempFolder fTemp{"kznav"};
+    std::string dir = fTemp.Path();
 };
 
 std::vector<std::string> ReplyPaths(const NavReplyRecord& reply) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,8 +37,8 @@ std::string ReportedApplicationFile() {
 }
 
 TEST(ApplicationFile, ATestNamesTheFileTheCurrentProcessReportsUntilReset) {
-    std::string pattern = (fs::temp_directory_path() / "kz-appfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    kztest::TempFolder folder("kz-appfile");
+    const std::string pattern = folder.Path();
     const fs::path root = fs::canonical(pattern);
     fs::create_directories(root / "App");
     const fs::path app = root / "App" / "Kz";
@@ -58,9 +60,6 @@ TEST(ApplicationFile, ATestNamesTheFileTheCurrentProcessReportsUntilReset) {
     kzplat::SetApplicationFile((root / "missing").c_str());
     EXPECT_EQ(ReportedApplicationFile(), "");
     kzplat::ResetForTest();
-
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 std::string PathOf(const FSRef& ref) {
@@ -71,8 +70,8 @@ std::string PathOf(const FSRef& ref) {
 
 // The bundle location is the bundle folder around Contents/MacOS, else the file itself.
 TEST(ApplicationFile, BundleLocationIsTheBundleFolderOrTheFile) {
-    std::string pattern = (fs::temp_directory_path() / "kz-appfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    kztest::TempFolder folder("kz-appfile");
+    const std::string pattern = folder.Path();
     const fs::path root = fs::canonical(pattern);
     fs::create_directories(root / "Kz.app" / "Contents" / "MacOS");
     fs::create_directories(root / "MacOS");
@@ -100,8 +99,6 @@ TEST(ApplicationFile, BundleLocationIsTheBundleFolderOrTheFile) {
     EXPECT_EQ(GetProcessBundleLocation(&desktop, &ref), procNotFound);
     EXPECT_EQ(GetProcessBundleLocation(&self, nullptr), paramErr);
     kzplat::ResetForTest();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,9 +193,6 @@ TEST(AppleEventDescriptors, RefusesRecordsFactoringAndNonEvents) {
 class SendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/kzae-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        fDir = templ;
         fFile = fDir + "/a b'\";c";
         std::ofstream(fFile) << "x";
         const char* path = std::getenv("PATH");
@@ -202,8 +201,6 @@ protected:
     void TearDown() override {
         unsetenv("KZ_ALLOW_LAUNCH");
         setenv("PATH", fSavedPath.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(fDir, ec);
     }
     void InstallOpener() {
         fs::create_directory(fDir + "/bin");
@@ -249,7 +246,9 @@ protected:
     // The file URL of the folder, by hand.
     std::string FolderURL() const { return "file://" + fDir; }
 
-    std::string fDir, fFile, fSavedPath;
+    kztest::TempFolder fTemp{"kzae"};
+    std::string fDir = fTemp.Path();
+    std::string fFile, fSavedPath;
 };
 
 TEST_F(SendTest, ShowItemsToTheDesktopIsRecordedAndSpawnsNothingUnlessAllowed) {

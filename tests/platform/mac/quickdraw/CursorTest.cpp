@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 constexpr ResType kCURS = 0x43555253;
@@ -20,18 +22,13 @@ constexpr uint8_t kArrowHotSpot[] = {0x00, 0x01, 0x00, 0x01};
 
 class Cursors : public ::testing::Test {
 protected:
-    void TearDown() override {
-        if (!fFolder.empty()) std::filesystem::remove_all(fFolder);
-    }
     // A resource file of its own in a fresh folder, on top of the chain.
     short OpenScratchFile() {
-        char pattern[] = "/tmp/kzcursorsXXXXXX";
-        fFolder = ::mkdtemp(pattern);
-        const std::string path = fFolder + "/cursors.rsrc";
+        const std::string path = fFolder.Path("cursors.rsrc");
         EXPECT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
         return kzplat::OpenResFileAtPath(path.c_str(), 0);
     }
-    std::string fFolder;
+    kztest::TempFolder fFolder{"kzcursors"};
 };
 
 TEST_F(Cursors, StartsWithTheArrow) {

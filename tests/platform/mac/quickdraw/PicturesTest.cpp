@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kztest::Bytes;
 
 Bytes PictureOf(PicHandle pic) {
     auto h = reinterpret_cast<Handle>(pic);

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "../files/FileTestSupport.h"
 #include "AppleDouble.h"
+#include "FileFixtures.h"
 #include "ResourceFormat.h"
-#include "ResourceTestSupport.h"
 
 #include "Bytes.h"
 #include "FailEachStep.h"
@@ -27,41 +26,20 @@
 
 namespace {
 
-using kzrestest::FixtureHex;
-using kztest::ReadBytes;
+using kztest::FixtureHex;
+using kztest::ReadFileBytes;
 using kztest::U;
-using kztest::WriteBytes;
+using kztest::WriteFileBytes;
 
 constexpr ResType kSTRList = 0x53545223; // 'STR#'
 constexpr ResType kCicn = 0x6369636E;    // 'cicn'
 constexpr ResType kTEST = 0x54455354;    // 'TEST'
 constexpr OSType kRsrcType = 0x72737263; // 'rsrc'
 constexpr OSType kKzMd = 0x4B7A4D64;     // 'KzMd'
-constexpr char kCompanionFixture[] = "appledouble-resource-fork.hex";
+constexpr char kCompanionFixture[] = "platform/appledouble-resource-fork.hex";
 constexpr size_t kForkEntryOffset = 82; // where the fixture's resource fork starts
 
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    unsigned char buf[256];
-};
-
-std::string Pascal(const unsigned char* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::vector<uint8_t> Bytes(Handle h) {
-    if (!h || !*h) return {};
-    return {reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)};
-}
-
-Handle HandleOf(const std::string& text) {
-    Handle h = NewHandle(static_cast<Size>(text.size()));
-    if (h && !text.empty()) std::memcpy(*h, text.data(), text.size());
-    return h;
-}
+using kztest::PStr;
 
 // An empty map as the layout gives it: header, reserved areas, a 28-byte map header and a type
 // list holding no types.
@@ -93,16 +71,16 @@ protected:
 
     // A data file with the hand-built companion beside it.
     void WriteFixtureFile(const std::string& name) const {
-        WriteBytes(P(name), {'d', 'a', 't', 'a'});
-        WriteBytes(P("._" + name), FixtureHex(kCompanionFixture));
+        WriteFileBytes(P(name), {'d', 'a', 't', 'a'});
+        WriteFileBytes(P("._" + name), FixtureHex(kCompanionFixture));
     }
 
     static void ExpectFixtureResources() {
         Str255 s;
         GetIndString(s, 128, 1);
-        EXPECT_EQ(Pascal(s), "Open");
+        EXPECT_EQ(kztest::PascalText(s), "Open");
         GetIndString(s, 128, 2);
-        EXPECT_EQ(Pascal(s), "Close");
+        EXPECT_EQ(kztest::PascalText(s), "Close");
         Handle icon = Get1Resource(kCicn, 200);
         ASSERT_NE(icon, nullptr) << ResError();
         EXPECT_EQ(GetHandleSize(icon), 112);
@@ -115,7 +93,7 @@ protected:
         EXPECT_EQ((**ci).iconPMap.pixelSize, 1);
         EXPECT_EQ((**(**ci).iconPMap.pmTable).ctSize, 1);
         EXPECT_EQ((**(**ci).iconPMap.pmTable).ctSeed, 0x77);
-        EXPECT_EQ(Bytes((**ci).iconData), (std::vector<uint8_t>{0x81, 0x00}));
+        EXPECT_EQ(kztest::HandleBytes((**ci).iconData), (std::vector<uint8_t>{0x81, 0x00}));
         DisposeCIcon(ci);
     }
 };
@@ -147,8 +125,8 @@ TEST_F(ResourceFiles, HandBuiltCompanionReadsThroughFSpOpenResFile) {
     EXPECT_EQ(fi.fdCreator, kKzMd);
     CloseResFile(ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 }
 
 TEST_F(ResourceFiles, UpdatedCompanionEqualsTheHandBuiltBytes) {
@@ -161,7 +139,7 @@ TEST_F(ResourceFiles, UpdatedCompanionEqualsTheHandBuiltBytes) {
     ChangedResource(list);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
     CloseResFile(ref);
 }
 
@@ -171,13 +149,13 @@ TEST_F(ResourceFiles, DataMovedByAnUpdateReadsFromTheNewLayout) {
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0) << ResError();
     // A second list lands before the icon's data, so the icon moves in the fork.
-    AddResource(HandleOf(std::string("\x00\x01\x03new", 6)), kSTRList, 129, nullptr);
+    AddResource(kztest::NewHandleWith(std::string("\x00\x01\x03new", 6)), kSTRList, 129, nullptr);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
     ExpectFixtureResources(); // the icon was never loaded: read at its new place
     Str255 s;
     GetIndString(s, 129, 1);
-    EXPECT_EQ(Pascal(s), "new");
+    EXPECT_EQ(kztest::PascalText(s), "new");
     CloseResFile(ref);
 }
 
@@ -185,23 +163,23 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
     FSSpec spec = Spec("Made");
     FSpCreateResFile(&spec, kKzMd, kRsrcType, 0);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Made")).size(), 0u); // the map lives in the companion
+    EXPECT_EQ(ReadFileBytes(P("Made")).size(), 0u); // the map lives in the companion
     kzplat::appledouble::Companion c;
-    std::vector<uint8_t> companion = ReadBytes(P("._Made"));
+    std::vector<uint8_t> companion = ReadFileBytes(P("._Made"));
     ASSERT_TRUE(kzplat::appledouble::Parse(companion.data(), companion.size(), c));
     EXPECT_TRUE(c.hasResourceFork);
     EXPECT_EQ(c.resourceFork, EmptyMapBytes());
 
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0) << ResError();
-    AddResource(HandleOf("first"), kTEST, 128, PStr("One").buf);
-    AddResource(HandleOf("second"), kTEST, 129, nullptr);
+    AddResource(kztest::NewHandleWith("first"), kTEST, 128, PStr("One").buf);
+    AddResource(kztest::NewHandleWith("second"), kTEST, 129, nullptr);
     ASSERT_EQ(ResError(), noErr);
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadBytes(P("Made")).size(), 0u);
+    EXPECT_EQ(ReadFileBytes(P("Made")).size(), 0u);
 
-    companion = ReadBytes(P("._Made"));
+    companion = ReadFileBytes(P("._Made"));
     ASSERT_TRUE(kzplat::appledouble::Parse(companion.data(), companion.size(), c));
     kzplat::resfmt::MemoryReader reader(c.resourceFork.data(), c.resourceFork.size());
     kzplat::resfmt::Map map;
@@ -211,9 +189,9 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
 
     ref = FSpOpenResFile(&spec, fsRdPerm);
     ASSERT_GT(ref, 0) << ResError();
-    EXPECT_EQ(Bytes(Get1NamedResource(kTEST, PStr("One").buf)),
+    EXPECT_EQ(kztest::HandleBytes(Get1NamedResource(kTEST, PStr("One").buf)),
               (std::vector<uint8_t>{'f', 'i', 'r', 's', 't'}));
-    EXPECT_EQ(Bytes(Get1Resource(kTEST, 129)),
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kTEST, 129)),
               (std::vector<uint8_t>{'s', 'e', 'c', 'o', 'n', 'd'}));
     FInfo fi{};
     ASSERT_EQ(FSpGetFInfo(&spec, &fi), noErr);
@@ -222,7 +200,7 @@ TEST_F(ResourceFiles, ResourceForkWrittenIntoTheCompanionReadsBack) {
 }
 
 TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
-    WriteBytes(P("Flat"), FixtureHex("resource-map.hex"));
+    WriteFileBytes(P("Flat"), FixtureHex("platform/resource-map.hex"));
     FSSpec spec = Spec("Flat");
     EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1);
     EXPECT_EQ(ResError(), eofErr);
@@ -243,7 +221,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     EXPECT_EQ(CurResFile(), refNum);
     Str255 s;
     GetIndString(s, 128, 1);
-    EXPECT_EQ(Pascal(s), "Hello");
+    EXPECT_EQ(kztest::PascalText(s), "Hello");
 
     Boolean inChain = false;
     short open = 0;
@@ -257,7 +235,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
     // the references made before still name the file.
     struct stat before {};
     ASSERT_EQ(stat(P("Flat").c_str(), &before), 0);
-    AddResource(HandleOf("flat"), kTEST, 1, nullptr);
+    AddResource(kztest::NewHandleWith("flat"), kTEST, 1, nullptr);
     CloseResFile(refNum);
     ASSERT_EQ(ResError(), noErr);
     struct stat after {};
@@ -273,7 +251,7 @@ TEST_F(ResourceFiles, DataForkMapOpensWhenTheResourceForkIsEmpty) {
               1)
         << "no temporary file is left";
     EXPECT_FALSE(std::filesystem::exists(P("._Flat")));
-    std::vector<uint8_t> flat = ReadBytes(P("Flat"));
+    std::vector<uint8_t> flat = ReadFileBytes(P("Flat"));
     kzplat::resfmt::MemoryReader reader(flat.data(), flat.size());
     kzplat::resfmt::Map map;
     ASSERT_EQ(kzplat::resfmt::ReadMap(reader, map), noErr);
@@ -328,7 +306,7 @@ TEST_F(ResourceFiles, RenamedAndMovedFilesKeepTheirResources) {
     ASSERT_EQ(FSMoveObject(&renamed, &sub, &moved), noErr);
     EXPECT_FALSE(std::filesystem::exists(P("._Doc")));
     EXPECT_FALSE(std::filesystem::exists(P("._Renamed")));
-    EXPECT_EQ(ReadBytes(P("Sub/._Renamed")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("Sub/._Renamed")), FixtureHex(kCompanionFixture));
 
     FSSpec spec = Spec("Renamed", "Sub");
     short rf = FSpOpenResFile(&spec, fsRdWrPerm);
@@ -338,14 +316,15 @@ TEST_F(ResourceFiles, RenamedAndMovedFilesKeepTheirResources) {
     // Moved while open: changes land beside the file where it is now.
     FSRef top = Ref(dir_);
     ASSERT_EQ(FSMoveObject(&moved, &top, &moved), noErr);
-    AddResource(HandleOf("late"), kTEST, 300, nullptr);
+    AddResource(kztest::NewHandleWith("late"), kTEST, 300, nullptr);
     CloseResFile(rf);
     ASSERT_EQ(ResError(), noErr);
     EXPECT_FALSE(std::filesystem::exists(P("Sub/._Renamed")));
     spec = Spec("Renamed");
     rf = FSpOpenResFile(&spec, fsRdPerm);
     ASSERT_GT(rf, 0) << ResError();
-    EXPECT_EQ(Bytes(Get1Resource(kTEST, 300)), (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kTEST, 300)),
+              (std::vector<uint8_t>{'l', 'a', 't', 'e'}));
     ExpectFixtureResources();
 }
 
@@ -389,7 +368,7 @@ TEST_F(ResourceFiles, CreatingOverAnExistingMapIsRefused) {
     FSSpec spec = Spec("Doc");
     FSpCreateResFile(&spec, kKzMd, kRsrcType, 0);
     EXPECT_EQ(ResError(), dupFNErr);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 
     short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
@@ -404,7 +383,7 @@ TEST_F(ResourceFiles, CreatingOverAnExistingMapIsRefused) {
                                    nullptr),
               dupFNErr);
     EXPECT_EQ(ResError(), dupFNErr);
-    EXPECT_EQ(ReadBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
+    EXPECT_EQ(ReadFileBytes(P("Doc")), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
 }
 
 TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
@@ -422,7 +401,7 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
     ASSERT_EQ(FSpGetFInfo(&plain, &back), noErr);
     EXPECT_EQ(back.fdType, kRsrcType);
     EXPECT_EQ(back.fdCreator, kKzMd);
-    std::vector<uint8_t> bytes = ReadBytes(P("._Plain"));
+    std::vector<uint8_t> bytes = ReadFileBytes(P("._Plain"));
     kzplat::appledouble::Companion c;
     ASSERT_TRUE(kzplat::appledouble::Parse(bytes.data(), bytes.size(), c));
     EXPECT_EQ(c.resourceFork, EmptyMapBytes());
@@ -443,8 +422,8 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
                                        k.dataFork ? nullptr : rsrcName.unicode, &made, &madeSpec),
                   noErr)
             << k.name;
-        EXPECT_EQ(Pascal(madeSpec.name), k.name);
-        const std::vector<uint8_t> data = ReadBytes(P(k.name));
+        EXPECT_EQ(kztest::PascalText(madeSpec.name), k.name);
+        const std::vector<uint8_t> data = ReadFileBytes(P(k.name));
         EXPECT_EQ(data, k.dataFork ? EmptyMapBytes() : std::vector<uint8_t>{}) << k.name;
         short ref = 0;
         ASSERT_EQ(FSOpenResourceFile(&made, k.dataFork ? 0 : rsrcName.length,
@@ -484,7 +463,7 @@ TEST_F(ResourceFiles, OpenErrorsAndPermissions) {
     EXPECT_EQ(ResError(), permErr);
     short ref = FSpOpenResFile(&spec, fsCurPerm);
     ASSERT_GT(ref, 0) << ResError();
-    AddResource(HandleOf("x"), kTEST, 1, nullptr);
+    AddResource(kztest::NewHandleWith("x"), kTEST, 1, nullptr);
     EXPECT_EQ(ResError(), addResFailed);
     CloseResFile(ref);
     FSCloseFork(fork);
@@ -500,20 +479,20 @@ TEST_F(ResourceFiles, OpenErrorsAndPermissions) {
     ChangedResource(list);
     EXPECT_EQ(ResError(), wrPermErr);
     CloseResFile(ref);
-    EXPECT_EQ(ReadBytes(P("._Doc")), FixtureHex(kCompanionFixture));
+    EXPECT_EQ(ReadFileBytes(P("._Doc")), FixtureHex(kCompanionFixture));
 }
 
 TEST_F(ResourceFiles, TruncatedCompanionsAreRefused) {
     const std::vector<uint8_t> golden = FixtureHex(kCompanionFixture);
     FSSpec spec = Spec("Doc");
-    WriteBytes(P("Doc"), {});
+    WriteFileBytes(P("Doc"), {});
     // Cut anywhere, the companion is either no AppleDouble file or its fork runs past its end.
     for (size_t n = 1; n < golden.size(); n += (n < 90 ? 1 : 37)) {
         const std::vector<uint8_t> cut(golden.begin(), golden.begin() + long(n));
-        WriteBytes(P("._Doc"), cut);
+        WriteFileBytes(P("._Doc"), cut);
         EXPECT_EQ(FSpOpenResFile(&spec, fsRdWrPerm), -1) << n;
         EXPECT_EQ(ResError(), ioErr) << n;
-        EXPECT_EQ(ReadBytes(P("._Doc")), cut) << n;
+        EXPECT_EQ(ReadFileBytes(P("._Doc")), cut) << n;
     }
 
     const struct {
@@ -535,7 +514,7 @@ TEST_F(ResourceFiles, TruncatedCompanionsAreRefused) {
     for (const auto& k : cases) {
         std::vector<uint8_t> bytes = golden;
         std::copy(k.bytes.begin(), k.bytes.end(), bytes.begin() + long(k.at));
-        WriteBytes(P("._Doc"), bytes);
+        WriteFileBytes(P("._Doc"), bytes);
         EXPECT_EQ(FSpOpenResFile(&spec, fsRdPerm), -1) << k.what;
         EXPECT_EQ(ResError(), k.err) << k.what;
     }
@@ -555,7 +534,7 @@ TEST(ResourceFileSave, ASaveThatFailsAtAnyStepKeepsTheOldMap) {
                  {Where::DataFork, "data fork"},
                  {Where::PosixPath, "POSIX path"}};
     const std::vector<uint8_t> companion = FixtureHex(kCompanionFixture);
-    const std::vector<uint8_t> flat = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> flat = FixtureHex("platform/resource-map.hex");
     for (const auto& c : cases) {
         for (kzplat::StepKind kind :
              {kzplat::StepKind::Allocation, kzplat::StepKind::FileOperation}) {

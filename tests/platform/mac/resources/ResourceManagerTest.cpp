@@ -9,52 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "ResourceTestSupport.h"
+#include "Bytes.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
 
 namespace {
 
-using kzrestest::FixtureHex;
-using kzrestest::ReadFileBytes;
-using kzrestest::WriteFileBytes;
+using kztest::FixtureHex;
+using kztest::ReadFileBytes;
+using kztest::WriteFileBytes;
 
 constexpr ResType kSTRList = 0x53545223; // 'STR#'
 constexpr ResType kDATA = 0x44415441;    // 'DATA'
 constexpr ResType kVers = 0x76657273;    // 'vers'
 constexpr ResType kTEST = 0x54455354;    // 'TEST'
 
-std::vector<uint8_t> Bytes(Handle h) {
-    if (!h || !*h) return {};
-    return {reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h)};
-}
+using kztest::PStr;
 
-std::string Text(Handle h) {
-    std::vector<uint8_t> b = Bytes(h);
-    return {b.begin(), b.end()};
-}
-
-std::string Pascal(const unsigned char* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-struct PStr {
-    explicit PStr(const std::string& s) {
-        buf[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    unsigned char buf[256];
-};
-
-Handle HandleOf(const std::vector<uint8_t>& bytes) {
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
-
-class ResourceManager : public kzrestest::TempFolderTest {
+class ResourceManager : public kztest::TempFolderTest {
 protected:
     // Writes the golden map to a file and opens it.
     short OpenGolden(const std::string& name, SignedByte perm = fsRdWrPerm) {
-        WriteFileBytes(Path(name), FixtureHex("resource-map.hex"));
+        WriteFileBytes(Path(name), FixtureHex("platform/resource-map.hex"));
         return kzplat::OpenResFileAtPath(Path(name).c_str(), perm);
     }
 
@@ -63,7 +39,7 @@ protected:
         EXPECT_EQ(kzplat::CreateResFileAtPath(Path(name).c_str()), noErr);
         short ref = kzplat::OpenResFileAtPath(Path(name).c_str(), fsRdWrPerm);
         EXPECT_GT(ref, 0);
-        AddResource(HandleOf({tag.begin(), tag.end()}), kTEST, id, nullptr);
+        AddResource(kztest::NewHandleWith(tag), kTEST, id, nullptr);
         EXPECT_EQ(ResError(), noErr);
         UpdateResFile(ref);
         EXPECT_EQ(ResError(), noErr);
@@ -91,7 +67,7 @@ TEST_F(ResourceManager, GoldenMapReads) {
     GetResInfo(list, &id, &type, name);
     EXPECT_EQ(id, 128);
     EXPECT_EQ(type, kSTRList);
-    EXPECT_EQ(Pascal(name), "Greetings");
+    EXPECT_EQ(kztest::PascalText(name), "Greetings");
     EXPECT_TRUE(HGetState(list) & kHandleIsResourceMask);
 
     const struct {
@@ -101,12 +77,12 @@ TEST_F(ResourceManager, GoldenMapReads) {
     for (const auto& item : items) {
         Str255 s;
         GetIndString(s, 128, item.index);
-        EXPECT_EQ(Pascal(s), item.text) << item.index;
+        EXPECT_EQ(kztest::PascalText(s), item.text) << item.index;
     }
 
     Handle five = Get1Resource(kDATA, 5);
     ASSERT_NE(five, nullptr);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(GetResAttrs(five), resPurgeable);
     EXPECT_TRUE(HGetState(five) & kHandlePurgeableMask);
     EXPECT_EQ(GetResourceSizeOnDisk(five), 3);
@@ -129,16 +105,17 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
     ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
     short ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
     ASSERT_GT(ref, 0);
-    AddResource(HandleOf({0, 2, 5, 'H', 'e', 'l', 'l', 'o', 5, 'W', 'o', 'r', 'l', 'd'}), kSTRList,
-                128, PStr("Greetings").buf);
-    Handle five = HandleOf({1, 2, 3});
+    AddResource(
+        kztest::NewHandleWith({0, 2, 5, 'H', 'e', 'l', 'l', 'o', 5, 'W', 'o', 'r', 'l', 'd'}),
+        kSTRList, 128, PStr("Greetings").buf);
+    Handle five = kztest::NewHandleWith({1, 2, 3});
     AddResource(five, kDATA, 5, nullptr);
     SetResAttrs(five, resPurgeable);
-    AddResource(HandleOf({}), kDATA, 6, PStr("").buf);
+    AddResource(kztest::NewHandleWith({}), kDATA, 6, PStr("").buf);
     ASSERT_EQ(ResError(), noErr);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadFileBytes(path), FixtureHex("resource-map.hex"));
+    EXPECT_EQ(ReadFileBytes(path), FixtureHex("platform/resource-map.hex"));
 
     // Reading it back and writing it again unchanged keeps every byte.
     CloseResFile(ref);
@@ -148,13 +125,13 @@ TEST_F(ResourceManager, WrittenFileEqualsGoldenBytes) {
     ChangedResource(h);
     CloseResFile(ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(ReadFileBytes(path), FixtureHex("resource-map.hex"));
+    EXPECT_EQ(ReadFileBytes(path), FixtureHex("platform/resource-map.hex"));
 }
 
 TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     short a = MakeFileWith("a.rsrc", 1, "a1");
-    AddResource(HandleOf({'a', '2'}), kTEST, 2, nullptr);
-    AddResource(HandleOf({'a', '3'}), kTEST, 3, nullptr);
+    AddResource(kztest::NewHandleWith({'a', '2'}), kTEST, 2, nullptr);
+    AddResource(kztest::NewHandleWith({'a', '3'}), kTEST, 3, nullptr);
     short b = MakeFileWith("b.rsrc", 2, "b2");
     short c = MakeFileWith("c.rsrc", 3, "c3");
     ASSERT_TRUE(a > 0 && b > 0 && c > 0);
@@ -172,9 +149,9 @@ TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     for (const auto& k : cases) {
         UseResFile(k.current);
         Handle h = GetResource(kTEST, k.id);
-        EXPECT_EQ(Text(h), k.chain) << k.current << "/" << k.id;
+        EXPECT_EQ(kztest::HandleText(h), k.chain) << k.current << "/" << k.id;
         Handle one = Get1Resource(kTEST, k.id);
-        EXPECT_EQ(Text(one), k.single);
+        EXPECT_EQ(kztest::HandleText(one), k.single);
     }
     UseResFile(kSystemResFile);
     const short systemTypes = Count1Types();
@@ -183,12 +160,12 @@ TEST_F(ResourceManager, ChainSearchesNewestFirstDownToTheSystemFile) {
     EXPECT_EQ(Count1Resources(kTEST), 1);
     EXPECT_EQ(CountTypes(), Count1Types() + systemTypes); // 'TEST' plus the system file's
     Handle fourth = GetIndResource(kTEST, 4);
-    EXPECT_EQ(Text(fourth), "a2");
+    EXPECT_EQ(kztest::HandleText(fourth), "a2");
 
     // The system file at the bottom answers through every file's chain.
     Handle vers = GetResource(kVers, 1);
     ASSERT_NE(vers, nullptr);
-    EXPECT_EQ(Bytes(vers)[0], 0x10);
+    EXPECT_EQ(kztest::HandleBytes(vers)[0], 0x10);
     EXPECT_EQ(Get1Resource(kVers, 1), nullptr);
     UseResFile(kSystemResFile);
     EXPECT_EQ(GetResource(kTEST, 3), nullptr);
@@ -220,7 +197,7 @@ TEST_F(ResourceManager, ResLoadOffGivesEmptyHandlesUntilLoaded) {
     EXPECT_EQ(*five, nullptr);
     LoadResource(five);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
     SetResLoad(true);
 }
 
@@ -234,11 +211,11 @@ TEST_F(ResourceManager, PurgedDataReloads) {
     DisposeHandle(other);
     ASSERT_EQ(*five, nullptr);
     EXPECT_EQ(Get1Resource(kDATA, 5), five);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
 
     EmptyHandle(five);
     LoadResource(five);
-    EXPECT_EQ(Bytes(five), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(five), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(ResourceManager, ChangedDataSurvivesPurgeUntilWritten) {
@@ -258,7 +235,7 @@ TEST_F(ResourceManager, ChangedDataSurvivesPurgeUntilWritten) {
     EXPECT_TRUE(HGetState(five) & kHandlePurgeableMask);
     CloseResFile(ref);
     ref = kzplat::OpenResFileAtPath(Path("g.rsrc").c_str(), fsRdPerm);
-    EXPECT_EQ(Bytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{9, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{9, 2, 3}));
 }
 
 TEST_F(ResourceManager, WriteReopenCompare) {
@@ -276,7 +253,7 @@ TEST_F(ResourceManager, WriteReopenCompare) {
     SetResourceSize(five, 5);
     (*five)[3] = 4;
     (*five)[4] = 5;
-    Handle fresh = HandleOf({'n', 'e', 'w'});
+    Handle fresh = kztest::NewHandleWith({'n', 'e', 'w'});
     AddResource(fresh, kTEST, 300, PStr("Fresh").buf);
     WriteResource(fresh);
     EXPECT_EQ(ResError(), noErr);
@@ -288,12 +265,12 @@ TEST_F(ResourceManager, WriteReopenCompare) {
     EXPECT_EQ(Get1Resource(kSTRList, 128), nullptr);
     Str255 s;
     GetIndString(s, 129, 2);
-    EXPECT_EQ(Pascal(s), "World");
+    EXPECT_EQ(kztest::PascalText(s), "World");
     EXPECT_NE(Get1NamedResource(kSTRList, PStr("Renamed").buf), nullptr);
     EXPECT_EQ(Get1Resource(kDATA, 6), nullptr);
-    EXPECT_EQ(Bytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(kztest::HandleBytes(Get1Resource(kDATA, 5)), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     Handle back = Get1NamedResource(kTEST, PStr("Fresh").buf);
-    EXPECT_EQ(Bytes(back), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(kztest::HandleBytes(back), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(Count1Types(), 3);
 }
 
@@ -307,7 +284,7 @@ TEST_F(ResourceManager, DetachedAndReleasedHandles) {
     EXPECT_EQ(ResError(), resNotFound);
     Handle again = Get1Resource(kSTRList, 128);
     EXPECT_NE(again, h);
-    EXPECT_EQ(Bytes(again), Bytes(h));
+    EXPECT_EQ(kztest::HandleBytes(again), kztest::HandleBytes(h));
     DisposeHandle(h);
 
     ReleaseResource(again);
@@ -321,7 +298,7 @@ TEST_F(ResourceManager, DetachedAndReleasedHandles) {
     DisposeHandle(five);
     Handle fresh = Get1Resource(kDATA, 5);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(Bytes(fresh), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kztest::HandleBytes(fresh), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(ResourceManager, ErrorsOfChangesAndFiles) {
@@ -414,9 +391,10 @@ TEST_F(ResourceManager, UniqueIDsAreFreeAndAtLeast128) {
 
 TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
     MakeFileWith("s.rsrc", 1, "");
-    AddResource(HandleOf({0, 3, 2, 'a', 'b', 9, 'c'}), kSTRList, 200, nullptr);
-    AddResource(HandleOf({4, 'o', 'n', 'e'}), 0x53545220, 201, nullptr); // 'STR ', too short
-    AddResource(HandleOf({0}), kSTRList, 202, nullptr);
+    AddResource(kztest::NewHandleWith({0, 3, 2, 'a', 'b', 9, 'c'}), kSTRList, 200, nullptr);
+    AddResource(kztest::NewHandleWith({4, 'o', 'n', 'e'}), 0x53545220, 201,
+                nullptr); // 'STR ', too short
+    AddResource(kztest::NewHandleWith({0}), kSTRList, 202, nullptr);
     const struct {
         short id, index;
         const char* text;
@@ -425,7 +403,7 @@ TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
         Str255 s;
         s[0] = 7;
         GetIndString(s, k.id, k.index);
-        EXPECT_EQ(Pascal(s), k.text) << k.id << "," << k.index;
+        EXPECT_EQ(kztest::PascalText(s), k.text) << k.id << "," << k.index;
     }
     StringHandle one = GetString(201);
     ASSERT_NE(one, nullptr);
@@ -437,11 +415,11 @@ TEST_F(ResourceManager, StringListsShorterThanTheirCountAreReadSafely) {
 TEST_F(ResourceManager, PicturesComeFromTheChain) {
     constexpr ResType kPICT = 0x50494354;
     MakeFileWith("low.rsrc", 1, "");
-    Handle low = HandleOf({0, 10, 0, 0, 0, 0, 0, 20, 0, 30});
+    Handle low = kztest::NewHandleWith({0, 10, 0, 0, 0, 0, 0, 20, 0, 30});
     AddResource(low, kPICT, 300, nullptr);
     ASSERT_EQ(ResError(), noErr);
     short top = MakeFileWith("top.rsrc", 2, "");
-    Handle high = HandleOf({0, 10, 0, 0, 0, 0, 0, 40, 0, 50});
+    Handle high = kztest::NewHandleWith({0, 10, 0, 0, 0, 0, 0, 40, 0, 50});
     AddResource(high, kPICT, 301, nullptr);
     ASSERT_EQ(CurResFile(), top);
     EXPECT_EQ(reinterpret_cast<Handle>(GetPicture(300)), low);
@@ -450,7 +428,7 @@ TEST_F(ResourceManager, PicturesComeFromTheChain) {
 }
 
 TEST_F(ResourceManager, TruncatedMapsAreRefused) {
-    const std::vector<uint8_t> golden = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> golden = FixtureHex("platform/resource-map.hex");
     for (size_t n = 0; n < golden.size(); ++n) {
         const std::string path = Path("t" + std::to_string(n));
         WriteFileBytes(path, std::vector<uint8_t>(golden.begin(), golden.begin() + n));
@@ -461,7 +439,7 @@ TEST_F(ResourceManager, TruncatedMapsAreRefused) {
 }
 
 TEST_F(ResourceManager, CraftedMapsAreRefused) {
-    const std::vector<uint8_t> golden = FixtureHex("resource-map.hex");
+    const std::vector<uint8_t> golden = FixtureHex("platform/resource-map.hex");
     constexpr size_t kMap = 285, kTypes = kMap + 28, kRefs = kTypes + 18;
     const struct {
         const char* what;
@@ -494,7 +472,7 @@ TEST_F(ResourceManager, CraftedMapsAreRefused) {
 }
 
 TEST_F(ResourceManager, ApplicationFileFromTheEnvironmentIsCurrentAtStart) {
-    WriteFileBytes(Path("app.rsrc"), FixtureHex("resource-map.hex"));
+    WriteFileBytes(Path("app.rsrc"), FixtureHex("platform/resource-map.hex"));
     ::setenv("KZ_APP_RSRC", Path("app.rsrc").c_str(), 1);
     kzplat::ResetForTest();
     EXPECT_NE(CurResFile(), kSystemResFile);

@@ -66,10 +66,15 @@ TEST(WindowManager, MovingKeepsTheSizeAndCarriesThePort) {
 TEST(WindowManager, KindsStartAsTheApplicationsOwn) {
     WindowRef w = kzplat::NewTestWindow(Rect{100, 100, 160, 200});
     EXPECT_EQ(GetWindowKind(w), kApplicationWindowKind);
+    WindowClass windowClass = 0;
+    EXPECT_EQ(GetWindowClass(w, &windowClass), noErr);
+    EXPECT_EQ(windowClass, kDocumentWindowClass);
+    EXPECT_EQ(GetWindowClass(w, nullptr), paramErr);
     SetWindowKind(w, 20);
     EXPECT_EQ(GetWindowKind(w), 20);
     kzplat::DisposeTestWindow(w);
     EXPECT_EQ(GetWindowKind(w), 0);
+    EXPECT_EQ(GetWindowClass(w, &windowClass), -5600);
 }
 
 // Where the button comes up -> whether TrackBox answers true. The content is at (100, 100),

@@ -1,46 +1,35 @@
-// A fresh temporary folder per test, and small helpers for File Manager tests.
+// A test fixture for File Manager tests: a fresh temporary folder per test (kztest::TempFolder)
+// with helpers that name its items by path, FSRef and Unicode name.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/Test.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace kztest {
 
+// The UTF-16 units of an ASCII name.
 inline std::vector<UniChar> U(const std::string& ascii) {
     return std::vector<UniChar>(ascii.begin(), ascii.end());
-}
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/kzfiles-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
+        folder_ = std::make_unique<TempFolder>("kzfiles");
+        dir_ = folder_->Path();
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         kzplat::ResetForTest(); // closes forks before the folder goes
-        std::error_code ec;
-        for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
-            if (!e.is_symlink()) chmod(e.path().c_str(), 0755);
-        std::filesystem::remove_all(dir_, ec);
+        folder_.reset();
     }
     std::string P(const std::string& rel) const { return dir_ + "/" + rel; }
     FSRef Ref(const std::string& path) const {
@@ -64,6 +53,8 @@ protected:
                   noErr);
         return out;
     }
+
+    std::unique_ptr<TempFolder> folder_;
     std::string dir_;
 };
 

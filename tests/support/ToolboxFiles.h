@@ -1,11 +1,16 @@
-// A fresh temporary folder per test, named both by POSIX path and colon path.
+// A test fixture for the toolbox's files and folders: a fresh temporary folder per test,
+// named both by POSIX path and by colon path.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "toolbox/core/VUniString.h"
+#include "TempFolder.h"
+#include "ToolboxText.h"
+
+namespace kztest {
 
 class FileTestFolder : public ::testing::Test {
 protected:
@@ -18,12 +23,12 @@ protected:
     void WriteBytes(const std::string& name, const std::string& bytes, unsigned mode = 0644);
     std::string ReadBytes(const std::string& name) const;
     bool Present(const std::string& name) const;
-    // Names in the folder, companions left out, sorted.
+    // Names in the folder, companions left out, sorted, joined by ','.
     std::string Listing() const;
 
+    std::unique_ptr<TempFolder> fFolder;
     std::string fDir;
-    std::string fColon;
+    std::string fColon; // ends in ':'
 };
 
-VText Text(const std::string& ascii);
-std::string Ascii(const VString& s);
+} // namespace kztest
