@@ -6,6 +6,7 @@
 
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "dbfiles/StructurePreferences.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
 
@@ -24,13 +25,18 @@ void RemoveFolders() {
     ResetSpecialFolders();
 }
 
+void ResetStructureState() {
+    ResetPseudoResources();
+    ResetStructurePreferences();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
     // Nothing is made at start-up: the state starts as the reset leaves it.
-    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetPseudoResources,
-     ResetPseudoResources},
+    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetStructureState,
+     ResetStructureState},
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "language/CoreTextServices.h"
 
 #include "language/EntryHooks.h"
-#include "language/TextServices.h"
+#include "language/NumberTexts.h"
+#include "language/ValueConversions.h"
 #include "toolbox/core/LanguageServices.h"
 
 namespace {

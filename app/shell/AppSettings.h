@@ -12,7 +12,15 @@ constexpr int32_t kAppSettingsBlockSize = kAppSettingsWordCount * 2;
 
 // Words with a meaning for the shell.
 constexpr int32_t kSettingsWordMenuBarClickMode = 1;
+// The sort kind of the text comparison: 128 the system's script-aware comparison, 130 the
+// German rule (ß counts as ss), 10 to 12 two-byte variants; other values use the sort tables.
 constexpr int32_t kSettingsWordSortKind = 27;
+constexpr int16_t kSortKindScript = 128;
+constexpr int16_t kSortKindGerman = 130;
+// The date mode: when set, dates convert through the 32-bit system calls.
+constexpr int32_t kSettingsWordDateMode = 31;
+// Trailing digits of the 19-digit conversion that real texts treat as noise; 5 when 0 or less.
+constexpr int32_t kSettingsWordNoiseDigits = 39;
 
 extern Handle gAppSettingsBlock;
 

@@ -8,6 +8,7 @@ class DefaultFormDefinitions final : public IShellFormDefinitions {};
 class DefaultFormObjects final : public IShellFormObjects {};
 class DefaultFormExecution final : public IShellFormExecution {};
 class DefaultDialogs final : public IShellDialogs {};
+class DefaultLanguage final : public IShellLanguage {};
 
 DefaultPluginHost gDefaultPluginHost;
 DefaultDrawing gDefaultDrawing;
@@ -15,6 +16,7 @@ DefaultFormDefinitions gDefaultFormDefinitions;
 DefaultFormObjects gDefaultFormObjects;
 DefaultFormExecution gDefaultFormExecution;
 DefaultDialogs gDefaultDialogs;
+DefaultLanguage gDefaultLanguage;
 
 IShellPluginHost* gPluginHost = nullptr;
 IShellDrawing* gDrawing = nullptr;
@@ -22,6 +24,7 @@ IShellFormDefinitions* gFormDefinitions = nullptr;
 IShellFormObjects* gFormObjects = nullptr;
 IShellFormExecution* gFormExecution = nullptr;
 IShellDialogs* gDialogs = nullptr;
+IShellLanguage* gLanguage = nullptr;
 
 } // namespace
 
@@ -104,4 +107,17 @@ void SetShellDialogs(IShellDialogs* dialogs) {
 
 IShellDialogs& ShellDialogs() {
     return gDialogs ? *gDialogs : gDefaultDialogs;
+}
+
+void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) {
+    if (interprocess) *interprocess = 0;
+    if (process) *process = 0;
+}
+
+void SetShellLanguage(IShellLanguage* language) {
+    gLanguage = language;
+}
+
+IShellLanguage& ShellLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

@@ -99,3 +99,17 @@ protected:
 };
 void SetShellDialogs(IShellDialogs* dialogs);
 IShellDialogs& ShellDialogs();
+
+// The language runtime. Default: interpreted, no compiled variables.
+class IShellLanguage {
+public:
+    // The base addresses (32-bit references) of the compiled code's interprocess and process
+    // variable areas, to which encoded variable references of kinds 1 and 7 are relative; 0
+    // while the database does not run compiled.
+    virtual void GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process);
+
+protected:
+    ~IShellLanguage() = default;
+};
+void SetShellLanguage(IShellLanguage* language);
+IShellLanguage& ShellLanguage();

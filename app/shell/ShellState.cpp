@@ -2,6 +2,7 @@
 
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/ApplicationTextGlobals.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
@@ -45,4 +46,5 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void RegisterShellState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterApplicationTextState();
 }

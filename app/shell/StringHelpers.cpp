@@ -93,6 +93,12 @@ bool StartsTwoByteChar(uint8_t byte) {
     return CharacterByteType(text, 0, kTwoByteScript) == smFirstByte;
 }
 
+int16_t ByteTypeAt(const uint8_t* text, int32_t length, int32_t at) {
+    if (!gTwoByteText || !text || at < 0 || at >= length) return smSingleByte;
+    return CharacterByteType(reinterpret_cast<Ptr>(const_cast<uint8_t*>(text)),
+                             static_cast<int16_t>(at), kTwoByteScript);
+}
+
 void GetIndStringCached(Str255 out, int16_t listId, int16_t item) {
     if (!out) return;
     out[0] = 0;

@@ -17,6 +17,9 @@ extern bool gTwoByteText;
 void InitTwoByteTextFlag();
 // Whether the byte starts a two-byte character in the two-byte script.
 bool StartsTwoByteChar(uint8_t byte);
+// The byte type (smSingleByte, smFirstByte, smLastByte) of text[at] in the two-byte script;
+// always smSingleByte without two-byte text, and for a position outside the text.
+int16_t ByteTypeAt(const uint8_t* text, int32_t length, int32_t at);
 
 // The length the last upper-casing produced.
 extern int32_t gLastTransformedLength;

@@ -46,6 +46,9 @@ enum class ProcessWidePlace : uint8_t {
     kAccess,            // database access: its process state
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
+    kApplicationText,   // application shell: the text globals read at start (format
+                        // characters, decimal separator, wildcard, digit sets, epsilon) and the
+                        // sort tables
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages

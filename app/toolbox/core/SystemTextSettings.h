@@ -23,8 +23,6 @@ struct SystemTextSettings {
     // Length-byte texts, Mac set.
     const uint8_t* morningSuffix;
     const uint8_t* eveningSuffix;
-    // Words of the long time forms: singular hour, minute, second, then the plurals.
-    const uint8_t* timeWords[6];
     const uint8_t* falseWord;
     const uint8_t* trueWord;
     // When set, answers the false or true word in place of the two above, as a length-byte
@@ -42,7 +40,3 @@ void InstallSystemTextSettings(const SystemTextSettings* settings);
 // The false or true word of the settings in force, into a buffer of
 // kBooleanWordMaxLength + 1 bytes.
 void GetSystemBooleanWord(bool value, uint8_t* word);
-
-// The window of two-digit years: years from base + pivot to base + pivot + 99 are written with
-// two digits. Taken from the calendar's base year.
-void GetDefaultCentury(int32_t* base, int32_t* pivot);

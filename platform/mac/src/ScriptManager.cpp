@@ -1,5 +1,6 @@
 // The Script Manager of one Roman script (plus the optional two-byte test script).
 #include <kzmac/KeyTranslation.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/Test.h>
 
@@ -181,6 +182,13 @@ OSErr GetTextServiceLanguage(ScriptLanguageRecord* slRecordPtr) {
     slRecordPtr->fLanguage =
         static_cast<LangCode>(GetScriptVariable(smCurrentScript, smScriptLang));
     return noErr;
+}
+
+Handle GetIntlResource(int16_t theID) {
+    // 'itl0', 'itl1', 'itl2', none, 'itl4'.
+    static constexpr ResType kTypes[] = {0x69746C30, 0x69746C31, 0x69746C32, 0, 0x69746C34};
+    if (theID < 0 || theID > 4 || kTypes[theID] == 0) return nullptr;
+    return GetResource(kTypes[theID], 0);
 }
 
 } // extern "C"

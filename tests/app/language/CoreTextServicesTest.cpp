@@ -6,7 +6,8 @@
 #include <string>
 
 #include "language/CoreTextServices.h"
-#include "language/TextServices.h"
+#include "language/NumberTexts.h"
+#include "language/ValueConversions.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VScalar.h"

@@ -45,4 +45,19 @@ void DateToSeconds(const DateTimeRec* d, uint32_t* secs);
 void LongSecondsToDate(const LongDateTime* lSecs, LongDateRec* lDate);
 void LongDateToSeconds(const LongDateRec* lDate, LongDateTime* lSecs);
 
+// The lengths of a date text.
+typedef int8_t DateForm;
+enum : DateForm {
+    shortDate = 0,  // numeric: the 'itl0' order, separator and leading zeros
+    longDate = 1,   // names in full: the 'itl1' names, order and separators
+    abbrevDate = 2, // names cut to the 'itl1' abbreviation length
+};
+
+// The date of the seconds as text. intlHandle is an 'itl0' for shortDate and an 'itl1' for the
+// two others; null takes the one GetIntlResource answers. A year of more than four digits
+// keeps its last four. A resource too short for its layout gives the empty text.
+void DateString(int32_t dateTime, DateForm longFlag, Str255 result, Handle intlHandle);
+void LongDateString(const LongDateTime* dateTime, DateForm longFlag, Str255 result,
+                    Handle intlHandle);
+
 } // extern "C"

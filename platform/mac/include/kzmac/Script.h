@@ -85,6 +85,10 @@ int16_t FontScript(void);
 int16_t GetSysDirection(void);
 int16_t CharacterByteType(Ptr textBuf, int16_t textOffset, ScriptCode script);
 OSErr GetTextServiceLanguage(ScriptLanguageRecord* slRecordPtr);
+// The system script's international resource: 0 the number, date and time settings ('itl0'),
+// 1 the long-date names and form ('itl1'), 2 the sort hooks ('itl2'), 4 the tokens ('itl4'),
+// each of id 0 from the resource chain; null when missing or for another id.
+Handle GetIntlResource(int16_t theID);
 OSStatus LocaleStringToLangAndRegionCodes(const char* localeString, LangCode* lang,
                                           RegionCode* region);
 

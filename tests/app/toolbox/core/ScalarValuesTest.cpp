@@ -7,6 +7,7 @@
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/Test.h>
 
+#include "ApplicationResources.h"
 #include "ScalarSupport.h"
 #include "toolbox/core/VByteString.h"
 
@@ -478,6 +479,7 @@ TEST(ScalarValues, FromStringTakesTheStringsNullFlag) {
 // ---- values as text ----
 
 TEST(ScalarValues, FormattedStrings) {
+    kztest::ApplicationResourcesInChain resources; // the time separator
     VMacStr<255> out;
     VLong(-1234).GetFormattedString(&out, nullptr, -1);
     EXPECT_EQ(Text(out), "-1234");

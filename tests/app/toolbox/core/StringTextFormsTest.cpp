@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationResources.h"
 #include "Bytes.h"
 #include "toolbox/core/SystemTextSettings.h"
 #include "toolbox/core/VByteString.h"
@@ -222,6 +223,7 @@ TEST(StringTextForms, ReadsTimes) {
 }
 
 TEST(StringTextForms, WritesTimes) {
+    kztest::ApplicationResourcesInChain resources; // the time separator
     VMacStr<40> s;
     s.FromHour(3723, -1);
     EXPECT_EQ(Text(s), "01:02:03");

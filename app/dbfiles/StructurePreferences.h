@@ -1,0 +1,18 @@
+// The structure's preferences that the application reads when a database opens, least form:
+// each is a resource of the structure's pseudo resource file. The preference store replaces
+// this in place.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+// 'cmps' -1, one byte: when not 0, the "@" wildcard of text comparisons counts only as the
+// first or the last character of a pattern.
+constexpr ResType kComparisonPreferenceType = 0x636D7073; // 'cmps'
+constexpr int16_t kComparisonPreferenceId = -1;
+extern uint8_t gRestrictWildcard;
+
+// Reads the preferences of the open structure; without a structure or a preference, 0.
+void ReadStructurePreferences();
+void ResetStructurePreferences();

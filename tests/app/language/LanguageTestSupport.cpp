@@ -1,0 +1,42 @@
+#include "LanguageTestSupport.h"
+
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include "shell/AppSettings.h"
+#include "shell/ShellState.h"
+
+namespace kztest {
+
+void LanguageTest::SetUp() {
+    ResetShellState();
+    fResources = std::make_unique<ApplicationResourcesInChain>();
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+}
+
+void LanguageTest::TearDown() {
+    kzplat::SetTwoByteScript(false);
+    fResources.reset();
+    ResetShellState();
+}
+
+TopResourceFile::TopResourceFile() {
+    const std::string path = fFolder.Path("resources.rsrc");
+    EXPECT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    fFile = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    EXPECT_GT(fFile, 0);
+}
+
+TopResourceFile::~TopResourceFile() {
+    if (fFile > 0) CloseResFile(fFile);
+}
+
+void TopResourceFile::Add(ResType type, int16_t id, const Bytes& bytes) {
+    const short previous = CurResFile();
+    UseResFile(fFile);
+    const unsigned char noName[1] = {0};
+    AddResource(NewHandleWith(bytes), type, id, noName);
+    UseResFile(previous);
+}
+
+} // namespace kztest
