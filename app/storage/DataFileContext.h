@@ -45,6 +45,9 @@ struct DataFileStatistics {
     uint32_t fRetries = 0;
     // Ticks the last retry waited.
     uint32_t fLastRetryTicks = 0;
+    // Bitmap page lookups of the allocator, and those that found the page loaded.
+    uint32_t fBitmapLookups = 0;
+    uint32_t fBitmapHits = 0;
 };
 
 struct DataFileContext {

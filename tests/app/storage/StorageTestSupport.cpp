@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "storage/DataFile.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/system/VFolder.h"
 
@@ -60,6 +62,7 @@ void OpenSegments::Close() {
             FSClose(s.fFile);
             s.fFile = 0;
         }
+    DisposeSegmentBitmaps(db);
     DisposeDataFileContext(db);
 }
 
@@ -80,6 +83,42 @@ bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, 
         std::memcpy(s.fPath + 2, name.data(), name.size());
     }
     return true;
+}
+
+std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count) {
+    std::vector<std::string> paths = {folder + "/Data.KzD"};
+    for (int32_t n = 2; n <= count; ++n)
+        paths.push_back(folder + "/Data" + std::to_string(n) + ".KzS");
+    return paths;
+}
+
+bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native) {
+    // The layout zero-fills what it writes; the files start as long as a new segment.
+    if (!OpenNewSegments(open, paths, kNewSegmentEnd, native)) return false;
+    return NewTableDirectory(open.db, 0) == noErr && LayOutNewDataFile(open.db) == noErr;
+}
+
+OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths) {
+    open.Close();
+    InitDataFileContext(open.db);
+    open.paths = paths;
+    const FSIORefNum file = OpenFile(paths[0]);
+    if (file == 0) return fnfErr;
+    open.db.fSegments[0].fFile = file;
+    OSErr err = ReadDataFileHeader(open.db, file);
+    if (err == noErr) err = ReadSegmentTable(open.db, file);
+    SpecOf(paths[0], &open.db.fSegments[0].fSpec);
+    for (int32_t n = 2; err == noErr && n <= DataSegmentCount(open.db); ++n) {
+        if (size_t(n) > paths.size()) return fnfErr;
+        DataSegment& s = open.db.fSegments[n - 1];
+        s.fFile = OpenFile(paths[size_t(n - 1)]);
+        if (s.fFile == 0) return fnfErr;
+        s.fOpen = true;
+        SpecOf(paths[size_t(n - 1)], &s.fSpec);
+        err = CheckSegmentFileNumber(open.db, s.fFile, n);
+    }
+    if (err == noErr) err = ReadTableDirectory(open.db);
+    return err;
 }
 
 } // namespace kzstoragetest

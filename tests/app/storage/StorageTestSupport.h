@@ -39,4 +39,12 @@ struct OpenSegments {
 bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, int32_t zeroBytes,
                      bool native);
 
+// The paths of a data file of count segments in a folder: "Data.KzD", "Data2.KzS", …
+std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count);
+// A new data file of count segments at those paths, laid out (no table) and open.
+bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native);
+// Opens the files as the open code reads them: header, segment table, every later segment's
+// number, table directory. The segments are open for reading and writing.
+OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths);
+
 } // namespace kzstoragetest
