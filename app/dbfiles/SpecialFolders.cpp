@@ -430,6 +430,10 @@ void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
     gOpenFiles = files;
 }
 
+bool GetOpenStructureFileSpec(FSSpec* spec) {
+    return spec && gOpenFiles && gOpenFiles->GetStructureFileSpec(spec);
+}
+
 void InstallFolderServices() {
     SetAppFolderServices(&gFolderServices);
     SetStorageFileServices(&gStorageServices);
