@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "storage/DataFileIO.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -12,6 +13,7 @@ namespace {
 void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
+    ForgetVolumeFlushes();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.
