@@ -7,7 +7,6 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
-#include "dbfiles/TableList.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
 
@@ -29,7 +28,6 @@ void RemoveFolders() {
 void ResetStructureState() {
     ResetPseudoResources();
     ResetStructurePreferences();
-    ResetTableList();
 }
 
 constexpr ProcessWideEntry kEntries[] = {

@@ -384,7 +384,7 @@ void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory)
     if (name && name[0] > 0 && name[1] != ':') {
         const ScriptCode script = smCurrentScript;
         Ptr text = reinterpret_cast<Ptr>(const_cast<uint8_t*>(name + 1));
-        for (int16_t i = static_cast<int16_t>(name[0] - 1); i >= 0 && !hasFolder; --i)
+        for (int32_t i = static_cast<int16_t>(name[0] - 1); i >= 0 && !hasFolder; --i)
             hasFolder = name[1 + i] == ':' && CharacterByteType(text, i, script) == smSingleByte;
     }
     FSSpec spec;
@@ -428,6 +428,10 @@ OSErr GetExtensionsFolderPath(char* buffer, size_t size) {
 
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
     gOpenFiles = files;
+}
+
+bool GetOpenStructureFileSpec(FSSpec* spec) {
+    return spec && gOpenFiles && gOpenFiles->GetStructureFileSpec(spec);
 }
 
 void InstallFolderServices() {

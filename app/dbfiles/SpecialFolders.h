@@ -101,6 +101,8 @@ protected:
 };
 // Null uninstalls. The source must outlive every call made while it is installed.
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files);
+// The open structure file, through the installed source; false when none is open.
+bool GetOpenStructureFileSpec(FSSpec* spec);
 
 // Puts these look-ups in place for the layers below: the system services' folders
 // (toolbox/system/AppFolders.h) and the storage engine's file services (the structure's volume,

@@ -15,6 +15,7 @@
 #include "shell/ShellServices.h"
 #include "shell/StringHelpers.h"
 #include "shell/WindowHelpers.h"
+#include "storage/AddressTables.h"
 #include "storage/RecordLocks.h"
 #include "toolbox/core/VUniString.h"
 
@@ -111,15 +112,15 @@ void ReportStackOverflow() {
     gLastError = kStackOverflowError;
 }
 
-void ReportRecordInUse(int16_t table) {
+void ReportRecordInUse(DataFileContext& db, int16_t table) {
     if (IsTableReadOnly(table)) {
         AlertItem(kRecordInUseReadOnlyItem);
         return;
     }
     const int32_t record = GetCurrentRecordNumber(table);
     const int16_t holder = record >= 0 ? GetRecordLockHolder(table, record) : 0;
-    int32_t second = 0;
-    if (holder == 0 && (record < 0 || GetRecordAddress(record, table, &second) <= 0)) {
+    int32_t size = 0;
+    if (holder == 0 && (record < 0 || GetRecordAddress(db, record, table, &size) <= 0)) {
         AlertItem(kRecordInUseGoneItem);
         return;
     }

@@ -11,6 +11,8 @@
 
 #include "toolbox/core/VString.h"
 
+struct DataFileContext;
+
 typedef struct OpaqueWindowPtr* WindowRef;
 
 // The forms and their text variables.
@@ -52,6 +54,6 @@ void SystemAlertMessage(ConstStr255Param message);
 // Dialog 999 until its item 1 is hit (or the running process is asked to abort), then the
 // current error and the last error are -9996.
 void ReportStackOverflow();
-// Why the current record of the table cannot be changed: the table is read-only, the record is
-// gone, or another process holds it (its name in "mess3").
-void ReportRecordInUse(int16_t table);
+// Why the current record of the table of the open database cannot be changed: the table is
+// read-only, the record is gone, or another process holds it (its name in "mess3").
+void ReportRecordInUse(DataFileContext& db, int16_t table);

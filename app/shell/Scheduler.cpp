@@ -2,6 +2,7 @@
 
 #include <kzmac/Events.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -262,7 +263,13 @@ void InitScheduler() {
     gSlotCount = 0;
     gRunningSlot = 0;
     if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
-    if (gHiddenMainWindow) RegisterWindow(gHiddenMainWindow, 1, 1, nullptr, 0);
+    if (gHiddenMainWindow) {
+        for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+            if (FindWindowRecord(w, nullptr, false)) continue;
+            RegisterWindow(w, 1, 0, nullptr, 0);
+            SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
+        }
+    }
 }
 
 void DisposeScheduler() {

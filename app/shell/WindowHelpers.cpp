@@ -1,6 +1,8 @@
 #include "shell/WindowHelpers.h"
 
+#include <kzmac/Appearance.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 
 #include <cstring>
@@ -49,6 +51,16 @@ void BringWindowToFront(WindowRef window) {
     SelectAppWindow(window);
 }
 
+void SetWindowTitleIfChanged(WindowRef window, ConstStr255Param title) {
+    if (!IsValidWindowPtr(window)) return;
+    const unsigned char empty[1] = {0};
+    if (!title) title = empty;
+    Str255 now;
+    GetWTitle(window, now);
+    if (now[0] == title[0] && std::memcmp(now + 1, title + 1, title[0]) == 0) return;
+    SetWTitle(window, title);
+}
+
 namespace {
 
 void FreeFlushBlock(ParmBlkPtr block) {
@@ -65,6 +77,14 @@ OSErr FlushVolumeAsync(int16_t volume) {
     const OSErr err = PBFlushVolAsync(block);
     if (err != noErr) DisposePtr(reinterpret_cast<Ptr>(block));
     return err;
+}
+
+OSStatus CallNormalizeThemeDrawingState() {
+    return NormalizeThemeDrawingState();
+}
+
+void GetCurrentFontInfo(FontInfo* info) {
+    if (info) GetFontInfo(info);
 }
 
 void LongToRGBColor(uint32_t color, RGBColor* out) {

@@ -20,12 +20,19 @@ constexpr const unsigned char kAreYouSureFormName[] = "\x09"
 // The modal focus window and the port are as they were afterwards.
 bool ConfirmAreYouSure(WindowRef window);
 
+struct FontInfo;
+// The theme's plain drawing state for the current port, and the metrics of its font.
+OSStatus CallNormalizeThemeDrawingState();
+void GetCurrentFontInfo(FontInfo* info);
+
 // Each byte of 0xRRGGBB doubled into a 16-bit component, and back from the high bytes.
 void LongToRGBColor(uint32_t color, RGBColor* out);
 uint32_t RGBColorToLong(const RGBColor& color);
 
 // Brings the window to the front through the window table.
 void BringWindowToFront(WindowRef window);
+// Sets the window's title only when it differs from the one it has.
+void SetWindowTitleIfChanged(WindowRef window, ConstStr255Param title);
 
 // Starts an asynchronous flush of the volume; its completion frees the parameter block.
 OSErr FlushVolumeAsync(int16_t volume);

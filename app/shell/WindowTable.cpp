@@ -139,7 +139,7 @@ void RemoveProcessWindows(int16_t slot) {
         if (gEntries[n - 1].owner != slot) continue;
         WindowRef window = gEntries[n - 1].window;
         RemoveEntry(n);
-        if (window != gHiddenMainWindow && IsValidWindowPtr(window)) HideAppWindow(window);
+        if (window != gHiddenMainWindow) HideAndDisposeWindow(window);
     }
     --gUpdateInhibitCount;
 }
@@ -172,6 +172,12 @@ void ShowAppWindow(WindowRef window) {
 
 void HideAppWindow(WindowRef window) {
     HideWindow(window);
+}
+
+void HideAndDisposeWindow(WindowRef window) {
+    if (!IsValidWindowPtr(window)) return;
+    if (IsWindowVisible(window)) HideAppWindow(window);
+    DisposeWindow(window);
 }
 
 void SelectAppWindow(WindowRef window) {

@@ -71,8 +71,11 @@ int16_t FindWindowRecord(WindowRef window, WindowRecord** out, bool registerIt);
 // The owner slot; 0 for none, without a table, unregistered, or when that slot is not alive.
 int16_t GetWindowProcess(WindowRef window);
 void SetWindowOwner(WindowRef window, int16_t slot);
-// Removes every entry that the slot owns, hiding each window but the hidden main window.
+// Removes every entry that the slot owns; each window but the hidden main window is hidden and
+// disposed of.
 void RemoveProcessWindows(int16_t slot);
+// Hides the window when it is visible, then disposes of it.
+void HideAndDisposeWindow(WindowRef window);
 int32_t GetWindowTypeCode(WindowRef window);
 
 // Shows the window (registering it for the running slot when needed) unless its owner process

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "storage/DataFileIO.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/BitUtils.h"
@@ -185,8 +186,15 @@ int32_t SegmentTableSize(const DataFileContext& db) {
 OSErr WriteSegmentTable(DataFileContext& db) {
     const int32_t count = DataSegmentCount(db);
     if (count < 1) return SetEngineError(paramErr);
-    if (db.fHeader.fSegmentTable == kNoDataAddress) return SetEngineError(dskFulErr);
     const int32_t size = SegmentTableSize(db);
+    // A table not placed yet goes into segment 1, among the engine's own structures.
+    const bool placing = db.fHeader.fSegmentTable == kNoDataAddress;
+    if (placing) {
+        const DataAddress placed = AllocateDataSpace(db, size, 0, kSelectorEngine);
+        if (placed == kNoDataAddress)
+            return SetEngineError(gLastError != noErr ? gLastError : OSErr(dskFulErr));
+        db.fHeader.fSegmentTable = placed;
+    }
     Ptr buffer = NewPtrClear(size);
     if (!buffer) {
         gStorageFlag = 1;
@@ -208,7 +216,8 @@ OSErr WriteSegmentTable(DataFileContext& db) {
     OSErr err = SeekDataAddress(db, db.fHeader.fSegmentTable, 0);
     if (err == noErr) err = DataFileWrite(db, buffer, size, db.fCurrentFile);
     DisposePtr(buffer);
-    return err;
+    if (placing) WriteHeaderAt0(db, &err);
+    return SetEngineError(err);
 }
 
 OSErr WriteTableDirectory(DataFileContext& db) {

@@ -37,7 +37,8 @@ OSErr ReadTableDirectory(DataFileContext& db);
 OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSIORefNum file,
                           bool raw);
 // Writes one entry per segment record at the segment table address. A table not placed yet
-// (address -1) is not written: placing it needs space in segment 1, and the answer is -34.
+// (address -1) is first given space in segment 1 (selector -1) and the header is rewritten
+// once the table is written; without space the allocation's error (-34 when it had none).
 OSErr WriteSegmentTable(DataFileContext& db);
 int32_t SegmentTableSize(const DataFileContext& db);
 // Writes the whole directory at its address, in the file's order.

@@ -34,21 +34,6 @@ bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry) {
     return true;
 }
 
-int32_t GetRecordAddress(int32_t record, int16_t table, int32_t* secondWord) {
-    if (secondWord) *secondWord = 0;
-    if (!Valid(table, record)) return 0;
-    auto entry = gAddresses.find({table, record});
-    if (entry == gAddresses.end()) return 0;
-    if (secondWord) *secondWord = entry->second.second;
-    return entry->second.first;
-}
-
-void SetRecordAddress(int32_t record, int16_t table, int32_t address, int32_t secondWord) {
-    if (!Valid(table, record)) return;
-    gAddresses[{table, record}] = {address, secondWord};
-}
-
 void ResetRecordLocks() {
     gLockPages.clear();
-    gAddresses.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "storage/DataFileIO.h"
 #include "storage/RecordLocks.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
@@ -13,6 +14,7 @@ namespace {
 void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
+    ForgetVolumeFlushes();
     ResetRecordLocks();
 }
 

@@ -49,6 +49,8 @@ enum class ProcessWidePlace : uint8_t {
     kApplicationText,   // application shell: the text globals read at start (format
                         // characters, decimal separator, wildcard, digit sets, epsilon) and the
                         // sort tables
+    kMaintenance,       // maintenance engine: the maintenance log with its line count and
+                        // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kLanguageShellServices,  // language: value release and compiled-variable bases for the shell

@@ -28,6 +28,7 @@ struct Control;
 
 struct Window {
     Rect content;
+    Str255 title = {0};
     CGrafPtr port = nullptr;
     bool updatePending = true;
     bool visible = true;
@@ -243,6 +244,31 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* gl
     if (regionCode == kWindowStructureRgn)
         globalBounds->top = static_cast<int16_t>(globalBounds->top - kWindowTitleBarHeight);
     return noErr;
+}
+
+void SetWTitle(WindowRef window, ConstStr255Param title) {
+    Window* w = LiveWindow(window);
+    if (!w) return;
+    const size_t n = title ? title[0] : 0;
+    w->title[0] = static_cast<uint8_t>(n);
+    if (n) std::memcpy(w->title + 1, title + 1, n);
+}
+
+void GetWTitle(WindowRef window, Str255 title) {
+    if (!title) return;
+    title[0] = 0;
+    if (Window* w = LiveWindow(window)) std::memcpy(title, w->title, size_t{w->title[0]} + 1);
+}
+
+void DisposeWindow(WindowRef window) {
+    kzplat::windows::DisposeWindow(window);
+}
+
+WindowRef GetNextWindow(WindowRef window) {
+    const auto& all = S().windows;
+    const auto it = std::find(all.begin(), all.end(), LiveWindow(window));
+    if (it == all.end() || it + 1 == all.end()) return nullptr;
+    return reinterpret_cast<WindowRef>(*(it + 1));
 }
 
 WindowRef FrontWindow(void) {

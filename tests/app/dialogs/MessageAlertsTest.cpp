@@ -14,6 +14,7 @@
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
 #include "dialogs/FormDialogs.h"
@@ -22,6 +23,8 @@
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
+#include "storage/AddressTables.h"
+#include "storage/DataFileLayout.h"
 #include "storage/RecordLocks.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
@@ -207,11 +210,22 @@ TEST_F(MessageAlertsTest, AStackOverflowShowsDialog999AndLeavesItsError) {
     EXPECT_EQ(static_cast<uint16_t>(GetSavedGlobalValue(SavedGlobal::kRuntimeError)), 55540);
 }
 
-// A process with a state for table 3 whose current record and read-only byte are given.
+// A data file of three tables, and a process with a state for table 3 whose current record and
+// read-only byte are given.
 class RecordInUse : public MessageAlertsTest {
 protected:
     void SetUp() override {
         MessageAlertsTest::SetUp();
+        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
+        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(
+            fOpen, kzstoragetest::DataFilePaths(fFolder.Path(), 1), true));
+        ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 3));
+        uint8_t* entry =
+            reinterpret_cast<uint8_t*>(*fOpen.db.fDirectory) + TableDirectoryEntryOffset(3);
+        TableDirectoryEntry e;
+        LoadTableDirectoryEntry(entry, &e);
+        e.fRecordSlots = 1000;
+        StoreTableDirectoryEntry(e, entry);
         fStates = NewProcessTableStateArray();
         ASSERT_TRUE(AllocProcessTableStates(fStates, 0, 3));
         gCurrentTableStates = fStates;
@@ -219,6 +233,7 @@ protected:
     void TearDown() override {
         gCurrentTableStates = nullptr;
         DisposeProcessTableStates(fStates);
+        fOpen.Close();
         MessageAlertsTest::TearDown();
     }
     void State(int32_t record, uint8_t readOnly) {
@@ -226,6 +241,8 @@ protected:
         Store32Native(s->bytes + kTableStateCurrentRecord, static_cast<uint32_t>(record));
         s->bytes[kTableStateReadOnly] = readOnly;
     }
+    kztest::TempFolder fFolder;
+    kzstoragetest::OpenSegments fOpen;
     ProcessTableStateArray* fStates = nullptr;
 };
 
@@ -233,23 +250,23 @@ TEST_F(RecordInUse, EachReasonHasItsText) {
     gDialogWindow = Window();
     WindowRef front = Window();
     State(12, 1);
-    ReportRecordInUse(3);
+    ReportRecordInUse(fOpen.db, 3);
     ASSERT_EQ(gSeen.size(), 1u);
     EXPECT_EQ(gSeen[0].form, "attention");
     EXPECT_EQ(gSeen[0].mess0, "This table is read only: its record cannot be changed.");
     EXPECT_FALSE(gSeen[0].hasMess3);
 
     State(12, 0); // nobody holds it and it has no address: gone
-    ReportRecordInUse(3);
+    ReportRecordInUse(fOpen.db, 3);
     EXPECT_EQ(gSeen.back().form, "attention");
     EXPECT_EQ(gSeen.back().mess0, "This record no longer exists.");
     State(-1, 0);
-    ReportRecordInUse(3);
+    ReportRecordInUse(fOpen.db, 3);
     EXPECT_EQ(gSeen.back().mess0, "This record no longer exists.");
 
-    SetRecordAddress(12, 3, 0x4000, 0); // it exists, nobody holds it
+    SetRecordAddress(fOpen.db, 12, 3, 640, 114); // it exists, nobody holds it
     State(12, 0);
-    ReportRecordInUse(3);
+    ReportRecordInUse(fOpen.db, 3);
     EXPECT_EQ(gSeen.back().form, "messdejaoccupe2");
     EXPECT_EQ(gSeen.back().mess0, "This record is being changed by another process:");
     EXPECT_TRUE(gSeen.back().hasMess3);
@@ -266,7 +283,7 @@ TEST_F(RecordInUse, TheHoldingProcessIsNamed) {
     ASSERT_GT(holder, 0);
     State(700, 0);
     SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder)); // the entry's absolute value
-    ReportRecordInUse(3);
+    ReportRecordInUse(fOpen.db, 3);
     ASSERT_FALSE(gSeen.empty());
     EXPECT_EQ(gSeen.back().form, "messdejaoccupe2");
     EXPECT_EQ(gSeen.back().mess3, "Importer");

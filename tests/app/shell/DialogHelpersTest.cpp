@@ -233,6 +233,23 @@ TEST_F(DialogHelpersTest, APictureIsDrawnWithoutTheReserve) {
     DisposePort(port);
 }
 
+TEST_F(DialogHelpersTest, TheThemeStateAndTheFontOfThePort) {
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    PenSize(4, 4);
+    EXPECT_EQ(noErr, CallNormalizeThemeDrawingState());
+    PenState pen;
+    GetPenState(&pen);
+    EXPECT_EQ(1, pen.pnSize.h);
+    TextSize(12);
+    FontInfo info{};
+    GetCurrentFontInfo(&info);
+    EXPECT_EQ(12, info.ascent);
+    EXPECT_EQ(3, info.descent);
+    GetCurrentFontInfo(nullptr);
+    DisposePort(port);
+}
+
 TEST_F(DialogHelpersTest, ContextualClicks) {
     EventRecord e{};
     e.what = mouseDown;
@@ -266,8 +283,47 @@ TEST_F(DialogHelpersTest, AProcessesWindowsAreHiddenWhenItsSlotGoes) {
                                            }),
               0);
     EXPECT_EQ(0, GetWindowTableCount());
-    EXPECT_FALSE(IsWindowVisible(window));
-    kzplat::DisposeTestWindow(window);
+    EXPECT_FALSE(IsValidWindowPtr(window)); // hidden and disposed of
+    // The hidden main window stays.
+    gHiddenMainWindow = kzplat::NewTestWindow(Rect{0, 0, 10, 10});
+    ASSERT_GT(kztest::StartScriptedProcess("main",
+                                           [] {
+                                               RegisterWindow(gHiddenMainWindow, 0, 8, nullptr, 0);
+                                               return false;
+                                           }),
+              0);
+    EXPECT_TRUE(IsValidWindowPtr(gHiddenMainWindow));
+    kzplat::DisposeTestWindow(gHiddenMainWindow);
+    gHiddenMainWindow = nullptr;
+}
+
+TEST_F(DialogHelpersTest, TheSchedulerRegistersTheWindowsThatExistForSlot1) {
+    WindowRef a = kzplat::NewTestWindow(Rect{0, 0, 10, 10});
+    WindowRef b = kzplat::NewTestWindow(Rect{0, 0, 10, 10});
+    gHiddenMainWindow = a;
+    InitScheduler();
+    EXPECT_EQ(2, GetWindowTableCount());
+    WindowRecord* e = nullptr;
+    ASSERT_GT(FindWindowRecord(b, &e, false), 0);
+    EXPECT_EQ(1, e->owner);
+    gHiddenMainWindow = nullptr;
+    kzplat::DisposeTestWindow(a);
+    kzplat::DisposeTestWindow(b);
+}
+
+TEST_F(DialogHelpersTest, ATitleIsSetOnlyWhenItChanges) {
+    WindowRef w = kzplat::NewTestWindow(Rect{0, 0, 10, 10});
+    SetWindowTitleIfChanged(w, reinterpret_cast<const unsigned char*>("\x03"
+                                                                      "One"));
+    Str255 t;
+    GetWTitle(w, t);
+    EXPECT_EQ(std::string("One"), std::string(reinterpret_cast<const char*>(t + 1), t[0]));
+    SetWindowTitleIfChanged(w, nullptr);
+    GetWTitle(w, t);
+    EXPECT_EQ(0, t[0]);
+    SetWindowTitleIfChanged(nullptr, reinterpret_cast<const unsigned char*>("\x01"
+                                                                            "x"));
+    kzplat::DisposeTestWindow(w);
 }
 
 } // namespace

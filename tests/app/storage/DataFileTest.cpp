@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/StoredFields.h"
@@ -473,12 +474,18 @@ TEST_F(OpenNewFile, RoundsToSegmentOnesBlocks) {
     EXPECT_EQ(SegmentTableSize(fOpen.db), 326);
 }
 
-TEST_F(OpenNewFile, ASegmentTableNotPlacedIsNotWritten) {
+TEST_F(OpenNewFile, ASegmentTableNotPlacedGetsSpaceInSegmentOne) {
     Make(true);
-    const Bytes before = FileBytes();
     fOpen.db.fHeader.fSegmentTable = kNoDataAddress;
-    EXPECT_EQ(WriteSegmentTable(fOpen.db), dskFulErr);
-    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(WriteSegmentTable(fOpen.db), noErr);
+    // The first free blocks after the directory: 18,048, three blocks; the header names it.
+    EXPECT_EQ(fOpen.db.fHeader.fSegmentTable, 18048);
+    EXPECT_EQ(fOpen.db.fSegments[0].fEnd, 18048 + 384);
+    const Bytes bytes = FileBytes();
+    EXPECT_EQ(ToHex(Bytes(bytes.begin() + 16, bytes.begin() + 20)), "80 46 00 00");
+    // Its entry of segment 1 holds the end that placing it made.
+    EXPECT_EQ(ToHex(Bytes(bytes.begin() + 18048, bytes.begin() + 18052)), "00 48 00 00");
+    DisposeSegmentBitmaps(fOpen.db);
 }
 
 TEST_F(OpenNewFile, WalkerNamesTheBrokenRule) {

@@ -78,6 +78,16 @@ WindowRef GetWindowFromPort(CGrafPtr port);
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
 // The front window, visible or not (null: none).
 WindowRef FrontWindow(void);
+// The window behind this one in the list, visible or not (null after the last, or for a window
+// that is not live).
+WindowRef GetNextWindow(WindowRef window);
+// The window's title (at most 255 bytes; empty for a new window). Calls on a window that is not
+// live are ignored, and GetWTitle gives the empty title then.
+void SetWTitle(WindowRef window, ConstStr255Param title);
+void GetWTitle(WindowRef window, Str255 title);
+// Disposes of the window, its controls and its port; anything that is not a live window is
+// ignored.
+void DisposeWindow(WindowRef window);
 // A hidden window is neither drawn nor found; showing and hiding keep the window's place in
 // the list. Calls on a window that is not live are ignored (false for the tests).
 void ShowWindow(WindowRef window);
