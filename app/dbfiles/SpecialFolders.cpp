@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
@@ -228,6 +229,12 @@ public:
         if (!gOpenFiles || !gOpenFiles->GetStructureFileSpec(&spec)) return false;
         *volume = spec.vRefNum;
         return true;
+    }
+    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
+        return ::GetPrefByte(type, id, dflt);
+    }
+    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
+        return ::GetVolumeFreeBytes(volume, bytes);
     }
 };
 
