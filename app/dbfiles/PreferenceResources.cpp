@@ -332,3 +332,7 @@ void ResetPreferenceResources() {
     if (gPrefs.refNum >= 0) CloseResFile(gPrefs.refNum);
     gPrefs = PrefsFileState();
 }
+
+void ForgetPrefsFileLocation() {
+    if (gPrefs.openCount == 0) gPrefs.located = false;
+}

@@ -84,3 +84,6 @@ OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
 
 // Forgets the preferences file and closes it when it is open (the process-wide reset).
 void ResetPreferenceResources();
+// Forgets where the preferences file is, unless it is open: the application data folder that
+// holds it is looked for again.
+void ForgetPrefsFileLocation();

@@ -382,6 +382,8 @@ VFolder* GetAppDataFolder(bool create) {
 void ResetSpecialFolders() {
     gAppData = AppDataFolderState();
     gPluginNames = PluginFolderNames();
+    // The preferences file lies in the application data folder: it is found again with it.
+    ForgetPrefsFileLocation();
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {
