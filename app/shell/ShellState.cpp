@@ -3,6 +3,7 @@
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/ConfirmMessages.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
@@ -37,9 +38,19 @@ void ResetShellState() {
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+// The state starts as the reset leaves it; the services the shell gives the layers below are
+// installed.
+void MakeShellState(const ProcessWideStart&) {
+    InstallShellDbFilesServices();
+}
+
+void DestroyShellState() {
+    ResetShellState();
+    RemoveShellDbFilesServices();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };
 
 } // namespace
