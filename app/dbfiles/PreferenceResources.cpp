@@ -61,3 +61,21 @@ int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t size, bool
     UseResFile(previous);
     return result;
 }
+
+uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) {
+    uint8_t value = 0;
+    return ReadPrefValue(type, id, &value, 1, id < 0) == kPrefRead ? value : dflt;
+}
+
+OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) {
+    if (bytes) *bytes = 0;
+    FSVolumeInfo info;
+    std::memset(&info, 0, sizeof info);
+    const OSErr err =
+        FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoGettableInfo, &info, nullptr, nullptr);
+    if (err == noErr && bytes)
+        *bytes = info.freeBytes > uint64_t(kVolumeFreeBytesLimit)
+                     ? kVolumeFreeBytesLimit
+                     : static_cast<int32_t>(info.freeBytes);
+    return err;
+}

@@ -24,3 +24,12 @@ constexpr int16_t kPrefTooShort = -3;
 // preferences file into buffer; on any result but kPrefRead the buffer is left as it was. The
 // preferences file is opened for the read alone, and the current resource file is kept.
 int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t size, bool fromStructure);
+
+// A preference byte: a negative id reads the structure's resource, any other the preferences
+// file's; any failure gives dflt.
+uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
+
+// The free space of a volume in *bytes, at most 0x7FFFFFFE when it does not fit 31 bits; the
+// file system's error (*bytes is then 0).
+constexpr int32_t kVolumeFreeBytesLimit = 0x7FFFFFFE;
+OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
@@ -229,6 +230,14 @@ public:
         *volume = spec.vRefNum;
         return true;
     }
+    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
+        return ::GetPrefByte(type, id, dflt);
+    }
+    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
+        return ::GetVolumeFreeBytes(volume, bytes);
+    }
+    // Adding a data segment stays the default's until the segments of the data file are
+    // handled here: no segment is added.
 };
 
 DatabaseFolderServices gFolderServices;
