@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
@@ -26,6 +27,7 @@ void RemoveFolders() {
 }
 
 void ResetStructureState() {
+    ResetPreferenceResources();
     ResetPseudoResources();
     ResetStructurePreferences();
 }

@@ -236,8 +236,6 @@ public:
     OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
         return ::GetVolumeFreeBytes(volume, bytes);
     }
-    // Adding a data segment stays the default's until the segments of the data file are
-    // handled here: no segment is added.
 };
 
 DatabaseFolderServices gFolderServices;
@@ -384,6 +382,8 @@ VFolder* GetAppDataFolder(bool create) {
 void ResetSpecialFolders() {
     gAppData = AppDataFolderState();
     gPluginNames = PluginFolderNames();
+    // The preferences file lies in the application data folder: it is found again with it.
+    ForgetPrefsFileLocation();
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {

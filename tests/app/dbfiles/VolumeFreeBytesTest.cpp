@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int16_t kStartupVolume = -100;
+constexpr int64_t kVolumeFreeBytesLimit = 0x7FFFFFFE;
 
 int64_t StatvfsFreeBytes(const char* path) {
     struct statvfs s;
