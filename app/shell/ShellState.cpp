@@ -4,6 +4,7 @@
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/ConfirmMessages.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
@@ -34,19 +35,23 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
+    ClearGlobalWorkBlock();
 }
 
 namespace {
 
-// The state starts as the reset leaves it; the services the shell gives the layers below are
-// installed.
+// The state starts as the reset leaves it; making it installs the shell's services for the
+// storage engine and the database files.
 void MakeShellState(const ProcessWideStart&) {
+    ResetShellState();
+    InstallStorageProcessServices();
     InstallShellDbFilesServices();
 }
 
 void DestroyShellState() {
-    ResetShellState();
     RemoveShellDbFilesServices();
+    RemoveStorageProcessServices();
+    ResetShellState();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
