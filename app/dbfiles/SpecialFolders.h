@@ -76,7 +76,8 @@ bool AppDataFolderIsUsable(VFolder* folder);
 // Kind 5: resolved once per run (the user domain first, then the local one, then either made
 // writable for its owner) and remembered.
 VFolder* GetAppDataFolder(bool create);
-// Forgets the remembered application data folder and the plug-in folder names.
+// Forgets the remembered application data folder (and with it the preferences file's place)
+// and the plug-in folder names.
 void ResetSpecialFolders();
 
 // For a length-byte file name without a folder part (empty, starting with ':' or without ':'

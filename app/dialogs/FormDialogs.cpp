@@ -1,5 +1,6 @@
 #include "dialogs/FormDialogs.h"
 
+#include "dialogs/ErrorAlerts.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -42,12 +43,23 @@ void WriteToStandardError(const unsigned char* formName, const FormDialogText* t
 
 DialogsForShell gDialogsForShell;
 
+// The dialogs on forms for the shell, and the error alerts for the storage engine.
+void InstallDialogs() {
+    InstallDialogShellServices();
+    InstallStorageAlerts();
+}
+
+void RemoveDialogs() {
+    RemoveStorageAlerts();
+    RemoveDialogShellServices();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormDialogs, "form dialogs",
-     [](const ProcessWideStart&) { InstallDialogShellServices(); }, RemoveDialogShellServices,
+     [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
      [] {
-         RemoveDialogShellServices();
-         InstallDialogShellServices();
+         RemoveDialogs();
+         InstallDialogs();
      }},
 };
 
