@@ -211,7 +211,13 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
     Handle list = TypeListHandle(ti);
     const int16_t n = LoadS16BE(*list);
     if (n == INT16_MAX) return SetError(kPseudoErrNoMemory), false;
-    SetHandleSize(list, kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize);
+    // A list may hold room for more entries than its count: a list that grows one entry at a
+    // time then moves only now and then. Its count alone says how many there are.
+    const int32_t needed = kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize;
+    if (HandleSize(list) < needed) {
+        SetHandleSize(list, needed + std::min<int32_t>(n, 255) * kPseudoMapEntrySize);
+        if (MemError() != noErr) SetHandleSize(list, needed);
+    }
     if (MemError() != noErr) {
         const OSErr err = MemoryError();
         if (newList) {
