@@ -6,6 +6,7 @@
 #include "shell/ConfirmMessages.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
+#include "shell/IndexTextServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
@@ -46,9 +47,11 @@ void MakeShellState(const ProcessWideStart&) {
     ResetShellState();
     InstallStorageProcessServices();
     InstallShellDbFilesServices();
+    InstallIndexTextServices();
 }
 
 void DestroyShellState() {
+    RemoveIndexTextServices();
     RemoveShellDbFilesServices();
     RemoveStorageProcessServices();
     ResetShellState();

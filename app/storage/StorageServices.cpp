@@ -8,6 +8,7 @@
 #include <string>
 
 #include "storage/StorageErrors.h"
+#include "storage/StorageProcessState.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void IStorageProcessServices::ClearLockBit(StorageLockArray array, int32_t bit) 
 }
 
 bool IStorageProcessServices::TransactionOpen() {
-    return false;
+    return gInTransaction != 0;
 }
 
 bool IStorageProcessServices::CommittingTransaction() {
@@ -111,6 +112,14 @@ Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {
 }
 
 void IStorageProcessServices::WakeCacheProcess() {}
+
+bool IStorageProcessServices::YieldNow() {
+    return false;
+}
+
+void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
+
+void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
 void SetStorageProcessServices(IStorageProcessServices* services) {
     gProcessServices = services;

@@ -78,11 +78,13 @@ static_assert(sizeof kStorageLockArrayBytes / sizeof kStorageLockArrayBytes[0] =
 constexpr int32_t kSingleLockIndexPageTable = 2;
 
 // What the engine asks of the application shell: the lock bits, the running process's
-// transaction state, memory that may not spend the grow-zone reserve and the cache process.
-// The shell installs its services at start-up; until then the engine runs as a single process:
-// the arrays are the engine's own, a bit is taken at once (taking a bit that is already set is
-// a fault of the engine's own and asserted), no transaction is open, handles come from the
-// Memory Manager and waking the cache process does nothing.
+// transaction state, memory that may not spend the grow-zone reserve, the cache process, and
+// yielding to the other processes. The shell installs its services at start-up; until then the
+// engine runs as a single process: the arrays are the engine's own, a bit is taken at once
+// (taking a bit that is already set is a fault of the engine's own and asserted), a
+// transaction is open while the process's in-transaction flag is set (gInTransaction,
+// storage/StorageProcessState.h), handles come from the Memory Manager, waking the cache
+// process does nothing, no other process can be given a turn and no flush writes meanwhile.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).
@@ -99,6 +101,13 @@ public:
     virtual Handle NewHandleNoReserve(int32_t size);
     // Wakes the cache process so that its next flush runs at once.
     virtual void WakeCacheProcess();
+    // Gives the other processes a turn; false when there is none that could run (the
+    // default), so that a waiter does not wait for ever.
+    virtual bool YieldNow();
+    // Raises or lowers the count that blocks event callbacks into the running process.
+    virtual void ChangeCallbackInhibit(bool raise);
+    // Yields while the cache flush writes the block.
+    virtual void WaitWhileFlushing(Handle block);
 
 protected:
     ~IStorageProcessServices() = default;
