@@ -98,7 +98,9 @@ void GetIndexEntry(Handle page, int32_t n, IndexKeyRecord* r) {
     case kKeyTypeReal: {
         extended80 x;
         std::memcpy(x.bytes, key, sizeof x.bytes);
-        r->fKey.fReal = X80ToDouble(&x, nullptr);
+        double value = 0;
+        X80ToDouble(&x, &value);
+        r->fKey.fReal = value;
         break;
     }
     case kKeyTypeDate:
