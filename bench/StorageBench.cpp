@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFile.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -23,29 +24,8 @@
 
 namespace {
 
-// A cache region for the run of one benchmark.
-class Region {
-public:
-    explicit Region(int32_t bytes) {
-        vm_address_t address = 0;
-        if (vm_allocate(mach_task_self(), &address, vm_size_t(bytes), VM_FLAGS_ANYWHERE) !=
-            KERN_SUCCESS)
-            std::abort();
-        fBase = address;
-        fBytes = bytes;
-        CacheSetRegion(reinterpret_cast<void*>(address), bytes);
-        CacheInitZone(bytes);
-        SetPurgeQuantum(ComputePurgeQuantum(bytes));
-    }
-    ~Region() {
-        CacheSetRegion(nullptr, 0);
-        vm_deallocate(mach_task_self(), fBase, vm_size_t(fBytes));
-    }
-
-private:
-    vm_address_t fBase = 0;
-    int32_t fBytes = 0;
-};
+using kzbench::BenchDataFile;
+using kzbench::Region;
 
 // Record sizes: a stored block of a few fields to a few hundred bytes of text.
 int32_t RecordSize(std::mt19937& random) {
@@ -88,39 +68,6 @@ void BM_CacheHit(benchmark::State& state) {
         CacheDisposeHandle(h);
 }
 BENCHMARK(BM_CacheHit);
-
-// A data file of one segment in a fresh file under $TMPDIR.
-struct BenchDataFile {
-    std::string path;
-    DataFileContext db;
-    BenchDataFile() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-storage-XXXXXX";
-        const int fd = ::mkstemp(path.data());
-        std::vector<char> zeros(kNewSegmentEnd, 0);
-        if (fd < 0 || ::write(fd, zeros.data(), zeros.size()) != ssize_t(zeros.size()))
-            std::abort();
-        ::close(fd);
-        InitDataFileContext(db);
-        db.fHeader.fSegmentCount = 1;
-        DataSegment& s = db.fSegments[0];
-        FSRef ref;
-        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr ||
-            FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &s.fSpec, nullptr) != noErr ||
-            FSpOpenDF(&s.fSpec, fsRdWrPerm, &s.fFile) != noErr)
-            std::abort();
-        s.fOpen = true;
-        if (NewTableDirectory(db, 0) != noErr || LayOutNewDataFile(db) != noErr) std::abort();
-    }
-    ~BenchDataFile() {
-        DisposeAddressTables(db);
-        DisposeSegmentBitmaps(db);
-        if (db.fTableList) DisposeHandle(db.fTableList);
-        FSClose(db.fSegments[0].fFile);
-        DisposeDataFileContext(db);
-        ::unlink(path.c_str());
-    }
-};
 
 // Allocating and freeing record-sized runs in a segment of 20,000 live records.
 void BM_AllocateFreeRecordRun(benchmark::State& state) {

@@ -56,15 +56,15 @@
 // side. All leaves lie at the same depth.
 //
 // IndexPage (in memory: one database cache block of kind 7 per page; IndexPageHeader, then the
-// entry area; host order):
+// entry area; host order; every field at its natural alignment):
 //   0   usage counter (int16): retention weight for the purge; -1 marks a private copy that is
-//       not entered in the page table, -2 a page of a transaction's private tree
-//   2   disk address (int32; 0 until the page has space; 0 for a private-tree page)
-//   6   disk size (int16): 8 + D + 4n as of the last read or placement
-//   8   use count (int16): current holders of the page
-//   10  key type, 11 flush pending (changes the flush must still write), 12 changed (since the
-//       last placement), 13 a spare byte
-//   14  data size D (int16), 16 key count n (int16), 18 leftmost child (int32), 22 spare int16
+//       not entered in the page table, -2 a page of a transaction's private tree; 2 spare
+//   4   disk address (int32; 0 until the page has space; 0 for a private-tree page)
+//   8   disk size (int16): 8 + D + 4n as of the last read or placement
+//   10  use count (int16): current holders of the page
+//   12  key type, 13 flush pending (changes the flush must still write), 14 changed (since the
+//       last placement), 15 a spare byte
+//   16  data size D (int16), 18 key count n (int16), 20 leftmost child (int32)
 //   24  entry area. Fixed-size keys: the entries themselves. Alpha keys: an offset table, an
 //       int16 table size T in bytes (counting that word; 2 for an empty page), one int16 slot
 //       per entry measured from the end of the table, free slots up to T; then the entries.
@@ -84,6 +84,7 @@
 
 #include <kzmac/MacTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "storage/DataFileLayout.h"
@@ -169,7 +170,7 @@ int32_t IndexPageCapacity(uint8_t keyType, int32_t alphaLength);
 
 // --- the key record and the key value ---
 
-#pragma pack(push, 2)
+// In memory only, with the natural alignment of their fields.
 union IndexKey {
     // A length byte and at most 80 characters.
     uint8_t fAlpha[kIndexAlphaKeyMax + 2];
@@ -180,48 +181,50 @@ union IndexKey {
     // High word first.
     int32_t fLong64[2];
 };
-// The working copy of one entry: record number, child, key (a real as a double).
+// The working copy of one entry: record number, child, key (a real as a double). Its first
+// bytes are those of a stored entry of a fixed-size or alpha key.
 struct IndexKeyRecord {
     int32_t fRecord;
     int32_t fChild;
     IndexKey fKey;
 };
+static_assert(offsetof(IndexKeyRecord, fKey) == 8, "the key follows the entry's head");
 // What callers hand to insertion, deletion and searches: a key type and a value.
 struct IndexKeyValue {
     uint8_t fType;
     uint8_t fSpare;
     IndexKey fKey;
 };
-#pragma pack(pop)
-static_assert(sizeof(IndexKeyRecord) == kIndexEntryHeadSize + kIndexAlphaKeyMax + 2);
 
 int64_t IndexKeyInteger64(const IndexKey& key);
 void SetIndexKeyInteger64(IndexKey* key, int64_t value);
 
 // --- pages in the cache ---
 
-#pragma pack(push, 2)
+// In memory only: the fields in order, each at its natural alignment.
 struct IndexPageHeader {
     int16_t fUsage;
+    int16_t fSpare2;
     DataAddress fDiskAddress;
     int16_t fDiskSize;
     int16_t fUseCount;
     uint8_t fKeyType;
     uint8_t fFlushPending;
     uint8_t fChanged;
-    uint8_t fSpare13;
+    uint8_t fSpare15;
     int16_t fDataSize;
     int16_t fKeyCount;
     int32_t fLeftChild;
-    int16_t fSpare22;
 };
-#pragma pack(pop)
 constexpr int32_t kIndexPageHeaderSize = 24;
 static_assert(sizeof(IndexPageHeader) == kIndexPageHeaderSize, "the cached page header");
+static_assert(offsetof(IndexPageHeader, fFlushPending) == 13 &&
+                  offsetof(IndexPageHeader, fLeftChild) == 20,
+              "the cached page header's offsets");
 
 // The usage counter and the flush-pending byte of a cached index page.
 constexpr int32_t kIndexPageUsageAt = 0;
-constexpr int32_t kIndexPageFlushPendingAt = 11;
+constexpr int32_t kIndexPageFlushPendingAt = 13;
 // The usage counter goes back to this once it passes kIndexPageUsageLimit.
 constexpr int16_t kIndexPageUsageRestart = 100;
 constexpr int16_t kIndexPageUsageLimit = 32000;

@@ -195,7 +195,7 @@ TEST(IndexDescriptorGoldenTest, DescriptorsAreReadAndWrittenInBothOrders) {
         EXPECT_EQ(d.fRoot, 2);
         EXPECT_EQ(d.fFreeHead, -1);
         EXPECT_EQ(d.fKeyType, 9);
-        EXPECT_EQ(d.fDirectory, 0x1240);
+        EXPECT_EQ(int32_t{d.fDirectory}, 0x1240);
         EXPECT_EQ(d.fHalfPageSize, 127);
         EXPECT_EQ(d.fFirstField, 3);
         EXPECT_EQ(d.fTable, 1);

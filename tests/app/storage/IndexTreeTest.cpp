@@ -359,7 +359,7 @@ IndexKeyValue RandomKey(KeyKind kind, std::mt19937& random) {
     case KeyKind::kInteger64: {
         const int64_t big[] = {INT64_MIN,        -(int64_t(1) << 40),    -1,       0, 1,
                                int64_t(1) << 32, (int64_t(1) << 62) + 5, INT64_MAX};
-        return kzstoragetest::Int64Key(big[random() % 8] + int64_t(random() % 20));
+        return kzstoragetest::Int64Key(int64_t(uint64_t(big[random() % 8]) + random() % 20));
     }
     }
     return {};
