@@ -7,6 +7,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
+#include "dbfiles/StructureServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
 
@@ -30,13 +31,23 @@ void ResetStructureState() {
     ResetStructurePreferences();
 }
 
+void MakeStructureState(const ProcessWideStart&) {
+    InstallStorageStructureServices();
+}
+
+void DestroyStructureState() {
+    RemoveStorageStructureServices();
+    ResetStructureState();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
-    // Nothing is made at start-up: the state starts as the reset leaves it.
-    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetStructureState,
-     ResetStructureState},
+    // The state starts as the reset leaves it; the make installs the structure writes of the
+    // storage engine.
+    {ProcessWidePlace::kPseudoResources, "pseudo resources", MakeStructureState,
+     DestroyStructureState, ResetStructureState},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
+#include "shell/StorageScheduling.h"
 #include "shell/StringHelpers.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
@@ -37,9 +38,19 @@ void ResetShellState() {
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+void MakeShellState(const ProcessWideStart&) {
+    InstallShellSchedulerServices();
+}
+
+void DestroyShellState() {
+    RemoveShellSchedulerServices();
+    ResetShellState();
+}
+
+// The state starts as the reset leaves it; the make installs the shell's services into the
+// storage engine.
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };
 
 } // namespace

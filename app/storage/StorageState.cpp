@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "storage/DataFileIO.h"
+#include "storage/RecordLoading.h"
+#include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -14,6 +16,8 @@ void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
+    gRecordLoadError = 0;
+    ResetDefaultRecordLoadTables();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.
