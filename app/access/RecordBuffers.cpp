@@ -306,6 +306,8 @@ void Convert(Handle b, int32_t n, FieldType desired, void* v) {
     auto* p = static_cast<uint8_t*>(v);
     switch (desired) {
     case FieldType::kAlpha:
+        // A date, a picture, a BLOB or a subtable gives no alpha (a text is still rendered).
+        if (!fromText && !fromReal && !fromNumber) ClearText(text);
         WriteText(v, text, kMaxAlphaRead);
         break;
     case FieldType::kReal: {
