@@ -165,22 +165,23 @@ TableRecordState* StateOf(int16_t t, TableRecordState* local) {
     return local;
 }
 
-// Reads and unpacks; false on failure (*buffer then holds an empty buffer or none).
-bool LoadFromFile(DataFileContext& db, Handle d, Handle* buffer, int32_t n, int16_t t,
-                  DataAddress address, int32_t size, TableRecordState* state) {
+// Reads and unpacks; the error on failure (*buffer then holds an empty buffer or none), else 0.
+OSErr LoadFromFile(DataFileContext& db, Handle d, Handle* buffer, int32_t n, int16_t t,
+                   DataAddress address, int32_t size, TableRecordState* state) {
     int32_t length = size;
     bool notCached = false;
     Handle block = ReadRecordImageSized(db, d, t, n, address, &length, &notCached);
     if (!block && gLastError == kErrTryUnsizedRead)
         block = ReadRecordImage(db, d, t, n, address, &length, &notCached);
     if (!block) {
+        const OSErr err = gLastError ? gLastError : OSErr(kErrDamagedRecord);
         *buffer = EmptyBuffer(d);
         gStorageFlag = 1;
-        return false;
+        return SetEngineError(err);
     }
     state->fStoredAddress = address;
     state->fImageSize = length;
-    bool ok = true;
+    OSErr err = noErr;
     {
         CacheLock lock(block);
         *buffer = UnpackRecordImage(
@@ -190,13 +191,13 @@ bool LoadFromFile(DataFileContext& db, Handle d, Handle* buffer, int32_t n, int1
         ResetSubtableStates(db, d);
         state->fLocked = state->fReadOnly;
     } else {
+        err = gLastError ? gLastError : OSErr(kErrDamagedRecord);
         *buffer = EmptyBuffer(d);
         state->fLocked = 1;
-        ok = false;
     }
     state->fImageSize = RecordImageSize(d, *buffer);
     if (notCached) CacheDisposeHandle(block);
-    return ok;
+    return SetEngineError(err);
 }
 
 // --- transaction trees ---
@@ -300,7 +301,8 @@ void LoadRecordFromFile(DataFileContext& db, Handle descriptor, Handle* buffer, 
                         int16_t t, bool lock, DataAddress address, int32_t size) {
     (void)lock;
     TableRecordState local;
-    LoadFromFile(db, descriptor, buffer, n, t, address, size, StateOf(t, &local));
+    gRecordLoadError =
+        LoadFromFile(db, descriptor, buffer, n, t, address, size, StateOf(t, &local));
 }
 
 void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t n, int16_t t,
@@ -312,12 +314,11 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
     const uint32_t generation = PurgeGeneration();
     state->fNewRecord = 0;
     state->fLocked = state->fReadOnly;
-    gRecordLoadError = 0;
-    bool failed = false;
+    OSErr failure = noErr;
     if (n < 0 || n >= RecordSlots(db, t)) {
         gStorageFlag = 1;
         *buffer = EmptyBuffer(descriptor);
-        failed = true;
+        failure = kErrDamagedRecordAddress;
     } else if (Handle block = FindCachedRecordImage(db, n, t)) {
         state->fStoredAddress = static_cast<DataAddress>(LoadU32Native(*block + 2));
         {
@@ -330,9 +331,8 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
             ResetSubtableStates(db, descriptor);
             state->fLocked = state->fReadOnly;
         } else {
+            failure = gLastError ? gLastError : OSErr(kErrDamagedRecord);
             *buffer = EmptyBuffer(descriptor);
-            state->fLocked = 1;
-            failed = true;
         }
         state->fImageSize = RecordImageSize(descriptor, *buffer);
     } else {
@@ -342,28 +342,26 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
             if (gLastError == kErrDamagedRecordAddress)
                 StorageDamageServices().RegisterDamagedRecord(t, n);
             *buffer = EmptyBuffer(descriptor);
-            gRecordLoadError = eofErr;
-            failed = true;
+            failure = eofErr;
         } else if (address <= 0) {
             // A free record number, or a number whose record was never stored.
             *buffer = EmptyBuffer(descriptor);
             state->fLocked = 1;
             state->fNewRecord = 1;
-        } else if (!LoadFromFile(db, descriptor, buffer, n, t, address, size, state)) {
+        } else if (LoadFromFile(db, descriptor, buffer, n, t, address, size, state) != noErr) {
             StorageAccessServices().DisposeRecordBuffer(descriptor, *buffer);
             *buffer = nullptr;
             WaitTicksSpinning(kRecordRetryTicks);
-            if (LoadFromFile(db, descriptor, buffer, n, t, address, size, state)) {
-                ++db.fStatistics.fRetries;
-            } else {
-                failed = true;
-            }
+            failure = LoadFromFile(db, descriptor, buffer, n, t, address, size, state);
+            if (failure == noErr) ++db.fStatistics.fRetries;
         }
     }
-    if (failed) {
+    if (failure != noErr) {
         state->fLocked = 1;
-        if (gRecordLoadError == 0) gRecordLoadError = gLastError;
+        gStorageFlag = 1;
+        SetEngineError(failure);
     }
+    gRecordLoadError = failure;
     PurgeCacheIfPressed(generation);
 }
 

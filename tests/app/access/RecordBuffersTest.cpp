@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../storage/CacheRegion.h"
+#include "../storage/RecordTestSupport.h"
 #include "Bytes.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
@@ -50,7 +51,8 @@ Handle MakeDescriptor(const std::vector<FieldSpec>& fields, int16_t fixed, int16
         f[32] = uint8_t(fields[i].type);
         Store16BE(f + 34, uint16_t(fields[i].alphaLength));
         Store16BE(f + 36, uint16_t(fields[i].offset));
-        if (fields[i].type == FieldType::kSubtable) Store16BE(f + 48, uint16_t(fields[i].subtableId));
+        if (fields[i].type == FieldType::kSubtable)
+            Store16BE(f + 48, uint16_t(fields[i].subtableId));
     }
     return kztest::NewHandleWith(b);
 }
@@ -103,8 +105,8 @@ Block Wide(uint32_t high, uint32_t low) {
 // A text, picture or BLOB: a new handle of the bytes (passes to the buffer when stored).
 Block Large(const std::string& s, bool cache) {
     Block v;
-    Handle h = cache ? CacheNewHandle(int32_t(s.size()), kCacheKindFieldValue)
-                     : NewHandle(Size(s.size()));
+    Handle h =
+        cache ? CacheNewHandle(int32_t(s.size()), kCacheKindFieldValue) : NewHandle(Size(s.size()));
     std::memcpy(*h, s.data(), s.size());
     Store16Native(v.bytes, uint16_t(s.size()));
     Store32Native(v.bytes + 2, ToRef32(h));
@@ -145,7 +147,8 @@ std::string Show(FieldType type, const Block& v) {
     case FieldType::kSubtable:
         return std::to_string(LoadS32Native(v.bytes));
     case FieldType::kInteger64:
-        return std::to_string(LoadU32Native(v.bytes)) + "," + std::to_string(LoadU32Native(v.bytes + 4));
+        return std::to_string(LoadU32Native(v.bytes)) + "," +
+               std::to_string(LoadU32Native(v.bytes + 4));
     default:
         return "?";
     }
@@ -179,7 +182,7 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
                                {FieldType::kText, 0, 0},
                                {FieldType::kSubtable, 0, 26}},
                               34, 0, true, true);
-    const int32_t cacheFree = CacheFreeBytes();
+    const int32_t handles = kzstoragetest::CacheHandleCount();
     Handle b = nullptr;
     NewRecordBuffer(d, &b, false);
     ASSERT_NE(nullptr, b);
@@ -210,7 +213,7 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
     EXPECT_NE(BufferHeader(b)->fSerial, BufferHeader(other)->fSerial);
     DisposeRecordBuffer(d, other);
     DisposeRecordBuffer(d, b);
-    EXPECT_EQ(cacheFree, CacheFreeBytes());
+    EXPECT_EQ(handles, kzstoragetest::CacheHandleCount());
     DisposeRecordBuffer(d, nullptr);
     DisposeHandle(d);
 }
@@ -226,19 +229,32 @@ struct Conversion {
 
 std::string Name(FieldType t) {
     switch (t) {
-    case FieldType::kAlpha: return "alpha";
-    case FieldType::kReal: return "real";
-    case FieldType::kText: return "text";
-    case FieldType::kPicture: return "picture";
-    case FieldType::kDate: return "date";
-    case FieldType::kBoolean: return "boolean";
-    case FieldType::kSubtable: return "subtable";
-    case FieldType::kInteger: return "integer";
-    case FieldType::kLongInteger: return "long";
-    case FieldType::kTime: return "time";
-    case FieldType::kInteger64: return "int64";
-    case FieldType::kBlob: return "BLOB";
-    default: return "other";
+    case FieldType::kAlpha:
+        return "alpha";
+    case FieldType::kReal:
+        return "real";
+    case FieldType::kText:
+        return "text";
+    case FieldType::kPicture:
+        return "picture";
+    case FieldType::kDate:
+        return "date";
+    case FieldType::kBoolean:
+        return "boolean";
+    case FieldType::kSubtable:
+        return "subtable";
+    case FieldType::kInteger:
+        return "integer";
+    case FieldType::kLongInteger:
+        return "long";
+    case FieldType::kTime:
+        return "time";
+    case FieldType::kInteger64:
+        return "int64";
+    case FieldType::kBlob:
+        return "BLOB";
+    default:
+        return "other";
     }
 }
 
@@ -436,14 +452,11 @@ TEST_F(RecordBuffers, AnAlphaStaysInPlaceOnlyWhenItFillsItsRoom) {
 TEST_F(RecordBuffers, AnAlphasRoomEndsAtTheNearestHigherOffset) {
     // Field 2 is retyped to a real and moves to the data's end; the next slot's offset then
     // lies past field 3, whose value the alpha's room must not take in.
-    Handle before = MakeDescriptor({{FieldType::kAlpha, 4, 0},
-                                    {FieldType::kInteger, 0, 6},
-                                    {FieldType::kLongInteger, 0, 8}},
-                                   12);
-    Handle after = MakeDescriptor({{FieldType::kAlpha, 4, 0},
-                                   {FieldType::kReal, 0, 6},
-                                   {FieldType::kLongInteger, 0, 8}},
-                                  12);
+    Handle before = MakeDescriptor(
+        {{FieldType::kAlpha, 4, 0}, {FieldType::kInteger, 0, 6}, {FieldType::kLongInteger, 0, 8}},
+        12);
+    Handle after = MakeDescriptor(
+        {{FieldType::kAlpha, 4, 0}, {FieldType::kReal, 0, 6}, {FieldType::kLongInteger, 0, 8}}, 12);
     Handle b = nullptr;
     NewRecordBuffer(before, &b, false);
     SetFieldValue(before, b, 3, Long(0x12345678).bytes);
@@ -478,8 +491,9 @@ TEST_F(RecordBuffers, AFieldPastTheDescriptorsCountIsEmptyAndTakesNothing) {
         EXPECT_EQ(0xEE, v.bytes[0]) << "nothing is written";
         EXPECT_EQ(0u, FieldChangeStamp(b, n) & 0xFFFF);
     }
-    EXPECT_EQ(header, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*b),
-                                           reinterpret_cast<uint8_t*>(*b) + kRecordBufferHeaderSize));
+    EXPECT_EQ(header,
+              std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*b),
+                                   reinterpret_cast<uint8_t*>(*b) + kRecordBufferHeaderSize));
     EXPECT_EQ(2, BufferHeader(b)->fFieldCount);
     DisposeRecordBuffer(d, b);
     DisposeHandle(d);
@@ -668,14 +682,14 @@ TEST_F(SubrecordBuffers, DeletingASubrecordFreesANewOneAndKeepsAStoredOne) {
     DisposeRecordBuffer(table, parent);
 
     // A sub-record that was never stored is freed at once.
-    const int32_t cacheFree = CacheFreeBytes();
+    const int32_t handles = kzstoragetest::CacheHandleCount();
     parent = Parent(2, true);
     Entry()->fCurrentSubrecord = ToRef32(Nth(parent, 2));
     DeleteSubrecord(table, parent, 2, false);
     EXPECT_EQ(nullptr, GetDeletedSubrecordChain(table, parent, 2));
     EXPECT_EQ((std::vector<std::string>{"r1"}), Names(AllHead(parent), false));
     DisposeRecordBuffer(table, parent);
-    EXPECT_EQ(cacheFree, CacheFreeBytes());
+    EXPECT_EQ(handles, kzstoragetest::CacheHandleCount());
 }
 
 TEST_F(SubrecordBuffers, CopiesKeepTheSubselectionAndLeaveLargeValuesOut) {
@@ -731,10 +745,10 @@ TEST_F(SubrecordBuffers, APlaceholderIsCopiedAndFreedAsItsBlockAlone) {
     EXPECT_EQ(kPlaceholderMark4, BufferHeader(copy)->fLoadedValues);
     EXPECT_EQ(0x1230u, BufferHeader(copy)->fAllLink);
     EXPECT_EQ(kCacheKindPlaceholder, CacheGetBlockKind(copy));
-    const int32_t cacheFree = CacheFreeBytes();
+    const int32_t handles = kzstoragetest::CacheHandleCount();
     DisposeRecordBuffer(table, copy);
     DisposeRecordBuffer(nullptr, placeholder);
-    EXPECT_LT(cacheFree, CacheFreeBytes());
+    EXPECT_EQ(handles - 2, kzstoragetest::CacheHandleCount());
 }
 
 TEST_F(SubrecordBuffers, StoringMarksTheTableStatesRecordChanged) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "storage/CacheMemory.h"
 #include "storage/FieldInfo.h"
 #include "storage/RecordBuffer.h"
 #include "storage/RecordLoading.h"
@@ -93,6 +94,13 @@ std::vector<std::string> RecordingLists::Lines(int32_t list) const {
         out.push_back(std::string(2 * d, ' ') + item.text);
     }
     return out;
+}
+
+int32_t CacheHandleCount() {
+    CacheZoneCensus census;
+    CacheZoneRuleBreak broken;
+    CheckCacheZone(&broken, &census);
+    return census.fHandles;
 }
 
 Handle DescriptorFixture(const std::string& name) {

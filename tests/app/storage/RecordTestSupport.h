@@ -115,6 +115,10 @@ public:
     int32_t failAfter = -1; // items that succeed before every append fails
 };
 
+// The handles that live in the cache (master-pointer blocks, which the cache keeps once made, are
+// not counted): a test compares it before and after to find a leak.
+int32_t CacheHandleCount();
+
 // A Memory Manager handle of a hand-written fixture of tests/fixtures/descriptors.
 Handle DescriptorFixture(const std::string& name);
 // The three fixture descriptors, big-endian, linked as the loader links them: the table's field
