@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
@@ -32,12 +33,20 @@ void ResetStructureState() {
     ResetStructurePreferences();
 }
 
+// At shut-down (and in a test's reset when the start-up did not make it) the manager goes too,
+// with every file object and the registry.
+void DisposeStructureState() {
+    ResetStructureState();
+    DisposePseudoResManager();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
-    // Nothing is made at start-up: the state starts as the reset leaves it.
-    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetStructureState,
+    // The manager is made at start-up; a test's reset keeps it and closes what the test left.
+    {ProcessWidePlace::kPseudoResources, "pseudo resources",
+     [](const ProcessWideStart&) { CreatePseudoResManager(); }, DisposeStructureState,
      ResetStructureState},
 };
 

@@ -3,6 +3,7 @@
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
@@ -24,6 +25,8 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
+    gModalFocusWindow = nullptr;
+    gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();
     ResetGrowZone();
     ResetMemoryHelpers();

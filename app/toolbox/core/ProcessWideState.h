@@ -25,7 +25,8 @@ enum class ProcessWidePlace : uint8_t {
     kEngineCallback,    // system: EngineCallback, the callback handed to the start-up
     kFolderServices,    // database files: the application's folders for the system services
     kInternational,     // system: gIntlManagerRoot and gDefaultIntlMgr for the start's language
-    kLanguageServices,  // language: the core's texts of reals, dates and times
+    kLanguageServices,  // language: the core's texts of reals, dates and times, and the
+                        // default century of two-digit years
     kSystemObject,      // system: gSystem, filled at kSystemSettings once the bridge is there,
                         // so that the bridge goes before it at shut-down
     kEngineBridge,      // UI framework: gEngine
@@ -42,7 +43,7 @@ enum class ProcessWidePlace : uint8_t {
     kQuickTimeVersion,  // system: QuickTime's version
     kTextBoxFrames,     // drawing: the shared text-box frames
     kStorage,           // storage engine: its process state
-    kPseudoResources,   // database files: the pseudo resources
+    kPseudoResources,   // database files: the pseudo resource manager (gPseudoResManager)
     kAccess,            // database access: its process state
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
