@@ -27,15 +27,19 @@ void RemoveFolders() {
     ResetSpecialFolders();
 }
 
+// The pseudo resource manager is made at start-up; the files, the preferences file and the
+// structure's preferences start as the reset leaves them.
+void MakeStructureState(const ProcessWideStart&) {
+    CreatePseudoResManager();
+}
+
 void ResetStructureState() {
     ResetPreferenceResources();
     ResetPseudoResources();
     ResetStructurePreferences();
 }
 
-// At shut-down (and in a test's reset when the start-up did not make it) the manager goes too,
-// with every file object and the registry.
-void DisposeStructureState() {
+void DestroyStructureState() {
     ResetStructureState();
     DisposePseudoResManager();
 }
@@ -44,10 +48,8 @@ constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
-    // The manager is made at start-up; a test's reset keeps it and closes what the test left.
-    {ProcessWidePlace::kPseudoResources, "pseudo resources",
-     [](const ProcessWideStart&) { CreatePseudoResManager(); }, DisposeStructureState,
-     ResetStructureState},
+    {ProcessWidePlace::kPseudoResources, "pseudo resources", MakeStructureState,
+     DestroyStructureState, ResetStructureState},
 };
 
 } // namespace

@@ -2,32 +2,36 @@
 
 #include <iterator>
 
+#include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/ShellLanguageServices.h"
 #include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
-// The services go with the default century that the date conversions read.
-void RemoveLanguageServices() {
-    RemoveLanguageTextServices();
-    ClearDefaultCentury();
-}
-
-void ResetLanguageServices() {
-    InstallLanguageTextServices();
-    ClearDefaultCentury();
-}
-
 // A test that puts other services in place finds the language's back before the next test.
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLanguageServices, "language services",
-     [](const ProcessWideStart&) { InstallLanguageTextServices(); }, RemoveLanguageServices,
-     ResetLanguageServices},
+     [](const ProcessWideStart&) { InstallLanguageTextServices(); }, RemoveLanguageTextServices,
+     InstallLanguageTextServices},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
      UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
+    // Interpreted again and without a default century after a test.
+    {ProcessWidePlace::kLanguageShellServices, "language services of the shell",
+     [](const ProcessWideStart&) { InstallShellLanguageServices(); },
+     [] {
+         RemoveShellLanguageServices();
+         ResetCompiledMode();
+         ClearDefaultCentury();
+     },
+     [] {
+         InstallShellLanguageServices();
+         ResetCompiledMode();
+         ClearDefaultCentury();
+     }},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/ConfirmMessages.h"
 #include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
@@ -43,13 +44,15 @@ void ResetShellState() {
 namespace {
 
 // The state starts as the reset leaves it; making it installs the shell's services for the
-// storage engine.
+// storage engine and the database files.
 void MakeShellState(const ProcessWideStart&) {
     ResetShellState();
     InstallStorageProcessServices();
+    InstallShellDbFilesServices();
 }
 
 void DestroyShellState() {
+    RemoveShellDbFilesServices();
     RemoveStorageProcessServices();
     ResetShellState();
 }

@@ -25,8 +25,7 @@ enum class ProcessWidePlace : uint8_t {
     kEngineCallback,    // system: EngineCallback, the callback handed to the start-up
     kFolderServices,    // database files: the application's folders for the system services
     kInternational,     // system: gIntlManagerRoot and gDefaultIntlMgr for the start's language
-    kLanguageServices,  // language: the core's texts of reals, dates and times, and the
-                        // default century of two-digit years
+    kLanguageServices,  // language: the core's texts of reals, dates and times
     kSystemObject,      // system: gSystem, filled at kSystemSettings once the bridge is there,
                         // so that the bridge goes before it at shut-down
     kEngineBridge,      // UI framework: gEngine
@@ -43,7 +42,7 @@ enum class ProcessWidePlace : uint8_t {
     kQuickTimeVersion,  // system: QuickTime's version
     kTextBoxFrames,     // drawing: the shared text-box frames
     kStorage,           // storage engine: its process state
-    kPseudoResources,   // database files: the pseudo resource manager (gPseudoResManager)
+    kPseudoResources,   // database files: the pseudo resources
     kAccess,            // database access: its process state
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
@@ -54,6 +53,7 @@ enum class ProcessWidePlace : uint8_t {
                         // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
+    kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
