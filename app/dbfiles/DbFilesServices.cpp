@@ -1,13 +1,26 @@
 #include "dbfiles/DbFilesServices.h"
 
+#include <cstdio>
+
+#include "dbfiles/PseudoResources.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
+class DefaultDbFilesDialogs final : public IDbFilesDialogs {};
+class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
+DefaultDbFilesDialogs gDefaultDialogs;
+IDbFilesDialogs* gDialogs = nullptr;
+DefaultDbFilesLanguage gDefaultLanguage;
+IDbFilesLanguage* gLanguage = nullptr;
+
+constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
+constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
+constexpr int16_t kDamagedModulesId = 1;
 
 } // namespace
 
@@ -30,4 +43,35 @@ void SetDbFilesServices(IDbFilesServices* services) {
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+void IDbFilesDialogs::AlertMessage(const unsigned char* text) {
+    if (text) std::fprintf(stderr, "%.*s\n", int{text[0]}, reinterpret_cast<const char*>(text + 1));
+}
+
+void SetDbFilesDialogs(IDbFilesDialogs* dialogs) {
+    gDialogs = dialogs;
+}
+
+IDbFilesDialogs& DbFilesDialogs() {
+    return gDialogs ? *gDialogs : gDefaultDialogs;
+}
+
+int16_t IDbFilesLanguage::LoadModules() {
+    // Scrambled objects of a module could not be read without its keys.
+    const bool modules = PseudoCount1Resources(kModuleType, true) > 0 ||
+                         PseudoGet1Resource(kDamagedModulesType, kDamagedModulesId) != nullptr;
+    return modules ? kModulesDamaged : kModulesLoaded;
+}
+
+void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}
+
+void IDbFilesLanguage::DisposeModules() {}
+
+void SetDbFilesLanguage(IDbFilesLanguage* language) {
+    gLanguage = language;
+}
+
+IDbFilesLanguage& DbFilesLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

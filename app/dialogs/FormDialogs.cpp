@@ -1,5 +1,6 @@
 #include "dialogs/FormDialogs.h"
 
+#include "dialogs/Alerts.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -24,6 +25,12 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          RemoveDialogShellServices();
          InstallDialogShellServices();
+     }},
+    {ProcessWidePlace::kDialogAlerts, "dialog alerts",
+     [](const ProcessWideStart&) { InstallDialogAlertServices(); }, RemoveDialogAlertServices,
+     [] {
+         RemoveDialogAlertServices();
+         InstallDialogAlertServices();
      }},
 };
 

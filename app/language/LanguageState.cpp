@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "language/CoreTextServices.h"
+#include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -16,6 +17,13 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
      UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
+    // No manager and the default keys after a test.
+    {ProcessWidePlace::kLanguageModules, "language modules",
+     [](const ProcessWideStart&) { InstallModuleServices(); }, RemoveModuleServices,
+     [] {
+         RemoveModuleServices();
+         InstallModuleServices();
+     }},
 };
 
 } // namespace

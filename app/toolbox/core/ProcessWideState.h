@@ -51,14 +51,17 @@ enum class ProcessWidePlace : uint8_t {
                         // sort tables
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
+    kLanguageModules,        // language: the open structure's module manager, installed into
+                             // the database files' interface
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms
+    kDialogAlerts,           // built-in dialogs: the alerts of the database files
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kDialogAlerts;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 
