@@ -104,6 +104,14 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
         }
     }
 
+    // Runs freed since the last update stay marked until it has written its header.
+    for (const auto& [offset, length] : f.fPendingFrees)
+        regions.push_back({offset / kPseudoBlockSize * kPseudoBlockSize,
+                           (int64_t{offset} + length + kPseudoBlockSize - 1) / kPseudoBlockSize *
+                                   kPseudoBlockSize -
+                               offset / kPseudoBlockSize * kPseudoBlockSize,
+                           "a freed run kept back"});
+
     // P4 and P5: every block of a region marked and held once; nothing else marked.
     const int64_t blocks = usedEnd / kPseudoBlockSize;
     std::vector<int32_t> holder(size_t(blocks), -1);

@@ -76,7 +76,7 @@ void ConvertTypeList(uint8_t* list, int32_t count, bool toBigEndian) {
 CPseudoResFile::CPseudoResFile(const FSSpec& spec, bool readOnly) : fSpec(spec) {
     fReadOnly = readOnly ? 1 : 0;
     fFileRef = NextPseudoFileRef();
-    RegisterPseudoResFile(this);
+    fRegistered = RegisterPseudoResFile(this);
 }
 
 CPseudoResFile::~CPseudoResFile() {
@@ -662,8 +662,13 @@ bool CPseudoResFile::WriteMap() {
         const int32_t bytes = kPseudoTypeListHeaderSize + n * kPseudoMapEntrySize;
         uint8_t* l = out + at;
         std::memcpy(l, *list, size_t(bytes));
-        for (int32_t k = 0; k < n; ++k)
-            Store32BE(l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize, 0);
+        // The handle field is written as 0, and of the attribute word only the bits that carry
+        // over to the next opening: the rest describes this session alone.
+        for (int32_t k = 0; k < n; ++k) {
+            uint8_t* e = l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize;
+            Store32BE(e, 0);
+            Store16BE(e + 12, uint16_t(LoadU16BE(e + 12) & kPseudoAttrKeptOnDisk));
+        }
         if (!fNative) ConvertTypeList(l, n, false);
         at += bytes;
     }
@@ -715,7 +720,7 @@ bool CPseudoResFile::Update() {
             if (err != noErr || !WriteMap()) {
                 if (err != noErr) SetError(err);
                 const OSErr kept = gPseudoLastError;
-                Free(offset, region);
+                FreeNow(offset, region);
                 return SetError(kept), false;
             }
             const int32_t oldOffset = fMapOffset;
@@ -736,7 +741,7 @@ bool CPseudoResFile::Update() {
         if (offset == 0) return false;
         const OSErr err = WriteAllocTable(offset);
         if (err != noErr) {
-            Free(offset, kPseudoMovedAllocTableRegion);
+            FreeNow(offset, kPseudoMovedAllocTableRegion);
             return SetError(err), false;
         }
         fAllocTableOffset = offset;
@@ -748,11 +753,16 @@ bool CPseudoResFile::Update() {
         if (freeOldTable) {
             const int32_t moved = fAllocTableOffset;
             fAllocTableOffset = oldTableOffset;
-            Free(moved, kPseudoMovedAllocTableRegion);
+            FreeNow(moved, kPseudoMovedAllocTableRegion);
         }
         return SetError(err), false;
     }
+    // The header names the new map and table: what the old ones and the freed resources held
+    // may be handed out again, and the pages written below record it.
     if (freeOldTable) Free(oldTableOffset, kPseudoFirstAllocTableRegion);
+    for (const auto& [offset, length] : fPendingFrees)
+        FreeNow(offset, length);
+    fPendingFrees.clear();
 
     const int32_t lastPage = fUsedEnd > 0 ? (fUsedEnd - 1) / kPseudoBytesPerPage : -1;
     for (int32_t p = 0; p <= lastPage && p < HandleSize(fPages) / 4; ++p) {
@@ -1191,6 +1201,11 @@ int32_t CPseudoResFile::Allocate(int32_t length) {
 
 void CPseudoResFile::Free(int32_t offset, int32_t length) {
     if (!fAllocTable || offset < kPseudoHeaderBlockSize || length <= 0) return;
+    fPendingFrees.emplace_back(offset, length);
+}
+
+void CPseudoResFile::FreeNow(int32_t offset, int32_t length) {
+    if (!fAllocTable || offset < kPseudoHeaderBlockSize || length <= 0) return;
     const int64_t first = offset / kPseudoBlockSize;
     const int64_t last = (int64_t{offset} + length - 1) / kPseudoBlockSize;
     // The bookkeeping's own regions are never given back through an entry: the blocks of the
@@ -1262,6 +1277,11 @@ CPseudoCustResFile* CPseudoResFile::GetCompanion(OSType creator) {
         FSSpec spec = fSpec;
         MakeCompanionName(fSpec.name, spec.name);
         fCompanion = new CPseudoCustResFile(spec, creator);
+        if (fCompanion && !fCompanion->IsRegistered()) {
+            delete fCompanion;
+            fCompanion = nullptr;
+            SetError(kPseudoErrNoMemory);
+        }
         if (fCompanion) fCompanion->Open(true);
     }
     return fCompanion;

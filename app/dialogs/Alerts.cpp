@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dbfiles/DbFilesServices.h"
+#include "dialogs/FormDialogs.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void AlertMessage(const unsigned char* text) {
     const std::string message(reinterpret_cast<const char*>(text + 1), text[0]);
     gRecorded.push_back(message);
     std::fprintf(stderr, "%s\n", message.c_str());
+    RunFormDialog(kAttentionFormName, nullptr);
 }
 
 const std::vector<std::string>& RecordedAlerts() {

@@ -1,6 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/Alerts.h"
+#include "dialogs/ErrorAlerts.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -19,18 +20,26 @@ public:
 
 DialogsForShell gDialogsForShell;
 
+// The dialogs on forms for the shell, the error alerts for the storage engine and the
+// attention alert for the database files.
+void InstallDialogs() {
+    InstallDialogShellServices();
+    InstallStorageAlerts();
+    InstallDialogAlertServices();
+}
+
+void RemoveDialogs() {
+    RemoveDialogAlertServices();
+    RemoveStorageAlerts();
+    RemoveDialogShellServices();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormDialogs, "form dialogs",
-     [](const ProcessWideStart&) { InstallDialogShellServices(); }, RemoveDialogShellServices,
+     [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
      [] {
-         RemoveDialogShellServices();
-         InstallDialogShellServices();
-     }},
-    {ProcessWidePlace::kDialogAlerts, "dialog alerts",
-     [](const ProcessWideStart&) { InstallDialogAlertServices(); }, RemoveDialogAlertServices,
-     [] {
-         RemoveDialogAlertServices();
-         InstallDialogAlertServices();
+         RemoveDialogs();
+         InstallDialogs();
      }},
 };
 

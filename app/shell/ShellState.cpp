@@ -3,6 +3,8 @@
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/ConfirmMessages.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
@@ -33,13 +35,27 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
+    ClearGlobalWorkBlock();
 }
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+// The state starts as the reset leaves it; making it installs the shell's services for the
+// storage engine and the database files.
+void MakeShellState(const ProcessWideStart&) {
+    ResetShellState();
+    InstallStorageProcessServices();
+    InstallShellDbFilesServices();
+}
+
+void DestroyShellState() {
+    RemoveShellDbFilesServices();
+    RemoveStorageProcessServices();
+    ResetShellState();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };
 
 } // namespace

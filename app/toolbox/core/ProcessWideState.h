@@ -49,6 +49,8 @@ enum class ProcessWidePlace : uint8_t {
     kApplicationText,   // application shell: the text globals read at start (format
                         // characters, decimal separator, wildcard, digit sets, epsilon) and the
                         // sort tables
+    kMaintenance,       // maintenance engine: the maintenance log with its line count and
+                        // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kLanguageModules,        // language: the open structure's module manager, installed into
@@ -57,11 +59,11 @@ enum class ProcessWidePlace : uint8_t {
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
-    kFormDialogs,            // built-in dialogs: the dialogs on forms
-    kDialogAlerts,           // built-in dialogs: the alerts of the database files
+    kFormDialogs,            // built-in dialogs: the dialogs on forms, the attention alert and
+                             // the error alerts
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kDialogAlerts;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 

@@ -109,16 +109,26 @@ TEST_F(PseudoResFileTest, TheDataBlockCarriesItsMarkerTypeAndId) {
               kztest::ToHex(Bytes(disk.begin() + at, disk.begin() + at + 11)));
 }
 
-TEST_F(PseudoResFileTest, AddingAnExistingResourceReplacesItInTheSamePlace) {
+TEST_F(PseudoResFileTest, AddingAnExistingResourceReplacesIt) {
     CPseudoResFile* f = CreateFile("R");
-    Add(f, kText, 1, Filled(100, 1));
+    Handle first = Add(f, kText, 1, Filled(100, 1));
+    ASSERT_TRUE(f->Update());
     const int32_t at = EntryOf(f, kText, 1).offset;
     Handle second = Add(f, kText, 1, Filled(60, 2));
-    EXPECT_EQ(at, EntryOf(f, kText, 1).offset); // freed first, found first
+    EXPECT_FALSE(kzplat::IsLiveHandle(first)); // the old data went with the old entry
     EXPECT_EQ(1, f->CountResources(kText, true));
     EXPECT_EQ(second, f->Get1Resource(kText, 1, true));
+    // The old blocks are kept back until the update: the map on disk still names them.
+    EXPECT_EQ(at + 128, EntryOf(f, kText, 1).offset);
+    EXPECT_TRUE(Sound(f));
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(at, f->Allocate(64));
+    f->FreeNow(at, 64);
     EXPECT_TRUE(Sound(f));
     f->Close(true);
+    f = OpenFile("R");
+    EXPECT_EQ(Filled(60, 2), Read(f, kText, 1));
+    f->Close(false);
 }
 
 TEST_F(PseudoResFileTest, AddingTheHandleAnEntryHoldsIsAChangeOfThatEntry) {
@@ -663,6 +673,82 @@ TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
         total += f->CountResources(type, true);
     EXPECT_EQ(int32_t(model.size()), total);
     f->Close(false);
+}
+
+} // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class SwappedStructureTest : public PseudoTest {};
+
+::testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual) {
+    if (expected == actual) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    return ::testing::AssertionFailure()
+           << "the files differ from byte " << at << " on (" << expected.size() << " and "
+           << actual.size() << " bytes)";
+}
+
+// A little-endian structure written by hand: a words resource, a first-long resource, a name
+// table and a plain string, each in its file order.
+std::vector<HandResource> SwappedResources() {
+    return {
+        {Code("schd"), 1, 0, 0x01020304, kztest::Hex("0100 0200 0300 0400")},
+        {Code("dusr"), -1, 0, 0x05060708, kztest::Hex("2A000000 0102")},
+        {Code("STR "), 128, 0, 0x0A0B0C0D, kztest::Hex("03 414243")},
+        {kPseudoNamesType, kPseudoNamesId, 0, 0x11121314,
+         kztest::Hex("01000000 64686373 01000000 0100 06536574746E67" + std::string(2 * 25, '0'))},
+    };
+}
+
+TEST_F(SwappedStructureTest, AHandBuiltSwappedStructureReadsNatively) {
+    const Bytes file = BuildStructureFile(SwappedResources(), false);
+    ASSERT_TRUE(kztest::WriteFileBytes(Path("LE"), file));
+    CPseudoResFile* f = OpenFile("LE");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->IsNative());
+    EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+    EXPECT_EQ("00 01 00 02 00 03 00 04",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("schd"), 1, true))));
+    EXPECT_EQ("00 00 00 2A 01 02",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("dusr"), -1, true))));
+    EXPECT_EQ("03 41 42 43",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("STR "), 128, true))));
+    EXPECT_EQ(0x05060708u, f->GetResDateByID(Code("dusr"), -1, true));
+    unsigned char name[32];
+    EXPECT_TRUE(f->GetResName(Code("schd"), 1, name));
+    EXPECT_EQ("Settng", kztest::PascalText(name));
+    f->Close(false);
+}
+
+TEST_F(SwappedStructureTest, RewritingEverythingGivesBackTheSameBytes) {
+    const Bytes file = BuildStructureFile(SwappedResources(), false);
+    ASSERT_TRUE(kztest::WriteFileBytes(Path("LE"), file));
+    CPseudoResFile* f = OpenFile("LE");
+    ASSERT_NE(f, nullptr);
+    // Every resource is fetched, marked changed (its date kept) and written back.
+    for (const HandResource& r : SwappedResources()) {
+        Handle h = f->Get1Resource(r.type, r.id, true);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(f->ChangedResource(h, 0, 0));
+        EXPECT_EQ(file.size() - 512, size_t(f->GetUsedEnd())); // every change stays in place
+    }
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(noErr, f->Close(false));
+    // The dates are those of the change; the rest is as it was. Each type list holds one
+    // entry, whose date sits 16 bytes into it.
+    const Bytes now = kztest::ReadFileBytes(Path("LE"));
+    ASSERT_EQ(file.size(), now.size());
+    Bytes expected = file;
+    for (size_t at = 4672 + 2; at < 4672 + 2 + 4 * 26; at += 26)
+        for (int k = 0; k < 4; ++k)
+            expected[at + 6 + 16 + size_t(k)] = now[at + 6 + 16 + size_t(k)];
+    EXPECT_TRUE(SameBytes(expected, now));
 }
 
 } // namespace

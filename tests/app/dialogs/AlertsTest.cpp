@@ -16,6 +16,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
 #include "dialogs/Alerts.h"
+#include "dialogs/FormDialogs.h"
 
 namespace {
 
@@ -28,11 +29,22 @@ protected:
     void TearDown() override { RemoveDialogAlertServices(); }
 };
 
-TEST_F(AlertsTest, AnAlertIsRecordedAndWrittenToStandardError) {
+std::string gAsked;
+
+bool Close(const unsigned char* name, WindowRef) {
+    gAsked.append(kztest::PascalText(name));
+    return true;
+}
+
+TEST_F(AlertsTest, AnAlertIsRecordedWrittenToStandardErrorAndRunOnItsForm) {
+    gAsked.clear();
+    SetFormDialogResponder(Close);
     testing::internal::CaptureStderr();
     AlertMessage(kztest::PStr("The disk is full."));
     AlertMessage(nullptr);
     EXPECT_EQ("The disk is full.\n", testing::internal::GetCapturedStderr());
+    SetFormDialogResponder(nullptr);
+    EXPECT_EQ("attention", gAsked);
     ASSERT_EQ(1u, RecordedAlerts().size());
     EXPECT_EQ("The disk is full.", RecordedAlerts()[0]);
     ClearRecordedAlerts();
