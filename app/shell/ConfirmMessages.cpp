@@ -1,7 +1,6 @@
 #include "shell/ConfirmMessages.h"
 
 #include "dbfiles/DbFilesServices.h"
-#include "shell/ShellServices.h"
 #include "shell/TextComparison.h"
 
 namespace {
@@ -20,10 +19,6 @@ public:
 ShellDbFilesServices gServices;
 
 } // namespace
-
-bool ConfirmMessage(WindowRef window, const unsigned char*) {
-    return ShellDialogs().RunFormDialog(kConfirmFormName, window);
-}
 
 bool SharedPermissionsSetting() {
     return false;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "storage/DataFileIO.h"
+#include "storage/RecordLocks.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -14,6 +15,7 @@ void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
+    ResetRecordLocks();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.

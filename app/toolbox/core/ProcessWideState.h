@@ -53,6 +53,7 @@ enum class ProcessWidePlace : uint8_t {
                         // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
+    kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
     kLanguageModules,        // language: the open structure's module manager, installed into
                              // the database files' interface
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages

@@ -752,3 +752,47 @@ TEST_F(SwappedStructureTest, RewritingEverythingGivesBackTheSameBytes) {
 }
 
 } // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class CraftedTableTest : public PseudoTest {};
+
+// The allocation table names page 0 at a place that is no page: in the header, or past the
+// used end. Such a page is read as empty and is never written.
+TEST_F(CraftedTableTest, APageOutsideTheUsedPartIsEmptyAndNeverWritten) {
+    for (uint32_t offset : {0u, 16u, 63u, 0x7FFFFFF0u, 0xFFFFFFC0u}) {
+        SCOPED_TRACE(offset);
+        Bytes bytes = BuildStructureFile({{Code("TEXT"), 1, 0, 1, kztest::BytesOf("kept")}}, true);
+        Store32BE(bytes.data() + 64, offset);
+        ASSERT_TRUE(kztest::WriteFileBytes(Path("T"), bytes));
+        CPseudoResFile* f = OpenFile("T");
+        ASSERT_NE(f, nullptr) << gPseudoLastError;
+        EXPECT_FALSE(f->CheckAllocation(nullptr, nullptr));
+        EXPECT_EQ("kept",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 1, true))));
+        // A new resource goes past the used end, none of its blocks in the unusable page.
+        ASSERT_TRUE(
+            f->AddResource(kztest::NewHandleWith(kztest::BytesOf("added")), Code("TEXT"), 2, true));
+        int16_t ti = 0, ei = 0;
+        ASSERT_TRUE(f->FindEntry(Code("TEXT"), 2, &ti, &ei, true));
+        PseudoResMapEntry e;
+        f->GetEntry(ti, ei, &e, nullptr);
+        EXPECT_GE(e.offset, int32_t(bytes.size()) - 512);
+        ASSERT_TRUE(f->Update());
+        EXPECT_EQ(noErr, f->Close(true));
+        // The header and the table are as the update wrote them, nothing over them.
+        const Bytes after = kztest::ReadFileBytes(Path("T"));
+        EXPECT_EQ(0x44445558u, LoadU32BE(after.data()));
+        EXPECT_EQ(offset, LoadU32BE(after.data() + 64));
+        f = OpenFile("T");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ("added",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 2, true))));
+        f->Close(false);
+    }
+}
+
+} // namespace
