@@ -8,13 +8,10 @@
 namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
-class DefaultDbFilesDialogs final : public IDbFilesDialogs {};
 class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
-DefaultDbFilesDialogs gDefaultDialogs;
-IDbFilesDialogs* gDialogs = nullptr;
 DefaultDbFilesLanguage gDefaultLanguage;
 IDbFilesLanguage* gLanguage = nullptr;
 
@@ -26,6 +23,11 @@ constexpr int16_t kDamagedModulesId = 1;
 
 bool IDbFilesServices::ConfirmMessage(const unsigned char*) {
     return false;
+}
+
+void IDbFilesServices::AlertMessage(const unsigned char* message) {
+    if (message)
+        std::fprintf(stderr, "%.*s\n", int{message[0]}, reinterpret_cast<const char*>(message + 1));
 }
 
 bool IDbFilesServices::SharedPermissionsSetting() {
@@ -43,18 +45,6 @@ void SetDbFilesServices(IDbFilesServices* services) {
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
-}
-
-void IDbFilesDialogs::AlertMessage(const unsigned char* text) {
-    if (text) std::fprintf(stderr, "%.*s\n", int{text[0]}, reinterpret_cast<const char*>(text + 1));
-}
-
-void SetDbFilesDialogs(IDbFilesDialogs* dialogs) {
-    gDialogs = dialogs;
-}
-
-IDbFilesDialogs& DbFilesDialogs() {
-    return gDialogs ? *gDialogs : gDefaultDialogs;
 }
 
 int16_t IDbFilesLanguage::LoadModules() {

@@ -1,6 +1,6 @@
 // What the database files ask of the layers above them: the shell's confirmation message, its
-// shared-permissions setting and its comparison of names; the built-in dialogs' alert; the
-// language's module manager. Each owner installs its part at start-up (null puts the defaults
+// attention alert, its shared-permissions setting and its comparison of names; the language's
+// module manager. Each owner installs its part at start-up (null puts the defaults
 // back); what is installed must outlive every call made while it is installed. The defaults
 // are the safe answers: a confirmation is declined, files stay private to their owner, names
 // compare as the script's text comparison compares them, an alert's text goes to standard
@@ -16,6 +16,9 @@ public:
     // Shows the built-in confirmation form with the message (a length-byte string); true when
     // the user accepts. Default: false.
     virtual bool ConfirmMessage(const unsigned char* message);
+    // Shows the built-in attention alert with the message (a length-byte string) and waits
+    // until it is closed. Default: the message, and a line end, to standard error.
+    virtual void AlertMessage(const unsigned char* message);
     // Whether files made for all users of the machine (the preferences file) are shared with
     // the owner's group. Default: false.
     virtual bool SharedPermissionsSetting();
@@ -30,20 +33,6 @@ protected:
 void SetDbFilesServices(IDbFilesServices* services);
 // The installed services, or the defaults; never null.
 IDbFilesServices& DbFilesServices();
-
-// The built-in dialogs (subsystem 20).
-class IDbFilesDialogs {
-public:
-    // The attention alert with the text (a length-byte string), waiting until it is closed.
-    // Default: the text, and a line end, to standard error.
-    virtual void AlertMessage(const unsigned char* text);
-
-protected:
-    ~IDbFilesDialogs() = default;
-};
-
-void SetDbFilesDialogs(IDbFilesDialogs* dialogs);
-IDbFilesDialogs& DbFilesDialogs();
 
 // The language runtime's module manager (subsystem 8), for opening and compacting a structure.
 // The answers of LoadModules: 0 loaded, 1 a module older than the application can read, 2 one

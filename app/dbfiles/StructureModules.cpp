@@ -23,7 +23,7 @@ int16_t LoadStructureModules() {
     if (item != 0) {
         Str255 message;
         GetIndString(message, kModuleMessagesListId, item);
-        DbFilesDialogs().AlertMessage(message);
+        DbFilesServices().AlertMessage(message);
     }
     return answer;
 }

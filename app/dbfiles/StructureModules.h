@@ -16,6 +16,6 @@ int16_t ModuleMessageItem(int16_t answer);
 
 // Makes the module manager of the current pseudo resource file and loads its modules
 // (DbFilesLanguage().LoadModules); for an answer that refuses the structure, shows the item of
-// list 444 in the attention alert. Answers the load's answer; closing the structure is the
-// caller's.
+// list 444 in the attention alert (DbFilesServices().AlertMessage). Answers the load's answer;
+// closing the structure is the caller's.
 int16_t LoadStructureModules();

@@ -1,6 +1,5 @@
 #include "dialogs/FormDialogs.h"
 
-#include "dialogs/Alerts.h"
 #include "dialogs/ErrorAlerts.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
@@ -44,16 +43,13 @@ void WriteToStandardError(const unsigned char* formName, const FormDialogText* t
 
 DialogsForShell gDialogsForShell;
 
-// The dialogs on forms for the shell, the error alerts for the storage engine and the
-// attention alert for the database files.
+// The dialogs on forms for the shell, and the error alerts for the storage engine.
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
-    InstallDialogAlertServices();
 }
 
 void RemoveDialogs() {
-    RemoveDialogAlertServices();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }

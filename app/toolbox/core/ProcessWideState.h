@@ -60,8 +60,7 @@ enum class ProcessWidePlace : uint8_t {
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
-    kFormDialogs,            // built-in dialogs: the dialogs on forms, the attention alert and
-                             // the error alerts
+    kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kCount
 };
 constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;

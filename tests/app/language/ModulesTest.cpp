@@ -767,7 +767,7 @@ TEST_F(ModulesTest, LoadingGivesBackEveryBlockWhereverMemoryRunsOut) {
 // --- what the structure's opening does with the answers ---
 
 // Records the alerts that the database files show.
-struct RecordedAlerts final : IDbFilesDialogs {
+struct RecordedAlerts final : IDbFilesServices {
     std::vector<std::string> texts;
     void AlertMessage(const unsigned char* text) override {
         texts.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
@@ -778,11 +778,11 @@ class StructureModulesTest : public ModulesTest {
 protected:
     void SetUp() override {
         ModulesTest::SetUp();
-        SetDbFilesDialogs(&alerts);
+        SetDbFilesServices(&alerts);
         InstallModuleServices();
     }
     void TearDown() override {
-        SetDbFilesDialogs(nullptr);
+        SetDbFilesServices(nullptr);
         ModulesTest::TearDown();
     }
     static std::string Item(int16_t item) {
