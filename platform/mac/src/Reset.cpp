@@ -2,6 +2,7 @@
 #include <kzmac/Test.h>
 
 #include "../os/posix/FaultSteps.h"
+#include "../os/posix/Identity.h"
 #include "AEDescriptors.h"
 #include "Clock.h"
 #include "FileState.h"
@@ -97,6 +98,7 @@ void ResetForTest() {
     palettes::Reset();
     dialogs::Reset();
     textedit::Reset();
+    identity::Reset();
 }
 
 } // namespace kzplat

@@ -38,6 +38,7 @@
 #include <kzmac/Menus.h>
 #include <kzmac/Navigation.h>
 #include <kzmac/Palettes.h>
+#include <kzmac/PosixIdentity.h>
 #include <kzmac/Processes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDDevices.h>
@@ -50,6 +51,7 @@
 #include <kzmac/Scrap.h>
 #include <kzmac/Script.h>
 #include <kzmac/Serial.h>
+#include <kzmac/SystemConfiguration.h>
 #include <kzmac/TextEdit.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextServices.h>
