@@ -269,7 +269,7 @@ const FakeIdentity& FakeIdentityNow();
 struct IdentityCall {
     std::string name; // "setuid", ..., or "open" for a file opened meanwhile
     std::vector<int64_t> args;
-    std::string text; // the user name of initgroups, the path of an open
+    std::string text; // the user name of initgroups, the file of an open, fchown or fchmod
     int result = 0;
 };
 const std::vector<IdentityCall>& IdentityCalls();

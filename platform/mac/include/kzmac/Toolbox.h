@@ -10,6 +10,7 @@
 #include <kzmac/CFBundle.h>
 #include <kzmac/CFDate.h>
 #include <kzmac/CFPreferences.h>
+#include <kzmac/CFPropertyList.h>
 #include <kzmac/CFString.h>
 #include <kzmac/CFURL.h>
 #include <kzmac/CarbonEvents.h>

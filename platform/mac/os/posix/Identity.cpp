@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace kzplat {
@@ -48,6 +49,15 @@ int Refuse(int err) {
     f.calls.back().result = -1;
     errno = err;
     return -1;
+}
+
+// The file a descriptor is open on, for the record.
+std::string PathOfDescriptor(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
 }
 
 const FakeUser* FindUser(const FakeIdentity& ids, const char* name, const uid_t* uid) {
@@ -248,14 +258,14 @@ int kz_setrlimit(int resource, const struct rlimit* limit) {
 
 int kz_fchown(int fd, uid_t owner, gid_t group) {
     if (!Fake()) return ::fchown(fd, owner, group);
-    if (kzplat::Record("fchown", {fd, owner, group}) != 0) return -1;
+    if (kzplat::Record("fchown", {fd, owner, group}, kzplat::PathOfDescriptor(fd)) != 0) return -1;
     if (Fake()->ids.effectiveUid != 0) return kzplat::Refuse(EPERM);
     return 0;
 }
 
 int kz_fchmod(int fd, mode_t mode) {
     if (!Fake()) return ::fchmod(fd, mode);
-    if (kzplat::Record("fchmod", {fd, mode}) != 0) return -1;
+    if (kzplat::Record("fchmod", {fd, mode}, kzplat::PathOfDescriptor(fd)) != 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0) return kzplat::Refuse(EBADF);
     if (Fake()->ids.effectiveUid != 0 && st.st_uid != Fake()->ids.effectiveUid)
