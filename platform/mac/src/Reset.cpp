@@ -36,7 +36,8 @@ void Reset();
 // --- platform helpers ---
 namespace ports {
 void Reset();
-}
+void ResetTextFlags();
+} // namespace ports
 namespace menus {
 void Reset();
 }
@@ -88,6 +89,7 @@ void ResetForTest() {
     windows::Reset();
     // --- platform helpers ---
     ports::Reset();
+    ports::ResetTextFlags();
     menus::Reset();
     keytrans::Reset();
     // --- start-up ---

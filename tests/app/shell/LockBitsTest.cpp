@@ -1,11 +1,13 @@
 // Lock bits: a waiter yields without shutting the holder out, and gets the bit as soon as the
 // holder clears it; the cache process passes freely; bits outside the array are refused.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 
 #include <string>
 
 #include "ShellTestSupport.h"
 #include "shell/AppState.h"
+#include "storage/GlobalWorkBlock.h"
 #include "storage/StorageProcessState.h"
 
 namespace {
@@ -149,9 +151,11 @@ TEST_F(LockBitsTest, ABitOutsideTheArrayIsRefused) {
 }
 
 TEST_F(LockBitsTest, AWaitWhileTheFlushWritesTheBlock) {
-    Handle block = reinterpret_cast<Handle>(&gBits);
+    Handle block = NewHandle(4);
+    ASSERT_TRUE(MakeGlobalWorkBlock());
     gCacheFlushInProgress = true;
-    gFlushBlockBeingWritten = block;
+    SetFlushBlockBeingWritten(block);
+    EXPECT_EQ(GetFlushBlockBeingWritten(), block);
     int passed = -1;
     ASSERT_EQ(1, kztest::StartScriptedProcess("reader", [&] {
                   WaitWhileFlushingHandle(block);
@@ -161,10 +165,11 @@ TEST_F(LockBitsTest, AWaitWhileTheFlushWritesTheBlock) {
     Pass();
     Pass();
     EXPECT_EQ(-1, passed);
-    gFlushBlockBeingWritten = nullptr;
+    SetFlushBlockBeingWritten(nullptr);
     Pass();
     EXPECT_EQ(3, passed);
     gCacheFlushInProgress = false;
+    DisposeHandle(block);
 }
 
 } // namespace

@@ -235,6 +235,8 @@ std::vector<TXNMacOSPreferredFontDescription> TextEngineDefaultFonts();
 WindowRef NewTestWindow(const Rect& content);
 // Disposes of the window, its controls and its port; a window that is not live is ignored.
 void DisposeTestWindow(WindowRef window);
+// The beeps since the reset.
+int Beeps();
 
 // The identity seam (kzmac/PosixIdentity.h): a model of the process's user and group ids in
 // place of the system's. Calls that would change something are recorded instead, and so is
@@ -243,8 +245,8 @@ void DisposeTestWindow(WindowRef window);
 struct FakeUser {
     std::string name;
     uint32_t uid = 0;
-    uint32_t gid = 0;                 // the primary group
-    std::vector<uint32_t> groups;     // the supplementary groups initgroups gives
+    uint32_t gid = 0;             // the primary group
+    std::vector<uint32_t> groups; // the supplementary groups initgroups gives
 };
 struct FakeGroup {
     std::string name;
