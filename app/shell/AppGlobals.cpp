@@ -36,8 +36,6 @@ Handle gErrorMessageBuffer = nullptr;
 Handle gLockModeHandle = nullptr;
 Handle gMessageLibraryBuffer = nullptr;
 int16_t gLocalizedResFile = -1;
-Str63 gMacPluginFolderName = {0};
-Str63 gWinPluginFolderName = {0};
 uint8_t gW2mtTable[60] = {};
 int32_t gW2mtLength = 0;
 bool gHasIslaResource = false;
@@ -328,8 +326,6 @@ void ResetAppGlobals() {
     }
     gHostVersionStamp = 0;
     gStructureCreator = kDefaultStructureCreator;
-    gMacPluginFolderName[0] = 0;
-    gWinPluginFolderName[0] = 0;
     gW2mtLength = 0;
     gHasIslaResource = false;
     gDoubleClickTime = 0;

@@ -37,9 +37,6 @@ extern Handle gLockModeHandle;
 extern Handle gMessageLibraryBuffer;
 // The application's localised resource file, -1 when none opened.
 extern int16_t gLocalizedResFile;
-// The plug-in folder names (STR# 10135 items 1 and 2).
-extern Str63 gMacPluginFolderName;
-extern Str63 gWinPluginFolderName;
 // The first 60 bytes of 'w2mT' 128 (empty when missing), the 'ISLA' 128 flag, the double-click
 // time, the item counts of STR# 8 and STR# 104.
 extern uint8_t gW2mtTable[60];

@@ -138,9 +138,8 @@ void ClosePluginWindowsForQuit() {
     // refusing cannot hold the quit for ever.
     std::set<WindowRef> seenClosing;
     uint32_t start = TickCount();
-    while (TickDistance(TickCount(), start) <= kPluginWindowQuitWait) {
+    while (gCount > 0 && TickDistance(TickCount(), start) <= kPluginWindowQuitWait) {
         YieldNow();
-        if (gCount == 0) break;
         for (int16_t n = 1; n <= gCount; ++n) {
             const PluginWindowEntry* e = GetPluginWindowEntry(n);
             if (e->state == kPluginWindowClosing && seenClosing.insert(e->window).second)

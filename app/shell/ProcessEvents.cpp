@@ -40,7 +40,7 @@ constexpr uint16_t kMouseAndKeyMask = 62; // kinds 1 to 5
 constexpr uint16_t kCommandAndControl = cmdKey | controlKey;
 constexpr uint16_t kCommandControlShift = cmdKey | controlKey | shiftKey;
 constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kPeriodCodeWithoutCase = 8; // '.' and '(' with bit 5 cleared
+constexpr uint8_t kCancelKeyWithoutBit5 = 8; // the codes 8 and 40 with bit 5 cleared
 constexpr uint32_t kSuspendResumeMessage = 1;
 constexpr uint32_t kMouseMovedMessage = 0xFA;
 constexpr int16_t kBeepDuration = 8;
@@ -75,6 +75,15 @@ bool IsMouseOrKey(uint16_t kind) {
 
 bool MaskAcceptsUpdates(uint16_t mask) {
     return mask == kKzEveryEventMask || (mask & updateMask);
+}
+
+// Takes the event out of the queue, given the event before it (null: it is the head).
+void RemoveQueued(VKzEventQueue* queue, VKzEvent* event, VKzEvent* previous) {
+    if (previous) {
+        queue->RemoveAfter(event, previous);
+    } else if (VKzEvent* head = queue->RemoveHead()) {
+        head->Release();
+    }
 }
 
 bool SlotAlive(int16_t slot) {
@@ -139,7 +148,7 @@ void Enqueue(SchedulerSlot* s, VKzEvent* e) {
             const EventRecord& qr = q->GetEventRecord();
             if (qr.what == r.what && qr.message == r.message &&
                 ((qr.modifiers ^ r.modifiers) & activeFlag)) {
-                queue->RemoveAfter(q, previous); // the two cancel out
+                RemoveQueued(queue, q, previous); // the two cancel out
                 return;
             }
         }
@@ -149,7 +158,7 @@ void Enqueue(SchedulerSlot* s, VKzEvent* e) {
         VKzEvent* previous = nullptr;
         for (VKzEvent* q = queue->GetHead(); q; previous = q, q = q->GetNext()) {
             if (IsInputKind(q->GetEventRecord().what)) {
-                queue->RemoveAfter(q, previous);
+                RemoveQueued(queue, q, previous);
                 break;
             }
         }
@@ -257,7 +266,7 @@ int16_t TargetOfKey(const EventRecord& r) {
     if (c == kEscape && (r.modifiers & controlKey)) return 0;
     if (gEventCallProcess) {
         if ((r.modifiers & kCommandControlShift) == kCommandControlShift &&
-            (c & ~0x20) == kPeriodCodeWithoutCase) {
+            (c & ~0x20) == kCancelKeyWithoutBit5) {
             gEventCallCancelled = true;
             gEventCallProcess = 0;
             return 0;
@@ -616,7 +625,7 @@ void FlushProcessInputEvents() {
         while (e) {
             VKzEvent* next = e->GetNext();
             if (IsInputKind(e->GetEventRecord().what))
-                queue->RemoveAfter(e, previous);
+                RemoveQueued(queue, e, previous);
             else
                 previous = e;
             e = next;

@@ -58,7 +58,8 @@ public:
 extern int16_t gEventCallProcess;
 extern int16_t gAppleEventProcess;
 extern int16_t gDefaultProcess;
-// Set when the event-call process was cancelled with Command-Control-Shift-period.
+// Set when the event-call process was cancelled (Command, Control and Shift with the key of
+// code 8 or 40).
 extern bool gEventCallCancelled;
 // The record of the high-level event that started the Apple-event process, for it to take.
 extern EventRecord gPendingAppleEvent;

@@ -84,17 +84,6 @@ InterfaceFontMetrics Measure(int16_t font, int16_t size) {
                                 info.leading};
 }
 
-void ReadFolderName(Str63 out, int16_t item, const char* fallback) {
-    Str255 name;
-    GetIndString(name, kFolderNamesListId, item);
-    if (name[0] == 0) {
-        name[0] = static_cast<uint8_t>(std::strlen(fallback));
-        std::memcpy(name + 1, fallback, name[0]);
-    }
-    if (name[0] > 63) name[0] = 63;
-    std::memcpy(out, name, size_t{name[0]} + 1);
-}
-
 } // namespace
 
 InterfaceFontSettings ParseInterfaceFontSettings(const uint8_t* bytes, int32_t length) {
@@ -231,8 +220,7 @@ void StoreNumberAndDatePreferences() {
 }
 
 void ReadPluginFolderNames() {
-    ReadFolderName(gMacPluginFolderName, kMacPluginFolderNameItem, kDefaultMacPluginFolderName);
-    ReadFolderName(gWinPluginFolderName, kWinPluginFolderNameItem, kDefaultWinPluginFolderName);
+    ReloadPluginFolderNames();
 }
 
 bool SetQuartzTextRendering(bool on, bool fine) {

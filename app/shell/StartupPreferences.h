@@ -111,8 +111,8 @@ int16_t ReadSortKind();
 // settings block's word 31.
 void StoreNumberAndDatePreferences();
 
-// The two plug-in folder names from the resource chain (STR# 10135 items 1 and 2, defaults
-// "MacKZX" and "WinKZX").
+// The two plug-in folder names read again from the resource chain (STR# 10135 items 1 and 2,
+// defaults "MacKZX" and "WinKZX"; dbfiles/SpecialFolders.h keeps them).
 void ReadPluginFolderNames();
 
 // On 10.2 or later: the QuickDraw text flags 0 (off), 3 (on and fine) or 7 (on, not fine), and

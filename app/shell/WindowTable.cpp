@@ -101,7 +101,11 @@ void DropQueuedEventsOf(WindowRef window) {
         while (e) {
             VKzEvent* next = e->GetNext();
             if (e->GetEventRecord().message == message) {
-                s->eventQueue->RemoveAfter(e, previous);
+                if (previous) {
+                    s->eventQueue->RemoveAfter(e, previous);
+                } else if (VKzEvent* head = s->eventQueue->RemoveHead()) {
+                    head->Release();
+                }
             } else {
                 previous = e;
             }
