@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
@@ -245,6 +246,12 @@ public:
         *volume = spec.vRefNum;
         return true;
     }
+    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
+        return ::GetPrefByte(type, id, dflt);
+    }
+    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
+        return ::GetVolumeFreeBytes(volume, bytes);
+    }
 };
 
 DatabaseFolderServices gFolderServices;
@@ -391,6 +398,8 @@ VFolder* GetAppDataFolder(bool create) {
 void ResetSpecialFolders() {
     gAppData = AppDataFolderState();
     gPluginNames = PluginFolderNames();
+    // The preferences file lies in the application data folder: it is found again with it.
+    ForgetPrefsFileLocation();
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {
@@ -400,7 +409,7 @@ void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory)
     if (name && name[0] > 0 && name[1] != ':') {
         const ScriptCode script = smCurrentScript;
         Ptr text = reinterpret_cast<Ptr>(const_cast<uint8_t*>(name + 1));
-        for (int16_t i = static_cast<int16_t>(name[0] - 1); i >= 0 && !hasFolder; --i)
+        for (int32_t i = static_cast<int16_t>(name[0] - 1); i >= 0 && !hasFolder; --i)
             hasFolder = name[1 + i] == ':' && CharacterByteType(text, i, script) == smSingleByte;
     }
     FSSpec spec;
@@ -444,6 +453,10 @@ OSErr GetExtensionsFolderPath(char* buffer, size_t size) {
 
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
     gOpenFiles = files;
+}
+
+bool GetOpenStructureFileSpec(FSSpec* spec) {
+    return spec && gOpenFiles && gOpenFiles->GetStructureFileSpec(spec);
 }
 
 void InstallFolderServices() {

@@ -11,12 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/AppWindows.h"
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/DialogHelpers.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
@@ -25,7 +27,6 @@
 #include "shell/StringHelpers.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/VKzVariables.h"
-#include "storage/GlobalWorkBlock.h"
 #include "toolbox/system/VFolder.h"
 
 uint32_t gHostVersionStamp = 0;
@@ -62,7 +63,7 @@ constexpr int16_t kCommandNamesList = 8;
 constexpr int16_t kScriptNamesList = 104;
 constexpr int32_t kMessageLibraryBufferSize = 1024;
 constexpr int32_t kW2mtBytes = 60;
-const unsigned char kLocalizedExtension[] = "\x04.RSR";
+constexpr char kLocalizedExtension[] = "RSR";
 const unsigned char kExtensionSuffix[] = "\x04.kzr";
 
 // The count word of a string list of the resource chain (0 when missing).
@@ -70,20 +71,6 @@ int16_t CountOfStringList(int16_t id) {
     Handle h = GetResource(kStringListType, id);
     if (!h || !*h || GetHandleSize(h) < 2) return 0;
     return static_cast<int16_t>((uint8_t(**h) << 8) | uint8_t((*h)[1]));
-}
-
-// The name with the extension (a '.' within the last four characters) replaced.
-void ReplaceExtension(Str255 name, ConstStr255Param extension) {
-    int n = name[0];
-    for (int i = n; i >= 1 && i > n - 4; --i) {
-        if (name[i] == '.') {
-            n = i - 1;
-            break;
-        }
-    }
-    const int add = std::min<int>(extension[0], 255 - n);
-    std::memcpy(name + 1 + n, extension + 1, size_t(add));
-    name[0] = static_cast<uint8_t>(n + add);
 }
 
 bool EndsWithIgnoringCase(ConstStr255Param name, ConstStr255Param suffix) {
@@ -154,7 +141,7 @@ void OpenLocalizedResourceFile() {
     Str255 name;
     GetIndString(name, kAppNameList, kLocalizedNameItem);
     if (name[0] == 0) return;
-    ReplaceExtension(name, kLocalizedExtension);
+    ReplaceFileExtension(name, kLocalizedExtension);
     if (std::memchr(name + 1, ':', name[0])) return; // one name, never a path
     const int16_t previous = CurResFile();
     for (int32_t kind : {kFolderKindExtensions, kFolderKindAppData, kFolderKindApplication}) {
@@ -244,7 +231,7 @@ void InitApplicationGlobals() {
     gStructureCreator = kDefaultStructureCreator;
 
     // 7.
-    MakeGlobalWorkBlock();
+    ClearGlobalWorkBlock();
 
     // 8.
     BuildStartMenuBar();

@@ -6,12 +6,11 @@
 #include <kzmac/Resources.h>
 
 #include <algorithm>
-#include <cstdio>
 
-#include "dbfiles/PseudoResources.h"
+#include "dbfiles/PreferenceResources.h"
+#include "shell/MessageAlerts.h"
 #include "shell/ShellServices.h"
 #include "storage/CacheMemory.h"
-#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VSystem.h"
 
 namespace {
@@ -23,9 +22,7 @@ vm_size_t gRegionSize = 0;
 
 // A 'mem!' value of the structure; the default when it is missing or shorter than 4 bytes.
 int32_t ReadCacheSetting(int16_t id, int32_t fallback) {
-    Handle h = PseudoGetResource(kCacheSettingsType, id, true);
-    if (!h || !*h || GetHandleSize(h) < 4) return fallback;
-    return LoadS32BE(*h);
+    return GetPrefLong(kCacheSettingsType, id, fallback);
 }
 
 constexpr int16_t kCacheAlertList = 91;
@@ -34,7 +31,7 @@ constexpr int16_t kCacheAlertItem = 123;
 void ReportCacheUnavailable() {
     Str255 text;
     GetIndString(text, kCacheAlertList, kCacheAlertItem);
-    std::fprintf(stderr, "%.*s\n", int(text[0]), reinterpret_cast<const char*>(text + 1));
+    AlertMessage(text);
 }
 
 } // namespace

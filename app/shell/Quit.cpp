@@ -6,9 +6,11 @@
 #include <kzmac/QDPorts.h>
 
 #include "access/AccessProcessState.h"
+#include "dbfiles/PreferenceResources.h"
 #include "shell/AppGlobals.h"
 #include "shell/AppState.h"
 #include "shell/DatabaseCache.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/HelpTips.h"
 #include "shell/PluginWindows.h"
 #include "shell/ProcessRecords.h"
@@ -19,7 +21,6 @@
 #include "shell/ToolBarKz.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
-#include "storage/GlobalWorkBlock.h"
 #include "toolbox/core/Ref32.h"
 
 bool gCacheProcessMayEnd = false;
@@ -230,7 +231,7 @@ void QuitCloseResources(bool final, bool*) {
         DisposeMessageLibraryBuffer();
     }
     ShellDatabase().FlushDatabaseVolumes();
-    if (final) ShellDatabase().EndPreferences();
+    if (final) EndPrefsResFile();
     ShellLanguage().QuitLanguageResources(final);
     if (final) {
         ShellDrawing().DeleteLookManager();

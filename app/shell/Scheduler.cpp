@@ -18,7 +18,6 @@
 #include "shell/VKzMenuBar.h"
 #include "shell/VMacFiber.h"
 #include "shell/WindowTable.h"
-#include "storage/GlobalWorkBlock.h"
 #include "storage/StorageProcessState.h"
 #include "toolbox/system/VKzEvent.h"
 
@@ -583,7 +582,7 @@ bool ClearLockBit(uint8_t* bits, int32_t size, int32_t n) {
 
 void WaitWhileFlushingHandle(Handle h) {
     if (IsCacheProcessRunning()) return;
-    while (gCacheFlushInProgress && GetFlushBlockBeingWritten() == h)
+    while (gCacheFlushInProgress && gFlushBlockBeingWritten == h)
         YieldNow();
 }
 

@@ -37,7 +37,6 @@ void IShellDatabase::ReleaseProcessDatabaseState(taskuser*) {}
 void IShellDatabase::CloseDatabase(bool) {}
 void IShellDatabase::LogOutAllUsers() {}
 void IShellDatabase::FlushDatabaseVolumes() {}
-void IShellDatabase::EndPreferences() {}
 
 void SetShellDatabase(IShellDatabase* database) {
     gDatabase = database;

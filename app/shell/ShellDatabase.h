@@ -52,8 +52,6 @@ public:
     virtual void LogOutAllUsers();
     // Flushes every volume that holds database files.
     virtual void FlushDatabaseVolumes();
-    // Ends the use of the preferences resource file (the final quit).
-    virtual void EndPreferences();
 
 protected:
     ~IShellDatabase() = default;

@@ -131,6 +131,11 @@ bool IShellDialogs::StopProgressWindow() {
     return false;
 }
 
+bool IShellDialogs::RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
+                                           const FormDialogText*, int32_t) {
+    return RunFormDialog(formName, parent);
+}
+
 void SetShellDialogs(IShellDialogs* dialogs) {
     gDialogs = dialogs;
 }
@@ -138,6 +143,8 @@ void SetShellDialogs(IShellDialogs* dialogs) {
 IShellDialogs& ShellDialogs() {
     return gDialogs ? *gDialogs : gDefaultDialogs;
 }
+
+void IShellLanguage::DisposeValue(ValueCell*) {}
 
 void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) {
     if (interprocess) *interprocess = 0;

@@ -8,7 +8,9 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandLinePassword.h"
+#include "shell/ConfirmMessages.h"
 #include "shell/DatabaseCache.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/HelpTips.h"
 #include "shell/MemoryHelpers.h"
@@ -62,13 +64,27 @@ void ResetShellState() {
     gSplashWindow = nullptr;
     gHelpTipWindow = nullptr;
     DeleteDesignTipsManager();
+    ClearGlobalWorkBlock();
 }
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+// The state starts as the reset leaves it; making it installs the shell's services for the
+// storage engine and the database files.
+void MakeShellState(const ProcessWideStart&) {
+    ResetShellState();
+    InstallStorageProcessServices();
+    InstallShellDbFilesServices();
+}
+
+void DestroyShellState() {
+    RemoveShellDbFilesServices();
+    RemoveStorageProcessServices();
+    ResetShellState();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };
 
 } // namespace

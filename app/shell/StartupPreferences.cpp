@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "shell/AppGlobals.h"
@@ -61,11 +62,7 @@ InterfaceFontSet FontSetAt(const uint8_t* bytes, int first) {
 // The first `size` bytes of a preference; false (the buffer unchanged) when it is missing or
 // short. Negative ids are the structure's, the others the application's preferences.
 bool ReadPreferenceBytes(ResType type, int16_t id, void* buffer, int32_t size) {
-    if (id >= 0) return false; // the preferences file's resources come with the preference store
-    Handle h = PseudoGetResource(type, id, true);
-    if (!h || !*h || GetHandleSize(h) < size) return false;
-    std::memcpy(buffer, *h, size_t(size));
-    return true;
+    return ReadPrefValue(type, id, buffer, size, id < 0) == kPrefRead;
 }
 
 bool ReadApplicationResource(ResType type, int16_t id, void* buffer, int32_t size) {

@@ -3,10 +3,10 @@
 #include <kzmac/MacMemory.h>
 
 #include "storage/DataFileContext.h"
-#include "storage/GlobalWorkBlock.h"
 #include "storage/StorageServices.h"
 
 bool gCacheFlushInProgress = false;
+Handle gFlushBlockBeingWritten = nullptr;
 
 namespace {
 
@@ -60,7 +60,7 @@ void ResetStorageProcessState() {
     gOpenDataFile = nullptr;
     gStorageFlag = 0;
     gCacheFlushInProgress = false;
-    DisposeGlobalWorkBlock();
+    gFlushBlockBeingWritten = nullptr;
     gModalDialogCount = 0;
     ResetDefaultStorageLocks();
 }

@@ -22,10 +22,10 @@ int16_t CurrentDataFile();
 uint16_t CurrentDataSegment();
 void SetCurrentDataFile(int16_t file, uint16_t segment);
 
-// The cache flush: set while a flush runs (the scheduler counts the application as busy then).
-// The block the flush is writing now is a field of the global work block
-// (storage/GlobalWorkBlock.h).
+// The cache flush: set while a flush runs (the scheduler counts the application as busy then),
+// and the block the flush is writing now (null: none).
 extern bool gCacheFlushInProgress;
+extern Handle gFlushBlockBeingWritten;
 
 // The mark that a process waits in a modal dialog lives in its process record, which the shell
 // keeps: the shell installs the locator that answers the mark's byte of process n (0: the

@@ -290,23 +290,31 @@ OSErr FSReadFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionO
     Fork* f = Find(forkRefNum);
     if (!f) return rfNumErr;
     if (!buffer && requestCount) return paramErr;
-    int64_t start = 0, size = 0;
+    int64_t start = 0;
     OSErr err = StartOf(*f, positionMode, positionOffset, start);
-    if (err == noErr) err = ForkSize(*f, size);
     if (err != noErr) return err;
     if (requestCount && TakeIoFault(start, requestCount)) return ioErr;
     size_t done = 0;
-    if (start < size) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(requestCount, uint64_t(size - start)));
-        if (f->resource) {
-            std::memcpy(buffer, f->rsrc->bytes.data() + start, want);
-            done = want;
-        } else {
-            err = os::ReadAt(f->fd, buffer, want, start, done);
-            if (err != noErr) return err;
+    if (f->resource) {
+        const int64_t size = static_cast<int64_t>(f->rsrc->bytes.size());
+        if (start < size) {
+            done = static_cast<size_t>(std::min<uint64_t>(requestCount, uint64_t(size - start)));
+            std::memcpy(buffer, f->rsrc->bytes.data() + start, done);
         }
+    } else if (requestCount) {
+        // The read itself finds the end: only a short or empty read needs the fork's size.
+        err = os::ReadAt(f->fd, buffer, requestCount, start, done);
+        if (err != noErr) return err;
     }
-    f->mark = start < size ? start + int64_t(done) : size;
+    if (requestCount && done == requestCount) {
+        f->mark = start + int64_t(done);
+    } else {
+        // A read that stops at the end leaves the mark there; one that starts past it too.
+        int64_t size = 0;
+        err = ForkSize(*f, size);
+        if (err != noErr) return err;
+        f->mark = start < size ? start + int64_t(done) : size;
+    }
     if (actualCount) *actualCount = done;
     return done < requestCount ? eofErr : OSErr(noErr);
 }

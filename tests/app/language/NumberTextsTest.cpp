@@ -13,6 +13,8 @@
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
@@ -297,13 +299,21 @@ TEST_F(NumberTextsTest, RealComparisonsAndTheEpsilon) {
 class StoredFilters {
 public:
     explicit StoredFilters(const kztest::Bytes& list) {
-        fFile.Add(kStoredFilterType, kStoredFilterId, list);
-        gStructureResFile = fFile.RefNum();
+        CreatePseudoResManager();
+        FSSpec spec;
+        MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        EXPECT_GT(fRef, 0);
+        PseudoAddResource(kztest::NewHandleWith(list), kStoredFilterType, kStoredFilterId);
+        EXPECT_EQ(noErr, gPseudoLastError);
     }
-    ~StoredFilters() { gStructureResFile = -1; }
+    ~StoredFilters() {
+        if (PseudoFindResFile(fRef)) PseudoCloseResFile(fRef, false);
+    }
 
 private:
-    kztest::TopResourceFile fFile;
+    kztest::TempFolder fFolder{"filters"};
+    int16_t fRef = 0;
 };
 
 void AppendEntry(kztest::Bytes& b, const std::string& name, const std::string& text) {

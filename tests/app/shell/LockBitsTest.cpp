@@ -1,13 +1,11 @@
 // Lock bits: a waiter yields without shutting the holder out, and gets the bit as soon as the
 // holder clears it; the cache process passes freely; bits outside the array are refused.
 #include <gtest/gtest.h>
-#include <kzmac/MacMemory.h>
 
 #include <string>
 
 #include "ShellTestSupport.h"
 #include "shell/AppState.h"
-#include "storage/GlobalWorkBlock.h"
 #include "storage/StorageProcessState.h"
 
 namespace {
@@ -151,11 +149,9 @@ TEST_F(LockBitsTest, ABitOutsideTheArrayIsRefused) {
 }
 
 TEST_F(LockBitsTest, AWaitWhileTheFlushWritesTheBlock) {
-    Handle block = NewHandle(4);
-    ASSERT_TRUE(MakeGlobalWorkBlock());
+    Handle block = reinterpret_cast<Handle>(&gBits);
     gCacheFlushInProgress = true;
-    SetFlushBlockBeingWritten(block);
-    EXPECT_EQ(GetFlushBlockBeingWritten(), block);
+    gFlushBlockBeingWritten = block;
     int passed = -1;
     ASSERT_EQ(1, kztest::StartScriptedProcess("reader", [&] {
                   WaitWhileFlushingHandle(block);
@@ -165,11 +161,10 @@ TEST_F(LockBitsTest, AWaitWhileTheFlushWritesTheBlock) {
     Pass();
     Pass();
     EXPECT_EQ(-1, passed);
-    SetFlushBlockBeingWritten(nullptr);
+    gFlushBlockBeingWritten = nullptr;
     Pass();
     EXPECT_EQ(3, passed);
     gCacheFlushInProgress = false;
-    DisposeHandle(block);
 }
 
 } // namespace

@@ -10,13 +10,13 @@
 
 #include "ShellTestSupport.h"
 #include "shell/AppState.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/PluginWindows.h"
 #include "shell/Quit.h"
 #include "shell/ShellDatabase.h"
 #include "shell/ShellServices.h"
 #include "shell/ToolBarKz.h"
 #include "shell/WindowTable.h"
-#include "storage/GlobalWorkBlock.h"
 
 namespace {
 
@@ -43,7 +43,6 @@ public:
     void CloseDatabase(bool final) override { gSteps.push_back(final ? "close final" : "close"); }
     void LogOutAllUsers() override { gSteps.push_back("logout"); }
     void FlushDatabaseVolumes() override { gSteps.push_back("volumes"); }
-    void EndPreferences() override { gSteps.push_back("preferences"); }
 };
 
 class RecordingLanguage final : public IShellLanguage {
@@ -122,8 +121,8 @@ TEST_F(QuitTest, AProcessThatNeverStopsIsAbortedAfter600TicksAndMakesTheQuitFina
 
 TEST_F(QuitTest, ProcessesThatStopLetTheQuitRunItsStepsInOrder) {
     ASSERT_GT(Obedient(), 0);
-    ASSERT_TRUE(MakeGlobalWorkBlock());
-    gGlobalWorkBlock->indexBits[3] = 0xFF;
+    const int32_t indexBits = GlobalWorkBlockOffset(StorageLockArray::kIndex);
+    GlobalWorkBlock()[indexBits + 3] = 0xFF;
     gToolBar = new ToolBarKz;
     for (bool final : {false, true}) {
         SCOPED_TRACE(final);
@@ -135,12 +134,11 @@ TEST_F(QuitTest, ProcessesThatStopLetTheQuitRunItsStepsInOrder) {
         std::vector<std::string> expected = {"flush", "stop"};
         if (!final) expected.push_back("purge 2147483646");
         expected.insert(expected.end(), {"logout", final ? "close final" : "close", "volumes"});
-        if (final) expected.push_back("preferences");
         EXPECT_EQ(gSteps, expected);
         EXPECT_EQ(gFinalQuit, final);
         EXPECT_EQ(gRestartRequested, !final);
         EXPECT_TRUE(gQuitRequested);
-        EXPECT_EQ(gGlobalWorkBlock->indexBits[3], 0);
+        EXPECT_EQ(GlobalWorkBlock()[indexBits + 3], 0);
         EXPECT_EQ(gLiveProcessCount, 0);
     }
     EXPECT_EQ(gToolBar, nullptr); // deleted by the final quit

@@ -8,6 +8,8 @@
 #include "Bytes.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 
 namespace {
@@ -23,36 +25,31 @@ class SchedulerSettingsTest : public kztest::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ASSERT_EQ(noErr, kzplat::CreateResFileAtPath(folder.Path("structure").c_str()));
-        ref = kzplat::OpenResFileAtPath(folder.Path("structure").c_str(), fsRdWrPerm);
-        ASSERT_GT(ref, 0);
-        gStructureResFile = ref;
+        CreatePseudoResManager();
+        FSSpec spec;
+        MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
+        ref = PseudoCreateResFile(&spec, kCreator, kStructureKind);
+        ASSERT_GT(ref, 0) << gPseudoLastError;
     }
     void TearDown() override {
-        CloseResFile(ref);
+        if (PseudoFindResFile(ref)) PseudoCloseResFile(ref, false);
         ShellTest::TearDown();
     }
     void Store(const Bytes& bytes, int16_t id = 1) {
-        const short previous = CurResFile();
-        UseResFile(ref);
-        if (Handle old = Get1Resource(kSchedulerSettingsType, id)) {
-            RemoveResource(old);
+        if (Handle old = PseudoGet1Resource(kSchedulerSettingsType, id)) {
+            PseudoRemoveResource(old);
             DisposeHandle(old);
         }
-        Handle h = kztest::NewHandleWith(bytes);
-        AddResource(h, kSchedulerSettingsType, id, reinterpret_cast<const unsigned char*>(""));
-        ASSERT_EQ(noErr, ResError());
-        UseResFile(previous);
+        PseudoAddResource(kztest::NewHandleWith(bytes), kSchedulerSettingsType, id);
+        ASSERT_EQ(noErr, gPseudoLastError);
     }
     Bytes Stored(int16_t id = 1) {
-        const short previous = CurResFile();
-        UseResFile(ref);
-        Handle h = Get1Resource(kSchedulerSettingsType, id);
-        UseResFile(previous);
-        return kztest::HandleBytes(h);
+        return kztest::HandleBytes(PseudoGet1Resource(kSchedulerSettingsType, id));
     }
+    static constexpr OSType kCreator = 0x4B7A3036; // 'Kz06'
+    static constexpr OSType kStructureKind = 0x42415335;
     kztest::TempFolder folder{"schd"};
-    short ref = -1;
+    int16_t ref = 0;
 };
 
 // Hand-written records: interval, maximum and minimum sleep in ticks, preset + 1, 18 zeros.
@@ -104,9 +101,10 @@ TEST_F(SchedulerSettingsTest, AMissingOrShortRecordGivesPreset1) {
         EXPECT_EQ(0, minSleep);
         EXPECT_EQ(256, maxSleep);
     }
-    gStructureResFile = -1;
+    // Without an open structure file nothing is found.
+    PseudoCloseResFile(ref, false);
     int16_t interval = -1, minSleep = -1, maxSleep = -1;
-    EXPECT_EQ(kPseudoErrNoFile, LoadSchedulerSettings(1, &interval, &minSleep, &maxSleep));
+    EXPECT_EQ(kPseudoErrMissing, LoadSchedulerSettings(1, &interval, &minSleep, &maxSleep));
     EXPECT_EQ(256, maxSleep);
 }
 
