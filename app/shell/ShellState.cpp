@@ -10,6 +10,7 @@
 #include "shell/CommandLinePassword.h"
 #include "shell/ConfirmMessages.h"
 #include "shell/DatabaseCache.h"
+#include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/HelpTips.h"
@@ -39,6 +40,8 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
+    gModalFocusWindow = nullptr;
+    gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();
     ResetGrowZone();
     ResetMemoryHelpers();
