@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "access/AccessProcessState.h"
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 #include "toolbox/core/VObject.h"
 
 class VKzVariables;

@@ -1,7 +1,8 @@
-// The language's value cell, as the shell stores it in process records: a kind byte, a flag
-// byte and a payload of 10 bytes (short cell) or 258 bytes (long cell), packed to 2 bytes, laid
-// out like the plug-in API's variable. The kinds' meaning and the operations on cells are the
-// language's.
+// The language's value cell: a kind byte, a flag byte and a payload of 10 bytes (short cell) or
+// 258 bytes (long cell), packed to 2 bytes, laid out like the plug-in API's variable. It lives
+// in the core because layers below the language store cells: process records, the typed value
+// stream of the database files, the bounds of index searches. The kinds' meaning and the
+// operations on cells are the language's.
 #pragma once
 
 #include <kzmac/QuickDraw.h>
