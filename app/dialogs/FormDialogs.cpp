@@ -1,5 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
+#include "dialogs/HierLists.h"
+
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -25,6 +27,9 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveDialogShellServices();
          InstallDialogShellServices();
      }},
+    {ProcessWidePlace::kAccessDialogs, "access dialogs",
+     [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
+     [] { InstallAccessDialogServices(); }},
 };
 
 } // namespace

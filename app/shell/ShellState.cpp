@@ -4,6 +4,7 @@
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/GrowZone.h"
+#include "shell/LowerLayerServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
@@ -47,4 +48,5 @@ constexpr ProcessWideEntry kEntries[] = {
 void RegisterShellState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
     RegisterApplicationTextState();
+    RegisterLowerLayerServices();
 }
