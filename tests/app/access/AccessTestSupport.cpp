@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "access/PasswordTables.h"
@@ -37,7 +38,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 
 void PutString(Bytes& b, size_t at, const std::string& s) {
     b[at] = uint8_t(s.size());
-    std::memcpy(b.data() + at + 1, s.data(), s.size());
+    std::copy(s.begin(), s.end(), b.begin() + long(at) + 1);
 }
 
 } // namespace
@@ -49,7 +50,7 @@ Bytes UserRecord(const User& user) {
     Bytes password(user.password.begin(), user.password.end());
     password = Xor(password, kDefaultPasswordKey);
     r[36] = uint8_t(password.size());
-    std::memcpy(r.data() + 37, password.data(), password.size());
+    std::copy(password.begin(), password.end(), r.begin() + 37);
     PutString(r, 52, user.secondName);
     for (size_t at = 84; at < 100; at += 2)
         Put16(r, at, 0xFFFF);

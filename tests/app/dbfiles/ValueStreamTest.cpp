@@ -6,6 +6,7 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -172,7 +173,7 @@ ValueCell InlineString(uint16_t capacity, const std::string& s) {
     ValueCell c = Cell(ValueKind::kString);
     Store16Native(c.uValue.fBytes, capacity);
     c.uValue.fBytes[2] = uint8_t(s.size());
-    std::memcpy(c.uValue.fBytes + 3, s.data(), s.size());
+    std::copy(s.begin(), s.end(), c.uValue.fBytes + 3);
     return c;
 }
 
@@ -473,7 +474,8 @@ TEST_F(ValueStreamTest, ShortCellsTakeEveryKindButTheInlineString) {
     ShortValueCell back{};
     ASSERT_EQ(noErr, ValueStreamReadValue(&r, back));
     EXPECT_EQ(ValueKind::kLongint, back.fType);
-    EXPECT_EQ(0x01020304, back.uValue.fLongint);
+    const int32_t value = back.uValue.fLongint;
+    EXPECT_EQ(0x01020304, value);
     ValueStreamDispose(&r);
 }
 
