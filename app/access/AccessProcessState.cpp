@@ -36,3 +36,18 @@ void ResetAccessProcessState() {
     gCurrentTableStates = nullptr;
     gAccessError = 0;
 }
+
+ProcessTableState* GetCurrentTableState(int16_t table) {
+    if (!gCurrentTableStates || table < 1 || table > kProcessTableStateCount) return nullptr;
+    return gCurrentTableStates[table - 1].get();
+}
+
+int32_t GetCurrentRecordNumber(int16_t table) {
+    const ProcessTableState* state = GetCurrentTableState(table);
+    return state ? LoadS32Native(state->bytes + kTableStateCurrentRecord) : -1;
+}
+
+bool IsTableReadOnly(int16_t table) {
+    const ProcessTableState* state = GetCurrentTableState(table);
+    return state && state->bytes[kTableStateReadOnly] != 0;
+}

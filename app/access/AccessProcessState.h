@@ -17,6 +17,12 @@ struct ProcessTableState {
 };
 static_assert(sizeof(ProcessTableState) == kProcessTableStateSize, "ProcessTableState");
 
+// Fields of a table state that the layers above read, at their offsets in the state (fields in
+// order, packed to 2 bytes): the current record number (signed 32-bit: -1 none, -3 a new record,
+// a number of 0 or more a record) and the read-only byte (the process uses the table read-only).
+constexpr int32_t kTableStateCurrentRecord = 28;
+constexpr int32_t kTableStateReadOnly = 54;
+
 // A process's table states: one 4-byte reference per table, table n at index n - 1.
 constexpr int32_t kProcessTableStateCount = 255;
 using ProcessTableStateArray = KzRef32<ProcessTableState*>;
@@ -33,5 +39,12 @@ ProcessTableStateArray* NewProcessTableStateArray();
 bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount);
 // Frees every state of the array and the array itself; null does nothing.
 void DisposeProcessTableStates(ProcessTableStateArray* states);
+
+// The running process's state of table n (1 to 255), or null.
+ProcessTableState* GetCurrentTableState(int16_t table);
+// The current record number of the running process's state of the table; -1 without a state.
+int32_t GetCurrentRecordNumber(int16_t table);
+// Whether the running process uses the table read-only; false without a state.
+bool IsTableReadOnly(int16_t table);
 
 void ResetAccessProcessState();

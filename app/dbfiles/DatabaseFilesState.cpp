@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
@@ -25,18 +27,29 @@ void RemoveFolders() {
     ResetSpecialFolders();
 }
 
+// The pseudo resource manager is made at start-up; the files, the preferences file and the
+// structure's preferences start as the reset leaves them.
+void MakeStructureState(const ProcessWideStart&) {
+    CreatePseudoResManager();
+}
+
 void ResetStructureState() {
+    ResetPreferenceResources();
     ResetPseudoResources();
     ResetStructurePreferences();
+}
+
+void DestroyStructureState() {
+    ResetStructureState();
+    DisposePseudoResManager();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
-    // Nothing is made at start-up: the state starts as the reset leaves it.
-    {ProcessWidePlace::kPseudoResources, "pseudo resources", nullptr, ResetStructureState,
-     ResetStructureState},
+    {ProcessWidePlace::kPseudoResources, "pseudo resources", MakeStructureState,
+     DestroyStructureState, ResetStructureState},
 };
 
 } // namespace

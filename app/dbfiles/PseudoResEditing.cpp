@@ -129,17 +129,11 @@ bool CPseudoResFile::AddResource(Handle data, ResType type, int16_t id, bool) {
             StorePseudoResMapEntry(e, EntryBytes(ti, ei), true);
             return true;
         }
-        // The old blocks are freed first, so that first fit may give the same place again; a
-        // failed allocation puts them back and changes nothing.
+        // The new space first; the old blocks are kept back until the next update.
         const int32_t blockSize = HandleSize(data) + kPseudoBlockHeaderSize;
-        if (e.blockSize > 0) Free(e.offset, e.blockSize);
         const int32_t offset = Allocate(blockSize);
-        if (offset == 0) {
-            const OSErr err = gPseudoLastError;
-            if (e.blockSize > 0 && DataBlockIsSound(e))
-                SetBlockBits(e.offset / kPseudoBlockSize, Blocks(e.blockSize), true);
-            return SetError(err), false;
-        }
+        if (offset == 0) return false;
+        if (e.blockSize > 0) Free(e.offset, e.blockSize);
         if (old) DisposeHandle(old);
         e = LoadPseudoResMapEntry(EntryBytes(ti, ei), true);
         e.date = now;
@@ -162,7 +156,7 @@ bool CPseudoResFile::AddResource(Handle data, ResType type, int16_t id, bool) {
     }
     if (!AppendEntry(type, e, nullptr, nullptr)) {
         const OSErr err = gPseudoLastError;
-        if (data) Free(e.offset, e.blockSize);
+        if (data) FreeNow(e.offset, e.blockSize);
         return SetError(err), false;
     }
     return true;
@@ -212,7 +206,7 @@ bool CPseudoResFile::AddResourceFromData(const void* data, int32_t length, ResTy
         if (copy) DisposeHandle(copy);
     }
     if (err != noErr) {
-        Free(offset, blockSize);
+        FreeNow(offset, blockSize);
         return SetError(err), false;
     }
 
@@ -237,7 +231,7 @@ bool CPseudoResFile::AddResourceFromData(const void* data, int32_t length, ResTy
     }
     if (!AppendEntry(type, e, nullptr, nullptr)) {
         err = gPseudoLastError;
-        Free(offset, blockSize);
+        FreeNow(offset, blockSize);
         return SetError(err), false;
     }
     return SetError(noErr), true;
@@ -257,15 +251,13 @@ bool CPseudoResFile::ChangedResource(Handle data, int16_t typeIndex, int16_t ent
     const bool keep = e.blockSize >= kPseudoBlockHeaderSize && DataBlockIsSound(e) &&
                       Blocks(newSize) == Blocks(e.blockSize);
     if (!keep) {
-        if (e.blockSize > 0) Free(e.offset, e.blockSize);
         const int32_t offset = Allocate(newSize);
         if (offset == 0) {
             const OSErr err = gPseudoLastError;
-            if (e.blockSize > 0 && DataBlockIsSound(e))
-                SetBlockBits(e.offset / kPseudoBlockSize, Blocks(e.blockSize), true);
             StorePseudoResMapEntry(e, EntryBytes(ti, ei), true);
             return SetError(err), false;
         }
+        if (e.blockSize > 0) Free(e.offset, e.blockSize);
         e.offset = offset;
     }
     e.attributes |= kPseudoAttrChanged;
@@ -303,10 +295,11 @@ bool CPseudoResFile::RemoveResource(Handle data) {
     const ResType type = TypeOfList(ti);
     const int16_t id = LoadS16BE(EntryBytes(ti, ei) + 14);
     RemoveEntry(ti, ei);
+    // An error of the name step is not the removal's.
     const OSErr err = gPseudoLastError;
     RemoveName(type, id);
-    if (err != noErr) SetError(err);
-    return gPseudoLastError == noErr;
+    SetError(err);
+    return err == noErr;
 }
 
 bool CPseudoResFile::RemoveResourceByID(ResType type, int16_t id, bool withHidden) {
@@ -316,8 +309,8 @@ bool CPseudoResFile::RemoveResourceByID(ResType type, int16_t id, bool withHidde
     RemoveEntry(ti, ei);
     const OSErr err = gPseudoLastError;
     RemoveName(type, id);
-    if (err != noErr) SetError(err);
-    return gPseudoLastError == noErr;
+    SetError(err);
+    return err == noErr;
 }
 
 bool CPseudoResFile::DropResource(ResType type, int16_t id) {

@@ -76,7 +76,7 @@ void ConvertTypeList(uint8_t* list, int32_t count, bool toBigEndian) {
 CPseudoResFile::CPseudoResFile(const FSSpec& spec, bool readOnly) : fSpec(spec) {
     fReadOnly = readOnly ? 1 : 0;
     fFileRef = NextPseudoFileRef();
-    RegisterPseudoResFile(this);
+    fRegistered = RegisterPseudoResFile(this);
 }
 
 CPseudoResFile::~CPseudoResFile() {
@@ -211,7 +211,13 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
     Handle list = TypeListHandle(ti);
     const int16_t n = LoadS16BE(*list);
     if (n == INT16_MAX) return SetError(kPseudoErrNoMemory), false;
-    SetHandleSize(list, kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize);
+    // A list may hold room for more entries than its count: a list that grows one entry at a
+    // time then moves only now and then. Its count alone says how many there are.
+    const int32_t needed = kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize;
+    if (HandleSize(list) < needed) {
+        SetHandleSize(list, needed + std::min<int32_t>(n, 255) * kPseudoMapEntrySize);
+        if (MemError() != noErr) SetHandleSize(list, needed);
+    }
     if (MemError() != noErr) {
         const OSErr err = MemoryError();
         if (newList) {
@@ -232,6 +238,7 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
 }
 
 Handle CPseudoResFile::RemoveEntry(int16_t typeIndex, int16_t entryIndex) {
+    KZ_ASSERT(EntryBytes(typeIndex, entryIndex), "a removal is given an entry that exists");
     Handle list = TypeListHandle(typeIndex);
     const uint8_t* e = EntryBytes(typeIndex, entryIndex);
     if (!list || !e) return nullptr;
@@ -662,8 +669,13 @@ bool CPseudoResFile::WriteMap() {
         const int32_t bytes = kPseudoTypeListHeaderSize + n * kPseudoMapEntrySize;
         uint8_t* l = out + at;
         std::memcpy(l, *list, size_t(bytes));
-        for (int32_t k = 0; k < n; ++k)
-            Store32BE(l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize, 0);
+        // The handle field is written as 0, and of the attribute word only the bits that carry
+        // over to the next opening: the rest describes this session alone.
+        for (int32_t k = 0; k < n; ++k) {
+            uint8_t* e = l + kPseudoTypeListHeaderSize + k * kPseudoMapEntrySize;
+            Store32BE(e, 0);
+            Store16BE(e + 12, uint16_t(LoadU16BE(e + 12) & kPseudoAttrKeptOnDisk));
+        }
         if (!fNative) ConvertTypeList(l, n, false);
         at += bytes;
     }
@@ -715,7 +727,7 @@ bool CPseudoResFile::Update() {
             if (err != noErr || !WriteMap()) {
                 if (err != noErr) SetError(err);
                 const OSErr kept = gPseudoLastError;
-                Free(offset, region);
+                FreeNow(offset, region);
                 return SetError(kept), false;
             }
             const int32_t oldOffset = fMapOffset;
@@ -734,9 +746,10 @@ bool CPseudoResFile::Update() {
         GetPageCount() >= kPseudoAllocTableMoveCount) {
         const int32_t offset = Allocate(kPseudoMovedAllocTableRegion);
         if (offset == 0) return false;
+        KZ_ASSERT(offset % kPseudoBlockSize == 0, "allocations start at a block");
         const OSErr err = WriteAllocTable(offset);
         if (err != noErr) {
-            Free(offset, kPseudoMovedAllocTableRegion);
+            FreeNow(offset, kPseudoMovedAllocTableRegion);
             return SetError(err), false;
         }
         fAllocTableOffset = offset;
@@ -748,11 +761,16 @@ bool CPseudoResFile::Update() {
         if (freeOldTable) {
             const int32_t moved = fAllocTableOffset;
             fAllocTableOffset = oldTableOffset;
-            Free(moved, kPseudoMovedAllocTableRegion);
+            FreeNow(moved, kPseudoMovedAllocTableRegion);
         }
         return SetError(err), false;
     }
+    // The header names the new map and table: what the old ones and the freed resources held
+    // may be handed out again, and the pages written below record it.
     if (freeOldTable) Free(oldTableOffset, kPseudoFirstAllocTableRegion);
+    for (const auto& [offset, length] : fPendingFrees)
+        FreeNow(offset, length);
+    fPendingFrees.clear();
 
     const int32_t lastPage = fUsedEnd > 0 ? (fUsedEnd - 1) / kPseudoBytesPerPage : -1;
     for (int32_t p = 0; p <= lastPage && p < HandleSize(fPages) / 4; ++p) {
@@ -836,6 +854,7 @@ void CPseudoResFile::Scramble(uint8_t* data, int32_t length, uint32_t key) const
 }
 
 Handle CPseudoResFile::Fetch(int16_t typeIndex, int16_t entryIndex) {
+    KZ_ASSERT(EntryBytes(typeIndex, entryIndex), "a fetch is given an entry that exists");
     const ResType type = TypeOfList(typeIndex);
     PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(typeIndex, entryIndex), true);
     Handle data = HandleOf(e.handle);
@@ -1095,6 +1114,7 @@ Handle CPseudoResFile::LoadPage(int32_t page) {
 }
 
 void CPseudoResFile::SetBlockBits(int64_t firstBlock, int64_t count, bool used) {
+    KZ_ASSERT(firstBlock >= 0 && count >= 0, "a run of blocks starts in the file");
     const int32_t pages = GetPageCount();
     int64_t b = firstBlock;
     const int64_t end = firstBlock + count;
@@ -1191,6 +1211,11 @@ int32_t CPseudoResFile::Allocate(int32_t length) {
 
 void CPseudoResFile::Free(int32_t offset, int32_t length) {
     if (!fAllocTable || offset < kPseudoHeaderBlockSize || length <= 0) return;
+    fPendingFrees.emplace_back(offset, length);
+}
+
+void CPseudoResFile::FreeNow(int32_t offset, int32_t length) {
+    if (!fAllocTable || offset < kPseudoHeaderBlockSize || length <= 0) return;
     const int64_t first = offset / kPseudoBlockSize;
     const int64_t last = (int64_t{offset} + length - 1) / kPseudoBlockSize;
     // The bookkeeping's own regions are never given back through an entry: the blocks of the
@@ -1219,23 +1244,6 @@ void CPseudoResFile::Free(int32_t offset, int32_t length) {
     if (b <= last) SetBlockBits(b, last + 1 - b, false);
 }
 
-bool CPseudoResFile::IsReservedBlock(int64_t block) const {
-    if (block == 0) return true;
-    const int64_t at = block * kPseudoBlockSize;
-    const int64_t table = fAllocTableOffset;
-    const int64_t tableRegion = fAllocTableOffset == kPseudoFirstAllocTableOffset
-                                    ? kPseudoFirstAllocTableRegion
-                                    : kPseudoMovedAllocTableRegion;
-    if (at >= table && at < table + tableRegion) return true;
-    if (at >= fMapOffset && at < fMapOffset + PseudoMapRegionSize(fMapSize)) return true;
-    const int32_t pages = GetPageCount();
-    for (int32_t p = 0; p < pages; ++p) {
-        const int64_t page = PageOffset(p);
-        if (at >= page && at < page + kPseudoPageBytes) return true;
-    }
-    return false;
-}
-
 void CPseudoResFile::GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t* physicalLength) {
     int64_t data = 0;
     int64_t mapSize = kPseudoEmptyMapSize;
@@ -1262,6 +1270,11 @@ CPseudoCustResFile* CPseudoResFile::GetCompanion(OSType creator) {
         FSSpec spec = fSpec;
         MakeCompanionName(fSpec.name, spec.name);
         fCompanion = new CPseudoCustResFile(spec, creator);
+        if (fCompanion && !fCompanion->IsRegistered()) {
+            delete fCompanion;
+            fCompanion = nullptr;
+            SetError(kPseudoErrNoMemory);
+        }
         if (fCompanion) fCompanion->Open(true);
     }
     return fCompanion;

@@ -28,7 +28,12 @@
 // What a failed write leaves: a fault at any step of an update stops it; the header on disk
 // always names a map and an allocation table that were completely written, the map is written
 // in one piece, and every bit that marks work still to do (changed entries, changed pages, the
-// table's changed flag) stays set, so that a later update completes the work.
+// table's changed flag) stays set, so that a later update completes the work. Blocks that are
+// freed are not handed out again before an update has written the header and the map that no
+// longer use them: until then the map on disk may still name them, and a failed update must
+// leave their bytes as that map expects. (A resource whose new size takes as many blocks as the
+// old one is rewritten in place; after a failed update it may hold new bytes under its old
+// size.)
 #pragma once
 
 #include <kzmac/Files.h>
@@ -36,6 +41,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dbfiles/PseudoResFormat.h"
 #include "toolbox/core/VObject.h"
@@ -208,14 +215,20 @@ public:
     int32_t Purge(int32_t limit, int32_t wanted);
 
     // The space allocator: a run of ceil(length / 64) blocks (0 and the error on failure),
-    // and the release of the blocks a run covers.
+    // and the release of the blocks a run covers: kept back until the next update has written
+    // its header (Free), or at once for a run that nothing on disk names (FreeNow).
     int32_t Allocate(int32_t length);
     void Free(int32_t offset, int32_t length);
+    void FreeNow(int32_t offset, int32_t length);
+    // Runs freed and kept back, as (offset, length).
+    const std::vector<std::pair<int32_t, int32_t>>& PendingFrees() const { return fPendingFrees; }
 
     // Accessors.
     OSType GetKind() const { return fKind; }
     void SetKind(OSType kind) { fKind = kind; }
     int16_t GetFileRef() const { return fFileRef; }
+    // False when the object could not be entered in the registry (no memory was left).
+    bool IsRegistered() const { return fRegistered; }
     int16_t GetForkRef() const { return fForkRef; }
     bool IsNative() const { return fNative != 0; }
     bool IsReadOnly() const { return fReadOnly != 0; }
@@ -281,7 +294,6 @@ protected:
     // past the header and within the used end.
     bool PageIsSound(int32_t page) const;
     int32_t PageOffset(int32_t page) const;
-    bool IsReservedBlock(int64_t block) const;
     void SetBlockBits(int64_t firstBlock, int64_t count, bool used);
 
     OSErr SetError(OSErr err);
@@ -309,6 +321,8 @@ protected:
     IPseudoResKeyProvider* fKeyProvider = nullptr;
     // Whether the fork was opened for writing.
     bool fForkWritable = false;
+    bool fRegistered = false;
+    std::vector<std::pair<int32_t, int32_t>> fPendingFrees;
     // The header's flags on disk before the in-use mark was set at opening.
     uint32_t fFlagsAtOpen = 0;
 };

@@ -43,9 +43,9 @@ void DisposePseudoResManager() {
     gStructureFile = nullptr;
 }
 
-void RegisterPseudoResFile(CPseudoResFile* file) {
+bool RegisterPseudoResFile(CPseudoResFile* file) {
     if (!gRegistry) gRegistry = new VPtrArray(8, 0);
-    if (gRegistry && file) gRegistry->AddLong(static_cast<int32_t>(ToRef32(file)));
+    return gRegistry && file && gRegistry->AddLong(static_cast<int32_t>(ToRef32(file))) >= 0;
 }
 
 void UnregisterPseudoResFile(CPseudoResFile* file) {

@@ -70,8 +70,8 @@ void CreatePseudoResManager();
 // Deletes every registered file object (closed without update), the registry and the manager.
 void DisposePseudoResManager();
 
-// The registry.
-void RegisterPseudoResFile(CPseudoResFile* file);
+// The registry. Registering fails (false) only when memory runs out.
+bool RegisterPseudoResFile(CPseudoResFile* file);
 void UnregisterPseudoResFile(CPseudoResFile* file);
 int32_t CountPseudoResFiles();
 // The index-th object in order of making (0 first); null out of range.

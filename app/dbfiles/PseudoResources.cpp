@@ -59,7 +59,7 @@ uint32_t Now() {
 int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType) {
     if (!spec) return SetError(paramErr), 0;
     auto* file = new CPseudoResFile(*spec, false);
-    if (!file) return SetError(kPseudoErrNoMemory), 0;
+    if (!file || !file->IsRegistered()) return delete file, SetError(kPseudoErrNoMemory), 0;
     if (file->Create(creator, fileType) || gPseudoLastError == kPseudoErrExists)
         return file->GetFileRef();
     const OSErr err = gPseudoLastError;
@@ -70,7 +70,7 @@ int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType)
 int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly) {
     if (!spec) return SetError(paramErr), 0;
     auto* file = new CPseudoResFile(*spec, readOnly);
-    if (!file) return SetError(kPseudoErrNoMemory), 0;
+    if (!file || !file->IsRegistered()) return delete file, SetError(kPseudoErrNoMemory), 0;
     if (file->Open(true)) return file->GetFileRef();
     const OSErr err = gPseudoLastError;
     delete file;

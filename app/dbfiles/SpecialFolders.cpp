@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
@@ -229,6 +230,12 @@ public:
         *volume = spec.vRefNum;
         return true;
     }
+    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
+        return ::GetPrefByte(type, id, dflt);
+    }
+    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
+        return ::GetVolumeFreeBytes(volume, bytes);
+    }
 };
 
 DatabaseFolderServices gFolderServices;
@@ -375,6 +382,8 @@ VFolder* GetAppDataFolder(bool create) {
 void ResetSpecialFolders() {
     gAppData = AppDataFolderState();
     gPluginNames = PluginFolderNames();
+    // The preferences file lies in the application data folder: it is found again with it.
+    ForgetPrefsFileLocation();
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {
@@ -428,6 +437,10 @@ OSErr GetExtensionsFolderPath(char* buffer, size_t size) {
 
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files) {
     gOpenFiles = files;
+}
+
+bool GetOpenStructureFileSpec(FSSpec* spec) {
+    return spec && gOpenFiles && gOpenFiles->GetStructureFileSpec(spec);
 }
 
 void InstallFolderServices() {

@@ -76,7 +76,8 @@ bool AppDataFolderIsUsable(VFolder* folder);
 // Kind 5: resolved once per run (the user domain first, then the local one, then either made
 // writable for its owner) and remembered.
 VFolder* GetAppDataFolder(bool create);
-// Forgets the remembered application data folder and the plug-in folder names.
+// Forgets the remembered application data folder (and with it the preferences file's place)
+// and the plug-in folder names.
 void ResetSpecialFolders();
 
 // For a length-byte file name without a folder part (empty, starting with ':' or without ':'
@@ -101,6 +102,8 @@ protected:
 };
 // Null uninstalls. The source must outlive every call made while it is installed.
 void SetOpenDatabaseFiles(IOpenDatabaseFiles* files);
+// The open structure file, through the installed source; false when none is open.
+bool GetOpenStructureFileSpec(FSSpec* spec);
 
 // Puts these look-ups in place for the layers below: the system services' folders
 // (toolbox/system/AppFolders.h) and the storage engine's file services (the structure's volume,

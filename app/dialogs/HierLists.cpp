@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "access/AccessServices.h"
+#include "dialogs/ErrorAlerts.h"
+#include "shell/MessageAlerts.h"
+#include "shell/StringHelpers.h"
 #include "toolbox/system/TextCompare.h"
 
 struct HListRecord {
@@ -90,6 +93,17 @@ namespace {
 
 class ListsForAccess final : public IAccessDialogServices {
 public:
+    void ErrorAlertMessage(int16_t item, OSErr err) override { ErrorAlertOS(item, err); }
+    void AccessDeniedAlert() override {
+        Str255 text = {0}, second = {0};
+        GetIndStringCached(text, kAccessMessagesList, 5);
+        GetIndStringCached(second, kAccessMessagesList, 6);
+        const int32_t room = 255 - text[0];
+        const int32_t n = second[0] < room ? second[0] : room;
+        std::memcpy(text + 1 + text[0], second + 1, static_cast<size_t>(n));
+        text[0] = static_cast<unsigned char>(text[0] + n);
+        AlertMessage(text);
+    }
     HListRef NewList() override { return HListInit(); }
     bool AppendListItem(HListRef list, const unsigned char* text, int32_t reference) override {
         return HListAppendItem(list, 0, text, reference);

@@ -25,7 +25,8 @@ bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* re
                   int32_t* parent);
 
 // The user lists and alerts of database access (access/AccessServices.h): lists through the
-// calls above; a dialog has no list variable yet, so a list is never stored in one; the
-// alerts stay the access layer's.
+// calls above (a dialog has no list variable yet, so a list is never stored in one); the error
+// alert of STR# 91 through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as
+// an attention alert.
 void InstallAccessDialogServices();
 void RemoveAccessDialogServices();

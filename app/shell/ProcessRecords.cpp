@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
+#include "shell/AccessProcesses.h"
 #include "shell/AppState.h"
-#include "shell/LowerLayerServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"

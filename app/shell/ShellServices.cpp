@@ -101,6 +101,11 @@ bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
     return false;
 }
 
+bool IShellDialogs::RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
+                                           const FormDialogText*, int32_t) {
+    return RunFormDialog(formName, parent);
+}
+
 void SetShellDialogs(IShellDialogs* dialogs) {
     gDialogs = dialogs;
 }
@@ -108,6 +113,8 @@ void SetShellDialogs(IShellDialogs* dialogs) {
 IShellDialogs& ShellDialogs() {
     return gDialogs ? *gDialogs : gDefaultDialogs;
 }
+
+void IShellLanguage::DisposeValue(ValueCell*) {}
 
 void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) {
     if (interprocess) *interprocess = 0;

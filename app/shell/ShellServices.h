@@ -88,11 +88,20 @@ void SetShellFormExecution(IShellFormExecution* execution);
 IShellFormExecution& ShellFormExecution();
 
 // The built-in dialogs on forms. Default: nothing is shown and every dialog is cancelled.
+// A form variable that a dialog receives before it opens: its name and its text (length-byte
+// strings).
+struct FormDialogText {
+    const unsigned char* variable;
+    const unsigned char* text;
+};
 class IShellDialogs {
 public:
     // Opens the named form as a built-in dialog over `parent`, runs its modal loop and closes
     // it; answers true when it was accepted (false when cancelled).
     virtual bool RunFormDialog(const unsigned char* formName, WindowRef parent);
+    // The same with the form's text variables set first. Default: RunFormDialog.
+    virtual bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
+                                        const FormDialogText* texts, int32_t count);
 
 protected:
     ~IShellDialogs() = default;
@@ -100,9 +109,13 @@ protected:
 void SetShellDialogs(IShellDialogs* dialogs);
 IShellDialogs& ShellDialogs();
 
-// The language runtime. Default: interpreted, no compiled variables.
+// The language runtime. Default: interpreted, no compiled variables, and value cells whose
+// memory is not released (the language installs itself before any value exists).
+struct ValueCell;
 class IShellLanguage {
 public:
+    // Frees what the cell owns, by its kind, and makes it undefined.
+    virtual void DisposeValue(ValueCell* cell);
     // The base addresses (32-bit references) of the compiled code's interprocess and process
     // variable areas, to which encoded variable references of kinds 1 and 7 are relative; 0
     // while the database does not run compiled.

@@ -1,10 +1,12 @@
 #include "shell/ShellState.h"
 
+#include "shell/AccessProcesses.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/ConfirmMessages.h"
+#include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
-#include "shell/LowerLayerServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
 #include "shell/ProcessEvents.h"
@@ -34,13 +36,29 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
+    ClearGlobalWorkBlock();
 }
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+// The state starts as the reset leaves it; making it installs the shell's services for the
+// storage engine, the database files and database access.
+void MakeShellState(const ProcessWideStart&) {
+    ResetShellState();
+    InstallStorageProcessServices();
+    InstallShellDbFilesServices();
+    InstallAccessProcessServices();
+}
+
+void DestroyShellState() {
+    RemoveAccessProcessServices();
+    RemoveShellDbFilesServices();
+    RemoveStorageProcessServices();
+    ResetShellState();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShell, "shell", nullptr, ResetShellState, ResetShellState},
+    {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };
 
 } // namespace
@@ -48,5 +66,4 @@ constexpr ProcessWideEntry kEntries[] = {
 void RegisterShellState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
     RegisterApplicationTextState();
-    RegisterLowerLayerServices();
 }

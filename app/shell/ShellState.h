@@ -6,7 +6,6 @@
 
 // Frees the process records and the scheduler and brings every global back to its start.
 void ResetShellState();
-// kShell of the process-wide table: destroyed and reset by ResetShellState; with it the text
-// globals and the services for the lower layers (shell/LowerLayerServices.h). A second call
+// kShell of the process-wide table: destroyed and reset by ResetShellState. A second call
 // changes nothing.
 void RegisterShellState();

@@ -7,6 +7,7 @@
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
+#include "maintenance/engine/MaintenanceEngineState.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "shell/ShellState.h"
 #include "storage/StorageState.h"
@@ -30,6 +31,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterDatabaseFilesState();
     RegisterAccessState();
     RegisterShellState();
+    RegisterMaintenanceEngineState();
     RegisterLanguageState();
     RegisterPluginHostState();
     RegisterDrawingState();

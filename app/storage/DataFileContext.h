@@ -48,6 +48,16 @@ struct DataFileStatistics {
     // Bitmap page lookups of the allocator, and those that found the page loaded.
     uint32_t fBitmapLookups = 0;
     uint32_t fBitmapHits = 0;
+    // Lookups of record addresses, index page addresses and index pages, and those that found
+    // their page in the cache.
+    uint32_t fRecordAddressLookups = 0;
+    uint32_t fRecordAddressHits = 0;
+    uint32_t fIndexAddressLookups = 0;
+    uint32_t fIndexAddressHits = 0;
+    uint32_t fIndexPageLookups = 0;
+    uint32_t fIndexPageHits = 0;
+    // Flushes asked for.
+    uint32_t fFlushRequests = 0;
 };
 
 struct DataFileContext {
@@ -68,6 +78,15 @@ struct DataFileContext {
     bool fSegmentEndChanged = false;
     bool fDirectoryChanged = false;
     DataFileStatistics fStatistics;
+    // The database's table list (storage/TableList.h) and index descriptors
+    // (storage/IndexDescriptor.h), Memory Manager handles owned by the open database, whose
+    // entries hold the address tables' caches; the root array of the page tables of cached
+    // index pages (a cache block, one node reference per index); null when none.
+    Handle fTableList = nullptr;
+    Handle fIndexDescriptors = nullptr;
+    Handle fIndexPageTables = nullptr;
+    // The table an address operation works on, for the alerts (0: none).
+    int16_t fTableInWork = 0;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

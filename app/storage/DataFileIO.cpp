@@ -53,6 +53,43 @@ void AddVolume(int16_t* volumes, int* count, int16_t volume) {
     volumes[(*count)++] = volume;
 }
 
+// The parameter blocks of the asynchronous volume flushes: one per flush, taken while the
+// flush is pending and given back by the completion procedure. They never move, so a block
+// the file system still holds stays valid whatever happens to the engine's state.
+constexpr int kFlushBlockCount = kMaxDataSegments + 4;
+struct FlushBlock {
+    ParamBlockRec block;
+    bool pending;
+};
+FlushBlock gFlushBlocks[kFlushBlockCount];
+
+void FlushCompleted(ParmBlkPtr block) {
+    for (FlushBlock& f : gFlushBlocks)
+        if (&f.block == block) f.pending = false;
+}
+
+// The completion procedure, made once and kept.
+IOCompletionUPP FlushCompletion() {
+    static const IOCompletionUPP completion = NewIOCompletionUPP(FlushCompleted);
+    return completion;
+}
+
+// Starts the flush of a volume; without a free block (flushes queued faster than they
+// complete) the volume is flushed at once.
+OSErr StartVolumeFlush(int16_t volume) {
+    for (FlushBlock& f : gFlushBlocks) {
+        if (f.pending) continue;
+        std::memset(&f.block, 0, sizeof f.block);
+        f.block.volumeParam.ioVRefNum = volume;
+        f.block.volumeParam.ioCompletion = FlushCompletion();
+        f.pending = true;
+        const OSErr err = PBFlushVolAsync(&f.block);
+        if (err != noErr) f.pending = false;
+        return err;
+    }
+    return FlushVol(nullptr, volume);
+}
+
 bool ApplicationVolume(int16_t* volume) {
     ProcessSerialNumber psn;
     if (GetCurrentProcess(&psn) != noErr) return false;
@@ -237,16 +274,28 @@ void FlushDatabaseVolumes(const DataFileContext* db) {
     }
     OSErr first = noErr;
     for (int i = 0; i < count; ++i) {
-        const OSErr err = FlushVol(nullptr, volumes[i]);
+        const OSErr err = StartVolumeFlush(volumes[i]);
         if (first == noErr) first = err;
     }
-    // The default volume is the startup volume.
+    // The default volume is the startup volume; 0 names it.
     bool flushedDefault = false;
     for (int i = 0; i < count; ++i)
         flushedDefault = flushedDefault || volumes[i] == kStartupVolumeRefNum;
     if (!flushedDefault) {
-        const OSErr err = FlushVol(nullptr, 0);
+        const OSErr err = StartVolumeFlush(0);
         if (first == noErr) first = err;
     }
     SetEngineError(first);
+}
+
+int32_t PendingVolumeFlushes() {
+    int32_t n = 0;
+    for (const FlushBlock& f : gFlushBlocks)
+        n += f.pending ? 1 : 0;
+    return n;
+}
+
+void ForgetVolumeFlushes() {
+    for (FlushBlock& f : gFlushBlocks)
+        f.pending = false;
 }

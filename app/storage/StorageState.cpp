@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "storage/DataFileIO.h"
+#include "storage/RecordLocks.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -12,6 +14,8 @@ namespace {
 void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
+    ForgetVolumeFlushes();
+    ResetRecordLocks();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.

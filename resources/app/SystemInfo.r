@@ -15,9 +15,9 @@ resource 'itl0' 0 "U.S." {
     hex "2E 2C 3B"      # . , ;
     hex "24 00 00"      # $
     hex "60 00 00"      # currency format, date order 0, short date format
-    hex "2F FF 00"      # / , time cycle, time format
-    hex "41 4D 00 00"   # AM
-    hex "50 4D 00 00"   # PM
+    hex "2F FF C0"      # / , time cycle, time format (leading zeros in minutes and seconds)
+    hex "20 41 4D 00"   # " AM"
+    hex "20 50 4D 00"   # " PM"
     hex "3A"            # :
     hex "00 00 00 00 00 00 00 00"
     hex "00"

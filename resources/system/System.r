@@ -37,14 +37,15 @@ resource 'CURS' 4 "Watch" purgeable {
 # Number, date and time settings of the U.S.: decimal point, thousands separator, list
 # separator, currency symbol, currency format, date order (month-day-year), short date form
 # (no leading zeros, two-digit year), date separator, time cycle (12 hours), time form,
-# morning and evening strings, time separator, time suffixes, metric flag, version.
+# morning and evening strings ("4:06:00 PM"), time separator, time suffixes, metric flag,
+# version.
 resource 'itl0' 0 "U.S." {
     hex "2E 2C 3B"      # . , ;
     hex "24 00 00"      # $
     hex "60 00 00"      # currency format, date order 0, short date form
-    hex "2F FF 00"      # / , time cycle, time form
-    hex "41 4D 00 00"   # AM
-    hex "50 4D 00 00"   # PM
+    hex "2F FF C0"      # / , time cycle, time form (leading zeros in minutes and seconds)
+    hex "20 41 4D 00"   # " AM"
+    hex "20 50 4D 00"   # " PM"
     hex "3A"            # :
     hex "00 00 00 00 00 00 00 00"
     hex "00"

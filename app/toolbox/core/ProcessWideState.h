@@ -47,18 +47,19 @@ enum class ProcessWidePlace : uint8_t {
     kSecurityManager,   // database access: the security manager (gSecurityManager)
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
-    kShellServices,     // application shell: what it installs for the layers below it (the
-                        // process records for database access, memory for the database files)
     kApplicationText,   // application shell: the text globals read at start (format
                         // characters, decimal separator, wildcard, digit sets, epsilon) and the
                         // sort tables
+    kMaintenance,       // maintenance engine: the maintenance log with its line count and
+                        // error list, and the maintenance settings
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
+    kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
-    kFormDialogs,            // built-in dialogs: the dialogs on forms
+    kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kCount
 };

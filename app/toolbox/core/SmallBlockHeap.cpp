@@ -1,5 +1,6 @@
 #include "toolbox/core/SmallBlockHeap.h"
 
+#include <kzmac/KzAssert.h>
 #include <kzmac/MacMemory.h>
 
 #include <cstring>
@@ -179,6 +180,7 @@ bool SmallBlockHeap::AddChunk(int32_t n) {
 }
 
 void SmallBlockHeap::InsertFreeBlock(char* block) {
+    KZ_ASSERT(SizeOf(block) >= kSmallBlockMinPayload, "a free block holds its four links");
     SetLink(block, kLeft, nullptr);
     SetLink(block, kRight, nullptr);
     SetLink(block, kNext, nullptr);

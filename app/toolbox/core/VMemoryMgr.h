@@ -2,6 +2,7 @@
 // and fixed blocks (pointers).
 #pragma once
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 // Toolbox result code of a failed allocation when the platform gives no code of its own.
 constexpr int32_t kErrMemory = 100;
 // Lock bit of a handle's state byte.
-constexpr uint8_t kHandleStateLocked = 0x80;
+constexpr uint8_t kHandleStateLocked = static_cast<uint8_t>(kHandleLockedMask);
 
 class VMemoryMgr {
 public:

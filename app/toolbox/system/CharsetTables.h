@@ -1,4 +1,24 @@
 // Layouts and names of the character-set conversion tables and the per-language tables.
+//
+// The 'UCVT' table file (read mapped, never written), numbers big-endian:
+//   header, 44 bytes at 0: magic "UCVT" (4), not read (4), the class it serves, 0 to 16 (4),
+//   then the offsets from the start of the file of the Mac-to-UTF-16 (4), UTF-16-to-Mac (4),
+//   ANSI-to-UTF-16 (4) and UTF-16-to-ANSI (4) tables, then 16 bytes not read.
+//   Each table starts with a 12-byte header; only the kind at bytes 8-9 of the UTF-16-to-Mac
+//   table's header is read, and it is the kind of the whole file: 1 single-byte, 2 double-byte.
+//   Bytes to UTF-16, kind 1: 256 units indexed by the byte. Kind 2: 256 lead-byte flags
+//   (1 marks a first byte), 256 bytes not read, then 65536 units indexed by the code (a single
+//   byte's own value, or first byte * 256 + second byte).
+//   UTF-16 to bytes, kind 1: 65536 bytes indexed by the unit, 0 meaning no character (but for
+//   U+0000). Kind 2: 65536 16-bit codes, a value up to 0xFF one byte (0 none), a larger value
+//   two bytes, high byte first.
+// Rules a file must obey to serve its class: all 44 header bytes are present, the magic and
+// the class match, and each table with everything the kind says it holds lies inside the file.
+//
+// The table resources ('macu', 'umac', 'winu', 'uwin', id = the class), when no file serves:
+//   bytes to UTF-16: a 16-bit width W; W = 1: 256 units indexed by the byte; W > 1: a 16-bit
+//   entry count N, then N entries in ascending byte order, each a unit and then the
+//   character's bytes (W of them, ended early by a zero byte) padded to an even size.
 #pragma once
 
 #include <kzmac/MacTypes.h>

@@ -1,6 +1,7 @@
 #include "toolbox/system/VFile.h"
 
 #include <kzmac/Aliases.h>
+#include <kzmac/KzAssert.h>
 
 #include <unistd.h>
 
@@ -610,6 +611,7 @@ int32_t VFile_Mac::ReplaceExisting() {
 }
 
 int32_t VFile_Mac::PutInPlace(const FSRef& freshRef) {
+    KZ_ASSERT(fResolved, "only a file that exists is replaced");
     HFSUniStr255 name, freshName;
     FSRef parent, freshParent;
     FSRef fresh = freshRef;

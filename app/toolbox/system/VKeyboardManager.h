@@ -25,7 +25,15 @@ constexpr int32_t kKeyboardSyncNotSet = -1;
 // The version of a keyboard-mapping record whose file could not be read.
 constexpr int32_t kKeyboardMappingUnreadable = -1;
 
-// The keyboard-mapping record: a 64-byte header in the processor's byte order.
+// The keyboard-mapping record, exchanged with the host (numbers in the processor's byte order):
+//   header, 64 bytes: version (4, -1 when the file could not be read), switching enabled (4),
+//   keyboard sync (4), entry count (4), entry size (4, always 1030), the entries block as a
+//   32-bit handle reference (4, 0 for none), then zeros.
+//   entry, 1030 bytes: keyboard name, 255 UTF-16 units NUL-ended (at most 254 characters)
+//   at 0; keyboard id (4) at 510; dialect code (4) at 514; dialect name, 255 units NUL-ended,
+//   at 518; mapping mode (2: 0 none, 1 by name, 2 by identifier) at 1028.
+// Rules: the entries block holds count × entry size bytes; a header without entries has count
+// 0 and no block; both names always hold their NUL within the 255 units.
 constexpr int32_t kKeyboardMappingHeaderSize = 64;
 constexpr int32_t kKeyboardMappingVersionOffset = 0;
 constexpr int32_t kKeyboardMappingSwitchingOffset = 4;

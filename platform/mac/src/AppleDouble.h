@@ -1,6 +1,22 @@
 // AppleDouble v2 companions ("._" + name beside the file): Finder information, the resource fork
 // and the file dates. Internal to the stand-in layer; the Resource Manager reads and writes the
 // resource fork through ReadResourceFork/WriteResourceFork.
+//
+// Layout (every number big-endian; offsets in bytes):
+//   header, 26 bytes at 0: magic 0x00051607 (4), version 0x00020000 (4), filler (16, zeros
+//     written, not read), number of entries (2).
+//   descriptors, 12 bytes each, right after the header: entry id (4), offset of the entry's
+//     bytes from the start of the file (4), their length (4).
+//   entry 9, Finder information: 32 bytes, FInfo then FXInfo as the File Manager stores them;
+//     bytes past 32 that another writer left are kept.
+//   entry 2, the resource fork: the bytes of a standard resource fork (ResourceFormat.h).
+//   entry 8, file dates: creation, modification, backup, access (4 each), signed seconds from
+//     2000-01-01 GMT, INT32_MIN for "not known".
+//   other entries are kept as found and written back after these three.
+// Rules (Parse refuses a companion that breaks one, which reads as ioErr): the magic and the
+// version match; the descriptors fit the file; every entry's offset plus length stays inside
+// the file. Written companions hold entries 9, 2, 8 in that order, packed after the
+// descriptors, and always replace the old companion whole (a new file renamed over it).
 #pragma once
 
 #include <kzmac/MacTypes.h>

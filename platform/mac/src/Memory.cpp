@@ -16,6 +16,11 @@ GrowZoneUPP gGrowZone = nullptr;
 bool gScramble = false;
 bool gPurgeAll = false;
 constexpr long kDefaultFreeMem = 64L << 20;
+// The handle state bits of a master cell, as HGetState answers them.
+constexpr uint8_t kLocked = static_cast<uint8_t>(kHandleLockedMask);
+constexpr uint8_t kPurgeable = static_cast<uint8_t>(kHandlePurgeableMask);
+constexpr uint8_t kResource = static_cast<uint8_t>(kHandleIsResourceMask);
+constexpr uint8_t kStateBits = kLocked | kPurgeable | kResource;
 
 inline void SetErr(OSErr e) {
     gMemErr = e;
@@ -26,7 +31,7 @@ MasterCell* CellOf(Handle h) {
 }
 
 void PurgeIfAllowed(MasterCell* cell) {
-    if ((cell->state & 0x40) && !(cell->state & 0x80) && cell->ptr) {
+    if ((cell->state & kPurgeable) && !(cell->state & kLocked) && cell->ptr) {
         kzplat::arena::Free(cell->ptr);
         cell->ptr = nullptr;
         cell->size = 0;
@@ -72,7 +77,7 @@ Handle MakeHandle(Size byteCount, bool clear) {
 
 // Gives the cell's block the new size, moving it when allowed; keeps size and bytes on failure.
 bool ResizeCell(MasterCell* cell, size_t newSize) {
-    bool locked = (cell->state & 0x80) != 0;
+    bool locked = (cell->state & kLocked) != 0;
     if (!cell->ptr) { // purged or emptied: a fresh block
         void* data = AllocateBlock(newSize);
         if (!data) return false;
@@ -176,7 +181,7 @@ void EmptyHandle(Handle h) {
         SetErr(nilHandleErr);
         return;
     }
-    if (cell->state & 0x80) {
+    if (cell->state & kLocked) {
         SetErr(memLockedErr);
         return;
     }
@@ -238,7 +243,7 @@ void HLock(Handle h) {
         SetErr(nilHandleErr);
         return;
     }
-    cell->state |= 0x80;
+    cell->state |= kLocked;
     SetErr(noErr);
 }
 
@@ -252,7 +257,7 @@ void HUnlock(Handle h) {
         SetErr(nilHandleErr);
         return;
     }
-    cell->state &= static_cast<uint8_t>(~0x80);
+    cell->state &= static_cast<uint8_t>(~kLocked);
     SetErr(noErr);
 }
 
@@ -272,7 +277,7 @@ void HSetState(Handle h, SignedByte flags) {
         SetErr(nilHandleErr);
         return;
     }
-    cell->state = static_cast<uint8_t>(flags) & 0xE0;
+    cell->state = static_cast<uint8_t>(flags) & kStateBits;
     SetErr(noErr);
 }
 
@@ -287,16 +292,16 @@ static void ChangeState(Handle h, uint8_t set, uint8_t clear) {
 }
 
 void HPurge(Handle h) {
-    ChangeState(h, 0x40, 0);
+    ChangeState(h, kPurgeable, 0);
 }
 void HNoPurge(Handle h) {
-    ChangeState(h, 0, 0x40);
+    ChangeState(h, 0, kPurgeable);
 }
 void HSetRBit(Handle h) {
-    ChangeState(h, 0x20, 0);
+    ChangeState(h, kResource, 0);
 }
 void HClrRBit(Handle h) {
-    ChangeState(h, 0, 0x20);
+    ChangeState(h, 0, kResource);
 }
 void MoveHHi(Handle h) {
     ChangeState(h, 0, 0);

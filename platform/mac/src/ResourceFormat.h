@@ -1,5 +1,24 @@
 // The standard resource-fork layout, read and written field by field (big-endian). Shared by
 // the Resource Manager stand-in and the resource compiler; it knows nothing of handles.
+//
+// Layout (every number big-endian; offsets in bytes):
+//   fork header, 16 bytes at 0: data area offset (4), map offset (4), data area length (4),
+//     map length (4). A fork that is written starts its data at 256, after the header and
+//     the reserved areas.
+//   data area: per resource, its length (4) and then its bytes.
+//   map, 28-byte header: a copy of the fork header or zeros (16), reserved for the next map's
+//     handle (4) and the file reference (2), map attributes (2), offset of the type list from
+//     the map (2), offset of the name list from the map (2).
+//   type list: number of types less one (2), then per type 8 bytes: the type (4), number of
+//     its resources less one (2), offset of its reference list from the type list (2).
+//   reference list: per resource 12 bytes: id (2), offset of its name from the name list or
+//     0xFFFF for none (2), attributes (1), offset of its data from the data area (3), reserved
+//     for the handle (4).
+//   name list: per name, a length byte and that many Mac Roman bytes.
+// Rules a fork must obey to be read (ReadMap checks each one and answers mapReadErr):
+//   every offset plus the length it introduces stays inside the fork, the type list, each
+//   reference list and each name inside the map, each resource's length inside the data
+//   area; data offsets fit 3 bytes (kMaxDataOffset). An empty fork is not a map (eofErr).
 #pragma once
 
 #include <kzmac/Resources.h>

@@ -109,16 +109,26 @@ TEST_F(PseudoResFileTest, TheDataBlockCarriesItsMarkerTypeAndId) {
               kztest::ToHex(Bytes(disk.begin() + at, disk.begin() + at + 11)));
 }
 
-TEST_F(PseudoResFileTest, AddingAnExistingResourceReplacesItInTheSamePlace) {
+TEST_F(PseudoResFileTest, AddingAnExistingResourceReplacesIt) {
     CPseudoResFile* f = CreateFile("R");
-    Add(f, kText, 1, Filled(100, 1));
+    Handle first = Add(f, kText, 1, Filled(100, 1));
+    ASSERT_TRUE(f->Update());
     const int32_t at = EntryOf(f, kText, 1).offset;
     Handle second = Add(f, kText, 1, Filled(60, 2));
-    EXPECT_EQ(at, EntryOf(f, kText, 1).offset); // freed first, found first
+    EXPECT_FALSE(kzplat::IsLiveHandle(first)); // the old data went with the old entry
     EXPECT_EQ(1, f->CountResources(kText, true));
     EXPECT_EQ(second, f->Get1Resource(kText, 1, true));
+    // The old blocks are kept back until the update: the map on disk still names them.
+    EXPECT_EQ(at + 128, EntryOf(f, kText, 1).offset);
+    EXPECT_TRUE(Sound(f));
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(at, f->Allocate(64));
+    f->FreeNow(at, 64);
     EXPECT_TRUE(Sound(f));
     f->Close(true);
+    f = OpenFile("R");
+    EXPECT_EQ(Filled(60, 2), Read(f, kText, 1));
+    f->Close(false);
 }
 
 TEST_F(PseudoResFileTest, AddingTheHandleAnEntryHoldsIsAChangeOfThatEntry) {
@@ -593,16 +603,16 @@ TEST_F(PseudoResFileTest, CompanionNames) {
     }
 }
 
-// A seeded workload of adds, replacements, changes, renames and removals, each followed by the
-// rules of the file, with updates and reopenings in between; at the end every resource reads
-// back as the model says.
+// A seeded workload of adds, replacements, changes, renames and removals in the structure and
+// its companion, each followed by the rules of both files, with updates and reopenings in
+// between; at the end every resource reads back as the model says.
 TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
     std::mt19937 random(1234);
     std::map<std::pair<ResType, int16_t>, Bytes> model;
     std::map<std::pair<ResType, int16_t>, std::string> names;
+    std::map<int16_t, Bytes> aside; // the companion's TEXT resources
     const ResType types[] = {kText, kData, Code("MORE")};
-    CPseudoResFile* f = CreateFile("W");
-    f->GetCompanion(kCreator);
+    CPseudoResFile* f = CreateFile("W.KzB");
     for (int step = 0; step < 600; ++step) {
         const ResType type = types[random() % 3];
         const int16_t id = int16_t(random() % 40 - 10);
@@ -641,17 +651,38 @@ TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
         } else if (action == 8 && step % 5 == 0) {
             ASSERT_EQ(noErr, f->Close(true));
-            f = OpenFile("W");
+            f = OpenFile("W.KzB");
             ASSERT_NE(f, nullptr);
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+        } else if (action == 8 || action == 9) {
+            CPseudoResFile* companion = f->GetCompanion(kCreator);
+            ASSERT_NE(companion, nullptr);
+            if (aside.count(id) && random() % 3 == 0) {
+                Handle h = companion->Get1Resource(kText, id, true);
+                ASSERT_TRUE(companion->RemoveResource(h));
+                DisposeHandle(h);
+                aside.erase(id);
+            } else {
+                Bytes data = Filled(size, uint8_t(step + 3));
+                ASSERT_TRUE(companion->AddResource(kztest::NewHandleWith(data), kText, id, true));
+                aside[id] = data;
+            }
+            ASSERT_TRUE(Sound(companion));
         }
         ASSERT_TRUE(Sound(f));
     }
     ASSERT_EQ(noErr, f->Close(true));
-    f = OpenFile("W");
+    f = OpenFile("W.KzB");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
     EXPECT_TRUE(Sound(f));
+    CPseudoCustResFile* companion = f->GetCompanion(kCreator);
+    ASSERT_TRUE(companion->IsOpen());
+    EXPECT_TRUE(companion->CheckAllocation(nullptr, nullptr));
+    EXPECT_TRUE(Sound(companion));
+    EXPECT_EQ(int16_t(aside.size()), companion->CountResources(kText, true));
+    for (const auto& [id, data] : aside)
+        EXPECT_EQ(data, kztest::HandleBytes(companion->Get1Resource(kText, id, true))) << id;
     for (const auto& [key, data] : model) {
         EXPECT_EQ(data, Read(f, key.first, key.second)) << key.second;
         unsigned char name[32];
@@ -663,6 +694,126 @@ TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
         total += f->CountResources(type, true);
     EXPECT_EQ(int32_t(model.size()), total);
     f->Close(false);
+}
+
+} // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class SwappedStructureTest : public PseudoTest {};
+
+::testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual) {
+    if (expected == actual) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    return ::testing::AssertionFailure()
+           << "the files differ from byte " << at << " on (" << expected.size() << " and "
+           << actual.size() << " bytes)";
+}
+
+// A little-endian structure written by hand: a words resource, a first-long resource, a name
+// table and a plain string, each in its file order.
+std::vector<HandResource> SwappedResources() {
+    return {
+        {Code("schd"), 1, 0, 0x01020304, kztest::Hex("0100 0200 0300 0400")},
+        {Code("dusr"), -1, 0, 0x05060708, kztest::Hex("2A000000 0102")},
+        {Code("STR "), 128, 0, 0x0A0B0C0D, kztest::Hex("03 414243")},
+        {kPseudoNamesType, kPseudoNamesId, 0, 0x11121314,
+         kztest::Hex("01000000 64686373 01000000 0100 06536574746E67" + std::string(2 * 25, '0'))},
+    };
+}
+
+TEST_F(SwappedStructureTest, AHandBuiltSwappedStructureReadsNatively) {
+    const Bytes file = BuildStructureFile(SwappedResources(), false);
+    ASSERT_TRUE(kztest::WriteFileBytes(Path("LE"), file));
+    CPseudoResFile* f = OpenFile("LE");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->IsNative());
+    EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+    EXPECT_EQ("00 01 00 02 00 03 00 04",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("schd"), 1, true))));
+    EXPECT_EQ("00 00 00 2A 01 02",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("dusr"), -1, true))));
+    EXPECT_EQ("03 41 42 43",
+              kztest::ToHex(kztest::HandleBytes(f->Get1Resource(Code("STR "), 128, true))));
+    EXPECT_EQ(0x05060708u, f->GetResDateByID(Code("dusr"), -1, true));
+    unsigned char name[32];
+    EXPECT_TRUE(f->GetResName(Code("schd"), 1, name));
+    EXPECT_EQ("Settng", kztest::PascalText(name));
+    f->Close(false);
+}
+
+TEST_F(SwappedStructureTest, RewritingEverythingGivesBackTheSameBytes) {
+    const Bytes file = BuildStructureFile(SwappedResources(), false);
+    ASSERT_TRUE(kztest::WriteFileBytes(Path("LE"), file));
+    CPseudoResFile* f = OpenFile("LE");
+    ASSERT_NE(f, nullptr);
+    // Every resource is fetched, marked changed (its date kept) and written back.
+    for (const HandResource& r : SwappedResources()) {
+        Handle h = f->Get1Resource(r.type, r.id, true);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(f->ChangedResource(h, 0, 0));
+        EXPECT_EQ(file.size() - 512, size_t(f->GetUsedEnd())); // every change stays in place
+    }
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(noErr, f->Close(false));
+    // The dates are those of the change; the rest is as it was. Each type list holds one
+    // entry, whose date sits 16 bytes into it.
+    const Bytes now = kztest::ReadFileBytes(Path("LE"));
+    ASSERT_EQ(file.size(), now.size());
+    Bytes expected = file;
+    for (size_t at = 4672 + 2; at < 4672 + 2 + 4 * 26; at += 26)
+        for (int k = 0; k < 4; ++k)
+            expected[at + 6 + 16 + size_t(k)] = now[at + 6 + 16 + size_t(k)];
+    EXPECT_TRUE(SameBytes(expected, now));
+}
+
+} // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class CraftedTableTest : public PseudoTest {};
+
+// The allocation table names page 0 at a place that is no page: in the header, or past the
+// used end. Such a page is read as empty and is never written.
+TEST_F(CraftedTableTest, APageOutsideTheUsedPartIsEmptyAndNeverWritten) {
+    for (uint32_t offset : {0u, 16u, 63u, 0x7FFFFFF0u, 0xFFFFFFC0u}) {
+        SCOPED_TRACE(offset);
+        Bytes bytes = BuildStructureFile({{Code("TEXT"), 1, 0, 1, kztest::BytesOf("kept")}}, true);
+        Store32BE(bytes.data() + 64, offset);
+        ASSERT_TRUE(kztest::WriteFileBytes(Path("T"), bytes));
+        CPseudoResFile* f = OpenFile("T");
+        ASSERT_NE(f, nullptr) << gPseudoLastError;
+        EXPECT_FALSE(f->CheckAllocation(nullptr, nullptr));
+        EXPECT_EQ("kept",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 1, true))));
+        // A new resource goes past the used end, none of its blocks in the unusable page.
+        ASSERT_TRUE(
+            f->AddResource(kztest::NewHandleWith(kztest::BytesOf("added")), Code("TEXT"), 2, true));
+        int16_t ti = 0, ei = 0;
+        ASSERT_TRUE(f->FindEntry(Code("TEXT"), 2, &ti, &ei, true));
+        PseudoResMapEntry e;
+        f->GetEntry(ti, ei, &e, nullptr);
+        EXPECT_GE(e.offset, int32_t(bytes.size()) - 512);
+        ASSERT_TRUE(f->Update());
+        EXPECT_EQ(noErr, f->Close(true));
+        // The header and the table are as the update wrote them, nothing over them.
+        const Bytes after = kztest::ReadFileBytes(Path("T"));
+        EXPECT_EQ(0x44445558u, LoadU32BE(after.data()));
+        EXPECT_EQ(offset, LoadU32BE(after.data() + 64));
+        f = OpenFile("T");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ("added",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 2, true))));
+        f->Close(false);
+    }
 }
 
 } // namespace

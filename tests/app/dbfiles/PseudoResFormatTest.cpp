@@ -1,8 +1,11 @@
 // The stored layout of pseudo resource files: the new file against a golden written by hand
 // from the layout, both byte orders, the header's probe and refusals, and the allocator's
 // growth.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+#include <unistd.h>
 
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
@@ -234,16 +237,32 @@ TEST_F(PseudoResFormatTest, AllocationTakesWholeBlocks) {
     EXPECT_EQ(5760, f->GetUsedEnd());
     EXPECT_EQ(5760, f->Allocate(65));
     EXPECT_EQ(5888, f->GetUsedEnd());
-    // Freed space is found again first.
-    f->Free(5696, 1);
+    // Space that nothing on disk names is found again first.
+    f->FreeNow(5696, 1);
     EXPECT_EQ(5696, f->Allocate(64));
-    f->Free(5696, 64);
-    f->Free(5760, 65);
+    f->FreeNow(5696, 64);
+    f->FreeNow(5760, 65);
     // A run wider than the hole starts at the first block that fits.
     EXPECT_EQ(5696, f->Allocate(192));
-    f->Free(5696, 192);
+    f->FreeNow(5696, 192);
     PseudoCheckReport report;
     EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+}
+
+TEST_F(PseudoResFormatTest, FreedSpaceComesBackOnlyAfterAnUpdate) {
+    CPseudoResFile* f = CreateFile("K");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(5696, f->Allocate(64));
+    f->Free(5696, 64);
+    // Kept back: the map on disk may still name it.
+    EXPECT_EQ(5760, f->Allocate(64));
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(5696, f->Allocate(64));
+    f->FreeNow(5696, 64);
+    f->FreeNow(5760, 64);
+    PseudoCheckReport report;
+    EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+    f->Close(false);
 }
 
 TEST_F(PseudoResFormatTest, GrowingPast256KBAddsPage1AtTheUsedEndRoundedTo512) {
@@ -294,6 +313,134 @@ TEST_F(PseudoResFormatTest, TheLastPagesFreeTailIsUsedEvenWhenItIsTooShort) {
     f->Free(run, 5 * 64);
     PseudoCheckReport report;
     EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+}
+
+} // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+// A file of 1023 bitmap pages written by hand, sparse: page 0 at 4160 as in a new file, page p
+// (1 to 1022) at p × 262144 marking its own 8 blocks, the table of 1023 entries at 64, an empty
+// map at 4672; the used end 512 bytes into page 1022's range.
+constexpr int64_t kManyPagesUsedEnd = 1022LL * 262144 + 512;
+
+bool WriteManyPagesFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    Bytes head(5696, 0);
+    const Bytes header = kztest::Hex("44445558 0FF80200 00001240 00000040 00000002 00000000 "
+                                     "4D676963 00000000 00000000");
+    std::copy(header.begin(), header.end(), head.begin());
+    for (int p = 0; p < 1023; ++p)
+        Store32BE(head.data() + 64 + 4 * p, p == 0 ? 4160u : uint32_t(p) * 262144u);
+    for (int i = 0; i < 11; ++i)
+        head[size_t(4160 + i)] = 0xFF;
+    head[4160 + 11] = 0x01;
+    bool ok = ::pwrite(fd, head.data(), head.size(), 0) == ssize_t(head.size());
+    const uint8_t own = 0xFF;
+    for (int p = 1; p < 1023 && ok; ++p)
+        ok = ::pwrite(fd, &own, 1, off_t(p) * 262144) == 1;
+    ok = ok && ::ftruncate(fd, off_t(kManyPagesUsedEnd + 512)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+class ManyPagesTest : public PseudoTest {
+protected:
+    // The first bytes of the file (the whole one is a quarter of a gigabyte).
+    Bytes Head(size_t n) {
+        Bytes b(n, 0);
+        const int fd = ::open(Path("Many").c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) {
+            EXPECT_EQ(ssize_t(n), ::pread(fd, b.data(), n, 0));
+            ::close(fd);
+        }
+        return b;
+    }
+    // Opens the file and adds a resource that needs page 1023.
+    CPseudoResFile* OpenAndGrow() {
+        CPseudoResFile* f = OpenFile("Many");
+        if (!f) return nullptr;
+        EXPECT_EQ(1023, f->GetPageCount());
+        EXPECT_TRUE(
+            f->AddResource(kztest::NewHandleWith(Bytes(300000, 0x5A)), Code("DATA"), 1, true));
+        EXPECT_EQ(1024, f->GetPageCount());
+        return f;
+    }
+};
+
+TEST_F(ManyPagesTest, TheTableMovesOnceItHas1023EntriesOrMore) {
+    ASSERT_TRUE(WriteManyPagesFile(Path("Many")));
+    CPseudoResFile* f = OpenAndGrow();
+    ASSERT_NE(f, nullptr);
+    // The resource starts at the used end, in page 1022's free tail; page 1023 follows it.
+    PseudoResMapEntry e;
+    f->GetEntry(1, 1, &e, nullptr);
+    EXPECT_EQ(kManyPagesUsedEnd, e.offset);
+    EXPECT_EQ(268211712 + 512, f->GetUsedEnd());
+    ASSERT_TRUE(f->Update());
+    // The table's new region of 32768 bytes is the first free run, right after the map.
+    EXPECT_EQ(5696, f->GetAllocTableOffset());
+    PseudoCheckReport report;
+    EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+    f->Close(true);
+    f = OpenFile("Many");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(5696, f->GetAllocTableOffset());
+    EXPECT_EQ(1024, f->GetPageCount());
+    EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+    EXPECT_EQ(Bytes(300000, 0x5A), kztest::HandleBytes(f->Get1Resource(Code("DATA"), 1, true)));
+    // The old region at 64 is free again, and the table never moves a second time.
+    EXPECT_EQ(64, f->Allocate(4096));
+    f->FreeNow(64, 4096);
+    EXPECT_TRUE(f->AddResource(kztest::NewHandleWith(Bytes(10, 1)), Code("DATA"), 2, true));
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(5696, f->GetAllocTableOffset());
+    f->Close(true);
+}
+
+TEST_F(ManyPagesTest, AFailedTableWriteLeavesTheHeaderOnTheOldTable) {
+    ASSERT_TRUE(WriteManyPagesFile(Path("Many")));
+    CPseudoResFile* f = OpenAndGrow();
+    ASSERT_NE(f, nullptr);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 5696 + 100);
+    EXPECT_FALSE(f->Update());
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    const Bytes head = Head(72);
+    // The header still names the table at 64, whose entries are those of the pages.
+    EXPECT_EQ(64u, LoadU32BE(head.data() + 12));
+    EXPECT_EQ(4160u, LoadU32BE(head.data() + 64));
+    EXPECT_EQ(262144u, LoadU32BE(head.data() + 68));
+    EXPECT_EQ(64, f->GetAllocTableOffset());
+    // The next update finishes the work.
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(5696, f->GetAllocTableOffset());
+    f->Close(true);
+    f = OpenFile("Many");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+    f->Close(false);
+}
+
+TEST_F(ManyPagesTest, AFailedHeaderWriteKeepsTheOldTableInUse) {
+    ASSERT_TRUE(WriteManyPagesFile(Path("Many")));
+    CPseudoResFile* f = OpenAndGrow();
+    ASSERT_NE(f, nullptr);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 20);
+    EXPECT_FALSE(f->Update());
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(64, f->GetAllocTableOffset());
+    const Bytes head = Head(72);
+    EXPECT_EQ(64u, LoadU32BE(head.data() + 12));
+    PseudoCheckReport report;
+    EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;
+    ASSERT_TRUE(f->Update());
+    EXPECT_EQ(5696, f->GetAllocTableOffset());
+    f->Close(true);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "PascalStrings.h"
 #include "access/AccessServices.h"
 #include "dialogs/HierLists.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ TEST(HierListsTest, DatabaseAccessBuildsItsListsThroughThem) {
     EXPECT_FALSE(dialogs.SetDialogList(&dialog, PStr("listpass"), list))
         << "no dialog variables yet";
     dialogs.DisposeList(list);
+    // The alerts: the error alert leaves its number as the last error.
+    gLastError = 0;
+    dialogs.ErrorAlertMessage(kAlertPasswordTablesUnreadable, -39);
+    EXPECT_EQ(-39, gLastError);
+    dialogs.AccessDeniedAlert();
     RemoveAccessDialogServices();
     EXPECT_EQ(nullptr, AccessDialogServices().NewList()) << "the default makes no list";
 }

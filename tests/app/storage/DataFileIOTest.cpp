@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Test.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -186,6 +189,17 @@ TEST_F(TwoSegments, AReadFailingOnceIsRetriedAndCounted) {
     EXPECT_EQ(Db().fStatistics.fRetries, 3u);
     const Bytes written = kztest::ReadFileBytes(fPaths[1]);
     EXPECT_EQ(ToHex(Bytes(written.begin() + 64, written.begin() + 68)), "61 62 63 64");
+    // A second failure in a row is answered, and not counted.
+    ASSERT_EQ(SetFPos(File(1), fsFromStart, 1000), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 1002, 2);
+    EXPECT_EQ(DataFileRead(Db(), b, 8, File(1)), ioErr);
+    EXPECT_EQ(gLastError, ioErr);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 2048, 2);
+    EXPECT_EQ(ReadDataAtAddress(Db(), b, 8, MakeDataAddress(2048, 1), 0, true), ioErr);
+    ASSERT_EQ(SetFPos(File(2), fsFromStart, 64), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 64, 2);
+    EXPECT_EQ(DataFileWrite(Db(), "wxyz", 4, File(2)), ioErr);
+    EXPECT_EQ(Db().fStatistics.fRetries, 3u);
     // A single read without the retry answers the error.
     ASSERT_EQ(SetFPos(File(1), fsFromStart, 0), noErr);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 0);
@@ -193,12 +207,37 @@ TEST_F(TwoSegments, AReadFailingOnceIsRetriedAndCounted) {
     EXPECT_EQ(gLastError, ioErr);
 }
 
-TEST_F(TwoSegments, FlushesTheVolumes) {
+TEST_F(TwoSegments, FlushesEachVolumeOnceAndCompletesAtTheNextEventPoll) {
+    ForgetVolumeFlushes();
     SetEngineError(-1);
+    // The application's, the data file's and the default volume are all the startup volume.
     FlushDatabaseVolumes(&Db());
     EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    EventRecord event;
+    EventAvail(everyEvent, &event);
+    EXPECT_EQ(PendingVolumeFlushes(), 0);
+    // A read-only segment on another volume is not flushed; a writable one is.
+    Db().fSegments[1].fSpec.vRefNum = -101;
+    Db().fSegments[1].fReadOnly = true;
+    FlushDatabaseVolumes(&Db());
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    Db().fSegments[1].fReadOnly = false;
+    FlushDatabaseVolumes(&Db());
+    EXPECT_EQ(PendingVolumeFlushes(), 3);
+    EventAvail(everyEvent, &event);
+    EXPECT_EQ(PendingVolumeFlushes(), 0);
+    // Without a data file the application's volume is flushed all the same.
     FlushDatabaseVolumes(nullptr);
     EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), 1);
+    // Flushes that never complete leave their blocks taken; past the last block a volume is
+    // flushed at once.
+    for (int i = 0; i < kMaxDataSegments + 6; ++i)
+        FlushDatabaseVolumes(nullptr);
+    EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(PendingVolumeFlushes(), kMaxDataSegments + 4);
+    ForgetVolumeFlushes();
 }
 
 TEST_F(TwoSegments, ClosingKeepsTheResult) {
@@ -243,6 +282,42 @@ TEST(IsFileReadOnly, TestsByWritingTheFirstByteBack) {
             FSClose(file);
         }
     }
+}
+
+TEST(IsFileReadOnly, AFileAnotherProcessWritesIsReadOnly) {
+    kztest::TempFolder folder("kz-readonly");
+    const std::string path = folder.Path("shared");
+    ASSERT_TRUE(kztest::WriteFileText(path, "abc"));
+    FSSpec spec;
+    ASSERT_TRUE(kzstoragetest::SpecOf(path, &spec));
+    int opened[2], release[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other process: holds the file open for writing until released.
+        ::close(opened[0]);
+        ::close(release[1]);
+        int16_t file = 0;
+        const char result = FSpOpenDF(&spec, fsRdWrPerm, &file) == noErr ? 'y' : 'n';
+        (void)!::write(opened[1], &result, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    ::close(release[0]);
+    char result = 0;
+    ASSERT_EQ(::read(opened[0], &result, 1), 1);
+    EXPECT_EQ(result, 'y');
+    EXPECT_TRUE(IsFileReadOnly(spec, false));
+    EXPECT_EQ(kztest::ReadFileText(path), "abc");
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(opened[0]);
+    EXPECT_FALSE(IsFileReadOnly(spec, false));
 }
 
 TEST(IsFileReadOnly, AFileOpenForWritingIsReadOnly) {

@@ -1,14 +1,19 @@
 #include "StorageTestSupport.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Bytes.h"
+#include "storage/AddressTables.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/IndexDescriptor.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/SwapTemplates.h"
+#include "storage/TableList.h"
 #include "toolbox/system/VFolder.h"
 
 namespace kzstoragetest {
@@ -62,7 +67,11 @@ void OpenSegments::Close() {
             FSClose(s.fFile);
             s.fFile = 0;
         }
+    DisposeAddressTables(db);
     DisposeSegmentBitmaps(db);
+    if (db.fTableList) DisposeHandle(db.fTableList);
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
+    db.fTableList = db.fIndexDescriptors = nullptr;
     DisposeDataFileContext(db);
 }
 
@@ -83,6 +92,144 @@ bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, 
         std::memcpy(s.fPath + 2, name.data(), name.size());
     }
     return true;
+}
+
+namespace {
+
+// Writes count zero bytes at address.
+bool WriteZeros(DataFileContext& db, DataAddress address, int32_t count) {
+    std::vector<uint8_t> zeros(size_t(count), 0);
+    return SeekDataAddress(db, address, 0) == noErr &&
+           DataFileWrite(db, zeros.data(), count, db.fCurrentFile) == noErr;
+}
+
+bool WriteHeader(DataFileContext& db) {
+    return SeekDataAddress(db, 0, 0) == noErr &&
+           WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false) == noErr;
+}
+
+} // namespace
+
+bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& selectors) {
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+    const int32_t oldCount = header.fTableCount;
+    const int32_t newCount = oldCount + count;
+    SetHandleSize(db.fDirectory, TableDirectorySize(newCount));
+    if (MemError() != noErr) return false;
+    std::memset(*db.fDirectory + TableDirectorySize(oldCount), 0, size_t(32 * count));
+    for (int32_t t = oldCount + 1; t <= newCount; ++t) {
+        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
+        if (directory < 0 || !WriteZeros(db, directory, kAddressDirectorySize)) return false;
+        TableDirectoryEntry entry;
+        entry.fAddressDirectory = directory;
+        const size_t k = size_t(t - oldCount - 1);
+        entry.fSegmentSelector = k < selectors.size() ? selectors[k] : 0;
+        StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
+                                            TableDirectoryEntryOffset(t));
+    }
+    header.fTableCount = int16_t(newCount);
+    StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
+    FreeDataSpace(db, db.fHeader.fTableDirectory, TableDirectorySize(oldCount));
+    db.fHeader.fTableDirectory = AllocateDataSpace(db, TableDirectorySize(newCount), 0, 0);
+    if (db.fHeader.fTableDirectory < 0 || !WriteHeader(db) || WriteTableDirectory(db) != noErr)
+        return false;
+    if (db.fTableList) DisposeHandle(db.fTableList);
+    db.fTableList = NewTableList(newCount);
+    return db.fTableList != nullptr;
+}
+
+namespace {
+
+OSErr WriteIndexArray(DataFileContext& db) {
+    const int32_t count = IndexDescriptorCount(db.fIndexDescriptors);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+    std::vector<uint8_t> bytes(size_t(count) * kIndexDescriptorSize);
+    for (int32_t i = 1; i <= count; ++i) {
+        uint8_t* record = bytes.data() + size_t(i - 1) * kIndexDescriptorSize;
+        StoreIndexDescriptor(*GetIndexDescriptor(db.fIndexDescriptors, i), record);
+        if (!db.fNative) {
+            for (int at : {0, 4, 8, 14, 18, 22})
+                SwapLong(record + at);
+            for (int at = 28; at < 44; at += 2)
+                SwapShort(record + at);
+        }
+    }
+    OSErr err = SeekDataAddress(db, header.fIndexTable, 0);
+    if (err == noErr) err = DataFileWrite(db, bytes.data(), int32_t(bytes.size()), db.fCurrentFile);
+    return err;
+}
+
+} // namespace
+
+bool AddIndexes(DataFileContext& db, int32_t count) {
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
+    db.fIndexDescriptors = NewHandleClear(count * kIndexDescriptorSize);
+    if (!db.fIndexDescriptors) return false;
+    for (int32_t i = 1; i <= count; ++i) {
+        IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+        d->fRoot = -1;
+        d->fFreeHead = -1;
+        d->fKeyType = 9;
+        d->fHalfPageSize = 127;
+        d->fTable = 1;
+        const DataAddress directory = AllocateDataSpace(db, kIndexDirectorySize, 0, 0);
+        if (directory < 0 || !WriteZeros(db, directory, kIndexDirectorySize)) return false;
+        GetIndexDescriptor(db.fIndexDescriptors, i)->fDirectory = directory;
+    }
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+    header.fIndexCount = int16_t(count);
+    // The array occupies whole 512-byte blocks.
+    header.fIndexTable = AllocateDataSpace(db, (count * kIndexDescriptorSize + 511) & ~511, 0, 0);
+    StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
+    return header.fIndexTable >= 0 && WriteIndexArray(db) == noErr &&
+           WriteTableDirectory(db) == noErr;
+}
+
+bool ReadIndexDescriptors(DataFileContext& db) {
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+    const int32_t count = header.fIndexCount;
+    std::vector<uint8_t> bytes(size_t(count) * kIndexDescriptorSize);
+    if (count > 0 && ReadDataAtAddress(db, bytes.data(), int32_t(bytes.size()), header.fIndexTable,
+                                       0, true) != noErr)
+        return false;
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
+    db.fIndexDescriptors = NewHandleClear(count * kIndexDescriptorSize);
+    if (!db.fIndexDescriptors) return false;
+    for (int32_t i = 1; i <= count; ++i) {
+        uint8_t* record = bytes.data() + size_t(i - 1) * kIndexDescriptorSize;
+        if (!db.fNative) {
+            for (int at : {0, 4, 8, 14, 18, 22})
+                SwapLong(record + at);
+            for (int at = 28; at < 44; at += 2)
+                SwapShort(record + at);
+        }
+        IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+        LoadIndexDescriptor(record, d);
+        // The caches are the memory's, not the file's.
+        d->fCachedDirectory = d->fCachedPages = 0;
+    }
+    return true;
+}
+
+OSErr WriteBack(DataFileContext& db) {
+    OSErr first = noErr;
+    auto keep = [&](OSErr err) {
+        if (first == noErr) first = err;
+    };
+    for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t)
+        keep(WriteRecordAddressTables(db, int16_t(t)));
+    for (int32_t i = 1; i <= IndexDescriptorCount(db.fIndexDescriptors); ++i)
+        keep(WriteIndexAddressTables(db, int16_t(i)));
+    if (IndexDescriptorCount(db.fIndexDescriptors) > 0) keep(WriteIndexArray(db));
+    for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
+        keep(WriteSegmentBitmaps(db, n));
+    if (db.fDirectory) keep(WriteTableDirectory(db));
+    keep(WriteSegmentTable(db));
+    return first;
 }
 
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count) {
@@ -118,6 +265,12 @@ OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths) {
         err = CheckSegmentFileNumber(open.db, s.fFile, n);
     }
     if (err == noErr) err = ReadTableDirectory(open.db);
+    if (err == noErr) {
+        TableDirectoryHeader header;
+        LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*open.db.fDirectory), &header);
+        open.db.fTableList = NewTableList(header.fTableCount);
+        if (!open.db.fTableList || !ReadIndexDescriptors(open.db)) err = memFullErr;
+    }
     return err;
 }
 

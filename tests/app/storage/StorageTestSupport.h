@@ -43,6 +43,20 @@ bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, 
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count);
 // A new data file of count segments at those paths, laid out (no table) and open.
 bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native);
+// Adds count tables to the open data file as the open code adds missing tables: a zero-filled
+// 16,384-byte address directory each (selector 0), the directory moved to a new place and
+// written with the header; the context gets a table list for them. Segment selectors by table
+// (missing ones 0).
+bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& selectors = {});
+// Gives the context count index descriptors (key type 9) with a zero-filled 2048-byte
+// page-address directory each, and writes the descriptor array into the data file (its address
+// and count in the directory's header). ReadIndexDescriptors reads them back.
+bool AddIndexes(DataFileContext& db, int32_t count);
+bool ReadIndexDescriptors(DataFileContext& db);
+// Writes back what the address tables and the allocator changed (as the flush does): address
+// pages and directories, bitmaps, the table directory, the segment table.
+OSErr WriteBack(DataFileContext& db);
+
 // Opens the files as the open code reads them: header, segment table, every later segment's
 // number, table directory. The segments are open for reading and writing.
 OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths);

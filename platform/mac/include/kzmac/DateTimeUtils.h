@@ -60,4 +60,10 @@ void DateString(int32_t dateTime, DateForm longFlag, Str255 result, Handle intlH
 void LongDateString(const LongDateTime* dateTime, DateForm longFlag, Str255 result,
                     Handle intlHandle);
 
+// The time of the seconds as text: the hours, the 'itl0' separator, the minutes and, with
+// wantSeconds, the separator and the seconds; then, in a 12-hour cycle, the morning or evening
+// string, in the 24-hour cycle the suffix. intlHandle is an 'itl0'; null takes the one
+// GetIntlResource answers. A resource too short for its layout gives the empty text.
+void TimeString(int32_t dateTime, Boolean wantSeconds, Str255 result, Handle intlHandle);
+
 } // extern "C"

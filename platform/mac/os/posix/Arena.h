@@ -25,7 +25,7 @@ bool Contains(const void* p);
 struct MasterCell {
     char* ptr;     // the master pointer: *h
     uint32_t size; // logical size of the block
-    uint8_t state; // 0x80 locked, 0x40 purgeable, 0x20 resource
+    uint8_t state; // the handle state bits of MacMemory.h (locked, purgeable, resource)
     uint8_t live;  // kLiveMark while in use
     uint16_t reserved;
 };

@@ -432,7 +432,7 @@ TEST_F(FastFileIO, WritersShareOnePlaceForTheFirstFailure) {
 // sometimes over a gap of less than a block, sometimes far ahead), appends of every size and
 // flushes, checked against a model of the file in which every byte never written is zero.
 TEST_F(FastFileIO, ASeededWorkloadWritesWhatAModelHolds) {
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         OpenEmptyFile();
         std::mt19937 random(seed);

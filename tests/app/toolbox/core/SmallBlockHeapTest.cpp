@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "toolbox/core/Ref32.h"
@@ -43,62 +42,11 @@ std::vector<std::vector<BlockInfo>> Blocks(const SmallBlockHeap& heap) {
     return out;
 }
 
-void CollectTree(char* node, char* parent, int32_t low, int32_t high, std::set<char*>* seen) {
-    if (!node) return;
-    SCOPED_TRACE(testing::Message() << "tree node of size " << W(node, 1));
-    ASSERT_EQ(L(node, 5), parent);
-    int32_t s = W(node, 1);
-    ASSERT_GT(s, low);
-    ASSERT_LT(s, high);
-    ASSERT_TRUE(seen->insert(node).second);
-    char* ahead = node;
-    for (char* c = L(node, 6); c; c = L(c, 6)) {
-        ASSERT_EQ(W(c, 1), s);
-        ASSERT_EQ(L(c, 5), ahead);
-        ASSERT_EQ(L(c, 3), nullptr);
-        ASSERT_EQ(L(c, 4), nullptr);
-        ASSERT_TRUE(seen->insert(c).second);
-        ahead = c;
-    }
-    CollectTree(L(node, 3), node, low, s, seen);
-    CollectTree(L(node, 4), node, s, high, seen);
-}
-
-// Layout, links, merging and the free tree agree with each other.
+// Every rule of the heap holds; a broken one is named with the chunk and offset it is at.
 void CheckHeap(const SmallBlockHeap& heap) {
-    int32_t count = 0;
-    int64_t total = 0;
-    std::set<char*> freeBlocks;
-    for (char* chunk = heap.fFirstChunk; chunk; chunk = L(chunk, 2)) {
-        ++count;
-        int32_t payload = W(chunk, 0);
-        total += payload;
-        char* end = L(chunk, 3);
-        ASSERT_EQ(end, chunk + 16 + 12 + payload);
-        ASSERT_EQ(W(end, 1), -1);
-        if (chunk != heap.fFirstChunk) {
-            ASSERT_EQ(L(chunk, 1), chunk + 16);
-        }
-    }
-    ASSERT_EQ(count, heap.fChunkCount);
-    ASSERT_EQ(total, heap.fTotalBytes);
-    for (const auto& blocks : Blocks(heap)) {
-        char* prev = nullptr;
-        bool prevFree = false;
-        for (const BlockInfo& b : blocks) {
-            ASSERT_EQ(L(b.block, 0), prev);
-            bool isFree = b.size > 0;
-            ASSERT_GE(isFree ? b.size : -b.size, 16);
-            ASSERT_FALSE(isFree && prevFree) << "two free neighbours left unmerged";
-            if (isFree) freeBlocks.insert(b.block);
-            prev = b.block;
-            prevFree = isFree;
-        }
-    }
-    std::set<char*> inTree;
-    char* root = heap.fFirstChunk ? L(heap.fFirstChunk, 1) : nullptr;
-    CollectTree(root, nullptr, 0, INT32_MAX, &inTree);
-    ASSERT_EQ(inTree, freeBlocks);
+    const SmallBlockHeapFault fault = CheckSmallBlockHeap(heap);
+    EXPECT_EQ(fault.rule, 0) << "rule " << fault.rule << " (" << fault.what << ") broken in chunk "
+                             << fault.chunk << " at offset " << fault.offset;
 }
 
 class SmallBlockHeapTest : public testing::Test {
@@ -295,6 +243,64 @@ TEST_F(SmallBlockHeapTest, NoGrowthLimitAndPurgeProcedure) {
     EXPECT_NE(heap.Allocate(70000), nullptr);
     EXPECT_EQ(heap.fChunkCount, 3);
     CheckHeap(heap);
+}
+
+// Each corruption breaks one rule, and the walker names that rule and the place it is at.
+TEST_F(SmallBlockHeapTest, TheWalkerNamesTheBrokenRuleAndWhereItIs) {
+    char* a = static_cast<char*>(heap.Allocate(16));
+    char* b = static_cast<char*>(heap.Allocate(32));
+    char* c = static_cast<char*>(heap.Allocate(16));
+    char* d = static_cast<char*>(heap.Allocate(16));
+    char* e = static_cast<char*>(heap.Allocate(16)); // d lies between two blocks in use
+    ASSERT_TRUE(a && b && c && d && e);
+    heap.Free(b); // a free block between two in use, in the tree
+    CheckHeap(heap);
+    char* chunk = heap.fFirstChunk;
+    auto offset = [&](const char* p) { return static_cast<int32_t>(p - chunk); };
+    char* end = L(chunk, 3);
+    const struct {
+        const char* name;
+        char* word;    // the word changed
+        int32_t value; // its new contents
+        int rule;
+        int32_t at; // the offset reported
+    } cases[] = {
+        {"end marker size", end + 4, 7, 1, offset(end)},
+        {"chunk count", nullptr, 0, 3, -1},
+        {"previous link", c - 12, 0, 4, offset(c - 12)},
+        {"tiny payload", a - 12 + 4, -8, 4, offset(a - 12)},
+        {"free neighbour", c - 12 + 4, 16, 5, offset(c - 12)},
+        {"parent of the root", b - 12 + 20, static_cast<int32_t>(ToRef32(a - 12)), 6,
+         offset(b - 12)},
+        {"free block outside the tree", d - 12 + 4, 16, 7, offset(d - 12)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        int32_t saved = 0;
+        if (k.word) {
+            saved = W(k.word, 0);
+            Store32Native(k.word, static_cast<uint32_t>(k.value));
+        } else {
+            ++heap.fChunkCount;
+        }
+        const SmallBlockHeapFault fault = CheckSmallBlockHeap(heap);
+        EXPECT_EQ(fault.rule, k.rule) << fault.what;
+        EXPECT_EQ(fault.chunk, k.rule == 3 ? 0 : 1);
+        if (k.rule != 3) {
+            EXPECT_EQ(fault.offset, k.at);
+        }
+        EXPECT_STRNE(fault.what, "");
+        if (k.word) {
+            Store32Native(k.word, static_cast<uint32_t>(saved));
+        } else {
+            --heap.fChunkCount;
+        }
+        CheckHeap(heap);
+    }
+    heap.Free(a);
+    heap.Free(c);
+    heap.Free(d);
+    heap.Free(e);
 }
 
 TEST_F(SmallBlockHeapTest, FailedChunkLeavesTheHeapAsItWas) {

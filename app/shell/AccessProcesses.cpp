@@ -1,14 +1,9 @@
-#include "shell/LowerLayerServices.h"
-
-#include <iterator>
+#include "shell/AccessProcesses.h"
 
 #include "access/AccessServices.h"
 #include "access/VSecurityToken.h"
-#include "dbfiles/DbFilesServices.h"
 #include "shell/AppState.h"
-#include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
-#include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
@@ -45,37 +40,16 @@ public:
     bool StructureIsOpen() override { return gDatabaseOpen; }
 };
 
-class MemoryForDbFiles final : public IDbFilesServices {
-public:
-    Handle NewHandleChecked(Size size) override { return ::NewHandleChecked(size); }
-    Handle NewHandleNoReserve(Size size) override { return ::NewHandleNoReserve(size); }
-    OSErr SetHandleSizeChecked(Handle handle, Size size) override {
-        return ::SetHandleSizeChecked(handle, size);
-    }
-    OSErr SetHandleSizeNoReserve(Handle handle, Size size) override {
-        return ::SetHandleSizeNoReserve(handle, size);
-    }
-};
-
 ProcessesForAccess gProcessesForAccess;
-MemoryForDbFiles gMemoryForDbFiles;
-
-constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kShellServices, "shell services",
-     [](const ProcessWideStart&) { InstallLowerLayerServices(); }, RemoveLowerLayerServices,
-     [] { InstallLowerLayerServices(); }},
-};
 
 } // namespace
 
-void InstallLowerLayerServices() {
+void InstallAccessProcessServices() {
     SetAccessProcessServices(&gProcessesForAccess);
-    SetDbFilesServices(&gMemoryForDbFiles);
 }
 
-void RemoveLowerLayerServices() {
-    SetAccessProcessServices(nullptr);
-    SetDbFilesServices(nullptr);
+void RemoveAccessProcessServices() {
+    if (&AccessProcessServices() == &gProcessesForAccess) SetAccessProcessServices(nullptr);
 }
 
 void GiveFirstProcessToken(taskuser* record) {
@@ -84,8 +58,4 @@ void GiveFirstProcessToken(taskuser* record) {
     taskuser* first = FirstProcessRecord();
     if (first && first != record && first->securityToken)
         AssignCountedReference(&record->securityToken, first->securityToken);
-}
-
-void RegisterLowerLayerServices() {
-    RegisterProcessWideEntries(kEntries, std::size(kEntries));
 }

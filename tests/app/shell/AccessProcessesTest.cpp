@@ -1,6 +1,6 @@
-// What the shell installs for the layers below it: the process records as database access
-// sees them (tokens, their propagation by kind, the first process's token for the cache
-// process and the index builder) and the value streams' memory.
+// The process records as database access sees them: tokens, their propagation by kind, the
+// first process's token for the cache process and the index builder; and the value streams'
+// memory that the shell gives the database files.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
@@ -8,23 +8,26 @@
 #include "access/AccessServices.h"
 #include "access/VSecurityToken.h"
 #include "dbfiles/DbFilesServices.h"
+#include "shell/AccessProcesses.h"
 #include "shell/AppState.h"
-#include "shell/LowerLayerServices.h"
+#include "shell/ConfirmMessages.h"
 #include "shell/MemoryHelpers.h"
 
 namespace {
 
 using kztest::ShellTest;
 
-class LowerLayerServicesTest : public ShellTest {
+class AccessProcessesTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        InstallLowerLayerServices();
+        InstallAccessProcessServices();
+        InstallShellDbFilesServices();
     }
     void TearDown() override {
         ShellTest::TearDown();
-        RemoveLowerLayerServices();
+        RemoveShellDbFilesServices();
+        RemoveAccessProcessServices();
     }
     // A process that stays until the test ends.
     int16_t Park(const char* name) {
@@ -35,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(LowerLayerServicesTest, TheAccessLayerSeesTheProcessRecords) {
+TEST_F(AccessProcessesTest, TheAccessLayerSeesTheProcessRecords) {
     IAccessProcessServices& processes = AccessProcessServices();
     EXPECT_FALSE(processes.HasCurrentProcess());
     EXPECT_EQ(nullptr, processes.FirstProcessToken());
@@ -83,7 +86,7 @@ void IndexBuilderBody() {
     kztest::EndTestProcess();
 }
 
-TEST_F(LowerLayerServicesTest, AnIndexBuilderMadeOutsideAnyProcessActsForTheFirstProcess) {
+TEST_F(AccessProcessesTest, AnIndexBuilderMadeOutsideAnyProcessActsForTheFirstProcess) {
     const int16_t first = Park("first");
     auto* token = new VSecurityToken_Kz(1, nullptr);
     GetLiveProcessRecord(first)->securityToken = token;
@@ -103,7 +106,7 @@ TEST_F(LowerLayerServicesTest, AnIndexBuilderMadeOutsideAnyProcessActsForTheFirs
     EXPECT_EQ(token, seen);
 }
 
-TEST_F(LowerLayerServicesTest, TheValueStreamsMemoryIsTheShells) {
+TEST_F(AccessProcessesTest, TheValueStreamsMemoryIsTheShells) {
     IDbFilesServices& memory = DbFilesServices();
     Handle h = memory.NewHandleNoReserve(16);
     ASSERT_NE(nullptr, h);
