@@ -2,20 +2,35 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <cstdio>
+
+#include "dbfiles/PseudoResources.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
+class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
+DefaultDbFilesLanguage gDefaultLanguage;
+IDbFilesLanguage* gLanguage = nullptr;
+
+constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
+constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
+constexpr int16_t kDamagedModulesId = 1;
 
 } // namespace
 
 bool IDbFilesServices::ConfirmMessage(const unsigned char*) {
     return false;
+}
+
+void IDbFilesServices::AlertMessage(const unsigned char* message) {
+    if (message)
+        std::fprintf(stderr, "%.*s\n", int{message[0]}, reinterpret_cast<const char*>(message + 1));
 }
 
 bool IDbFilesServices::SharedPermissionsSetting() {
@@ -65,4 +80,23 @@ void SetDbFilesServices(IDbFilesServices* services) {
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+int16_t IDbFilesLanguage::LoadModules() {
+    // Scrambled objects of a module could not be read without its keys.
+    const bool modules = PseudoCount1Resources(kModuleType, true) > 0 ||
+                         PseudoGet1Resource(kDamagedModulesType, kDamagedModulesId) != nullptr;
+    return modules ? kModulesDamaged : kModulesLoaded;
+}
+
+void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}
+
+void IDbFilesLanguage::DisposeModules() {}
+
+void SetDbFilesLanguage(IDbFilesLanguage* language) {
+    gLanguage = language;
+}
+
+IDbFilesLanguage& DbFilesLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

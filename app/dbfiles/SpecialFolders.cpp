@@ -74,7 +74,7 @@ VFolder* Existing(VFolder* folder, bool create) {
     return nullptr;
 }
 
-// The folder that holds the file of the specification.
+// The folder that holds the file an FSSpec names.
 VFolder* FolderOfFile(const FSSpec& spec) {
     FSRef file, parent;
     if (FSpMakeFSRef(&spec, &file) != noErr) return nullptr;

@@ -11,6 +11,7 @@ public:
     bool ConfirmMessage(const unsigned char* message) override {
         return ::ConfirmMessage(nullptr, message);
     }
+    void AlertMessage(const unsigned char* message) override { ::AlertMessage(message); }
     bool SharedPermissionsSetting() override { return ::SharedPermissionsSetting(); }
     int16_t CompareNames(const unsigned char* a, const unsigned char* b) override {
         return CompareNameStrings(a, b);

@@ -5,6 +5,7 @@
 #include "shell/AppState.h"
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/ConfirmMessages.h"
+#include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
@@ -26,6 +27,8 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
+    gModalFocusWindow = nullptr;
+    gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();
     ResetGrowZone();
     ResetMemoryHelpers();

@@ -55,6 +55,8 @@ enum class ProcessWidePlace : uint8_t {
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
+    kLanguageModules,        // language: the open structure's module manager, installed into
+                             // the database files' interface
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
