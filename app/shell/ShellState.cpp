@@ -1,5 +1,6 @@
 #include "shell/ShellState.h"
 
+#include "shell/AccessProcesses.h"
 #include "shell/AppGlobals.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
@@ -73,14 +74,16 @@ void ResetShellState() {
 namespace {
 
 // The state starts as the reset leaves it; making it installs the shell's services for the
-// storage engine and the database files.
+// storage engine, the database files and database access.
 void MakeShellState(const ProcessWideStart&) {
     ResetShellState();
     InstallStorageProcessServices();
     InstallShellDbFilesServices();
+    InstallAccessProcessServices();
 }
 
 void DestroyShellState() {
+    RemoveAccessProcessServices();
     RemoveShellDbFilesServices();
     RemoveStorageProcessServices();
     ResetShellState();
