@@ -123,6 +123,8 @@ public:
     int16_t commandShort = 0;
     uint8_t printingFlag = 0;
     uint8_t interpreterFlag2 = 0;
+    // The running method is to be aborted (set by the quit when the process does not stop).
+    uint8_t methodAbort = 0;
     uint8_t errorShown = 0;
     uint8_t flag3 = 0;
     uint8_t variableRefState = 0;
