@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
-    auto* token = new VSecurityToken;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
     taskuser creator;
     creator.securityToken = token;
     gCurrentProcessRecord = &creator;
