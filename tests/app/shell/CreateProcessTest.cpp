@@ -225,7 +225,7 @@ void ViewingBody() {
 TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
     gView = StepView{};
     gParkedStop = false;
-    auto* token = new VSecurityToken;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
     taskuser* creator = nullptr;
     ProcessTableStateArray* creatorStates = NewProcessTableStateArray();
     void* creatorWindow = &gView;
