@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "access/RecordBuffers.h"
-#include "dbfiles/PseudoResources.h"
+#include "access/VSecurityManager.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
 #include "storage/FieldInfo.h"
@@ -19,7 +19,7 @@ int16_t gAccessError = 0;
 
 namespace {
 
-constexpr ResType kPasswordTableType = 0x50414B7A; // 'PAKz'
+constexpr int32_t kTableReadGroup = 0;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -46,13 +46,9 @@ public:
     void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
         ::DisposeRecordBuffer(descriptor, buffer);
     }
-    // The least right: every table may be read while the structure holds no password table.
-    bool MayReadTable(int16_t) override {
-        const int16_t saved = gPseudoLastError;
-        const bool open = PseudoGetResourceSize(kPasswordTableType, 0) <= 0;
-        gPseudoLastError = saved;
-        return open;
-    }
+    // The table's read access group comes with the table definitions; until they are loaded
+    // every table has group 0, which every user belongs to.
+    bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
 };
 
 AccessStorageServices gStorageServices;
@@ -133,4 +129,14 @@ void RemoveAccessStorageServices() {
 void ResetAccessProcessState() {
     gCurrentTableStates = nullptr;
     gAccessError = 0;
+}
+
+int32_t GetCurrentRecordNumber(int16_t table) {
+    const ProcessTableState* state = GetCurrentTableState(table);
+    return state ? state->fRecord.fCurrentRecord : kNoCurrentRecord;
+}
+
+bool IsTableReadOnly(int16_t table) {
+    const ProcessTableState* state = GetCurrentTableState(table);
+    return state && state->fRecord.fReadOnly != 0;
 }

@@ -1,22 +1,16 @@
 // The database access layer's per-process state that the shell makes, switches and frees: the
-// security token a process acts under, the array of its per-table states, and the access
-// layer's error word.
+// security token a process acts under (access/VSecurityToken.h), the array of its per-table
+// states, and the access layer's error word.
 #pragma once
 
 #include <kzmac/QuickDraw.h>
 
 #include <cstdint>
 
+#include "access/VSecurityToken.h"
 #include "storage/TableRecordState.h"
-#include "toolbox/core/VObject.h"
 
 struct DataFileContext;
-
-// The user a process acts for. Counted: a process record holds one reference.
-class VSecurityToken : public IRefCountable {
-public:
-    VSecurityToken() = default;
-};
 
 // The state of one table for one process: an in-memory record in host order, packed to 2
 // bytes, handles as 32-bit references. Fields in order, with their values when made:
@@ -68,7 +62,9 @@ struct ProcessTableState {
 constexpr int32_t kProcessTableStateSize = 132;
 static_assert(sizeof(ProcessTableState) == kProcessTableStateSize, "ProcessTableState");
 
-// Offsets of the fields that the layers above read.
+// Fields of a table state that the layers above read, at their offsets in the state (fields in
+// order, packed to 2 bytes): the current record number (signed 32-bit: -1 none, -3 a new record,
+// a number of 0 or more a record) and the read-only byte (the process uses the table read-only).
 constexpr int32_t kTableStateCurrentRecord = 28;
 constexpr int32_t kTableStateReadOnly = 54;
 
@@ -99,5 +95,9 @@ ProcessTableState* GetCurrentTableState(int16_t table);
 // Installs the access layer's services into the storage engine (and removes them).
 void InstallAccessStorageServices();
 void RemoveAccessStorageServices();
+// The current record number of the running process's state of the table; -1 without a state.
+int32_t GetCurrentRecordNumber(int16_t table);
+// Whether the running process uses the table read-only; false without a state.
+bool IsTableReadOnly(int16_t table);
 
 void ResetAccessProcessState();

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "access/AccessProcessState.h"
+#include "access/VSecurityManager.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -21,6 +22,12 @@ void DestroyAccessState() {
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState,
      ResetAccessProcessState},
+    {ProcessWidePlace::kSecurityManager, "security manager",
+     [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,
+     [] {
+         DestroySecurityManager();
+         MakeSecurityManager();
+     }},
 };
 
 } // namespace

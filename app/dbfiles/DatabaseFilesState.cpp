@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
@@ -26,26 +28,29 @@ void RemoveFolders() {
     ResetSpecialFolders();
 }
 
-void ResetStructureState() {
-    ResetPseudoResources();
-    ResetStructurePreferences();
+// The pseudo resource manager is made at start-up; the files, the preferences file and the
+// structure's preferences start as the reset leaves them.
+void MakeStructureState(const ProcessWideStart&) {
+    CreatePseudoResManager();
+    InstallStorageStructureServices();
 }
 
-void MakeStructureState(const ProcessWideStart&) {
-    InstallStorageStructureServices();
+void ResetStructureState() {
+    ResetPreferenceResources();
+    ResetPseudoResources();
+    ResetStructurePreferences();
 }
 
 void DestroyStructureState() {
     RemoveStorageStructureServices();
     ResetStructureState();
+    DisposePseudoResManager();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
     // The application data folder and the plug-in folder names are found again after a reset.
     {ProcessWidePlace::kFolderServices, "folder services", MakeFolderServices, RemoveFolders,
      ResetSpecialFolders},
-    // The state starts as the reset leaves it; the make installs the structure writes of the
-    // storage engine.
     {ProcessWidePlace::kPseudoResources, "pseudo resources", MakeStructureState,
      DestroyStructureState, ResetStructureState},
 };

@@ -2,5 +2,6 @@
 #pragma once
 
 // kFolderServices: the application's folders for the system services, and the extensions
-// folder handed down to the character sets; kPseudoResources. A second call changes nothing.
+// folder handed down to the character sets; kPseudoResources: the pseudo resource manager with
+// its files, the preferences file and the structure's preferences. A second call changes nothing.
 void RegisterDatabaseFilesState();

@@ -1,32 +1,57 @@
 #include "dbfiles/PreferenceResources.h"
 
-#include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Processes.h>
 #include <kzmac/Resources.h>
+#include <kzmac/Script.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/DbFilesServices.h"
+#include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 
+#include <sys/stat.h>
+
 namespace {
 
-int16_t CopyResourceBytes(Handle h, void* buffer, int32_t size) {
-    if (!h) return kPrefMissing;
-    if (!*h) LoadResource(h);
-    if (!*h) return kPrefMissing;
-    if (size < 0 || GetHandleSize(h) < size) return kPrefTooShort;
-    if (size > 0) std::memcpy(buffer, *h, size_t(size));
-    return kPrefRead;
+constexpr OSType kUnknownCreator = 0x3F3F3F3F; // '????'
+// The group's write bit: the shared setting adds it; nobody else ever gets one.
+constexpr mode_t kGroupWrite = 0020;
+
+struct PrefsFileState {
+    bool located = false;
+    FSSpec spec{};
+    int32_t openCount = 0;
+    int16_t refNum = -1;
+    int16_t previous = -1;
+};
+PrefsFileState gPrefs;
+
+OSType ApplicationCreator() {
+    ProcessSerialNumber psn;
+    ProcessInfoRec info;
+    std::memset(&info, 0, sizeof info);
+    info.processInfoLength = sizeof info;
+    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr ||
+        info.processSignature == 0)
+        return kUnknownCreator;
+    return info.processSignature;
 }
 
-// The preferences file's specification; false when its folder or name is missing.
+// The FSSpec of the preferences file in the application data folder; false when the
+// folder or the name is missing.
 bool PrefsFileSpec(FSSpec* spec) {
-    std::unique_ptr<VFolder> folder(GetAppDataFolder(false));
+    std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindAppData, false));
     if (!folder) return false;
     Str255 name;
     GetIndString(name, kPrefsFileNameList, kPrefsFileNameItem);
@@ -38,26 +63,276 @@ bool PrefsFileSpec(FSSpec* spec) {
     if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
         FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
         return false;
-    return FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, spec) == noErr;
+    const OSErr err = FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, spec);
+    return err == noErr || err == fnfErr;
+}
+
+// Adds the group's write bit to the file (the shared setting).
+void ShareWithGroup(const FSSpec& spec) {
+    FSRef ref;
+    FSCatalogInfo info;
+    if (FSpMakeFSRef(&spec, &ref) != noErr ||
+        FSGetCatalogInfo(&ref, kFSCatInfoPermissions, &info, nullptr, nullptr, nullptr) != noErr)
+        return;
+    FSPermissionInfo permissions;
+    std::memcpy(&permissions, info.permissions, sizeof permissions);
+    permissions.mode = uint16_t(permissions.mode | kGroupWrite);
+    std::memcpy(info.permissions, &permissions, sizeof permissions);
+    FSSetCatalogInfo(&ref, kFSCatInfoPermissions, &info);
+}
+
+int16_t CopyBytes(Handle h, void* buffer, int32_t n) {
+    if (!h || !*h) return kPrefMissing;
+    if (n < 0 || GetHandleSize(h) < n) return kPrefTooShort;
+    if (n > 0) std::memcpy(buffer, *h, size_t(n));
+    return kPrefRead;
+}
+
+// The structure's own resource (hidden ones are not settings).
+Handle StructureResource(ResType type, int16_t id) {
+    CPseudoResFile* structure = GetPseudoStructureFile();
+    return structure ? structure->Get1Resource(type, id, false) : nullptr;
 }
 
 } // namespace
 
-int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t size, bool fromStructure) {
-    if (!buffer && size > 0) return kPrefTooShort;
+bool LocatePrefsFile() {
+    if (gPrefs.located) return true;
+    FSSpec spec;
+    if (!PrefsFileSpec(&spec)) return false;
+    FSRef ref;
+    if (FSpMakeFSRef(&spec, &ref) != noErr) {
+        if (CreateResourceFileOfSpec(&spec, ApplicationCreator(), kPrefsFileType, smSystemScript,
+                                     true) != noErr)
+            return false;
+        if (DbFilesServices().SharedPermissionsSetting()) ShareWithGroup(spec);
+    }
+    gPrefs.spec = spec;
+    gPrefs.located = true;
+    return true;
+}
+
+bool BeginPrefsResFile(SignedByte permission) {
+    if (gPrefs.openCount > 0) {
+        ++gPrefs.openCount;
+        return true;
+    }
+    if (!LocatePrefsFile()) return false;
+    const int16_t previous = CurResFile();
+    const int16_t ref = OpenResourceFileOfSpec(&gPrefs.spec, permission);
+    if (ref < 0) return false;
+    gPrefs.previous = previous;
+    gPrefs.refNum = ref;
+    gPrefs.openCount = 1;
+    UseResFile(ref);
+    return true;
+}
+
+void EndPrefsResFile() {
+    if (gPrefs.openCount <= 0) return;
+    if (--gPrefs.openCount > 0 || gPrefs.refNum < 0) return;
+    UseResFile(gPrefs.previous);
+    CloseResFile(gPrefs.refNum);
+    gPrefs.refNum = -1;
+}
+
+int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n, bool fromStructure) {
+    if (!buffer && n > 0) return kPrefTooShort;
     if (fromStructure) {
         if (!GetPseudoStructureFile()) return kPrefNoFile;
-        return CopyResourceBytes(PseudoGetResource(type, id, true), buffer, size);
+        Handle h = StructureResource(type, id);
+        const int16_t result = CopyBytes(h, buffer, n);
+        if (h) GetPseudoStructureFile()->MarkPurgeable(h);
+        return result;
     }
-    FSSpec spec;
-    if (!PrefsFileSpec(&spec)) return kPrefNoFile;
-    const int16_t previous = CurResFile();
-    const int16_t file = OpenResourceFileOfSpec(&spec, fsRdPerm);
-    if (file == -1) return kPrefNoFile;
-    UseResFile(file);
-    Handle h = Get1Resource(type, id);
-    const int16_t result = CopyResourceBytes(h, buffer, size);
-    CloseResFile(file);
-    UseResFile(previous);
+    if (!BeginPrefsResFile(0)) return kPrefNoFile;
+    Handle h = GetResource(type, id);
+    if (h) LoadResource(h);
+    const int16_t result = CopyBytes(h, buffer, n);
+    if (h) HPurge(h);
+    EndPrefsResFile();
     return result;
+}
+
+int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure) {
+    if (!out) return kPrefMissing;
+    *out = nullptr;
+    Handle h = nullptr;
+    bool nested = false;
+    if (fromStructure) {
+        if (!GetPseudoStructureFile()) return kPrefNoFile;
+        h = StructureResource(type, id);
+    } else {
+        if (!BeginPrefsResFile(0)) return kPrefNoFile;
+        nested = true;
+        h = GetResource(type, id);
+        if (h) LoadResource(h);
+    }
+    int16_t result = kPrefMissing;
+    if (h && *h) {
+        Handle copy = h;
+        if (HandToHand(&copy) == noErr) {
+            *out = copy;
+            result = kPrefRead;
+        }
+    }
+    if (fromStructure && h) GetPseudoStructureFile()->MarkPurgeable(h);
+    if (!fromStructure && h) HPurge(h);
+    if (nested) EndPrefsResFile();
+    return result;
+}
+
+OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n, bool toStructure) {
+    if (n < 0 || (n > 0 && !data)) return paramErr;
+    if (toStructure) {
+        CPseudoResFile* structure = GetPseudoStructureFile();
+        if (!structure) return kPrefNoFile;
+        Handle h = StructureResource(type, id);
+        if (h) {
+            SetHandleSize(h, n);
+            if (MemError() != noErr) return MemError();
+            if (n > 0) std::memcpy(*h, data, size_t(n));
+            if (!structure->ChangedResource(h, 0, 0)) return gPseudoLastError;
+        } else {
+            h = NewHandle(n);
+            if (!h) return MemError() != noErr ? MemError() : OSErr(memFullErr);
+            if (n > 0) std::memcpy(*h, data, size_t(n));
+            if (!structure->AddResource(h, type, id, true)) {
+                const OSErr err = gPseudoLastError;
+                DisposeHandle(h);
+                return err;
+            }
+        }
+        const OSErr err = structure->Update() ? OSErr(noErr) : OSErr(gPseudoLastError);
+        structure->MarkPurgeable(h);
+        return err;
+    }
+    if (!BeginPrefsResFile(fsRdWrPerm)) return kPrefNoFile;
+    OSErr err = noErr;
+    Handle h = Get1Resource(type, id);
+    if (h) {
+        LoadResource(h);
+        SetHandleSize(h, n);
+        err = MemError();
+        if (err == noErr) {
+            if (n > 0) std::memcpy(*h, data, size_t(n));
+            ChangedResource(h);
+            err = ResError();
+        }
+    } else {
+        h = NewHandle(n);
+        if (!h) {
+            err = MemError() != noErr ? MemError() : OSErr(memFullErr);
+        } else {
+            if (n > 0) std::memcpy(*h, data, size_t(n));
+            AddResource(h, type, id, reinterpret_cast<const unsigned char*>(""));
+            err = ResError();
+            if (err != noErr) DisposeHandle(h);
+        }
+    }
+    if (err == noErr) {
+        UpdateResFile(gPrefs.refNum);
+        err = ResError();
+    }
+    EndPrefsResFile();
+    return err;
+}
+
+int32_t GetPrefLong(ResType type, int16_t id, int32_t dflt) {
+    uint8_t b[4];
+    return ReadPrefValue(type, id, b, 4, id < 0) == kPrefRead ? LoadS32BE(b) : dflt;
+}
+
+int16_t GetPrefShort(ResType type, int16_t id, int16_t dflt) {
+    uint8_t b[2];
+    return ReadPrefValue(type, id, b, 2, id < 0) == kPrefRead ? LoadS16BE(b) : dflt;
+}
+
+uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) {
+    uint8_t b = 0;
+    return ReadPrefValue(type, id, &b, 1, id < 0) == kPrefRead ? b : dflt;
+}
+
+OSErr SetPrefLong(ResType type, int16_t id, int32_t value) {
+    uint8_t b[4];
+    Store32BE(b, static_cast<uint32_t>(value));
+    return WritePrefValue(type, id, b, 4, id < 0);
+}
+
+OSErr SetPrefShort(ResType type, int16_t id, int16_t value) {
+    uint8_t b[2];
+    Store16BE(b, static_cast<uint16_t>(value));
+    return WritePrefValue(type, id, b, 2, id < 0);
+}
+
+OSErr SetPrefByte(ResType type, int16_t id, uint8_t value) {
+    return WritePrefValue(type, id, &value, 1, id < 0);
+}
+
+int16_t GetPrefPString(ResType type, int16_t id, Str255 out) {
+    if (!out) return kPrefMissing;
+    uint8_t length = 0;
+    int16_t result = ReadPrefValue(type, id, &length, 1, id < 0);
+    if (result == kPrefRead) {
+        Str255 text;
+        result = ReadPrefValue(type, id, text, int32_t(length) + 1, id < 0);
+        if (result == kPrefRead) {
+            std::memcpy(out, text, size_t(length) + 1);
+            return kPrefRead;
+        }
+    }
+    out[0] = 0;
+    return result;
+}
+
+OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text) {
+    if (!text) return paramErr;
+    return WritePrefValue(type, id, text, int32_t(text[0]) + 1, id < 0);
+}
+
+void StripFileExtension(Str255 name) {
+    if (!name) return;
+    const int32_t length = name[0];
+    for (int32_t i = length; i >= 1 && i > length - 4; --i) {
+        if (name[i] == '.') {
+            name[0] = static_cast<unsigned char>(i - 1);
+            return;
+        }
+    }
+}
+
+void ReplaceFileExtension(Str255 name, const char* extension) {
+    if (!name || !extension) return;
+    StripFileExtension(name);
+    if (name[0] > kMaxNameForExtension) return;
+    const size_t added = std::min<size_t>(std::strlen(extension), 3);
+    name[name[0] + 1] = '.';
+    std::memcpy(name + name[0] + 2, extension, added);
+    name[0] = static_cast<unsigned char>(name[0] + 1 + added);
+}
+
+OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) {
+    if (bytes) *bytes = 0;
+    FSVolumeInfo info;
+    std::memset(&info, 0, sizeof info);
+    const OSErr err =
+        FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoGettableInfo, &info, nullptr, nullptr);
+    if (err == noErr && bytes)
+        *bytes = info.freeBytes > uint64_t(kMaxVolumeFreeBytes) ? kMaxVolumeFreeBytes
+                                                                : int32_t(info.freeBytes);
+    return err;
+}
+
+void ShutdownAndExit() {
+    DestroyProcessWideState();
+    std::_Exit(EXIT_SUCCESS);
+}
+
+void ResetPreferenceResources() {
+    if (gPrefs.refNum >= 0) CloseResFile(gPrefs.refNum);
+    gPrefs = PrefsFileState();
+}
+
+void ForgetPrefsFileLocation() {
+    if (gPrefs.openCount == 0) gPrefs.located = false;
 }

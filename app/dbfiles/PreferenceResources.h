@@ -1,16 +1,26 @@
-// The preference resources, least form: reading the first bytes of a resource of the open
-// structure or of the application's preferences file. The preferences file is a resource file
-// named by text 2/1, in the application data folder (SpecialFolders.h, kind 5). The preference
-// resource calls in full (their nesting, the writers, the file's creation) replace this in
-// place.
+// Preference resources and the file-name and volume utilities of the database files.
+//
+// Small settings live as resources, addressed by type and 16-bit id; the sign of the id chooses
+// the file: ids below 0 are the open structure's (its pseudo resource file), ids 0 and above
+// the application's preferences file. Values are stored big-endian.
+//
+// The preferences file: a resource file named by item 1 of the application's string list 2, of
+// file type 'pref' and the application's creator, in the application data folder (folder kind
+// 5). It is located once per run and made with an empty resource map when it does not exist; it
+// is writable by its owner only, and, when the shell's shared-permissions setting is on, by the
+// owner's group too, never by others. It is open only between BeginPrefsResFile and
+// EndPrefsResFile or for one read or write; nested pairs keep it open (one process at a time
+// uses it, and finishes a pair before yielding).
 #pragma once
 
+#include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
 constexpr int16_t kPrefsFileNameList = 2;
 constexpr int16_t kPrefsFileNameItem = 1;
+constexpr OSType kPrefsFileType = 0x70726566; // 'pref'
 
 // Results of the readers.
 constexpr int16_t kPrefRead = 0;
@@ -20,7 +30,60 @@ constexpr int16_t kPrefMissing = -2;
 // The resource is shorter than the bytes asked for.
 constexpr int16_t kPrefTooShort = -3;
 
-// Copies the first size bytes of resource (type, id) of the structure (fromStructure) or of the
-// preferences file into buffer; on any result but kPrefRead the buffer is left as it was. The
-// preferences file is opened for the read alone, and the current resource file is kept.
-int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t size, bool fromStructure);
+// A name longer than this keeps its extension in ReplaceFileExtension.
+constexpr int32_t kMaxNameForExtension = 251;
+// Free bytes beyond 31 bits are answered as this.
+constexpr int32_t kMaxVolumeFreeBytes = 0x7FFFFFFE;
+
+// Finds or makes the preferences file and remembers it; true once it is known. While it cannot
+// be (no application data folder), every call tries again. The folder is not made.
+bool LocatePrefsFile();
+// The first call opens the preferences file's resource map with the permission and makes it
+// current (false when it cannot be opened); nested calls only count.
+bool BeginPrefsResFile(SignedByte permission);
+// The last of the nested calls makes the resource file current again that was current before
+// the first, and closes the preferences file.
+void EndPrefsResFile();
+
+// Copies the first n bytes of the resource into buffer: kPrefRead, kPrefNoFile, kPrefMissing or
+// kPrefTooShort; on any other answer than kPrefRead the buffer is left as it was. A structure's
+// resource is made purgeable again afterwards.
+int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n, bool fromStructure);
+// The whole resource in a new handle the caller owns (null on failure): kPrefRead, kPrefNoFile
+// or kPrefMissing.
+int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure);
+// Writes n bytes as the resource: an existing one is resized and overwritten, a missing one
+// added; the file is updated. kPrefNoFile when the file cannot be opened (nothing changes), else
+// the resource manager's, memory manager's or pseudo resource error, 0 when all is well. In the
+// preferences file a resource counts as existing only when it is that file's own.
+OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n, bool toStructure);
+
+// Negative ids read the structure, the others the preferences file; any failure gives dflt.
+int32_t GetPrefLong(ResType type, int16_t id, int32_t dflt);
+int16_t GetPrefShort(ResType type, int16_t id, int16_t dflt);
+uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
+OSErr SetPrefLong(ResType type, int16_t id, int32_t value);
+OSErr SetPrefShort(ResType type, int16_t id, int16_t value);
+OSErr SetPrefByte(ResType type, int16_t id, uint8_t value);
+// A length-byte string: its length first, then the whole; on failure the string is empty and
+// the error is answered.
+int16_t GetPrefPString(ResType type, int16_t id, Str255 out);
+OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text);
+
+// Looks at the last four characters of the name (fewer in a shorter one), from the end; at the
+// first "." the name is cut before it.
+void StripFileExtension(Str255 name);
+// Strips the extension; a name then longer than 251 characters stays so, any other gets "." and
+// the first three characters of extension (a text of at least three characters).
+void ReplaceFileExtension(Str255 name, const char* extension);
+// The free space of a volume, clamped to 0x7FFFFFFE; the file system's error.
+OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
+// Shuts the toolbox layer down (every process-wide object, in reverse order) and ends the
+// application at once.
+[[noreturn]] void ShutdownAndExit();
+
+// Forgets the preferences file and closes it when it is open (the process-wide reset).
+void ResetPreferenceResources();
+// Forgets where the preferences file is, unless it is open: the application data folder that
+// holds it is looked for again.
+void ForgetPrefsFileLocation();

@@ -1,6 +1,7 @@
 // The walker of a pseudo resource file's rules (PseudoResFile.h).
 #include <kzmac/MacMemory.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -112,9 +113,18 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
                                offset / kPseudoBlockSize * kPseudoBlockSize,
                            "a freed run kept back"});
 
-    // P4 and P5: every block of a region marked and held once; nothing else marked.
-    const int64_t blocks = usedEnd / kPseudoBlockSize;
-    std::vector<int32_t> holder(size_t(blocks), -1);
+    // P4 and P5: every block of a region marked and held once; nothing else marked. The
+    // expected bitmap is built from the regions and compared with the pages byte by byte.
+    std::vector<uint8_t> expected(size_t(pages) * kPseudoPageBytes, 0);
+    // The region other than `except` that holds the block.
+    auto holderOf = [&](int64_t block, size_t except) -> std::string {
+        for (size_t r = 0; r < regions.size(); ++r) {
+            const int64_t first = regions[r].at / kPseudoBlockSize;
+            const int64_t last = (regions[r].at + regions[r].size - 1) / kPseudoBlockSize;
+            if (r != except && block >= first && block <= last) return regions[r].what;
+        }
+        return "a region";
+    };
     for (size_t r = 0; r < regions.size(); ++r) {
         const Region& region = regions[r];
         if (region.at < 0 || region.at % kPseudoBlockSize != 0 || region.at + region.size > usedEnd)
@@ -122,24 +132,27 @@ bool CheckPseudoResFile(CPseudoResFile& f, PseudoCheckReport* report) {
         const int64_t first = region.at / kPseudoBlockSize;
         const int64_t last = (region.at + region.size - 1) / kPseudoBlockSize;
         for (int64_t b = first; b <= last; ++b) {
-            if (holder[size_t(b)] >= 0)
-                return fail(4, region.what + " overlaps " +
-                                   regions[size_t(holder[size_t(b)])].what + " at block " +
+            uint8_t& byte = expected[size_t(b / 8)];
+            const uint8_t mask = uint8_t(1u << (b % 8));
+            if (byte & mask)
+                return fail(4, region.what + " overlaps " + holderOf(b, r) + " at block " +
                                    std::to_string(b));
-            holder[size_t(b)] = static_cast<int32_t>(r);
+            byte = uint8_t(byte | mask);
         }
     }
     for (int32_t p = 0; p < pages; ++p) {
         Handle page = f.LoadPage(p);
         if (!page) return fail(4, "bitmap page " + std::to_string(p) + " cannot be read");
         const auto* bits = reinterpret_cast<const uint8_t*>(*page);
+        const uint8_t* want = expected.data() + size_t(p) * kPseudoPageBytes;
+        if (std::memcmp(bits, want, kPseudoPageBytes) == 0) continue;
         for (int32_t bit = 0; bit < kPseudoBlocksPerPage; ++bit) {
             const int64_t b = int64_t{p} * kPseudoBlocksPerPage + bit;
             const bool marked = (bits[bit / 8] >> (bit % 8)) & 1;
-            const bool held = b < blocks && holder[size_t(b)] >= 0;
+            const bool held = (want[bit / 8] >> (bit % 8)) & 1;
             if (held && !marked)
-                return fail(4, regions[size_t(holder[size_t(b)])].what + ": block " +
-                                   std::to_string(b) + " is not marked in use");
+                return fail(4, holderOf(b, regions.size()) + ": block " + std::to_string(b) +
+                                   " is not marked in use");
             if (marked && !held)
                 return fail(5, "block " + std::to_string(b) + " (" + Hex(uint32_t(b * 64)) +
                                    ") is marked in use by nothing");

@@ -211,7 +211,13 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
     Handle list = TypeListHandle(ti);
     const int16_t n = LoadS16BE(*list);
     if (n == INT16_MAX) return SetError(kPseudoErrNoMemory), false;
-    SetHandleSize(list, kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize);
+    // A list may hold room for more entries than its count: a list that grows one entry at a
+    // time then moves only now and then. Its count alone says how many there are.
+    const int32_t needed = kPseudoTypeListHeaderSize + (n + 1) * kPseudoMapEntrySize;
+    if (HandleSize(list) < needed) {
+        SetHandleSize(list, needed + std::min<int32_t>(n, 255) * kPseudoMapEntrySize);
+        if (MemError() != noErr) SetHandleSize(list, needed);
+    }
     if (MemError() != noErr) {
         const OSErr err = MemoryError();
         if (newList) {
@@ -232,6 +238,7 @@ bool CPseudoResFile::AppendEntry(ResType type, const PseudoResMapEntry& entry, i
 }
 
 Handle CPseudoResFile::RemoveEntry(int16_t typeIndex, int16_t entryIndex) {
+    KZ_ASSERT(EntryBytes(typeIndex, entryIndex), "a removal is given an entry that exists");
     Handle list = TypeListHandle(typeIndex);
     const uint8_t* e = EntryBytes(typeIndex, entryIndex);
     if (!list || !e) return nullptr;
@@ -739,6 +746,7 @@ bool CPseudoResFile::Update() {
         GetPageCount() >= kPseudoAllocTableMoveCount) {
         const int32_t offset = Allocate(kPseudoMovedAllocTableRegion);
         if (offset == 0) return false;
+        KZ_ASSERT(offset % kPseudoBlockSize == 0, "allocations start at a block");
         const OSErr err = WriteAllocTable(offset);
         if (err != noErr) {
             FreeNow(offset, kPseudoMovedAllocTableRegion);
@@ -846,6 +854,7 @@ void CPseudoResFile::Scramble(uint8_t* data, int32_t length, uint32_t key) const
 }
 
 Handle CPseudoResFile::Fetch(int16_t typeIndex, int16_t entryIndex) {
+    KZ_ASSERT(EntryBytes(typeIndex, entryIndex), "a fetch is given an entry that exists");
     const ResType type = TypeOfList(typeIndex);
     PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(typeIndex, entryIndex), true);
     Handle data = HandleOf(e.handle);
@@ -1105,6 +1114,7 @@ Handle CPseudoResFile::LoadPage(int32_t page) {
 }
 
 void CPseudoResFile::SetBlockBits(int64_t firstBlock, int64_t count, bool used) {
+    KZ_ASSERT(firstBlock >= 0 && count >= 0, "a run of blocks starts in the file");
     const int32_t pages = GetPageCount();
     int64_t b = firstBlock;
     const int64_t end = firstBlock + count;
@@ -1232,23 +1242,6 @@ void CPseudoResFile::FreeNow(int32_t offset, int32_t length) {
         if (b > last) return;
     }
     if (b <= last) SetBlockBits(b, last + 1 - b, false);
-}
-
-bool CPseudoResFile::IsReservedBlock(int64_t block) const {
-    if (block == 0) return true;
-    const int64_t at = block * kPseudoBlockSize;
-    const int64_t table = fAllocTableOffset;
-    const int64_t tableRegion = fAllocTableOffset == kPseudoFirstAllocTableOffset
-                                    ? kPseudoFirstAllocTableRegion
-                                    : kPseudoMovedAllocTableRegion;
-    if (at >= table && at < table + tableRegion) return true;
-    if (at >= fMapOffset && at < fMapOffset + PseudoMapRegionSize(fMapSize)) return true;
-    const int32_t pages = GetPageCount();
-    for (int32_t p = 0; p < pages; ++p) {
-        const int64_t page = PageOffset(p);
-        if (at >= page && at < page + kPseudoPageBytes) return true;
-    }
-    return false;
 }
 
 void CPseudoResFile::GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t* physicalLength) {

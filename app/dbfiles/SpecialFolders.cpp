@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
@@ -73,7 +74,7 @@ VFolder* Existing(VFolder* folder, bool create) {
     return nullptr;
 }
 
-// The folder that holds the file of the specification.
+// The folder that holds the file an FSSpec names.
 VFolder* FolderOfFile(const FSSpec& spec) {
     FSRef file, parent;
     if (FSpMakeFSRef(&spec, &file) != noErr) return nullptr;
@@ -153,6 +154,22 @@ void LoadPluginFolderNames() {
     gPluginNames.loaded = true;
 }
 
+} // namespace
+
+void ReloadPluginFolderNames() {
+    gPluginNames.loaded = false;
+    LoadPluginFolderNames();
+}
+
+void GetPluginFolderName(bool mac, Str255 out) {
+    if (!out) return;
+    LoadPluginFolderNames();
+    const unsigned char* name = mac ? gPluginNames.mac : gPluginNames.win;
+    std::memcpy(out, name, size_t{name[0]} + 1);
+}
+
+namespace {
+
 VFolder* PluginSubFolder(VFolder* parent, const Str255 name, bool create) {
     VText text;
     if (!parent) return nullptr;
@@ -228,6 +245,12 @@ public:
         if (!gOpenFiles || !gOpenFiles->GetStructureFileSpec(&spec)) return false;
         *volume = spec.vRefNum;
         return true;
+    }
+    uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt) override {
+        return ::GetPrefByte(type, id, dflt);
+    }
+    OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
+        return ::GetVolumeFreeBytes(volume, bytes);
     }
 };
 
@@ -375,6 +398,8 @@ VFolder* GetAppDataFolder(bool create) {
 void ResetSpecialFolders() {
     gAppData = AppDataFolderState();
     gPluginNames = PluginFolderNames();
+    // The preferences file lies in the application data folder: it is found again with it.
+    ForgetPrefsFileLocation();
 }
 
 void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory) {

@@ -1,30 +1,70 @@
 #include "dialogs/FormDialogs.h"
 
+#include "dialogs/ErrorAlerts.h"
+#include "dialogs/HierLists.h"
+#include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
 
 FormDialogResponder gResponder = nullptr;
+// The texts of the dialog a responder answers now.
+const FormDialogText* gTexts = nullptr;
+int32_t gTextCount = 0;
 
 class DialogsForShell final : public IShellDialogs {
 public:
     bool RunFormDialog(const unsigned char* formName, WindowRef parent) override {
         return ::RunFormDialog(formName, parent);
     }
+    bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
+                                const FormDialogText* texts, int32_t count) override {
+        return ::RunFormDialog(formName, parent, texts, count);
+    }
 };
+
+bool SameName(const unsigned char* a, const unsigned char* b) {
+    return a && b && a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+void WriteToStandardError(const unsigned char* formName, const FormDialogText* texts,
+                          int32_t count) {
+    std::fprintf(stderr, "%.*s:", formName[0], reinterpret_cast<const char*>(formName + 1));
+    for (int32_t i = 0; i < count; ++i)
+        if (texts[i].text && texts[i].text[0] > 0)
+            std::fprintf(stderr, " %.*s", texts[i].text[0],
+                         reinterpret_cast<const char*>(texts[i].text + 1));
+    std::fputc('\n', stderr);
+}
 
 DialogsForShell gDialogsForShell;
 
+// The dialogs on forms for the shell, and the error alerts for the storage engine.
+void InstallDialogs() {
+    InstallDialogShellServices();
+    InstallStorageAlerts();
+}
+
+void RemoveDialogs() {
+    RemoveStorageAlerts();
+    RemoveDialogShellServices();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormDialogs, "form dialogs",
-     [](const ProcessWideStart&) { InstallDialogShellServices(); }, RemoveDialogShellServices,
+     [](const ProcessWideStart&) { InstallDialogs(); }, RemoveDialogs,
      [] {
-         RemoveDialogShellServices();
-         InstallDialogShellServices();
+         RemoveDialogs();
+         InstallDialogs();
      }},
+    {ProcessWidePlace::kAccessDialogs, "access dialogs",
+     [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
+     [] { InstallAccessDialogServices(); }},
 };
 
 } // namespace
@@ -33,8 +73,35 @@ void SetFormDialogResponder(FormDialogResponder responder) {
     gResponder = responder;
 }
 
-bool RunFormDialog(const unsigned char* formName, WindowRef parent) {
-    return formName && gResponder ? gResponder(formName, parent) : false;
+bool RunFormDialog(const unsigned char* formName, WindowRef parent, const FormDialogText* texts,
+                   int32_t count) {
+    if (!formName) return false;
+    if (gCurrentProcessRecord && gCurrentProcessRecord->abort) return false;
+    if (!texts) count = 0;
+    if (!gResponder) {
+        WriteToStandardError(formName, texts, count);
+        return false;
+    }
+    const FormDialogText* outerTexts = gTexts;
+    const int32_t outerCount = gTextCount;
+    gTexts = texts;
+    gTextCount = count;
+    const bool accepted = gResponder(formName, parent);
+    gTexts = outerTexts;
+    gTextCount = outerCount;
+    return accepted;
+}
+
+bool GetFormDialogText(const unsigned char* variable, unsigned char* out) {
+    if (!out) return false;
+    out[0] = 0;
+    for (int32_t i = 0; i < gTextCount; ++i) {
+        if (!SameName(gTexts[i].variable, variable)) continue;
+        if (gTexts[i].text)
+            std::memcpy(out, gTexts[i].text, static_cast<size_t>(gTexts[i].text[0]) + 1);
+        return true;
+    }
+    return false;
 }
 
 void InstallDialogShellServices() {

@@ -1,9 +1,12 @@
 // The built-in dialogs on forms, least form: a dialog is answered by the responder installed
 // for it (a script, in tests), and cancelled when there is none, as the headless application
-// does. The form engine replaces this with the real dialogs.
+// does; without a responder its texts go to standard error. A dialog of a process that is asked
+// to abort ends at once, cancelled. The form engine replaces this with the real dialogs.
 #pragma once
 
 #include <cstdint>
+
+#include "shell/ShellServices.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
 
@@ -13,11 +16,17 @@ using FormDialogResponder = bool (*)(const unsigned char* formName, WindowRef pa
 // Null removes the responder: every dialog is cancelled.
 void SetFormDialogResponder(FormDialogResponder responder);
 
-// Opens the form as a built-in dialog, runs it and closes it; true when accepted.
-bool RunFormDialog(const unsigned char* formName, WindowRef parent);
+// Opens the form as a built-in dialog, runs it and closes it; true when accepted. The texts
+// are the form variables it receives first.
+bool RunFormDialog(const unsigned char* formName, WindowRef parent,
+                   const FormDialogText* texts = nullptr, int32_t count = 0);
+// While a responder answers: the text of a variable of its dialog (a length-byte string into
+// out, 256 bytes); false, and the empty text, for a variable the dialog did not receive.
+bool GetFormDialogText(const unsigned char* variable, unsigned char* out);
 
 // Lets the shell run form dialogs; the removal takes them away (and the responder).
 void InstallDialogShellServices();
 void RemoveDialogShellServices();
-// kFormDialogs of the process-wide table: the two calls above.
+// kFormDialogs of the process-wide table: the two calls above; kAccessDialogs: the user lists of
+// database access (dialogs/HierLists.h).
 void RegisterDialogsState();

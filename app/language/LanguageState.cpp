@@ -2,8 +2,12 @@
 
 #include <iterator>
 
+#include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
+#include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/ShellLanguageServices.h"
+#include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -16,6 +20,26 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
      UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},
+    // Interpreted again and without a default century after a test.
+    {ProcessWidePlace::kLanguageShellServices, "language services of the shell",
+     [](const ProcessWideStart&) { InstallShellLanguageServices(); },
+     [] {
+         RemoveShellLanguageServices();
+         ResetCompiledMode();
+         ClearDefaultCentury();
+     },
+     [] {
+         InstallShellLanguageServices();
+         ResetCompiledMode();
+         ClearDefaultCentury();
+     }},
+    // No manager and the default keys after a test.
+    {ProcessWidePlace::kLanguageModules, "language modules",
+     [](const ProcessWideStart&) { InstallModuleServices(); }, RemoveModuleServices,
+     [] {
+         RemoveModuleServices();
+         InstallModuleServices();
+     }},
 };
 
 } // namespace

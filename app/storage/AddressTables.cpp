@@ -365,7 +365,6 @@ OSErr LookUp(DataFileContext& db, const AddressTable& t, int32_t number, int32_t
     *size = 0;
     // A number whose address page does not exist yet has no stored data.
     if (g >= t.fPages) return noErr;
-    Handle pages = EnsureCachedPages(t, t.fPages);
     if (Handle block = CachedPage(t, g)) {
         ++*hits;
         if (h < BlockEntries(t, block))
@@ -374,6 +373,7 @@ OSErr LookUp(DataFileContext& db, const AddressTable& t, int32_t number, int32_t
             *address = *size = -1;
         return noErr;
     }
+    Handle pages = EnsureCachedPages(t, t.fPages);
     OSErr err = noErr;
     Handle directory = GetDirectory(db, t, &err);
     if (!directory && err != memFullErr) return err;

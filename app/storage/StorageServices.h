@@ -61,17 +61,17 @@ enum class StorageLockArray : uint8_t {
     kRecordAddress,     // by table number: held with kRecordAddress2 while a record address
     kRecordAddress2,    //   entry is read or written
     kIndexPageAddress,  // by index number: held with kIndexPageAddress2 while a page-address
-    kIndexPageAddress2, //   entry is read or written
     kFlushNodeWalk,     // by level-1 node (page / 512) of an index page tree walked by the flush
+    kIndexPageAddress2, //   entry is read or written
     kBTree,             // by index number: B-tree access
     kFlushIndexPages,   // by flush unit
     kSegment,           // by segment number: allocation and freeing in the segment
     kSingle,            // single locks; bit 2 guards the creation of the index page table
     kCount
 };
-// Bytes of each array, in the order above.
-constexpr int32_t kStorageLockArrayBytes[] = {32,   32,   32, 1024, 64,  544, 32,
-                                              1024, 1024, 64, 1024, 512, 10,  2};
+// Bytes of each array, in the order above (the order of the global work block).
+constexpr int32_t kStorageLockArrayBytes[] = {32,   32, 32,   1024, 64,  544, 32,
+                                              1024, 64, 1024, 1024, 512, 10,  2};
 static_assert(sizeof kStorageLockArrayBytes / sizeof kStorageLockArrayBytes[0] ==
               static_cast<size_t>(StorageLockArray::kCount));
 // Bit 2 of the single locks.

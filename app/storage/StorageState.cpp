@@ -4,6 +4,7 @@
 
 #include "storage/DataFileIO.h"
 #include "storage/RecordLoading.h"
+#include "storage/RecordLocks.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
@@ -18,6 +19,7 @@ void ResetStorageState() {
     ForgetVolumeFlushes();
     gRecordLoadError = 0;
     ResetDefaultRecordLoadTables();
+    ResetRecordLocks();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.

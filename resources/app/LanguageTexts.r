@@ -38,16 +38,6 @@ resource 'STR#' 149 "Time words" {
     }
 }
 
-# Why the current record of a table cannot be changed.
-resource 'STR#' 176 "Record in use" {
-    strings {
-        ""
-        "This table is read only: its record cannot be changed."
-        "This record is being changed by another process:"
-        "This record no longer exists."
-    }
-}
-
 # Dates of formats 5 and above: the day and month names in 16 bytes each, then the day's name
 # left out, the day before the month, no leading zero, names cut to 3 characters, and the
 # separators before everything, after the day's name, after the day, after the month and after

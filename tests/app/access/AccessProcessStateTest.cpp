@@ -28,7 +28,7 @@ TEST(AccessProcessStateTest, AStateStartsWithNoRecordAndIsFreedWithWhatItHolds) 
 }
 
 TEST(AccessProcessStateTest, ATokenIsCounted) {
-    auto* token = new VSecurityToken;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
     token->Retain();
     EXPECT_EQ(2, token->GetRefCount());
     token->Release();

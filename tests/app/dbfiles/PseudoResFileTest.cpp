@@ -603,16 +603,16 @@ TEST_F(PseudoResFileTest, CompanionNames) {
     }
 }
 
-// A seeded workload of adds, replacements, changes, renames and removals, each followed by the
-// rules of the file, with updates and reopenings in between; at the end every resource reads
-// back as the model says.
+// A seeded workload of adds, replacements, changes, renames and removals in the structure and
+// its companion, each followed by the rules of both files, with updates and reopenings in
+// between; at the end every resource reads back as the model says.
 TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
     std::mt19937 random(1234);
     std::map<std::pair<ResType, int16_t>, Bytes> model;
     std::map<std::pair<ResType, int16_t>, std::string> names;
+    std::map<int16_t, Bytes> aside; // the companion's TEXT resources
     const ResType types[] = {kText, kData, Code("MORE")};
-    CPseudoResFile* f = CreateFile("W");
-    f->GetCompanion(kCreator);
+    CPseudoResFile* f = CreateFile("W.KzB");
     for (int step = 0; step < 600; ++step) {
         const ResType type = types[random() % 3];
         const int16_t id = int16_t(random() % 40 - 10);
@@ -651,17 +651,38 @@ TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
         } else if (action == 8 && step % 5 == 0) {
             ASSERT_EQ(noErr, f->Close(true));
-            f = OpenFile("W");
+            f = OpenFile("W.KzB");
             ASSERT_NE(f, nullptr);
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+        } else if (action == 8 || action == 9) {
+            CPseudoResFile* companion = f->GetCompanion(kCreator);
+            ASSERT_NE(companion, nullptr);
+            if (aside.count(id) && random() % 3 == 0) {
+                Handle h = companion->Get1Resource(kText, id, true);
+                ASSERT_TRUE(companion->RemoveResource(h));
+                DisposeHandle(h);
+                aside.erase(id);
+            } else {
+                Bytes data = Filled(size, uint8_t(step + 3));
+                ASSERT_TRUE(companion->AddResource(kztest::NewHandleWith(data), kText, id, true));
+                aside[id] = data;
+            }
+            ASSERT_TRUE(Sound(companion));
         }
         ASSERT_TRUE(Sound(f));
     }
     ASSERT_EQ(noErr, f->Close(true));
-    f = OpenFile("W");
+    f = OpenFile("W.KzB");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
     EXPECT_TRUE(Sound(f));
+    CPseudoCustResFile* companion = f->GetCompanion(kCreator);
+    ASSERT_TRUE(companion->IsOpen());
+    EXPECT_TRUE(companion->CheckAllocation(nullptr, nullptr));
+    EXPECT_TRUE(Sound(companion));
+    EXPECT_EQ(int16_t(aside.size()), companion->CountResources(kText, true));
+    for (const auto& [id, data] : aside)
+        EXPECT_EQ(data, kztest::HandleBytes(companion->Get1Resource(kText, id, true))) << id;
     for (const auto& [key, data] : model) {
         EXPECT_EQ(data, Read(f, key.first, key.second)) << key.second;
         unsigned char name[32];
@@ -749,6 +770,50 @@ TEST_F(SwappedStructureTest, RewritingEverythingGivesBackTheSameBytes) {
         for (int k = 0; k < 4; ++k)
             expected[at + 6 + 16 + size_t(k)] = now[at + 6 + 16 + size_t(k)];
     EXPECT_TRUE(SameBytes(expected, now));
+}
+
+} // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class CraftedTableTest : public PseudoTest {};
+
+// The allocation table names page 0 at a place that is no page: in the header, or past the
+// used end. Such a page is read as empty and is never written.
+TEST_F(CraftedTableTest, APageOutsideTheUsedPartIsEmptyAndNeverWritten) {
+    for (uint32_t offset : {0u, 16u, 63u, 0x7FFFFFF0u, 0xFFFFFFC0u}) {
+        SCOPED_TRACE(offset);
+        Bytes bytes = BuildStructureFile({{Code("TEXT"), 1, 0, 1, kztest::BytesOf("kept")}}, true);
+        Store32BE(bytes.data() + 64, offset);
+        ASSERT_TRUE(kztest::WriteFileBytes(Path("T"), bytes));
+        CPseudoResFile* f = OpenFile("T");
+        ASSERT_NE(f, nullptr) << gPseudoLastError;
+        EXPECT_FALSE(f->CheckAllocation(nullptr, nullptr));
+        EXPECT_EQ("kept",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 1, true))));
+        // A new resource goes past the used end, none of its blocks in the unusable page.
+        ASSERT_TRUE(
+            f->AddResource(kztest::NewHandleWith(kztest::BytesOf("added")), Code("TEXT"), 2, true));
+        int16_t ti = 0, ei = 0;
+        ASSERT_TRUE(f->FindEntry(Code("TEXT"), 2, &ti, &ei, true));
+        PseudoResMapEntry e;
+        f->GetEntry(ti, ei, &e, nullptr);
+        EXPECT_GE(e.offset, int32_t(bytes.size()) - 512);
+        ASSERT_TRUE(f->Update());
+        EXPECT_EQ(noErr, f->Close(true));
+        // The header and the table are as the update wrote them, nothing over them.
+        const Bytes after = kztest::ReadFileBytes(Path("T"));
+        EXPECT_EQ(0x44445558u, LoadU32BE(after.data()));
+        EXPECT_EQ(offset, LoadU32BE(after.data() + 64));
+        f = OpenFile("T");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ("added",
+                  kztest::StringOf(kztest::HandleBytes(f->Get1Resource(Code("TEXT"), 2, true))));
+        f->Close(false);
+    }
 }
 
 } // namespace

@@ -350,6 +350,17 @@ bool WriteManyPagesFile(const std::string& path) {
 
 class ManyPagesTest : public PseudoTest {
 protected:
+    // The first bytes of the file (the whole one is a quarter of a gigabyte).
+    Bytes Head(size_t n) {
+        Bytes b(n, 0);
+        const int fd = ::open(Path("Many").c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) {
+            EXPECT_EQ(ssize_t(n), ::pread(fd, b.data(), n, 0));
+            ::close(fd);
+        }
+        return b;
+    }
     // Opens the file and adds a resource that needs page 1023.
     CPseudoResFile* OpenAndGrow() {
         CPseudoResFile* f = OpenFile("Many");
@@ -399,7 +410,7 @@ TEST_F(ManyPagesTest, AFailedTableWriteLeavesTheHeaderOnTheOldTable) {
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 5696 + 100);
     EXPECT_FALSE(f->Update());
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
-    const Bytes head = kztest::ReadFileBytes(Path("Many"));
+    const Bytes head = Head(72);
     // The header still names the table at 64, whose entries are those of the pages.
     EXPECT_EQ(64u, LoadU32BE(head.data() + 12));
     EXPECT_EQ(4160u, LoadU32BE(head.data() + 64));
@@ -423,7 +434,7 @@ TEST_F(ManyPagesTest, AFailedHeaderWriteKeepsTheOldTableInUse) {
     EXPECT_FALSE(f->Update());
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
     EXPECT_EQ(64, f->GetAllocTableOffset());
-    const Bytes head = kztest::ReadFileBytes(Path("Many"));
+    const Bytes head = Head(72);
     EXPECT_EQ(64u, LoadU32BE(head.data() + 12));
     PseudoCheckReport report;
     EXPECT_TRUE(CheckPseudoResFile(*f, &report)) << report.rule << " " << report.where;

@@ -480,8 +480,8 @@ TEST(SpecialFolders, PathDefaultDirIsTheStructuresFolderForPlainNames) {
 TEST(SpecialFolders, AppDataFolderIsUsableAsksForThisProcessesWrite) {
     kztest::TempFolder folder("kz-usable");
     ASSERT_TRUE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm) >= 0);
-    // Folder names are converted by the language services, as the toolbox start-up makes them.
-    CreateIntlManagerRoot(kLanguageNotSet);
+    // Folder names are converted by the language services, which the test's process-wide
+    // objects make as the toolbox start-up does.
     const std::string kz = folder.Path("Kz");
     fs::create_directories(kz + "/Preferences");
     FSRef ref;
@@ -494,7 +494,6 @@ TEST(SpecialFolders, AppDataFolderIsUsableAsksForThisProcessesWrite) {
     fs::remove(kz + "/Preferences");
     EXPECT_FALSE(AppDataFolderIsUsable(&object));
     EXPECT_FALSE(AppDataFolderIsUsable(nullptr));
-    DisposeIntlManagerRoot();
 }
 
 } // namespace

@@ -310,9 +310,23 @@ TEST_F(AddressTablesTest, IndexPageAddressesAcrossAddressPages) {
     // p above the page count is refused for writing.
     SetIndexPageAddress(open.db, 1101, 2, 4096, 512);
     EXPECT_EQ(gLastError, kErrDamagedIndexAddress);
+    // The next number opens a third address page once, however often it is written before the
+    // index counts it.
+    d = GetIndexDescriptor(open.db.fIndexDescriptors, 2);
+    d->fPageCount = 1536;
+    const int32_t end = open.db.fSegments[0].fEnd;
+    SetIndexPageAddress(open.db, 1536, 2, 8192, 512);
+    const int32_t grown = open.db.fSegments[0].fEnd;
+    EXPECT_EQ(grown - end, kIndexAddressPageSize);
+    SetIndexPageAddress(open.db, 1536, 2, 8256, 512);
+    EXPECT_EQ(open.db.fSegments[0].fEnd, grown);
+    GetIndexDescriptor(open.db.fIndexDescriptors, 2)->fPageCount = 1537;
+    EXPECT_EQ(GetIndexPageAddress(open.db, 1536, 2, &size), 8256);
+    EXPECT_TRUE(TablesHold(open.db));
     Reopen();
     for (int32_t p : {0, 511, 512, 1023, 1024, 1099})
         EXPECT_EQ(GetIndexPageAddress(open.db, p, 2, &size), 65536 + 512 * p) << p;
+    EXPECT_EQ(GetIndexPageAddress(open.db, 1536, 2, &size), 8256);
     EXPECT_TRUE(TablesHold(open.db));
 }
 
@@ -625,8 +639,8 @@ TEST_P(AddressWorkload, EveryStepKeepsTheTablesAndTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, AddressWorkload,
-                         ::testing::Combine(::testing::Values(1, 2, 3),
-                                            ::testing::Values(5u, 77u)));
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(5u, 77u)),
+                         kzstoragetest::SegmentsAndSeedName);
 
 // --- every step failing in turn ---
 

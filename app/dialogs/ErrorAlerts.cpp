@@ -1,0 +1,154 @@
+#include "dialogs/ErrorAlerts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/FormDialogs.h"
+#include "shell/StringHelpers.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+
+namespace {
+
+bool gAlertsEnabled = true;
+// The number the generic alert shows now (0: none).
+int16_t gOSAlertShown = 0;
+ErrorAlertTexts gCurrent;
+
+// Appends text to a length-byte string, cut at 255 characters.
+void Append(unsigned char* to, const unsigned char* text, size_t count) {
+    const size_t room = 255 - to[0];
+    if (count > room) count = room;
+    std::memcpy(to + 1 + to[0], text, count);
+    to[0] = static_cast<unsigned char>(to[0] + count);
+}
+void AppendP(unsigned char* to, ConstStr255Param text) {
+    if (text) Append(to, text + 1, text[0]);
+}
+void AppendC(unsigned char* to, const char* text) {
+    Append(to, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+void AppendItem(unsigned char* to, int16_t list, int16_t item) {
+    Str255 text;
+    GetIndStringCached(text, list, item);
+    AppendP(to, text);
+}
+
+// Table part and record part of a detail; the record part is cut to its limit.
+void TableAndRecord(unsigned char* detail, int16_t table, int32_t record) {
+    AppendItem(detail, kAlertDetails, kDetailBeforeTable);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", table);
+    AppendC(detail, number);
+    if (record < 0) return;
+    Str255 part = {0};
+    AppendItem(part, kAlertDetails, kDetailBeforeRecord);
+    std::snprintf(number, sizeof number, "%d", record);
+    AppendC(part, number);
+    if (part[0] > kAlertRecordPartLimit) part[0] = kAlertRecordPartLimit;
+    AppendP(detail, part);
+}
+
+class AlertsForStorage final : public IStorageAlertServices {
+public:
+    void ErrorAlertOS(int16_t context, OSErr err) override { ::ErrorAlertOS(context, err); }
+    void ErrorAlertDatabase(int16_t context, OSErr err, int16_t table, int32_t record) override {
+        ::ErrorAlertDatabase(context, err, table, record);
+    }
+    void ErrorAlertRecordAction(int16_t context, OSErr err, int16_t table,
+                                int32_t record) override {
+        ::ErrorAlertRecordAction(context, err, table, record);
+    }
+    void ErrorAlertIndexPage(int16_t context, OSErr err, bool withAction) override {
+        ::ErrorAlertIndexPage(context, err, withAction);
+    }
+};
+
+AlertsForStorage gAlertsForStorage;
+
+} // namespace
+
+const ErrorAlertTexts& CurrentErrorAlert() {
+    return gCurrent;
+}
+
+void SetAlertsEnabled(bool on) {
+    gAlertsEnabled = on;
+}
+
+bool AlertsEnabled() {
+    return gAlertsEnabled;
+}
+
+bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Param action,
+                int16_t number) {
+    ErrorAlertTexts texts;
+    AppendP(texts.fMessage, message);
+    AppendP(texts.fDetail, detail);
+    AppendP(texts.fAction, action);
+    AppendC(texts.fForm, texts.fAction[0] == 0 ? "ErrorAction" : "ErrorRuntime");
+    if (number == 9999 || number == -9999) AppendC(texts.fForm, "1");
+    texts.fNumber = number;
+    const ErrorAlertTexts outer = gCurrent;
+    gCurrent = texts;
+    const bool continued = RunFormDialog(texts.fForm, nullptr);
+    gCurrent = outer;
+    return continued;
+}
+
+bool ErrorAlertOS(int16_t item, OSErr err) {
+    SetEngineError(err);
+    if (!gAlertsEnabled || gOSAlertShown != 0) return false;
+    Str255 message = {0};
+    AppendItem(message, kAlertMessages, item);
+    gOSAlertShown = err != 0 ? err : 1;
+    const bool continued = ErrorAlert(message, nullptr, nullptr, err);
+    gOSAlertShown = 0;
+    return continued;
+}
+
+bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record) {
+    const OSErr stored = err == 9999 ? OSErr(-9999) : err;
+    SetEngineError(stored);
+    if (!gAlertsEnabled) return false;
+    Str255 message = {0};
+    AppendItem(message, kAlertMessages, item);
+    Str255 detail = {0};
+    TableAndRecord(detail, table, record);
+    return ErrorAlert(message, detail, nullptr, err);
+}
+
+bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record) {
+    SetEngineError(err);
+    if (!gAlertsEnabled) return false;
+    Str255 message = {0};
+    AppendItem(message, kAlertMessages, item);
+    Str255 detail = {0};
+    TableAndRecord(detail, table, record);
+    Str255 action = {0};
+    AppendItem(action, kAlertIndexTexts, kIndexTextRecordAction);
+    return ErrorAlert(message, detail, action, err);
+}
+
+bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
+    SetEngineError(err);
+    if (!gAlertsEnabled) return false;
+    Str255 message = {0};
+    AppendItem(message, kAlertMessages, item);
+    Str255 detail = {0};
+    AppendItem(detail, kAlertIndexTexts, kIndexTextDescription);
+    Str255 action = {0};
+    if (withAction) AppendItem(action, kAlertIndexTexts, kIndexTextPageAction);
+    return ErrorAlert(message, detail, action, err);
+}
+
+void InstallStorageAlerts() {
+    SetStorageAlertServices(&gAlertsForStorage);
+}
+
+void RemoveStorageAlerts() {
+    if (&StorageAlertServices() == &gAlertsForStorage) SetStorageAlertServices(nullptr);
+    gAlertsEnabled = true;
+    gOSAlertShown = 0;
+    gCurrent = ErrorAlertTexts{};
+}

@@ -1,0 +1,34 @@
+#include "language/ShellLanguageServices.h"
+
+#include "toolbox/core/Ref32.h"
+
+#include "language/CompiledMode.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/ValueCells.h"
+#include "shell/ShellServices.h"
+
+namespace {
+
+class LanguageForShell final : public IShellLanguage {
+public:
+    void DisposeValue(ValueCell* cell) override {
+        if (cell) ::DisposeValue(*cell);
+    }
+    void GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) override {
+        if (interprocess) *interprocess = ToRef32(gCompiledInterprocessBlock);
+        if (process) *process = ToRef32(gCompiledVariableBlock);
+    }
+};
+
+// Stateless, so one static instance serves every start-up.
+LanguageForShell gServices;
+
+} // namespace
+
+void InstallShellLanguageServices() {
+    SetShellLanguage(&gServices);
+}
+
+void RemoveShellLanguageServices() {
+    if (&ShellLanguage() == &gServices) SetShellLanguage(nullptr);
+}

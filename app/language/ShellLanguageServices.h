@@ -1,0 +1,9 @@
+// The language's side of the shell's language interface (shell/ShellServices.h): the release of
+// value cells for the variable tables and the compiled code's variable bases for name
+// comparisons.
+#pragma once
+
+// A second call changes nothing.
+void InstallShellLanguageServices();
+// Puts the shell's defaults back when the language's services are the ones installed.
+void RemoveShellLanguageServices();

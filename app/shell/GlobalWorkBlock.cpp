@@ -1,0 +1,62 @@
+#include "shell/GlobalWorkBlock.h"
+
+#include <cstring>
+
+#include "shell/AppState.h"
+#include "shell/MemoryHelpers.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Scheduler.h"
+
+namespace {
+
+uint8_t gBlock[kGlobalWorkBlockSize];
+
+constexpr int32_t kSpareBits = 32;
+
+class ShellStorageServices final : public IStorageProcessServices {
+public:
+    uint8_t* LockBits(StorageLockArray array) override {
+        return gBlock + GlobalWorkBlockOffset(array);
+    }
+    void WaitAndSetLockBit(StorageLockArray array, int32_t bit) override {
+        ::WaitAndSetLockBit(LockBits(array), kStorageLockArrayBytes[size_t(array)], bit);
+    }
+    void ClearLockBit(StorageLockArray array, int32_t bit) override {
+        ::ClearLockBit(LockBits(array), kStorageLockArrayBytes[size_t(array)], bit);
+    }
+    Handle NewHandleNoReserve(int32_t size) override { return ::NewHandleNoReserve(size); }
+    void WakeCacheProcess() override {
+        if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber))
+            SetProcessDelay(cache->fiberSlot, 0);
+    }
+};
+
+ShellStorageServices gServices;
+
+} // namespace
+
+uint8_t* GlobalWorkBlock() {
+    return gBlock;
+}
+
+int32_t GlobalWorkBlockOffset(StorageLockArray array) {
+    int32_t offset = kSpareBits;
+    for (size_t i = 0; i < size_t(array); ++i) {
+        offset += kStorageLockArrayBytes[i];
+        // The word of the block being written follows the third array.
+        if (i == size_t(StorageLockArray::kFlushPageGroups)) offset += 4;
+    }
+    return offset;
+}
+
+void ClearGlobalWorkBlock() {
+    std::memset(gBlock, 0, sizeof gBlock);
+}
+
+void InstallStorageProcessServices() {
+    SetStorageProcessServices(&gServices);
+}
+
+void RemoveStorageProcessServices() {
+    if (&StorageProcessServices() == &gServices) SetStorageProcessServices(nullptr);
+}

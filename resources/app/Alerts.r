@@ -1,0 +1,49 @@
+# The message alerts' own resources.
+
+# Why the current record of a table cannot be changed.
+resource 'STR#' 176 "Record in use" {
+    strings {
+        ""
+        "This table is read only: its record cannot be changed."
+        "This record is being changed by another process:"
+        "This record no longer exists."
+    }
+}
+
+# Not enough stack: one button (item 1, the default) and the message.
+resource 'DLOG' 999 "Stack" purgeable {
+    word 40  word 40  word 150  word 420   # bounds: top, left, bottom, right
+    word 1                                  # procID: plain dialog box
+    byte 1  byte 0                          # visible
+    byte 0  byte 0                          # no close box
+    long 0                                  # refCon
+    word 999                                # item list
+    pstring ""  byte 0                      # no title; the length byte padded to even
+    word 0x300A                             # alert position on the main screen
+}
+resource 'DITL' 999 "Stack" purgeable {
+    word 1                                  # two items
+    # 1: the OK button
+    long 0  word 78  word 300  word 98  word 368  byte 4
+    pstring "OK"
+    # 2: the message
+    long 0  word 12  word 20  word 66  word 368  byte 136   # static text, disabled
+    pstring "The process has run out of stack space, so the operation was stopped."  byte 0
+}
+
+# The note alert of a message shown by the system: the message as ^0 and the default button.
+resource 'ALRT' 998 "Note" purgeable {
+    word 40  word 40  word 150  word 420   # bounds
+    word 998                                # item list
+    word 0x5555                             # stages: item 1 the default, sound 1, shown
+    word 0x300A                             # alert position on the main screen
+}
+resource 'DITL' 998 "Note" purgeable {
+    word 1                                  # two items
+    # 1: the OK button
+    long 0  word 78  word 300  word 98  word 368  byte 4
+    pstring "OK"
+    # 2: the message
+    long 0  word 12  word 70  word 66  word 368  byte 136   # static text, disabled
+    pstring "^0"
+}

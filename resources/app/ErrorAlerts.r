@@ -1,0 +1,34 @@
+# The texts of the error alerts: their messages by item (the items the storage engine names),
+# the detail templates and the index and record texts.
+resource 'STR#' 91 "Error messages" purgeable {
+    strings {
+        "" "" "" "" "" "" "" "" "" ""
+        "There is no room left in the data file for the index."            # 11
+        "" "" "" "" "" "" "" ""
+        "The address of a record could not be read."                      # 20
+        "The address of a record could not be written."                   # 21
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" ""
+        "Space in the data file could not be allocated or freed."         # 59
+    }
+}
+
+resource 'STR#' 92 "Error details" purgeable {
+    strings {
+        "Name: "                                                           # 1
+        "" "" "" "" ""
+        "Table: "                                                          # 7
+        ", record "                                                        # 8
+        ", field "                                                         # 9
+    }
+}
+
+resource 'STR#' 144 "Index and record texts" purgeable {
+    strings {
+        "" ""
+        "Index: "                                                          # 3
+        "The index will be marked damaged."                                # 4
+        "The record will be removed from the index."                       # 5
+        "The record will be registered as damaged."                        # 6
+    }
+}

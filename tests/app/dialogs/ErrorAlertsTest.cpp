@@ -1,0 +1,143 @@
+// The error alerts, least form: texts from the string lists, the form by action and number,
+// the last error each leaves, and the storage engine reaching them through its interface.
+#include <gtest/gtest.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellTestSupport.h"
+#include "dialogs/ErrorAlerts.h"
+#include "dialogs/FormDialogs.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+
+namespace {
+
+struct Shown {
+    std::string form, message, detail, action;
+    int16_t number;
+};
+
+std::vector<Shown> gShown;
+bool gContinue = true;
+
+std::string Text(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+bool Record(const unsigned char* form, WindowRef) {
+    const ErrorAlertTexts& t = CurrentErrorAlert();
+    gShown.push_back(
+        Shown{Text(form), Text(t.fMessage), Text(t.fDetail), Text(t.fAction), t.fNumber});
+    return gContinue;
+}
+
+class ErrorAlertsTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        gShown.clear();
+        gContinue = true;
+        InstallDialogShellServices();
+        InstallStorageAlerts();
+        SetFormDialogResponder(Record);
+    }
+    void TearDown() override {
+        RemoveStorageAlerts();
+        RemoveDialogShellServices();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(ErrorAlertsTest, EachEntryPointComposesItsTextsAndForm) {
+    struct Case {
+        const char* what;
+        bool (*show)();
+        Shown expected;
+        OSErr lastError;
+    };
+    const Case cases[] = {
+        {"database",
+         [] { return ErrorAlertDatabase(20, -10503, 3, 17); },
+         {"ErrorAction", "The address of a record could not be read.", "Table: 3, record 17", "",
+          -10503},
+         -10503},
+        {"database without record, 9999",
+         [] { return ErrorAlertDatabase(21, 9999, 2, -1); },
+         {"ErrorAction1", "The address of a record could not be written.", "Table: 2", "", 9999},
+         -9999},
+        {"record",
+         [] { return ErrorAlertRecordAction(20, -36, 1, 5); },
+         {"ErrorRuntime", "The address of a record could not be read.", "Table: 1, record 5",
+          "The record will be registered as damaged.", -36},
+         -36},
+        {"operating system",
+         [] { return ErrorAlertOS(59, -34); },
+         {"ErrorAction", "Space in the data file could not be allocated or freed.", "", "", -34},
+         -34},
+        {"index page",
+         [] { return ErrorAlertIndexPage(11, -9999, false); },
+         {"ErrorAction1", "There is no room left in the data file for the index.", "Index: ", "",
+          -9999},
+         -9999},
+        {"index page with action",
+         [] { return ErrorAlertIndexPage(11, -10504, true); },
+         {"ErrorRuntime", "There is no room left in the data file for the index.",
+          "Index: ", "The index will be marked damaged.", -10504},
+         -10504},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gShown.clear();
+        EXPECT_TRUE(c.show());
+        ASSERT_EQ(gShown.size(), 1u);
+        EXPECT_EQ(gShown[0].form, c.expected.form);
+        EXPECT_EQ(gShown[0].message, c.expected.message);
+        EXPECT_EQ(gShown[0].detail, c.expected.detail);
+        EXPECT_EQ(gShown[0].action, c.expected.action);
+        EXPECT_EQ(gShown[0].number, c.expected.number);
+        EXPECT_EQ(gLastError, c.lastError);
+    }
+    gContinue = false;
+    EXPECT_FALSE(ErrorAlertOS(59, -36));
+}
+
+TEST_F(ErrorAlertsTest, DisabledAlertsShowNothingButLeaveTheNumber) {
+    SetAlertsEnabled(false);
+    EXPECT_FALSE(ErrorAlertDatabase(20, -10503, 1, 2));
+    EXPECT_EQ(gLastError, -10503);
+    EXPECT_FALSE(ErrorAlertOS(59, -108));
+    EXPECT_EQ(gLastError, -108);
+    EXPECT_TRUE(gShown.empty());
+    SetAlertsEnabled(true);
+}
+
+TEST_F(ErrorAlertsTest, ASecondGenericAlertWhileTheFirstShowsOnlyStoresItsNumber) {
+    SetFormDialogResponder([](const unsigned char* form, WindowRef parent) {
+        Record(form, parent);
+        EXPECT_FALSE(ErrorAlertOS(59, -43));
+        EXPECT_EQ(gLastError, -43);
+        return true;
+    });
+    EXPECT_TRUE(ErrorAlertOS(59, -34));
+    EXPECT_EQ(gShown.size(), 1u);
+}
+
+TEST_F(ErrorAlertsTest, TheStorageEngineShowsItsErrorsThroughThem) {
+    StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, -39);
+    StorageAlertServices().ErrorAlertDatabase(kAlertContextRead, -10503, 4, 9);
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[0].message, "Space in the data file could not be allocated or freed.");
+    EXPECT_EQ(gShown[1].detail, "Table: 4, record 9");
+    RemoveStorageAlerts();
+    gShown.clear();
+    // The engine's default writes a line and stores the number.
+    StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, -39);
+    EXPECT_TRUE(gShown.empty());
+    EXPECT_EQ(gLastError, -39);
+}
+
+} // namespace
