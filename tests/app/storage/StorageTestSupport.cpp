@@ -13,6 +13,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexPageAccess.h"
+#include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/SwapTemplates.h"
@@ -70,6 +71,7 @@ void OpenSegments::Close() {
             FSClose(s.fFile);
             s.fFile = 0;
         }
+    DisposeRecordImageCaches(db);
     DisposeAddressTables(db);
     DisposeSegmentBitmaps(db);
     if (db.fTableList) DisposeHandle(db.fTableList);
@@ -254,6 +256,11 @@ OSErr WriteBack(DataFileContext& db) {
     if (db.fDirectory) keep(WriteTableDirectory(db));
     keep(WriteSegmentTable(db));
     return first;
+}
+
+std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, uint32_t>>& info) {
+    return "Segments" + std::to_string(std::get<0>(info.param)) + "Seed" +
+           std::to_string(std::get<1>(info.param));
 }
 
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count) {
