@@ -1,22 +1,40 @@
 #include "dbfiles/DbFilesServices.h"
 
+#include <kzmac/MacMemory.h>
+
+#include <cstdio>
+
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResources.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
+class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
 class DefaultDbFilesSecurity final : public IDbFilesSecurity {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
+DefaultDbFilesLanguage gDefaultLanguage;
+IDbFilesLanguage* gLanguage = nullptr;
 DefaultDbFilesSecurity gDefaultSecurity;
 IDbFilesSecurity* gSecurity = nullptr;
+
+constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
+constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
+constexpr int16_t kDamagedModulesId = 1;
 
 } // namespace
 
 bool IDbFilesServices::ConfirmMessage(const unsigned char*) {
     return false;
+}
+
+void IDbFilesServices::AlertMessage(const unsigned char* message) {
+    if (message)
+        std::fprintf(stderr, "%.*s\n", int{message[0]}, reinterpret_cast<const char*>(message + 1));
 }
 
 bool IDbFilesServices::SharedPermissionsSetting() {
@@ -26,6 +44,38 @@ bool IDbFilesServices::SharedPermissionsSetting() {
 int16_t IDbFilesServices::CompareNames(const unsigned char* a, const unsigned char* b) {
     if (!a || !b) return a == b ? 0 : 1;
     return CompareTextOrder(a + 1, b + 1, a[0], b[0]);
+}
+
+namespace {
+
+Handle NewHandleRecorded(Size size) {
+    Handle h = size >= 0 ? NewHandle(size) : nullptr;
+    SetEngineError(size >= 0 ? MemError() : OSErr{memFullErr});
+    return h;
+}
+
+OSErr SetHandleSizeRecorded(Handle handle, Size size) {
+    if (!handle || size < 0) return SetEngineError(handle ? memFullErr : nilHandleErr);
+    SetHandleSize(handle, size);
+    return SetEngineError(MemError());
+}
+
+} // namespace
+
+Handle IDbFilesServices::NewHandleChecked(Size size) {
+    return NewHandleRecorded(size);
+}
+
+Handle IDbFilesServices::NewHandleNoReserve(Size size) {
+    return NewHandleRecorded(size);
+}
+
+OSErr IDbFilesServices::SetHandleSizeChecked(Handle handle, Size size) {
+    return SetHandleSizeRecorded(handle, size);
+}
+
+OSErr IDbFilesServices::SetHandleSizeNoReserve(Handle handle, Size size) {
+    return SetHandleSizeRecorded(handle, size);
 }
 
 bool IDbFilesServices::YieldWhileWaiting() {
@@ -70,4 +120,23 @@ void SetDbFilesServices(IDbFilesServices* services) {
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+int16_t IDbFilesLanguage::LoadModules() {
+    // Scrambled objects of a module could not be read without its keys.
+    const bool modules = PseudoCount1Resources(kModuleType, true) > 0 ||
+                         PseudoGet1Resource(kDamagedModulesType, kDamagedModulesId) != nullptr;
+    return modules ? kModulesDamaged : kModulesLoaded;
+}
+
+void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}
+
+void IDbFilesLanguage::DisposeModules() {}
+
+void SetDbFilesLanguage(IDbFilesLanguage* language) {
+    gLanguage = language;
+}
+
+IDbFilesLanguage& DbFilesLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

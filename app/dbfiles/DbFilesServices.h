@@ -1,12 +1,14 @@
-// What the database files ask of the layers above them: of the shell its confirmation message,
-// its shared-permissions setting, its comparison of names, its yielding, the identity the
-// files are made under, the sort order in force and the writers of a new structure's settings;
-// of the database access layer the login of the first process and the current user's rights.
-// The owners install their services at start-up (null puts the defaults back); what is
-// installed must outlive every call made while it is installed. The defaults are the safe
-// answers: a confirmation is declined, files stay private to their owner, names compare as the
-// script's text comparison compares them, nothing else runs while a caller waits, and nobody is
-// logged in (so nothing that needs a user's rights is allowed).
+// What the database files ask of the layers above them: the shell's confirmation message, its
+// attention alert, its shared-permissions setting, its comparison of names, its memory calls,
+// its yielding, the identity files are made under, the sort order in force and the writers of
+// a new structure's settings; the language's module manager; the database access layer's login
+// of the first process and the current user's rights. Each owner installs its part at start-up
+// (null puts the defaults back); what is installed must outlive every call made while it is
+// installed. The defaults are the safe answers: a confirmation is declined, files stay private
+// to their owner, names compare as the script's text comparison compares them, an alert's text
+// goes to standard error, a structure that holds modules is refused, memory comes straight from
+// the Memory Manager, nothing else runs while a caller waits, and nobody is logged in (so
+// nothing that needs a user's rights is allowed).
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -22,12 +24,22 @@ public:
     // Shows the built-in confirmation form with the message (a length-byte string); true when
     // the user accepts. Default: false.
     virtual bool ConfirmMessage(const unsigned char* message);
+    // Shows the built-in attention alert with the message (a length-byte string) and waits
+    // until it is closed. Default: the message, and a line end, to standard error.
+    virtual void AlertMessage(const unsigned char* message);
     // Whether files made for all users of the machine (the preferences file) are shared with
     // the owner's group. Default: false.
     virtual bool SharedPermissionsSetting();
     // Compares two length-byte names as the system compares names: 0 when equal. Default: the
     // script's text comparison (toolbox/system/TextCompare.h).
     virtual int16_t CompareNames(const unsigned char* a, const unsigned char* b);
+    // Handles for the value streams. Each leaves the memory manager's result in the engine's
+    // last error (gLastError); the NoReserve forms may not spend the grow-zone procedure's
+    // emergency reserve. Default: the Memory Manager's calls.
+    virtual Handle NewHandleChecked(Size size);
+    virtual Handle NewHandleNoReserve(Size size);
+    virtual OSErr SetHandleSizeChecked(Handle handle, Size size);
+    virtual OSErr SetHandleSizeNoReserve(Handle handle, Size size);
     // Lets the other processes run while the caller waits for one of them; false when none
     // can run (the caller must not wait then). Default: false.
     virtual bool YieldWhileWaiting();
@@ -46,9 +58,42 @@ protected:
     ~IDbFilesServices() = default;
 };
 
+void SetDbFilesServices(IDbFilesServices* services);
+// The installed services, or the defaults; never null.
+IDbFilesServices& DbFilesServices();
+
+// The language runtime's module manager (subsystem 8), for opening and compacting a structure.
+// The answers of LoadModules: 0 loaded, 1 a module older than the application can read, 2 one
+// newer, 3 the modules are damaged or incomplete.
+constexpr int16_t kModulesLoaded = 0;
+constexpr int16_t kModulesTooOld = 1;
+constexpr int16_t kModulesTooNew = 2;
+constexpr int16_t kModulesDamaged = 3;
+
+class IDbFilesLanguage {
+public:
+    // Deletes the module manager there is, makes a new one for the current pseudo resource
+    // file, makes it the current one and loads the modules; answers as above. Default: no
+    // manager can be made, so 0 for a file without module resources ("MOD4") and without the
+    // damaged-installation mark ('xmd@' 1), 3 for any other.
+    virtual int16_t LoadModules();
+    // Rebuilds the list of the project methods a method may use from the project method list
+    // (44-byte entries, count of them), marking the private ones hidden. Default: nothing.
+    virtual void BuildAccessibleMethodList(Handle methods, int16_t count);
+    // Deletes the module manager, which stops unscrambling with its keys. Default: nothing.
+    virtual void DisposeModules();
+
+protected:
+    ~IDbFilesLanguage() = default;
+};
+
+void SetDbFilesLanguage(IDbFilesLanguage* language);
+IDbFilesLanguage& DbFilesLanguage();
+
 struct DatabaseOpenState;
 
-// The login and the rights of the current user. Default: nobody can be logged in.
+// The login and the rights of the current user (the database access layer). Default: nobody
+// can be logged in.
 class IDbFilesSecurity {
 public:
     // Logs the first process in as the open of a structure does, and sets the state's
@@ -65,7 +110,3 @@ protected:
 
 void SetDbFilesSecurity(IDbFilesSecurity* security);
 IDbFilesSecurity& DbFilesSecurity();
-
-void SetDbFilesServices(IDbFilesServices* services);
-// The installed services, or the defaults; never null.
-IDbFilesServices& DbFilesServices();

@@ -11,6 +11,7 @@
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
@@ -227,6 +228,11 @@ OSErr WriteBack(DataFileContext& db) {
     return first;
 }
 
+std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, uint32_t>>& info) {
+    return "Segments" + std::to_string(std::get<0>(info.param)) + "Seed" +
+           std::to_string(std::get<1>(info.param));
+}
+
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count) {
     std::vector<std::string> paths = {folder + "/Data.KzD"};
     for (int32_t n = 2; n <= count; ++n)
@@ -284,6 +290,7 @@ void CloseDataFiles(DataFileContext& db) {
             FSClose(s.fFile);
             s.fFile = 0;
         }
+    DisposeRecordImageCaches(db);
     DisposeAddressTables(db);
     DisposeSegmentBitmaps(db);
     if (db.fTableList) DisposeHandle(db.fTableList);
