@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
@@ -64,8 +65,8 @@ TEST_F(DatabasePathsTest, CompanionNames) {
         FSSpec companion;
         BuildCompanionFileSpec(spec, c.extension, &companion);
         EXPECT_EQ(TextOfPString(companion.name), c.companion);
-        EXPECT_EQ(companion.vRefNum, spec.vRefNum);
-        EXPECT_EQ(companion.parID, spec.parID);
+        EXPECT_EQ(kztest::ByValue(companion.vRefNum), kztest::ByValue(spec.vRefNum));
+        EXPECT_EQ(kztest::ByValue(companion.parID), kztest::ByValue(spec.parID));
     }
     // The scan stops at the separator of a two-character last component.
     EXPECT_EQ(CompanionPath("Disk:a.b:ab", "KzR"), "Disk:a.b:ab.KzR");
