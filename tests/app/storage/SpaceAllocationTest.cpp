@@ -136,6 +136,10 @@ DataAddress TableEntry(const DataSegment& s, int32_t page) {
         return ::testing::AssertionFailure() << layout.fRule << ": " << layout.fWhere;
     if (CountDefaultStorageLocksHeld() != 0)
         return ::testing::AssertionFailure() << "a lock bit is still held";
+    // The tables live in the cache: its zone keeps its rules too.
+    CacheZoneRuleBreak zone;
+    if (!CheckCacheZone(&zone))
+        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
     return ::testing::AssertionSuccess();
 }
 
