@@ -733,7 +733,6 @@ TEST(AddressTableFaults, EveryAllocationFailingLeavesTheTablesConsistent) {
 TEST(AddressTableFaults, EveryFileOperationFailingLeavesTheTablesConsistent) {
     kzplat::ResetForTest();
     ResetDefaultStorageLocks();
-    kzplat::UseVirtualClock(false);
     CheckFailEachStep(kzplat::StepKind::FileOperation);
 }
 

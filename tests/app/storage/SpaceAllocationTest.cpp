@@ -678,8 +678,6 @@ TEST(SpaceAllocationFaults, EveryAllocationFailingLeavesEndAndBitmapsConsistent)
 TEST(SpaceAllocationFaults, EveryFileOperationFailingLeavesEndAndBitmapsConsistent) {
     kzplat::ResetForTest();
     ResetDefaultStorageLocks();
-    // The retry of an input/output error waits for the tick counter to move.
-    kzplat::UseVirtualClock(false);
     // A failed length change is tried again without the growth ahead, and a failed read once
     // more: every run still allocates.
     CheckFailEachStep(kzplat::StepKind::FileOperation, false);
