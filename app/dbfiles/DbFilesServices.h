@@ -1,10 +1,11 @@
 // What the database files ask of the layers above them: the shell's confirmation message, its
-// attention alert, its shared-permissions setting and its comparison of names; the language's
-// module manager. Each owner installs its part at start-up (null puts the defaults
-// back); what is installed must outlive every call made while it is installed. The defaults
-// are the safe answers: a confirmation is declined, files stay private to their owner, names
-// compare as the script's text comparison compares them, an alert's text goes to standard
-// error, and a structure that holds modules is refused.
+// attention alert, its shared-permissions setting, its comparison of names and its memory calls;
+// the language's module manager. Each owner installs its part at start-up (null puts the
+// defaults back); what is installed must outlive every call made while it is installed. The
+// defaults are the safe answers: a confirmation is declined, files stay private to their owner,
+// names compare as the script's text comparison compares them, an alert's text goes to standard
+// error, a structure that holds modules is refused, and memory comes straight from the Memory
+// Manager.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -25,6 +26,13 @@ public:
     // Compares two length-byte names as the system compares names: 0 when equal. Default: the
     // script's text comparison (toolbox/system/TextCompare.h).
     virtual int16_t CompareNames(const unsigned char* a, const unsigned char* b);
+    // Handles for the value streams. Each leaves the memory manager's result in the engine's
+    // last error (gLastError); the NoReserve forms may not spend the grow-zone procedure's
+    // emergency reserve. Default: the Memory Manager's calls.
+    virtual Handle NewHandleChecked(Size size);
+    virtual Handle NewHandleNoReserve(Size size);
+    virtual OSErr SetHandleSizeChecked(Handle handle, Size size);
+    virtual OSErr SetHandleSizeNoReserve(Handle handle, Size size);
 
 protected:
     ~IDbFilesServices() = default;

@@ -154,6 +154,22 @@ void LoadPluginFolderNames() {
     gPluginNames.loaded = true;
 }
 
+} // namespace
+
+void ReloadPluginFolderNames() {
+    gPluginNames.loaded = false;
+    LoadPluginFolderNames();
+}
+
+void GetPluginFolderName(bool mac, Str255 out) {
+    if (!out) return;
+    LoadPluginFolderNames();
+    const unsigned char* name = mac ? gPluginNames.mac : gPluginNames.win;
+    std::memcpy(out, name, size_t{name[0]} + 1);
+}
+
+namespace {
+
 VFolder* PluginSubFolder(VFolder* parent, const Str255 name, bool create) {
     VText text;
     if (!parent) return nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "shell/ShellServices.h"
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -44,6 +44,7 @@ enum class ProcessWidePlace : uint8_t {
     kStorage,           // storage engine: its process state
     kPseudoResources,   // database files: the pseudo resources
     kAccess,            // database access: its process state
+    kSecurityManager,   // database access: the security manager (gSecurityManager)
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
     kApplicationText,   // application shell: the text globals read at start (format
@@ -61,9 +62,10 @@ enum class ProcessWidePlace : uint8_t {
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
+    kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kAccessDialogs;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 
