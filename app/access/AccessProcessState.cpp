@@ -2,6 +2,10 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "storage/CacheMemory.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
+
 ProcessTableStateArray* gCurrentTableStates = nullptr;
 int16_t gAccessError = 0;
 
@@ -19,6 +23,17 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
         if (entry.get()) continue;
         Ptr state = NewPtrClear(kProcessTableStateSize);
         if (!state) return false;
+        Handle selection = CacheNewHandle(0, kCacheKindSelection);
+        if (!selection) {
+            DisposePtr(state);
+            return false;
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(state);
+        Store32Native(bytes + kTableStateSelection, ToRef32(selection));
+        Store32Native(bytes + kTableStateLeadingRun, uint32_t(-1));
+        Store32Native(bytes + kTableStateCurrentRecord, uint32_t(-1));
+        Store32Native(bytes + kTableStateSavingWord2, uint32_t(-1));
+        bytes[kTableStateReadAhead] = 1;
         entry.set(reinterpret_cast<ProcessTableState*>(state));
     }
     return true;
@@ -27,7 +42,11 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
 void DisposeProcessTableStates(ProcessTableStateArray* states) {
     if (!states) return;
     for (int32_t i = 0; i < kProcessTableStateCount; ++i) {
-        if (ProcessTableState* state = states[i].get()) DisposePtr(reinterpret_cast<Ptr>(state));
+        if (ProcessTableState* state = states[i].get()) {
+            const uint32_t selection = LoadU32Native(state->bytes + kTableStateSelection);
+            if (selection) CacheDisposeHandle(static_cast<Handle>(FromRef32(selection)));
+            DisposePtr(reinterpret_cast<Ptr>(state));
+        }
     }
     DisposePtr(reinterpret_cast<Ptr>(states));
 }

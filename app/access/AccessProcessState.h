@@ -17,11 +17,19 @@ struct ProcessTableState {
 };
 static_assert(sizeof(ProcessTableState) == kProcessTableStateSize, "ProcessTableState");
 
-// Fields of a table state that the layers above read, at their offsets in the state (fields in
-// order, packed to 2 bytes): the current record number (signed 32-bit: -1 none, -3 a new record,
-// a number of 0 or more a record) and the read-only byte (the process uses the table read-only).
+// Fields of a table state that the layers above read or a new state sets, at their offsets in
+// the state (fields in order, packed to 2 bytes): the selection storage (a 32-bit reference to a
+// cache block of kind 3, empty in a new state), the leading run of a bitmap selection (-1 in a
+// new state), the current record number (signed 32-bit: -1 none, -3 a new record, a number of
+// 0 or more a record), the second word of the saving code (-1 in a new state), the read-only
+// byte (the process uses the table read-only) and the read-ahead allowed byte (1 in a new
+// state). The other fields of a new state are zero.
+constexpr int32_t kTableStateSelection = 0;
+constexpr int32_t kTableStateLeadingRun = 12;
 constexpr int32_t kTableStateCurrentRecord = 28;
+constexpr int32_t kTableStateSavingWord2 = 48;
 constexpr int32_t kTableStateReadOnly = 54;
+constexpr int32_t kTableStateReadAhead = 101;
 
 // A process's table states: one 4-byte reference per table, table n at index n - 1.
 constexpr int32_t kProcessTableStateCount = 255;
@@ -34,10 +42,11 @@ extern int16_t gAccessError;
 
 // A new zeroed array of kProcessTableStateCount references (1020 bytes), or null.
 ProcessTableStateArray* NewProcessTableStateArray();
-// Makes a zeroed state for every table after `after` up to tableCount whose entry is empty.
-// Answers false when a state could not be made; the entries made so far stay.
+// Makes a new state (as above) for every table after `after` up to tableCount whose entry is
+// empty. Answers false when a state could not be made; the entries made so far stay.
 bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount);
-// Frees every state of the array and the array itself; null does nothing.
+// Frees every state of the array (with its selection block) and the array itself; null does
+// nothing.
 void DisposeProcessTableStates(ProcessTableStateArray* states);
 
 // The running process's state of table n (1 to 255), or null.

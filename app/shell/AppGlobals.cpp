@@ -27,6 +27,7 @@
 #include "shell/StringHelpers.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/VKzVariables.h"
+#include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 
 uint32_t gHostVersionStamp = 0;
@@ -96,7 +97,7 @@ int16_t OpenResourceFileIn(VFolder* folder, ConstStr255Param name) {
         return -1;
     FSSpec spec;
     if (FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, &spec) != noErr) return -1;
-    return FSpOpenResFile(&spec, fsRdPerm);
+    return OpenResourceFileOfSpec(&spec, fsRdPerm);
 }
 
 void FrameDefaultButton(DialogRef dialog, DialogItemIndex item) {
@@ -192,7 +193,7 @@ void OpenExtensionResourceFiles() {
                                             b.name + 1 + b.name[0]);
     });
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        const int16_t ref = FSpOpenResFile(&*it, fsRdPerm);
+        const int16_t ref = OpenResourceFileOfSpec(&*it, fsRdPerm);
         if (ref != -1) gApplicationResFileRef = ref;
     }
     if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);

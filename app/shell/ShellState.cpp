@@ -16,6 +16,7 @@
 #include "shell/GrowZone.h"
 #include "shell/HelpTips.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/PaletteColors.h"
 #include "shell/PluginWindows.h"
 #include "shell/ProcessEvents.h"
@@ -55,6 +56,7 @@ void ResetShellState() {
     ResetAppState();
     ResetAppGlobals();
     ResetStartupPreferences();
+    ResetOpenPreferences();
     ResetAppWindows();
     ResetInstalledMenuBar();
     ResetCommandLine();
