@@ -17,10 +17,12 @@
 #include "shell/AppState.h"
 #include "shell/AppWindows.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/CommandLists.h"
 #include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "shell/StartupPreferences.h"
@@ -254,12 +256,15 @@ void InitApplicationGlobals() {
     // 14.
     if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
 
-    // 15 to 19: the character and sort tables, the format characters, the separators, the
-    // epsilon, the grow-zone procedure and the font metrics.
+    // 15 to 19: the character and sort tables, the command and theme lists, the format
+    // characters, the separators, the epsilon, the grow-zone procedure and the font metrics.
     {
         const int16_t previous = CurResFile();
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
         InitApplicationTextGlobals();
+        BuildCommandAndThemeLists();
+        BuildScriptNameLists();
+        if (!gTwoByteText) SelectSortTable(false);
         UseResFile(previous);
     }
     InstallGrowZoneProcedure();

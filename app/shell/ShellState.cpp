@@ -9,6 +9,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandLinePassword.h"
+#include "shell/CommandLists.h"
 #include "shell/ConfirmMessages.h"
 #include "shell/DatabaseCache.h"
 #include "shell/DialogHelpers.h"
@@ -57,6 +58,7 @@ void ResetShellState() {
     ResetAppGlobals();
     ResetStartupPreferences();
     ResetOpenPreferences();
+    ResetCommandLists();
     ResetAppWindows();
     ResetInstalledMenuBar();
     ResetCommandLine();

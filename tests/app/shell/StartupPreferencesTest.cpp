@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -29,12 +30,14 @@
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/BundleInfo.h"
+#include "shell/CommandLists.h"
 #include "shell/DatabaseCache.h"
 #include "shell/OpenPreferences.h"
 #include "shell/ShellServices.h"
 #include "shell/StartupPreferences.h"
 #include "shell/StringHelpers.h"
 #include "shell/TextSortTables.h"
+#include "shell/VKzMenuBar.h"
 #include "shell/VKzVariables.h"
 #include "storage/CacheMemory.h"
 #include "toolbox/core/Ref32.h"
@@ -580,6 +583,70 @@ TEST_F(StartupPreferencesTest, ANewTableStateHasItsStartValues) {
     }
     EXPECT_EQ(states[2].get(), nullptr);
     DisposeProcessTableStates(states);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupPreferencesTest, CommandsAndThemesSortedByTheirNames) {
+    auto list = [](std::vector<std::string> entries) {
+        Bytes b = {uint8_t(entries.size() >> 8), uint8_t(entries.size())};
+        for (const std::string& e : entries) {
+            b.push_back(uint8_t(e.size()));
+            b.insert(b.end(), e.begin(), e.end());
+        }
+        return b;
+    };
+    ResourceFile("commands",
+                 {{{Code("STR#"), kCommandNameList}, list({"Zeta", "@hidden", "Alpha", ""})},
+                  {{Code("STR#"), kThemeNameList}, list({"Text", "Math", "@none"})},
+                  {{kThemeMapType, kThemeMapId}, Hex("02 01 01 03")}});
+    BuildCommandAndThemeLists();
+    EXPECT_EQ(gCommandList, (std::vector<int16_t>{3, 1}));
+    ASSERT_EQ(gThemeLists.size(), 2u);
+    EXPECT_EQ(gThemeLists[0].theme, 2); // "Math": "Zeta"
+    EXPECT_EQ(gThemeLists[0].commands, (std::vector<int16_t>{1}));
+    EXPECT_EQ(gThemeLists[1].theme, 1); // "Text": "Alpha"
+    EXPECT_EQ(gThemeLists[1].commands, (std::vector<int16_t>{3}));
+    // The hidden command's theme is cleared in the map.
+    Handle map = GetResource(kThemeMapType, kThemeMapId);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ((*map)[1], 0);
+    EXPECT_LT(CompareBytes('a', 'b'), 0);
+    // Script names are listed on two-byte systems only.
+    BuildScriptNameLists();
+    EXPECT_TRUE(gScriptNamesByText.empty());
+}
+
+TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
+    gApplicationResFileRef = CurResFile();
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    InitApplicationGlobals();
+    EXPECT_EQ(gHostVersionStamp, kHostVersionStamp);
+    EXPECT_EQ(gAppGlobalsStamp, kAppGlobalsStamp);
+    EXPECT_EQ(gStructureCreator, kDefaultStructureCreator);
+    ASSERT_NE(gLockModeHandle, nullptr);
+    EXPECT_EQ(**gLockModeHandle, kDefaultLockMode);
+    ASSERT_NE(gErrorMessageBuffer, nullptr);
+    EXPECT_EQ(GetHandleSize(gErrorMessageBuffer), kErrorMessageBufferSize);
+    EXPECT_NE(gInterprocessVariables, nullptr);
+    EXPECT_EQ(gCommandNameCount, 215);
+    EXPECT_EQ(gScriptNameCount, 39);
+    EXPECT_EQ(QDSwapTextFlags(0), 7u); // Quartz rendering with its metrics
+    EXPECT_NE(GetMenuBarListEntry(1), nullptr);
+    EXPECT_EQ(gInterfaceFonts.largeSize, 12);
+    EXPECT_GT(gSmallTextMetrics.lineHeight, 0);
+    EXPECT_FALSE(gQuitInProgress);
+    // A restart keeps the buffers; a final quit frees them.
+    ReleaseOrRemakeEngineBuffers(false);
+    EXPECT_NE(gErrorMessageBuffer, nullptr);
+    ReleaseOrRemakeInterprocessVariables(false);
+    EXPECT_NE(gInterprocessVariables, nullptr);
+    ReleaseOrRemakeEngineBuffers(true);
+    ReleaseOrRemakeInterprocessVariables(true);
+    EXPECT_EQ(gErrorMessageBuffer, nullptr);
+    EXPECT_EQ(gInterprocessVariables, nullptr);
 }
 
 } // namespace
