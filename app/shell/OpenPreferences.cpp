@@ -88,14 +88,20 @@ bool StoreConstantEntry(const std::string& entry) {
     ValueCell cell{};
     switch (type) {
     case 'i':
-    case 'l':
+    case 'l': {
+        int32_t number = 0; // the cell's fields are packed: never written through a pointer
+        if (!ParseLong(Trimmed(value), &number)) return false;
         cell.fType = ValueKind::kLongint;
-        if (!ParseLong(Trimmed(value), &cell.uValue.fLongint)) return false;
+        cell.uValue.fLongint = number;
         break;
-    case 'r':
+    }
+    case 'r': {
+        double real = 0;
+        if (!ParseReal(Trimmed(value), &real)) return false;
         cell.fType = ValueKind::kReal;
-        if (!ParseReal(Trimmed(value), &cell.uValue.fReal)) return false;
+        cell.uValue.fReal = real;
         break;
+    }
     case 's':
         cell.fType = ValueKind::kString;
         cell.uValue.fString.fSize = 255;

@@ -493,16 +493,16 @@ TEST_F(StartupPreferencesTest, ConstantsOfTheApplicationsResources) {
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"Constant Too Long !"}));
     ASSERT_TRUE(gConstants.count("Answer"));
     EXPECT_EQ(gConstants["Answer"].fType, ValueKind::kLongint);
-    EXPECT_EQ(gConstants["Answer"].uValue.fLongint, 42);
-    EXPECT_EQ(gConstants["Negative"].uValue.fLongint, -7);
+    EXPECT_EQ(int32_t{gConstants["Answer"].uValue.fLongint}, 42);
+    EXPECT_EQ(int32_t{gConstants["Negative"].uValue.fLongint}, -7);
     EXPECT_EQ(gConstants["Pi"].fType, ValueKind::kReal);
-    EXPECT_DOUBLE_EQ(gConstants["Pi"].uValue.fReal, 3.25);
+    EXPECT_DOUBLE_EQ(double{gConstants["Pi"].uValue.fReal}, 3.25);
     EXPECT_EQ(gConstants["Greeting"].fType, ValueKind::kString);
     EXPECT_EQ(
         std::string(reinterpret_cast<char*>(gConstants["Greeting"].uValue.fString.fString + 1),
                     gConstants["Greeting"].uValue.fString.fString[0]),
         "hello there");
-    EXPECT_EQ(gConstants["Later"].uValue.fLongint, 5);
+    EXPECT_EQ(int32_t{gConstants["Later"].uValue.fLongint}, 5);
     EXPECT_FALSE(gConstants.count("Odd"));
     // The application's own list.
     EXPECT_TRUE(gConstants.count("Maintenance Repair Mode"));
