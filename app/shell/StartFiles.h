@@ -40,7 +40,7 @@ void ClearPendingOpenDocument();
 bool PosixPathToHfsPath(std::string* text);
 // A path text of either form as a file specification: colon paths (a ':' and no '/' at its
 // start) through the database files' MakeFSSpecFromPath, others as '/' paths (relative to the
-// working folder). noErr, or fnfErr with the specification of a file that does not exist yet in
+// working folder). noErr, or fnfErr with the FSSpec of a file that does not exist yet in
 // an existing folder, or the error.
 OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec);
 

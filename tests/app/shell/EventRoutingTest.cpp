@@ -36,6 +36,11 @@ EventRecord Record(uint16_t what, uint32_t message = 0, uint16_t modifiers = 0,
     return r;
 }
 
+// The message of a queued event, read out of the packed record by value.
+uint32_t MessageOf(const VKzEvent* e) {
+    return e->GetEventRecord().message;
+}
+
 uint32_t Msg(WindowRef w) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w));
 }
@@ -89,7 +94,7 @@ TEST_F(EventRoutingTest, AQueueKeepsAtMost200EventsDroppingItsOldestInputFirst) 
     for (int i = 0; i < 201; ++i)
         PostMessageToProcess(Record(keyDown, uint32_t(i)), s);
     EXPECT_EQ(Queue(s)->GetCount(), 200);
-    EXPECT_EQ(uint32_t{Queue(s)->GetHead()->GetEventRecord().message}, 1u);
+    EXPECT_EQ(MessageOf(Queue(s)->GetHead()), 1u);
     while (VKzEvent* e = Queue(s)->RemoveHead())
         e->Release();
     PostMessageToProcess(Record(mouseDown), s);
@@ -129,7 +134,7 @@ TEST_F(EventRoutingTest, PendingUpdatesAlternateWithMouseAndKeyEvents) {
     PostMessageToProcess(Record(keyDown, 'c'), s);
     VKzEvent* e = FindProcessEvent(s, keyDownMask, true);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(uint32_t{e->GetEventRecord().message}, uint32_t('c'));
+    EXPECT_EQ(MessageOf(e), uint32_t('c'));
     e->Release();
     EXPECT_EQ(FindProcessEvent(s, keyDownMask, true), nullptr);
 }
@@ -245,8 +250,8 @@ TEST_F(EventRoutingTest, AnInterruptSignalStopsTheProgressWindowAndPostsTheQuit)
     EXPECT_EQ(GetDefaultProcess(false), s);
     // Becoming the default process announced itself first ('CHTB'), then the quit came.
     ASSERT_EQ(Kinds(s), (std::vector<uint16_t>{kCommandMessageKind, kCommandMessageKind}));
-    EXPECT_EQ(uint32_t{Queue(s)->GetHead()->GetEventRecord().message}, kChangeTableCommand);
-    EXPECT_EQ(uint32_t{Queue(s)->GetTail()->GetEventRecord().message}, kQuitCommand);
+    EXPECT_EQ(MessageOf(Queue(s)->GetHead()), kChangeTableCommand);
+    EXPECT_EQ(MessageOf(Queue(s)->GetTail()), kQuitCommand);
     EXPECT_EQ(Queue(s)->GetTail()->GetEventRecord().modifiers, 1);
     // Once seen, the flag is down: no second quit.
     ReceiveAndDispatchEvents(0);
@@ -261,7 +266,7 @@ TEST_F(EventRoutingTest, TheQuitAppleEventPostsTheQuitAndGoesToNoProcess) {
     gDefaultProcess = s;
     EXPECT_EQ(Target(quit), 0);
     ASSERT_EQ(Kinds(s), (std::vector<uint16_t>{kCommandMessageKind}));
-    EXPECT_EQ(uint32_t{Queue(s)->GetHead()->GetEventRecord().message}, kQuitCommand);
+    EXPECT_EQ(MessageOf(Queue(s)->GetHead()), kQuitCommand);
     EXPECT_EQ(Queue(s)->GetHead()->GetEventRecord().modifiers, 0);
 }
 
