@@ -17,6 +17,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/MessageAlerts.h"
 #include "shell/ProcessRecords.h"
+#include "shell/ProcessTableStates.h"
 #include "shell/ShellServices.h"
 #include "shell/StringHelpers.h"
 #include "shell/TextSortTables.h"
@@ -299,11 +300,7 @@ bool EnsureProcessTableStates() {
         if (!record->tableStates) return false;
         gCurrentTableStates = record->tableStates;
     }
-    const int32_t tables = CountStructureTables();
-    int32_t first = 0;
-    while (first < tables && record->tableStates[first].get())
-        ++first;
-    return AllocProcessTableStates(record->tableStates, first, tables);
+    return AllocProcessTableStates(0); // the tables that have a state keep it
 }
 
 void ResetOpenPreferences() {

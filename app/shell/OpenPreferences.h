@@ -77,7 +77,8 @@ void LoadStructureSortTable(bool forStructure);
 const uint8_t* GetSortTableInverse();
 
 // The running process's table states: the 255-entry array when it has none, then a state for
-// every table of the open structure that has none. False when memory ran out.
+// every table of the open database that has none (shell/ProcessTableStates.h). False when memory
+// ran out.
 bool EnsureProcessTableStates();
 
 void ResetOpenPreferences();

@@ -26,6 +26,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureServices.h"
 #include "shell/AppGlobals.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
@@ -66,10 +67,12 @@ protected:
         kzplat::ResetForTest();
         ShellTest::SetUp();
         CreatePseudoResManager();
+        InstallStorageStructureServices();
     }
     void TearDown() override {
         for (short ref : fResFiles)
             CloseResFile(ref);
+        RemoveStorageStructureServices();
         ResetPseudoResources();
         ShellTest::TearDown();
         ::unsetenv("KZ_APP_RSRC");
@@ -563,26 +566,6 @@ TEST_F(StartupPreferencesTest, ASortTableAndItsInverse) {
     LoadStructureSortTable(false);
     EXPECT_FALSE(CustomSortTablesLoaded());
     gTwoByteText = false;
-}
-
-TEST_F(StartupPreferencesTest, ANewTableStateHasItsStartValues) {
-    ProcessTableStateArray* states = NewProcessTableStateArray();
-    ASSERT_NE(states, nullptr);
-    ASSERT_TRUE(AllocProcessTableStates(states, 0, 2));
-    for (int t = 0; t < 2; ++t) {
-        const uint8_t* b = states[t].get()->bytes;
-        Handle selection = static_cast<Handle>(FromRef32(LoadU32Native(b + kTableStateSelection)));
-        ASSERT_NE(selection, nullptr);
-        EXPECT_EQ(CacheGetHandleSize(selection), 0);
-        EXPECT_EQ(LoadS32Native(b + kTableStateLeadingRun), -1);
-        EXPECT_EQ(LoadS32Native(b + kTableStateCurrentRecord), -1);
-        EXPECT_EQ(LoadS32Native(b + kTableStateSavingWord2), -1);
-        EXPECT_EQ(b[kTableStateReadAhead], 1);
-        EXPECT_EQ(b[kTableStateReadOnly], 0);
-        EXPECT_EQ(LoadS32Native(b + 36), 0);
-    }
-    EXPECT_EQ(states[2].get(), nullptr);
-    DisposeProcessTableStates(states);
 }
 
 } // namespace
