@@ -442,25 +442,58 @@ TEST_F(ValueCellsTest, ADeepCopyOfATextArrayFailingAtItsThirdElement) {
 
 // --- cells filled by plug-ins ---
 
+// The array's elements handle grown to `claimed` elements, each past the real ones holding the
+// bytes of `planted`, then cut back: the bytes past its end still name another's handle.
+void PlantPastTheEnd(ValueCell& array, int32_t elementSize, int32_t claimed,
+                     const std::vector<uint8_t>& planted) {
+    Handle h = array.uValue.fArray.fData.get();
+    const int32_t real = GetHandleSize(h) / elementSize;
+    SetHandleSize(h, claimed * elementSize);
+    ASSERT_EQ(MemError(), noErr);
+    for (int32_t i = real; i < claimed; ++i)
+        std::memcpy(*h + i * elementSize, planted.data(), planted.size());
+    SetHandleSize(h, real * elementSize);
+    array.uValue.fArray.fData = h;
+    array.uValue.fArray.fNbElements = claimed - 1;
+}
+
 TEST_F(ValueCellsTest, AnArrayCountingMoreElementsThanItsHandleIsReleasedWithinIt) {
+    // Plug-ins fill cells too: a count past the handle must not reach the bytes after it, which
+    // here name a handle that belongs to someone else.
+    Handle other = HandleOf("not the array's");
+    uint8_t ref[4];
+    Store32Native(ref, ToRef32(other));
     for (K kind : {K::kArrayText, K::kArrayPicture}) {
         const size_t before = kzplat::ArenaBytesInUse();
         ValueCell c = HandleArray(kind, {"a", "b", "c"});
-        c.uValue.fArray.fNbElements = 1000;
+        const bool text = kind == K::kArrayText;
+        std::vector<uint8_t> element(text ? 2 : 0, 0);
+        element.insert(element.end(), ref, ref + 4);
+        PlantPastTheEnd(c, text ? kArrayTextElementSize : kArrayHandleElementSize, 1000, element);
         ValueCell copy = Cell(K::kUndefined);
         DuplicateValue(c, copy);
         EXPECT_EQ(copy.fType, K::kUndefined) << int(kind);
         DisposeValue(c);
+        EXPECT_TRUE(kzplat::IsLiveHandle(other)) << int(kind);
         EXPECT_EQ(kzplat::ArenaBytesInUse(), before) << int(kind);
     }
     const size_t before = kzplat::ArenaBytesInUse();
     ValueCell rows = Rows({ShortText("a"), ShortText("b")});
-    rows.uValue.fArray.fNbElements = 50;
+    ShortValueCell plantedRow;
+    std::memset(&plantedRow, 0, sizeof plantedRow);
+    plantedRow.fType = K::kText;
+    plantedRow.uValue.fText.fSize = 3;
+    plantedRow.uValue.fText.fHandle = other;
+    std::vector<uint8_t> row(sizeof plantedRow);
+    std::memcpy(row.data(), &plantedRow, sizeof plantedRow);
+    PlantPastTheEnd(rows, sizeof(ShortValueCell), 50, row);
     ValueCell copy = Cell(K::kUndefined);
     DuplicateValue(rows, copy);
     EXPECT_EQ(copy.fType, K::kUndefined);
     DisposeValue(rows);
+    EXPECT_TRUE(kzplat::IsLiveHandle(other));
     EXPECT_EQ(kzplat::ArenaBytesInUse(), before);
+    DisposeHandle(other);
     // Arrays whose elements own nothing are refused too.
     ValueCell longs = Cell(K::kArrayLongint);
     longs.uValue.fArray.fNbElements = 2; // three elements of 4 bytes in 8
@@ -491,6 +524,7 @@ TEST_F(ValueCellsTest, ARowClaimingAnInlineStringStaysInItsTwelveBytes) {
     EXPECT_EQ(+Row(h, 1).uValue.fLongint, 1234);
     EXPECT_EQ(Contents(Row(h, 2).uValue.fText.fHandle.get()), "t");
     ShortValueCell shortCopy;
+    std::memset(&shortCopy, 0, sizeof shortCopy);
     CopyValueCell(row0, shortCopy);
     EXPECT_EQ(kztest::ToHex(CellBytes(shortCopy, 12)), kztest::ToHex(CellBytes(row0, 12)));
     DisposeValue(copy);
