@@ -123,6 +123,29 @@ TEST_F(ValueCellsTest, EveryKindsOffsetsAsPluginsSeeThem) {
         const Bytes expected = kztest::Hex(g.hex);
         EXPECT_EQ(kztest::ToHex(CellBytes(c, expected.size())), kztest::ToHex(expected)) << g.what;
     }
+    // Every array kind has the same payload.
+    for (K kind :
+         {K::kArrayOfArray, K::kArrayReal, K::kArrayInteger, K::kArrayLongint, K::kArrayDate,
+          K::kArrayText, K::kArrayPicture, K::kArrayPointer, K::kArrayString, K::kArrayBoolean,
+          K::kArrayInteger64, K::kArrayBlob, K::kArrayTime}) {
+        ValueCell c;
+        std::memset(&c, 0, sizeof c);
+        c.fType = kind;
+        c.fFiller = 7;
+        c.uValue.fArray.fNbElements = 0x01020304;
+        c.uValue.fArray.fData.setBits(ref);
+        c.uValue.fArray.fCurrent = 0x0506;
+        const Bytes expected = kztest::Hex("07  04 03 02 01  44 33 22 11  06 05");
+        Bytes got = CellBytes(c, 12);
+        EXPECT_EQ(got[0], static_cast<uint8_t>(kind));
+        got.erase(got.begin());
+        EXPECT_EQ(kztest::ToHex(got), kztest::ToHex(expected)) << int(kind);
+    }
+    // The undefined cell has the kind byte alone.
+    ValueCell undefined;
+    std::memset(&undefined, 0, sizeof undefined);
+    undefined.fType = K::kUndefined;
+    EXPECT_EQ(kztest::ToHex(CellBytes(undefined, 2)), "05 00");
     // A short cell has the same head and short payload.
     ShortValueCell s;
     std::memset(&s, 0, sizeof s);
