@@ -127,6 +127,17 @@ int32_t DateKey(const DateRecord& d) {
     return int32_t{d.year} * 10000 + int32_t{d.month} * 100 + int32_t{d.day};
 }
 
+// The 32-bit seconds of the date at midnight.
+uint32_t ShortSeconds(const DateRecord& date) {
+    DateTimeRec rec{};
+    rec.year = date.year;
+    rec.month = date.month;
+    rec.day = date.day;
+    uint32_t secs = 0;
+    DateToSeconds(&rec, &secs);
+    return secs;
+}
+
 // The long-date seconds of the date at midnight.
 LongDateTime LongSeconds(const DateRecord& date) {
     LongDateRec rec{};
@@ -170,14 +181,8 @@ Text SystemLongDateText(const DateRecord& date, DateForm form, int32_t format) {
 
 Text SystemDateText(const DateRecord& date, DateForm form, int32_t format) {
     if (format < 5 && DateMode()) {
-        DateTimeRec rec{};
-        rec.year = date.year;
-        rec.month = date.month;
-        rec.day = date.day;
-        uint32_t secs = 0;
-        DateToSeconds(&rec, &secs);
         Str255 out;
-        DateString(static_cast<int32_t>(secs), form, out, nullptr);
+        DateString(static_cast<int32_t>(ShortSeconds(date)), form, out, nullptr);
         return FromP(out);
     }
     return SystemLongDateText(date, form, format);
@@ -227,18 +232,8 @@ uint32_t HexTextToLong(const uint8_t* text) {
 }
 
 double DateToDayNumber(const DateRecord& date, double* dayNumber) {
-    double seconds = 0;
-    if (DateMode()) {
-        DateTimeRec rec{};
-        rec.year = date.year;
-        rec.month = date.month;
-        rec.day = date.day;
-        uint32_t secs = 0;
-        DateToSeconds(&rec, &secs);
-        seconds = static_cast<double>(secs);
-    } else {
-        seconds = static_cast<double>(LongSeconds(date));
-    }
+    const double seconds = DateMode() ? static_cast<double>(ShortSeconds(date))
+                                      : static_cast<double>(LongSeconds(date));
     const double days = RoundHalfEven(seconds / kSecondsPerDay);
     if (dayNumber) *dayNumber = days;
     return days;
