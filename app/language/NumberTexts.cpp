@@ -36,7 +36,7 @@ void ToP(const Text& s, uint8_t* out, size_t max = 255) {
 }
 
 uint8_t FormatChar(int32_t role) {
-    return static_cast<uint8_t>(gFormatCharacters[role]);
+    return static_cast<uint8_t>(FormatCharacters[role]);
 }
 
 // The platform's floating-style text of the value with the given significant digits.

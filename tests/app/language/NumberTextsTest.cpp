@@ -33,7 +33,7 @@ class NumberTextsTest : public kztest::LanguageTest {
 protected:
     void UseSeparator(uint8_t sep) {
         gDecimalSeparator = sep;
-        gFormatCharacters[kFormatDecimalPoint] = sep;
+        FormatCharacters[kFormatDecimalPoint] = sep;
     }
 };
 
@@ -230,7 +230,7 @@ TEST_F(NumberTextsTest, TheScientificFormShowsTheCallersRealOrTheText) {
 }
 
 TEST_F(NumberTextsTest, WithoutFormatCharactersNothingIsAPlaceholder) {
-    for (uint16_t& c : gFormatCharacters)
+    for (uint16_t& c : FormatCharacters)
         c = 0;
     EXPECT_EQ(Formatted("1234.5", "###,##0.00"), "###,##0.00");
 }
