@@ -832,6 +832,21 @@ TEST_F(ValueCellsTest, ConvertValueToKindOverEveryPair) {
             }
         }
     }
+    // Without memory for its handle a text target is left an empty text without one.
+    for (int i : {7, 9}) {
+        const size_t before = kzplat::ArenaBytesInUse();
+        ValueCell source = Source(i);
+        ValueCell target = TextCell("zz");
+        kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+        EXPECT_TRUE(ConvertValueToKind(source, target, false)) << Describe(source);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        EXPECT_EQ(target.fType, K::kText) << Describe(source);
+        EXPECT_EQ(+target.uValue.fText.fSize, 0) << Describe(source);
+        EXPECT_EQ(target.uValue.fText.fHandle.get(), nullptr) << Describe(source);
+        DisposeValue(source);
+        DisposeValue(target);
+        EXPECT_EQ(kzplat::ArenaBytesInUse(), before) << Describe(source);
+    }
     // A real rounds with RoundToLong into a boolean: 0.4 gives false.
     ValueCell small = Cell(K::kReal), flag = Cell(K::kBoolean);
     small.uValue.fReal = 0.4;
