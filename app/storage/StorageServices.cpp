@@ -185,6 +185,11 @@ void IStorageAlertServices::ErrorAlertIndexPage(int16_t context, OSErr err, bool
     LogAlert("Index page", context, err, 0, -1);
 }
 
+void IStorageAlertServices::ErrorAlertIndex(int16_t context, OSErr err, int16_t table,
+                                            int32_t record) {
+    LogAlert("Index", context, err, table, record);
+}
+
 void SetStorageAlertServices(IStorageAlertServices* services) {
     gAlertServices = services;
 }

@@ -126,6 +126,7 @@ constexpr int16_t kAlertContextRead = 20;
 constexpr int16_t kAlertContextWrite = 21;
 constexpr int16_t kAlertContextIndexPageSpace = 11;
 constexpr int16_t kAlertContextAllocation = 59;
+constexpr int16_t kAlertContextRecordLoad = 22;
 
 // The error alerts the engine shows. The dialogs install theirs at start-up; until then an
 // alert writes one log line (StorageFileServices().LogLine) and stores the error as the last
@@ -140,6 +141,8 @@ public:
     virtual void ErrorAlertRecordAction(int16_t context, OSErr err, int16_t table, int32_t record);
     // The index page alert for the running process's current index.
     virtual void ErrorAlertIndexPage(int16_t context, OSErr err, bool withAction);
+    // The index alert of a record: table t and, for record >= 0, the record number.
+    virtual void ErrorAlertIndex(int16_t context, OSErr err, int16_t table, int32_t record);
 
 protected:
     ~IStorageAlertServices() = default;

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "storage/DataFileIO.h"
+#include "storage/RecordLoading.h"
 #include "storage/RecordLocks.h"
+#include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -15,6 +17,8 @@ void ResetStorageState() {
     ResetStorageProcessState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
+    gRecordLoadError = 0;
+    ResetDefaultRecordLoadTables();
     ResetRecordLocks();
 }
 
