@@ -10,6 +10,12 @@ resource 'STR#' 91 "Error messages" purgeable {
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
         "" "" "" "" "" "" "" "" ""
         "Space in the data file could not be allocated or freed."         # 59
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        ""  ""                                                             # 60 to 121
+        ""                                                                 # 122
+        "The database cache could not be reserved: there is not enough memory." # 123
     }
 }
 
