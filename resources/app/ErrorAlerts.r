@@ -15,6 +15,12 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The segment file could not be created."                          # 57
         ""
         "Space in the data file could not be allocated or freed."         # 59
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        ""  ""                                                             # 60 to 121
+        ""                                                                 # 122
+        "The database cache could not be reserved: there is not enough memory." # 123
     }
 }
 
