@@ -48,9 +48,11 @@ DialogsForShell gDialogsForShell;
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
+    InstallStorageListServices();
 }
 
 void RemoveDialogs() {
+    RemoveStorageListServices();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }
