@@ -77,3 +77,8 @@ OSErr NewTableDirectory(DataFileContext& db, int16_t sortOrder);
 // sets every segment end, and flushes the volumes. Every step is tried; the first error is
 // answered (-9952 for a segment that is not 128/7, before anything is written).
 OSErr LayOutNewDataFile(DataFileContext& db);
+// Lays out segment number (2 to the count) of the open data file as a new segment: its number
+// at 0, its bitmap page table's first entry at 512 (the first bitmap page, data address 16,896
+// + number - 1) and that page with blocks 0 to 135 in use; its end becomes 17,408. -9952 for a
+// segment that is not 128/7; otherwise every write is tried and the first error answered.
+OSErr LayOutNewSegment(DataFileContext& db, int32_t number);
