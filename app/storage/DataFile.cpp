@@ -265,6 +265,27 @@ int32_t GetTableFreeRecordChain(const DataFileContext& db, int32_t table) {
     return entry.fFreeChainHead;
 }
 
+bool GetTableDirectoryEntry(const DataFileContext& db, int32_t table, TableDirectoryEntry* entry) {
+    if (!db.fDirectory) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*db.fDirectory);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(bytes, &header);
+    if (table < 1 || table > header.fTableCount ||
+        GetHandleSize(db.fDirectory) < TableDirectorySize(table))
+        return false;
+    LoadTableDirectoryEntry(bytes + TableDirectoryEntryOffset(table), entry);
+    return true;
+}
+
+bool SetTableDirectoryEntry(DataFileContext& db, int32_t table, const TableDirectoryEntry& entry) {
+    TableDirectoryEntry old;
+    if (!GetTableDirectoryEntry(db, table, &old)) return false;
+    StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
+                                        TableDirectoryEntryOffset(table));
+    MarkTableDirectoryDirty(db, table);
+    return true;
+}
+
 void CountDataChange(DataFileContext& db) {
     if (!db.fDirectory) return;
     auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);

@@ -47,6 +47,12 @@ OSErr WriteTableDirectory(DataFileContext& db);
 void MarkTableDirectoryDirty(DataFileContext& db, int32_t table);
 // The head of the table's chain of free record numbers (17,000,000 for an unknown table).
 int32_t GetTableFreeRecordChain(const DataFileContext& db, int32_t table);
+// The directory entry of table (1-based) in host order; false for a table the directory does
+// not hold.
+bool GetTableDirectoryEntry(const DataFileContext& db, int32_t table, TableDirectoryEntry* entry);
+// Stores the entry of table and marks it changed (MarkTableDirectoryDirty); false for a table
+// the directory does not hold.
+bool SetTableDirectoryEntry(DataFileContext& db, int32_t table, const TableDirectoryEntry& entry);
 // Adds 1 to the change counter; a set renew flag draws a new identity stamp; clears the
 // unchanged flag.
 void CountDataChange(DataFileContext& db);
