@@ -50,11 +50,13 @@ DialogsForShell gDialogsForShell;
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
+    InstallStorageListServices();
     InstallProgressWindows();
 }
 
 void RemoveDialogs() {
     RemoveProgressWindows();
+    RemoveStorageListServices();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }

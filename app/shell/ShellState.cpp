@@ -9,6 +9,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandLinePassword.h"
+#include "shell/CommandLists.h"
 #include "shell/ConfirmMessages.h"
 #include "shell/DatabaseCache.h"
 #include "shell/DialogHelpers.h"
@@ -17,6 +18,7 @@
 #include "shell/HelpTips.h"
 #include "shell/IndexTextServices.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/PaletteColors.h"
 #include "shell/PluginWindows.h"
 #include "shell/ProcessEvents.h"
@@ -57,6 +59,8 @@ void ResetShellState() {
     ResetAppState();
     ResetAppGlobals();
     ResetStartupPreferences();
+    ResetOpenPreferences();
+    ResetCommandLists();
     ResetAppWindows();
     ResetInstalledMenuBar();
     ResetCommandLine();

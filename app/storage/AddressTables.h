@@ -98,8 +98,8 @@ void ForEachCachedIndexPage(const DataFileContext& db, int16_t i,
 // flush does, and clears their marks.
 OSErr WriteRecordAddressTables(DataFileContext& db, int16_t t);
 OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i);
-// Frees every cache of the address tables and of the index page tables (before the table
-// list and the descriptors go).
+// Frees every cache of the address tables and of the index page tables, and the tables'
+// lists of reserved record numbers (before the table list and the descriptors go).
 void DisposeAddressTables(DataFileContext& db);
 
 struct AddressRuleBreak {

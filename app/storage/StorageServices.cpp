@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "storage/RecordServices.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -103,8 +105,11 @@ bool IStorageProcessServices::CommittingTransaction() {
     return false;
 }
 
-int32_t IStorageProcessServices::TransactionRecordCounter(int16_t) {
-    return -1;
+int32_t IStorageProcessServices::TransactionRecordCounter(int16_t table) {
+    StorageTableState state;
+    if (!StorageAccessServices().CurrentTableState(table, &state) || !state.fTemporaryRecords)
+        return -1;
+    return LoadS32Native(state.fTemporaryRecords);
 }
 
 Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "CacheRegion.h"
 #include "FailEachStep.h"
@@ -115,6 +116,10 @@ Handle CachedPage(const DataFileContext& db, int16_t t, int32_t g) {
     }
     if (CountDefaultStorageLocksHeld() != 0)
         return ::testing::AssertionFailure() << "a lock bit is still held";
+    // The tables live in the cache: its zone keeps its rules too.
+    CacheZoneRuleBreak zone;
+    if (!CheckCacheZone(&zone))
+        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
     return ::testing::AssertionSuccess();
 }
 
@@ -286,7 +291,9 @@ TEST_F(AddressTablesTest, AnIndexPageNumberPastTheLimitChangesNothing) {
     SetIndexPageAddress(open.db, -1, 1, 4096, 512);
     EXPECT_EQ(gLastError, kErrIndexPageNumber);
     EXPECT_EQ(open.db.fSegments[0].fEnd, end);
-    EXPECT_EQ(uint32_t{GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory}, 0u);
+    EXPECT_EQ(uint32_t{kztest::ByValue(
+                  GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory)},
+              0u);
 }
 
 TEST_F(AddressTablesTest, IndexPageAddressesAcrossAddressPages) {
@@ -340,6 +347,14 @@ TEST_F(AddressTablesTest, RecordNumbersBeyondTheTablesCapacityAreRefused) {
     SetRecordAddress(open.db, kMaxRecordNumbers + 4, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
     EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 0);
+    // With all 4096 address pages counted, the first number past them would be the next
+    // page's entry 0: it adds no page and writes nothing past the directory.
+    SetPageCount(open.db, 1, kMaxAddressPages);
+    const int32_t end = open.db.fSegments[0].fEnd;
+    SetRecordAddress(open.db, kMaxRecordNumbers, 1, 640, 10);
+    EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
+    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, kMaxAddressPages);
+    EXPECT_EQ(open.db.fSegments[0].fEnd, end);
 }
 
 TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
@@ -359,7 +374,8 @@ TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
         EXPECT_EQ(open.db.fStatistics.fRecordAddressLookups, lookups);
         SetRecordAddress(open.db, 3, 1, 640, 10);
         EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
-        EXPECT_EQ(uint32_t{GetTableEntry(open.db.fTableList, 1)->fAddressDirectory}, 0u);
+        EXPECT_EQ(
+            uint32_t{kztest::ByValue(GetTableEntry(open.db.fTableList, 1)->fAddressDirectory)}, 0u);
     }
     IndexDescriptor* d = GetIndexDescriptor(open.db.fIndexDescriptors, 1);
     d->fPageCount = kMaxIndexPages + 1;
@@ -367,7 +383,9 @@ TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(gLastError, kErrDamagedIndexAddress);
     SetIndexPageAddress(open.db, 5, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedIndexAddress);
-    EXPECT_EQ(uint32_t{GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory}, 0u);
+    EXPECT_EQ(uint32_t{kztest::ByValue(
+                  GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory)},
+              0u);
 }
 
 TEST_F(AddressTablesTest, ANumberWhoseAddressPageDoesNotExistYetHasNoStoredData) {
@@ -721,7 +739,6 @@ TEST(AddressTableFaults, EveryAllocationFailingLeavesTheTablesConsistent) {
 TEST(AddressTableFaults, EveryFileOperationFailingLeavesTheTablesConsistent) {
     kzplat::ResetForTest();
     ResetDefaultStorageLocks();
-    kzplat::UseVirtualClock(false);
     CheckFailEachStep(kzplat::StepKind::FileOperation);
 }
 
