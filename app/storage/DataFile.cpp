@@ -236,25 +236,6 @@ OSErr WriteTableDirectory(DataFileContext& db) {
     return err;
 }
 
-OSErr WriteTableDirectoryHeader(DataFileContext& db) {
-    if (!db.fDirectory || GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize)
-        return SetEngineError(paramErr);
-    // A copy: the header is swapped alone, with the header's own template, so that nothing
-    // past its 42 bytes is read.
-    uint8_t bytes[kTableDirectoryHeaderSize];
-    std::memcpy(bytes, *db.fDirectory, sizeof bytes);
-    int32_t consumed = 0;
-    gSwapOverrun = false;
-    OSErr err = SwapRecordToFile(kSwapTemplateDirectoryHeader, bytes, Enabled(db), &consumed,
-                                 int32_t(sizeof bytes));
-    if (err == noErr && (gSwapOverrun || (Enabled(db) && consumed != int32_t(sizeof bytes))))
-        err = paramErr;
-    if (err != noErr) return SetEngineError(err);
-    err = SeekDataAddress(db, db.fHeader.fTableDirectory, 0);
-    if (err == noErr) err = DataFileWrite(db, bytes, int32_t(sizeof bytes), db.fCurrentFile);
-    return SetEngineError(err);
-}
-
 void MarkTableDirectoryDirty(DataFileContext& db, int32_t table) {
     if (!db.fDirectory) return;
     auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);

@@ -43,8 +43,6 @@ OSErr WriteSegmentTable(DataFileContext& db);
 int32_t SegmentTableSize(const DataFileContext& db);
 // Writes the whole directory at its address, in the file's order.
 OSErr WriteTableDirectory(DataFileContext& db);
-// Writes the directory's 42-byte header alone at its address, in the file's order.
-OSErr WriteTableDirectoryHeader(DataFileContext& db);
 // Marks table (1-based) changed and sets the directory-changed and data-changed flags.
 void MarkTableDirectoryDirty(DataFileContext& db, int32_t table);
 // The head of the table's chain of free record numbers (17,000,000 for an unknown table).

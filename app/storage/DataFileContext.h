@@ -66,22 +66,6 @@ struct DataFileStatistics {
     uint32_t fRecordImageHits = 0;
 };
 
-// The cache flush's state of the data file (storage/CacheFlush.h). The cache-dirty flag is
-// fDataChanged.
-struct CacheFlushState {
-    // The first error of the last round (0 when it wrote everything).
-    OSErr fError = 0;
-    // Bytes written by the running (or last) flush, and whether its round wrote anything.
-    int64_t fBytesWritten = 0;
-    bool fSomethingWritten = false;
-    // A round wrote nothing (the purge waits for it).
-    bool fFinished = false;
-    // Flushes run.
-    uint32_t fCount = 0;
-    // The cache footprints of the items written, read by the purge.
-    int64_t fFlushedBytes = 0;
-};
-
 struct DataFileContext {
     // In host order.
     DataFileHeader fHeader;
@@ -121,7 +105,6 @@ struct DataFileContext {
     // The data-file write turn: the process number that holds it (0: free) and its nesting.
     int16_t fWriteTurnOwner = 0;
     int32_t fWriteTurnNesting = 0;
-    CacheFlushState fFlush;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

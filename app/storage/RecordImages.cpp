@@ -623,29 +623,6 @@ void UncacheRecordImage(DataFileContext& db, int32_t n, int16_t t) {
     EntryOf(db, t)->fImageCacheRoot = 0;
 }
 
-namespace {
-void VisitTree(Handle node, int32_t level, int32_t base,
-               void (*visit)(int32_t n, Handle block, void* context), void* context) {
-    for (int32_t i = 0; i < kImageCacheNodeEntries; ++i) {
-        Handle child = Ref(Entries(node)[i]);
-        if (!child) continue;
-        const int32_t n = base * kImageCacheNodeEntries + i;
-        if (level < 3)
-            VisitTree(child, level + 1, n, visit, context);
-        else
-            visit(n, child, context);
-    }
-}
-} // namespace
-
-void ForEachCachedRecordImage(const DataFileContext& db, int16_t t,
-                              void (*visit)(int32_t n, Handle block, void* context),
-                              void* context) {
-    const TableEntry* te = GetTableEntry(db.fTableList, t);
-    if (!te) return;
-    if (Handle root = Ref(te->fImageCacheRoot)) VisitTree(root, 1, 0, visit, context);
-}
-
 void DisposeRecordImageCaches(DataFileContext& db) {
     const int32_t tables = TableListCount(db.fTableList);
     for (int16_t t = 1; t <= tables; ++t) {

@@ -156,10 +156,6 @@ bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block);
 // Removes and disposes the cached block of record n and frees the nodes that became empty,
 // unless the flush walks them.
 void UncacheRecordImage(DataFileContext& db, int32_t n, int16_t t);
-// Calls visit for every cached block of table t, in record order; visit must not cache or
-// uncache blocks.
-void ForEachCachedRecordImage(const DataFileContext& db, int16_t t,
-                              void (*visit)(int32_t n, Handle block, void* context), void* context);
 // Frees every table's tree and its blocks (before the table list goes).
 void DisposeRecordImageCaches(DataFileContext& db);
 
