@@ -240,6 +240,7 @@ TEST_F(TableDefinitionsTest, CraftedDefinitionsAreRefusedWithTheAlert) {
 class RelationTargets : public ::testing::Test {
 protected:
     void TearDown() override {
+        DisposeStructureDefinitions(defs);
         for (Handle h : handles)
             DisposeHandle(h);
         if (list) DisposeHandle(list);
@@ -255,6 +256,7 @@ protected:
     }
     std::vector<Handle> handles;
     Handle list = nullptr;
+    StructureDefinitions defs;
 };
 
 FieldSpec RelationTo(int16_t table, int16_t field, std::vector<int16_t> path = {},
@@ -362,6 +364,335 @@ TEST_F(TableDefinitionsTest, MissingProjectMethodsAbortAfterRebuildingEmptyTable
     ASSERT_EQ(1u, recorder.builds.size());
     EXPECT_EQ(nullptr, recorder.builds[0].first);
     EXPECT_EQ(0, recorder.builds[0].second);
+}
+
+// --- LoadMenuBars ---
+
+constexpr ResType kLIBA = Code("LIBA");
+constexpr ResType kBAKz = Code("BAKz");
+constexpr ResType kMEN4 = Code("MEN4");
+constexpr ResType kMEKz = Code("MEKz");
+constexpr ResType kWLKz = Code("WLKz");
+
+TEST_F(TableDefinitionsTest, TheBarTableComesFromTheBarList) {
+    ASSERT_NE(nullptr, Open("S", {{kLIBA, 0, 0, 1, kztest::Hex("0002 012C FFFF")},
+                                  {kBAKz, 300, 0, 1, Bytes(18, 0)}}));
+    LoadMenuBars(defs);
+    EXPECT_FALSE(defs.fAbort);
+    ASSERT_EQ(2, defs.fBarCount);
+    int16_t id = 0;
+    Handle bar = nullptr;
+    ASSERT_TRUE(GetMenuBarEntry(defs, 1, &id, &bar));
+    EXPECT_EQ(300, id);
+    // The bar's handle as the file holds it, its data not read.
+    EXPECT_EQ(PseudoGetResourceHandle(kBAKz, 300), bar);
+    ASSERT_TRUE(GetMenuBarEntry(defs, 2, &id, &bar));
+    EXPECT_EQ(-1, id);
+    EXPECT_EQ(nullptr, bar);
+    EXPECT_FALSE(GetMenuBarEntry(defs, 3, &id, &bar));
+}
+
+TEST_F(TableDefinitionsTest, AMissingBarListAborts) {
+    ASSERT_NE(nullptr, Open("S", {{kBAKz, 300, 0, 1, Bytes(18, 0)}}));
+    LoadMenuBars(defs);
+    EXPECT_TRUE(defs.fAbort);
+    ASSERT_EQ(1u, recorder.alerts.size());
+    EXPECT_EQ(kAlertMenusUnreadable, recorder.alerts[0].first);
+    EXPECT_EQ(0, defs.fBarCount);
+}
+
+// An old item, 70 bytes: name "Open", second string "O", flags 0x0003, then 1111 22 33 4444
+// 5555, eight bytes 01 to 08 and four bytes not used.
+const char* const kOldItem = "044F70656E 000000000000000000000000000000000000000000000000000000"
+                             "014F 0000000000000000000000000000"
+                             "0003 1111 22 33 4444 5555 0102030405060708 EEEEEEEE";
+// The same item converted, 86 bytes: the name, the second string in its 32-byte slot, flags
+// without bit 0, the words and bytes moved, word 70 cleared, the eight bytes at 78 with the long
+// at 82 cleared.
+const char* const kNewItem = "044F70656E 000000000000000000000000000000000000000000000000000000"
+                             "014F 000000000000000000000000000000000000000000000000000000000000"
+                             "0002 1111 22 33 0000 5555 00000000 01020304 00000000";
+
+std::string OldMenu(const char* title16, int items) {
+    std::string s = (items == 0 ? "0000" : items == 1 ? "0001" : "0002");
+    s += title16;
+    if (items > 0) {
+        s += std::string(36, 'F'); // 18 bytes skipped
+        for (int i = 0; i < items; ++i)
+            s += kOldItem;
+        s += std::string(140, '9'); // 70 bytes skipped
+    }
+    return s;
+}
+
+const char* const kTitleFile = "0446696C65 0000000000000000000000"; // "File", 16 bytes
+const char* const kTitleEdit = "0445646974 0000000000000000000000"; // "Edit"
+
+// Bar 1 with the menus File (2 items) and Edit (no item), bar 2 with File (1 item).
+std::string OldBars() {
+    return std::string("0002 0000000000000000") + OldMenu(kTitleFile, 2) + OldMenu(kTitleEdit, 0) +
+           "0001 0000000000000000" + OldMenu(kTitleFile, 1);
+}
+
+int16_t MenuIdOfBar(Handle bar, int k) {
+    return int16_t(Get16(bar, size_t(6 + 6 * k)));
+}
+
+TEST_F(TableDefinitionsTest, TheOldestMenusConvertToTwoBars) {
+    CPseudoResFile* file = Open("S", {{kMEKz, 0, 0, 1, kztest::Hex("FC16" + OldBars())}, // -1002
+                                      {kWLKz, 0, 0, 1, kztest::Hex("00")}});
+    ASSERT_NE(nullptr, file);
+    LoadMenuBars(defs);
+    ASSERT_FALSE(defs.fAbort);
+    EXPECT_TRUE(recorder.alerts.empty());
+    ASSERT_EQ(2, defs.fBarCount);
+    const int16_t ref = file->GetFileRef();
+    PseudoCloseResFile(ref, false);
+
+    // What was written survives a close without update and reads back alike.
+    CPseudoResFile* again = OpenFile("S");
+    ASSERT_NE(nullptr, again);
+    PseudoSetStructureFile(again);
+    EXPECT_EQ(nullptr, PseudoGetResource(kMEKz, 0, true));
+    EXPECT_EQ(nullptr, PseudoGetResource(kWLKz, 0, true));
+    Handle list = PseudoGetResource(kLIBA, 0, true);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(6, GetHandleSize(list));
+    EXPECT_EQ(2, Get16(list, 0));
+    Handle bar1 = PseudoGetResource(kBAKz, int16_t(Get16(list, 2)), true);
+    Handle bar2 = PseudoGetResource(kBAKz, int16_t(Get16(list, 4)), true);
+    ASSERT_NE(nullptr, bar1);
+    ASSERT_NE(nullptr, bar2);
+    ASSERT_EQ(2 * 6 + 18, GetHandleSize(bar1));
+    ASSERT_EQ(1 * 6 + 18, GetHandleSize(bar2));
+    EXPECT_EQ(2, Get16(bar1, 0));
+    EXPECT_EQ(0, Get16(bar1, 4));
+    EXPECT_EQ(1, Get16(bar2, 0));
+
+    Handle file2 = PseudoGetResource(kMEN4, MenuIdOfBar(bar1, 1), true);
+    Handle edit = PseudoGetResource(kMEN4, MenuIdOfBar(bar1, 2), true);
+    Handle file1 = PseudoGetResource(kMEN4, MenuIdOfBar(bar2, 1), true);
+    ASSERT_NE(nullptr, file2);
+    ASSERT_NE(nullptr, edit);
+    ASSERT_NE(nullptr, file1);
+    const Bytes header = kztest::Hex(std::string("0002") + kTitleFile + "0000 00000000");
+    const Bytes item = kztest::Hex(kNewItem);
+    Bytes expected = header;
+    expected.insert(expected.end(), item.begin(), item.end());
+    expected.insert(expected.end(), item.begin(), item.end());
+    expected.resize(2 * 86 + 110, 0);
+    EXPECT_EQ(kztest::ToHex(expected), kztest::ToHex(kztest::HandleBytes(file2)));
+    // A menu without items is 110 bytes.
+    Bytes empty = kztest::Hex(std::string("0000") + kTitleEdit + "0000 00000000");
+    empty.resize(110, 0);
+    EXPECT_EQ(kztest::ToHex(empty), kztest::ToHex(kztest::HandleBytes(edit)));
+    EXPECT_EQ(1 * 86 + 110, GetHandleSize(file1));
+
+    // The next open loads the bar table from the list.
+    DisposeStructureDefinitions(defs);
+    LoadMenuBars(defs);
+    ASSERT_FALSE(defs.fAbort);
+    ASSERT_EQ(2, defs.fBarCount);
+    int16_t id = 0;
+    Handle bar = nullptr;
+    ASSERT_TRUE(GetMenuBarEntry(defs, 2, &id, &bar));
+    EXPECT_EQ(int16_t(Get16(list, 4)), id);
+    EXPECT_EQ(bar2, bar);
+}
+
+TEST_F(TableDefinitionsTest, OldMenusWithoutACountWordAreCountedByWalkingThem) {
+    // Bar 1 begins with its menu count 2: no count word.
+    ASSERT_NE(nullptr, Open("S", {{kMEKz, 0, 0, 1, kztest::Hex(OldBars())}}));
+    LoadMenuBars(defs);
+    ASSERT_FALSE(defs.fAbort);
+    ASSERT_EQ(2, defs.fBarCount);
+    EXPECT_EQ(nullptr, PseudoGetResource(kMEKz, 0, true));
+    EXPECT_EQ(2, PseudoCount1Resources(kBAKz, true));
+    EXPECT_EQ(3, PseudoCount1Resources(kMEN4, true));
+}
+
+TEST_F(TableDefinitionsTest, AConversionThatFailsIsUndoneAndTheOldMenusKept) {
+    struct Case {
+        const char* name;
+        Bytes stream;
+    };
+    const Bytes bars = kztest::Hex(OldBars());
+    const auto cut = [](Bytes b, size_t n) {
+        b.resize(b.size() - n);
+        return b;
+    };
+    const auto counted = [](const char* word, const Bytes& b) {
+        Bytes out = kztest::Hex(word);
+        out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"no count word, a byte after the last bar",
+         [&] {
+             Bytes b = bars;
+             b.push_back(0);
+             return b;
+         }()},
+        {"no count word, cut in an item", cut(bars, 100)},
+        {"a count word, cut in the last menu", counted("FC16", cut(bars, 75))},
+        {"a count word for more bars than held", counted("FC15", bars)},
+        {"a count word below -1000", counted("FFFF", bars)},
+        {"a negative menu count", kztest::Hex("FFFF 0000000000000000")},
+        {"one byte", kztest::Hex("01")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.alerts.clear();
+        DisposeStructureDefinitions(defs);
+        CPseudoResFile* file = Open("S" + std::to_string(n++),
+                                    {{kMEKz, 0, 0, 1, c.stream}, {kMEN4, 5, 0, 1, Bytes(110, 0)}});
+        ASSERT_NE(nullptr, file);
+        LoadMenuBars(defs);
+        EXPECT_TRUE(defs.fAbort);
+        ASSERT_EQ(1u, recorder.alerts.size());
+        EXPECT_EQ(kAlertMenusUnreadable, recorder.alerts[0].first);
+        EXPECT_NE(noErr, recorder.alerts[0].second);
+        EXPECT_NE(nullptr, PseudoGetResource(kMEKz, 0, true));
+        EXPECT_EQ(0, PseudoCount1Resources(kBAKz, true));
+        EXPECT_EQ(0, PseudoCount1Resources(kMEN4, true));
+        EXPECT_EQ(nullptr, PseudoGetResource(kLIBA, 0, true));
+        EXPECT_EQ(0, defs.fBarCount);
+        EXPECT_FALSE(GetMenuBarEntry(defs, 1, nullptr, nullptr));
+        PseudoCloseResFile(file->GetFileRef(), false);
+    }
+}
+
+// --- FixMenuItemFlags ---
+
+// A menu of items with the given flags.
+Bytes MenuWithFlags(const std::vector<uint16_t>& flags) {
+    Bytes b(24 + 86 * flags.size() + 86, 0);
+    Put16(b, 0, int32_t(flags.size()));
+    for (size_t i = 0; i < flags.size(); ++i)
+        Put16(b, 24 + 86 * i + 64, flags[i]);
+    return b;
+}
+
+std::vector<uint16_t> FlagsOf(int16_t id) {
+    Handle menu = PseudoGetResource(kMEN4, id, true);
+    std::vector<uint16_t> flags;
+    if (!menu) return flags;
+    for (int i = 0; i < Get16(menu, 0); ++i)
+        flags.push_back(Get16(menu, size_t(24 + 86 * i + 64)));
+    return flags;
+}
+
+TEST_F(TableDefinitionsTest, EachMenuRepairRunsOnceOverTwoOpens) {
+    CPseudoResFile* file = Open("S", {{kMEN4, 100, 0, 1, MenuWithFlags({0xFFFF, 0x0041})},
+                                      {kMEN4, 101, 0, 1, MenuWithFlags({})}});
+    ASSERT_NE(nullptr, file);
+    FixMenuItemFlags(file->GetFileRef());
+    EXPECT_EQ(1, GetPrefByte(Code("VLFG"), -2, 9));
+    EXPECT_EQ(1, GetPrefByte(Code("MNFG"), -2, 9));
+    PseudoCloseResFile(file->GetFileRef(), false);
+
+    CPseudoResFile* again = OpenFile("S");
+    ASSERT_NE(nullptr, again);
+    PseudoSetStructureFile(again);
+    EXPECT_EQ((std::vector<uint16_t>{0xFF81, 0x0001}), FlagsOf(100));
+    EXPECT_EQ(1, GetPrefByte(Code("VLFG"), -2, 9));
+    // The second open changes nothing: a menu added since keeps its flags.
+    Handle added = kztest::NewHandleWith(MenuWithFlags({0xFFFF}));
+    PseudoAddResource(added, kMEN4, 102);
+    ASSERT_EQ(noErr, gPseudoLastError);
+    FixMenuItemFlags(again->GetFileRef());
+    EXPECT_EQ((std::vector<uint16_t>{0xFFFF}), FlagsOf(102));
+    EXPECT_EQ((std::vector<uint16_t>{0xFF81, 0x0001}), FlagsOf(100));
+}
+
+TEST_F(TableDefinitionsTest, ARepairDoneBeforeIsSkipped) {
+    CPseudoResFile* file = Open("S", {{kMEN4, 100, 0, 1, MenuWithFlags({0xFFFF})},
+                                      {Code("VLFG"), -2, 0, 1, kztest::Hex("01")}});
+    ASSERT_NE(nullptr, file);
+    FixMenuItemFlags(file->GetFileRef());
+    // Only bits 1 to 5 are cleared.
+    EXPECT_EQ((std::vector<uint16_t>{0xFFC1}), FlagsOf(100));
+    EXPECT_EQ(1, GetPrefByte(Code("MNFG"), -2, 9));
+}
+
+// --- MarkAllIndexesForRebuild ---
+
+FieldSpec Indexed(int16_t index, uint8_t attributes = kFieldIndexed) {
+    FieldSpec f;
+    f.index = index;
+    f.attributes = attributes;
+    return f;
+}
+
+TEST_F(RelationTargets, EveryIndexIsMarkedForRebuildAndQueuedOnce) {
+    // Table 1: field 1 indexed and being built (index 5), field 2 indexed with index -1, field 3
+    // indexed with index 0, field 4 indexed with index 3, field 5 a subtable whose field 2 is
+    // indexed with index 2, field 6 a text marked indexed, field 7 not indexed.
+    FieldSpec text = Indexed(4);
+    text.type = 2;
+    Handle sub = Make(Descriptor(0, {{}, Indexed(2)}, -1, 0));
+    Handle t1 = Make(Descriptor(0,
+                                {Indexed(5, kFieldIndexed | kFieldIndexBeingBuilt), Indexed(-1),
+                                 Indexed(0), Indexed(3), Subtable(0), text, Indexed(6, 0)},
+                                -1, 1));
+    SetSubtableDescriptor(t1, 5, sub);
+    Handle t2 = Make(Descriptor(0, {Indexed(1)}, -1, 2));
+    Tables({t1, t2});
+    DataFileContext db;
+    InitDataFileContext(db);
+    db.fTableList = list;
+    defs.fAbort = true;
+    gStorageFlag = 1;
+    SetEngineError(-108);
+    MarkAllIndexesForRebuild(db, defs);
+    EXPECT_FALSE(defs.fAbort);
+    EXPECT_EQ(0, gStorageFlag);
+    EXPECT_EQ(noErr, gLastError);
+
+    const uint8_t building = kFieldIndexed | kFieldIndexBeingBuilt;
+    struct Expect {
+        Handle d;
+        int field;
+        int16_t index;
+        uint8_t attributes;
+    };
+    const Expect expects[] = {
+        {t1, 1, 5, building},  {t1, 2, -1, kFieldIndexed}, {t1, 3, -1, kFieldIndexed},
+        {t1, 4, -1, building}, {sub, 2, -1, building},     {t1, 6, -1, building},
+        {t1, 7, 6, 0},         {t2, 1, -1, building},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(e.index, FieldIndexNumber(e.d, e.field));
+        EXPECT_EQ(e.attributes, FieldAttributes(e.d, e.field));
+    }
+    // Creation jobs for the fields of a key type: table 1 fields 1 and 4, the subtable's field
+    // 2 through field 5, table 2 field 1 (the text is no key).
+    struct Job {
+        int16_t table, first, depth, path0;
+    };
+    const Job jobs[] = {{1, 1, 0, 0}, {1, 4, 0, 0}, {1, 5, 1, 2}, {2, 1, 0, 0}};
+    ASSERT_EQ(4, IndexJobCount(db));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const IndexJob* job = GetIndexJob(db, i + 1);
+        ASSERT_NE(nullptr, job);
+        const IndexDefinition definition = job->fDefinition;
+        EXPECT_EQ(kFieldIndexDefinition, definition.fKind);
+        EXPECT_EQ(jobs[i].table, definition.fTable);
+        EXPECT_EQ(jobs[i].first, definition.fFirstField);
+        EXPECT_EQ(jobs[i].depth, definition.fDepth);
+        EXPECT_EQ(jobs[i].path0, definition.fPath[0]);
+        EXPECT_EQ(kIndexJobCreateQueued, IndexJobState(*job));
+        EXPECT_EQ(50, int{job->fFill});
+        EXPECT_EQ(1, int{job->fSortedAllowed});
+    }
+    // Marking again queues nothing twice.
+    MarkAllIndexesForRebuild(db, defs);
+    EXPECT_EQ(4, IndexJobCount(db));
+    db.fTableList = nullptr;
+    DisposeDataFileContext(db);
 }
 
 } // namespace
