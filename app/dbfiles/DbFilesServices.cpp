@@ -37,10 +37,6 @@ void IDbFilesServices::AlertMessage(const unsigned char* message) {
         std::fprintf(stderr, "%.*s\n", int{message[0]}, reinterpret_cast<const char*>(message + 1));
 }
 
-void IDbFilesServices::ErrorAlertMessage(int16_t item, OSErr err) {
-    std::fprintf(stderr, "structure error %d (%d)\n", int{item}, int{err});
-}
-
 bool IDbFilesServices::SharedPermissionsSetting() {
     return false;
 }

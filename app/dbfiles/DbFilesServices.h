@@ -27,9 +27,6 @@ public:
     // Shows the built-in attention alert with the message (a length-byte string) and waits
     // until it is closed. Default: the message, and a line end, to standard error.
     virtual void AlertMessage(const unsigned char* message);
-    // The structure error alert: message item `item` of STR# 91 with the error code. Default:
-    // the item and the code, and a line end, to standard error.
-    virtual void ErrorAlertMessage(int16_t item, OSErr err);
     // Whether files made for all users of the machine (the preferences file) are shared with
     // the owner's group. Default: false.
     virtual bool SharedPermissionsSetting();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
@@ -29,7 +30,7 @@ uint8_t* BytesOf(Handle h) {
 }
 
 void Refuse(StructureDefinitions& s, int16_t item, OSErr err) {
-    DbFilesServices().ErrorAlertMessage(item, err);
+    DbFilesDialogs().ErrorAlertMessage(item, err);
     s.fAbort = true;
 }
 
@@ -192,11 +193,11 @@ void RemoveAllOfType(ResType type) {
 
 void UndoConversion(StructureDefinitions& s, Handle old) {
     s.fAbort = true;
-    DbFilesServices().ErrorAlertMessage(
-        kAlertMenusUnreadable, gLastError != noErr ? OSErr(gLastError) : OSErr(memFullErr));
+    DbFilesDialogs().ErrorAlertMessage(kAlertMenusUnreadable,
+                                       gLastError != noErr ? OSErr(gLastError) : OSErr(memFullErr));
     RemoveAllOfType(kMenuBarType);
     RemoveAllOfType(kMenuType);
-    Handle list = PseudoGetResource(kMenuBarListType, 0, true);
+    Handle list = PseudoGetResource(kLibraryType, 0, true);
     if (list) {
         Handle removed = PseudoRemoveResource(list);
         if (removed) DisposeHandle(removed);
@@ -301,7 +302,7 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
         return UndoConversion(s, old);
     }
     Store16BE(BytesOf(list), uint16_t(bars));
-    PseudoAddResource(list, kMenuBarListType, 0);
+    PseudoAddResource(list, kLibraryType, 0);
     if (gPseudoLastError != noErr) {
         DisposeHandle(list);
         SetEngineError(gPseudoLastError);
@@ -351,7 +352,7 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
 }
 
 void LoadBarTable(StructureDefinitions& s) {
-    Handle list = PseudoGetResource(kMenuBarListType, 0, true);
+    Handle list = PseudoGetResource(kLibraryType, 0, true);
     if (!list || gPseudoLastError != noErr)
         return Refuse(s, kAlertMenusUnreadable, PseudoErrorOr(resNotFound));
     const int32_t size = SizeOf(list);

@@ -38,10 +38,11 @@
 
 #include <cstdint>
 
+// 'TPKz' (kProjectMethodsType) and 'LIBA' (kLibraryType).
+#include "storage/DatabasePathPreferences.h"
+
 struct DataFileContext;
 
-constexpr ResType kProjectMethodsType = 0x54504B7A;     // 'TPKz'
-constexpr ResType kMenuBarListType = 0x4C494241;        // 'LIBA'
 constexpr ResType kMenuBarType = 0x42414B7A;            // 'BAKz'
 constexpr ResType kMenuType = 0x4D454E34;               // 'MEN4'
 constexpr ResType kOldMenusType = 0x4D454B7A;           // 'MEKz'

@@ -12,6 +12,7 @@
 
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
+#include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResFile.h"
@@ -109,7 +110,7 @@ Bytes DisplayInfo(const std::vector<int16_t>& firstWords, int32_t storedCount = 
 }
 
 // Records what the definitions show and ask of the layers above.
-class Recorder final : public IDbFilesServices, public IDbFilesLanguage {
+class Recorder final : public IDbFilesDialogs, public IDbFilesLanguage {
 public:
     void ErrorAlertMessage(int16_t item, OSErr err) override { alerts.push_back({item, err}); }
     void BuildAccessibleMethodList(Handle methods, int16_t count) override {
@@ -123,12 +124,12 @@ class TableDefinitionsTest : public PseudoTest {
 protected:
     void SetUp() override {
         PseudoTest::SetUp();
-        SetDbFilesServices(&recorder);
+        SetDbFilesDialogs(&recorder);
         SetDbFilesLanguage(&recorder);
     }
     void TearDown() override {
         DisposeStructureDefinitions(defs);
-        SetDbFilesServices(nullptr);
+        SetDbFilesDialogs(nullptr);
         SetDbFilesLanguage(nullptr);
         PseudoTest::TearDown();
     }
