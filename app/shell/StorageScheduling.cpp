@@ -7,6 +7,7 @@
 #include "shell/Scheduler.h"
 #include "storage/CacheProcess.h"
 #include "storage/RecordLoading.h"
+#include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 
@@ -48,9 +49,11 @@ ShellSchedulerServices gServices;
 void InstallShellSchedulerServices() {
     SetStorageSchedulerServices(&gServices);
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
+    RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
 }
 
 void RemoveShellSchedulerServices() {
     if (&StorageSchedulerServices() == &gServices) SetStorageSchedulerServices(nullptr);
     UnregisterProcessGlobal(&gRecordLoadError);
+    UnregisterProcessGlobal(&gSaveError);
 }
