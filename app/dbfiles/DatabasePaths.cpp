@@ -52,11 +52,11 @@ OSErr SpecInFolder(const std::string& folder, const std::string& name, FSSpec* o
     return FSMakeFSSpec(info.volume, static_cast<int32_t>(info.nodeID), pascal, out);
 }
 
+} // namespace
+
 bool SameName(ConstStr255Param a, ConstStr255Param b) {
     return a[0] == b[0] && RelString(a, b, false, true) == 0;
 }
-
-} // namespace
 
 OSType DatabaseCreator() {
     return kDatabaseCreator;

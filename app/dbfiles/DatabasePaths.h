@@ -110,6 +110,8 @@ bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str
 // without regard to case), or, when both exist, the same file on disk (the same volume and
 // node, which stand for one device and inode).
 bool SameFile(const FSSpec& a, const FSSpec& b);
+// Whether two names are the same without regard to case.
+bool SameName(ConstStr255Param a, ConstStr255Param b);
 
 // The text of a length-byte string, and back (cut to 255 characters).
 std::string TextOfPString(ConstStr255Param text);

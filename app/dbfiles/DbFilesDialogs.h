@@ -29,6 +29,7 @@ constexpr int16_t kNewDataFilePromptItem = 3;
 constexpr int16_t kSegmentsOptionItem = 5;
 constexpr int16_t kMissingSegmentList = 179;
 constexpr int16_t kMissingSegmentItem = 1;
+constexpr int16_t kLeaveOutSegmentItem = 2;
 constexpr int16_t kSegmentTextsList = 180;
 constexpr int16_t kSizeLimitBeforeItem = 1;
 constexpr int16_t kSizeLimitAfterItem = 2;

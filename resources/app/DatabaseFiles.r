@@ -20,6 +20,7 @@ resource 'STR#' 169 "Data link" purgeable {
 resource 'STR#' 179 "Missing segment" purgeable {
     strings {
         "A segment of the data file cannot be found: "                     # 1
+        "Leave it out"                                                     # 2
     }
 }
 
