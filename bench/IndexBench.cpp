@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchDataFile.h"
+#include "StorageBenchSupport.h"
 #include "shell/IndexTextServices.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheMemory.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexPageAccess.h"
@@ -19,8 +22,8 @@
 
 namespace {
 
+using kzbench::BenchCacheRegion;
 using kzbench::BenchDataFile;
-using kzbench::Region;
 
 constexpr int32_t kKeys = 1000000;
 
@@ -91,8 +94,8 @@ void Insert(benchmark::State& state, uint8_t keyType) {
     InstallIndexTextServices();
     const std::vector<IndexKeyValue> keys = Keys(keyType);
     for (auto _ : state) {
-        Region region(512 << 20);
-        BenchDataFile file;
+        BenchCacheRegion region(512 << 20);
+        BenchDataFile file("index");
         AddIndex(file.db, keyType, 16);
         for (int32_t r = 0; r < kKeys; ++r)
             IndexInsertKey(file.db, keys[size_t(r)], r);
@@ -106,8 +109,8 @@ void Insert(benchmark::State& state, uint8_t keyType) {
 void Search(benchmark::State& state, uint8_t keyType) {
     InstallIndexTextServices();
     const std::vector<IndexKeyValue> keys = Keys(keyType);
-    Region region(512 << 20);
-    BenchDataFile file;
+    BenchCacheRegion region(512 << 20);
+    BenchDataFile file("index");
     AddIndex(file.db, keyType, 16);
     for (int32_t r = 0; r < kKeys; ++r)
         IndexInsertKey(file.db, keys[size_t(r)], r);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchDataFile.h"
+#include "StorageBenchSupport.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
+using kzbench::BenchCacheRegion;
 using kzbench::BenchDataFile;
-using kzbench::Region;
 
 // Record sizes: a stored block of a few fields to a few hundred bytes of text.
 int32_t RecordSize(std::mt19937& random) {
@@ -34,7 +34,7 @@ int32_t RecordSize(std::mt19937& random) {
 
 // New and dispose of a record-sized block among 2000 live ones.
 void BM_CacheNewDispose(benchmark::State& state) {
-    Region region(16 << 20);
+    BenchCacheRegion region(16 << 20);
     std::mt19937 random(1);
     std::vector<Handle> live;
     for (int i = 0; i < 2000; ++i)
@@ -53,7 +53,7 @@ BENCHMARK(BM_CacheNewDispose);
 
 // A block's data reached through its handle, as every cache hit does.
 void BM_CacheHit(benchmark::State& state) {
-    Region region(4 << 20);
+    BenchCacheRegion region(4 << 20);
     std::vector<Handle> live;
     for (int i = 0; i < 1000; ++i)
         live.push_back(CacheNewHandle(512, kCacheKindBitmapPage));
@@ -71,8 +71,8 @@ BENCHMARK(BM_CacheHit);
 
 // Allocating and freeing record-sized runs in a segment of 20,000 live records.
 void BM_AllocateFreeRecordRun(benchmark::State& state) {
-    Region region(16 << 20);
-    BenchDataFile file;
+    BenchCacheRegion region(16 << 20);
+    BenchDataFile file("kz-storage");
     std::mt19937 random(2);
     struct Run {
         DataAddress address;
@@ -97,8 +97,8 @@ BENCHMARK(BM_AllocateFreeRecordRun);
 
 // A record address looked up in the cached pages of a table of 100,000 records.
 void BM_GetRecordAddressCached(benchmark::State& state) {
-    Region region(16 << 20);
-    BenchDataFile file;
+    BenchCacheRegion region(16 << 20);
+    BenchDataFile file("kz-storage");
     constexpr int32_t kRecords = 100000;
     // One table: its address directory, its directory entry and its table list entry.
     DataFileContext& db = file.db;
