@@ -13,12 +13,12 @@
 #include "shell/IndexTextServices.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
-#include "storage/SpaceAllocation.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexPageAccess.h"
 #include "storage/IndexServices.h"
 #include "storage/IndexTree.h"
+#include "storage/SpaceAllocation.h"
 
 namespace {
 
