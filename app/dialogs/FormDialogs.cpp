@@ -1,6 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/ProgressWindow.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -43,13 +44,16 @@ void WriteToStandardError(const unsigned char* formName, const FormDialogText* t
 
 DialogsForShell gDialogsForShell;
 
-// The dialogs on forms for the shell, and the error alerts for the storage engine.
+// The dialogs on forms for the shell, and the error alerts and the progress window for the
+// storage engine.
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
+    InstallStorageProgress();
 }
 
 void RemoveDialogs() {
+    RemoveStorageProgress();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "storage/CacheFlush.h"
 #include "storage/DataFileIO.h"
 #include "storage/RecordLocks.h"
 #include "storage/StorageProcessState.h"
@@ -13,6 +14,7 @@ namespace {
 // The process state and the swap templates, which the application's start loads.
 void ResetStorageState() {
     ResetStorageProcessState();
+    ResetCacheFlushState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
     ResetRecordLocks();
