@@ -971,7 +971,8 @@ void ClearTableDirectoryChanged(void* db, int32_t t) {
 }
 
 void ClearIndexDirectoryChanged(void* db, int32_t i) {
-    if (IndexDescriptor* d = GetIndexDescriptor(static_cast<DataFileContext*>(db)->fIndexDescriptors, i))
+    if (IndexDescriptor* d =
+            GetIndexDescriptor(static_cast<DataFileContext*>(db)->fIndexDescriptors, i))
         d->fFlags = static_cast<uint8_t>(d->fFlags & ~kIndexDirectoryChanged);
 }
 

@@ -326,7 +326,7 @@ namespace {
 using StepWriter = OSErr (*)(DataFileContext&, CacheFlushRound&);
 
 constexpr StepWriter kStepWriters[kFlushStepCount] = {
-    FlushFreedRecordSpaces, FlushRecordImages,       FlushIndexPages,     FlushRecordAddressTables,
+    FlushFreedRecordSpaces,  FlushRecordImages,     FlushIndexPages,     FlushRecordAddressTables,
     FlushIndexAddressTables, FlushIndexDescriptors, FlushSegmentBitmaps,
 };
 
@@ -600,9 +600,9 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
             StoreSegmentRecord(db, n, bytes);
             SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
                              kSegmentTableEntrySize);
-            const OSErr err = WriteAtDataAddress(db, db.fHeader.fSegmentTable,
-                                                 (n - 1) * kSegmentTableEntrySize, bytes,
-                                                 kSegmentTableEntrySize);
+            const OSErr err =
+                WriteAtDataAddress(db, db.fHeader.fSegmentTable, (n - 1) * kSegmentTableEntrySize,
+                                   bytes, kSegmentTableEntrySize);
             if (err == noErr)
                 s.fEndChanged = false;
             else if (first == noErr)

@@ -130,8 +130,7 @@ void ClearImageModified(void* block, int32_t) {
     (*h)[0] = static_cast<char>(static_cast<uint8_t>((*h)[0]) & ~kModified);
 }
 
-void WriteImages(DataFileContext& db, CacheFlushRound& round, const int32_t* pairs,
-                 int32_t count) {
+void WriteImages(DataFileContext& db, CacheFlushRound& round, const int32_t* pairs, int32_t count) {
     const uint16_t today = TodayWord();
     for (int32_t k = 0; k < count && !round.StepFailed(); ++k) {
         const auto key = static_cast<uint32_t>(pairs[2 * k]);
@@ -153,8 +152,8 @@ void WriteImages(DataFileContext& db, CacheFlushRound& round, const int32_t* pai
             Store16Native(header + 4, today);
             Store32Native(header + 6, key);
             Store32Native(header + 10, static_cast<uint32_t>(length));
-            round.Write(LoadS32Native(bytes + 2), header, kHeaderSize, bytes + kPrefixSize,
-                        length, nullptr, 0, {ClearImageModified, block, 0});
+            round.Write(LoadS32Native(bytes + 2), header, kHeaderSize, bytes + kPrefixSize, length,
+                        nullptr, 0, {ClearImageModified, block, 0});
             CacheHUnlock(block);
             round.CountFlushed(CacheBlockFootprint(block));
             gFlushBlockBeingWritten = nullptr;
