@@ -1,20 +1,14 @@
 // The database access layer's per-process state that the shell makes, switches and frees: the
-// security token a process acts under, the array of its per-table states, and the access
-// layer's error word. Only this much of the access layer exists yet; users, selections and
-// records replace it in place.
+// security token a process acts under (access/VSecurityToken.h), the array of its per-table
+// states, and the access layer's error word. Selections and records replace the table states
+// in place.
 #pragma once
 
 #include <kzmac/QuickDraw.h>
 
 #include <cstdint>
 
-#include "toolbox/core/VObject.h"
-
-// The user a process acts for. Counted: a process record holds one reference.
-class VSecurityToken : public IRefCountable {
-public:
-    VSecurityToken() = default;
-};
+#include "access/VSecurityToken.h"
 
 // The state of one table for one process (its selection, current record, …).
 constexpr int32_t kProcessTableStateSize = 156;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "access/AccessProcessState.h"
+#include "access/VSecurityManager.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -11,6 +12,12 @@ namespace {
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kAccess, "access", nullptr, ResetAccessProcessState,
      ResetAccessProcessState},
+    {ProcessWidePlace::kSecurityManager, "security manager",
+     [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,
+     [] {
+         DestroySecurityManager();
+         MakeSecurityManager();
+     }},
 };
 
 } // namespace

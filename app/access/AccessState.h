@@ -2,5 +2,6 @@
 // (toolbox/core/ProcessWideState.h).
 #pragma once
 
-// kAccess: its process state. A second call changes nothing.
+// kAccess: its process state; kSecurityManager: the security manager. A second call changes
+// nothing.
 void RegisterAccessState();

@@ -1,18 +1,36 @@
 #include "dbfiles/DbFilesServices.h"
 
+#include <kzmac/MacMemory.h>
+
+#include <cstdio>
+
+#include "dbfiles/PseudoResources.h"
+#include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
 
 namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
+class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
+DefaultDbFilesLanguage gDefaultLanguage;
+IDbFilesLanguage* gLanguage = nullptr;
+
+constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
+constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
+constexpr int16_t kDamagedModulesId = 1;
 
 } // namespace
 
 bool IDbFilesServices::ConfirmMessage(const unsigned char*) {
     return false;
+}
+
+void IDbFilesServices::AlertMessage(const unsigned char* message) {
+    if (message)
+        std::fprintf(stderr, "%.*s\n", int{message[0]}, reinterpret_cast<const char*>(message + 1));
 }
 
 bool IDbFilesServices::SharedPermissionsSetting() {
@@ -24,10 +42,61 @@ int16_t IDbFilesServices::CompareNames(const unsigned char* a, const unsigned ch
     return CompareTextOrder(a + 1, b + 1, a[0], b[0]);
 }
 
+namespace {
+
+Handle NewHandleRecorded(Size size) {
+    Handle h = size >= 0 ? NewHandle(size) : nullptr;
+    SetEngineError(size >= 0 ? MemError() : OSErr{memFullErr});
+    return h;
+}
+
+OSErr SetHandleSizeRecorded(Handle handle, Size size) {
+    if (!handle || size < 0) return SetEngineError(handle ? memFullErr : nilHandleErr);
+    SetHandleSize(handle, size);
+    return SetEngineError(MemError());
+}
+
+} // namespace
+
+Handle IDbFilesServices::NewHandleChecked(Size size) {
+    return NewHandleRecorded(size);
+}
+
+Handle IDbFilesServices::NewHandleNoReserve(Size size) {
+    return NewHandleRecorded(size);
+}
+
+OSErr IDbFilesServices::SetHandleSizeChecked(Handle handle, Size size) {
+    return SetHandleSizeRecorded(handle, size);
+}
+
+OSErr IDbFilesServices::SetHandleSizeNoReserve(Handle handle, Size size) {
+    return SetHandleSizeRecorded(handle, size);
+}
+
 void SetDbFilesServices(IDbFilesServices* services) {
     gServices = services;
 }
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+int16_t IDbFilesLanguage::LoadModules() {
+    // Scrambled objects of a module could not be read without its keys.
+    const bool modules = PseudoCount1Resources(kModuleType, true) > 0 ||
+                         PseudoGet1Resource(kDamagedModulesType, kDamagedModulesId) != nullptr;
+    return modules ? kModulesDamaged : kModulesLoaded;
+}
+
+void IDbFilesLanguage::BuildAccessibleMethodList(Handle, int16_t) {}
+
+void IDbFilesLanguage::DisposeModules() {}
+
+void SetDbFilesLanguage(IDbFilesLanguage* language) {
+    gLanguage = language;
+}
+
+IDbFilesLanguage& DbFilesLanguage() {
+    return gLanguage ? *gLanguage : gDefaultLanguage;
 }

@@ -48,7 +48,7 @@ OSType ApplicationCreator() {
     return info.processSignature;
 }
 
-// The specification of the preferences file in the application data folder; false when the
+// The FSSpec of the preferences file in the application data folder; false when the
 // folder or the name is missing.
 bool PrefsFileSpec(FSSpec* spec) {
     std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindAppData, false));

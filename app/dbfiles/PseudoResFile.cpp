@@ -1244,23 +1244,6 @@ void CPseudoResFile::FreeNow(int32_t offset, int32_t length) {
     if (b <= last) SetBlockBits(b, last + 1 - b, false);
 }
 
-bool CPseudoResFile::IsReservedBlock(int64_t block) const {
-    if (block == 0) return true;
-    const int64_t at = block * kPseudoBlockSize;
-    const int64_t table = fAllocTableOffset;
-    const int64_t tableRegion = fAllocTableOffset == kPseudoFirstAllocTableOffset
-                                    ? kPseudoFirstAllocTableRegion
-                                    : kPseudoMovedAllocTableRegion;
-    if (at >= table && at < table + tableRegion) return true;
-    if (at >= fMapOffset && at < fMapOffset + PseudoMapRegionSize(fMapSize)) return true;
-    const int32_t pages = GetPageCount();
-    for (int32_t p = 0; p < pages; ++p) {
-        const int64_t page = PageOffset(p);
-        if (at >= page && at < page + kPseudoPageBytes) return true;
-    }
-    return false;
-}
-
 void CPseudoResFile::GetUsage(int32_t* dataBytes, int32_t* bookkeeping, int32_t* physicalLength) {
     int64_t data = 0;
     int64_t mapSize = kPseudoEmptyMapSize;

@@ -294,7 +294,6 @@ protected:
     // past the header and within the used end.
     bool PageIsSound(int32_t page) const;
     int32_t PageOffset(int32_t page) const;
-    bool IsReservedBlock(int64_t block) const;
     void SetBlockBits(int64_t firstBlock, int64_t count, bool used);
 
     OSErr SetError(OSErr err);

@@ -11,8 +11,7 @@
 namespace {
 
 constexpr ResType Code(const char (&c)[5]) {
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
-           uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
+    return FourCharCodeOf(c);
 }
 
 enum Routine : uint8_t {

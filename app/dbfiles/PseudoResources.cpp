@@ -3,8 +3,6 @@
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/MacMemory.h>
 
-#include <cstring>
-
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/ScrambleKeys.h"
@@ -317,9 +315,7 @@ Handle PseudoGet1Types() {
     if (!out) return SetError(kPseudoErrNoMemory), nullptr;
     // The elements are host-order numbers; the handle hands them out big-endian.
     for (int32_t i = 0; i < int32_t(GetHandleSize(out)) / 4; ++i) {
-        uint32_t v = 0;
-        std::memcpy(&v, *out + 4 * i, 4);
-        Store32BE(*out + 4 * i, v);
+        Store32BE(*out + 4 * i, LoadU32Native(*out + 4 * i));
     }
     return SetError(noErr), out;
 }
@@ -336,9 +332,7 @@ Handle PseudoGet1ResIDs(ResType type, int16_t* count) {
     if (!out) out = NewHandle(0);
     if (!out) return SetError(kPseudoErrNoMemory), nullptr;
     for (int32_t i = 0; i < n; ++i) {
-        uint16_t v = 0;
-        std::memcpy(&v, *out + 2 * i, 2);
-        Store16BE(*out + 2 * i, v);
+        Store16BE(*out + 2 * i, LoadU16Native(*out + 2 * i));
     }
     if (count) *count = static_cast<int16_t>(n);
     return SetError(noErr), out;

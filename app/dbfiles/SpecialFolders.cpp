@@ -74,7 +74,7 @@ VFolder* Existing(VFolder* folder, bool create) {
     return nullptr;
 }
 
-// The folder that holds the file of the specification.
+// The folder that holds the file an FSSpec names.
 VFolder* FolderOfFile(const FSSpec& spec) {
     FSRef file, parent;
     if (FSpMakeFSRef(&spec, &file) != noErr) return nullptr;
@@ -153,6 +153,22 @@ void LoadPluginFolderNames() {
     load(kWinPluginFolderNameItem, kDefaultWinPluginFolderName, gPluginNames.win);
     gPluginNames.loaded = true;
 }
+
+} // namespace
+
+void ReloadPluginFolderNames() {
+    gPluginNames.loaded = false;
+    LoadPluginFolderNames();
+}
+
+void GetPluginFolderName(bool mac, Str255 out) {
+    if (!out) return;
+    LoadPluginFolderNames();
+    const unsigned char* name = mac ? gPluginNames.mac : gPluginNames.win;
+    std::memcpy(out, name, size_t{name[0]} + 1);
+}
+
+namespace {
 
 VFolder* PluginSubFolder(VFolder* parent, const Str255 name, bool create) {
     VText text;

@@ -61,6 +61,11 @@ constexpr char kCacheFolderName[] = "Cache";
 constexpr char kAliasSuffix[] = "_alias";
 // The plug-in folder names keep at most this many characters.
 constexpr int32_t kPluginFolderNameMax = 33;
+// The plug-in folder names (items 1 and 2, the built-in names when empty), read from the
+// resource chain on first use; ReloadPluginFolderNames reads them again (a structure opened,
+// whose resources come first in the chain).
+void ReloadPluginFolderNames();
+void GetPluginFolderName(bool mac, Str255 out);
 
 // A new folder object the caller deletes, or null: for an unknown kind, a folder that does not
 // exist (create false) or cannot be made (create true). A kind built on another resolves that

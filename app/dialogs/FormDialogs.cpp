@@ -1,6 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/HierLists.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
@@ -65,6 +66,9 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveDialogs();
          InstallDialogs();
      }},
+    {ProcessWidePlace::kAccessDialogs, "access dialogs",
+     [](const ProcessWideStart&) { InstallAccessDialogServices(); }, RemoveAccessDialogServices,
+     [] { InstallAccessDialogServices(); }},
 };
 
 } // namespace

@@ -27,5 +27,6 @@ bool GetFormDialogText(const unsigned char* variable, unsigned char* out);
 // Lets the shell run form dialogs; the removal takes them away (and the responder).
 void InstallDialogShellServices();
 void RemoveDialogShellServices();
-// kFormDialogs of the process-wide table: the two calls above.
+// kFormDialogs of the process-wide table: the two calls above; kAccessDialogs: the user lists of
+// database access (dialogs/HierLists.h).
 void RegisterDialogsState();

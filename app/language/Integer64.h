@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 
 int64_t Int64Value(const CellInteger64& v);
 CellInteger64 Int64Halves(int64_t value);

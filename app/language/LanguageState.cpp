@@ -4,6 +4,7 @@
 
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
+#include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ShellLanguageServices.h"
 #include "language/ValueConversions.h"
@@ -31,6 +32,13 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallShellLanguageServices();
          ResetCompiledMode();
          ClearDefaultCentury();
+     }},
+    // No manager and the default keys after a test.
+    {ProcessWidePlace::kLanguageModules, "language modules",
+     [](const ProcessWideStart&) { InstallModuleServices(); }, RemoveModuleServices,
+     [] {
+         RemoveModuleServices();
+         InstallModuleServices();
      }},
 };
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 
 // The language's last runtime error (0 = none).
 extern int16_t gLanguageRuntimeError;

@@ -1,5 +1,6 @@
-// The operations on value cells (shell/ValueCell.h): release, shallow and deep copies, copies into
-// a cell of the same kind, conversion into the kind of another cell, and the text a cell holds.
+// The operations on value cells (toolbox/core/ValueCell.h): release, shallow and deep copies,
+// copies into a cell of the same kind, conversion into the kind of another cell, and the text a
+// cell holds.
 //
 // Ownership: a cell owns the handles of its payload (texts, pictures, BLOBs, pointer records,
 // compound blocks, array elements and what each element owns). DisposeValue frees them.
@@ -15,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 
 // Element sizes of the arrays this file walks or checks.
 constexpr int32_t kArrayTextElementSize = 6;   // 16-bit length, then a handle

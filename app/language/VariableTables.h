@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "shell/VKzVariables.h"
-#include "shell/ValueCell.h"
+#include "toolbox/core/ValueCell.h"
 
 constexpr int16_t kVariableScopeLocal = 0;
 constexpr int16_t kVariableScopeProcess = 1;

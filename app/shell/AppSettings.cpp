@@ -2,7 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
-#include <cstring>
+#include "toolbox/core/StoredFields.h"
 
 Handle gAppSettingsBlock = nullptr;
 uint32_t gAppGlobalsStamp = 0;
@@ -15,15 +15,13 @@ bool EnsureAppSettingsBlock() {
 int16_t GetAppSettingsWord(int32_t index) {
     if (!gAppSettingsBlock || !*gAppSettingsBlock || index < 0 || index >= kAppSettingsWordCount)
         return 0;
-    int16_t value;
-    std::memcpy(&value, *gAppSettingsBlock + index * 2, sizeof value);
-    return value;
+    return LoadS16Native(*gAppSettingsBlock + index * 2);
 }
 
 void SetAppSettingsWord(int32_t index, int16_t value) {
     if (!gAppSettingsBlock || !*gAppSettingsBlock || index < 0 || index >= kAppSettingsWordCount)
         return;
-    std::memcpy(*gAppSettingsBlock + index * 2, &value, sizeof value);
+    Store16Native(*gAppSettingsBlock + index * 2, static_cast<uint16_t>(value));
 }
 
 void DisposeAppSettings() {

@@ -13,7 +13,6 @@ bool gRestartRequested = false;
 bool gFinalQuit = false;
 bool gDatabaseOpen = false;
 int16_t gCacheProcessNumber = 0;
-bool gCacheProcessMayEnd = false;
 int16_t gApplicationResFileRef = -1;
 
 void UseDatabaseOrApplicationResFile() {
@@ -37,6 +36,5 @@ void ResetAppState() {
     gFinalQuit = false;
     gDatabaseOpen = false;
     gCacheProcessNumber = 0;
-    gCacheProcessMayEnd = false;
     gApplicationResFileRef = -1;
 }

@@ -21,8 +21,6 @@ extern bool gFinalQuit;
 extern bool gDatabaseOpen;
 // Process number of the cache process, 0 = none.
 extern int16_t gCacheProcessNumber;
-// The quit sequence lets the cache process leave its loop while the application shuts down.
-extern bool gCacheProcessMayEnd;
 
 // The application's resource file: the current resource file at start-up (-1 until known).
 extern int16_t gApplicationResFileRef;

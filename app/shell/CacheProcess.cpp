@@ -2,6 +2,7 @@
 
 #include "shell/AppState.h"
 #include "shell/ProcessRecords.h"
+#include "shell/Quit.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/CacheFlush.h"
@@ -27,12 +28,7 @@ void CacheProcessMain() {
         if (gShuttingDown) CacheProcessQuitFlush(GetOpenDataFile());
         if (gShuttingDown && (gCacheProcessMayEnd || !OthersRunning())) break;
     }
-    if (taskuser* self = gCurrentProcessRecord) {
-        const int16_t number = self->processNumber;
-        ReleaseProcessRecordBlocks(self);
-        RetireProcessRecord(number);
-        --gLiveProcessCount;
-    }
+    if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
     gCacheProcessNumber = 0;
     EndCurrentProcess();
 }

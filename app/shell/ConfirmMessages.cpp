@@ -1,6 +1,7 @@
 #include "shell/ConfirmMessages.h"
 
 #include "dbfiles/DbFilesServices.h"
+#include "shell/MemoryHelpers.h"
 #include "shell/TextComparison.h"
 
 namespace {
@@ -10,9 +11,18 @@ public:
     bool ConfirmMessage(const unsigned char* message) override {
         return ::ConfirmMessage(nullptr, message);
     }
+    void AlertMessage(const unsigned char* message) override { ::AlertMessage(message); }
     bool SharedPermissionsSetting() override { return ::SharedPermissionsSetting(); }
     int16_t CompareNames(const unsigned char* a, const unsigned char* b) override {
         return CompareNameStrings(a, b);
+    }
+    Handle NewHandleChecked(Size size) override { return ::NewHandleChecked(size); }
+    Handle NewHandleNoReserve(Size size) override { return ::NewHandleNoReserve(size); }
+    OSErr SetHandleSizeChecked(Handle handle, Size size) override {
+        return ::SetHandleSizeChecked(handle, size);
+    }
+    OSErr SetHandleSizeNoReserve(Handle handle, Size size) override {
+        return ::SetHandleSizeNoReserve(handle, size);
     }
 };
 

@@ -1,7 +1,8 @@
 // What the database files layer reaches of the shell through its services
-// (dbfiles/DbFilesServices.h): the confirmation (ConfirmMessage, shell/MessageAlerts.h), the
-// shared-permissions setting and the comparison of names (CompareNameStrings). Least form: the
-// shared-permissions setting is off.
+// (dbfiles/DbFilesServices.h): the confirmation and the attention alert (ConfirmMessage and
+// AlertMessage, shell/MessageAlerts.h), the shared-permissions setting, the comparison of names
+// (CompareNameStrings) and the memory calls of the value streams (shell/MemoryHelpers.h). Least
+// form: the shared-permissions setting is off.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
+#include "shell/AccessProcesses.h"
 #include "shell/AppState.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
@@ -277,6 +278,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
         creator->securityToken->Retain();
         record->securityToken = creator->securityToken;
     }
+    GiveFirstProcessToken(record);
 
     // 7.
     gLastError = noErr;
@@ -355,7 +357,9 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
 void SetProcessKind(int16_t processNumber, int32_t kind) {
     if (processNumber < 1) return;
     taskuser* record = GetLiveProcessRecord(processNumber);
-    if (record && !record->free) record->kind = kind;
+    if (!record || record->free) return;
+    record->kind = kind;
+    GiveFirstProcessToken(record);
 }
 
 int32_t GetProcessStackSize(int16_t id) {

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "access/AccessProcessState.h"
-#include "shell/ValueCell.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/ValueCell.h"
 
 class VKzVariables;
 typedef struct OpaqueWindowPtr* WindowRef;
@@ -123,6 +123,8 @@ public:
     int16_t commandShort = 0;
     uint8_t printingFlag = 0;
     uint8_t interpreterFlag2 = 0;
+    // The running method is to be aborted (set by the quit when the process does not stop).
+    uint8_t methodAbort = 0;
     uint8_t errorShown = 0;
     uint8_t flag3 = 0;
     uint8_t variableRefState = 0;
@@ -208,11 +210,13 @@ taskuser* FindLiveProcessRecord(const void* record);
 // Makes a process record and its fiber: answers the process number, 0 on failure (the
 // last-error word then holds the reason). timeSlice in ticks (negative: same magnitude, do not
 // wait for the start); stackSize in bytes (negative: same magnitude, clears the non-negative
-// stack flag); keepResFile 1 keeps the current resource file for the new fiber. Every failure
-// leaves the creator as it was.
+// stack flag); keepResFile 1 keeps the current resource file for the new fiber. The new process
+// acts for the creator's user (its token), a cache process or index builder without one for
+// the first process's. Every failure leaves the creator as it was.
 int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
                       ConstStr255Param name, int16_t keepResFile, int32_t kind);
-// Stores the kind of process n when its entry is not free; numbers below 1 do nothing.
+// Stores the kind of process n when its entry is not free; numbers below 1 do nothing. A cache
+// process or index builder without a token gets the first process's.
 void SetProcessKind(int16_t processNumber, int32_t kind);
 // The stack size of resource 'KSTK' id (kDefaultStackSize when missing or shorter than 4 bytes).
 int32_t GetProcessStackSize(int16_t id);

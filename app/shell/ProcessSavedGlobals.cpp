@@ -13,6 +13,7 @@
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
 #include "storage/StorageProcessState.h"
+#include "toolbox/core/StoredFields.h"
 
 uint8_t gStopRequest = 0;
 uint8_t gEventDispatch = 0;
@@ -82,14 +83,40 @@ void* HomeOf(size_t i, uint8_t* size) {
     return &r.homes[i];
 }
 
+// A global or field of 1, 2, 4 or 8 bytes in the host's order, zero-extended; a value is
+// written cut to the width.
 uint64_t ReadInteger(const void* address, uint8_t size) {
-    uint64_t value = 0;
-    std::memcpy(&value, address, size); // the low bytes: the host is little-endian
-    return value;
+    switch (size) {
+    case 1:
+        return LoadU8(address);
+    case 2:
+        return LoadU16Native(address);
+    case 4:
+        return LoadU32Native(address);
+    case 8:
+        return LoadU64Native(address);
+    default:
+        return 0;
+    }
 }
 
 void WriteInteger(void* address, uint8_t size, uint64_t value) {
-    std::memcpy(address, &value, size);
+    switch (size) {
+    case 1:
+        StoreU8(address, static_cast<uint8_t>(value));
+        break;
+    case 2:
+        Store16Native(address, static_cast<uint16_t>(value));
+        break;
+    case 4:
+        Store32Native(address, static_cast<uint32_t>(value));
+        break;
+    case 8:
+        Store64Native(address, value);
+        break;
+    default:
+        break;
+    }
 }
 
 bool EnsureExtras(ProcessSavedGlobals* block) {

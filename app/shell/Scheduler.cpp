@@ -37,7 +37,7 @@ int32_t gNestedEventWaits = 0;
 
 namespace {
 
-Handle gSlotTable = nullptr; // locked relocatable block of SchedulerSlot
+Handle gSchedulerSlotTable = nullptr; // locked relocatable block of SchedulerSlot
 int16_t gSlotCount = 0;
 
 bool gLapseTimerRunning = false;
@@ -125,7 +125,7 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
         if (!gMainFiber) return 0;
         gCurrentFiber = gMainFiber;
     }
-    if (!gSlotTable) return 0;
+    if (!gSchedulerSlotTable) return 0;
     int16_t n = 0;
     for (int16_t i = 1; i <= gSlotCount; ++i) {
         if (!GetSchedulerSlot(i)->alive && !GetSchedulerSlot(i)->fiber) {
@@ -135,11 +135,12 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
     }
     if (!n) {
         if (gSlotCount == INT16_MAX) return 0;
-        HUnlock(gSlotTable);
-        SetHandleSize(gSlotTable, (gSlotCount + 1) * static_cast<Size>(sizeof(SchedulerSlot)));
+        HUnlock(gSchedulerSlotTable);
+        SetHandleSize(gSchedulerSlotTable,
+                      (gSlotCount + 1) * static_cast<Size>(sizeof(SchedulerSlot)));
         const bool grown = MemError() == noErr;
-        MoveHHi(gSlotTable);
-        HLock(gSlotTable);
+        MoveHHi(gSchedulerSlotTable);
+        HLock(gSchedulerSlotTable);
         if (!grown) return 0;
         ++gSlotCount;
         std::memset(GetSchedulerSlot(gSlotCount), 0, sizeof(SchedulerSlot));
@@ -236,12 +237,12 @@ int16_t GetSchedulerSlotCount() {
 }
 
 SchedulerSlot* GetSchedulerSlot(int16_t slot) {
-    if (!gSlotTable || slot < 1 || slot > gSlotCount) return nullptr;
-    return reinterpret_cast<SchedulerSlot*>(*gSlotTable) + (slot - 1);
+    if (!gSchedulerSlotTable || slot < 1 || slot > gSlotCount) return nullptr;
+    return reinterpret_cast<SchedulerSlot*>(*gSchedulerSlotTable) + (slot - 1);
 }
 
 void InitScheduler() {
-    if (gSlotTable) DisposeScheduler();
+    if (gSchedulerSlotTable) DisposeScheduler();
     InstallProcessRecordLocators();
     gSchedulerSleep = 0;
     gSchedulerInterval = 0;
@@ -258,8 +259,8 @@ void InitScheduler() {
     gDefaultProcess = 0;
     gModalFocusWindow = nullptr;
     InitWindowTable();
-    gSlotTable = NewHandle(0);
-    if (gSlotTable) HLock(gSlotTable);
+    gSchedulerSlotTable = NewHandle(0);
+    if (gSchedulerSlotTable) HLock(gSchedulerSlotTable);
     gSlotCount = 0;
     gRunningSlot = 0;
     if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
@@ -275,8 +276,8 @@ void InitScheduler() {
 void DisposeScheduler() {
     for (int16_t i = 1; i <= gSlotCount; ++i)
         DisposeSlotObjects(GetSchedulerSlot(i));
-    if (gSlotTable) DisposeHandle(gSlotTable);
-    gSlotTable = nullptr;
+    if (gSchedulerSlotTable) DisposeHandle(gSchedulerSlotTable);
+    gSchedulerSlotTable = nullptr;
     gSlotCount = 0;
     DisposeWindowTable();
     gUpdateNestingCount = 0;

@@ -1,11 +1,4 @@
-// The scheduler settings resource 'schd' of the structure file, 26 bytes, big-endian:
-//   0  2  event-poll interval in ticks (clamped to 0..60 when read)
-//   2  2  maximum sleep in ticks (kept in memory as 1/256 tick)
-//   4  2  minimum sleep in ticks (likewise)
-//   6  2  preset number + 1 (0: none stored; 4: custom values)
-//   8 18  zero
-// A record shorter than 8 bytes counts as missing. A stored sleep whose 1/256 form would not
-// fit 16 bits is taken as the nearest that does (127 ticks).
+// The scheduler settings resource 'schd' (its layout is in shell/Scheduler.h).
 #include <kzmac/MacMemory.h>
 
 #include <cstring>

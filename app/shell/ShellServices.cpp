@@ -30,6 +30,7 @@ IShellLanguage* gLanguage = nullptr;
 
 void IShellPluginHost::SetCurrentProcess(int16_t) {}
 void IShellPluginHost::BroadcastPackMessage(int32_t, int16_t) {}
+void IShellPluginHost::CallPluginAreaEvent(Handle, EventRecord*, int16_t) {}
 
 void SetShellPluginHost(IShellPluginHost* host) {
     gPluginHost = host;
@@ -48,6 +49,15 @@ int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
 }
 
 void IShellDrawing::PreparePictureForDrawing(PicHandle) {}
+
+int16_t IShellDrawing::ConvertOldPointSize(int16_t size) {
+    return size;
+}
+
+void IShellDrawing::EndSpellChecking() {}
+void IShellDrawing::ReloadAnimatedCursors() {}
+void IShellDrawing::MakeLookManager() {}
+void IShellDrawing::DeleteLookManager() {}
 
 void SetShellDrawing(IShellDrawing* drawing) {
     gDrawing = drawing;
@@ -76,6 +86,8 @@ IShellFormDefinitions& ShellFormDefinitions() {
 }
 
 void IShellFormObjects::ReleaseFrameworkObject(void*) {}
+void IShellFormObjects::MakePictureCache() {}
+void IShellFormObjects::DeletePictureCache() {}
 
 void SetShellFormObjects(IShellFormObjects* objects) {
     gFormObjects = objects;
@@ -89,6 +101,12 @@ bool IShellFormExecution::IsFormContextActive(const void*) {
     return false;
 }
 
+int32_t IShellFormExecution::CountClosingForms() {
+    return 0;
+}
+
+void IShellFormExecution::ClearClosingFormCount() {}
+
 void SetShellFormExecution(IShellFormExecution* execution) {
     gFormExecution = execution;
 }
@@ -98,6 +116,18 @@ IShellFormExecution& ShellFormExecution() {
 }
 
 bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
+    return false;
+}
+
+bool IShellDialogs::GetFileDialog(ConstStr255Param, OSType, FSSpec*) {
+    return false;
+}
+
+bool IShellDialogs::RunCacheAlert(int32_t, int32_t) {
+    return false;
+}
+
+bool IShellDialogs::StopProgressWindow() {
     return false;
 }
 
@@ -120,6 +150,10 @@ void IShellLanguage::GetCompiledVariableBases(uint32_t* interprocess, uint32_t* 
     if (interprocess) *interprocess = 0;
     if (process) *process = 0;
 }
+
+void IShellLanguage::AbortRunningMethod(taskuser*) {}
+void IShellLanguage::QuitLanguage(bool, bool) {}
+void IShellLanguage::QuitLanguageResources(bool) {}
 
 void SetShellLanguage(IShellLanguage* language) {
     gLanguage = language;

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+#include <kzmac/Events.h>
+#include <kzmac/Files.h>
+
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef struct Picture** PicHandle;
+class taskuser;
 
 // The plug-in host. Default: no plug-in is told anything.
 class IShellPluginHost {
@@ -16,6 +20,10 @@ public:
     virtual void SetCurrentProcess(int16_t processNumber);
     // Sends a plug-in message to every loaded plug-in, or to one (plugin > 0).
     virtual void BroadcastPackMessage(int32_t message, int16_t plugin);
+    // Calls the plug-in area routine of an external window with the event (mode 0 init, 1 the
+    // event, 2 deinit); the plug-in answers in the event. Default: no plug-in answers, the
+    // event comes back unchanged.
+    virtual void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t mode);
 
 protected:
     ~IShellPluginHost() = default;
@@ -38,6 +46,16 @@ public:
     virtual int16_t SetOffscreenBufferMode(int16_t mode);
     // Adjusts a version-2 picture's header before it is drawn.
     virtual void PreparePictureForDrawing(PicHandle picture);
+    // A font size of the older scale converted to the current one. Default: unchanged.
+    virtual int16_t ConvertOldPointSize(int16_t size);
+    // The spell checking of the spell-check kit ends (the final quit). Default: nothing.
+    virtual void EndSpellChecking();
+    // The animated cursor list is read again ('acur' 0, else 2). Default: nothing.
+    virtual void ReloadAnimatedCursors();
+    // The look manager of the control looks, made at start and deleted at the final quit.
+    // Default: none.
+    virtual void MakeLookManager();
+    virtual void DeleteLookManager();
 
 protected:
     ~IShellDrawing() = default;
@@ -67,6 +85,10 @@ IShellFormDefinitions& ShellFormDefinitions();
 class IShellFormObjects {
 public:
     virtual void ReleaseFrameworkObject(void* object);
+    // The cache of picture resources, made at start and deleted at the final quit. Default:
+    // none.
+    virtual void MakePictureCache();
+    virtual void DeletePictureCache();
 
 protected:
     ~IShellFormObjects() = default;
@@ -80,6 +102,10 @@ public:
     // Whether the form context (the object a window carries) has its active flag set; an
     // object that is no live form context answers false.
     virtual bool IsFormContextActive(const void* formContext);
+    // The data-entry runtime's count of forms being closed, which the quit clears and then
+    // waits for. Default: none.
+    virtual int32_t CountClosingForms();
+    virtual void ClearClosingFormCount();
 
 protected:
     ~IShellFormExecution() = default;
@@ -99,6 +125,16 @@ public:
     // Opens the named form as a built-in dialog over `parent`, runs its modal loop and closes
     // it; answers true when it was accepted (false when cancelled).
     virtual bool RunFormDialog(const unsigned char* formName, WindowRef parent);
+    // The document open dialog with the prompt and a file type selector ('!!!!': structure
+    // files); true with the chosen item's specification. Default: nothing is chosen.
+    virtual bool GetFileDialog(ConstStr255Param prompt, OSType selector, FSSpec* chosen);
+    // The dialog form "CacheAlert" with "bestcachesize" (the size asked, in MB) and "realcache"
+    // (the size obtained, in MB), run until it ends or the process is aborted; true when the
+    // user accepted the smaller cache. Default: refused.
+    virtual bool RunCacheAlert(int32_t wantedMegabytes, int32_t obtainedMegabytes);
+    // Presses the stop button of the progress window that is open (its process's stop request
+    // is raised); false when none is open. Default: none is open.
+    virtual bool StopProgressWindow();
     // The same with the form's text variables set first. Default: RunFormDialog.
     virtual bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
                                         const FormDialogText* texts, int32_t count);
@@ -120,6 +156,15 @@ public:
     // variable areas, to which encoded variable references of kinds 1 and 7 are relative; 0
     // while the database does not run compiled.
     virtual void GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process);
+    // Asks the method the process runs to abort (its method-abort flag is set already).
+    // Default: nothing runs.
+    virtual void AbortRunningMethod(taskuser* record);
+    // The language's part of the quit: its busy flag is cleared and, while a database is open,
+    // the external routine table is freed. Default: nothing.
+    virtual void QuitLanguage(bool final, bool databaseOpen);
+    // The language's part of the resources' quit: its second busy flag is cleared and, on the
+    // final quit, the 'TPKz' name table freed. Default: nothing.
+    virtual void QuitLanguageResources(bool final);
 
 protected:
     ~IShellLanguage() = default;

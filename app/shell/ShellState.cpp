@@ -1,18 +1,33 @@
 #include "shell/ShellState.h"
 
+#include "shell/AccessProcesses.h"
+#include "shell/AppGlobals.h"
 #include "shell/AppSettings.h"
 #include "shell/AppState.h"
+#include "shell/AppWindows.h"
+#include "shell/AppleEventHandlers.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/CommandLine.h"
+#include "shell/CommandLinePassword.h"
 #include "shell/ConfirmMessages.h"
+#include "shell/DatabaseCache.h"
+#include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
+#include "shell/HelpTips.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/PaletteColors.h"
+#include "shell/PluginWindows.h"
 #include "shell/ProcessEvents.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/Quit.h"
+#include "shell/RunStatus.h"
 #include "shell/Scheduler.h"
+#include "shell/StartFiles.h"
+#include "shell/StartupPreferences.h"
 #include "shell/StringHelpers.h"
+#include "shell/ToolBarKz.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -20,11 +35,14 @@
 #include <iterator>
 
 void ResetShellState() {
+    DisposePluginWindowTable();
     ResetProcessRecords();
     ResetScheduler();
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
+    gModalFocusWindow = nullptr;
+    gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();
     ResetGrowZone();
     ResetMemoryHelpers();
@@ -35,20 +53,37 @@ void ResetShellState() {
     gLastTransformedLength = 0;
     DisposeAppSettings();
     ResetAppState();
+    ResetAppGlobals();
+    ResetStartupPreferences();
+    ResetAppWindows();
+    ResetInstalledMenuBar();
+    ResetCommandLine();
+    ResetCommandLinePassword();
+    ResetRunStatus();
+    ResetQuit();
+    ResetStartFiles();
+    FreeCacheMemory();
+    delete gToolBar;
+    gToolBar = nullptr;
+    gSplashWindow = nullptr;
+    gHelpTipWindow = nullptr;
+    DeleteDesignTipsManager();
     ClearGlobalWorkBlock();
 }
 
 namespace {
 
 // The state starts as the reset leaves it; making it installs the shell's services for the
-// storage engine and the database files.
+// storage engine, the database files and database access.
 void MakeShellState(const ProcessWideStart&) {
     ResetShellState();
     InstallStorageProcessServices();
     InstallShellDbFilesServices();
+    InstallAccessProcessServices();
 }
 
 void DestroyShellState() {
+    RemoveAccessProcessServices();
     RemoveShellDbFilesServices();
     RemoveStorageProcessServices();
     ResetShellState();

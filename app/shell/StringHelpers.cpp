@@ -269,7 +269,7 @@ bool GetMultiByteCharCode(const uint8_t* text, int32_t position, int32_t end, ui
     uint32_t value = text[position];
     int32_t n = 1;
     if (gTwoByteText && StartsTwoByteChar(text[position]) && position + 1 < end) {
-        value = (value << 8) | text[position + 1];
+        value = LoadU16BE(text + position); // the lead byte first
         n = 2;
     }
     if (code) *code = value;

@@ -164,7 +164,7 @@ struct Weights {
 uint32_t NextCode(Run r, int32_t* i, const TwoByteSortTables* tables) {
     const uint8_t c = r[*i];
     if (StartsTwoByteChar(c) && *i + 1 < r.n) {
-        const uint32_t code = (uint32_t{c} << 8) | r[*i + 1];
+        const uint32_t code = LoadU16BE(r.p + *i); // the lead byte first
         *i += 2;
         return code;
     }

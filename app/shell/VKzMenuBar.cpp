@@ -45,3 +45,43 @@ void DisposeMenuBarList() {
     for (int16_t n = 1; n <= kMenuBarListSize; ++n)
         SetMenuBarListEntry(n, nullptr);
 }
+
+int32_t gLastMenuChoice = 0;
+
+void ClearLastMenuChoice() {
+    gLastMenuChoice = 0;
+}
+
+namespace {
+
+VKzMenuBar* gInstalledMenuBar = nullptr;
+int32_t gMenuBarRefreshes = 0;
+
+} // namespace
+
+void VKzMenuBar::Install() {
+    if (gInstalledMenuBar == this) return;
+    Retain();
+    VKzMenuBar* old = gInstalledMenuBar;
+    gInstalledMenuBar = this;
+    if (old) old->Release();
+}
+
+VKzMenuBar* GetInstalledMenuBar() {
+    return gInstalledMenuBar;
+}
+
+void RefreshMenuBar() {
+    ++gMenuBarRefreshes;
+}
+
+int32_t GetMenuBarRefreshCount() {
+    return gMenuBarRefreshes;
+}
+
+void ResetInstalledMenuBar() {
+    VKzMenuBar* old = gInstalledMenuBar;
+    gInstalledMenuBar = nullptr;
+    if (old) old->Release();
+    gMenuBarRefreshes = 0;
+}

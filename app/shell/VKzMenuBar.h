@@ -29,6 +29,8 @@ public:
     bool IsPreferencesEnabled() const { return fPreferencesEnabled != 0; }
 
     MenuRef GetRootMenu() const { return fMenu; }
+    // Makes this the menu bar shown (retained; the one shown before released).
+    void Install();
 
 private:
     MenuRef fMenu = nullptr;
@@ -45,3 +47,13 @@ void SetMenuBarListEntry(int16_t n, VKzMenuBar* bar);
 // Entry n, null when there is none or n is out of range.
 VKzMenuBar* GetMenuBarListEntry(int16_t n);
 void DisposeMenuBarList();
+
+// The last menu choice (menu id in the high word, item in the low word), cleared at quit.
+extern int32_t gLastMenuChoice;
+void ClearLastMenuChoice();
+
+// The menu bar shown (null: none), and the count of menu-bar refreshes asked for.
+VKzMenuBar* GetInstalledMenuBar();
+void RefreshMenuBar();
+int32_t GetMenuBarRefreshCount();
+void ResetInstalledMenuBar();

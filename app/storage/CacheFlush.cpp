@@ -429,8 +429,7 @@ void FlushDatabaseCache(DataFileContext& db, bool forced) {
     }
     IStorageProcessServices& process = StorageProcessServices();
     process.WakeCacheProcess();
-    gState.fLastFlushTick =
-        TickCount() - uint32_t(db.fFlushIntervalMinutes) * 3600u - kFlushDueExtraTicks;
+    MakeCacheFlushDue(&db);
     // Only another process can flush for the caller.
     if (!process.CacheProcessExists() || process.InCacheProcess()) return;
     while (!gCacheFlushInProgress && db.fDataChanged && process.DatabaseOpen() &&
@@ -438,6 +437,12 @@ void FlushDatabaseCache(DataFileContext& db, bool forced) {
         process.YieldNow();
     while (gCacheFlushInProgress && process.DatabaseOpen() && process.CacheProcessExists())
         process.YieldNow();
+}
+
+void MakeCacheFlushDue(const DataFileContext* db) {
+    if (!db) return;
+    gState.fLastFlushTick =
+        TickCount() - uint32_t(db->fFlushIntervalMinutes) * 3600u - kFlushDueExtraTicks;
 }
 
 void SlowDownDuringFlush() {

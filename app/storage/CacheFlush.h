@@ -257,6 +257,9 @@ void ResetCacheFlushState();
 // Not forced: makes the cache process's flush due and wakes it, then yields while its flush has
 // not started and while it runs (not when there is no cache process, or when the caller is it).
 void FlushDatabaseCache(DataFileContext& db, bool forced);
+// Makes the cache process's next flush due at once: the last-flush tick goes back by the
+// flush interval and 5000 ticks (nothing without a data file).
+void MakeCacheFlushDue(const DataFileContext* db);
 // Called at the start of record saving and loading: while a flush runs, delays the calling
 // process by the slow-down interval and yields.
 void SlowDownDuringFlush();

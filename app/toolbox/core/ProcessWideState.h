@@ -44,6 +44,7 @@ enum class ProcessWidePlace : uint8_t {
     kStorage,           // storage engine: its process state
     kPseudoResources,   // database files: the pseudo resources
     kAccess,            // database access: its process state
+    kSecurityManager,   // database access: the security manager (gSecurityManager)
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
     kApplicationText,   // application shell: the text globals read at start (format
@@ -54,14 +55,17 @@ enum class ProcessWidePlace : uint8_t {
     // What the layers above the shell install into its interfaces, once the shell is there:
     kLanguageProcessGlobals, // language: its per-process globals bound in the shell's registry
     kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
+    kLanguageModules,        // language: the open structure's module manager, installed into
+                             // the database files' interface
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
+    kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kFormDialogs;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kAccessDialogs;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 

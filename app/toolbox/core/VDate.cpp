@@ -1,9 +1,8 @@
 #include "toolbox/core/VDate.h"
 
-#include <cstring>
-
 #include <kzmac/DateTimeUtils.h>
 
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VStream.h"
 #include "toolbox/core/VString.h"
@@ -138,9 +137,9 @@ int32_t VDateInMem::CompareTo(const VValue* other, bool, int32_t) const {
 const char* VDateInMem::LoadRaw(const char* source, int32_t) {
     if (!source) return source;
     if (fStorage) {
-        std::memcpy(&fStorage->day, source, 2);
-        std::memcpy(&fStorage->month, source + 2, 2);
-        std::memcpy(&fStorage->year, source + 4, 2);
+        fStorage->day = LoadS16Native(source);
+        fStorage->month = LoadS16Native(source + 2);
+        fStorage->year = LoadS16Native(source + 4);
     }
     SetNull(false, kCurrentElement);
     return source + kRawSizeDate;
@@ -148,9 +147,9 @@ const char* VDateInMem::LoadRaw(const char* source, int32_t) {
 char* VDateInMem::SaveRaw(char* destination, int32_t) const {
     if (!destination) return destination;
     DateRecord date = Value();
-    std::memcpy(destination, &date.day, 2);
-    std::memcpy(destination + 2, &date.month, 2);
-    std::memcpy(destination + 4, &date.year, 2);
+    Store16Native(destination, static_cast<uint16_t>(date.day));
+    Store16Native(destination + 2, static_cast<uint16_t>(date.month));
+    Store16Native(destination + 4, static_cast<uint16_t>(date.year));
     return destination + kRawSizeDate;
 }
 int32_t VDateInMem::GetRawSize() const {

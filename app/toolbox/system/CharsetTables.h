@@ -28,14 +28,8 @@
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/CharsetLanguages.h"
 
-// The four-character code written as text, read as the big-endian field it is stored as.
-constexpr uint32_t FourChar(const char (&s)[5]) {
-    const uint8_t bytes[4] = {uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), uint8_t(s[3])};
-    return LoadU32BE(bytes);
-}
-
 // The 'UCVT' table file.
-constexpr uint32_t kTableFileMagic = FourChar("UCVT");
+constexpr uint32_t kTableFileMagic = FourCharCodeOf("UCVT");
 constexpr int32_t kTableFileHeaderSize = 44;
 constexpr int32_t kTableFileClassOffset = 8;
 constexpr int32_t kTableFileMacToUniOffset = 12;
@@ -62,17 +56,17 @@ constexpr char kPreferredTablePrefix[] = "mac_";
 constexpr int32_t kTablePathMax = 1024;
 
 // The table resources, with the class number as id.
-constexpr ResType kMacToUniResType = FourChar("macu");
-constexpr ResType kUniToMacResType = FourChar("umac");
-constexpr ResType kAnsiToUniResType = FourChar("winu");
-constexpr ResType kUniToAnsiResType = FourChar("uwin");
+constexpr ResType kMacToUniResType = FourCharCodeOf("macu");
+constexpr ResType kUniToMacResType = FourCharCodeOf("umac");
+constexpr ResType kAnsiToUniResType = FourCharCodeOf("winu");
+constexpr ResType kUniToAnsiResType = FourCharCodeOf("uwin");
 
 // Case tables: 'a' keeps the accents, 'n' drops them.
-constexpr ResType kLowerNoAccentResType = FourChar("lwrn");
-constexpr ResType kLowerAccentResType = FourChar("lwra");
-constexpr ResType kUpperNoAccentResType = FourChar("uprn");
-constexpr ResType kUpperAccentResType = FourChar("upra");
-constexpr ResType kUnicodeSetResType = FourChar("uset");
+constexpr ResType kLowerNoAccentResType = FourCharCodeOf("lwrn");
+constexpr ResType kLowerAccentResType = FourCharCodeOf("lwra");
+constexpr ResType kUpperNoAccentResType = FourCharCodeOf("uprn");
+constexpr ResType kUpperAccentResType = FourCharCodeOf("upra");
+constexpr ResType kUnicodeSetResType = FourCharCodeOf("uset");
 constexpr int16_t kUnicodeSetCount = 4;
 
 constexpr CharsetClass kCharsetClassCount = 17;

@@ -19,7 +19,7 @@ constexpr ScriptCode kScriptCyrillic = 7;
 constexpr int32_t kMacLanguageUnknown = -1;
 
 // The application's language-id table: a 16-bit count, then entries of 22 bytes.
-constexpr ResType kLanguageTableResType = FourChar("XDLC");
+constexpr ResType kLanguageTableResType = FourCharCodeOf("XDLC");
 constexpr int16_t kLanguageTableResId = 128;
 constexpr int32_t kLanguageTableEntrySize = 22;
 constexpr int32_t kLanguageTableEntryIdOffset = 0;

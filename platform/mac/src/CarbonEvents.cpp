@@ -168,6 +168,7 @@ Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent) {
     *outEvent = EventRecord{};
     const auto* e = kzplat::Live(inEvent);
     if (!e) return false;
+    if (kzplat::ReadParam(*e, kEventParamKzEventRecord, typeKzEventRecord, outEvent)) return true;
     EventKind what = nullEvent;
     if (e->eventClass == kEventClassMouse) {
         if (e->kind == kEventMouseDown) what = mouseDown;

@@ -261,7 +261,12 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, uint32_t sleep
 
 namespace kzplat {
 
+namespace eventloop {
+void Reset();
+}
+
 void ResetEventsAndSystem() {
+    eventloop::Reset();
     gestalt::Reset();
     devices::Reset();
     events::Reset();

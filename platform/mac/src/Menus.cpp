@@ -3,6 +3,7 @@
 #include <kzmac/Menus.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ MenuRef AsMenu(MenuState* m) {
 // The menu bar's menus, then the submenu list.
 std::vector<MenuState*> gMenuBar;
 std::vector<MenuState*> gSubmenus;
+MenuID gHilitedMenu = 0;
 
 MenuState* Live(MenuRef menu) {
     auto it = LiveMenus().find(menu);
@@ -244,6 +246,26 @@ OSStatus GetMenuFont(MenuRef menu, int16_t* outFontID, uint16_t* outFontSize) {
 
 Boolean IsShowContextualMenuClick(const EventRecord* inEvent) {
     return inEvent && inEvent->what == mouseDown && (inEvent->modifiers & controlKey);
+}
+
+uint32_t MenuEvent(const EventRecord* inEvent) {
+    if (!inEvent || (inEvent->what != keyDown && inEvent->what != autoKey) ||
+        !(inEvent->modifiers & cmdKey))
+        return 0;
+    const auto key = static_cast<unsigned char>(inEvent->message & charCodeMask);
+    for (const MenuState* m : gMenuBar) {
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            const auto cmd = static_cast<unsigned char>(m->items[i].cmd);
+            if (cmd < 0x20 || !m->items[i].enabled) continue; // none, or a special mark
+            if (std::tolower(cmd) == std::tolower(key))
+                return (uint32_t(uint16_t(m->id)) << 16) | uint32_t(i + 1);
+        }
+    }
+    return 0;
+}
+
+void HiliteMenu(MenuID menuID) {
+    gHilitedMenu = menuID;
 }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 #include <kzmac/Test.h>
 
 #include "../os/posix/FaultSteps.h"
+#include "../os/posix/Identity.h"
 #include "AEDescriptors.h"
 #include "Clock.h"
 #include "FileState.h"
@@ -35,7 +36,8 @@ void Reset();
 // --- platform helpers ---
 namespace ports {
 void Reset();
-}
+void ResetTextFlags();
+} // namespace ports
 namespace menus {
 void Reset();
 }
@@ -87,6 +89,7 @@ void ResetForTest() {
     windows::Reset();
     // --- platform helpers ---
     ports::Reset();
+    ports::ResetTextFlags();
     menus::Reset();
     keytrans::Reset();
     // --- start-up ---
@@ -97,6 +100,7 @@ void ResetForTest() {
     palettes::Reset();
     dialogs::Reset();
     textedit::Reset();
+    identity::Reset();
 }
 
 } // namespace kzplat

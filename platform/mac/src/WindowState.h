@@ -24,6 +24,11 @@ void SetClass(WindowRef window, WindowClass windowClass);
 void Invalidate(WindowRef window);
 // Disposes of every window and control.
 void Reset();
+// The window's group, sheet parent, collapse state, reference constant and update region go
+// (WindowExtras.cpp); release false: the memory is being reset as a whole and the region's
+// handle is gone already.
+void ForgetExtras(WindowRef window, bool release);
+void ResetExtras();
 // The palette attached to the window (the Palette Manager's; null: none).
 void* Palette(WindowRef window);
 void SetPalette(WindowRef window, void* palette);

@@ -84,6 +84,7 @@ void FreeControl(Control* c) {
 
 // withPort false: the ports are being reset as a whole, and their handles are already gone.
 void Dispose(Window* w, bool withPort) {
+    kzplat::windows::ForgetExtras(reinterpret_cast<WindowRef>(w), withPort);
     for (Control* c : w->controls)
         FreeControl(c);
     if (withPort) kzplat::ports::DisposeWindowPort(w->port);
@@ -150,6 +151,7 @@ ControlRef ControlWithNumber(WindowRef ref, int32_t number) {
 void Reset() {
     while (!S().windows.empty())
         Dispose(S().windows.front(), false);
+    ResetExtras();
 }
 
 void PlaceBehind(WindowRef ref, WindowRef behind) {

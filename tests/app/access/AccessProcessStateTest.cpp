@@ -31,7 +31,7 @@ TEST(AccessProcessStateTest, TableStatesAreMadeForTheTablesAfterOneAndFreedWithT
 }
 
 TEST(AccessProcessStateTest, ATokenIsCounted) {
-    auto* token = new VSecurityToken;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
     token->Retain();
     EXPECT_EQ(2, token->GetRefCount());
     token->Release();

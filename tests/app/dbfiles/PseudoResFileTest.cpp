@@ -603,16 +603,16 @@ TEST_F(PseudoResFileTest, CompanionNames) {
     }
 }
 
-// A seeded workload of adds, replacements, changes, renames and removals, each followed by the
-// rules of the file, with updates and reopenings in between; at the end every resource reads
-// back as the model says.
+// A seeded workload of adds, replacements, changes, renames and removals in the structure and
+// its companion, each followed by the rules of both files, with updates and reopenings in
+// between; at the end every resource reads back as the model says.
 TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
     std::mt19937 random(1234);
     std::map<std::pair<ResType, int16_t>, Bytes> model;
     std::map<std::pair<ResType, int16_t>, std::string> names;
+    std::map<int16_t, Bytes> aside; // the companion's TEXT resources
     const ResType types[] = {kText, kData, Code("MORE")};
-    CPseudoResFile* f = CreateFile("W");
-    f->GetCompanion(kCreator);
+    CPseudoResFile* f = CreateFile("W.KzB");
     for (int step = 0; step < 600; ++step) {
         const ResType type = types[random() % 3];
         const int16_t id = int16_t(random() % 40 - 10);
@@ -651,17 +651,38 @@ TEST_F(PseudoResFileTest, ARandomWorkloadKeepsTheRules) {
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
         } else if (action == 8 && step % 5 == 0) {
             ASSERT_EQ(noErr, f->Close(true));
-            f = OpenFile("W");
+            f = OpenFile("W.KzB");
             ASSERT_NE(f, nullptr);
             EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
+        } else if (action == 8 || action == 9) {
+            CPseudoResFile* companion = f->GetCompanion(kCreator);
+            ASSERT_NE(companion, nullptr);
+            if (aside.count(id) && random() % 3 == 0) {
+                Handle h = companion->Get1Resource(kText, id, true);
+                ASSERT_TRUE(companion->RemoveResource(h));
+                DisposeHandle(h);
+                aside.erase(id);
+            } else {
+                Bytes data = Filled(size, uint8_t(step + 3));
+                ASSERT_TRUE(companion->AddResource(kztest::NewHandleWith(data), kText, id, true));
+                aside[id] = data;
+            }
+            ASSERT_TRUE(Sound(companion));
         }
         ASSERT_TRUE(Sound(f));
     }
     ASSERT_EQ(noErr, f->Close(true));
-    f = OpenFile("W");
+    f = OpenFile("W.KzB");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->CheckAllocation(nullptr, nullptr));
     EXPECT_TRUE(Sound(f));
+    CPseudoCustResFile* companion = f->GetCompanion(kCreator);
+    ASSERT_TRUE(companion->IsOpen());
+    EXPECT_TRUE(companion->CheckAllocation(nullptr, nullptr));
+    EXPECT_TRUE(Sound(companion));
+    EXPECT_EQ(int16_t(aside.size()), companion->CountResources(kText, true));
+    for (const auto& [id, data] : aside)
+        EXPECT_EQ(data, kztest::HandleBytes(companion->Get1Resource(kText, id, true))) << id;
     for (const auto& [key, data] : model) {
         EXPECT_EQ(data, Read(f, key.first, key.second)) << key.second;
         unsigned char name[32];

@@ -12,6 +12,7 @@
 
 #include "Bytes.h"
 #include "TempFolder.h"
+#include "toolbox/core/StoredFields.h"
 
 class CPseudoResFile;
 
@@ -21,15 +22,14 @@ constexpr OSType kCreator = 0x4B7A3036;       // 'Kz06'
 constexpr OSType kStructureKind = 0x42415335; // 'BAS5'
 
 constexpr ResType Code(const char (&c)[5]) {
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
-           uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
+    return FourCharCodeOf(c);
 }
 
 class PseudoTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // The specification of a name in the test's folder (the file need not exist).
+    // The FSSpec of a name in the test's folder (the file need not exist).
     FSSpec Spec(const std::string& name) const;
     std::string Path(const std::string& name) const { return folder.Path(name); }
     // Creates a new file and answers its object (null on failure).

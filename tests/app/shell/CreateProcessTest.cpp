@@ -10,12 +10,14 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
+#include "dbfiles/PseudoResources.h"
 #include "shell/AppState.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/ShellServices.h"
 #include "shell/VKzVariables.h"
 #include "shell/WindowTable.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ protected:
 };
 
 TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
-    auto* token = new VSecurityToken;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
     taskuser creator;
     creator.securityToken = token;
     gCurrentProcessRecord = &creator;
@@ -166,6 +168,145 @@ TEST_F(CreateProcessTest, TheNewRecordAsEachStepLeavesIt) {
     EXPECT_EQ(kProcessKindCache, r->kind);
     stop = true;
     kztest::EndAllScriptedProcesses();
+    EXPECT_EQ(1, token->GetRefCount());
+    token->Release();
+}
+
+// What the new process finds in its first turn, and its creator after the call.
+struct StepView {
+    uint8_t creatorCreating = 0;
+    int16_t updateInhibit = -1;
+    int16_t liveCount = -1;
+    int16_t lastError = -1;
+    uint8_t storageFlag = 0xFF;
+    int16_t pseudoError = -1;
+    int16_t slot = 0;
+    void* formWindow = reinterpret_cast<void*>(1);
+    void* contextBlock = nullptr;
+    taskuser* record = nullptr;
+    // The record's fields as the first turn saw them.
+    struct {
+        int16_t processNumber = 0;
+        uint8_t inUse = 0, free = 1, nonNegativeStack = 1, startPending = 0, startFailed = 1;
+        int32_t kind = 0;
+        VSecurityToken* securityToken = nullptr;
+        Str31 name = {};
+    } copy;
+};
+StepView gView;
+
+void ViewingBody() {
+    gView.creatorCreating = gCreator ? gCreator->creating : 0;
+    gView.updateInhibit = gUpdateInhibitCount;
+    gView.liveCount = gLiveProcessCount;
+    gView.lastError = gLastError;
+    gView.storageFlag = gStorageFlag;
+    gView.pseudoError = gPseudoLastError;
+    gView.slot = GetCurrentProcessSlot();
+    gView.formWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
+    gView.contextBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+    gView.record = gCurrentProcessRecord;
+    gView.copy.processNumber = gCurrentProcessRecord->processNumber;
+    gView.copy.inUse = gCurrentProcessRecord->inUse;
+    gView.copy.free = gCurrentProcessRecord->free;
+    gView.copy.nonNegativeStack = gCurrentProcessRecord->nonNegativeStack;
+    gView.copy.startPending = gCurrentProcessRecord->startPending;
+    gView.copy.startFailed = gCurrentProcessRecord->startFailed;
+    gView.copy.kind = gCurrentProcessRecord->kind;
+    gView.copy.securityToken = gCurrentProcessRecord->securityToken;
+    std::memcpy(gView.copy.name, gCurrentProcessRecord->name, sizeof gView.copy.name);
+    kztest::ProcessStarted();
+    while (!gParkedStop)
+        YieldNow();
+    kztest::EndTestProcess();
+}
+
+// CreateProcess step by step, from inside a process: each row is what one step leaves.
+TEST_F(CreateProcessTest, EachStepAsTheNewProcessAndItsCreatorSeeIt) {
+    gView = StepView{};
+    gParkedStop = false;
+    auto* token = new VSecurityToken_Kz(5, nullptr);
+    taskuser* creator = nullptr;
+    ProcessTableStateArray* creatorStates = NewProcessTableStateArray();
+    void* creatorWindow = &gView;
+    void* creatorBlock = nullptr;
+    uint64_t creatorCommand = 0;
+    int16_t made = -1;
+    int16_t creatorSlot = 0;
+    bool stop = false;
+    int turn = 0;
+    ASSERT_EQ(1, kztest::StartScriptedProcess("creator", [&] {
+                  if (++turn == 2) {
+                      creator = gCurrentProcessRecord;
+                      gCreator = creator;
+                      creator->securityToken = token;
+                      token->Retain();
+                      creatorSlot = GetCurrentProcessSlot();
+                      gCurrentTableStates = creatorStates;
+                      SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, creatorWindow);
+                      SetSavedGlobalValue(SavedGlobal::kCurrentCommandNumber, 77);
+                      creatorBlock = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock);
+                      creatorCommand = GetSavedGlobalValue(SavedGlobal::kCurrentCommandNumber);
+                      gLastError = -1;
+                      gStorageFlag = 3;
+                      gPseudoLastError = -5;
+                      host.calls.clear();
+                      made = CreateProcess(ViewingBody, 2, -0x8000, PStr("step table"), 0, -7);
+                  }
+                  YieldNow();
+                  return !stop;
+              }));
+    kztest::RunPassesUntil([&] { return made != -1; }, 10);
+    ASSERT_EQ(2, made);
+    taskuser* r = GetLiveProcessRecord(2);
+    ASSERT_NE(nullptr, r);
+    const SchedulerSlot* slot = GetSchedulerSlot(r->fiberSlot);
+    ASSERT_NE(nullptr, slot);
+    const struct {
+        const char* step;
+        bool holds;
+    } rows[] = {
+        {"1 the creator is marked", gView.creatorCreating == 1},
+        {"1 updates are held", gView.updateInhibit == 1},
+        {"3 the first free entry, appended", gView.copy.processNumber == 2},
+        {"4 the new record is current and in use", gView.record == r && gView.copy.inUse == 1},
+        {"6 the process is counted", gView.liveCount == 2},
+        {"6 a negative stack clears the flag", gView.copy.nonNegativeStack == 0},
+        {"6 the name and the kind", gView.copy.name[0] == 10 &&
+                                        std::memcmp(gView.copy.name + 1, "step table", 10) == 0 &&
+                                        gView.copy.kind == -7},
+        {"6 the creator's token is shared", gView.copy.securityToken == token},
+        {"7 the last errors are cleared",
+         gView.lastError == 0 && gView.storageFlag == 0 && gView.pseudoError == 0},
+        {"8 a new context block is current",
+         r->methodContextBlock && gView.contextBlock == *r->methodContextBlock &&
+             GetHandleSize(r->methodContextBlock) == kMethodContextBlockSize},
+        {"8 no form window with more than one entry", gView.formWindow == nullptr},
+        {"8 the number is set and the record taken", gView.copy.free == 0},
+        {"8 the plug-ins hear of the process", host.calls == std::vector<int32_t>{1002, -30}},
+        {"9 the start is pending", gView.copy.startPending == 1 && gView.copy.startFailed == 0},
+        {"11 it runs its first turn on a slot of its own",
+         gView.slot > 0 && gView.slot != creatorSlot},
+        // A stack of 0x8000 bytes and half of it again, 128 KB more for the fiber.
+        {"11 the slot's slice and stack", slot->timeSlice == 2 && slot->stackSize == 0x2C000},
+        {"13 the record keeps its slot", r->fiberSlot == gView.slot},
+        {"14 the creator's record and states are back",
+         GetSchedulerSlot(creatorSlot)->savedGlobals.processRecord == creator &&
+             GetSchedulerSlot(creatorSlot)->savedGlobals.tableStates == creatorStates},
+        {"14 its form window and method context are back",
+         GetSchedulerSlot(creatorSlot)->savedGlobals.currentFormWindow == creatorWindow &&
+             GetSchedulerSlot(creatorSlot)->savedGlobals.currentContextBlock == creatorBlock &&
+             GetSchedulerSlot(creatorSlot)->savedGlobals.currentCommandNumber ==
+                 static_cast<int16_t>(creatorCommand)},
+        {"14 updates are let go and the mark cleared",
+         gUpdateInhibitCount == 0 && creator->creating == 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(row.holds) << "step " << row.step;
+    gParkedStop = true;
+    stop = true;
+    kztest::EndAllScriptedProcesses();
+    DisposeProcessTableStates(creatorStates);
     EXPECT_EQ(1, token->GetRefCount());
     token->Release();
 }

@@ -3,6 +3,10 @@
 #include <kzmac/MachVM.h>
 #include <kzmac/Test.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "ShellTestSupport.h"
@@ -129,16 +133,48 @@ int Recurse(int depth) {
     return Recurse(depth + 1) + frame[0];
 }
 
+// The page below the running fiber's stack; a fault there is the guard page's.
+const char* gGuardLow = nullptr;
+const char* gGuardHigh = nullptr;
+
+void ReportFault(int, siginfo_t* info, void*) {
+    const char* at = static_cast<const char*>(info->si_addr);
+    const char* text =
+        at >= gGuardLow && at < gGuardHigh ? "fault on the guard page\n" : "fault elsewhere\n";
+    const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+    (void)written;
+    _exit(3);
+}
+
+// The overflowing fiber has no stack left for a handler: it runs on a stack of its own.
+void ReportFaultsOnAnAlternateStack() {
+    static char handlerStack[256 * 1024];
+    stack_t stack{};
+    stack.ss_sp = handlerStack;
+    stack.ss_size = sizeof handlerStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = ReportFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
 TEST_F(FiberTest, RunawayRecursionDiesOnTheGuardPage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             kztest::StartScriptedProcess("runaway", [] {
+                const SchedulerSlot* s = GetSchedulerSlot(GetCurrentProcessSlot());
+                gGuardHigh = s->stackBase;
+                gGuardLow = s->stackBase - vm_page_size;
+                ReportFaultsOnAnAlternateStack();
                 Recurse(0);
                 return false;
             });
         },
-        "");
+        ::testing::ExitedWithCode(3), "fault on the guard page");
 }
 
 TEST_F(FiberTest, StackSpaceLeftIsMeasuredInsideAndOutsideAProcess) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "Bytes.h"
 #include "PascalStrings.h"
@@ -32,6 +33,19 @@ void* gMethodFrame;
 Handle gContextHandle;
 // A global the fields do not name.
 std::array<uint8_t, 40> gExtra;
+
+// The fields this test binds to its own globals above; every other field keeps its home in the
+// registry.
+bool BoundHere(SavedGlobal field) {
+    return field == SavedGlobal::kRuntimeError || field == SavedGlobal::kCurrentFormWindow ||
+           field == SavedGlobal::kInterpreterFlag || field == SavedGlobal::kCurrentMethodFrame ||
+           field == SavedGlobal::kContextBlockHandle;
+}
+
+// A value of its own for each field of each process; small enough for the one-byte field.
+uint64_t FieldValue(int16_t base, size_t field) {
+    return static_cast<uint64_t>(base) + 10 + field;
+}
 
 struct Values {
     GrafPtr port;
@@ -62,9 +76,10 @@ void Apply(const Values& v) {
     for (int i = 0; i < static_cast<int>(gExtra.size()); ++i)
         gExtra[static_cast<size_t>(i)] = static_cast<uint8_t>(v.base + i);
     // The fields without a binding keep their home here.
-    SetSavedGlobalValue(SavedGlobal::kCommandShort, static_cast<uint64_t>(v.base + 9));
-    SetSavedGlobalPointer(SavedGlobal::kCompiledVariableBlock,
-                          reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000 + v.base)));
+    for (size_t i = 0; i < static_cast<size_t>(SavedGlobal::kCount); ++i) {
+        const auto field = static_cast<SavedGlobal>(i);
+        if (!BoundHere(field)) SetSavedGlobalValue(field, FieldValue(v.base, i));
+    }
 }
 
 ::testing::AssertionResult Holds(const Values& v, taskuser* record) {
@@ -75,6 +90,13 @@ void Apply(const Values& v) {
     bool extraOk = true;
     for (int i = 0; i < static_cast<int>(gExtra.size()); ++i)
         extraOk = extraOk && gExtra[static_cast<size_t>(i)] == static_cast<uint8_t>(v.base + i);
+    std::string changedFields;
+    for (size_t i = 0; i < static_cast<size_t>(SavedGlobal::kCount); ++i) {
+        const auto field = static_cast<SavedGlobal>(i);
+        if (!BoundHere(field) && GetSavedGlobalValue(field) != FieldValue(v.base, i))
+            changedFields += " " + std::to_string(i);
+    }
+    const bool homesOk = changedFields.empty();
     const bool ok =
         port == v.port && CurResFile() == v.resFile && gCurrentProcessRecord == record &&
         gCurrentTableStates == v.tableStates && gAccessError == v.base &&
@@ -86,13 +108,11 @@ void Apply(const Values& v) {
         gInterpreterFlag16 == v.base + 8 &&
         gMethodFrame == reinterpret_cast<void*>(static_cast<uintptr_t>(0x2000 + v.base)) &&
         gContextHandle == reinterpret_cast<Handle>(static_cast<uintptr_t>(0x3000 + v.base)) &&
-        extraOk &&
-        static_cast<int16_t>(GetSavedGlobalValue(SavedGlobal::kCommandShort)) == v.base + 9 &&
-        GetSavedGlobalPointer<void>(SavedGlobal::kCompiledVariableBlock) ==
-            reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000 + v.base));
+        extraOk && homesOk;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the globals of the process with base " << v.base << " changed across a switch";
+           << "the globals of the process with base " << v.base << " changed across a switch"
+           << (homesOk ? "" : "; unbound fields changed:" + changedFields);
 }
 
 class ProcessSavedGlobalsTest : public ShellTest {
@@ -145,17 +165,23 @@ TEST_F(ProcessSavedGlobalsTest, EveryValueSurvivesSwitchesPerProcess) {
     const Values b{portB, resB, data, 3000, statesB, 50};
     int checks = 0;
     for (const Values* v : {&a, &b}) {
-        ASSERT_GT(kztest::StartScriptedProcess("g",
-                                               [v, &checks] {
-                                                   taskuser* me = gCurrentProcessRecord;
-                                                   Apply(*v);
-                                                   for (int i = 0; i < 3; ++i) {
-                                                       YieldNow();
-                                                       EXPECT_TRUE(Holds(*v, me));
-                                                       ++checks;
-                                                   }
-                                                   return false;
-                                               }),
+        ASSERT_GT(kztest::StartScriptedProcess(
+                      "g",
+                      [v, &checks] {
+                          taskuser* me = gCurrentProcessRecord;
+                          Apply(*v);
+                          // The first turn's parameter list is not kept: the next turn
+                          // starts without one.
+                          YieldNow();
+                          EXPECT_EQ(0u, GetSavedGlobalValue(SavedGlobal::kCurrentParameterList));
+                          Apply(*v);
+                          for (int i = 0; i < 3; ++i) {
+                              YieldNow();
+                              EXPECT_TRUE(Holds(*v, me));
+                              ++checks;
+                          }
+                          return false;
+                      }),
                   0);
     }
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);

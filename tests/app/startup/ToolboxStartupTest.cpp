@@ -10,9 +10,17 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "dbfiles/PseudoResManager.h"
 #include "drawing/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
+#include "language/ValueConversions.h"
+#include "shell/AppSettings.h"
+#include "shell/AppState.h"
+#include "shell/MemoryHelpers.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Scheduler.h"
+#include "shell/WindowTable.h"
 #include "startup/Toolbox.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
@@ -96,6 +104,27 @@ void ExpectAllNull() {
     EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
     EXPECT_FALSE(kzplat::IsTextEngineStarted());
     EXPECT_FALSE(HasTSMUpdateProcs());
+    // The layers above the system services: what they make at start-up or while running.
+    EXPECT_EQ(gPseudoResManager, nullptr);
+    EXPECT_EQ(gAppSettingsBlock, nullptr);
+    EXPECT_EQ(gEmergencyReserve, nullptr);
+    EXPECT_EQ(gProcessTable, nullptr);
+    EXPECT_EQ(GetSchedulerSlotCount(), 0);
+    EXPECT_EQ(GetWindowTableCapacity(), 0);
+    int16_t century = -1, pivot = -1;
+    GetDefaultCentury(&century, &pivot);
+    EXPECT_EQ(century, 0);
+    EXPECT_EQ(pivot, 0);
+}
+
+// What the running application makes of the shell's and the language's state.
+void UseTheLayersAboveTheSystem() {
+    ASSERT_NE(gPseudoResManager, nullptr);
+    InitScheduler();
+    EXPECT_GT(GetWindowTableCapacity(), 0);
+    EXPECT_TRUE(EnsureAppSettingsBlock());
+    EXPECT_TRUE(AllocateEmergencyReserve());
+    SetDefaultCentury(20, 50);
 }
 
 class Toolbox : public ::testing::Test {
@@ -146,6 +175,7 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
         EXPECT_TRUE(HasTSMUpdateProcs());
+        UseTheLayersAboveTheSystem();
         ExitToolbox();
         ExpectAllNull();
     }

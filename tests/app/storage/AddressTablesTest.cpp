@@ -639,8 +639,8 @@ TEST_P(AddressWorkload, EveryStepKeepsTheTablesAndTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, AddressWorkload,
-                         ::testing::Combine(::testing::Values(1, 2, 3),
-                                            ::testing::Values(5u, 77u)));
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(5u, 77u)),
+                         kzstoragetest::SegmentsAndSeedName);
 
 // --- every step failing in turn ---
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "CacheRegion.h"
@@ -467,7 +468,8 @@ TEST_P(CacheWorkload, EveryStepKeepsTheRules) {
     EXPECT_EQ(census.fBlocks - census.fFreeBlocks, census.fMasterPointerBlocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CacheWorkload, ::testing::Values(1u, 2u, 3u, 17u, 1234u));
+INSTANTIATE_TEST_SUITE_P(Seeds, CacheWorkload, ::testing::Values(1u, 2u, 3u, 17u, 1234u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 // --- the sanitizer tree catches a write past a block ---
 

@@ -588,8 +588,8 @@ TEST_P(AllocationWorkload, EveryStepKeepsTheBitmapsAndTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, AllocationWorkload,
-                         ::testing::Combine(::testing::Values(1, 2, 3),
-                                            ::testing::Values(7u, 99u)));
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(7u, 99u)),
+                         kzstoragetest::SegmentsAndSeedName);
 
 // --- every step failing in turn ---
 

@@ -232,6 +232,11 @@ OSErr WriteBack(DataFileContext& db) {
     return first;
 }
 
+std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, uint32_t>>& info) {
+    return "Segments" + std::to_string(std::get<0>(info.param)) + "Seed" +
+           std::to_string(std::get<1>(info.param));
+}
+
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count) {
     std::vector<std::string> paths = {folder + "/Data.KzD"};
     for (int32_t n = 2; n <= count; ++n)

@@ -2,9 +2,12 @@
 // data files made in a temporary folder and opened as the engine opens them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <kzmac/Files.h>
 
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/DataFileContext.h"
@@ -38,6 +41,9 @@ struct OpenSegments {
 };
 bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, int32_t zeroBytes,
                      bool native);
+
+// The name of a seeded workload over a number of segments: "Segments2Seed99".
+std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, uint32_t>>& info);
 
 // The paths of a data file of count segments in a folder: "Data.KzD", "Data2.KzS", …
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count);

@@ -97,3 +97,58 @@ OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, OptionBits inOptions, Eve
                                        MouseTrackingResult* outResult);
 
 } // extern "C"
+
+// The event loop: receiving events, event targets and handlers.
+extern "C" {
+
+typedef struct OpaqueEventTargetRef* EventTargetRef;
+typedef struct OpaqueEventHandlerRef* EventHandlerRef;
+typedef EventHandlerProcPtr EventHandlerUPP;
+typedef struct OpaqueWindowPtr* WindowRef;
+
+struct EventTypeSpec {
+    uint32_t eventClass;
+    uint32_t eventKind;
+};
+
+enum : OSStatus {
+    eventLoopTimedOutErr = -9875,
+};
+constexpr EventTimeout kEventDurationNoWait = 0.0;
+
+// The events that come from the Event Manager's queue, and the update events of windows that
+// need drawing, all carry their event record: ConvertEventRefToEventRecord answers it.
+enum : uint32_t {
+    kEventClassKzClassic = 0x4B7A636C, // 'Kzcl': a queued event of any other kind
+};
+enum : EventParamName {
+    kEventParamKzEventRecord = 0x4B7A6572, // 'Kzer'
+};
+enum : EventParamType {
+    typeKzEventRecord = 0x4B7A6572,
+};
+
+// The next event (every kind; the type list is not used), waiting up to inTimeout seconds
+// (kEventDurationForever: until one is posted; the virtual clock moves on to it). With no event
+// of the queue, the front visible window that needs drawing gives an update event. The caller
+// releases the event. eventLoopTimedOutErr when none came.
+OSStatus ReceiveNextEvent(ItemCount inNumTypes, const EventTypeSpec* inList, EventTimeout inTimeout,
+                          Boolean inPullEvent, EventRef* outEvent);
+
+EventTargetRef GetApplicationEventTarget(void);
+// Events sent to the dispatcher reach the application target's handlers.
+EventTargetRef GetEventDispatcherTarget(void);
+// Handlers are called newest first for the class and kind they were installed for; one that
+// answers eventNotHandledErr passes the event on.
+OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
+                             ItemCount inNumTypes, const EventTypeSpec* inList, void* inUserData,
+                             EventHandlerRef* outRef);
+OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef);
+OSStatus CallNextEventHandler(EventHandlerCallRef inCallRef, EventRef inEvent);
+// eventNotHandledErr when no handler took it.
+OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget);
+
+// Removes the queued events of the kinds in whichMask (stopMask is not used).
+void FlushEvents(EventMask whichMask, EventMask stopMask);
+
+} // extern "C"

@@ -120,3 +120,75 @@ void EndUpdate(WindowRef window);
 // The window that stands for "in front of every window" where a call takes a window to put
 // another behind.
 inline WindowRef const kFirstWindowOfClass = reinterpret_cast<WindowRef>(static_cast<intptr_t>(-1));
+
+// Window groups, sheets, collapsing, reference constants, the update region, the user focus,
+// window creation by class and the drags.
+extern "C" {
+
+typedef struct OpaqueWindowGroupRef* WindowGroupRef;
+typedef uint32_t WindowAttributes;
+typedef int32_t (*DragGrayRgnProcPtr)(void);
+typedef DragGrayRgnProcPtr DragGrayRgnUPP;
+
+enum : WindowRegionCode {
+    kWindowUpdateRgn = 34,
+};
+enum : WindowPartCode {
+    inCollapseBox = 11,
+};
+enum : int16_t {
+    noConstraint = 0,
+    hAxisOnly = 1,
+    vAxisOnly = 2,
+};
+// DragGrayRgn's answer when the mouse was released outside the slop rectangle.
+constexpr int32_t kDragGrayRgnOutside = static_cast<int32_t>(0x80008000);
+
+// A new invisible window of the class, in front of the others, with the content rectangle in
+// global coordinates. paramErr for a missing rectangle or output, memFullErr without memory.
+OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
+                         const Rect* contentBounds, WindowRef* outWindow);
+
+// Each standard class has its group; a window is in its class's group unless it was put into
+// another one. Null for a class that has none.
+WindowGroupRef GetWindowGroupOfClass(WindowClass windowClass);
+WindowGroupRef GetWindowGroup(WindowRef inWindow);
+OSStatus SetWindowGroup(WindowRef inWindow, WindowGroupRef inNewGroup);
+Boolean IsWindowContainedInGroup(WindowRef inWindow, WindowGroupRef inGroup);
+
+// The window that takes the keyboard (null: none).
+OSStatus SetUserFocusWindow(WindowRef inWindow);
+WindowRef GetUserFocusWindow(void);
+
+// A sheet is shown over its parent until it is hidden.
+OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow);
+OSStatus HideSheetWindow(WindowRef inSheet);
+OSStatus GetSheetWindowParent(WindowRef inSheet, WindowRef* outParentWindow);
+
+Boolean IsWindowCollapsed(WindowRef window);
+OSStatus CollapseWindow(WindowRef window, Boolean collapse);
+
+int32_t GetWRefCon(WindowRef window);
+void SetWRefCon(WindowRef window, int32_t data);
+
+// The update region, kept in the window's local coordinates and answered in global ones by
+// GetWindowRegion; BeginUpdate empties it. A window that is shown or new needs its whole
+// content drawn.
+void InvalWindowRgn(WindowRef window, RgnHandle region);
+void InvalWindowRect(WindowRef window, const Rect* bounds);
+// The content, structure or update region in global coordinates.
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn);
+// The window port's bounds (local: (0, 0) at the content's top-left).
+Rect* GetWindowPortBounds(WindowRef window, Rect* bounds);
+
+// Follow the mouse until the button is released: DragWindow moves the window by the distance
+// dragged (kept inside the bounds), DragGrayRgn answers it as (dv << 16) | (dh & 0xFFFF), or
+// kDragGrayRgnOutside when released outside the slop rectangle.
+void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
+int32_t DragGrayRgn(RgnHandle theRgn, Point startPt, const Rect* limitRect, const Rect* slopRect,
+                    int16_t axis, DragGrayRgnUPP actionProc);
+
+// Counts a beep (kzplat::Beeps).
+void SysBeep(int16_t duration);
+
+} // extern "C"

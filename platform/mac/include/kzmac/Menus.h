@@ -53,5 +53,10 @@ OSStatus GetMenuFont(MenuRef menu, int16_t* outFontID, uint16_t* outFontSize);
 
 // Whether the event asks for a contextual menu: a mouse-down with the Control key held.
 Boolean IsShowContextualMenuClick(const EventRecord* inEvent);
+// The menu choice (menu id × 65536 + item) of a Command-key event: the first enabled item of
+// the menu bar's menus whose command character is the key, in either case; 0 for none.
+uint32_t MenuEvent(const EventRecord* inEvent);
+// Highlights a menu title of the menu bar (0: none).
+void HiliteMenu(MenuID menuID);
 
 } // extern "C"

@@ -185,6 +185,9 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
 int16_t GetPortTextFont(CGrafPtr port);
 int16_t GetPortTextSize(CGrafPtr port);
 Style GetPortTextFace(CGrafPtr port);
+// The text rendering flags, kept as the caller gives them; answers the previous ones. They
+// change nothing in the drawing here.
+uint32_t QDSwapTextFlags(uint32_t newFlags);
 
 } // extern "C"
 

@@ -283,6 +283,15 @@ constexpr uint64_t ByteSwapped64(uint64_t v) {
     return __builtin_bswap64(v);
 }
 
+// --- four-character codes ---
+
+// The code written as its four characters ("STR#"), as the big-endian field it is stored as.
+constexpr uint32_t FourCharCodeOf(const char (&text)[5]) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1]),
+                              static_cast<uint8_t>(text[2]), static_cast<uint8_t>(text[3])};
+    return LoadU32BE(bytes);
+}
+
 // --- appending to a byte container (anything with push_back of its value_type) ---
 
 namespace stored_fields_detail {

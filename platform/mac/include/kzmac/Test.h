@@ -239,5 +239,45 @@ std::vector<TXNMacOSPreferredFontDescription> TextEngineDefaultFonts();
 WindowRef NewTestWindow(const Rect& content);
 // Disposes of the window, its controls and its port; a window that is not live is ignored.
 void DisposeTestWindow(WindowRef window);
+// The beeps since the reset.
+int Beeps();
+
+// The identity seam (kzmac/PosixIdentity.h): a model of the process's user and group ids in
+// place of the system's. Calls that would change something are recorded instead, and so is
+// every file the File Manager and the Resource Manager open meanwhile; no id of the process and
+// no file changes through the seam. ResetForTest goes back to the system's calls.
+struct FakeUser {
+    std::string name;
+    uint32_t uid = 0;
+    uint32_t gid = 0;             // the primary group
+    std::vector<uint32_t> groups; // the supplementary groups initgroups gives
+};
+struct FakeGroup {
+    std::string name;
+    uint32_t gid = 0;
+};
+struct FakeIdentity {
+    uint32_t realUid = 0, effectiveUid = 0, savedUid = 0;
+    uint32_t realGid = 0, effectiveGid = 0, savedGid = 0;
+    std::vector<uint32_t> groups; // supplementary
+    std::vector<FakeUser> users;
+    std::vector<FakeGroup> groupNames;
+    // The call that fails with EPERM, named without its prefix ("setuid", "setgid",
+    // "setgroups", "initgroups", "setrlimit", "fchown", "fchmod"); empty: none.
+    std::string failing;
+    // setuid and setgid by root change the effective id only, as a drop that could be undone.
+    bool changesEffectiveOnly = false;
+    uint64_t openFilesSoft = 1024, openFilesHard = 4096;
+};
+void UseFakeIdentity(const FakeIdentity& identity);
+// The model as the calls have left it.
+const FakeIdentity& FakeIdentityNow();
+struct IdentityCall {
+    std::string name; // "setuid", ..., or "open" for a file opened meanwhile
+    std::vector<int64_t> args;
+    std::string text; // the user name of initgroups, the file of an open, fchown or fchmod
+    int result = 0;
+};
+const std::vector<IdentityCall>& IdentityCalls();
 
 } // namespace kzplat

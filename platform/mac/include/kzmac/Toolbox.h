@@ -10,6 +10,7 @@
 #include <kzmac/CFBundle.h>
 #include <kzmac/CFDate.h>
 #include <kzmac/CFPreferences.h>
+#include <kzmac/CFPropertyList.h>
 #include <kzmac/CFString.h>
 #include <kzmac/CFURL.h>
 #include <kzmac/CarbonEvents.h>
@@ -38,6 +39,7 @@
 #include <kzmac/Menus.h>
 #include <kzmac/Navigation.h>
 #include <kzmac/Palettes.h>
+#include <kzmac/PosixIdentity.h>
 #include <kzmac/Processes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDDevices.h>
@@ -50,6 +52,7 @@
 #include <kzmac/Scrap.h>
 #include <kzmac/Script.h>
 #include <kzmac/Serial.h>
+#include <kzmac/SystemConfiguration.h>
 #include <kzmac/TextEdit.h>
 #include <kzmac/TextEncodingConverter.h>
 #include <kzmac/TextServices.h>

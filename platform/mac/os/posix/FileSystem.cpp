@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include "FaultSteps.h"
+#include "Identity.h"
 
 #include <kzmac/Files.h>
 
@@ -108,6 +109,7 @@ int16_t FdStat(int fd, FileStat& out) {
 int16_t OpenExisting(const std::string& path, bool write, int& fd) {
     fd = -1;
     if (StepFails()) return ioErr;
+    identity::NoteFileOpen(path, write);
     fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
     return fd < 0 ? MapErrno(errno) : OSErr(noErr);
 }
@@ -115,6 +117,7 @@ int16_t OpenExisting(const std::string& path, bool write, int& fd) {
 int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
     fd = -1;
     if (StepFails()) return ioErr;
+    identity::NoteFileOpen(path, true);
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd < 0 ? MapErrno(errno) : OSErr(noErr);
 }

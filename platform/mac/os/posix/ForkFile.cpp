@@ -10,6 +10,7 @@
 #include "../../src/FileState.h"
 #include "../../src/ResourceFork.h"
 #include "FileSystem.h"
+#include "Identity.h"
 
 namespace kzplat::res {
 namespace {
@@ -98,6 +99,7 @@ OSErr OpenPosixDataFork(const std::string& path, SignedByte permission, bool cre
     if (permission < fsCurPerm || permission > fsRdWrShPerm) return paramErr;
     const bool wantWrite = permission != fsRdPerm;
     int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+    identity::NoteFileOpen(path, wantWrite);
     int fd = ::open(path.c_str(), flags | (wantWrite ? O_RDWR : O_RDONLY), 0644);
     bool writable = wantWrite && fd >= 0;
     if (fd < 0 && permission == fsCurPerm &&

@@ -133,7 +133,7 @@ TEST_F(ConverterDataTest, ShortOrCraftedFilesAreRefused) {
         {"offset past the end", WithBE32(good, 24, 0xFFFFFF00)},
         {"offset wraps", WithBE32(good, 12, 0xFFFFFFFF)},
         {"kind header past the end", WithBE32(good, 16, static_cast<uint32_t>(good.size() - 4))},
-        {"wrong magic", WithBE32(good, 0, FourChar("UCVX"))},
+        {"wrong magic", WithBE32(good, 0, FourCharCodeOf("UCVX"))},
         {"other class", WithBE32(good, 8, 3)},
     };
     std::vector<uint8_t> badKind = good;

@@ -12,6 +12,7 @@
 #include "SystemTestSupport.h"
 #include "TempFolder.h"
 #include "ToolboxText.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VFile.h"
 #include "toolbox/system/VFileFilter.h"
 #include "toolbox/system/VFileIterator.h"
@@ -23,12 +24,6 @@ namespace {
 using kzsystest::Bytes;
 using kztest::Ascii;
 using kztest::Text;
-
-constexpr OSType Code(const char (&s)[5]) {
-    return static_cast<OSType>(static_cast<uint8_t>(s[0])) << 24 |
-           static_cast<OSType>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<OSType>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint8_t>(s[3]);
-}
 
 // DOC1: text files ending in .txt; DOC2: stationery text files ending in .htm; IMG1: 'PNGf'
 // files, not stationery.
@@ -105,11 +100,11 @@ TEST_F(FileKinds, CreateWritesTheMappedFileTypeAndTheStationeryFlag) {
         OSType type;
         uint16_t flags;
     } cases[] = {
-        {"plain", Code("DOC1"), Code("TEXT"), 0},
-        {"template", Code("DOC2"), Code("TEXT"), kStationeryFlag},
-        {"picture", Code("IMG1"), Code("PNGf"), 0},
+        {"plain", FourCharCodeOf("DOC1"), FourCharCodeOf("TEXT"), 0},
+        {"template", FourCharCodeOf("DOC2"), FourCharCodeOf("TEXT"), kStationeryFlag},
+        {"picture", FourCharCodeOf("IMG1"), FourCharCodeOf("PNGf"), 0},
         // A kind the map does not hold is the file type itself.
-        {"unmapped", Code("ABCD"), Code("ABCD"), 0},
+        {"unmapped", FourCharCodeOf("ABCD"), FourCharCodeOf("ABCD"), 0},
         {"any", kAnyFileKind, kAnyFileKind, 0},
     };
     for (const auto& c : cases) {
@@ -125,12 +120,12 @@ TEST_F(FileKinds, CreateWritesTheMappedFileTypeAndTheStationeryFlag) {
 
 TEST_F(FileKinds, ReplacingAFileWritesTheMappedTypeToo) {
     WriteBytes("old", "old bytes");
-    SetFinderInfo("old", Code("BINA"), 0);
-    VFile file(Colon("old"), Code("DOC2"), kCreator, 0);
+    SetFinderInfo("old", FourCharCodeOf("BINA"), 0);
+    VFile file(Colon("old"), FourCharCodeOf("DOC2"), kCreator, 0);
     ASSERT_EQ(file.Create(true), 0);
     file.Close(true);
     const FInfo finder = FinderInfoOf("old");
-    EXPECT_EQ(finder.fdType, Code("TEXT"));
+    EXPECT_EQ(finder.fdType, FourCharCodeOf("TEXT"));
     EXPECT_EQ(finder.fdFlags, kStationeryFlag);
 }
 
@@ -141,22 +136,22 @@ TEST_F(FileKinds, KindsOfExistingFilesComeFromTheMap) {
         uint16_t flags;
         OSType kind;
     } cases[] = {
-        {"notes.txt", Code("TEXT"), 0, Code("DOC1")},
+        {"notes.txt", FourCharCodeOf("TEXT"), 0, FourCharCodeOf("DOC1")},
         // A text file's extension decides, and the mapping's stationery flag must agree.
-        {"page.htm", Code("TEXT"), kStationeryFlag, Code("DOC2")},
-        {"plain.htm", Code("TEXT"), 0, Code("TEXT")},
-        {"form.txt", Code("TEXT"), kStationeryFlag, Code("TEXT")},
-        {"data.zzz", Code("TEXT"), 0, Code("TEXT")},
-        {"noext", Code("TEXT"), 0, Code("TEXT")},
+        {"page.htm", FourCharCodeOf("TEXT"), kStationeryFlag, FourCharCodeOf("DOC2")},
+        {"plain.htm", FourCharCodeOf("TEXT"), 0, FourCharCodeOf("TEXT")},
+        {"form.txt", FourCharCodeOf("TEXT"), kStationeryFlag, FourCharCodeOf("TEXT")},
+        {"data.zzz", FourCharCodeOf("TEXT"), 0, FourCharCodeOf("TEXT")},
+        {"noext", FourCharCodeOf("TEXT"), 0, FourCharCodeOf("TEXT")},
         // Other types go by their type; the name does not count.
-        {"image.txt", Code("PNGf"), 0, Code("IMG1")},
+        {"image.txt", FourCharCodeOf("PNGf"), 0, FourCharCodeOf("IMG1")},
         // The first match has the other stationery flag and no later match exists.
-        {"image2", Code("PNGf"), kStationeryFlag, 0},
-        {"other", Code("ABCD"), 0, 0},
+        {"image2", FourCharCodeOf("PNGf"), kStationeryFlag, 0},
+        {"other", FourCharCodeOf("ABCD"), 0, 0},
         {"anything", kAnyFileKind, 0, kAnyFileKind},
         // Other Finder flags do not count as stationery.
-        {"flagged.txt", Code("TEXT"), static_cast<uint16_t>(0xFFFF & ~kStationeryFlag),
-         Code("DOC1")},
+        {"flagged.txt", FourCharCodeOf("TEXT"), static_cast<uint16_t>(0xFFFF & ~kStationeryFlag),
+         FourCharCodeOf("DOC1")},
     };
     for (const auto& c : cases) {
         WriteBytes(c.name, "x");
@@ -176,8 +171,9 @@ TEST_F(FileKinds, StationeryFollowsTheKindsMapping) {
         OSType kind;
         bool stationery;
     } cases[] = {
-        {Code("DOC1"), false}, {Code("DOC2"), true},  {Code("IMG1"), false},
-        {Code("NONE"), false}, {kAnyFileKind, false},
+        {FourCharCodeOf("DOC1"), false}, {FourCharCodeOf("DOC2"), true},
+        {FourCharCodeOf("IMG1"), false}, {FourCharCodeOf("NONE"), false},
+        {kAnyFileKind, false},
     };
     for (const auto& c : cases) {
         VFile file(Colon("f"), c.kind, 0, 0);
@@ -185,18 +181,18 @@ TEST_F(FileKinds, StationeryFollowsTheKindsMapping) {
     }
     // A file read back as stationery.
     WriteBytes("page.htm", "x");
-    SetFinderInfo("page.htm", Code("TEXT"), kStationeryFlag);
+    SetFinderInfo("page.htm", FourCharCodeOf("TEXT"), kStationeryFlag);
     VFile read(Colon("page.htm"), 0, 0, 0);
     EXPECT_TRUE(read.IsStationery());
 }
 
 TEST_F(FileKinds, AFolderListingMapsKindsWithoutTheName) {
     WriteBytes("page.htm", "x");
-    SetFinderInfo("page.htm", Code("TEXT"), 0);
+    SetFinderInfo("page.htm", FourCharCodeOf("TEXT"), 0);
     WriteBytes("stat.txt", "x");
-    SetFinderInfo("stat.txt", Code("TEXT"), kStationeryFlag);
+    SetFinderInfo("stat.txt", FourCharCodeOf("TEXT"), kStationeryFlag);
     WriteBytes("odd", "x");
-    SetFinderInfo("odd", Code("ABCD"), 0);
+    SetFinderInfo("odd", FourCharCodeOf("ABCD"), 0);
     VFolder folder(Text(fFolder.Colon()));
     VFileIterator it(folder, kIterateFiles, 0);
     int32_t seen = 0;
@@ -207,9 +203,9 @@ TEST_F(FileKinds, AFolderListingMapsKindsWithoutTheName) {
         // By type and stationery flag: the first text mapping, the stationery text mapping,
         // and no kind for the unmapped type.
         if (Ascii(name) == "page.htm")
-            EXPECT_EQ(file->GetKind(), Code("DOC1"));
+            EXPECT_EQ(file->GetKind(), FourCharCodeOf("DOC1"));
         else if (Ascii(name) == "stat.txt")
-            EXPECT_EQ(file->GetKind(), Code("DOC2"));
+            EXPECT_EQ(file->GetKind(), FourCharCodeOf("DOC2"));
         else
             EXPECT_EQ(file->GetKind(), 0u) << Ascii(name);
         EXPECT_EQ(file->GetCreator(), kCreator);
@@ -218,7 +214,7 @@ TEST_F(FileKinds, AFolderListingMapsKindsWithoutTheName) {
     EXPECT_EQ(seen, 3);
 
     // A kind filter passes the files of the mapped kind only.
-    VFileIterator stationery(folder, kIterateFiles, Code("DOC2"));
+    VFileIterator stationery(folder, kIterateFiles, FourCharCodeOf("DOC2"));
     VPath* only = stationery.Next();
     ASSERT_NE(only, nullptr);
     VText name;
@@ -233,12 +229,12 @@ using FileKindsWithoutSystem = FileFolder;
 
 TEST_F(FileKindsWithoutSystem, AKindIsItsFileType) {
     ASSERT_EQ(gSystem, nullptr);
-    VFile made(Colon("made.txt"), Code("DOC2"), kCreator, 0);
+    VFile made(Colon("made.txt"), FourCharCodeOf("DOC2"), kCreator, 0);
     EXPECT_FALSE(made.IsStationery());
     ASSERT_EQ(made.Create(false), 0);
     made.Close(true);
     VFile read(Colon("made.txt"), 0, 0, 0);
-    EXPECT_EQ(read.GetKind(), Code("DOC2"));
+    EXPECT_EQ(read.GetKind(), FourCharCodeOf("DOC2"));
 }
 
 } // namespace

@@ -5,18 +5,13 @@
 #include <cstdint>
 
 #include "SystemTestSupport.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
 
 namespace {
 
 using kzsystest::Bytes;
-
-constexpr OSType Code(const char (&s)[5]) {
-    return static_cast<OSType>(static_cast<uint8_t>(s[0])) << 24 |
-           static_cast<OSType>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<OSType>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint8_t>(s[3]);
-}
 
 VStr<255> Name(const char* text) {
     VStr<255> s;
@@ -52,14 +47,14 @@ TEST(ExtensionCode, Normalization) {
         OSType in;
         OSType out;
     } cases[] = {
-        {Code(".htm"), Code("HTM\0")},
-        {Code("JPG "), Code("JPG\0")},
-        {Code("txt "), Code("TXT\0")},
-        {Code("A1  "), Code("A1\0\0")},
-        {Code("GIF8"), Code("GIF8")},
+        {FourCharCodeOf(".htm"), FourCharCodeOf("HTM\0")},
+        {FourCharCodeOf("JPG "), FourCharCodeOf("JPG\0")},
+        {FourCharCodeOf("txt "), FourCharCodeOf("TXT\0")},
+        {FourCharCodeOf("A1  "), FourCharCodeOf("A1\0\0")},
+        {FourCharCodeOf("GIF8"), FourCharCodeOf("GIF8")},
         {0, 0},
-        {Code("    "), 0},
-        {Code(".a  "), Code("A\0\0\0")},
+        {FourCharCodeOf("    "), 0},
+        {FourCharCodeOf(".a  "), FourCharCodeOf("A\0\0\0")},
     };
     for (const auto& c : cases) {
         OSType code = c.in;
@@ -89,24 +84,24 @@ TEST_F(FileTypeMap, LoadsEveryEntryThenTheCatchAll) {
     VSystem system;
     system.LoadFileTypeMap();
     ASSERT_EQ(system.CountTypeMappings(), 4);
-    EXPECT_TRUE(system.IsKnownType(Code("DOC1")));
+    EXPECT_TRUE(system.IsKnownType(FourCharCodeOf("DOC1")));
     EXPECT_TRUE(system.IsKnownType(kAnyFileType));
-    EXPECT_FALSE(system.IsKnownType(Code("NONE")));
-    EXPECT_EQ(system.GetMacTypeOfType(Code("IMG1")), Code("PNGf"));
-    EXPECT_EQ(system.GetExtensionOfType(Code("DOC1")), Code("TXT\0"));
-    EXPECT_EQ(system.GetExtensionOfType(Code("DOC2")), Code("HTM\0"));
-    EXPECT_EQ(system.GetTypeOfExtension(Code("PNG\0")), Code("IMG1"));
-    EXPECT_TRUE(system.IsStationeryType(Code("DOC2")));
-    EXPECT_FALSE(system.IsStationeryType(Code("DOC1")));
-    EXPECT_FALSE(system.IsStationeryType(Code("IMG1")));
+    EXPECT_FALSE(system.IsKnownType(FourCharCodeOf("NONE")));
+    EXPECT_EQ(system.GetMacTypeOfType(FourCharCodeOf("IMG1")), FourCharCodeOf("PNGf"));
+    EXPECT_EQ(system.GetExtensionOfType(FourCharCodeOf("DOC1")), FourCharCodeOf("TXT\0"));
+    EXPECT_EQ(system.GetExtensionOfType(FourCharCodeOf("DOC2")), FourCharCodeOf("HTM\0"));
+    EXPECT_EQ(system.GetTypeOfExtension(FourCharCodeOf("PNG\0")), FourCharCodeOf("IMG1"));
+    EXPECT_TRUE(system.IsStationeryType(FourCharCodeOf("DOC2")));
+    EXPECT_FALSE(system.IsStationeryType(FourCharCodeOf("DOC1")));
+    EXPECT_FALSE(system.IsStationeryType(FourCharCodeOf("IMG1")));
     // The catch-all answers itself; unknown types answer 0.
     EXPECT_EQ(system.GetMacTypeOfType(kAnyFileType), kAnyFileType);
     EXPECT_EQ(system.GetExtensionOfType(kAnyFileType), kAnyFileType);
     EXPECT_EQ(system.GetTypeOfExtension(kAnyFileType), kAnyFileType);
     EXPECT_FALSE(system.IsStationeryType(kAnyFileType));
-    EXPECT_EQ(system.GetMacTypeOfType(Code("NONE")), 0u);
-    EXPECT_EQ(system.GetExtensionOfType(Code("NONE")), 0u);
-    EXPECT_EQ(system.GetTypeOfExtension(Code("NONE")), 0u);
+    EXPECT_EQ(system.GetMacTypeOfType(FourCharCodeOf("NONE")), 0u);
+    EXPECT_EQ(system.GetExtensionOfType(FourCharCodeOf("NONE")), 0u);
+    EXPECT_EQ(system.GetTypeOfExtension(FourCharCodeOf("NONE")), 0u);
 }
 
 TEST_F(FileTypeMap, MapsOfEveryIdAreReadAndShortOnesOnlyAsFarAsTheyGo) {
@@ -122,9 +117,9 @@ TEST_F(FileTypeMap, MapsOfEveryIdAreReadAndShortOnesOnlyAsFarAsTheyGo) {
     VSystem system;
     system.LoadFileTypeMap();
     EXPECT_EQ(system.CountTypeMappings(), 5);
-    EXPECT_TRUE(system.IsKnownType(Code("DOC9")));
-    EXPECT_FALSE(system.IsKnownType(Code("DOC8")));
-    EXPECT_FALSE(system.IsKnownType(Code("XXXX")));
+    EXPECT_TRUE(system.IsKnownType(FourCharCodeOf("DOC9")));
+    EXPECT_FALSE(system.IsKnownType(FourCharCodeOf("DOC8")));
+    EXPECT_FALSE(system.IsKnownType(FourCharCodeOf("XXXX")));
 }
 
 TEST_F(FileTypeMap, WithoutResourcesOnlyTheCatchAll) {
@@ -146,17 +141,17 @@ TEST_F(FileTypeMap, TypeOfMacFile) {
         OSType expected;
     } cases[] = {
         {kAnyFileType, false, &txt, kAnyFileType},
-        {kMacTypeText, false, &txt, Code("DOC1")},
+        {kMacTypeText, false, &txt, FourCharCodeOf("DOC1")},
         {kMacTypeText, false, &odd, kMacTypeText}, // unmapped extension
         {kMacTypeText, false, &htm, kMacTypeText}, // mapped, but to stationery
-        {kMacTypeText, true, &htm, Code("DOC2")},
+        {kMacTypeText, true, &htm, FourCharCodeOf("DOC2")},
         {kMacTypeText, true, &txt, kMacTypeText},
         // Without a name, the Mac type: the first match, or when its flag differs the next.
-        {kMacTypeText, false, nullptr, Code("DOC1")},
-        {kMacTypeText, true, nullptr, Code("DOC2")},
-        {Code("PNGf"), false, &odd, Code("IMG1")},
-        {Code("PNGf"), true, nullptr, 0}, // no next match
-        {Code("NONE"), false, nullptr, 0},
+        {kMacTypeText, false, nullptr, FourCharCodeOf("DOC1")},
+        {kMacTypeText, true, nullptr, FourCharCodeOf("DOC2")},
+        {FourCharCodeOf("PNGf"), false, &odd, FourCharCodeOf("IMG1")},
+        {FourCharCodeOf("PNGf"), true, nullptr, 0}, // no next match
+        {FourCharCodeOf("NONE"), false, nullptr, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(system.GetTypeOfMacFile(c.macType, c.stationery, c.name), c.expected)
@@ -167,32 +162,36 @@ TEST_F(FileTypeMap, AddingAndRemovingMappings) {
     VSystem system;
     system.LoadFileTypeMap();
     // Count + 1 after the catch-all: the character 8 and "2".
-    const OSType forMac = system.AddTypeForMacType(Code("BINA"));
-    EXPECT_EQ(forMac, Code("\x08"
-                           "2\0\0"));
-    EXPECT_EQ(system.GetMacTypeOfType(forMac), Code("BINA"));
+    const OSType forMac = system.AddTypeForMacType(FourCharCodeOf("BINA"));
+    EXPECT_EQ(forMac, FourCharCodeOf("\x08"
+                                     "2\0\0"));
+    EXPECT_EQ(system.GetMacTypeOfType(forMac), FourCharCodeOf("BINA"));
     EXPECT_EQ(system.GetExtensionOfType(forMac), forMac);
-    const OSType forExtension = system.AddTypeForExtension(Code(".dat"));
-    EXPECT_EQ(forExtension, Code("\x08"
-                                 "3\0\0"));
-    EXPECT_EQ(system.GetTypeOfExtension(Code("DAT\0")), forExtension);
+    const OSType forExtension = system.AddTypeForExtension(FourCharCodeOf(".dat"));
+    EXPECT_EQ(forExtension, FourCharCodeOf("\x08"
+                                           "3\0\0"));
+    EXPECT_EQ(system.GetTypeOfExtension(FourCharCodeOf("DAT\0")), forExtension);
     EXPECT_EQ(system.GetMacTypeOfType(forExtension), forExtension);
     EXPECT_FALSE(system.IsStationeryType(forExtension));
 
-    EXPECT_EQ(system.AddTypeMapping(Code("MINE"), Code("mine"), Code("MiNe")), 4);
-    EXPECT_EQ(system.GetExtensionOfType(Code("MINE")), Code("MINE"));
+    EXPECT_EQ(system.AddTypeMapping(FourCharCodeOf("MINE"), FourCharCodeOf("mine"),
+                                    FourCharCodeOf("MiNe")),
+              4);
+    EXPECT_EQ(system.GetExtensionOfType(FourCharCodeOf("MINE")), FourCharCodeOf("MINE"));
     // Already mapped: its index, nothing changes.
-    EXPECT_EQ(system.AddTypeMapping(Code("MINE"), Code("othr"), Code("OTHR")), 4);
-    EXPECT_EQ(system.GetMacTypeOfType(Code("MINE")), Code("MiNe"));
+    EXPECT_EQ(system.AddTypeMapping(FourCharCodeOf("MINE"), FourCharCodeOf("othr"),
+                                    FourCharCodeOf("OTHR")),
+              4);
+    EXPECT_EQ(system.GetMacTypeOfType(FourCharCodeOf("MINE")), FourCharCodeOf("MiNe"));
     EXPECT_EQ(system.CountTypeMappings(), 4);
 
     system.RemoveTypeMapping(forMac);
     EXPECT_FALSE(system.IsKnownType(forMac));
     EXPECT_EQ(system.CountTypeMappings(), 3);
     // The arrays stay in step: the entries after the removed one keep their values.
-    EXPECT_EQ(system.GetTypeOfExtension(Code("DAT\0")), forExtension);
-    EXPECT_EQ(system.GetMacTypeOfType(Code("MINE")), Code("MiNe"));
-    system.RemoveTypeMapping(Code("NONE"));
+    EXPECT_EQ(system.GetTypeOfExtension(FourCharCodeOf("DAT\0")), forExtension);
+    EXPECT_EQ(system.GetMacTypeOfType(FourCharCodeOf("MINE")), FourCharCodeOf("MiNe"));
+    system.RemoveTypeMapping(FourCharCodeOf("NONE"));
     EXPECT_EQ(system.CountTypeMappings(), 3);
 }
 

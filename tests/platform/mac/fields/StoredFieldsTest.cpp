@@ -248,6 +248,11 @@ TEST(StoredFields, ByteSwappedValues) {
     EXPECT_EQ(ByteSwapped64(0x0102030405060708u), 0x0807060504030201u);
 }
 
+TEST(StoredFields, FourCharacterCodesAreTheirBigEndianBytes) {
+    static_assert(FourCharCodeOf("STR#") == 0x53545223u);
+    EXPECT_EQ(FourCharCodeOf("\xFF\x00\x01\x80"), 0xFF000180u);
+}
+
 TEST(StoredFields, AppendersWriteTheSameBytesAsTheStores) {
     std::vector<uint8_t> out;
     Append16BE(out, 0xF182);

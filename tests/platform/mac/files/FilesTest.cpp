@@ -3,17 +3,13 @@
 
 #include <kzmac/Aliases.h>
 #include <kzmac/Folders.h>
+#include <kzmac/StoredFields.h>
 
 #include <unistd.h>
 
 using namespace kztest;
 
 namespace {
-
-constexpr OSType FourCC(const char (&c)[5]) {
-    return (OSType(uint8_t(c[0])) << 24) | (OSType(uint8_t(c[1])) << 16) |
-           (OSType(uint8_t(c[2])) << 8) | OSType(uint8_t(c[3]));
-}
 
 constexpr int64_t kSeconds1904To2000 = 3029529600;
 const std::string kFixtures = std::string(KZ_FIXTURES_DIR) + "/platform/";
@@ -35,8 +31,8 @@ FSIORefNum OpenFork(const FSRef& ref, bool resource, int8_t perm, OSErr* err = n
 TEST_F(FileTest, CompanionMatchesHandBuiltGolden) {
     FSCatalogInfo ci{};
     FInfo fi{};
-    fi.fdType = FourCC("TEXT");
-    fi.fdCreator = FourCC("KzMd");
+    fi.fdType = FourCharCodeOf("TEXT");
+    fi.fdCreator = FourCharCodeOf("KzMd");
     fi.fdFlags = kIsStationery;
     std::memcpy(ci.finderInfo, &fi, sizeof fi);
     int64_t mac = 0x12345678 + kSeconds1904To2000;
@@ -57,8 +53,8 @@ TEST_F(FileTest, CompanionMatchesHandBuiltGolden) {
               noErr);
     FInfo got;
     std::memcpy(&got, back.finderInfo, sizeof got);
-    EXPECT_EQ(got.fdType, OSType(FourCC("TEXT")));
-    EXPECT_EQ(got.fdCreator, OSType(FourCC("KzMd")));
+    EXPECT_EQ(got.fdType, OSType(FourCharCodeOf("TEXT")));
+    EXPECT_EQ(got.fdCreator, OSType(FourCharCodeOf("KzMd")));
     EXPECT_EQ(got.fdFlags, kIsStationery);
     EXPECT_EQ(uint32_t(back.createDate.lowSeconds), uint32_t(ci.createDate.lowSeconds));
     EXPECT_EQ(back.rsrcLogicalSize, 3u);
@@ -93,7 +89,7 @@ TEST_F(FileTest, CompanionInAnyOrderIsReadAndUnknownEntriesSurviveARewrite) {
               noErr);
     FInfo fi;
     std::memcpy(&fi, ci.finderInfo, sizeof fi);
-    EXPECT_EQ(fi.fdType, OSType(FourCC("APPL")));
+    EXPECT_EQ(fi.fdType, OSType(FourCharCodeOf("APPL")));
     EXPECT_EQ(fi.fdFlags & kIsInvisible, kIsInvisible);
     EXPECT_EQ(ci.rsrcLogicalSize, 2u);
     FSIORefNum rf = OpenFork(ref, true, fsRdPerm);
@@ -103,7 +99,7 @@ TEST_F(FileTest, CompanionInAnyOrderIsReadAndUnknownEntriesSurviveARewrite) {
     EXPECT_EQ(std::string(buf, done), "hi");
     FSCloseFork(rf);
 
-    fi.fdType = FourCC("TEXT");
+    fi.fdType = FourCharCodeOf("TEXT");
     std::memcpy(ci.finderInfo, &fi, sizeof fi);
     ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &ci), noErr);
     auto bytes = ReadFileBytes(P("._f"));
@@ -390,7 +386,7 @@ TEST_F(FileTest, ClassicCallsOverSpecs) {
                                  "data";
     EXPECT_EQ(FSMakeFSSpec(ci.volume, int32_t(ci.nodeID), name, &spec), fnfErr);
     EXPECT_EQ(int32_t(spec.parID), int32_t(ci.nodeID));
-    ASSERT_EQ(FSpCreate(&spec, FourCC("KzMd"), FourCC("TEXT"), 0), noErr);
+    ASSERT_EQ(FSpCreate(&spec, FourCharCodeOf("KzMd"), FourCharCodeOf("TEXT"), 0), noErr);
     int16_t refNum = 0;
     ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &refNum), noErr);
     int32_t count = 6;
@@ -411,8 +407,8 @@ TEST_F(FileTest, ClassicCallsOverSpecs) {
     ASSERT_EQ(FSClose(refNum), noErr);
     FInfo fi;
     ASSERT_EQ(FSpGetFInfo(&spec, &fi), noErr);
-    EXPECT_EQ(fi.fdType, OSType(FourCC("TEXT")));
-    EXPECT_EQ(fi.fdCreator, OSType(FourCC("KzMd")));
+    EXPECT_EQ(fi.fdType, OSType(FourCharCodeOf("TEXT")));
+    EXPECT_EQ(fi.fdCreator, OSType(FourCharCodeOf("KzMd")));
     CInfoPBRec pb{};
     Str255 got = {0};
     pb.hFileInfo.ioNamePtr = got;
@@ -627,7 +623,7 @@ TEST_F(FileTest, SpecialFoldersPerDomain) {
         {kUserDomain, kDesktopFolderType, "home/Desktop"},
         {kLocalDomain, kPreferencesFolderType, "local/Preferences"},
         {kLocalDomain, kApplicationSupportFolderType, "local/Application Support"},
-        {kLocalDomain, FourCC("empz"), "local/empz"},
+        {kLocalDomain, FourCharCodeOf("empz"), "local/empz"},
     };
     for (const Case& c : cases) {
         FSRef ref;

@@ -1,8 +1,9 @@
-// The language's value cell, as the shell stores it in process records and variable tables and
-// as plug-ins see it: a kind byte, a flag byte and the payload, packed to 2 bytes. The short cell
-// has a 10-byte payload (12 bytes in all), the long cell a 258-byte payload (260 bytes). They are
-// distinct types over the same head: only the long cell has the inline strings (kinds 0 and 24),
-// so no operation can write one into a short cell. The handles of the payload are 4-byte
+// The language's value cell, as the layers below the language store it (process records and
+// variable tables, the typed value stream of the database files, the bounds of index searches)
+// and as plug-ins see it: a kind byte, a flag byte and the payload, packed to 2 bytes. The short
+// cell has a 10-byte payload (12 bytes in all), the long cell a 258-byte payload (260 bytes).
+// They are distinct types over the same head: only the long cell has the inline strings (kinds 0
+// and 24), so no operation can write one into a short cell. The handles of the payload are 4-byte
 // references into the low arena. The kinds' meaning and the operations on cells are the
 // language's.
 //

@@ -1,0 +1,85 @@
+#include "access/AccessServices.h"
+
+#include <cstdio>
+
+#include "storage/StorageServices.h"
+
+namespace {
+
+class DefaultProcessServices final : public IAccessProcessServices {};
+class DefaultDialogServices final : public IAccessDialogServices {};
+
+DefaultProcessServices gDefaultProcessServices;
+DefaultDialogServices gDefaultDialogServices;
+IAccessProcessServices* gProcessServices = nullptr;
+IAccessDialogServices* gDialogServices = nullptr;
+
+} // namespace
+
+bool IAccessProcessServices::HasCurrentProcess() {
+    return false;
+}
+
+VSecurityToken* IAccessProcessServices::CurrentProcessToken() {
+    return nullptr;
+}
+
+VSecurityToken* IAccessProcessServices::FirstProcessToken() {
+    return nullptr;
+}
+
+bool IAccessProcessServices::InstallProcessToken(VSecurityToken*, bool) {
+    return false;
+}
+
+bool IAccessProcessServices::StructureIsOpen() {
+    return true;
+}
+
+void SetAccessProcessServices(IAccessProcessServices* services) {
+    gProcessServices = services;
+}
+
+IAccessProcessServices& AccessProcessServices() {
+    return gProcessServices ? *gProcessServices : gDefaultProcessServices;
+}
+
+bool TokenPropagatesToKind(int32_t kind) {
+    return kind == 2 || kind == 3 || kind == 4 || kind == -1 || kind == -2 ||
+           (kind <= -6 && kind >= -9);
+}
+
+void IAccessDialogServices::ErrorAlertMessage(int16_t item, OSErr err) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Alert %d of STR# %d: error %d", int{item},
+                  int{kStructureErrorList}, int{err});
+    StorageFileServices().LogLine(line);
+}
+
+void IAccessDialogServices::AccessDeniedAlert() {
+    StorageFileServices().LogLine("Access denied (STR# 56, items 5 and 6)");
+}
+
+HListRef IAccessDialogServices::NewList() {
+    return nullptr;
+}
+
+bool IAccessDialogServices::AppendListItem(HListRef, const unsigned char*, int32_t) {
+    return false;
+}
+
+void IAccessDialogServices::SortList(HListRef, bool) {}
+
+bool IAccessDialogServices::SetDialogList(void*, const unsigned char*, HListRef) {
+    return false;
+}
+
+void IAccessDialogServices::DisposeList(HListRef) {}
+
+void SetAccessDialogServices(IAccessDialogServices* services) {
+    gDialogServices = services;
+}
+
+IAccessDialogServices& AccessDialogServices() {
+    return gDialogServices ? *gDialogServices : gDefaultDialogServices;
+}

@@ -1,0 +1,104 @@
+// What the database access layer asks of the layers above it, each through an interface with
+// safe defaults that the owner installs at start-up (null puts the defaults back; what is
+// installed must outlive every call made while it is installed):
+// - the application shell (subsystem 6): the process records, which hold each process's
+//   security token, and whether a structure is open;
+// - the built-in dialogs (subsystem 20): the alerts and the hierarchical lists of user names;
+// - the external password module (through its loader): the questions it answers.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+class VSecurityToken;
+struct HListRecord;
+using HListRef = HListRecord*;
+
+// --- the application shell ---
+
+// The defaults stand for a run without processes: there is no current process and no first
+// process, so no token; a token cannot be installed; and a structure counts as open, so that
+// the security checks refuse rather than grant while nobody says otherwise.
+class IAccessProcessServices {
+public:
+    virtual bool HasCurrentProcess();
+    // The running process's token (not retained), or null.
+    virtual VSecurityToken* CurrentProcessToken();
+    // The first process's token (not retained), null when that process record is free.
+    virtual VSecurityToken* FirstProcessToken();
+    // Installs the token in the running process (retained; the process's previous token is
+    // released) and, with propagate, in every other live process whose kind
+    // TokenPropagatesToKind accepts. False without a running process.
+    virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
+    // The shell's structure-open flag: a structure has been opened completely.
+    virtual bool StructureIsOpen();
+
+protected:
+    ~IAccessProcessServices() = default;
+};
+
+void SetAccessProcessServices(IAccessProcessServices* services);
+IAccessProcessServices& AccessProcessServices();
+
+// The process kinds a propagated token reaches: 2, 3, 4, -1, -2 and -6 to -9 (not the cache
+// process, -4, nor the index builder, -5, which get the first process's token when made).
+bool TokenPropagatesToKind(int32_t kind);
+
+// --- the built-in dialogs ---
+
+// Message items of the structure error list used here.
+constexpr int16_t kStructureErrorList = 91;
+constexpr int16_t kAlertPasswordTablesUnreadable = 7;
+constexpr int16_t kAlertPasswordTablesUnsaved = 9;
+// The access-denied alert: items 5 and 6 of this list.
+constexpr int16_t kAccessMessagesList = 56;
+
+// The defaults write one line of the engine's log for an alert, and make no list.
+class IAccessDialogServices {
+public:
+    // The error alert with message item `item` of STR# 91 and the code.
+    virtual void ErrorAlertMessage(int16_t item, OSErr err);
+    // The alert of items 5 and 6 of STR# 56.
+    virtual void AccessDeniedAlert();
+    // A new, empty hierarchical list; null when none can be made.
+    virtual HListRef NewList();
+    // Appends a top-level item; false when memory fails.
+    virtual bool AppendListItem(HListRef list, const unsigned char* text, int32_t reference);
+    virtual void SortList(HListRef list, bool ascending);
+    // Stores the list in the dialog's hierarchical list variable (a length-byte name); false
+    // when the dialog has no such variable. The list stays the caller's.
+    virtual bool SetDialogList(void* dialog, const unsigned char* variable, HListRef list);
+    virtual void DisposeList(HListRef list);
+
+protected:
+    ~IAccessDialogServices() = default;
+};
+
+void SetAccessDialogServices(IAccessDialogServices* services);
+IAccessDialogServices& AccessDialogServices();
+
+// --- the external password module ---
+
+// Results of the module: 0 means yes (success), anything else no.
+constexpr int16_t kModuleYes = 0;
+
+// The questions the security checks put to the module while it is in use. Its loader makes
+// the object; the security manager uses it from the provider's opening to its closing and
+// calls Close then, after which the object is not used again.
+class IExternalPasswordModule {
+public:
+    // Selector 4: whether the user belongs to the group.
+    virtual int16_t IsMemberOfGroup(int16_t userId, int32_t group) = 0;
+    // Selector 6: the group of a menu position (position - 1 is passed); the name buffer holds
+    // 88 bytes.
+    virtual int16_t GroupOfMenuPosition(int16_t position, unsigned char* name, int16_t* group) = 0;
+    // Selector 7: whether the user counts as designer and administrator and belongs to every
+    // group.
+    virtual int16_t HasAllRights(int16_t userId) = 0;
+    // Selector 2, then the module's connection is closed.
+    virtual void Close() = 0;
+
+protected:
+    ~IExternalPasswordModule() = default;
+};

@@ -1,0 +1,137 @@
+#include "access/VSecurityProvider.h"
+
+#include <cstring>
+
+#include "access/AccessServices.h"
+#include "access/VSecurityManager.h"
+#include "access/VSecurityToken.h"
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VUniString.h"
+
+namespace {
+
+uint8_t* Bytes(Handle h) {
+    return reinterpret_cast<uint8_t*>(*h);
+}
+
+} // namespace
+
+// --- the base provider ---
+
+VSecurityProvider::VSecurityProvider(VSecurityManager* manager) : fManager(manager) {
+    if (AccessProcessServices().HasCurrentProcess()) LoadPasswordTables(fTables, 1);
+}
+
+VSecurityProvider::~VSecurityProvider() {
+    DisposePasswordTables(fTables);
+}
+
+void VSecurityProvider::TokenSet(VSecurityToken*) {}
+
+void VSecurityProvider::TokenNotice(VSecurityToken*) {}
+
+// --- the internal provider ---
+
+VSecurityProvider_Kz::VSecurityProvider_Kz(VSecurityManager* manager)
+    : VSecurityProvider(manager) {}
+
+bool VSecurityProvider_Kz::HasNoPasswordSystem() {
+    if (!fTables.loaded || fTables.damaged) return false;
+    if (fTables.userCounts[0] == 0) return true;
+    Handle designer = GetUserRecordById(fTables, kDesignerId);
+    return designer && Bytes(designer)[kUserPasswordOffset] == 0;
+}
+
+VSecurityToken* VSecurityProvider_Kz::MakeToken(int16_t userId, const unsigned char* password,
+                                                bool scrambled) {
+    if (!password) return nullptr;
+    auto* token = new VSecurityToken_Kz(userId, this);
+    if (!token) return nullptr;
+    if (!token->CheckPassword(password, scrambled)) {
+        token->Release();
+        return nullptr;
+    }
+    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
+    return token;
+}
+
+bool VSecurityProvider_Kz::FindUserByName(const unsigned char* name, int16_t* userId) {
+    if (userId) *userId = -1;
+    if (!name) return false;
+    VStr<255> wanted;
+    if (!wanted.FromMacPString(name)) return false;
+    for (int list = 0; list < 2; ++list) {
+        for (int32_t k = 1; k <= fTables.userCounts[list]; ++k) {
+            const int16_t id = static_cast<int16_t>(list == 0 ? k : -(10 + k));
+            Handle record = GetUserRecordById(fTables, id);
+            if (!record || UserRecordIsDeleted(record)) continue;
+            unsigned char stored[kUserNameField];
+            GetUserRecordName(record, stored);
+            VStr<255> candidate;
+            if (!candidate.FromMacPString(stored)) continue;
+            if (candidate.CompareLiteral(wanted, true) == 0) {
+                if (userId) *userId = id;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool VSecurityProvider_Kz::KeepsGroupsInternally() {
+    return true;
+}
+
+OSErr VSecurityProvider_Kz::DeleteUser(int16_t userId) {
+    if (!fManager || !fManager->CurrentUserIsDesignerOrAdmin()) return kErrAccessDenied;
+    if (fManager->GetCurrentUserId() == kAdministratorId && userId > 0) return kErrAccessDenied;
+    Handle record = GetUserRecordById(fTables, userId);
+    if (!record) return kErrNoSuchUser;
+    Store32BE(Bytes(record) + kUserStatusOffset, static_cast<uint32_t>(kUserDeleted));
+    SavePasswordChanges(fTables);
+    return noErr;
+}
+
+bool VSecurityProvider_Kz::UserExists(int16_t userId) {
+    Handle record = GetUserRecordById(fTables, userId);
+    return record && !UserRecordIsDeleted(record);
+}
+
+// --- the external provider ---
+
+VSecurityProvider_External::VSecurityProvider_External(VSecurityManager* manager,
+                                                       IExternalPasswordModule* module)
+    : VSecurityProvider(manager), fModule(module) {}
+
+bool VSecurityProvider_External::HasNoPasswordSystem() {
+    return false;
+}
+
+VSecurityToken* VSecurityProvider_External::MakeToken(int16_t, const unsigned char*, bool) {
+    return nullptr;
+}
+
+bool VSecurityProvider_External::FindUserByName(const unsigned char*, int16_t* userId) {
+    if (userId) *userId = -1;
+    return false;
+}
+
+bool VSecurityProvider_External::KeepsGroupsInternally() {
+    return false;
+}
+
+OSErr VSecurityProvider_External::DeleteUser(int16_t) {
+    return kErrAccessDenied;
+}
+
+bool VSecurityProvider_External::UserExists(int16_t) {
+    return true;
+}
+
+VSecurityToken* VSecurityProvider_External::MakeAcceptedToken(int16_t userId) {
+    if (!fModule) return nullptr;
+    auto* token = new VSecurityToken_External(userId, this);
+    if (token && KeepsGroupsInternally())
+        token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, userId));
+    return token;
+}

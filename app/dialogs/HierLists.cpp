@@ -1,0 +1,125 @@
+#include "dialogs/HierLists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "access/AccessServices.h"
+#include "dialogs/ErrorAlerts.h"
+#include "shell/MessageAlerts.h"
+#include "shell/StringHelpers.h"
+#include "toolbox/system/TextCompare.h"
+
+struct HListRecord {
+    struct Item {
+        std::string text;
+        int32_t reference = 0;
+        int32_t parent = 0;
+    };
+    std::vector<Item> items;
+};
+
+HListRef HListInit() {
+    return new (std::nothrow) HListRecord;
+}
+
+void HListDispose(HListRef list) {
+    delete list;
+}
+
+bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
+    if (!list || !text) return false;
+    if (parent != 0 &&
+        std::none_of(list->items.begin(), list->items.end(),
+                     [&](const HListRecord::Item& i) { return i.reference == parent; }))
+        return false;
+    try {
+        list->items.push_back(
+            {std::string(reinterpret_cast<const char*>(text + 1), text[0]), reference, parent});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void HListSort(HListRef list, bool ascending) {
+    if (!list) return;
+    auto& items = list->items;
+    auto before = [&](const HListRecord::Item& a, const HListRecord::Item& b) {
+        const int16_t order =
+            CompareTextOrder(a.text.data(), b.text.data(), static_cast<int16_t>(a.text.size()),
+                             static_cast<int16_t>(b.text.size()));
+        return ascending ? order < 0 : order > 0;
+    };
+    // The items of each parent are sorted among the places they hold.
+    std::vector<bool> done(items.size(), false);
+    for (size_t first = 0; first < items.size(); ++first) {
+        if (done[first]) continue;
+        std::vector<size_t> places;
+        for (size_t i = first; i < items.size(); ++i)
+            if (!done[i] && items[i].parent == items[first].parent) places.push_back(i);
+        std::vector<HListRecord::Item> siblings;
+        for (size_t i : places)
+            siblings.push_back(std::move(items[i]));
+        std::stable_sort(siblings.begin(), siblings.end(), before);
+        for (size_t k = 0; k < places.size(); ++k) {
+            items[places[k]] = std::move(siblings[k]);
+            done[places[k]] = true;
+        }
+    }
+}
+
+int32_t HListCountItems(HListRef list) {
+    return list ? static_cast<int32_t>(list->items.size()) : 0;
+}
+
+bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
+                  int32_t* parent) {
+    if (!list || index < 0 || index >= HListCountItems(list)) return false;
+    const HListRecord::Item& item = list->items[static_cast<size_t>(index)];
+    if (text) {
+        const size_t n = std::min<size_t>(item.text.size(), 255);
+        text[0] = static_cast<unsigned char>(n);
+        std::memcpy(text + 1, item.text.data(), n);
+    }
+    if (reference) *reference = item.reference;
+    if (parent) *parent = item.parent;
+    return true;
+}
+
+namespace {
+
+class ListsForAccess final : public IAccessDialogServices {
+public:
+    void ErrorAlertMessage(int16_t item, OSErr err) override { ErrorAlertOS(item, err); }
+    void AccessDeniedAlert() override {
+        Str255 text = {0}, second = {0};
+        GetIndStringCached(text, kAccessMessagesList, 5);
+        GetIndStringCached(second, kAccessMessagesList, 6);
+        const int32_t room = 255 - text[0];
+        const int32_t n = second[0] < room ? second[0] : room;
+        std::memcpy(text + 1 + text[0], second + 1, static_cast<size_t>(n));
+        text[0] = static_cast<unsigned char>(text[0] + n);
+        AlertMessage(text);
+    }
+    HListRef NewList() override { return HListInit(); }
+    bool AppendListItem(HListRef list, const unsigned char* text, int32_t reference) override {
+        return HListAppendItem(list, 0, text, reference);
+    }
+    void SortList(HListRef list, bool ascending) override { HListSort(list, ascending); }
+    void DisposeList(HListRef list) override { HListDispose(list); }
+};
+
+ListsForAccess gListsForAccess;
+
+} // namespace
+
+void InstallAccessDialogServices() {
+    SetAccessDialogServices(&gListsForAccess);
+}
+
+void RemoveAccessDialogServices() {
+    SetAccessDialogServices(nullptr);
+}

@@ -1,0 +1,61 @@
+#include "shell/AccessProcesses.h"
+
+#include "access/AccessServices.h"
+#include "access/VSecurityToken.h"
+#include "shell/AppState.h"
+#include "shell/ProcessRecords.h"
+
+namespace {
+
+constexpr int16_t kFirstProcessNumber = 1;
+
+taskuser* FirstProcessRecord() {
+    taskuser* first = GetLiveProcessRecord(kFirstProcessNumber);
+    return first && !first->free ? first : nullptr;
+}
+
+class ProcessesForAccess final : public IAccessProcessServices {
+public:
+    bool HasCurrentProcess() override { return gCurrentProcessRecord != nullptr; }
+    VSecurityToken* CurrentProcessToken() override {
+        return gCurrentProcessRecord ? gCurrentProcessRecord->securityToken : nullptr;
+    }
+    VSecurityToken* FirstProcessToken() override {
+        taskuser* first = FirstProcessRecord();
+        return first ? first->securityToken : nullptr;
+    }
+    bool InstallProcessToken(VSecurityToken* token, bool propagate) override {
+        taskuser* current = gCurrentProcessRecord;
+        if (!current) return false;
+        AssignCountedReference(&current->securityToken, token);
+        if (!propagate) return true;
+        for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
+            taskuser* record = GetLiveProcessRecord(n);
+            if (!record || record == current || record->free) continue;
+            if (TokenPropagatesToKind(record->kind))
+                AssignCountedReference(&record->securityToken, token);
+        }
+        return true;
+    }
+    bool StructureIsOpen() override { return gDatabaseOpen; }
+};
+
+ProcessesForAccess gProcessesForAccess;
+
+} // namespace
+
+void InstallAccessProcessServices() {
+    SetAccessProcessServices(&gProcessesForAccess);
+}
+
+void RemoveAccessProcessServices() {
+    if (&AccessProcessServices() == &gProcessesForAccess) SetAccessProcessServices(nullptr);
+}
+
+void GiveFirstProcessToken(taskuser* record) {
+    if (!record || record->securityToken) return;
+    if (record->kind != kProcessKindCache && record->kind != kProcessKindIndexBuilder) return;
+    taskuser* first = FirstProcessRecord();
+    if (first && first != record && first->securityToken)
+        AssignCountedReference(&record->securityToken, first->securityToken);
+}

@@ -1,0 +1,27 @@
+#include "shell/RunStatus.h"
+
+#include <cstdio>
+
+namespace {
+
+int gRunExitStatus = kRunSucceeded;
+
+} // namespace
+
+int GetRunExitStatus() {
+    return gRunExitStatus;
+}
+
+void SetRunExitStatus(int status) {
+    if (gRunExitStatus == kRunSucceeded) gRunExitStatus = status;
+}
+
+void ReportRunFailure(const char* cause, int32_t code) {
+    std::fprintf(stderr, "%s (error %d)\n", cause ? cause : "", static_cast<int>(code));
+    std::fflush(stderr);
+    SetRunExitStatus(kRunFailed);
+}
+
+void ResetRunStatus() {
+    gRunExitStatus = kRunSucceeded;
+}

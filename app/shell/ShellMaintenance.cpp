@@ -1,0 +1,20 @@
+#include "shell/ShellMaintenance.h"
+
+namespace {
+
+class NoMaintenance final : public IShellMaintenance {};
+NoMaintenance gNoMaintenance;
+IShellMaintenance* gMaintenance = nullptr;
+
+} // namespace
+
+void IShellMaintenance::LoadToolsSettings() {}
+void IShellMaintenance::MaintenanceEventLoop() {}
+
+void SetShellMaintenance(IShellMaintenance* maintenance) {
+    gMaintenance = maintenance;
+}
+
+IShellMaintenance& ShellMaintenance() {
+    return gMaintenance ? *gMaintenance : gNoMaintenance;
+}

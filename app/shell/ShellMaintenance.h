@@ -1,0 +1,18 @@
+// What the shell asks of the maintenance engine and window above it: the maintenance settings
+// read before a database is chosen, and the maintenance window's event loop, which the first
+// process runs while the database is open (it also runs a compaction that the command line
+// asked for, and returns when the user quits or opens another database). The owners install
+// their implementation at start-up (null uninstalls). Default: the settings keep their
+// defaults and the loop returns at once.
+#pragma once
+
+class IShellMaintenance {
+public:
+    virtual void LoadToolsSettings();
+    virtual void MaintenanceEventLoop();
+
+protected:
+    ~IShellMaintenance() = default;
+};
+void SetShellMaintenance(IShellMaintenance* maintenance);
+IShellMaintenance& ShellMaintenance();

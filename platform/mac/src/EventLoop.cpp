@@ -1,0 +1,206 @@
+// The Carbon event loop over the Event Manager's queue: events received as event references,
+// the update events of windows that need drawing, and the handlers of the event targets.
+#include <kzmac/CarbonEvents.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/Test.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "../os/posix/SystemClock.h"
+#include "Deferred.h"
+#include "SystemState.h"
+#include "WindowState.h"
+
+struct OpaqueEventTargetRef {
+    int kind;
+};
+
+struct OpaqueEventHandlerRef {
+    EventTargetRef target;
+    EventHandlerUPP handler;
+    std::vector<EventTypeSpec> types;
+    void* userData;
+};
+
+struct OpaqueEventHandlerCallRef {
+    EventTargetRef target;
+    size_t next; // index of the next handler to try
+};
+
+namespace {
+
+OpaqueEventTargetRef gApplicationTarget{1};
+OpaqueEventTargetRef gDispatcherTarget{2};
+
+// Newest first.
+std::vector<OpaqueEventHandlerRef*>& Handlers() {
+    static std::vector<OpaqueEventHandlerRef*> handlers;
+    return handlers;
+}
+
+bool Matches(const OpaqueEventHandlerRef* h, EventRef event) {
+    const uint32_t c = GetEventClass(event);
+    const uint32_t k = GetEventKind(event);
+    return std::any_of(h->types.begin(), h->types.end(), [&](const EventTypeSpec& t) {
+        return t.eventClass == c && t.eventKind == k;
+    });
+}
+
+OSStatus Dispatch(EventTargetRef target, EventRef event, size_t from) {
+    auto& all = Handlers();
+    for (size_t i = from; i < all.size(); ++i) {
+        OpaqueEventHandlerRef* h = all[i];
+        if (h->target != target || !Matches(h, event)) continue;
+        OpaqueEventHandlerCallRef call{target, i + 1};
+        const OSStatus result = h->handler(&call, event, h->userData);
+        if (result != eventNotHandledErr) return result;
+    }
+    return eventNotHandledErr;
+}
+
+// An event reference that carries the record (and, for mouse and key events, their classic
+// parameters as well).
+EventRef MakeEvent(const EventRecord& record) {
+    uint32_t eventClass = kEventClassKzClassic;
+    uint32_t kind = record.what;
+    if (record.what == mouseDown || record.what == mouseUp) {
+        eventClass = kEventClassMouse;
+        kind = record.what == mouseDown ? kEventMouseDown : kEventMouseUp;
+    } else if (record.what == keyDown || record.what == autoKey || record.what == keyUp) {
+        eventClass = kEventClassKeyboard;
+        kind = record.what == keyDown   ? kEventRawKeyDown
+               : record.what == autoKey ? kEventRawKeyRepeat
+                                        : kEventRawKeyUp;
+    }
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, eventClass, kind, record.when / 60.0, kEventAttributeNone, &event) !=
+        noErr)
+        return nullptr;
+    SetEventParameter(event, kEventParamKzEventRecord, typeKzEventRecord, sizeof record, &record);
+    const uint32_t modifiers = record.modifiers;
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    if (eventClass == kEventClassMouse)
+        SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof record.where,
+                          &record.where);
+    return event;
+}
+
+// The front visible window whose update is pending.
+WindowRef WindowNeedingUpdate() {
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
+        if (IsWindowVisible(w) && kzplat::windows::UpdatePending(w)) return w;
+    return nullptr;
+}
+
+bool NextRecord(EventRecord* out) {
+    if (kzplat::events::TakeEvent(everyEvent, out, true)) return true;
+    if (WindowRef w = WindowNeedingUpdate()) {
+        *out = EventRecord{};
+        out->what = updateEvt;
+        out->message = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w));
+        out->when = TickCount();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+OSStatus ReceiveNextEvent(ItemCount, const EventTypeSpec*, EventTimeout inTimeout, Boolean,
+                          EventRef* outEvent) {
+    if (!outEvent) return paramErr;
+    *outEvent = nullptr;
+    kzplat::deferred::RunAll();
+    namespace ev = kzplat::events;
+    EventRecord record{};
+    bool got = NextRecord(&record);
+    if (!got && inTimeout != 0) {
+        const bool forever = inTimeout < 0;
+        const uint32_t deadline =
+            TickCount() + (forever ? 0 : static_cast<uint32_t>(std::ceil(inTimeout * 60.0)));
+        for (;;) {
+            uint32_t next = 0;
+            const bool posted = ev::NextPostedTime(&next);
+            if (!posted && forever) break; // nothing will ever come
+            uint32_t when = forever ? next : deadline;
+            if (posted && !forever && static_cast<int32_t>(next - deadline) < 0) when = next;
+            const uint32_t before = TickCount();
+            ev::AdvanceTo(when);
+            const int32_t ahead = static_cast<int32_t>(when - TickCount());
+            if (ahead > 0) kzplat::os::SleepNanoseconds(uint64_t(ahead) * 1000000000ull / 60);
+            if ((got = NextRecord(&record))) break;
+            if (!forever && static_cast<int32_t>(deadline - TickCount()) <= 0) break;
+            if (TickCount() == before && ahead <= 0) break; // nothing moves: do not spin
+        }
+    }
+    if (!got) return eventLoopTimedOutErr;
+    *outEvent = MakeEvent(record);
+    return *outEvent ? noErr : memFullErr;
+}
+
+EventTargetRef GetApplicationEventTarget(void) {
+    return &gApplicationTarget;
+}
+
+EventTargetRef GetEventDispatcherTarget(void) {
+    return &gDispatcherTarget;
+}
+
+OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
+                             ItemCount inNumTypes, const EventTypeSpec* inList, void* inUserData,
+                             EventHandlerRef* outRef) {
+    if (outRef) *outRef = nullptr;
+    if (!inTarget || !inHandler || (inNumTypes > 0 && !inList)) return paramErr;
+    try {
+        auto* h = new OpaqueEventHandlerRef{inTarget, inHandler,
+                                            std::vector<EventTypeSpec>(inList, inList + inNumTypes),
+                                            inUserData};
+        Handlers().insert(Handlers().begin(), h);
+        if (outRef) *outRef = h;
+    } catch (...) {
+        return memFullErr;
+    }
+    return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
+    auto& all = Handlers();
+    auto it = std::find(all.begin(), all.end(), inHandlerRef);
+    if (it == all.end()) return paramErr;
+    delete *it;
+    all.erase(it);
+    return noErr;
+}
+
+OSStatus CallNextEventHandler(EventHandlerCallRef inCallRef, EventRef inEvent) {
+    if (!inCallRef) return paramErr;
+    return Dispatch(inCallRef->target, inEvent, inCallRef->next);
+}
+
+OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget) {
+    if (!inEvent || !inTarget) return paramErr;
+    EventTargetRef target = inTarget == &gDispatcherTarget ? &gApplicationTarget : inTarget;
+    return Dispatch(target, inEvent, 0);
+}
+
+void FlushEvents(EventMask whichMask, EventMask) {
+    EventRecord e;
+    while (kzplat::events::TakeEvent(whichMask, &e, true)) {
+    }
+}
+
+} // extern "C"
+
+namespace kzplat::eventloop {
+
+void Reset() {
+    for (OpaqueEventHandlerRef* h : Handlers())
+        delete h;
+    Handlers().clear();
+}
+
+} // namespace kzplat::eventloop

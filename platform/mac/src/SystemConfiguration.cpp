@@ -1,0 +1,9 @@
+#include <kzmac/SystemConfiguration.h>
+
+extern "C" {
+
+CFStringRef SCDynamicStoreCopyConsoleUser(SCDynamicStoreRef, uid_t*, gid_t*) {
+    return nullptr;
+}
+
+} // extern "C"

@@ -1,0 +1,90 @@
+// A structure whose modules cannot be used is refused with its message of list 444 in the
+// attention alert: from the database files through the shell's alert to the dialog on its form.
+#include <gtest/gtest.h>
+#include <kzmac/Resources.h>
+
+#include <string>
+#include <vector>
+
+#include "ApplicationResources.h"
+#include "Bytes.h"
+#include "PascalStrings.h"
+#include "ShellTestSupport.h"
+#include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/DbFilesServices.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureModules.h"
+#include "dialogs/FormDialogs.h"
+#include "shell/ConfirmMessages.h"
+
+namespace {
+
+struct Shown {
+    std::string form, mess0;
+};
+std::vector<Shown> gShown;
+
+bool Close(const unsigned char* form, WindowRef) {
+    unsigned char text[256] = {0};
+    GetFormDialogText(kztest::PStr("mess0"), text);
+    gShown.push_back({kztest::PascalText(form), kztest::PascalText(text)});
+    return true;
+}
+
+class ModuleRefusalTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gShown.clear();
+        InstallShellDbFilesServices();
+        InstallDialogShellServices();
+        SetFormDialogResponder(Close);
+        CreatePseudoResManager();
+    }
+    void TearDown() override {
+        DbFilesLanguage().DisposeModules();
+        ResetPseudoResources();
+        SetFormDialogResponder(nullptr);
+        RemoveDialogShellServices();
+        RemoveShellDbFilesServices();
+        ShellTest::TearDown();
+    }
+    static std::string Item(int16_t item) {
+        Str255 text;
+        GetIndString(text, kModuleMessagesListId, item);
+        return kztest::PascalText(text);
+    }
+    kztest::ApplicationResourcesInChain fResources;
+    kztest::TempFolder fFolder{"refusal"};
+};
+
+TEST_F(ModuleRefusalTest, ACraftedModuleCountIsRefusedWithTheDamagedMessage) {
+    FSSpec spec;
+    MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+    const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+    ASSERT_GT(ref, 0);
+    // A version-512 module whose first object list claims 2^31 entries.
+    PseudoAddResource(kztest::NewHandleWith(kztest::Hex("00 0200 00000000 00000000 00000000 "
+                                                        "00000000 00000000 00000000 00000000 "
+                                                        "80000000")),
+                      0x4D4F4434, 128);
+    ASSERT_TRUE(PseudoUpdateResFile(ref));
+    EXPECT_EQ(kModulesDamaged, LoadStructureModules());
+    ASSERT_EQ(1u, gShown.size());
+    EXPECT_EQ("attention", gShown[0].form);
+    EXPECT_FALSE(Item(kModuleDamagedMessageItem).empty());
+    EXPECT_EQ(Item(kModuleDamagedMessageItem), gShown[0].mess0);
+}
+
+TEST_F(ModuleRefusalTest, ModulesOfTheRightVersionShowNothing) {
+    FSSpec spec;
+    MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+    ASSERT_GT(PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335), 0);
+    PseudoAddResource(kztest::NewHandleWith(kztest::Hex("00 0200")), 0x4D4F4434, 128);
+    EXPECT_EQ(kModulesLoaded, LoadStructureModules());
+    EXPECT_TRUE(gShown.empty());
+}
+
+} // namespace
