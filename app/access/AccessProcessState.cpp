@@ -2,8 +2,58 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <cstring>
+
+#include "access/RecordBuffers.h"
+#include "access/VSecurityManager.h"
+#include "storage/CacheMemory.h"
+#include "storage/DataFileContext.h"
+#include "storage/FieldInfo.h"
+#include "storage/RecordLoading.h"
+#include "storage/RecordServices.h"
+#include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
+
 ProcessTableStateArray* gCurrentTableStates = nullptr;
 int16_t gAccessError = 0;
+
+namespace {
+
+constexpr int32_t kTableReadGroup = 0;
+
+Handle Ref(uint32_t ref) {
+    return FromRef32As<char*>(ref);
+}
+
+// What the storage engine asks of the access layer.
+class AccessStorageServices final : public IStorageAccessServices {
+public:
+    bool CurrentTableState(int16_t t, StorageTableState* out) override {
+        *out = StorageTableState();
+        ProcessTableState* state = GetCurrentTableState(t);
+        if (!state) return false;
+        out->fRecord = &state->fRecord;
+        out->fFieldInfo = &state->fFieldInfo;
+        out->fSort = &state->fSort;
+        out->fTransactionTrees = state->fTransactionTrees;
+        return true;
+    }
+    Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override {
+        Handle buffer = nullptr;
+        ::NewRecordBuffer(descriptor, &buffer, resetSubtables);
+        return buffer;
+    }
+    void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
+        ::DisposeRecordBuffer(descriptor, buffer);
+    }
+    // The table's read access group comes with the table definitions; until they are loaded
+    // every table has group 0, which every user belongs to.
+    bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
+};
+
+AccessStorageServices gStorageServices;
+
+} // namespace
 
 ProcessTableStateArray* NewProcessTableStateArray() {
     Ptr block =
@@ -11,30 +61,56 @@ ProcessTableStateArray* NewProcessTableStateArray() {
     return reinterpret_cast<ProcessTableStateArray*>(block);
 }
 
-bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount) {
-    if (!states) return false;
-    if (tableCount > kProcessTableStateCount) tableCount = kProcessTableStateCount;
-    for (int32_t table = (after < 0 ? 0 : after) + 1; table <= tableCount; ++table) {
-        ProcessTableStateArray& entry = states[table - 1];
-        if (entry.get()) continue;
-        Ptr state = NewPtrClear(kProcessTableStateSize);
-        if (!state) return false;
-        entry.set(reinterpret_cast<ProcessTableState*>(state));
+ProcessTableState* NewProcessTableState(const DataFileContext* db, int16_t t) {
+    auto* state = reinterpret_cast<ProcessTableState*>(NewPtrClear(kProcessTableStateSize));
+    if (!state) return nullptr;
+    Handle selection = CacheNewHandle(0, kCacheKindSelection);
+    if (!selection) {
+        DisposePtr(reinterpret_cast<Ptr>(state));
+        return nullptr;
     }
-    return true;
+    state->fSelection = ToRef32(selection);
+    state->fLeadingRun = -1;
+    state->fRecord = TableRecordState();
+    state->fReadAheadAllowed = 1;
+    state->fTableValues[0] = kTableStateValue0;
+    state->fTableValues[1] = kTableStateValue1;
+    state->fTableValues[2] = kTableStateValue2;
+    const TableEntry* entry = db ? GetTableEntry(db->fTableList, t) : nullptr;
+    if (entry) {
+        for (int i = 0; i < 3; ++i)
+            state->fTableValues[i] = entry->fStateValues[i];
+        if (Handle descriptor = Ref(entry->fDescriptor)) {
+            uint8_t name[32] = {0};
+            if (db->fTableNames && GetHandleSize(db->fTableNames) >= 32 * t)
+                std::memcpy(name, *db->fTableNames + 32 * (t - 1), 32);
+            Handle info = NewTableFieldInfo(descriptor, name);
+            if (!info) {
+                DisposeProcessTableState(state);
+                return nullptr;
+            }
+            state->fFieldInfo = ToRef32(info);
+        }
+    }
+    return state;
+}
+
+void DisposeProcessTableState(ProcessTableState* state) {
+    if (!state) return;
+    FreeRecordBuffer(Ref(state->fRecord.fBuffer));
+    if (Handle selection = Ref(state->fSelection)) CacheDisposeHandle(selection);
+    DisposeTransactionTrees(state->fTransactionTrees);
+    DisposeTableFieldInfo(Ref(state->fFieldInfo));
+    DisposeSortCriteria(&state->fSort);
+    if (Handle stack = Ref(state->fStateStack)) DisposeHandle(stack);
+    DisposePtr(reinterpret_cast<Ptr>(state));
 }
 
 void DisposeProcessTableStates(ProcessTableStateArray* states) {
     if (!states) return;
-    for (int32_t i = 0; i < kProcessTableStateCount; ++i) {
-        if (ProcessTableState* state = states[i].get()) DisposePtr(reinterpret_cast<Ptr>(state));
-    }
+    for (int32_t i = 0; i < kProcessTableStateCount; ++i)
+        DisposeProcessTableState(states[i].get());
     DisposePtr(reinterpret_cast<Ptr>(states));
-}
-
-void ResetAccessProcessState() {
-    gCurrentTableStates = nullptr;
-    gAccessError = 0;
 }
 
 ProcessTableState* GetCurrentTableState(int16_t table) {
@@ -42,12 +118,25 @@ ProcessTableState* GetCurrentTableState(int16_t table) {
     return gCurrentTableStates[table - 1].get();
 }
 
+void InstallAccessStorageServices() {
+    SetStorageAccessServices(&gStorageServices);
+}
+
+void RemoveAccessStorageServices() {
+    if (&StorageAccessServices() == &gStorageServices) SetStorageAccessServices(nullptr);
+}
+
+void ResetAccessProcessState() {
+    gCurrentTableStates = nullptr;
+    gAccessError = 0;
+}
+
 int32_t GetCurrentRecordNumber(int16_t table) {
     const ProcessTableState* state = GetCurrentTableState(table);
-    return state ? LoadS32Native(state->bytes + kTableStateCurrentRecord) : -1;
+    return state ? state->fRecord.fCurrentRecord : kNoCurrentRecord;
 }
 
 bool IsTableReadOnly(int16_t table) {
     const ProcessTableState* state = GetCurrentTableState(table);
-    return state && state->bytes[kTableStateReadOnly] != 0;
+    return state && state->fRecord.fReadOnly != 0;
 }

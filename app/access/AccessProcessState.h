@@ -1,7 +1,6 @@
 // The database access layer's per-process state that the shell makes, switches and frees: the
 // security token a process acts under (access/VSecurityToken.h), the array of its per-table
-// states, and the access layer's error word. Selections and records replace the table states
-// in place.
+// states, and the access layer's error word.
 #pragma once
 
 #include <kzmac/QuickDraw.h>
@@ -9,12 +8,58 @@
 #include <cstdint>
 
 #include "access/VSecurityToken.h"
+#include "storage/TableRecordState.h"
 
-// The state of one table for one process (its selection, current record, …).
-constexpr int32_t kProcessTableStateSize = 156;
+struct DataFileContext;
+
+// The state of one table for one process: an in-memory record in host order, packed to 2
+// bytes, handles as 32-bit references. Fields in order, with their values when made:
+#pragma pack(push, 2)
 struct ProcessTableState {
-    uint8_t bytes[kProcessTableStateSize];
+    // The current selection: an empty cache block of kind 3 when made; its form (paged, bitmap),
+    // the folder of its spill file and the leading run of a bitmap selection (-1).
+    uint32_t fSelection;
+    uint8_t fPaged;
+    uint8_t fBitmap;
+    int16_t fSpillVolume;
+    int32_t fSpillDirectory;
+    int32_t fLeadingRun;
+    // The three values of the table's entry in the table list (9000, 1, 10).
+    int32_t fTableValues[3];
+    // The current record (28: the record number, 32 the buffer, 36 the selection size, 40 the
+    // position, 44 the stored address, 48 the image size, 52 loaded, 53 locked, 54 read-only,
+    // 55 changed, 56 the load counter, 60 the new-record flag).
+    TableRecordState fRecord;
+    // Read when the application quits.
+    int32_t fQuitWords[2];
+    int16_t fQuitShort;
+    uint8_t fSelectionBusy;
+    uint8_t fUnused75;
+    int32_t fSelectionStamp;
+    // Travels with the current record.
+    int32_t fRecordWord;
+    uint8_t fSequenceConsumed;
+    uint8_t fSequenceDrawn;
+    uint8_t fCreatedThroughContext;
+    uint8_t fUnused87;
+    int32_t fSequenceNumber;
+    // The transaction's trees of changed existing records and of new records.
+    uint32_t fTransactionTrees[2];
+    uint8_t fSavingByte;
+    // 1 when made.
+    uint8_t fReadAheadAllowed;
+    int32_t fTransactionNetCount;
+    int32_t fTemporaryRecords;
+    // The table-state stack: a handle of 24-byte entries and its count.
+    uint32_t fStateStack;
+    int16_t fStateStackCount;
+    // The records the user highlighted (a VUserSet), and the per-field information block.
+    uint32_t fUserSet;
+    uint32_t fFieldInfo;
+    TableSortCriteria fSort;
 };
+#pragma pack(pop)
+constexpr int32_t kProcessTableStateSize = 132;
 static_assert(sizeof(ProcessTableState) == kProcessTableStateSize, "ProcessTableState");
 
 // Fields of a table state that the layers above read, at their offsets in the state (fields in
@@ -34,14 +79,22 @@ extern int16_t gAccessError;
 
 // A new zeroed array of kProcessTableStateCount references (1020 bytes), or null.
 ProcessTableStateArray* NewProcessTableStateArray();
-// Makes a zeroed state for every table after `after` up to tableCount whose entry is empty.
-// Answers false when a state could not be made; the entries made so far stay.
-bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount);
+// A new state of table t of the database (db may be null: no table is known), with its
+// per-field information block and the table entry's three values; null when memory runs short,
+// with nothing left allocated.
+ProcessTableState* NewProcessTableState(const DataFileContext* db, int16_t t);
+// Frees a state and what it holds: the current record's buffer, the selection, the transaction
+// trees, the per-field information block, the sort criteria and the state stack.
+void DisposeProcessTableState(ProcessTableState* state);
 // Frees every state of the array and the array itself; null does nothing.
 void DisposeProcessTableStates(ProcessTableStateArray* states);
 
 // The running process's state of table n (1 to 255), or null.
 ProcessTableState* GetCurrentTableState(int16_t table);
+
+// Installs the access layer's services into the storage engine (and removes them).
+void InstallAccessStorageServices();
+void RemoveAccessStorageServices();
 // The current record number of the running process's state of the table; -1 without a state.
 int32_t GetCurrentRecordNumber(int16_t table);
 // Whether the running process uses the table read-only; false without a state.

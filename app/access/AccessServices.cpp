@@ -76,6 +76,46 @@ bool IAccessDialogServices::SetDialogList(void*, const unsigned char*, HListRef)
 
 void IAccessDialogServices::DisposeList(HListRef) {}
 
+void* IAccessDialogServices::NewDialog() {
+    return nullptr;
+}
+
+bool IAccessDialogServices::OpenDialog(void*, const unsigned char*) {
+    return false;
+}
+
+void IAccessDialogServices::ModalDialog(void*, AccessDialogPass* pass) {
+    if (!pass) return;
+    pass->hit[0] = 0;
+    pass->validated = false;
+    pass->cancelled = true;
+}
+
+void IAccessDialogServices::ClearValidated(void*) {}
+
+void IAccessDialogServices::SetString(void*, const unsigned char*, const unsigned char*) {}
+
+void IAccessDialogServices::GetString(void*, const unsigned char*, unsigned char* out) {
+    if (out) out[0] = 0;
+}
+
+void IAccessDialogServices::SetEnterable(void*, const unsigned char*, bool) {}
+
+void IAccessDialogServices::ShowHideVariable(void*, const unsigned char*, bool) {}
+
+void IAccessDialogServices::GotoVariable(void*, const unsigned char*) {}
+
+bool IAccessDialogServices::GetListSelection(void*, const unsigned char*, unsigned char* text,
+                                             int32_t* reference) {
+    if (text) text[0] = 0;
+    if (reference) *reference = 0;
+    return false;
+}
+
+void IAccessDialogServices::CloseDialog(void*) {}
+
+void IAccessDialogServices::Beep(int16_t) {}
+
 void SetAccessDialogServices(IAccessDialogServices* services) {
     gDialogServices = services;
 }

@@ -3,7 +3,8 @@
 // installed must outlive every call made while it is installed):
 // - the application shell (subsystem 6): the process records, which hold each process's
 //   security token, and whether a structure is open;
-// - the built-in dialogs (subsystem 20): the alerts and the hierarchical lists of user names;
+// - the built-in dialogs (subsystem 20): the alerts, the hierarchical lists of user names and
+//   the login dialog;
 // - the external password module (through its loader): the questions it answers.
 #pragma once
 
@@ -54,7 +55,16 @@ constexpr int16_t kAlertPasswordTablesUnsaved = 9;
 // The access-denied alert: items 5 and 6 of this list.
 constexpr int16_t kAccessMessagesList = 56;
 
-// The defaults write one line of the engine's log for an alert, and make no list.
+// One pass of a built-in dialog's modal loop: the name of the last object hit (a length-byte
+// string, empty for none), and whether the dialog was validated or cancelled.
+struct AccessDialogPass {
+    unsigned char hit[256];
+    bool validated;
+    bool cancelled;
+};
+
+// The defaults write one line of the engine's log for an alert, make no list and no dialog
+// (so a login dialog counts as cancelled, as in an application without a screen).
 class IAccessDialogServices {
 public:
     // The error alert with message item `item` of STR# 91 and the code.
@@ -70,6 +80,31 @@ public:
     // when the dialog has no such variable. The list stays the caller's.
     virtual bool SetDialogList(void* dialog, const unsigned char* variable, HListRef list);
     virtual void DisposeList(HListRef list);
+
+    // The built-in dialogs on forms of the application, their variables named by length-byte
+    // strings. A new dialog with its variables, null when none can be made.
+    virtual void* NewDialog();
+    // Opens the dialog on the named form; false when it does not open.
+    virtual bool OpenDialog(void* dialog, const unsigned char* form);
+    // One pass of its modal loop. A dialog of a process that is being aborted, and one nobody
+    // can answer, comes back cancelled.
+    virtual void ModalDialog(void* dialog, AccessDialogPass* pass);
+    // Forgets that the dialog was validated, so that its loop goes on.
+    virtual void ClearValidated(void* dialog);
+    virtual void SetString(void* dialog, const unsigned char* variable, const unsigned char* text);
+    // out holds 256 bytes; empty for a variable the dialog lacks.
+    virtual void GetString(void* dialog, const unsigned char* variable, unsigned char* out);
+    virtual void SetEnterable(void* dialog, const unsigned char* variable, bool enterable);
+    virtual void ShowHideVariable(void* dialog, const unsigned char* variable, bool show);
+    virtual void GotoVariable(void* dialog, const unsigned char* variable);
+    // The selected item of the dialog's hierarchical list variable: its text (256 bytes) and
+    // reference; false when nothing is selected.
+    virtual bool GetListSelection(void* dialog, const unsigned char* variable, unsigned char* text,
+                                  int32_t* reference);
+    // Closes the dialog and frees it.
+    virtual void CloseDialog(void* dialog);
+    // The system beep.
+    virtual void Beep(int16_t duration);
 
 protected:
     ~IAccessDialogServices() = default;
@@ -88,6 +123,9 @@ constexpr int16_t kModuleYes = 0;
 // calls Close then, after which the object is not used again.
 class IExternalPasswordModule {
 public:
+    // Selector 3: the module runs its own login; *userId receives the user it logged in, -1
+    // for none.
+    virtual int16_t Login(int16_t* userId) = 0;
     // Selector 4: whether the user belongs to the group.
     virtual int16_t IsMemberOfGroup(int16_t userId, int32_t group) = 0;
     // Selector 6: the group of a menu position (position - 1 is passed); the name buffer holds

@@ -8,9 +8,19 @@
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+void MakeAccessState(const ProcessWideStart&) {
+    InstallAccessStorageServices();
+}
+
+void DestroyAccessState() {
+    RemoveAccessStorageServices();
+    ResetAccessProcessState();
+}
+
+// The state starts as the reset leaves it; the make installs the layer's services into the
+// storage engine.
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kAccess, "access", nullptr, ResetAccessProcessState,
+    {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState,
      ResetAccessProcessState},
     {ProcessWidePlace::kSecurityManager, "security manager",
      [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,

@@ -11,6 +11,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/ValueStream.h"
+#include "storage/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access/AccessServices.h"
+#include "access/PasswordModule.h"
 #include "access/PasswordTables.h"
 #include "access/VSecurityProvider.h"
 #include "access/VSecurityToken.h"
@@ -36,12 +37,11 @@ VSecurityManager::~VSecurityManager() {
 }
 
 OSErr VSecurityManager::OpenProvider() {
+    // The module of the provider in force goes first: the loader brings in the new one.
+    Close();
     IExternalPasswordModule* module = nullptr;
     const OSErr err = LoadExternalPasswordModule(&module);
-    if (err != noErr) {
-        Close();
-        return err;
-    }
+    if (err != noErr) return err;
     return OpenProviderWith(module);
 }
 
@@ -174,15 +174,6 @@ bool VSecurityManager::UserExists(int16_t userId) {
 
 IExternalPasswordModule* ActivePasswordModule() {
     return gSecurityManager ? gSecurityManager->GetModule() : nullptr;
-}
-
-OSErr LoadExternalPasswordModule(IExternalPasswordModule** module) {
-    if (module) *module = nullptr;
-    CPseudoResFile* file = GetPseudoStructureFile();
-    Handle binding = file ? file->Get1Resource(kPasswordModuleBindingType, 0, true) : nullptr;
-    const bool bound = binding && *binding && GetHandleSize(binding) >= 2 &&
-                       LoadU16BE(reinterpret_cast<uint8_t*>(*binding)) != 0;
-    return bound ? kErrPasswordModuleMissing : OSErr{noErr};
 }
 
 bool CurrentUserInGroup(int32_t group, VSecurityToken* token) {

@@ -45,8 +45,9 @@ public:
 
     // Loads the external password module (LoadExternalPasswordModule) and opens the provider:
     // the external one when the module was opened and accepted, else the internal one.
-    // Answers the loader's result (0, or -9936 when the structure is bound to a module that is
-    // not there; no provider is made then).
+    // The provider in force is closed first. Answers the loader's result (0; -9936 when the
+    // structure is bound to a module that is not there; or the module's open error: no
+    // provider is made then).
     OSErr OpenProvider();
     // The same with the module already loaded (null: none).
     OSErr OpenProviderWith(IExternalPasswordModule* module);
@@ -105,11 +106,6 @@ extern VSecurityManager* gSecurityManager;
 
 // The module while it is in use (null without a manager).
 IExternalPasswordModule* ActivePasswordModule();
-
-// Looks for the external password module the structure may be bound to. No module is ever
-// found here: 0 when the structure is not bound ('PWxx' 0 missing or 0), -9936 when it is.
-// The module's loading replaces this.
-OSErr LoadExternalPasswordModule(IExternalPasswordModule** module);
 
 // The checks used across the application (through gSecurityManager; without one they refuse,
 // and GetCurrentUserId answers -1).

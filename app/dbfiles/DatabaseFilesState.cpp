@@ -9,6 +9,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructurePreferences.h"
+#include "dbfiles/StructureServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/VIntlConverterData.h"
 
@@ -31,6 +32,7 @@ void RemoveFolders() {
 // structure's preferences start as the reset leaves them.
 void MakeStructureState(const ProcessWideStart&) {
     CreatePseudoResManager();
+    InstallStorageStructureServices();
 }
 
 void ResetStructureState() {
@@ -40,6 +42,7 @@ void ResetStructureState() {
 }
 
 void DestroyStructureState() {
+    RemoveStorageStructureServices();
     ResetStructureState();
     DisposePseudoResManager();
 }

@@ -407,17 +407,6 @@ int32_t PseudoPurgeMemory(int32_t bytes) {
 
 // --- the structure file ---
 
-OSErr WriteStructureResource(Handle data, bool flush) {
-    CPseudoResFile* file = FindPseudoResOwner(data);
-    if (!file) file = GetPseudoStructureFile();
-    if (!file) return SetError(kPseudoErrNoFile);
-    if (flush)
-        file->Update();
-    else
-        file->WriteChangedData();
-    return gPseudoLastError;
-}
-
 int16_t CountStructureTables() {
     return 0;
 }

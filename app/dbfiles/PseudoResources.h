@@ -98,8 +98,6 @@ Handle PseudoFindDuplicateIDs(int16_t fileRef, PseudoProgressProc progress, void
 // still missing plus 2500); answers the bytes released.
 int32_t PseudoPurgeMemory(int32_t bytes);
 
-// Writes a changed resource of the structure file and, with flush, its map and bookkeeping.
-OSErr WriteStructureResource(Handle data, bool flush);
 // The number of tables of the open structure (0: none open).
 int16_t CountStructureTables();
 

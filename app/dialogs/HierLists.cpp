@@ -1,5 +1,7 @@
 #include "dialogs/HierLists.h"
 
+#include <kzmac/MacWindows.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "access/AccessServices.h"
+#include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
 #include "shell/MessageAlerts.h"
 #include "shell/StringHelpers.h"
@@ -109,7 +112,54 @@ public:
         return HListAppendItem(list, 0, text, reference);
     }
     void SortList(HListRef list, bool ascending) override { HListSort(list, ascending); }
+    bool SetDialogList(void* dialog, const unsigned char* variable, HListRef list) override {
+        DialKzDialog* d = Live(dialog);
+        if (!d || !variable) return false;
+        DialKzSetHList(d, variable, list);
+        return true;
+    }
     void DisposeList(HListRef list) override { HListDispose(list); }
+
+    void* NewDialog() override { return DialKzNewDialog(); }
+    bool OpenDialog(void* dialog, const unsigned char* form) override {
+        return DialKzOpenDialog(Live(dialog), form);
+    }
+    void ModalDialog(void* dialog, AccessDialogPass* pass) override {
+        if (!pass) return;
+        bool cancelled = true;
+        const bool ended = DialKzModalDialog(Live(dialog), pass->hit, &cancelled);
+        pass->cancelled = cancelled;
+        pass->validated = ended && !cancelled;
+    }
+    void ClearValidated(void* dialog) override { DialKzClearValidated(Live(dialog)); }
+    void SetString(void* dialog, const unsigned char* variable,
+                   const unsigned char* text) override {
+        DialKzSetString(Live(dialog), variable, text);
+    }
+    void GetString(void* dialog, const unsigned char* variable, unsigned char* out) override {
+        DialKzGetString(Live(dialog), variable, out);
+    }
+    void SetEnterable(void* dialog, const unsigned char* variable, bool enterable) override {
+        DialKzSetEnterable(Live(dialog), variable, enterable);
+    }
+    void ShowHideVariable(void* dialog, const unsigned char* variable, bool show) override {
+        DialKzShowHideVariable(Live(dialog), variable, show);
+    }
+    void GotoVariable(void* dialog, const unsigned char* variable) override {
+        DialKzGotoVariable(Live(dialog), variable);
+    }
+    bool GetListSelection(void* dialog, const unsigned char* variable, unsigned char* text,
+                          int32_t* reference) override {
+        return DialKzGetHListSelection(Live(dialog), variable, reference, text);
+    }
+    void CloseDialog(void* dialog) override { DialKzCloseDialog(Live(dialog)); }
+    void Beep(int16_t duration) override { SysBeep(duration); }
+
+private:
+    // The dialog when the pointer is one of ours that is still open, else null.
+    static DialKzDialog* Live(void* dialog) {
+        return DialKzIsLive(dialog) ? static_cast<DialKzDialog*>(dialog) : nullptr;
+    }
 };
 
 ListsForAccess gListsForAccess;

@@ -24,9 +24,10 @@ int32_t HListCountItems(HListRef list);
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
                   int32_t* parent);
 
-// The user lists and alerts of database access (access/AccessServices.h): lists through the
-// calls above (a dialog has no list variable yet, so a list is never stored in one); the error
-// alert of STR# 91 through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as
-// an attention alert.
+// The user lists, alerts and login dialog of database access (access/AccessServices.h): lists
+// through the calls above, stored in the list variables of the dialogs run pass by pass
+// (dialogs/DialKzDialogs.h), which also serve the login dialog; the error alert of STR# 91
+// through ErrorAlertOS; the access-denied alert, items 5 and 6 of STR# 56, as an attention
+// alert.
 void InstallAccessDialogServices();
 void RemoveAccessDialogServices();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "storage/RecordServices.h"
 #include "storage/StorageServices.h"
 
 namespace {
@@ -42,7 +43,7 @@ void ProgressOpen(ConstStr255Param title) {
 }
 
 void ProgressSetValue(int32_t, int32_t, bool) {
-    StorageProcessServices().YieldIfSliceUsed();
+    StorageSchedulerServices().YieldIfSliceUsed();
 }
 
 void ProgressSetText(ConstStr255Param text) {

@@ -19,6 +19,25 @@ public:
     void TimeToText(int32_t seconds, uint8_t* text, int32_t format) override {
         ::TimeToText(seconds, text, format);
     }
+    double TextToReal(const uint8_t* text) override {
+        double value = 0;
+        ::TextToReal(text, &value);
+        return value;
+    }
+    void TextToDate(const uint8_t* text, DateRecord* date) override { ::TextToDate(text, date); }
+    int32_t TextToTime(const uint8_t* text) override {
+        int32_t seconds = 0;
+        ::TextToTime(text, &seconds);
+        return seconds;
+    }
+    int16_t TextToBoolean(const uint8_t* text) override {
+        int16_t value = 0;
+        ::TextToBoolean(text, &value);
+        return value;
+    }
+    int32_t PStringToLong(const uint8_t* text) override { return ::PStringToLong(text); }
+    void BooleanToText(bool value, uint8_t* text) override { ::BooleanToText(value, text); }
+    void NumberToPString(int32_t value, uint8_t* text) override { ::NumberToPString(value, text); }
     void ApplyNumericDisplayFormat(uint8_t* text, const uint8_t* format) override {
         ::ApplyNumericDisplayFormat(text, format);
     }

@@ -29,8 +29,6 @@ public:
         if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber))
             SetProcessDelay(cache->fiberSlot, 0);
     }
-    void YieldNow() override { ::YieldNow(); }
-    void YieldIfSliceUsed() override { ::YieldIfSliceUsed(); }
     void DelayCurrentProcess(uint32_t ticks) override {
         if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
     }

@@ -10,6 +10,7 @@
 #include "shell/AppState.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/ProcessTableStates.h"
 #include "shell/Scheduler.h"
 #include "shell/ShellServices.h"
 #include "shell/StringHelpers.h"

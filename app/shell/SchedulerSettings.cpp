@@ -5,6 +5,7 @@
 
 #include "dbfiles/PseudoResources.h"
 #include "shell/Scheduler.h"
+#include "storage/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "shell/Scheduler.h"
 #include "shell/StartFiles.h"
 #include "shell/StartupPreferences.h"
+#include "shell/StorageScheduling.h"
 #include "shell/StringHelpers.h"
 #include "shell/ToolBarKz.h"
 #include "shell/VKzMenuBar.h"
@@ -78,6 +79,7 @@ namespace {
 void MakeShellState(const ProcessWideStart&) {
     ResetShellState();
     InstallStorageProcessServices();
+    InstallShellSchedulerServices();
     InstallShellDbFilesServices();
     InstallAccessProcessServices();
 }
@@ -85,10 +87,10 @@ void MakeShellState(const ProcessWideStart&) {
 void DestroyShellState() {
     RemoveAccessProcessServices();
     RemoveShellDbFilesServices();
+    RemoveShellSchedulerServices();
     RemoveStorageProcessServices();
     ResetShellState();
 }
-
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kShell, "shell", MakeShellState, DestroyShellState, ResetShellState},
 };

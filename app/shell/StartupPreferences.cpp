@@ -20,6 +20,7 @@
 #include "shell/Scheduler.h"
 #include "shell/ShellServices.h"
 #include "shell/VKzMenuBar.h"
+#include "storage/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/VSystem.h"
 

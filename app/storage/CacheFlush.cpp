@@ -14,6 +14,7 @@
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/RecordServices.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
@@ -312,7 +313,7 @@ void VCacheManager::StepPoint() {
     if (TicksBetween(now, fLastYieldTick) > limit ||
         TicksBetween(now, fStartTick) < kFlushEagerTicks) {
         if (fWriteBuffer) fWriteBuffer->WriteOut();
-        process.YieldIfSliceUsed();
+        StorageSchedulerServices().YieldIfSliceUsed();
         fLastYieldTick = TickCount();
         if (fWindowOpen) StorageFlushWindow().RedrawFlushWindow();
     }
@@ -370,7 +371,7 @@ void VCacheManager::Flush(DataFileContext& db) {
         round.Fail(fWriteBuffer->WriteOut());
         fRound = nullptr;
         if (!gState.fSomethingWritten) gState.fFlushFinished = true;
-        if (round.Skipped() && !db.fDataChanged) process.YieldNow();
+        if (round.Skipped() && !db.fDataChanged) StorageSchedulerServices().YieldNow();
         gLastError = gState.fFlushError;
         if (fSlowDown < kFlushSlowDownLimit) fSlowDown *= 2;
         if (round.Failed()) {
@@ -434,9 +435,9 @@ void FlushDatabaseCache(DataFileContext& db, bool forced) {
     if (!process.CacheProcessExists() || process.InCacheProcess()) return;
     while (!gCacheFlushInProgress && db.fDataChanged && process.DatabaseOpen() &&
            process.CacheProcessExists())
-        process.YieldNow();
+        StorageSchedulerServices().YieldNow();
     while (gCacheFlushInProgress && process.DatabaseOpen() && process.CacheProcessExists())
-        process.YieldNow();
+        StorageSchedulerServices().YieldNow();
 }
 
 void MakeCacheFlushDue(const DataFileContext* db) {
@@ -451,7 +452,7 @@ void SlowDownDuringFlush() {
     IStorageProcessServices& process = StorageProcessServices();
     if (process.InCacheProcess()) return;
     process.DelayCurrentProcess(static_cast<uint32_t>(manager->fSlowDown));
-    process.YieldNow();
+    StorageSchedulerServices().YieldNow();
 }
 
 // --- the cache process ---

@@ -58,6 +58,9 @@ struct DataFileStatistics {
     uint32_t fIndexPageHits = 0;
     // Flushes asked for.
     uint32_t fFlushRequests = 0;
+    // Lookups in the record image cache, and those that found the record's image there.
+    uint32_t fRecordImageLookups = 0;
+    uint32_t fRecordImageHits = 0;
 };
 
 struct DataFileContext {
@@ -94,6 +97,18 @@ struct DataFileContext {
     Handle fIndexPageTables = nullptr;
     // The table an address operation works on, for the alerts (0: none).
     int16_t fTableInWork = 0;
+    // The structure's display titles (storage/TitleLists.h), one list per display mode, and
+    // its table names (32-byte length-byte strings, table n at n - 1): Memory Manager handles
+    // owned by the open database; null when none.
+    Handle fTitleLists[2] = {nullptr, nullptr};
+    Handle fTableNames = nullptr;
+    // The record image cache (storage/RecordImages.h): a generation counter raised at every
+    // insertion, and the table whose tree is being changed (0: none).
+    uint32_t fImageCacheGeneration = 0;
+    int16_t fImageTreeInWork = 0;
+    // The data-file write turn: the process number that holds it (0: free) and its nesting.
+    int16_t fWriteTurnOwner = 0;
+    int32_t fWriteTurnNesting = 0;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "storage/RecordServices.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
 
@@ -114,10 +115,6 @@ Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {
 
 void IStorageProcessServices::WakeCacheProcess() {}
 
-void IStorageProcessServices::YieldNow() {}
-
-void IStorageProcessServices::YieldIfSliceUsed() {}
-
 void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
 
 int32_t IStorageProcessServices::LiveProcessCount() {
@@ -219,6 +216,11 @@ void IStorageAlertServices::ErrorAlertIndexPage(int16_t context, OSErr err, bool
     LogAlert("Index page", context, err, 0, -1);
 }
 
+void IStorageAlertServices::ErrorAlertIndex(int16_t context, OSErr err, int16_t table,
+                                            int32_t record) {
+    LogAlert("Index", context, err, table, record);
+}
+
 void SetStorageAlertServices(IStorageAlertServices* services) {
     gAlertServices = services;
 }
@@ -247,7 +249,7 @@ void SetPString(Str255 out, const std::string& text) {
 void IStorageProgressServices::ProgressOpen(ConstStr255Param) {}
 
 void IStorageProgressServices::ProgressSetValue(int32_t, int32_t, bool) {
-    StorageProcessServices().YieldIfSliceUsed();
+    StorageSchedulerServices().YieldIfSliceUsed();
 }
 
 void IStorageProgressServices::ProgressSetText(ConstStr255Param) {}

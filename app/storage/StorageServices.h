@@ -82,8 +82,8 @@ constexpr int32_t kSingleLockIndexPageTable = 2;
 // the yields. The shell installs its services at start-up; until then the engine runs as a
 // single process: the arrays are the engine's own, a bit is taken at once (taking a bit that is
 // already set is a fault of the engine's own and asserted), no transaction is open, handles
-// come from the Memory Manager, there is no cache process (waking it does nothing) and the
-// yields and delays return at once.
+// come from the Memory Manager, there is no cache process (waking it does nothing) and a delay
+// does nothing.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).
@@ -101,10 +101,8 @@ public:
     // Wakes the cache process so that its next flush runs at once.
     virtual void WakeCacheProcess();
 
-    // Yields: at once (outside any process: one scheduler pass), or only when the running
-    // process's time slice is used up. Keeps the running process from its next turn for ticks.
-    virtual void YieldNow();
-    virtual void YieldIfSliceUsed();
+    // Keeps the running process from its next turn for ticks (the yields themselves are the
+    // scheduler services', storage/RecordServices.h).
     virtual void DelayCurrentProcess(uint32_t ticks);
     // Processes alive (the default: one, the engine's caller).
     virtual int32_t LiveProcessCount();
@@ -146,6 +144,7 @@ constexpr int16_t kAlertContextRead = 20;
 constexpr int16_t kAlertContextWrite = 21;
 constexpr int16_t kAlertContextIndexPageSpace = 11;
 constexpr int16_t kAlertContextAllocation = 59;
+constexpr int16_t kAlertContextRecordLoad = 22;
 
 // The error alerts the engine shows. The dialogs install theirs at start-up; until then an
 // alert writes one log line (StorageFileServices().LogLine) and stores the error as the last
@@ -160,6 +159,8 @@ public:
     virtual void ErrorAlertRecordAction(int16_t context, OSErr err, int16_t table, int32_t record);
     // The index page alert for the running process's current index.
     virtual void ErrorAlertIndexPage(int16_t context, OSErr err, bool withAction);
+    // The index alert of a record: table t and, for record >= 0, the record number.
+    virtual void ErrorAlertIndex(int16_t context, OSErr err, int16_t table, int32_t record);
 
 protected:
     ~IStorageAlertServices() = default;

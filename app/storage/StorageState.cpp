@@ -4,7 +4,9 @@
 
 #include "storage/CacheFlush.h"
 #include "storage/DataFileIO.h"
+#include "storage/RecordLoading.h"
 #include "storage/RecordLocks.h"
+#include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -17,6 +19,8 @@ void ResetStorageState() {
     ResetCacheFlushState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
+    gRecordLoadError = 0;
+    ResetDefaultRecordLoadTables();
     ResetRecordLocks();
 }
 

@@ -23,6 +23,34 @@ void ILanguageServices::TimeToText(int32_t, uint8_t* text, int32_t) {
     if (text) text[0] = 0;
 }
 
+double ILanguageServices::TextToReal(const uint8_t*) {
+    return 0;
+}
+
+void ILanguageServices::TextToDate(const uint8_t*, DateRecord* date) {
+    if (date) *date = DateRecord{};
+}
+
+int32_t ILanguageServices::TextToTime(const uint8_t*) {
+    return 0;
+}
+
+int16_t ILanguageServices::TextToBoolean(const uint8_t*) {
+    return 0;
+}
+
+int32_t ILanguageServices::PStringToLong(const uint8_t*) {
+    return 0;
+}
+
+void ILanguageServices::BooleanToText(bool, uint8_t* text) {
+    if (text) text[0] = 0;
+}
+
+void ILanguageServices::NumberToPString(int32_t, uint8_t* text) {
+    if (text) text[0] = 0;
+}
+
 void ILanguageServices::ApplyNumericDisplayFormat(uint8_t*, const uint8_t*) {}
 
 void ILanguageServices::ApplyAlphaDisplayFormat(uint8_t*, const uint8_t*) {}

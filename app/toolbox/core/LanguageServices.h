@@ -21,6 +21,17 @@ public:
     virtual void DateToText(const DateRecord& date, uint8_t* text, int32_t format);
     // Seconds since midnight in the time display format.
     virtual void TimeToText(int32_t seconds, uint8_t* text, int32_t format);
+    // The values of texts: a real with the system's decimal separator, a date in the
+    // international date order, seconds, the localised true and false words (false: 0), the
+    // decimal digits of a 32-bit integer (every "-" flipping the sign); and the texts of a
+    // boolean and of a 32-bit integer.
+    virtual double TextToReal(const uint8_t* text);
+    virtual void TextToDate(const uint8_t* text, DateRecord* date);
+    virtual int32_t TextToTime(const uint8_t* text);
+    virtual int16_t TextToBoolean(const uint8_t* text);
+    virtual int32_t PStringToLong(const uint8_t* text);
+    virtual void BooleanToText(bool value, uint8_t* text);
+    virtual void NumberToPString(int32_t value, uint8_t* text);
     // Rewrite text in place after the length-byte format.
     virtual void ApplyNumericDisplayFormat(uint8_t* text, const uint8_t* format);
     virtual void ApplyAlphaDisplayFormat(uint8_t* text, const uint8_t* format);

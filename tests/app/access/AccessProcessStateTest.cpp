@@ -4,29 +4,26 @@
 #include <kzmac/Test.h>
 
 #include "access/AccessProcessState.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
-TEST(AccessProcessStateTest, TableStatesAreMadeForTheTablesAfterOneAndFreedWithTheArray) {
+TEST(AccessProcessStateTest, AStateStartsWithNoRecordAndIsFreedWithWhatItHolds) {
     const size_t bytes = kzplat::ArenaBytesInUse();
-    ProcessTableStateArray* states = NewProcessTableStateArray();
-    ASSERT_NE(nullptr, states);
-    EXPECT_EQ(kProcessTableStateCount * 4, GetPtrSize(reinterpret_cast<Ptr>(states)));
-    ASSERT_TRUE(AllocProcessTableStates(states, 2, 5));
-    EXPECT_EQ(nullptr, states[0].get());
-    EXPECT_EQ(nullptr, states[1].get());
-    for (int i = 2; i < 5; ++i)
-        ASSERT_NE(nullptr, states[i].get());
-    EXPECT_EQ(nullptr, states[5].get());
-    ProcessTableState* kept = states[3].get();
-    ASSERT_TRUE(AllocProcessTableStates(states, 0, 5)); // existing states stay
-    EXPECT_EQ(kept, states[3].get());
-    EXPECT_NE(nullptr, states[0].get());
-    EXPECT_TRUE(AllocProcessTableStates(states, 0, 1000)); // at most 255 tables
-    EXPECT_NE(nullptr, states[254].get());
-    DisposeProcessTableStates(states);
+    ProcessTableState* state = NewProcessTableState(nullptr, 1);
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(-1,
+              LoadS32Native(reinterpret_cast<const uint8_t*>(state) + kTableStateCurrentRecord));
+    EXPECT_EQ(0, reinterpret_cast<const uint8_t*>(state)[kTableStateReadOnly]);
+    EXPECT_EQ(-1, state->fLeadingRun);
+    EXPECT_EQ(-1, state->fRecord.fImageSize);
+    EXPECT_EQ(1, state->fReadAheadAllowed);
+    EXPECT_EQ(9000, state->fTableValues[0]);
+    EXPECT_NE(0u, state->fSelection);
+    EXPECT_EQ(0u, state->fFieldInfo); // no table is known
+    DisposeProcessTableState(state);
     EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
-    EXPECT_FALSE(AllocProcessTableStates(nullptr, 0, 3));
+    DisposeProcessTableState(nullptr);
     DisposeProcessTableStates(nullptr);
 }
 

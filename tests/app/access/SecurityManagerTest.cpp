@@ -49,6 +49,10 @@ Bytes List1() {
 // The module's answers: user 100 has every right; user 200 belongs to group 7.
 class FakeModule : public IExternalPasswordModule {
 public:
+    int16_t Login(int16_t* userId) override {
+        *userId = -1;
+        return 1;
+    }
     int16_t IsMemberOfGroup(int16_t userId, int32_t group) override {
         return userId == 200 && group == 7 ? kModuleYes : int16_t{1};
     }

@@ -6,14 +6,19 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureServices.h"
 
 namespace kzpseudotest {
 
+// The structure writes of the storage engine go to the pseudo resource files, as the database
+// files' start-up installs them.
 void PseudoTest::SetUp() {
     CreatePseudoResManager();
+    InstallStorageStructureServices();
 }
 
 void PseudoTest::TearDown() {
+    RemoveStorageStructureServices();
     ResetPseudoResources();
 }
 

@@ -22,6 +22,7 @@
 #include "shell/MessageAlerts.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/ProcessTableStates.h"
 #include "shell/Scheduler.h"
 #include "storage/AddressTables.h"
 #include "storage/DataFileLayout.h"
@@ -238,8 +239,8 @@ protected:
     }
     void State(int32_t record, uint8_t readOnly) {
         ProcessTableState* s = GetCurrentTableState(3);
-        Store32Native(s->bytes + kTableStateCurrentRecord, static_cast<uint32_t>(record));
-        s->bytes[kTableStateReadOnly] = readOnly;
+        s->fRecord.fCurrentRecord = record;
+        s->fRecord.fReadOnly = readOnly;
     }
     kztest::TempFolder fFolder;
     kzstoragetest::OpenSegments fOpen;

@@ -16,6 +16,7 @@
 #include "shell/CacheProcess.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/Quit.h"
+#include "shell/StorageScheduling.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
 #include "storage/DataFile.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         InstallStorageProcessServices();
+        InstallShellSchedulerServices();
         folder = std::make_unique<kztest::TempFolder>("cacheproc");
         ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
         region = std::make_unique<kzstoragetest::CacheRegion>(2 * 1024 * 1024);
@@ -50,6 +52,7 @@ protected:
         open.Close();
         region.reset();
         DisposeSwapTemplates();
+        RemoveShellSchedulerServices();
         RemoveStorageProcessServices();
         ShellTest::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureServices.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class SchedulerSettingsTest : public kztest::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        InstallStorageStructureServices();
         CreatePseudoResManager();
         FSSpec spec;
         MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
@@ -33,6 +35,7 @@ protected:
     }
     void TearDown() override {
         if (PseudoFindResFile(ref)) PseudoCloseResFile(ref, false);
+        RemoveStorageStructureServices();
         ShellTest::TearDown();
     }
     void Store(const Bytes& bytes, int16_t id = 1) {

@@ -23,6 +23,7 @@
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/RecordServices.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
@@ -40,8 +41,8 @@ using kztest::ToHex;
 
 namespace {
 
-// The services of a process that watches the flush: at each yield of the step point, hook runs.
-class WatchingProcess final : public IStorageProcessServices {
+// The scheduler of a process that watches the flush: at each yield, its hook runs.
+class WatchingProcess final : public IStorageSchedulerServices {
 public:
     void YieldIfSliceUsed() override {
         if (onYield) onYield();
@@ -118,6 +119,7 @@ protected:
         open.Close();
         region.reset();
         SetStorageProcessServices(nullptr);
+        SetStorageSchedulerServices(nullptr);
         SetStorageFileServices(nullptr);
         SetStorageFlushWindow(nullptr);
         ResetCacheFlushState();
@@ -270,7 +272,7 @@ TEST_F(CacheFlushTest, TheStateIsSixWhileTheFlushWritesAndZeroAfterIt) {
     std::vector<uint8_t> seen;
     WatchingProcess process;
     process.onYield = [&] { seen.push_back(StateOnFile()); };
-    SetStorageProcessServices(&process);
+    SetStorageSchedulerServices(&process);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
@@ -283,17 +285,17 @@ TEST_F(CacheFlushTest, WhileATransactionIsValidatedTheStatesAreSevenAndEight) {
     class Committing final : public IStorageProcessServices {
     public:
         bool CommittingTransaction() override { return true; }
-        void YieldIfSliceUsed() override { seen.push_back(state()); }
-        std::function<uint8_t()> state;
-        std::vector<uint8_t> seen;
     } process;
     Make(1);
     SetAddresses(1, 10);
-    process.state = [&] { return StateOnFile(); };
+    std::vector<uint8_t> seen;
+    WatchingProcess scheduler;
+    scheduler.onYield = [&] { seen.push_back(StateOnFile()); };
     SetStorageProcessServices(&process);
+    SetStorageSchedulerServices(&scheduler);
     FlushDatabaseCache(open.db, true);
-    ASSERT_FALSE(process.seen.empty());
-    EXPECT_EQ(process.seen.front(), kStateFlushingInCommit);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), kStateFlushingInCommit);
     EXPECT_EQ(StateOnFile(), kStateFlushedInCommit);
 }
 
@@ -587,7 +589,7 @@ TEST_F(CacheFlushTest, ATableHeldByAnotherProcessIsSkippedAndWrittenInALaterRoun
     SetAddresses(1, 10);
     SetAddresses(2, 10);
     WatchingProcess process;
-    SetStorageProcessServices(&process);
+    SetStorageSchedulerServices(&process);
     // Another process changes table 2's addresses until the flush yields.
     TakeStorageLock(StorageLockArray::kRecordAddress, 2);
     int yields = 0;
@@ -649,7 +651,7 @@ TEST_F(CacheFlushTest, ARequestedFlushWithoutACacheProcessDoesNotWait) {
     WatchingProcess process;
     int yields = 0;
     process.onYieldNow = [&] { ++yields; };
-    SetStorageProcessServices(&process);
+    SetStorageSchedulerServices(&process);
     FlushDatabaseCache(open.db, false);
     EXPECT_EQ(yields, 0);
     EXPECT_TRUE(open.db.fDataChanged);
@@ -712,7 +714,7 @@ TEST_F(CacheFlushTest, AForcedFlushDoesNotStartWhileAnotherRuns) {
             FlushDatabaseCache(open.db, true);
         }
     };
-    SetStorageProcessServices(&process);
+    SetStorageSchedulerServices(&process);
     FlushDatabaseCache(open.db, true);
     // The inner request did nothing; the change made meanwhile went out in the next round.
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);

@@ -11,6 +11,7 @@
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
@@ -67,6 +68,7 @@ void OpenSegments::Close() {
             FSClose(s.fFile);
             s.fFile = 0;
         }
+    DisposeRecordImageCaches(db);
     DisposeAddressTables(db);
     DisposeSegmentBitmaps(db);
     if (db.fTableList) DisposeHandle(db.fTableList);

@@ -1,0 +1,6 @@
+// The structure-file calls the storage engine's descriptors make (storage/RecordServices.h),
+// served over the pseudo resource files.
+#pragma once
+
+void InstallStorageStructureServices();
+void RemoveStorageStructureServices();

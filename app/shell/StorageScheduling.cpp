@@ -1,0 +1,40 @@
+#include "shell/StorageScheduling.h"
+
+#include "shell/ProcessRecords.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/Scheduler.h"
+#include "storage/RecordLoading.h"
+#include "storage/RecordServices.h"
+#include "storage/StorageProcessState.h"
+
+namespace {
+
+// Outside any process the turn is held under a number no process has.
+constexpr int16_t kNoProcessNumber = -1;
+
+class ShellSchedulerServices final : public IStorageSchedulerServices {
+public:
+    int16_t CurrentProcessNumber() override {
+        return gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : kNoProcessNumber;
+    }
+    void YieldNow() override { ::YieldNow(); }
+    void YieldIfSliceUsed() override { ::YieldIfSliceUsed(); }
+    void WaitWhileFlushing(Handle block) override {
+        while (block && gFlushBlockBeingWritten == block && gCacheFlushInProgress)
+            ::YieldNow();
+    }
+};
+
+ShellSchedulerServices gServices;
+
+} // namespace
+
+void InstallShellSchedulerServices() {
+    SetStorageSchedulerServices(&gServices);
+    RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
+}
+
+void RemoveShellSchedulerServices() {
+    if (&StorageSchedulerServices() == &gServices) SetStorageSchedulerServices(nullptr);
+    UnregisterProcessGlobal(&gRecordLoadError);
+}

@@ -1,0 +1,13 @@
+// Saving records: only the size of a record's image stands yet.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+// The bytes of the image a buffer packs into: 8 + 4 x field count, plus per field by the type
+// held in its slot: alpha its length + 2 rounded down to even (from its handle when held out of
+// line); real 10; text, picture and BLOB the handle's size + 4; date 6; boolean and integer 2;
+// long integer and time 4; 64-bit integer 8; subtable 10 plus the image sizes of the field's
+// sub-records. 0 for no buffer. The descriptor is not read yet.
+int32_t RecordImageSize(Handle descriptor, Handle buffer);

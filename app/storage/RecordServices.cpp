@@ -1,0 +1,165 @@
+#include "storage/RecordServices.h"
+
+#include "storage/RecordBuffer.h"
+
+namespace {
+
+class DefaultAccess final : public IStorageAccessServices {};
+class DefaultScheduler final : public IStorageSchedulerServices {};
+class DefaultStructure final : public IStorageStructureServices {};
+class DefaultDamage final : public IStorageDamageServices {};
+class DefaultLists final : public IStorageListServices {};
+
+DefaultAccess gDefaultAccess;
+DefaultScheduler gDefaultScheduler;
+DefaultStructure gDefaultStructure;
+DefaultDamage gDefaultDamage;
+DefaultLists gDefaultLists;
+
+IStorageAccessServices* gAccess = nullptr;
+IStorageSchedulerServices* gScheduler = nullptr;
+IStorageStructureServices* gStructure = nullptr;
+IStorageDamageServices* gDamage = nullptr;
+IStorageListServices* gLists = nullptr;
+
+// The record-load table set of the single process of an engine without a shell.
+uint8_t gDefaultLoadTables[32];
+
+} // namespace
+
+// --- the database access layer ---
+
+bool IStorageAccessServices::CurrentTableState(int16_t, StorageTableState* out) {
+    if (out) *out = StorageTableState();
+    return false;
+}
+
+Handle IStorageAccessServices::NewRecordBuffer(Handle, bool) {
+    return nullptr;
+}
+
+void IStorageAccessServices::DisposeRecordBuffer(Handle, Handle buffer) {
+    FreeRecordBuffer(buffer);
+}
+
+bool IStorageAccessServices::MayReadTable(int16_t) {
+    return false;
+}
+
+void SetStorageAccessServices(IStorageAccessServices* services) {
+    gAccess = services;
+}
+
+IStorageAccessServices& StorageAccessServices() {
+    return gAccess ? *gAccess : gDefaultAccess;
+}
+
+// --- the application shell ---
+
+int16_t IStorageSchedulerServices::CurrentProcessNumber() {
+    return 1;
+}
+
+void IStorageSchedulerServices::YieldNow() {}
+
+void IStorageSchedulerServices::YieldIfSliceUsed() {}
+
+void IStorageSchedulerServices::WaitWhileFlushing(Handle) {}
+
+bool IStorageSchedulerServices::AllRelationsManyToOne() {
+    return false;
+}
+
+bool IStorageSchedulerServices::AllRelationsOneToMany() {
+    return false;
+}
+
+uint8_t* IStorageSchedulerServices::RecordLoadTables() {
+    return gDefaultLoadTables;
+}
+
+void SetStorageSchedulerServices(IStorageSchedulerServices* services) {
+    gScheduler = services;
+}
+
+IStorageSchedulerServices& StorageSchedulerServices() {
+    return gScheduler ? *gScheduler : gDefaultScheduler;
+}
+
+// --- the database files ---
+
+OSErr IStorageStructureServices::ChangedResource(Handle) {
+    return kNoStructureFile;
+}
+
+OSErr IStorageStructureServices::UpdateResourceFile(Handle) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::UseStructureFile(OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+void IStorageStructureServices::UseResourceFile(int16_t) {}
+
+Handle IStorageStructureServices::GetCurrentFileResource(ResType, int16_t) {
+    return nullptr;
+}
+
+OSErr IStorageStructureServices::AddCurrentFileResource(Handle, ResType, int16_t) {
+    return kNoStructureFile;
+}
+
+void SetStorageStructureServices(IStorageStructureServices* services) {
+    gStructure = services;
+}
+
+IStorageStructureServices& StorageStructureServices() {
+    return gStructure ? *gStructure : gDefaultStructure;
+}
+
+// --- the maintenance window ---
+
+void IStorageDamageServices::RegisterDamagedRecord(int32_t, int32_t) {}
+
+void SetStorageDamageServices(IStorageDamageServices* services) {
+    gDamage = services;
+}
+
+IStorageDamageServices& StorageDamageServices() {
+    return gDamage ? *gDamage : gDefaultDamage;
+}
+
+// --- the built-in dialogs ---
+
+int32_t IStorageListServices::HListNew() {
+    return 0;
+}
+
+int32_t IStorageListServices::HListAppendItem(int32_t, int32_t, const uint8_t*, int32_t, int16_t) {
+    return 0;
+}
+
+void IStorageListServices::HListDispose(int32_t) {}
+
+void IStorageListServices::HListSetIconColumnWidth(int32_t, int16_t) {}
+
+bool IStorageListServices::GetIconOrPictureSize(int16_t, int16_t* width, int16_t* height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return false;
+}
+
+void SetStorageListServices(IStorageListServices* services) {
+    gLists = services;
+}
+
+IStorageListServices& StorageListServices() {
+    return gLists ? *gLists : gDefaultLists;
+}
+
+void ResetDefaultRecordLoadTables() {
+    for (uint8_t& b : gDefaultLoadTables)
+        b = 0;
+}

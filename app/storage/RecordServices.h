@@ -1,0 +1,150 @@
+// What the engine's descriptors and record loading ask of the layers above it, each through an
+// interface with safe defaults that its owner installs at start-up:
+// - the database access layer (subsystem 5): the running process's table states, the record
+//   buffer operations, and the read right of a table;
+// - the application shell (subsystem 6): the running process's number, its yields, its
+//   relation switches and its set of tables for record loads;
+// - the database files (subsystem 4): the writes of structure resources;
+// - the maintenance window (subsystem 21): the register of damaged records;
+// - the built-in dialogs (subsystem 20): the hierarchical lists that field lists are built in.
+//
+// Lifetime: each Set… call takes a pointer that must outlive every call made while it is
+// installed; null puts the defaults back. The defaults are those of an engine with no layer above
+// it: no table states (so no record is loaded), no buffers, reading refused, one process that
+// never yields, every relation switch off, structure writes refused, nothing registered, no list.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "storage/TableRecordState.h"
+
+// --- the database access layer (subsystem 5) ---
+
+// The parts of one table state of the running process that the engine reads and writes; null
+// members are parts the state does not have.
+struct StorageTableState {
+    TableRecordState* fRecord = nullptr;
+    // The per-field information block (storage/FieldInfo.h), a 32-bit handle reference.
+    uint32_t* fFieldInfo = nullptr;
+    TableSortCriteria* fSort = nullptr;
+    // The transaction's two trees: changed existing records, new records (32-bit references).
+    uint32_t* fTransactionTrees = nullptr;
+};
+
+class IStorageAccessServices {
+public:
+    // The running process's state of table t (1 to 255); false without one (the default).
+    virtual bool CurrentTableState(int16_t t, StorageTableState* out);
+    // A new buffer for the descriptor's current definition (RecordBuffer.h), or null when memory
+    // is short (the default always answers null); with resetSubtables the loaded sub-record state
+    // of the table's subtables is reset afterwards.
+    virtual Handle NewRecordBuffer(Handle descriptor, bool resetSubtables);
+    // Frees the buffer and everything it owns. descriptor may be null or the as-stored marker;
+    // the default frees by the types held in the slots (FreeRecordBuffer).
+    virtual void DisposeRecordBuffer(Handle descriptor, Handle buffer);
+    // Whether the current user may read table t (the default refuses).
+    virtual bool MayReadTable(int16_t t);
+
+protected:
+    ~IStorageAccessServices() = default;
+};
+
+void SetStorageAccessServices(IStorageAccessServices* services);
+IStorageAccessServices& StorageAccessServices();
+
+// --- the application shell (subsystem 6) ---
+
+class IStorageSchedulerServices {
+public:
+    // The running process's number (the default: 1, the only process).
+    virtual int16_t CurrentProcessNumber();
+    // Switches to the scheduler at once (the default returns at once).
+    virtual void YieldNow();
+    // Switches only when the time slice is used up (the default returns at once).
+    virtual void YieldIfSliceUsed();
+    // Waits, yielding, while the flush writes the block (the default: the flush never runs in
+    // another process).
+    virtual void WaitWhileFlushing(Handle block);
+    // The running process's all-relations-automatic switches (the default: both off).
+    virtual bool AllRelationsManyToOne();
+    virtual bool AllRelationsOneToMany();
+    // The running process's set of 256 table bits that record loads receive (32 bytes; the
+    // default is the engine's own).
+    virtual uint8_t* RecordLoadTables();
+
+protected:
+    ~IStorageSchedulerServices() = default;
+};
+
+void SetStorageSchedulerServices(IStorageSchedulerServices* services);
+IStorageSchedulerServices& StorageSchedulerServices();
+
+// --- the database files (subsystem 4) ---
+
+// The structure-file calls that the descriptors' writes make. Every answer is the pseudo
+// resource file's result; the default has no structure file and answers kNoStructureFile.
+constexpr OSErr kNoStructureFile = -4;
+
+class IStorageStructureServices {
+public:
+    // Marks a structure resource changed.
+    virtual OSErr ChangedResource(Handle data);
+    // Writes the map and header of the file that holds data (the structure file for null).
+    virtual OSErr UpdateResourceFile(Handle data);
+    // Makes the structure file current and answers the file that was current.
+    virtual int16_t UseStructureFile(OSErr* err);
+    virtual void UseResourceFile(int16_t file);
+    // Resource (type, id) of the current file, or null.
+    virtual Handle GetCurrentFileResource(ResType type, int16_t id);
+    // Adds the handle as resource (type, id) of the current file; the handle passes to the
+    // file on success and stays the caller's on failure.
+    virtual OSErr AddCurrentFileResource(Handle data, ResType type, int16_t id);
+
+protected:
+    ~IStorageStructureServices() = default;
+};
+
+void SetStorageStructureServices(IStorageStructureServices* services);
+IStorageStructureServices& StorageStructureServices();
+
+// --- the maintenance window (subsystem 21) ---
+
+class IStorageDamageServices {
+public:
+    // Notes record n of table t as damaged (the default notes nothing).
+    virtual void RegisterDamagedRecord(int32_t t, int32_t n);
+
+protected:
+    ~IStorageDamageServices() = default;
+};
+
+void SetStorageDamageServices(IStorageDamageServices* services);
+IStorageDamageServices& StorageDamageServices();
+
+// --- the built-in dialogs (subsystem 20) ---
+
+// A hierarchical list and its items are 32-bit references the list services hand out; 0 is
+// none. The defaults make no list.
+class IStorageListServices {
+public:
+    virtual int32_t HListNew();
+    // Appends an item (length-byte text, 32-bit reference, icon id or 0) under parent (0: the
+    // top level); answers the item, 0 on failure.
+    virtual int32_t HListAppendItem(int32_t list, int32_t parent, const uint8_t* text,
+                                    int32_t reference, int16_t icon);
+    virtual void HListDispose(int32_t list);
+    virtual void HListSetIconColumnWidth(int32_t list, int16_t width);
+    // The size of icon (or picture) id; false when there is none.
+    virtual bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height);
+
+protected:
+    ~IStorageListServices() = default;
+};
+
+void SetStorageListServices(IStorageListServices* services);
+IStorageListServices& StorageListServices();
+
+// Clears the default record-load table set (the reset between tests).
+void ResetDefaultRecordLoadTables();
