@@ -1,15 +1,17 @@
 #include "dbfiles/StructurePreferences.h"
 
-#include <kzmac/MacMemory.h>
-
-#include "dbfiles/PseudoResources.h"
+#include "dbfiles/PreferenceResources.h"
 
 uint8_t gRestrictWildcard = 0;
 
 void ReadStructurePreferences() {
-    gRestrictWildcard = 0;
-    Handle h = PseudoGetResource(kComparisonPreferenceType, kComparisonPreferenceId, true);
-    if (h && *h && GetHandleSize(h) >= 1) gRestrictWildcard = static_cast<uint8_t>((*h)[0]);
+    // Stored as a long, whose low byte holds the setting; a shorter resource is the byte itself.
+    uint8_t bytes[4] = {};
+    if (ReadPrefValue(kComparisonPreferenceType, kComparisonPreferenceId, bytes, 4, true) ==
+        kPrefRead)
+        gRestrictWildcard = bytes[3];
+    else
+        gRestrictWildcard = GetPrefByte(kComparisonPreferenceType, kComparisonPreferenceId, 0);
 }
 
 void ResetStructurePreferences() {

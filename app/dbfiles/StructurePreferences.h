@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
-// 'cmps' -1, one byte: when not 0, the "@" wildcard of text comparisons counts only as the
-// first or the last character of a pattern.
+// 'cmps' -1, a long whose low byte, when not 0, makes the "@" wildcard of text comparisons
+// count only as the first or the last character of a pattern.
 constexpr ResType kComparisonPreferenceType = 0x636D7073; // 'cmps'
 constexpr int16_t kComparisonPreferenceId = -1;
 extern uint8_t gRestrictWildcard;
 
-// Reads the preferences of the open structure; without a structure or a preference, 0.
+// Reads the preferences of the open structure (through the preference store); without a
+// structure or a preference, 0.
 void ReadStructurePreferences();
 void ResetStructurePreferences();

@@ -36,7 +36,7 @@ void ToP(const Text& s, uint8_t* out, size_t max = 255) {
 }
 
 uint8_t FormatChar(int32_t role) {
-    return static_cast<uint8_t>(gFormatCharacters[role]);
+    return static_cast<uint8_t>(FormatCharacters[role]);
 }
 
 // The platform's floating-style text of the value with the given significant digits.
@@ -153,6 +153,18 @@ bool StartsWithNumber(const Text& s) {
     return i + 1 < s.size() && s[i] == '.' && IsAsciiDigit(s[i + 1]);
 }
 
+// The digits, "-", "E", "e" and the separator (written as ".") of the text, in their order.
+Text NumberCharacters(const Text& text, char sep) {
+    Text kept;
+    for (char c : text) {
+        if (c == sep)
+            kept += '.';
+        else if (IsAsciiDigit(c) || c == '-' || c == 'E' || c == 'e')
+            kept += c;
+    }
+    return kept;
+}
+
 double ReadDecimal(const Text& s) {
     uint8_t buffer[256];
     ToP(s, buffer);
@@ -174,23 +186,11 @@ double TextToReal(const uint8_t* text, double* value) {
         if (!original.empty() && valid && position == buffer[0] + 1) {
             result = DecimalStringToNumber(buffer);
         } else {
-            Text kept;
-            for (char c : original) {
-                if (c == sep)
-                    kept += '.';
-                else if (IsAsciiDigit(c) || c == '-' || c == 'E' || c == 'e')
-                    kept += c;
-            }
+            const Text kept = NumberCharacters(original, sep);
             result = ReadDecimal(kept.empty() ? Text("0") : kept);
         }
     } else {
-        Text kept;
-        for (char c : original) {
-            if (c == sep)
-                kept += '.';
-            else if (IsAsciiDigit(c) || c == '-' || c == 'E' || c == 'e')
-                kept += c;
-        }
+        Text kept = NumberCharacters(original, sep);
         if (kept == ".") kept.clear();
         if (kept.empty()) kept = "0";
         while (!kept.empty() && !StartsWithNumber(kept))

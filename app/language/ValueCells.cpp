@@ -687,7 +687,12 @@ bool ConvertValueToKind(const ValueCell& source, ValueCell& target, bool allowBo
         }
         if (from != K::kText) return false;
         DuplicateValue(source, target);
-        return target.fType == K::kText;
+        if (target.fType != K::kText) { // no memory for the copy: an empty text
+            target.fType = K::kText;
+            target.uValue.fText.fSize = 0;
+            target.uValue.fText.fHandle.setBits(0);
+        }
+        return true;
     default:
         if (from != to) return false;
         DuplicateValue(source, target);

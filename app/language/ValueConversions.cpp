@@ -14,6 +14,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/StringHelpers.h"
 #include "shell/TextComparison.h"
+#include "toolbox/core/SystemTextSettings.h"
 
 uint8_t TimeTextValid = 0;
 
@@ -68,30 +69,13 @@ bool DateMode() {
 
 // The day, month and year texts in the order code; false for a code outside 0 to 5.
 bool Ordered(const Text& d, const Text& m, const Text& y, uint8_t order, char sep, Text* out) {
-    const Text* parts[3];
-    switch (order) {
-    case 0:
-        parts[0] = &m, parts[1] = &d, parts[2] = &y;
-        break;
-    case 1:
-        parts[0] = &d, parts[1] = &m, parts[2] = &y;
-        break;
-    case 2:
-        parts[0] = &y, parts[1] = &m, parts[2] = &d;
-        break;
-    case 3:
-        parts[0] = &m, parts[1] = &y, parts[2] = &d;
-        break;
-    case 4:
-        parts[0] = &d, parts[1] = &y, parts[2] = &m;
-        break;
-    case 5:
-        parts[0] = &y, parts[1] = &d, parts[2] = &m;
-        break;
-    default:
-        return false;
-    }
-    *out = *parts[0] + sep + *parts[1] + sep + *parts[2];
+    DateFieldPlaces places;
+    if (!GetDateFieldPlaces(order, &places)) return false;
+    Text parts[3];
+    parts[places.day] = d;
+    parts[places.month] = m;
+    parts[places.year] = y;
+    *out = parts[0] + sep + parts[1] + sep + parts[2];
     return true;
 }
 
@@ -143,6 +127,17 @@ int32_t DateKey(const DateRecord& d) {
     return int32_t{d.year} * 10000 + int32_t{d.month} * 100 + int32_t{d.day};
 }
 
+// The 32-bit seconds of the date at midnight.
+uint32_t ShortSeconds(const DateRecord& date) {
+    DateTimeRec rec{};
+    rec.year = date.year;
+    rec.month = date.month;
+    rec.day = date.day;
+    uint32_t secs = 0;
+    DateToSeconds(&rec, &secs);
+    return secs;
+}
+
 // The long-date seconds of the date at midnight.
 LongDateTime LongSeconds(const DateRecord& date) {
     LongDateRec rec{};
@@ -186,14 +181,8 @@ Text SystemLongDateText(const DateRecord& date, DateForm form, int32_t format) {
 
 Text SystemDateText(const DateRecord& date, DateForm form, int32_t format) {
     if (format < 5 && DateMode()) {
-        DateTimeRec rec{};
-        rec.year = date.year;
-        rec.month = date.month;
-        rec.day = date.day;
-        uint32_t secs = 0;
-        DateToSeconds(&rec, &secs);
         Str255 out;
-        DateString(static_cast<int32_t>(secs), form, out, nullptr);
+        DateString(static_cast<int32_t>(ShortSeconds(date)), form, out, nullptr);
         return FromP(out);
     }
     return SystemLongDateText(date, form, format);
@@ -243,18 +232,8 @@ uint32_t HexTextToLong(const uint8_t* text) {
 }
 
 double DateToDayNumber(const DateRecord& date, double* dayNumber) {
-    double seconds = 0;
-    if (DateMode()) {
-        DateTimeRec rec{};
-        rec.year = date.year;
-        rec.month = date.month;
-        rec.day = date.day;
-        uint32_t secs = 0;
-        DateToSeconds(&rec, &secs);
-        seconds = static_cast<double>(secs);
-    } else {
-        seconds = static_cast<double>(LongSeconds(date));
-    }
+    const double seconds = DateMode() ? static_cast<double>(ShortSeconds(date))
+                                      : static_cast<double>(LongSeconds(date));
     const double days = RoundHalfEven(seconds / kSecondsPerDay);
     if (dayNumber) *dayNumber = days;
     return days;
@@ -356,29 +335,13 @@ void TextToDate(const uint8_t* text, DateRecord* date) {
     if (ReadNumbers(text, n) < 3) return;
     // A number too large for its 16-bit field is no date.
     if (n[0] > INT16_MAX || n[1] > INT16_MAX || n[2] > INT16_MAX) return;
-    int32_t day = 0, month = 0, year = 0;
-    const int32_t a = static_cast<int32_t>(n[0]), b = static_cast<int32_t>(n[1]),
-                  c = static_cast<int32_t>(n[2]);
-    switch (IntlByte(kIntlDateOrderByte, 0)) {
-    case 1:
-        day = a, month = b, year = c;
-        break;
-    case 2:
-        year = a, month = b, day = c;
-        break;
-    case 3:
-        month = a, year = b, day = c;
-        break;
-    case 4:
-        day = a, year = b, month = c;
-        break;
-    case 5:
-        year = a, day = b, month = c;
-        break;
-    default:
-        month = a, day = b, year = c;
-        break;
-    }
+    // An unknown order code counts as month-day-year.
+    DateFieldPlaces places;
+    if (!GetDateFieldPlaces(IntlByte(kIntlDateOrderByte, 0), &places))
+        GetDateFieldPlaces(kDateOrderMDY, &places);
+    int32_t day = static_cast<int32_t>(n[places.day]);
+    int32_t month = static_cast<int32_t>(n[places.month]);
+    int32_t year = static_cast<int32_t>(n[places.year]);
     if (day == 0 && month == 0 && year == 0) return;
     if (year < 100) {
         int32_t base = 0, pivot = 0;

@@ -11,7 +11,7 @@
 #include "shell/TextSortTables.h"
 #include "toolbox/core/ProcessWideState.h"
 
-uint16_t gFormatCharacters[kFormatCharacterCount] = {};
+uint16_t FormatCharacters[kFormatCharacterCount] = {};
 uint8_t gDecimalSeparator = '.';
 Str15 gDecimalSeparatorText = {1, '.'};
 uint16_t gDigitSetZeros[kDigitSetCount] = {'0', '0', '0'};
@@ -58,7 +58,7 @@ void InitApplicationTextGlobals() {
 }
 
 void RestoreApplicationTextGlobals() {
-    std::memcpy(gFormatCharacters, gStart.formatCharacters, sizeof gFormatCharacters);
+    std::memcpy(FormatCharacters, gStart.formatCharacters, sizeof FormatCharacters);
     gDecimalSeparator = gStart.decimalSeparator;
     gDecimalSeparatorText[0] = 1;
     gDecimalSeparatorText[1] = gDecimalSeparator;

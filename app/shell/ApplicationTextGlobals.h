@@ -27,7 +27,7 @@ enum FormatCharacterRole : int32_t {
     kFormatUnused = 8,
     kFormatTwoByteMinus = 9, // the minus character of two-byte scripts
 };
-extern uint16_t gFormatCharacters[kFormatCharacterCount];
+extern uint16_t FormatCharacters[kFormatCharacterCount];
 
 // The system decimal separator (the first byte of the international resource 0; "." without
 // it), also as a one-character length-byte string.

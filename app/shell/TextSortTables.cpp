@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "shell/TextComparison.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -27,18 +28,6 @@ TableState& State() {
     return state;
 }
 
-uint8_t Stripped(int code) {
-    char c = static_cast<char>(code);
-    UppercaseStripDiacritics(&c, 1, smSystemScript);
-    return static_cast<uint8_t>(c);
-}
-
-uint8_t UpperKeepingMarks(int code) {
-    char c = static_cast<char>(code);
-    UppercaseText(&c, 1, smSystemScript);
-    return static_cast<uint8_t>(c);
-}
-
 void BuildDefaults(SortTables& t) {
     std::array<uint8_t, kSortTableSize> codes;
     for (int i = 0; i < kSortTableSize; ++i)
@@ -51,9 +40,11 @@ void BuildDefaults(SortTables& t) {
     const uint8_t first = t.order[static_cast<uint8_t>('A')];
     const uint8_t last = t.order[static_cast<uint8_t>('z')];
     for (int k = 0; k < kSortTableSize; ++k) {
-        const uint8_t base = Stripped(k);
+        const uint8_t base = UpperCaseChar(static_cast<uint8_t>(k));
         const bool outside = t.order[k] < first || t.order[k] > last;
-        t.base[k] = base >= 'A' && base <= 'Z' && outside ? UpperKeepingMarks(k) : base;
+        t.base[k] = base >= 'A' && base <= 'Z' && outside
+                        ? UpperCaseCharKeepDiacritics(static_cast<uint8_t>(k))
+                        : base;
     }
 }
 

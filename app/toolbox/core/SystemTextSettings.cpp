@@ -15,7 +15,23 @@ constexpr SystemTextSettings kUSSettings = {
 
 const SystemTextSettings* gInstalled = &kUSSettings;
 
+// By date order code.
+constexpr DateFieldPlaces kDateFieldPlaces[] = {
+    {1, 0, 2}, // month, day, year
+    {0, 1, 2}, // day, month, year
+    {2, 1, 0}, // year, month, day
+    {2, 0, 1}, // month, year, day
+    {0, 2, 1}, // day, year, month
+    {1, 2, 0}, // year, day, month
+};
+
 } // namespace
+
+bool GetDateFieldPlaces(int32_t order, DateFieldPlaces* places) {
+    if (order < kDateOrderMDY || order > kDateOrderYDM) return false;
+    if (places) *places = kDateFieldPlaces[order];
+    return true;
+}
 
 const SystemTextSettings& GetSystemTextSettings() {
     return *gInstalled;

@@ -13,6 +13,14 @@ enum : int32_t {
     kDateOrderYDM = 5,
 };
 
+// Which of the three numbers of a numeric date (0 first) is the day, the month and the year in
+// a date order.
+struct DateFieldPlaces {
+    int8_t day, month, year;
+};
+// False, with the places left as they were, for an order outside 0 to 5.
+bool GetDateFieldPlaces(int32_t order, DateFieldPlaces* places);
+
 struct SystemTextSettings {
     uint8_t decimalSeparator;
     uint8_t thousandsSeparator;

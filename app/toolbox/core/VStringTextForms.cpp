@@ -45,17 +45,6 @@ ParseText MacText(const VString& s) {
     return t;
 }
 
-// Which of the three numbers of a date is the day, the month and the year, per date order; an
-// unknown order reads no date.
-struct DateFieldPlaces {
-    int32_t order;
-    int8_t day, month, year;
-};
-constexpr DateFieldPlaces kDateFieldPlaces[] = {
-    {kDateOrderMDY, 1, 0, 2}, {kDateOrderDMY, 0, 1, 2}, {kDateOrderYMD, 2, 1, 0},
-    {kDateOrderMYD, 2, 0, 1}, {kDateOrderDYM, 0, 2, 1}, {kDateOrderYDM, 1, 2, 0},
-};
-
 bool IsDigit(UniChar c) {
     return c >= '0' && c <= '9';
 }
@@ -307,12 +296,12 @@ void VString::GetDate(DateRecord& date, int32_t) const {
     for (int i = 0; i < 3; ++i)
         v[i] = nums.n[i] >= 0 && negative[i] ? -nums.n[i] : nums.n[i];
     int64_t day = 0, month = 0, year = 0;
-    for (const DateFieldPlaces& places : kDateFieldPlaces)
-        if (places.order == settings.dateOrder) {
-            day = v[places.day];
-            month = v[places.month];
-            year = v[places.year];
-        }
+    // An unknown order reads no date.
+    if (DateFieldPlaces places; GetDateFieldPlaces(settings.dateOrder, &places)) {
+        day = v[places.day];
+        month = v[places.month];
+        year = v[places.year];
+    }
     if (year >= 0 && year <= 99) {
         int32_t pivot = 0, century = 0;
         if (IEngineServices* engine = GetEngineServices()) engine->GetCenturyInfo(&pivot, &century);

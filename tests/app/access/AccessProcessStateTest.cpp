@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include "ByValue.h"
 #include "access/AccessProcessState.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -15,12 +16,12 @@ TEST(AccessProcessStateTest, AStateStartsWithNoRecordAndIsFreedWithWhatItHolds) 
     EXPECT_EQ(-1,
               LoadS32Native(reinterpret_cast<const uint8_t*>(state) + kTableStateCurrentRecord));
     EXPECT_EQ(0, reinterpret_cast<const uint8_t*>(state)[kTableStateReadOnly]);
-    EXPECT_EQ(-1, state->fLeadingRun);
-    EXPECT_EQ(-1, state->fRecord.fImageSize);
+    EXPECT_EQ(-1, kztest::ByValue(state->fLeadingRun));
+    EXPECT_EQ(-1, kztest::ByValue(state->fRecord.fImageSize));
     EXPECT_EQ(1, state->fReadAheadAllowed);
-    EXPECT_EQ(9000, state->fTableValues[0]);
-    EXPECT_NE(0u, state->fSelection);
-    EXPECT_EQ(0u, state->fFieldInfo); // no table is known
+    EXPECT_EQ(9000, kztest::ByValue(state->fTableValues[0]));
+    EXPECT_NE(0u, kztest::ByValue(state->fSelection));
+    EXPECT_EQ(0u, kztest::ByValue(state->fFieldInfo)); // no table is known
     DisposeProcessTableState(state);
     EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
     DisposeProcessTableState(nullptr);

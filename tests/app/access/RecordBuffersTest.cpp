@@ -12,6 +12,7 @@
 
 #include "../storage/CacheRegion.h"
 #include "../storage/RecordTestSupport.h"
+#include "ByValue.h"
 #include "Bytes.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
@@ -190,9 +191,9 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
     EXPECT_EQ(kCacheKindRecordBuffer, CacheGetBlockKind(b));
     EXPECT_EQ(256, CacheGetHandleSize(b)) << "the smallest multiple of 256 for 156 + 34 + 2";
     const RecordBufferHeader h = *BufferHeader(b);
-    EXPECT_EQ(4, h.fFieldCount);
-    EXPECT_EQ(34, h.fDataSize);
-    EXPECT_EQ(34, h.fPackedSize);
+    EXPECT_EQ(4, kztest::ByValue(h.fFieldCount));
+    EXPECT_EQ(34, kztest::ByValue(h.fDataSize));
+    EXPECT_EQ(34, kztest::ByValue(h.fPackedSize));
     EXPECT_EQ(1, h.fVariableData);
     EXPECT_EQ(1, h.fHasSubtables);
     EXPECT_EQ(0, h.fLayoutChanged);
@@ -200,8 +201,8 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
         EXPECT_TRUE(TestBufferBit(h.fChangeBits, n)) << n;
     EXPECT_TRUE(TestBufferBit(h.fModifiedBits, 0));
     EXPECT_FALSE(TestBufferBit(h.fModifiedBits, 1));
-    EXPECT_EQ(22, BufferSlot(b, 2)->fOffset);
-    EXPECT_EQ(0, BufferSlot(b, 3)->fOffset);
+    EXPECT_EQ(22, kztest::ByValue(BufferSlot(b, 2)->fOffset));
+    EXPECT_EQ(0, kztest::ByValue(BufferSlot(b, 3)->fOffset));
     Block v;
     GetFieldValue(d, b, 1, v.bytes);
     EXPECT_EQ("''", Show(FieldType::kAlpha, v));
@@ -210,7 +211,8 @@ TEST_F(RecordBuffers, ANewBufferHoldsEveryFieldEmptyAndChanged) {
     // A second buffer has another serial.
     Handle other = nullptr;
     NewRecordBuffer(d, &other, false);
-    EXPECT_NE(BufferHeader(b)->fSerial, BufferHeader(other)->fSerial);
+    EXPECT_NE(kztest::ByValue(BufferHeader(b)->fSerial),
+              kztest::ByValue(BufferHeader(other)->fSerial));
     DisposeRecordBuffer(d, other);
     DisposeRecordBuffer(d, b);
     EXPECT_EQ(handles, kzstoragetest::CacheHandleCount());
@@ -362,7 +364,8 @@ TEST_F(RecordBuffers, ReadingAsTextTurnsTheSlotIntoATextSlot) {
     EXPECT_EQ(uint8_t(FieldType::kText), BufferSlot(b, 1)->fType);
     EXPECT_EQ(1, BufferSlot(b, 1)->fOwned);
     EXPECT_EQ(1, BufferHeader(b)->fLayoutChanged);
-    EXPECT_EQ(HandleOf(v), FromRef32As<char*>(BufferSlot(b, 1)->fValue)) << "the buffer's own";
+    EXPECT_EQ(HandleOf(v), FromRef32As<char*>(kztest::ByValue(BufferSlot(b, 1)->fValue)))
+        << "the buffer's own";
     // A date read as text goes through its text of format 4.
     Handle asDate = OneField(FieldType::kDate);
     Handle dated = nullptr;
@@ -461,7 +464,7 @@ TEST_F(RecordBuffers, AnAlphasRoomEndsAtTheNearestHigherOffset) {
     NewRecordBuffer(before, &b, false);
     SetFieldValue(before, b, 3, Long(0x12345678).bytes);
     SetFieldValue(after, b, 2, Real(1.5).bytes);
-    ASSERT_EQ(12, BufferSlot(b, 2)->fOffset) << "the real moved to the end";
+    ASSERT_EQ(12, kztest::ByValue(BufferSlot(b, 2)->fOffset)) << "the real moved to the end";
     SetFieldValue(after, b, 1, Alpha("ELEVEN CHAR").bytes);
     Block v;
     GetFieldValue(after, b, 3, v.bytes);
@@ -494,7 +497,7 @@ TEST_F(RecordBuffers, AFieldPastTheDescriptorsCountIsEmptyAndTakesNothing) {
     EXPECT_EQ(header,
               std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*b),
                                    reinterpret_cast<uint8_t*>(*b) + kRecordBufferHeaderSize));
-    EXPECT_EQ(2, BufferHeader(b)->fFieldCount);
+    EXPECT_EQ(2, kztest::ByValue(BufferHeader(b)->fFieldCount));
     DisposeRecordBuffer(d, b);
     DisposeHandle(d);
 }
@@ -515,7 +518,7 @@ TEST_F(RecordBuffers, ARecordWrittenBeforeFieldsWereAddedIsExtended) {
     GetFieldValue(now, b, 3, v.bytes);
     EXPECT_EQ("", AlphaOf(v)) << "a field the record does not have is empty";
     SetFieldValue(now, b, 4, Date(1, 2, 2003).bytes);
-    EXPECT_EQ(4, BufferHeader(b)->fFieldCount);
+    EXPECT_EQ(4, kztest::ByValue(BufferHeader(b)->fFieldCount));
     EXPECT_TRUE(TestBufferBit(BufferHeader(b)->fChangeBits, 4));
     EXPECT_FALSE(TestBufferBit(BufferHeader(b)->fChangeBits, 2));
     GetFieldValue(now, b, 4, v.bytes);
@@ -662,8 +665,8 @@ TEST_F(SubrecordBuffers, DeletingASubrecordFreesANewOneAndKeepsAStoredOne) {
               Names(GetDeletedSubrecordChain(table, parent, 2), false));
     EXPECT_TRUE(TestBufferBit(BufferHeader(parent)->fChangeBits, 2));
     EXPECT_EQ(1, states[0].get()->fRecord.fChanged) << "the table's record changed";
-    EXPECT_EQ(0u, Entry()->fCurrentSubrecord);
-    EXPECT_EQ(1, Entry()->fChangeCounters[0]);
+    EXPECT_EQ(0u, kztest::ByValue(Entry()->fCurrentSubrecord));
+    EXPECT_EQ(1, kztest::ByValue(Entry()->fChangeCounters[0]));
     // The head, with the sub-selection dropped.
     Entry()->fCurrentSubrecord = ToRef32(Nth(parent, 1));
     DeleteSubrecord(table, parent, 2, true);
@@ -742,8 +745,8 @@ TEST_F(SubrecordBuffers, APlaceholderIsCopiedAndFreedAsItsBlockAlone) {
     Handle copy = nullptr;
     CopyRecordBuffer(table, placeholder, &copy, true, true);
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ(kPlaceholderMark4, BufferHeader(copy)->fLoadedValues);
-    EXPECT_EQ(0x1230u, BufferHeader(copy)->fAllLink);
+    EXPECT_EQ(kPlaceholderMark4, kztest::ByValue(BufferHeader(copy)->fLoadedValues));
+    EXPECT_EQ(0x1230u, kztest::ByValue(BufferHeader(copy)->fAllLink));
     EXPECT_EQ(kCacheKindPlaceholder, CacheGetBlockKind(copy));
     const int32_t handles = kzstoragetest::CacheHandleCount();
     DisposeRecordBuffer(table, copy);

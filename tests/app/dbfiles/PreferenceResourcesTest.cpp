@@ -18,6 +18,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "dbfiles/StructurePreferences.h"
 
 namespace {
 
@@ -97,6 +98,31 @@ TEST_F(PreferenceResourcesTest, TheSignOfTheIdChoosesTheFile) {
     DisposeHandle(copy);
     EXPECT_EQ(kPrefMissing, ReadPrefHandle(kTest, 6, &copy, false));
     EXPECT_EQ(nullptr, copy);
+}
+
+TEST_F(PreferenceResourcesTest, TheWildcardPreferenceIsTheLowByteOfTheStructuresLong) {
+    gRestrictWildcard = 7;
+    ReadStructurePreferences(); // no structure
+    EXPECT_EQ(gRestrictWildcard, 0);
+    const struct {
+        const char* hex;
+        uint8_t restricted;
+    } cases[] = {{"00 00 00 01", 1}, {"01 00 00 00", 0}, {"00 00 00 00", 0}, {"01", 1}};
+    int n = 0;
+    for (const auto& c : cases) {
+        CPseudoResFile* f = CreateFile("Structure " + std::to_string(++n));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->AddResource(kztest::NewHandleWith(kztest::Hex(c.hex)),
+                                   kComparisonPreferenceType, kComparisonPreferenceId, true));
+        PseudoSetStructureFile(f);
+        ReadStructurePreferences();
+        EXPECT_EQ(gRestrictWildcard, c.restricted) << c.hex;
+    }
+    PseudoSetStructureFile(CreateFile("Without"));
+    gRestrictWildcard = 1;
+    ReadStructurePreferences(); // no preference
+    EXPECT_EQ(gRestrictWildcard, 0);
+    ResetStructurePreferences();
 }
 
 TEST_F(PreferenceResourcesTest, WithoutTheApplicationDataFolderThereIsNoFile) {

@@ -211,6 +211,21 @@ TEST_F(MessageAlertsTest, AStackOverflowShowsDialog999AndLeavesItsError) {
     EXPECT_EQ(static_cast<uint16_t>(GetSavedGlobalValue(SavedGlobal::kRuntimeError)), 55540);
 }
 
+TEST_F(MessageAlertsTest, AnAbortRequestCountsAsItem1OfDialog999) {
+    taskuser* record = new taskuser;
+    gCurrentProcessRecord = record;
+    record->abort = 1;
+    gLastError = 0;
+    SetSavedGlobalValue(SavedGlobal::kRuntimeError, 0);
+    kzplat::ScriptDialog(1);
+    ReportStackOverflow();
+    EXPECT_EQ(kzplat::DialogStepsLeft(), 1u); // the user was not waited for
+    EXPECT_EQ(gLastError, -9996);
+    EXPECT_EQ(static_cast<uint16_t>(GetSavedGlobalValue(SavedGlobal::kRuntimeError)), 55540);
+    gCurrentProcessRecord = nullptr;
+    delete record;
+}
+
 // A data file of three tables, and a process with a state for table 3 whose current record and
 // read-only byte are given.
 class RecordInUse : public MessageAlertsTest {

@@ -33,7 +33,7 @@ class NumberTextsTest : public kztest::LanguageTest {
 protected:
     void UseSeparator(uint8_t sep) {
         gDecimalSeparator = sep;
-        gFormatCharacters[kFormatDecimalPoint] = sep;
+        FormatCharacters[kFormatDecimalPoint] = sep;
     }
 };
 
@@ -79,9 +79,12 @@ TEST_F(NumberTextsTest, RealToTextWithACommaAsTheSystemSeparator) {
     } cases[] = {
         {0.5, "0,5"},
         {0.1 + 0.2, "0,3"},
+        {2.675, "2,675"},
+        {1.0 / 3, "0,3333333333333333148"},
         {-2.5, "-2,5"},
         // The noise rounding does not apply, and the final trim needs a ".".
         {1e15, "1000000000000000,000"},
+        {1e16, "1,00000e+16"},
         {1e20, "1,00000e+20"},
         {1e-20, "1,00000e-20"},
     };
@@ -227,7 +230,7 @@ TEST_F(NumberTextsTest, TheScientificFormShowsTheCallersRealOrTheText) {
 }
 
 TEST_F(NumberTextsTest, WithoutFormatCharactersNothingIsAPlaceholder) {
-    for (uint16_t& c : gFormatCharacters)
+    for (uint16_t& c : FormatCharacters)
         c = 0;
     EXPECT_EQ(Formatted("1234.5", "###,##0.00"), "###,##0.00");
 }

@@ -123,6 +123,29 @@ TEST_F(ValueCellsTest, EveryKindsOffsetsAsPluginsSeeThem) {
         const Bytes expected = kztest::Hex(g.hex);
         EXPECT_EQ(kztest::ToHex(CellBytes(c, expected.size())), kztest::ToHex(expected)) << g.what;
     }
+    // Every array kind has the same payload.
+    for (K kind :
+         {K::kArrayOfArray, K::kArrayReal, K::kArrayInteger, K::kArrayLongint, K::kArrayDate,
+          K::kArrayText, K::kArrayPicture, K::kArrayPointer, K::kArrayString, K::kArrayBoolean,
+          K::kArrayInteger64, K::kArrayBlob, K::kArrayTime}) {
+        ValueCell c;
+        std::memset(&c, 0, sizeof c);
+        c.fType = kind;
+        c.fFiller = 7;
+        c.uValue.fArray.fNbElements = 0x01020304;
+        c.uValue.fArray.fData.setBits(ref);
+        c.uValue.fArray.fCurrent = 0x0506;
+        const Bytes expected = kztest::Hex("07  04 03 02 01  44 33 22 11  06 05");
+        Bytes got = CellBytes(c, 12);
+        EXPECT_EQ(got[0], static_cast<uint8_t>(kind));
+        got.erase(got.begin());
+        EXPECT_EQ(kztest::ToHex(got), kztest::ToHex(expected)) << int(kind);
+    }
+    // The undefined cell has the kind byte alone.
+    ValueCell undefined;
+    std::memset(&undefined, 0, sizeof undefined);
+    undefined.fType = K::kUndefined;
+    EXPECT_EQ(kztest::ToHex(CellBytes(undefined, 2)), "05 00");
     // A short cell has the same head and short payload.
     ShortValueCell s;
     std::memset(&s, 0, sizeof s);
@@ -442,25 +465,58 @@ TEST_F(ValueCellsTest, ADeepCopyOfATextArrayFailingAtItsThirdElement) {
 
 // --- cells filled by plug-ins ---
 
+// The array's elements handle grown to `claimed` elements, each past the real ones holding the
+// bytes of `planted`, then cut back: the bytes past its end still name another's handle.
+void PlantPastTheEnd(ValueCell& array, int32_t elementSize, int32_t claimed,
+                     const std::vector<uint8_t>& planted) {
+    Handle h = array.uValue.fArray.fData.get();
+    const int32_t real = GetHandleSize(h) / elementSize;
+    SetHandleSize(h, claimed * elementSize);
+    ASSERT_EQ(MemError(), noErr);
+    for (int32_t i = real; i < claimed; ++i)
+        std::memcpy(*h + i * elementSize, planted.data(), planted.size());
+    SetHandleSize(h, real * elementSize);
+    array.uValue.fArray.fData = h;
+    array.uValue.fArray.fNbElements = claimed - 1;
+}
+
 TEST_F(ValueCellsTest, AnArrayCountingMoreElementsThanItsHandleIsReleasedWithinIt) {
+    // Plug-ins fill cells too: a count past the handle must not reach the bytes after it, which
+    // here name a handle that belongs to someone else.
+    Handle other = HandleOf("not the array's");
+    uint8_t ref[4];
+    Store32Native(ref, ToRef32(other));
     for (K kind : {K::kArrayText, K::kArrayPicture}) {
         const size_t before = kzplat::ArenaBytesInUse();
         ValueCell c = HandleArray(kind, {"a", "b", "c"});
-        c.uValue.fArray.fNbElements = 1000;
+        const bool text = kind == K::kArrayText;
+        std::vector<uint8_t> element(text ? 2 : 0, 0);
+        element.insert(element.end(), ref, ref + 4);
+        PlantPastTheEnd(c, text ? kArrayTextElementSize : kArrayHandleElementSize, 1000, element);
         ValueCell copy = Cell(K::kUndefined);
         DuplicateValue(c, copy);
         EXPECT_EQ(copy.fType, K::kUndefined) << int(kind);
         DisposeValue(c);
+        EXPECT_TRUE(kzplat::IsLiveHandle(other)) << int(kind);
         EXPECT_EQ(kzplat::ArenaBytesInUse(), before) << int(kind);
     }
     const size_t before = kzplat::ArenaBytesInUse();
     ValueCell rows = Rows({ShortText("a"), ShortText("b")});
-    rows.uValue.fArray.fNbElements = 50;
+    ShortValueCell plantedRow;
+    std::memset(&plantedRow, 0, sizeof plantedRow);
+    plantedRow.fType = K::kText;
+    plantedRow.uValue.fText.fSize = 3;
+    plantedRow.uValue.fText.fHandle = other;
+    std::vector<uint8_t> row(sizeof plantedRow);
+    std::memcpy(row.data(), &plantedRow, sizeof plantedRow);
+    PlantPastTheEnd(rows, sizeof(ShortValueCell), 50, row);
     ValueCell copy = Cell(K::kUndefined);
     DuplicateValue(rows, copy);
     EXPECT_EQ(copy.fType, K::kUndefined);
     DisposeValue(rows);
+    EXPECT_TRUE(kzplat::IsLiveHandle(other));
     EXPECT_EQ(kzplat::ArenaBytesInUse(), before);
+    DisposeHandle(other);
     // Arrays whose elements own nothing are refused too.
     ValueCell longs = Cell(K::kArrayLongint);
     longs.uValue.fArray.fNbElements = 2; // three elements of 4 bytes in 8
@@ -491,6 +547,7 @@ TEST_F(ValueCellsTest, ARowClaimingAnInlineStringStaysInItsTwelveBytes) {
     EXPECT_EQ(+Row(h, 1).uValue.fLongint, 1234);
     EXPECT_EQ(Contents(Row(h, 2).uValue.fText.fHandle.get()), "t");
     ShortValueCell shortCopy;
+    std::memset(&shortCopy, 0, sizeof shortCopy);
     CopyValueCell(row0, shortCopy);
     EXPECT_EQ(kztest::ToHex(CellBytes(shortCopy, 12)), kztest::ToHex(CellBytes(row0, 12)));
     DisposeValue(copy);
@@ -774,6 +831,21 @@ TEST_F(ValueCellsTest, ConvertValueToKindOverEveryPair) {
                 EXPECT_EQ(kzplat::ArenaBytesInUse(), before) << what;
             }
         }
+    }
+    // Without memory for its handle a text target is left an empty text without one.
+    for (int i : {7, 9}) {
+        const size_t before = kzplat::ArenaBytesInUse();
+        ValueCell source = Source(i);
+        ValueCell target = TextCell("zz");
+        kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+        EXPECT_TRUE(ConvertValueToKind(source, target, false)) << Describe(source);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        EXPECT_EQ(target.fType, K::kText) << Describe(source);
+        EXPECT_EQ(+target.uValue.fText.fSize, 0) << Describe(source);
+        EXPECT_EQ(target.uValue.fText.fHandle.get(), nullptr) << Describe(source);
+        DisposeValue(source);
+        DisposeValue(target);
+        EXPECT_EQ(kzplat::ArenaBytesInUse(), before) << Describe(source);
     }
     // A real rounds with RoundToLong into a boolean: 0.4 gives false.
     ValueCell small = Cell(K::kReal), flag = Cell(K::kBoolean);

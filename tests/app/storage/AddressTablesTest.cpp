@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "CacheRegion.h"
 #include "FailEachStep.h"
@@ -286,7 +287,9 @@ TEST_F(AddressTablesTest, AnIndexPageNumberPastTheLimitChangesNothing) {
     SetIndexPageAddress(open.db, -1, 1, 4096, 512);
     EXPECT_EQ(gLastError, kErrIndexPageNumber);
     EXPECT_EQ(open.db.fSegments[0].fEnd, end);
-    EXPECT_EQ(uint32_t{GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory}, 0u);
+    EXPECT_EQ(uint32_t{kztest::ByValue(
+                  GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory)},
+              0u);
 }
 
 TEST_F(AddressTablesTest, IndexPageAddressesAcrossAddressPages) {
@@ -359,7 +362,8 @@ TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
         EXPECT_EQ(open.db.fStatistics.fRecordAddressLookups, lookups);
         SetRecordAddress(open.db, 3, 1, 640, 10);
         EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
-        EXPECT_EQ(uint32_t{GetTableEntry(open.db.fTableList, 1)->fAddressDirectory}, 0u);
+        EXPECT_EQ(
+            uint32_t{kztest::ByValue(GetTableEntry(open.db.fTableList, 1)->fAddressDirectory)}, 0u);
     }
     IndexDescriptor* d = GetIndexDescriptor(open.db.fIndexDescriptors, 1);
     d->fPageCount = kMaxIndexPages + 1;
@@ -367,7 +371,9 @@ TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(gLastError, kErrDamagedIndexAddress);
     SetIndexPageAddress(open.db, 5, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedIndexAddress);
-    EXPECT_EQ(uint32_t{GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory}, 0u);
+    EXPECT_EQ(uint32_t{kztest::ByValue(
+                  GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory)},
+              0u);
 }
 
 TEST_F(AddressTablesTest, ANumberWhoseAddressPageDoesNotExistYetHasNoStoredData) {

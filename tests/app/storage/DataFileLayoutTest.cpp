@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "storage/DataFileLayout.h"
@@ -158,7 +159,9 @@ TEST(SegmentTableEntry, LoadsAndStoresItsFields) {
     SegmentTableEntry e;
     LoadSegmentTableEntry(bytes.data(), &e);
     EXPECT_EQ(e.fEnd, 17408);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.fPath + 1), e.fPath[0]), ":S2");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kztest::ByValue(e.fPath) + 1),
+                          kztest::ByValue(e.fPath[0])),
+              ":S2");
     EXPECT_EQ(e.fBlockSize, 128);
     EXPECT_EQ(e.fBlockShift, 7);
     EXPECT_EQ(e.fMaximumSize, 0x100000);
@@ -191,7 +194,7 @@ TEST(TableDirectory, LoadsAndStoresOnlyTheNamedFields) {
     TableDirectoryEntry e;
     LoadTableDirectoryEntry(entry.data(), &e);
     EXPECT_EQ(e.fRecordSlots, 16);
-    EXPECT_EQ(e.fAddressDirectory, 0x5000);
+    EXPECT_EQ(kztest::ByValue(e.fAddressDirectory), 0x5000);
     EXPECT_EQ(e.fAddressPageCount, 1);
     EXPECT_EQ(e.fFreeChainHead, kFreeChainEnd);
     EXPECT_EQ(e.fRecordCount, 7);

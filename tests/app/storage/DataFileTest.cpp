@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "FailEachStep.h"
 #include "StorageTestSupport.h"
@@ -203,7 +204,7 @@ TEST_P(NewDataFile, ReadsBackAsItWasLaidOut) {
     EXPECT_EQ(open.db.fHeader.fSegmentTable, 17536);
     EXPECT_EQ(open.db.fHeader.fTableDirectory, c.segments == 1 ? 17920 : 18560);
     EXPECT_EQ(open.db.fSegments[0].fEnd, c.segments == 1 ? 18048 : 18688);
-    EXPECT_EQ(open.db.fSegments[0].fPath[0], 9);
+    EXPECT_EQ(kztest::ByValue(open.db.fSegments[0].fPath[0]), 9);
     for (int n = 2; n <= c.segments; ++n) {
         EXPECT_EQ(open.db.fSegments[n - 1].fEnd, 17408);
         EXPECT_EQ(open.db.fSegments[n - 1].fBlockSize, 128);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "CacheRegion.h"
 #include "RecordTestSupport.h"
@@ -184,8 +185,8 @@ TEST_F(RecordImages, TheImageUnpacksIntoABuffer) {
     ASSERT_NE(nullptr, b);
     EXPECT_TRUE(Holds(b));
     const RecordBufferHeader h = *BufferHeader(b);
-    EXPECT_EQ(13, h.fFieldCount);
-    EXPECT_EQ(70, h.fDataSize);
+    EXPECT_EQ(13, kztest::ByValue(h.fFieldCount));
+    EXPECT_EQ(70, kztest::ByValue(h.fDataSize));
     EXPECT_EQ(1, h.fVariableData);
     EXPECT_EQ(1, h.fHasSubtables);
     for (int n = 0; n < 512; ++n)
@@ -194,7 +195,7 @@ TEST_F(RecordImages, TheImageUnpacksIntoABuffer) {
     const uint8_t types[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11, 25, 30, 9};
     for (int n = 1; n <= 13; ++n) {
         EXPECT_EQ(types[n - 1], BufferSlot(b, n)->fType) << n;
-        EXPECT_EQ(offsets[n - 1], BufferSlot(b, n)->fOffset) << n;
+        EXPECT_EQ(offsets[n - 1], kztest::ByValue(BufferSlot(b, n)->fOffset)) << n;
     }
     EXPECT_EQ(Bytes(image.begin() + 60, image.begin() + 60 + 40),
               Bytes(BufferData(b), BufferData(b) + 40))
@@ -204,9 +205,10 @@ TEST_F(RecordImages, TheImageUnpacksIntoABuffer) {
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), SubrecordQuantities(b));
     Handle first = FromRef32As<char*>(BufferSlot(b, 7)->fValue);
     EXPECT_EQ(ToRef32(first), LoadU32Native(BufferData(b) + 40)) << "the sub-selection: all";
-    EXPECT_NE(0u, BufferHeader(first)->fSubselectionLink);
-    EXPECT_EQ(0u, BufferSlot(first, 2)->fValue) << "the sub-record's own subtable: none";
-    EXPECT_EQ("Notes here", HandleText(BufferSlot(b, 3)->fValue));
+    EXPECT_NE(0u, kztest::ByValue(BufferHeader(first)->fSubselectionLink));
+    EXPECT_EQ(0u, kztest::ByValue(BufferSlot(first, 2)->fValue))
+        << "the sub-record's own subtable: none";
+    EXPECT_EQ("Notes here", HandleText(kztest::ByValue(BufferSlot(b, 3)->fValue)));
     EXPECT_EQ(kCacheKindFieldValue,
               CacheGetBlockKind(FromRef32As<char*>(BufferSlot(b, 3)->fValue)));
     EXPECT_FALSE(IsCacheHandle(FromRef32As<char*>(BufferSlot(b, 4)->fValue)))
@@ -214,7 +216,8 @@ TEST_F(RecordImages, TheImageUnpacksIntoABuffer) {
     Handle picture = FromRef32As<char*>(BufferSlot(b, 4)->fValue);
     EXPECT_EQ(12, LoadS16Native(*picture)) << "the picture's words in the host's order";
     EXPECT_EQ(16, LoadS16Native(*picture + 6));
-    EXPECT_EQ("\xDE\xAD\xBE\xEF", std::string(*FromRef32As<char*>(BufferSlot(b, 12)->fValue), 4));
+    EXPECT_EQ("\xDE\xAD\xBE\xEF",
+              std::string(*FromRef32As<char*>(kztest::ByValue(BufferSlot(b, 12)->fValue)), 4));
     EXPECT_EQ(1, BufferSlot(b, 3)->fOwned);
     FreeRecordBuffer(b);
     EXPECT_EQ(handles, kzstoragetest::CacheHandleCount());
@@ -331,8 +334,9 @@ TEST_F(RecordImages, SubrecordsNestedPastTheDescriptorsAreRefused) {
     SetSubtableDescriptor(f.table, 7, nullptr);
     Handle b = UnpackRecordImage(f.table, image.data(), int32_t(image.size()), 5, 1);
     ASSERT_NE(nullptr, b);
-    EXPECT_EQ(0u, BufferSlot(b, 7)->fValue);
-    EXPECT_EQ("Notes here", HandleText(BufferSlot(b, 3)->fValue)) << "the parts after them";
+    EXPECT_EQ(0u, kztest::ByValue(BufferSlot(b, 7)->fValue));
+    EXPECT_EQ("Notes here", HandleText(kztest::ByValue(BufferSlot(b, 3)->fValue)))
+        << "the parts after them";
     FreeRecordBuffer(b);
 }
 
@@ -459,7 +463,8 @@ TEST_F(ImageCache, AnySeriesOfInsertionsAndRemovalsKeepsTheTreesWhole) {
     for (const auto& [key, mark] : expected)
         UncacheRecordImage(db, key.second, key.first);
     for (int16_t t = 1; t <= 3; ++t)
-        EXPECT_EQ(0u, GetTableEntry(db.fTableList, t)->fImageCacheRoot) << "empty nodes go";
+        EXPECT_EQ(0u, kztest::ByValue(GetTableEntry(db.fTableList, t)->fImageCacheRoot))
+            << "empty nodes go";
     EXPECT_EQ(handles, kzstoragetest::CacheHandleCount());
 }
 
@@ -469,13 +474,13 @@ TEST_F(ImageCache, NodesTheFlushWalksStay) {
     TakeStorageLock(StorageLockArray::kFlushDirectories, 0x01);
     TakeStorageLock(StorageLockArray::kFlushPageGroups, 0x02);
     UncacheRecordImage(db, 0x010203, 1);
-    EXPECT_NE(0u, GetTableEntry(db.fTableList, 1)->fImageCacheRoot);
+    EXPECT_NE(0u, kztest::ByValue(GetTableEntry(db.fTableList, 1)->fImageCacheRoot));
     EXPECT_EQ(nullptr, FindCachedRecordImage(db, 0x010203, 1));
     ReleaseStorageLock(StorageLockArray::kFlushTables, 1);
     ReleaseStorageLock(StorageLockArray::kFlushDirectories, 0x01);
     ReleaseStorageLock(StorageLockArray::kFlushPageGroups, 0x02);
     UncacheRecordImage(db, 0x010203, 1);
-    EXPECT_EQ(0u, GetTableEntry(db.fTableList, 1)->fImageCacheRoot);
+    EXPECT_EQ(0u, kztest::ByValue(GetTableEntry(db.fTableList, 1)->fImageCacheRoot));
 }
 
 // --- data files ---
@@ -530,7 +535,7 @@ protected:
         ASSERT_NE(nullptr, b);
         EXPECT_TRUE(Holds(b));
         EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), SubrecordQuantities(b));
-        EXPECT_EQ("Notes here", HandleText(BufferSlot(b, 3)->fValue));
+        EXPECT_EQ("Notes here", HandleText(kztest::ByValue(BufferSlot(b, 3)->fValue)));
         EXPECT_EQ(-2, LoadS16Native(BufferData(b) + 48));
         EXPECT_EQ(25, LoadS16Native(BufferData(b) + 32));
     }
@@ -553,8 +558,9 @@ TEST_F(DataFileRecords, AFileOfEachOrderLoadsEveryRecord) {
             LoadRecord(open.db, f.table, &b, n, 1, false);
             Expect(b);
             EXPECT_EQ(0, State().fLocked);
-            EXPECT_EQ(0, State().fNewRecord);
-            EXPECT_EQ(238, State().fImageSize) << "the packed image of the unpacked record";
+            EXPECT_EQ(0, kztest::ByValue(State().fNewRecord));
+            EXPECT_EQ(238, kztest::ByValue(State().fImageSize))
+                << "the packed image of the unpacked record";
             EXPECT_NE(nullptr, FindCachedRecordImage(open.db, n, 1)) << "the image is cached";
             FreeRecordBuffer(b);
             // Again, from the cache.
@@ -569,9 +575,9 @@ TEST_F(DataFileRecords, AFileOfEachOrderLoadsEveryRecord) {
         gStorageFlag = 0;
         LoadRecord(open.db, f.table, &b, 2, 1, false);
         ASSERT_NE(nullptr, b);
-        EXPECT_EQ(13, BufferHeader(b)->fFieldCount);
+        EXPECT_EQ(13, kztest::ByValue(BufferHeader(b)->fFieldCount));
         EXPECT_EQ(1, State().fLocked);
-        EXPECT_EQ(1, State().fNewRecord);
+        EXPECT_EQ(1, kztest::ByValue(State().fNewRecord));
         EXPECT_EQ(0, gStorageFlag);
         EXPECT_EQ(0, gRecordLoadError);
         FreeRecordBuffer(b);
@@ -682,8 +688,8 @@ TEST_F(DataFileRecords, DamagedBlocksGiveAnEmptyLockedBufferAndARegisterEntry) {
         gStorageFlag = 0;
         LoadRecord(open.db, f.table, &b, 5, 1, false);
         ASSERT_NE(nullptr, b) << "an empty buffer";
-        EXPECT_EQ(13, BufferHeader(b)->fFieldCount);
-        EXPECT_EQ(0u, BufferSlot(b, 3)->fValue);
+        EXPECT_EQ(13, kztest::ByValue(BufferHeader(b)->fFieldCount));
+        EXPECT_EQ(0u, kztest::ByValue(BufferSlot(b, 3)->fValue));
         EXPECT_EQ(1, State().fLocked);
         EXPECT_EQ(1, gStorageFlag);
         EXPECT_EQ(kErrDamagedRecord, gRecordLoadError);
@@ -715,22 +721,22 @@ TEST_F(DataFileRecords, CurrentRecordsLoadUnloadAndCount) {
     Make(false);
     TableRecordState& s = State();
     LoadCurrentRecord(open.db, 5, 1, false, false);
-    EXPECT_EQ(5, s.fCurrentRecord);
+    EXPECT_EQ(5, kztest::ByValue(s.fCurrentRecord));
     EXPECT_EQ(1, s.fLoaded);
     EXPECT_EQ(0, s.fChanged);
     EXPECT_EQ(0, s.fLocked);
     Expect(FromRef32As<char*>(s.fBuffer));
-    EXPECT_EQ(2, s.fLoadCounter) << "the unload and the load";
+    EXPECT_EQ(2, kztest::ByValue(s.fLoadCounter)) << "the unload and the load";
     // -2 keeps it.
     LoadCurrentRecord(open.db, kKeepCurrentRecord, 1, false, false);
-    EXPECT_EQ(5, s.fCurrentRecord);
-    EXPECT_EQ(2, s.fLoadCounter);
+    EXPECT_EQ(5, kztest::ByValue(s.fCurrentRecord));
+    EXPECT_EQ(2, kztest::ByValue(s.fLoadCounter));
     // -3: a new empty record, changed and not locked.
     LoadCurrentRecord(open.db, kNewRecordNumber, 1, false, false);
-    EXPECT_EQ(kNewRecordNumber, s.fCurrentRecord);
+    EXPECT_EQ(kNewRecordNumber, kztest::ByValue(s.fCurrentRecord));
     EXPECT_EQ(1, s.fChanged);
     EXPECT_EQ(0, s.fLocked);
-    EXPECT_NE(0u, s.fBuffer);
+    EXPECT_NE(0u, kztest::ByValue(s.fBuffer));
     // The read-only mode loads locked.
     s.fReadOnly = 1;
     LoadCurrentRecord(open.db, 6, 1, false, false);
@@ -738,9 +744,9 @@ TEST_F(DataFileRecords, CurrentRecordsLoadUnloadAndCount) {
     s.fReadOnly = 0;
     // -1: none.
     LoadCurrentRecord(open.db, kNoCurrentRecord, 1, false, false);
-    EXPECT_EQ(kNoCurrentRecord, s.fCurrentRecord);
+    EXPECT_EQ(kNoCurrentRecord, kztest::ByValue(s.fCurrentRecord));
     EXPECT_EQ(0, s.fLoaded);
-    EXPECT_EQ(0u, s.fBuffer);
+    EXPECT_EQ(0u, kztest::ByValue(s.fBuffer));
     // Refused: not loaded, -9991.
     states.Refuse(1);
     gStorageFlag = 0;
@@ -757,7 +763,7 @@ TEST_F(DataFileRecords, CurrentRecordsLoadUnloadAndCount) {
     const int32_t counter = s.fLoadCounter;
     LoadCurrentRecordEx(open.db, 6, 1, false, options);
     EXPECT_FALSE(options.fSkip);
-    EXPECT_EQ(counter + 1, s.fLoadCounter);
+    EXPECT_EQ(counter + 1, kztest::ByValue(s.fLoadCounter));
     EXPECT_EQ(0, s.fLoaded);
     EXPECT_NE(0, tables[31] & 0x02) << "table 1 added to the set";
     UnloadCurrentRecord(open.db, -1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "PascalStrings.h"
 #include "RecordTestSupport.h"
@@ -348,11 +349,11 @@ TEST_F(DescriptorsWithStates, SubtableBlocksAreFoundDepthFirst) {
     GetFieldInfoEntry(info, 7)->fCurrentSubrecord = 0x1234;
     GetFieldInfoEntry(sub1Info, 2)->fCurrentSubrecord = 0x5678;
     ResetSubtableStates(db, f.table);
-    EXPECT_EQ(0u, GetFieldInfoEntry(info, 7)->fCurrentSubrecord);
-    EXPECT_EQ(0u, GetFieldInfoEntry(sub1Info, 2)->fCurrentSubrecord);
-    EXPECT_EQ(1, GetFieldInfoEntry(info, 7)->fChangeCounters[0]);
-    EXPECT_EQ(1, GetFieldInfoEntry(sub1Info, 2)->fChangeCounters[1]);
-    EXPECT_EQ(0, GetFieldInfoEntry(info, 6)->fChangeCounters[0]);
+    EXPECT_EQ(0u, kztest::ByValue(GetFieldInfoEntry(info, 7)->fCurrentSubrecord));
+    EXPECT_EQ(0u, kztest::ByValue(GetFieldInfoEntry(sub1Info, 2)->fCurrentSubrecord));
+    EXPECT_EQ(1, kztest::ByValue(GetFieldInfoEntry(info, 7)->fChangeCounters[0]));
+    EXPECT_EQ(1, kztest::ByValue(GetFieldInfoEntry(sub1Info, 2)->fChangeCounters[1]));
+    EXPECT_EQ(0, kztest::ByValue(GetFieldInfoEntry(info, 6)->fChangeCounters[0]));
 }
 
 TEST_F(DescriptorsWithStates, TitlesComeFromTheEntryOfTheMode) {
@@ -404,25 +405,25 @@ TEST_F(DescriptorsWithStates, SortCriteriaSkipLargeFieldsAndReplaceOnNext) {
     const size_t before = kzplat::ArenaBytesInUse();
     TableSortCriteria& sort = states.Of(1).sort;
     EXPECT_TRUE(AddSortCriterion(db, 1, 1, kSortKindField, 3, 1, nullptr)); // a text: ignored
-    EXPECT_EQ(0, sort.fCount);
+    EXPECT_EQ(0, kztest::ByValue(sort.fCount));
     EXPECT_TRUE(AddSortCriterion(db, 1, 1, kSortKindField, 7, 0, nullptr));  // a subtable
     EXPECT_TRUE(AddSortCriterion(db, 1, 0, kSortKindField, 12, 1, nullptr)); // a BLOB
-    EXPECT_EQ(0, sort.fCount);
+    EXPECT_EQ(0, kztest::ByValue(sort.fCount));
     EXPECT_TRUE(AddSortCriterion(db, 1, 1, kSortKindField, 1, 1, nullptr));
     EXPECT_TRUE(AddSortCriterion(db, 1, 0, kSortKindField, 2, 2, nullptr)); // table 2's alpha
     Handle formula = NewHandle(40);
     EXPECT_TRUE(AddSortCriterion(db, 1, 1, kSortKindFormula, 0, 0, formula));
-    ASSERT_EQ(3, sort.fCount);
+    ASSERT_EQ(3, kztest::ByValue(sort.fCount));
     EXPECT_EQ(kztest::Hex("01 01 0100 0100"),
               kztest::Bytes(reinterpret_cast<uint8_t*>(*FromRef32As<char*>(sort.fEntries)),
                             reinterpret_cast<uint8_t*>(*FromRef32As<char*>(sort.fEntries)) + 6))
         << "direction, kind, field 1, table 1 (host order)";
     sort.fReplaceOnNext = 1;
     EXPECT_TRUE(AddSortCriterion(db, 1, 1, kSortKindField, 8, 1, nullptr));
-    EXPECT_EQ(1, sort.fCount);
+    EXPECT_EQ(1, kztest::ByValue(sort.fCount));
     EXPECT_EQ(0, sort.fReplaceOnNext);
     DisposeTableCachedItems(1);
-    EXPECT_EQ(0, sort.fCount);
+    EXPECT_EQ(0, kztest::ByValue(sort.fCount));
     EXPECT_EQ(before, kzplat::ArenaBytesInUse()) << "the formula went with the criteria";
     EXPECT_FALSE(AddSortCriterion(db, 9, 1, kSortKindField, 1, 1, nullptr)); // no table state
 }
