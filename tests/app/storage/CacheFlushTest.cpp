@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "Bytes.h"
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
@@ -638,8 +639,8 @@ TEST_F(CacheFlushTest, FreedRecordSpacesGetFourZeroBytesWhenStillFree) {
     EXPECT_EQ(FileBytesAt(freed, 4), Hex("00 00 00 00"));
     EXPECT_EQ(FileBytesAt(taken, 5), Hex("AA BB CC DD EE"));
     entry = GetTableEntry(open.db.fTableList, 1);
-    EXPECT_EQ(entry->fFreedAddresses, 0u);
-    EXPECT_EQ(entry->fFreedAddressCount, 0);
+    EXPECT_EQ(kztest::ByValue(entry->fFreedAddresses), 0u);
+    EXPECT_EQ(kztest::ByValue(entry->fFreedAddressCount), 0);
     EXPECT_GT(GetCacheFlushState().fFlushedBytes, flushedBefore);
 }
 
@@ -709,7 +710,11 @@ TEST_F(CacheFlushTest, AForcedFlushDoesNotStartWhileAnotherRuns) {
     WatchingProcess process;
     int nested = 0;
     process.onYield = [&] {
-        if (nested++ == 0) {
+        // The change waits, as another process would, until the flush no longer holds the
+        // table's address bit.
+        const uint8_t held =
+            StorageProcessServices().LockBits(StorageLockArray::kRecordAddress)[0] & 0x02;
+        if (!held && nested++ == 0) {
             SetRecordAddress(open.db, 3, 1, 7777, 7);
             FlushDatabaseCache(open.db, true);
         }
