@@ -20,6 +20,7 @@ int16_t gAccessError = 0;
 namespace {
 
 constexpr int32_t kTableReadGroup = 0;
+constexpr int32_t kTableCreateGroup = 0;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -36,6 +37,7 @@ public:
         out->fFieldInfo = &state->fFieldInfo;
         out->fSort = &state->fSort;
         out->fTransactionTrees = state->fTransactionTrees;
+        out->fTemporaryRecords = reinterpret_cast<uint8_t*>(&state->fTemporaryRecords);
         return true;
     }
     Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override {
@@ -46,9 +48,10 @@ public:
     void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
         ::DisposeRecordBuffer(descriptor, buffer);
     }
-    // The table's read access group comes with the table definitions; until they are loaded
-    // every table has group 0, which every user belongs to.
+    // The table's read and create access groups come with the table definitions; until they
+    // are loaded every table has group 0, which every user belongs to.
     bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
+    bool MayCreateRecords(int16_t) override { return CurrentUserInGroup(kTableCreateGroup); }
 };
 
 AccessStorageServices gStorageServices;

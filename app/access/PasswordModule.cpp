@@ -98,7 +98,7 @@ private:
 
 LoadedPasswordModule gModule;
 
-// The specification of the module's file in the application's folder; false when there is no
+// The file spec of the module's file in the application's folder; false when there is no
 // such item.
 bool FindModuleFile(FSSpec* spec) {
     std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindApplication, false));

@@ -1,10 +1,118 @@
-// Paths of the database files: a path text made into a file specification.
+// Paths of the database files: the names of the companion files, path texts made into file
+// specifications and back, the file kinds and creator of the database files, the default names
+// of new data files, and the identity of two files.
+//
+// A database is a family of files that find each other by name:
+//   structure file           chosen by the user (".KzB", ".kzc")
+//   structure companion      the structure's name with the extension ".RSR"
+//   data file (segment 1)    by default the structure's name with ".KzD"; kind 'dat5'
+//   data segments 2 to 64    base name, number, ".KzS" (DataSegments.h); kind 'dax5'
+//   data companion           the data file's name with ".KzR"; kind 'dat5'
+// Every file the database makes carries the creator 'Kz06'.
+//
+// Paths are texts in the Mac character set whose components are separated by ":" (a full path
+// begins with the volume's name; a path that begins with ":" is relative to some folder). A
+// stored path that begins with "\" was written on Windows: its "\" stand for ":".
 #pragma once
 
 #include <kzmac/Files.h>
+#include <kzmac/MacTypes.h>
 
-// The file specification of a colon path (a C string). Clears the name of out first; answers
-// the system's code: 0, -37 for a name that cannot be one (also a path of 255 characters or
-// more) and -43 when the folder is not found. With create set, a file that does not exist is
-// made (kind 'TEXT', creator four blanks); the code answered is still the earlier one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The creator of every file the database makes, and the kinds of the data files.
+constexpr OSType kDatabaseCreator = 0x4B7A3036; // 'Kz06'
+constexpr OSType kDataFileKind = 0x64617435;    // 'dat5'
+constexpr OSType kSegmentFileKind = 0x64617835; // 'dax5'
+// The creator and kind a file made from a bare path gets.
+constexpr OSType kPlainTextKind = 0x54455854; // 'TEXT'
+constexpr OSType kNoCreator = 0x20202020;     // four blanks
+
+// The extensions of the companion files and of the data files, without their dot.
+constexpr char kStructureCompanionExtension[] = "RSR";
+constexpr char kDataCompanionExtension[] = "KzR";
+constexpr char kDataFileExtension[] = "KzD";
+// The structure endings the default data names recognise.
+constexpr char kStructureExtension[] = ".KzB";
+constexpr char kCompiledStructureExtension[] = ".kzc";
+// Suffixes of the data file made for a compaction.
+constexpr char kCompactionSuffix[] = "_2";
+constexpr char kCompactionPlainSuffix[] = ".d1";
+// A compaction name of this many characters or more overwrites its last two with the suffix.
+constexpr int32_t kCompactionOverwriteLength = 248;
+
+// Paths of this many characters or more take the route of full paths without the 255-byte
+// limit of a length-byte string (the platform's alias of a full path).
+constexpr size_t kLongPathLength = 255;
+
+// The creator in force for every file of the database.
+OSType DatabaseCreator();
+
+// The file specification of a colon path (a C string). The name of out is cleared first;
+// answers the system's code: 0, -37 for a text that cannot name a file, -43 when the file (or
+// its folder) is not there, or another file-system error. A path of 255 characters or more is
+// resolved through the folder it names, without the length-byte limit. With create set, a file
+// that is missing is made (kind 'TEXT', creator four blanks, replacing nothing); the code
+// answered is still the earlier one, and out names the file.
 OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create);
+OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
+
+// The full colon path of a specification, in the Mac character set (the file need not exist,
+// its folder must); empty on failure.
+std::string FullPathOfSpec(const FSSpec& spec);
+// The full colon path of the folder that holds spec's item, ending in ":"; empty on failure.
+std::string FolderPathOfSpec(const FSSpec& spec);
+
+// The companion of spec with the extension (given without its dot): the full path, its
+// extension (a "." among its last four characters, none when a ":" comes first) replaced by
+// "." and extension. The out specification is always filled (the file need not exist; on a
+// failure it is cleared).
+void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* out);
+// The same on a path text.
+std::string CompanionPath(const std::string& path, const char* extension);
+
+// The item's name (also beyond 31 characters) as a zero-terminated Mac text in buffer (size
+// bytes); empty when it cannot be read.
+void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size);
+
+// The companion resource files. Both creators are DatabaseCreator; both maps lie in the data
+// fork and replace any file of the name. The resource manager's code is answered and left as
+// the engine's last error.
+OSErr CreateDataResourceFile(const FSSpec& dataSpec);
+OSErr CreateStructureResourceFile(const FSSpec& structureSpec, OSType kind);
+// The reference of the companion's resource map (permission 1 read, 3 read and write), or,
+// when it does not open, of the principal file's own map; -1 when neither opens. The data
+// version leaves the code of its last attempt as the last error; the structure version the
+// companion's code, replaced by that of its own map only when that map opens.
+int16_t OpenDataResourceFile(const FSSpec& dataSpec, SignedByte permission);
+int16_t OpenStructureResourceFile(const FSSpec& structureSpec, SignedByte permission);
+
+// The name proposed for a new data file from the structure's name (length-byte strings): the
+// structure's name with the extension "KzD"; for a compaction, a ".KzB" name (any case) loses
+// its extension and takes "_2" and ".KzD", any other loses a final ".kzc" and takes ".d1".
+void DefaultDataFileName(ConstStr255Param structureName, bool forCompaction, Str255 out);
+
+// A stored path with Windows separators ("\" first) as a colon path; others unchanged.
+std::string ColonPathFromStored(const std::string& stored);
+// The specification of a stored segment path resolved against a folder (its full path, ending
+// in ":"): a path beginning with ":" or holding no ":" lies in that folder, any other is a
+// full path. Codes as MakeFSSpecFromPath.
+OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& folderPath,
+                               FSSpec* out);
+// The path of spec relative to a folder (full path ending in ":"): ":" and the rest when spec
+// lies in that folder or below it, else the full path. False when the path is empty or longer
+// than 255 characters (a segment table holds no more).
+bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str255 out);
+
+// Whether a and b name the same file: the same volume, folder and name (the name compared
+// without regard to case), or, when both exist, the same file on disk (the same volume and
+// node, which stand for one device and inode).
+bool SameFile(const FSSpec& a, const FSSpec& b);
+// Whether two names are the same without regard to case.
+bool SameName(ConstStr255Param a, ConstStr255Param b);
+
+// The text of a length-byte string, and back (cut to 255 characters).
+std::string TextOfPString(ConstStr255Param text);
+void PStringOfText(const std::string& text, Str255 out);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
 #include "storage/StorageErrors.h"
 #include "toolbox/system/TextCompare.h"
@@ -12,11 +13,14 @@ namespace {
 
 class DefaultDbFilesServices final : public IDbFilesServices {};
 class DefaultDbFilesLanguage final : public IDbFilesLanguage {};
+class DefaultDbFilesSecurity final : public IDbFilesSecurity {};
 
 DefaultDbFilesServices gDefaultServices;
 IDbFilesServices* gServices = nullptr;
 DefaultDbFilesLanguage gDefaultLanguage;
 IDbFilesLanguage* gLanguage = nullptr;
+DefaultDbFilesSecurity gDefaultSecurity;
+IDbFilesSecurity* gSecurity = nullptr;
 
 constexpr ResType kModuleType = 0x4D4F4434;         // 'MOD4'
 constexpr ResType kDamagedModulesType = 0x786D6440; // 'xmd@'
@@ -72,6 +76,42 @@ OSErr IDbFilesServices::SetHandleSizeChecked(Handle handle, Size size) {
 
 OSErr IDbFilesServices::SetHandleSizeNoReserve(Handle handle, Size size) {
     return SetHandleSizeRecorded(handle, size);
+}
+
+bool IDbFilesServices::YieldWhileWaiting() {
+    return false;
+}
+
+void IDbFilesServices::DropPrivilegesToConsoleUser() {}
+
+int16_t IDbFilesServices::SortOrderInForce() {
+    return GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, 0);
+}
+
+bool IDbFilesServices::WriteSchedulerSettings() {
+    return true;
+}
+
+bool IDbFilesServices::WriteStartupPreferences() {
+    return true;
+}
+
+void IDbFilesSecurity::LogInStartupUser(DatabaseOpenState&) {}
+
+bool IDbFilesSecurity::ProcessHasUserToken() {
+    return false;
+}
+
+bool IDbFilesSecurity::CurrentUserIsDesignerOrAdmin() {
+    return false;
+}
+
+void SetDbFilesSecurity(IDbFilesSecurity* security) {
+    gSecurity = security;
+}
+
+IDbFilesSecurity& DbFilesSecurity() {
+    return gSecurity ? *gSecurity : gDefaultSecurity;
 }
 
 void SetDbFilesServices(IDbFilesServices* services) {

@@ -306,7 +306,9 @@ bool CPseudoResFile::RemoveResourceByID(ResType type, int16_t id, bool withHidde
     int16_t ti = 0, ei = 0;
     if (!FindEntry(type, id, &ti, &ei, withHidden)) return SetError(kPseudoErrMissing), false;
     SetError(noErr);
-    RemoveEntry(ti, ei);
+    // The caller named the resource, not its handle, so nobody else can reach the data handle
+    // the entry held: it goes with the entry.
+    if (Handle data = RemoveEntry(ti, ei)) DisposeHandle(data);
     const OSErr err = gPseudoLastError;
     RemoveName(type, id);
     SetError(err);

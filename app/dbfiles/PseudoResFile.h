@@ -164,6 +164,8 @@ public:
     virtual Handle Get1IndResource(ResType type, int16_t index);
     virtual int32_t CollectResources(ResType type, int32_t count, VPtrArray* handles,
                                      VWordArray* ids, VPtrArray* names);
+    // Removal by handle leaves the handle to the caller; removal by id (and of a whole type)
+    // disposes of the data handle the entry held.
     virtual bool RemoveResource(Handle data);
     virtual bool RemoveResourceByID(ResType type, int16_t id, bool withHidden);
     virtual bool DropResource(ResType type, int16_t id);

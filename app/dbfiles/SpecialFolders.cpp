@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PreferenceResources.h"
 #include "storage/StorageServices.h"
 #include "toolbox/core/VString.h"
@@ -251,6 +253,13 @@ public:
     }
     OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) override {
         return ::GetVolumeFreeBytes(volume, bytes);
+    }
+    // The open database's next segment, made and laid out at once.
+    bool AddDataSegment(DataFileContext& db, int32_t previousCount, bool silent) override {
+        DatabaseOpenState* state = FindOpenDatabase(db);
+        if (!state || !::AddDataSegment(*state, true, previousCount, silent)) return false;
+        TruncateDataSegments(*state, previousCount, true, false);
+        return true;
     }
 };
 

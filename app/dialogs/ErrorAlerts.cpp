@@ -62,6 +62,9 @@ public:
     void ErrorAlertIndexPage(int16_t context, OSErr err, bool withAction) override {
         ::ErrorAlertIndexPage(context, err, withAction);
     }
+    void ErrorAlertIndex(int16_t context, OSErr err, int16_t table, int32_t record) override {
+        ::ErrorAlertIndex(context, err, table, record);
+    }
 };
 
 AlertsForStorage gAlertsForStorage;
@@ -127,6 +130,18 @@ bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t reco
     TableAndRecord(detail, table, record);
     Str255 action = {0};
     AppendItem(action, kAlertIndexTexts, kIndexTextRecordAction);
+    return ErrorAlert(message, detail, action, err);
+}
+
+bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
+    SetEngineError(err);
+    if (!gAlertsEnabled) return false;
+    Str255 message = {0};
+    AppendItem(message, kAlertMessages, item);
+    Str255 detail = {0};
+    TableAndRecord(detail, table, record);
+    Str255 action = {0};
+    AppendItem(action, kAlertIndexTexts, kIndexTextIndexAction);
     return ErrorAlert(message, detail, action, err);
 }
 

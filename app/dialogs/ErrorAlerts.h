@@ -22,6 +22,7 @@ constexpr int16_t kDetailBeforeTable = 7;
 constexpr int16_t kDetailBeforeRecord = 8;
 constexpr int16_t kIndexTextDescription = 3;
 constexpr int16_t kIndexTextPageAction = 4;
+constexpr int16_t kIndexTextIndexAction = 5;
 constexpr int16_t kIndexTextRecordAction = 6;
 // The record part of a detail is cut to this many characters.
 constexpr int32_t kAlertRecordPartLimit = 80;
@@ -51,6 +52,8 @@ bool ErrorAlertOS(int16_t item, OSErr err);
 bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record);
 // The record alert, with its action text.
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record);
+// The index alert of a record, with its action text.
+bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record);
 // The index page alert of the running process's current index.
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction);
 

@@ -51,9 +51,11 @@ void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
     InstallStorageProgress();
+    InstallStorageListServices();
 }
 
 void RemoveDialogs() {
+    RemoveStorageListServices();
     RemoveStorageProgress();
     RemoveStorageAlerts();
     RemoveDialogShellServices();

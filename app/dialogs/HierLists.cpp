@@ -1,9 +1,12 @@
 #include "dialogs/HierLists.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "dialogs/ErrorAlerts.h"
 #include "shell/MessageAlerts.h"
 #include "shell/StringHelpers.h"
+#include "storage/RecordServices.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/TextCompare.h"
 
 struct HListRecord {
@@ -20,8 +25,10 @@ struct HListRecord {
         std::string text;
         int32_t reference = 0;
         int32_t parent = 0;
+        int16_t icon = 0;
     };
     std::vector<Item> items;
+    int16_t iconColumnWidth = 0;
 };
 
 HListRef HListInit() {
@@ -90,6 +97,118 @@ bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* re
     if (reference) *reference = item.reference;
     if (parent) *parent = item.parent;
     return true;
+}
+
+bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon) {
+    if (!list || index < 0 || index >= HListCountItems(list)) return false;
+    list->items[static_cast<size_t>(index)].icon = icon;
+    return true;
+}
+
+int16_t HListGetItemIcon(HListRef list, int32_t index) {
+    if (!list || index < 0 || index >= HListCountItems(list)) return 0;
+    return list->items[static_cast<size_t>(index)].icon;
+}
+
+void HListSetIconColumnWidth(HListRef list, int16_t width) {
+    if (list) list->iconColumnWidth = width;
+}
+
+int16_t HListGetIconColumnWidth(HListRef list) {
+    return list ? list->iconColumnWidth : 0;
+}
+
+namespace {
+
+constexpr ResType kSmallIconListType = 0x69637323; // 'ics#'
+constexpr ResType kIconListType = 0x49434E23;      // 'ICN#'
+constexpr ResType kPictureType = 0x50494354;       // 'PICT'
+
+} // namespace
+
+bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height) {
+    *width = *height = 0;
+    if (Handle small = GetResource(kSmallIconListType, id)) {
+        ReleaseResource(small);
+        *width = *height = 16;
+        return true;
+    }
+    if (Handle large = GetResource(kIconListType, id)) {
+        ReleaseResource(large);
+        *width = *height = 32;
+        return true;
+    }
+    Handle picture = GetResource(kPictureType, id);
+    if (!picture) return false;
+    const bool framed = GetHandleSize(picture) >= 10;
+    if (framed) {
+        const auto* p = reinterpret_cast<const uint8_t*>(*picture);
+        *height = static_cast<int16_t>(LoadS16BE(p + 6) - LoadS16BE(p + 2));
+        *width = static_cast<int16_t>(LoadS16BE(p + 8) - LoadS16BE(p + 4));
+    }
+    ReleaseResource(picture);
+    return framed;
+}
+
+namespace {
+
+// The lists the engine was given, by number.
+std::map<int32_t, HListRef> gStorageLists;
+int32_t gNextStorageList = 1;
+
+class ListsForStorage final : public IStorageListServices {
+public:
+    int32_t HListNew() override {
+        HListRef list = HListInit();
+        if (!list) return 0;
+        const int32_t number = gNextStorageList++;
+        gStorageLists[number] = list;
+        return number;
+    }
+    int32_t HListAppendItem(int32_t number, int32_t parent, const uint8_t* text, int32_t reference,
+                            int16_t icon) override {
+        HListRef list = StorageListOf(number);
+        if (!list) return 0;
+        int32_t parentReference = 0;
+        if (parent != 0 && !HListGetItem(list, parent - 1, nullptr, &parentReference, nullptr))
+            return 0;
+        if (!::HListAppendItem(list, parentReference, text, reference)) return 0;
+        const int32_t item = HListCountItems(list);
+        HListSetItemIcon(list, item - 1, icon);
+        return item;
+    }
+    void HListDispose(int32_t number) override {
+        auto found = gStorageLists.find(number);
+        if (found == gStorageLists.end()) return;
+        ::HListDispose(found->second);
+        gStorageLists.erase(found);
+    }
+    void HListSetIconColumnWidth(int32_t number, int16_t width) override {
+        ::HListSetIconColumnWidth(StorageListOf(number), width);
+    }
+    bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height) override {
+        return ::GetIconOrPictureSize(id, width, height);
+    }
+};
+
+ListsForStorage gListsForStorage;
+
+} // namespace
+
+HListRef StorageListOf(int32_t number) {
+    auto found = gStorageLists.find(number);
+    return found == gStorageLists.end() ? nullptr : found->second;
+}
+
+void InstallStorageListServices() {
+    SetStorageListServices(&gListsForStorage);
+}
+
+void RemoveStorageListServices() {
+    if (&StorageListServices() == &gListsForStorage) SetStorageListServices(nullptr);
+    for (auto& [number, list] : gStorageLists)
+        ::HListDispose(list);
+    gStorageLists.clear();
 }
 
 namespace {

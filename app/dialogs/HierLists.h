@@ -24,6 +24,23 @@ int32_t HListCountItems(HListRef list);
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
                   int32_t* parent);
 
+// An item's icon (0: none), and the width of the list's icon column (0 when never set).
+bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon);
+int16_t HListGetItemIcon(HListRef list, int32_t index);
+void HListSetIconColumnWidth(HListRef list, int16_t width);
+int16_t HListGetIconColumnWidth(HListRef list);
+// The size of icon (or picture) id from the resource chain: an 'ics#' is 16 by 16, an 'ICN#'
+// 32 by 32, a 'PICT' its frame; false when there is none.
+bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height);
+
+// The field lists of the storage engine (storage/RecordServices.h): lists made with the calls
+// above and handed to the engine as numbers, looked up among the live ones before use; an
+// item is numbered by its place in its list (1 first).
+void InstallStorageListServices();
+void RemoveStorageListServices();
+// The list of a number the engine was given, or null.
+HListRef StorageListOf(int32_t number);
+
 // The user lists, alerts and login dialog of database access (access/AccessServices.h): lists
 // through the calls above, stored in the list variables of the dialogs run pass by pass
 // (dialogs/DialKzDialogs.h), which also serve the login dialog; the error alert of STR# 91

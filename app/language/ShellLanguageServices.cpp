@@ -5,6 +5,7 @@
 #include "language/CompiledMode.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
+#include "language/VariableTables.h"
 #include "shell/ShellServices.h"
 
 namespace {
@@ -17,6 +18,9 @@ public:
     void GetCompiledVariableBases(uint32_t* interprocess, uint32_t* process) override {
         if (interprocess) *interprocess = ToRef32(gCompiledInterprocessBlock);
         if (process) *process = ToRef32(gCompiledVariableBlock);
+    }
+    bool StoreConstant(VKzVariables* table, ConstStr255Param name, const ValueCell& cell) override {
+        return table && FindOrCreateVariable(*table, name, &cell);
     }
 };
 

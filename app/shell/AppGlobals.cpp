@@ -17,16 +17,19 @@
 #include "shell/AppState.h"
 #include "shell/AppWindows.h"
 #include "shell/ApplicationTextGlobals.h"
+#include "shell/CommandLists.h"
 #include "shell/DialogHelpers.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "shell/StartupPreferences.h"
 #include "shell/StringHelpers.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/VKzVariables.h"
+#include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 
 uint32_t gHostVersionStamp = 0;
@@ -96,7 +99,7 @@ int16_t OpenResourceFileIn(VFolder* folder, ConstStr255Param name) {
         return -1;
     FSSpec spec;
     if (FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, &spec) != noErr) return -1;
-    return FSpOpenResFile(&spec, fsRdPerm);
+    return OpenResourceFileOfSpec(&spec, fsRdPerm);
 }
 
 void FrameDefaultButton(DialogRef dialog, DialogItemIndex item) {
@@ -192,7 +195,7 @@ void OpenExtensionResourceFiles() {
                                             b.name + 1 + b.name[0]);
     });
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        const int16_t ref = FSpOpenResFile(&*it, fsRdPerm);
+        const int16_t ref = OpenResourceFileOfSpec(&*it, fsRdPerm);
         if (ref != -1) gApplicationResFileRef = ref;
     }
     if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
@@ -253,12 +256,15 @@ void InitApplicationGlobals() {
     // 14.
     if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
 
-    // 15 to 19: the character and sort tables, the format characters, the separators, the
-    // epsilon, the grow-zone procedure and the font metrics.
+    // 15 to 19: the character and sort tables, the command and theme lists, the format
+    // characters, the separators, the epsilon, the grow-zone procedure and the font metrics.
     {
         const int16_t previous = CurResFile();
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
         InitApplicationTextGlobals();
+        BuildCommandAndThemeLists();
+        BuildScriptNameLists();
+        if (!gTwoByteText) SelectSortTable(false);
         UseResFile(previous);
     }
     InstallGrowZoneProcedure();

@@ -155,6 +155,10 @@ void IShellLanguage::AbortRunningMethod(taskuser*) {}
 void IShellLanguage::QuitLanguage(bool, bool) {}
 void IShellLanguage::QuitLanguageResources(bool) {}
 
+bool IShellLanguage::StoreConstant(VKzVariables*, ConstStr255Param, const ValueCell&) {
+    return false;
+}
+
 void SetShellLanguage(IShellLanguage* language) {
     gLanguage = language;
 }

@@ -12,6 +12,7 @@
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef struct Picture** PicHandle;
 class taskuser;
+class VKzVariables;
 
 // The plug-in host. Default: no plug-in is told anything.
 class IShellPluginHost {
@@ -165,6 +166,9 @@ public:
     // The language's part of the resources' quit: its second busy flag is cleared and, on the
     // final quit, the 'TPKz' name table freed. Default: nothing.
     virtual void QuitLanguageResources(bool final);
+    // Stores a constant of the application's constants table: a variable of that name with a
+    // copy of the cell's value. Default: nothing is stored (false).
+    virtual bool StoreConstant(VKzVariables* table, ConstStr255Param name, const ValueCell& cell);
 
 protected:
     ~IShellLanguage() = default;

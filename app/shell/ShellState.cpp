@@ -9,6 +9,7 @@
 #include "shell/ApplicationTextGlobals.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandLinePassword.h"
+#include "shell/CommandLists.h"
 #include "shell/ConfirmMessages.h"
 #include "shell/DatabaseCache.h"
 #include "shell/DialogHelpers.h"
@@ -16,6 +17,7 @@
 #include "shell/GrowZone.h"
 #include "shell/HelpTips.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/PaletteColors.h"
 #include "shell/PluginWindows.h"
 #include "shell/ProcessEvents.h"
@@ -56,6 +58,8 @@ void ResetShellState() {
     ResetAppState();
     ResetAppGlobals();
     ResetStartupPreferences();
+    ResetOpenPreferences();
+    ResetCommandLists();
     ResetAppWindows();
     ResetInstalledMenuBar();
     ResetCommandLine();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dbfiles/DatabasePaths.h"
 #include "shell/AppGlobals.h"
 #include "shell/AppState.h"
 #include "shell/AppleEventHandlers.h"
@@ -40,12 +41,6 @@ constexpr OSErr kUserCanceled = -128;
 const unsigned char kPackageSuffix[] = "\x04.KzC";
 const unsigned char kServerSuffix[] = "\x04.kzc";
 const unsigned char kLocalizedSuffix[] = "\x04.RSR";
-
-void ToPascal(const std::string& text, Str255 out) {
-    const size_t n = text.size() < 255 ? text.size() : 255;
-    out[0] = static_cast<unsigned char>(n);
-    std::memcpy(out + 1, text.data(), n);
-}
 
 std::string PathOfSpec(const FSSpec& spec) {
     FSRef ref;
@@ -209,24 +204,20 @@ OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec) {
     if (!spec || path.empty()) return paramErr;
     *spec = FSSpec{};
     const bool colon = path.find(':') != std::string::npos && path[0] != '/';
-    std::string text = path;
-    if (!colon) {
-        std::string absolute = path;
-        if (absolute[0] != '/') {
-            char cwd[kMaxPosixPath];
-            if (!::getcwd(cwd, sizeof cwd)) return ioErr;
-            absolute = std::string(cwd) + "/" + absolute;
-        }
-        FSRef ref;
-        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(absolute.c_str()), &ref, nullptr) ==
-            noErr)
-            return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
-        if (!PosixPathToHfsPath(&text)) return fnfErr;
+    if (colon) return MakeFSSpecFromPath(path.c_str(), spec, false);
+    std::string absolute = path;
+    if (absolute[0] != '/') {
+        char cwd[kMaxPosixPath];
+        if (!::getcwd(cwd, sizeof cwd)) return ioErr;
+        absolute = std::string(cwd) + "/" + absolute;
     }
-    if (text.size() > 255) return bdNamErr;
-    Str255 name;
-    ToPascal(text, name);
-    return FSMakeFSSpec(0, 0, name, spec);
+    FSRef ref;
+    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(absolute.c_str()), &ref, nullptr) == noErr)
+        return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
+    // A file that does not exist yet: through its colon form.
+    std::string text = absolute;
+    if (!PosixPathToHfsPath(&text)) return fnfErr;
+    return MakeFSSpecFromPath(text.c_str(), spec, false);
 }
 
 bool FindStructureOfDataFile(FSSpec* spec) {

@@ -4,6 +4,7 @@
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
 #include "storage/RecordLoading.h"
+#include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 
@@ -32,9 +33,11 @@ ShellSchedulerServices gServices;
 void InstallShellSchedulerServices() {
     SetStorageSchedulerServices(&gServices);
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
+    RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
 }
 
 void RemoveShellSchedulerServices() {
     if (&StorageSchedulerServices() == &gServices) SetStorageSchedulerServices(nullptr);
     UnregisterProcessGlobal(&gRecordLoadError);
+    UnregisterProcessGlobal(&gSaveError);
 }

@@ -8,6 +8,7 @@
 #include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
+#include "maintenance/window/MaintenanceWindowState.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "shell/ShellState.h"
 #include "storage/StorageState.h"
@@ -39,6 +40,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterFormDefinitionsState();
     RegisterFormExecutionState();
     RegisterDialogsState();
+    RegisterMaintenanceWindowState();
 }
 
 void InitToolbox(EngineProcPtr callback, int32_t languageId) {

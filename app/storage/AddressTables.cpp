@@ -14,6 +14,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexPageAccess.h"
+#include "storage/RecordNumbers.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
@@ -1094,6 +1095,7 @@ OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i) {
 }
 
 void DisposeAddressTables(DataFileContext& db) {
+    DisposeNumberReservations(db);
     {
         HandleGuard listGuard(db.fTableList);
         for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t) {

@@ -91,8 +91,8 @@ void ForgetIndexPage(DataFileContext& db, int32_t p, int16_t i);
 // flush does, and clears their marks.
 OSErr WriteRecordAddressTables(DataFileContext& db, int16_t t);
 OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i);
-// Frees every cache of the address tables and of the index page tables (before the table
-// list and the descriptors go).
+// Frees every cache of the address tables and of the index page tables, and the tables'
+// lists of reserved record numbers (before the table list and the descriptors go).
 void DisposeAddressTables(DataFileContext& db);
 
 struct AddressRuleBreak {

@@ -269,6 +269,27 @@ int32_t GetTableFreeRecordChain(const DataFileContext& db, int32_t table) {
     return entry.fFreeChainHead;
 }
 
+bool GetTableDirectoryEntry(const DataFileContext& db, int32_t table, TableDirectoryEntry* entry) {
+    if (!db.fDirectory) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*db.fDirectory);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(bytes, &header);
+    if (table < 1 || table > header.fTableCount ||
+        GetHandleSize(db.fDirectory) < TableDirectorySize(table))
+        return false;
+    LoadTableDirectoryEntry(bytes + TableDirectoryEntryOffset(table), entry);
+    return true;
+}
+
+bool SetTableDirectoryEntry(DataFileContext& db, int32_t table, const TableDirectoryEntry& entry) {
+    TableDirectoryEntry old;
+    if (!GetTableDirectoryEntry(db, table, &old)) return false;
+    StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
+                                        TableDirectoryEntryOffset(table));
+    MarkTableDirectoryDirty(db, table);
+    return true;
+}
+
 void CountDataChange(DataFileContext& db) {
     if (!db.fDirectory) return;
     auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
@@ -358,13 +379,26 @@ OSErr LayOutNewDataFile(DataFileContext& db) {
     WriteAt(db, 1, firstPage, page, kBitmapPageSize, &first);
     WriteHeaderAt0(db, &first);
 
-    BuildFirstBitmapPage(page, kNewSegmentEnd, b);
     for (int32_t n = 2; n <= count; ++n) {
-        WriteShortAt(db, n, 0, static_cast<int16_t>(n), &first);
-        WriteLongAt(db, n, kSegmentBitmapPageTableOffset,
-                    MakeDataAddress(kSegmentFirstBitmapPageOffset, n), &first);
-        WriteAt(db, n, kSegmentFirstBitmapPageOffset, page, kBitmapPageSize, &first);
+        const OSErr err = LayOutNewSegment(db, n);
+        if (first == noErr) first = err;
     }
     FlushDatabaseVolumes(&db);
+    return SetEngineError(first);
+}
+
+OSErr LayOutNewSegment(DataFileContext& db, int32_t number) {
+    if (number < 2 || number > DataSegmentCount(db)) return SetEngineError(paramErr);
+    DataSegment& s = db.fSegments[number - 1];
+    if (s.fBlockSize != kBlockSize128 || s.fBlockShift != kBlockShift128)
+        return SetEngineError(kErrBadSegmentBlockSize);
+    s.fEnd = kNewSegmentEnd;
+    uint8_t page[kBitmapPageSize];
+    BuildFirstBitmapPage(page, kNewSegmentEnd, kBlockSize128);
+    OSErr first = noErr;
+    WriteShortAt(db, number, 0, static_cast<int16_t>(number), &first);
+    WriteLongAt(db, number, kSegmentBitmapPageTableOffset,
+                MakeDataAddress(kSegmentFirstBitmapPageOffset, number), &first);
+    WriteAt(db, number, kSegmentFirstBitmapPageOffset, page, kBitmapPageSize, &first);
     return SetEngineError(first);
 }

@@ -49,6 +49,12 @@ OSErr WriteTableDirectory(DataFileContext& db);
 void MarkTableDirectoryDirty(DataFileContext& db, int32_t table);
 // The head of the table's chain of free record numbers (17,000,000 for an unknown table).
 int32_t GetTableFreeRecordChain(const DataFileContext& db, int32_t table);
+// The directory entry of table (1-based) in host order; false for a table the directory does
+// not hold.
+bool GetTableDirectoryEntry(const DataFileContext& db, int32_t table, TableDirectoryEntry* entry);
+// Stores the entry of table and marks it changed (MarkTableDirectoryDirty); false for a table
+// the directory does not hold.
+bool SetTableDirectoryEntry(DataFileContext& db, int32_t table, const TableDirectoryEntry& entry);
 // Adds 1 to the change counter; a set renew flag draws a new identity stamp; clears the
 // unchanged flag.
 void CountDataChange(DataFileContext& db);
@@ -73,3 +79,8 @@ OSErr NewTableDirectory(DataFileContext& db, int16_t sortOrder);
 // sets every segment end, and flushes the volumes. Every step is tried; the first error is
 // answered (-9952 for a segment that is not 128/7, before anything is written).
 OSErr LayOutNewDataFile(DataFileContext& db);
+// Lays out segment number (2 to the count) of the open data file as a new segment: its number
+// at 0, its bitmap page table's first entry at 512 (the first bitmap page, data address 16,896
+// + number - 1) and that page with blocks 0 to 135 in use; its end becomes 17,408. -9952 for a
+// segment that is not 128/7; otherwise every write is tried and the first error answered.
+OSErr LayOutNewSegment(DataFileContext& db, int32_t number);

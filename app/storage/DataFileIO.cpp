@@ -14,7 +14,8 @@
 namespace {
 
 // Spins until the tick counter has moved by the wait, either way, so that a wrapping counter
-// cannot hang it.
+// cannot hang it. (A virtual clock moves on under these reads of it, so the wait ends there
+// too.)
 void WaitBeforeRetry(DataFileContext& db) {
     const uint32_t start = TickCount();
     uint32_t moved = 0;

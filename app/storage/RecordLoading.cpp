@@ -74,9 +74,10 @@ private:
 
 // --- unpacking ---
 
-// Builds one image (already checked) at p with avail bytes; *spans receives its bytes. Null
-// when memory runs short, with nothing left allocated.
-Handle Build(Handle d, const uint8_t* p, int64_t avail, int64_t* spans) {
+// Unpacks one image (already checked) at p with avail bytes, the record's own or one of its
+// sub-records'; *spans receives its bytes. Null when memory runs short, with nothing left
+// allocated.
+Handle UnpackSubRecord(Handle d, const uint8_t* p, int64_t avail, int64_t* spans) {
     const int32_t fixed = LoadS16Native(p + 2);
     const int32_t n = LoadS16Native(p + 4);
     Handle buffer = AllocateRecordBuffer(n, fixed);
@@ -116,7 +117,7 @@ Handle Build(Handle d, const uint8_t* p, int64_t avail, int64_t* spans) {
                     pos += consumed;
                     continue;
                 }
-                Handle record = Build(sub, p + pos, avail - pos, &subSpans);
+                Handle record = UnpackSubRecord(sub, p + pos, avail - pos, &subSpans);
                 if (!record) {
                     FreeRecordBuffer(buffer);
                     return nullptr;
@@ -157,6 +158,18 @@ Handle Build(Handle d, const uint8_t* p, int64_t avail, int64_t* spans) {
     }
     *spans = pos;
     return buffer;
+}
+
+// Shows a failed unpack of record n of table t (no memory with the database alert, anything
+// else with the index alert) and sets the engine error flag; the unpacker has already freed
+// what it built.
+void DisposePartialRecord(OSErr err, int16_t t, int32_t n) {
+    if (err == memFullErr)
+        StorageAlertServices().ErrorAlertDatabase(kAlertContextRecordLoad, err, t, n);
+    else
+        StorageAlertServices().ErrorAlertIndex(kAlertContextRecordLoad, err, t, n);
+    gStorageFlag = 1;
+    SetEngineError(err);
 }
 
 TableRecordState* StateOf(int16_t t, TableRecordState* local) {
@@ -279,19 +292,13 @@ void DisposeTreeLevel(Handle node, int32_t level) {
 Handle UnpackRecordImage(Handle descriptor, const uint8_t* image, int32_t length, int32_t n,
                          int16_t t) {
     if (!CheckRecordImage(image, length, descriptor, nullptr)) {
-        StorageAlertServices().ErrorAlertIndex(kAlertContextRecordLoad, kErrDamagedRecord, t, n);
+        DisposePartialRecord(kErrDamagedRecord, t, n);
         StorageDamageServices().RegisterDamagedRecord(t, n);
-        gStorageFlag = 1;
-        SetEngineError(kErrDamagedRecord);
         return nullptr;
     }
     int64_t spans = 0;
-    Handle buffer = Build(descriptor, image, length, &spans);
-    if (!buffer) {
-        StorageAlertServices().ErrorAlertDatabase(kAlertContextRecordLoad, memFullErr, t, n);
-        gStorageFlag = 1;
-        SetEngineError(memFullErr);
-    }
+    Handle buffer = UnpackSubRecord(descriptor, image, length, &spans);
+    if (!buffer) DisposePartialRecord(memFullErr, t, n);
     return buffer;
 }
 

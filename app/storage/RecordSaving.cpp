@@ -6,6 +6,8 @@
 #include "storage/RecordBuffer.h"
 #include "toolbox/core/Ref32.h"
 
+uint8_t gSaveError = 0;
+
 namespace {
 
 int32_t HandleBytes(Handle h) {

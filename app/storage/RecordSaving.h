@@ -1,9 +1,13 @@
-// Saving records: only the size of a record's image stands yet.
+// Saving records: the save-error flag and the size of a record's image stand yet.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+
+// The save-error flag of the running process: set by any failing step of a save (numbering
+// the new record among them), so that the steps after it do not run. Saved per process.
+extern uint8_t gSaveError;
 
 // The bytes of the image a buffer packs into: 8 + 4 x field count, plus per field by the type
 // held in its slot: alpha its length + 2 rounded down to even (from its handle when held out of

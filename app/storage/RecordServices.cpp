@@ -46,6 +46,10 @@ bool IStorageAccessServices::MayReadTable(int16_t) {
     return false;
 }
 
+bool IStorageAccessServices::MayCreateRecords(int16_t) {
+    return false;
+}
+
 void SetStorageAccessServices(IStorageAccessServices* services) {
     gAccess = services;
 }

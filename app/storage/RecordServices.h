@@ -10,8 +10,9 @@
 //
 // Lifetime: each Set… call takes a pointer that must outlive every call made while it is
 // installed; null puts the defaults back. The defaults are those of an engine with no layer above
-// it: no table states (so no record is loaded), no buffers, reading refused, one process that
-// never yields, every relation switch off, structure writes refused, nothing registered, no list.
+// it: no table states (so no record is loaded), no buffers, reading and creating refused, one
+// process that never yields, every relation switch off, structure writes refused, nothing
+// registered, no list.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -31,6 +32,10 @@ struct StorageTableState {
     TableSortCriteria* fSort = nullptr;
     // The transaction's two trees: changed existing records, new records (32-bit references).
     uint32_t* fTransactionTrees = nullptr;
+    // The temporary record numbers the running transaction handed out in the table (numbers
+    // 18,000,000 to 18,000,000 + this - 1 are its own): the bytes of a signed 32-bit field in
+    // host order, at any address (read and written through the byte routines).
+    uint8_t* fTemporaryRecords = nullptr;
 };
 
 class IStorageAccessServices {
@@ -46,6 +51,8 @@ public:
     virtual void DisposeRecordBuffer(Handle descriptor, Handle buffer);
     // Whether the current user may read table t (the default refuses).
     virtual bool MayReadTable(int16_t t);
+    // Whether the current user may create records in table t (the default refuses).
+    virtual bool MayCreateRecords(int16_t t);
 
 protected:
     ~IStorageAccessServices() = default;

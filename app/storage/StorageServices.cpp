@@ -11,6 +11,7 @@
 #include "storage/RecordServices.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -105,8 +106,11 @@ bool IStorageProcessServices::CommittingTransaction() {
     return false;
 }
 
-int32_t IStorageProcessServices::TransactionRecordCounter(int16_t) {
-    return -1;
+int32_t IStorageProcessServices::TransactionRecordCounter(int16_t table) {
+    StorageTableState state;
+    if (!StorageAccessServices().CurrentTableState(table, &state) || !state.fTemporaryRecords)
+        return -1;
+    return LoadS32Native(state.fTemporaryRecords);
 }
 
 Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {

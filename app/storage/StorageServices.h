@@ -94,7 +94,8 @@ public:
     virtual bool TransactionOpen();
     virtual bool CommittingTransaction();
     // The temporary record numbers of table that the running process's transaction has handed
-    // out (numbers 18,000,000 to 18,000,000 + this are its own).
+    // out (numbers 18,000,000 to 18,000,000 + this are its own). The default reads the count
+    // kept in the running process's table state (storage/RecordServices.h), -1 without one.
     virtual int32_t TransactionRecordCounter(int16_t table);
     // A heap handle that may not spend the grow-zone procedure's emergency reserve.
     virtual Handle NewHandleNoReserve(int32_t size);

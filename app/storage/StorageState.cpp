@@ -6,6 +6,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordLocks.h"
+#include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
@@ -20,6 +21,7 @@ void ResetStorageState() {
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
     gRecordLoadError = 0;
+    gSaveError = 0;
     ResetDefaultRecordLoadTables();
     ResetRecordLocks();
 }

@@ -1,9 +1,4 @@
-# The texts of the cache flush and of the processes' names.
-
-# The processes' names: 1 the cache process, 2 the first process, 6 the index builder.
-resource 'STR#' 170 "Process names" purgeable {
-    strings { "Cache process" "First process" "" "" "" "Index builder" }
-}
+# The texts of the cache flush (the processes' names are in Startup.r).
 
 # The titles of the cache flush's seven steps, shown in the flush window's statistics.
 resource 'STR#' 901 "Flush steps" purgeable {

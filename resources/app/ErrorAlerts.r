@@ -2,14 +2,25 @@
 # the detail templates and the index and record texts.
 resource 'STR#' 91 "Error messages" purgeable {
     strings {
-        "" "" "" "" "" "" "" "" "" ""
+        "The file could not be opened."                                   # 1
+        "" "" "" "" "" ""
+        "The data file could not be created."                             # 8
+        "" ""
         "There is no room left in the data file for the index."            # 11
         "" "" "" "" "" "" "" ""
         "The address of a record could not be read."                      # 20
         "The address of a record could not be written."                   # 21
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" ""
+        "The segment file could not be created."                          # 57
+        ""
         "Space in the data file could not be allocated or freed."         # 59
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        ""  ""                                                             # 60 to 121
+        ""                                                                 # 122
+        "The database cache could not be reserved: there is not enough memory." # 123
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "toolbox/core/StoredFields.h"
@@ -158,84 +160,67 @@ int32_t LongestClearRunInPage(const void* page) {
     if (page == nullptr) return 0;
     const auto* t = static_cast<const uint8_t*>(page);
     int32_t longest = 0;
+    // The clear run that reaches the current word from the words before it.
     int32_t run = 0;
-    auto endRun = [&] {
-        if (run > longest) longest = run;
-        run = 0;
-    };
     for (int32_t word = 0; word < kAllocationPageBytes / 4; ++word) {
-        const uint32_t w = LoadU32Native(t + 4 * word);
+        // Bit k of the word is bit 32 × word + k of the page.
+        const uint32_t w = LoadU32LE(t + 4 * word);
         if (w == 0) {
             run += 32;
             continue;
         }
-        if (w == kAllOnes) {
-            endRun();
-            continue;
+        // The clear bits below the lowest set bit end the run carried in.
+        longest = std::max(longest, run + std::countr_zero(w));
+        // The runs between set bits inside the word.
+        uint32_t rest = w >> std::countr_zero(w);
+        for (;;) {
+            const int ones = std::countr_one(rest);
+            if (ones >= 32) break;
+            rest >>= ones;
+            if (rest == 0) break;
+            const int zeros = std::countr_zero(rest);
+            longest = std::max(longest, zeros);
+            rest >>= zeros;
         }
-        for (int32_t byte = 4 * word; byte < 4 * word + 4; ++byte) {
-            const uint8_t b = t[byte];
-            if (b == 0) {
-                run += 8;
-            } else if (b == 0xFF) {
-                endRun();
-            } else {
-                for (int32_t bit = 0; bit < 8; ++bit) {
-                    if (b & (1u << bit))
-                        endRun();
-                    else
-                        ++run;
-                }
-            }
-        }
+        // The clear bits above the highest set bit start the next run.
+        run = std::countl_zero(w);
     }
-    endRun();
-    return longest;
+    return std::max(longest, run);
 }
 
 int32_t FindClearRun(const void* page, int32_t* run, int32_t wanted) {
     const auto* t = static_cast<const uint8_t*>(page);
     int32_t length = *run > 0 ? *run : 0;
     int32_t start = length > 0 ? -1 : 0;
-    bool done = false;
-    for (int32_t word = 0; word < kAllocationPageBytes / 4 && !done; ++word) {
-        const uint32_t w = LoadU32Native(t + 4 * word);
+    for (int32_t word = 0; word < kAllocationPageBytes / 4; ++word) {
+        // Bit k of the word is bit 32 × word + k of the page.
+        const uint32_t w = LoadU32LE(t + 4 * word);
         if (w == kAllOnes) {
             length = 0;
             start = (word + 1) * 32;
             continue;
         }
-        if (w == 0) {
-            length += 32;
-        } else {
-            for (int32_t byte = 4 * word; byte < 4 * word + 4 && !done; ++byte) {
-                const uint8_t b = t[byte];
-                if (b == 0) {
-                    length += 8;
-                } else if (b == 0xFF) {
-                    if (length >= wanted) {
-                        done = true;
-                    } else {
-                        length = 0;
-                        start = (byte + 1) * 8;
-                    }
-                } else {
-                    for (int32_t bit = 0; bit < 8; ++bit) {
-                        if (b & (1u << bit)) {
-                            if (length >= wanted) {
-                                done = true;
-                                break;
-                            }
-                            length = 0;
-                            start = byte * 8 + bit + 1;
-                        } else {
-                            ++length;
-                        }
-                    }
-                }
+        // Each set bit ends the run before it: the scan stops there when the run is long
+        // enough, else a new run starts after the set bits.
+        int32_t at = 0;
+        while (at < 32) {
+            const uint32_t rest = w >> at;
+            if (rest == 0) {
+                length += 32 - at;
+                break;
             }
+            const int zeros = std::countr_zero(rest);
+            length += zeros;
+            at += zeros;
+            if (length >= wanted) {
+                *run = length;
+                return start;
+            }
+            length = 0;
+            at += std::countr_one(rest >> zeros);
+            start = word * 32 + at;
         }
-        if (length >= wanted) done = true;
+        if (length >= wanted) break;
     }
     *run = length;
     return start;

@@ -63,9 +63,10 @@ enum class ProcessWidePlace : uint8_t {
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
+    kDamageRegisters,        // maintenance window: the registers of damaged records
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kAccessDialogs;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kDamageRegisters;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 

@@ -12,6 +12,9 @@ namespace kzplat {
 namespace {
 
 constexpr uint32_t kTicksPerSecond = 60;
+// Reads of the virtual tick count in a row while it stands still; the next read finds it one
+// tick on, so that a loop that waits for the count to move ends.
+constexpr uint32_t kPollsPerIdleTick = 1000;
 
 struct ClockState {
     bool virtualClock = false;
@@ -20,6 +23,9 @@ struct ClockState {
     uint32_t wallSeconds = 0;
     uint64_t wallTick = 0;
     uint64_t realStartNanos = 0;
+    // The tick count the polls below saw, and how many reads found it so.
+    uint64_t polledTick = 0;
+    uint32_t polls = 0;
 };
 
 ClockState gClock;
@@ -50,6 +56,20 @@ uint32_t Ticks() {
     if (gClock.virtualClock) return static_cast<uint32_t>(gClock.virtualTicks);
     const uint64_t elapsed = RealElapsed();
     return static_cast<uint32_t>(elapsed * kTicksPerSecond / 1000000000ull);
+}
+
+uint32_t PollTicks() {
+    if (!gClock.virtualClock) return Ticks();
+    if (gClock.virtualTicks != gClock.polledTick) {
+        gClock.polledTick = gClock.virtualTicks;
+        gClock.polls = 0;
+    }
+    if (gClock.polls >= kPollsPerIdleTick) {
+        gClock.polledTick = ++gClock.virtualTicks;
+        gClock.polls = 0;
+    }
+    ++gClock.polls;
+    return static_cast<uint32_t>(gClock.virtualTicks);
 }
 
 uint32_t LocalSeconds1904() {
@@ -84,6 +104,8 @@ void UseVirtualClock(bool on) {
         gClock.virtualTicks = ticks;
         gClock.wallTick = ticks;
         gClock.wallSeconds = wall;
+        gClock.polledTick = ticks;
+        gClock.polls = 0;
     } else {
         gClock.virtualClock = false;
     }
@@ -102,7 +124,7 @@ void SetWallClock(uint32_t localSeconds1904) {
 } // namespace kzplat
 
 extern "C" uint32_t TickCount(void) {
-    return kzplat::clock::Ticks();
+    return kzplat::clock::PollTicks();
 }
 
 namespace {

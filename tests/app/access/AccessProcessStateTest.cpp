@@ -5,6 +5,8 @@
 
 #include "ByValue.h"
 #include "access/AccessProcessState.h"
+#include "storage/RecordServices.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -26,6 +28,29 @@ TEST(AccessProcessStateTest, AStateStartsWithNoRecordAndIsFreedWithWhatItHolds) 
     EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
     DisposeProcessTableState(nullptr);
     DisposeProcessTableStates(nullptr);
+}
+
+// The engine reads and counts a table's temporary record numbers in the state itself, and
+// without a security manager no record may be created.
+TEST(AccessProcessStateTest, TheEngineSeesTheStatesTemporaryRecordsAndCreatingFailsClosed) {
+    ProcessTableStateArray* states = NewProcessTableStateArray();
+    ASSERT_NE(nullptr, states);
+    ProcessTableState* state = NewProcessTableState(nullptr, 2);
+    ASSERT_NE(nullptr, state);
+    states[1] = state;
+    gCurrentTableStates = states;
+    InstallAccessStorageServices();
+    StorageTableState seen;
+    ASSERT_TRUE(StorageAccessServices().CurrentTableState(2, &seen));
+    ASSERT_NE(nullptr, seen.fTemporaryRecords);
+    Store32Native(seen.fTemporaryRecords, 4);
+    EXPECT_EQ(4, kztest::ByValue(state->fTemporaryRecords));
+    EXPECT_EQ(4, StorageProcessServices().TransactionRecordCounter(2));
+    EXPECT_EQ(-1, StorageProcessServices().TransactionRecordCounter(3));
+    EXPECT_FALSE(StorageAccessServices().MayCreateRecords(2));
+    RemoveAccessStorageServices();
+    gCurrentTableStates = nullptr;
+    DisposeProcessTableStates(states);
 }
 
 TEST(AccessProcessStateTest, ATokenIsCounted) {

@@ -194,6 +194,49 @@ TEST_F(PseudoResFileTest, RemovingLeavesTheHandleToTheCaller) {
     DisposeHandle(h);
 }
 
+// Removal by id names no handle, so the data handle the entry had loaded goes with the entry;
+// each case loads 'TEXT' 1 from the file first and removes it its own way.
+struct RemovalCase {
+    const char* name;
+    bool (*remove)(CPseudoResFile* f);
+};
+
+TEST_F(PseudoResFileTest, RemovalByIdDisposesOfTheLoadedDataHandle) {
+    const RemovalCase cases[] = {
+        {"by id", [](CPseudoResFile* f) { return f->RemoveResourceByID(kText, 1, false); }},
+        {"by id, hidden included",
+         [](CPseudoResFile* f) { return f->RemoveResourceByID(kText, 1, true); }},
+        {"all of its type", [](CPseudoResFile* f) { return f->RemoveAllOfType(kText); }},
+    };
+    int n = 0;
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "ById" + std::to_string(++n);
+        CPseudoResFile* f = CreateFile(file);
+        Add(f, kText, 1, Filled(40, 3));
+        Add(f, kData, 1, kztest::BytesOf("x"));
+        ASSERT_TRUE(f->Update());
+        f->Close(true);
+        f = OpenFile(file);
+        ASSERT_NE(f, nullptr);
+        const size_t before = kzplat::ArenaBlocksInUse();
+        Handle h = f->Get1Resource(kText, 1, true);
+        ASSERT_TRUE(kzplat::IsLiveHandle(h));
+        EXPECT_TRUE(c.remove(f));
+        EXPECT_EQ(noErr, gPseudoLastError);
+        EXPECT_FALSE(kzplat::IsLiveHandle(h));
+        EXPECT_GE(before, kzplat::ArenaBlocksInUse());
+        EXPECT_EQ(0, f->CountResources(kText, true));
+        EXPECT_TRUE(Sound(f));
+        ASSERT_TRUE(f->Update());
+        f->Close(true);
+        f = OpenFile(file);
+        EXPECT_EQ(nullptr, f->Get1Resource(kText, 1, true));
+        EXPECT_EQ("x", kztest::StringOf(Read(f, kData, 1)));
+        f->Close(false);
+    }
+}
+
 TEST_F(PseudoResFileTest, ANewNameGoesFirstInItsTypesGroup) {
     CPseudoResFile* f = CreateFile("N");
     Add(f, kText, 1, kztest::BytesOf("a"));

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "PascalStrings.h"
+#include "RecordTestSupport.h"
 #include "access/AccessServices.h"
 #include "dialogs/HierLists.h"
+#include "storage/FieldLists.h"
 #include "storage/StorageErrors.h"
 
 namespace {
@@ -67,6 +69,38 @@ TEST(HierListsTest, DatabaseAccessBuildsItsListsThroughThem) {
     dialogs.AccessDeniedAlert();
     RemoveAccessDialogServices();
     EXPECT_EQ(nullptr, AccessDialogServices().NewList()) << "the default makes no list";
+}
+
+} // namespace
+
+namespace {
+
+// The field lists of the storage engine, built through the lists installed for it.
+TEST(HierListsTest, TheEnginesFieldListsAreBuiltInThem) {
+    InstallStorageListServices();
+    kzstoragetest::FixtureDescriptors f;
+    DataFileContext db;
+    kzstoragetest::GiveTables(db, {f.table}, {"Invoices"});
+    *(*f.table + 30 + 66 * 6 + 50) = 0; // the subtable field shown
+    FieldListOptions options;
+    options.fSubtables = true;
+    options.fIcons = true;
+    options.fExcludedTypes = ~((1u << 7) | (1u << 8) | (1u << 0));
+    const int32_t number = BuildFieldList(db, f.table, options);
+    HListRef list = StorageListOf(number);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ((std::vector<std::string>{"Name=65537", "Lines=65543", "Qty=1<65543", "Parts=2<65543",
+                                        "Part=1<2", "Count=65544"}),
+              Items(list));
+    EXPECT_EQ(kFieldIconBase + 7, HListGetItemIcon(list, 1));
+    EXPECT_EQ(kFieldIconBase + 0, HListGetItemIcon(list, 0));
+    EXPECT_EQ(kFieldIconColumnMargin, HListGetIconColumnWidth(list)) << "no field icons here";
+    StorageListServices().HListDispose(number);
+    EXPECT_EQ(nullptr, StorageListOf(number)) << "a disposed list's number is not followed";
+    StorageListServices().HListDispose(number);
+    EXPECT_EQ(0, StorageListServices().HListAppendItem(number, 0, PStr("x"), 1, 0));
+    kzstoragetest::DisposeTables(db);
+    RemoveStorageListServices();
 }
 
 } // namespace

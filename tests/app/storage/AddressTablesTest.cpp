@@ -116,6 +116,10 @@ Handle CachedPage(const DataFileContext& db, int16_t t, int32_t g) {
     }
     if (CountDefaultStorageLocksHeld() != 0)
         return ::testing::AssertionFailure() << "a lock bit is still held";
+    // The tables live in the cache: its zone keeps its rules too.
+    CacheZoneRuleBreak zone;
+    if (!CheckCacheZone(&zone))
+        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
     return ::testing::AssertionSuccess();
 }
 
@@ -343,6 +347,14 @@ TEST_F(AddressTablesTest, RecordNumbersBeyondTheTablesCapacityAreRefused) {
     SetRecordAddress(open.db, kMaxRecordNumbers + 4, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
     EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 0);
+    // With all 4096 address pages counted, the first number past them would be the next
+    // page's entry 0: it adds no page and writes nothing past the directory.
+    SetPageCount(open.db, 1, kMaxAddressPages);
+    const int32_t end = open.db.fSegments[0].fEnd;
+    SetRecordAddress(open.db, kMaxRecordNumbers, 1, 640, 10);
+    EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
+    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, kMaxAddressPages);
+    EXPECT_EQ(open.db.fSegments[0].fEnd, end);
 }
 
 TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
@@ -727,7 +739,6 @@ TEST(AddressTableFaults, EveryAllocationFailingLeavesTheTablesConsistent) {
 TEST(AddressTableFaults, EveryFileOperationFailingLeavesTheTablesConsistent) {
     kzplat::ResetForTest();
     ResetDefaultStorageLocks();
-    kzplat::UseVirtualClock(false);
     CheckFailEachStep(kzplat::StepKind::FileOperation);
 }
 

@@ -169,42 +169,54 @@ TEST_F(TwoSegments, ValuesAreWrittenInTheFilesOrder) {
 }
 
 TEST_F(TwoSegments, AReadFailingOnceIsRetriedAndCounted) {
-    // The retry waits for the tick counter to move.
-    kzplat::UseVirtualClock(false);
-    ASSERT_EQ(SetFPos(File(1), fsFromStart, 1000), noErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 1002);
-    uint8_t b[8];
-    EXPECT_EQ(DataFileRead(Db(), b, 8, File(1)), noErr);
-    EXPECT_EQ(b[0], 1000 % 251);
-    EXPECT_EQ(Db().fStatistics.fRetries, 1u);
-    EXPECT_GE(Db().fStatistics.fLastRetryTicks, kRetryWaitTicks);
-    EXPECT_EQ(Position(1), 1008);
-    // At an address, and for a write.
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 2048);
-    EXPECT_EQ(ReadDataAtAddress(Db(), b, 8, MakeDataAddress(2048, 1), 0, true), noErr);
-    EXPECT_EQ(b[0], 2048 % 251);
-    ASSERT_EQ(SetFPos(File(2), fsFromStart, 64), noErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 64);
-    EXPECT_EQ(DataFileWrite(Db(), "abcd", 4, File(2)), noErr);
-    EXPECT_EQ(Db().fStatistics.fRetries, 3u);
-    const Bytes written = kztest::ReadFileBytes(fPaths[1]);
-    EXPECT_EQ(ToHex(Bytes(written.begin() + 64, written.begin() + 68)), "61 62 63 64");
-    // A second failure in a row is answered, and not counted.
-    ASSERT_EQ(SetFPos(File(1), fsFromStart, 1000), noErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 1002, 2);
-    EXPECT_EQ(DataFileRead(Db(), b, 8, File(1)), ioErr);
-    EXPECT_EQ(gLastError, ioErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 2048, 2);
-    EXPECT_EQ(ReadDataAtAddress(Db(), b, 8, MakeDataAddress(2048, 1), 0, true), ioErr);
-    ASSERT_EQ(SetFPos(File(2), fsFromStart, 64), noErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 64, 2);
-    EXPECT_EQ(DataFileWrite(Db(), "wxyz", 4, File(2)), ioErr);
-    EXPECT_EQ(Db().fStatistics.fRetries, 3u);
-    // A single read without the retry answers the error.
-    ASSERT_EQ(SetFPos(File(1), fsFromStart, 0), noErr);
-    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 0);
-    EXPECT_EQ(ReadFileOnce(b, 8, File(1)), ioErr);
-    EXPECT_EQ(gLastError, ioErr);
+    // The retry waits until the tick counter has moved by 10: the virtual clock moves on under
+    // the wait's reads of it, the real one by itself.
+    for (const bool virtualClock : {true, false}) {
+        SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+        kzplat::UseVirtualClock(virtualClock);
+        Db().fStatistics = DataFileStatistics();
+        const uint32_t ticks = TickCount();
+        ASSERT_EQ(SetFPos(File(1), fsFromStart, 1000), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 1002);
+        uint8_t b[8];
+        EXPECT_EQ(DataFileRead(Db(), b, 8, File(1)), noErr);
+        EXPECT_EQ(b[0], 1000 % 251);
+        EXPECT_EQ(Db().fStatistics.fRetries, 1u);
+        EXPECT_GE(Db().fStatistics.fLastRetryTicks, kRetryWaitTicks);
+        EXPECT_EQ(Position(1), 1008);
+        // At an address, and for a write.
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 2048);
+        EXPECT_EQ(ReadDataAtAddress(Db(), b, 8, MakeDataAddress(2048, 1), 0, true), noErr);
+        EXPECT_EQ(b[0], 2048 % 251);
+        ASSERT_EQ(SetFPos(File(2), fsFromStart, 64), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 64);
+        EXPECT_EQ(DataFileWrite(Db(), "abcd", 4, File(2)), noErr);
+        EXPECT_EQ(Db().fStatistics.fRetries, 3u);
+        const Bytes written = kztest::ReadFileBytes(fPaths[1]);
+        EXPECT_EQ(ToHex(Bytes(written.begin() + 64, written.begin() + 68)), "61 62 63 64");
+        // A second failure in a row is answered, and not counted.
+        ASSERT_EQ(SetFPos(File(1), fsFromStart, 1000), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 1002, 2);
+        EXPECT_EQ(DataFileRead(Db(), b, 8, File(1)), ioErr);
+        EXPECT_EQ(gLastError, ioErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 2048, 2);
+        EXPECT_EQ(ReadDataAtAddress(Db(), b, 8, MakeDataAddress(2048, 1), 0, true), ioErr);
+        ASSERT_EQ(SetFPos(File(2), fsFromStart, 64), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 64, 2);
+        EXPECT_EQ(DataFileWrite(Db(), "wxyz", 4, File(2)), ioErr);
+        EXPECT_EQ(Db().fStatistics.fRetries, 3u);
+        // A single read without the retry answers the error.
+        ASSERT_EQ(SetFPos(File(1), fsFromStart, 0), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 0);
+        EXPECT_EQ(ReadFileOnce(b, 8, File(1)), ioErr);
+        EXPECT_EQ(gLastError, ioErr);
+        if (virtualClock) {
+            // Six waits (three before a success, three before a second failure), each of
+            // exactly its 10 ticks.
+            EXPECT_EQ(Db().fStatistics.fLastRetryTicks, kRetryWaitTicks);
+            EXPECT_EQ(TickCount() - ticks, 6 * kRetryWaitTicks);
+        }
+    }
 }
 
 TEST_F(TwoSegments, FlushesEachVolumeOnceAndCompletesAtTheNextEventPoll) {

@@ -512,8 +512,6 @@ TEST_F(OpenNewFile, WalkerNamesTheBrokenRule) {
 // nothing, and the retry of an input/output error makes a single failure harmless.
 TEST(NewDataFileFaults, EveryFileOperationFailingInTurn) {
     ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
-    // The retry waits for the tick counter to move.
-    kzplat::UseVirtualClock(false);
     kztest::TempFolder folder("kz-faults");
     const std::vector<std::string> paths = SegmentPaths(folder, 2);
     OpenSegments open;

@@ -44,6 +44,7 @@ bool TableStates::CurrentTableState(int16_t t, StorageTableState* out) {
     out->fFieldInfo = &found->second.fieldInfo;
     out->fSort = &found->second.sort;
     out->fTransactionTrees = found->second.trees;
+    out->fTemporaryRecords = reinterpret_cast<uint8_t*>(&found->second.temporaryRecords);
     return true;
 }
 
@@ -54,6 +55,12 @@ Handle TableStates::NewRecordBuffer(Handle descriptor, bool) {
 
 bool TableStates::MayReadTable(int16_t t) {
     for (int16_t refused : fRefused)
+        if (refused == t) return false;
+    return true;
+}
+
+bool TableStates::MayCreateRecords(int16_t t) {
+    for (int16_t refused : fRefusedCreating)
         if (refused == t) return false;
     return true;
 }

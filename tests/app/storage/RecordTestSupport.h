@@ -21,7 +21,7 @@ namespace kzstoragetest {
 
 // One process's table states, with the parts the engine reads. Buffers it makes are empty
 // buffers of the descriptor's field count and fixed data size (the access layer's own are
-// tested with it). Reading is allowed unless refused.
+// tested with it). Reading and creating records are allowed unless refused.
 class TableStates final : public IStorageAccessServices {
 public:
     TableStates();
@@ -34,19 +34,23 @@ public:
         uint32_t fieldInfo = 0;
         TableSortCriteria sort;
         uint32_t trees[2] = {0, 0};
+        int32_t temporaryRecords = 0;
     };
     // Makes the state of tables 1 to count of the database, each with its information block.
     void Make(const DataFileContext& db);
     State& Of(int16_t t) { return fStates[t]; }
     void Refuse(int16_t t) { fRefused.push_back(t); }
+    void RefuseCreating(int16_t t) { fRefusedCreating.push_back(t); }
 
     bool CurrentTableState(int16_t t, StorageTableState* out) override;
     Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override;
     bool MayReadTable(int16_t t) override;
+    bool MayCreateRecords(int16_t t) override;
 
 private:
     std::map<int16_t, State> fStates;
     std::vector<int16_t> fRefused;
+    std::vector<int16_t> fRefusedCreating;
 };
 
 struct AlertSeen {

@@ -136,6 +136,10 @@ DataAddress TableEntry(const DataSegment& s, int32_t page) {
         return ::testing::AssertionFailure() << layout.fRule << ": " << layout.fWhere;
     if (CountDefaultStorageLocksHeld() != 0)
         return ::testing::AssertionFailure() << "a lock bit is still held";
+    // The tables live in the cache: its zone keeps its rules too.
+    CacheZoneRuleBreak zone;
+    if (!CheckCacheZone(&zone))
+        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
     return ::testing::AssertionSuccess();
 }
 
@@ -674,8 +678,6 @@ TEST(SpaceAllocationFaults, EveryAllocationFailingLeavesEndAndBitmapsConsistent)
 TEST(SpaceAllocationFaults, EveryFileOperationFailingLeavesEndAndBitmapsConsistent) {
     kzplat::ResetForTest();
     ResetDefaultStorageLocks();
-    // The retry of an input/output error waits for the tick counter to move.
-    kzplat::UseVirtualClock(false);
     // A failed length change is tried again without the growth ahead, and a failed read once
     // more: every run still allocates.
     CheckFailEachStep(kzplat::StepKind::FileOperation, false);

@@ -63,28 +63,16 @@ OpenSegments::~OpenSegments() {
 }
 
 void OpenSegments::Close() {
-    for (DataSegment& s : db.fSegments)
-        if (s.fFile != 0) {
-            FSClose(s.fFile);
-            s.fFile = 0;
-        }
-    DisposeRecordImageCaches(db);
-    DisposeAddressTables(db);
-    DisposeSegmentBitmaps(db);
-    if (db.fTableList) DisposeHandle(db.fTableList);
-    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
-    db.fTableList = db.fIndexDescriptors = nullptr;
-    DisposeDataFileContext(db);
+    CloseDataFiles(db);
 }
 
-bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, int32_t zeroBytes,
-                     bool native) {
-    InitDataFileContext(open.db);
-    open.paths = paths;
-    open.db.fNative = native;
-    open.db.fHeader.fSegmentCount = int32_t(paths.size());
+bool OpenNewSegmentsInto(DataFileContext& db, const std::vector<std::string>& paths,
+                         int32_t zeroBytes, bool native) {
+    InitDataFileContext(db);
+    db.fNative = native;
+    db.fHeader.fSegmentCount = int32_t(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        DataSegment& s = open.db.fSegments[i];
+        DataSegment& s = db.fSegments[i];
         s.fFile = CreateZeroFilledFile(paths[i], zeroBytes);
         if (s.fFile == 0 || !SpecOf(paths[i], &s.fSpec)) return false;
         s.fOpen = true;
@@ -94,6 +82,12 @@ bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, 
         std::memcpy(s.fPath + 2, name.data(), name.size());
     }
     return true;
+}
+
+bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, int32_t zeroBytes,
+                     bool native) {
+    open.paths = paths;
+    return OpenNewSegmentsInto(open.db, paths, zeroBytes, native);
 }
 
 namespace {
@@ -246,39 +240,63 @@ std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count)
     return paths;
 }
 
-bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native) {
+bool LayOutNewFilesInto(DataFileContext& db, const std::vector<std::string>& paths, bool native) {
     // The layout zero-fills what it writes; the files start as long as a new segment.
-    if (!OpenNewSegments(open, paths, kNewSegmentEnd, native)) return false;
-    return NewTableDirectory(open.db, 0) == noErr && LayOutNewDataFile(open.db) == noErr;
+    if (!OpenNewSegmentsInto(db, paths, kNewSegmentEnd, native)) return false;
+    return NewTableDirectory(db, 0) == noErr && LayOutNewDataFile(db) == noErr;
 }
 
-OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths) {
-    open.Close();
-    InitDataFileContext(open.db);
+bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native) {
     open.paths = paths;
+    return LayOutNewFilesInto(open.db, paths, native);
+}
+
+OSErr OpenDataFilesInto(DataFileContext& db, const std::vector<std::string>& paths) {
+    InitDataFileContext(db);
     const FSIORefNum file = OpenFile(paths[0]);
     if (file == 0) return fnfErr;
-    open.db.fSegments[0].fFile = file;
-    OSErr err = ReadDataFileHeader(open.db, file);
-    if (err == noErr) err = ReadSegmentTable(open.db, file);
-    SpecOf(paths[0], &open.db.fSegments[0].fSpec);
-    for (int32_t n = 2; err == noErr && n <= DataSegmentCount(open.db); ++n) {
+    db.fSegments[0].fFile = file;
+    OSErr err = ReadDataFileHeader(db, file);
+    if (err == noErr) err = ReadSegmentTable(db, file);
+    SpecOf(paths[0], &db.fSegments[0].fSpec);
+    for (int32_t n = 2; err == noErr && n <= DataSegmentCount(db); ++n) {
         if (size_t(n) > paths.size()) return fnfErr;
-        DataSegment& s = open.db.fSegments[n - 1];
+        DataSegment& s = db.fSegments[n - 1];
         s.fFile = OpenFile(paths[size_t(n - 1)]);
         if (s.fFile == 0) return fnfErr;
         s.fOpen = true;
         SpecOf(paths[size_t(n - 1)], &s.fSpec);
-        err = CheckSegmentFileNumber(open.db, s.fFile, n);
+        err = CheckSegmentFileNumber(db, s.fFile, n);
     }
-    if (err == noErr) err = ReadTableDirectory(open.db);
+    if (err == noErr) err = ReadTableDirectory(db);
     if (err == noErr) {
         TableDirectoryHeader header;
-        LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*open.db.fDirectory), &header);
-        open.db.fTableList = NewTableList(header.fTableCount);
-        if (!open.db.fTableList || !ReadIndexDescriptors(open.db)) err = memFullErr;
+        LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+        db.fTableList = NewTableList(header.fTableCount);
+        if (!db.fTableList || !ReadIndexDescriptors(db)) err = memFullErr;
     }
     return err;
+}
+
+OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths) {
+    open.Close();
+    open.paths = paths;
+    return OpenDataFilesInto(open.db, paths);
+}
+
+void CloseDataFiles(DataFileContext& db) {
+    for (DataSegment& s : db.fSegments)
+        if (s.fFile != 0) {
+            FSClose(s.fFile);
+            s.fFile = 0;
+        }
+    DisposeRecordImageCaches(db);
+    DisposeAddressTables(db);
+    DisposeSegmentBitmaps(db);
+    if (db.fTableList) DisposeHandle(db.fTableList);
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
+    db.fTableList = db.fIndexDescriptors = nullptr;
+    DisposeDataFileContext(db);
 }
 
 } // namespace kzstoragetest

@@ -41,6 +41,11 @@ struct OpenSegments {
 };
 bool OpenNewSegments(OpenSegments& open, const std::vector<std::string>& paths, int32_t zeroBytes,
                      bool native);
+// The same into a context the caller owns.
+bool OpenNewSegmentsInto(DataFileContext& db, const std::vector<std::string>& paths,
+                         int32_t zeroBytes, bool native);
+// Closes the context's files and frees what the engine keeps for it (OpenSegments::Close).
+void CloseDataFiles(DataFileContext& db);
 
 // The name of a seeded workload over a number of segments: "Segments2Seed99".
 std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, uint32_t>>& info);
@@ -49,6 +54,7 @@ std::string SegmentsAndSeedName(const ::testing::TestParamInfo<std::tuple<int, u
 std::vector<std::string> DataFilePaths(const std::string& folder, int32_t count);
 // A new data file of count segments at those paths, laid out (no table) and open.
 bool LayOutNewFiles(OpenSegments& open, const std::vector<std::string>& paths, bool native);
+bool LayOutNewFilesInto(DataFileContext& db, const std::vector<std::string>& paths, bool native);
 // Adds count tables to the open data file as the open code adds missing tables: a zero-filled
 // 16,384-byte address directory each (selector 0), the directory moved to a new place and
 // written with the header; the context gets a table list for them. Segment selectors by table
@@ -66,5 +72,6 @@ OSErr WriteBack(DataFileContext& db);
 // Opens the files as the open code reads them: header, segment table, every later segment's
 // number, table directory. The segments are open for reading and writing.
 OSErr OpenDataFiles(OpenSegments& open, const std::vector<std::string>& paths);
+OSErr OpenDataFilesInto(DataFileContext& db, const std::vector<std::string>& paths);
 
 } // namespace kzstoragetest

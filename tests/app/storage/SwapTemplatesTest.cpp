@@ -344,7 +344,8 @@ std::string ManyItems(int count) {
 
 std::vector<RefusedCase> RefusedCases() {
     return {
-        {"LongLine", "T 1\nSwap16\n" + std::string(256, 'x') + "\nEndTemplate\n", 3},
+        // 256 characters, and nothing else wrong with the line.
+        {"LongLine", "T 1\nSwap16\nSwap16" + std::string(250, ' ') + "\nEndTemplate\n", 3},
         {"TemplateNumberZero", "Zero 0\nSwap16\nEndTemplate\n", 1},
         {"TemplateNumberTooLarge", "Big 40000\nEndTemplate\n", 1},
         {"TemplateNumberMissing", "T 1\nEndTemplate\nNoNumber\nEndTemplate\n", 3},

@@ -58,7 +58,9 @@ void KillAtStep(StepKind kind, long nth);
 void SetDiskSync(bool on);
 
 // The clock: the virtual one (the test start state) starts at tick 0 and
-// 2004-04-07 16:06:00 local and moves only on AdvanceTicks; off, ticks and dates are real.
+// 2004-04-07 16:06:00 local and moves on AdvanceTicks, on the waits of the event calls, and by
+// one tick once TickCount has found it standing still 1000 times in a row (so that a loop
+// waiting for the tick count to move ends); off, ticks and dates are real.
 void UseVirtualClock(bool on);
 void AdvanceTicks(uint32_t ticks);
 // Sets the virtual wall clock (local seconds since 1904) from now on; turns the virtual clock on.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "toolbox/core/BitUtils.h"
@@ -140,6 +141,14 @@ TEST(AllocationPage, LongestClearRun) {
     EXPECT_EQ(LongestClearRun(full), 71);
     std::memset(*full + 500, 0, 12);
     EXPECT_EQ(LongestClearRun(full), 96);
+    // A run inside one 32-bit word, between used bits of that word: bits 101 to 120 of a page
+    // otherwise used but for single free bits.
+    std::memset(*full, 0xFF, kAllocationPageBytes);
+    for (int b = 0; b < kAllocationPageBits; b += 7)
+        (*full)[b / 8] = static_cast<char>((*full)[b / 8] & ~(1 << (b % 8)));
+    for (int b = 101; b <= 120; ++b)
+        (*full)[b / 8] = static_cast<char>((*full)[b / 8] & ~(1 << (b % 8)));
+    EXPECT_EQ(LongestClearRun(full), 20);
     Handle small = NewHandle(100);
     EXPECT_EQ(LongestClearRun(small), 0);
     EXPECT_EQ(LongestClearRun(nullptr), 0);
@@ -196,6 +205,84 @@ TEST(AllocationPage, FindClearRun) {
     run = 0;
     EXPECT_EQ(FindClearRun(full.data(), &run, 100), 4096 - 40);
     EXPECT_EQ(run, 40);
+}
+
+// The page scans walk whole words; a bit at a time they must give the same answers.
+bool ModelBit(const std::vector<uint8_t>& page, int32_t bit) {
+    return (page[size_t(bit / 8)] >> (bit % 8)) & 1;
+}
+
+int32_t ModelLongestClearRun(const std::vector<uint8_t>& page) {
+    int32_t longest = 0, run = 0;
+    for (int32_t bit = 0; bit < kAllocationPageBits; ++bit) {
+        run = ModelBit(page, bit) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A run is tested at each used bit and at the end of each 32-bit word; a full word ends the
+// run carried into it without a test.
+int32_t ModelFindClearRun(const std::vector<uint8_t>& page, int32_t* run, int32_t wanted) {
+    int32_t length = std::max(*run, 0);
+    int32_t start = length > 0 ? -1 : 0;
+    for (int32_t word = 0; word < kAllocationPageBits / 32; ++word) {
+        bool full = true;
+        for (int32_t k = 0; k < 32; ++k)
+            full = full && ModelBit(page, word * 32 + k);
+        if (full) {
+            length = 0;
+            start = (word + 1) * 32;
+            continue;
+        }
+        for (int32_t k = 0; k < 32; ++k) {
+            const int32_t bit = word * 32 + k;
+            if (!ModelBit(page, bit)) {
+                ++length;
+                continue;
+            }
+            if (length >= wanted) {
+                *run = length;
+                return start;
+            }
+            length = 0;
+            start = bit + 1;
+        }
+        if (length >= wanted) break;
+    }
+    *run = length;
+    return start;
+}
+
+TEST(AllocationPage, WordScansAgreeWithABitByBitScan) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 400; ++round) {
+        // Pages of every density: runs of used and free blocks of random lengths, with whole
+        // free and whole used bytes and words among them.
+        std::vector<uint8_t> page(kAllocationPageBytes, 0);
+        const int32_t meanRun = 1 + int32_t(random() % (round % 2 ? 6u : 300u));
+        bool used = random() % 2;
+        for (int32_t bit = 0; bit < kAllocationPageBits;) {
+            const int32_t length = 1 + int32_t(random() % uint32_t(2 * meanRun));
+            for (int32_t b = bit; b < std::min(bit + length, kAllocationPageBits); ++b)
+                if (used) page[size_t(b / 8)] = uint8_t(page[size_t(b / 8)] | (1u << (b % 8)));
+            bit += length;
+            used = !used;
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(LongestClearRunInPage(page.data()), ModelLongestClearRun(page));
+        for (int k = 0; k < 6; ++k) {
+            const int32_t wanted = k == 0   ? 1
+                                   : k == 1 ? 4096
+                                            : int32_t(random() % 600) - (k == 2 ? 300 : 0);
+            const int32_t carried = random() % 3 == 0 ? int32_t(random() % 200) : 0;
+            int32_t run = carried, modelRun = carried;
+            const int32_t start = FindClearRun(page.data(), &run, wanted);
+            ASSERT_EQ(start, ModelFindClearRun(page, &modelRun, wanted))
+                << "wanted " << wanted << " carried " << carried;
+            ASSERT_EQ(run, modelRun) << "wanted " << wanted << " carried " << carried;
+        }
+    }
 }
 
 } // namespace

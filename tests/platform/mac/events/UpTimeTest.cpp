@@ -32,6 +32,30 @@ TEST(UpTime, DoesNotWrapWithTheTicks) {
     EXPECT_EQ(Now(), (0x100000001ull * 1000000000ull) / 60);
 }
 
+TEST(TickCount, TheVirtualClockMovesOnAfterAThousandIdleReads) {
+    kzplat::AdvanceTicks(50);
+    // Reads 1 to 1000 find it standing still; the next one finds it a tick on.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(TickCount(), 50u) << "read " << i + 1;
+    EXPECT_EQ(TickCount(), 51u);
+    // A move of the clock starts the count again.
+    for (int i = 0; i < 500; ++i)
+        TickCount();
+    kzplat::AdvanceTicks(1);
+    for (int i = 0; i < 999; ++i)
+        ASSERT_EQ(TickCount(), 52u) << "read " << i + 1;
+    EXPECT_EQ(TickCount(), 52u);
+    EXPECT_EQ(TickCount(), 53u);
+    // A loop that waits for ten ticks ends, ten thousand reads later (the two reads at 53
+    // above count).
+    const uint32_t start = TickCount();
+    int reads = 0;
+    while (TickCount() - start < 10)
+        ++reads;
+    EXPECT_EQ(TickCount() - start, 10u);
+    EXPECT_EQ(reads, 9998);
+}
+
 TEST(UpTime, TheRealClockMovesForward) {
     kzplat::UseVirtualClock(false);
     const uint64_t a = Now();

@@ -1,0 +1,94 @@
+// The state of the one open database, as far as the data file, its segments, its link to the
+// structure and its stored preferences need it: the structure's files, the data file's
+// specification and in-memory state, the preference object stored in the data file, the
+// segment base name, and what a compaction from the command line supplies. The opening of the
+// structure completes it with the rest of its state.
+//
+// Lifetime: InitDatabaseOpenState gives the state of no database; the open code fills it;
+// CloseDataSegments closes the data side. Everything is passed explicitly; SetOpenDatabase
+// names the state that the services of the lower layers (the allocator's new segments, the
+// folders of the open files) work on while it is installed.
+#pragma once
+
+#include <kzmac/Files.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/DataFileContext.h"
+#include "storage/DatabasePathPreferences.h"
+
+class VPrefsXMLData;
+
+// A segment file made under a temporary name in its folder; it takes its chosen name once it
+// is laid out, and is deleted when its creation is given up.
+struct PendingSegmentFile {
+    FSIORefNum fFile = 0;
+    FSSpec fTemporary = {};
+    FSSpec fChosen = {};
+};
+
+struct DatabaseOpenState {
+    // --- the structure ---
+    bool fHasStructure = false;
+    FSSpec fStructureSpec = {};
+    Str255 fStructureName = {0};
+    // The structure opened as a pseudo resource file, -1 when none; its companion resource
+    // file in the resource chain, -1 when none.
+    int16_t fStructureResFile = -1;
+    int16_t fStructureCompanion = -1;
+    // A user was logged in while the structure opened.
+    bool fUserLoggedIn = false;
+    StructureListDefaults fStructureLists;
+
+    // --- the data file ---
+    bool fHasDataFile = false;
+    FSSpec fDataSpec = {};
+    DataFileContext fData;
+    // The data file could not be accepted; the open goes on in damaged mode.
+    bool fDataFileUnusable = false;
+    // The database's preference document stored in the data file; owned, null when none.
+    VPrefsXMLData* fPreferences = nullptr;
+    // The name new segment files are named from (a single name component).
+    Str255 fSegmentBaseName = {0};
+
+    // --- a new data file or a compaction ---
+    // The data file being made is not laid out yet: its segment files keep their temporary
+    // names and the allocator may not use it.
+    bool fCreatingDataFile = false;
+    // A compaction of the data file runs (its new file's name is proposed by the compaction
+    // rule), started from the command line when fCommandLine is set.
+    bool fCompacting = false;
+    bool fCommandLine = false;
+    // From the command line: the new data file's path and the segment paths after it (colon
+    // paths); the segments made so far take them in order.
+    std::string fNewDataPath;
+    std::vector<std::string> fSegmentPaths;
+    // Files a new data file may never replace besides the open ones (the old data file's
+    // segments and companion, while a new file is made).
+    std::vector<FSSpec> fProtectedFiles;
+    std::vector<PendingSegmentFile> fPendingFiles;
+};
+
+// The state of no database: nothing open, a new data file context.
+void InitDatabaseOpenState(DatabaseOpenState& state);
+// Closes the data side (CloseDataSegments), frees the data file context and forgets the
+// structure's files (it closes none of them).
+void DisposeDatabaseOpenState(DatabaseOpenState& state);
+
+// Closes the file of every segment that is open, frees each segment's allocation tables, sets
+// the segment count to 0 (the segment records stay) and deletes the preference object.
+void CloseDataSegments(DatabaseOpenState& state);
+
+// Replaces the preference object by a new one of the access mode (VPrefsXMLData.h) on the
+// state's data file; false without memory (the state then has none).
+bool ReplacePreferences(DatabaseOpenState& state, uint8_t mode);
+
+// Installs the state as the open database of the lower layers' services (the folders of the
+// open structure and data file, the segments the allocator adds); null uninstalls.
+void SetOpenDatabase(DatabaseOpenState* state);
+// The installed state when its data file context is db, else null.
+DatabaseOpenState* FindOpenDatabase(const DataFileContext& db);
+DatabaseOpenState* OpenDatabase();

@@ -1,0 +1,24 @@
+#include "maintenance/window/MaintenanceWindowState.h"
+
+#include <iterator>
+
+#include "maintenance/window/DamageRegisters.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kDamageRegisters, "damage registers",
+     [](const ProcessWideStart&) { InstallDamageRegisterServices(); },
+     RemoveDamageRegisterServices,
+     [] {
+         RemoveDamageRegisterServices();
+         InstallDamageRegisterServices();
+     }},
+};
+
+} // namespace
+
+void RegisterMaintenanceWindowState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

@@ -1,0 +1,41 @@
+# The texts of the database files: the data link, the segments and the new data file.
+
+resource 'STR#' 128 "New data file" purgeable {
+    strings {
+        "" ""
+        "Where should the new data file be saved?"                         # 3
+        ""
+        "Segments…"                                                        # 5
+    }
+}
+
+resource 'STR#' 169 "Data link" purgeable {
+    strings {
+        "This data file does not belong to this structure."                # 1
+        "" ""
+        "This data file is not linked to the structure yet. Link it now?"  # 4
+    }
+}
+
+resource 'STR#' 179 "Missing segment" purgeable {
+    strings {
+        "A segment of the data file cannot be found: "                     # 1
+        "Leave it out"                                                     # 2
+    }
+}
+
+resource 'STR#' 180 "Segments" purgeable {
+    strings {
+        " (limit "                                                         # 1
+        " MB)"                                                             # 2
+        "The segment table cannot grow: the data file has no room left."   # 3
+    }
+}
+
+resource 'STR#' 1012 "Login" purgeable {
+    strings {
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
+        "No user is logged in: the data file cannot be linked."            # 22
+        "Only the designer or the administrator can do this."              # 23
+    }
+}

@@ -1,0 +1,253 @@
+// Paths of the database files: companion names, path texts made into specifications (the short
+// and the long route, the create flag), default data names, stored segment paths, the
+// companion resource files and the identity of two files.
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ByValue.h"
+#include "Bytes.h"
+#include "PascalStrings.h"
+#include "TempFolder.h"
+#include "dbfiles/DatabasePaths.h"
+#include "storage/StorageErrors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DatabasePathsTest : public ::testing::Test {
+protected:
+    void SetUp() override { kzplat::ResetForTest(); }
+    void TearDown() override { kzplat::ResetForTest(); }
+    FSSpec Spec(const std::string& name) const {
+        FSSpec spec;
+        const OSErr err = MakeFSSpecFromPath(folder.Colon(name), &spec, false);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << name << ": " << err;
+        return spec;
+    }
+    void Touch(const std::string& name) const {
+        ASSERT_TRUE(kztest::WriteFileBytes(folder.Path(name), kztest::Bytes{1, 2, 3}));
+    }
+
+    kztest::TempFolder folder{"paths"};
+};
+
+struct CompanionCase {
+    const char* name;
+    const char* extension;
+    const char* companion;
+};
+
+// The scan looks at the last four characters only, and a folder separator stops it.
+constexpr CompanionCase kCompanions[] = {
+    {"Base.KzB", "KzD", "Base.KzD"},   {"Base.KzB", "RSR", "Base.RSR"},
+    {"Base", "RSR", "Base.RSR"},       {"Base", "KzD", "Base.KzD"},
+    {"My.Base", "KzD", "My.Base.KzD"}, {"Base.Old.12345", "KzR", "Base.Old.12345.KzR"},
+    {"ab", "KzR", "ab.KzR"},           {"x.y", "KzR", "x.KzR"},
+    {"Data.KzD", "KzR", "Data.KzR"},   {"Data.", "KzR", "Data.KzR"},
+};
+
+TEST_F(DatabasePathsTest, CompanionNames) {
+    for (const CompanionCase& c : kCompanions) {
+        SCOPED_TRACE(c.name);
+        // On the path text.
+        EXPECT_EQ(CompanionPath("Disk:Folder:" + std::string(c.name), c.extension),
+                  "Disk:Folder:" + std::string(c.companion));
+        // On a file of that name, which need not exist, as its companion need not.
+        const FSSpec spec = Spec(c.name);
+        FSSpec companion;
+        BuildCompanionFileSpec(spec, c.extension, &companion);
+        EXPECT_EQ(TextOfPString(companion.name), c.companion);
+        EXPECT_EQ(kztest::ByValue(companion.vRefNum), kztest::ByValue(spec.vRefNum));
+        EXPECT_EQ(kztest::ByValue(companion.parID), kztest::ByValue(spec.parID));
+    }
+    // The scan stops at the separator of a two-character last component.
+    EXPECT_EQ(CompanionPath("Disk:a.b:ab", "KzR"), "Disk:a.b:ab.KzR");
+}
+
+TEST_F(DatabasePathsTest, ThePathRoutesMeetAt255Characters) {
+    // Folders deep enough that a file's full colon path has exactly 254 and 255 characters.
+    std::string posix = folder.Path();
+    std::string colon = folder.Colon();
+    while (colon.size() < 200) {
+        const std::string part(40, char('a' + colon.size() % 26));
+        posix += "/" + part;
+        colon += part + ":";
+        fs::create_directory(posix);
+    }
+    for (size_t length : {size_t(254), size_t(255), size_t(256)}) {
+        SCOPED_TRACE(length);
+        const std::string name(length - colon.size(), 'n');
+        ASSERT_LE(name.size(), 63u);
+        const std::string path = colon + name;
+        ASSERT_EQ(path.size(), length);
+        ASSERT_TRUE(kztest::WriteFileBytes(posix + "/" + name, kztest::Bytes{7}));
+        FSSpec spec;
+        ASSERT_EQ(MakeFSSpecFromPath(path, &spec, false), noErr);
+        EXPECT_EQ(TextOfPString(spec.name), name);
+        EXPECT_EQ(FullPathOfSpec(spec), path);
+    }
+}
+
+TEST_F(DatabasePathsTest, CodesAndTheCreateFlag) {
+    FSSpec spec;
+    spec.name[0] = 9;
+    // A missing file: -43 and a filled specification; nothing made without the flag.
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon("New"), &spec, false), fnfErr);
+    EXPECT_EQ(TextOfPString(spec.name), "New");
+    EXPECT_FALSE(fs::exists(folder.Path("New")));
+    // With the flag the file is made, kind 'TEXT' and creator four blanks; the code stays -43.
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon("New"), &spec, true), fnfErr);
+    ASSERT_TRUE(fs::exists(folder.Path("New")));
+    FInfo info;
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, kPlainTextKind);
+    EXPECT_EQ(info.fdCreator, kNoCreator);
+    // A name no specification can hold, a missing folder, an empty path.
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon(std::string(64, 'x')), &spec, true), bdNamErr);
+    EXPECT_EQ(spec.name[0], 0);
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon("Missing:File"), &spec, true), fnfErr);
+    EXPECT_FALSE(fs::exists(folder.Path("Missing")));
+    EXPECT_EQ(MakeFSSpecFromPath(std::string(), &spec, false), bdNamErr);
+    EXPECT_EQ(MakeFSSpecFromPath(static_cast<const char*>(nullptr), &spec, false), bdNamErr);
+}
+
+struct DefaultNameCase {
+    const char* structure;
+    bool compaction;
+    const char* data;
+};
+
+constexpr DefaultNameCase kDefaultNames[] = {
+    {"Base.KzB", false, "Base.KzD"},   {"Base", false, "Base.KzD"},
+    {"My.Base", false, "My.Base.KzD"}, {"Base.KzB", true, "Base_2.KzD"},
+    {"Base.kzb", true, "Base_2.KzD"},  {"Base.kzc", true, "Base.d1"},
+    {"Base.KZC", true, "Base.KZC.d1"}, {"Base", true, "Base.d1"},
+    {".kzc", true, ".kzc.d1"},
+};
+
+TEST_F(DatabasePathsTest, DefaultDataFileNames) {
+    for (const DefaultNameCase& c : kDefaultNames) {
+        SCOPED_TRACE(c.structure);
+        Str255 out;
+        DefaultDataFileName(kztest::PStr(c.structure), c.compaction, out);
+        EXPECT_EQ(TextOfPString(out), c.data);
+    }
+    // Long compaction names: below 248 characters without the extension the suffix is added,
+    // from 248 on it overwrites the last two characters.
+    Str255 out;
+    const std::string short247(247, 's');
+    DefaultDataFileName(kztest::PStr(short247 + ".KzB"), true, out);
+    EXPECT_EQ(TextOfPString(out), short247 + "_2.KzD");
+    const std::string long248(248, 'l');
+    DefaultDataFileName(kztest::PStr(long248 + ".KzB"), true, out);
+    EXPECT_EQ(TextOfPString(out), std::string(246, 'l') + "_2.KzD");
+    // A plain name that fills the string keeps room for its suffix.
+    DefaultDataFileName(kztest::PStr(std::string(255, 'p')), true, out);
+    EXPECT_EQ(TextOfPString(out), std::string(252, 'p') + ".d1");
+}
+
+TEST_F(DatabasePathsTest, StoredSegmentPaths) {
+    fs::create_directory(folder.Path("Sub"));
+    Touch("Sub/Seg2.KzS");
+    Touch("Seg3.KzS");
+    const std::string base = folder.Colon();
+    struct Case {
+        const char* stored;
+        const char* file;
+    } cases[] = {
+        {"\\Sub\\Seg2.KzS", "Sub/Seg2.KzS"},
+        {":Sub:Seg2.KzS", "Sub/Seg2.KzS"},
+        {"\\Seg3.KzS", "Seg3.KzS"},
+        {"Seg3.KzS", "Seg3.KzS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        FSSpec spec;
+        ASSERT_EQ(MakeSpecRelativeToFolder(c.stored, base, &spec), noErr);
+        EXPECT_EQ(FullPathOfSpec(spec), kztest::ColonPathOf(folder.Path(c.file)));
+    }
+    // A full path stays a full path.
+    FSSpec spec;
+    ASSERT_EQ(MakeSpecRelativeToFolder(folder.Colon("Seg3.KzS"), "Disk:Elsewhere:", &spec), noErr);
+    EXPECT_EQ(TextOfPString(spec.name), "Seg3.KzS");
+    // A stored path may not climb out of the folder.
+    EXPECT_NE(MakeSpecRelativeToFolder("::Seg3.KzS", base + "Sub:", &spec), noErr);
+    // And back: below the folder ":" and the rest, elsewhere the full path.
+    Str255 path;
+    ASSERT_TRUE(RelativePathToFolder(Spec("Sub:Seg2.KzS"), base, path));
+    EXPECT_EQ(TextOfPString(path), ":Sub:Seg2.KzS");
+    ASSERT_TRUE(RelativePathToFolder(Spec("Seg3.KzS"), base + "Sub:", path));
+    EXPECT_EQ(TextOfPString(path), folder.Colon("Seg3.KzS"));
+}
+
+TEST_F(DatabasePathsTest, TheCompanionResourceFiles) {
+    Touch("Data.KzD");
+    Touch("Base.KzB");
+    const FSSpec data = Spec("Data.KzD");
+    const FSSpec structure = Spec("Base.KzB");
+    // Nothing to open yet: neither the companion nor the data file holds a map.
+    EXPECT_EQ(OpenDataResourceFile(data, fsRdWrPerm), -1);
+    EXPECT_NE(gLastError, noErr);
+    EXPECT_EQ(OpenStructureResourceFile(structure, fsRdPerm), -1);
+
+    ASSERT_EQ(CreateDataResourceFile(data), noErr);
+    EXPECT_EQ(gLastError, noErr);
+    FInfo info;
+    const FSSpec companion = Spec("Data.KzR");
+    ASSERT_EQ(FSpGetFInfo(&companion, &info), noErr);
+    EXPECT_EQ(info.fdType, kDataFileKind);
+    EXPECT_EQ(info.fdCreator, kDatabaseCreator);
+    const int16_t ref = OpenDataResourceFile(data, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    EXPECT_EQ(gLastError, noErr);
+    CloseResFile(ref);
+
+    ASSERT_EQ(CreateStructureResourceFile(structure, 0x72737263 /* 'rsrc' */), noErr);
+    const FSSpec rsr = Spec("Base.RSR");
+    ASSERT_EQ(FSpGetFInfo(&rsr, &info), noErr);
+    EXPECT_EQ(info.fdType, 0x72737263u);
+    EXPECT_EQ(info.fdCreator, kDatabaseCreator);
+    const int16_t sref = OpenStructureResourceFile(structure, fsRdPerm);
+    ASSERT_NE(sref, -1);
+    CloseResFile(sref);
+    // Creating again replaces the companion.
+    ASSERT_EQ(CreateDataResourceFile(data), noErr);
+}
+
+TEST_F(DatabasePathsTest, TheIdentityOfTwoFiles) {
+    Touch("Data.KzD");
+    fs::create_directory(folder.Path("Other"));
+    // The same name in another case is the same file; another folder is another file.
+    EXPECT_TRUE(SameFile(Spec("Data.KzD"), Spec("data.kzd")));
+    EXPECT_TRUE(SameFile(Spec("Data.KzD"), Spec("Data.KzD")));
+    EXPECT_FALSE(SameFile(Spec("Data.KzD"), Spec("Other:Data.KzD")));
+    // A second name of one file (a hard link) is the same file.
+    ASSERT_EQ(::link(folder.Path("Data.KzD").c_str(), folder.Path("Other/Alias.KzD").c_str()), 0);
+    EXPECT_TRUE(SameFile(Spec("Data.KzD"), Spec("Other:Alias.KzD")));
+    // Missing files compare by name only.
+    EXPECT_FALSE(SameFile(Spec("Gone1"), Spec("Gone2")));
+    EXPECT_TRUE(SameFile(Spec("Gone1"), Spec("GONE1")));
+}
+
+TEST_F(DatabasePathsTest, ItemNames) {
+    Touch("Data.KzD");
+    char buffer[64];
+    GetItemNameCString(Spec("Data.KzD"), buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Data.KzD");
+    GetItemNameCString(Spec("Data.KzD"), buffer, 5);
+    EXPECT_STREQ(buffer, "Data");
+    FSSpec none = {};
+    GetItemNameCString(none, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(DatabaseCreator(), kDatabaseCreator);
+}
+
+} // namespace
