@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "StorageBenchSupport.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -108,36 +109,12 @@ std::vector<uint8_t> MakeBlock(int32_t n) {
 
 // A cache region, and a data file of one table whose records are stored blocks.
 struct RecordFile {
-    vm_address_t region = 0;
-    int32_t regionBytes = 32 << 20;
-    std::string path;
-    DataFileContext db;
+    kzbench::BenchCacheRegion region{32 << 20};
+    kzbench::BenchDataFile file{"kz-records"};
+    DataFileContext& db = file.db;
     Handle descriptor = nullptr;
 
     RecordFile() {
-        if (vm_allocate(mach_task_self(), &region, vm_size_t(regionBytes), VM_FLAGS_ANYWHERE) !=
-            KERN_SUCCESS)
-            std::abort();
-        CacheSetRegion(reinterpret_cast<void*>(region), regionBytes);
-        CacheInitZone(regionBytes);
-        SetPurgeQuantum(ComputePurgeQuantum(regionBytes));
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-records-XXXXXX";
-        const int fd = ::mkstemp(path.data());
-        std::vector<char> zeros(kNewSegmentEnd, 0);
-        if (fd < 0 || ::write(fd, zeros.data(), zeros.size()) != ssize_t(zeros.size()))
-            std::abort();
-        ::close(fd);
-        InitDataFileContext(db);
-        db.fHeader.fSegmentCount = 1;
-        DataSegment& s = db.fSegments[0];
-        FSRef ref;
-        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr ||
-            FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &s.fSpec, nullptr) != noErr ||
-            FSpOpenDF(&s.fSpec, fsRdWrPerm, &s.fFile) != noErr)
-            std::abort();
-        s.fOpen = true;
-        if (NewTableDirectory(db, 0) != noErr || LayOutNewDataFile(db) != noErr) std::abort();
         const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
         SetHandleSize(db.fDirectory, TableDirectorySize(1));
         std::memset(*db.fDirectory + kTableDirectoryHeaderSize, 0, kTableDirectoryEntrySize);
@@ -164,15 +141,7 @@ struct RecordFile {
     }
     ~RecordFile() {
         DisposeRecordImageCaches(db);
-        DisposeAddressTables(db);
-        DisposeSegmentBitmaps(db);
-        DisposeHandle(db.fTableList);
         DisposeHandle(descriptor);
-        FSClose(db.fSegments[0].fFile);
-        DisposeDataFileContext(db);
-        ::unlink(path.c_str());
-        CacheSetRegion(nullptr, 0);
-        vm_deallocate(mach_task_self(), region, vm_size_t(regionBytes));
     }
 };
 

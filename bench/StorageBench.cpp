@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "StorageBenchSupport.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -23,29 +24,8 @@
 
 namespace {
 
-// A cache region for the run of one benchmark.
-class Region {
-public:
-    explicit Region(int32_t bytes) {
-        vm_address_t address = 0;
-        if (vm_allocate(mach_task_self(), &address, vm_size_t(bytes), VM_FLAGS_ANYWHERE) !=
-            KERN_SUCCESS)
-            std::abort();
-        fBase = address;
-        fBytes = bytes;
-        CacheSetRegion(reinterpret_cast<void*>(address), bytes);
-        CacheInitZone(bytes);
-        SetPurgeQuantum(ComputePurgeQuantum(bytes));
-    }
-    ~Region() {
-        CacheSetRegion(nullptr, 0);
-        vm_deallocate(mach_task_self(), fBase, vm_size_t(fBytes));
-    }
-
-private:
-    vm_address_t fBase = 0;
-    int32_t fBytes = 0;
-};
+using kzbench::BenchCacheRegion;
+using kzbench::BenchDataFile;
 
 // Record sizes: a stored block of a few fields to a few hundred bytes of text.
 int32_t RecordSize(std::mt19937& random) {
@@ -54,7 +34,7 @@ int32_t RecordSize(std::mt19937& random) {
 
 // New and dispose of a record-sized block among 2000 live ones.
 void BM_CacheNewDispose(benchmark::State& state) {
-    Region region(16 << 20);
+    BenchCacheRegion region(16 << 20);
     std::mt19937 random(1);
     std::vector<Handle> live;
     for (int i = 0; i < 2000; ++i)
@@ -73,7 +53,7 @@ BENCHMARK(BM_CacheNewDispose);
 
 // A block's data reached through its handle, as every cache hit does.
 void BM_CacheHit(benchmark::State& state) {
-    Region region(4 << 20);
+    BenchCacheRegion region(4 << 20);
     std::vector<Handle> live;
     for (int i = 0; i < 1000; ++i)
         live.push_back(CacheNewHandle(512, kCacheKindBitmapPage));
@@ -89,43 +69,10 @@ void BM_CacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheHit);
 
-// A data file of one segment in a fresh file under $TMPDIR.
-struct BenchDataFile {
-    std::string path;
-    DataFileContext db;
-    BenchDataFile() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-storage-XXXXXX";
-        const int fd = ::mkstemp(path.data());
-        std::vector<char> zeros(kNewSegmentEnd, 0);
-        if (fd < 0 || ::write(fd, zeros.data(), zeros.size()) != ssize_t(zeros.size()))
-            std::abort();
-        ::close(fd);
-        InitDataFileContext(db);
-        db.fHeader.fSegmentCount = 1;
-        DataSegment& s = db.fSegments[0];
-        FSRef ref;
-        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr ||
-            FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &s.fSpec, nullptr) != noErr ||
-            FSpOpenDF(&s.fSpec, fsRdWrPerm, &s.fFile) != noErr)
-            std::abort();
-        s.fOpen = true;
-        if (NewTableDirectory(db, 0) != noErr || LayOutNewDataFile(db) != noErr) std::abort();
-    }
-    ~BenchDataFile() {
-        DisposeAddressTables(db);
-        DisposeSegmentBitmaps(db);
-        if (db.fTableList) DisposeHandle(db.fTableList);
-        FSClose(db.fSegments[0].fFile);
-        DisposeDataFileContext(db);
-        ::unlink(path.c_str());
-    }
-};
-
 // Allocating and freeing record-sized runs in a segment of 20,000 live records.
 void BM_AllocateFreeRecordRun(benchmark::State& state) {
-    Region region(16 << 20);
-    BenchDataFile file;
+    BenchCacheRegion region(16 << 20);
+    BenchDataFile file("kz-storage");
     std::mt19937 random(2);
     struct Run {
         DataAddress address;
@@ -150,8 +97,8 @@ BENCHMARK(BM_AllocateFreeRecordRun);
 
 // A record address looked up in the cached pages of a table of 100,000 records.
 void BM_GetRecordAddressCached(benchmark::State& state) {
-    Region region(16 << 20);
-    BenchDataFile file;
+    BenchCacheRegion region(16 << 20);
+    BenchDataFile file("kz-storage");
     constexpr int32_t kRecords = 100000;
     // One table: its address directory, its directory entry and its table list entry.
     DataFileContext& db = file.db;

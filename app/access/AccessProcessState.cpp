@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
 #include "access/VSecurityManager.h"
 #include "storage/CacheMemory.h"
@@ -132,6 +133,7 @@ void RemoveAccessStorageServices() {
 void ResetAccessProcessState() {
     gCurrentTableStates = nullptr;
     gAccessError = 0;
+    gLastResolvedField = 0;
 }
 
 int32_t GetCurrentRecordNumber(int16_t table) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dialogs/HierLists.h"
 #include "shell/ProcessRecords.h"
@@ -18,6 +19,10 @@ struct DialKzDialog {
         bool visible = true;
         HListRef list = nullptr;
         int32_t selected = -1;
+        int32_t value = 0;
+        std::vector<std::string> texts;
+        std::vector<int32_t> longs;
+        bool enabled = true;
     };
     std::string form;
     bool open = false;
@@ -221,4 +226,70 @@ bool DialKzGetHListSelection(const DialKzDialog* dialog, const unsigned char* va
     const DialKzDialog::Variable* v = Find(dialog, variable);
     if (!v || !v->list || v->selected < 0) return false;
     return HListGetItem(v->list, v->selected, text, reference, nullptr);
+}
+
+void DialKzSetLong(DialKzDialog* dialog, const unsigned char* variable, int32_t value) {
+    if (DialKzDialog::Variable* v = Make(dialog, variable)) v->value = value;
+}
+
+int32_t DialKzGetLong(const DialKzDialog* dialog, const unsigned char* variable) {
+    const DialKzDialog::Variable* v = Find(dialog, variable);
+    return v ? v->value : 0;
+}
+
+void DialKzSetTextArray(DialKzDialog* dialog, const unsigned char* variable,
+                        const unsigned char* const* items, int32_t count) {
+    DialKzDialog::Variable* v = Make(dialog, variable);
+    if (!v) return;
+    try {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; items && i < count; ++i)
+            texts.emplace_back(items[i] ? reinterpret_cast<const char*>(items[i] + 1) : "",
+                               items[i] ? items[i][0] : 0);
+        v->texts.swap(texts);
+    } catch (const std::bad_alloc&) {
+        v->texts.clear();
+    }
+}
+
+void DialKzSetLongArray(DialKzDialog* dialog, const unsigned char* variable, const int32_t* items,
+                        int32_t count) {
+    DialKzDialog::Variable* v = Make(dialog, variable);
+    if (!v) return;
+    try {
+        v->longs.assign(items, items && count > 0 ? items + count : items);
+    } catch (const std::bad_alloc&) {
+        v->longs.clear();
+    }
+}
+
+int32_t DialKzCountArray(const DialKzDialog* dialog, const unsigned char* variable) {
+    const DialKzDialog::Variable* v = Find(dialog, variable);
+    if (!v) return 0;
+    return static_cast<int32_t>(std::max(v->texts.size(), v->longs.size()));
+}
+
+bool DialKzGetArrayText(const DialKzDialog* dialog, const unsigned char* variable, int32_t element,
+                        unsigned char* out) {
+    if (out) out[0] = 0;
+    const DialKzDialog::Variable* v = Find(dialog, variable);
+    if (!v || element < 1 || size_t(element) > v->texts.size()) return false;
+    if (out) ToPString(v->texts[size_t(element - 1)], out);
+    return true;
+}
+
+int32_t DialKzGetArrayLong(const DialKzDialog* dialog, const unsigned char* variable,
+                           int32_t element) {
+    const DialKzDialog::Variable* v = Find(dialog, variable);
+    if (!v || element < 1 || size_t(element) > v->longs.size()) return 0;
+    return v->longs[size_t(element - 1)];
+}
+
+void DialKzSetEnabled(DialKzDialog* dialog, const unsigned char* variable, bool enabled) {
+    if (DialKzDialog::Variable* v = Make(dialog, variable)) v->enabled = enabled;
+}
+
+bool DialKzIsEnabled(const DialKzDialog* dialog, const unsigned char* variable) {
+    const DialKzDialog::Variable* v = Find(dialog, variable);
+    return !v || v->enabled;
 }

@@ -66,3 +66,23 @@ bool DialKzSelectHListItem(DialKzDialog* dialog, const unsigned char* variable, 
 // The selected item: its reference and text (256 bytes); false when nothing is selected.
 bool DialKzGetHListSelection(const DialKzDialog* dialog, const unsigned char* variable,
                              int32_t* reference, unsigned char* text);
+
+// A number variable: a check box, a radio button, or the selected element of an array (1
+// first, 0 none); 0 for a variable the dialog lacks.
+void DialKzSetLong(DialKzDialog* dialog, const unsigned char* variable, int32_t value);
+int32_t DialKzGetLong(const DialKzDialog* dialog, const unsigned char* variable);
+// The elements of an array variable: texts (length-byte strings) or numbers; its selection is
+// its number (DialKzSetLong). Element n is 1-based; an element outside the array reads empty
+// (false) or 0.
+void DialKzSetTextArray(DialKzDialog* dialog, const unsigned char* variable,
+                        const unsigned char* const* items, int32_t count);
+void DialKzSetLongArray(DialKzDialog* dialog, const unsigned char* variable, const int32_t* items,
+                        int32_t count);
+int32_t DialKzCountArray(const DialKzDialog* dialog, const unsigned char* variable);
+bool DialKzGetArrayText(const DialKzDialog* dialog, const unsigned char* variable, int32_t element,
+                        unsigned char* out);
+int32_t DialKzGetArrayLong(const DialKzDialog* dialog, const unsigned char* variable,
+                           int32_t element);
+// Whether the object of a variable can be used (a button, a list); true for one never set.
+void DialKzSetEnabled(DialKzDialog* dialog, const unsigned char* variable, bool enabled);
+bool DialKzIsEnabled(const DialKzDialog* dialog, const unsigned char* variable);

@@ -110,39 +110,35 @@ bool ErrorAlertOS(int16_t item, OSErr err) {
     return continued;
 }
 
-bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record) {
-    const OSErr stored = err == 9999 ? OSErr(-9999) : err;
-    SetEngineError(stored);
+namespace {
+
+// An alert about one record: the message item, the table and record, and an optional action
+// text (0: none). The engine's error may differ from the code the alert shows.
+bool RecordAlert(int16_t item, OSErr err, int16_t table, int32_t record, int16_t actionItem,
+                 OSErr engineError) {
+    SetEngineError(engineError);
     if (!gAlertsEnabled) return false;
     Str255 message = {0};
     AppendItem(message, kAlertMessages, item);
     Str255 detail = {0};
     TableAndRecord(detail, table, record);
-    return ErrorAlert(message, detail, nullptr, err);
+    Str255 action = {0};
+    if (actionItem != 0) AppendItem(action, kAlertIndexTexts, actionItem);
+    return ErrorAlert(message, detail, actionItem != 0 ? action : nullptr, err);
+}
+
+} // namespace
+
+bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record) {
+    return RecordAlert(item, err, table, record, 0, err == 9999 ? OSErr(-9999) : err);
 }
 
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record) {
-    SetEngineError(err);
-    if (!gAlertsEnabled) return false;
-    Str255 message = {0};
-    AppendItem(message, kAlertMessages, item);
-    Str255 detail = {0};
-    TableAndRecord(detail, table, record);
-    Str255 action = {0};
-    AppendItem(action, kAlertIndexTexts, kIndexTextRecordAction);
-    return ErrorAlert(message, detail, action, err);
+    return RecordAlert(item, err, table, record, kIndexTextRecordAction, err);
 }
 
 bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
-    SetEngineError(err);
-    if (!gAlertsEnabled) return false;
-    Str255 message = {0};
-    AppendItem(message, kAlertMessages, item);
-    Str255 detail = {0};
-    TableAndRecord(detail, table, record);
-    Str255 action = {0};
-    AppendItem(action, kAlertIndexTexts, kIndexTextIndexAction);
-    return ErrorAlert(message, detail, action, err);
+    return RecordAlert(item, err, table, record, kIndexTextIndexAction, err);
 }
 
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {

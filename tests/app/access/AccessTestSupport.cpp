@@ -11,6 +11,7 @@
 #include "access/VSecurityToken.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VObject.h"
 
 namespace kzaccesstest {
@@ -22,6 +23,31 @@ Bytes Xor(Bytes bytes, const Bytes& key) {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] ^= key[i % key.size()];
     return bytes;
+}
+
+Handle MakeDescriptor(const std::vector<FieldSpec>& fields, int16_t fixed, int16_t table,
+                      bool variable, bool subtables) {
+    std::vector<uint8_t> b(30 + 66 * fields.size(), 0);
+    FieldWriter w(b.data(), b.size());
+    w.Store16BE(0, uint16_t(fields.size()));
+    w.Store16BE(6, uint16_t(table));
+    w.StoreU8(8, variable);
+    w.StoreU8(9, subtables);
+    w.Store16BE(22, uint16_t(fixed));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        uint8_t* f = b.data() + 30 + 66 * i;
+        const std::string name = "F" + std::to_string(i + 1);
+        f[0] = uint8_t(name.size());
+        std::memcpy(f + 1, name.data(), name.size());
+        f[32] = uint8_t(fields[i].type);
+        Store16BE(f + 34, uint16_t(fields[i].alphaLength));
+        Store16BE(f + 36, uint16_t(fields[i].offset));
+        if (fields[i].type == FieldType::kSubtable)
+            Store16BE(f + 48, uint16_t(fields[i].subtableId));
+        else
+            f[48] = fields[i].attributes;
+    }
+    return kztest::NewHandleWith(b);
 }
 
 namespace {

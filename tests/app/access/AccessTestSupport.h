@@ -12,6 +12,7 @@
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
 #include "access/AccessServices.h"
+#include "storage/TableDescriptors.h"
 
 class CPseudoResFile;
 class VSecurityToken;
@@ -47,6 +48,19 @@ Bytes UserRecord(const User& user);
 Bytes GroupEntry(const Group& group);
 // The unscrambled resource of one list.
 Bytes Table(const std::vector<User>& users, const std::vector<Group>& groups);
+
+struct FieldSpec {
+    FieldType type;
+    int16_t alphaLength;
+    int16_t offset;
+    int16_t subtableId = 0;
+    // The attribute flags of a field that is no subtable field (kFieldHidden, …).
+    uint8_t attributes = 0;
+};
+// A big-endian 'FIKz' descriptor of the fields, written from the layout: field i is named
+// "F" + i.
+Handle MakeDescriptor(const std::vector<FieldSpec>& fields, int16_t fixed, int16_t table = 0,
+                      bool variable = false, bool subtables = false);
 
 // Records the dialogs' calls: the alerts shown and the list built.
 class RecordingDialogs : public IAccessDialogServices {

@@ -12,6 +12,7 @@
 
 #include "../storage/CacheRegion.h"
 #include "../storage/RecordTestSupport.h"
+#include "AccessTestSupport.h"
 #include "ByValue.h"
 #include "Bytes.h"
 #include "access/AccessProcessState.h"
@@ -27,36 +28,8 @@
 
 namespace {
 
-struct FieldSpec {
-    FieldType type;
-    int16_t alphaLength;
-    int16_t offset;
-    int16_t subtableId = 0;
-};
-
-// A big-endian descriptor of the fields, written from the layout.
-Handle MakeDescriptor(const std::vector<FieldSpec>& fields, int16_t fixed, int16_t table = 0,
-                      bool variable = false, bool subtables = false) {
-    std::vector<uint8_t> b(30 + 66 * fields.size(), 0);
-    FieldWriter w(b.data(), b.size());
-    w.Store16BE(0, uint16_t(fields.size()));
-    w.Store16BE(6, uint16_t(table));
-    w.StoreU8(8, variable);
-    w.StoreU8(9, subtables);
-    w.Store16BE(22, uint16_t(fixed));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        uint8_t* f = b.data() + 30 + 66 * i;
-        const std::string name = "F" + std::to_string(i + 1);
-        f[0] = uint8_t(name.size());
-        std::memcpy(f + 1, name.data(), name.size());
-        f[32] = uint8_t(fields[i].type);
-        Store16BE(f + 34, uint16_t(fields[i].alphaLength));
-        Store16BE(f + 36, uint16_t(fields[i].offset));
-        if (fields[i].type == FieldType::kSubtable)
-            Store16BE(f + 48, uint16_t(fields[i].subtableId));
-    }
-    return kztest::NewHandleWith(b);
-}
+using kzaccesstest::FieldSpec;
+using kzaccesstest::MakeDescriptor;
 
 Handle OneField(FieldType type, int16_t alphaLength = 20) {
     return MakeDescriptor({{type, alphaLength, 0}}, int16_t(FixedFieldSize(type, alphaLength)));

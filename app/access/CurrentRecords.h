@@ -1,0 +1,61 @@
+// The current records of a process as the language and the forms reach them: a field
+// reference resolved to the descriptor, the current record buffer and the field that hold it,
+// the current record buffer of a table or subtable descriptor, and the small tests on the
+// structure of tables and subtables that other operations use. Every operation works on the
+// open database (storage/StorageProcessState.h) and the running process's table states
+// (access/AccessProcessState.h).
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "storage/TableDescriptors.h"
+
+// A field reference, an operand of the language: kind 3 is a field; any other kind names no
+// field. Table 0 is the context table. With depth d > 0, fField names a subtable field of the
+// table, fPath[0] to fPath[d - 2] each a subtable field of the subtable reached so far, and
+// fPath[d - 1] the field itself.
+constexpr uint8_t kFieldReferenceKind = 3;
+struct FieldReference {
+    uint8_t fKind = kFieldReferenceKind;
+    int16_t fField = 0;
+    int16_t fTable = 0;
+    int16_t fDepth = 0;
+    int16_t fPath[kMaxSubtableDepth] = {};
+};
+
+// The field number the last resolution answered (0 included), application-wide.
+extern int16_t gLastResolvedField;
+
+// The running process's current record buffer of a table or subtable descriptor: a table's
+// when its state says loaded, a subtable's the current sub-record of the field that holds the
+// subtable; null when none is loaded, no database is open or nothing holds the descriptor.
+Handle GetTableRecordBuffer(Handle descriptor);
+// The per-field information block of the table (or subtable) that holds the subtable field of
+// subtable, and that field's number: the first found depth first over the tables in order,
+// each table's fields in order. False when nothing holds it.
+bool FindSubtableFieldOwner(Handle subtable, Handle* ownerInfo, int32_t* field);
+
+// Resolves a field reference (context: the descriptor of table 0). Answers the field number
+// with, in *descriptor and *buffer, the descriptor and the current record buffer that hold it;
+// 0 (with both outs null) when no value can be read: a kind other than 3, a table outside the
+// open database's, a record of a named table that is not loaded, no buffer left on the way
+// (a subtable field without a current sub-record), a depth outside 0 to 16, a path through a
+// field that is no subtable field, or a field outside its descriptor. The answer is also left
+// in gLastResolvedField.
+int16_t ResolveFieldReference(const FieldReference& reference, Handle* descriptor, Handle* buffer,
+                              Handle context);
+// The same over the descriptors alone: no buffer is needed or answered.
+int16_t ResolveFieldDescriptor(const FieldReference& reference, Handle* descriptor, Handle context);
+
+// Whether subtable is reached through subtable fields of table at any depth (the fields are
+// tried from the last to the first, at most 16 levels down).
+bool TableContainsSubtable(Handle table, Handle subtable);
+// The top-level table descriptor that is or contains the descriptor: the descriptor itself
+// when it is a table of the open database, else the last table that contains it; null when no
+// database is open or no table contains it.
+Handle FindParentTableOfSubtable(Handle descriptor);
+// 1 when every field of table t is a subtable field or hidden (attribute bit 0), else 0 (also
+// for a table outside the open database's).
+int16_t TableHasOnlySubtableFields(int16_t t);
