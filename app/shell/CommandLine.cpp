@@ -238,6 +238,15 @@ int16_t ParseCompactionRequest(CompactionRequest* request) {
     return answer;
 }
 
+CommandLineStartState SaveCommandLineStartState() {
+    return CommandLineStartState{gArgc, gArgv, gPrivilegesDropped};
+}
+
+void RestoreCommandLineStartState(const CommandLineStartState& state) {
+    KeepCommandLine(state.argc, state.argv);
+    gPrivilegesDropped = state.privilegesDropped;
+}
+
 void ResetCommandLine() {
     gArgc = 0;
     gArgv = nullptr;

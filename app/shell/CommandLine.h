@@ -107,4 +107,14 @@ int16_t ParseCompactionRequest(CompactionRequest* request);
 extern CompactionRequest gCompactionRequest;
 extern bool gCommandLineRequest;
 
+// What start-up reads before the toolbox starts (the kept arguments and whether the identity
+// was taken), kept across the start of the shell's state.
+struct CommandLineStartState {
+    int argc = 0;
+    char** argv = nullptr;
+    bool privilegesDropped = false;
+};
+CommandLineStartState SaveCommandLineStartState();
+void RestoreCommandLineStartState(const CommandLineStartState& state);
+
 void ResetCommandLine();

@@ -78,10 +78,16 @@ void ResetShellState() {
 
 namespace {
 
-// The state starts as the reset leaves it; making it installs the shell's services for the
-// storage engine, the database files and database access.
+// The state starts as the reset leaves it, but for what start-up read first; making it installs the
+// shell's services for the storage engine, the database files and database access.
 void MakeShellState(const ProcessWideStart&) {
+    // The command line, the identity taken and the run's status come before the toolbox
+    // starts: they stay.
+    const CommandLineStartState commandLine = SaveCommandLineStartState();
+    const int status = GetRunExitStatus();
     ResetShellState();
+    RestoreCommandLineStartState(commandLine);
+    SetRunExitStatus(status);
     InstallStorageProcessServices();
     InstallShellSchedulerServices();
     InstallShellDbFilesServices();

@@ -1,8 +1,11 @@
 #include "shell/StorageScheduling.h"
 
+#include "shell/AppState.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/Quit.h"
 #include "shell/Scheduler.h"
+#include "storage/CacheProcess.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
@@ -23,6 +26,19 @@ public:
     void WaitWhileFlushing(Handle block) override {
         while (block && gFlushBlockBeingWritten == block && gCacheFlushInProgress)
             ::YieldNow();
+    }
+    // The quit lets the cache process end: it waits for it with both flags set.
+    void CacheProcessStarted() override {
+        if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;
+    }
+    bool CacheProcessMayEnd() override { return gShuttingDown && gCacheProcessMayEnd; }
+    void WaitForNextCacheLook() override {
+        SetProcessDelay(GetCurrentProcessSlot(), kCacheProcessLookTicks);
+        ::YieldNow();
+    }
+    void EndCacheProcess() override {
+        if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
+        EndCurrentProcess();
     }
 };
 

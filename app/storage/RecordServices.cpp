@@ -82,6 +82,16 @@ uint8_t* IStorageSchedulerServices::RecordLoadTables() {
     return gDefaultLoadTables;
 }
 
+void IStorageSchedulerServices::CacheProcessStarted() {}
+
+bool IStorageSchedulerServices::CacheProcessMayEnd() {
+    return true;
+}
+
+void IStorageSchedulerServices::WaitForNextCacheLook() {}
+
+void IStorageSchedulerServices::EndCacheProcess() {}
+
 void SetStorageSchedulerServices(IStorageSchedulerServices* services) {
     gScheduler = services;
 }

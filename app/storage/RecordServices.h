@@ -80,6 +80,14 @@ public:
     // The running process's set of 256 table bits that record loads receive (32 bytes; the
     // default is the engine's own).
     virtual uint8_t* RecordLoadTables();
+    // The cache process: its start (its creator may go on), whether it may leave its loop now
+    // (the default: at once, there is no scheduler to keep it), its wait between two looks (the
+    // default returns at once) and its end, which closes its own process record and ends its
+    // fiber (the default returns).
+    virtual void CacheProcessStarted();
+    virtual bool CacheProcessMayEnd();
+    virtual void WaitForNextCacheLook();
+    virtual void EndCacheProcess();
 
 protected:
     ~IStorageSchedulerServices() = default;

@@ -1,0 +1,258 @@
+#include "startup/Application.h"
+
+#include <kzmac/Gestalt.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDCursors.h>
+#include <kzmac/QuickDraw.h>
+#include <kzmac/Resources.h>
+
+#include <string>
+#include <vector>
+
+#include "access/VSecurityManager.h"
+#include "pluginhost/DispatchExternCall.h"
+#include "shell/AppGlobals.h"
+#include "shell/AppSettings.h"
+#include "shell/AppState.h"
+#include "shell/CommandLine.h"
+#include "shell/HelpTips.h"
+#include "shell/ProcessEvents.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Quit.h"
+#include "shell/RunStatus.h"
+#include "shell/Scheduler.h"
+#include "shell/ShellServices.h"
+#include "shell/StartFiles.h"
+#include "shell/StartupPreferences.h"
+#include "shell/ToolBarKz.h"
+#include "shell/WindowTable.h"
+#include "startup/Toolbox.h"
+#include "storage/CacheProcess.h"
+#include "storage/StorageErrors.h"
+#include "storage/SwapTemplates.h"
+#include "toolbox/system/KeyboardMappingFile.h"
+#include "toolbox/system/SystemVersion.h"
+
+namespace {
+
+// The least versions of the system and of Carbon the application runs on.
+constexpr int32_t kLeastSystemVersion = 0x1020;
+constexpr int32_t kMacOSXVersion = 0x1000;
+constexpr int32_t kLeastCarbonOnTen = 0x130;
+constexpr int32_t kLeastCarbon = 0x140;
+constexpr OSType kCarbonSelector = 0x63626F6E; // 'cbon'
+
+// The process names (STR# 170: 1 the cache process, 2 the first process) and the stack sizes.
+constexpr int16_t kProcessNamesList = 170;
+constexpr int16_t kCacheProcessNameItem = 1;
+constexpr int16_t kFirstProcessNameItem = 2;
+constexpr int16_t kFirstProcessStackId = 3;
+constexpr int32_t kCacheProcessStackSize = 262144;
+constexpr int32_t kProcessTimeSlice = 1;
+
+// The hidden main window: its title (STR# 33 item 5), where it is made and where it lies.
+constexpr int16_t kWindowTitlesList = 33;
+constexpr int16_t kHiddenMainWindowTitleItem = 5;
+constexpr Rect kMeasuringRect = {-20000, -20000, -19800, -19800};
+constexpr int16_t kHiddenMainWindowCorner = -10000;
+constexpr int32_t kHiddenMainWindowType = 8;
+constexpr int32_t kDocumentLayer = 1;
+
+std::vector<std::string> gTeardownSteps;
+
+int16_t gTitleBarHeight = 0;
+
+WindowRef MakeWindow(const Rect& bounds, ConstStr255Param title) {
+    WindowRef window = nullptr;
+    if (CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window) != noErr) return nullptr;
+    SetWTitle(window, title);
+    ShowWindow(window);
+    return window;
+}
+
+// A measuring window gives the title bar's height; the hidden main window lies far off the
+// screens and is the current window and port. With a layer kind, the window is registered
+// with it (after a restart, when the scheduler's tables exist).
+void MakeHiddenMainWindow(int32_t layerKind) {
+    const unsigned char empty[1] = {0};
+    WindowRef measuring = MakeWindow(kMeasuringRect, empty);
+    if (measuring) {
+        Rect structure{}, content{};
+        GetWindowBounds(measuring, kWindowStructureRgn, &structure);
+        GetWindowBounds(measuring, kWindowContentRgn, &content);
+        gTitleBarHeight = static_cast<int16_t>(content.top - structure.top);
+    }
+    Rect bounds = kMeasuringRect;
+    OffsetRect(&bounds, static_cast<int16_t>(kHiddenMainWindowCorner - bounds.right),
+               static_cast<int16_t>(kHiddenMainWindowCorner - bounds.bottom));
+    Str255 title;
+    GetIndString(title, kWindowTitlesList, kHiddenMainWindowTitleItem);
+    gHiddenMainWindow = MakeWindow(bounds, title);
+    if (gHiddenMainWindow) {
+        BringToFront(gHiddenMainWindow);
+        if (layerKind != 0) RegisterWindow(gHiddenMainWindow, 0, layerKind, nullptr, 0);
+    }
+    if (measuring) DisposeWindow(measuring);
+    if (gHiddenMainWindow) {
+        BringToFront(gHiddenMainWindow);
+        SelectWindow(gHiddenMainWindow);
+        SetPort(GetWindowPort(gHiddenMainWindow));
+    }
+}
+
+// The system checks of the start-up; false with the cause reported.
+bool SystemIsRecentEnough() {
+    const int32_t system = GetSystemVersion();
+    int32_t carbon = 0;
+    const int32_t least = system >= 0x0A00 ? kLeastCarbonOnTen : kLeastCarbon;
+    if (Gestalt(kCarbonSelector, &carbon) != noErr || carbon < least) {
+        ReportRunFailure("The Carbon version is too old", carbon);
+        return false;
+    }
+    if (system < kLeastSystemVersion) {
+        ReportRunFailure(system >= kMacOSXVersion ? "Mac OS X 10.2 or later is needed"
+                                                  : "Mac OS 10.2 or later is needed",
+                         system);
+        return false;
+    }
+    return true;
+}
+
+// Start-up steps 3 to 37; false when the run must end (the cause reported).
+bool StartApplication() {
+    // 3.
+    gApplicationResFileRef = CurResFile();
+    gDatabaseOpen = false;
+
+    // 9 to 12.
+    if (!SystemIsRecentEnough()) return false;
+
+    // 14.
+    InitApplicationIdentity();
+
+    // 16.
+    if (const OSErr err = LoadSwapTemplates(); err != noErr) {
+        ReportRunFailure("The byte-swap templates cannot be loaded", err);
+        return false;
+    }
+
+    // 19 to 21.
+    gQuitRequested = false;
+    gStructureCreator = kDefaultStructureCreator;
+    InstallDialogUserItemProcs();
+    gCacheProcessNumber = 0;
+    AllocateEmergencyReserve();
+
+    // 23, 24, 27.
+    OpenLocalizedResourceFile();
+    EnsureAppSettingsBlock();
+    RaiseMemoryFloor();
+
+    // 30, 31.
+    LoadInterfaceFontSettings();
+    StoreNumberAndDatePreferences();
+    if (!gToolBar) gToolBar = new ToolBarKz;
+    ClearPendingOpenDocument();
+
+    // 35 to 37.
+    gDatabaseOpen = false;
+    InitApplicationGlobals();
+    MakeHiddenMainWindow(0);
+    InitCursor();
+    InitScheduler();
+    return true;
+}
+
+void RunMainLoop() {
+    do {
+        // 1 to 3.
+        gQuitRequested = false;
+        gShuttingDown = false;
+        gFirstProcessDone = false;
+        gRestartRequested = false;
+        gCacheProcessNumber = 0;
+        Str255 name;
+        GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
+        const int16_t first =
+            CreateProcess(FirstProcessMain, kProcessTimeSlice,
+                          GetProcessStackSize(kFirstProcessStackId), name, 0, kProcessKindDefault);
+        if (first == 0) ReportRunFailure("The first process cannot be made", gLastError);
+        SetProcessKind(first, kProcessKindFirst);
+        GetIndString(name, kProcessNamesList, kCacheProcessNameItem);
+        const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice,
+                                            kCacheProcessStackSize, name, 0, kProcessKindDefault);
+        SetProcessKind(cache, kProcessKindCache);
+        gCacheProcessNumber = cache;
+
+        // 4.
+        while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
+            RunSchedulerPass(true);
+
+        // 5.
+        if (gQuitInProgress) {
+            while (gQuitInProgress)
+                RunSchedulerPass(true);
+        } else {
+            if (!gRestartRequested) gFinalQuit = true;
+            QuitApplication(true);
+        }
+
+        // 6.
+        if (gRestartRequested) {
+            DisposeScheduler();
+            FreeAllProcessRecords();
+            if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
+            gHiddenMainWindow = nullptr;
+            InitScheduler();
+            MakeHiddenMainWindow(kDocumentLayer);
+        }
+    } while (gRestartRequested);
+}
+
+void Teardown() {
+    gTeardownSteps.push_back("icon images");
+    ShellFormDefinitions().PurgeIconCaches(0);
+    gTeardownSteps.push_back("database contexts");
+    FreeAllProcessRecords();
+    if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
+    gHiddenMainWindow = nullptr;
+    gTeardownSteps.push_back("tips manager");
+    DeleteDesignTipsManager();
+    gTeardownSteps.push_back("tool bar");
+    delete gToolBar;
+    gToolBar = nullptr;
+    gTeardownSteps.push_back("security manager");
+    DestroySecurityManager();
+    gTeardownSteps.push_back("toolbox");
+    ExitToolbox();
+}
+
+} // namespace
+
+int RunApplication(int argc, char** argv) {
+    gTeardownSteps.clear();
+
+    // 1, 2: the command line, the signals, the start options, the identity of the run.
+    ResetRunStatus();
+    KeepCommandLine(argc, argv);
+    InstallSignalHandlers();
+    if (HandleStartOptions()) return GetRunExitStatus();
+    if (DropPrivileges() != kRunSucceeded) return GetRunExitStatus();
+
+    // 6.
+    InitToolbox(DispatchExternCall, GetForcedDialect());
+
+    if (StartApplication()) RunMainLoop();
+    const int status = GetRunExitStatus();
+    Teardown();
+    return status;
+}
+
+int CountTeardownSteps() {
+    return static_cast<int>(gTeardownSteps.size());
+}
+
+const char* GetTeardownStep(int n) {
+    return n >= 0 && n < CountTeardownSteps() ? gTeardownSteps[static_cast<size_t>(n)].c_str()
+                                              : nullptr;
+}

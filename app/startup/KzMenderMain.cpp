@@ -1,0 +1,6 @@
+// The program entry of KzMender.
+#include "startup/Application.h"
+
+int main(int argc, char** argv) {
+    return RunApplication(argc, argv);
+}

@@ -1,0 +1,153 @@
+// The whole program, run from the build tree's application bundle with a home, a temporary
+// folder and a local domain of its own: the usage texts, the compaction command line, the
+// structure path of the command line, and the exit status with its line on standard error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender";
+
+const std::string kUsage =
+    "-- Kazenia --\n"
+    "usage: KzMender [-h] [-u username] [-g groupname] [-d data_path] structure_path [-s]\n"
+    "if username is specified, it will be used to setuid after initialization\n"
+    "if groupname is specified, it will be used to setgid after initialization\n"
+    "prefered way to quit from the command line: kill -s INT process_id\n"
+    "if -s parameter is specified, Kz Server will start as service\n";
+const std::string kCompactionUsage =
+    "Use KzMender -compdata StructurePath DataPath NewDataPath ...\n";
+
+class ApplicationRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "tmp", "local", "work"})
+            fs::create_directories(fRoot.Path(folder));
+    }
+
+    kztest::ProgramResult Run(const std::vector<std::string>& args) {
+        kztest::ProgramRun run;
+        run.program = kProgram;
+        run.args = args;
+        run.env = {"HOME=" + fRoot.Path("home"), "TMPDIR=" + fRoot.Path("tmp"),
+                   "KZ_LOCAL_DOMAIN=" + fRoot.Path("local"), "PATH=/usr/bin:/bin"};
+        run.workingFolder = fRoot.Path("work");
+        run.timeLimitSeconds = 60;
+        kztest::ProgramResult result = kztest::RunProgram(run);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited);
+        return result;
+    }
+
+    // Every file below the run's folders, relative to the root.
+    std::vector<std::string> FilesWritten() const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot.Path()))
+            if (!entry.is_directory())
+                files.push_back(fs::relative(entry.path(), fRoot.Path()).string());
+        return files;
+    }
+
+    std::vector<std::string> FilesIn(const std::string& folder) const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot.Path(folder)))
+            files.push_back(fs::relative(entry.path(), fRoot.Path(folder)).string());
+        return files;
+    }
+
+    kztest::TempFolder fRoot{"kzapp"};
+};
+
+TEST_F(ApplicationRun, TheUsageIsPrintedWhereverMinusHStands) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"-compdata", "-h"}, {"Base.KzB", "-h"}}) {
+        SCOPED_TRACE(args.front());
+        const kztest::ProgramResult r = Run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, kUsage);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(FilesWritten(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ApplicationRun, MinusCapitalHPrintsTheCompactionLine) {
+    const kztest::ProgramResult r = Run({"-H"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kCompactionUsage);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ApplicationRun, ACompactionWithoutItsThreePathsEndsWith2) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-compdata"}, {"-compdata", "S"}, {"-compdata", "S", "D"}}) {
+        SCOPED_TRACE(args.size());
+        const kztest::ProgramResult r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, kCompactionUsage);
+        EXPECT_EQ(FilesIn("work"), std::vector<std::string>{});
+    }
+}
+
+// Three paths make a complete request: it goes on to find its files, and a path that names no
+// file ends the run with its line and 1 (a run without its files is no success).
+TEST_F(ApplicationRun, ACompactionWhosePathsNameNoFileEndsWith1) {
+    const kztest::ProgramResult r = Run({"-compdata", "S.KzB", "D.KzD", "New.KzD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot find the structure file \"S.KzB\" (error -43)\n");
+    EXPECT_EQ(FilesIn("work"), std::vector<std::string>{});
+}
+
+TEST_F(ApplicationRun, AStructurePathThatNamesNoFileEndsWith1) {
+    // Unknown options such as -s are ignored.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"Missing.KzB"}, {"-s", "Missing.KzB"}}) {
+        SCOPED_TRACE(args.size());
+        const kztest::ProgramResult r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Cannot find the structure file \"Missing.KzB\" (error -43)\n");
+    }
+}
+
+TEST_F(ApplicationRun, WithoutAStructurePathNothingIsChosenAndTheRunEndsWith1) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"-s"}, {"-d", "Data.KzD"}}) {
+        SCOPED_TRACE(args.size());
+        const kztest::ProgramResult r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "No structure file was chosen (error -128)\n");
+    }
+}
+
+TEST_F(ApplicationRun, AFileThatIsNoStructureEndsWith1) {
+    const std::string path = fRoot.Path("work/notes.txt");
+    { std::ofstream(path) << "text"; }
+    const kztest::ProgramResult r = Run({path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Not a structure file \"" + path + "\" (error -1)\n");
+}
+
+// A real root that names a user the system does not know would go on as root: the run ends.
+TEST_F(ApplicationRun, ARealRootNamingAnUnknownUserEndsWith1) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs a real root";
+    const kztest::ProgramResult r = Run({"-u", "no-such-user-kz", "Missing.KzB"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unknown user \"no-such-user-kz\" (error -1)\n");
+}
+
+} // namespace

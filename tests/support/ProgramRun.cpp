@@ -1,0 +1,110 @@
+#include "ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TempFolder.h"
+
+namespace kztest {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& t : texts)
+        out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// The address sanitizer's note that it cannot follow every stack switch of the fibers.
+std::string WithoutStackSwitchNote(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool note =
+            line.rfind("==", 0) == 0 &&
+            line.find("WARNING: ASan doesn't fully support makecontext") != std::string::npos;
+        if (note) continue;
+        out += line;
+        if (!lines.eof()) out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+ProgramResult RunProgram(const ProgramRun& run) {
+    ProgramResult result;
+    TempFolder streams("kzrun");
+    const std::string in = streams.Path("in"), out = streams.Path("out"), err = streams.Path("err");
+    std::ofstream(in, std::ios::binary) << run.input;
+
+    std::vector<std::string> argTexts{run.program};
+    argTexts.insert(argTexts.end(), run.args.begin(), run.args.end());
+    std::vector<std::string> envTexts = run.env;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            envTexts.push_back(std::string(name) + "=" + value);
+    std::vector<char*> argv = Pointers(argTexts);
+    std::vector<char*> envp = Pointers(envTexts);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!run.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
+    result.started = true;
+
+    if (run.whileRunning) run.whileRunning(pid);
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(run.timeLimitSeconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) return result;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.exited = !result.timedOut && WIFEXITED(status);
+    if (result.exited) result.status = WEXITSTATUS(status);
+    result.out = ReadWhole(out);
+    result.err = WithoutStackSwitchNote(ReadWhole(err));
+    return result;
+}
+
+} // namespace kztest

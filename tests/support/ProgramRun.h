@@ -1,0 +1,38 @@
+// Whole-program runs: a program started with its arguments and an environment of its own, its
+// standard output and error kept, and its exit status. While it runs a test may send it signals.
+// The sanitizers' settings of the test's own environment go to the program too, and the one
+// note of the address sanitizer on stack switching is left out of its standard error.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kztest {
+
+struct ProgramResult {
+    bool started = false;
+    bool exited = false;   // ended by exit (not by a signal or the time limit)
+    int status = -1;       // the exit status when exited
+    bool timedOut = false; // killed at the time limit
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRun {
+    std::string program;
+    std::vector<std::string> args; // after argument 0, which is the program's path
+    std::vector<std::string> env;  // "NAME=value", the whole environment
+    std::string workingFolder;     // empty: the test's own
+    std::string input;             // standard input's bytes
+    double timeLimitSeconds = 60;
+    // Called once the program runs, with its process id; the program is waited for after it.
+    std::function<void(pid_t)> whileRunning;
+};
+
+// Runs the program to its end (or kills it at the time limit).
+ProgramResult RunProgram(const ProgramRun& run);
+
+} // namespace kztest
