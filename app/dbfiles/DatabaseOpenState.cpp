@@ -36,6 +36,8 @@ void InitDatabaseOpenState(DatabaseOpenState& state) {
     state.fStructureCompanion = -1;
     state.fUserLoggedIn = false;
     state.fStructureLists = StructureListDefaults{};
+    state.fDefinitions = StructureDefinitions{};
+    state.fDefinitions.fData = &state.fData;
     state.fHasDataFile = false;
     state.fDataSpec = FSSpec{};
     InitDataFileContext(state.fData);
@@ -53,6 +55,8 @@ void InitDatabaseOpenState(DatabaseOpenState& state) {
 
 void DisposeDatabaseOpenState(DatabaseOpenState& state) {
     CloseDataSegments(state);
+    DisposeStructureDefinitions(state.fDefinitions);
+    state.fDefinitions.fData = &state.fData;
     DisposeDataFileContext(state.fData);
     if (gOpen == &state) SetOpenDatabase(nullptr);
     state.fHasDataFile = false;

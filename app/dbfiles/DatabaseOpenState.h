@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dbfiles/TableDefinitions.h"
 #include "storage/DataFileContext.h"
 #include "storage/DatabasePathPreferences.h"
 
@@ -42,6 +43,9 @@ struct DatabaseOpenState {
     // A user was logged in while the structure opened.
     bool fUserLoggedIn = false;
     StructureListDefaults fStructureLists;
+    // The project methods, the menu bars and the abort flag of the definitions' loading
+    // (dbfiles/TableDefinitions.h).
+    StructureDefinitions fDefinitions;
 
     // --- the data file ---
     bool fHasDataFile = false;

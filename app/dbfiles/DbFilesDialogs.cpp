@@ -42,6 +42,10 @@ void IDbFilesDialogs::ErrorAlertStructure(int16_t item, OSErr err, ConstStr255Pa
     LogErrorAlert(item, err, name);
 }
 
+void IDbFilesDialogs::ErrorAlertMessage(int16_t item, OSErr err) {
+    LogErrorAlert(item, err, nullptr);
+}
+
 void IDbFilesDialogs::ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param name) {
     LogErrorAlert(item, err, name);
 }

@@ -74,6 +74,9 @@ public:
     // (ErrorAlertStructure), or with the name inserted into the detail (ErrorAlertNamed). Both
     // leave err as the engine's last error.
     virtual void ErrorAlertStructure(int16_t item, OSErr err, ConstStr255Param name);
+    // The error alert with message item of list 91 and the error code; err is left as the
+    // engine's last error.
+    virtual void ErrorAlertMessage(int16_t item, OSErr err);
     virtual void ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param name);
     // The open dialog for files of a kind ('$$$$': any), with an option to leave the file out
     // when leaveOutLabel is given; the save dialog for a kind with a proposed name and, when

@@ -12,6 +12,7 @@ void InitDataFileContext(DataFileContext& db) {
 
 void DisposeDataFileContext(DataFileContext& db) {
     if (db.fDirectory) DisposeHandle(db.fDirectory);
+    if (db.fIndexJobs) DisposeHandle(db.fIndexJobs);
     InitDataFileContext(db);
 }
 

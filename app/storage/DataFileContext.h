@@ -102,6 +102,10 @@ struct DataFileContext {
     // The data-file write turn: the process number that holds it (0: free) and its nesting.
     int16_t fWriteTurnOwner = 0;
     int32_t fWriteTurnNesting = 0;
+    // The queue of index jobs (storage/IndexJobs.h): a Memory Manager handle of 50-byte jobs
+    // and their count; null when none was queued.
+    Handle fIndexJobs = nullptr;
+    int16_t fIndexJobCount = 0;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

@@ -206,6 +206,23 @@ uint8_t FieldRelationFlags(Handle d, int32_t n) {
     return f[kFdRelationFlags];
 }
 
+void SetFieldIndexNumber(Handle d, int32_t n, int16_t index) {
+    uint8_t* f = MutableField(d, n);
+    if (f) Store16BE(f + kFdIndexNumber, uint16_t(index));
+}
+
+void SetFieldAttributes(Handle d, int32_t n, uint8_t attributes) {
+    uint8_t* f = MutableField(d, n);
+    if (f && static_cast<FieldType>(f[kFdType]) != FieldType::kSubtable)
+        f[kFdAttributes] = attributes;
+}
+
+void SetFieldRelationFlags(Handle d, int32_t n, uint8_t flags) {
+    uint8_t* f = MutableField(d, n);
+    if (f && static_cast<FieldType>(f[kFdType]) != FieldType::kSubtable)
+        f[kFdRelationFlags] = flags;
+}
+
 bool FieldHidden(Handle d, int32_t n) {
     if (GetFieldType(d, n) == FieldType::kSubtable) return SubtableHidden(d, n);
     return (FieldAttributes(d, n) & kFieldHidden) != 0;

@@ -108,6 +108,7 @@ constexpr int32_t kSwapTemplateTableDescriptor = 13;
 // Attribute flags (offset 48 of a non-subtable field).
 constexpr uint8_t kFieldIndexed = 0x80;
 constexpr uint8_t kFieldUnique = 0x40;
+constexpr uint8_t kFieldAttributeBit3 = 0x08;
 constexpr uint8_t kFieldIndexBeingBuilt = 0x02;
 constexpr uint8_t kFieldHidden = 0x01;
 // Relation flags (offset 49).
@@ -186,6 +187,11 @@ int16_t FieldIndexNumber(Handle d, int32_t n);
 // 0 for a subtable field.
 uint8_t FieldAttributes(Handle d, int32_t n);
 uint8_t FieldRelationFlags(Handle d, int32_t n);
+// The writers of the index number, the attribute byte and the relation flags; a number outside
+// the fields, and the flag bytes of a subtable field (whose definition id they hold), are left.
+void SetFieldIndexNumber(Handle d, int32_t n, int16_t index);
+void SetFieldAttributes(Handle d, int32_t n, uint8_t attributes);
+void SetFieldRelationFlags(Handle d, int32_t n, uint8_t flags);
 // Hidden from field lists: attribute bit 0, or a subtable field's hidden byte.
 bool FieldHidden(Handle d, int32_t n);
 uint16_t FieldFlags(Handle d, int32_t n);
