@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "storage/CacheFlush.h"
 #include "storage/DataFileIO.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordLocks.h"
@@ -16,6 +17,7 @@ namespace {
 // The process state and the swap templates, which the application's start loads.
 void ResetStorageState() {
     ResetStorageProcessState();
+    ResetCacheFlushState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
     gRecordLoadError = 0;
