@@ -389,26 +389,37 @@ void DiscardPendingFile(DatabaseOpenState& state, FSIORefNum file) {
     ForgetPending(state, file);
 }
 
-OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file) {
+OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFailure) {
     PendingSegmentFile* pending = FindPending(state, file);
     if (!pending) return noErr;
     const PendingSegmentFile p = *pending;
-    ForgetPending(state, file);
-    // The old file of the chosen name goes only now that the new one is laid out.
-    FSSpec existing;
+    // The old file of the chosen name steps aside under a temporary name, the new one takes
+    // the name, and only then does the old one go; a failure puts the old one back.
+    FSSpec existing, aside = {};
     OSErr err = FSMakeFSSpec(p.fChosen.vRefNum, p.fChosen.parID, p.fChosen.name, &existing);
-    if (err == noErr)
-        err = FSpDelete(&existing);
-    else if (err == fnfErr)
-        err = noErr;
-    if (err == noErr) err = FSpRename(&p.fTemporary, p.fChosen.name);
-    if (err != noErr) {
-        // The laid-out file stays under its temporary name; the segment record names it.
+    const bool hadOld = err == noErr;
+    if (err == fnfErr) err = noErr;
+    if (hadOld) {
+        err = TemporarySpec(p.fChosen, &aside);
+        if (err == noErr) err = FSpRename(&existing, aside.name);
+    }
+    if (err == noErr) {
+        err = FSpRename(&p.fTemporary, p.fChosen.name);
+        if (err != noErr && hadOld) FSpRename(&aside, p.fChosen.name);
+    }
+    if (err == noErr) {
+        if (hadOld) FSpDelete(&aside);
+        ForgetPending(state, file);
+        return noErr;
+    }
+    if (keepOnFailure) {
+        // The laid-out file keeps its temporary name, which the segment's record then names.
         for (DataSegment& s : state.fData.fSegments)
             if (s.fFile == file) {
                 s.fSpec = p.fTemporary;
                 StoreRelativePath(state, s);
             }
+        ForgetPending(state, file);
     }
     return err;
 }
@@ -610,7 +621,7 @@ void TruncateDataSegments(DatabaseOpenState& state, int32_t previousCount, bool 
         db.fSegmentEndChanged = true;
         // A new data file gives every file its name once all are laid out.
         const OSErr renamed =
-            state.fCreatingDataFile ? OSErr(noErr) : CommitPendingFile(state, s.fFile);
+            state.fCreatingDataFile ? OSErr(noErr) : CommitPendingFile(state, s.fFile, true);
         SetEngineError(err != noErr ? err : renamed);
     }
 }

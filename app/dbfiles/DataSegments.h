@@ -108,7 +108,8 @@ OSErr CreatePendingFile(DatabaseOpenState& state, const FSSpec& chosen, OSType k
                         FSIORefNum* file);
 // The pending file open as file: closed and deleted, forgotten.
 void DiscardPendingFile(DatabaseOpenState& state, FSIORefNum file);
-// Gives the pending file open as file its chosen name (replacing the file of that name);
-// the first error, or 0. Forgotten either way: after a failure the laid-out file keeps its
-// temporary name, which the segment's record then names.
-OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file);
+// Gives the pending file open as file its chosen name: the old file of that name is set aside
+// first and deleted only once the new one has the name (a failure puts it back). 0 or the
+// first error. On a failure the file stays pending (given up with the creation), or, with
+// keepOnFailure, keeps its temporary name, which the segment's record then names.
+OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFailure);

@@ -147,7 +147,7 @@ void CreateDataFile(DatabaseOpenState& state) {
     }
     // Laid out: each file takes its chosen name.
     for (int32_t n = 1; err == noErr && n <= DataSegmentCount(db); ++n)
-        err = CommitPendingFile(state, db.fSegments[n - 1].fFile);
+        err = CommitPendingFile(state, db.fSegments[n - 1].fFile, false);
     state.fCreatingDataFile = false;
     if (err != noErr) {
         GiveUp(state);

@@ -2,7 +2,7 @@
 
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/HierLists.h"
-#include "dialogs/ProgressWindows.h"
+#include "dialogs/ProgressWindow.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -45,18 +45,18 @@ void WriteToStandardError(const unsigned char* formName, const FormDialogText* t
 
 DialogsForShell gDialogsForShell;
 
-// The dialogs on forms for the shell, and the error alerts and progress windows for the
+// The dialogs on forms for the shell, and the error alerts and the progress window for the
 // storage engine.
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
+    InstallStorageProgress();
     InstallStorageListServices();
-    InstallProgressWindows();
 }
 
 void RemoveDialogs() {
-    RemoveProgressWindows();
     RemoveStorageListServices();
+    RemoveStorageProgress();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }

@@ -39,6 +39,31 @@ public:
         ::ChangeCallbackInhibit(GetCurrentProcessSlot(), !raise);
     }
     void WaitWhileFlushing(Handle block) override { WaitWhileFlushingHandle(block); }
+    void DelayCurrentProcess(uint32_t ticks) override {
+        if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
+    }
+    int32_t LiveProcessCount() override { return gLiveProcessCount; }
+    bool CacheProcessExists() override {
+        return GetLiveProcessRecord(gCacheProcessNumber) != nullptr;
+    }
+    bool InCacheProcess() override {
+        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        return cache && gRunningSlot != 0 && cache->fiberSlot == gRunningSlot;
+    }
+    bool CacheProcessPaused() override {
+        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        return cache && GetProcessState(cache->fiberSlot) == kProcessStatePaused;
+    }
+    int32_t SuspendExclusiveProcess() override {
+        const int32_t saved = (gExclusiveNoLapse ? 0x10000 : 0) | uint16_t(gExclusiveSlot);
+        gExclusiveSlot = 0;
+        gExclusiveNoLapse = false;
+        return saved;
+    }
+    void RestoreExclusiveProcess(int32_t saved) override {
+        gExclusiveSlot = static_cast<int16_t>(saved & 0xFFFF);
+        gExclusiveNoLapse = (saved & 0x10000) != 0;
+    }
 };
 
 ShellStorageServices gServices;

@@ -21,6 +21,8 @@
 #include "shell/ToolBarKz.h"
 #include "shell/VKzMenuBar.h"
 #include "shell/WindowTable.h"
+#include "storage/RecordNumbers.h"
+#include "storage/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
 bool gCacheProcessMayEnd = false;
@@ -259,8 +261,10 @@ void CloseProcessRecord(int16_t n) {
     record->free = 1;
     record->inUse = 1;
 
-    // 5, 6, 10, 11: the database state.
+    // 5, 6, 10, 11: the database state, and the record numbers the process had reserved for
+    // records it was saving.
     ShellDatabase().ReleaseProcessDatabaseState(record);
+    if (DataFileContext* db = GetOpenDataFile()) ReleaseAllProcessReservations(*db, n);
 
     // 7 to 9.
     CloseDocuments(record);

@@ -516,7 +516,7 @@ int16_t GetProcessState(int16_t slot) {
     const SchedulerSlot* s = GetSchedulerSlot(slot);
     if (!s) return kProcessStateInvalid;
     if (!s->alive) return kProcessStateDead;
-    if (s->paused) return 5;
+    if (s->paused) return kProcessStatePaused;
     if (s->waitingForEvent) return s->hidden ? 6 : 2;
     if (s->waitCounter) return 3;
     if (s->waitWord) return 4;

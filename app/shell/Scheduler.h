@@ -55,9 +55,10 @@ struct SchedulerSlot {
     ProcessSavedGlobals savedGlobals;
 };
 
-// The scheduler's answers for a bad slot.
+// The scheduler's answers for a bad slot, and for a paused process.
 constexpr int16_t kProcessStateInvalid = -100;
 constexpr int16_t kProcessStateDead = -1;
+constexpr int16_t kProcessStatePaused = 5;
 
 // The extra stack every fiber gets beyond what is asked.
 constexpr int32_t kFiberStackExtra = 131072;

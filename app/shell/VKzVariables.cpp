@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "shell/ShellServices.h"
-#include "toolbox/core/ValueCell.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/ValueCell.h"
 
 VKzVariables::~VKzVariables() {
     if (fRecords && *fRecords) {

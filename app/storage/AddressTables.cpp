@@ -4,6 +4,7 @@
 #include <kzmac/KzAssert.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "storage/CacheFlush.h"
@@ -981,6 +982,119 @@ void DisposeTables(const AddressTable& t) {
 }
 
 } // namespace
+
+// --- the flush ---
+
+namespace {
+
+void ClearRecordPageDirty(void* block, int32_t at) {
+    auto* word = reinterpret_cast<uint32_t*>(*static_cast<Handle>(block));
+    if (*word == static_cast<uint32_t>(at)) *word = 0;
+}
+
+void ClearIndexPageDirty(void* block, int32_t at) {
+    auto* word = reinterpret_cast<uint32_t*>(*static_cast<Handle>(block) + kIndexAddressPageSize);
+    if (*word == static_cast<uint32_t>(at)) *word = 0;
+}
+
+void ClearTableDirectoryChanged(void* db, int32_t t) {
+    if (TableEntry* te = GetTableEntry(static_cast<DataFileContext*>(db)->fTableList, t))
+        te->fDirectoryChanged = 0;
+}
+
+void ClearIndexDirectoryChanged(void* db, int32_t i) {
+    if (IndexDescriptor* d =
+            GetIndexDescriptor(static_cast<DataFileContext*>(db)->fIndexDescriptors, i))
+        d->fFlags = static_cast<uint8_t>(d->fFlags & ~kIndexDirectoryChanged);
+}
+
+// Writes every cached page of the table whose dirty word holds its address, through the round.
+void FlushPages(DataFileContext& db, CacheFlushRound& round, const AddressTable& t) {
+    // Read afresh after every step point: other processes run meanwhile.
+    for (int32_t g = 0; g < Count(CachedPages(t)) && !round.StepFailed(); ++g) {
+        Handle block = CachedPage(t, g);
+        if (!block) continue;
+        const auto at = static_cast<DataAddress>(DirtyWord(t, block));
+        if (at == 0) continue;
+        int32_t bytes = t.fIndex ? kIndexAddressPageSize : (CacheGetHandleSize(block) - 4) / 8 * 8;
+        if (bytes > PageSize(t)) bytes = PageSize(t);
+        CacheHLock(block);
+        char* entries = *block + EntriesAt(t);
+        if (!db.fNative) SwapLongArray(entries, bytes);
+        round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
+                    {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block, at});
+        if (!db.fNative) SwapLongArray(entries, bytes);
+        CacheHUnlock(block);
+        round.CountFlushed(CacheBlockFootprint(block));
+        round.StepPoint();
+    }
+}
+
+// Writes the cached directory of the table at its address through the round.
+void FlushDirectory(DataFileContext& db, CacheFlushRound& round, const AddressTable& t,
+                    const FlushItemMark& mark) {
+    Handle directory = CachedDirectory(t);
+    if (!directory) return;
+    const int32_t bytes = Count(directory) * 4;
+    CacheHLock(directory);
+    if (!db.fNative) SwapLongArray(*directory, bytes);
+    round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0, mark);
+    if (!db.fNative) SwapLongArray(*directory, bytes);
+    CacheHUnlock(directory);
+    round.CountFlushed(CacheBlockFootprint(directory));
+    round.StepPoint();
+}
+
+} // namespace
+
+OSErr FlushRecordAddressTables(DataFileContext& db, CacheFlushRound& round) {
+    if (!db.fTableList || !db.fDirectory) return noErr;
+    HandleGuard listGuard(db.fTableList);
+    const int32_t tables = std::min<int32_t>(TableListCount(db.fTableList), kMaxLockedTable);
+    for (int16_t t = 1; t <= tables && !round.StepFailed(); ++t) {
+        AddressTable table;
+        TableDirectoryEntry entry;
+        if (!RecordTable(db, t, &table, &entry)) continue;
+        if (!CachedDirectory(table) && !CachedPages(table)) continue;
+        // Every writer of an address entry holds the table's bit.
+        if (!round.Hold(StorageLockArray::kRecordAddress, t)) {
+            round.MarkSkipped();
+            continue;
+        }
+        FlushPages(db, round, table);
+        const TableEntry* te = GetTableEntry(db.fTableList, t);
+        if (!round.StepFailed() && te->fDirectoryChanged)
+            FlushDirectory(db, round, table, {ClearTableDirectoryChanged, &db, t});
+        round.Release(StorageLockArray::kRecordAddress, t);
+    }
+    return noErr;
+}
+
+OSErr FlushIndexAddressTables(DataFileContext& db, CacheFlushRound& round) {
+    if (!db.fIndexDescriptors) return noErr;
+    HandleGuard descriptorGuard(db.fIndexDescriptors);
+    const int32_t count =
+        std::min<int32_t>(IndexDescriptorCount(db.fIndexDescriptors), kMaxLockedIndex);
+    for (int16_t i = 1; i <= count && !round.StepFailed(); ++i) {
+        AddressTable table;
+        IndexDescriptor* d = nullptr;
+        if (!IndexTable(db, i, &table, &d) || d->fKeyType == kDeletedIndexKeyType) continue;
+        if (!CachedDirectory(table) && !CachedPages(table)) continue;
+        if (!round.Hold(StorageLockArray::kIndexPageAddress, i)) {
+            round.MarkSkipped();
+            continue;
+        }
+        FlushPages(db, round, table);
+        if (!round.StepFailed() && (d->fFlags & kIndexDirectoryChanged)) {
+            if (round.Busy(StorageLockArray::kIndexPageAddress2, i))
+                round.MarkSkipped();
+            else
+                FlushDirectory(db, round, table, {ClearIndexDirectoryChanged, &db, i});
+        }
+        round.Release(StorageLockArray::kIndexPageAddress, i);
+    }
+    return noErr;
+}
 
 OSErr WriteRecordAddressTables(DataFileContext& db, int16_t t) {
     HandleGuard listGuard(db.fTableList);

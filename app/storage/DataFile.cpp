@@ -179,6 +179,17 @@ OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSI
     return DataFileWrite(db, bytes, kDataFileHeaderSize, file);
 }
 
+void StoreSegmentRecord(const DataFileContext& db, int32_t n, uint8_t* bytes) {
+    const DataSegment& s = db.fSegments[n - 1];
+    SegmentTableEntry e;
+    e.fEnd = s.fEnd;
+    std::memcpy(e.fPath, s.fPath, sizeof e.fPath);
+    e.fBlockSize = s.fBlockSize;
+    e.fBlockShift = s.fBlockShift;
+    e.fMaximumSize = s.fMaximumSize;
+    StoreSegmentTableEntry(e, bytes);
+}
+
 int32_t SegmentTableSize(const DataFileContext& db) {
     return DataSegmentCount(db) * kSegmentTableEntrySize;
 }
@@ -201,15 +212,8 @@ OSErr WriteSegmentTable(DataFileContext& db) {
         return SetEngineError(memFullErr);
     }
     for (int32_t n = 1; n <= count; ++n) {
-        const DataSegment& s = db.fSegments[n - 1];
-        SegmentTableEntry e;
-        e.fEnd = s.fEnd;
-        std::memcpy(e.fPath, s.fPath, sizeof e.fPath);
-        e.fBlockSize = s.fBlockSize;
-        e.fBlockShift = s.fBlockShift;
-        e.fMaximumSize = s.fMaximumSize;
         auto* record = reinterpret_cast<uint8_t*>(buffer) + (n - 1) * kSegmentTableEntrySize;
-        StoreSegmentTableEntry(e, record);
+        StoreSegmentRecord(db, n, record);
         SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
                          kSegmentTableEntrySize);
     }

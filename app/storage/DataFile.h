@@ -41,6 +41,8 @@ OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSI
 // once the table is written; without space the allocation's error (-34 when it had none).
 OSErr WriteSegmentTable(DataFileContext& db);
 int32_t SegmentTableSize(const DataFileContext& db);
+// Segment n's record (326 bytes, host order) from its in-memory segment.
+void StoreSegmentRecord(const DataFileContext& db, int32_t n, uint8_t* bytes);
 // Writes the whole directory at its address, in the file's order.
 OSErr WriteTableDirectory(DataFileContext& db);
 // Marks table (1-based) changed and sets the directory-changed and data-changed flags.

@@ -78,8 +78,15 @@ struct DataFileContext {
     // Set by every positioning: the segment number (0: none) and its file.
     int32_t fCurrentSegment = 0;
     FSIORefNum fCurrentFile = 0;
-    // Some data changed since the last flush (allocations, frees, directory, records).
+    // Some data changed since the last flush (allocations, frees, directory, records): the
+    // cache is dirty. The flush clears it at the start of each round and sets it again when a
+    // round fails.
     bool fDataChanged = false;
+    // The open code found the data file unusable: no periodic flush runs.
+    bool fUnusable = false;
+    // The structure's flush interval in minutes (the open code sets it); the cache process
+    // flushes at least every 3600 ticks.
+    int32_t fFlushIntervalMinutes = 0;
     // Some segment record changed.
     bool fSegmentEndChanged = false;
     bool fDirectoryChanged = false;

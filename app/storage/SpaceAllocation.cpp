@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -610,6 +611,59 @@ OSErr WriteSegmentBitmaps(DataFileContext& db, int32_t segment) {
     }
     ReleaseStorageLock(StorageLockArray::kSegment, segment);
     return SetEngineError(first);
+}
+
+namespace {
+
+void ClearBitmapPageModified(void* page, int32_t) {
+    Handle h = static_cast<Handle>(page);
+    (*h)[kBitmapPageSize] = static_cast<char>((*h)[kBitmapPageSize] & ~kBitmapPageModified);
+}
+
+void ClearBitmapTableChanged(void* db, int32_t segment) {
+    if (DataSegment* s = GetDataSegment(*static_cast<DataFileContext*>(db), segment))
+        s->fBitmapPageTableChanged = false;
+}
+
+} // namespace
+
+OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
+    const int32_t count = DataSegmentCount(db);
+    for (int32_t n = 1; n <= count && !round.StepFailed(); ++n) {
+        DataSegment& s = db.fSegments[n - 1];
+        if (s.fFile == 0 || !s.fBitmapPageTable || !s.fLoadedPages) continue;
+        if (!round.Hold(StorageLockArray::kSegment, n)) {
+            round.MarkSkipped();
+            continue;
+        }
+        // The arrays are read afresh after every step point: other processes run meanwhile.
+        for (int32_t j = 0; j < Entries(s.fLoadedPages) && !round.StepFailed(); ++j) {
+            Handle h = LoadedPage(s, j);
+            if (!h || !((*h)[kBitmapPageSize] & kBitmapPageModified)) continue;
+            const DataAddress at = j < Entries(s.fBitmapPageTable) ? PageTable(s)[j] : -1;
+            if (!IsValidDataAddress(at, count)) continue;
+            round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
+                        {ClearBitmapPageModified, h, 0});
+            round.CountFlushed(CacheBlockFootprint(h));
+            round.StepPoint();
+        }
+        if (!round.StepFailed() && s.fBitmapPageTableChanged) {
+            const int32_t bytes = Entries(s.fBitmapPageTable) * 4;
+            Ptr copy = NewPtr(bytes > 0 ? bytes : 1);
+            if (!copy) {
+                round.Fail(memFullErr);
+            } else {
+                std::memcpy(copy, *s.fBitmapPageTable, size_t(bytes));
+                if (!db.fNative) SwapLongArray(copy, bytes);
+                round.WriteDirect(MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
+                                  {ClearBitmapTableChanged, &db, n});
+                DisposePtr(copy);
+                round.CountFlushed(CacheBlockFootprint(s.fBitmapPageTable));
+            }
+        }
+        round.Release(StorageLockArray::kSegment, n);
+    }
+    return noErr;
 }
 
 void DisposeSegmentBitmaps(DataFileContext& db) {

@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "storage/RecordServices.h"
@@ -126,6 +127,34 @@ void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
 
 void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
+void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
+
+int32_t IStorageProcessServices::LiveProcessCount() {
+    return 1;
+}
+
+bool IStorageProcessServices::CacheProcessExists() {
+    return false;
+}
+
+bool IStorageProcessServices::InCacheProcess() {
+    return false;
+}
+
+bool IStorageProcessServices::CacheProcessPaused() {
+    return false;
+}
+
+int32_t IStorageProcessServices::SuspendExclusiveProcess() {
+    return 0;
+}
+
+void IStorageProcessServices::RestoreExclusiveProcess(int32_t) {}
+
+bool IStorageProcessServices::DatabaseOpen() {
+    return GetOpenDataFile() != nullptr;
+}
+
 void SetStorageProcessServices(IStorageProcessServices* services) {
     gProcessServices = services;
 }
@@ -210,4 +239,84 @@ void SetStorageAlertServices(IStorageAlertServices* services) {
 
 IStorageAlertServices& StorageAlertServices() {
     return gAlertServices ? *gAlertServices : gDefaultAlertServices;
+}
+
+// --- the progress window and sizes ---
+
+namespace {
+
+class DefaultStorageProgressServices final : public IStorageProgressServices {};
+
+DefaultStorageProgressServices gDefaultProgressServices;
+IStorageProgressServices* gProgressServices = nullptr;
+
+void SetPString(Str255 out, const std::string& text) {
+    const size_t n = text.size() > 255 ? 255 : text.size();
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+} // namespace
+
+void IStorageProgressServices::ProgressOpen(ConstStr255Param) {}
+
+void IStorageProgressServices::ProgressSetValue(int32_t, int32_t, bool) {
+    StorageSchedulerServices().YieldIfSliceUsed();
+}
+
+void IStorageProgressServices::ProgressSetText(ConstStr255Param) {}
+
+bool IStorageProgressServices::ProgressIsStopped() {
+    return false;
+}
+
+void IStorageProgressServices::ProgressClose() {}
+
+void IStorageProgressServices::FormatByteSize(int64_t bytes, Str255 out) {
+    if (bytes < kSizeKilobyteThreshold)
+        SetPString(out, std::to_string(bytes) + " bytes");
+    else
+        SetPString(out, std::to_string(bytes / 1024) + " KB");
+}
+
+void SetStorageProgressServices(IStorageProgressServices* services) {
+    gProgressServices = services;
+}
+
+IStorageProgressServices& StorageProgressServices() {
+    return gProgressServices ? *gProgressServices : gDefaultProgressServices;
+}
+
+// --- the flush window ---
+
+namespace {
+
+class DefaultStorageFlushWindow final : public IStorageFlushWindow {};
+
+DefaultStorageFlushWindow gDefaultFlushWindow;
+IStorageFlushWindow* gFlushWindow = nullptr;
+
+} // namespace
+
+bool IStorageFlushWindow::OpenFlushWindow() {
+    return false;
+}
+
+void IStorageFlushWindow::RedrawFlushWindow() {}
+
+bool IStorageFlushWindow::StatisticsShown() {
+    return false;
+}
+
+void IStorageFlushWindow::DrawFlushStatistics(ConstStr255Param, ConstStr255Param,
+                                              ConstStr255Param) {}
+
+void IStorageFlushWindow::CloseFlushWindow() {}
+
+void SetStorageFlushWindow(IStorageFlushWindow* window) {
+    gFlushWindow = window;
+}
+
+IStorageFlushWindow& StorageFlushWindow() {
+    return gFlushWindow ? *gFlushWindow : gDefaultFlushWindow;
 }

@@ -78,13 +78,13 @@ static_assert(sizeof kStorageLockArrayBytes / sizeof kStorageLockArrayBytes[0] =
 constexpr int32_t kSingleLockIndexPageTable = 2;
 
 // What the engine asks of the application shell: the lock bits, the running process's
-// transaction state, memory that may not spend the grow-zone reserve, the cache process, and
-// yielding to the other processes. The shell installs its services at start-up; until then the
-// engine runs as a single process: the arrays are the engine's own, a bit is taken at once
-// (taking a bit that is already set is a fault of the engine's own and asserted), a
-// transaction is open while the process's in-transaction flag is set (gInTransaction,
-// storage/StorageProcessState.h), handles come from the Memory Manager, waking the cache
-// process does nothing, no other process can be given a turn and no flush writes meanwhile.
+// transaction state, memory that may not spend the grow-zone reserve, the cache process and
+// the yields. The shell installs its services at start-up; until then the engine runs as a
+// single process: the arrays are the engine's own, a bit is taken at once (taking a bit that is
+// already set is a fault of the engine's own and asserted), a transaction is open while the
+// process's in-transaction flag is set (gInTransaction, storage/StorageProcessState.h), handles
+// come from the Memory Manager, there is no cache process (waking it does nothing), a delay
+// does nothing, and no other process can be given a turn.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).
@@ -109,6 +109,23 @@ public:
     virtual void ChangeCallbackInhibit(bool raise);
     // Yields while the cache flush writes the block.
     virtual void WaitWhileFlushing(Handle block);
+
+    // Keeps the running process from its next turn for ticks (the yields themselves are the
+    // scheduler services', storage/RecordServices.h).
+    virtual void DelayCurrentProcess(uint32_t ticks);
+    // Processes alive (the default: one, the engine's caller).
+    virtual int32_t LiveProcessCount();
+    // The cache process exists; the running process is it; it is paused.
+    virtual bool CacheProcessExists();
+    virtual bool InCacheProcess();
+    virtual bool CacheProcessPaused();
+    // Suspends the scheduler's exclusive process, answering what RestoreExclusiveProcess puts
+    // back.
+    virtual int32_t SuspendExclusiveProcess();
+    virtual void RestoreExclusiveProcess(int32_t saved);
+    // A database (structure and data file) is open; the default: a data file is named
+    // (SetOpenDataFile, storage/StorageProcessState.h).
+    virtual bool DatabaseOpen();
 
 protected:
     ~IStorageProcessServices() = default;
@@ -160,3 +177,62 @@ protected:
 
 void SetStorageAlertServices(IStorageAlertServices* services);
 IStorageAlertServices& StorageAlertServices();
+
+// --- the progress window and sizes (subsystem 20) ---
+
+// The process's progress window and the size texts. The dialogs install theirs at start-up;
+// until then there is no window (opening, texts and closing do nothing, setting a value only
+// yields when the slice is used, nothing is ever stopped) and a size reads as the number of
+// bytes followed by " bytes", or from 10,240 on the number of kilobytes followed by " KB".
+class IStorageProgressServices {
+public:
+    // Opens (or nests) the progress window with a title.
+    virtual void ProgressOpen(ConstStr255Param title);
+    // value of maximum (-1: the maximum unchanged); yields to the other processes.
+    virtual void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw);
+    virtual void ProgressSetText(ConstStr255Param text);
+    // The stop button was hit (the process's interrupted flag).
+    virtual bool ProgressIsStopped();
+    // Lowers the nesting and closes the window at zero.
+    virtual void ProgressClose();
+    // A byte count as a size text: below 10,240 the number and 'STR#' 852 item 12, otherwise the
+    // number / 1024 and item 13.
+    virtual void FormatByteSize(int64_t bytes, Str255 out);
+
+protected:
+    ~IStorageProgressServices() = default;
+};
+
+// The size texts' list and items.
+constexpr int16_t kSizeTextList = 852;
+constexpr int16_t kSizeTextBytes = 12;
+constexpr int16_t kSizeTextKilobytes = 13;
+constexpr int64_t kSizeKilobyteThreshold = 10240;
+
+void SetStorageProgressServices(IStorageProgressServices* services);
+IStorageProgressServices& StorageProgressServices();
+
+// --- the flush window (subsystem 13) ---
+
+// The window the cache flush shows while it runs. The framework installs it at start-up;
+// until then (and in a headless run) no window opens.
+class IStorageFlushWindow {
+public:
+    // Opens the window: its picture, 5 pixels from the left and bottom of the usable main
+    // screen. False when no window shows (the default).
+    virtual bool OpenFlushWindow();
+    virtual void RedrawFlushWindow();
+    // Whether the statistics lines are wanted (the switch of the scheduler's CPU meter).
+    virtual bool StatisticsShown();
+    // The picture and the three statistics lines: the step title, "Flushed: " and the bytes,
+    // "Bytes/s: " and the rate.
+    virtual void DrawFlushStatistics(ConstStr255Param title, ConstStr255Param flushed,
+                                     ConstStr255Param rate);
+    virtual void CloseFlushWindow();
+
+protected:
+    ~IStorageFlushWindow() = default;
+};
+
+void SetStorageFlushWindow(IStorageFlushWindow* window);
+IStorageFlushWindow& StorageFlushWindow();

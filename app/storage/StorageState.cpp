@@ -2,11 +2,13 @@
 
 #include <iterator>
 
+#include "storage/CacheFlush.h"
 #include "storage/DataFileIO.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordLocks.h"
 #include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
+#include "storage/SelectionSpill.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -16,12 +18,14 @@ namespace {
 // The process state and the swap templates, which the application's start loads.
 void ResetStorageState() {
     ResetStorageProcessState();
+    ResetCacheFlushState();
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
     gRecordLoadError = 0;
     gSaveError = 0;
     ResetDefaultRecordLoadTables();
     ResetRecordLocks();
+    ResetSelectionSpillState();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "toolbox/core/ProcessWideState.h"
+#include "ui/FlushWindow.h"
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
@@ -18,9 +19,15 @@ void DeleteEngineBridge() {
     gEngine = nullptr;
 }
 
-// Without a bridge the layers below keep their defaults.
+// Without a bridge the layers below keep their defaults; the flush window is there either way.
 void MakeEngineServices(const ProcessWideStart&) {
+    InstallFlushWindow();
     if (gEngine) InstallEngineServices(*gEngine);
+}
+
+void RemoveFrameworkServices() {
+    RemoveEngineServices();
+    RemoveFlushWindow();
 }
 
 void MakeCursor(const ProcessWideStart&) {
@@ -36,7 +43,7 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kEngineBridge, "engine bridge", MakeEngineBridge, DeleteEngineBridge,
      nullptr},
     {ProcessWidePlace::kEngineServices, "engine services", MakeEngineServices,
-     RemoveEngineServices, nullptr},
+     RemoveFrameworkServices, nullptr},
     {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr},
     {ProcessWidePlace::kMenuSupport, "menu support",
      [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},

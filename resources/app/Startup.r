@@ -80,7 +80,7 @@ resource 'STR#' 104 "Script names" purgeable {
     }
 }
 
-# The names of the first processes.
+# The processes' names: 1 the cache process, 2 the first process, 6 the index builder.
 resource 'STR#' 170 "Process names" purgeable {
-    strings { "Cache process" "First process" }
+    strings { "Cache process" "First process" "" "" "" "Index builder" }
 }

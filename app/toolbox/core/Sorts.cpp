@@ -58,14 +58,14 @@ template <int Words, int Key> void QuickSort(int32_t* a, int32_t n) {
 
 } // namespace
 
-void QuickSortLongs(int32_t* array, int32_t n) {
+void SortLongs(int32_t* array, int32_t n) {
     QuickSort<1, 0>(array, n);
 }
 
-void QuickSortPairsBySecond(int32_t* array, int32_t n) {
+void SortAddressPairs(int32_t* array, int32_t n) {
     QuickSort<2, 1>(array, n);
 }
 
-void QuickSortTriplesByThird(int32_t* array, int32_t n) {
+void SortAddressTriples(int32_t* array, int32_t n) {
     QuickSort<3, 2>(array, n);
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-void QuickSortLongs(int32_t* array, int32_t n);
+void SortLongs(int32_t* array, int32_t n);
 // 8-byte elements, by their second 32-bit word.
-void QuickSortPairsBySecond(int32_t* array, int32_t n);
+void SortAddressPairs(int32_t* array, int32_t n);
 // 12-byte elements, by their third 32-bit word.
-void QuickSortTriplesByThird(int32_t* array, int32_t n);
+void SortAddressTriples(int32_t* array, int32_t n);

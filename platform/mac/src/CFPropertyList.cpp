@@ -96,8 +96,7 @@ const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key) {
     Dictionary* d = LiveDictionary(theDict);
     if (!d || CFGetTypeID(key) != CFStringGetTypeID()) return nullptr;
     for (const auto& [k, value] : d->entries)
-        if (CFStringCompare(k, static_cast<CFStringRef>(key), 0) == kCFCompareEqualTo)
-            return value;
+        if (CFStringCompare(k, static_cast<CFStringRef>(key), 0) == kCFCompareEqualTo) return value;
     return nullptr;
 }
 
@@ -107,9 +106,8 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
     Data* data = LiveData(xmlData);
     std::map<std::string, std::string> strings;
     try {
-        if (!data ||
-            !kzplat::bundles::ReadInfoPlistStrings(
-                std::string(data->bytes.begin(), data->bytes.end()), strings)) {
+        if (!data || !kzplat::bundles::ReadInfoPlistStrings(
+                         std::string(data->bytes.begin(), data->bytes.end()), strings)) {
             if (errorString) *errorString = Utf8String("not a property list");
             return nullptr;
         }

@@ -13,6 +13,7 @@
 
 #include "Bytes.h"
 #include "DatabaseTestSupport.h"
+#include "FailEachStep.h"
 #include "PascalStrings.h"
 #include "StorageTestSupport.h"
 #include "dbfiles/DataSegments.h"
@@ -20,6 +21,7 @@
 #include "dbfiles/NewDataFile.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
 #include "storage/StorageErrors.h"
 
 namespace {
@@ -242,6 +244,54 @@ TEST_F(NewDataFileTest, AnExistingFileOfTheNameIsReplacedOnlyOnceLaidOut) {
     ASSERT_EQ(gLastError, noErr);
     EXPECT_EQ(kztest::ReadFileBytes(Path("New.KzD")).size(), 18432u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
+}
+
+TEST_F(NewDataFileTest, EveryFileOperationFailingInTurnKeepsTheOldFileOfTheName) {
+    // A failed read or write is retried after 10 ticks of the real clock.
+    kzplat::UseVirtualClock(false);
+    const Bytes old = kztest::BytesOf("old contents");
+    auto strays = [&] {
+        int n = 0;
+        for (const std::string& name : Names())
+            n += name.rfind("KzNew", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    kztest::FailEachStepSpec spec;
+    spec.kind = kzplat::StepKind::FileOperation;
+    spec.prepare = [&] {
+        ASSERT_TRUE(kztest::WriteFileBytes(Path("New.KzD"), old));
+        std::vector<fs::path> others;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "Base.KzB" && name != "._Base.KzB" && name != "New.KzD")
+                others.push_back(entry.path());
+        }
+        for (const fs::path& other : others)
+            fs::remove(other);
+    };
+    spec.operation = [&] {
+        dialogs.files.clear();
+        dialogs.errorAlerts.clear();
+        Choose("New.KzD");
+        CreateDataFile(state);
+        const bool ok = gLastError == noErr;
+        CloseDataSegments(state);
+        DisposeDataFileContext(state.fData);
+        state.fHasDataFile = false;
+        state.fProtectedFiles.clear();
+        ForgetVolumeFlushes();
+        return ok;
+    };
+    spec.verify = [&](const kztest::StepRun& run) {
+        const Bytes now = kztest::ReadFileBytes(Path("New.KzD"));
+        if (run.succeeded) {
+            EXPECT_EQ(now.size(), 18432u);
+        } else {
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(strays(), 0);
+        }
+    };
+    kztest::FailEachStep(spec);
 }
 
 } // namespace

@@ -322,7 +322,7 @@ TEST_F(RelationTargets, BrokenRelationsAreSkipped) {
         {"a table past the list", RelationTo(3, 1)},
         {"a negative table", RelationTo(-1, 1)},
         {"a field past the target", RelationTo(2, 9)},
-        {"a path deeper than the limit", RelationTo(2, 3, {1, 1, 1, 1, 1})},
+        {"a path deeper than the limit", RelationTo(2, 1, {1, 1, 1, 1, 1})},
         {"a path through a plain field", RelationTo(2, 1, {1})},
         {"a path ending past the subtable", RelationTo(2, 3, {7})},
         {"a path from a subtable field without a subtable", RelationTo(2, 4, {1})},
@@ -391,6 +391,16 @@ TEST_F(TableDefinitionsTest, TheBarTableComesFromTheBarList) {
     EXPECT_EQ(-1, id);
     EXPECT_EQ(nullptr, bar);
     EXPECT_FALSE(GetMenuBarEntry(defs, 3, &id, &bar));
+}
+
+TEST_F(TableDefinitionsTest, ABarCountPastTheListReadsTheBarsItHolds) {
+    ASSERT_NE(nullptr, Open("S", {{kLIBA, 0, 0, 1, kztest::Hex("0005 012C")}}));
+    LoadMenuBars(defs);
+    EXPECT_FALSE(defs.fAbort);
+    ASSERT_EQ(1, defs.fBarCount);
+    int16_t id = 0;
+    ASSERT_TRUE(GetMenuBarEntry(defs, 1, &id, nullptr));
+    EXPECT_EQ(300, id);
 }
 
 TEST_F(TableDefinitionsTest, AMissingBarListAborts) {

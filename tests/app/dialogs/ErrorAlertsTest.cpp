@@ -10,10 +10,8 @@
 #include "ShellTestSupport.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
-#include "dialogs/ProgressWindows.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "storage/IndexPageAccess.h"
-#include "storage/ProgressServices.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 
@@ -173,30 +171,6 @@ TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     EXPECT_EQ(gShown.size(), size_t(1));
     RemoveStorageAlerts();
     EXPECT_EQ(CountDamagedIndexes(), 0);
-    SetStorageFileServices(nullptr);
-}
-
-TEST_F(ErrorAlertsTest, ProgressWindowsNestAndWriteALineAtTheOutermostOpenAndClose) {
-    RecordedLog log;
-    SetStorageFileServices(&log);
-    InstallProgressWindows();
-    const unsigned char title[] = "\x05Index";
-    IStorageProgressServices& progress = StorageProgressServices();
-    progress.ProgressOpen(22, title);
-    progress.ProgressOpen(6, nullptr);
-    EXPECT_EQ(ProgressWindowDepth(), 2);
-    progress.ProgressSetValue(5, 10);
-    EXPECT_FALSE(progress.ProgressIsStopped());
-    gStopRequest = 1;
-    EXPECT_TRUE(progress.ProgressIsStopped());
-    gStopRequest = 0;
-    progress.ProgressClose();
-    progress.ProgressClose();
-    progress.ProgressClose();
-    EXPECT_EQ(ProgressWindowDepth(), 0);
-    EXPECT_EQ(log.fLines, (std::vector<std::string>{"Progress 22: Index", "Progress closed"}));
-    RemoveProgressWindows();
-    EXPECT_NE(&StorageProgressServices(), &progress);
     SetStorageFileServices(nullptr);
 }
 

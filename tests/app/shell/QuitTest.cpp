@@ -2,6 +2,7 @@
 // limits, the wait for the external windows, re-entry, the order of the steps, and the close of
 // a process record.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
@@ -15,8 +16,13 @@
 #include "shell/Quit.h"
 #include "shell/ShellDatabase.h"
 #include "shell/ShellServices.h"
+#include "shell/StorageScheduling.h"
 #include "shell/ToolBarKz.h"
 #include "shell/WindowTable.h"
+#include "storage/DataFileContext.h"
+#include "storage/RecordNumbers.h"
+#include "storage/StorageProcessState.h"
+#include "storage/TableList.h"
 
 namespace {
 
@@ -237,6 +243,41 @@ TEST_F(QuitTest, ClosingAProcessRecordTellsThePlugInsAndRetiresTheEntry) {
     CloseProcessRecord(n);
     CloseProcessRecord(99);
     EXPECT_TRUE(gSteps.empty());
+}
+
+// A process that ends while saving loses the record numbers it had reserved; another
+// process's stay.
+TEST_F(QuitTest, ClosingAProcessRecordDropsItsReservedRecordNumbers) {
+    DataFileContext db;
+    db.fTableList = NewTableList(2);
+    SetOpenDataFile(&db);
+    InstallShellSchedulerServices();
+    // Outside any process the number is one no process has.
+    ASSERT_TRUE(ReserveNumber(db, 1, 7));
+    int32_t number = 0;
+    int16_t other = 0;
+    ASSERT_TRUE(GetReservation(db, 1, 0, &number, &other));
+    int16_t mine = 0;
+    const int16_t n = kztest::StartScriptedProcess("saving", [&] {
+        mine = gCurrentProcessRecord->processNumber;
+        ReserveNumber(db, 1, 3);
+        ReserveNumber(db, 2, 4);
+        CloseProcessRecord(mine);
+        EndCurrentProcess();
+        return false;
+    });
+    ASSERT_GT(n, 0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
+    EXPECT_EQ(mine, n);
+    EXPECT_NE(other, n);
+    EXPECT_EQ(CountReservations(db, 1), 1);
+    EXPECT_TRUE(IsNumberReserved(db, 1, 7));
+    EXPECT_FALSE(IsNumberReserved(db, 1, 3));
+    EXPECT_EQ(CountReservations(db, 2), 0);
+    RemoveShellSchedulerServices();
+    SetOpenDataFile(nullptr);
+    DisposeNumberReservations(db);
+    DisposeHandle(db.fTableList);
 }
 
 } // namespace

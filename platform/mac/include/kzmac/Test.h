@@ -49,6 +49,10 @@ enum class StepKind { Allocation, FileOperation };
 void FailStep(StepKind kind, long nth);
 // Steps of the kind counted since the last FailStep of that kind or the reset.
 long StepsCounted(StepKind kind);
+// The nth step of the kind from now on ends the process at once (SIGKILL) instead of running:
+// a crash at a chosen point, for a test that forks a child to crash. The count FailStep keeps
+// goes on undisturbed. nth 0 kills none; ResetForTest kills none.
+void KillAtStep(StepKind kind, long nth);
 // Whether a file's sync reaches the disk (the start state); off, a sync is still a step but
 // returns at once, for tests that run a save thousands of times.
 void SetDiskSync(bool on);

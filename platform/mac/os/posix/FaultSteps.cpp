@@ -1,5 +1,7 @@
 #include "FaultSteps.h"
 
+#include <signal.h>
+
 namespace kzplat {
 namespace steps {
 namespace {
@@ -7,6 +9,8 @@ namespace {
 struct Counter {
     long counted = 0;
     long failAt = 0; // 0: none
+    // Steps left before the one that kills the process (0: none).
+    long killIn = 0;
 };
 
 Counter gCounters[2];
@@ -21,6 +25,7 @@ Counter& Of(StepKind kind) {
 bool Fails(StepKind kind) {
     Counter& c = Of(kind);
     ++c.counted;
+    if (c.killIn != 0 && --c.killIn == 0) ::raise(SIGKILL);
     return c.failAt != 0 && c.counted == c.failAt;
 }
 
@@ -40,6 +45,10 @@ void FailStep(StepKind kind, long nth) {
     steps::Counter& c = steps::Of(kind);
     c.counted = 0;
     c.failAt = nth > 0 ? nth : 0;
+}
+
+void KillAtStep(StepKind kind, long nth) {
+    steps::Of(kind).killIn = nth > 0 ? nth : 0;
 }
 
 long StepsCounted(StepKind kind) {

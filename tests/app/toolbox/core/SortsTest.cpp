@@ -38,12 +38,12 @@ TEST(QuickSort, LongsAgreeWithTheStandardSort) {
         for (int n : {0, 1, 2, 3, 10, 1000}) {
             std::vector<int32_t> v = Keys(kind, n), want = v;
             std::sort(want.begin(), want.end());
-            QuickSortLongs(v.data(), n);
+            SortLongs(v.data(), n);
             EXPECT_EQ(v, want) << kind << " " << n;
         }
     int32_t one = 5;
-    QuickSortLongs(&one, 1);
-    QuickSortLongs(&one, -4);
+    SortLongs(&one, 1);
+    SortLongs(&one, -4);
     EXPECT_EQ(one, 5);
 }
 
@@ -83,8 +83,8 @@ template <int Words, int Key> void CheckWholeElements(void (*sort)(int32_t*, int
 }
 
 TEST(QuickSort, PairsBySecondAndTriplesByThirdMoveWholeElements) {
-    CheckWholeElements<2, 1>(QuickSortPairsBySecond);
-    CheckWholeElements<3, 2>(QuickSortTriplesByThird);
+    CheckWholeElements<2, 1>(SortAddressPairs);
+    CheckWholeElements<3, 2>(SortAddressTriples);
 }
 
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 CFURLRef UrlOf(const std::string& path) {
     CFStringRef text =
         CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle,
-                                                 false);
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, false);
     CFRelease(text);
     return url;
 }

@@ -1,0 +1,18 @@
+#include "shell/CacheProcess.h"
+
+#include "shell/AppState.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Scheduler.h"
+#include "shell/StringHelpers.h"
+#include "storage/CacheProcess.h"
+
+int16_t StartCacheProcess() {
+    Str255 name = {0};
+    GetIndStringCached(name, kProcessNameList, kCacheProcessNameItem);
+    const int16_t number = CreateProcess(CacheProcessMain, kCacheProcessTimeSlice,
+                                         kCacheProcessStackSize, name, 0, kProcessKindDefault);
+    if (number == 0) return 0;
+    SetProcessKind(number, kProcessKindCache);
+    gCacheProcessNumber = number;
+    return number;
+}

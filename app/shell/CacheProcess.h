@@ -1,0 +1,17 @@
+// The cache process: the cooperative process that flushes the database cache periodically and
+// at quit (its body is the storage engine's CacheProcessMain, storage/CacheProcess.h). It lives
+// from its creation by the main loop (or the structure open) to the end of the quit sequence,
+// and it is the last process to end.
+#pragma once
+
+#include <cstdint>
+
+// The process's name (item 1 of this list), stack and time slice.
+constexpr int16_t kProcessNameList = 170;
+constexpr int16_t kCacheProcessNameItem = 1;
+constexpr int32_t kCacheProcessStackSize = 262144;
+constexpr int32_t kCacheProcessTimeSlice = 1;
+
+// Creates the cache process (kind -4) and remembers its number in gCacheProcessNumber; answers
+// the number, 0 on failure.
+int16_t StartCacheProcess();

@@ -1,0 +1,128 @@
+// The cache process over a real data file: its periodic flush, a flush another process asks for
+// and waits for, and its end at quit.
+#include <gtest/gtest.h>
+#include <kzmac/Test.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "CacheRegion.h"
+#include "ShellTestSupport.h"
+#include "StorageTestSupport.h"
+#include "TempFolder.h"
+#include "shell/AppState.h"
+#include "shell/CacheProcess.h"
+#include "shell/GlobalWorkBlock.h"
+#include "shell/Quit.h"
+#include "shell/StorageScheduling.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheFlush.h"
+#include "storage/DataFile.h"
+#include "storage/StorageProcessState.h"
+#include "storage/SwapTemplates.h"
+
+namespace {
+
+class CacheProcessTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        InstallStorageProcessServices();
+        InstallShellSchedulerServices();
+        folder = std::make_unique<kztest::TempFolder>("cacheproc");
+        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
+        region = std::make_unique<kzstoragetest::CacheRegion>(2 * 1024 * 1024);
+        paths = kzstoragetest::DataFilePaths(folder->Path(), 1);
+        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
+        ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
+        ASSERT_EQ(kzstoragetest::WriteBack(open.db), noErr);
+        open.db.fDataChanged = false;
+        open.db.fFlushIntervalMinutes = 1;
+        SetSlots(20);
+        open.db.fDataChanged = false;
+        SetOpenDataFile(&open.db);
+    }
+    void TearDown() override {
+        gShuttingDown = true;
+        gCacheProcessMayEnd = true;
+        kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; });
+        SetOpenDataFile(nullptr);
+        open.Close();
+        region.reset();
+        DisposeSwapTemplates();
+        RemoveShellSchedulerServices();
+        RemoveStorageProcessServices();
+        ShellTest::TearDown();
+    }
+    void SetSlots(int32_t slots) {
+        TableDirectoryEntry e;
+        auto* bytes =
+            reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(1);
+        LoadTableDirectoryEntry(bytes, &e);
+        e.fRecordSlots = slots;
+        StoreTableDirectoryEntry(e, bytes);
+        MarkTableDirectoryDirty(open.db, 1);
+    }
+    uint8_t StateOnFile() const { return kztest::ReadFileBytes(paths[0])[4]; }
+
+    std::unique_ptr<kztest::TempFolder> folder;
+    std::unique_ptr<kzstoragetest::CacheRegion> region;
+    std::vector<std::string> paths;
+    kzstoragetest::OpenSegments open;
+};
+
+TEST_F(CacheProcessTest, FlushesOnceTheIntervalHasPassed) {
+    ASSERT_NE(StartCacheProcess(), 0);
+    EXPECT_EQ(GetLiveProcessRecord(gCacheProcessNumber)->kind, kProcessKindCache);
+    SetRecordAddress(open.db, 3, 1, 6400, 30);
+    ASSERT_TRUE(open.db.fDataChanged);
+    kztest::RunPassesUntil([] { return false; }, 20);
+    EXPECT_TRUE(open.db.fDataChanged) << "the interval has not passed";
+    // A minute later (the delay between its turns has passed too).
+    kzplat::AdvanceTicks(kMinimumFlushIntervalTicks + 1);
+    kztest::RunPassesUntil([&] { return !open.db.fDataChanged; }, 50);
+    EXPECT_FALSE(open.db.fDataChanged);
+    EXPECT_EQ(StateOnFile(), kStateConsistent);
+    EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);
+    EXPECT_TRUE(GetCacheFlushState().fFlushFinished);
+}
+
+TEST_F(CacheProcessTest, ARequestedFlushWakesTheCacheProcessAndWaitsForIt) {
+    ASSERT_NE(StartCacheProcess(), 0);
+    kztest::RunPassesUntil([] { return false; }, 5);
+    bool asked = false;
+    bool returned = false;
+    kztest::StartScriptedProcess("asker", [&] {
+        if (!asked) {
+            asked = true;
+            SetRecordAddress(open.db, 5, 1, 12800, 50);
+            FlushDatabaseCache(open.db, false);
+            // Back only once the cache process has flushed.
+            returned = !open.db.fDataChanged;
+        }
+        return false;
+    });
+    kztest::RunPassesUntil([&] { return returned; }, 200);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(StateOnFile(), kStateConsistent);
+    EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);
+}
+
+TEST_F(CacheProcessTest, AtQuitItFlushesWhatIsLeftAndEndsLast) {
+    const int16_t number = StartCacheProcess();
+    ASSERT_NE(number, 0);
+    kztest::RunPassesUntil([] { return false; }, 5);
+    SetRecordAddress(open.db, 7, 1, 25600, 70);
+    gShuttingDown = true;
+    gCacheProcessMayEnd = true;
+    kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 200);
+    EXPECT_EQ(gCacheProcessNumber, 0);
+    EXPECT_FALSE(open.db.fDataChanged);
+    EXPECT_EQ(StateOnFile(), kStateConsistent);
+    const TaskUserBasic* record = GetProcessRecord(number);
+    EXPECT_TRUE(!record || record->free);
+}
+
+} // namespace
