@@ -102,7 +102,15 @@ ProcessTableState* NewProcessTableState(const DataFileContext* db, int16_t t) {
 void DisposeProcessTableState(ProcessTableState* state) {
     if (!state) return;
     FreeRecordBuffer(Ref(state->fRecord.fBuffer));
-    if (Handle selection = Ref(state->fSelection)) CacheDisposeHandle(selection);
+    if (Handle selection = Ref(state->fSelection)) {
+        // A paged selection's table holds its loaded pages.
+        if (state->fPaged) {
+            const int32_t slots = CacheGetHandleSize(selection) / 4;
+            for (int32_t k = 0; k < slots; ++k)
+                CacheDisposeHandle(Ref(reinterpret_cast<const uint32_t*>(*selection)[k]));
+        }
+        CacheDisposeHandle(selection);
+    }
     DisposeTransactionTrees(state->fTransactionTrees);
     DisposeTableFieldInfo(Ref(state->fFieldInfo));
     DisposeSortCriteria(&state->fSort);

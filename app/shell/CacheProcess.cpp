@@ -2,36 +2,9 @@
 
 #include "shell/AppState.h"
 #include "shell/ProcessRecords.h"
-#include "shell/Quit.h"
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
-#include "storage/CacheFlush.h"
-#include "storage/StorageProcessState.h"
-
-namespace {
-
-// The live processes other than the cache process.
-bool OthersRunning() {
-    return gLiveProcessCount > 1;
-}
-
-} // namespace
-
-void CacheProcessMain() {
-    if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;
-    YieldNow();
-    for (;;) {
-        CacheProcessPeriodicFlush(GetOpenDataFile());
-        // Starting the index builder while index jobs wait comes with the index jobs.
-        SetProcessDelay(GetCurrentProcessSlot(), kCacheProcessDelayTicks);
-        YieldNow();
-        if (gShuttingDown) CacheProcessQuitFlush(GetOpenDataFile());
-        if (gShuttingDown && (gCacheProcessMayEnd || !OthersRunning())) break;
-    }
-    if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
-    gCacheProcessNumber = 0;
-    EndCurrentProcess();
-}
+#include "storage/CacheProcess.h"
 
 int16_t StartCacheProcess() {
     Str255 name = {0};

@@ -31,13 +31,17 @@ public:
     void CacheProcessStarted() override {
         if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;
     }
-    bool CacheProcessMayEnd() override { return gShuttingDown && gCacheProcessMayEnd; }
+    bool CacheProcessMayEnd() override {
+        return gShuttingDown && (gCacheProcessMayEnd || gLiveProcessCount <= 1);
+    }
+    bool ApplicationShuttingDown() override { return gShuttingDown; }
     void WaitForNextCacheLook() override {
         SetProcessDelay(GetCurrentProcessSlot(), kCacheProcessLookTicks);
         ::YieldNow();
     }
     void EndCacheProcess() override {
         if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
+        gCacheProcessNumber = 0;
         EndCurrentProcess();
     }
 };

@@ -1,11 +1,19 @@
 #include "storage/CacheProcess.h"
 
+#include "storage/CacheFlush.h"
 #include "storage/RecordServices.h"
+#include "storage/StorageProcessState.h"
 
 void CacheProcessMain() {
     IStorageSchedulerServices& scheduler = StorageSchedulerServices();
     scheduler.CacheProcessStarted();
-    while (!scheduler.CacheProcessMayEnd())
+    scheduler.YieldNow();
+    for (;;) {
+        CacheProcessPeriodicFlush(GetOpenDataFile());
+        // Starting the index builder while index jobs wait comes with the index builder.
         scheduler.WaitForNextCacheLook();
+        if (scheduler.ApplicationShuttingDown()) CacheProcessQuitFlush(GetOpenDataFile());
+        if (scheduler.CacheProcessMayEnd()) break;
+    }
     scheduler.EndCacheProcess();
 }

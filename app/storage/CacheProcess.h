@@ -1,8 +1,9 @@
 // The cache process: the process the main loop starts beside the first process on every
-// cycle. It looks after the database cache until the quit lets it end, then closes its own
-// process record and ends; the scheduler gives it its free pass through lock bits and another
-// process's exclusivity. No cache is flushed by it yet: the flush of an open database runs in
-// the process that asks for it (FlushDatabaseCache).
+// cycle. It flushes the open database's cache when the flush interval has passed
+// (CacheProcessPeriodicFlush, storage/CacheFlush.h), waits for its next look, flushes what is
+// left once the application shuts down, and when the quit lets it end (or no other process is
+// left) closes its own process record and ends; the scheduler gives it its free pass through
+// lock bits and another process's exclusivity.
 #pragma once
 
 // The time between two looks of the cache process, in ticks.

@@ -88,6 +88,10 @@ bool IStorageSchedulerServices::CacheProcessMayEnd() {
     return true;
 }
 
+bool IStorageSchedulerServices::ApplicationShuttingDown() {
+    return false;
+}
+
 void IStorageSchedulerServices::WaitForNextCacheLook() {}
 
 void IStorageSchedulerServices::EndCacheProcess() {}

@@ -86,6 +86,8 @@ public:
     // fiber (the default returns).
     virtual void CacheProcessStarted();
     virtual bool CacheProcessMayEnd();
+    // The application shuts down (quits or closes its database; the default: never).
+    virtual bool ApplicationShuttingDown();
     virtual void WaitForNextCacheLook();
     virtual void EndCacheProcess();
 

@@ -8,6 +8,7 @@
 #include "storage/RecordLocks.h"
 #include "storage/RecordSaving.h"
 #include "storage/RecordServices.h"
+#include "storage/SelectionSpill.h"
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -24,6 +25,7 @@ void ResetStorageState() {
     gSaveError = 0;
     ResetDefaultRecordLoadTables();
     ResetRecordLocks();
+    ResetSelectionSpillState();
 }
 
 // Nothing is made at start-up: the state starts as the reset leaves it.

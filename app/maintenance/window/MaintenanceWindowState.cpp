@@ -3,17 +3,23 @@
 #include <iterator>
 
 #include "maintenance/window/DamageRegisters.h"
+#include "maintenance/window/MaintenanceLoop.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kDamageRegisters, "damage registers",
-     [](const ProcessWideStart&) { InstallDamageRegisterServices(); },
-     RemoveDamageRegisterServices,
+     [](const ProcessWideStart&) { InstallDamageRegisterServices(); }, RemoveDamageRegisterServices,
      [] {
          RemoveDamageRegisterServices();
          InstallDamageRegisterServices();
+     }},
+    {ProcessWidePlace::kMaintenanceLoop, "maintenance loop",
+     [](const ProcessWideStart&) { InstallShellMaintenance(); }, RemoveShellMaintenance,
+     [] {
+         RemoveShellMaintenance();
+         InstallShellMaintenance();
      }},
 };
 

@@ -64,9 +64,11 @@ enum class ProcessWidePlace : uint8_t {
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records
+    kMaintenanceLoop,        // maintenance window: its event loop and the maintenance settings,
+                             // installed for the shell
     kCount
 };
-constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kDamageRegisters;
+constexpr ProcessWidePlace kLastProcessWidePlace = ProcessWidePlace::kMaintenanceLoop;
 
 constexpr size_t kProcessWidePlaceCount = static_cast<size_t>(ProcessWidePlace::kCount);
 

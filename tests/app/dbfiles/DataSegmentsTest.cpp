@@ -4,6 +4,8 @@
 // as new segment files.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Script.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +24,8 @@
 #include "storage/DataFile.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
+#include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/system/VResourceFile.h"
 
 namespace {
 
@@ -317,7 +321,7 @@ protected:
     void Reopen() {
         for (int32_t n = 2; n <= 3; ++n) {
             DataSegment& s = state.fData.fSegments[n - 1];
-            FSClose(s.fFile);
+            if (s.fFile != 0) FSClose(s.fFile);
             s.fFile = 0;
             s.fSpec = FSSpec{};
         }
@@ -426,6 +430,38 @@ TEST_F(OpenSegmentsTest, AMissingSegmentIsAskedForLeftOutOrRefused) {
             EXPECT_TRUE(third.fReadOnly);
         }
     }
+}
+
+TEST_F(OpenSegmentsTest, AMovedSegmentIsFoundBesideTheDataFileWhenTheApplicationAllows) {
+    MakeDataFile(3);
+    Reopen();
+    kztest::SetPascal(state.fData.fSegments[2].fPath, ":Old:Base3.KzS");
+    // Without the application's resource the segment is missing.
+    EXPECT_NE(Open(false), noErr);
+    Reopen();
+
+    // The application's resource file holding ('TRUC', 129).
+    fs::create_directory(Path("App"));
+    FSSpec spec;
+    MakeFSSpecFromPath(Colon("App") + ":App.rsrc", &spec, false);
+    FSpCreateResFile(&spec, kDatabaseCreator, 0x72737263 /* 'rsrc' */, smSystemScript);
+    const short ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GE(ref, 0);
+    static VMacResFile* sApp = nullptr;
+    auto app = std::make_unique<VMacResFile>(ref);
+    sApp = app.get();
+    ASSERT_EQ(sApp->AddResource(kFindMovedSegmentsType, kFindMovedSegmentsId, nullptr, "\1", 1),
+              kFindMovedSegmentsId);
+    SetApplicationResFileSource([]() -> VResourceReader* { return sApp; });
+    EXPECT_EQ(Open(false), noErr);
+    const DataSegment& third = state.fData.fSegments[2];
+    EXPECT_EQ(kztest::PascalText(third.fPath), ":Base3.KzS");
+    EXPECT_NE(third.fFile, 0);
+    EXPECT_TRUE(third.fOpen);
+    SetApplicationResFileSource(nullptr);
+    sApp = nullptr;
+    app.reset();
+    CloseResFile(ref);
 }
 
 } // namespace

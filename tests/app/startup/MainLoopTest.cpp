@@ -1,0 +1,214 @@
+// The run inside the test process, with the open of a database and the maintenance window's
+// loop stood in for: the main loop with its first and cache processes, the quit on an
+// interrupt, the restart on another database with a fresh pair of processes, and the order of
+// the teardown.
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/Test.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "access/VSecurityToken.h"
+#include "shell/AppState.h"
+#include "shell/ProcessEvents.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Scheduler.h"
+#include "shell/ShellDatabase.h"
+#include "shell/ShellMaintenance.h"
+#include "shell/ShellServices.h"
+#include "startup/Application.h"
+
+namespace {
+
+constexpr OSType kQuitCommand = 0x51554954; // 'QUIT'
+constexpr int16_t kCommandMessage = 40;
+
+// The open dialog: it chooses the structure the test gives.
+class ChoosingDialogs final : public IShellDialogs {
+public:
+    bool GetFileDialog(ConstStr255Param, OSType, FSSpec* chosen) override {
+        ++shown;
+        *chosen = structure;
+        return true;
+    }
+    FSSpec structure{};
+    int shown = 0;
+};
+
+// The open: the database is open and the process logged in, as the structure-open sequence
+// leaves them. The start-up installed the maintenance window's loop and the built-in dialogs
+// meanwhile: the test's take their place here.
+class OpeningDatabase final : public IShellDatabase {
+public:
+    void OpenStructure(const FSSpec&) override {
+        ++opens;
+        SetShellMaintenance(loop);
+        SetShellDialogs(dialogs);
+        gDatabaseOpen = true;
+        if (gCurrentProcessRecord && !gCurrentProcessRecord->securityToken)
+            gCurrentProcessRecord->securityToken = new VSecurityToken_Kz(1, nullptr);
+    }
+    void CloseDatabase(bool) override { ++closes; }
+    int opens = 0;
+    int closes = 0;
+    IShellMaintenance* loop = nullptr;
+    IShellDialogs* dialogs = nullptr;
+};
+
+// What a cycle saw of its processes.
+struct Cycle {
+    int16_t firstNumber = 0;
+    int16_t cacheNumber = 0;
+    uint32_t firstId = 0;
+    uint32_t cacheId = 0;
+    bool cacheAlive = false;
+};
+
+// The loop: the test's step runs on its first turn; then it waits for a 'QUIT' message.
+class Maintenance final : public IShellMaintenance {
+public:
+    void MaintenanceEventLoop() override {
+        Cycle c;
+        c.firstNumber = gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : 0;
+        c.firstId = gCurrentProcessRecord ? gCurrentProcessRecord->uniqueId : 0;
+        c.cacheNumber = gCacheProcessNumber;
+        if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber)) {
+            c.cacheId = cache->uniqueId;
+            c.cacheAlive = !cache->free && GetProcessState(cache->fiberSlot) >= 0;
+        }
+        cycles.push_back(c);
+        if (step && step()) return;
+        EventRecord event{};
+        for (int n = 0; n < 100000; ++n) {
+            if (WaitProcessEvent(0xFFFF, &event, 1) == 0) continue;
+            if (event.what == kCommandMessage && event.message == kQuitCommand) {
+                quitValues.push_back(event.modifiers);
+                // Any other 'QUIT' already posted would come now.
+                for (int more = 0; more < 50; ++more)
+                    if (WaitProcessEvent(0xFFFF, &event, 1) != 0 && event.what == kCommandMessage &&
+                        event.message == kQuitCommand)
+                        quitValues.push_back(event.modifiers);
+                return;
+            }
+        }
+    }
+    // Answers true to leave the loop at once.
+    std::function<bool()> step;
+    std::vector<Cycle> cycles;
+    std::vector<int> quitValues;
+};
+
+class MainLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kzplat::FakeIdentity identity;
+        kzplat::UseFakeIdentity(identity);
+        // The run is the bundle's program, with its resources and its extensions folder.
+        kzplat::SetApplicationFile(
+            (std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender").c_str());
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        const std::string path = fFolder.Path("Base.KzB");
+        { std::ofstream(path) << ""; }
+        FSRef ref;
+        FSSpec spec;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+        FInfo info{};
+        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        info.fdType = 0x42415335; // 'BAS5'
+        ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+        fArgs = {"KzMender", path};
+        SetShellDatabase(&fDatabase);
+        fDatabase.loop = &fMaintenance;
+        fDatabase.dialogs = &fDialogs;
+        fDialogs.structure = spec;
+    }
+    void TearDown() override {
+        SetShellDatabase(nullptr);
+        SetShellMaintenance(nullptr);
+        SetShellDialogs(nullptr);
+    }
+
+    int Run() {
+        std::vector<char*> argv;
+        for (std::string& a : fArgs)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return RunApplication(static_cast<int>(fArgs.size()), argv.data());
+    }
+
+    std::vector<std::string> Teardown() const {
+        std::vector<std::string> steps;
+        for (int i = 0; i < CountTeardownSteps(); ++i)
+            steps.emplace_back(GetTeardownStep(i));
+        return steps;
+    }
+
+    const std::vector<std::string> kTeardown = {"icon images", "database contexts", "tips manager",
+                                                "tool bar",    "security manager",  "toolbox"};
+
+    kztest::TempFolder fFolder{"kzmain"};
+    std::vector<std::string> fArgs;
+    OpeningDatabase fDatabase;
+    ChoosingDialogs fDialogs;
+    Maintenance fMaintenance;
+};
+
+TEST_F(MainLoop, TheDatabaseOpensTheLoopRunsAndTheRunQuitsInOrder) {
+    fMaintenance.step = [] { return true; };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(fDatabase.opens, 1);
+    EXPECT_EQ(fDatabase.closes, 1);
+    ASSERT_EQ(fMaintenance.cycles.size(), 1u);
+    EXPECT_EQ(fMaintenance.cycles[0].firstNumber, 1);
+    EXPECT_EQ(fMaintenance.cycles[0].cacheNumber, 2);
+    EXPECT_TRUE(fMaintenance.cycles[0].cacheAlive);
+    EXPECT_EQ(Teardown(), kTeardown);
+    EXPECT_FALSE(gDatabaseOpen);
+}
+
+// The handler only notes the signal; the event phase posts one 'QUIT' with the value 1 to the
+// default process, however many signals came.
+TEST_F(MainLoop, AThousandInterruptsGiveOneOrderlyQuit) {
+    fMaintenance.step = [] {
+        for (int i = 0; i < 1000; ++i)
+            ::kill(::getpid(), SIGINT);
+        return false;
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(fMaintenance.quitValues, std::vector<int>{1});
+    EXPECT_EQ(fDatabase.closes, 1);
+    EXPECT_EQ(Teardown(), kTeardown);
+}
+
+// Another database chosen: the quit runs without ending the run, and the next cycle gets a new
+// first process and a new cache process, which opens the database the dialog gives.
+TEST_F(MainLoop, ARestartGetsAFreshFirstAndCacheProcess) {
+    int cycle = 0;
+    fMaintenance.step = [&cycle] {
+        if (++cycle == 1) gRestartRequested = true;
+        return true;
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(fMaintenance.cycles.size(), 2u);
+    EXPECT_EQ(fDatabase.opens, 2);
+    EXPECT_EQ(fDialogs.shown, 1); // the command line's structure is taken once per run
+    EXPECT_EQ(fDatabase.closes, 2);
+    const Cycle& a = fMaintenance.cycles[0];
+    const Cycle& b = fMaintenance.cycles[1];
+    EXPECT_TRUE(a.cacheAlive);
+    EXPECT_TRUE(b.cacheAlive);
+    EXPECT_NE(b.cacheNumber, 0);
+    EXPECT_NE(a.firstId, b.firstId);
+    EXPECT_NE(a.cacheId, b.cacheId);
+    EXPECT_EQ(Teardown(), kTeardown);
+}
+
+} // namespace
