@@ -142,6 +142,38 @@ protected:
 
 using Reserved = std::vector<std::pair<int32_t, int16_t>>;
 
+// --- the walk of the chain ---
+
+TEST_F(RecordNumbersTest, TheWalkHandsOutEachLinkInChainOrderAndStopsWhenAsked) {
+    Chain(20, {5, 12, 7});
+    struct Seen {
+        int32_t number, previous, next, entry;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    size_t stopAfter = 3;
+    auto visit = [&](const FreeRecordLink& link) {
+        seen.push_back(Seen{link.fNumber, link.fPrevious, link.fNext, link.fEntry});
+        return seen.size() < stopAfter;
+    };
+    EXPECT_EQ(WalkFreeRecordChain(open.db, 1, visit), noErr);
+    const std::vector<Seen> all = {
+        {5, -1, 12, -13}, {12, 5, 7, -8}, {7, 12, kFreeChainEnd, -(kFreeChainEnd + 1)}};
+    EXPECT_EQ(seen, all);
+    seen.clear();
+    stopAfter = 2;
+    EXPECT_EQ(WalkFreeRecordChain(open.db, 1, visit), noErr);
+    EXPECT_EQ(seen, std::vector<Seen>(all.begin(), all.begin() + 2));
+    // An empty chain visits nothing.
+    Chain(20, {});
+    seen.clear();
+    EXPECT_EQ(WalkFreeRecordChain(open.db, 1, visit), noErr);
+    EXPECT_TRUE(seen.empty());
+    // A table the directory does not hold.
+    EXPECT_EQ(WalkFreeRecordChain(open.db, 3, visit), kErrDamagedFreeChain);
+    EXPECT_TRUE(alerts.seen.empty());
+}
+
 // --- numbers outside a transaction ---
 
 TEST_F(RecordNumbersTest, AnEmptyChainGivesTheNextNumberWhichTheSaveConfirms) {
