@@ -28,17 +28,6 @@ constexpr int32_t kListWidthMargin = 20;
 constexpr int32_t kWriteTestSize = 4;
 constexpr int32_t kSegmentRecordBytes = 326;
 
-// Whether the file open as ref cannot be written: 4 bytes at 0 read and written back.
-bool WriteTestFails(FSIORefNum ref) {
-    uint8_t bytes[kWriteTestSize];
-    int32_t count = kWriteTestSize;
-    if (SetFPos(ref, fsFromStart, 0) != noErr || FSRead(ref, &count, bytes) != noErr ||
-        count != kWriteTestSize)
-        return true;
-    if (SetFPos(ref, fsFromStart, 0) != noErr) return true;
-    return FSWrite(ref, &count, bytes) != noErr || count != kWriteTestSize;
-}
-
 void ClearAllocationState(DataSegment& s) {
     s.fBitmapPageTable = nullptr;
     s.fLoadedPages = nullptr;
@@ -303,6 +292,16 @@ void ReloadBaseName(DatabaseOpenState& state) {
 }
 
 } // namespace
+
+bool WriteTestFails(FSIORefNum ref) {
+    uint8_t bytes[kWriteTestSize];
+    int32_t count = kWriteTestSize;
+    if (SetFPos(ref, fsFromStart, 0) != noErr || FSRead(ref, &count, bytes) != noErr ||
+        count != kWriteTestSize)
+        return true;
+    if (SetFPos(ref, fsFromStart, 0) != noErr) return true;
+    return FSWrite(ref, &count, bytes) != noErr || count != kWriteTestSize;
+}
 
 // --- opening ---
 

@@ -54,6 +54,10 @@ constexpr int32_t kAddedSegmentEnd = 16896;
 // The file chosen is one of the database's own (N1).
 constexpr OSErr kErrFileInUse = -48;
 
+// Whether the file open as ref cannot be written: the 4 bytes at position 0 are read and
+// written back.
+bool WriteTestFails(FSIORefNum ref);
+
 // Opens segments 2 to n of the data file of the state, whose segment table is read and whose
 // segment 1 is open (state.fData.fSegments[0].fFile); segment 1's record takes the data file's
 // specification and path. Interactive: a segment that cannot be found is asked for (or left

@@ -4,7 +4,9 @@
 
 #include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
+#include "storage/DataFileLayout.h"
 #include "storage/RecordImages.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/TableList.h"
@@ -77,6 +79,26 @@ void AgeTableRecords(DataFileContext& db, int16_t t) {
 
 } // namespace
 
+void PurgeSegmentPages(DataFileContext& db, int32_t* freed, int32_t wanted) {
+    const int32_t count = DataSegmentCount(db);
+    for (int32_t n = 1; n <= count && *freed < wanted; ++n) {
+        DataSegment& s = db.fSegments[n - 1];
+        // An allocation or a free in the segment holds its bit while it works on the pages.
+        if (!s.fLoadedPages || StorageLockIsSet(StorageLockArray::kSegment, n)) continue;
+        const int32_t pages = CacheGetHandleSize(s.fLoadedPages) / 4;
+        for (int32_t j = 0; j < pages && *freed < wanted; ++j) {
+            Handle page = Ref(Entries(s.fLoadedPages)[j]);
+            if (!page || CacheGetHandleSize(page) < kLoadedBitmapPageSize) continue;
+            if (static_cast<uint8_t>((*page)[kBitmapPageSize]) & kBitmapPageModified) continue;
+            if (CacheIsLocked(page) || page == CacheHandleBeingResized() ||
+                page == gFlushBlockBeingWritten)
+                continue;
+            Free(page, freed);
+            Entries(s.fLoadedPages)[j] = 0;
+        }
+    }
+}
+
 void PurgeTableRecords(DataFileContext& db, int16_t t, int32_t maxUse, int32_t* freed,
                        int32_t wanted) {
     if (*freed >= wanted || db.fImageTreeInWork == t) return;
@@ -121,12 +143,13 @@ int32_t PurgeCache(int32_t wanted) {
     ++gPurgeGeneration;
     int32_t freed = 0;
     DataFileContext* db = GetOpenDataFile();
-    if (db && db->fTableList) {
+    if (db) {
         const auto tables =
             static_cast<int16_t>(std::min(TableListCount(db->fTableList), kMaxTables));
         for (int32_t limit : kUseLimits)
             for (int16_t t = 1; t <= tables && freed < wanted; ++t)
                 PurgeTableRecords(*db, t, limit, &freed, wanted);
+        PurgeSegmentPages(*db, &freed, wanted);
         for (int16_t t = 1; t <= tables; ++t)
             AgeTableRecords(*db, t);
     }

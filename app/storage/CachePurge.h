@@ -5,8 +5,10 @@
 //
 // What is purged so far: the record images of the open data file's record image caches
 // (storage/RecordImages.h), in five passes by use byte (1, 2, 3, 4, then any), tables in order,
-// with the tree nodes that become empty. Never purged: a modified image or one being saved, a
-// locked block (its address is held, as the record loader holds the image it unpacks), the
+// with the tree nodes that become empty; then the loaded allocation-bitmap pages that are not
+// modified, of the segments whose kSegment bit is clear (storage/SpaceAllocation.h; the
+// allocator reads a page again when it needs it). Never purged: a modified image or one being
+// saved, a locked block (its address is held, as the record loader holds the image it unpacks), the
 // block being resized (CacheHandleBeingResized), the block the flush is writing
 // (gFlushBlockBeingWritten) and the images of the table whose tree is being changed
 // (DataFileContext::fImageTreeInWork). A node stays while the flush's record-tree walk bits of
@@ -37,3 +39,7 @@ void PurgeCacheIfPressed(uint32_t generation);
 // wanted.
 void PurgeTableRecords(DataFileContext& db, int16_t t, int32_t maxUse, int32_t* freed,
                        int32_t wanted);
+// Throws away the loaded bitmap pages that are not modified, of every segment whose kSegment
+// bit is clear (a locked page, the block being resized and the flush's block stay); adds their
+// footprints to *freed and stops as soon as it reaches wanted.
+void PurgeSegmentPages(DataFileContext& db, int32_t* freed, int32_t wanted);

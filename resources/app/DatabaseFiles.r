@@ -1,4 +1,5 @@
-# The texts of the database files: the data link, the segments and the new data file.
+# The texts of the database files: the data link, the segments, the new data file and the
+# conversion of an older data file.
 
 resource 'STR#' 128 "New data file" purgeable {
     strings {
@@ -32,10 +33,26 @@ resource 'STR#' 180 "Segments" purgeable {
     }
 }
 
+resource 'STR#' 400 "Opening the data file" purgeable {
+    strings {
+        "" "" "" "" "" ""
+        "The data file cannot be written: it cannot be converted."         # 7
+    }
+}
+
+resource 'STR#' 409 "Data file conversion" purgeable {
+    strings {
+        "Converting the table "                                            # 1
+        "Converting the index "                                            # 2
+    }
+}
+
 resource 'STR#' 1012 "Login" purgeable {
     strings {
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
         "No user is logged in: the data file cannot be linked."            # 22
         "Only the designer or the administrator can do this."              # 23
+        ""
+        "This data file was written by an older version. Convert it now?"  # 25
     }
 }

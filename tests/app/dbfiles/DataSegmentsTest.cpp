@@ -312,6 +312,38 @@ TEST_F(DataSegmentsTest, TheAllocatorsGrowthAddsALaidOutSegmentSilently) {
     RemoveFolderServices();
 }
 
+TEST_F(DataSegmentsTest, OnlyAnAddedSegmentCanBeDeleted) {
+    MakeDataFile(2);
+    Choose("Data2.KzS");
+    ASSERT_TRUE(AddDataSegment(state, true, 2, false));
+    for (int32_t number : {0, 1, 2, 4, -1}) {
+        SCOPED_TRACE(number);
+        EXPECT_FALSE(DeleteDataSegment(state, true, number));
+    }
+    EXPECT_EQ(Count(), 3);
+    EXPECT_TRUE(DeleteDataSegment(state, true, 3));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS"}));
+}
+
+TEST_F(DataSegmentsTest, AnExistingFileAddedInOpenModeIsKeptWhenItsSegmentGoes) {
+    MakeDataFile(2);
+    ASSERT_TRUE(kztest::WriteFileText(Path("Extra.KzS"), "extra"));
+    Choose("Extra.KzS");
+    ASSERT_TRUE(AddDataSegment(state, false, 2, false));
+    EXPECT_EQ(dialogs.fileRequests, (std::vector<std::string>{"get $$$$"}));
+    EXPECT_EQ(state.fData.fSegments[2].fEnd, 0);
+    EXPECT_FALSE(state.fData.fSegments[2].fEndChanged);
+    EXPECT_TRUE(DeleteDataSegment(state, false, 3));
+    EXPECT_EQ(kztest::ReadFileText(Path("Extra.KzS")), "extra");
+    // Cancelled in open mode, the file stays too.
+    Choose("Extra.KzS");
+    ASSERT_TRUE(AddDataSegment(state, false, 2, false));
+    TruncateDataSegments(state, 2, false, true);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(kztest::ReadFileText(Path("Extra.KzS")), "extra");
+}
+
 // --- the open of segments 2 to n ---
 
 class OpenSegmentsTest : public DataSegmentsTest {

@@ -11,14 +11,19 @@
 
 #include "ByValue.h"
 #include "CacheRegion.h"
+#include "StorageTestSupport.h"
+#include "TempFolder.h"
 #include "storage/CacheMemory.h"
 #include "storage/CachePurge.h"
 #include "storage/DataFileContext.h"
 #include "storage/RecordImages.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
+#include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -184,6 +189,74 @@ TEST_F(CachePurge, ASmallCacheKeepsTakingImagesAndKeepsEveryModifiedOne) {
         if (h) ++kept;
     }
     EXPECT_LT(kept, 1500);
+}
+
+// Loaded allocation-bitmap pages of a data file of one segment, written out and clean.
+class CachePurgeOfBitmaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kzplat::ResetForTest();
+        ResetDefaultStorageLocks();
+        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
+        region = std::make_unique<kzstoragetest::CacheRegion>(4 << 20);
+        ASSERT_TRUE(region->Ok());
+        paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
+        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
+        taken = AllocateDataSpace(open.db, 256, 0, 0);
+        ASSERT_GT(taken, 0);
+        ASSERT_EQ(kzstoragetest::WriteBack(open.db), noErr);
+        SetOpenDataFile(&open.db);
+    }
+    void TearDown() override {
+        BitmapRuleBreak broken;
+        EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &broken)) << broken.fRule << broken.fWhere;
+        SetOpenDataFile(nullptr);
+        open.Close();
+        region.reset();
+        DisposeSwapTemplates();
+        ResetDefaultStorageLocks();
+    }
+    Handle Page0() {
+        Handle pages = open.db.fSegments[0].fLoadedPages;
+        return pages ? FromRef32As<char*>(reinterpret_cast<uint32_t*>(*pages)[0]) : nullptr;
+    }
+
+    kztest::TempFolder folder{"purge"};
+    std::unique_ptr<kzstoragetest::CacheRegion> region;
+    kzstoragetest::OpenSegments open;
+    std::vector<std::string> paths;
+    DataAddress taken = 0;
+};
+
+TEST_F(CachePurgeOfBitmaps, ACleanPageGoesAndIsReadAgainWhenNeeded) {
+    Handle page = Page0();
+    ASSERT_NE(page, nullptr);
+    const int32_t footprint = CacheBlockFootprint(page);
+    EXPECT_EQ(PurgeCache(1 << 30), footprint);
+    EXPECT_EQ(Page0(), nullptr);
+    // The allocator reads the page again: the space taken before stays taken.
+    const DataAddress next = AllocateDataSpace(open.db, 256, 0, 0);
+    ASSERT_GT(next, 0);
+    EXPECT_NE(next, taken);
+    EXPECT_NE(Page0(), nullptr);
+}
+
+TEST_F(CachePurgeOfBitmaps, AModifiedPageOrASegmentInUseKeepsItsPages) {
+    const struct {
+        bool modified, segmentHeld, locked;
+    } rows[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto& r : rows) {
+        Handle page = Page0();
+        ASSERT_NE(page, nullptr);
+        if (r.modified) (*page)[kBitmapPageSize] |= char(kBitmapPageModified);
+        if (r.segmentHeld) TakeStorageLock(StorageLockArray::kSegment, 1);
+        if (r.locked) CacheHLock(page);
+        EXPECT_EQ(PurgeCache(1 << 30), 0);
+        EXPECT_EQ(Page0(), page);
+        if (r.modified) (*page)[kBitmapPageSize] &= char(~kBitmapPageModified);
+        if (r.segmentHeld) ReleaseStorageLock(StorageLockArray::kSegment, 1);
+        if (r.locked) CacheHUnlock(page);
+    }
 }
 
 } // namespace
