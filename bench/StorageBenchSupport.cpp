@@ -56,6 +56,7 @@ BenchDataFile::~BenchDataFile() {
     DisposeAddressTables(db);
     DisposeSegmentBitmaps(db);
     if (db.fTableList) DisposeHandle(db.fTableList);
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
     FSClose(db.fSegments[0].fFile);
     DisposeDataFileContext(db);
     ::unlink(path.c_str());

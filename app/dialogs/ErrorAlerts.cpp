@@ -1,11 +1,17 @@
 #include "dialogs/ErrorAlerts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dialogs/FormDialogs.h"
 #include "shell/StringHelpers.h"
+#include "storage/DataFileContext.h"
+#include "storage/IndexPageAccess.h"
 #include "storage/StorageErrors.h"
+#include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 
 namespace {
@@ -14,6 +20,23 @@ bool gAlertsEnabled = true;
 // The number the generic alert shows now (0: none).
 int16_t gOSAlertShown = 0;
 ErrorAlertTexts gCurrent;
+// Indexes registered as damaged, in the order they were met.
+std::vector<int16_t> gDamagedIndexes;
+
+// Notes the running process's current index as damaged, once, with a line in the engine's log.
+void RegisterCurrentIndexDamaged(OSErr err) {
+    const int16_t index = CurrentIndexNumber();
+    if (index <= 0) return;
+    if (std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) == gDamagedIndexes.end())
+        gDamagedIndexes.push_back(index);
+    std::string line = "Damaged index " + std::to_string(index);
+    if (DataFileContext* db = GetOpenDataFile())
+        if (const IndexDescriptor* d = GetIndexDescriptor(db->fIndexDescriptors, index))
+            line += " (table " + std::to_string(d->fTable) + ", field " +
+                    std::to_string(d->fFirstField) + ")";
+    line += ": error " + std::to_string(err);
+    StorageFileServices().LogLine(line.c_str());
+}
 
 // Appends text to a length-byte string, cut at 255 characters.
 void Append(unsigned char* to, const unsigned char* text, size_t count) {
@@ -143,6 +166,7 @@ bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record) {
 
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
     SetEngineError(err);
+    RegisterCurrentIndexDamaged(err);
     if (!gAlertsEnabled) return false;
     Str255 message = {0};
     AppendItem(message, kAlertMessages, item);
@@ -162,4 +186,14 @@ void RemoveStorageAlerts() {
     gAlertsEnabled = true;
     gOSAlertShown = 0;
     gCurrent = ErrorAlertTexts{};
+    gDamagedIndexes.clear();
+}
+
+bool IsIndexRegisteredDamaged(int16_t index) {
+    return std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) !=
+           gDamagedIndexes.end();
+}
+
+int32_t CountDamagedIndexes() {
+    return static_cast<int32_t>(gDamagedIndexes.size());
 }

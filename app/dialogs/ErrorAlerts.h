@@ -54,10 +54,14 @@ bool ErrorAlertDatabase(int16_t item, OSErr err, int16_t table, int32_t record);
 bool ErrorAlertRecordAction(int16_t item, OSErr err, int16_t table, int32_t record);
 // The index alert of a record, with its action text.
 bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record);
-// The index page alert of the running process's current index.
+// The index page alert of the running process's current index; it also registers that index as
+// damaged (even while alerts are off), least form: the register below and a line in the
+// engine's log naming the index, its table and field and the error.
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction);
+bool IsIndexRegisteredDamaged(int16_t index);
+int32_t CountDamagedIndexes();
 
 // Installs these entry points as the storage engine's alerts; the removal puts the engine's
-// defaults back.
+// defaults back and empties the register of damaged indexes.
 void InstallStorageAlerts();
 void RemoveStorageAlerts();

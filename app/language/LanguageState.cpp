@@ -4,6 +4,7 @@
 
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
+#include "language/IndexValueServices.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ShellLanguageServices.h"
@@ -15,8 +16,18 @@ namespace {
 // A test that puts other services in place finds the language's back before the next test.
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLanguageServices, "language services",
-     [](const ProcessWideStart&) { InstallLanguageTextServices(); }, RemoveLanguageTextServices,
-     InstallLanguageTextServices},
+     [](const ProcessWideStart&) {
+         InstallLanguageTextServices();
+         InstallIndexValueServices();
+     },
+     [] {
+         RemoveIndexValueServices();
+         RemoveLanguageTextServices();
+     },
+     [] {
+         InstallLanguageTextServices();
+         InstallIndexValueServices();
+     }},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
      UnregisterLanguageProcessGlobals, RegisterLanguageProcessGlobals},

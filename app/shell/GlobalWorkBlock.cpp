@@ -5,7 +5,9 @@
 #include "shell/AppState.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
+#include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
+#include "storage/StorageProcessState.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ public:
         if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber))
             SetProcessDelay(cache->fiberSlot, 0);
     }
+    bool YieldNow() override {
+        ::YieldNow();
+        return true;
+    }
+    void ChangeCallbackInhibit(bool raise) override {
+        ::ChangeCallbackInhibit(GetCurrentProcessSlot(), !raise);
+    }
+    void WaitWhileFlushing(Handle block) override { WaitWhileFlushingHandle(block); }
     void DelayCurrentProcess(uint32_t ticks) override {
         if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
     }
@@ -80,6 +90,11 @@ void ClearGlobalWorkBlock() {
 
 void InstallStorageProcessServices() {
     SetStorageProcessServices(&gServices);
+    // Every process keeps its own copy of the engine's per-process globals.
+    size_t count = 0;
+    const StorageProcessGlobal* globals = StorageProcessGlobals(&count);
+    for (size_t i = 0; i < count; ++i)
+        RegisterProcessGlobal(globals[i].fAddress, globals[i].fSize);
 }
 
 void RemoveStorageProcessServices() {

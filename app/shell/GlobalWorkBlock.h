@@ -32,7 +32,8 @@ int32_t GlobalWorkBlockOffset(StorageLockArray array);
 void ClearGlobalWorkBlock();
 
 // Installs the shell's services for the storage engine (its lock bits in the block, waiting
-// through the scheduler, memory without the reserve, waking the cache process); removing puts
-// the engine's defaults back.
+// and yielding through the scheduler, memory without the reserve, waking the cache process)
+// and registers the engine's per-process globals with the scheduler's registry; removing puts
+// the engine's defaults back (the registrations stay).
 void InstallStorageProcessServices();
 void RemoveStorageProcessServices();

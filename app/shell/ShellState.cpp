@@ -16,6 +16,7 @@
 #include "shell/GlobalWorkBlock.h"
 #include "shell/GrowZone.h"
 #include "shell/HelpTips.h"
+#include "shell/IndexTextServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/OpenPreferences.h"
 #include "shell/PaletteColors.h"
@@ -92,9 +93,11 @@ void MakeShellState(const ProcessWideStart&) {
     InstallShellSchedulerServices();
     InstallShellDbFilesServices();
     InstallAccessProcessServices();
+    InstallIndexTextServices();
 }
 
 void DestroyShellState() {
+    RemoveIndexTextServices();
     RemoveAccessProcessServices();
     RemoveShellDbFilesServices();
     RemoveShellSchedulerServices();

@@ -770,37 +770,45 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
 
 // --- index pages ---
 
+namespace {
+
+// Entry p of index i; the index's table for the alerts in *table.
+OSErr LookUpIndexPage(DataFileContext& db, int32_t p, int16_t i, int32_t* address, int32_t* size,
+                      int16_t* table) {
+    *address = 0;
+    *size = 0;
+    *table = 0;
+    HandleGuard descriptorGuard(db.fIndexDescriptors);
+    AddressTable index;
+    IndexDescriptor* d = nullptr;
+    if (!IndexTable(db, i, &index, &d)) return kErrDamagedIndexAddress;
+    *table = d->fTable;
+    OSErr err = noErr;
+    TakeStorageLock(StorageLockArray::kIndex, i);
+    if (d->fPageCount < 0 || d->fPageCount > kMaxIndexPages) {
+        err = kErrDamagedIndexAddress;
+    } else if (p < 0 || p >= d->fPageCount) {
+        err = eofErr;
+    } else {
+        TakeStorageLock(StorageLockArray::kIndexPageAddress, i);
+        TakeStorageLock(StorageLockArray::kIndexPageAddress2, i);
+        err = LookUp(db, index, p, address, size, &db.fStatistics.fIndexAddressLookups,
+                     &db.fStatistics.fIndexAddressHits);
+        ReleaseStorageLock(StorageLockArray::kIndexPageAddress2, i);
+        ReleaseStorageLock(StorageLockArray::kIndexPageAddress, i);
+    }
+    ReleaseStorageLock(StorageLockArray::kIndex, i);
+    return err;
+}
+
+} // namespace
+
 DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32_t* size) {
     gStorageFlag = 0;
     int32_t address = 0;
     int32_t sizeWord = 0;
-    OSErr err = noErr;
     int16_t table = 0;
-    {
-        HandleGuard descriptorGuard(db.fIndexDescriptors);
-        AddressTable index;
-        IndexDescriptor* d = nullptr;
-        if (!IndexTable(db, i, &index, &d)) {
-            err = kErrDamagedIndexAddress;
-        } else {
-            table = d->fTable;
-            TakeStorageLock(StorageLockArray::kIndex, i);
-            if (d->fPageCount < 0 || d->fPageCount > kMaxIndexPages) {
-                err = kErrDamagedIndexAddress;
-            } else if (p < 0 || p >= d->fPageCount) {
-                err = eofErr;
-            } else {
-                TakeStorageLock(StorageLockArray::kIndexPageAddress, i);
-                TakeStorageLock(StorageLockArray::kIndexPageAddress2, i);
-                err =
-                    LookUp(db, index, p, &address, &sizeWord, &db.fStatistics.fIndexAddressLookups,
-                           &db.fStatistics.fIndexAddressHits);
-                ReleaseStorageLock(StorageLockArray::kIndexPageAddress2, i);
-                ReleaseStorageLock(StorageLockArray::kIndexPageAddress, i);
-            }
-            ReleaseStorageLock(StorageLockArray::kIndex, i);
-        }
-    }
+    const OSErr err = LookUpIndexPage(db, p, i, &address, &sizeWord, &table);
     if (err != noErr) {
         gStorageFlag = 1;
         SetEngineError(err);
@@ -815,6 +823,17 @@ DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32
     }
     if (size) *size = sizeWord;
     return address;
+}
+
+OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress* address,
+                           int32_t* size) {
+    int32_t a = 0;
+    int32_t s = 0;
+    int16_t table = 0;
+    const OSErr err = LookUpIndexPage(db, p, i, &a, &s, &table);
+    *address = err == noErr ? a : kAddressError;
+    if (size) *size = err == noErr ? s : 0;
+    return err;
 }
 
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
@@ -899,6 +918,18 @@ bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block) 
     Longs(level2)[p % kIndexEntriesPerPage] = static_cast<int32_t>(ToRef32(block));
     if ((*block)[kIndexPageFlushPendingAt]) db.fDataChanged = true;
     return true;
+}
+
+void ForEachCachedIndexPage(const DataFileContext& db, int16_t i,
+                            void (*visit)(int32_t p, Handle block, void* context), void* context) {
+    if (i < 1 || i > kMaxLockedIndex) return;
+    Handle level1 = NodeAt(db.fIndexPageTables, i - 1);
+    for (int32_t k = 0; level1 && k < Count(level1); ++k) {
+        Handle level2 = NodeAt(level1, k);
+        for (int32_t j = 0; level2 && j < Count(level2); ++j)
+            if (Handle block = NodeAt(level2, j))
+                visit(k * kIndexEntriesPerPage + j, block, context);
+    }
 }
 
 void ForgetIndexPage(DataFileContext& db, int32_t p, int16_t i) {

@@ -78,6 +78,9 @@ DataAddress GetRecordAddress(DataFileContext& db, int32_t n, int16_t t, int32_t*
 void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress address, int32_t size);
 // The address of page p of index i; -2 on failure (-39 outside the pages).
 DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32_t* size);
+// The same without alerts, error flag or engine error: the error answered, -2 in *address then.
+OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress* address,
+                           int32_t* size);
 // Writes the entry of page p of index i (p may equal the page count).
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
                          int32_t size);
@@ -86,6 +89,10 @@ void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress 
 Handle FindCachedIndexPage(DataFileContext& db, int32_t p, int16_t i, bool counted);
 bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block);
 void ForgetIndexPage(DataFileContext& db, int32_t p, int16_t i);
+// Calls visit for every page block of index i in the page table, in page order; visit must not
+// register or forget pages.
+void ForEachCachedIndexPage(const DataFileContext& db, int16_t i,
+                            void (*visit)(int32_t p, Handle block, void* context), void* context);
 
 // Writes the changed cached pages and the changed directory of table t (index i), as the
 // flush does, and clears their marks.

@@ -85,9 +85,6 @@ constexpr int16_t kFlushStepTitleList = 901;
 // The structure preference that asks for the flush window (byte, 1: shown).
 constexpr ResType kPrefFlushWindow = 0x57465348; // 'WFSH'
 constexpr int16_t kPrefFlushWindowId = -1;
-// The directory header's own template; the whole directory's, with its entries, is
-// kSwapTemplateDirectory.
-constexpr int16_t kSwapTemplateIndexDescriptor = 49;
 
 enum class CacheFlushStep : int32_t {
     kIdle = 0,

@@ -56,6 +56,9 @@ struct DataFileStatistics {
     uint32_t fIndexAddressHits = 0;
     uint32_t fIndexPageLookups = 0;
     uint32_t fIndexPageHits = 0;
+    // Reads of index page images (a read-ahead run counts once) and the pages they brought.
+    uint32_t fIndexPageReads = 0;
+    uint32_t fIndexPagesRead = 0;
     // Flushes asked for.
     uint32_t fFlushRequests = 0;
     // Lookups in the record image cache, and those that found the record's image there.

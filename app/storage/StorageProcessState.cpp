@@ -2,11 +2,15 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <iterator>
+
 #include "storage/DataFileContext.h"
+#include "storage/IndexPageAccess.h"
 #include "storage/StorageServices.h"
 
 bool gCacheFlushInProgress = false;
 Handle gFlushBlockBeingWritten = nullptr;
+uint8_t gInTransaction = 0;
 
 namespace {
 
@@ -14,7 +18,17 @@ ModalDialogMarkLocator gModalMarkLocator = nullptr;
 int16_t gModalDialogCount = 0;
 DataFileContext* gOpenDataFile = nullptr;
 
+constexpr StorageProcessGlobal kProcessGlobals[] = {
+    {&gIndexProcessState, sizeof gIndexProcessState},
+    {&gInTransaction, sizeof gInTransaction},
+};
+
 } // namespace
+
+const StorageProcessGlobal* StorageProcessGlobals(size_t* count) {
+    *count = std::size(kProcessGlobals);
+    return kProcessGlobals;
+}
 
 void SetOpenDataFile(DataFileContext* db) {
     gOpenDataFile = db;
@@ -62,5 +76,7 @@ void ResetStorageProcessState() {
     gCacheFlushInProgress = false;
     gFlushBlockBeingWritten = nullptr;
     gModalDialogCount = 0;
+    gInTransaction = 0;
+    ResetIndexProcessState();
     ResetDefaultStorageLocks();
 }

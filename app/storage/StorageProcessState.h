@@ -5,6 +5,7 @@
 
 #include <kzmac/MacTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "storage/CacheMemory.h"
@@ -27,6 +28,19 @@ void SetCurrentDataFile(int16_t file, uint16_t segment);
 extern bool gCacheFlushInProgress;
 extern Handle gFlushBlockBeingWritten;
 
+// The running process's in-transaction flag (the transaction code owns it; tests set it
+// themselves): nonzero while the process has a transaction open.
+extern uint8_t gInTransaction;
+
+// The engine's per-process globals beyond the engine error and flag: the index state
+// (storage/IndexPageAccess.h) and the in-transaction flag. The shell registers each with the
+// scheduler's registry of per-process globals, so that every process keeps its own copy.
+struct StorageProcessGlobal {
+    void* fAddress;
+    size_t fSize;
+};
+const StorageProcessGlobal* StorageProcessGlobals(size_t* count);
+
 // The mark that a process waits in a modal dialog lives in its process record, which the shell
 // keeps: the shell installs the locator that answers the mark's byte of process n (0: the
 // current process), or null for a number outside the table or a free record. Without one no
@@ -39,6 +53,6 @@ void SetModalDialogMarkLocator(ModalDialogMarkLocator locator);
 void SetProcessInModalDialog(int16_t processNumber, bool on);
 int16_t CountProcessesInModalDialog();
 
-// Back to the start state (no open data file, no flush, no marks, no error flag); the locator
-// stays.
+// Back to the start state (no open data file, no flush, no marks, no error flag, no
+// transaction, no index held); the locator stays.
 void ResetStorageProcessState();

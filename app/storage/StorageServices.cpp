@@ -99,7 +99,7 @@ void IStorageProcessServices::ClearLockBit(StorageLockArray array, int32_t bit) 
 }
 
 bool IStorageProcessServices::TransactionOpen() {
-    return false;
+    return gInTransaction != 0;
 }
 
 bool IStorageProcessServices::CommittingTransaction() {
@@ -118,6 +118,14 @@ Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {
 }
 
 void IStorageProcessServices::WakeCacheProcess() {}
+
+bool IStorageProcessServices::YieldNow() {
+    return false;
+}
+
+void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
+
+void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
 void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
 

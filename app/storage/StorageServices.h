@@ -81,9 +81,10 @@ constexpr int32_t kSingleLockIndexPageTable = 2;
 // transaction state, memory that may not spend the grow-zone reserve, the cache process and
 // the yields. The shell installs its services at start-up; until then the engine runs as a
 // single process: the arrays are the engine's own, a bit is taken at once (taking a bit that is
-// already set is a fault of the engine's own and asserted), no transaction is open, handles
-// come from the Memory Manager, there is no cache process (waking it does nothing) and a delay
-// does nothing.
+// already set is a fault of the engine's own and asserted), a transaction is open while the
+// process's in-transaction flag is set (gInTransaction, storage/StorageProcessState.h), handles
+// come from the Memory Manager, there is no cache process (waking it does nothing), a delay
+// does nothing, and no other process can be given a turn.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).
@@ -101,6 +102,13 @@ public:
     virtual Handle NewHandleNoReserve(int32_t size);
     // Wakes the cache process so that its next flush runs at once.
     virtual void WakeCacheProcess();
+    // Gives the other processes a turn; false when there is none that could run (the
+    // default), so that a waiter does not wait for ever.
+    virtual bool YieldNow();
+    // Raises or lowers the count that blocks event callbacks into the running process.
+    virtual void ChangeCallbackInhibit(bool raise);
+    // Yields while the cache flush writes the block.
+    virtual void WaitWhileFlushing(Handle block);
 
     // Keeps the running process from its next turn for ticks (the yields themselves are the
     // scheduler services', storage/RecordServices.h).

@@ -10,6 +10,8 @@
 #include "ShellTestSupport.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "storage/IndexPageAccess.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 
@@ -138,6 +140,38 @@ TEST_F(ErrorAlertsTest, TheStorageEngineShowsItsErrorsThroughThem) {
     StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, -39);
     EXPECT_TRUE(gShown.empty());
     EXPECT_EQ(gLastError, -39);
+}
+
+// The engine's log lines.
+class RecordedLog final : public IStorageFileServices {
+public:
+    void LogLine(const char* text) override { fLines.push_back(text); }
+    std::vector<std::string> fLines;
+};
+
+TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
+    RecordedLog log;
+    SetStorageFileServices(&log);
+    SetAlertsEnabled(false);
+    gIndexProcessState.fCurrentIndex = 3;
+    ErrorAlertIndexPage(11, -10501, true);
+    ErrorAlertIndexPage(11, -10500, true);
+    EXPECT_TRUE(IsIndexRegisteredDamaged(3));
+    EXPECT_FALSE(IsIndexRegisteredDamaged(2));
+    EXPECT_EQ(CountDamagedIndexes(), 1);
+    EXPECT_EQ(log.fLines, (std::vector<std::string>{"Damaged index 3: error -10501",
+                                                    "Damaged index 3: error -10500"}));
+    EXPECT_TRUE(gShown.empty());
+    EXPECT_EQ(gLastError, -10500);
+    // Through the engine's interface, and without an index nothing is registered.
+    SetAlertsEnabled(true);
+    gIndexProcessState.fCurrentIndex = 0;
+    StorageAlertServices().ErrorAlertIndexPage(11, -10501, false);
+    EXPECT_EQ(CountDamagedIndexes(), 1);
+    EXPECT_EQ(gShown.size(), size_t(1));
+    RemoveStorageAlerts();
+    EXPECT_EQ(CountDamagedIndexes(), 0);
+    SetStorageFileServices(nullptr);
 }
 
 } // namespace

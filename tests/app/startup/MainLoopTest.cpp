@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -208,6 +209,24 @@ TEST_F(MainLoop, ARestartGetsAFreshFirstAndCacheProcess) {
     EXPECT_NE(b.cacheNumber, 0);
     EXPECT_NE(a.firstId, b.firstId);
     EXPECT_NE(a.cacheId, b.cacheId);
+    EXPECT_EQ(Teardown(), kTeardown);
+}
+
+// Byte-swap templates that cannot be read end the run with their line and 1 (no silent end),
+// before any process is made; the teardown still runs.
+TEST_F(MainLoop, TemplatesThatCannotBeLoadedEndTheRunWith1) {
+    kztest::TempFolder bundle("kzbundle");
+    std::filesystem::create_directories(bundle.Path("KzMender.app/Contents/MacOS"));
+    const std::string exe = bundle.Path("KzMender.app/Contents/MacOS/KzMender");
+    { std::ofstream(exe) << ""; }
+    kzplat::SetApplicationFile(exe.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The byte-swap templates cannot be loaded (error -43)\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(fDatabase.opens, 0);
+    EXPECT_TRUE(fMaintenance.cycles.empty());
     EXPECT_EQ(Teardown(), kTeardown);
 }
 

@@ -8,11 +8,14 @@
 
 #include "Bytes.h"
 #include "storage/AddressTables.h"
+#include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/IndexPageAccess.h"
 #include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
+#include "storage/StorageErrors.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
 #include "toolbox/system/VFolder.h"
@@ -144,13 +147,9 @@ OSErr WriteIndexArray(DataFileContext& db) {
     std::vector<uint8_t> bytes(size_t(count) * kIndexDescriptorSize);
     for (int32_t i = 1; i <= count; ++i) {
         uint8_t* record = bytes.data() + size_t(i - 1) * kIndexDescriptorSize;
-        StoreIndexDescriptor(*GetIndexDescriptor(db.fIndexDescriptors, i), record);
-        if (!db.fNative) {
-            for (int at : {0, 4, 8, 14, 18, 22})
-                SwapLong(record + at);
-            for (int at = 28; at < 44; at += 2)
-                SwapShort(record + at);
-        }
+        const OSErr err = WriteIndexDescriptorBytes(*GetIndexDescriptor(db.fIndexDescriptors, i),
+                                                    db.fNative, record);
+        if (err != noErr) return err;
     }
     OSErr err = SeekDataAddress(db, header.fIndexTable, 0);
     if (err == noErr) err = DataFileWrite(db, bytes.data(), int32_t(bytes.size()), db.fCurrentFile);
@@ -160,6 +159,11 @@ OSErr WriteIndexArray(DataFileContext& db) {
 } // namespace
 
 bool AddIndexes(DataFileContext& db, int32_t count) {
+    return AddIndexes(db, std::vector<IndexSpec>(size_t(count)));
+}
+
+bool AddIndexes(DataFileContext& db, const std::vector<IndexSpec>& specs) {
+    const int32_t count = int32_t(specs.size());
     if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
     db.fIndexDescriptors = NewHandleClear(count * kIndexDescriptorSize);
     if (!db.fIndexDescriptors) return false;
@@ -167,9 +171,9 @@ bool AddIndexes(DataFileContext& db, int32_t count) {
         IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
         d->fRoot = -1;
         d->fFreeHead = -1;
-        d->fKeyType = 9;
-        d->fHalfPageSize = 127;
-        d->fTable = 1;
+        d->fKeyType = specs[size_t(i - 1)].fKeyType;
+        d->fHalfPageSize = specs[size_t(i - 1)].fHalf;
+        d->fTable = specs[size_t(i - 1)].fTable;
         const DataAddress directory = AllocateDataSpace(db, kIndexDirectorySize, 0, 0);
         if (directory < 0 || !WriteZeros(db, directory, kIndexDirectorySize)) return false;
         GetIndexDescriptor(db.fIndexDescriptors, i)->fDirectory = directory;
@@ -196,19 +200,38 @@ bool ReadIndexDescriptors(DataFileContext& db) {
     db.fIndexDescriptors = NewHandleClear(count * kIndexDescriptorSize);
     if (!db.fIndexDescriptors) return false;
     for (int32_t i = 1; i <= count; ++i) {
-        uint8_t* record = bytes.data() + size_t(i - 1) * kIndexDescriptorSize;
-        if (!db.fNative) {
-            for (int at : {0, 4, 8, 14, 18, 22})
-                SwapLong(record + at);
-            for (int at = 28; at < 44; at += 2)
-                SwapShort(record + at);
-        }
+        const uint8_t* record = bytes.data() + size_t(i - 1) * kIndexDescriptorSize;
         IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
-        LoadIndexDescriptor(record, d);
-        // The caches are the memory's, not the file's.
+        if (ReadIndexDescriptorBytes(record, db.fNative, d) != noErr) return false;
+        // As the open resets them: the caches are the memory's, not the file's.
         d->fCachedDirectory = d->fCachedPages = 0;
+        d->fUse = 0;
+        d->fFlags = 0;
+        if (d->fHalfPageSize < kMinHalfPageSize) d->fHalfPageSize = kMinHalfPageSize;
     }
     return true;
+}
+
+OSErr WriteIndexPages(DataFileContext& db) {
+    struct Pending {
+        DataFileContext* db;
+        OSErr first;
+    } pending{&db, noErr};
+    for (int32_t i = 1; i <= IndexDescriptorCount(db.fIndexDescriptors); ++i)
+        ForEachCachedIndexPage(
+            db, int16_t(i),
+            [](int32_t, Handle block, void* context) {
+                auto* p = static_cast<Pending*>(context);
+                IndexPageHeader* h = IndexPageHead(block);
+                if (!h->fFlushPending) return;
+                WriteIndexPage(*p->db, block, h->fKeyType);
+                if (gLastError == noErr)
+                    IndexPageHead(block)->fFlushPending = 0;
+                else if (p->first == noErr)
+                    p->first = gLastError;
+            },
+            &pending);
+    return pending.first;
 }
 
 OSErr WriteBack(DataFileContext& db) {
@@ -216,6 +239,7 @@ OSErr WriteBack(DataFileContext& db) {
     auto keep = [&](OSErr err) {
         if (first == noErr) first = err;
     };
+    keep(WriteIndexPages(db));
     for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t)
         keep(WriteRecordAddressTables(db, int16_t(t)));
     for (int32_t i = 1; i <= IndexDescriptorCount(db.fIndexDescriptors); ++i)

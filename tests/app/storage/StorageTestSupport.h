@@ -62,11 +62,24 @@ bool LayOutNewFilesInto(DataFileContext& db, const std::vector<std::string>& pat
 bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& selectors = {});
 // Gives the context count index descriptors (key type 9) with a zero-filled 2048-byte
 // page-address directory each, and writes the descriptor array into the data file (its address
-// and count in the directory's header). ReadIndexDescriptors reads them back.
+// and count in the directory's header). ReadIndexDescriptors reads them back (in the file's
+// order, through the product's descriptor reader).
 bool AddIndexes(DataFileContext& db, int32_t count);
 bool ReadIndexDescriptors(DataFileContext& db);
-// Writes back what the address tables and the allocator changed (as the flush does): address
-// pages and directories, bitmaps, the table directory, the segment table.
+// An index to add: key type, half page size N, table.
+struct IndexSpec {
+    uint8_t fKeyType = 9;
+    uint8_t fHalf = 127;
+    int16_t fTable = 1;
+};
+// The same with one descriptor per spec, replacing the indexes the context had.
+bool AddIndexes(DataFileContext& db, const std::vector<IndexSpec>& specs);
+// Writes every cached index page that awaits the flush (WriteIndexPage) and clears its mark,
+// as the flush does.
+OSErr WriteIndexPages(DataFileContext& db);
+// Writes back what the address tables, the index code and the allocator changed (as the flush
+// does): index pages, address pages and directories, the descriptors, bitmaps, the table
+// directory, the segment table.
 OSErr WriteBack(DataFileContext& db);
 
 // Opens the files as the open code reads them: header, segment table, every later segment's
