@@ -1,0 +1,131 @@
+#include "access/RecordSets.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "storage/DataFile.h"
+#include "storage/DataFileLayout.h"
+#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
+
+namespace {
+
+int32_t Capacity(Handle bitmap) {
+    if (!bitmap || !*bitmap) return 0;
+    const int64_t bits = int64_t{GetHandleSize(bitmap)} * 8;
+    return static_cast<int32_t>(std::min<int64_t>(bits, INT32_MAX));
+}
+
+int32_t Limit(Handle bitmap, int16_t t) {
+    return std::max(0, std::min(Capacity(bitmap), RecordSetBitCount(t)));
+}
+
+// The bytes of whole 16-bit units covering limit bits, no more than the block holds.
+int32_t UnitBytes(int32_t limit, int32_t blockBytes) {
+    const int64_t bytes = (int64_t{limit} + 15) / 16 * 2;
+    return static_cast<int32_t>(std::min<int64_t>(bytes, blockBytes));
+}
+
+template <class Op> void Combine(Handle a, Handle b, int16_t t, Op op) {
+    if (!a || !b || !*a || !*b) return;
+    const int32_t limit = std::min({Capacity(a), Capacity(b), RecordSetBitCount(t)});
+    if (limit <= 0) return;
+    const int32_t bytes = UnitBytes(limit, std::min(GetHandleSize(a), GetHandleSize(b)));
+    auto* x = reinterpret_cast<uint8_t*>(*a);
+    const auto* y = reinterpret_cast<const uint8_t*>(*b);
+    for (int32_t i = 0; i < bytes; ++i)
+        x[i] = op(x[i], y[i]);
+}
+
+} // namespace
+
+int32_t RecordSetBitCount(int16_t t) {
+    if (t < 0) {
+        const int32_t count = StorageProcessServices().TransactionRecordCounter(int16_t(-t));
+        return std::max(0, count);
+    }
+    const DataFileContext* db = GetOpenDataFile();
+    TableDirectoryEntry entry;
+    if (!db || t < 1 || !GetTableDirectoryEntry(*db, t, &entry)) return 0;
+    return std::max(0, entry.fRecordSlots);
+}
+
+int32_t RecordSetNextRecord(Handle bitmap, int32_t start, int16_t t) {
+    const int32_t limit = Limit(bitmap, t);
+    const auto* bits = bitmap ? reinterpret_cast<const uint8_t*>(*bitmap) : nullptr;
+    for (int32_t n = std::max(start, 0); n < limit; ++n) {
+        // Whole empty bytes are passed at once.
+        if ((n & 7) == 0 && bits[n >> 3] == 0) {
+            n += 7;
+            continue;
+        }
+        if (bits[n >> 3] & (1u << (n & 7))) return n;
+    }
+    return -1;
+}
+
+void RecordSetIntersect(Handle a, Handle b, int16_t t) {
+    Combine(a, b, t, [](uint8_t x, uint8_t y) { return uint8_t(x & y); });
+}
+
+void RecordSetUnion(Handle a, Handle b, int16_t t) {
+    Combine(a, b, t, [](uint8_t x, uint8_t y) { return uint8_t(x | y); });
+}
+
+void RecordSetMinus(Handle a, Handle b, int16_t t) {
+    Combine(a, b, t, [](uint8_t x, uint8_t y) { return uint8_t(x & ~y); });
+}
+
+void RecordSetClearAll(Handle bitmap, int16_t t) {
+    if (!bitmap || !*bitmap) return;
+    const int32_t bytes = UnitBytes(Limit(bitmap, t), GetHandleSize(bitmap));
+    std::memset(*bitmap, 0, static_cast<size_t>(bytes));
+}
+
+void RecordSetFillAll(Handle bitmap, int16_t t) {
+    if (!bitmap || !*bitmap) return;
+    const int32_t bytes = UnitBytes(Limit(bitmap, t), GetHandleSize(bitmap));
+    std::memset(*bitmap, 0xFF, static_cast<size_t>(bytes));
+}
+
+void RecordSetInvert(Handle bitmap, int16_t t) {
+    if (!bitmap || !*bitmap) return;
+    const int32_t bytes = UnitBytes(Limit(bitmap, t), GetHandleSize(bitmap));
+    auto* x = reinterpret_cast<uint8_t*>(*bitmap);
+    for (int32_t i = 0; i < bytes; ++i)
+        x[i] = uint8_t(~x[i]);
+}
+
+int32_t RecordSetCount(Handle bitmap, int16_t t) {
+    const int32_t limit = Limit(bitmap, t);
+    if (limit <= 0) return 0;
+    const auto* x = reinterpret_cast<const uint8_t*>(*bitmap);
+    int32_t count = 0;
+    for (int32_t i = 0; i < limit / 8; ++i)
+        count += std::popcount(x[i]);
+    if (limit % 8) count += std::popcount(uint8_t(x[limit / 8] & ((1u << (limit % 8)) - 1)));
+    return count;
+}
+
+int32_t RecordSetBitmapBytes(int32_t bits) {
+    const int64_t bytes = (int64_t{std::max(bits, 0)} + 7) / 8;
+    return static_cast<int32_t>((bytes + 3) / 2 * 2);
+}
+
+OSErr ResizeRecordSetBitmap(Handle bitmap, int16_t t) {
+    if (!bitmap) return paramErr;
+    const int32_t old = GetHandleSize(bitmap);
+    const int32_t bytes = RecordSetBitmapBytes(RecordSetBitCount(t));
+    SetHandleSize(bitmap, bytes);
+    const OSErr err = MemError();
+    if (err != noErr) return err;
+    if (bytes > old) std::memset(*bitmap + old, 0, static_cast<size_t>(bytes - old));
+    return noErr;
+}
+
+Handle ReleaseRecordSet(Handle bitmap) {
+    return bitmap;
+}
