@@ -8,6 +8,7 @@
 #include "storage/CacheMemory.h"
 #include "storage/StorageErrors.h"
 #include "storage/SwapTemplates.h"
+#include "storage/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
 
 // --- descriptors ---
@@ -100,6 +101,17 @@ int32_t IndexFixedEntrySize(uint8_t keyType) {
 
 bool HasIndexEntryLayout(uint8_t keyType) {
     return keyType == kKeyTypeAlpha || IndexFixedEntrySize(keyType) > 0;
+}
+
+bool IsFieldTypeIndexable(Handle d, int32_t n) {
+    return n >= 1 && n <= DescriptorFieldCount(d) && IsIndexableFieldType(GetFieldType(d, n));
+}
+
+int16_t GetFieldIndexNumber(Handle d, int32_t n) {
+    if (!IsFieldTypeIndexable(d, n)) return -1;
+    const uint8_t attributes = FieldAttributes(d, n);
+    if (!(attributes & kFieldIndexed) || (attributes & kFieldIndexBeingBuilt)) return -1;
+    return FieldIndexNumber(d, n);
 }
 
 int32_t IndexPageCapacity(uint8_t keyType, int32_t alphaLength) {

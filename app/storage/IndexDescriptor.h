@@ -168,6 +168,16 @@ bool HasIndexEntryLayout(uint8_t keyType);
 // at least 128 and at most 256, even; 128 for a type without an entry layout.
 int32_t IndexPageCapacity(uint8_t keyType, int32_t alphaLength);
 
+// --- indexed fields (d: a table descriptor handle, storage/TableDescriptors.h) ---
+
+// Field n of table descriptor d has a type an index can be built on: alpha, real, date,
+// boolean, integer, long integer, time, type 24 or 64-bit integer (false for a field number
+// outside the descriptor).
+bool IsFieldTypeIndexable(Handle d, int32_t n);
+// The index number stored for field n when its type is indexable, its indexed flag is set and
+// its index-being-built flag is clear; -1 otherwise.
+int16_t GetFieldIndexNumber(Handle d, int32_t n);
+
 // --- the key record and the key value ---
 
 // In memory only, with the natural alignment of their fields.

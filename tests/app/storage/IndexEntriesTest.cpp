@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "IndexFixture.h"
+#include "RecordTestSupport.h"
 #include "shell/IndexTextServices.h"
 #include "storage/CacheMemory.h"
 #include "storage/IndexPageAccess.h"
+#include "storage/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::IndexSpec;
@@ -74,6 +76,44 @@ TEST(IndexFormatsTest, CapacitiesAndEntrySizes) {
     MakeIndexKeyRecord(v, 1, -1, &r);
     EXPECT_EQ(r.fKey.fAlpha[0], 80);
     EXPECT_EQ(IndexRecordEntrySize(r, kKeyTypeAlpha), 90);
+}
+
+TEST(IndexFormatsTest, AFieldsIndexNumberCountsOnlyWhenItsIndexIsBuilt) {
+    kzstoragetest::FixtureDescriptors f;
+    ASSERT_NE(f.table, nullptr);
+    int32_t alpha = 0;
+    int32_t text = 0;
+    for (int32_t n = 1; n <= DescriptorFieldCount(f.table); ++n) {
+        if (!alpha && GetFieldType(f.table, n) == FieldType::kAlpha) alpha = n;
+        if (!text && GetFieldType(f.table, n) == FieldType::kText) text = n;
+    }
+    ASSERT_NE(alpha, 0);
+    ASSERT_NE(text, 0);
+    EXPECT_TRUE(IsFieldTypeIndexable(f.table, alpha));
+    EXPECT_FALSE(IsFieldTypeIndexable(f.table, text));
+    EXPECT_FALSE(IsFieldTypeIndexable(f.table, 0));
+    EXPECT_FALSE(IsFieldTypeIndexable(f.table, DescriptorFieldCount(f.table) + 1));
+    struct Row {
+        const char* name;
+        bool textField;
+        uint8_t attributes;
+        int16_t expected;
+    };
+    const Row rows[] = {
+        {"indexed", false, kFieldIndexed, 7},
+        {"indexed and unique", false, kFieldIndexed | kFieldUnique, 7},
+        {"not indexed", false, 0, -1},
+        {"being built", false, kFieldIndexed | kFieldIndexBeingBuilt, -1},
+        {"a text field flagged indexed", true, kFieldIndexed, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t n = row.textField ? text : alpha;
+        SetFieldIndexNumber(f.table, n, 7);
+        SetFieldAttributes(f.table, n, row.attributes);
+        EXPECT_EQ(GetFieldIndexNumber(f.table, n), row.expected);
+    }
+    EXPECT_EQ(GetFieldIndexNumber(f.table, 0), -1);
 }
 
 TEST_F(IndexEntriesTest, AnEmptyPageIsAnImageOfEightBytes) {
