@@ -7,6 +7,7 @@
 #include "storage/RecordServices.h"
 #include "storage/SelectionSpill.h"
 #include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -16,7 +17,7 @@ Handle Ref(uint32_t ref) {
 }
 
 int16_t ProcessNumber() {
-    return StorageSchedulerServices().CurrentProcessNumber();
+    return StorageProcessServices().CurrentProcessNumber();
 }
 
 } // namespace

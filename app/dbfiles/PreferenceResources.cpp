@@ -323,9 +323,9 @@ OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes) {
     return err;
 }
 
-void ShutdownAndExit() {
+void ShutdownAndExit(int exitStatus) {
     DestroyProcessWideState();
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(exitStatus);
 }
 
 void ResetPreferenceResources() {

@@ -17,6 +17,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 constexpr int16_t kPrefsFileNameList = 2;
 constexpr int16_t kPrefsFileNameItem = 1;
@@ -79,8 +80,9 @@ void ReplaceFileExtension(Str255 name, const char* extension);
 // The free space of a volume, clamped to 0x7FFFFFFE; the file system's error.
 OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
 // Shuts the toolbox layer down (every process-wide object, in reverse order) and ends the
-// application at once.
-[[noreturn]] void ShutdownAndExit();
+// application at once with exitStatus. Its callers are the start-up's failure exits, so the
+// status is a failure unless the caller says otherwise.
+[[noreturn]] void ShutdownAndExit(int exitStatus = EXIT_FAILURE);
 
 // Forgets the preferences file and closes it when it is open (the process-wide reset).
 void ResetPreferenceResources();

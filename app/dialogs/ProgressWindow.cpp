@@ -43,7 +43,7 @@ void ProgressOpen(ConstStr255Param title) {
 }
 
 void ProgressSetValue(int32_t, int32_t, bool) {
-    StorageSchedulerServices().YieldIfSliceUsed();
+    StorageProcessServices().YieldIfSliceUsed();
 }
 
 void ProgressSetText(ConstStr255Param text) {

@@ -30,10 +30,3 @@ uint8_t* GlobalWorkBlock();
 int32_t GlobalWorkBlockOffset(StorageLockArray array);
 // Zeroes the block (the quit steps, and the reset between tests).
 void ClearGlobalWorkBlock();
-
-// Installs the shell's services for the storage engine (its lock bits in the block, waiting
-// and yielding through the scheduler, memory without the reserve, waking the cache process)
-// and registers the engine's per-process globals with the scheduler's registry; removing puts
-// the engine's defaults back (the registrations stay).
-void InstallStorageProcessServices();
-void RemoveStorageProcessServices();

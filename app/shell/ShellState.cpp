@@ -90,7 +90,6 @@ void MakeShellState(const ProcessWideStart&) {
     RestoreCommandLineStartState(commandLine);
     SetRunExitStatus(status);
     InstallStorageProcessServices();
-    InstallShellSchedulerServices();
     InstallShellDbFilesServices();
     InstallAccessProcessServices();
     InstallIndexTextServices();
@@ -100,7 +99,6 @@ void DestroyShellState() {
     RemoveIndexTextServices();
     RemoveAccessProcessServices();
     RemoveShellDbFilesServices();
-    RemoveShellSchedulerServices();
     RemoveStorageProcessServices();
     ResetShellState();
 }

@@ -1,6 +1,8 @@
 #include "shell/StorageScheduling.h"
 
 #include "shell/AppState.h"
+#include "shell/GlobalWorkBlock.h"
+#include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Quit.h"
@@ -8,24 +10,70 @@
 #include "storage/CacheProcess.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordSaving.h"
-#include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 namespace {
 
 // Outside any process the turn is held under a number no process has.
 constexpr int16_t kNoProcessNumber = -1;
 
-class ShellSchedulerServices final : public IStorageSchedulerServices {
+class ShellStorageServices final : public IStorageProcessServices {
 public:
+    uint8_t* LockBits(StorageLockArray array) override {
+        return GlobalWorkBlock() + GlobalWorkBlockOffset(array);
+    }
+    void WaitAndSetLockBit(StorageLockArray array, int32_t bit) override {
+        ::WaitAndSetLockBit(LockBits(array), kStorageLockArrayBytes[size_t(array)], bit);
+    }
+    void ClearLockBit(StorageLockArray array, int32_t bit) override {
+        ::ClearLockBit(LockBits(array), kStorageLockArrayBytes[size_t(array)], bit);
+    }
+    Handle NewHandleNoReserve(int32_t size) override { return ::NewHandleNoReserve(size); }
+    void WakeCacheProcess() override {
+        if (const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber))
+            SetProcessDelay(cache->fiberSlot, 0);
+    }
     int16_t CurrentProcessNumber() override {
         return gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : kNoProcessNumber;
     }
-    void YieldNow() override { ::YieldNow(); }
+    bool YieldNow() override {
+        ::YieldNow();
+        return true;
+    }
     void YieldIfSliceUsed() override { ::YieldIfSliceUsed(); }
+    void ChangeCallbackInhibit(bool raise) override {
+        ::ChangeCallbackInhibit(GetCurrentProcessSlot(), !raise);
+    }
+    // Waits for the cache flush to have written the block; the cache process never waits for
+    // its own flush.
     void WaitWhileFlushing(Handle block) override {
-        while (block && gFlushBlockBeingWritten == block && gCacheFlushInProgress)
-            ::YieldNow();
+        if (block) WaitWhileFlushingHandle(block);
+    }
+    void DelayCurrentProcess(uint32_t ticks) override {
+        if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
+    }
+    int32_t LiveProcessCount() override { return gLiveProcessCount; }
+    bool CacheProcessExists() override {
+        return GetLiveProcessRecord(gCacheProcessNumber) != nullptr;
+    }
+    bool InCacheProcess() override {
+        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        return cache && gRunningSlot != 0 && cache->fiberSlot == gRunningSlot;
+    }
+    bool CacheProcessPaused() override {
+        const taskuser* cache = GetLiveProcessRecord(gCacheProcessNumber);
+        return cache && GetProcessState(cache->fiberSlot) == kProcessStatePaused;
+    }
+    int32_t SuspendExclusiveProcess() override {
+        const int32_t saved = (gExclusiveNoLapse ? 0x10000 : 0) | uint16_t(gExclusiveSlot);
+        gExclusiveSlot = 0;
+        gExclusiveNoLapse = false;
+        return saved;
+    }
+    void RestoreExclusiveProcess(int32_t saved) override {
+        gExclusiveSlot = static_cast<int16_t>(saved & 0xFFFF);
+        gExclusiveNoLapse = (saved & 0x10000) != 0;
     }
     // The quit lets the cache process end: it waits for it with both flags set.
     void CacheProcessStarted() override {
@@ -46,18 +94,23 @@ public:
     }
 };
 
-ShellSchedulerServices gServices;
+ShellStorageServices gServices;
 
 } // namespace
 
-void InstallShellSchedulerServices() {
-    SetStorageSchedulerServices(&gServices);
+void InstallStorageProcessServices() {
+    SetStorageProcessServices(&gServices);
+    // Every process keeps its own copy of the engine's per-process globals.
+    size_t count = 0;
+    const StorageProcessGlobal* globals = StorageProcessGlobals(&count);
+    for (size_t i = 0; i < count; ++i)
+        RegisterProcessGlobal(globals[i].fAddress, globals[i].fSize);
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
     RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
 }
 
-void RemoveShellSchedulerServices() {
-    if (&StorageSchedulerServices() == &gServices) SetStorageSchedulerServices(nullptr);
+void RemoveStorageProcessServices() {
+    if (&StorageProcessServices() == &gServices) SetStorageProcessServices(nullptr);
     UnregisterProcessGlobal(&gRecordLoadError);
     UnregisterProcessGlobal(&gSaveError);
 }

@@ -1,6 +1,11 @@
-// What the shell gives the storage engine's record loading: the running process's number and
-// its yields (storage/RecordServices.h), and the record-load error kept per process.
+// The shell's services for the storage engine (storage/StorageServices.h): its lock bits in
+// the global work block, the running process's number, waiting and yielding through the
+// scheduler, memory without the reserve, the cache process's start, looks and end, and the
+// engine's per-process globals (the record-load and save errors among them) kept per process.
 #pragma once
 
-void InstallShellSchedulerServices();
-void RemoveShellSchedulerServices();
+// Installs the services and registers the engine's per-process globals with the scheduler's
+// registry; removing puts the engine's defaults back and drops the two error globals (the
+// engine's own registrations stay).
+void InstallStorageProcessServices();
+void RemoveStorageProcessServices();

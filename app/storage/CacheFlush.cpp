@@ -294,7 +294,7 @@ void VCacheManager::StepPoint() {
     if (TicksBetween(now, fLastYieldTick) > limit ||
         TicksBetween(now, fStartTick) < kFlushEagerTicks) {
         if (fWriteBuffer) fWriteBuffer->WriteOut();
-        StorageSchedulerServices().YieldIfSliceUsed();
+        StorageProcessServices().YieldIfSliceUsed();
         fLastYieldTick = TickCount();
         if (fWindowOpen) StorageFlushWindow().RedrawFlushWindow();
     }
@@ -352,7 +352,7 @@ void VCacheManager::Flush(DataFileContext& db) {
         round.Fail(fWriteBuffer->WriteOut());
         fRound = nullptr;
         if (!gState.fSomethingWritten) gState.fFlushFinished = true;
-        if (round.Skipped() && !db.fDataChanged) StorageSchedulerServices().YieldNow();
+        if (round.Skipped() && !db.fDataChanged) StorageProcessServices().YieldNow();
         gLastError = gState.fFlushError;
         if (fSlowDown < kFlushSlowDownLimit) fSlowDown *= 2;
         if (round.Failed()) {
@@ -416,9 +416,9 @@ void FlushDatabaseCache(DataFileContext& db, bool forced) {
     if (!process.CacheProcessExists() || process.InCacheProcess()) return;
     while (!gCacheFlushInProgress && db.fDataChanged && process.DatabaseOpen() &&
            process.CacheProcessExists())
-        StorageSchedulerServices().YieldNow();
+        StorageProcessServices().YieldNow();
     while (gCacheFlushInProgress && process.DatabaseOpen() && process.CacheProcessExists())
-        StorageSchedulerServices().YieldNow();
+        StorageProcessServices().YieldNow();
 }
 
 void MakeCacheFlushDue(const DataFileContext* db) {
@@ -433,7 +433,7 @@ void SlowDownDuringFlush() {
     IStorageProcessServices& process = StorageProcessServices();
     if (process.InCacheProcess()) return;
     process.DelayCurrentProcess(static_cast<uint32_t>(manager->fSlowDown));
-    StorageSchedulerServices().YieldNow();
+    StorageProcessServices().YieldNow();
 }
 
 // --- the cache process ---

@@ -3,9 +3,10 @@
 #include "storage/CacheFlush.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 
 void CacheProcessMain() {
-    IStorageSchedulerServices& scheduler = StorageSchedulerServices();
+    IStorageProcessServices& scheduler = StorageProcessServices();
     scheduler.CacheProcessStarted();
     scheduler.YieldNow();
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "storage/DataFileContext.h"
 #include "storage/RecordServices.h"
+#include "storage/StorageServices.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -242,7 +243,7 @@ void ResetSubtableStates(const DataFileContext& db, Handle d) {
 // --- automatic relations ---
 
 bool IsRelationAutoManyToOne(const DataFileContext& db, Handle d, int32_t n) {
-    if (StorageSchedulerServices().AllRelationsManyToOne()) return true;
+    if (StorageProcessServices().AllRelationsManyToOne()) return true;
     if (const FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(db, d), n)) {
         if (e->fManyToOne == kOverrideAutomatic) return true;
         if (e->fManyToOne == kOverrideManual) return false;
@@ -251,7 +252,7 @@ bool IsRelationAutoManyToOne(const DataFileContext& db, Handle d, int32_t n) {
 }
 
 bool IsRelationAutoOneToMany(const DataFileContext& db, Handle d, int32_t n) {
-    if (StorageSchedulerServices().AllRelationsOneToMany()) return true;
+    if (StorageProcessServices().AllRelationsOneToMany()) return true;
     return AutoOneToManyWithoutSwitch(d, GetTableFieldInfo(db, d), n);
 }
 
@@ -260,7 +261,7 @@ bool HasAutoRelationTo(const DataFileContext& db, int16_t t, int32_t n) {
     if (t < 1 || t > tables) return true;
     Handle d = TableDescriptorOf(db, t);
     if (!(FieldRelationFlags(d, n) & kRelationEndsHere)) return false;
-    if (StorageSchedulerServices().AllRelationsOneToMany()) return true;
+    if (StorageProcessServices().AllRelationsOneToMany()) return true;
     Handle info = StateFieldInfo(t);
     if (const FieldInfoEntry* e = GetFieldInfoEntry(info, n)) {
         if (e->fTargetAnswer == kTargetAutomatic) return true;

@@ -570,7 +570,7 @@ bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     ++db.fImageCacheGeneration;
     const uint32_t start = TickCount();
     while (db.fImageTreeInWork != 0 && TickCount() - start < kTreeWaitTicks)
-        StorageSchedulerServices().YieldNow();
+        StorageProcessServices().YieldNow();
     db.fImageTreeInWork = t;
     Handle leaf = LeafNode(db, t, i, true);
     if (!leaf) {
@@ -580,7 +580,7 @@ bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     Handle old = Ref(Entries(leaf)[i.level3]);
     uint8_t use = 1;
     if (old && old != block) {
-        StorageSchedulerServices().WaitWhileFlushing(old);
+        StorageProcessServices().WaitWhileFlushing(old);
         const uint8_t oldUse = reinterpret_cast<const uint8_t*>(*old)[1];
         use = oldUse < kMaxImageUse ? oldUse + 1 : kMaxImageUse;
         CacheReplaceHandle(old, block);

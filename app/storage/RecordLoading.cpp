@@ -409,7 +409,7 @@ void LoadCurrentRecordEx(DataFileContext& db, int32_t n, int16_t t, bool lock,
 
 void LoadCurrentRecord(DataFileContext& db, int32_t n, int16_t t, bool lock, bool skip) {
     RecordLoadOptions options;
-    options.fTables = StorageSchedulerServices().RecordLoadTables();
+    options.fTables = StorageProcessServices().RecordLoadTables();
     options.fReport = true;
     options.fSkip = skip;
     LoadCurrentRecordEx(db, n, t, lock, options);
@@ -459,7 +459,7 @@ bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value) {
     Handle block = IsBlockLeaf(value) ? Ref(static_cast<uint32_t>(value)) : nullptr;
     if (IsBlockLeaf(old)) {
         Handle oldBlock = Ref(static_cast<uint32_t>(old));
-        StorageSchedulerServices().WaitWhileFlushing(oldBlock);
+        StorageProcessServices().WaitWhileFlushing(oldBlock);
         if (block && block != oldBlock) Store32Native(*block, LoadU32Native(*oldBlock));
         if (block != oldBlock) CacheDisposeHandle(oldBlock);
     } else if (old != -1 && (old & 1) && block) {
@@ -481,7 +481,7 @@ void DisposeTransactionTrees(uint32_t trees[2]) {
 
 void EnterDataFileTurn(DataFileContext& db) {
     if (StorageProcessServices().CommittingTransaction()) return;
-    IStorageSchedulerServices& scheduler = StorageSchedulerServices();
+    IStorageProcessServices& scheduler = StorageProcessServices();
     const int16_t me = scheduler.CurrentProcessNumber();
     while (db.fWriteTurnOwner != 0 && db.fWriteTurnOwner != me)
         scheduler.YieldNow();
@@ -493,5 +493,5 @@ void LeaveDataFileTurn(DataFileContext& db) {
     if (!StorageProcessServices().CommittingTransaction() && db.fWriteTurnNesting > 0 &&
         --db.fWriteTurnNesting == 0)
         db.fWriteTurnOwner = 0;
-    StorageSchedulerServices().YieldIfSliceUsed();
+    StorageProcessServices().YieldIfSliceUsed();
 }

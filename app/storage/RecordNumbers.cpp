@@ -18,7 +18,7 @@
 namespace {
 
 int16_t CurrentProcess() {
-    return StorageSchedulerServices().CurrentProcessNumber();
+    return StorageProcessServices().CurrentProcessNumber();
 }
 
 bool IsTemporary(int32_t number) {

@@ -5,25 +5,19 @@
 namespace {
 
 class DefaultAccess final : public IStorageAccessServices {};
-class DefaultScheduler final : public IStorageSchedulerServices {};
 class DefaultStructure final : public IStorageStructureServices {};
 class DefaultDamage final : public IStorageDamageServices {};
 class DefaultLists final : public IStorageListServices {};
 
 DefaultAccess gDefaultAccess;
-DefaultScheduler gDefaultScheduler;
 DefaultStructure gDefaultStructure;
 DefaultDamage gDefaultDamage;
 DefaultLists gDefaultLists;
 
 IStorageAccessServices* gAccess = nullptr;
-IStorageSchedulerServices* gScheduler = nullptr;
 IStorageStructureServices* gStructure = nullptr;
 IStorageDamageServices* gDamage = nullptr;
 IStorageListServices* gLists = nullptr;
-
-// The record-load table set of the single process of an engine without a shell.
-uint8_t gDefaultLoadTables[32];
 
 } // namespace
 
@@ -56,52 +50,6 @@ void SetStorageAccessServices(IStorageAccessServices* services) {
 
 IStorageAccessServices& StorageAccessServices() {
     return gAccess ? *gAccess : gDefaultAccess;
-}
-
-// --- the application shell ---
-
-int16_t IStorageSchedulerServices::CurrentProcessNumber() {
-    return 1;
-}
-
-void IStorageSchedulerServices::YieldNow() {}
-
-void IStorageSchedulerServices::YieldIfSliceUsed() {}
-
-void IStorageSchedulerServices::WaitWhileFlushing(Handle) {}
-
-bool IStorageSchedulerServices::AllRelationsManyToOne() {
-    return false;
-}
-
-bool IStorageSchedulerServices::AllRelationsOneToMany() {
-    return false;
-}
-
-uint8_t* IStorageSchedulerServices::RecordLoadTables() {
-    return gDefaultLoadTables;
-}
-
-void IStorageSchedulerServices::CacheProcessStarted() {}
-
-bool IStorageSchedulerServices::CacheProcessMayEnd() {
-    return true;
-}
-
-bool IStorageSchedulerServices::ApplicationShuttingDown() {
-    return false;
-}
-
-void IStorageSchedulerServices::WaitForNextCacheLook() {}
-
-void IStorageSchedulerServices::EndCacheProcess() {}
-
-void SetStorageSchedulerServices(IStorageSchedulerServices* services) {
-    gScheduler = services;
-}
-
-IStorageSchedulerServices& StorageSchedulerServices() {
-    return gScheduler ? *gScheduler : gDefaultScheduler;
 }
 
 // --- the database files ---
@@ -175,9 +123,4 @@ void SetStorageListServices(IStorageListServices* services) {
 
 IStorageListServices& StorageListServices() {
     return gLists ? *gLists : gDefaultLists;
-}
-
-void ResetDefaultRecordLoadTables() {
-    for (uint8_t& b : gDefaultLoadTables)
-        b = 0;
 }

@@ -61,43 +61,6 @@ protected:
 void SetStorageAccessServices(IStorageAccessServices* services);
 IStorageAccessServices& StorageAccessServices();
 
-// --- the application shell (subsystem 6) ---
-
-class IStorageSchedulerServices {
-public:
-    // The running process's number (the default: 1, the only process).
-    virtual int16_t CurrentProcessNumber();
-    // Switches to the scheduler at once (the default returns at once).
-    virtual void YieldNow();
-    // Switches only when the time slice is used up (the default returns at once).
-    virtual void YieldIfSliceUsed();
-    // Waits, yielding, while the flush writes the block (the default: the flush never runs in
-    // another process).
-    virtual void WaitWhileFlushing(Handle block);
-    // The running process's all-relations-automatic switches (the default: both off).
-    virtual bool AllRelationsManyToOne();
-    virtual bool AllRelationsOneToMany();
-    // The running process's set of 256 table bits that record loads receive (32 bytes; the
-    // default is the engine's own).
-    virtual uint8_t* RecordLoadTables();
-    // The cache process: its start (its creator may go on), whether it may leave its loop now
-    // (the default: at once, there is no scheduler to keep it), its wait between two looks (the
-    // default returns at once) and its end, which closes its own process record and ends its
-    // fiber (the default returns).
-    virtual void CacheProcessStarted();
-    virtual bool CacheProcessMayEnd();
-    // The application shuts down (quits or closes its database; the default: never).
-    virtual bool ApplicationShuttingDown();
-    virtual void WaitForNextCacheLook();
-    virtual void EndCacheProcess();
-
-protected:
-    ~IStorageSchedulerServices() = default;
-};
-
-void SetStorageSchedulerServices(IStorageSchedulerServices* services);
-IStorageSchedulerServices& StorageSchedulerServices();
-
 // --- the database files (subsystem 4) ---
 
 // The structure-file calls that the descriptors' writes make. Every answer is the pseudo
@@ -162,6 +125,3 @@ protected:
 
 void SetStorageListServices(IStorageListServices* services);
 IStorageListServices& StorageListServices();
-
-// Clears the default record-load table set (the reset between tests).
-void ResetDefaultRecordLoadTables();

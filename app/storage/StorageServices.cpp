@@ -67,6 +67,8 @@ constexpr int32_t kAllLockBytes = LockArrayOffset(kLockArrays);
 
 // The arrays of a single process, while no shell is installed.
 uint8_t gDefaultLockBits[kAllLockBytes];
+// The record-load table set of the single process of an engine without a shell.
+uint8_t gDefaultLoadTables[32];
 
 class DefaultStorageProcessServices final : public IStorageProcessServices {};
 
@@ -119,9 +121,15 @@ Handle IStorageProcessServices::NewHandleNoReserve(int32_t size) {
 
 void IStorageProcessServices::WakeCacheProcess() {}
 
+int16_t IStorageProcessServices::CurrentProcessNumber() {
+    return 1;
+}
+
 bool IStorageProcessServices::YieldNow() {
     return false;
 }
+
+void IStorageProcessServices::YieldIfSliceUsed() {}
 
 void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
 
@@ -155,12 +163,43 @@ bool IStorageProcessServices::DatabaseOpen() {
     return GetOpenDataFile() != nullptr;
 }
 
+bool IStorageProcessServices::AllRelationsManyToOne() {
+    return false;
+}
+
+bool IStorageProcessServices::AllRelationsOneToMany() {
+    return false;
+}
+
+uint8_t* IStorageProcessServices::RecordLoadTables() {
+    return gDefaultLoadTables;
+}
+
+void IStorageProcessServices::CacheProcessStarted() {}
+
+bool IStorageProcessServices::CacheProcessMayEnd() {
+    return true;
+}
+
+bool IStorageProcessServices::ApplicationShuttingDown() {
+    return false;
+}
+
+void IStorageProcessServices::WaitForNextCacheLook() {}
+
+void IStorageProcessServices::EndCacheProcess() {}
+
 void SetStorageProcessServices(IStorageProcessServices* services) {
     gProcessServices = services;
 }
 
 IStorageProcessServices& StorageProcessServices() {
     return gProcessServices ? *gProcessServices : gDefaultProcessServices;
+}
+
+void ResetDefaultRecordLoadTables() {
+    for (uint8_t& b : gDefaultLoadTables)
+        b = 0;
 }
 
 void TakeStorageLock(StorageLockArray array, int32_t bit) {
@@ -261,7 +300,7 @@ void SetPString(Str255 out, const std::string& text) {
 void IStorageProgressServices::ProgressOpen(ConstStr255Param) {}
 
 void IStorageProgressServices::ProgressSetValue(int32_t, int32_t, bool) {
-    StorageSchedulerServices().YieldIfSliceUsed();
+    StorageProcessServices().YieldIfSliceUsed();
 }
 
 void IStorageProgressServices::ProgressSetText(ConstStr255Param) {}

@@ -78,13 +78,14 @@ static_assert(sizeof kStorageLockArrayBytes / sizeof kStorageLockArrayBytes[0] =
 constexpr int32_t kSingleLockIndexPageTable = 2;
 
 // What the engine asks of the application shell: the lock bits, the running process's
-// transaction state, memory that may not spend the grow-zone reserve, the cache process and
-// the yields. The shell installs its services at start-up; until then the engine runs as a
-// single process: the arrays are the engine's own, a bit is taken at once (taking a bit that is
-// already set is a fault of the engine's own and asserted), a transaction is open while the
-// process's in-transaction flag is set (gInTransaction, storage/StorageProcessState.h), handles
-// come from the Memory Manager, there is no cache process (waking it does nothing), a delay
-// does nothing, and no other process can be given a turn.
+// transaction state, memory that may not spend the grow-zone reserve, the cache process, the
+// yields and the running process's own settings. The shell installs its services at start-up;
+// until then the engine runs as a single process: the arrays are the engine's own, a bit is
+// taken at once (taking a bit that is already set is a fault of the engine's own and
+// asserted), a transaction is open while the process's in-transaction flag is set
+// (gInTransaction, storage/StorageProcessState.h), handles come from the Memory Manager, there
+// is no cache process (waking it does nothing), a delay does nothing, and no other process can
+// be given a turn.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).
@@ -102,16 +103,20 @@ public:
     virtual Handle NewHandleNoReserve(int32_t size);
     // Wakes the cache process so that its next flush runs at once.
     virtual void WakeCacheProcess();
-    // Gives the other processes a turn; false when there is none that could run (the
+    // The running process's number (the default: 1, the only process).
+    virtual int16_t CurrentProcessNumber();
+    // Gives the other processes a turn at once; false when there is none that could run (the
     // default), so that a waiter does not wait for ever.
     virtual bool YieldNow();
+    // Gives the other processes a turn only when the time slice is used up (the default
+    // returns at once).
+    virtual void YieldIfSliceUsed();
     // Raises or lowers the count that blocks event callbacks into the running process.
     virtual void ChangeCallbackInhibit(bool raise);
-    // Yields while the cache flush writes the block.
+    // Yields while the cache flush writes the block (the default: the flush never runs in
+    // another process).
     virtual void WaitWhileFlushing(Handle block);
-
-    // Keeps the running process from its next turn for ticks (the yields themselves are the
-    // scheduler services', storage/RecordServices.h).
+    // Keeps the running process from its next turn for ticks.
     virtual void DelayCurrentProcess(uint32_t ticks);
     // Processes alive (the default: one, the engine's caller).
     virtual int32_t LiveProcessCount();
@@ -127,12 +132,32 @@ public:
     // (SetOpenDataFile, storage/StorageProcessState.h).
     virtual bool DatabaseOpen();
 
+    // The running process's all-relations-automatic switches (the default: both off).
+    virtual bool AllRelationsManyToOne();
+    virtual bool AllRelationsOneToMany();
+    // The running process's set of 256 table bits that record loads receive (32 bytes; the
+    // default is the engine's own).
+    virtual uint8_t* RecordLoadTables();
+    // The cache process: its start (its creator may go on), whether it may leave its loop now
+    // (the default: at once, there is no scheduler to keep it), its wait between two looks (the
+    // default returns at once) and its end, which closes its own process record and ends its
+    // fiber (the default returns).
+    virtual void CacheProcessStarted();
+    virtual bool CacheProcessMayEnd();
+    // The application shuts down (quits or closes its database; the default: never).
+    virtual bool ApplicationShuttingDown();
+    virtual void WaitForNextCacheLook();
+    virtual void EndCacheProcess();
+
 protected:
     ~IStorageProcessServices() = default;
 };
 
 void SetStorageProcessServices(IStorageProcessServices* services);
 IStorageProcessServices& StorageProcessServices();
+
+// Clears the default record-load table set (the reset between tests).
+void ResetDefaultRecordLoadTables();
 
 // Takes and releases a bit through the installed services; a bit outside its array is refused
 // (asserted: the engine computes every bit number).

@@ -10,6 +10,7 @@
 #include "storage/RecordServices.h"
 #include "storage/SelectionSpill.h"
 #include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
 

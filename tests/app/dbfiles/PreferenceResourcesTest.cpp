@@ -260,8 +260,13 @@ TEST(VolumeSpace, TheStartupVolumesFreeBytesFit31Bits) {
     EXPECT_EQ(0, bytes);
 }
 
-TEST(Shutdown, ShutdownAndExitEndsTheApplication) {
-    EXPECT_EXIT(ShutdownAndExit(), ::testing::ExitedWithCode(0), "");
+// The start-up's failure exits leave through it: a failure must not end as a success.
+TEST(Shutdown, ShutdownAndExitEndsTheApplicationWithAFailure) {
+    EXPECT_EXIT(ShutdownAndExit(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+TEST(Shutdown, ShutdownAndExitEndsTheApplicationWithTheStatusAskedFor) {
+    EXPECT_EXIT(ShutdownAndExit(EXIT_SUCCESS), ::testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 } // namespace

@@ -30,7 +30,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         InstallStorageProcessServices();
-        InstallShellSchedulerServices();
         folder = std::make_unique<kztest::TempFolder>("cacheproc");
         ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
         region = std::make_unique<kzstoragetest::CacheRegion>(2 * 1024 * 1024);
@@ -52,7 +51,6 @@ protected:
         open.Close();
         region.reset();
         DisposeSwapTemplates();
-        RemoveShellSchedulerServices();
         RemoveStorageProcessServices();
         ShellTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 #include "shell/AppState.h"
 #include "shell/GlobalWorkBlock.h"
+#include "shell/StorageScheduling.h"
 #include "storage/StorageServices.h"
 
 namespace {

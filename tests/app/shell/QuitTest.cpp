@@ -251,7 +251,7 @@ TEST_F(QuitTest, ClosingAProcessRecordDropsItsReservedRecordNumbers) {
     DataFileContext db;
     db.fTableList = NewTableList(2);
     SetOpenDataFile(&db);
-    InstallShellSchedulerServices();
+    InstallStorageProcessServices();
     // Outside any process the number is one no process has.
     ASSERT_TRUE(ReserveNumber(db, 1, 7));
     int32_t number = 0;
@@ -274,7 +274,7 @@ TEST_F(QuitTest, ClosingAProcessRecordDropsItsReservedRecordNumbers) {
     EXPECT_TRUE(IsNumberReserved(db, 1, 7));
     EXPECT_FALSE(IsNumberReserved(db, 1, 3));
     EXPECT_EQ(CountReservations(db, 2), 0);
-    RemoveShellSchedulerServices();
+    RemoveStorageProcessServices();
     SetOpenDataFile(nullptr);
     DisposeNumberReservations(db);
     DisposeHandle(db.fTableList);

@@ -42,15 +42,18 @@ using kztest::ToHex;
 
 namespace {
 
-// The scheduler of a process that watches the flush: at each yield, its hook runs.
-class WatchingProcess final : public IStorageSchedulerServices {
+// A process that watches the flush: at each yield, its hook runs; no other process runs.
+class WatchingProcess final : public IStorageProcessServices {
 public:
     void YieldIfSliceUsed() override {
         if (onYield) onYield();
     }
-    void YieldNow() override {
+    bool YieldNow() override {
         if (onYieldNow) onYieldNow();
+        return false;
     }
+    bool CommittingTransaction() override { return committing; }
+    bool committing = false;
     std::function<void()> onYield;
     std::function<void()> onYieldNow;
 };
@@ -120,7 +123,6 @@ protected:
         open.Close();
         region.reset();
         SetStorageProcessServices(nullptr);
-        SetStorageSchedulerServices(nullptr);
         SetStorageFileServices(nullptr);
         SetStorageFlushWindow(nullptr);
         ResetCacheFlushState();
@@ -273,7 +275,7 @@ TEST_F(CacheFlushTest, TheStateIsSixWhileTheFlushWritesAndZeroAfterIt) {
     std::vector<uint8_t> seen;
     WatchingProcess process;
     process.onYield = [&] { seen.push_back(StateOnFile()); };
-    SetStorageSchedulerServices(&process);
+    SetStorageProcessServices(&process);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
     FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
@@ -283,17 +285,13 @@ TEST_F(CacheFlushTest, TheStateIsSixWhileTheFlushWritesAndZeroAfterIt) {
 }
 
 TEST_F(CacheFlushTest, WhileATransactionIsValidatedTheStatesAreSevenAndEight) {
-    class Committing final : public IStorageProcessServices {
-    public:
-        bool CommittingTransaction() override { return true; }
-    } process;
     Make(1);
     SetAddresses(1, 10);
     std::vector<uint8_t> seen;
-    WatchingProcess scheduler;
-    scheduler.onYield = [&] { seen.push_back(StateOnFile()); };
+    WatchingProcess process;
+    process.committing = true;
+    process.onYield = [&] { seen.push_back(StateOnFile()); };
     SetStorageProcessServices(&process);
-    SetStorageSchedulerServices(&scheduler);
     FlushDatabaseCache(open.db, true);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), kStateFlushingInCommit);
@@ -590,7 +588,7 @@ TEST_F(CacheFlushTest, ATableHeldByAnotherProcessIsSkippedAndWrittenInALaterRoun
     SetAddresses(1, 10);
     SetAddresses(2, 10);
     WatchingProcess process;
-    SetStorageSchedulerServices(&process);
+    SetStorageProcessServices(&process);
     // Another process changes table 2's addresses until the flush yields.
     TakeStorageLock(StorageLockArray::kRecordAddress, 2);
     int yields = 0;
@@ -652,7 +650,7 @@ TEST_F(CacheFlushTest, ARequestedFlushWithoutACacheProcessDoesNotWait) {
     WatchingProcess process;
     int yields = 0;
     process.onYieldNow = [&] { ++yields; };
-    SetStorageSchedulerServices(&process);
+    SetStorageProcessServices(&process);
     FlushDatabaseCache(open.db, false);
     EXPECT_EQ(yields, 0);
     EXPECT_TRUE(open.db.fDataChanged);
@@ -719,7 +717,7 @@ TEST_F(CacheFlushTest, AForcedFlushDoesNotStartWhileAnotherRuns) {
             FlushDatabaseCache(open.db, true);
         }
     };
-    SetStorageSchedulerServices(&process);
+    SetStorageProcessServices(&process);
     FlushDatabaseCache(open.db, true);
     // The inner request did nothing; the change made meanwhile went out in the next round.
     EXPECT_EQ(GetCacheFlushState().fFlushCount, 1u);

@@ -27,19 +27,18 @@
 
 namespace {
 
-// The running process is whichever number the test names.
-class Processes final : public IStorageSchedulerServices {
+// The running process is whichever number the test names, with a transaction open when the
+// test opens one.
+class Processes final : public IStorageProcessServices {
 public:
-    Processes() { SetStorageSchedulerServices(this); }
-    ~Processes() { SetStorageSchedulerServices(nullptr); }
+    Processes() { SetStorageProcessServices(this); }
+    ~Processes() { SetStorageProcessServices(nullptr); }
     int16_t CurrentProcessNumber() override { return current; }
+    bool TransactionOpen() override {
+        return inTransaction || IStorageProcessServices::TransactionOpen();
+    }
     int16_t current = 1;
-};
-
-class Transaction final : public IStorageProcessServices {
-public:
-    bool TransactionOpen() override { return open; }
-    bool open = true;
+    bool inTransaction = false;
 };
 
 class RecordNumbersTest : public ::testing::Test {
@@ -59,7 +58,6 @@ protected:
         states.Make(open.db);
     }
     void TearDown() override {
-        SetStorageProcessServices(nullptr);
         open.Close();
         DisposeSwapTemplates();
     }
@@ -378,8 +376,7 @@ TEST_F(RecordNumbersTest, AnUnknownTableGivesNoNumber) {
 
 TEST_F(RecordNumbersTest, InsideATransactionNewRecordsTakeTemporaryNumbersInTurn) {
     Chain(5, {2});
-    Transaction transaction;
-    SetStorageProcessServices(&transaction);
+    processes.inTransaction = true;
     EXPECT_EQ(NewRecordNumber(open.db, 1, -1), kTemporaryRecordBase);
     EXPECT_EQ(NewRecordNumber(open.db, 1, -1), kTemporaryRecordBase + 1);
     EXPECT_EQ(NewRecordNumber(open.db, 2, -1), kTemporaryRecordBase);
@@ -407,8 +404,7 @@ TEST_F(RecordNumbersTest, InsideATransactionNewRecordsTakeTemporaryNumbersInTurn
 TEST_F(RecordNumbersTest, ATransactionReachingTheLimitGetsTableFull) {
     Chain(0, {});
     SetSlots(kRecordNumberLimit - 2);
-    Transaction transaction;
-    SetStorageProcessServices(&transaction);
+    processes.inTransaction = true;
     EXPECT_EQ(NewRecordNumber(open.db, 1, -1), kTemporaryRecordBase);
     EXPECT_EQ(NewRecordNumber(open.db, 1, -1), kTemporaryRecordBase + 1);
     EXPECT_EQ(NewRecordNumber(open.db, 1, -1), kNewRecordNumber);

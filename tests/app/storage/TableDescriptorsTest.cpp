@@ -223,10 +223,10 @@ TEST(TableDescriptors, FieldTypesKnowTheirSizesAndIndexability) {
 
 // --- the per-process parts ---
 
-class SwitchableScheduler final : public IStorageSchedulerServices {
+class SwitchableScheduler final : public IStorageProcessServices {
 public:
-    SwitchableScheduler() { SetStorageSchedulerServices(this); }
-    ~SwitchableScheduler() { SetStorageSchedulerServices(nullptr); }
+    SwitchableScheduler() { SetStorageProcessServices(this); }
+    ~SwitchableScheduler() { SetStorageProcessServices(nullptr); }
     bool AllRelationsManyToOne() override { return manyToOne; }
     bool AllRelationsOneToMany() override { return oneToMany; }
     bool manyToOne = false;
