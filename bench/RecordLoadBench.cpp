@@ -115,19 +115,7 @@ struct RecordFile {
     Handle descriptor = nullptr;
 
     RecordFile() {
-        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
-        SetHandleSize(db.fDirectory, TableDirectorySize(1));
-        std::memset(*db.fDirectory + kTableDirectoryHeaderSize, 0, kTableDirectoryEntrySize);
-        TableDirectoryHeader header;
-        LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
-        header.fTableCount = 1;
-        StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
-        TableDirectoryEntry entry;
-        entry.fAddressDirectory = directory;
-        entry.fRecordSlots = kRecords;
-        StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                            TableDirectoryEntryOffset(1));
-        db.fTableList = NewTableList(1);
+        file.AddOneTable(kRecords);
         descriptor = MakeDescriptor();
         GetTableEntry(db.fTableList, 1)->fDescriptor = ToRef32(descriptor);
         for (int32_t n = 0; n < kRecords; ++n) {

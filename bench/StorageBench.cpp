@@ -100,21 +100,8 @@ void BM_GetRecordAddressCached(benchmark::State& state) {
     BenchCacheRegion region(16 << 20);
     BenchDataFile file("kz-storage");
     constexpr int32_t kRecords = 100000;
-    // One table: its address directory, its directory entry and its table list entry.
     DataFileContext& db = file.db;
-    const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
-    SetHandleSize(db.fDirectory, TableDirectorySize(1));
-    std::memset(*db.fDirectory + kTableDirectoryHeaderSize, 0, kTableDirectoryEntrySize);
-    TableDirectoryHeader header;
-    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
-    header.fTableCount = 1;
-    StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
-    TableDirectoryEntry entry;
-    entry.fAddressDirectory = directory;
-    entry.fRecordSlots = kRecords;
-    StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                        TableDirectoryEntryOffset(1));
-    db.fTableList = NewTableList(1);
+    file.AddOneTable(kRecords);
     for (int32_t n = 0; n < kRecords; ++n)
         SetRecordAddress(db, n, 1, 64 * (n + 1000), 100);
     std::mt19937 random(3);

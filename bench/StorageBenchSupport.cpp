@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileLayout.h"
 #include "storage/SpaceAllocation.h"
+#include "storage/TableList.h"
 
 namespace kzbench {
 
@@ -50,6 +53,22 @@ BenchDataFile::BenchDataFile(const char* stem) {
         std::abort();
     s.fOpen = true;
     if (NewTableDirectory(db, 0) != noErr || LayOutNewDataFile(db) != noErr) std::abort();
+}
+
+void BenchDataFile::AddOneTable(int32_t recordSlots) {
+    const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
+    SetHandleSize(db.fDirectory, TableDirectorySize(1));
+    std::memset(*db.fDirectory + kTableDirectoryHeaderSize, 0, kTableDirectoryEntrySize);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*db.fDirectory), &header);
+    header.fTableCount = 1;
+    StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
+    TableDirectoryEntry entry;
+    entry.fAddressDirectory = directory;
+    entry.fRecordSlots = recordSlots;
+    StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
+                                        TableDirectoryEntryOffset(1));
+    db.fTableList = NewTableList(1);
 }
 
 BenchDataFile::~BenchDataFile() {

@@ -28,6 +28,9 @@ private:
 struct BenchDataFile {
     explicit BenchDataFile(const char* stem);
     ~BenchDataFile();
+    // Gives the file one table of the given record slots: its address directory, its directory
+    // entry and its table list entry.
+    void AddOneTable(int32_t recordSlots);
     BenchDataFile(const BenchDataFile&) = delete;
     BenchDataFile& operator=(const BenchDataFile&) = delete;
 

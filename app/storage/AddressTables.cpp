@@ -21,6 +21,7 @@
 #include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
+#include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -185,26 +186,6 @@ bool IndexTable(DataFileContext& db, int16_t i, AddressTable* out, IndexDescript
     *descriptor = d;
     return true;
 }
-
-// Keeps a Memory Manager handle from moving while pointers into it are held.
-class HandleGuard {
-public:
-    explicit HandleGuard(Handle h) : fHandle(h) {
-        if (fHandle) {
-            fState = HGetState(fHandle);
-            HLock(fHandle);
-        }
-    }
-    ~HandleGuard() {
-        if (fHandle) HSetState(fHandle, fState);
-    }
-    HandleGuard(const HandleGuard&) = delete;
-    HandleGuard& operator=(const HandleGuard&) = delete;
-
-private:
-    Handle fHandle;
-    SignedByte fState = 0;
-};
 
 // --- the caches of one table ---
 

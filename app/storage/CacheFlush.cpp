@@ -20,6 +20,7 @@
 #include "storage/StorageProcessState.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
+#include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -35,26 +36,6 @@ uint32_t TicksBetween(uint32_t a, uint32_t b) {
 int32_t Enabled(const DataFileContext& db) {
     return db.fNative ? 0 : -1;
 }
-
-// Keeps a Memory Manager handle from moving while pointers into it are held.
-class HandleGuard {
-public:
-    explicit HandleGuard(Handle h) : fHandle(h) {
-        if (fHandle) {
-            fState = HGetState(fHandle);
-            HLock(fHandle);
-        }
-    }
-    ~HandleGuard() {
-        if (fHandle) HSetState(fHandle, fState);
-    }
-    HandleGuard(const HandleGuard&) = delete;
-    HandleGuard& operator=(const HandleGuard&) = delete;
-
-private:
-    Handle fHandle;
-    SignedByte fState = 0;
-};
 
 void SetPString(Str255 out, const std::string& text) {
     const size_t n = std::min<size_t>(text.size(), 255);
