@@ -30,7 +30,7 @@ std::string MacText(const VString& text) {
     return std::string(bytes.data(), size_t(std::max(n, 0)));
 }
 
-// The specification of a name in the folder that a colon path names.
+// The file spec of a name in the folder that a colon path names.
 OSErr SpecInFolder(const std::string& folder, const std::string& name, FSSpec* out) {
     if (name.empty() || name.size() > kMaxSpecName) return bdNamErr;
     FSRef ref;

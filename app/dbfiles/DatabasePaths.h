@@ -96,7 +96,7 @@ void DefaultDataFileName(ConstStr255Param structureName, bool forCompaction, Str
 
 // A stored path with Windows separators ("\" first) as a colon path; others unchanged.
 std::string ColonPathFromStored(const std::string& stored);
-// The specification of a stored segment path resolved against a folder (its full path, ending
+// The file spec of a stored segment path resolved against a folder (its full path, ending
 // in ":"): a path beginning with ":" or holding no ":" lies in that folder, any other is a
 // full path. Codes as MakeFSSpecFromPath.
 OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& folderPath,
