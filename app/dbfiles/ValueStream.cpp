@@ -781,3 +781,8 @@ void ByteToHexPString(int32_t value, unsigned char* string) {
     string[1] = static_cast<unsigned char>(kDigits[(value >> 4) & 0xF]);
     string[2] = static_cast<unsigned char>(kDigits[value & 0xF]);
 }
+
+void ValueStreamFreeCell(ValueCell& cell) {
+    FreeBuilt(cell.fType, cell);
+    cell.fType = ValueKind::kUndefined;
+}

@@ -105,6 +105,10 @@ int32_t ValueStreamPosition(const ValueStream* stream);
 int32_t ValueStreamRemaining(const ValueStream* stream);
 // Frees the stream's handle (a reader's too) and clears the stream; the memory manager's result.
 OSErr ValueStreamDispose(ValueStream* stream);
+// Frees the handles a cell read from a stream owns (text, picture and blob handles, an array's
+// data with its element handles) and leaves it undefined. The language's own release serves
+// cells in general; this one serves the layers below it.
+void ValueStreamFreeCell(ValueCell& cell);
 
 // --- writing: each answers the stream's error, 0 when all is well ---
 

@@ -33,45 +33,9 @@ Handle H(const Bytes& bytes) {
     return kztest::NewHandleWith(bytes);
 }
 
-// Frees what a cell made by these tests or by the reader owns (the language's release is
-// above this layer).
+// Frees what a cell made by these tests or by the reader owns.
 void FreeCell(ValueCell& cell) {
-    auto& v = cell.uValue;
-    auto dispose = [](Handle h) {
-        if (h) DisposeHandle(h);
-    };
-    switch (cell.fType) {
-    case ValueKind::kText:
-        dispose(v.fText.fHandle.get());
-        break;
-    case ValueKind::kPicture:
-    case ValueKind::kBlob:
-        dispose(v.fPicture.fHandle.get());
-        break;
-    case ValueKind::kArrayText:
-    case ValueKind::kArrayPicture: {
-        Handle data = v.fArray.fData.get();
-        if (!data) break;
-        const bool text = cell.fType == ValueKind::kArrayText;
-        const int32_t step = text ? 6 : 4;
-        for (int32_t i = 0; i <= v.fArray.fNbElements; ++i)
-            dispose(static_cast<Handle>(FromRef32(
-                LoadU32Native(reinterpret_cast<uint8_t*>(*data) + step * i + (text ? 2 : 0)))));
-        dispose(data);
-        break;
-    }
-    case ValueKind::kArrayReal:
-    case ValueKind::kArrayInteger:
-    case ValueKind::kArrayLongint:
-    case ValueKind::kArrayDate:
-    case ValueKind::kArrayString:
-    case ValueKind::kArrayBoolean:
-        dispose(v.fArray.fData.get());
-        break;
-    default:
-        break;
-    }
-    cell.fType = ValueKind::kUndefined;
+    ValueStreamFreeCell(cell);
 }
 
 ValueCell Cell(ValueKind kind) {
