@@ -50,6 +50,8 @@ public:
     void WaitWhileFlushing(Handle block) override {
         if (block) WaitWhileFlushingHandle(block);
     }
+    void EnterLockWait() override { ::EnterLockWait(); }
+    void LeaveLockWait() override { ::LeaveLockWait(); }
     void DelayCurrentProcess(uint32_t ticks) override {
         if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
     }
@@ -107,10 +109,12 @@ void InstallStorageProcessServices() {
         RegisterProcessGlobal(globals[i].fAddress, globals[i].fSize);
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
     RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
+    RegisterProcessGlobal(&gSaveNoRoom, sizeof gSaveNoRoom);
 }
 
 void RemoveStorageProcessServices() {
     if (&StorageProcessServices() == &gServices) SetStorageProcessServices(nullptr);
     UnregisterProcessGlobal(&gRecordLoadError);
     UnregisterProcessGlobal(&gSaveError);
+    UnregisterProcessGlobal(&gSaveNoRoom);
 }

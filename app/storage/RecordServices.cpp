@@ -44,6 +44,10 @@ bool IStorageAccessServices::MayCreateRecords(int16_t) {
     return false;
 }
 
+bool IStorageAccessServices::MayModifyRecords(int16_t) {
+    return false;
+}
+
 void SetStorageAccessServices(IStorageAccessServices* services) {
     gAccess = services;
 }

@@ -53,6 +53,8 @@ public:
     virtual bool MayReadTable(int16_t t);
     // Whether the current user may create records in table t (the default refuses).
     virtual bool MayCreateRecords(int16_t t);
+    // Whether the current user may change records of table t (the default refuses).
+    virtual bool MayModifyRecords(int16_t t);
 
 protected:
     ~IStorageAccessServices() = default;
