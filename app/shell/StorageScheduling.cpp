@@ -1,5 +1,6 @@
 #include "shell/StorageScheduling.h"
 
+#include "access/RecordDeletion.h"
 #include "shell/AppState.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/MemoryHelpers.h"
@@ -110,6 +111,8 @@ void InstallStorageProcessServices() {
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
     RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
     RegisterProcessGlobal(&gSaveNoRoom, sizeof gSaveNoRoom);
+    // The access layer's flag of a deletion error already shown.
+    RegisterProcessGlobal(&gAccessErrorReported, sizeof gAccessErrorReported);
 }
 
 void RemoveStorageProcessServices() {
@@ -117,4 +120,5 @@ void RemoveStorageProcessServices() {
     UnregisterProcessGlobal(&gRecordLoadError);
     UnregisterProcessGlobal(&gSaveError);
     UnregisterProcessGlobal(&gSaveNoRoom);
+    UnregisterProcessGlobal(&gAccessErrorReported);
 }

@@ -205,10 +205,11 @@ bool IsKeyedType(FieldType type) {
     }
 }
 
-// The index of field n of d when it carries keys, else 0.
+// The index of field n of d when it carries keys, else 0. An index being built counts: the
+// tree code keeps the records the build has not reached out of it.
 int16_t KeyedIndexOf(Handle d, int32_t n) {
-    if (!IsKeyedType(GetFieldType(d, n))) return 0;
-    const int16_t index = GetFieldIndexNumber(d, n);
+    if (!IsKeyedType(GetFieldType(d, n)) || !(FieldAttributes(d, n) & kFieldIndexed)) return 0;
+    const int16_t index = FieldIndexNumber(d, n);
     return index > 0 ? index : 0;
 }
 
@@ -731,6 +732,29 @@ void ResetRecordSavingState() {
     gPendingTransactionBytes = 0;
     gSaveError = 0;
     gSaveNoRoom = 0;
+}
+
+int16_t FieldIndexKey(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key) {
+    const int16_t index = KeyedIndexOf(d, n);
+    if (!index || !IsBuffer(buffer)) return 0;
+    *key = KeyOfField(asLoaded ? OldValuesOf(buffer) : buffer, n,
+                      static_cast<uint8_t>(GetFieldType(d, n)));
+    return index;
+}
+
+bool FieldKeyValue(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key) {
+    const FieldType type = GetFieldType(d, n);
+    if (!IsKeyedType(type) || !IsBuffer(buffer)) return false;
+    *key = KeyOfField(asLoaded ? OldValuesOf(buffer) : buffer, n, static_cast<uint8_t>(type));
+    return true;
+}
+
+int16_t FieldKeyIndex(Handle d, int32_t n) {
+    return KeyedIndexOf(d, n);
+}
+
+int32_t FindRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key, int32_t except) {
+    return FindOtherRecord(db, key, except);
 }
 
 bool CheckUniqueValues(DataFileContext& db, Handle d, Handle buffer, int16_t t, int32_t n) {

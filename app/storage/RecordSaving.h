@@ -34,6 +34,7 @@
 #include <cstdint>
 
 #include "storage/DataFileLayout.h"
+#include "storage/IndexDescriptor.h"
 
 struct DataFileContext;
 
@@ -99,6 +100,20 @@ bool WriteRecordImage(DataFileContext& db, Handle d, Handle buffer, int16_t t, b
 // Removes the index keys of a chain of sub-records (linked through their all-chain links) of
 // record n, recursively through their own subtables, with the values as loaded, and frees them.
 void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int32_t n);
+
+// The index of field n of descriptor d when the field carries index keys (alpha, real, date,
+// boolean, integer, long integer, time or 64-bit integer, indexed), else 0; with an index, the
+// key of the field's value in the buffer (asLoaded: its loaded-values copy, when it has one).
+int16_t FieldIndexKey(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key);
+// The key of field n's value in the buffer (asLoaded: its loaded-values copy, when it has one)
+// for a field of a type that carries keys, indexed or not; false for any other field.
+bool FieldKeyValue(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key);
+// The index of field n of d when it is indexed and of a type that carries keys, else 0.
+int16_t FieldKeyIndex(Handle d, int32_t n);
+// A record other than except that holds key in the current index, or -1: alpha keys compare
+// exactly, reals within the tolerance. Inside a transaction (not while validating it) the
+// process's own trees count: its added keys, and the shared entries less those it removed.
+int32_t FindRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key, int32_t except);
 
 // Whether the data file has room for a save of table t that changes the stored bytes by delta.
 bool HasRoomToSave(DataFileContext& db, int16_t t, int32_t delta);

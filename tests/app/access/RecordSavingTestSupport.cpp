@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access/RecordBuffers.h"
+#include "access/RecordDeletion.h"
 #include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -125,9 +126,10 @@ void SavingTest::TearDown() {
     open.Close();
     DisposeReadAheadBuffer();
     region.reset();
-    for (Handle h : {table, subtable})
+    for (Handle h : {table, subtable, table2})
         if (h) DisposeHandle(h);
-    table = subtable = nullptr;
+    table = subtable = table2 = nullptr;
+    SetDeletionControlOption(false);
     SetIndexTextServices(nullptr);
     DisposeSwapTemplates();
     ResetRecordSavingState();
@@ -136,11 +138,14 @@ void SavingTest::TearDown() {
 
 void SavingTest::MakeStates() {
     GetTableEntry(open.db.fTableList, 1)->fDescriptor = ToRef32(table);
+    if (table2) GetTableEntry(open.db.fTableList, 2)->fDescriptor = ToRef32(table2);
     SetOpenDataFile(&open.db);
     states = NewProcessTableStateArray();
     ASSERT_NE(nullptr, states);
-    states[0].set(NewProcessTableState(&open.db, 1));
-    ASSERT_NE(nullptr, states[0].get());
+    for (int16_t t = 1; t <= tableCount; ++t) {
+        states[t - 1].set(NewProcessTableState(&open.db, t));
+        ASSERT_NE(nullptr, states[t - 1].get());
+    }
     gCurrentTableStates = states;
     InstallAccessStorageServices();
 }
@@ -179,10 +184,11 @@ void SavingTest::Build(const std::vector<FieldSpec>& fields, int16_t fixed,
         for (const IndexedField& f : subIndexed)
             index(subtable, f);
     }
+    specs.insert(specs.end(), extraIndexes.begin(), extraIndexes.end());
     indexCount = int16_t(specs.size());
     paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
-    ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
+    ASSERT_TRUE(kzstoragetest::AddTables(open.db, tableCount));
     if (!specs.empty()) {
         ASSERT_TRUE(kzstoragetest::AddIndexes(open.db, specs));
     }
@@ -204,8 +210,27 @@ void SavingTest::BuildIndexedTable() {
           {{FieldType::kAlpha, 10, 0}, {FieldType::kInteger, 0, 12}}, 14, {{1, false}});
 }
 
+void SavingTest::BuildRelatedTables(bool refuse) {
+    table2 = MakeDescriptor({{FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 10, 4}}, 16, 2);
+    SetFieldIndexNumber(table2, 1, 2);
+    SetFieldAttributes(table2, 1, kFieldIndexed);
+    const int32_t at = FieldDescriptorOffset(1);
+    (*table2)[at + kFdRelatedTable] = 0;
+    (*table2)[at + kFdRelatedTable + 1] = 1;
+    (*table2)[at + kFdRelatedField] = 0;
+    (*table2)[at + kFdRelatedField + 1] = 1;
+    SetFieldRelationFlags(table2, 1,
+                          uint8_t(kRelationAutoOneToMany | kRelationDeletionControl |
+                                  (refuse ? kRelationRefuseDeletion : 0)));
+    tableCount = 2;
+    extraIndexes = {{kKeyTypeLongInteger, 32, 2}};
+    Build({{FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 10, 4}}, 16, {{1, true}}, {});
+    SetFieldRelationFlags(table, 1, kRelationEndsHere);
+    SetDeletionControlOption(true);
+}
+
 TableRecordState* SavingTest::Record() const {
-    ProcessTableState* state = GetCurrentTableState(1);
+    ProcessTableState* state = GetCurrentTableState(current);
     return state ? &state->fRecord : nullptr;
 }
 
@@ -218,42 +243,42 @@ int32_t SavingTest::CurrentNumber() const {
 }
 
 void SavingTest::NewRecord() {
-    LoadCurrentRecord(open.db, kNewRecordNumber, 1, false, false);
+    LoadCurrentRecord(open.db, kNewRecordNumber, current, false, false);
 }
 
 void SavingTest::Load(int32_t n) {
-    LoadCurrentRecord(open.db, n, 1, false, false);
+    LoadCurrentRecord(open.db, n, current, false, false);
 }
 
 void SavingTest::Save() {
-    SaveCurrentRecord(open.db, 1, 0, false);
+    SaveCurrentRecord(open.db, current, 0, false);
 }
 
 void SavingTest::SetAlpha(int32_t n, const std::string& s) {
     uint8_t v[kFieldValueBlockSize] = {uint8_t(s.size())};
     std::memcpy(v + 1, s.data(), s.size());
-    SetFieldValue(table, Buffer(), n, v);
+    SetFieldValue(Descriptor(), Buffer(), n, v);
 }
 
 void SavingTest::SetShort(int32_t n, int16_t value) {
-    SetFieldValue(table, Buffer(), n, &value);
+    SetFieldValue(Descriptor(), Buffer(), n, &value);
 }
 
 void SavingTest::SetLong(int32_t n, int32_t value) {
-    SetFieldValue(table, Buffer(), n, &value);
+    SetFieldValue(Descriptor(), Buffer(), n, &value);
 }
 
 void SavingTest::SetReal(int32_t n, double value) {
-    SetFieldValue(table, Buffer(), n, &value);
+    SetFieldValue(Descriptor(), Buffer(), n, &value);
 }
 
 void SavingTest::SetDate(int32_t n, DateRecord value) {
-    SetFieldValue(table, Buffer(), n, &value);
+    SetFieldValue(Descriptor(), Buffer(), n, &value);
 }
 
 void SavingTest::SetInt64(int32_t n, int64_t value) {
     const int32_t words[2] = {int32_t(value >> 32), int32_t(uint32_t(value))};
-    SetFieldValue(table, Buffer(), n, words);
+    SetFieldValue(Descriptor(), Buffer(), n, words);
 }
 
 void SavingTest::SetText(int32_t n, const std::string& s) {
@@ -263,48 +288,48 @@ void SavingTest::SetText(int32_t n, const std::string& s) {
     uint8_t v[6];
     Store16Native(v, uint16_t(s.size()));
     Store32Native(v + 2, ToRef32(h));
-    SetFieldValue(table, Buffer(), n, v);
+    SetFieldValue(Descriptor(), Buffer(), n, v);
 }
 
 std::string SavingTest::Alpha(int32_t n) const {
     uint8_t v[kFieldValueBlockSize] = {0};
-    GetFieldValue(table, Buffer(), n, v);
+    GetFieldValue(Descriptor(), Buffer(), n, v);
     return TextOf(v);
 }
 
 int16_t SavingTest::Short(int32_t n) const {
     int16_t v = 0;
-    GetFieldValue(table, Buffer(), n, &v);
+    GetFieldValue(Descriptor(), Buffer(), n, &v);
     return v;
 }
 
 int32_t SavingTest::Long(int32_t n) const {
     int32_t v = 0;
-    GetFieldValue(table, Buffer(), n, &v);
+    GetFieldValue(Descriptor(), Buffer(), n, &v);
     return v;
 }
 
 double SavingTest::Real(int32_t n) const {
     double v = 0;
-    GetFieldValue(table, Buffer(), n, &v);
+    GetFieldValue(Descriptor(), Buffer(), n, &v);
     return v;
 }
 
 DateRecord SavingTest::Date(int32_t n) const {
     DateRecord v{};
-    GetFieldValue(table, Buffer(), n, &v);
+    GetFieldValue(Descriptor(), Buffer(), n, &v);
     return v;
 }
 
 int64_t SavingTest::Int64(int32_t n) const {
     int32_t words[2] = {0, 0};
-    GetFieldValue(table, Buffer(), n, words);
+    GetFieldValue(Descriptor(), Buffer(), n, words);
     return int64_t(uint64_t(uint32_t(words[0])) << 32 | uint32_t(words[1]));
 }
 
 std::string SavingTest::Text(int32_t n) const {
     uint8_t v[6] = {0};
-    GetFieldValue(table, Buffer(), n, v);
+    GetFieldValue(Descriptor(), Buffer(), n, v);
     Handle h = FromRef32As<char*>(LoadU32Native(v + 2));
     return h ? std::string(*h, size_t(CacheGetHandleSize(h))) : std::string();
 }

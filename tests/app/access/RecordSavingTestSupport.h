@@ -68,8 +68,13 @@ protected:
                const std::vector<IndexedField>& indexed, const std::vector<FieldSpec>& subFields,
                int16_t subFixed = 0, const std::vector<IndexedField>& subIndexed = {});
     void BuildIndexedTable();
+    // Table 1: 1 long integer (index 1, unique), 2 alpha(10); table 2: 1 long integer (index 2)
+    // related to table 1's field 1 by an automatic one-to-many relation with deletion control
+    // and the given refuse flag, 2 alpha(10). The structure's deletion control is on.
+    void BuildRelatedTables(bool refuse);
 
-    Handle Descriptor() const { return table; }
+    // The helpers below work on table `current`.
+    Handle Descriptor() const { return current == 2 ? table2 : table; }
     TableRecordState* Record() const;
     Handle Buffer() const;
     int32_t CurrentNumber() const;
@@ -134,6 +139,11 @@ protected:
     ProcessTableStateArray* states = nullptr;
     Handle table = nullptr;
     Handle subtable = nullptr;
+    Handle table2 = nullptr;
+    int16_t tableCount = 1;
+    // Indexes Build adds after those of the table's fields.
+    std::vector<kzstoragetest::IndexSpec> extraIndexes;
+    int16_t current = 1;
     int16_t indexCount = 0;
     std::map<int32_t, Values> model;
     int32_t names = 0;
