@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "ByValue.h"
 #include "RecordSavingTestSupport.h"
 #include "access/RecordDeletion.h"
 #include "storage/AddressTables.h"
@@ -164,7 +165,7 @@ TEST_F(Deletion, InsideATransactionTheKeysGoToThePrivateTreesAndTheRecordStays) 
     EXPECT_EQ((KeyList{"abc/0"}), PrivateEntries(kNameIndex, false));
     EXPECT_EQ((KeyList{"x/0", "y/0"}), PrivateEntries(kSubIndex, false));
     EXPECT_EQ(KeyList{}, PrivateEntries(kNameIndex, true));
-    EXPECT_EQ(-1, GetCurrentTableState(1)->fTransactionNetCount);
+    EXPECT_EQ(-1, kztest::ByValue(GetCurrentTableState(1)->fTransactionNetCount));
     gInTransaction = 0;
     int32_t after = 0;
     EXPECT_EQ(address, GetRecordAddress(open.db, 0, 1, &after)) << "in place until commit";

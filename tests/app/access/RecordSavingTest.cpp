@@ -20,6 +20,7 @@
 #include "storage/RecordImages.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordSaving.h"
+#include "storage/SpaceAllocation.h"
 #include "storage/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
@@ -370,6 +371,77 @@ TEST_F(IndexedTable, InsideATransactionTheUniqueCheckSeesTheTransactionsOwnKeys)
     Save();
     EXPECT_EQ(1, gSaveError);
     EXPECT_EQ(kErrDuplicateValue, gLastError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmallTable, ARecordThatOutgrowsItsBlocksMovesAndItsOldSpaceIsFreed) {
+    NewRecord();
+    SetAlpha(1, "grows");
+    SetText(4, "short");
+    Save();
+    ASSERT_EQ(0, gSaveError);
+    int32_t oldSize = 0;
+    const DataAddress old = GetRecordAddress(open.db, 0, 1, &oldSize);
+    SetText(4, std::string(1000, 'g'));
+    Save();
+    ASSERT_EQ(0, gSaveError);
+    int32_t newSize = 0;
+    const DataAddress moved = GetRecordAddress(open.db, 0, 1, &newSize);
+    EXPECT_NE(old, moved);
+    EXPECT_EQ(RecordImageSize(Descriptor(), Buffer()) + kRecordBlockHeaderSize, newSize);
+    EXPECT_TRUE(IsRangeFree(open.db, old, oldSize));
+    EXPECT_FALSE(IsRangeFree(open.db, moved, newSize));
+    // A change within the same blocks stays where it is.
+    SetText(4, std::string(999, 'h'));
+    Save();
+    int32_t size = 0;
+    EXPECT_EQ(moved, GetRecordAddress(open.db, 0, 1, &size));
+    EXPECT_EQ(newSize - 1, size);
+}
+
+class RelatedSaves : public SavingTest {
+protected:
+    void SetUp() override {
+        SavingTest::SetUp();
+        BuildRelatedTables(true);
+        // Table 2's field 1 leads to table 1 and table 1's field 2 back to table 2, both
+        // automatic many-to-one: a cycle.
+        SetFieldRelationFlags(table2, 1,
+                              uint8_t(FieldRelationFlags(table2, 1) | kRelationAutoManyToOne));
+        const int32_t at = FieldDescriptorOffset(2);
+        (*table)[at + kFdRelatedTable + 1] = 2;
+        (*table)[at + kFdRelatedField + 1] = 2;
+        SetFieldRelationFlags(table, 2, kRelationAutoManyToOne);
+    }
+    void Start(int16_t t, int32_t value) {
+        current = t;
+        NewRecord();
+        SetLong(1, value);
+        SetAlpha(2, "row");
+    }
+};
+
+TEST_F(RelatedSaves, EachRelatedTablesCurrentRecordIsSavedOnceAlongACycle) {
+    Start(1, 5);
+    Start(2, 5);
+    SaveCurrentRecord(open.db, 2, 0, true);
+    ASSERT_EQ(0, gSaveError);
+    current = 2;
+    EXPECT_EQ(0, CurrentNumber());
+    current = 1;
+    EXPECT_EQ(0, CurrentNumber()) << "table 1's record was saved through the relation";
+    EXPECT_EQ(1, RecordCount());
+    EXPECT_EQ((KeyList{"5/0"}), IndexEntries(1));
+    EXPECT_EQ((KeyList{"5/0"}), IndexEntries(2));
+    // Without the flag only the table itself is saved.
+    Start(1, 6);
+    Start(2, 6);
+    SaveCurrentRecord(open.db, 2, 0, false);
+    current = 1;
+    EXPECT_EQ(kNewRecordNumber, CurrentNumber());
 }
 
 } // namespace
