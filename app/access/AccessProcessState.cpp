@@ -6,6 +6,7 @@
 
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
+#include "access/Selections.h"
 #include "access/VSecurityManager.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
@@ -53,6 +54,9 @@ public:
     // are loaded every table has group 0, which every user belongs to.
     bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
     bool MayCreateRecords(int16_t) override { return CurrentUserInGroup(kTableCreateGroup); }
+    void PurgeSelections(int32_t* freed, int32_t wanted) override {
+        PurgeProcessSelections(freed, wanted);
+    }
 };
 
 AccessStorageServices gStorageServices;
