@@ -439,8 +439,12 @@ int32_t CountTableRecords(int16_t table) {
     if (!entry) return 0;
     if (entry->fCachedRecordCount != -1) return entry->fCachedRecordCount;
     int32_t count = RecordSetBitCount(table);
-    const OSErr err =
-        WalkFreeRecordChain(*db, table, [&count](const FreeRecordLink&) { return --count > 0; });
+    // The walk itself ends a chain longer than the slots (a cycle) with -10503, so that a
+    // damaged chain is never counted, nor cached, as a table without records.
+    const OSErr err = WalkFreeRecordChain(*db, table, [&count](const FreeRecordLink&) {
+        --count;
+        return true;
+    });
     count = std::max(count, 0);
     if (err == noErr) entry->fCachedRecordCount = count;
     return count;
