@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../storage/CacheRegion.h"
-#include "../storage/StorageTestSupport.h"
 #include "ByValue.h"
-#include "TempFolder.h"
+#include "SelectionFixture.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
@@ -35,138 +33,9 @@
 
 namespace {
 
-constexpr int32_t kSlots = 8000;
+using namespace kzaccesstest;
 
-enum class Form { kFlat, kBitmap, kPaged };
-const char* NameOf(Form f) {
-    return f == Form::kFlat ? "flat" : f == Form::kBitmap ? "bitmap" : "paged";
-}
-
-// The i-th record of the selections: records 0 to 63, then every other record from 65.
-int32_t RecordAt(int32_t i) {
-    return i < 64 ? i : 64 + 2 * (i - 64) + 1;
-}
-
-bool FileExists(int16_t table, int16_t process) {
-    int32_t folder = 0;
-    FindTempVolume(&folder);
-    return OpenSpillFileOf(table, process, 0, folder) == noErr;
-}
-
-// Two processes; the purge's walk over them visits the first, then the second.
-class TwoProcesses final : public IStorageProcessServices {
-public:
-    int16_t CurrentProcessNumber() override { return current; }
-    void ForEachLiveProcess(bool (*visit)(void*), void* context) override {
-        ProcessTableStateArray* saved = gCurrentTableStates;
-        const int16_t was = current;
-        for (int16_t n = 1; n <= 2; ++n) {
-            current = n;
-            gCurrentTableStates = states[n - 1];
-            const bool more = visit(context);
-            if (!more) break;
-        }
-        current = was;
-        gCurrentTableStates = saved;
-    }
-    void Use(int16_t n) {
-        current = n;
-        gCurrentTableStates = states[n - 1];
-    }
-    int16_t current = 1;
-    ProcessTableStateArray* states[2] = {};
-};
-
-class SelectionForms : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kzplat::ResetForTest();
-        ResetDefaultStorageLocks();
-        ASSERT_TRUE(region.Ok());
-        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
-        paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
-        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
-        ASSERT_TRUE(kzstoragetest::AddTables(open.db, 2));
-        SetSlots(1, kSlots);
-        SetSlots(2, kSlots);
-        SetOpenDataFile(&open.db);
-        InstallAccessStorageServices();
-        for (auto*& states : processes.states) {
-            states = NewProcessTableStateArray();
-            for (int16_t t = 1; t <= 2; ++t)
-                states[t - 1].set(NewProcessTableState(&open.db, t));
-        }
-        SetStorageProcessServices(&processes);
-        processes.Use(1);
-        gLastError = 0;
-    }
-    void TearDown() override {
-        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
-        for (int16_t n = 1; n <= 2; ++n) {
-            processes.Use(n);
-            ResizeTableSelection(0, 0);
-            DisposeProcessTableStates(processes.states[n - 1]);
-        }
-        gCurrentTableStates = nullptr;
-        SetStorageProcessServices(nullptr);
-        RemoveAccessStorageServices();
-        ResetSelectionSpillState();
-        SetOpenDataFile(nullptr);
-        open.Close();
-        DisposeSwapTemplates();
-        ResetDefaultStorageLocks();
-        gLastError = 0;
-    }
-    void SetSlots(int16_t t, int32_t slots, int32_t freeHead = kFreeChainEnd) {
-        TableDirectoryEntry e;
-        uint8_t* at =
-            reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(t);
-        LoadTableDirectoryEntry(at, &e);
-        e.fRecordSlots = slots;
-        e.fFreeChainHead = freeHead;
-        StoreTableDirectoryEntry(e, at);
-    }
-    ProcessTableState* State(int16_t t = 1) { return GetCurrentTableState(t); }
-
-    // The selection of table t made in the form, of n entries RecordAt(0 .. n - 1).
-    void Make(Form form, int32_t n, int16_t t = 1) {
-        ResizeTableSelection(t, 0);
-        if (form == Form::kBitmap) {
-            Handle bitmap = NewHandle(0);
-            ASSERT_EQ(ResizeRecordSetBitmap(bitmap, t), noErr);
-            for (int32_t i = 0; i < n; ++i)
-                (*bitmap)[RecordAt(i) / 8] |= char(1 << (RecordAt(i) % 8));
-            CacheDisposeHandle(FromRef32As<char*>(State(t)->fSelection));
-            State(t)->fSelection = ToRef32(bitmap);
-            State(t)->fBitmap = 1;
-            State(t)->fLeadingRun = std::min(n, 64) / 32 * 32;
-            State(t)->fRecord.fSelectionSize = n;
-            return;
-        }
-        ResizeTableSelection(t, n);
-        ASSERT_EQ(kztest::ByValue(State(t)->fRecord.fSelectionSize), n);
-        for (int32_t i = 0; i < n; ++i)
-            ASSERT_EQ(SetSelectedRecordNumber(i, t, RecordAt(i)), 1) << i;
-        if (form == Form::kPaged) {
-            ASSERT_EQ(SpillSelectionToFile(t, -1), noErr);
-            ASSERT_EQ(State(t)->fPaged, 1);
-        }
-    }
-    // Every position from -1 to n + 1, against the model.
-    void ExpectPositions(int32_t n, const std::string& label, int16_t t = 1) {
-        EXPECT_EQ(GetSelectedRecordNumber(-1, t), -1) << label;
-        for (int32_t p = 0; p < n; ++p)
-            ASSERT_EQ(GetSelectedRecordNumber(p, t), RecordAt(p)) << label << " at " << p;
-        EXPECT_EQ(GetSelectedRecordNumber(n, t), -1) << label;
-        EXPECT_EQ(GetSelectedRecordNumber(n + 1, t), -1) << label;
-    }
-
-    kzstoragetest::CacheRegion region{4 << 20};
-    kztest::TempFolder folder{"selections"};
-    std::vector<std::string> paths;
-    kzstoragetest::OpenSegments open;
-    TwoProcesses processes;
-};
+class SelectionForms : public SelectionFixture {};
 
 TEST_F(SelectionForms, EveryFormGivesTheSamePositionalAnswers) {
     for (int32_t n : {0, 1, 1023, 1024, 1025})
@@ -188,13 +57,13 @@ TEST_F(SelectionForms, ResizingFrom3000To2500To0KeepsTheEntriesThenEmpties) {
         ExpectPositions(2500, label);
         if (form == Form::kPaged) {
             EXPECT_EQ(State()->fPaged, 1);
-            EXPECT_TRUE(FileExists(1, 1)) << "the file stays";
+            EXPECT_TRUE(SpillFileExists(1, 1)) << "the file stays";
         }
         ResizeTableSelection(1, 0);
         ExpectPositions(0, label);
         EXPECT_EQ(State()->fPaged, 0) << label;
         EXPECT_EQ(State()->fBitmap, 0) << label;
-        EXPECT_FALSE(FileExists(1, 1)) << label;
+        EXPECT_FALSE(SpillFileExists(1, 1)) << label;
     }
 }
 
@@ -218,7 +87,7 @@ TEST_F(SelectionForms, ResizingTableZeroEmptiesEveryTable) {
     EXPECT_EQ(kztest::ByValue(State(1)->fRecord.fSelectionSize), 0);
     EXPECT_EQ(kztest::ByValue(State(2)->fRecord.fSelectionSize), 0);
     EXPECT_EQ(State(2)->fPaged, 0);
-    EXPECT_FALSE(FileExists(2, 1));
+    EXPECT_FALSE(SpillFileExists(2, 1));
 }
 
 TEST_F(SelectionForms, ARecordSetBecomesTheSelectionInRecordOrder) {
@@ -286,8 +155,8 @@ TEST_F(SelectionForms, TwoProcessesPagedSelectionsOfOneTableUseTwoFiles) {
     for (int32_t i = 0; i < 2000; ++i)
         ASSERT_EQ(SetSelectedRecordNumber(i, 1, 7000 - i), 1);
     ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);
-    EXPECT_TRUE(FileExists(1, 1));
-    EXPECT_TRUE(FileExists(1, 2));
+    EXPECT_TRUE(SpillFileExists(1, 1));
+    EXPECT_TRUE(SpillFileExists(1, 2));
     // They take turns with the single open file.
     for (int32_t p : {0, 1999, 1024, 5}) {
         processes.Use(1);
@@ -344,6 +213,20 @@ TEST_F(SelectionForms, RecordsAreCountedPastTheFreeChainAndTheCountIsCached) {
     CountTableRecords(2);
     EXPECT_EQ(gLastError, -10503);
     EXPECT_EQ(kztest::ByValue(GetTableEntry(open.db.fTableList, 2)->fCachedRecordCount), -1);
+}
+
+TEST_F(SelectionForms, ASelectionThatCannotGetTheRoomKeepsItsSizeAndEntries) {
+    Make(Form::kFlat, 40);
+    // More than the cache holds, and the spill file cannot be written either.
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 4096);
+    ResizeTableSelection(1, 2000000);
+    EXPECT_EQ(gLastError, dskFulErr);
+    EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 40);
+    EXPECT_EQ(State()->fPaged, 0);
+    EXPECT_EQ(State()->fSelectionBusy, 0);
+    ExpectPositions(40, "kept");
+    EXPECT_EQ(GetSelectedRecordNumber(1000000, 1), -1);
+    EXPECT_EQ(SetSelectedRecordNumber(1000000, 1, 5), 0);
 }
 
 } // namespace

@@ -224,4 +224,19 @@ TEST_F(CachePurgeOfTables, ChangedItemsGoOnlyAfterTheCacheProcessFlushedThem) {
     ExpectEverythingReadable();
 }
 
+TEST_F(CachePurgeOfTables, PurgingAnIndexFullyDropsItsCleanPagesAndTablesOnly) {
+    ASSERT_EQ(kzstoragetest::WriteBack(open.db), noErr);
+    ExpectEverythingReadable();
+    Handle pending = IndexPages().front();
+    IndexPageHead(pending)->fFlushPending = 1;
+    PurgeIndexFully(open.db, 1);
+    EXPECT_EQ(IndexPages(), std::vector<Handle>{pending});
+    EXPECT_EQ(kztest::ByValue(Descriptor()->fCachedDirectory), 0u);
+    EXPECT_NE(kztest::ByValue(Table()->fAddressPages), 0u) << "the table's address pages stay";
+    PurgeIndexFully(open.db, 2);
+    PurgeIndexFully(open.db, 0);
+    IndexPageHead(pending)->fFlushPending = 0;
+    ExpectEverythingReadable();
+}
+
 } // namespace
