@@ -1,0 +1,3 @@
+#include "maintenance/engine/Recovery.h"
+
+void RecoverDataByScan(DataFileContext&, Handle) {}
