@@ -343,9 +343,9 @@ bool FieldTypeUnchecked(uint8_t type) {
     return type == 2 || type == 3 || type == 30;
 }
 
-// A plain record's body: format word 1, data size 0..length - 1, 1 to 512 fields whose table
-// lies inside the record, every offset of a checked type inside the data.
-bool PlainBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order) {
+} // namespace
+
+bool PlainRecordBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order) {
     if (length < kRecordImageHeaderSize) return false;
     auto u16 = [&](const uint8_t* p) {
         const uint16_t v = LoadU16Native(p);
@@ -366,6 +366,8 @@ bool PlainBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder orde
     }
     return true;
 }
+
+namespace {
 
 // Tests record n of table t at address: the first block, the header, the length, the body and
 // the rest of the blocks.
@@ -416,7 +418,7 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
             c.Mendable();
             return RecordVerdict::kDamaged;
         }
-    } else if (!dataOk || !PlainBodyIsSound(data.data(), h.fLength, order)) {
+    } else if (!dataOk || !PlainRecordBodyIsSound(data.data(), h.fLength, order)) {
         if (silent) return RecordVerdict::kSkipped;
         log(kProblemBody);
         c.Mendable();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "storage/DataFileLayout.h"
+#include "storage/RecordImages.h"
 
 struct DataFileContext;
 
@@ -156,6 +157,11 @@ struct CheckRange {
     bool fListMode = false;
 };
 CheckRange GetCheckRange(const DataFileContext& db, int32_t table, const DataCheckRequest& request);
+
+// A plain record's body (length bytes after the header, in the block's order): format word 1,
+// data size 0 to length - 1, 1 to 512 fields whose table lies inside the record, and the offset
+// of every field of a checked type inside the data.
+bool PlainRecordBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order);
 
 // --- repairs ---
 

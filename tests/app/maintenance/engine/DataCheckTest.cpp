@@ -1,9 +1,12 @@
 // The data file check over data files laid out by the engine's own calls, with records and
 // index pages written by hand from their stored layout, then damaged by hand: each finding's
 // line and kind, the registers in verify mode, the repairs and a clean check afterwards.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstring>
@@ -12,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
@@ -86,11 +91,11 @@ uint16_t Checksum(const std::vector<uint8_t>& image, bool big) {
 }
 
 std::vector<uint8_t> Block(uint16_t tag, int32_t n, int32_t t, const std::vector<uint8_t>& image,
-                           bool big) {
+                           bool big, uint16_t date = 3 * 2048 + 3 * 128 + 5) {
     Writer w{big, {}};
     w.U16(tag);
     w.U16(tag == 0x4444 ? 0 : Checksum(image, big));
-    w.U16(3 * 2048 + 3 * 128 + 5);
+    w.U16(date);
     w.U32(uint32_t(n) * 256 + uint32_t(t));
     w.U32(uint32_t(image.size()));
     w.bytes.insert(w.bytes.end(), image.begin(), image.end());
@@ -531,6 +536,190 @@ TEST_F(DataCheck, RepairSuspendsTheErrorLimit) {
     EXPECT_EQ(gToolsSettings.errorLimit, 2);
     EXPECT_EQ(lines.find(TextOf(8021, 45)), std::string::npos);
     gToolsSettings.errorLimit = 0;
+}
+
+// --- the recovery by record scan ---
+
+class Recovery : public DataCheck {
+protected:
+    // The value (field 1) of record n of table 1 in the open file; -1 when it has none.
+    int32_t ValueOf(int32_t n) {
+        int32_t size = 0;
+        const DataAddress a = GetRecordAddress(fOpen.db, n, 1, &size);
+        if (a <= 0) return -1;
+        std::vector<uint8_t> block(static_cast<size_t>(size));
+        if (ReadDataAtAddress(fOpen.db, block.data(), size, a, 0, true) != noErr) return -1;
+        const uint8_t* v = block.data() + 14 + 16;
+        return kHostBig ? int32_t(v[0] << 24 | v[1] << 16 | v[2] << 8 | v[3])
+                        : int32_t(v[3] << 24 | v[2] << 16 | v[1] << 8 | v[0]);
+    }
+    TableDirectoryEntry Entry() {
+        TableDirectoryEntry e;
+        EXPECT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        return e;
+    }
+    bool Exists(const std::string& name) {
+        return ::access(fFolder->Path(name).c_str(), F_OK) == 0;
+    }
+    // The names in the folder other than the old and new data files.
+    std::vector<std::string> Others() {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(fFolder->Path().c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != ".." && n != "Data.KzD" && n != "Dat_.KzD" &&
+                    n.find(".KzR") == std::string::npos)
+                    names.push_back(n);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+};
+
+// The repair of a file whose block structure is damaged hands over to the recovery: the new
+// file takes the old one's name, the old one is kept as "Dat_", and the new file is sound.
+TEST_F(Recovery, HardDamageIsRecoveredIntoANewFile) {
+    Make(false, 10, {0x4444, 0x4447, 0x4444, 0x4447, 0x4444, 0x4447, 0x4444, 0x4447, 0x4444});
+    Reopen();
+    // Record 3's header names record 9: hard damage.
+    Write(fAddresses[3], 6, [] {
+        Writer w{!kHostBig, {}};
+        w.U32(9 * 256 + 1);
+        return w.bytes;
+    }());
+    Run(true);
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    const RecoveryOutcome& r = LastRecoveryOutcome();
+    EXPECT_EQ(r.fError, noErr);
+    EXPECT_TRUE(r.fDone);
+    EXPECT_EQ(fReportText, TextOf(8010, kRecoveryDone) + "\r");
+    EXPECT_TRUE(Exists("Dat_.KzD"));
+    EXPECT_TRUE(Exists("Data.KzD"));
+    EXPECT_TRUE(fOpen.db.fNative);
+    // Record 9 was found twice (its own and record 3's block naming it); the same date keeps
+    // the first found, record 3's block, which comes first in the file.
+    for (int32_t n : {0, 1, 2, 4, 5, 6, 7, 8})
+        EXPECT_EQ(ValueOf(n), n) << n;
+    EXPECT_EQ(ValueOf(9), 3);
+    EXPECT_EQ(ValueOf(3), -1);
+    EXPECT_EQ(Entry().fRecordSlots, 10);
+    EXPECT_EQ(Entry().fRecordCount, 9);
+    EXPECT_EQ(Entry().fFreeChainHead, 3);
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    // Nothing of the private folder stays.
+    EXPECT_TRUE(Others().empty());
+}
+
+// Two copies of record 7: the later change date wins, whichever comes first.
+TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
+    const uint16_t newer = 3 * 2048 + 3 * 128 + 5; // year 5, month 3, day 3
+    const uint16_t older = 1 * 2048 + 4 * 128 + 4; // year 4, month 4, day 1
+    struct Case {
+        uint16_t first, second;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{newer, older, 70}, Case{older, newer, 71}, Case{older, older, 70}}) {
+        fAddresses.clear();
+        Make(true, 7);
+        PutRecord(7, Block(0x4447, 7, 1, PlainImage(kHostBig, 70), kHostBig, c.first));
+        const DataAddress a = AllocateDataSpace(fOpen.db, 38, 0, 0);
+        Write(a, 0, Block(0x4447, 7, 1, PlainImage(kHostBig, 71), kHostBig, c.second));
+        TableDirectoryEntry e = Entry();
+        e.fRecordCount = 8;
+        SetTableDirectoryEntry(fOpen.db, 1, e);
+        Reopen();
+        RecoverDataByScan(fOpen.db, nullptr);
+        ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+        EXPECT_EQ(ValueOf(7), c.kept);
+        EXPECT_EQ(LastRecoveryOutcome().fCopiesDropped, 1);
+        fOpen.Close();
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+    }
+}
+
+// A table of which only 3 of 9001 numbers survive is renumbered in scan order; one of 9 of 10
+// keeps its numbers, the missing one on the chain of deleted records.
+TEST_F(Recovery, TheThirtyPercentRule) {
+    Make(true, 0);
+    for (int32_t n : {100, 5000, 9000})
+        PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
+    TableDirectoryEntry e = Entry();
+    e.fRecordCount = 3;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_TRUE(LastRecoveryOutcome().fRenumbered);
+    EXPECT_EQ(Entry().fRecordSlots, 3);
+    EXPECT_EQ(ValueOf(0), 100);
+    EXPECT_EQ(ValueOf(1), 5000);
+    EXPECT_EQ(ValueOf(2), 9000);
+    fOpen.Close();
+    ::unlink(fFolder->Path("Dat_.KzD").c_str());
+
+    fAddresses.clear();
+    Make(true, 10);
+    SetRecordAddress(fOpen.db, 4, 1, -(kFreeChainEnd + 1), 0);
+    e = Entry();
+    e.fFreeChainHead = 4;
+    e.fRecordCount = 9;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    // The block of record 4 is gone.
+    Write(fAddresses[4], 0, std::vector<uint8_t>(38, 0));
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_FALSE(LastRecoveryOutcome().fRenumbered);
+    EXPECT_EQ(Entry().fRecordSlots, 10);
+    EXPECT_EQ(Entry().fFreeChainHead, 4);
+    EXPECT_EQ(ValueOf(9), 9);
+}
+
+TEST_F(Recovery, ChangedNamesAsTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Data.KzD", "Dat_.KzD"},
+        {"Data_.KzD", "Data_.KzD"},
+        {"Base", "Bas_.KzD"},
+        {"A.b.KzD", "A._.KzD"},
+    };
+    for (const auto& [name, changed] : cases)
+        EXPECT_EQ(ChangedDataFileName(name), changed) << name;
+    EXPECT_EQ(RecordDateOrder(3 * 2048 + 3 * 128 + 5), 50303);
+    EXPECT_EQ(RecordDateOrder(1 * 2048 + 4 * 128 + 4), 40401);
+}
+
+// The old file's changed name is taken: nothing replaces it, the recovery ends with -48 and the
+// old file stays the data file, unchanged.
+TEST_F(Recovery, TheChangedNameNeverReplacesAFile) {
+    Make(true, 3);
+    Reopen();
+    ASSERT_TRUE(kztest::WriteFileBytes(fFolder->Path("Dat_.KzD"), kztest::Bytes{1, 2, 3}));
+    const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
+    RecoverDataByScan(fOpen.db, nullptr);
+    EXPECT_EQ(LastRecoveryOutcome().fError, -48);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzD")), (kztest::Bytes{1, 2, 3}));
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
+    EXPECT_EQ(ValueOf(2), 2);
+    EXPECT_EQ(Run(false), "");
+}
+
+// A failed allocation or write in the new file (the disk is full) ends the recovery with the
+// error; the old file is kept, and nothing of the new one stays.
+TEST_F(Recovery, ADiskFullEndsWithTheErrorAndKeepsTheOldFile) {
+    Make(true, 3);
+    Reopen();
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000, kzplat::kFileFaultUntilReset);
+    RecoverDataByScan(fOpen.db, nullptr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_NE(LastRecoveryOutcome().fError, noErr);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_FALSE(Exists("Dat_.KzD"));
+    EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(ValueOf(2), 2);
+    EXPECT_EQ(Run(false), "");
 }
 
 } // namespace
