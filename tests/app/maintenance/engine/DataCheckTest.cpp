@@ -30,6 +30,7 @@
 #include "storage/IndexDescriptor.h"
 #include "storage/RecordServices.h"
 #include "storage/SpaceAllocation.h"
+#include "storage/StorageServices.h"
 
 using kzstoragetest::OpenSegments;
 
@@ -478,7 +479,8 @@ TEST_F(DataCheck, AnInteger64IndexOutOfOrderIsDamagedAndRebuilt) {
     EXPECT_EQ(Run(true), line);
     EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
     EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
-    EXPECT_EQ(GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fPageCount, 0);
+    const int32_t pages = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fPageCount;
+    EXPECT_EQ(pages, 0);
     EXPECT_EQ(Run(false), "");
     EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
 }
@@ -720,6 +722,51 @@ TEST_F(Recovery, ADiskFullEndsWithTheErrorAndKeepsTheOldFile) {
     EXPECT_TRUE(Others().empty());
     EXPECT_EQ(ValueOf(2), 2);
     EXPECT_EQ(Run(false), "");
+}
+
+// A plain record of the other byte order in a file of the host's: the scan takes the order in
+// which its body is sound, and the new file holds it in the host's order.
+TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
+    Make(true, 2, {0x4444, 0x4444});
+    PutRecord(2, Block(0x4444, 2, 1, PlainImage(!kHostBig, 0x01020304), !kHostBig));
+    TableDirectoryEntry e = Entry();
+    e.fRecordSlots = e.fRecordCount = 3;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_EQ(LastRecoveryOutcome().fRecordsWritten, 3);
+    EXPECT_EQ(ValueOf(2), 0x01020304);
+    EXPECT_EQ(Run(false), "");
+}
+
+// The stop button during the second scan: everything written so far goes, the old file stays.
+class StopInCopy final : public IStorageProgressServices {
+public:
+    StopInCopy() { SetStorageProgressServices(this); }
+    ~StopInCopy() { SetStorageProgressServices(nullptr); }
+    void ProgressSetText(ConstStr255Param text) override {
+        copying = std::string(reinterpret_cast<const char*>(text + 1), text[0]) == TextOf(8004, 2);
+    }
+    bool ProgressIsStopped() override { return copying && ++calls > 2; }
+    bool copying = false;
+    int calls = 0;
+};
+
+TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
+    Make(true, 5);
+    Reopen();
+    const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
+    {
+        StopInCopy stop;
+        RecoverDataByScan(fOpen.db, nullptr);
+    }
+    EXPECT_EQ(LastRecoveryOutcome().fError, 1);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_EQ(LastRecoveryOutcome().fShownItem, kRecoveryFailedItem);
+    EXPECT_TRUE(Others().empty());
+    EXPECT_FALSE(Exists("Dat_.KzD"));
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
 }
 
 } // namespace
