@@ -48,6 +48,8 @@ bool IStorageAccessServices::MayModifyRecords(int16_t) {
     return false;
 }
 
+void IStorageAccessServices::PurgeSelections(int32_t*, int32_t) {}
+
 void SetStorageAccessServices(IStorageAccessServices* services) {
     gAccess = services;
 }
