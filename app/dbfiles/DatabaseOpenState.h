@@ -42,6 +42,10 @@ struct DatabaseOpenState {
     int16_t fStructureCompanion = -1;
     // A user was logged in while the structure opened.
     bool fUserLoggedIn = false;
+    // The structure's preferences record ('PRKz', 0), owned by the structure file; null when
+    // not read. Its table count (0 to 255, checked against the record's size at open).
+    Handle fStructurePrefs = nullptr;
+    int32_t fTableCount = 0;
     StructureListDefaults fStructureLists;
     // The project methods, the menu bars and the abort flag of the definitions' loading
     // (dbfiles/TableDefinitions.h).
@@ -57,6 +61,27 @@ struct DatabaseOpenState {
     VPrefsXMLData* fPreferences = nullptr;
     // The name new segment files are named from (a single name component).
     Str255 fSegmentBaseName = {0};
+    // The data fork could not be written at open: it is open read only.
+    bool fDataReadOnly = false;
+    // The open reached the segment table (damaged mode is offered only before it).
+    bool fSegmentsReached = false;
+    // A segment the user located anew could not be used.
+    bool fLocatedSegmentFailed = false;
+    // The data file had an older format, and its conversion was agreed.
+    bool fOldDataFormat = false;
+    bool fConversionAgreed = false;
+    // The user accepted the re-index question: the indexes are emptied and rebuilt once the
+    // table definitions are loaded.
+    bool fReindexAccepted = false;
+    // ('RWDB', -1): 0 asks for every segment to be writable.
+    int32_t fReadWriteDatabase = 1;
+    // The pattern-comparison settings ('cmps' -1 in force, -2 chosen, low bytes) and whether
+    // they differ (the indexes are then rebuilt).
+    uint8_t fComparisonInForce = 0;
+    uint8_t fComparisonChosen = 0;
+    bool fComparisonDiffers = false;
+    // The data file path the command line names (a colon path, empty: none); it serves one open.
+    std::string fCommandLineDataPath;
 
     // --- a new data file or a compaction ---
     // The data file being made is not laid out yet: its segment files keep their temporary

@@ -88,6 +88,8 @@ int16_t IDbFilesServices::SortOrderInForce() {
     return GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, 0);
 }
 
+void IDbFilesServices::LoadSortOrder() {}
+
 bool IDbFilesServices::WriteSchedulerSettings() {
     return true;
 }

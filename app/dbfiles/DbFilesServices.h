@@ -49,6 +49,9 @@ public:
     // The sort order the indexes are built with now. Default: the structure's preference
     // ('TRI2', -3), 0 without one.
     virtual int16_t SortOrderInForce();
+    // Loads the text sort order of the open structure again (its preference ('TRI2', -3) may
+    // have changed). Default: nothing.
+    virtual void LoadSortOrder();
     // Write a new structure's scheduler settings and start-up preferences into the current
     // pseudo resource file; false when they could not be written. Default: nothing, true.
     virtual bool WriteSchedulerSettings();
