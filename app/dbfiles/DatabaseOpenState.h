@@ -46,6 +46,31 @@ struct DatabaseOpenState {
     // not read. Its table count (0 to 255, checked against the record's size at open).
     Handle fStructurePrefs = nullptr;
     int32_t fTableCount = 0;
+    // The structure's table names ('WNKz', 0), owned by the structure file.
+    Handle fTableNamesResource = nullptr;
+    // The open succeeded (the structure, its data file and a user).
+    bool fDatabaseOpen = false;
+    // The structure holds compiled code only (CompiledStructure.h).
+    bool fCompiled = false;
+    // The password tables could not be read.
+    bool fPasswordTablesDamaged = false;
+    // The structure companion is the application's own resource file (not closed with the
+    // structure).
+    bool fCompanionIsApplication = false;
+    // Read from the structure for the runtime: the language option (bit 0 of the record's flags
+    // clear), byte 9 of the record for the forms, the look ('Look', 128), and the runtime
+    // preferences ('creg', 'FEc3', 'FEsu', 'afgn', 'umod' of id -1).
+    bool fLanguageOption = false;
+    uint8_t fFormRuntimeByte = 0;
+    uint8_t fLook = 0;
+    int32_t fRegistrationPref = 0;
+    bool fFEc3 = false;
+    bool fFEsu = false;
+    int32_t fAfgn = 2;
+    int32_t fUserModeGroup = 0;
+    // The folder of temporary files: the structure's folder unless 'tmpm'/'tmpf' name another.
+    int16_t fTemporaryVolume = 0;
+    int32_t fTemporaryFolder = 0;
     StructureListDefaults fStructureLists;
     // The project methods, the menu bars and the abort flag of the definitions' loading
     // (dbfiles/TableDefinitions.h).

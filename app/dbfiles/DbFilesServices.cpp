@@ -100,6 +100,17 @@ bool IDbFilesServices::WriteStartupPreferences() {
 
 void IDbFilesSecurity::LogInStartupUser(DatabaseOpenState&) {}
 
+OSErr IDbFilesSecurity::OpenSecurityProvider() {
+    return kErrNoSecurityProvider;
+}
+
+OSErr IDbFilesSecurity::LoadPasswordTables(DatabaseOpenState&) {
+    return kErrNoSecurityProvider;
+}
+
+void IDbFilesSecurity::ReleaseProcessToken() {}
+void IDbFilesSecurity::CloseSecurity() {}
+
 bool IDbFilesSecurity::ProcessHasUserToken() {
     return false;
 }
