@@ -462,9 +462,10 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
         SetEngineError(code);
     };
-    // 25.
+    // 25. Refusals 3 and 4 have shown their own alert.
     if (err != noErr) {
-        if (err != kErrAbandoned) dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+        if (err != kErrAbandoned && err != kErrStructureRefused)
+            dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
         return unwind(err);
     }
 
