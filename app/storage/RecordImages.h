@@ -105,8 +105,14 @@ constexpr uint32_t RecordBlockKey(int32_t n, int32_t t) {
 // ones. For a tag of 0x4444 the order is the one in which the header names record n of table t
 // (either may be negative: not known) and its length plus the header fits room bytes; when both
 // orders or neither do, the data file's flag decides (fileNative: the host's order).
+// A reader that knows neither record nor table (a scan for records) passes -1 for both and
+// accept, which answers whether the block's body is sound in the order given; an order whose
+// body is not sound does not fit.
+using RecordBodyAccept = bool (*)(const RecordBlockHeader& header, RecordBlockOrder order,
+                                  void* context);
 RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_t t, int64_t room,
-                                        bool fileNative);
+                                        bool fileNative, RecordBodyAccept accept = nullptr,
+                                        void* context = nullptr);
 // The order of a block tagged 0x5555: least significant byte first, so kHost on a little-endian
 // host and kOther on a big-endian one. The record reader and the conversion of older data files
 // both read such a block's length in this order.
