@@ -54,11 +54,7 @@ resource 'STR#' 8007 "Open rights" purgeable {
     }
 }
 
-resource 'STR#' 8010 "Damaged data file" purgeable {
-    strings {
-        "The data file is damaged: name its segments, and it opens empty for the maintenance tools." # 1
-    }
-}
+# STR# 8010 item 1, the damaged data file, is in MaintenanceTexts.r with the recovery's items.
 
 resource 'STR#' 8011 "Old structure" purgeable {
     strings {
