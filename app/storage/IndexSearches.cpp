@@ -123,7 +123,7 @@ enum class Callback : uint8_t {
 
 enum class Walk : uint8_t { kRange, kArray, kPattern };
 
-struct Request {
+struct IndexSearchRequest {
     DataFileContext& db;
     Walk walk = Walk::kRange;
     IndexKeyValue low{};
@@ -152,13 +152,19 @@ struct Request {
     int32_t depth = 0;
 };
 
-bool Stopped(const Request& r) {
+// Compares an array element with an entry: 0 equal, 1 the element is greater, 2 smaller; by
+// the element's type, as the bounds of a range compare.
+uint8_t CompareArrayElementWithEntry(const IndexKeyValue& element, const IndexKeyRecord& e) {
+    return CompareKeyWithEntry(element, e, -1, false);
+}
+
+bool Stopped(const IndexSearchRequest& r) {
     return r.done || (r.limit > 0 && r.found >= r.limit) ||
            (r.walk == Walk::kArray && r.arrayPosition > r.arrayCount);
 }
 
 // Enters page p: false past 12 levels or for a page on the current path (a damaged index).
-bool Enter(Request& r, int32_t p) {
+bool Enter(IndexSearchRequest& r, int32_t p) {
     for (int32_t k = 0; k < r.depth; ++k)
         if (r.path[k] == p) {
             ReportDamagedIndex();
@@ -172,11 +178,11 @@ bool Enter(Request& r, int32_t p) {
     return true;
 }
 
-void Leave(Request& r) {
+void Leave(IndexSearchRequest& r) {
     --r.depth;
 }
 
-void ShowProgress(const Request& r) {
+void ShowProgress(const IndexSearchRequest& r) {
     if (gIndexSearchState.fWalkProgress)
         StorageProgressServices().ProgressSetValue(r.visited, r.slots, false);
     else
@@ -206,7 +212,7 @@ uint8_t CompareBound(const IndexKeyValue& bound, const IndexKeyRecord& e) {
 
 // Passes a matching entry to the callback; true when the page's walk ends (the limit, or the
 // first member of a find-first search).
-bool Emit(Request& r, const IndexKeyRecord& e, uint8_t keyType) {
+bool Emit(IndexSearchRequest& r, const IndexKeyRecord& e, uint8_t keyType) {
     switch (r.callback) {
     case Callback::kSet:
         SetRecordBit(e.fRecord);
@@ -238,7 +244,7 @@ bool Emit(Request& r, const IndexKeyRecord& e, uint8_t keyType) {
 
 // --- the range walk ---
 
-void WalkIndexRange(Request& r, int32_t p) {
+void WalkIndexRange(IndexSearchRequest& r, int32_t p) {
     if (p == -1 || Stopped(r) || !Enter(r, p)) return;
     Handle page = LoadIndexPage(r.db, p);
     if (!page) {
@@ -296,7 +302,7 @@ void WalkIndexRange(Request& r, int32_t p) {
 
 // --- the array walk ---
 
-void WalkIndexForArray(Request& r, int32_t p) {
+void WalkIndexForArray(IndexSearchRequest& r, int32_t p) {
     if (p == -1 || Stopped(r) || !Enter(r, p)) return;
     Handle page = LoadIndexPage(r.db, p);
     if (!page) {
@@ -314,7 +320,8 @@ void WalkIndexForArray(Request& r, int32_t p) {
         GetIndexEntry(page, j, &e);
         const int32_t childLeft = leftChild;
         leftChild = e.fChild;
-        if (childLeft != -1 && CompareBound(r.array[r.arrayPosition - 1], e) != kKeyGreater) {
+        if (childLeft != -1 &&
+            CompareArrayElementWithEntry(r.array[r.arrayPosition - 1], e) != kKeyGreater) {
             WalkIndexForArray(r, childLeft);
             if (Stopped(r)) {
                 stopped = true;
@@ -323,13 +330,13 @@ void WalkIndexForArray(Request& r, int32_t p) {
         }
         ++r.visited;
         while (r.arrayPosition <= r.arrayCount &&
-               CompareBound(r.array[r.arrayPosition - 1], e) == kKeySmaller)
+               CompareArrayElementWithEntry(r.array[r.arrayPosition - 1], e) == kKeySmaller)
             ++r.arrayPosition;
         if (r.arrayPosition > r.arrayCount) {
             stopped = true;
             break;
         }
-        if (CompareBound(r.array[r.arrayPosition - 1], e) == kKeyEqual) {
+        if (CompareArrayElementWithEntry(r.array[r.arrayPosition - 1], e) == kKeyEqual) {
             if (e.fChild != -1) ++links;
             if (Emit(r, e, keyType)) stopped = true;
         }
@@ -347,7 +354,7 @@ bool Matches(const IndexKeyRecord& e, const IndexKeyValue& pattern) {
     return IndexTextServices().CompareNameStrings(e.fKey.fAlpha, pattern.fKey.fAlpha) == kKeyEqual;
 }
 
-void WalkIndexForPattern(Request& r, int32_t p) {
+void WalkIndexForPattern(IndexSearchRequest& r, int32_t p) {
     if (p == -1 || Stopped(r) || !Enter(r, p)) return;
     Handle page = LoadIndexPage(r.db, p);
     if (!page) {
@@ -407,7 +414,7 @@ void WalkIndexForPattern(Request& r, int32_t p) {
     Leave(r);
 }
 
-void WalkFrom(Request& r, int32_t root) {
+void WalkFrom(IndexSearchRequest& r, int32_t root) {
     r.depth = 0;
     switch (r.walk) {
     case Walk::kRange:
@@ -429,7 +436,7 @@ int32_t SharedRoot(DataFileContext& db) {
 }
 
 // Walks the added-keys or the removed-keys tree of the current index (none: nothing).
-void WalkPrivateTree(Request& r, bool added) {
+void WalkPrivateTree(IndexSearchRequest& r, bool added) {
     const TransactionIndexState* t = GetTransactionIndexState(CurrentIndexNumber());
     if (!t) return;
     const int32_t root = added ? t->fAddedRoot : t->fRemovedRoot;
@@ -440,7 +447,7 @@ void WalkPrivateTree(Request& r, bool added) {
     SetIndexPrivateMode(wasPrivate);
 }
 
-void RunFindFirst(Request& r) {
+void RunFindFirst(IndexSearchRequest& r) {
     FillBitmap(gIndexSearchState.fFoundRecords, 0xFF);
     FillBitmap(gIndexSearchState.fFoundTemporary, 0xFF);
     if (InTransaction()) {
@@ -468,7 +475,7 @@ void RunFindFirst(Request& r) {
     if (r.foundRecord >= 0) SetRecordBit(r.foundRecord);
 }
 
-void RunSearch(Request& r) {
+void RunSearch(IndexSearchRequest& r) {
     if (r.findFirst) {
         RunFindFirst(r);
         return;
@@ -495,7 +502,7 @@ bool IsPattern(const IndexKeyValue& low) {
 }
 
 // Runs one search; the request's low value holds the found alpha key afterwards.
-void Search(DataFileContext& db, int16_t t, Request& r) {
+void Search(DataFileContext& db, int16_t t, IndexSearchRequest& r) {
     gIndexProcessState.fReported = 0;
     if (CurrentIndexDescriptor(db) && PrepareBitmaps(db, t)) {
         r.slots = TableSlots(db, static_cast<int16_t>(t < 0 ? -t : t));
@@ -717,7 +724,7 @@ IndexKeyValue IndexKeyValueOfCell(const ValueCell& cell) {
 int32_t SearchIndexKeysIntoSet(DataFileContext& db, int16_t t, IndexKeyValue* low,
                                const IndexKeyValue* high, bool lowExclusive, bool highExclusive,
                                bool findFirst) {
-    Request r{db};
+    IndexSearchRequest r{db};
     r.low = *low;
     r.hasHigh = high != nullptr;
     if (high) r.high = *high;
@@ -732,7 +739,7 @@ int32_t SearchIndexKeysIntoSet(DataFileContext& db, int16_t t, IndexKeyValue* lo
 
 void SearchIndexArrayIntoSet(DataFileContext& db, int16_t t, const IndexKeyValue* keys,
                              int32_t count) {
-    Request r{db};
+    IndexSearchRequest r{db};
     r.walk = Walk::kArray;
     r.array = keys;
     r.arrayCount = keys ? std::max(count, 0) : 0;
@@ -744,7 +751,7 @@ void SearchIndexIntoSet(DataFileContext& db, int16_t t, ValueCell* low, const Va
     if (!low) return;
     if (IsIndexSearchArrayKind(low->fType) && !high) {
         const std::vector<IndexKeyValue> keys = ArrayKeys(*low);
-        Request r{db};
+        IndexSearchRequest r{db};
         r.walk = Walk::kArray;
         r.array = keys.data();
         r.arrayCount = static_cast<int32_t>(keys.size());
@@ -861,7 +868,7 @@ void SearchIndexForStoredValue(DataFileContext& db, Handle d, int16_t f, int16_t
 
 void WalkIndexEntries(DataFileContext& db, IndexTreeChoice tree, IndexEntryVisitor visitor,
                       void* context) {
-    Request r{db};
+    IndexSearchRequest r{db};
     r.low.fType = kDeletedIndexKeyType;
     r.callback = Callback::kVisit;
     r.visitor = visitor;
