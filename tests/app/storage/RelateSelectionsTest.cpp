@@ -286,6 +286,35 @@ TEST_F(RelateSelectionsTest, ThroughTheIndexEqualsTheRecordByRecordRelateOnRando
     EXPECT_EQ(nullptr, gIndexSearchState.fFoundRecords);
 }
 
+TEST_F(RelateSelectionsTest, InsideATransactionTheKeysAreThoseTheTransactionSees) {
+    Generate(13);
+    gInTransaction = 1;
+    std::mt19937 random(8);
+    // Records of both tables change their ids in the transaction's private trees.
+    for (int32_t change = 0; change < 80; ++change) {
+        const bool inOne = change % 2 == 0;
+        const int32_t n = int32_t(random() % (inOne ? 300 : 1500));
+        Values& v = inOne ? one[size_t(n)] : many[size_t(n)];
+        const int32_t id = 1000 + 7 * int32_t(random() % 300) + (random() % 5 == 0 ? 3 : 0);
+        const int16_t index = inOne ? 1 : 3;
+        ASSERT_TRUE(Begin(index));
+        IndexDeleteKey(open.db, LongKey(v.first), n);
+        IndexInsertKey(open.db, LongKey(id), n);
+        End();
+        v.first = id;
+    }
+    for (size_t count : {0u, 3u, 50u, 300u}) {
+        SCOPED_TRACE(std::to_string(count) + " selected");
+        const std::vector<int32_t> selection = RandomSelection(random, count, 300);
+        selections.of[1] = selection;
+        EXPECT_TRUE(RelateThroughIndex(open.db, 1, 1, 2, 1));
+        EXPECT_EQ(ManyMatching(selection, 1), selections.of[2]);
+    }
+    SetIndexPrivateMode(false);
+    DisposeTransactionIndexTrees();
+    gInTransaction = 0;
+}
+
 TEST_F(RelateSelectionsTest, AFieldWithoutTargetGivesMinus9951AndChangesNothing) {
     Generate(5);
     selections.of[1] = {1, 2};
