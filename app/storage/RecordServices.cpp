@@ -44,6 +44,8 @@ bool IStorageAccessServices::MayCreateRecords(int16_t) {
     return false;
 }
 
+void IStorageAccessServices::PurgeSelections(int32_t*, int32_t) {}
+
 void SetStorageAccessServices(IStorageAccessServices* services) {
     gAccess = services;
 }
@@ -74,6 +76,41 @@ Handle IStorageStructureServices::GetCurrentFileResource(ResType, int16_t) {
 }
 
 OSErr IStorageStructureServices::AddCurrentFileResource(Handle, ResType, int16_t) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::CurrentResourceFile(OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+OSErr IStorageStructureServices::MakeResourceFileCurrent(int16_t) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::UniqueCurrentFileId(ResType, OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+int16_t IStorageStructureServices::CountCurrentFileResources(ResType) {
+    return 0;
+}
+
+Handle IStorageStructureServices::GetCurrentFileIndResource(ResType, int16_t) {
+    return nullptr;
+}
+
+bool IStorageStructureServices::GetResourceId(Handle, int16_t* id) {
+    if (id) *id = 0;
+    return false;
+}
+
+OSErr IStorageStructureServices::UpdateFile(int16_t) {
+    return kNoStructureFile;
+}
+
+OSErr IStorageStructureServices::LastError() {
     return kNoStructureFile;
 }
 

@@ -12,6 +12,7 @@
 #include "storage/RecordBuffer.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordServices.h"
+#include "storage/SelectionServices.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/TableDescriptors.h"
@@ -21,10 +22,6 @@
 #include "toolbox/core/StoredFields.h"
 
 namespace {
-
-class DefaultSelectionServices final : public IStorageSelectionServices {};
-DefaultSelectionServices gDefaultSelections;
-IStorageSelectionServices* gSelections = nullptr;
 
 constexpr int32_t kMaxTables = 256;
 
@@ -240,26 +237,6 @@ bool StoreFieldValue(int16_t s, int16_t k) {
 }
 
 } // namespace
-
-int32_t IStorageSelectionServices::SelectionSize(int16_t) {
-    return 0;
-}
-
-int32_t IStorageSelectionServices::GetSelectedRecordNumber(int32_t, int16_t) {
-    return -1;
-}
-
-void IStorageSelectionServices::SelectionFromRecordSet(Handle, int16_t) {}
-
-void IStorageSelectionServices::ChangeBusyCount(bool) {}
-
-void SetStorageSelectionServices(IStorageSelectionServices* services) {
-    gSelections = services;
-}
-
-IStorageSelectionServices& StorageSelectionServices() {
-    return gSelections ? *gSelections : gDefaultSelections;
-}
 
 bool RelateThroughIndex(DataFileContext& db, int16_t a, int16_t i, int16_t b, int16_t j) {
     const int16_t from = RelatableIndex(db, a, i);

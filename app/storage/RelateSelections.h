@@ -14,8 +14,9 @@
 // field value searched for in b's index.
 //
 // The selections and the busy count belong to the database access layer, which installs its
-// services (below); the progress window is the dialogs' (storage/StorageServices.h), whose stop
-// button ends the loops: a relate the user stopped leaves the selections as they were.
+// services (storage/SelectionServices.h); the progress window is the dialogs'
+// (storage/StorageServices.h), whose stop button ends the loops: a relate the user stopped leaves
+// the selections as they were.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -28,28 +29,6 @@
 
 // A relation field names no target table or target field.
 constexpr OSErr kErrNoRelationTarget = -9951;
-
-// What relating asks of the database access layer about the running process. The defaults
-// stand for a process without selections: every selection is empty, a selection cannot be set,
-// and the busy count does not move.
-class IStorageSelectionServices {
-public:
-    // The size of table t's current selection.
-    virtual int32_t SelectionSize(int16_t t);
-    // The record at a 0-based position of table t's selection; -1 outside it.
-    virtual int32_t GetSelectedRecordNumber(int32_t position, int16_t t);
-    // Table t's selection becomes the records whose bits are set, in increasing number.
-    virtual void SelectionFromRecordSet(Handle bitmap, int16_t t);
-    // Raises or lowers the process's busy count.
-    virtual void ChangeBusyCount(bool raise);
-
-protected:
-    ~IStorageSelectionServices() = default;
-};
-
-// Null puts the defaults back. The services must outlive every call made while installed.
-void SetStorageSelectionServices(IStorageSelectionServices* services);
-IStorageSelectionServices& StorageSelectionServices();
 
 // The path of relations FindRelationPath finds: the tables off it (all set at the start; the
 // path's tables are cleared), the tables met on the search, and for each step two (table,

@@ -13,6 +13,7 @@
 
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
+#include "SelectionStandIn.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
@@ -37,27 +38,6 @@ std::string Folded(std::string s) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-
-// The selections of the running process, as lists of record numbers by table.
-class ListSelections final : public IStorageSelectionServices {
-public:
-    int32_t SelectionSize(int16_t t) override { return int32_t(of[t].size()); }
-    int32_t GetSelectedRecordNumber(int32_t position, int16_t t) override {
-        const std::vector<int32_t>& s = of[t];
-        return position >= 0 && position < int32_t(s.size()) ? s[size_t(position)] : -1;
-    }
-    void SelectionFromRecordSet(Handle bitmap, int16_t t) override {
-        std::vector<int32_t>& s = of[t];
-        s.clear();
-        if (!bitmap) return;
-        const auto* bits = reinterpret_cast<const uint8_t*>(*bitmap);
-        for (int32_t n = 0; n < GetHandleSize(bitmap) * 8; ++n)
-            if (bits[n / 8] & (1u << (n % 8))) s.push_back(n);
-    }
-    void ChangeBusyCount(bool raise) override { busy += raise ? 1 : -1; }
-    std::map<int16_t, std::vector<int32_t>> of;
-    int32_t busy = 0;
-};
 
 // A progress window whose stop button is hit after a number of values.
 class StoppingProgress final : public IStorageProgressServices {
@@ -155,7 +135,6 @@ class RelateSelectionsTest : public kzstoragetest::IndexFixture {
 protected:
     void SetUp() override {
         IndexFixture::SetUp();
-        SetStorageSelectionServices(&selections);
         SetStorageProgressServices(&progress);
     }
     void TearDown() override {
@@ -166,7 +145,6 @@ protected:
         for (Handle d : descriptors)
             DisposeHandle(d);
         FreeFoundRecordSets();
-        SetStorageSelectionServices(nullptr);
         SetStorageProgressServices(nullptr);
         IndexFixture::TearDown();
     }
@@ -247,7 +225,7 @@ protected:
         return out;
     }
 
-    ListSelections selections;
+    kzstoragetest::SelectionStandIn selections;
     StoppingProgress progress;
     std::unique_ptr<kzstoragetest::TableStates> states;
     std::vector<Handle> descriptors;
@@ -264,19 +242,19 @@ TEST_F(RelateSelectionsTest, ThroughTheIndexEqualsTheRecordByRecordRelateOnRando
             const std::vector<int32_t> selection = RandomSelection(random, count, 300);
             const std::vector<int32_t> expected = ManyMatching(selection, field);
 
-            selections.of[1] = selection;
-            selections.of[2] = {1, 2, 3};
+            selections.Select(1, selection);
+            selections.Select(2, std::vector<int32_t>{1, 2, 3});
             EXPECT_TRUE(RelateThroughIndex(open.db, 1, field, 2, field));
-            EXPECT_EQ(expected, selections.of[2]) << "through the index";
+            EXPECT_EQ(expected, selections.Selected(2)) << "through the index";
 
-            selections.of[2] = {1, 2, 3};
+            selections.Select(2, std::vector<int32_t>{1, 2, 3});
             ASSERT_EQ(noErr, RelateByScanning(open.db, 2, field, 1, field));
-            EXPECT_EQ(expected, selections.of[2]) << "record by record";
+            EXPECT_EQ(expected, selections.Selected(2)) << "record by record";
 
-            selections.of[2] = {1, 2, 3};
+            selections.Select(2, std::vector<int32_t>{1, 2, 3});
             ASSERT_EQ(noErr, RelateManySelection(open.db, 2, field));
-            EXPECT_EQ(expected, selections.of[2]) << "the many selection";
-            EXPECT_EQ(selection, selections.of[1]) << "the one table's selection stays";
+            EXPECT_EQ(expected, selections.Selected(2)) << "the many selection";
+            EXPECT_EQ(selection, selections.Selected(1)) << "the one table's selection stays";
         }
     }
     EXPECT_EQ(0, selections.busy);
@@ -306,9 +284,9 @@ TEST_F(RelateSelectionsTest, InsideATransactionTheKeysAreThoseTheTransactionSees
     for (size_t count : {0u, 3u, 50u, 300u}) {
         SCOPED_TRACE(std::to_string(count) + " selected");
         const std::vector<int32_t> selection = RandomSelection(random, count, 300);
-        selections.of[1] = selection;
+        selections.Select(1, selection);
         EXPECT_TRUE(RelateThroughIndex(open.db, 1, 1, 2, 1));
-        EXPECT_EQ(ManyMatching(selection, 1), selections.of[2]);
+        EXPECT_EQ(ManyMatching(selection, 1), selections.Selected(2));
     }
     SetIndexPrivateMode(false);
     DisposeTransactionIndexTrees();
@@ -317,8 +295,8 @@ TEST_F(RelateSelectionsTest, InsideATransactionTheKeysAreThoseTheTransactionSees
 
 TEST_F(RelateSelectionsTest, AFieldWithoutTargetGivesMinus9951AndChangesNothing) {
     Generate(5);
-    selections.of[1] = {1, 2};
-    selections.of[2] = {4, 5, 6};
+    selections.Select(1, std::vector<int32_t>{1, 2});
+    selections.Select(2, std::vector<int32_t>{4, 5, 6});
     struct Row {
         const char* name;
         int16_t table;
@@ -335,8 +313,8 @@ TEST_F(RelateSelectionsTest, AFieldWithoutTargetGivesMinus9951AndChangesNothing)
         gLastError = 0;
         EXPECT_EQ(kErrNoRelationTarget, RelateManySelection(open.db, row.table, row.field));
         EXPECT_EQ(kErrNoRelationTarget, gLastError);
-        EXPECT_EQ((std::vector<int32_t>{1, 2}), selections.of[1]);
-        EXPECT_EQ((std::vector<int32_t>{4, 5, 6}), selections.of[2]);
+        EXPECT_EQ((std::vector<int32_t>{1, 2}), selections.Selected(1));
+        EXPECT_EQ((std::vector<int32_t>{4, 5, 6}), selections.Selected(2));
     }
 }
 
@@ -344,36 +322,36 @@ TEST_F(RelateSelectionsTest, WithoutAnIndexTheRecordsAreRelatedOneByOne) {
     Generate(7);
     std::mt19937 random(2);
     const std::vector<int32_t> selection = RandomSelection(random, 25, 300);
-    selections.of[1] = selection;
+    selections.Select(1, selection);
     // The one table's name field loses its index: the many table is searched record by record.
     uint8_t* f = reinterpret_cast<uint8_t*>(*descriptors[0]) + FieldDescriptorOffset(2);
     f[48] = 0;
     EXPECT_FALSE(RelateThroughIndex(open.db, 1, 2, 2, 2));
     EXPECT_EQ(noErr, RelateManySelection(open.db, 2, 2));
-    EXPECT_EQ(ManyMatching(selection, 2), selections.of[2]);
+    EXPECT_EQ(ManyMatching(selection, 2), selections.Selected(2));
     EXPECT_GT(progress.values, 0) << "the record-by-record relate shows its progress";
 }
 
 TEST_F(RelateSelectionsTest, AStoppedRelateLeavesTheSelection) {
     Generate(9);
-    selections.of[1] = {3, 4, 5, 6, 7, 8};
-    selections.of[2] = {9};
+    selections.Select(1, std::vector<int32_t>{3, 4, 5, 6, 7, 8});
+    selections.Select(2, std::vector<int32_t>{9});
     progress.stopAfter = 2;
     EXPECT_EQ(noErr, RelateByScanning(open.db, 2, 1, 1, 1));
-    EXPECT_EQ(std::vector<int32_t>{9}, selections.of[2]);
+    EXPECT_EQ(std::vector<int32_t>{9}, selections.Selected(2));
     progress.values = 0;
     progress.stopAfter = 0;
     progress.values = 1;
     EXPECT_FALSE(RelateThroughIndex(open.db, 1, 1, 2, 1)) << "the user asked to stop";
-    EXPECT_EQ(std::vector<int32_t>{9}, selections.of[2]);
+    EXPECT_EQ(std::vector<int32_t>{9}, selections.Selected(2));
 }
 
 TEST_F(RelateSelectionsTest, RelatingAlongAPathOfRelationFields) {
     Generate(11);
     std::mt19937 random(4);
     const std::vector<int32_t> selection = RandomSelection(random, 60, 1500);
-    selections.of[2] = selection;
-    selections.of[1] = {0};
+    selections.Select(2, selection);
+    selections.Select(1, std::vector<int32_t>{0});
     // From the many table to the one table through field 1: the records of its ids.
     EXPECT_EQ(1, RelateOneSelection(open.db, 2, 1));
     std::set<int32_t> ids;
@@ -382,14 +360,14 @@ TEST_F(RelateSelectionsTest, RelatingAlongAPathOfRelationFields) {
     std::vector<int32_t> expected;
     for (int32_t n = 0; n < 300; ++n)
         if (ids.count(one[size_t(n)].first)) expected.push_back(n);
-    EXPECT_EQ(expected, selections.of[1]);
+    EXPECT_EQ(expected, selections.Selected(1));
 
     // No path to a table that does not exist: the search does not go round the relations
     // between tables 1 and 2, and nothing changes.
-    selections.of[1] = {0};
+    selections.Select(1, std::vector<int32_t>{0});
     EXPECT_EQ(0, RelateOneSelection(open.db, 2, 3));
     EXPECT_EQ(0, RelateOneSelection(open.db, 1, 3));
-    EXPECT_EQ(std::vector<int32_t>{0}, selections.of[1]);
+    EXPECT_EQ(std::vector<int32_t>{0}, selections.Selected(1));
     EXPECT_EQ(0, RelateOneSelection(open.db, 2, 2)) << "a table reaches itself in no step";
 
     RelationPath path;
