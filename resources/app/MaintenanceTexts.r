@@ -17,3 +17,19 @@ resource 'STR#' 8021 "Structure check messages" purgeable {
         "The error limit was reached: the operation stops here."   # 45
     }
 }
+
+# Texts of the table tools: the selection sort and the renumbering of records.
+resource 'STR#' 8020 "Table tools" purgeable {
+    strings {
+        "The records cannot be renumbered: the selection does not hold every record of the table."   # 1
+    }
+}
+
+# Progress titles of the renumbering's two passes.
+resource 'STR#' 152 "Renumbering" purgeable {
+    strings {
+        ""                                  # 1
+        "Reading the record addresses"      # 2
+        "Writing the record addresses"      # 3
+    }
+}
