@@ -13,7 +13,6 @@ void InitDataFileContext(DataFileContext& db) {
 void DisposeDataFileContext(DataFileContext& db) {
     if (db.fDirectory) DisposeHandle(db.fDirectory);
     if (db.fIndexJobs) DisposeHandle(db.fIndexJobs);
-    if (db.fIndexRebuildFlags) DisposeHandle(db.fIndexRebuildFlags);
     InitDataFileContext(db);
 }
 

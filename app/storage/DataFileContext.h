@@ -116,10 +116,6 @@ struct DataFileContext {
     // and their count; null when none was queued.
     Handle fIndexJobs = nullptr;
     int16_t fIndexJobCount = 0;
-    // The indexes marked for rebuilding by the maintenance tools: a Memory Manager handle of
-    // one byte per index number (index i at i - 1, 1 = marked), in memory only; null when none
-    // was marked.
-    Handle fIndexRebuildFlags = nullptr;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

@@ -15,7 +15,7 @@
 #include "access/RecordBuffers.h"
 #include "access/RecordSets.h"
 #include "dbfiles/DatabasePaths.h"
-#include "maintenance/engine/IndexRebuild.h"
+#include "maintenance/engine/DataCheck.h"
 #include "shell/MessageAlerts.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Scheduler.h"
@@ -1304,7 +1304,7 @@ void FlagTableIndexes(DataFileContext& db, int16_t table) {
                 }
                 const int16_t index = FieldIndexNumber(d, f);
                 if ((FieldAttributes(d, f) & kFieldIndexed) && index >= 1 && index <= indexes)
-                    SetIndexRebuildFlag(db, index);
+                    SetIndexRebuildFlag(index);
             }
         }
         pending.swap(next);

@@ -22,7 +22,7 @@
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
-#include "maintenance/engine/IndexRebuild.h"
+#include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/SelectionSort.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "storage/AddressTables.h"
@@ -137,6 +137,12 @@ public:
     int atOpen = 0;
     std::function<void()> step;
     std::vector<std::string> titles;
+};
+
+// The engine's process services with no other process to give a turn to.
+class SoleProcess final : public IStorageProcessServices {
+public:
+    bool YieldNow() override { return false; }
 };
 
 class SelectionSort : public ::testing::Test {
@@ -655,11 +661,16 @@ TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
     f[kFdAttributes] = kFieldIndexed;
     Store16BE(f + kFdIndexNumber, 1);
     GetIndexDescriptor(Db().fIndexDescriptors, 1)->fFirstField = 1;
+    ClearIndexRebuildFlags();
     FlagTableIndexes(Db(), kTable);
-    EXPECT_TRUE(IndexRebuildFlag(Db(), 1));
-    EXPECT_FALSE(IndexRebuildFlag(Db(), 2));
+    EXPECT_TRUE(IndexRebuildFlag(1));
+    EXPECT_FALSE(IndexRebuildFlag(2));
+    // No other process runs the builder here: the rebuild only queues the job.
+    SoleProcess sole;
+    SetStorageProcessServices(&sole);
     EXPECT_EQ(1, RebuildFlaggedIndexes(Db()));
-    EXPECT_FALSE(IndexRebuildFlag(Db(), 1));
+    SetStorageProcessServices(nullptr);
+    EXPECT_FALSE(IndexRebuildFlag(1));
     ASSERT_EQ(1, IndexJobCount(Db()));
     EXPECT_EQ(1, GetIndexJob(Db(), 1)->fDefinition.fFirstField);
     EXPECT_EQ(kTable, GetIndexJob(Db(), 1)->fDefinition.fTable);

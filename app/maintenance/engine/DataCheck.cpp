@@ -1,8 +1,6 @@
-#include "maintenance/engine/IndexRebuild.h"
+#include "maintenance/engine/DataCheck.h"
 
-#include <kzmac/MacMemory.h>
-
-#include <cstring>
+#include <vector>
 
 #include "storage/CacheFlush.h"
 #include "storage/DataFileContext.h"
@@ -15,16 +13,19 @@
 
 namespace {
 
-// The fill percentage of the rebuilds the maintenance tools queue.
+// The fill percentage of the rebuilds queued here.
 constexpr int16_t kRebuildFill = 50;
 
-// The descriptor the index's path leads to from its table, or null.
+// Index i's flag at i; the open database's in-memory index table has one index table at a time.
+std::vector<uint8_t> gRebuildFlags;
+
+// The descriptor the index's path leads to from its table, and the indexed field; null when the
+// path does not lead to a field.
 Handle IndexedDescriptor(const DataFileContext& db, const IndexDescriptor& d, int16_t* field) {
     const TableEntry* entry = GetTableEntry(db.fTableList, d.fTable);
-    if (!entry) return nullptr;
+    if (!entry || d.fDepth < 0 || d.fDepth > kIndexPathLength) return nullptr;
     Handle descriptor = FromRef32As<char*>(entry->fDescriptor);
     int16_t f = d.fFirstField;
-    if (d.fDepth < 0 || d.fDepth > kIndexPathLength) return nullptr;
     for (int16_t step = 0; step < d.fDepth && descriptor; ++step) {
         if (f < 1 || f > DescriptorFieldCount(descriptor) ||
             GetFieldType(descriptor, f) != FieldType::kSubtable)
@@ -39,44 +40,33 @@ Handle IndexedDescriptor(const DataFileContext& db, const IndexDescriptor& d, in
 
 } // namespace
 
-void SetIndexRebuildFlag(DataFileContext& db, int16_t i) {
-    const int32_t count = IndexDescriptorCount(db.fIndexDescriptors);
-    if (i < 1 || i > count) return;
-    if (!db.fIndexRebuildFlags) {
-        db.fIndexRebuildFlags = NewHandleClear(count);
-        if (!db.fIndexRebuildFlags) return;
-    } else if (GetHandleSize(db.fIndexRebuildFlags) < count) {
-        const Size had = GetHandleSize(db.fIndexRebuildFlags);
-        SetHandleSize(db.fIndexRebuildFlags, count);
-        if (MemError() != noErr) return;
-        std::memset(*db.fIndexRebuildFlags + had, 0, size_t(count - had));
-    }
-    (*db.fIndexRebuildFlags)[i - 1] = 1;
+void SetIndexRebuildFlag(int32_t index) {
+    if (index < 1) return;
+    if (size_t(index) >= gRebuildFlags.size()) gRebuildFlags.resize(size_t(index) + 1, 0);
+    gRebuildFlags[size_t(index)] = 1;
 }
 
-bool IndexRebuildFlag(const DataFileContext& db, int16_t i) {
-    return db.fIndexRebuildFlags && i >= 1 && i <= GetHandleSize(db.fIndexRebuildFlags) &&
-           (*db.fIndexRebuildFlags)[i - 1] != 0;
+bool IndexRebuildFlag(int32_t index) {
+    return index >= 1 && size_t(index) < gRebuildFlags.size() && gRebuildFlags[size_t(index)];
 }
 
-void ClearIndexRebuildFlags(DataFileContext& db) {
-    if (db.fIndexRebuildFlags) DisposeHandle(db.fIndexRebuildFlags);
-    db.fIndexRebuildFlags = nullptr;
+void ClearIndexRebuildFlags() {
+    gRebuildFlags.clear();
 }
 
 int32_t RebuildFlaggedIndexes(DataFileContext& db) {
     int32_t queued = 0;
     const int32_t count = IndexDescriptorCount(db.fIndexDescriptors);
-    for (int16_t i = 1; i <= count; ++i) {
-        if (!IndexRebuildFlag(db, i)) continue;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!IndexRebuildFlag(i)) continue;
         const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
         if (!d || d->fKeyType == kDeletedIndexKeyType) continue;
-        int16_t field = 0;
         const IndexDescriptor copy = *d;
+        int16_t field = 0;
         Handle descriptor = IndexedDescriptor(db, copy, &field);
         if (descriptor && QueueIndexCreation(db, descriptor, field, 0, kRebuildFill, 1)) ++queued;
     }
-    ClearIndexRebuildFlags(db);
+    ClearIndexRebuildFlags();
     IStorageProcessServices& process = StorageProcessServices();
     process.WakeCacheProcess();
     // The cache process starts the builder: without it nothing would ever empty the queue.
