@@ -18,6 +18,7 @@
 
 #include "../../access/AccessTestSupport.h"
 #include "../../storage/CacheRegion.h"
+#include "ByValue.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
@@ -648,10 +649,10 @@ TEST_F(SelectionSort, TheTemporaryAddressFileLiesInTheRunsPrivateFolder) {
     int16_t volume = 0;
     int32_t dir = 0;
     ASSERT_EQ(noErr, FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &volume, &dir));
-    EXPECT_EQ(dir, spec.parID);
+    EXPECT_EQ(dir, kztest::ByValue(spec.parID));
     // Not the folder of the database.
-    FSSpec data = Db().fSegments[0].fSpec;
-    EXPECT_NE(data.parID, spec.parID);
+    const FSSpec data = Db().fSegments[0].fSpec;
+    EXPECT_NE(kztest::ByValue(data.parID), kztest::ByValue(spec.parID));
 }
 
 TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
