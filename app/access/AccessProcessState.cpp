@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "access/CurrentRecords.h"
+#include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
+#include "access/Selections.h"
 #include "access/VSecurityManager.h"
+#include "access/VUserSet.h"
 #include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
 #include "storage/FieldInfo.h"
@@ -53,6 +56,9 @@ public:
     // are loaded every table has group 0, which every user belongs to.
     bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
     bool MayCreateRecords(int16_t) override { return CurrentUserInGroup(kTableCreateGroup); }
+    void PurgeSelections(int32_t* freed, int32_t wanted) override {
+        PurgeProcessSelections(freed, wanted);
+    }
 };
 
 AccessStorageServices gStorageServices;
@@ -74,6 +80,13 @@ ProcessTableState* NewProcessTableState(const DataFileContext* db, int16_t t) {
         return nullptr;
     }
     state->fSelection = ToRef32(selection);
+    VUserSet* highlighted = new VUserSet(t);
+    if (!highlighted) {
+        CacheDisposeHandle(selection);
+        DisposePtr(reinterpret_cast<Ptr>(state));
+        return nullptr;
+    }
+    state->fUserSet = ToRef32(highlighted);
     state->fLeadingRun = -1;
     state->fRecord = TableRecordState();
     state->fReadAheadAllowed = 1;
@@ -111,6 +124,7 @@ void DisposeProcessTableState(ProcessTableState* state) {
         }
         CacheDisposeHandle(selection);
     }
+    if (auto* highlighted = FromRef32As<VUserSet>(state->fUserSet)) highlighted->Release();
     DisposeTransactionTrees(state->fTransactionTrees);
     DisposeTableFieldInfo(Ref(state->fFieldInfo));
     DisposeSortCriteria(&state->fSort);
@@ -139,6 +153,7 @@ void RemoveAccessStorageServices() {
 }
 
 void ResetAccessProcessState() {
+    ResetNamedSets();
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;

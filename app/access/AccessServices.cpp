@@ -16,6 +16,11 @@ IAccessDialogServices* gDialogServices = nullptr;
 
 } // namespace
 
+uint32_t* IAccessProcessServices::NamedSetChains() {
+    static uint32_t chains[2] = {0, 0};
+    return chains;
+}
+
 bool IAccessProcessServices::HasCurrentProcess() {
     return false;
 }

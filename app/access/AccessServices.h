@@ -34,6 +34,10 @@ public:
     virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
     // The shell's structure-open flag: a structure has been opened completely.
     virtual bool StructureIsOpen();
+    // The heads of the running process's chain of named sets and of its companion sets (two
+    // 32-bit handle references in its process record); the default: a pair of the engine's own,
+    // as for its one caller.
+    virtual uint32_t* NamedSetChains();
 
 protected:
     ~IAccessProcessServices() = default;

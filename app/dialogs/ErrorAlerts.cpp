@@ -27,8 +27,7 @@ std::vector<int16_t> gDamagedIndexes;
 void RegisterCurrentIndexDamaged(OSErr err) {
     const int16_t index = CurrentIndexNumber();
     if (index <= 0) return;
-    if (std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) == gDamagedIndexes.end())
-        gDamagedIndexes.push_back(index);
+    RegisterDamagedIndex(index);
     std::string line = "Damaged index " + std::to_string(index);
     if (DataFileContext* db = GetOpenDataFile())
         if (const IndexDescriptor* d = GetIndexDescriptor(db->fIndexDescriptors, index))
@@ -186,6 +185,16 @@ void RemoveStorageAlerts() {
     gAlertsEnabled = true;
     gOSAlertShown = 0;
     gCurrent = ErrorAlertTexts{};
+    gDamagedIndexes.clear();
+}
+
+void RegisterDamagedIndex(int16_t index) {
+    if (index <= 0) return;
+    if (std::find(gDamagedIndexes.begin(), gDamagedIndexes.end(), index) == gDamagedIndexes.end())
+        gDamagedIndexes.push_back(index);
+}
+
+void ClearDamagedIndexes() {
     gDamagedIndexes.clear();
 }
 

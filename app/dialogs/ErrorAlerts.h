@@ -59,6 +59,10 @@ bool ErrorAlertIndex(int16_t item, OSErr err, int16_t table, int32_t record);
 // engine's log naming the index, its table and field and the error.
 bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction);
 bool IsIndexRegisteredDamaged(int16_t index);
+// Notes index i as damaged, once (the maintenance check's findings); the clearing empties the
+// register.
+void RegisterDamagedIndex(int16_t index);
+void ClearDamagedIndexes();
 int32_t CountDamagedIndexes();
 
 // Installs these entry points as the storage engine's alerts; the removal puts the engine's

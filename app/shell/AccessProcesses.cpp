@@ -1,9 +1,11 @@
 #include "shell/AccessProcesses.h"
 
 #include "access/AccessServices.h"
+#include "access/NamedSets.h"
 #include "access/VSecurityToken.h"
 #include "shell/AppState.h"
 #include "shell/ProcessRecords.h"
+#include "shell/ProcessSavedGlobals.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ public:
         return true;
     }
     bool StructureIsOpen() override { return gDatabaseOpen; }
+    uint32_t* NamedSetChains() override {
+        return gCurrentProcessRecord ? gCurrentProcessRecord->accessWords
+                                     : IAccessProcessServices::NamedSetChains();
+    }
 };
 
 ProcessesForAccess gProcessesForAccess;
@@ -46,10 +52,13 @@ ProcessesForAccess gProcessesForAccess;
 
 void InstallAccessProcessServices() {
     SetAccessProcessServices(&gProcessesForAccess);
+    // Each process keeps its own query destination name.
+    RegisterProcessGlobal(gQueryDestinationName, sizeof gQueryDestinationName);
 }
 
 void RemoveAccessProcessServices() {
     if (&AccessProcessServices() == &gProcessesForAccess) SetAccessProcessServices(nullptr);
+    UnregisterProcessGlobal(gQueryDestinationName);
 }
 
 void GiveFirstProcessToken(taskuser* record) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "access/NamedSets.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
 #include "shell/AppSettings.h"
@@ -262,6 +263,7 @@ void InitApplicationGlobals() {
         const int16_t previous = CurResFile();
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
         InitApplicationTextGlobals();
+        LoadInterprocessPrefix();
         BuildCommandAndThemeLists();
         BuildScriptNameLists();
         if (!gTwoByteText) SelectSortTable(false);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "access/NamedSets.h"
 #include "dbfiles/PseudoResources.h"
 #include "shell/AccessProcesses.h"
 #include "shell/AppState.h"
@@ -134,6 +135,10 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     if (r->securityToken) r->securityToken->Release();
     r->securityToken = nullptr;
     dispose(r->accessHandle);
+    for (uint32_t& chain : r->accessWords) {
+        DisposeNamedSetChain(chain);
+        chain = 0;
+    }
     DisposeProcessTableStates(r->tableStates);
     r->tableStates = nullptr;
 }

@@ -101,6 +101,7 @@ public:
     uint32_t formWord2 = 0;
     uint8_t formFlags[2] = {};
     ProcessTableStateArray* tableStates = nullptr; // owned
+    // The heads of the process's named sets and companion sets (access/NamedSets.h).
     uint32_t accessWords[2] = {};
     uint32_t currentTable = 0;
     uint32_t currentTableWord = 0;

@@ -75,6 +75,20 @@ public:
         gExclusiveSlot = static_cast<int16_t>(saved & 0xFFFF);
         gExclusiveNoLapse = (saved & 0x10000) != 0;
     }
+    void ForEachLiveProcess(bool (*visit)(void*), void* context) override {
+        taskuser* previous = gCurrentProcessRecord;
+        ProcessTableStateArray* previousStates = gCurrentTableStates;
+        for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
+            taskuser* record = GetLiveProcessRecord(n);
+            if (!record || record->free) continue;
+            gCurrentProcessRecord = record;
+            gCurrentTableStates = record->tableStates;
+            const bool more = visit(context);
+            gCurrentProcessRecord = previous;
+            gCurrentTableStates = previousStates;
+            if (!more) break;
+        }
+    }
     // The quit lets the cache process end: it waits for it with both flags set.
     void CacheProcessStarted() override {
         if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;

@@ -868,8 +868,9 @@ Handle FindCachedIndexPage(DataFileContext& db, int32_t p, int16_t i, bool count
     return block;
 }
 
-bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block) {
-    if (!ValidPage(p, i) || !block) return false;
+namespace {
+
+bool RegisterIndexPageInWork(DataFileContext& db, int32_t p, int16_t i, Handle block) {
     if (!db.fIndexPageTables) {
         TakeStorageLock(StorageLockArray::kSingle, kSingleLockIndexPageTable);
         Handle root = CacheNewHandle(0, kCacheKindIndexPageNode);
@@ -899,6 +900,18 @@ bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block) 
     Longs(level2)[p % kIndexEntriesPerPage] = static_cast<int32_t>(ToRef32(block));
     if ((*block)[kIndexPageFlushPendingAt]) db.fDataChanged = true;
     return true;
+}
+
+} // namespace
+
+bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block) {
+    if (!ValidPage(p, i) || !block) return false;
+    // The nodes made here may make the cache purge; it must not free the nodes held meanwhile.
+    const int16_t outer = db.fIndexPageTableInWork;
+    db.fIndexPageTableInWork = i;
+    const bool registered = RegisterIndexPageInWork(db, p, i, block);
+    db.fIndexPageTableInWork = outer;
+    return registered;
 }
 
 void ForEachCachedIndexPage(const DataFileContext& db, int16_t i,

@@ -98,8 +98,12 @@ struct DataFileContext {
     Handle fTableList = nullptr;
     Handle fIndexDescriptors = nullptr;
     Handle fIndexPageTables = nullptr;
-    // The table an address operation works on, for the alerts (0: none).
+    // The table an address operation works on, for the alerts (0: none); the purge leaves its
+    // address tables alone meanwhile.
     int16_t fTableInWork = 0;
+    // The index whose tree of cached pages is being changed (0: none); the purge leaves that
+    // tree, and the root array of the trees, alone meanwhile.
+    int16_t fIndexPageTableInWork = 0;
     // The structure's display titles (storage/TitleLists.h), one list per display mode, and
     // its table names (32-byte length-byte strings, table n at n - 1): Memory Manager handles
     // owned by the open database; null when none.

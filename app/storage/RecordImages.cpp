@@ -364,7 +364,7 @@ bool CheckNode(Handle node, int32_t level, const std::string& where, ImageCacheR
 // --- order, checksum, conversion ---
 
 RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_t t, int64_t room,
-                                        bool fileNative) {
+                                        bool fileNative, RecordBodyAccept accept, void* context) {
     const uint16_t tag = LoadU16Native(header);
     if (tag == kRecordTagWritten) return RecordBlockOrder::kHost;
     if (tag == ByteSwapped16(kRecordTagWritten) || tag == kRecordTagOther)
@@ -374,7 +374,8 @@ RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_
         const RecordBlockHeader h = LoadRecordBlockHeader(header, order);
         if (n >= 0 && (h.fKey >> 8) != static_cast<uint32_t>(n)) return false;
         if (t >= 0 && (h.fKey & 0xFF) != static_cast<uint32_t>(t)) return false;
-        return h.fLength >= 0 && int64_t{h.fLength} + kRecordBlockHeaderSize <= room;
+        if (h.fLength < 0 || int64_t{h.fLength} + kRecordBlockHeaderSize > room) return false;
+        return !accept || accept(h, order, context);
     };
     const bool host = fits(RecordBlockOrder::kHost);
     const bool other = fits(RecordBlockOrder::kOther);

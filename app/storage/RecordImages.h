@@ -103,8 +103,14 @@ constexpr uint32_t RecordBlockKey(int32_t n, int32_t t) {
 // ones. For a tag of 0x4444 the order is the one in which the header names record n of table t
 // (either may be negative: not known) and its length plus the header fits room bytes; when both
 // orders or neither do, the data file's flag decides (fileNative: the host's order).
+// A reader that knows neither record nor table (a scan for records) passes -1 for both and
+// accept, which answers whether the block's body is sound in the order given; an order whose
+// body is not sound does not fit.
+using RecordBodyAccept = bool (*)(const RecordBlockHeader& header, RecordBlockOrder order,
+                                  void* context);
 RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_t t, int64_t room,
-                                        bool fileNative);
+                                        bool fileNative, RecordBodyAccept accept = nullptr,
+                                        void* context = nullptr);
 // The header's fields in the order given (kHost or kOther).
 RecordBlockHeader LoadRecordBlockHeader(const uint8_t* header, RecordBlockOrder order);
 // Whether the tag, as the order reads it, is tested against the checksum.

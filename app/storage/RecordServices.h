@@ -53,6 +53,12 @@ public:
     virtual bool MayReadTable(int16_t t);
     // Whether the current user may create records in table t (the default refuses).
     virtual bool MayCreateRecords(int16_t t);
+    // The cache purge's last resort, for the running process: writes the changed pages of its
+    // paged selections back to their spill files and frees the pages, then spills its flat
+    // selections of 1025 entries or more, adding the footprints freed to *freed while it falls
+    // short of wanted (a spill counts the purge satisfied: *freed becomes wanted + 100). The
+    // default has no selections.
+    virtual void PurgeSelections(int32_t* freed, int32_t wanted);
 
 protected:
     ~IStorageAccessServices() = default;

@@ -159,6 +159,10 @@ int32_t IStorageProcessServices::SuspendExclusiveProcess() {
 
 void IStorageProcessServices::RestoreExclusiveProcess(int32_t) {}
 
+void IStorageProcessServices::ForEachLiveProcess(bool (*visit)(void*), void* context) {
+    visit(context);
+}
+
 bool IStorageProcessServices::DatabaseOpen() {
     return GetOpenDataFile() != nullptr;
 }

@@ -128,6 +128,10 @@ public:
     // back.
     virtual int32_t SuspendExclusiveProcess();
     virtual void RestoreExclusiveProcess(int32_t saved);
+    // Calls visit for every process that has not ended, with that process made the running one
+    // for the engine (its record, number and table states; the running one is put back
+    // afterwards), until visit answers false. The default visits the engine's caller once.
+    virtual void ForEachLiveProcess(bool (*visit)(void* context), void* context);
     // A database (structure and data file) is open; the default: a data file is named
     // (SetOpenDataFile, storage/StorageProcessState.h).
     virtual bool DatabaseOpen();

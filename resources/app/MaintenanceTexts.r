@@ -9,7 +9,8 @@ resource 'STR#' 8006 "Maintenance log" purgeable {
 # Problem and result messages of the structure check and of the maintenance log.
 resource 'STR#' 8021 "Structure check messages" purgeable {
     strings {
-        "" "" "" "" "" "" "" "" "" ""     # 1-10
+        "" "" "" "" "" "" "" "" ""        # 1-9
+        "The operation was stopped or failed: the data file was kept as it was."   # 10
         "" "" "" "" "" "" "" "" "" ""     # 11-20
         "" "" "" "" "" "" "" "" "" ""     # 21-30
         "" "" "" "" "" "" "" "" "" ""     # 31-40
@@ -31,5 +32,75 @@ resource 'STR#' 152 "Renumbering" purgeable {
         ""                                  # 1
         "Reading the record addresses"      # 2
         "Writing the record addresses"      # 3
+# Problem texts of the data file check, after the structure or record they concern.
+resource 'STR#' 8000 "Data check problems" purgeable {
+    strings {
+        ": read failure or number out of range"     # 1
+        ": positioning failure"                     # 2
+        ": header mismatch"                         # 3
+        ": length or size out of range"             # 4
+        ": malformed record body"                   # 5
+        ": blocks claimed twice or not allocated"   # 6
+        ": key count out of range"                  # 7
+        ": checksum mismatch"                       # 8
+        ": broken chain of deleted records"         # 9
+        ": keys out of order"                       # 10
+    }
+}
+
+# Records, tables and indexes in the lines of the data file check.
+resource 'STR#' 8001 "Data check records" purgeable {
+    strings {
+        "Record "       # 1
+        " of table "    # 2
+        "Index "        # 3
+        " page "        # 4
+        "" "" "" ""     # 5-8
+        " deleted records: " # 9
+    }
+}
+
+# Results of the data file check.
+resource 'STR#' 8002 "Data check results" purgeable {
+    strings {
+        "The data file is sound."                                         # 1
+        "The data file has damaged records or index pages."               # 2
+        "The data file's block structure is damaged: a repair will rebuild it from its records."  # 3
+        "The data file could not be read."                                # 4
+        "The damaged records and index pages were repaired."              # 5
+        "There is not enough memory to check the data file."              # 6
+    }
+}
+
+# Structures of the data file, in the lines of the data file check.
+resource 'STR#' 8003 "Data check structures" purgeable {
+    strings {
+        "Header, table directory or segment table"  # 1
+        "Bitmap directory"                          # 2
+        "Bitmap page"                               # 3
+        "Record address directory"                  # 4
+        "Record address page"                       # 5
+        "Index page directory"                      # 6
+        "Index page-address page"                   # 7
+    }
+}
+
+# Progress titles and the stop line of the data file check and the recovery.
+resource 'STR#' 8004 "Data check progress" purgeable {
+    strings {
+        "Scanning the data file for records"        # 1
+        "Copying the records found"                 # 2
+        "Deleted records of table "                 # 3
+        "The check was stopped."                    # 4
+    }
+}
+
+# Messages of the recovery by record scan.
+resource 'STR#' 8010 "Recovery messages" purgeable {
+    strings {
+        ""                                                                # 1
+        "The data file is marked unusable. Recover its records anyway?"  # 2
+        "The data file was recovered but is still marked unusable."      # 3
+        "The data file was rebuilt from its records."                     # 4
     }
 }

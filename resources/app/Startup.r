@@ -76,7 +76,8 @@ resource 'STR#' 104 "Script names" purgeable {
         "Right-to-left symbols" "Devanagari" "Gurmukhi" "Gujarati" "Oriya" "Bengali" "Tamil"
         "Telugu" "Kannada" "Malayalam" "Sinhalese" "Burmese" "Khmer" "Thai" "Laotian"
         "Georgian" "Armenian" "Simplified Chinese" "Tibetan" "Mongolian" "Geez" "Central European" "Vietnamese" "Extended Arabic" "Uninterpreted symbols" "Emoji" "Unused 34"
-        "Unused 35" "Unused 36" "Unused 37" "Unused 38"
+        "Unused 35" "Unused 36" "Unused 37"
+        "<>"                                                        # 39 the interprocess prefix
     }
 }
 

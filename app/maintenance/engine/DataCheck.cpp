@@ -1,44 +1,857 @@
 #include "maintenance/engine/DataCheck.h"
 
-#include <vector>
+#include <kzmac/MacMemory.h>
+#include <kzmac/TextUtils.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "maintenance/engine/MaintenanceLog.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/Recovery.h"
+#include "maintenance/engine/ToolsSettings.h"
+#include "shell/MessageAlerts.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/StringHelpers.h"
+#include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
-#include "storage/DataFileContext.h"
+#include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/FreeRecordChain.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexJobs.h"
+#include "storage/RecordImages.h"
+#include "storage/RecordServices.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
+#include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
-// The fill percentage of the rebuilds queued here.
-constexpr int16_t kRebuildFill = 50;
-
-// Index i's flag at i; the open database's in-memory index table has one index table at a time.
+std::vector<PendingRepair> gPending;
 std::vector<uint8_t> gRebuildFlags;
+DataCheckOutcome gOutcome;
 
-// The descriptor the index's path leads to from its table, and the indexed field; null when the
-// path does not lead to a field.
-Handle IndexedDescriptor(const DataFileContext& db, const IndexDescriptor& d, int16_t* field) {
-    const TableEntry* entry = GetTableEntry(db.fTableList, d.fTable);
-    if (!entry || d.fDepth < 0 || d.fDepth > kIndexPathLength) return nullptr;
-    Handle descriptor = FromRef32As<char*>(entry->fDescriptor);
-    int16_t f = d.fFirstField;
-    for (int16_t step = 0; step < d.fDepth && descriptor; ++step) {
-        if (f < 1 || f > DescriptorFieldCount(descriptor) ||
-            GetFieldType(descriptor, f) != FieldType::kSubtable)
-            return nullptr;
-        descriptor = SubtableDescriptor(descriptor, f);
-        f = d.fPath[step];
+// --- texts ---
+
+std::string Text(int16_t list, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, list, item);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+std::string Number(int64_t n) {
+    return std::to_string(n);
+}
+
+void ToPascal(const std::string& text, Str255 out) {
+    const size_t n = std::min<size_t>(text.size(), 255);
+    out[0] = uint8_t(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+void LogText(const std::string& line) {
+    Str255 s;
+    ToPascal(line, s);
+    WriteMaintenanceLogLine(s);
+}
+
+std::string Problem(int16_t item) {
+    return Text(kCheckProblemTexts, item);
+}
+
+std::string TableName(const DataFileContext& db, int32_t t) {
+    if (!db.fTableNames || t < 1 || GetHandleSize(db.fTableNames) < 32 * t) return {};
+    const auto* p = reinterpret_cast<const uint8_t*>(*db.fTableNames) + 32 * (t - 1);
+    return std::string(reinterpret_cast<const char*>(p + 1), std::min<uint8_t>(p[0], 31));
+}
+
+Handle TableDescriptorOf(const DataFileContext& db, int32_t t) {
+    if (!db.fTableList) return nullptr;
+    const TableEntry* entry = GetTableEntry(db.fTableList, t);
+    return entry ? FromRef32As<char*>(entry->fDescriptor) : nullptr;
+}
+
+bool LoadDescriptor(const DataFileContext& db, int32_t i, IndexDescriptor* out) {
+    const IndexDescriptor* d =
+        db.fIndexDescriptors ? GetIndexDescriptor(db.fIndexDescriptors, i) : nullptr;
+    if (!d) return false;
+    std::memcpy(out, d, sizeof *out);
+    return true;
+}
+
+int32_t IndexCount(const DataFileContext& db) {
+    return db.fIndexDescriptors ? IndexDescriptorCount(db.fIndexDescriptors) : 0;
+}
+
+// 8001/3, then "[" table "]" field when both exist, else "????????????".
+std::string IndexLabel(const DataFileContext& db, int32_t i) {
+    std::string label = Text(kCheckRecordTexts, kRecordTextIndex);
+    IndexDescriptor d;
+    Handle table = LoadDescriptor(db, i, &d) ? TableDescriptorOf(db, d.fTable) : nullptr;
+    if (table && d.fDepth == 0 && d.fFirstField >= 1 &&
+        d.fFirstField <= DescriptorFieldCount(table)) {
+        uint8_t name[256] = {0};
+        GetFieldName(table, d.fFirstField, name);
+        label += "[" + TableName(db, d.fTable) + "]" +
+                 std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    } else {
+        label += "????????????";
     }
-    if (!descriptor || f < 1 || f > DescriptorFieldCount(descriptor)) return nullptr;
-    *field = f;
-    return descriptor;
+    return label;
+}
+
+std::string RecordLine(int32_t n, int32_t t, int16_t problem, bool tableTwice = false) {
+    std::string line = Text(kCheckRecordTexts, kRecordTextRecord) + Number(n) +
+                       Text(kCheckRecordTexts, kRecordTextTable) + Number(t);
+    if (tableTwice) line += Number(t);
+    return line + Problem(problem);
+}
+
+std::string StructureLine(int16_t structure, int16_t problem) {
+    return Text(kCheckStructureTexts, structure) + Problem(problem);
+}
+
+// --- file values in the file's order ---
+
+uint16_t FileU16(const DataFileContext& db, const uint8_t* p) {
+    const uint16_t v = LoadU16Native(p);
+    return db.fNative ? v : ByteSwapped16(v);
+}
+
+int32_t FileS32(const DataFileContext& db, const uint8_t* p) {
+    const uint32_t v = LoadU32Native(p);
+    return int32_t(db.fNative ? v : ByteSwapped32(v));
+}
+
+// Positions at address (false: a positioning failure) and reads count bytes there (*readOk).
+bool ReadAt(DataFileContext& db, DataAddress address, void* buffer, int32_t count, bool* readOk) {
+    *readOk = false;
+    if (SeekDataAddress(db, address, 0) != noErr) return false;
+    *readOk = DataFileRead(db, buffer, count, db.fCurrentFile) == noErr;
+    return true;
+}
+
+// --- the check's state ---
+
+struct TableTables {
+    std::vector<DataAddress> fPages;
+    DataAddress fDirectory = kNoDataAddress;
+    bool fRead = false;
+};
+
+struct Check {
+    Check(DataFileContext& d, DataCheckRequest& r) : db(d), request(r) {}
+    DataFileContext& db;
+    DataCheckRequest& request;
+    CheckBitmaps bitmaps;
+    bool damage = false;
+    bool hard = false;
+    bool chainsBroken = false;
+    bool stoppedAll = false;
+    bool stopPhase = false;
+    std::vector<TableTables> tables;
+    std::vector<TableTables> indexes;
+
+    void Hard() {
+        damage = true;
+        hard = true;
+    }
+    void Mendable() { damage = true; }
+};
+
+bool TableSelected(const DataCheckRequest& r, int32_t t) {
+    if (r.fAllTables) return true;
+    for (const DataCheckSelection& s : r.fSelection)
+        if (s.fTable == t) return true;
+    return false;
+}
+
+bool IndexSelected(const DataCheckRequest& r, int32_t i) {
+    if (r.fAllIndexes) return true;
+    return std::find(r.fIndexes.begin(), r.fIndexes.end(), i) != r.fIndexes.end();
+}
+
+// The stop request of a record or index loop: answers true when the loop ends.
+bool HandleStop(Check& c) {
+    if (StorageProgressServices().ProgressIsStopped()) gStopRequest = 1;
+    if (!gStopRequest) return false;
+    c.request.fStopped = true;
+    if (c.stoppedAll) return true;
+    switch (MaintenanceWindowServices().AskCancelOperation(c.request.fRepair)) {
+    case kStopContinue:
+        gStopRequest = 0;
+        c.request.fStopped = false;
+        return false;
+    case kStopAll:
+        c.stoppedAll = true;
+        return true;
+    default:
+        c.stopPhase = true;
+        return true;
+    }
+}
+
+void SetTitle(const std::string& title) {
+    Str255 s;
+    ToPascal(title, s);
+    StorageProgressServices().ProgressSetText(s);
+}
+
+// --- the fixed structures ---
+
+void ClaimOrLog(Check& c, DataAddress address, int64_t length, int16_t structure) {
+    if (!ClaimBlocks(address, length, c.bitmaps)) {
+        LogText(StructureLine(structure, kProblemClaim));
+        c.Hard();
+    }
+}
+
+void ClaimFixedStructures(Check& c) {
+    DataFileContext& db = c.db;
+    ClaimOrLog(c, 0, kCheckedHeaderSize, kStructureHeader);
+    const int64_t directorySize = db.fDirectory ? GetHandleSize(db.fDirectory) : 0;
+    ClaimOrLog(c, db.fHeader.fTableDirectory, directorySize, kStructureHeader);
+    ClaimOrLog(c, db.fHeader.fSegmentTable, SegmentTableSize(db), kStructureHeader);
+    for (size_t k = 0; k < c.bitmaps.fSegments.size(); ++k) {
+        const CheckBitmapSegment& s = c.bitmaps.fSegments[k];
+        const int32_t at =
+            k == 0 ? BitmapPageTableOffset1(s.fBlockSize) : kSegmentBitmapPageTableOffset;
+        ClaimOrLog(c, MakeDataAddress(at, int32_t(k) + 1), kBitmapDirectoryClaim,
+                   kStructureBitmapDirectory);
+        for (DataAddress page : s.fPageAddresses)
+            ClaimOrLog(c, page, kBitmapPageSize, kStructureBitmapPage);
+    }
+}
+
+int32_t TableCount(const DataFileContext& db) {
+    if (!db.fDirectory || GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize) return 0;
+    TableDirectoryHeader h;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*db.fDirectory), &h);
+    return std::max<int32_t>(h.fTableCount, 0);
+}
+
+// Reads one address directory: count meaningful entries (at least one read) at address.
+bool ReadDirectory(Check& c, DataAddress address, int64_t count, std::vector<DataAddress>* out,
+                   const std::string& prefix, int16_t structure) {
+    const int64_t bytes = std::max<int64_t>(count * 4, 4);
+    std::vector<uint8_t> buffer(size_t(bytes), 0);
+    bool readOk = false;
+    if (!ReadAt(c.db, address, buffer.data(), int32_t(bytes), &readOk)) {
+        LogText(prefix + StructureLine(structure, kProblemPosition));
+        c.Hard();
+        return false;
+    }
+    if (!readOk) {
+        LogText(prefix + StructureLine(structure, kProblemRead));
+        c.Hard();
+        return false;
+    }
+    out->clear();
+    for (int64_t k = 0; k < count; ++k)
+        out->push_back(FileS32(c.db, buffer.data() + 4 * k));
+    return true;
+}
+
+void ClaimRecordTables(Check& c) {
+    const int32_t tables = TableCount(c.db);
+    c.tables.assign(size_t(tables) + 1, TableTables{});
+    for (int32_t t = 1; t <= tables; ++t) {
+        TableDirectoryEntry e;
+        if (!GetTableDirectoryEntry(c.db, t, &e)) continue;
+        TableTables& tt = c.tables[size_t(t)];
+        tt.fDirectory = e.fAddressDirectory;
+        // A count the directory cannot hold is not read.
+        if (e.fAddressPageCount < 0 || e.fAddressPageCount > kMaxAddressPages) {
+            LogText(StructureLine(kStructureAddressDirectory, kProblemRead));
+            c.Hard();
+            continue;
+        }
+        if (!ReadDirectory(c, e.fAddressDirectory, e.fAddressPageCount, &tt.fPages, {},
+                           kStructureAddressDirectory))
+            continue;
+        tt.fRead = true;
+        ClaimOrLog(c, e.fAddressDirectory, kAddressDirectorySize, kStructureAddressDirectory);
+        for (DataAddress page : tt.fPages)
+            ClaimOrLog(c, page, kRecordAddressPageSize, kStructureAddressPage);
+    }
+}
+
+std::string IndexStructurePrefix(const DataFileContext& db, int32_t i) {
+    return IndexLabel(db, i) + " - ";
+}
+
+void ClaimIndexTables(Check& c) {
+    const int32_t count = IndexCount(c.db);
+    c.indexes.assign(size_t(count) + 1, TableTables{});
+    for (int32_t i = 1; i <= count; ++i) {
+        IndexDescriptor d;
+        if (!LoadDescriptor(c.db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
+        TableTables& it = c.indexes[size_t(i)];
+        it.fDirectory = d.fDirectory;
+        const std::string prefix = IndexStructurePrefix(c.db, i);
+        if (d.fPageCount < 0 || d.fPageCount > kMaxIndexPages) {
+            LogText(prefix + StructureLine(kStructureIndexDirectory, kProblemRead));
+            c.Hard();
+            continue;
+        }
+        const int64_t pages =
+            (int64_t{d.fPageCount} + kIndexEntriesPerPage - 1) / kIndexEntriesPerPage;
+        if (!ReadDirectory(c, d.fDirectory, pages, &it.fPages, prefix, kStructureIndexDirectory))
+            continue;
+        it.fRead = true;
+        auto claim = [&](DataAddress address, int64_t length, int16_t structure) {
+            if (!ClaimBlocks(address, length, c.bitmaps)) {
+                LogText(prefix + StructureLine(structure, kProblemClaim));
+                c.Hard();
+            }
+        };
+        claim(d.fDirectory, kIndexDirectorySize, kStructureIndexDirectory);
+        for (DataAddress page : it.fPages)
+            claim(page, kIndexAddressPageSize, kStructureIndexAddressPage);
+    }
+}
+
+// --- records ---
+
+enum class RecordVerdict { kGood, kSkipped, kDamaged, kHardNoRepair };
+
+bool FieldTypeHasOffset(uint8_t type) {
+    switch (type) {
+    case 0:
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FieldTypeUnchecked(uint8_t type) {
+    return type == 2 || type == 3 || type == 30;
 }
 
 } // namespace
+
+bool PlainRecordBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order) {
+    if (length < kRecordImageHeaderSize) return false;
+    auto u16 = [&](const uint8_t* p) {
+        const uint16_t v = LoadU16Native(p);
+        return order == RecordBlockOrder::kHost ? v : ByteSwapped16(v);
+    };
+    if (u16(data) != 1) return false;
+    const int32_t size = int16_t(u16(data + 2));
+    const int32_t fields = int16_t(u16(data + 4));
+    if (size < 0 || size > length - 1) return false;
+    if (fields < 1 || fields > kMaxCheckedFields) return false;
+    if (int64_t{kRecordImageHeaderSize} + 4 * int64_t{fields} > length) return false;
+    for (int32_t k = 0; k < fields; ++k) {
+        const uint8_t* e = data + kRecordImageHeaderSize + 4 * k;
+        if (FieldTypeUnchecked(e[0])) continue;
+        if (!FieldTypeHasOffset(e[0])) return false;
+        const int32_t offset = int16_t(u16(e + 2));
+        if (offset < 0 || offset > size) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Tests record n of table t at address: the first block, the header, the length, the body and
+// the rest of the blocks.
+RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bool silent) {
+    DataFileContext& db = c.db;
+    auto log = [&](int16_t problem, bool twice = false) {
+        if (!silent) LogText(RecordLine(n, t, problem, twice));
+    };
+    uint8_t head[kRecordBlockHeaderSize];
+    bool readOk = false;
+    if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+        !ReadAt(db, address, head, kRecordBlockHeaderSize, &readOk)) {
+        if (!silent) {
+            log(kProblemPosition, true);
+            c.Hard();
+        }
+        return RecordVerdict::kHardNoRepair;
+    }
+    if (!ClaimBlocks(address, 1, c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kHardNoRepair;
+    }
+    const DataSegment& segment = db.fSegments[DataAddressSegmentIndex(address)];
+    const int64_t offset = DataAddressOffset(address);
+    const int64_t room = int64_t{segment.fEnd} - offset;
+    const RecordBlockOrder order =
+        readOk ? DetectRecordBlockOrder(head, n, t, room, db.fNative) : RecordBlockOrder::kNone;
+    const RecordBlockHeader h =
+        order == RecordBlockOrder::kNone ? RecordBlockHeader{} : LoadRecordBlockHeader(head, order);
+    if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(n, t)) {
+        if (silent) return RecordVerdict::kSkipped;
+        log(kProblemHeader);
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    }
+    if (h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room) {
+        if (silent) return RecordVerdict::kSkipped;
+        log(kProblemLength);
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    }
+    std::vector<uint8_t> data(size_t(h.fLength));
+    const bool dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
+    if (RecordBlockTagIsChecked(LoadU16Native(head))) {
+        if (!dataOk || RecordImageChecksum(data.data(), h.fLength, order) != h.fChecksum) {
+            LogText(RecordLine(n, t, kProblemChecksum));
+            c.Mendable();
+            return RecordVerdict::kDamaged;
+        }
+    } else if (!dataOk || !PlainRecordBodyIsSound(data.data(), h.fLength, order)) {
+        if (silent) return RecordVerdict::kSkipped;
+        log(kProblemBody);
+        c.Mendable();
+        return RecordVerdict::kDamaged;
+    }
+    if (!ClaimBlocks(address, -(int64_t{h.fLength} + kRecordBlockHeaderSize), c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    }
+    return RecordVerdict::kGood;
+}
+
+void FlagTableIndexes(Check& c, int32_t t) {
+    const int32_t count = IndexCount(c.db);
+    for (int32_t i = 1; i <= count; ++i) {
+        IndexDescriptor d;
+        if (LoadDescriptor(c.db, i, &d) && d.fTable == t) SetIndexRebuildFlag(i);
+    }
+}
+
+// The record numbers of table t to visit, in order.
+std::vector<int32_t> RecordsToVisit(const Check& c, int32_t t, const CheckRange& range) {
+    std::vector<int32_t> numbers;
+    if (range.fListMode) {
+        for (int32_t k = range.fFirst; k <= range.fLast; ++k) {
+            const DataCheckSelection& s = c.request.fSelection[size_t(k)];
+            if (s.fTable == t && s.fRecord >= 0) numbers.push_back(s.fRecord);
+        }
+    } else {
+        for (int32_t n = range.fFirst; n <= range.fLast; ++n)
+            numbers.push_back(n);
+    }
+    return numbers;
+}
+
+void CheckRecords(Check& c, bool reverse) {
+    const int32_t tables = TableCount(c.db);
+    for (int32_t k = 1; k <= tables && !c.stoppedAll; ++k) {
+        const int32_t t = reverse ? tables + 1 - k : k;
+        if (!TableSelected(c.request, t)) continue;
+        SetTitle(TableName(c.db, t));
+        const CheckRange range = GetCheckRange(c.db, t, c.request);
+        std::vector<int32_t> numbers = RecordsToVisit(c, t, range);
+        if (reverse) std::reverse(numbers.begin(), numbers.end());
+        TableDirectoryEntry e;
+        GetTableDirectoryEntry(c.db, t, &e);
+        int64_t expectedDeleted = int64_t{range.fLast} - range.fFirst + 1 - e.fRecordCount;
+        bool tableDamaged = false;
+        c.stopPhase = false;
+        int32_t done = 0;
+        for (int32_t n : numbers) {
+            StorageProgressServices().ProgressSetValue(++done, int32_t(numbers.size()), false);
+            if (HandleStop(c)) break;
+            int32_t size = 0;
+            gLastError = noErr;
+            const DataAddress address = GetRecordAddress(c.db, n, int16_t(t), &size);
+            // -2 is also the entry of a deleted record whose next is record 1.
+            if (address == kAddressError && gLastError != noErr) {
+                if (!reverse) {
+                    LogText(RecordLine(n, t, kProblemRead));
+                    c.Hard();
+                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                }
+                continue;
+            }
+            if (address <= 0) {
+                --expectedDeleted;
+                continue;
+            }
+            const RecordVerdict v = TestRecord(c, n, t, address, reverse);
+            if (v == RecordVerdict::kHardNoRepair) {
+                if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+            } else if (v == RecordVerdict::kDamaged) {
+                tableDamaged = true;
+                if (c.request.fRepair)
+                    AddPendingRecordRepair(n, t);
+                else
+                    StorageDamageServices().RegisterDamagedRecord(t, n);
+            }
+        }
+        // Only a whole table's count can be compared with the directory's.
+        if (!reverse && !range.fListMode && !c.stopPhase && !c.stoppedAll && expectedDeleted != 0) {
+            LogText(Text(kCheckRecordTexts, kRecordTextDeleted) + Number(range.fLast) +
+                    Text(kCheckRecordTexts, kRecordTextDeleted) + Number(t) +
+                    Problem(kProblemClaim));
+            c.Mendable();
+        }
+        if (c.request.fRepair && tableDamaged) FlagTableIndexes(c, t);
+        if (c.stopPhase) break;
+    }
+}
+
+void CheckChains(Check& c) {
+    const int32_t tables = TableCount(c.db);
+    for (int32_t t = 1; t <= tables; ++t) {
+        if (!TableSelected(c.request, t)) continue;
+        SetTitle(Text(kCheckProgressTexts, kProgressChains) + Number(t));
+        StorageProgressServices().ProgressSetValue(0, 100, false);
+        const OSErr err =
+            WalkFreeRecordChain(c.db, int16_t(t), [](const FreeRecordLink&) { return true; });
+        if (err != noErr) {
+            LogText("[" + TableName(c.db, t) + "]" + Problem(kProblemChain));
+            c.Hard();
+            c.chainsBroken = true;
+        }
+        StorageProgressServices().ProgressSetValue(100, 100, false);
+    }
+}
+
+// --- index pages ---
+
+// The keys of a 64-bit integer page stand in (key, record) order.
+bool Integer64KeysInOrder(const DataFileContext& db, const uint8_t* image, int32_t keys,
+                          int32_t dataSize) {
+    constexpr int32_t kEntry = 16;
+    if (int64_t{keys} * kEntry > dataSize) return false;
+    int64_t lastKey = 0;
+    int32_t lastRecord = 0;
+    for (int32_t k = 0; k < keys; ++k) {
+        const uint8_t* e = image + 8 + kEntry * k;
+        const int32_t record = FileS32(db, e);
+        const int64_t key =
+            (int64_t{FileS32(db, e + 8)} << 32) | int64_t(uint32_t(FileS32(db, e + 12)));
+        if (k > 0 && (key < lastKey || (key == lastKey && record < lastRecord))) return false;
+        lastKey = key;
+        lastRecord = record;
+    }
+    return true;
+}
+
+void CheckIndexPages(Check& c, bool reverse) {
+    DataFileContext& db = c.db;
+    const int32_t count = IndexCount(db);
+    for (int32_t k = 1; k <= count && !c.stoppedAll; ++k) {
+        const int32_t i = reverse ? count + 1 - k : k;
+        if (!IndexSelected(c.request, i)) continue;
+        IndexDescriptor d;
+        if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
+        if (i >= int32_t(c.indexes.size()) || !c.indexes[size_t(i)].fRead) continue;
+        const std::string label = IndexLabel(db, i);
+        SetTitle(label);
+        c.stopPhase = false;
+        bool registered = false;
+        auto damaged = [&](bool mendable) {
+            if (mendable)
+                c.Mendable();
+            else
+                c.Hard();
+            if (!c.request.fRepair && !registered) {
+                MaintenanceWindowServices().RegisterDamagedIndex(i);
+                registered = true;
+            }
+        };
+        for (int32_t q = 0; q < d.fPageCount; ++q) {
+            const int32_t p = reverse ? d.fPageCount - 1 - q : q;
+            StorageProgressServices().ProgressSetValue(q + 1, d.fPageCount, false);
+            if (HandleStop(c)) break;
+            const std::string where = label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
+            DataAddress address = kAddressError;
+            int32_t size = 0;
+            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) {
+                if (!reverse) {
+                    LogText(where + Problem(kProblemRead));
+                    damaged(false);
+                }
+                continue;
+            }
+            if (address < 1) continue;
+            uint8_t head[8];
+            bool readOk = false;
+            if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+                !ReadAt(db, address, head, sizeof head, &readOk)) {
+                if (!reverse) {
+                    LogText(where + Problem(kProblemPosition));
+                    damaged(false);
+                }
+                continue;
+            }
+            if (!ClaimBlocks(address, 1, c.bitmaps)) {
+                LogText(where + Problem(kProblemClaim));
+                damaged(false);
+                continue;
+            }
+            const int32_t used = int16_t(FileU16(db, head));
+            const int32_t keys = int16_t(FileU16(db, head + 2));
+            const int64_t image = 8 + int64_t{used} + 4 * int64_t{keys};
+            const int32_t limit = reverse ? kMaxCheckedPageBytes : size;
+            if (used < 0 || used > limit) {
+                if (!reverse) {
+                    LogText(where + Problem(kProblemLength));
+                    SetIndexRebuildFlag(i);
+                    damaged(true);
+                }
+                continue;
+            }
+            if (keys < 1 || keys > kMaxCheckedKeys) {
+                if (!reverse) {
+                    LogText(where + Problem(kProblemKeyCount));
+                    SetIndexRebuildFlag(i);
+                    damaged(true);
+                }
+                continue;
+            }
+            // The offsets after the entries must lie inside the page's space too.
+            if (!reverse && image > size) {
+                LogText(where + Problem(kProblemLength));
+                SetIndexRebuildFlag(i);
+                damaged(true);
+                continue;
+            }
+            if (!reverse && d.fKeyType == uint8_t(FieldType::kInteger64)) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(image));
+                bool ok = false;
+                if (ReadAt(db, address, bytes.data(), int32_t(image), &ok) && ok &&
+                    !Integer64KeysInOrder(db, bytes.data(), keys, used)) {
+                    LogText(where + Problem(kProblemKeyOrder));
+                    SetIndexRebuildFlag(i);
+                    damaged(true);
+                }
+            }
+            if (!ClaimBlocks(address, -image, c.bitmaps)) {
+                LogText(where + Problem(kProblemClaim));
+                damaged(false);
+                if (c.request.fRepair) {
+                    SetIndexRebuildFlag(i);
+                    AddPendingIndexPageRepair(p, i);
+                }
+            }
+        }
+        if (c.stopPhase) break;
+    }
+}
+
+// --- the second pass ---
+
+void SecondPass(Check& c) {
+    DataFileContext& db = c.db;
+    if (LoadCheckBitmaps(db, c.bitmaps) != noErr) {
+        c.Hard();
+        return;
+    }
+    if (c.request.fCheckIndexes) CheckIndexPages(c, true);
+    if (c.stoppedAll) return;
+    if (c.request.fCheckRecords) CheckRecords(c, true);
+    if (c.stoppedAll) return;
+    for (size_t k = c.indexes.size(); k-- > 1;) {
+        const TableTables& it = c.indexes[k];
+        if (!it.fRead || !IndexSelected(c.request, int32_t(k))) continue;
+        const std::string prefix = IndexStructurePrefix(db, int32_t(k));
+        for (size_t p = it.fPages.size(); p-- > 0;)
+            if (!ClaimBlocks(it.fPages[p], kIndexAddressPageSize, c.bitmaps)) {
+                LogText(prefix + StructureLine(kStructureIndexAddressPage, kProblemClaim));
+                c.Hard();
+            }
+        if (!ClaimBlocks(it.fDirectory, kIndexDirectorySize, c.bitmaps)) {
+            LogText(prefix + StructureLine(kStructureIndexDirectory, kProblemClaim));
+            c.Hard();
+        }
+    }
+    for (size_t t = c.tables.size(); t-- > 1;) {
+        const TableTables& tt = c.tables[t];
+        if (!tt.fRead || !TableSelected(c.request, int32_t(t))) continue;
+        for (size_t p = tt.fPages.size(); p-- > 0;)
+            ClaimOrLog(c, tt.fPages[p], kRecordAddressPageSize, kStructureAddressPage);
+        ClaimOrLog(c, tt.fDirectory, kAddressDirectorySize, kStructureAddressDirectory);
+    }
+    for (size_t k = c.bitmaps.fSegments.size(); k-- > 0;) {
+        const CheckBitmapSegment& s = c.bitmaps.fSegments[k];
+        for (size_t p = s.fPageAddresses.size(); p-- > 0;)
+            ClaimOrLog(c, s.fPageAddresses[p], kBitmapPageSize, kStructureBitmapPage);
+        const int32_t at =
+            k == 0 ? BitmapPageTableOffset1(s.fBlockSize) : kSegmentBitmapPageTableOffset;
+        ClaimOrLog(c, MakeDataAddress(at, int32_t(k) + 1), kBitmapDirectoryClaim,
+                   kStructureBitmapDirectory);
+    }
+    ClaimOrLog(c, db.fHeader.fSegmentTable, SegmentTableSize(db), kStructureHeader);
+    const int64_t directorySize = db.fDirectory ? GetHandleSize(db.fDirectory) : 0;
+    ClaimOrLog(c, db.fHeader.fTableDirectory, directorySize, kStructureHeader);
+    ClaimOrLog(c, 0, kCheckedHeaderSize, kStructureHeader);
+}
+
+// --- closing ---
+
+void MarkConsistent(DataFileContext& db) {
+    db.fHeader.fConsistencyState = kStateConsistent;
+    db.fHeader.fReserved6 = -1;
+    if (SeekDataAddress(db, 0, 0) == noErr)
+        WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
+    WriteTableDirectory(db);
+}
+
+void Show(Check& c, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, kCheckResultTexts, item);
+    ShowMaintenanceText(c.request.fReportStream, s);
+    gOutcome.fResult = item;
+}
+
+int32_t CheckedKinds(const DataCheckRequest& r) {
+    return (r.fCheckRecords ? kDamagedRecordsRegister : 0) |
+           (r.fCheckIndexes ? kDamagedIndexesRegister : 0);
+}
+
+} // namespace
+
+// --- the check bitmap set ---
+
+OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps) {
+    bitmaps.fSegments.clear();
+    const int32_t count = DataSegmentCount(db);
+    for (int32_t k = 0; k < count; ++k) {
+        const DataSegment& segment = db.fSegments[k];
+        CheckBitmapSegment s;
+        s.fBlockSize = segment.fBlockSize > 0 ? segment.fBlockSize : kBlockSize128;
+        s.fSize = segment.fEnd;
+        const int64_t span =
+            segment.fBlockShift == kBlockShift64 ? int64_t{1} << 18 : int64_t{1} << 19;
+        const int64_t pages = (int64_t{segment.fEnd} + span - 1) / span;
+        // A segment that needs more pages than its table holds is not read.
+        if (segment.fEnd < 0 || pages > kMaxBitmapPages) return paramErr;
+        s.fPageCount = int32_t(pages);
+        if (pages > 0) {
+            const int32_t at =
+                k == 0 ? BitmapPageTableOffset1(s.fBlockSize) : kSegmentBitmapPageTableOffset;
+            std::vector<uint8_t> table(size_t(pages) * 4);
+            OSErr err = ReadDataAtAddress(db, table.data(), int32_t(table.size()),
+                                          MakeDataAddress(at, k + 1), 0, true);
+            if (err != noErr) return err;
+            try {
+                s.fBits.assign(size_t(pages) * kBitmapPageSize, 0);
+            } catch (const std::bad_alloc&) {
+                return memFullErr;
+            }
+            for (int64_t p = 0; p < pages; ++p) {
+                const DataAddress address = FileS32(db, table.data() + 4 * p);
+                s.fPageAddresses.push_back(address);
+                err = ReadDataAtAddress(db, s.fBits.data() + p * kBitmapPageSize, kBitmapPageSize,
+                                        address, 0, true);
+                if (err != noErr) return err;
+            }
+        }
+        bitmaps.fSegments.push_back(std::move(s));
+    }
+    return noErr;
+}
+
+bool ClaimBlocks(DataAddress address, int64_t length, CheckBitmaps& bitmaps) {
+    if (address < 0) return false;
+    const int32_t k = DataAddressSegmentIndex(address);
+    if (k >= int32_t(bitmaps.fSegments.size())) return false;
+    CheckBitmapSegment& s = bitmaps.fSegments[size_t(k)];
+    const int64_t offset = DataAddressOffset(address);
+    const int64_t magnitude = length < 0 ? -length : length;
+    if (offset + magnitude > s.fSize) return false;
+    int64_t block = offset / s.fBlockSize;
+    int64_t blocks = (magnitude + s.fBlockSize - 1) / s.fBlockSize;
+    if (length < 0) {
+        ++block;
+        --blocks;
+    }
+    bool all = true;
+    for (int64_t b = block; b < block + blocks; ++b) {
+        const int64_t page = b / kBlocksPerBitmapPage;
+        if (page >= s.fPageCount) return false;
+        const int64_t bit = b % kBlocksPerBitmapPage;
+        uint8_t& byte = s.fBits[size_t(page * kBitmapPageSize + bit / 8)];
+        const uint8_t mask = uint8_t(1u << (bit % 8));
+        if (byte & mask)
+            byte = uint8_t(byte & ~mask);
+        else
+            all = false;
+    }
+    return all;
+}
+
+CheckRange GetCheckRange(const DataFileContext& db, int32_t table,
+                         const DataCheckRequest& request) {
+    CheckRange range;
+    if (!request.fCheckRecords) return range;
+    bool whole = request.fAllTables;
+    for (const DataCheckSelection& s : request.fSelection)
+        whole = whole || (s.fTable == table && s.fRecord == -1);
+    if (whole) {
+        TableDirectoryEntry e;
+        range.fLast = GetTableDirectoryEntry(db, table, &e) ? e.fRecordSlots - 1 : -1;
+        return range;
+    }
+    range.fLast = int32_t(request.fSelection.size()) - 1;
+    range.fListMode = true;
+    return range;
+}
+
+// --- repairs ---
+
+void AddPendingRecordRepair(int32_t record, int32_t table) {
+    for (const PendingRepair& p : gPending)
+        if (p.fKind == kPendingRecord && p.fNumber == table && p.fItem == record) return;
+    gPending.push_back(PendingRepair{int16_t(table), record, kPendingRecord});
+}
+
+void AddPendingIndexPageRepair(int32_t page, int32_t index) {
+    gPending.push_back(PendingRepair{int16_t(index), page, kPendingIndexPage});
+}
+
+const std::vector<PendingRepair>& PendingRepairs() {
+    return gPending;
+}
+
+void ClearPendingRepairs() {
+    gPending.clear();
+}
+
+void ApplyPendingRepairs(DataFileContext& db) {
+    for (const PendingRepair& p : gPending) {
+        if (p.fKind == kPendingIndexPage) {
+            SetIndexPageAddress(db, p.fItem, p.fNumber, kNoDataAddress, 0);
+            ++gOutcome.fPagesDropped;
+            continue;
+        }
+        TableDirectoryEntry e;
+        if (!GetTableDirectoryEntry(db, p.fNumber, &e)) continue;
+        const int64_t entry = -(int64_t{e.fFreeChainHead} + 1);
+        gLastError = noErr;
+        SetRecordAddress(db, p.fItem, p.fNumber, DataAddress(entry), 0);
+        if (gLastError != noErr) continue;
+        e.fFreeChainHead = p.fItem;
+        if (e.fRecordCount > 0) --e.fRecordCount;
+        SetTableDirectoryEntry(db, p.fNumber, e);
+        ++gOutcome.fRecordsRepaired;
+    }
+    FlushDatabaseCache(db, true);
+}
 
 void SetIndexRebuildFlag(int32_t index) {
     if (index < 1) return;
@@ -55,27 +868,140 @@ void ClearIndexRebuildFlags() {
 }
 
 int32_t RebuildFlaggedIndexes(DataFileContext& db) {
-    int32_t queued = 0;
-    const int32_t count = IndexDescriptorCount(db.fIndexDescriptors);
+    int32_t handled = 0;
+    const int32_t count = IndexCount(db);
     for (int32_t i = 1; i <= count; ++i) {
         if (!IndexRebuildFlag(i)) continue;
-        const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+        IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
         if (!d || d->fKeyType == kDeletedIndexKeyType) continue;
-        const IndexDescriptor copy = *d;
-        int16_t field = 0;
-        Handle descriptor = IndexedDescriptor(db, copy, &field);
-        if (descriptor && QueueIndexCreation(db, descriptor, field, 0, kRebuildFill, 1)) ++queued;
+        // Empty the index: its pages' space goes back, and no page is left to read.
+        for (int32_t p = 0; p < d->fPageCount; ++p) {
+            DataAddress address = kAddressError;
+            int32_t size = 0;
+            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) continue;
+            if (address > 0 && size > 0) FreeDataSpace(db, address, size);
+        }
+        d->fPageCount = 0;
+        d->fRoot = -1;
+        d->fFreeHead = -1;
+        d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged);
+        db.fDataChanged = true;
+        // Queue its building again from the indexed field.
+        Handle table = TableDescriptorOf(db, d->fTable);
+        if (table && d->fDepth == 0) QueueIndexCreation(db, table, d->fFirstField, 0, 0, 1);
+        ++handled;
     }
     ClearIndexRebuildFlags();
-    IStorageProcessServices& process = StorageProcessServices();
-    process.WakeCacheProcess();
-    // The cache process starts the builder: without it nothing would ever empty the queue.
-    while (IndexJobCount(db) > 0 && process.CacheProcessExists() && process.YieldNow()) {
+    if (handled) {
+        StorageProcessServices().WakeCacheProcess();
+        while (IndexJobCount(db) > 0 && StorageProcessServices().YieldNow()) {
+        }
+        RequestCacheFlush(db);
     }
-    RequestCacheFlush(db);
-    return queued;
+    gOutcome.fIndexesRebuilt += handled;
+    return handled;
 }
 
 void RequestCacheFlush(DataFileContext& db) {
-    FlushDatabaseCache(db, !StorageProcessServices().CacheProcessExists());
+    FlushDatabaseCache(db, false);
+}
+
+void ShowMaintenanceText(Handle reportStream, ConstStr255Param text) {
+    if (MaintenanceWindowServices().IsBatchMaintenance()) {
+        if (reportStream) {
+            PtrAndHand(text + 1, reportStream, text[0]);
+            const uint8_t cr = kLogLineEnd;
+            PtrAndHand(&cr, reportStream, 1);
+        }
+        return;
+    }
+    AlertMessage(text);
+}
+
+const DataCheckOutcome& LastDataCheckOutcome() {
+    return gOutcome;
+}
+
+void CheckDataFile(DataFileContext& db, DataCheckRequest& request) {
+    gOutcome = DataCheckOutcome{};
+    request.fStopped = false;
+    gStopRequest = 0;
+    IMaintenanceWindowServices& window = MaintenanceWindowServices();
+    const bool repair = request.fRepair;
+    if (request.fCheckRecords)
+        window.StampMaintenanceDate(repair ? kStampRepairRecords : kStampVerifyRecords);
+    if (request.fCheckIndexes)
+        window.StampMaintenanceDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
+    if (request.fCheckRecords || request.fCheckIndexes)
+        window.StampMaintenanceDate(repair ? kStampRepair : kStampVerify);
+    const int32_t savedLimit = gToolsSettings.errorLimit;
+    if (repair) gToolsSettings.errorLimit = 0;
+    StartMaintenanceLineCount();
+    ClearPendingRepairs();
+    ClearIndexRebuildFlags();
+    const uint8_t empty[1] = {0};
+    StorageProgressServices().ProgressOpen(empty);
+
+    Check c(db, request);
+    const OSErr loaded = LoadCheckBitmaps(db, c.bitmaps);
+    if (loaded != noErr) {
+        Show(c, loaded == memFullErr ? kResultNoMemory : kResultReadFailed);
+    } else {
+        ClaimFixedStructures(c);
+        ClaimRecordTables(c);
+        ClaimIndexTables(c);
+        if (request.fCheckRecords) CheckRecords(c, false);
+        if (!c.hard && !c.stoppedAll) CheckChains(c);
+        if (request.fCheckIndexes && !c.stoppedAll) {
+            if (repair && db.fDirectory &&
+                GetHandleSize(db.fDirectory) >= kTableDirectoryHeaderSize) {
+                TableDirectoryHeader h;
+                auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+                LoadTableDirectoryHeader(bytes, &h);
+                if (h.fIndexCount < 0) {
+                    h.fIndexCount = 0;
+                    StoreTableDirectoryHeader(h, bytes);
+                }
+            }
+            CheckIndexPages(c, false);
+        }
+        if (c.damage && !c.chainsBroken && !c.stoppedAll) SecondPass(c);
+
+        if (c.stoppedAll) {
+            Str255 s;
+            GetIndStringCached(s, kCheckProgressTexts, kProgressStoppedAll);
+            WriteMaintenanceLogLine(s);
+            const uint8_t none[1] = {0};
+            window.ShowMaintenanceStatus(s, none);
+        } else if (c.damage) {
+            FlushDatabaseCache(db, true);
+            if (c.hard) {
+                if (repair) {
+                    gOutcome.fResult = 0;
+                    RecoverDataByScan(db, request.fReportStream);
+                } else {
+                    Show(c, kResultHard);
+                }
+            } else if (repair) {
+                Show(c, kResultRepaired);
+                window.ClearDamageRegisters(CheckedKinds(request));
+                ApplyPendingRepairs(db);
+                RebuildFlaggedIndexes(db);
+                MarkConsistent(db);
+            } else {
+                Show(c, kResultMendable);
+            }
+        } else {
+            MarkConsistent(db);
+            Show(c, kResultClean);
+            window.ClearDamageRegisters(CheckedKinds(request));
+        }
+    }
+    gOutcome.fDamage = c.damage;
+    gOutcome.fHardDamage = c.hard;
+    gOutcome.fChainsBroken = c.chainsBroken;
+    gOutcome.fStoppedAll = c.stoppedAll;
+    ClearPendingRepairs();
+    if (repair) gToolsSettings.errorLimit = savedLimit;
+    StorageProgressServices().ProgressClose();
 }

@@ -14,6 +14,7 @@
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
 #include "access/RecordSets.h"
+#include "access/Selections.h"
 #include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/DataCheck.h"
 #include "shell/MessageAlerts.h"
@@ -99,49 +100,21 @@ int32_t* SelectionNumbers(Handle selection) {
     return reinterpret_cast<int32_t*>(*selection);
 }
 
-void DisposeSelectionStorage(ProcessTableState* state) {
-    Handle selection = Ref(state->fSelection);
-    if (!selection) return;
-    if (state->fPaged) {
-        const int32_t slots = CacheGetHandleSize(selection) / 4;
-        for (int32_t k = 0; k < slots; ++k)
-            CacheDisposeHandle(Ref(reinterpret_cast<const uint32_t*>(*selection)[k]));
-    }
-    CacheDisposeHandle(selection);
-    state->fSelection = 0;
-}
-
-// Turns a bitmap selection into the list of its record numbers in record order; false without
-// memory or for a paged selection (then nothing changes).
+// Turns a bitmap selection into the list of its record numbers in record order; false for a
+// selection that is not a flat list afterwards (no memory, or the list went to its spill file).
 bool SelectionAsList(ProcessTableState* state, int16_t table) {
-    if (state->fPaged) return false;
-    Handle selection = Ref(state->fSelection);
-    if (!state->fBitmap) {
-        if (!selection) {
-            selection = CacheNewHandle(0, kCacheKindSelection);
-            if (!selection) return false;
-            state->fSelection = ToRef32(selection);
-            state->fRecord.fSelectionSize = 0;
-        }
-        return CacheGetHandleSize(selection) / 4 >= state->fRecord.fSelectionSize;
+    if (state->fBitmap) {
+        Handle bitmap = Ref(state->fSelection);
+        Handle copy = bitmap;
+        if (!bitmap || HandToHand(&copy) != noErr || !copy) return false;
+        SelectionFromRecordSet(copy, table);
+        DisposeHandle(copy);
     }
-    const int32_t bits = std::min<int32_t>(RecordSetBitCount(table),
-                                           selection ? CacheGetHandleSize(selection) * 8 : 0);
-    int32_t count = 0;
-    for (int32_t n = 0; n < bits; ++n)
-        if ((*selection)[n / 8] & (1 << (n % 8))) ++count;
-    Handle list = CacheNewHandle(count * 4, kCacheKindSelection);
-    if (!list) return false;
-    int32_t* numbers = SelectionNumbers(list);
-    int32_t k = 0;
-    for (int32_t n = 0; n < bits; ++n)
-        if ((*selection)[n / 8] & (1 << (n % 8))) numbers[k++] = n;
-    CacheDisposeHandle(selection);
-    state->fSelection = ToRef32(list);
-    state->fBitmap = 0;
-    state->fLeadingRun = -1;
-    state->fRecord.fSelectionSize = count;
-    return true;
+    state = GetCurrentTableState(table);
+    if (!state || state->fPaged || state->fBitmap) return false;
+    Handle selection = Ref(state->fSelection);
+    if (!selection) return state->fRecord.fSelectionSize == 0;
+    return CacheGetHandleSize(selection) / 4 >= state->fRecord.fSelectionSize;
 }
 
 // --- keys ---
@@ -983,12 +956,11 @@ bool SelectAllRecords(SortContext& c) {
     TableDirectoryEntry entry;
     if (!state || !GetTableDirectoryEntry(db, c.fTable, &entry)) return false;
     const int32_t slots = std::max(entry.fRecordSlots, 0);
-    Handle bitmap = CacheNewHandle(RecordSetBitmapBytes(slots), kCacheKindSelection);
+    Handle bitmap = NewHandleClear(RecordSetBitmapBytes(slots));
     if (!bitmap) {
         SetEngineError(memFullErr);
         return false;
     }
-    std::memset(*bitmap, 0, size_t(CacheGetHandleSize(bitmap)));
     for (int32_t n = 0; n < slots; ++n)
         (*bitmap)[n / 8] = char((*bitmap)[n / 8] | (1 << (n % 8)));
     int32_t count = slots;
@@ -1000,20 +972,19 @@ bool SelectAllRecords(SortContext& c) {
         }
         return true;
     });
-    DisposeSelectionStorage(state);
-    state->fPaged = 0;
-    state->fLeadingRun = -1;
-    if (err != noErr) {
-        CacheDisposeHandle(bitmap);
-        state->fSelection = ToRef32(CacheNewHandle(0, kCacheKindSelection));
-        state->fBitmap = 0;
-        state->fRecord.fSelectionSize = 0;
-        SetEngineError(err);
-        return false;
+    ResizeTableSelection(c.fTable, 0);
+    state = GetCurrentTableState(c.fTable);
+    if (err != noErr || !state || state->fBitmap || state->fPaged) {
+        DisposeHandle(bitmap);
+        return SetEngineError(err != noErr ? err : OSErr(paramErr)), false;
     }
+    // The emptied list gives way to the bitmap.
+    CacheDisposeHandle(Ref(state->fSelection));
     state->fSelection = ToRef32(bitmap);
     state->fBitmap = 1;
+    state->fLeadingRun = -1;
     state->fRecord.fSelectionSize = count;
+    ++state->fSelectionStamp;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "dialogs/ErrorAlerts.h"
+#include "maintenance/engine/MaintenanceServices.h"
 #include "storage/RecordServices.h"
 
 namespace {
@@ -32,6 +34,17 @@ public:
 
 DamageForStorage gServices;
 
+// The registers for the maintenance engine's checks.
+class DamageForMaintenance final : public IMaintenanceWindowServices {
+public:
+    void RegisterDamagedIndex(int32_t index) override {
+        if (index > 0 && index <= INT16_MAX) ::RegisterDamagedIndex(int16_t(index));
+    }
+    void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
+};
+
+DamageForMaintenance gMaintenanceServices;
+
 } // namespace
 
 void RegisterDamagedRecord(int32_t table, int32_t record) {
@@ -52,14 +65,18 @@ int32_t ReadDamagedRecords(int32_t table, int32_t* slots, int32_t n) {
 }
 
 void ClearDamageRegisters(int32_t mask) {
-    if (mask & 1) gRegisters.clear();
+    if (mask & kDamagedRecordsRegister) gRegisters.clear();
+    if (mask & kDamagedIndexesRegister) ClearDamagedIndexes();
 }
 
 void InstallDamageRegisterServices() {
     SetStorageDamageServices(&gServices);
+    SetMaintenanceWindowServices(&gMaintenanceServices);
 }
 
 void RemoveDamageRegisterServices() {
     if (&StorageDamageServices() == &gServices) SetStorageDamageServices(nullptr);
+    if (&MaintenanceWindowServices() == &gMaintenanceServices)
+        SetMaintenanceWindowServices(nullptr);
     gRegisters.clear();
 }

@@ -16,9 +16,11 @@ void RegisterDamagedRecord(int32_t table, int32_t record);
 // Fills the n slots with -1, then with the first min(n, capacity) numbers of table t's
 // register; answers the register's count (0 when there is none).
 int32_t ReadDamagedRecords(int32_t table, int32_t* slots, int32_t n);
-// The bit of value 1 empties every register of damaged records.
+// The bit of value 1 empties every register of damaged records, the bit of value 2 the register
+// of damaged indexes.
 void ClearDamageRegisters(int32_t mask);
 
-// Installs the register as the storage engine's (and removes it, emptying the registers).
+// Installs the registers as the storage engine's and the maintenance engine's (and removes
+// them, emptying the registers).
 void InstallDamageRegisterServices();
 void RemoveDamageRegisterServices();

@@ -231,14 +231,32 @@ protected:
 TEST_F(CachePurgeOfBitmaps, ACleanPageGoesAndIsReadAgainWhenNeeded) {
     Handle page = Page0();
     ASSERT_NE(page, nullptr);
-    const int32_t footprint = CacheBlockFootprint(page);
+    // The page, then the emptied page list and the unchanged table of page addresses.
+    const DataSegment& s = open.db.fSegments[0];
+    ASSERT_FALSE(s.fBitmapPageTableChanged);
+    const int32_t footprint = CacheBlockFootprint(page) + CacheBlockFootprint(s.fLoadedPages) +
+                              CacheBlockFootprint(s.fBitmapPageTable);
     EXPECT_EQ(PurgeCache(1 << 30), footprint);
-    EXPECT_EQ(Page0(), nullptr);
+    EXPECT_EQ(s.fLoadedPages, nullptr);
+    EXPECT_EQ(s.fBitmapPageTable, nullptr);
     // The allocator reads the page again: the space taken before stays taken.
     const DataAddress next = AllocateDataSpace(open.db, 256, 0, 0);
     ASSERT_GT(next, 0);
     EXPECT_NE(next, taken);
     EXPECT_NE(Page0(), nullptr);
+}
+
+TEST_F(CachePurgeOfBitmaps, AChangedTableOfPageAddressesKeepsItsPageList) {
+    DataSegment& s = open.db.fSegments[0];
+    s.fBitmapPageTableChanged = true;
+    Handle list = s.fLoadedPages;
+    Handle table = s.fBitmapPageTable;
+    const int32_t page = CacheBlockFootprint(Page0());
+    EXPECT_EQ(PurgeCache(1 << 30), page);
+    // The flush finds the changed table through the list.
+    EXPECT_EQ(s.fLoadedPages, list);
+    EXPECT_EQ(s.fBitmapPageTable, table);
+    s.fBitmapPageTableChanged = false;
 }
 
 TEST_F(CachePurgeOfBitmaps, AModifiedPageOrASegmentInUseKeepsItsPages) {

@@ -23,6 +23,7 @@
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
+#include "access/Selections.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/SelectionSort.h"
 #include "shell/ProcessSavedGlobals.h"
@@ -539,13 +540,10 @@ TEST_F(SelectionSort, RenumberingEdgeCases) {
         context.fDescriptor = descriptor;
         ASSERT_TRUE(SelectAllRecords(context));
         if (!c.only.empty()) {
-            ProcessTableState* s = State();
-            Handle list = CacheNewHandle(int32_t(4 * c.only.size()), kCacheKindSelection);
-            std::memcpy(*list, c.only.data(), 4 * c.only.size());
-            CacheDisposeHandle(FromRef32As<char*>(s->fSelection));
-            s->fSelection = ToRef32(list);
-            s->fBitmap = 0;
-            s->fRecord.fSelectionSize = int32_t(c.only.size());
+            ResizeTableSelection(kTable, 0);
+            ResizeTableSelection(kTable, int32_t(c.only.size()));
+            for (size_t p = 0; p < c.only.size(); ++p)
+                ASSERT_EQ(1, SetSelectedRecordNumber(int32_t(p), kTable, c.only[p]));
         }
         EXPECT_EQ(c.result, RenumberRecordsBySelection(context));
         TableDirectoryEntry after;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "dialogs/ErrorAlerts.h"
+#include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/window/DamageRegisters.h"
 #include "storage/RecordServices.h"
 
@@ -59,6 +61,24 @@ TEST_F(DamageRegisters, TheFiftyFirstRecordIsCountedNotStored) {
     RegisterDamagedRecord(1, 100); // already noted
     Read(1, 1, &count);
     EXPECT_EQ(51, count);
+}
+
+// The maintenance engine's check notes damaged indexes and empties the registers of the kinds
+// it checked.
+TEST_F(DamageRegisters, TheChecksRegistersByKind) {
+    MaintenanceWindowServices().RegisterDamagedIndex(4);
+    MaintenanceWindowServices().RegisterDamagedIndex(4);
+    StorageDamageServices().RegisterDamagedRecord(2, 9);
+    EXPECT_TRUE(IsIndexRegisteredDamaged(4));
+    EXPECT_EQ(1, CountDamagedIndexes());
+    MaintenanceWindowServices().ClearDamageRegisters(kDamagedIndexesRegister);
+    EXPECT_EQ(0, CountDamagedIndexes());
+    int32_t count = 0;
+    Read(2, 1, &count);
+    EXPECT_EQ(1, count);
+    MaintenanceWindowServices().ClearDamageRegisters(kDamagedRecordsRegister);
+    Read(2, 1, &count);
+    EXPECT_EQ(0, count);
 }
 
 } // namespace

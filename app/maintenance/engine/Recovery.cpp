@@ -1,0 +1,602 @@
+#include "maintenance/engine/Recovery.h"
+
+#include <fcntl.h>
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "maintenance/engine/AFastAppend.h"
+#include "maintenance/engine/AFastRead.h"
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "shell/MessageAlerts.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/StringHelpers.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheFlush.h"
+#include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/IndexDescriptor.h"
+#include "storage/IndexJobs.h"
+#include "storage/RecordImages.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageServices.h"
+#include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
+
+namespace {
+
+RecoveryOutcome gRecovery;
+
+constexpr OSErr kErrNameTaken = -48;
+constexpr OSErr kErrStopped = 1;
+constexpr char kDataExtension[] = ".KzD";
+
+// --- the files ---
+
+bool PathOfSpec(const FSSpec& spec, std::string* path) {
+    FSRef ref;
+    uint8_t bytes[1024];
+    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, bytes, sizeof bytes) != noErr)
+        return false;
+    *path = reinterpret_cast<const char*>(bytes);
+    return true;
+}
+
+bool SpecOfPath(const std::string& path, FSSpec* spec) {
+    FSRef ref;
+    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr)
+        return false;
+    return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
+}
+
+// Renames without ever replacing a file: -48 when the target exists.
+OSErr RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return noErr;
+    return errno == EEXIST ? kErrNameTaken : ioErr;
+}
+
+// The new file in its private folder.
+struct NewFile {
+    std::string folder;
+    std::string path;
+    DataFileContext db;
+    bool made = false;
+
+    NewFile() { InitDataFileContext(db); }
+    void Close() {
+        for (DataSegment& s : db.fSegments)
+            if (s.fFile != 0) {
+                FSClose(s.fFile);
+                s.fFile = 0;
+            }
+    }
+    void Dispose() {
+        Close();
+        DisposeRecordImageCaches(db);
+        DisposeAddressTables(db);
+        DisposeSegmentBitmaps(db);
+        if (db.fTableList) DisposeHandle(db.fTableList);
+        db.fTableList = nullptr;
+        DisposeDataFileContext(db);
+    }
+    // Removes the file and the folder.
+    void Remove() {
+        Dispose();
+        if (!path.empty()) ::unlink(path.c_str());
+        if (!folder.empty()) ::rmdir(folder.c_str());
+        path.clear();
+        folder.clear();
+    }
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes the private folder beside the old data file and, in it, the new file of one segment
+// laid out in the host's order, with the table count's directory.
+OSErr MakeNewFile(const DataFileContext& old, NewFile& nf, std::string* oldPath) {
+    if (!PathOfSpec(old.fSegments[0].fSpec, oldPath)) return fnfErr;
+    std::string pattern = FolderOf(*oldPath) + "/.kz-recovery-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
+    if (!::mkdtemp(buffer.data())) return errno == ENOSPC ? dskFulErr : ioErr;
+    nf.folder = buffer.data();
+    nf.path = nf.folder + "/" + NameOf(*oldPath);
+    const int fd = ::open(nf.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, 0600);
+    if (fd < 0) return ioErr;
+    ::close(fd);
+    FSSpec spec;
+    if (!SpecOfPath(nf.path, &spec)) return fnfErr;
+    int16_t file = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
+    if (err != noErr) return err;
+    DataFileContext& db = nf.db;
+    db.fNative = true;
+    db.fHeader.fSegmentCount = 1;
+    DataSegment& s = db.fSegments[0];
+    s.fFile = file;
+    s.fSpec = spec;
+    s.fOpen = true;
+    const std::string name = NameOf(nf.path);
+    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
+    s.fPath[1] = ':';
+    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
+    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
+    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
+        int32_t count = kSegmentZeroFillBlock;
+        err = FSWrite(file, &count, zeros.data());
+        if (err != noErr) return err;
+    }
+    TableDirectoryHeader oldHeader;
+    if (old.fDirectory)
+        LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*old.fDirectory), &oldHeader);
+    err = NewTableDirectory(db, oldHeader.fSortOrder);
+    if (err == noErr) err = LayOutNewDataFile(db);
+    nf.made = err == noErr;
+    return err;
+}
+
+// Gives the new directory count tables (a zeroed 16,384-byte address directory each), moves it
+// to space of its size and writes it with the header.
+OSErr PrepareTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots) {
+    const int32_t oldSize = TableDirectorySize(0);
+    SetHandleSize(db.fDirectory, TableDirectorySize(count));
+    if (MemError() != noErr) return memFullErr;
+    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+    std::memset(bytes + kTableDirectoryHeaderSize, 0, size_t(count) * kTableDirectoryEntrySize);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(bytes, &header);
+    header.fTableCount = int16_t(count);
+    StoreTableDirectoryHeader(header, bytes);
+    db.fTableList = NewTableList(count);
+    if (!db.fTableList) return memFullErr;
+    const std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
+    for (int32_t t = 1; t <= count; ++t) {
+        gLastError = noErr;
+        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
+        if (directory < 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+        OSErr err = SeekDataAddress(db, directory, 0);
+        if (err == noErr)
+            err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
+        if (err != noErr) return err;
+        TableDirectoryEntry e;
+        e.fAddressDirectory = directory;
+        e.fRecordSlots = slots[size_t(t)];
+        StoreTableDirectoryEntry(e, bytes + TableDirectoryEntryOffset(t));
+    }
+    FreeDataSpace(db, db.fHeader.fTableDirectory, oldSize);
+    gLastError = noErr;
+    db.fHeader.fTableDirectory =
+        AllocateDataSpace(db, TableDirectorySize(count), 0, kSelectorEngine);
+    if (db.fHeader.fTableDirectory < 0)
+        return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+    OSErr err = SeekDataAddress(db, 0, 0);
+    if (err == noErr) err = WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false);
+    if (err == noErr) err = WriteTableDirectory(db);
+    return err;
+}
+
+// --- the scan ---
+
+struct Found {
+    int32_t table = 0;
+    int32_t number = 0;
+    int32_t length = 0;
+    uint16_t date = 0;
+    bool checked = false;
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    std::vector<uint8_t> data;
+};
+
+struct BodyContext {
+    AFastRead* reader;
+    int32_t position;
+    std::vector<uint8_t>* data;
+};
+
+// The body of a plain candidate in the order given: read after the header and tested.
+bool PlainBodyAccept(const RecordBlockHeader& h, RecordBlockOrder order, void* context) {
+    auto* c = static_cast<BodyContext*>(context);
+    if (h.fLength < 1) return false;
+    c->data->resize(size_t(h.fLength));
+    c->reader->SetPosition(c->position + kRecordBlockHeaderSize);
+    if (c->reader->Read(c->data->data(), h.fLength) != h.fLength) return false;
+    return PlainRecordBodyIsSound(c->data->data(), h.fLength, order);
+}
+
+// Whether a good record starts at position of the segment whose file ends at end.
+bool ReadCandidate(AFastRead& reader, int32_t position, int64_t end, int32_t tables,
+                   bool fileNative, Found* out) {
+    uint8_t head[kRecordBlockHeaderSize];
+    reader.SetPosition(position);
+    if (reader.Read(head, kRecordBlockHeaderSize) != kRecordBlockHeaderSize) return false;
+    BodyContext context{&reader, position, &out->data};
+    const RecordBlockOrder order =
+        DetectRecordBlockOrder(head, -1, -1, end - position, fileNative, PlainBodyAccept, &context);
+    if (order == RecordBlockOrder::kNone) return false;
+    const RecordBlockHeader h = LoadRecordBlockHeader(head, order);
+    const int32_t table = int32_t(h.fKey & 0xFF);
+    const int64_t number = h.fKey >> 8;
+    if (table < 1 || table > tables || number > kScanMaxRecord) return false;
+    if (h.fLength < 1 || int64_t{position} + kRecordBlockHeaderSize + h.fLength > end) return false;
+    out->table = table;
+    out->number = int32_t(number);
+    out->length = h.fLength;
+    out->date = h.fDate;
+    out->order = order;
+    out->checked = RecordBlockTagIsChecked(LoadU16Native(head));
+    out->data.resize(size_t(h.fLength));
+    reader.SetPosition(position + kRecordBlockHeaderSize);
+    if (reader.Read(out->data.data(), h.fLength) != h.fLength) return false;
+    if (out->checked) return RecordImageChecksum(out->data.data(), h.fLength, order) == h.fChecksum;
+    return PlainRecordBodyIsSound(out->data.data(), h.fLength, order);
+}
+
+int32_t TableCountOf(const DataFileContext& db) {
+    if (db.fTableList) return TableListCount(db.fTableList);
+    if (!db.fDirectory) return 0;
+    TableDirectoryHeader h;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*db.fDirectory), &h);
+    return std::max<int32_t>(h.fTableCount, 0);
+}
+
+void SetTitle(int16_t item, const std::string& suffix = {}) {
+    Str255 s;
+    GetIndStringCached(s, kCheckProgressTexts, item);
+    const size_t room = 255 - s[0];
+    const size_t n = std::min(room, suffix.size());
+    std::memcpy(s + 1 + s[0], suffix.data(), n);
+    s[0] = uint8_t(s[0] + n);
+    StorageProgressServices().ProgressSetText(s);
+}
+
+bool Stopped() {
+    if (StorageProgressServices().ProgressIsStopped()) gStopRequest = 1;
+    return gStopRequest != 0;
+}
+
+// Calls visit(found, position) for every good record of every open segment in order; a
+// position then moves to the next block after the record, else one block on. False when
+// stopped.
+template <typename Visit>
+bool Scan(DataFileContext& db, int32_t tables, int16_t title, Visit&& visit) {
+    SetTitle(title);
+    for (int32_t k = 0; k < DataSegmentCount(db); ++k) {
+        const DataSegment& segment = db.fSegments[k];
+        if (segment.fFile == 0) continue;
+        int32_t end = 0;
+        if (GetEOF(segment.fFile, &end) != noErr) continue;
+        const int32_t block = segment.fBlockShift == kBlockShift64 ? kBlockSize64 : kBlockSize128;
+        std::unique_ptr<AFastRead> reader(new AFastRead(RecoveryReadPages(block), segment.fFile));
+        int64_t position = kScanStart;
+        Found found;
+        while (position < end) {
+            StorageProgressServices().ProgressSetValue(int32_t(position), end, true);
+            if (Stopped()) return false;
+            if (ReadCandidate(*reader, int32_t(position), end, tables, db.fNative, &found)) {
+                if (!visit(found, k)) return false;
+                position += RoundUpToBlock(int64_t{found.length} + kRecordBlockHeaderSize, block);
+            } else {
+                position += block;
+            }
+        }
+    }
+    return true;
+}
+
+// The block of a record for the new file, in the host's order.
+std::vector<uint8_t> NewBlock(const Found& f, int32_t number) {
+    std::vector<uint8_t> block(size_t(kRecordBlockHeaderSize) + f.data.size());
+    std::memcpy(block.data() + kRecordBlockHeaderSize, f.data.data(), f.data.size());
+    uint8_t* p = block.data();
+    Store16Native(p, kRecordTagWritten);
+    Store16Native(
+        p + 2, RecordImageChecksum(p + kRecordBlockHeaderSize, f.length, RecordBlockOrder::kHost));
+    Store16Native(p + 4, f.date);
+    Store32Native(p + 6, RecordBlockKey(number, f.table));
+    Store32Native(p + 10, uint32_t(f.length));
+    return block;
+}
+
+void Show(Handle report, int16_t list, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, list, item);
+    ShowMaintenanceText(report, s);
+    gRecovery.fShownList = list;
+    gRecovery.fShownItem = item;
+}
+
+// Writes everything the new file holds in memory, flushes it to disk and closes it.
+OSErr FinishNewFile(NewFile& nf) {
+    DataFileContext& db = nf.db;
+    OSErr first = noErr;
+    auto keep = [&](OSErr err) {
+        if (first == noErr) first = err;
+    };
+    for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t)
+        keep(WriteRecordAddressTables(db, int16_t(t)));
+    keep(WriteSegmentBitmaps(db, 1));
+    keep(WriteTableDirectory(db));
+    keep(WriteSegmentTable(db));
+    db.fHeader.fConsistencyState = kStateConsistent;
+    keep(SeekDataAddress(db, 0, 0));
+    if (first == noErr) keep(WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false));
+    keep(FSFlushFork(db.fSegments[0].fFile));
+    nf.Close();
+    return first;
+}
+
+// The old file's context takes the new file: the old files are closed, the engine's caches of
+// them freed, and the new file is opened and read in their place.
+OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
+    std::vector<IndexDefinition> indexes;
+    for (int32_t i = 1; db.fIndexDescriptors && i <= IndexDescriptorCount(db.fIndexDescriptors);
+         ++i) {
+        IndexDescriptor d;
+        std::memcpy(&d, GetIndexDescriptor(db.fIndexDescriptors, i), sizeof d);
+        if (d.fKeyType != kDeletedIndexKeyType && d.fDepth == 0)
+            indexes.push_back(MakeIndexDefinition(d.fTable, d.fFirstField));
+    }
+    for (DataSegment& s : db.fSegments)
+        if (s.fFile != 0) {
+            FSClose(s.fFile);
+            s.fFile = 0;
+            s.fOpen = false;
+        }
+    DisposeRecordImageCaches(db);
+    DisposeAddressTables(db);
+    DisposeSegmentBitmaps(db);
+    Handle tableList = db.fTableList;
+    Handle names = db.fTableNames;
+    db.fTableList = nullptr;
+    db.fTableNames = nullptr;
+    if (db.fIndexDescriptors) DisposeHandle(db.fIndexDescriptors);
+    db.fIndexDescriptors = nullptr;
+    DisposeIndexJobs(db);
+    DisposeDataFileContext(db);
+    db.fTableList = tableList;
+    db.fTableNames = names;
+    FSSpec spec;
+    if (!SpecOfPath(path, &spec)) return fnfErr;
+    int16_t file = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
+    if (err != noErr) return err;
+    db.fSegments[0].fFile = file;
+    db.fSegments[0].fSpec = spec;
+    db.fSegments[0].fOpen = true;
+    err = ReadDataFileHeader(db, file);
+    if (err == noErr) err = ReadSegmentTable(db, file);
+    if (err == noErr) err = ReadTableDirectory(db);
+    db.fIndexDescriptors = NewHandle(0);
+    // Every index is built again from its field.
+    for (const IndexDefinition& d : indexes)
+        if (db.fTableList)
+            if (const TableEntry* e = GetTableEntry(db.fTableList, d.fTable))
+                if (Handle table = FromRef32As<char*>(e->fDescriptor))
+                    QueueIndexCreation(db, table, d.fFirstField, 0, 0, 1);
+    return err;
+}
+
+} // namespace
+
+const RecoveryOutcome& LastRecoveryOutcome() {
+    return gRecovery;
+}
+
+std::string ChangedDataFileName(const std::string& name) {
+    std::string base = name;
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    if (!base.empty() && base.back() != '_') base.back() = '_';
+    return base + kDataExtension;
+}
+
+int32_t RecordDateOrder(uint16_t date) {
+    const int32_t day = date >> 11;
+    const int32_t month = (date >> 7) & 0x0F;
+    const int32_t year = date & 0x7F;
+    return year * 10000 + month * 100 + day;
+}
+
+void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
+    gRecovery = RecoveryOutcome{};
+    gStopRequest = 0;
+    const bool unusable = db.fUnusable;
+    OSErr err = noErr;
+    bool stopped = false;
+    NewFile nf;
+    std::string oldPath;
+    const int32_t tables = TableCountOf(db);
+    std::vector<int32_t> highest(size_t(tables) + 1, -1);
+    std::vector<int32_t> count(size_t(tables) + 1, 0);
+    std::vector<bool> renumbered(size_t(tables) + 1, false);
+    std::vector<std::vector<int32_t>> maps(size_t(tables) + 1);
+    std::vector<int32_t> slots(size_t(tables) + 1, 0);
+    std::vector<int32_t> written(size_t(tables) + 1, 0);
+    const uint8_t empty[1] = {0};
+    StorageProgressServices().ProgressOpen(empty);
+
+    if (unusable) {
+        Str255 s;
+        GetIndStringCached(s, kRecoveryTexts, kRecoveryConfirm);
+        if (!ConfirmMessage(nullptr, s)) {
+            StorageProgressServices().ProgressClose();
+            return;
+        }
+    } else {
+        FlushDatabaseCache(db, true);
+    }
+    err = MakeNewFile(db, nf, &oldPath);
+    // 1. The first scan counts the good records of every table.
+    if (err == noErr) {
+        stopped = !Scan(db, tables, kProgressScan, [&](const Found& f, int32_t) {
+            highest[size_t(f.table)] = std::max(highest[size_t(f.table)], f.number);
+            ++count[size_t(f.table)];
+            return true;
+        });
+    }
+    // 2. The new tables.
+    if (err == noErr && !stopped) {
+        for (int32_t t = 1; t <= tables; ++t) {
+            const int32_t h = highest[size_t(t)];
+            renumbered[size_t(t)] = h >= 0 && int64_t{count[size_t(t)]} < int64_t{h} * 3 / 10;
+            if (renumbered[size_t(t)]) {
+                maps[size_t(t)].assign(size_t(h) + 1, -1);
+                gRecovery.fRenumbered = true;
+            } else {
+                slots[size_t(t)] = h + 1;
+            }
+        }
+        err = PrepareTables(nf.db, tables, slots);
+    }
+    // 3. The second scan writes the records.
+    OSErr writeError = noErr;
+    std::unique_ptr<AFastAppend> writer;
+    if (err == noErr && !stopped) {
+        int32_t mark = 0;
+        GetFPos(nf.db.fSegments[0].fFile, &mark);
+        writer.reset(
+            new AFastAppend(nf.db.fSegments[0].fFile, nf.db.fSegments[0].fBlockSize, &writeError));
+        stopped = !Scan(db, tables, kProgressCopy, [&](const Found& f, int32_t) {
+            if (f.number > highest[size_t(f.table)]) return true;
+            int32_t number = f.number;
+            bool assigned = false;
+            if (renumbered[size_t(f.table)]) {
+                int32_t& mapped = maps[size_t(f.table)][size_t(f.number)];
+                if (mapped < 0) {
+                    mapped = slots[size_t(f.table)]++;
+                    assigned = true;
+                }
+                number = mapped;
+            }
+            Found copy = f;
+            if (copy.order == RecordBlockOrder::kOther &&
+                SwapRecordImageToNative(copy.data.data(), copy.length, false) < 0) {
+                if (assigned) {
+                    --slots[size_t(f.table)];
+                    maps[size_t(f.table)][size_t(f.number)] = -1;
+                }
+                return true;
+            }
+            TableDirectoryEntry e;
+            GetTableDirectoryEntry(nf.db, f.table, &e);
+            if (e.fRecordSlots < slots[size_t(f.table)]) {
+                e.fRecordSlots = slots[size_t(f.table)];
+                SetTableDirectoryEntry(nf.db, f.table, e);
+            }
+            if (!assigned) {
+                int32_t size = 0;
+                gLastError = noErr;
+                const DataAddress stored = GetRecordAddress(nf.db, number, int16_t(f.table), &size);
+                if (stored > 0) {
+                    if (writer->GetBufferedCount() > 0) writer->Flush();
+                    uint8_t head[kRecordBlockHeaderSize];
+                    if (ReadDataAtAddress(nf.db, head, kRecordBlockHeaderSize, stored, 0, true) ==
+                            noErr &&
+                        RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
+                        ++gRecovery.fCopiesDropped;
+                        return true;
+                    }
+                    FreeDataSpace(nf.db, stored, size);
+                    --written[size_t(f.table)];
+                    ++gRecovery.fCopiesDropped;
+                }
+            }
+            const std::vector<uint8_t> block = NewBlock(copy, number);
+            gLastError = noErr;
+            const DataAddress address = AllocateDataSpace(nf.db, int32_t(block.size()), 0, 0);
+            if (address < 0) {
+                // Nothing of the record may be lost silently: the recovery ends here.
+                err = gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+                return false;
+            }
+            writer->MoveTo(DataAddressOffset(address));
+            if (writer->Append(block.data(), int32_t(block.size())) != int32_t(block.size()) ||
+                writer->GetError() != noErr) {
+                err = writer->GetError() != noErr ? writer->GetError() : OSErr(ioErr);
+                return false;
+            }
+            SetRecordAddress(nf.db, number, int16_t(f.table), address, int32_t(block.size()));
+            ++written[size_t(f.table)];
+            ++gRecovery.fRecordsWritten;
+            return true;
+        });
+        writer.reset();
+        if (err == noErr && writeError != noErr) err = writeError;
+    }
+    // 4. The chains of deleted records and the new file's tables.
+    if (err == noErr && !stopped) {
+        for (int32_t t = 1; t <= tables && err == noErr; ++t) {
+            SetTitle(kProgressChains, std::to_string(t));
+            TableDirectoryEntry e;
+            GetTableDirectoryEntry(nf.db, t, &e);
+            int32_t head = kFreeChainEnd;
+            for (int32_t n = 0; n < e.fRecordSlots; ++n) {
+                int32_t size = 0;
+                // Numbers no record was written for read as 0, or as -1 past the entries
+                // written so far.
+                if (GetRecordAddress(nf.db, n, int16_t(t), &size) > 0) continue;
+                SetRecordAddress(nf.db, n, int16_t(t), -(head + 1), 0);
+                head = n;
+            }
+            e.fFreeChainHead = head;
+            e.fRecordCount = written[size_t(t)];
+            SetTableDirectoryEntry(nf.db, t, e);
+        }
+        if (err == noErr) err = FinishNewFile(nf);
+    }
+    // 5. The swap: the old file takes its changed name, the new one the old file's.
+    if (err == noErr && !stopped) {
+        const std::string changed = FolderOf(oldPath) + "/" + ChangedDataFileName(NameOf(oldPath));
+        err = changed == oldPath ? kErrNameTaken : RenameNoReplace(oldPath, changed);
+        if (err == noErr) {
+            err = RenameNoReplace(nf.path, oldPath);
+            if (err != noErr) {
+                RenameNoReplace(changed, oldPath);
+            } else {
+                nf.path.clear();
+                nf.Dispose();
+                ::rmdir(nf.folder.c_str());
+                nf.folder.clear();
+                err = AdoptNewFile(db, oldPath);
+                db.fUnusable = false;
+                gRecovery.fDone = true;
+            }
+        }
+    }
+    if (stopped && err == noErr) err = kErrStopped;
+    if (!gRecovery.fDone) nf.Remove();
+    gRecovery.fError = err;
+    if (err != noErr) {
+        if (err != kErrStopped && err != 3)
+            StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, err);
+        Show(reportStream, kRecoveryFailedList, kRecoveryFailedItem);
+    } else {
+        IMaintenanceWindowServices& window = MaintenanceWindowServices();
+        window.StampMaintenanceDate(kStampRecovered);
+        window.StampMaintenanceDate(kStampRepair);
+        if (gRecovery.fRenumbered) window.StampMaintenanceDate(kStampRenumbered);
+        Show(reportStream, kRecoveryTexts,
+             unusable && db.fUnusable ? kRecoveryStillUnusable : kRecoveryDone);
+    }
+    StorageProgressServices().ProgressClose();
+}

@@ -1,0 +1,772 @@
+// The data file check over data files laid out by the engine's own calls, with records and
+// index pages written by hand from their stored layout, then damaged by hand: each finding's
+// line and kind, the registers in verify mode, the repairs and a clean check afterwards.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bytes.h"
+#include "StorageTestSupport.h"
+#include "TempFolder.h"
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/MaintenanceLog.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/Recovery.h"
+#include "maintenance/engine/ToolsSettings.h"
+#include "shell/StringHelpers.h"
+#include "storage/AddressTables.h"
+#include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/IndexDescriptor.h"
+#include "storage/RecordServices.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageServices.h"
+
+using kzstoragetest::OpenSegments;
+
+namespace {
+
+constexpr bool kHostBig = std::endian::native == std::endian::big;
+
+// Bytes in a chosen order.
+struct Writer {
+    bool big;
+    std::vector<uint8_t> bytes;
+    void U16(uint32_t v) {
+        if (big) {
+            bytes.push_back(uint8_t(v >> 8));
+            bytes.push_back(uint8_t(v));
+        } else {
+            bytes.push_back(uint8_t(v));
+            bytes.push_back(uint8_t(v >> 8));
+        }
+    }
+    void U32(uint32_t v) {
+        if (big) {
+            U16(v >> 16);
+            U16(v & 0xFFFF);
+        } else {
+            U16(v & 0xFFFF);
+            U16(v >> 16);
+        }
+    }
+    void Byte(uint8_t b) { bytes.push_back(b); }
+};
+
+// A plain record image of two fields: a long integer (type 9) at 0 and an alpha (type 0) at 4
+// holding "abc": 8 + 2 x 4 + 8 = 24 bytes.
+std::vector<uint8_t> PlainImage(bool big, int32_t value) {
+    Writer w{big, {}};
+    w.U16(1);  // a record follows
+    w.U16(8);  // fixed data size
+    w.U16(2);  // fields
+    w.U16(0);  // flags
+    w.Byte(9); // long integer at 0
+    w.Byte(0);
+    w.U16(0);
+    w.Byte(0); // alpha at 4
+    w.Byte(0);
+    w.U16(4);
+    w.U32(uint32_t(value));
+    for (uint8_t b : {uint8_t(3), uint8_t('a'), uint8_t('b'), uint8_t('c')})
+        w.Byte(b);
+    return w.bytes;
+}
+
+// The XOR of the image's 16-bit words as the block's order reads them.
+uint16_t Checksum(const std::vector<uint8_t>& image, bool big) {
+    uint16_t x = 0;
+    for (size_t i = 0; i + 1 < image.size(); i += 2)
+        x ^= big ? uint16_t(image[i] << 8 | image[i + 1]) : uint16_t(image[i + 1] << 8 | image[i]);
+    return x;
+}
+
+std::vector<uint8_t> Block(uint16_t tag, int32_t n, int32_t t, const std::vector<uint8_t>& image,
+                           bool big, uint16_t date = 3 * 2048 + 3 * 128 + 5) {
+    Writer w{big, {}};
+    w.U16(tag);
+    w.U16(tag == 0x4444 ? 0 : Checksum(image, big));
+    w.U16(date);
+    w.U32(uint32_t(n) * 256 + uint32_t(t));
+    w.U32(uint32_t(image.size()));
+    w.bytes.insert(w.bytes.end(), image.begin(), image.end());
+    return w.bytes;
+}
+
+class Damage final : public IStorageDamageServices {
+public:
+    Damage() { SetStorageDamageServices(this); }
+    ~Damage() { SetStorageDamageServices(nullptr); }
+    void RegisterDamagedRecord(int32_t t, int32_t n) override { records.emplace_back(t, n); }
+    std::vector<std::pair<int32_t, int32_t>> records;
+};
+
+class Window final : public IMaintenanceWindowServices {
+public:
+    Window() { SetMaintenanceWindowServices(this); }
+    ~Window() { SetMaintenanceWindowServices(nullptr); }
+    void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
+    void ClearDamageRegisters(int32_t mask) override { cleared |= mask; }
+    std::vector<int32_t> indexes;
+    int32_t cleared = 0;
+};
+
+std::string TextOf(int16_t list, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, list, item);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+class DataCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fFolder = std::make_unique<kztest::TempFolder>("kz-check");
+        fPaths = kzstoragetest::DataFilePaths(fFolder->Path(), 1);
+        gToolsSettings.errorLimit = 0;
+        ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
+    }
+    void TearDown() override {
+        fOpen.Close();
+        DisposeDataCheckErrorList();
+    }
+
+    // A new file of the given order with one table of count records (numbers 0 to count - 1),
+    // record k holding k; tags by record (default 0x4447).
+    void Make(bool native, int32_t count, const std::vector<uint16_t>& tags = {}) {
+        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, native));
+        ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 1));
+        fBig = native ? kHostBig : !kHostBig;
+        for (int32_t n = 0; n < count; ++n) {
+            const uint16_t tag = size_t(n) < tags.size() ? tags[size_t(n)] : 0x4447;
+            PutRecord(n, Block(tag, n, 1, PlainImage(fBig, n), fBig));
+        }
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        e.fRecordSlots = count;
+        e.fRecordCount = count;
+        ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    }
+    void PutRecord(int32_t n, const std::vector<uint8_t>& block) {
+        const DataAddress a = AllocateDataSpace(fOpen.db, int32_t(block.size()), 0, 0);
+        ASSERT_GT(a, 0);
+        Write(a, 0, block);
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        if (e.fRecordSlots < n + 1) {
+            e.fRecordSlots = n + 1;
+            ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+        }
+        SetRecordAddress(fOpen.db, n, 1, a, int32_t(block.size()));
+        fAddresses.push_back(a);
+    }
+    void Write(DataAddress a, int32_t delta, const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(SeekDataAddress(fOpen.db, a, delta), noErr);
+        ASSERT_EQ(
+            DataFileWrite(fOpen.db, bytes.data(), int32_t(bytes.size()), fOpen.db.fCurrentFile),
+            noErr);
+    }
+    // Writes back what the engine holds and opens the files again.
+    void Reopen() {
+        ASSERT_EQ(kzstoragetest::WriteBack(fOpen.db), noErr);
+        ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    }
+    // Runs the check and answers the lines it logged.
+    std::string Run(bool repair, DataCheckRequest request = {}) {
+        request.fRepair = repair;
+        DisposeDataCheckErrorList();
+        EXPECT_TRUE(CreateDataCheckErrorList());
+        fReport = NewHandle(0);
+        request.fReportStream = fReport;
+        CheckDataFile(fOpen.db, request);
+        Handle text = GetDataCheckErrorText();
+        std::string lines = text ? std::string(*text, size_t(GetHandleSize(text))) : std::string();
+        fReportText = std::string(*fReport, size_t(GetHandleSize(fReport)));
+        DisposeHandle(fReport);
+        return lines;
+    }
+    std::string Line(int32_t n, int16_t problem) {
+        return TextOf(8001, 1) + std::to_string(n) + TextOf(8001, 2) + "1" + TextOf(8000, problem);
+    }
+
+    std::unique_ptr<kztest::TempFolder> fFolder;
+    std::vector<std::string> fPaths;
+    OpenSegments fOpen;
+    std::vector<DataAddress> fAddresses;
+    bool fBig = kHostBig;
+    Handle fReport = nullptr;
+    std::string fReportText;
+};
+
+TEST_F(DataCheck, SoundFilesPassInBothOrdersAndAreMarkedConsistent) {
+    for (bool native : {true, false}) {
+        SCOPED_TRACE(native);
+        fAddresses.clear();
+        Make(native, 6, {0x4444, 0x4447, 0x4444, 0x4447, 0x4444, 0x4447});
+        fOpen.db.fHeader.fConsistencyState = kStateFlushing;
+        Reopen();
+        EXPECT_EQ(Run(false), "");
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        EXPECT_FALSE(LastDataCheckOutcome().fDamage);
+        EXPECT_EQ(fReportText, TextOf(8002, 1) + "\r");
+        ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+        EXPECT_EQ(fOpen.db.fHeader.fConsistencyState, kStateConsistent);
+        fOpen.Close();
+    }
+}
+
+TEST_F(DataCheck, AnEmptyFilePasses) {
+    ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, true));
+    Reopen();
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+}
+
+// A checksum defect: found in both passes, registered in verify mode, the record deleted by
+// the repair (onto the chain of deleted records), and the next check is clean.
+TEST_F(DataCheck, AChecksumDefectIsRegisteredRepairedAndReverifiedClean) {
+    Damage damage;
+    Window window;
+    Make(true, 5);
+    Reopen();
+    Write(fAddresses[2], 14 + 13, {0x77});
+    const std::string line = Line(2, kProblemChecksum) + "\r";
+    EXPECT_EQ(Run(false), line + line);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
+    EXPECT_FALSE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_EQ(damage.records, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 2}}));
+
+    damage.records.clear();
+    EXPECT_EQ(Run(true), line + line);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
+    EXPECT_EQ(LastDataCheckOutcome().fRecordsRepaired, 1);
+    EXPECT_TRUE(damage.records.empty());
+    EXPECT_EQ(GetTableFreeRecordChain(fOpen.db, 1), 2);
+    int32_t size = 0;
+    EXPECT_EQ(GetRecordAddress(fOpen.db, 2, 1, &size), -(kFreeChainEnd + 1));
+
+    Reopen();
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+}
+
+// Faults of one record, each with its line and kind.
+TEST_F(DataCheck, RecordFaultsAsTable) {
+    struct Case {
+        const char* name;
+        // Bytes written over record 1's block at the offset.
+        int32_t offset;
+        std::vector<uint8_t> bytes;
+        int16_t problem;
+        bool hard;
+    };
+    const bool big = kHostBig;
+    auto u32 = [&](uint32_t v) {
+        Writer w{big, {}};
+        w.U32(v);
+        return w.bytes;
+    };
+    auto u16 = [&](uint32_t v) {
+        Writer w{big, {}};
+        w.U16(v);
+        return w.bytes;
+    };
+    const std::vector<Case> cases = {
+        {"another record's header", 6, u32(7 * 256 + 1), kProblemHeader, true},
+        {"an unknown tag", 0, u16(0x1234), kProblemHeader, true},
+        {"a length past the segment", 10, u32(0x7FFFFF00), kProblemLength, true},
+        {"a zero length", 10, u32(0), kProblemLength, true},
+        {"a format word of 2", 14, u16(2), kProblemBody, false},
+        {"a field count of 0", 14 + 4, u16(0), kProblemBody, false},
+        {"a field table past the record", 14 + 4, u16(500), kProblemBody, false},
+        {"an offset past the data", 14 + 8 + 2, u16(9), kProblemBody, false},
+        {"an unknown field type", 14 + 8, {5}, kProblemBody, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fAddresses.clear();
+        Make(true, 3, {0x4444, 0x4444, 0x4444});
+        Reopen();
+        Write(fAddresses[1], c.offset, c.bytes);
+        const std::string lines = Run(false);
+        EXPECT_EQ(lines.substr(0, lines.find('\r')), Line(1, c.problem));
+        EXPECT_TRUE(LastDataCheckOutcome().fDamage);
+        EXPECT_EQ(LastDataCheckOutcome().fHardDamage, c.hard);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, c.hard ? kResultHard : kResultMendable);
+        fOpen.Close();
+    }
+}
+
+// A plain record written in the other byte order in a file of the host's: its header names
+// record and table in that order, so it is read as sound (the order rule the record reader
+// shares).
+TEST_F(DataCheck, APlainRecordOfTheOtherOrderIsSound) {
+    Make(true, 2, {0x4444, 0x4444});
+    PutRecord(2, Block(0x4444, 2, 1, PlainImage(!kHostBig, 2), !kHostBig));
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    e.fRecordSlots = e.fRecordCount = 3;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    Reopen();
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+}
+
+// Counts the file cannot hold are hard damage before anything is read for them.
+TEST_F(DataCheck, TooManyAddressPagesIsHardDamageBeforeAnyRead) {
+    Make(true, 2);
+    Reopen();
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    e.fAddressPageCount = kMaxAddressPages + 1;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    DataCheckRequest request;
+    request.fCheckRecords = false;
+    const std::string lines = Run(false, request);
+    EXPECT_EQ(lines, TextOf(8003, kStructureAddressDirectory) + TextOf(8000, kProblemRead) + "\r");
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+}
+
+TEST_F(DataCheck, TooManyIndexPagesIsHardDamageBeforeAnyRead) {
+    Make(true, 1);
+    ASSERT_TRUE(kzstoragetest::AddIndexes(fOpen.db, {kzstoragetest::IndexSpec{9, 127, 1}}));
+    Reopen();
+    GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fPageCount = kMaxIndexPages + 1;
+    DataCheckRequest request;
+    request.fCheckRecords = false;
+    const std::string lines = Run(false, request);
+    EXPECT_EQ(lines, TextOf(8001, 3) + "???????????? - " + TextOf(8003, kStructureIndexDirectory) +
+                         TextOf(8000, kProblemRead) + "\r");
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+}
+
+// Only listed records: the deleted count cannot be compared, so a list of two is sound.
+TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
+    Make(true, 5);
+    Reopen();
+    DataCheckRequest request;
+    request.fAllTables = false;
+    request.fSelection = {{1, 1}, {1, 3}};
+    EXPECT_EQ(Run(false, request), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    const CheckRange range = GetCheckRange(fOpen.db, 1, request);
+    EXPECT_TRUE(range.fListMode);
+    EXPECT_EQ(range.fFirst, 0);
+    EXPECT_EQ(range.fLast, 1);
+    // A whole table in the list checks it all.
+    request.fSelection = {{1, -1}};
+    const CheckRange whole = GetCheckRange(fOpen.db, 1, request);
+    EXPECT_FALSE(whole.fListMode);
+    EXPECT_EQ(whole.fLast, 4);
+}
+
+// Two records sharing their blocks: the later one in the first pass, the earlier one in the
+// second.
+TEST_F(DataCheck, SharedBlocksAreReportedOnBothRecords) {
+    Make(true, 3, {0x4444, 0x4444, 0x4444});
+    // Record 2's entry names record 1's blocks, and its block is written there as record 2.
+    SetRecordAddress(fOpen.db, 2, 1, fAddresses[1], 38);
+    Reopen();
+    Write(fAddresses[1], 0, Block(0x4444, 1, 1, PlainImage(kHostBig, 1), kHostBig));
+    const std::string lines = Run(false);
+    // Record 2's header names record 1: a header mismatch after the first block was claimed
+    // twice.
+    EXPECT_NE(lines.find(Line(2, kProblemClaim)), std::string::npos);
+    EXPECT_NE(lines.find(Line(1, kProblemClaim)), std::string::npos);
+    EXPECT_LT(lines.find(Line(2, kProblemClaim)), lines.find(Line(1, kProblemClaim)));
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+}
+
+// A chain of deleted records that loops is broken, and the second pass is skipped.
+TEST_F(DataCheck, ALoopingChainIsBroken) {
+    Make(true, 4);
+    SetRecordAddress(fOpen.db, 2, 1, -(3 + 1), 0);
+    SetRecordAddress(fOpen.db, 3, 1, -(2 + 1), 0);
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    e.fFreeChainHead = 2;
+    e.fRecordCount = 2;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    Reopen();
+    EXPECT_EQ(Run(false), "[]" + TextOf(8000, kProblemChain) + "\r");
+    EXPECT_TRUE(LastDataCheckOutcome().fChainsBroken);
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+}
+
+TEST_F(DataCheck, ClaimBlocksEdgesAsTable) {
+    CheckBitmaps bitmaps;
+    CheckBitmapSegment s;
+    s.fBlockSize = 128;
+    s.fSize = 128 * 4096;
+    s.fPageCount = 1;
+    s.fBits.assign(512, 0xFF);
+    bitmaps.fSegments.push_back(s);
+    struct Case {
+        DataAddress address;
+        int64_t length;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {1280, 256, true},                    // blocks 10, 11
+        {1280, 1, false},                     // block 10 again
+        {1536, -384, true},                   // blocks 13, 14: the first (12) left out
+        {1536, 1, true},                      // block 12
+        {1536 + 1, 1, false},                 // segment 2 does not exist
+        {128 * 4095, 256, false},             // past the segment's size
+        {-64, 1, false},                      // no address
+        {128 * 100, int64_t{1} << 40, false}, // a length no segment holds, without overflow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClaimBlocks(c.address, c.length, bitmaps), c.result)
+            << c.address << " " << c.length;
+}
+
+TEST_F(DataCheck, PendingRecordRepairsAreKeptOnce) {
+    ClearPendingRepairs();
+    AddPendingRecordRepair(5, 1);
+    AddPendingRecordRepair(5, 1);
+    AddPendingRecordRepair(5, 2);
+    AddPendingIndexPageRepair(5, 1);
+    ASSERT_EQ(PendingRepairs().size(), 3u);
+    ClearPendingRepairs();
+}
+
+// A 64-bit integer index whose page holds its keys out of order is damaged; the repair
+// rebuilds it (empties it and queues its building), and the next check is clean.
+TEST_F(DataCheck, AnInteger64IndexOutOfOrderIsDamagedAndRebuilt) {
+    Window window;
+    Make(true, 3);
+    ASSERT_TRUE(kzstoragetest::AddIndexes(fOpen.db, {kzstoragetest::IndexSpec{25, 127, 1}}));
+    // A leaf of 3 keys: -1, 5, 2 (out of order); 8 + 3 x 16 + 3 x 4 = 68 bytes.
+    Writer w{kHostBig, {}};
+    w.U16(48);
+    w.U16(3);
+    w.U32(0xFFFFFFFF);
+    const int64_t keys[] = {-1, 5, 2};
+    for (int k = 0; k < 3; ++k) {
+        w.U32(uint32_t(k));
+        w.U32(0xFFFFFFFF);
+        w.U32(uint32_t(uint64_t(keys[k]) >> 32));
+        w.U32(uint32_t(uint64_t(keys[k])));
+    }
+    for (int k = 0; k < 3; ++k)
+        w.U32(uint32_t(16 * k));
+    const DataAddress page = AllocateDataSpace(fOpen.db, 512, 0, 0);
+    ASSERT_GT(page, 0);
+    Write(page, 0, w.bytes);
+    SetIndexPageAddress(fOpen.db, 0, 1, page, 512);
+    IndexDescriptor* d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
+    d->fPageCount = 1;
+    d->fRoot = 0;
+    d->fFlags |= kIndexDescriptorChanged;
+    Reopen();
+
+    const std::string line = TextOf(8001, 3) + "????????????" + TextOf(8001, 4) + "0" +
+                             TextOf(8000, kProblemKeyOrder) + "\r";
+    EXPECT_EQ(Run(false), line);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
+    EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
+
+    EXPECT_EQ(Run(true), line);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
+    EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+    const int32_t pages = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fPageCount;
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+}
+
+// Index pages: a key count of 257 is mendable, a page whose blocks are free is hard damage.
+TEST_F(DataCheck, IndexPageFaultsAsTable) {
+    struct Case {
+        const char* name;
+        int32_t keys;
+        bool freeBlocks;
+        int16_t problem;
+        bool hard;
+    };
+    const std::vector<Case> cases = {
+        {"257 keys", 257, false, kProblemKeyCount, false},
+        {"no key", 0, false, kProblemKeyCount, false},
+        {"free blocks", 1, true, kProblemClaim, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fAddresses.clear();
+        Make(true, 1);
+        ASSERT_TRUE(kzstoragetest::AddIndexes(fOpen.db, {kzstoragetest::IndexSpec{9, 127, 1}}));
+        Writer w{kHostBig, {}};
+        w.U16(12);
+        w.U16(uint32_t(c.keys));
+        w.U32(0xFFFFFFFF);
+        const DataAddress page = AllocateDataSpace(fOpen.db, 512, 0, 0);
+        Write(page, 0, w.bytes);
+        SetIndexPageAddress(fOpen.db, 0, 1, page, 512);
+        IndexDescriptor* d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
+        d->fPageCount = 1;
+        d->fRoot = 0;
+        d->fFlags |= kIndexDescriptorChanged;
+        if (c.freeBlocks) FreeDataSpace(fOpen.db, page, 512);
+        Reopen();
+        const std::string lines = Run(false);
+        const std::string line =
+            TextOf(8001, 3) + "????????????" + TextOf(8001, 4) + "0" + TextOf(8000, c.problem);
+        EXPECT_EQ(lines.substr(0, lines.find('\r')), line);
+        EXPECT_EQ(LastDataCheckOutcome().fHardDamage, c.hard);
+        fOpen.Close();
+    }
+}
+
+// The repair keeps no error limit, and gives the limit back afterwards.
+TEST_F(DataCheck, RepairSuspendsTheErrorLimit) {
+    Make(true, 4);
+    Reopen();
+    for (int32_t n = 0; n < 4; ++n)
+        Write(fAddresses[size_t(n)], 14 + 13, {0x55});
+    gToolsSettings.errorLimit = 2;
+    const std::string lines = Run(true);
+    EXPECT_EQ(LastDataCheckOutcome().fRecordsRepaired, 4);
+    EXPECT_EQ(gToolsSettings.errorLimit, 2);
+    EXPECT_EQ(lines.find(TextOf(8021, 45)), std::string::npos);
+    gToolsSettings.errorLimit = 0;
+}
+
+// --- the recovery by record scan ---
+
+class Recovery : public DataCheck {
+protected:
+    // The value (field 1) of record n of table 1 in the open file; -1 when it has none.
+    int32_t ValueOf(int32_t n) {
+        int32_t size = 0;
+        const DataAddress a = GetRecordAddress(fOpen.db, n, 1, &size);
+        if (a <= 0) return -1;
+        std::vector<uint8_t> block(static_cast<size_t>(size));
+        if (ReadDataAtAddress(fOpen.db, block.data(), size, a, 0, true) != noErr) return -1;
+        const uint8_t* v = block.data() + 14 + 16;
+        return kHostBig ? int32_t(v[0] << 24 | v[1] << 16 | v[2] << 8 | v[3])
+                        : int32_t(v[3] << 24 | v[2] << 16 | v[1] << 8 | v[0]);
+    }
+    TableDirectoryEntry Entry() {
+        TableDirectoryEntry e;
+        EXPECT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        return e;
+    }
+    bool Exists(const std::string& name) {
+        return ::access(fFolder->Path(name).c_str(), F_OK) == 0;
+    }
+    // The names in the folder other than the old and new data files.
+    std::vector<std::string> Others() {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(fFolder->Path().c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != ".." && n != "Data.KzD" && n != "Dat_.KzD" &&
+                    n.find(".KzR") == std::string::npos)
+                    names.push_back(n);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+};
+
+// The repair of a file whose block structure is damaged hands over to the recovery: the new
+// file takes the old one's name, the old one is kept as "Dat_", and the new file is sound.
+TEST_F(Recovery, HardDamageIsRecoveredIntoANewFile) {
+    Make(false, 10, {0x4444, 0x4447, 0x4444, 0x4447, 0x4444, 0x4447, 0x4444, 0x4447, 0x4444});
+    Reopen();
+    // Record 3's header names record 9: hard damage.
+    Write(fAddresses[3], 6, [] {
+        Writer w{!kHostBig, {}};
+        w.U32(9 * 256 + 1);
+        return w.bytes;
+    }());
+    Run(true);
+    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    const RecoveryOutcome& r = LastRecoveryOutcome();
+    EXPECT_EQ(r.fError, noErr);
+    EXPECT_TRUE(r.fDone);
+    EXPECT_EQ(fReportText, TextOf(8010, kRecoveryDone) + "\r");
+    EXPECT_TRUE(Exists("Dat_.KzD"));
+    EXPECT_TRUE(Exists("Data.KzD"));
+    EXPECT_TRUE(fOpen.db.fNative);
+    // Record 9 was found twice (its own and record 3's block naming it); the same date keeps
+    // the first found, record 3's block, which comes first in the file.
+    for (int32_t n : {0, 1, 2, 4, 5, 6, 7, 8})
+        EXPECT_EQ(ValueOf(n), n) << n;
+    EXPECT_EQ(ValueOf(9), 3);
+    EXPECT_EQ(ValueOf(3), -1);
+    EXPECT_EQ(Entry().fRecordSlots, 10);
+    EXPECT_EQ(Entry().fRecordCount, 9);
+    EXPECT_EQ(Entry().fFreeChainHead, 3);
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    // Nothing of the private folder stays.
+    EXPECT_TRUE(Others().empty());
+}
+
+// Two copies of record 7: the later change date wins, whichever comes first.
+TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
+    const uint16_t newer = 3 * 2048 + 3 * 128 + 5; // year 5, month 3, day 3
+    const uint16_t older = 1 * 2048 + 4 * 128 + 4; // year 4, month 4, day 1
+    struct Case {
+        uint16_t first, second;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{newer, older, 70}, Case{older, newer, 71}, Case{older, older, 70}}) {
+        fAddresses.clear();
+        Make(true, 7);
+        PutRecord(7, Block(0x4447, 7, 1, PlainImage(kHostBig, 70), kHostBig, c.first));
+        const DataAddress a = AllocateDataSpace(fOpen.db, 38, 0, 0);
+        Write(a, 0, Block(0x4447, 7, 1, PlainImage(kHostBig, 71), kHostBig, c.second));
+        TableDirectoryEntry e = Entry();
+        e.fRecordCount = 8;
+        SetTableDirectoryEntry(fOpen.db, 1, e);
+        Reopen();
+        RecoverDataByScan(fOpen.db, nullptr);
+        ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+        EXPECT_EQ(ValueOf(7), c.kept);
+        EXPECT_EQ(LastRecoveryOutcome().fCopiesDropped, 1);
+        fOpen.Close();
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+    }
+}
+
+// A table of which only 3 of 9001 numbers survive is renumbered in scan order; one of 9 of 10
+// keeps its numbers, the missing one on the chain of deleted records.
+TEST_F(Recovery, TheThirtyPercentRule) {
+    Make(true, 0);
+    for (int32_t n : {100, 5000, 9000})
+        PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
+    TableDirectoryEntry e = Entry();
+    e.fRecordCount = 3;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_TRUE(LastRecoveryOutcome().fRenumbered);
+    EXPECT_EQ(Entry().fRecordSlots, 3);
+    EXPECT_EQ(ValueOf(0), 100);
+    EXPECT_EQ(ValueOf(1), 5000);
+    EXPECT_EQ(ValueOf(2), 9000);
+    fOpen.Close();
+    ::unlink(fFolder->Path("Dat_.KzD").c_str());
+
+    fAddresses.clear();
+    Make(true, 10);
+    SetRecordAddress(fOpen.db, 4, 1, -(kFreeChainEnd + 1), 0);
+    e = Entry();
+    e.fFreeChainHead = 4;
+    e.fRecordCount = 9;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    // The block of record 4 is gone.
+    Write(fAddresses[4], 0, std::vector<uint8_t>(38, 0));
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_FALSE(LastRecoveryOutcome().fRenumbered);
+    EXPECT_EQ(Entry().fRecordSlots, 10);
+    EXPECT_EQ(Entry().fFreeChainHead, 4);
+    EXPECT_EQ(ValueOf(9), 9);
+}
+
+TEST_F(Recovery, ChangedNamesAsTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Data.KzD", "Dat_.KzD"},
+        {"Data_.KzD", "Data_.KzD"},
+        {"Base", "Bas_.KzD"},
+        {"A.b.KzD", "A._.KzD"},
+    };
+    for (const auto& [name, changed] : cases)
+        EXPECT_EQ(ChangedDataFileName(name), changed) << name;
+    EXPECT_EQ(RecordDateOrder(3 * 2048 + 3 * 128 + 5), 50303);
+    EXPECT_EQ(RecordDateOrder(1 * 2048 + 4 * 128 + 4), 40401);
+}
+
+// The old file's changed name is taken: nothing replaces it, the recovery ends with -48 and the
+// old file stays the data file, unchanged.
+TEST_F(Recovery, TheChangedNameNeverReplacesAFile) {
+    Make(true, 3);
+    Reopen();
+    ASSERT_TRUE(kztest::WriteFileBytes(fFolder->Path("Dat_.KzD"), kztest::Bytes{1, 2, 3}));
+    const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
+    RecoverDataByScan(fOpen.db, nullptr);
+    EXPECT_EQ(LastRecoveryOutcome().fError, -48);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzD")), (kztest::Bytes{1, 2, 3}));
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
+    EXPECT_EQ(ValueOf(2), 2);
+    EXPECT_EQ(Run(false), "");
+}
+
+// A failed allocation or write in the new file (the disk is full) ends the recovery with the
+// error; the old file is kept, and nothing of the new one stays.
+TEST_F(Recovery, ADiskFullEndsWithTheErrorAndKeepsTheOldFile) {
+    Make(true, 3);
+    Reopen();
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000, kzplat::kFileFaultUntilReset);
+    RecoverDataByScan(fOpen.db, nullptr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_NE(LastRecoveryOutcome().fError, noErr);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_FALSE(Exists("Dat_.KzD"));
+    EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(ValueOf(2), 2);
+    EXPECT_EQ(Run(false), "");
+}
+
+// A plain record of the other byte order in a file of the host's: the scan takes the order in
+// which its body is sound, and the new file holds it in the host's order.
+TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
+    Make(true, 2, {0x4444, 0x4444});
+    PutRecord(2, Block(0x4444, 2, 1, PlainImage(!kHostBig, 0x01020304), !kHostBig));
+    TableDirectoryEntry e = Entry();
+    e.fRecordSlots = e.fRecordCount = 3;
+    SetTableDirectoryEntry(fOpen.db, 1, e);
+    Reopen();
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_EQ(LastRecoveryOutcome().fRecordsWritten, 3);
+    EXPECT_EQ(ValueOf(2), 0x01020304);
+    EXPECT_EQ(Run(false), "");
+}
+
+// The stop button during the second scan: everything written so far goes, the old file stays.
+class StopInCopy final : public IStorageProgressServices {
+public:
+    StopInCopy() { SetStorageProgressServices(this); }
+    ~StopInCopy() { SetStorageProgressServices(nullptr); }
+    void ProgressSetText(ConstStr255Param text) override {
+        copying = std::string(reinterpret_cast<const char*>(text + 1), text[0]) == TextOf(8004, 2);
+    }
+    bool ProgressIsStopped() override { return copying && ++calls > 2; }
+    bool copying = false;
+    int calls = 0;
+};
+
+TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
+    Make(true, 5);
+    Reopen();
+    const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
+    {
+        StopInCopy stop;
+        RecoverDataByScan(fOpen.db, nullptr);
+    }
+    EXPECT_EQ(LastRecoveryOutcome().fError, 1);
+    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_EQ(LastRecoveryOutcome().fShownItem, kRecoveryFailedItem);
+    EXPECT_TRUE(Others().empty());
+    EXPECT_FALSE(Exists("Dat_.KzD"));
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
+}
+
+} // namespace
