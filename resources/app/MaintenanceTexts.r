@@ -19,19 +19,6 @@ resource 'STR#' 8021 "Structure check messages" purgeable {
     }
 }
 
-# Texts of the table tools: the selection sort and the renumbering of records.
-resource 'STR#' 8020 "Table tools" purgeable {
-    strings {
-        "The records cannot be renumbered: the selection does not hold every record of the table."   # 1
-    }
-}
-
-# Progress titles of the renumbering's two passes.
-resource 'STR#' 152 "Renumbering" purgeable {
-    strings {
-        ""                                  # 1
-        "Reading the record addresses"      # 2
-        "Writing the record addresses"      # 3
 # Problem texts of the data file check, after the structure or record they concern.
 resource 'STR#' 8000 "Data check problems" purgeable {
     strings {
@@ -102,5 +89,21 @@ resource 'STR#' 8010 "Recovery messages" purgeable {
         "The data file is marked unusable. Recover its records anyway?"  # 2
         "The data file was recovered but is still marked unusable."      # 3
         "The data file was rebuilt from its records."                     # 4
+    }
+}
+
+# Texts of the table tools: the selection sort and the renumbering of records.
+resource 'STR#' 8020 "Table tools" purgeable {
+    strings {
+        "The records cannot be renumbered: the selection does not hold every record of the table."   # 1
+    }
+}
+
+# Progress titles of the renumbering's two passes.
+resource 'STR#' 152 "Renumbering" purgeable {
+    strings {
+        ""                                  # 1
+        "Reading the record addresses"      # 2
+        "Writing the record addresses"      # 3
     }
 }
