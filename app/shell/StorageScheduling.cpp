@@ -1,6 +1,7 @@
 #include "shell/StorageScheduling.h"
 
 #include "shell/AppState.h"
+#include "shell/CacheProcess.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
@@ -104,6 +105,17 @@ public:
     void EndCacheProcess() override {
         if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
         gCacheProcessNumber = 0;
+        EndCurrentProcess();
+    }
+    int16_t StartIndexBuilder() override { return StartIndexBuilderProcess(); }
+    bool ProcessAlive(int16_t number) override {
+        return number > 0 && GetLiveProcessRecord(number) != nullptr;
+    }
+    bool ProcessAskedToQuit() override {
+        return gCurrentProcessRecord && gCurrentProcessRecord->abort != 0;
+    }
+    void EndIndexBuilder() override {
+        if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
         EndCurrentProcess();
     }
 };

@@ -37,9 +37,12 @@ public:
     void SelectionChanged(int16_t t) override { ++changes[t]; }
     void SetTableBeingIndexed(int16_t t, bool on) override { beingIndexed[t] = on; }
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;
+    bool CurrentUserIsDesignerOrAdmin() override { return designer; }
 
     std::map<int16_t, int32_t> changes;
     std::map<int16_t, bool> beingIndexed;
+    // The current user is the designer or an administrator.
+    bool designer = false;
     // Resizes beyond this many entries fail (-1: none do).
     int32_t resizeLimit = -1;
 
