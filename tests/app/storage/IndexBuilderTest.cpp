@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ByValue.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
@@ -160,7 +161,7 @@ TEST_F(IndexBuilderTest, AnEmptyTableIsBuiltRecordByRecordIntoAnEmptyIndex) {
     RunIndexJobs(open.db);
     const int16_t n = GetFieldIndexNumber(Table(1), 1);
     ASSERT_EQ(n, 1);
-    EXPECT_EQ(Descriptor(n)->fRoot, -1);
+    EXPECT_EQ(kztest::ByValue(Descriptor(n)->fRoot), -1);
     EXPECT_EQ(Descriptor(n)->fKeyType, kKeyTypeLongInteger);
 }
 
@@ -217,7 +218,7 @@ TEST_F(IndexBuilderTest, ABottomUpLoadKeepsTheKeyOrderAndTheTreeRules) {
             EXPECT_EQ(seen[k], (Pair{keys[k].fKey.fLong, keys[k].fRecord})) << k;
         // Every page is written once: the pages the census counts, none free.
         EXPECT_EQ(census.fFreePages, 0);
-        EXPECT_EQ(census.fPages, Descriptor()->fPageCount);
+        EXPECT_EQ(census.fPages, kztest::ByValue(Descriptor()->fPageCount));
         End();
         EXPECT_TRUE(alerts.fAlerts.empty());
     }
@@ -258,7 +259,7 @@ TEST_P(IndexBuilderStopTest, TheStopDialogsAnswer) {
     if (answer == StopIndexingAnswer::kStopAll) {
         // Its storage is freed, and the queued field only has its marks cleared.
         EXPECT_EQ(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
-        EXPECT_EQ(Descriptor(1)->fCachedPages, 0u);
+        EXPECT_EQ(kztest::ByValue(Descriptor(1)->fCachedPages), 0u);
         EXPECT_EQ(FieldIndexNumber(Table(2), 1), -1);
         EXPECT_EQ(FieldAttributes(Table(2), 1) & marks, 0);
         EXPECT_EQ(IndexDescriptorCount(open.db.fIndexDescriptors), 1);

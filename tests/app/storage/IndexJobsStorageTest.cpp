@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ByValue.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "storage/AddressTables.h"
@@ -95,9 +96,9 @@ TEST_F(IndexJobsFileTest, DescriptorsFillTheIndexDirectoryWhichMovesWhenItOutgro
     EXPECT_EQ(Header().fIndexCount, 1);
     EXPECT_TRUE(InUse(first));
     const IndexDescriptor d = *Descriptor(1);
-    EXPECT_EQ(d.fPageCount, 0);
-    EXPECT_EQ(d.fRoot, -1);
-    EXPECT_EQ(d.fFreeHead, -1);
+    EXPECT_EQ(kztest::ByValue(d.fPageCount), 0);
+    EXPECT_EQ(kztest::ByValue(d.fRoot), -1);
+    EXPECT_EQ(kztest::ByValue(d.fFreeHead), -1);
     EXPECT_EQ(d.fKeyType, kKeyTypeLongInteger);
     EXPECT_EQ(d.fFlags, kIndexDescriptorChanged | kIndexDirectoryChanged);
     EXPECT_EQ(d.fHalfPageSize, IndexPageCapacity(kKeyTypeLongInteger, 0) / 2);
@@ -173,8 +174,8 @@ TEST_F(IndexJobsFileTest, DeletingAnIndexsStorageFreesItsPagesAndMarksItDeleted)
     ASSERT_EQ(DeleteIndexStorage(open.db, n), noErr);
     EXPECT_EQ(Descriptor(n)->fKeyType, kDeletedIndexKeyType);
     EXPECT_EQ(Descriptor(n)->fFlags & kIndexDescriptorChanged, kIndexDescriptorChanged);
-    EXPECT_EQ(Descriptor(n)->fCachedDirectory, 0u);
-    EXPECT_EQ(Descriptor(n)->fCachedPages, 0u);
+    EXPECT_EQ(kztest::ByValue(Descriptor(n)->fCachedDirectory), 0u);
+    EXPECT_EQ(kztest::ByValue(Descriptor(n)->fCachedPages), 0u);
     for (const auto& [a, size] : spaces)
         if (a > 0) {
             EXPECT_TRUE(IsRangeFree(open.db, a, size)) << a;
