@@ -44,6 +44,41 @@ public:
         PseudoAddResource(data, type, id);
         return gPseudoLastError;
     }
+    int16_t CurrentResourceFile(OSErr* err) override {
+        const int16_t file = PseudoCurResFile();
+        *err = gPseudoLastError;
+        return file;
+    }
+    OSErr MakeResourceFileCurrent(int16_t file) override {
+        PseudoUseResFile(file);
+        OSErr err = noErr;
+        if (file == 0 || CurrentResourceFile(&err) != file || err != noErr)
+            return gPseudoLastError = kPseudoErrUnknownReference;
+        return noErr;
+    }
+    int16_t UniqueCurrentFileId(ResType type, OSErr* err) override {
+        gPseudoLastError = noErr;
+        const int16_t id = PseudoUnique1ID(type);
+        *err = gPseudoLastError;
+        return id;
+    }
+    int16_t CountCurrentFileResources(ResType type) override {
+        return PseudoCount1Resources(type, true);
+    }
+    Handle GetCurrentFileIndResource(ResType type, int16_t index) override {
+        gPseudoLastError = noErr;
+        return PseudoGet1IndResource(type, index, true);
+    }
+    bool GetResourceId(Handle data, int16_t* id) override {
+        return PseudoGetResInfo(data, id, nullptr);
+    }
+    OSErr UpdateFile(int16_t file) override {
+        gPseudoLastError = noErr;
+        if (!PseudoUpdateResFile(file) && gPseudoLastError == noErr)
+            gPseudoLastError = kPseudoErrNoFile;
+        return gPseudoLastError;
+    }
+    OSErr LastError() override { return gPseudoLastError; }
 };
 
 PseudoStructureServices gServices;

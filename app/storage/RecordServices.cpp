@@ -79,6 +79,41 @@ OSErr IStorageStructureServices::AddCurrentFileResource(Handle, ResType, int16_t
     return kNoStructureFile;
 }
 
+int16_t IStorageStructureServices::CurrentResourceFile(OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+OSErr IStorageStructureServices::MakeResourceFileCurrent(int16_t) {
+    return kNoStructureFile;
+}
+
+int16_t IStorageStructureServices::UniqueCurrentFileId(ResType, OSErr* err) {
+    if (err) *err = kNoStructureFile;
+    return 0;
+}
+
+int16_t IStorageStructureServices::CountCurrentFileResources(ResType) {
+    return 0;
+}
+
+Handle IStorageStructureServices::GetCurrentFileIndResource(ResType, int16_t) {
+    return nullptr;
+}
+
+bool IStorageStructureServices::GetResourceId(Handle, int16_t* id) {
+    if (id) *id = 0;
+    return false;
+}
+
+OSErr IStorageStructureServices::UpdateFile(int16_t) {
+    return kNoStructureFile;
+}
+
+OSErr IStorageStructureServices::LastError() {
+    return kNoStructureFile;
+}
+
 void SetStorageStructureServices(IStorageStructureServices* services) {
     gStructure = services;
 }

@@ -87,6 +87,21 @@ public:
     // Adds the handle as resource (type, id) of the current file; the handle passes to the
     // file on success and stays the caller's on failure.
     virtual OSErr AddCurrentFileResource(Handle data, ResType type, int16_t id);
+    // The structure editing calls' reach into any pseudo resource file: the current file (0 and
+    // kNoStructureFile in err when there is none); making a file current (kNoStructureFile when
+    // it is not an open file of the chain); a free id of a type, the count of a type's
+    // resources (hidden ones included) and the index-th of them (1-based) in the current file;
+    // a resource's id; the writing of a file's map and header.
+    virtual int16_t CurrentResourceFile(OSErr* err);
+    virtual OSErr MakeResourceFileCurrent(int16_t file);
+    virtual int16_t UniqueCurrentFileId(ResType type, OSErr* err);
+    virtual int16_t CountCurrentFileResources(ResType type);
+    virtual Handle GetCurrentFileIndResource(ResType type, int16_t index);
+    virtual bool GetResourceId(Handle data, int16_t* id);
+    virtual OSErr UpdateFile(int16_t file);
+    // The error of the last call above that answered a null handle or false (kNoStructureFile
+    // by default).
+    virtual OSErr LastError();
 
 protected:
     ~IStorageStructureServices() = default;

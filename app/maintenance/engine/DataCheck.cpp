@@ -268,7 +268,8 @@ void ClaimRecordTables(Check& c) {
         TableTables& tt = c.tables[size_t(t)];
         tt.fDirectory = e.fAddressDirectory;
         // A count the directory cannot hold is not read.
-        if (e.fAddressPageCount < 0 || e.fAddressPageCount > kMaxAddressPages) {
+        if (e.fAddressPageCount < 0 || e.fAddressPageCount > kMaxAddressPages ||
+            e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) {
             LogText(StructureLine(kStructureAddressDirectory, kProblemRead));
             c.Hard();
             continue;
@@ -393,7 +394,10 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     }
     const DataSegment& segment = db.fSegments[DataAddressSegmentIndex(address)];
     const int64_t offset = DataAddressOffset(address);
-    const int64_t room = int64_t{segment.fEnd} - offset;
+    // The block lies inside the segment's allocated space and inside its file.
+    int32_t physical = 0;
+    if (GetEOF(segment.fFile, &physical) != noErr) physical = 0;
+    const int64_t room = std::min<int64_t>(segment.fEnd, physical) - offset;
     const RecordBlockOrder order =
         readOk ? DetectRecordBlockOrder(head, n, t, room, db.fNative) : RecordBlockOrder::kNone;
     const RecordBlockHeader h =
@@ -440,20 +444,25 @@ void FlagTableIndexes(Check& c, int32_t t) {
     }
 }
 
-// The record numbers of table t to visit, in order.
-std::vector<int32_t> RecordsToVisit(const Check& c, int32_t t, const CheckRange& range) {
-    std::vector<int32_t> numbers;
-    if (range.fListMode) {
+// The record numbers of table t to visit: the listed ones, or the range.
+struct RecordsToVisit {
+    RecordsToVisit(const Check& c, int32_t t, const CheckRange& range) : fRange(range) {
+        if (!range.fListMode) return;
         for (int32_t k = range.fFirst; k <= range.fLast; ++k) {
             const DataCheckSelection& s = c.request.fSelection[size_t(k)];
-            if (s.fTable == t && s.fRecord >= 0) numbers.push_back(s.fRecord);
+            if (s.fTable == t && s.fRecord >= 0) fListed.push_back(s.fRecord);
         }
-    } else {
-        for (int32_t n = range.fFirst; n <= range.fLast; ++n)
-            numbers.push_back(n);
     }
-    return numbers;
-}
+    int64_t Count() const {
+        return fRange.fListMode ? int64_t(fListed.size())
+                                : std::max<int64_t>(int64_t{fRange.fLast} - fRange.fFirst + 1, 0);
+    }
+    int32_t At(int64_t i) const {
+        return fRange.fListMode ? fListed[size_t(i)] : int32_t(fRange.fFirst + i);
+    }
+    CheckRange fRange;
+    std::vector<int32_t> fListed;
+};
 
 void CheckRecords(Check& c, bool reverse) {
     const int32_t tables = TableCount(c.db);
@@ -462,16 +471,19 @@ void CheckRecords(Check& c, bool reverse) {
         if (!TableSelected(c.request, t)) continue;
         SetTitle(TableName(c.db, t));
         const CheckRange range = GetCheckRange(c.db, t, c.request);
-        std::vector<int32_t> numbers = RecordsToVisit(c, t, range);
-        if (reverse) std::reverse(numbers.begin(), numbers.end());
         TableDirectoryEntry e;
         GetTableDirectoryEntry(c.db, t, &e);
+        // A table whose slots no address table can hold was reported with its directory.
+        if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
+        const RecordsToVisit numbers(c, t, range);
+        const int64_t visits = numbers.Count();
         int64_t expectedDeleted = int64_t{range.fLast} - range.fFirst + 1 - e.fRecordCount;
         bool tableDamaged = false;
         c.stopPhase = false;
         int32_t done = 0;
-        for (int32_t n : numbers) {
-            StorageProgressServices().ProgressSetValue(++done, int32_t(numbers.size()), false);
+        for (int64_t visit = 0; visit < visits; ++visit) {
+            const int32_t n = numbers.At(reverse ? visits - 1 - visit : visit);
+            StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
             if (HandleStop(c)) break;
             int32_t size = 0;
             gLastError = noErr;
@@ -804,7 +816,10 @@ CheckRange GetCheckRange(const DataFileContext& db, int32_t table,
         whole = whole || (s.fTable == table && s.fRecord == -1);
     if (whole) {
         TableDirectoryEntry e;
-        range.fLast = GetTableDirectoryEntry(db, table, &e) ? e.fRecordSlots - 1 : -1;
+        // Slots no address table can hold give no range (the check reports them).
+        if (GetTableDirectoryEntry(db, table, &e) && e.fRecordSlots > 0 &&
+            e.fRecordSlots <= kMaxRecordNumbers)
+            range.fLast = e.fRecordSlots - 1;
         return range;
     }
     range.fLast = int32_t(request.fSelection.size()) - 1;

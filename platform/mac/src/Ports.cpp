@@ -545,6 +545,16 @@ void TextMode(int16_t mode) {
     Current()->textMode = mode;
 }
 
+int16_t TextWidth(const void* textBuf, int16_t firstByte, int16_t byteCount) {
+    if (!textBuf || byteCount <= 0 || firstByte < 0) return 0;
+    const PortState* p = Current();
+    return kzplat::qd::Clamp16(int64_t{byteCount} * kzplat::qd::CharAdvance(p->size, p->face));
+}
+
+int16_t StringWidth(ConstStr255Param s) {
+    return s ? TextWidth(s, 1, s[0]) : 0;
+}
+
 void GetFontInfo(FontInfo* info) {
     if (!info) return;
     const PortState* p = Current();

@@ -166,6 +166,10 @@ void GetForeColor(RGBColor* color);
 void GetBackColor(RGBColor* color);
 void BackPat(const Pattern* pat);
 void TextMode(int16_t mode);
+// The width of text in the current port's font, size and face: every character advances alike
+// (the metrics below), so the width is the byte count times the advance.
+int16_t TextWidth(const void* textBuf, int16_t firstByte, int16_t byteCount);
+int16_t StringWidth(ConstStr255Param s);
 // The metrics of the current port's font at its size and face: ascent s, descent (s + 2) / 4,
 // the advance of every character as widest, leading 0.
 void GetFontInfo(FontInfo* info);

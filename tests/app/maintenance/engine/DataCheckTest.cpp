@@ -769,4 +769,69 @@ TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
 }
 
+// Seeded mutations of a sound file (bit flips, a cut, crafted counts in the table directory, a
+// record header of the other order) through a verify and a repair with its recovery: no crash,
+// and each run ends in one of the check's or the recovery's results.
+TEST_F(Recovery, MutatedFilesEndInAResult) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        uint32_t state = seed * 2654435761u;
+        auto next = [&] {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return state;
+        };
+        fAddresses.clear();
+        Make(seed % 2 == 0, 12, {0x4444, 0x4447, 0x4444, 0x4444, 0x4447, 0x4444});
+        Reopen();
+        const DataAddress directory = fOpen.db.fHeader.fTableDirectory;
+        const std::vector<DataAddress> records = fAddresses;
+        fOpen.Close();
+        kztest::Bytes bytes = kztest::ReadFileBytes(fPaths[0]);
+        ASSERT_GT(bytes.size(), 20000u);
+        switch (seed % 4) {
+        case 0:
+            for (int k = 0; k < 8; ++k) {
+                const uint32_t at = next() % uint32_t(bytes.size());
+                bytes[at] = uint8_t(bytes[at] ^ (1u << (next() % 8)));
+            }
+            break;
+        case 1:
+            bytes.resize(17000 + next() % uint32_t(bytes.size() - 17000));
+            break;
+        case 2: {
+            const uint32_t values[] = {0x7FFFFFF0u, 0xFFFFFFFFu, 4097u, 16777217u, 0x80000000u};
+            const size_t at = size_t(DataAddressOffset(directory)) + 42 + 4 * (next() % 5);
+            const uint32_t v = values[next() % 5];
+            for (int b = 0; b < 4; ++b)
+                bytes[at + size_t(b)] = uint8_t(v >> (8 * b));
+            break;
+        }
+        default: {
+            const size_t at = size_t(DataAddressOffset(records[next() % records.size()]));
+            for (size_t b = 0; b + 1 < 14; b += 2)
+                std::swap(bytes[at + b], bytes[at + b + 1]);
+            break;
+        }
+        }
+        ASSERT_TRUE(kztest::WriteFileBytes(fPaths[0], bytes));
+        if (kzstoragetest::OpenDataFiles(fOpen, fPaths) != noErr) {
+            fOpen.Close();
+            continue;
+        }
+        Run(false);
+        const int16_t verified = LastDataCheckOutcome().fResult;
+        EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
+        Run(true);
+        const DataCheckOutcome& repaired = LastDataCheckOutcome();
+        if (repaired.fHardDamage)
+            EXPECT_NE(LastRecoveryOutcome().fShownItem, 0);
+        else
+            EXPECT_TRUE(repaired.fResult >= kResultClean && repaired.fResult <= kResultNoMemory);
+        fOpen.Close();
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+    }
+}
+
 } // namespace

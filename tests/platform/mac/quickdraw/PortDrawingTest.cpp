@@ -5,6 +5,7 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,32 @@ TEST(PortDrawing, FontInfoFollowsTheFontMetrics) {
         EXPECT_EQ(info.widMax, c.info.widMax) << c.size;
         EXPECT_EQ(info.leading, c.info.leading) << c.size;
     }
+    DisposePort(port);
+}
+
+TEST(PortDrawing, TextWidthsFollowTheAdvances) {
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    struct Case {
+        int16_t size;
+        Style face;
+        const char* text;
+        int16_t width;
+    } const cases[] = {{9, normal, "Table", 30},
+                       {12, normal, "Table", 40},
+                       {12, bold, "ab", 18},
+                       {0, normal, "abc", 24},
+                       {9, normal, "", 0}};
+    for (const Case& c : cases) {
+        TextSize(c.size);
+        TextFace(c.face);
+        Str255 s{};
+        s[0] = uint8_t(std::strlen(c.text));
+        std::memcpy(s + 1, c.text, s[0]);
+        EXPECT_EQ(StringWidth(s), c.width) << c.text;
+        EXPECT_EQ(TextWidth(c.text, 0, int16_t(std::strlen(c.text))), c.width) << c.text;
+    }
+    EXPECT_EQ(TextWidth("abc", 1, 2), 2 * 6);
     DisposePort(port);
 }
 
