@@ -26,6 +26,7 @@ namespace {
 
 constexpr int32_t kTableReadGroup = 0;
 constexpr int32_t kTableCreateGroup = 0;
+constexpr int32_t kTableModifyGroup = 0;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -53,10 +54,11 @@ public:
     void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
         ::DisposeRecordBuffer(descriptor, buffer);
     }
-    // The table's read and create access groups come with the table definitions; until they
+    // The table's read, create and modify access groups come with the table definitions; until they
     // are loaded every table has group 0, which every user belongs to.
     bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
     bool MayCreateRecords(int16_t) override { return CurrentUserInGroup(kTableCreateGroup); }
+    bool MayModifyRecords(int16_t) override { return CurrentUserInGroup(kTableModifyGroup); }
     void PurgeSelections(int32_t* freed, int32_t wanted) override {
         PurgeProcessSelections(freed, wanted);
     }

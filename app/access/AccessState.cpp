@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "access/AccessProcessState.h"
+#include "access/RecordDeletion.h"
 #include "access/VSecurityManager.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -12,16 +13,20 @@ void MakeAccessState(const ProcessWideStart&) {
     InstallAccessStorageServices();
 }
 
+void ResetAccessState() {
+    ResetAccessProcessState();
+    ResetRecordDeletionState();
+}
+
 void DestroyAccessState() {
     RemoveAccessStorageServices();
-    ResetAccessProcessState();
+    ResetAccessState();
 }
 
 // The state starts as the reset leaves it; the make installs the layer's services into the
 // storage engine.
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState,
-     ResetAccessProcessState},
+    {ProcessWidePlace::kAccess, "access", MakeAccessState, DestroyAccessState, ResetAccessState},
     {ProcessWidePlace::kSecurityManager, "security manager",
      [](const ProcessWideStart&) { MakeSecurityManager(); }, DestroySecurityManager,
      [] {

@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "access/AccessServices.h"
@@ -150,7 +151,15 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
     return token;
 }
 
-bool LogInStartupUser() {
+namespace {
+StartupPasswordProvider gStartupPasswordProvider = nullptr;
+} // namespace
+
+void SetStartupPasswordProvider(StartupPasswordProvider provider) {
+    gStartupPasswordProvider = provider;
+}
+
+bool LogInStartupUser(bool commandLineCompaction) {
     VSecurityManager* manager = gSecurityManager;
     if (!manager) return false;
     if (ActivePasswordModule()) return LoginThroughModule() == 0;
@@ -158,6 +167,21 @@ bool LogInStartupUser() {
     if (!tables || tables->damaged) return false;
     Handle designer = GetUserRecordById(*tables, kDesignerId);
     const bool designerHasPassword = designer && *designer && (*designer)[kUserPasswordOffset] != 0;
+    if (designerHasPassword && commandLineCompaction) {
+        // No dialog: the designer's password comes from the provider and is checked.
+        std::string typed;
+        if (!gStartupPasswordProvider || !gStartupPasswordProvider(&typed) || typed.size() > 255) {
+            std::fill(typed.begin(), typed.end(), '\0');
+            return false;
+        }
+        unsigned char password[256];
+        password[0] = static_cast<unsigned char>(typed.size());
+        std::memcpy(password + 1, typed.data(), typed.size());
+        std::fill(typed.begin(), typed.end(), '\0');
+        VSecurityToken* token = manager->GetUserToken(kDesignerId, password, false);
+        Forget(password);
+        return token && InstallAndRelease(token);
+    }
     if (designerHasPassword) return Login() == 0;
     static const unsigned char kNoPassword[] = {0};
     VSecurityToken* token = manager->GetUserToken(kDesignerId, kNoPassword, false);

@@ -9,6 +9,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <string>
 
 class VSecurityToken;
 
@@ -45,6 +46,13 @@ int16_t LoginThroughModule();
 // login fails beeps and keeps the dialog open.
 VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool withList);
 // The login of a structure's open: with the module, LoginThroughModule; with damaged password
-// tables, nothing; when the designer has a password, Login; otherwise the designer, whose
-// empty password is checked, without a dialog. True when the process now acts for a user.
-bool LogInStartupUser();
+// tables, nothing; when the designer has a password, Login, or, for a compaction run from the
+// command line, the designer with the password the startup password provider gives, checked
+// (none or a wrong one: nobody is logged in); otherwise the designer, whose empty password is
+// checked, without a dialog. True when the process now acts for a user.
+bool LogInStartupUser(bool commandLineCompaction = false);
+
+// Where a compaction run from the command line takes the designer's password from (the shell
+// sets it; null: nowhere). It answers false when there is none.
+using StartupPasswordProvider = bool (*)(std::string* out);
+void SetStartupPasswordProvider(StartupPasswordProvider provider);

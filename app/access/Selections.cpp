@@ -83,24 +83,22 @@ bool SelectionMayGo(Handle block) {
 
 // Writes a changed page back at its place in the spill file; the page keeps its mark and stays
 // when the write fails.
-bool WriteBackPage(int16_t table, int32_t k, Handle page) {
+OSErr WriteBackPage(int16_t table, int32_t k, Handle page) {
     auto* dirty = reinterpret_cast<uint32_t*>(*page + kSelectionPageBytes);
-    if (*dirty == 0) return true;
-    if (OpenSelectionSpillFile(table) != noErr) return false;
+    if (*dirty == 0) return noErr;
+    OSErr err = OpenSelectionSpillFile(table);
+    if (err != noErr) return err;
     CacheHLock(page);
-    const OSErr err = WriteSpillFile(k * kSelectionPageBytes, *page, kSelectionPageBytes);
+    err = WriteSpillFile(k * kSelectionPageBytes, *page, kSelectionPageBytes);
     CacheHUnlock(page);
-    if (err != noErr) {
-        SetEngineError(err);
-        return false;
-    }
-    *dirty = 0;
-    return true;
+    if (err == noErr) *dirty = 0;
+    return err;
 }
 
 } // namespace
 
 void PurgeProcessSelections(int32_t* freed, int32_t wanted) {
+    OSErr first = noErr;
     for (int16_t t = 1; t <= kProcessTableStateCount && *freed < wanted; ++t) {
         ProcessTableState* state = GetCurrentTableState(t);
         if (!state || !state->fPaged || state->fSelectionBusy) continue;
@@ -111,12 +109,17 @@ void PurgeProcessSelections(int32_t* freed, int32_t wanted) {
             Handle page = Ref(reinterpret_cast<uint32_t*>(*pages)[k]);
             if (!SelectionMayGo(page) || CacheGetHandleSize(page) < kSelectionPageBlockBytes)
                 continue;
-            if (!WriteBackPage(t, k, page)) continue;
+            if (const OSErr err = WriteBackPage(t, k, page); err != noErr) {
+                if (first == noErr) first = err;
+                continue;
+            }
             *freed += CacheBlockFootprint(page);
             CacheDisposeHandle(page);
             reinterpret_cast<uint32_t*>(*pages)[k] = 0;
         }
     }
+    // The first failed write stays the engine's last error.
+    if (first != noErr) SetEngineError(first);
     if (*freed >= wanted) return;
     for (int16_t t = 1; t <= kProcessTableStateCount; ++t) {
         ProcessTableState* state = GetCurrentTableState(t);
@@ -407,6 +410,7 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table) {
         return;
     }
     int32_t next = 0;
+    OSErr first = noErr;
     for (int32_t k = 0; k < PageCount(m); ++k) {
         const int32_t count = std::min(kSelectionPageEntries, m - k * kSelectionPageEntries);
         for (int32_t i = 0; i < count; ++i) {
@@ -423,14 +427,18 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table) {
         }
         if (err == noErr) continue;
         // A page that could not be written stays in memory, changed, with the error.
-        SetEngineError(err);
+        if (first == noErr) first = err;
         Handle pages = Ref(state->fSelection);
         DirtyWord(buffer) = 1;
         reinterpret_cast<uint32_t*>(*pages)[k] = ToRef32(buffer);
         buffer = NewEmptySelection(kSelectionPageBlockBytes);
-        if (!buffer) return;
+        if (!buffer) {
+            SetEngineError(first);
+            return;
+        }
     }
     CacheDisposeHandle(buffer);
+    SetEngineError(first);
 }
 
 int32_t CountTableRecords(int16_t table) {

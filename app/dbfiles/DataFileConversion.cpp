@@ -117,7 +117,7 @@ OSErr RecordSize(DataFileContext& db, DataAddress address, int32_t* size, bool* 
     if (signature == kRecordSignatureHost || signature == kRecordSignatureHost2)
         length = Load32(header + kRecordLengthAt, true);
     else if (signature == kRecordSignatureOther)
-        length = Load32(header + kRecordLengthAt, false);
+        length = LoadRecordBlockHeader(header, OtherTagRecordOrder()).fLength;
     else
         return noErr;
     const int64_t total = length + kRecordBlockHeaderSize;

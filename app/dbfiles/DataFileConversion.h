@@ -10,9 +10,10 @@
 // rewrites every page with the 8-byte entries (address, size) of the current format into new
 // space and points the directories at the new pages. An entry below 1 is not an address and
 // keeps its value with size 0. A record's size is 14 + the length stored at offset 10 of its
-// block header (signatures 0x4444 and 0x4447: length in the host's order; 0x5555: in the
-// other order; any other signature: size 0). An index page's size is 8 + its data size + 4 x
-// its key count (its first two int16), rounded up to 512.
+// block header (signatures 0x4444 and 0x4447: length in the host's order; 0x5555: least
+// significant byte first on every host, as the record reader takes it (OtherTagRecordOrder,
+// storage/RecordImages.h), so bytes 00 01 00 00 give 270; any other signature: size 0). An index
+// page's size is 8 + its data size + 4 x its key count (its first two int16), rounded up to 512.
 //
 // Safety of the conversion: every table and index is checked first (at most 16,777,216 slots,
 // at most 262,144 index pages, counts not negative); then every new page is written into new
@@ -29,6 +30,7 @@
 #include <cstdint>
 
 #include "storage/DataFileContext.h"
+#include "storage/RecordImages.h"
 
 // The texts: the write test's alert, the progress titles, the format 1 and 2 question.
 constexpr int16_t kOpenTextsList = 400;
@@ -54,7 +56,6 @@ constexpr int32_t kOldIndexAddressPageSize = 2048;
 constexpr uint16_t kRecordSignatureHost = 0x4444;
 constexpr uint16_t kRecordSignatureHost2 = 0x4447;
 constexpr uint16_t kRecordSignatureOther = 0x5555;
-constexpr int32_t kRecordBlockHeaderSize = 14;
 constexpr int32_t kRecordLengthAt = 10;
 // Index pages are stored in multiples of this.
 constexpr int32_t kIndexPageRounding = 512;

@@ -55,16 +55,6 @@ void NameWithoutExtension(const FSSpec& spec, Str255 out) {
     StripFileExtension(out);
 }
 
-bool HasApplicationResource(ResType type, int16_t id) {
-    VResourceReader* reader = GetApplicationResReader();
-    if (!reader) return false;
-    bool isCopy = false;
-    Handle h = reader->GetResource(type, id, &isCopy);
-    if (!h) return false;
-    reader->ReleaseResourceHandle(h);
-    return true;
-}
-
 // The data file's folder as a full path ending in ":".
 std::string DataFolder(const DatabaseOpenState& state) {
     const DataSegment* first = GetDataSegment(state.fData, 1);
@@ -292,6 +282,16 @@ void ReloadBaseName(DatabaseOpenState& state) {
 }
 
 } // namespace
+
+bool HasApplicationResource(ResType type, int16_t id) {
+    VResourceReader* reader = GetApplicationResReader();
+    if (!reader) return false;
+    bool isCopy = false;
+    Handle h = reader->GetResource(type, id, &isCopy);
+    if (!h) return false;
+    reader->ReleaseResourceHandle(h);
+    return true;
+}
 
 bool WriteTestFails(FSIORefNum ref) {
     uint8_t bytes[kWriteTestSize];

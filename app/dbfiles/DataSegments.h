@@ -54,6 +54,9 @@ constexpr int32_t kAddedSegmentEnd = 16896;
 // The file chosen is one of the database's own (N1).
 constexpr OSErr kErrFileInUse = -48;
 
+// Whether the application's resources hold (type, id).
+bool HasApplicationResource(ResType type, int16_t id);
+
 // Whether the file open as ref cannot be written: the 4 bytes at position 0 are read and
 // written back.
 bool WriteTestFails(FSIORefNum ref);

@@ -42,6 +42,35 @@ struct DatabaseOpenState {
     int16_t fStructureCompanion = -1;
     // A user was logged in while the structure opened.
     bool fUserLoggedIn = false;
+    // The structure's preferences record ('PRKz', 0), owned by the structure file; null when
+    // not read. Its table count (0 to 255, checked against the record's size at open).
+    Handle fStructurePrefs = nullptr;
+    int32_t fTableCount = 0;
+    // The structure's table names ('WNKz', 0), owned by the structure file.
+    Handle fTableNamesResource = nullptr;
+    // The open succeeded (the structure, its data file and a user).
+    bool fDatabaseOpen = false;
+    // The structure holds compiled code only (CompiledStructure.h).
+    bool fCompiled = false;
+    // The password tables could not be read.
+    bool fPasswordTablesDamaged = false;
+    // The structure companion is the application's own resource file (not closed with the
+    // structure).
+    bool fCompanionIsApplication = false;
+    // Read from the structure for the runtime: the language option (bit 0 of the record's flags
+    // clear), byte 9 of the record for the forms, the look ('Look', 128), and the runtime
+    // preferences ('creg', 'FEc3', 'FEsu', 'afgn', 'umod' of id -1).
+    bool fLanguageOption = false;
+    uint8_t fFormRuntimeByte = 0;
+    uint8_t fLook = 0;
+    int32_t fRegistrationPref = 0;
+    bool fFEc3 = false;
+    bool fFEsu = false;
+    int32_t fAfgn = 2;
+    int32_t fUserModeGroup = 0;
+    // The folder of temporary files: the structure's folder unless 'tmpm'/'tmpf' name another.
+    int16_t fTemporaryVolume = 0;
+    int32_t fTemporaryFolder = 0;
     StructureListDefaults fStructureLists;
     // The project methods, the menu bars and the abort flag of the definitions' loading
     // (dbfiles/TableDefinitions.h).
@@ -57,6 +86,27 @@ struct DatabaseOpenState {
     VPrefsXMLData* fPreferences = nullptr;
     // The name new segment files are named from (a single name component).
     Str255 fSegmentBaseName = {0};
+    // The data fork could not be written at open: it is open read only.
+    bool fDataReadOnly = false;
+    // The open reached the segment table (damaged mode is offered only before it).
+    bool fSegmentsReached = false;
+    // A segment the user located anew could not be used.
+    bool fLocatedSegmentFailed = false;
+    // The data file had an older format, and its conversion was agreed.
+    bool fOldDataFormat = false;
+    bool fConversionAgreed = false;
+    // The user accepted the re-index question: the indexes are emptied and rebuilt once the
+    // table definitions are loaded.
+    bool fReindexAccepted = false;
+    // ('RWDB', -1): 0 asks for every segment to be writable.
+    int32_t fReadWriteDatabase = 1;
+    // The pattern-comparison settings ('cmps' -1 in force, -2 chosen, low bytes) and whether
+    // they differ (the indexes are then rebuilt).
+    uint8_t fComparisonInForce = 0;
+    uint8_t fComparisonChosen = 0;
+    bool fComparisonDiffers = false;
+    // The data file path the command line names (a colon path, empty: none); it serves one open.
+    std::string fCommandLineDataPath;
 
     // --- a new data file or a compaction ---
     // The data file being made is not laid out yet: its segment files keep their temporary

@@ -88,6 +88,8 @@ int16_t IDbFilesServices::SortOrderInForce() {
     return GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, 0);
 }
 
+void IDbFilesServices::LoadSortOrder() {}
+
 bool IDbFilesServices::WriteSchedulerSettings() {
     return true;
 }
@@ -97,6 +99,17 @@ bool IDbFilesServices::WriteStartupPreferences() {
 }
 
 void IDbFilesSecurity::LogInStartupUser(DatabaseOpenState&) {}
+
+OSErr IDbFilesSecurity::OpenSecurityProvider() {
+    return kErrNoSecurityProvider;
+}
+
+OSErr IDbFilesSecurity::LoadPasswordTables(DatabaseOpenState&) {
+    return kErrNoSecurityProvider;
+}
+
+void IDbFilesSecurity::ReleaseProcessToken() {}
+void IDbFilesSecurity::CloseSecurity() {}
 
 bool IDbFilesSecurity::ProcessHasUserToken() {
     return false;

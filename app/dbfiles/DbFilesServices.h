@@ -49,6 +49,9 @@ public:
     // The sort order the indexes are built with now. Default: the structure's preference
     // ('TRI2', -3), 0 without one.
     virtual int16_t SortOrderInForce();
+    // Loads the text sort order of the open structure again (its preference ('TRI2', -3) may
+    // have changed). Default: nothing.
+    virtual void LoadSortOrder();
     // Write a new structure's scheduler settings and start-up preferences into the current
     // pseudo resource file; false when they could not be written. Default: nothing, true.
     virtual bool WriteSchedulerSettings();
@@ -92,6 +95,9 @@ IDbFilesLanguage& DbFilesLanguage();
 
 struct DatabaseOpenState;
 
+// No security provider could be opened (the password module the structure needs is missing).
+constexpr OSErr kErrNoSecurityProvider = -9936;
+
 // The login and the rights of the current user (the database access layer). Default: nobody
 // can be logged in.
 class IDbFilesSecurity {
@@ -103,6 +109,14 @@ public:
     virtual bool ProcessHasUserToken();
     // The current user is the designer or the administrator. Default: false.
     virtual bool CurrentUserIsDesignerOrAdmin();
+    // The structure open: the security provider of the open structure (0, or why it could not
+    // open; default: -9936, no provider), the password tables (0, or the error after the
+    // loader's alert, which raises the state's abort and damaged flags; default: -9936), the
+    // release of the running process's user token, and the provider closed.
+    virtual OSErr OpenSecurityProvider();
+    virtual OSErr LoadPasswordTables(DatabaseOpenState& state);
+    virtual void ReleaseProcessToken();
+    virtual void CloseSecurity();
 
 protected:
     ~IDbFilesSecurity() = default;

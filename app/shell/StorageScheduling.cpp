@@ -1,5 +1,6 @@
 #include "shell/StorageScheduling.h"
 
+#include "access/RecordDeletion.h"
 #include "shell/AppState.h"
 #include "shell/CacheProcess.h"
 #include "shell/GlobalWorkBlock.h"
@@ -51,6 +52,8 @@ public:
     void WaitWhileFlushing(Handle block) override {
         if (block) WaitWhileFlushingHandle(block);
     }
+    void EnterLockWait() override { ::EnterLockWait(); }
+    void LeaveLockWait() override { ::LeaveLockWait(); }
     void DelayCurrentProcess(uint32_t ticks) override {
         if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
     }
@@ -133,10 +136,15 @@ void InstallStorageProcessServices() {
         RegisterProcessGlobal(globals[i].fAddress, globals[i].fSize);
     RegisterProcessGlobal(&gRecordLoadError, sizeof gRecordLoadError);
     RegisterProcessGlobal(&gSaveError, sizeof gSaveError);
+    RegisterProcessGlobal(&gSaveNoRoom, sizeof gSaveNoRoom);
+    // The access layer's flag of a deletion error already shown.
+    RegisterProcessGlobal(&gAccessErrorReported, sizeof gAccessErrorReported);
 }
 
 void RemoveStorageProcessServices() {
     if (&StorageProcessServices() == &gServices) SetStorageProcessServices(nullptr);
     UnregisterProcessGlobal(&gRecordLoadError);
     UnregisterProcessGlobal(&gSaveError);
+    UnregisterProcessGlobal(&gSaveNoRoom);
+    UnregisterProcessGlobal(&gAccessErrorReported);
 }

@@ -106,6 +106,13 @@ bool IsPlaceholderBuffer(Handle buffer) {
     return mark == kPlaceholderMark2 || mark == kPlaceholderMark4;
 }
 
+Handle LoadedValuesOf(Handle buffer) {
+    if (!buffer || !*buffer || CacheGetHandleSize(buffer) < kRecordBufferHeaderSize) return nullptr;
+    const int32_t word = BufferHeader(buffer)->fLoadedValues;
+    if (word == 0 || word == kPlaceholderMark2 || word == kPlaceholderMark4) return nullptr;
+    return Ref(static_cast<uint32_t>(word));
+}
+
 void SetBufferBit(uint8_t* bits, int32_t n) {
     if (n >= 0 && n < 512) bits[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
 }
@@ -155,10 +162,7 @@ void FreeRecordBuffer(Handle buffer) {
         return;
     }
     CacheHLock(buffer);
-    Handle loaded = BufferHeader(buffer)->fLoadedValues > 0
-                        ? Ref(static_cast<uint32_t>(BufferHeader(buffer)->fLoadedValues))
-                        : nullptr;
-    if (loaded) FreeRecordBuffer(loaded);
+    if (Handle loaded = LoadedValuesOf(buffer)) FreeRecordBuffer(loaded);
     const int32_t count = SlotCount(buffer);
     for (int32_t n = 1; n <= count; ++n) {
         const FieldSlot s = *BufferSlot(buffer, n);
@@ -193,6 +197,46 @@ void FreeRecordBuffer(Handle buffer) {
 
 void FreeRecordBufferChain(Handle head) {
     FreeChain(head);
+}
+
+Handle CopyLoadedValues(Handle buffer) {
+    if (!buffer || !*buffer || IsPlaceholderBuffer(buffer) ||
+        CacheGetHandleSize(buffer) < kRecordBufferHeaderSize)
+        return nullptr;
+    const int32_t count = SlotCount(buffer);
+    const int32_t dataSize = BufferHeader(buffer)->fDataSize;
+    Handle copy = AllocateRecordBuffer(count, dataSize < 0 ? 0 : dataSize);
+    if (!copy) return nullptr;
+    {
+        const RecordBufferHeader* s = BufferHeader(buffer);
+        RecordBufferHeader* h = BufferHeader(copy);
+        h->fVariableData = s->fVariableData;
+        h->fHasSubtables = s->fHasSubtables;
+        h->fPackedSize = s->fPackedSize;
+        if (h->fDataSize > 0) std::memcpy(BufferData(copy), BufferData(buffer), h->fDataSize);
+    }
+    for (int32_t n = 1; n <= count; ++n) {
+        const FieldSlot s = *BufferSlot(buffer, n);
+        FieldSlot* c = BufferSlot(copy, n);
+        c->fType = s.fType;
+        c->fOffset = s.fOffset;
+        const auto type = static_cast<FieldType>(s.fType);
+        if (type == FieldType::kSubtable && s.fOffset >= 0 && s.fOffset + 8 <= dataSize)
+            std::memset(BufferData(copy) + s.fOffset, 0, 8);
+        if (type != FieldType::kAlpha || !s.fOwned || !s.fValue) continue;
+        Handle value = Ref(s.fValue);
+        const int32_t size = CacheGetHandleSize(value);
+        Handle dup = CacheNewHandle(size, kCacheKindFieldValue);
+        if (!dup) {
+            FreeRecordBuffer(copy);
+            return nullptr;
+        }
+        std::memcpy(*dup, *value, size);
+        c = BufferSlot(copy, n);
+        c->fOwned = 1;
+        c->fValue = ToRef32(dup);
+    }
+    return copy;
 }
 
 bool CheckRecordBuffer(Handle buffer, BufferRuleBreak* found) {

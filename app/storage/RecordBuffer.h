@@ -123,6 +123,9 @@ inline uint8_t* BufferData(Handle buffer) {
 Handle BufferSlots(Handle buffer);
 FieldSlot* BufferSlot(Handle buffer, int32_t n);
 bool IsPlaceholderBuffer(Handle buffer);
+// The buffer's loaded-values copy, or null (none, or a placeholder's mark). The word holds a
+// 32-bit reference, which may read negative as a signed word.
+Handle LoadedValuesOf(Handle buffer);
 
 // Bits of the change and modified sets (n 0 to 511; others are ignored or read 0).
 void SetBufferBit(uint8_t* bits, int32_t n);
@@ -143,6 +146,11 @@ bool GrowRecordBuffer(Handle buffer, int32_t dataSize);
 void FreeRecordBuffer(Handle buffer);
 // Frees a chain of sub-records linked through their all-chain links, each with FreeRecordBuffer.
 void FreeRecordBufferChain(Handle head);
+// A loaded-values copy of the buffer: a new buffer with its header flags, slots (type and
+// offset) and data area, out-of-line alphas copied into handles of its own; text, picture,
+// BLOB and subtable slots hold nothing, so that freeing it frees only its own alphas. Null for
+// a placeholder or when memory runs short (nothing left allocated).
+Handle CopyLoadedValues(Handle buffer);
 
 struct BufferRuleBreak {
     std::string fRule; // "B1" … "B4"

@@ -367,8 +367,8 @@ RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_
                                         bool fileNative, RecordBodyAccept accept, void* context) {
     const uint16_t tag = LoadU16Native(header);
     if (tag == kRecordTagWritten) return RecordBlockOrder::kHost;
-    if (tag == ByteSwapped16(kRecordTagWritten) || tag == kRecordTagOther)
-        return RecordBlockOrder::kOther;
+    if (tag == ByteSwapped16(kRecordTagWritten)) return RecordBlockOrder::kOther;
+    if (tag == kRecordTagOther) return OtherTagRecordOrder();
     if (tag != kRecordTagPlain) return RecordBlockOrder::kNone;
     auto fits = [&](RecordBlockOrder order) {
         const RecordBlockHeader h = LoadRecordBlockHeader(header, order);
@@ -381,6 +381,10 @@ RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_
     const bool other = fits(RecordBlockOrder::kOther);
     if (host != other) return host ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
     return fileNative ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
+}
+
+RecordBlockOrder OtherTagRecordOrder() {
+    return kHostIsBig ? RecordBlockOrder::kOther : RecordBlockOrder::kHost;
 }
 
 RecordBlockHeader LoadRecordBlockHeader(const uint8_t* header, RecordBlockOrder order) {

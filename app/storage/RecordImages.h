@@ -12,7 +12,9 @@
 //   10  image length (32)
 //   14  the record image
 // A block is in the writer's order whatever the data file's. Its order (DetectRecordBlockOrder):
-// a tag that reads 0x4447 is in the host's order, 0x4744 or 0x5555 in the other; 0x4444 reads
+// a tag that reads 0x4447 is in the host's order, 0x4744 in the other; 0x5555 marks a block
+// written least significant byte first, on every host (bytes 00 01 00 00 at offset 10 are a
+// length of 256; OtherTagRecordOrder); 0x4444 reads
 // alike in both orders, so its order is the one in which the header names the expected record
 // and table and its length fits the block, the data file's byte-order flag deciding only between
 // two such orders or none. The checksum is tested for every tag but 0x4444.
@@ -111,6 +113,10 @@ using RecordBodyAccept = bool (*)(const RecordBlockHeader& header, RecordBlockOr
 RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_t t, int64_t room,
                                         bool fileNative, RecordBodyAccept accept = nullptr,
                                         void* context = nullptr);
+// The order of a block tagged 0x5555: least significant byte first, so kHost on a little-endian
+// host and kOther on a big-endian one. The record reader and the conversion of older data files
+// both read such a block's length in this order.
+RecordBlockOrder OtherTagRecordOrder();
 // The header's fields in the order given (kHost or kOther).
 RecordBlockHeader LoadRecordBlockHeader(const uint8_t* header, RecordBlockOrder order);
 // Whether the tag, as the order reads it, is tested against the checksum.

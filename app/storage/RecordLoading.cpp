@@ -156,6 +156,13 @@ Handle UnpackSubRecord(Handle d, const uint8_t* p, int64_t avail, int64_t* spans
             s->fOffset = 0;
         }
     }
+    // The values as loaded, from which a save or a deletion takes the keys to remove.
+    Handle loaded = CopyLoadedValues(buffer);
+    if (!loaded) {
+        FreeRecordBuffer(buffer);
+        return nullptr;
+    }
+    BufferHeader(buffer)->fLoadedValues = static_cast<int32_t>(ToRef32(loaded));
     *spans = pos;
     return buffer;
 }

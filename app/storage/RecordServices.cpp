@@ -44,6 +44,10 @@ bool IStorageAccessServices::MayCreateRecords(int16_t) {
     return false;
 }
 
+bool IStorageAccessServices::MayModifyRecords(int16_t) {
+    return false;
+}
+
 void IStorageAccessServices::PurgeSelections(int32_t*, int32_t) {}
 
 void SetStorageAccessServices(IStorageAccessServices* services) {

@@ -53,6 +53,8 @@ public:
     virtual bool MayReadTable(int16_t t);
     // Whether the current user may create records in table t (the default refuses).
     virtual bool MayCreateRecords(int16_t t);
+    // Whether the current user may change records of table t (the default refuses).
+    virtual bool MayModifyRecords(int16_t t);
     // The cache purge's last resort, for the running process: writes the changed pages of its
     // paged selections back to their spill files and frees the pages, then spills its flat
     // selections of 1025 entries or more, adding the footprints freed to *freed while it falls

@@ -136,6 +136,8 @@ void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
 void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
 void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
+void IStorageProcessServices::EnterLockWait() {}
+void IStorageProcessServices::LeaveLockWait() {}
 
 int32_t IStorageProcessServices::LiveProcessCount() {
     return 1;

@@ -118,6 +118,10 @@ public:
     virtual void WaitWhileFlushing(Handle block);
     // Keeps the running process from its next turn for ticks.
     virtual void DelayCurrentProcess(uint32_t ticks);
+    // Counts the running process among those waiting on record locks, and back (the default
+    // counts nothing).
+    virtual void EnterLockWait();
+    virtual void LeaveLockWait();
     // Processes alive (the default: one, the engine's caller).
     virtual int32_t LiveProcessCount();
     // The cache process exists; the running process is it; it is paused.

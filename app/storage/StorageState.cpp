@@ -23,7 +23,7 @@ void ResetStorageState() {
     DisposeSwapTemplates();
     ForgetVolumeFlushes();
     gRecordLoadError = 0;
-    gSaveError = 0;
+    ResetRecordSavingState();
     ResetDefaultRecordLoadTables();
     ResetRecordLocks();
     ResetSelectionSpillState();

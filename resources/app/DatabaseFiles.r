@@ -35,8 +35,30 @@ resource 'STR#' 180 "Segments" purgeable {
 
 resource 'STR#' 400 "Opening the data file" purgeable {
     strings {
-        "" "" "" "" "" ""
+        "The structure's settings cannot be read: the database cannot be opened."       # 1
+        "" ""
+        "" "" "" 
         "The data file cannot be written: it cannot be converted."         # 7
+        "" ""
+        "This application's version cannot open this structure."          # 10
+        "" ""
+        "This structure was made by another version and must be converted first." # 13
+        "" "" "" ""
+        "A segment of the data file cannot be written, and this database needs every segment writable." # 18
+    }
+}
+
+resource 'STR#' 8007 "Open rights" purgeable {
+    strings {
+        "Only the designer or the administrator can open this database here."    # 1
+    }
+}
+
+# STR# 8010 item 1, the damaged data file, is in MaintenanceTexts.r with the recovery's items.
+
+resource 'STR#' 8011 "Old structure" purgeable {
+    strings {
+        "This structure was made by a much older version and cannot be opened."  # 1
     }
 }
 

@@ -82,12 +82,28 @@ resource 'STR#' 8004 "Data check progress" purgeable {
     }
 }
 
-# Messages of the recovery by record scan.
+# Messages of the recovery by record scan; item 1 is the open's damaged data file.
 resource 'STR#' 8010 "Recovery messages" purgeable {
     strings {
-        ""                                                                # 1
+        "The data file is damaged: name its segments, and it opens empty for the maintenance tools." # 1
         "The data file is marked unusable. Recover its records anyway?"  # 2
         "The data file was recovered but is still marked unusable."      # 3
         "The data file was rebuilt from its records."                     # 4
+    }
+}
+
+# Texts of the table tools: the selection sort and the renumbering of records.
+resource 'STR#' 8020 "Table tools" purgeable {
+    strings {
+        "The records cannot be renumbered: the selection does not hold every record of the table."   # 1
+    }
+}
+
+# Progress titles of the renumbering's two passes.
+resource 'STR#' 152 "Renumbering" purgeable {
+    strings {
+        ""                                  # 1
+        "Reading the record addresses"      # 2
+        "Writing the record addresses"      # 3
     }
 }

@@ -446,6 +446,54 @@ TEST_F(LoginTest, TheEntryDialogTakesTheTypedName) {
 
 // --- the structure open's login ---
 
+namespace {
+std::string gProvidedPassword;
+bool gHasPassword = false;
+int gProvided = 0;
+bool ProvidePassword(std::string* out) {
+    ++gProvided;
+    if (!gHasPassword) return false;
+    *out = gProvidedPassword;
+    return true;
+}
+} // namespace
+
+TEST_F(LoginTest, ACommandLineCompactionChecksTheProvidedDesignerPassword) {
+    ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
+    struct Case {
+        const char* what;
+        bool provider;
+        bool has;
+        std::string password;
+        bool loggedIn;
+    } cases[] = {
+        {"the designer's password", true, true, "des", true},
+        {"a wrong password", true, true, "wrong", false},
+        {"an empty password", true, true, "", false},
+        {"no password given", true, false, "", false},
+        {"no provider", false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        processes.Clear();
+        script = ScriptedDialogs{};
+        gProvidedPassword = c.password;
+        gHasPassword = c.has;
+        gProvided = 0;
+        SetStartupPasswordProvider(c.provider ? ProvidePassword : nullptr);
+        EXPECT_EQ(c.loggedIn, LogInStartupUser(true));
+        if (c.loggedIn) {
+            EXPECT_EQ(1, ProcessUser());
+        } else {
+            EXPECT_EQ(nullptr, processes.current);
+        }
+        // Never a dialog.
+        EXPECT_EQ(0, script.made);
+        EXPECT_EQ(c.provider ? 1 : 0, gProvided);
+    }
+    SetStartupPasswordProvider(nullptr);
+}
+
 TEST_F(LoginTest, TheStartupLoginAsksOnlyWhenTheDesignerHasAPassword) {
     ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
     script.script = {{1, "", "des", "bSave"}};

@@ -279,4 +279,54 @@ TEST_F(NamedSets, TheHighlightedRecordsSaveAsANamedSetWithTheirCompanion) {
     gNamedSetCompanionSwitch = false;
 }
 
+TEST_F(NamedSets, TheMainBitmapIsDetachedAttachedClearedAndFreed) {
+    VUserSet set(1);
+    set.AddRecord(5);
+    int32_t bits = 0;
+    Handle main = set.DetachMainBitmap(&bits);
+    EXPECT_EQ(bits, 256);
+    EXPECT_EQ(set.MainBitCount(), 0);
+    ASSERT_NE(set.MainBitmap(), nullptr);
+    EXPECT_EQ(GetHandleSize(set.MainBitmap()), 0);
+    EXPECT_FALSE(set.RecordBitmapContains(5));
+    set.AttachMainBitmap(main, bits);
+    EXPECT_TRUE(set.RecordBitmapContains(5));
+    EXPECT_EQ(set.CountMembers(), 1);
+    set.ClearRecordBitmaps();
+    EXPECT_FALSE(set.RecordBitmapContains(5));
+    EXPECT_EQ(set.MainBitCount(), 256);
+    EXPECT_EQ(set.CountMembers(), 0);
+    set.FreeBitmaps();
+    EXPECT_EQ(set.MainBitmap(), nullptr);
+    EXPECT_EQ(set.MainBitCount(), 0);
+}
+
+TEST_F(NamedSets, ASetOfABitmapSelectionCopiesItsBitsAndClearsThemAll) {
+    Make(Form::kBitmap, 100);
+    ASSERT_EQ(CreateNamedSet(Name("b"), 1, 70), noErr);
+    Handle set = FindNamedSet(Name("b"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(NamedSetCurrentRecord(set), RecordAt(70));
+    EXPECT_EQ(NamedSetBitCount(set), kSlots);
+    for (int32_t i : {0, 63, 64, 99})
+        EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(i)), 1) << i;
+    EXPECT_EQ(IsInNamedSet(Name("b"), 64), 0);
+    NamedSetClearAll(set, 1);
+    EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(0)), 0);
+    EXPECT_EQ(IsInNamedSet(Name("b"), RecordAt(99)), 0);
+}
+
+TEST_F(NamedSets, AnInsertedSetHeadsTheChainItsNameSelects) {
+    Handle set = NewHandleClear(kNamedSetHeaderSize + 2);
+    (*set)[kNamedSetName] = 2;
+    (*set)[kNamedSetName + 1] = '%';
+    (*set)[kNamedSetName + 2] = 'x';
+    InsertNamedSet(set);
+    EXPECT_EQ(FindNamedSet(Name("<>x")), set);
+    processes.Use(2);
+    EXPECT_EQ(FindNamedSet(Name("%x")), set) << "an interprocess set";
+    ASSERT_EQ(CreateEmptyNamedSet(Name("<>x"), 1), noErr);
+    EXPECT_EQ(FindNamedSet(Name("<>x")), set) << "found, not made again";
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,18 @@ public:
     int16_t CurrentProcessNumber() override { return current; }
     void ForEachLiveProcess(bool (*visit)(void*), void* context) override;
     uint32_t* NamedSetChains() override { return chains[current - 1]; }
+    // Calls onSlice with the number of the call (0, 1, ...) when set.
+    void YieldIfSliceUsed() override {
+        if (onSlice) onSlice(slices);
+        ++slices;
+    }
     // Makes process n the running one.
     void Use(int16_t n);
     int16_t current = 1;
     ProcessTableStateArray* states[2] = {};
     uint32_t chains[2][2] = {};
+    std::function<void(int32_t)> onSlice;
+    int32_t slices = 0;
 };
 
 class SelectionFixture : public ::testing::Test {

@@ -229,4 +229,32 @@ TEST_F(SelectionForms, ASelectionThatCannotGetTheRoomKeepsItsSizeAndEntries) {
     EXPECT_EQ(SetSelectedRecordNumber(1000000, 1, 5), 0);
 }
 
+TEST_F(SelectionForms, ARecordSetTooLargeForTheCacheIsWrittenPageByPageToItsFile) {
+    // 1,100,000 records do not fit a flat array in the 4 MB cache.
+    constexpr int32_t kMany = 1100000;
+    SetSlots(1, kMany);
+    Handle bitmap = NewHandle(0);
+    ASSERT_EQ(ResizeRecordSetBitmap(bitmap, 1), noErr);
+    std::memset(*bitmap, 0xFF, kMany / 8);
+    (*bitmap)[0] = char(0xFE);
+    // The write of page 100 fails: that page stays in memory, changed, with the error.
+    processes.onSlice = [](int32_t k) {
+        if (k == 100) kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 100 * 4096 + 8);
+    };
+    SelectionFromRecordSet(bitmap, 1);
+    processes.onSlice = nullptr;
+    EXPECT_EQ(gLastError, ioErr);
+    ASSERT_EQ(State()->fPaged, 1);
+    ASSERT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), kMany - 1);
+    Handle pages = FromRef32As<char*>(State()->fSelection);
+    Handle page100 = FromRef32As<char*>(reinterpret_cast<uint32_t*>(*pages)[100]);
+    ASSERT_NE(page100, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(*page100 + kSelectionPageBytes)[0], 1u);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(*pages)[99], 0u) << "written pages are read back";
+    for (int32_t p : {0, 1023, 1024, 100 * 1024 + 5, 500000, kMany - 2})
+        EXPECT_EQ(GetSelectedRecordNumber(p, 1), p + 1) << p;
+    EXPECT_EQ(GetSelectedRecordNumber(kMany - 1, 1), -1);
+    DisposeHandle(bitmap);
+}
+
 } // namespace

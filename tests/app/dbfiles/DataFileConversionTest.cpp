@@ -109,14 +109,15 @@ protected:
         const bool little = FileLittle();
         const bool host = HostIsLittleEndian();
 
-        // Records: a length of 50 in the host's order; the other order's tag with a length
-        // that reads 65536 in the host's order (its reversal is 256); an unknown tag.
-        uint8_t length50[4], length65536[4], length1[4];
+        // Records: a length of 50 in the host's order; the 0x5555 tag with the length bytes
+        // 00 01 00 00 (65536 most significant byte first, 256 least significant first: the
+        // tag's order on every host and in a file of either order); an unknown tag.
+        uint8_t length50[4], length1[4];
+        const uint8_t length256[4] = {0x00, 0x01, 0x00, 0x00};
         Put32(length50, 50, host);
-        Put32(length65536, 65536, host);
         Put32(length1, 1, host);
         recordA = Record(0x4447, length50);
-        recordB = Record(0x5555, length65536);
+        recordB = Record(0x5555, length256);
         recordC = Record(0x4444, length50);
         recordD = Record(0x1234, length1);
         // A data address naming segment 5 of a one-segment file cannot be reached.

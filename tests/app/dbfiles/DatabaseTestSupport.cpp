@@ -115,6 +115,11 @@ void ScriptedDialogs::ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param 
     SetEngineError(err);
 }
 
+void ScriptedDialogs::ErrorAlertMessage(int16_t item, OSErr err) {
+    errorAlerts.push_back(std::to_string(item) + " " + std::to_string(err) + " ");
+    SetEngineError(err);
+}
+
 namespace {
 
 std::string KindText(OSType kind) {
@@ -189,6 +194,14 @@ void ScriptedSecurity::LogInStartupUser(DatabaseOpenState& state) {
         token = true;
         state.fUserLoggedIn = true;
     }
+}
+
+OSErr ScriptedSecurity::LoadPasswordTables(DatabaseOpenState& state) {
+    if (tablesResult != noErr) {
+        state.fDefinitions.fAbort = true;
+        state.fPasswordTablesDamaged = true;
+    }
+    return tablesResult;
 }
 
 // --- DatabaseTest ---

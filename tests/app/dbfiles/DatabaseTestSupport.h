@@ -67,6 +67,7 @@ public:
     bool AskYesNo(ConstStr255Param text) override;
     void ErrorAlertStructure(int16_t item, OSErr err, ConstStr255Param name) override;
     void ErrorAlertNamed(int16_t item, OSErr err, ConstStr255Param name) override;
+    void ErrorAlertMessage(int16_t item, OSErr err) override;
     FileDialogAnswer GetFileDialog(OSType kind, ConstStr255Param prompt,
                                    ConstStr255Param leaveOutLabel, FSSpec* out) override;
     FileDialogAnswer PutFileDialog(OSType kind, ConstStr255Param prompt, ConstStr255Param proposed,
@@ -102,12 +103,26 @@ public:
     void LogInStartupUser(DatabaseOpenState& state) override;
     bool ProcessHasUserToken() override { return token; }
     bool CurrentUserIsDesignerOrAdmin() override { return designer; }
+    OSErr OpenSecurityProvider() override {
+        ++providerOpens;
+        providerOpen = providerResult == noErr;
+        return providerResult;
+    }
+    OSErr LoadPasswordTables(DatabaseOpenState& state) override;
+    void ReleaseProcessToken() override { token = false; }
+    void CloseSecurity() override { providerOpen = false; }
 
     // The login gives a token when loginGivesToken is set.
     bool loginGivesToken = true;
     bool token = false;
     bool designer = false;
     int logins = 0;
+    // The provider: its answer, whether it is open, how often it was opened; the password
+    // tables: their loader's answer (an error raises the abort and damaged flags).
+    OSErr providerResult = noErr;
+    bool providerOpen = false;
+    int providerOpens = 0;
+    OSErr tablesResult = noErr;
 };
 
 // A structure file ("Base.KzB", made the structure) and the open database's state for it,

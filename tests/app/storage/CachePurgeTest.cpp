@@ -13,9 +13,11 @@
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
+#include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
 #include "storage/CachePurge.h"
 #include "storage/DataFileContext.h"
+#include "storage/IndexDescriptor.h"
 #include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
@@ -189,6 +191,43 @@ TEST_F(CachePurge, ASmallCacheKeepsTakingImagesAndKeepsEveryModifiedOne) {
         if (h) ++kept;
     }
     EXPECT_LT(kept, 1500);
+}
+
+TEST_F(CachePurge, APurgeWhileAnIndexPageIsRegisteredLeavesThatIndexsTreeAlone) {
+    db.fIndexDescriptors = NewHandleClear(kIndexDescriptorSize);
+    const auto page = [] {
+        Handle h = CacheNewHandle(kIndexPageHeaderSize + 64, kCacheKindIndexPage);
+        std::memset(*h, 0, kIndexPageHeaderSize + 64);
+        // Held while the cache fills.
+        IndexPageHead(h)->fUseCount = 1;
+        return h;
+    };
+    Handle first = page();
+    Handle second = page();
+    ASSERT_TRUE(RegisterIndexPage(db, 0, 1, first));
+    // The cache fills with blocks the purge cannot free.
+    std::vector<Handle> fillers;
+    while (CacheFreeBytes() > 1024) {
+        Handle h = CacheNewHandle(512, kCacheKindWork);
+        fillers.push_back(h);
+        if (CacheGetBlockKind(h) != kCacheKindWork) break;
+    }
+    IndexPageHead(first)->fUseCount = 0;
+    IndexPageHead(second)->fUseCount = 0;
+    // Page 512 needs a new node: its allocation purges, which must not free the nodes that the
+    // registration holds (nor the clean page 0 under them).
+    EXPECT_TRUE(RegisterIndexPage(db, 512, 1, second));
+    EXPECT_EQ(FindCachedIndexPage(db, 0, 1, false), first);
+    EXPECT_EQ(FindCachedIndexPage(db, 512, 1, false), second);
+    EXPECT_EQ(db.fIndexPageTableInWork, 0);
+    for (Handle h : fillers)
+        CacheDisposeHandle(h);
+    ForgetIndexPage(db, 0, 1);
+    ForgetIndexPage(db, 512, 1);
+    CacheDisposeHandle(db.fIndexPageTables);
+    db.fIndexPageTables = nullptr;
+    DisposeHandle(db.fIndexDescriptors);
+    db.fIndexDescriptors = nullptr;
 }
 
 // Loaded allocation-bitmap pages of a data file of one segment, written out and clean.

@@ -152,11 +152,20 @@ TEST_F(RecordImages, AWordTagOf4444TakesTheOrderInWhichItsHeaderFits) {
     for (const Row& r : rows)
         EXPECT_EQ(r.expected, DetectRecordBlockOrder(block.data(), r.n, r.t, r.room, r.fileNative))
             << r.what;
-    // Another tag is none of them; 0x5555 is the other order's.
+    // Another tag is none of them; 0x5555 is least significant byte first on every host,
+    // whatever the file's order.
     block[0] = 0x12;
     EXPECT_EQ(RecordBlockOrder::kNone, DetectRecordBlockOrder(block.data(), 5, 1, 268, true));
     block[0] = block[1] = 0x55;
-    EXPECT_EQ(RecordBlockOrder::kOther, DetectRecordBlockOrder(block.data(), 5, 1, 268, true));
+    const RecordBlockOrder little =
+        kHostIsLittle ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
+    EXPECT_EQ(little, OtherTagRecordOrder());
+    EXPECT_EQ(little, DetectRecordBlockOrder(block.data(), 5, 1, 268, true));
+    EXPECT_EQ(little, DetectRecordBlockOrder(block.data(), 5, 1, 268, false));
+    // The length bytes 00 01 00 00 read 256 in that order, on every host.
+    const uint8_t lengthBytes[4] = {0x00, 0x01, 0x00, 0x00};
+    std::memcpy(block.data() + 10, lengthBytes, 4);
+    EXPECT_EQ(256, LoadRecordBlockHeader(block.data(), OtherTagRecordOrder()).fLength);
     EXPECT_FALSE(RecordBlockTagIsChecked(kRecordTagPlain));
     EXPECT_TRUE(RecordBlockTagIsChecked(kRecordTagOther));
     EXPECT_TRUE(RecordBlockTagIsChecked(kRecordTagWritten));
@@ -619,8 +628,9 @@ TEST_F(DataFileRecords, APlainTagOfTheOtherOrderIsReadCorrectly) {
     LoadRecord(open.db, f.table, &b, 4, 1, false);
     Expect(b);
     FreeRecordBuffer(b);
-    // 0x5555 is the other order's tag, and its checksum is tested.
-    block = Block(kHostIsLittle);
+    // 0x5555 is the tag of a block written least significant byte first, and its checksum is
+    // tested.
+    block = Block(false);
     block[0] = block[1] = 0x55;
     Put(block, 7);
     LoadRecord(open.db, f.table, &b, 7, 1, false);

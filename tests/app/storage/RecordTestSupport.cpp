@@ -65,6 +65,12 @@ bool TableStates::MayCreateRecords(int16_t t) {
     return true;
 }
 
+bool TableStates::MayModifyRecords(int16_t t) {
+    for (int16_t refused : fRefusedModifying)
+        if (refused == t) return false;
+    return true;
+}
+
 int32_t RecordingLists::HListNew() {
     const int32_t list = next++;
     lists[list];

@@ -41,16 +41,19 @@ public:
     State& Of(int16_t t) { return fStates[t]; }
     void Refuse(int16_t t) { fRefused.push_back(t); }
     void RefuseCreating(int16_t t) { fRefusedCreating.push_back(t); }
+    void RefuseModifying(int16_t t) { fRefusedModifying.push_back(t); }
 
     bool CurrentTableState(int16_t t, StorageTableState* out) override;
     Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override;
     bool MayReadTable(int16_t t) override;
     bool MayCreateRecords(int16_t t) override;
+    bool MayModifyRecords(int16_t t) override;
 
 private:
     std::map<int16_t, State> fStates;
     std::vector<int16_t> fRefused;
     std::vector<int16_t> fRefusedCreating;
+    std::vector<int16_t> fRefusedModifying;
 };
 
 struct AlertSeen {

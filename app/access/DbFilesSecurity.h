@@ -1,0 +1,7 @@
+// The database access layer's login and rights as the database files ask for them
+// (dbfiles/DbFilesServices.h, IDbFilesSecurity): the security provider of the structure being
+// opened, its password tables, the login of the first process and the release of its token.
+#pragma once
+
+void InstallDbFilesSecurity();
+void RemoveDbFilesSecurity();
