@@ -69,6 +69,9 @@ public:
         state->fRecord.fSelectionSize = size;
         ++state->fSelectionStamp;
     }
+    void SelectionFromRecordSet(Handle bitmap, int16_t t) override {
+        ::SelectionFromRecordSet(bitmap, t);
+    }
     bool SelectionIsPaged(int16_t t) override {
         const ProcessTableState* state = GetCurrentTableState(t);
         return state && state->fPaged;
