@@ -91,3 +91,19 @@ resource 'STR#' 8010 "Recovery messages" purgeable {
         "The data file was rebuilt from its records."                     # 4
     }
 }
+
+# Texts of the table tools: the selection sort and the renumbering of records.
+resource 'STR#' 8020 "Table tools" purgeable {
+    strings {
+        "The records cannot be renumbered: the selection does not hold every record of the table."   # 1
+    }
+}
+
+# Progress titles of the renumbering's two passes.
+resource 'STR#' 152 "Renumbering" purgeable {
+    strings {
+        ""                                  # 1
+        "Reading the record addresses"      # 2
+        "Writing the record addresses"      # 3
+    }
+}

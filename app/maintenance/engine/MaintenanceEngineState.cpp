@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "maintenance/engine/MaintenanceLog.h"
+#include "maintenance/engine/SelectionSort.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "toolbox/core/ProcessWideState.h"
 
 void ResetMaintenanceEngineState() {
     ResetMaintenanceLog();
     ResetToolsSettings();
+    ResetSelectionSortGlobals();
 }
 
 namespace {
@@ -23,4 +25,5 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void RegisterMaintenanceEngineState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterSelectionSortGlobals();
 }
