@@ -23,7 +23,8 @@ namespace {
 
 // The interprocess chain's head (a 32-bit handle reference).
 uint32_t gInterprocessSelections = 0;
-// The application-wide counters of parked spill files and of pushed selections.
+// The application-wide counters of parked spill files and of pushed selections; never reset, so
+// that no name they gave is given twice in a run.
 uint32_t gParkedFileCounter = 0;
 int32_t gPushCounter = 0;
 
@@ -411,8 +412,7 @@ void DisposeNamedSelectionChain(uint32_t head) {
 void ResetNamedSelections() {
     DisposeNamedSelectionChain(gInterprocessSelections);
     gInterprocessSelections = 0;
-    gParkedFileCounter = 0;
-    gPushCounter = 0;
+    // The counters go on: entries of the processes may still hold names they gave.
 }
 
 namespace {

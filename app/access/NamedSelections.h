@@ -81,5 +81,5 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
 
 // Frees a chain of entries from its head, with their storage and parked files (a process ends).
 void DisposeNamedSelectionChain(uint32_t head);
-// Frees the interprocess entries (the database is closed) and puts the counters back.
+// Frees the interprocess entries (the database is closed).
 void ResetNamedSelections();
