@@ -2,6 +2,7 @@
 
 #include "dbfiles/DbFilesServices.h"
 #include "shell/MemoryHelpers.h"
+#include "shell/OpenPreferences.h"
 #include "shell/TextComparison.h"
 
 namespace {
@@ -24,6 +25,7 @@ public:
     OSErr SetHandleSizeNoReserve(Handle handle, Size size) override {
         return ::SetHandleSizeNoReserve(handle, size);
     }
+    void LoadSortOrder() override { LoadStructureSortTable(true); }
 };
 
 ShellDbFilesServices gServices;

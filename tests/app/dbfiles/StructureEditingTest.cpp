@@ -3,6 +3,8 @@
 // of the table boxes.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "PseudoTestSupport.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
+#include "storage/StorageServices.h"
 #include "storage/StructureEditing.h"
+#include "storage/SwapTemplates.h"
 #include "storage/TableDescriptors.h"
 
 namespace {
@@ -147,6 +151,40 @@ TEST_F(StructureEditingTest, ATableIsListedNamedAndDefined) {
     EXPECT_EQ(kztest::ToHex(golden), kztest::ToHex(kztest::HandleBytes(d)));
     EXPECT_EQ("00 00 00 00 00 00", kztest::ToHex(kztest::HandleBytes(Get(kTFKz, info))));
     PseudoCloseResFile(ref, false);
+}
+
+TEST_F(StructureEditingTest, WhatIsMadeReadsBackInBothByteOrders) {
+    ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+    const std::string text =
+        kztest::ReadFileText(std::string(KZ_APP_BUNDLE) + "/Contents/Kz Extensions/ByteSwap.txt");
+    ASSERT_EQ(noErr, LoadSwapTemplatesFromText(text.data(), text.size()));
+    for (bool bigEndian : {true, false}) {
+        SCOPED_TRACE(bigEndian);
+        const std::string file = bigEndian ? "BE" : "LE";
+        // An empty table list reads alike in both orders.
+        EXPECT_TRUE(kztest::WriteFileBytes(
+            Path(file),
+            BuildStructureFile({{kPRKz, 0, 0, 1, TableList(0)}, {kWNKz, 0, 0, 1, {}}}, bigEndian)));
+        CPseudoResFile* opened = OpenFile(file);
+        ASSERT_NE(nullptr, opened);
+        int16_t ref = opened->GetFileRef();
+        const auto name = PString("Orders");
+        int16_t number = 0;
+        ASSERT_EQ(noErr, CreateTable(ref, name.data(), false, 0, 300, 40, &number));
+        ref = Reopen(ref, file);
+        Handle list = Get(kPRKz, 0);
+        ASSERT_EQ(92, GetHandleSize(list));
+        EXPECT_EQ(1, Get16(list, 0));
+        Handle d = Get(kFIKz, Get16(list, 78));
+        EXPECT_EQ(1, Get16(d, 6));
+        EXPECT_EQ(40, Get16(d, 14));
+        EXPECT_EQ(300, Get16(d, 16));
+        EXPECT_EQ(95, Get16(d, 18));
+        EXPECT_EQ(300 + 6 * 6 + 35, Get16(d, 20));
+        EXPECT_EQ(6, kztest::HandleBytes(Get(kWNKz, 0))[0]);
+        PseudoCloseResFile(ref, false);
+    }
+    DisposeSwapTemplates();
 }
 
 TEST_F(StructureEditingTest, TheFlagHidesTheTableAndTheStructureFontMeasuresTheName) {
@@ -439,6 +477,38 @@ TEST_F(StructureEditingTest, ATableWithNoRoomGoesBelowTheLowestBox) {
     // then both shifted up by 950.
     EXPECT_EQ((StoredBox{50, 1000, 105, 1100}), BoxOf(Get(kFIKz, 10)));
     EXPECT_EQ((StoredBox{125, 50, 180, 2150}), BoxOf(Get(kFIKz, 20)));
+    PseudoCloseResFile(ref, false);
+}
+
+// Records the progress window of an arrangement.
+class ProgressRecorder final : public IStorageProgressServices {
+public:
+    ProgressRecorder() { SetStorageProgressServices(this); }
+    ~ProgressRecorder() { SetStorageProgressServices(nullptr); }
+    void ProgressOpen(ConstStr255Param) override { ++opened; }
+    void ProgressSetValue(int32_t value, int32_t maximum, bool) override {
+        values.push_back(value);
+        maxima.push_back(maximum);
+    }
+    void ProgressClose() override { ++closed; }
+    int opened = 0, closed = 0;
+    std::vector<int32_t> values, maxima;
+};
+
+TEST_F(StructureEditingTest, TheProgressAdvances40000UnitsPerTable) {
+    ProgressRecorder progress;
+    Field related;
+    related.table = 2;
+    related.field = 1;
+    const int16_t ref = Open("S", {{kPRKz, 0, 0, 1, TableList(3, {10, 20, 30})},
+                                   {kFIKz, 10, 0, 1, Definition({related})},
+                                   {kFIKz, 20, 0, 1, Definition({{}})},
+                                   {kFIKz, 30, 0, 1, Definition({})}});
+    ASSERT_EQ(noErr, ArrangeTables(ref));
+    EXPECT_EQ(1, progress.opened);
+    EXPECT_EQ(1, progress.closed);
+    EXPECT_EQ((std::vector<int32_t>{40000, 80000, 120000}), progress.values);
+    EXPECT_EQ((std::vector<int32_t>{120000, 120000, 120000}), progress.maxima);
     PseudoCloseResFile(ref, false);
 }
 

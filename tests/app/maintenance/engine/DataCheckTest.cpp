@@ -117,8 +117,18 @@ public:
     ~Window() { SetMaintenanceWindowServices(nullptr); }
     void RegisterDamagedIndex(int32_t i) override { indexes.push_back(i); }
     void ClearDamageRegisters(int32_t mask) override { cleared |= mask; }
+    int16_t AskCancelOperation(bool) override {
+        ++asked;
+        return answer;
+    }
+    void ShowMaintenanceStatus(ConstStr255Param first, ConstStr255Param) override {
+        status = std::string(reinterpret_cast<const char*>(first + 1), first[0]);
+    }
     std::vector<int32_t> indexes;
     int32_t cleared = 0;
+    int16_t answer = kStopPhase;
+    int32_t asked = 0;
+    std::string status;
 };
 
 std::string TextOf(int16_t list, int16_t item) {
@@ -538,6 +548,49 @@ TEST_F(DataCheck, RepairSuspendsTheErrorLimit) {
     EXPECT_EQ(gToolsSettings.errorLimit, 2);
     EXPECT_EQ(lines.find(TextOf(8021, 45)), std::string::npos);
     gToolsSettings.errorLimit = 0;
+}
+
+// The stop button: the dialog's answer decides. Continue goes on to a clean end; stop all ends
+// every phase with the stop line in the log and the window's status, and no result.
+class AlwaysStopped final : public IStorageProgressServices {
+public:
+    AlwaysStopped() { SetStorageProgressServices(this); }
+    ~AlwaysStopped() { SetStorageProgressServices(nullptr); }
+    bool ProgressIsStopped() override { return true; }
+};
+
+TEST_F(DataCheck, TheStopDialogDecidesAsTable) {
+    struct Case {
+        int16_t answer;
+        bool stoppedAll;
+        int16_t result;
+    };
+    for (const Case& c : {Case{kStopContinue, false, kResultClean}, Case{kStopAll, true, 0}}) {
+        SCOPED_TRACE(c.answer);
+        fAddresses.clear();
+        Make(true, 3);
+        Reopen();
+        Window window;
+        window.answer = c.answer;
+        DataCheckRequest request;
+        std::string lines;
+        {
+            AlwaysStopped stopped;
+            lines = Run(false, request);
+        }
+        EXPECT_GT(window.asked, 0);
+        EXPECT_EQ(LastDataCheckOutcome().fStoppedAll, c.stoppedAll);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, c.result);
+        if (c.stoppedAll) {
+            EXPECT_EQ(window.asked, 1);
+            EXPECT_EQ(lines, TextOf(8004, kProgressStoppedAll) + "\r");
+            EXPECT_EQ(window.status, TextOf(8004, kProgressStoppedAll));
+            EXPECT_EQ(fReportText, "");
+        } else {
+            EXPECT_EQ(lines, "");
+        }
+        fOpen.Close();
+    }
 }
 
 // --- the recovery by record scan ---

@@ -1,0 +1,56 @@
+#include "shell/ShellStructureOpen.h"
+
+#include "access/Login.h"
+#include "dbfiles/StructureOpen.h"
+#include "shell/AppState.h"
+#include "shell/AppleEventHandlers.h"
+#include "shell/CacheProcess.h"
+#include "shell/CommandLinePassword.h"
+#include "shell/DatabaseCache.h"
+#include "shell/OpenPreferences.h"
+#include "shell/Scheduler.h"
+#include "shell/StartupPreferences.h"
+#include "shell/ToolBarKz.h"
+
+namespace {
+
+constexpr int16_t kStructureSchedulerId = 1;
+constexpr int16_t kDefaultSchedulerPreset = 1;
+
+class ShellForStructureOpen final : public IStructureOpenShell {
+public:
+    void CloseSplashWindow() override { ::CloseSplashWindow(); }
+    bool AllocateDatabaseCache() override { return ::AllocateDatabaseCache(); }
+    void FreeDatabaseCache() override { FreeCacheMemory(); }
+    void LoadPluginFolderNames() override { ReadPluginFolderNames(); }
+    bool EnsureProcessTableStates() override { return ::EnsureProcessTableStates(); }
+    void LoadSchedulerSettings() override {
+        int16_t interval = 0, minSleep = 0, maxSleep = 0;
+        if (::LoadSchedulerSettings(kStructureSchedulerId, &interval, &minSleep, &maxSleep) ==
+            noErr)
+            return;
+        SchedulerPreset preset;
+        if (GetSchedulerPreset(kDefaultSchedulerPreset, &preset))
+            SaveSchedulerSettings(kStructureSchedulerId, preset.interval, preset.minSleep,
+                                  preset.maxSleep);
+    }
+    void LoadFontSettings() override {
+        if (LoadFontPreferences() != noErr) SaveFontPreferences();
+    }
+    bool CacheProcessExists() override { return gCacheProcessNumber != 0; }
+    void CreateCacheProcess() override { StartCacheProcess(); }
+};
+
+ShellForStructureOpen gShell;
+
+} // namespace
+
+void InstallShellStructureOpen() {
+    SetStructureOpenShell(&gShell);
+    SetStartupPasswordProvider(ProvideCommandLinePassword);
+}
+
+void RemoveShellStructureOpen() {
+    if (&StructureOpenShell() == &gShell) SetStructureOpenShell(nullptr);
+    SetStartupPasswordProvider(nullptr);
+}

@@ -1,0 +1,104 @@
+#include "startup/DatabaseOpening.h"
+
+#include "access/DbFilesSecurity.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/StructureOpen.h"
+#include "dialogs/DatabaseFileDialogs.h"
+#include "drawing/OffscreenBuffer.h"
+#include "drawing/TextRendering.h"
+#include "maintenance/engine/ToolsSettings.h"
+#include "shell/AppState.h"
+#include "shell/CommandLine.h"
+#include "shell/ConfirmMessages.h"
+#include "shell/ShellDatabase.h"
+#include "shell/ShellStructureOpen.h"
+#include "shell/StartFiles.h"
+#include "storage/CacheFlush.h"
+#include "storage/DataFileIO.h"
+#include "storage/IndexJobs.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageProcessState.h"
+#include "ui/VEngine.h"
+
+namespace {
+
+class DisplayForStructureOpen final : public IStructureOpenDisplay {
+public:
+    void RefreshHostInfo() override {
+        if (gEngine) gEngine->RefreshHostInfo();
+    }
+    void SetOffscreenBufferMode(int16_t mode) override { ::SetOffscreenBufferMode(mode); }
+    void SetTextFontMapped(bool smooth) override { ::SetTextFontMapped(smooth); }
+};
+
+class MaintenanceForStructureOpen final : public IStructureOpenMaintenance {
+public:
+    int16_t CheckAtOpenSetting() override {
+        LoadToolsSettings();
+        return int16_t(gToolsSettings.checkStructureAtOpen);
+    }
+};
+
+// The shell's calls over the one open database.
+class DatabaseForShell final : public IShellDatabase {
+public:
+    DatabaseForShell() { InitDatabaseOpenState(fState); }
+
+    void OpenStructure(const FSSpec& structure) override {
+        CloseStructure(fState);
+        InitDatabaseOpenState(fState);
+        // The compaction of the command line names the data file to open and asks for the
+        // designer's password instead of the login dialog.
+        fState.fCommandLine = gCommandLineRequest && gCompactionRequest.present != 0;
+        fState.fCompacting = fState.fCommandLine;
+        if (fState.fCommandLine) fState.fCommandLineDataPath = gCompactionRequest.dataPath;
+        SetOpenDatabase(&fState);
+        ::OpenStructure(fState, structure);
+        gDatabaseOpen = fState.fDatabaseOpen;
+        SetOpenDataFile(gDatabaseOpen ? &fState.fData : nullptr);
+        if (!gDatabaseOpen) SetOpenDatabase(nullptr);
+    }
+    void FlushDatabaseCache(bool forced) override {
+        if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);
+    }
+    int32_t CountQueuedIndexJobs() override { return IndexJobCount(fState.fData); }
+    void DropQueuedIndexJobs() override { DisposeIndexJobs(fState.fData); }
+    void CloseDatabase(bool) override {
+        SetOpenDataFile(nullptr);
+        CloseStructure(fState);
+        SetOpenDatabase(nullptr);
+    }
+    void FlushDatabaseVolumes() override { ::FlushDatabaseVolumes(&fState.fData); }
+
+private:
+    DatabaseOpenState fState;
+};
+
+DisplayForStructureOpen gDisplay;
+MaintenanceForStructureOpen gMaintenance;
+DatabaseForShell* gDatabase = nullptr;
+
+} // namespace
+
+void InstallDatabaseOpening() {
+    if (!gDatabase) gDatabase = new DatabaseForShell;
+    SetShellDatabase(gDatabase);
+    SetStructureOpenDisplay(&gDisplay);
+    SetStructureOpenMaintenance(&gMaintenance);
+    InstallShellStructureOpen();
+    InstallShellDbFilesServices();
+    InstallDbFilesSecurity();
+    InstallDatabaseFileDialogs();
+}
+
+void RemoveDatabaseOpening() {
+    RemoveDatabaseFileDialogs();
+    RemoveDbFilesSecurity();
+    RemoveShellDbFilesServices();
+    RemoveShellStructureOpen();
+    SetStructureOpenMaintenance(nullptr);
+    SetStructureOpenDisplay(nullptr);
+    SetShellDatabase(nullptr);
+    delete gDatabase;
+    gDatabase = nullptr;
+}
