@@ -13,6 +13,7 @@ public:
     uint8_t CompareNameStrings(const uint8_t* a, const uint8_t* b) override {
         return ::CompareNameStrings(a, b);
     }
+    uint8_t Wildcard() override { return kWildcard; }
 };
 
 ShellIndexTextServices gServices;

@@ -35,6 +35,10 @@ uint8_t IIndexTextServices::CompareNameStrings(const uint8_t* a, const uint8_t* 
     return CompareBytes(a, b);
 }
 
+uint8_t IIndexTextServices::Wildcard() {
+    return '@';
+}
+
 bool IIndexValueServices::RealsAreEqual(double a, double b) {
     return a == b;
 }

@@ -8,10 +8,10 @@
 // Comparison codes: 0 equal, 1 the first value is greater, 2 the first value is smaller.
 //
 // Defaults, until the owners install theirs (and after they remove them): alpha keys compare
-// byte for byte (unsigned bytes, a shorter text first), names likewise, reals equal only when
-// equal, dates by year, month and day, 64-bit integers as signed values, and every table
-// allows read-ahead. The byte comparison keeps an index consistent, but an index built with it
-// is in the wrong order for the database's text comparison: the application must install the
+// byte for byte (unsigned bytes, a shorter text first), names likewise, the wildcard "@", reals
+// equal only when equal, dates by year, month and day, 64-bit integers as signed values, and every
+// table allows read-ahead. The byte comparison keeps an index consistent, but an index built with
+// it is in the wrong order for the database's text comparison: the application must install the
 // shell's comparison before any data file is opened, and tests that build alpha indexes
 // install it too.
 #pragma once
@@ -27,6 +27,8 @@ public:
     virtual uint8_t CompareKeyTexts(const uint8_t* a, const uint8_t* b, int16_t mode);
     // Two length-byte names (the second may hold the wildcard).
     virtual uint8_t CompareNameStrings(const uint8_t* a, const uint8_t* b);
+    // The wildcard character of name comparisons.
+    virtual uint8_t Wildcard();
 
 protected:
     ~IIndexTextServices() = default;

@@ -887,6 +887,7 @@ void SaveNewRecord(DataFileContext& db, int16_t t, int32_t wanted) {
                 if (address != -1) FreeDataSpace(db, address, size + kRecordBlockHeaderSize);
                 address = -1;
                 gSaveError = 1;
+                failure = kErrNoRoomToSave;
             } else {
                 gSaveError = 0;
             }
@@ -980,7 +981,10 @@ void SaveExistingRecord(DataFileContext& db, int16_t t) {
                     address = AllocateDataSpace(db, newBytes, 0, selector);
                     room = address != -1 && HasRoomToSave(db, t, -size);
                     if (!room && address != -1) FreeDataSpace(db, address, newBytes);
-                    if (room) gSaveError = 0;
+                    if (room)
+                        gSaveError = 0;
+                    else
+                        failure = kErrNoRoomToSave;
                 }
                 if (room) {
                     SetBeingSaved(db, n, t, true);
@@ -1003,6 +1007,7 @@ void SaveExistingRecord(DataFileContext& db, int16_t t) {
             } else if (!Validating() && !HasRoomToSave(db, t, -size)) {
                 gSaveNoRoom = 1;
                 FailSave(kAlertItemSaveFailed, kErrNoRoomToSave, t, n);
+                failure = kErrNoRoomToSave;
             } else {
                 const bool segmentsBefore = db.fSegmentEndChanged;
                 const int32_t written = WriteRecordToCache(db, d, buffer, n, t, old, true, size);

@@ -1,7 +1,9 @@
 #include "storage/SelectionServices.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/StoredFields.h>
 
+#include <bit>
 #include <cstring>
 
 #include "storage/CacheMemory.h"
@@ -56,6 +58,22 @@ void IStorageSelectionServices::SetTableBeingIndexed(int16_t, bool) {}
 bool IStorageSelectionServices::SelectAllRecords(DataFileContext&, int16_t) {
     return false;
 }
+
+void IStorageSelectionServices::SelectionFromRecordSet(Handle bitmap, int16_t t) {
+    ResizeTableSelection(t, 0);
+    if (!bitmap || !*bitmap) return;
+    const int32_t bytes = GetHandleSize(bitmap);
+    int32_t count = 0;
+    for (int32_t i = 0; i < bytes; ++i)
+        count += std::popcount(static_cast<uint8_t>((*bitmap)[i]));
+    if (count == 0 || !ResizeTableSelection(t, count)) return;
+    int32_t p = 0;
+    for (int32_t n = 0; n < bytes * 8 && p < count; ++n)
+        if (static_cast<uint8_t>((*bitmap)[n / 8]) & (1u << (n % 8)))
+            SetSelectedRecordNumber(p++, t, n);
+}
+
+void IStorageSelectionServices::ChangeBusyCount(bool) {}
 
 void IStorageSelectionServices::GetFieldValue(Handle, Handle buffer, int32_t n, void* value) {
     ReadSlotFieldValue(buffer, n, value);

@@ -4,7 +4,8 @@
 // - the running process's current selection of a table, by position (its form is the access
 //   layer's: flat, bitmap or paged); a selection held as a bitmap can be handed over whole;
 // - the number of live records of a table;
-// - the marks of the table state the engine sets while it works on the table;
+// - the marks of the table state the engine sets while it works on the table, and the
+//   process's busy count;
 // - the value of a field of a record buffer;
 // - whether the current user is the designer or an administrator.
 //
@@ -12,7 +13,8 @@
 // Manager handle.
 //
 // Defaults, until the access layer installs its own: every selection is empty and cannot be
-// sized (no table state), the record count is the engine's own (CountStoredRecords), the marks
+// sized (no table state), a selection from a record set is stored through the sizing and the
+// positions, the record count is the engine's own (CountStoredRecords), the marks
 // do nothing, and a field's value is read from its slot as the buffer holds it
 // (ReadSlotFieldValue), and the current user is neither designer nor administrator.
 #pragma once
@@ -48,6 +50,11 @@ public:
     virtual void SetTableBeingIndexed(int16_t t, bool on);
     // Selects every record of the table in increasing record number; false when it could not.
     virtual bool SelectAllRecords(DataFileContext& db, int16_t t);
+    // The selection becomes the records whose bits are set in a record-set bitmap, in increasing
+    // number (the default empties it, sizes it for them and stores them position by position).
+    virtual void SelectionFromRecordSet(Handle bitmap, int16_t t);
+    // Raises or lowers the running process's busy count (the default: nothing).
+    virtual void ChangeBusyCount(bool raise);
     // The value of field n of a (sub)record buffer in the exchange form of the field's type
     // (the access layer's GetFieldValue): alpha a length-byte string of at most 80 characters,
     // real a double, date three int16, boolean and integer an int16, long integer and time an

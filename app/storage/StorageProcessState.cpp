@@ -6,6 +6,7 @@
 
 #include "storage/DataFileContext.h"
 #include "storage/IndexPageAccess.h"
+#include "storage/IndexSearches.h"
 #include "storage/StorageServices.h"
 
 bool gCacheFlushInProgress = false;
@@ -21,6 +22,7 @@ DataFileContext* gOpenDataFile = nullptr;
 constexpr StorageProcessGlobal kProcessGlobals[] = {
     {&gIndexProcessState, sizeof gIndexProcessState},
     {&gInTransaction, sizeof gInTransaction},
+    {&gIndexSearchState, sizeof gIndexSearchState},
 };
 
 } // namespace
@@ -78,5 +80,6 @@ void ResetStorageProcessState() {
     gModalDialogCount = 0;
     gInTransaction = 0;
     ResetIndexProcessState();
+    ResetIndexSearchState();
     ResetDefaultStorageLocks();
 }

@@ -33,7 +33,8 @@ extern Handle gFlushBlockBeingWritten;
 extern uint8_t gInTransaction;
 
 // The engine's per-process globals beyond the engine error and flag: the index state
-// (storage/IndexPageAccess.h) and the in-transaction flag. The shell registers each with the
+// (storage/IndexPageAccess.h), the in-transaction flag and the search state (found-records
+// bitmaps and search limit, storage/IndexSearches.h). The shell registers each with the
 // scheduler's registry of per-process globals, so that every process keeps its own copy.
 struct StorageProcessGlobal {
     void* fAddress;

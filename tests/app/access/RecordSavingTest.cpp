@@ -15,6 +15,7 @@
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
+#include "storage/DataFile.h"
 #include "storage/IndexPageAccess.h"
 #include "storage/IndexTree.h"
 #include "storage/RecordImages.h"
@@ -247,6 +248,12 @@ TEST_F(IndexedTable, AnAlphaEndingInTheWildcardIsNoDuplicateOfWhatItWouldMatch) 
     CheckIndexesAgainstModel();
 }
 
+TEST_F(IndexedTable, TheIndexedFieldsOfTheTableAndItsSubtablesAreCounted) {
+    EXPECT_EQ(7, CountIndexedFields(table));
+    EXPECT_EQ(1, CountIndexedFields(subtable));
+    EXPECT_EQ(0, CountIndexedFields(nullptr));
+}
+
 TEST_F(IndexedTable, SavingTheSameValueAgainIsNoDuplicateOfItself) {
     Values a = SampleValues(1);
     SaveNew(a);
@@ -442,6 +449,48 @@ TEST_F(RelatedSaves, EachRelatedTablesCurrentRecordIsSavedOnceAlongACycle) {
     SaveCurrentRecord(open.db, 2, 0, false);
     current = 1;
     EXPECT_EQ(kNewRecordNumber, CurrentNumber());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmallTable, WithoutRoomNothingIsSavedAndANewRecordGivesItsNumberBack) {
+    NewRecord();
+    SetAlpha(1, "kept");
+    Save();
+    ASSERT_EQ(0, gSaveError);
+    const Bytes before = CachedImage(0);
+    // The segment may not grow past its present end: no segment has room.
+    DataSegment& segment = open.db.fSegments[0];
+    segment.fMaximumSize = segment.fEnd;
+    EXPECT_FALSE(HasRoomToSave(open.db, 1, 100));
+    NewRecord();
+    SetAlpha(1, "no room");
+    Save();
+    EXPECT_EQ(1, gSaveError);
+    EXPECT_EQ(kErrNoRoomToSave, gLastError);
+    EXPECT_EQ(kNewRecordNumber, CurrentNumber());
+    EXPECT_TRUE(AlertSeen(kAlertItemSaveFailed, kErrNoRoomToSave));
+    EXPECT_EQ(1, RecordCount());
+    EXPECT_EQ(1, GetTableFreeRecordChain(open.db, 1)) << "number 1 stays free, in the chain";
+    // An existing record rewritten in place is refused the same way, and stays as it was.
+    Load(0);
+    SetAlpha(1, "kepT");
+    Save();
+    EXPECT_EQ(1, gSaveError);
+    EXPECT_EQ(1, gSaveNoRoom);
+    EXPECT_EQ(kErrNoRoomToSave, gLastError);
+    EXPECT_EQ(kztest::ToHex(before), kztest::ToHex(CachedImage(0)));
+    // With room again, both go through.
+    segment.fMaximumSize = 0;
+    Save();
+    EXPECT_EQ(0, gSaveError);
+    NewRecord();
+    SetAlpha(1, "room");
+    Save();
+    EXPECT_EQ(0, gSaveError);
+    EXPECT_EQ(1, CurrentNumber());
 }
 
 } // namespace

@@ -37,9 +37,12 @@ public:
     void SelectionChanged(int16_t t) override { ++changes[t]; }
     void SetTableBeingIndexed(int16_t t, bool on) override { beingIndexed[t] = on; }
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;
+    void ChangeBusyCount(bool raise) override { busy += raise ? 1 : -1; }
 
     std::map<int16_t, int32_t> changes;
     std::map<int16_t, bool> beingIndexed;
+    // The busy count, raised and lowered.
+    int32_t busy = 0;
     // Resizes beyond this many entries fail (-1: none do).
     int32_t resizeLimit = -1;
 
