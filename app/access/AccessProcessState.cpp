@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "access/CurrentRecords.h"
+#include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
@@ -156,6 +157,7 @@ void RemoveAccessStorageServices() {
 
 void ResetAccessProcessState() {
     ResetNamedSets();
+    ResetNamedSelections();
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;
