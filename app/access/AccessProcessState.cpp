@@ -6,6 +6,7 @@
 
 #include "access/CurrentRecords.h"
 #include "access/IndexSelectionServices.h"
+#include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
@@ -159,6 +160,7 @@ void RemoveAccessStorageServices() {
 
 void ResetAccessProcessState() {
     ResetNamedSets();
+    ResetNamedSelections();
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;
