@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "access/CurrentRecords.h"
+#include "access/IndexSelectionServices.h"
+#include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
@@ -148,14 +150,17 @@ ProcessTableState* GetCurrentTableState(int16_t table) {
 
 void InstallAccessStorageServices() {
     SetStorageAccessServices(&gStorageServices);
+    InstallIndexSelectionServices();
 }
 
 void RemoveAccessStorageServices() {
     if (&StorageAccessServices() == &gStorageServices) SetStorageAccessServices(nullptr);
+    RemoveIndexSelectionServices();
 }
 
 void ResetAccessProcessState() {
     ResetNamedSets();
+    ResetNamedSelections();
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;

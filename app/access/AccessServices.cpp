@@ -21,6 +21,16 @@ uint32_t* IAccessProcessServices::NamedSetChains() {
     return chains;
 }
 
+uint32_t* IAccessProcessServices::NamedSelectionChain() {
+    static uint32_t chain = 0;
+    return &chain;
+}
+
+int16_t* IAccessProcessServices::CommandError() {
+    static int16_t error = 0;
+    return &error;
+}
+
 bool IAccessProcessServices::HasCurrentProcess() {
     return false;
 }

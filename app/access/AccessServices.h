@@ -38,6 +38,12 @@ public:
     // 32-bit handle references in its process record); the default: a pair of the engine's own,
     // as for its one caller.
     virtual uint32_t* NamedSetChains();
+    // The head of the running process's chain of named selections (a 32-bit handle reference in
+    // its process record); the default: one of the engine's own.
+    virtual uint32_t* NamedSelectionChain();
+    // The running process's command error (16-bit, in its process record); the default: one of
+    // the engine's own.
+    virtual int16_t* CommandError();
 
 protected:
     ~IAccessProcessServices() = default;

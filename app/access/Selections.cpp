@@ -97,6 +97,30 @@ OSErr WriteBackPage(int16_t table, int32_t k, Handle page) {
 
 } // namespace
 
+OSErr WriteBackSelectionPages(int16_t table) {
+    ProcessTableState* state = GetCurrentTableState(table);
+    if (!state || !state->fPaged) return noErr;
+    Handle pages = Ref(state->fSelection);
+    if (!pages) return noErr;
+    OSErr first = noErr;
+    const int32_t slots = CacheGetHandleSize(pages) / 4;
+    for (int32_t k = 0; k < slots; ++k) {
+        Handle page = Ref(reinterpret_cast<uint32_t*>(*pages)[k]);
+        if (!page || CacheGetHandleSize(page) < kSelectionPageBlockBytes) continue;
+        if (const OSErr err = WriteBackPage(table, k, page); err != noErr && first == noErr)
+            first = err;
+    }
+    return first;
+}
+
+void DisposeSelectionPages(Handle pages) {
+    if (!pages) return;
+    const int32_t slots = CacheGetHandleSize(pages) / 4;
+    for (int32_t k = 0; k < slots; ++k)
+        CacheDisposeHandle(Ref(reinterpret_cast<uint32_t*>(*pages)[k]));
+    CacheDisposeHandle(pages);
+}
+
 void PurgeProcessSelections(int32_t* freed, int32_t wanted) {
     OSErr first = noErr;
     for (int16_t t = 1; t <= kProcessTableStateCount && *freed < wanted; ++t) {
@@ -216,13 +240,7 @@ void EndPagedForm(ProcessTableState* state, int16_t table) {
         return;
     }
     DeleteSelectionSpillFile(table, ProcessOf(), state->fSpillVolume, state->fSpillDirectory);
-    Handle pages = Ref(state->fSelection);
-    if (pages) {
-        const int32_t slots = CacheGetHandleSize(pages) / 4;
-        for (int32_t k = 0; k < slots; ++k)
-            CacheDisposeHandle(Ref(reinterpret_cast<uint32_t*>(*pages)[k]));
-        CacheDisposeHandle(pages);
-    }
+    DisposeSelectionPages(Ref(state->fSelection));
     state->fSelection = ToRef32(empty);
     state->fPaged = 0;
     state->fRecord.fSelectionSize = 0;

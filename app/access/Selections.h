@@ -46,6 +46,12 @@ constexpr int32_t kSpillMinimumEntries = 1025;
 // 100.
 void PurgeProcessSelections(int32_t* freed, int32_t wanted);
 
+// Writes every changed page of the running process's paged selection of the table back to its
+// spill file; a page whose write fails stays changed. Answers the first error (0 when not paged).
+OSErr WriteBackSelectionPages(int16_t table);
+// Frees a page table of a paged selection and every page it holds.
+void DisposeSelectionPages(Handle pages);
+
 // The record number at the position (0-based); -1 for a negative position, one not below the
 // size, or a page that cannot be loaded.
 int32_t GetSelectedRecordNumber(int32_t position, int16_t table);
@@ -66,6 +72,12 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table);
 // numbers on the table's chain of free numbers, then cached. A damaged chain stops the count
 // with -10503 in the engine error (the count is then not cached).
 int32_t CountTableRecords(int16_t table);
+// Parks the table's selection as a named selection (access/NamedSelections.h) under a generated
+// name, the number of the application-wide counter followed by "zzsel", and answers the number;
+// the table's selection becomes empty.
+int32_t PushSelection(int16_t table);
+// Restores the selection parked under that number and forgets the name.
+void PopSelection(int32_t number);
 // Empty hooks before selection and named-set work: each answers its argument.
 int16_t TableSelectionHook(int16_t table);
 int16_t TableSetHook(int16_t table);

@@ -194,20 +194,6 @@ std::vector<FSSpec> OwnFiles(const DatabaseOpenState& state) {
 
 int32_t gTemporaryCounter = 0;
 
-// A free temporary name in the folder of chosen.
-OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "KzNew%08X.tmp", unsigned(++gTemporaryCounter));
-        Str255 pascal;
-        PStringOfText(name, pascal);
-        const OSErr err = FSMakeFSSpec(chosen.vRefNum, chosen.parID, pascal, out);
-        if (err == fnfErr) return noErr;
-        if (err != noErr) return err;
-    }
-    return dupFNErr;
-}
-
 PendingSegmentFile* FindPending(DatabaseOpenState& state, FSIORefNum file) {
     for (PendingSegmentFile& pending : state.fPendingFiles)
         if (file != 0 && pending.fFile == file) return &pending;
@@ -339,6 +325,19 @@ OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* located
 }
 
 // --- new files ---
+
+OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "KzNew%08X.tmp", unsigned(++gTemporaryCounter));
+        Str255 pascal;
+        PStringOfText(name, pascal);
+        const OSErr err = FSMakeFSSpec(chosen.vRefNum, chosen.parID, pascal, out);
+        if (err == fnfErr) return noErr;
+        if (err != noErr) return err;
+    }
+    return dupFNErr;
+}
 
 OSErr CheckNewFileChoice(const DatabaseOpenState& state, const FSSpec& chosen) {
     if (chosen.name[0] == 0) return bdNamErr;

@@ -106,6 +106,9 @@ void EnsureSegmentBaseName(DatabaseOpenState& state);
 
 // --- new files (N1, N2), shared with the creation of a data file ---
 
+// A free temporary name (no file has it) in the folder of chosen, for a new file that takes
+// chosen's name only once it is complete.
+OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out);
 // N1: 0 when chosen may be made, else kErrFileInUse.
 OSErr CheckNewFileChoice(const DatabaseOpenState& state, const FSSpec& chosen);
 // N2: makes the file under a temporary name beside chosen (creator DatabaseCreator, kind),

@@ -44,6 +44,14 @@ public:
         return gCurrentProcessRecord ? gCurrentProcessRecord->accessWords
                                      : IAccessProcessServices::NamedSetChains();
     }
+    uint32_t* NamedSelectionChain() override {
+        return gCurrentProcessRecord ? &gCurrentProcessRecord->namedSelections
+                                     : IAccessProcessServices::NamedSelectionChain();
+    }
+    int16_t* CommandError() override {
+        return gCurrentProcessRecord ? &gCurrentProcessRecord->commandError
+                                     : IAccessProcessServices::CommandError();
+    }
 };
 
 ProcessesForAccess gProcessesForAccess;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "dbfiles/PseudoResources.h"
 #include "shell/AccessProcesses.h"
@@ -139,6 +140,8 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
         DisposeNamedSetChain(chain);
         chain = 0;
     }
+    DisposeNamedSelectionChain(r->namedSelections);
+    r->namedSelections = 0;
     DisposeProcessTableStates(r->tableStates);
     r->tableStates = nullptr;
 }

@@ -103,6 +103,8 @@ public:
     ProcessTableStateArray* tableStates = nullptr; // owned
     // The heads of the process's named sets and companion sets (access/NamedSets.h).
     uint32_t accessWords[2] = {};
+    // The head of the process's named selections (access/NamedSelections.h).
+    uint32_t namedSelections = 0;
     uint32_t currentTable = 0;
     uint32_t currentTableWord = 0;
     uint8_t relationFlags[5] = {};

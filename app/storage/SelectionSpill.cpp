@@ -155,6 +155,50 @@ OSErr DeleteSelectionSpillFile(int16_t table, int16_t process, int16_t volume, i
     return err != noErr ? err : FSpDelete(&spec);
 }
 
+namespace {
+
+OSErr SpecOfName(const uint8_t* name, int16_t volume, int32_t folder, FSSpec* spec) {
+    if (!name || name[0] == 0 || name[0] > 63) return bdNamErr;
+    const OSErr err = FSMakeFSSpec(volume, folder, name, spec);
+    return err == fnfErr ? OSErr(noErr) : err;
+}
+
+// Renames the file from to the name to in the folder, removing an old file of that name first.
+OSErr RenameSpillFile(const FSSpec& from, const uint8_t* to, int16_t volume, int32_t folder) {
+    FSSpec target;
+    OSErr err = SpecOfName(to, volume, folder, &target);
+    if (err != noErr) return err;
+    FSpDelete(&target);
+    return FSpRename(&from, to);
+}
+
+} // namespace
+
+OSErr ParkSelectionSpillFile(int16_t table, int16_t process, int16_t volume, int32_t folder,
+                             const uint8_t* parked) {
+    if (IsOpenSpillFile(table, process)) CloseSelectionSpillFile();
+    FSSpec spec;
+    const OSErr err = SpecOf(table, process, volume, folder, &spec);
+    return err != noErr ? err : RenameSpillFile(spec, parked, volume, folder);
+}
+
+OSErr UnparkSelectionSpillFile(const uint8_t* parked, int16_t volume, int32_t folder, int16_t table,
+                               int16_t process) {
+    if (IsOpenSpillFile(table, process)) CloseSelectionSpillFile();
+    FSSpec spec;
+    OSErr err = SpecOfName(parked, volume, folder, &spec);
+    if (err != noErr) return err;
+    uint8_t name[64];
+    MakeSelectionFileName(table, process, name);
+    return RenameSpillFile(spec, name, volume, folder);
+}
+
+OSErr DeleteParkedSpillFile(const uint8_t* parked, int16_t volume, int32_t folder) {
+    FSSpec spec;
+    const OSErr err = SpecOfName(parked, volume, folder, &spec);
+    return err != noErr ? err : FSpDelete(&spec);
+}
+
 OSErr WriteSpillFile(int32_t offset, const void* data, int32_t length) {
     if (gOpen.file == 0) return kNoSpillFileOpen;
     if (offset < 0 || length < 0) return paramErr;

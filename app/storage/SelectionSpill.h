@@ -56,6 +56,19 @@ bool IsOpenSpillFile(int16_t table, int16_t process);
 // open one; answers the delete error.
 OSErr DeleteSelectionSpillFile(int16_t table, int16_t process, int16_t volume, int32_t folder);
 
+// Parked spill files: a spill file renamed, in its folder, to a name its owner keeps (a
+// length-byte string of at most 63 characters), while no table's selection uses it.
+// Renames the spill file of (table, process) to parked, closing it first when it is the open
+// one; an old file of the parked name goes first (removed, never followed).
+OSErr ParkSelectionSpillFile(int16_t table, int16_t process, int16_t volume, int32_t folder,
+                             const uint8_t* parked);
+// Gives the parked file the name of the spill file of (table, process) back; an old file of that
+// name goes first.
+OSErr UnparkSelectionSpillFile(const uint8_t* parked, int16_t volume, int32_t folder, int16_t table,
+                               int16_t process);
+// Removes a parked file; answers the delete error.
+OSErr DeleteParkedSpillFile(const uint8_t* parked, int16_t volume, int32_t folder);
+
 // Writes length bytes at offset of the open spill file; answers the write error (-38 when no
 // file is open). A short write is an error.
 OSErr WriteSpillFile(int32_t offset, const void* data, int32_t length);

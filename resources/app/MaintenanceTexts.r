@@ -79,6 +79,16 @@ resource 'STR#' 8004 "Data check progress" purgeable {
         "Copying the records found"                 # 2
         "Deleted records of table "                 # 3
         "The check was stopped."                    # 4
+        ""                                          # 5
+        "Name of the compacted structure file:"     # 6
+    }
+}
+
+# Progress titles of the compaction.
+resource 'STR#' 8005 "Compaction progress" purgeable {
+    strings {
+        "Compacting the data file"      # 1
+        "Copying the structure"         # 2
     }
 }
 

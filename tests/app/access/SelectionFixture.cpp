@@ -4,6 +4,7 @@
 #include <kzmac/Test.h>
 
 #include "ByValue.h"
+#include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
@@ -80,10 +81,13 @@ void SelectionFixture::TearDown() {
             DisposeNamedSetChain(chain);
             chain = 0;
         }
+        DisposeNamedSelectionChain(processes.selectionChains[n - 1]);
+        processes.selectionChains[n - 1] = 0;
     }
     gCurrentTableStates = nullptr;
     gInTransaction = 0;
     ResetNamedSets();
+    ResetNamedSelections();
     SetAccessProcessServices(nullptr);
     SetStorageProcessServices(nullptr);
     RemoveAccessStorageServices();

@@ -1,6 +1,7 @@
 // What the selection and named-set tests share: a data file of two tables of 8000 record slots
 // in a temporary folder, two processes with table states of both tables (the storage services'
-// process number, process walk and transaction flag, the access services' named-set chains),
+// process number, process walk and transaction flag, the access services' named-set and
+// named-selection chains and command errors),
 // and the selections made in each form.
 #pragma once
 
@@ -38,6 +39,8 @@ public:
     int16_t CurrentProcessNumber() override { return current; }
     void ForEachLiveProcess(bool (*visit)(void*), void* context) override;
     uint32_t* NamedSetChains() override { return chains[current - 1]; }
+    uint32_t* NamedSelectionChain() override { return &selectionChains[current - 1]; }
+    int16_t* CommandError() override { return &commandErrors[current - 1]; }
     // Calls onSlice with the number of the call (0, 1, ...) when set.
     void YieldIfSliceUsed() override {
         if (onSlice) onSlice(slices);
@@ -48,6 +51,8 @@ public:
     int16_t current = 1;
     ProcessTableStateArray* states[2] = {};
     uint32_t chains[2][2] = {};
+    uint32_t selectionChains[2] = {};
+    int16_t commandErrors[2] = {};
     std::function<void(int32_t)> onSlice;
     int32_t slices = 0;
 };
