@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "access/CurrentRecords.h"
+#include "access/IndexSelectionServices.h"
 #include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
@@ -149,10 +150,12 @@ ProcessTableState* GetCurrentTableState(int16_t table) {
 
 void InstallAccessStorageServices() {
     SetStorageAccessServices(&gStorageServices);
+    InstallIndexSelectionServices();
 }
 
 void RemoveAccessStorageServices() {
     if (&StorageAccessServices() == &gStorageServices) SetStorageAccessServices(nullptr);
+    RemoveIndexSelectionServices();
 }
 
 void ResetAccessProcessState() {

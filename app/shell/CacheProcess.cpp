@@ -5,6 +5,7 @@
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/CacheProcess.h"
+#include "storage/IndexBuilder.h"
 
 int16_t StartCacheProcess() {
     Str255 name = {0};
@@ -14,5 +15,15 @@ int16_t StartCacheProcess() {
     if (number == 0) return 0;
     SetProcessKind(number, kProcessKindCache);
     gCacheProcessNumber = number;
+    return number;
+}
+
+int16_t StartIndexBuilderProcess() {
+    Str255 name = {0};
+    GetIndStringCached(name, kProcessNameList, kIndexBuilderNameItem);
+    const int16_t number = CreateProcess(IndexBuilderMain, kCacheProcessTimeSlice,
+                                         kIndexBuilderStackSize, name, 0, kProcessKindDefault);
+    if (number == 0) return 0;
+    SetProcessKind(number, kProcessKindIndexBuilder);
     return number;
 }

@@ -2,6 +2,7 @@
 
 #include "access/RecordDeletion.h"
 #include "shell/AppState.h"
+#include "shell/CacheProcess.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/ProcessRecords.h"
@@ -107,6 +108,17 @@ public:
     void EndCacheProcess() override {
         if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
         gCacheProcessNumber = 0;
+        EndCurrentProcess();
+    }
+    int16_t StartIndexBuilder() override { return StartIndexBuilderProcess(); }
+    bool ProcessAlive(int16_t number) override {
+        return number > 0 && GetLiveProcessRecord(number) != nullptr;
+    }
+    bool ProcessAskedToQuit() override {
+        return gCurrentProcessRecord && gCurrentProcessRecord->abort != 0;
+    }
+    void EndIndexBuilder() override {
+        if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
         EndCurrentProcess();
     }
 };

@@ -1119,6 +1119,17 @@ OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i) {
     return SetEngineError(err);
 }
 
+void DisposeIndexAddressTables(DataFileContext& db, int16_t i) {
+    IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+    if (!d) return;
+    HandleGuard descriptorGuard(db.fIndexDescriptors);
+    AddressTable table;
+    table.fIndex = true;
+    table.fCachedDirectory = FieldOf(&d->fCachedDirectory);
+    table.fCachedPages = FieldOf(&d->fCachedPages);
+    DisposeTables(table);
+}
+
 void DisposeAddressTables(DataFileContext& db) {
     DisposeNumberReservations(db);
     {

@@ -101,6 +101,9 @@ OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i);
 // Frees every cache of the address tables and of the index page tables, and the tables'
 // lists of reserved record numbers (before the table list and the descriptors go).
 void DisposeAddressTables(DataFileContext& db);
+// Frees the cached page-address directory and pages of index i (the descriptor's references
+// become 0), written or not.
+void DisposeIndexAddressTables(DataFileContext& db, int16_t i);
 
 struct AddressRuleBreak {
     std::string fRule; // "R1" … "R5"

@@ -1,6 +1,7 @@
 #include "storage/CacheProcess.h"
 
 #include "storage/CacheFlush.h"
+#include "storage/IndexBuilder.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
@@ -11,7 +12,7 @@ void CacheProcessMain() {
     scheduler.YieldNow();
     for (;;) {
         CacheProcessPeriodicFlush(GetOpenDataFile());
-        // Starting the index builder while index jobs wait comes with the index builder.
+        CacheProcessStartIndexBuilder(GetOpenDataFile());
         scheduler.WaitForNextCacheLook();
         if (scheduler.ApplicationShuttingDown()) CacheProcessQuitFlush(GetOpenDataFile());
         if (scheduler.CacheProcessMayEnd()) break;

@@ -1,6 +1,7 @@
 // The cache process: the process the main loop starts beside the first process on every
 // cycle. It flushes the open database's cache when the flush interval has passed
-// (CacheProcessPeriodicFlush, storage/CacheFlush.h), waits for its next look, flushes what is
+// (CacheProcessPeriodicFlush, storage/CacheFlush.h), starts the index builder while index jobs
+// wait and none runs (CacheProcessStartIndexBuilder, storage/IndexBuilder.h), waits for its next look, flushes what is
 // left once the application shuts down, and when the quit lets it end (or no other process is
 // left) closes its own process record and ends; the scheduler gives it its free pass through
 // lock bits and another process's exclusivity.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "storage/DataFileLayout.h"
+#include "storage/IndexJobRecords.h"
 
 // One segment of the data file, in memory.
 struct DataSegment {
@@ -120,6 +121,8 @@ struct DataFileContext {
     // and their count; null when none was queued.
     Handle fIndexJobs = nullptr;
     int16_t fIndexJobCount = 0;
+    // The index builder's state (storage/IndexJobRecords.h).
+    IndexBuilderState fIndexBuilder;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

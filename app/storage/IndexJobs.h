@@ -21,38 +21,7 @@
 #include <cstdint>
 
 #include "storage/DataFileContext.h"
-
-constexpr uint8_t kFieldIndexDefinition = 3;
-constexpr int32_t kIndexDefinitionPathLength = 5;
-
-// Job states (the high byte of the job code).
-constexpr uint8_t kIndexJobCreateQueued = 1;
-constexpr uint8_t kIndexJobDeleteQueued = 2;
-constexpr uint8_t kIndexJobDeleteRunning = 3;
-constexpr uint8_t kIndexJobCreateRunning = 4;
-
-#pragma pack(push, 2)
-struct IndexDefinition {
-    uint8_t fKind;
-    uint8_t fFlags;
-    int16_t fFirstField;
-    int16_t fTable;
-    int16_t fDepth;
-    int16_t fPath[kIndexDefinitionPathLength];
-    uint8_t fSpare[22];
-};
-struct IndexJob {
-    int16_t fRequester;
-    int16_t fIndex;
-    int16_t fFill;
-    uint8_t fSortedAllowed;
-    uint8_t fSpare;
-    IndexDefinition fDefinition;
-    int16_t fCode;
-};
-#pragma pack(pop)
-static_assert(sizeof(IndexDefinition) == 40, "the index definition's layout");
-static_assert(sizeof(IndexJob) == 50, "the index job's layout");
+#include "storage/IndexJobRecords.h"
 
 // A field index definition of table t: kind 3, first field, depth 0, the rest 0.
 IndexDefinition MakeIndexDefinition(int16_t table, int16_t firstField);
@@ -85,3 +54,43 @@ int32_t IndexJobCount(const DataFileContext& db);
 const IndexJob* GetIndexJob(const DataFileContext& db, int32_t i);
 // Empties the queue and frees its handle.
 void DisposeIndexJobs(DataFileContext& db);
+
+// Queues the deletion of index n (1 to the index count; any other number queues nothing): a
+// create job for the same definition that has not started is removed instead of running; a
+// deletion already queued or running for it keeps the queue as it is. When n is the index being
+// built, the build is told to stop (the builder's cancel flag). False when nothing could be
+// queued (the number, or the queue cannot grow: the memory error is the last error).
+bool QueueIndexDeletion(DataFileContext& db, int16_t n);
+
+// Removes the head job (the builder has run it); nothing on an empty queue.
+void RemoveHeadIndexJob(DataFileContext& db);
+// Job i (1-based) to change, or null.
+IndexJob* GetIndexJobForChange(DataFileContext& db, int32_t i);
+
+// The table (or subtable) descriptor and field a field-index definition names: for kind 3 the
+// descriptor of the definition's table (given when the table number is 0), then one subtable
+// step per path entry; false (field 0) for another kind or a path that leads nowhere.
+bool ResolveIndexDefinition(DataFileContext& db, const IndexDefinition& definition, Handle given,
+                            Handle* descriptor, int16_t* field);
+
+// The stored index directory: its address and index count in the table directory's header.
+constexpr int32_t kIndexDirectoryBlock = 512;
+
+// Makes a descriptor for a new index of the key type and definition and answers its number: a
+// new 2048-byte page-address directory (-9999 without data space), the first deleted descriptor
+// (key type 5) reused or one appended, whose index directory is given room first: its first
+// 512 bytes, or, when it outgrows its blocks, a larger place allocated before the old one is
+// freed, every descriptor then marked changed so that the flush writes them all at the new
+// place. The descriptor: page count 0, empty tree, the key type, the directory, flags 0xC0,
+// half the page capacity, and the definition's table, field, depth and path. On failure the
+// error is alerted (message item 10 of the structure error alert), nothing allocated is kept,
+// and the answer is -1.
+int16_t CreateIndexDescriptor(DataFileContext& db, uint8_t keyType,
+                              const IndexDefinition& definition);
+
+// Frees the storage of index n (1 to the index count): its cached pages and page tree, the
+// space of every page, the page-address pages and the page-address directory; the descriptor is
+// then marked deleted (key type 5, changed) with no cached tables. A directory address of 8714
+// or less holds nothing: nothing is freed. A read error stops the freeing; the descriptor is
+// marked deleted all the same. Answers the error that stopped it (0 when none).
+OSErr DeleteIndexStorage(DataFileContext& db, int16_t n);

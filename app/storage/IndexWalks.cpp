@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "storage/CacheMemory.h"
 #include "storage/DataFile.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexPageAccess.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int32_t kTemporaryBase = 18000000;
 
-// A record-set bitmap of the call: bit n at byte n / 8, mask 1 << (n mod 8).
+// A record-set bitmap of the call: bit n at byte n / 8, mask 1 << (n mod 8); a cache block (a
+// selection's bitmap taken over) or a heap handle (made here).
 struct Bits {
     Handle fHandle = nullptr;
     int32_t fCount = 0;
@@ -43,17 +45,16 @@ struct Bits {
     // Room for bit n, the new bytes cleared.
     bool Cover(int32_t n) {
         if (!fHandle || n < fCount) return fHandle != nullptr;
-        const int32_t old = GetHandleSize(fHandle);
+        const int32_t old = CacheGetHandleSize(fHandle);
         const int32_t bytes = ((n / 8 + 1 + 3) / 2) * 2;
-        SetHandleSize(fHandle, bytes);
-        if (MemError() != noErr) return false;
+        if (CacheSetHandleSize(fHandle, bytes) != noErr) return false;
         std::memset(*fHandle + old, 0, size_t(bytes - old));
         Adopt(fHandle);
         return true;
     }
     void Adopt(Handle h) {
         fHandle = h;
-        const int32_t bytes = h ? GetHandleSize(h) : 0;
+        const int32_t bytes = h ? CacheGetHandleSize(h) : 0;
         fCount = bytes > 2 ? (bytes - 2) * 8 : 0;
     }
     bool Make(int32_t bits) {
@@ -65,7 +66,7 @@ struct Bits {
         return true;
     }
     void Free() {
-        if (fHandle) DisposeHandle(fHandle);
+        if (fHandle) CacheDisposeHandle(fHandle);
         fHandle = nullptr;
         fCount = 0;
     }

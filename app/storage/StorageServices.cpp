@@ -195,6 +195,24 @@ void IStorageProcessServices::WaitForNextCacheLook() {}
 
 void IStorageProcessServices::EndCacheProcess() {}
 
+int16_t IStorageProcessServices::StartIndexBuilder() {
+    return 0;
+}
+
+bool IStorageProcessServices::ProcessAlive(int16_t) {
+    return false;
+}
+
+bool IStorageProcessServices::ProcessAskedToQuit() {
+    return false;
+}
+
+void IStorageProcessServices::EndIndexBuilder() {}
+
+bool IStorageProcessServices::SortedIndexBuildsAllowed() {
+    return true;
+}
+
 void SetStorageProcessServices(IStorageProcessServices* services) {
     gProcessServices = services;
 }

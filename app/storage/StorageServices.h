@@ -156,6 +156,18 @@ public:
     virtual bool ApplicationShuttingDown();
     virtual void WaitForNextCacheLook();
     virtual void EndCacheProcess();
+    // The index builder: creates the index-building process (its body IndexBuilderMain,
+    // storage/IndexBuilder.h) and answers its number, 0 when none could be made (the default:
+    // there are no processes); whether process number is alive (the default: no); whether the
+    // running process is asked to quit (the default: no); and the builder's end, which closes
+    // its own process record and ends its fiber (the default returns).
+    virtual int16_t StartIndexBuilder();
+    virtual bool ProcessAlive(int16_t number);
+    virtual bool ProcessAskedToQuit();
+    virtual void EndIndexBuilder();
+    // Sorted index builds are allowed: the start-up preferences hold no 'insy' 1 (the default:
+    // allowed).
+    virtual bool SortedIndexBuildsAllowed();
 
 protected:
     ~IStorageProcessServices() = default;

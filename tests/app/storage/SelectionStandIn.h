@@ -37,10 +37,13 @@ public:
     void SelectionChanged(int16_t t) override { ++changes[t]; }
     void SetTableBeingIndexed(int16_t t, bool on) override { beingIndexed[t] = on; }
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;
+    bool CurrentUserIsDesignerOrAdmin() override { return designer; }
     void ChangeBusyCount(bool raise) override { busy += raise ? 1 : -1; }
 
     std::map<int16_t, int32_t> changes;
     std::map<int16_t, bool> beingIndexed;
+    // The current user is the designer or an administrator.
+    bool designer = false;
     // The busy count, raised and lowered.
     int32_t busy = 0;
     // Resizes beyond this many entries fail (-1: none do).

@@ -1,0 +1,391 @@
+// The index builder over a data file of long-integer records: record-by-record builds, the
+// bottom-up load at both fill factors, the "StopIndexing" answers, a record saved while a build
+// runs, deletion jobs, and the cache process's start of the builder.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ByValue.h"
+#include "IndexBuildSupport.h"
+#include "IndexFixture.h"
+#include "RecordTestSupport.h"
+#include "SelectionStandIn.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheProcess.h"
+#include "storage/DataFile.h"
+#include "storage/IndexBuilder.h"
+#include "storage/IndexJobs.h"
+#include "storage/IndexPageAccess.h"
+#include "storage/IndexTree.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageProcessState.h"
+#include "storage/TableDescriptors.h"
+#include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
+
+using kzstoragetest::IndexSpec;
+using kzstoragetest::LongKey;
+
+namespace {
+
+using Pair = std::pair<int32_t, int32_t>; // key, record
+
+// Structure writes succeed and are counted.
+class CountedStructureWrites final : public IStorageStructureServices {
+public:
+    CountedStructureWrites() { SetStorageStructureServices(this); }
+    ~CountedStructureWrites() { SetStorageStructureServices(nullptr); }
+    OSErr ChangedResource(Handle) override { return ++changes, noErr; }
+    OSErr UpdateResourceFile(Handle) override { return ++updates, noErr; }
+    int changes = 0;
+    int updates = 0;
+};
+
+// The progress window: the stop button is pressed when the value reaches stopAt, and a hook
+// runs at every value.
+class ScriptedProgress final : public IStorageProgressServices {
+public:
+    ScriptedProgress() { SetStorageProgressServices(this); }
+    ~ScriptedProgress() { SetStorageProgressServices(nullptr); }
+    void ProgressSetValue(int32_t value, int32_t, bool) override {
+        if (stopAt > 0 && value == stopAt) stopped = true;
+        if (hook) hook(value);
+    }
+    bool ProgressIsStopped() override {
+        const bool was = stopped;
+        stopped = false;
+        return was;
+    }
+    int32_t stopAt = 0;
+    bool stopped = false;
+    std::function<void(int32_t)> hook;
+};
+
+class ScriptedStopDialog final : public IIndexStopDialog {
+public:
+    ScriptedStopDialog() { SetIndexStopDialog(this); }
+    ~ScriptedStopDialog() { SetIndexStopDialog(nullptr); }
+    StopIndexingAnswer AskStopIndexing() override {
+        ++asked;
+        return answer;
+    }
+    StopIndexingAnswer answer = StopIndexingAnswer::kContinue;
+    int asked = 0;
+};
+
+class IndexBuilderTest : public kzstoragetest::IndexFixture {
+protected:
+    void TearDown() override {
+        for (Handle d : descriptors)
+            DisposeHandle(d);
+        descriptors.clear();
+        IndexFixture::TearDown();
+    }
+    // A data file of tables of long-integer records, no index yet.
+    void MakeTables(const std::vector<std::vector<int32_t>>& tables) {
+        paths = kzstoragetest::DataFilePaths(folder->Path(), 1);
+        ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
+        ASSERT_TRUE(kzstoragetest::AddTables(open.db, int32_t(tables.size())));
+        for (size_t t = 0; t < tables.size(); ++t) {
+            descriptors.push_back(kzstoragetest::LongFieldTableDescriptor());
+            ASSERT_TRUE(kzstoragetest::PutLongRecords(open.db, int16_t(t + 1), descriptors.back(),
+                                                      tables[t]));
+        }
+        states.Make(open.db);
+    }
+    Handle Table(int16_t t) { return descriptors[size_t(t - 1)]; }
+    // The pairs of the index of table t's field, checked against the tree rules.
+    std::vector<Pair> Pairs(int16_t t) {
+        const int16_t n = FieldIndexNumber(Table(t), 1);
+        EXPECT_GT(n, 0);
+        std::vector<Pair> out;
+        if (!Begin(n)) return out;
+        for (const IndexKeyRecord& e : Entries(true))
+            out.push_back({e.fKey.fLong, e.fRecord});
+        EXPECT_TRUE(TreeHolds(true));
+        End();
+        return out;
+    }
+    static std::vector<Pair> Expected(const std::vector<int32_t>& values) {
+        std::vector<Pair> out;
+        for (size_t n = 0; n < values.size(); ++n)
+            out.push_back({values[n], int32_t(n)});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool Queue(int16_t t, uint8_t sorted) {
+        return QueueIndexCreation(open.db, Table(t), 1, 0, 50, sorted);
+    }
+    static std::vector<int32_t> Values(int32_t count, uint32_t seed) {
+        std::mt19937 random(seed);
+        std::vector<int32_t> v(static_cast<size_t>(count));
+        for (int32_t& x : v)
+            x = int32_t(random() % 5000) - 2500;
+        return v;
+    }
+
+    kzstoragetest::TableStates states;
+    kzstoragetest::SelectionStandIn selections;
+    CountedStructureWrites structure;
+    std::vector<Handle> descriptors;
+};
+
+TEST_F(IndexBuilderTest, ARecordByRecordBuildIndexesEveryStoredRecordOnce) {
+    const std::vector<int32_t> values = Values(3000, 1);
+    MakeTables({values});
+    ASSERT_TRUE(Queue(1, 0));
+    open.db.fIndexBuilder.fProcess = 7;
+    RunIndexJobs(open.db);
+    EXPECT_EQ(IndexJobCount(open.db), 0);
+    EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
+    EXPECT_EQ(FieldAttributes(Table(1), 1) & (kFieldIndexed | kFieldIndexBeingBuilt),
+              kFieldIndexed);
+    EXPECT_EQ(GetFieldIndexNumber(Table(1), 1), 1);
+    EXPECT_EQ(Pairs(1), Expected(values));
+    EXPECT_EQ(IndexBeingBuilt(), 0);
+    EXPECT_EQ(IndexBuildPosition(), -1);
+    EXPECT_GT(structure.updates, 0);
+    EXPECT_TRUE(alerts.fAlerts.empty());
+}
+
+TEST_F(IndexBuilderTest, AnEmptyTableIsBuiltRecordByRecordIntoAnEmptyIndex) {
+    MakeTables({{}});
+    ASSERT_TRUE(Queue(1, 1));
+    RunIndexJobs(open.db);
+    const int16_t n = GetFieldIndexNumber(Table(1), 1);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(kztest::ByValue(Descriptor(n)->fRoot), -1);
+    EXPECT_EQ(Descriptor(n)->fKeyType, kKeyTypeLongInteger);
+}
+
+TEST_F(IndexBuilderTest, TheFillAndTheLevelPlan) {
+    EXPECT_EQ(SortedBuildFill(128, 50), 96);
+    EXPECT_EQ(SortedBuildFill(128, 100), 127);
+    EXPECT_EQ(SortedBuildFill(128, 48), 94);
+    EXPECT_EQ(PlanSortedLevels(10000, 96), (std::vector<int32_t>{104, 2, 1}));
+    EXPECT_EQ(PlanSortedLevels(96, 96), (std::vector<int32_t>{1}));
+    EXPECT_EQ(PlanSortedLevels(97, 96), (std::vector<int32_t>{2, 1}));
+    EXPECT_TRUE(PlanSortedLevels(0, 96).empty());
+}
+
+struct LoadCase {
+    int32_t keys;
+    int16_t fill;
+    int32_t depth;
+};
+
+TEST_F(IndexBuilderTest, ABottomUpLoadKeepsTheKeyOrderAndTheTreeRules) {
+    const LoadCase cases[] = {
+        {10000, 50, 3}, {10000, 100, 2}, {1, 50, 1},       {96, 50, 1},
+        {97, 50, 2},    {194, 50, 2},    {97 * 97, 50, 3}, {97 * 97 + 97, 50, 3},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " keys, q = " << c.fill);
+        TearDown();
+        SetUp();
+        Make({IndexSpec{kKeyTypeLongInteger, 64}});
+        std::vector<IndexKeyRecord> keys;
+        for (int32_t k = 0; k < c.keys; ++k) {
+            IndexKeyRecord r{};
+            r.fRecord = k;
+            r.fChild = -1;
+            r.fKey.fLong = k / 3;
+            keys.push_back(r);
+        }
+        ASSERT_TRUE(Begin());
+        ASSERT_TRUE(LoadSortedKeys(open.db, keys.data(), c.keys, SortedBuildFill(128, c.fill)));
+        IndexTreeCensus census;
+        IndexTreeRuleBreak found;
+        std::vector<Pair> seen;
+        IndexTreeCheck check;
+        check.fAllowUnderfull = true;
+        check.fVisit = [](const IndexKeyRecord& e, void* context) {
+            static_cast<std::vector<Pair>*>(context)->push_back({e.fKey.fLong, e.fRecord});
+        };
+        check.fContext = &seen;
+        EXPECT_TRUE(CheckIndexTree(open.db, check, &found, &census))
+            << found.fRule << ": " << found.fWhere;
+        EXPECT_EQ(census.fDepth, c.depth);
+        ASSERT_EQ(seen.size(), keys.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(seen[k], (Pair{keys[k].fKey.fLong, keys[k].fRecord})) << k;
+        // Every page is written once: the pages the census counts, none free.
+        EXPECT_EQ(census.fFreePages, 0);
+        EXPECT_EQ(census.fPages, kztest::ByValue(Descriptor()->fPageCount));
+        End();
+        EXPECT_TRUE(alerts.fAlerts.empty());
+    }
+}
+
+// Two tables' fields queued; the user stops the first build at slot 700 and answers.
+class IndexBuilderStopTest : public IndexBuilderTest,
+                             public testing::WithParamInterface<StopIndexingAnswer> {};
+
+TEST_P(IndexBuilderStopTest, TheStopDialogsAnswer) {
+    const StopIndexingAnswer answer = GetParam();
+    const std::vector<int32_t> first = Values(1500, 2), second = Values(300, 3);
+    MakeTables({first, second});
+    ScriptedProgress progress;
+    ScriptedStopDialog dialog;
+    dialog.answer = answer;
+    progress.stopAt = 700;
+    selections.designer = true;
+    ASSERT_TRUE(Queue(1, 0));
+    ASSERT_TRUE(Queue(2, 0));
+    open.db.fIndexBuilder.fProcess = 9;
+    RunIndexJobs(open.db);
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_EQ(IndexJobCount(open.db), 0);
+    EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
+    EXPECT_FALSE(open.db.fIndexBuilder.fStopAll);
+    const uint8_t marks = kFieldIndexed | kFieldIndexBeingBuilt;
+    if (answer == StopIndexingAnswer::kContinue) {
+        EXPECT_EQ(Pairs(1), Expected(first));
+        EXPECT_EQ(FieldAttributes(Table(1), 1) & marks, kFieldIndexed);
+    } else {
+        // This index is left unindexed.
+        EXPECT_EQ(FieldIndexNumber(Table(1), 1), -1);
+        EXPECT_EQ(FieldAttributes(Table(1), 1) & marks, 0);
+        BitmapRuleBreak bitmap;
+        EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
+    }
+    if (answer == StopIndexingAnswer::kStopAll) {
+        // Its storage is freed, and the queued field only has its marks cleared.
+        EXPECT_EQ(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
+        EXPECT_EQ(kztest::ByValue(Descriptor(1)->fCachedPages), 0u);
+        EXPECT_EQ(FieldIndexNumber(Table(2), 1), -1);
+        EXPECT_EQ(FieldAttributes(Table(2), 1) & marks, 0);
+        EXPECT_EQ(IndexDescriptorCount(open.db.fIndexDescriptors), 1);
+    } else {
+        // After "bStop" the next job reuses the freed descriptor.
+        EXPECT_EQ(FieldIndexNumber(Table(2), 1), answer == StopIndexingAnswer::kStop ? 1 : 2);
+        EXPECT_EQ(Pairs(2), Expected(second));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, IndexBuilderStopTest,
+                         testing::Values(StopIndexingAnswer::kContinue, StopIndexingAnswer::kStop,
+                                         StopIndexingAnswer::kStopAll),
+                         [](const testing::TestParamInfo<StopIndexingAnswer>& info) {
+                             switch (info.param) {
+                             case StopIndexingAnswer::kContinue:
+                                 return std::string("bContinue");
+                             case StopIndexingAnswer::kStop:
+                                 return std::string("bStop");
+                             default:
+                                 return std::string("bStopAll");
+                             }
+                         });
+
+TEST_F(IndexBuilderTest, ARecordSavedDuringARecordByRecordBuildIsIndexedOnce) {
+    std::vector<int32_t> values = Values(2000, 4);
+    MakeTables({values});
+    ScriptedProgress progress;
+    // While the build stands at slot 1000, records 10 and 1500 are saved with new keys: the
+    // saving process indexes 10 itself, and leaves 1500 to the build.
+    progress.hook = [&](int32_t value) {
+        if (value != 1001) return;
+        for (int32_t n : {10, 1500}) {
+            const int32_t old = values[size_t(n)];
+            values[size_t(n)] = old + 100000;
+            ASSERT_TRUE(kzstoragetest::PutLongRecord(open.db, 1, n, values[size_t(n)]));
+            ASSERT_TRUE(Begin(1));
+            IndexDeleteKey(open.db, LongKey(old), n);
+            IndexInsertKey(open.db, LongKey(values[size_t(n)]), n);
+            End();
+        }
+    };
+    ASSERT_TRUE(Queue(1, 0));
+    RunIndexJobs(open.db);
+    EXPECT_EQ(Pairs(1), Expected(values));
+}
+
+TEST_F(IndexBuilderTest, ACreateJobForAnExistingIndexFirstDeletesItAndADeleteJobFreesIt) {
+    const std::vector<int32_t> values = Values(800, 5);
+    MakeTables({values});
+    ASSERT_TRUE(Queue(1, 0));
+    RunIndexJobs(open.db);
+    ASSERT_EQ(GetFieldIndexNumber(Table(1), 1), 1);
+    // The same index once more: the old one goes first, its slot is reused.
+    ASSERT_TRUE(Queue(1, 0));
+    RunIndexJobs(open.db);
+    EXPECT_EQ(IndexDescriptorCount(open.db.fIndexDescriptors), 1);
+    EXPECT_EQ(Pairs(1), Expected(values));
+    // A deletion frees the storage and clears the marks.
+    ASSERT_TRUE(QueueIndexDeletion(open.db, 1));
+    RunIndexJobs(open.db);
+    EXPECT_EQ(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
+    EXPECT_EQ(FieldAttributes(Table(1), 1) & kFieldIndexed, 0);
+    BitmapRuleBreak bitmap;
+    EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
+    EXPECT_TRUE(alerts.fAlerts.empty());
+}
+
+// --- the cache process starts the builder ---
+
+class BuilderStarts final : public IStorageProcessServices {
+public:
+    BuilderStarts() { SetStorageProcessServices(this); }
+    ~BuilderStarts() { SetStorageProcessServices(nullptr); }
+    int16_t StartIndexBuilder() override {
+        ++started;
+        alive = true;
+        return 40;
+    }
+    bool ProcessAlive(int16_t number) override { return number == 40 && alive; }
+    bool ApplicationShuttingDown() override { return shuttingDown; }
+    bool DatabaseOpen() override { return true; }
+    bool CacheProcessMayEnd() override { return true; }
+    int started = 0;
+    bool alive = false;
+    bool shuttingDown = false;
+};
+
+TEST_F(IndexBuilderTest, QueuedJobsStartOneBuilderUnlessShuttingDownOrTheDataFileIsUnusable) {
+    MakeTables({{1, 2, 3}});
+    BuilderStarts process;
+    // No job: nothing starts.
+    CacheProcessStartIndexBuilder(&open.db);
+    EXPECT_EQ(process.started, 0);
+    ASSERT_TRUE(Queue(1, 0));
+    struct Case {
+        const char* name;
+        bool shuttingDown;
+        bool unusable;
+    };
+    for (const Case& c :
+         {Case{"quitting or closing", true, false}, Case{"the data file unusable", false, true}}) {
+        SCOPED_TRACE(c.name);
+        process.shuttingDown = c.shuttingDown;
+        open.db.fUnusable = c.unusable;
+        CacheProcessStartIndexBuilder(&open.db);
+        EXPECT_EQ(process.started, 0);
+        EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
+    }
+    process.shuttingDown = false;
+    open.db.fUnusable = false;
+    // One builder, however often the cache process looks.
+    CacheProcessStartIndexBuilder(&open.db);
+    CacheProcessStartIndexBuilder(&open.db);
+    EXPECT_EQ(process.started, 1);
+    EXPECT_EQ(open.db.fIndexBuilder.fProcess, 40);
+    // It ended with jobs left: it is forgotten and another one starts.
+    process.alive = false;
+    CacheProcessStartIndexBuilder(&open.db);
+    EXPECT_EQ(process.started, 2);
+    // The cache process's loop does the same look.
+    process.alive = false;
+    SetOpenDataFile(&open.db);
+    CacheProcessMain();
+    SetOpenDataFile(nullptr);
+    EXPECT_EQ(process.started, 3);
+}
+
+} // namespace
