@@ -1,8 +1,20 @@
 #include "access/CurrentRecords.h"
 
+#include <kzmac/MacMemory.h>
+
 #include "access/AccessProcessState.h"
+#include "access/RecordSets.h"
+#include "access/Selections.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
+#include "storage/DataFileLayout.h"
 #include "storage/FieldInfo.h"
+#include "storage/FreeRecordChain.h"
+#include "storage/IndexPageAccess.h"
+#include "storage/IndexSearches.h"
+#include "storage/RecordLoading.h"
+#include "storage/RecordSaving.h"
 #include "storage/StorageProcessState.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -167,4 +179,144 @@ int16_t TableHasOnlySubtableFields(int16_t t) {
         if (GetFieldType(d, n) != FieldType::kSubtable && !(FieldAttributes(d, n) & kFieldHidden))
             return 0;
     return 1;
+}
+
+void LoadRecordAndSelect(int32_t n, int16_t t, bool select) {
+    DataFileContext* db = GetOpenDataFile();
+    ProcessTableState* state = GetCurrentTableState(t);
+    if (!db || !state) return;
+    UnloadCurrentRecord(*db, t);
+    if (n == -1) {
+        if (select) {
+            state->fRecord.fPosition = 0;
+            ResizeTableSelection(t, 0);
+        }
+        LoadCurrentRecord(*db, -1, t, true, false);
+        return;
+    }
+    LoadCurrentRecord(*db, n, t, true, false);
+    if (!select) return;
+    state->fRecord.fPosition = 0;
+    if (state->fRecord.fLoaded)
+        SelectSingleRecord(t, n);
+    else
+        ResizeTableSelection(t, 0);
+}
+
+void SaveRecordAndSelect(int16_t t) {
+    DataFileContext* db = GetOpenDataFile();
+    ProcessTableState* state = GetCurrentTableState(t);
+    if (!db || !state || !state->fRecord.fLoaded) return;
+    if (state->fRecord.fCurrentRecord != kNewRecordNumber) {
+        SaveExistingRecord(*db, t);
+        return;
+    }
+    SaveNewRecord(*db, t, -1);
+    if (state->fRecord.fCurrentRecord == kNewRecordNumber) {
+        ResizeTableSelection(t, 0);
+        return;
+    }
+    state->fRecord.fPosition = 0;
+    SelectSingleRecord(t, state->fRecord.fCurrentRecord);
+}
+
+namespace {
+
+void ClearBit(Handle bitmap, int32_t n) {
+    if (n >= 0 && n / 8 < GetHandleSize(bitmap))
+        (*bitmap)[n / 8] = static_cast<char>((*bitmap)[n / 8] & ~(1 << (n % 8)));
+}
+
+// 32 x the number of leading 32-bit words of the bitmap whose bits are all set.
+int32_t LeadingRunOf(Handle bitmap) {
+    const int32_t words = GetHandleSize(bitmap) / 4;
+    const auto* p = reinterpret_cast<const uint8_t*>(*bitmap);
+    int32_t w = 0;
+    while (w < words && p[4 * w] == 0xFF && p[4 * w + 1] == 0xFF && p[4 * w + 2] == 0xFF &&
+           p[4 * w + 3] == 0xFF)
+        ++w;
+    return 32 * w;
+}
+
+} // namespace
+
+void SelectAllRecords(int16_t t) {
+    DataFileContext* db = GetOpenDataFile();
+    ProcessTableState* state = GetCurrentTableState(t);
+    if (!db || !state) return;
+    ++state->fSelectionStamp;
+    TableSelectionHook(t);
+    const bool inTransaction = gInTransaction != 0;
+    int32_t expected = CountTableRecords(t);
+    if (inTransaction) expected += state->fTransactionNetCount;
+    if (expected <= 0) {
+        ResizeTableSelection(t, 0);
+    } else {
+        Handle bitmap = NewHandle(0);
+        if (!bitmap || ResizeRecordSetBitmap(bitmap, t) != noErr) {
+            if (bitmap) DisposeHandle(bitmap);
+            ResizeTableSelection(t, 0);
+            state->fRecord.fPosition = 0;
+            return;
+        }
+        FreeFoundRecordSets();
+        gIndexSearchState.fFoundRecords = bitmap;
+        RecordSetFillAll(bitmap, t);
+        const int32_t slots = RecordSetBitCount(t);
+        const int32_t bits = GetHandleSize(bitmap) * 8;
+        for (int32_t n = slots; n < bits; ++n)
+            ClearBit(bitmap, n);
+        // The bounded walker stops at a damaged chain; the numbers seen so far are cleared.
+        WalkFreeRecordChain(*db, t, [&](const FreeRecordLink& link) {
+            ClearBit(bitmap, link.fNumber);
+            return true;
+        });
+        if (inTransaction) {
+            for (int32_t n = RecordSetNextRecord(bitmap, 0, t); n >= 0;
+                 n = RecordSetNextRecord(bitmap, n + 1, t))
+                if (GetTransactionRecord(n, t) == -1) ClearBit(bitmap, n);
+        }
+        if (inTransaction && state->fTemporaryRecords > 0) {
+            SelectionFromRecordSet(bitmap, t);
+            gIndexSearchState.fFoundRecords = nullptr;
+            DisposeHandle(bitmap);
+            for (int32_t i = 0; i < state->fTemporaryRecords; ++i) {
+                const int32_t leaf = GetTransactionRecord(kTemporaryRecordBase + i, t);
+                if (leaf == 0 || leaf == -1) continue;
+                const int32_t size = state->fRecord.fSelectionSize;
+                ResizeTableSelection(t, size + 1);
+                if (state->fRecord.fSelectionSize != size + 1) break;
+                SetSelectedRecordNumber(size, t, kTemporaryRecordBase + i);
+            }
+        } else {
+            ResizeTableSelection(t, 0);
+            CacheDisposeHandle(Ref(state->fSelection));
+            state->fSelection = ToRef32(bitmap);
+            state->fBitmap = 1;
+            state->fRecord.fSelectionSize = RecordSetCount(bitmap, t);
+            state->fLeadingRun = LeadingRunOf(bitmap);
+        }
+    }
+    gIndexSearchState.fFoundRecords = nullptr;
+    state->fRecord.fPosition = 0;
+    if (state->fRecord.fSelectionSize > 0)
+        LoadRecordAndSelect(GetSelectedRecordNumber(0, t), t, false);
+}
+
+int32_t FindByIndexedField(ValueCell* criterion, int16_t a, int16_t b) {
+    DataFileContext* db = GetOpenDataFile();
+    if (!criterion || !db || b < 1 || b > TableCount(*db)) return -1;
+    Handle d = TableDescriptorOf(*db, b);
+    if (!d || a < 1 || a > DescriptorFieldCount(d)) return -1;
+    if (static_cast<uint8_t>(criterion->fType) != static_cast<uint8_t>(GetFieldType(d, a)))
+        return -1;
+    const int16_t index = FieldKeyIndex(d, a);
+    if (!index || !BeginIndexAccess(*db, index)) return -1;
+    const int32_t found = FindRecordByIndex(*db, criterion, b, false);
+    EndIndexAccess(*db);
+    return found;
+}
+
+int16_t WindowStackPosition(WindowRef) {
+    return 0;
 }

@@ -59,3 +59,23 @@ Handle FindParentTableOfSubtable(Handle descriptor);
 // 1 when every field of table t is a subtable field or hidden (attribute bit 0), else 0 (also
 // for a table outside the open database's).
 int16_t TableHasOnlySubtableFields(int16_t t);
+
+struct ValueCell;
+typedef struct OpaqueWindowPtr* WindowRef;
+
+// Unloads the current record of table t and loads record n (-1: the empty current record).
+// With select, the selection becomes that one record (empty for -1 or a record that could not
+// be loaded) and the position 0.
+void LoadRecordAndSelect(int32_t n, int16_t t, bool select);
+// Saves the current record of table t when one is loaded; a new record saved this way becomes
+// the whole selection (an empty one when it could not be saved).
+void SaveRecordAndSelect(int16_t t);
+// The selection of table t becomes every live record (in bitmap form, or outside it inside a
+// transaction with temporary records, which follow in number order); the first is loaded.
+void SelectAllRecords(int16_t t);
+// The first record of table b whose indexed field a equals the criterion; -1 when none, when
+// the criterion's type is not the field's, the field is not indexed or its index cannot be taken.
+int32_t FindByIndexedField(ValueCell* criterion, int16_t a, int16_t b);
+// The 1-based position of the window in the running process's stack of form windows (the last
+// match counts), 0 when absent. The process keeps no such stack yet: always 0.
+int16_t WindowStackPosition(WindowRef window);
