@@ -792,10 +792,9 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
         else
             ClearBufferBit(h->fChangeBits, 0);
     }
-    if (BufferHeader(source)->fLoadedValues > 0) {
+    if (Handle values = LoadedValuesOf(source)) {
         Handle loaded = nullptr;
-        CopyBuffer(d, Ref(static_cast<uint32_t>(BufferHeader(source)->fLoadedValues)), &loaded,
-                   false, false, depth + 1);
+        CopyBuffer(d, values, &loaded, false, false, depth + 1);
         if (!loaded) {
             FreeRecordBuffer(c);
             return;
@@ -964,9 +963,7 @@ void GetFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value) {
 }
 
 void GetLoadedFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value) {
-    Handle loaded = nullptr;
-    if (IsBuffer(buffer) && BufferHeader(buffer)->fLoadedValues > 0)
-        loaded = Ref(static_cast<uint32_t>(BufferHeader(buffer)->fLoadedValues));
+    Handle loaded = IsBuffer(buffer) ? LoadedValuesOf(buffer) : nullptr;
     GetFieldValue(descriptor, loaded ? loaded : buffer, n, value);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/HierLists.h"
+#include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ShellServices.h"
@@ -45,16 +46,18 @@ void WriteToStandardError(const unsigned char* formName, const FormDialogText* t
 
 DialogsForShell gDialogsForShell;
 
-// The dialogs on forms for the shell, and the error alerts and the progress window for the
-// storage engine.
+// The dialogs on forms for the shell, and the error alerts, the progress window and the index
+// builder's stop dialog for the storage engine.
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
     InstallStorageProgress();
     InstallStorageListServices();
+    InstallIndexDialogs();
 }
 
 void RemoveDialogs() {
+    RemoveIndexDialogs();
     RemoveStorageListServices();
     RemoveStorageProgress();
     RemoveStorageAlerts();

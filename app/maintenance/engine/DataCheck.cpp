@@ -908,8 +908,16 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db) {
     }
     ClearIndexRebuildFlags();
     if (handled) {
-        StorageProcessServices().WakeCacheProcess();
-        while (IndexJobCount(db) > 0 && StorageProcessServices().YieldNow()) {
+        // The jobs are waited for only while something can run them: the cache process starts
+        // the builder, or a builder runs already. Without either the jobs stay queued.
+        IStorageProcessServices& processes = StorageProcessServices();
+        processes.WakeCacheProcess();
+        const auto builderCanRun = [&] {
+            const int16_t builder = db.fIndexBuilder.fProcess;
+            return processes.CacheProcessExists() ||
+                   (builder != 0 && processes.ProcessAlive(builder));
+        };
+        while (IndexJobCount(db) > 0 && builderCanRun() && processes.YieldNow()) {
         }
         RequestCacheFlush(db);
     }

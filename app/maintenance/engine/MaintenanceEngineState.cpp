@@ -4,6 +4,7 @@
 
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/SelectionSort.h"
+#include "maintenance/engine/TableSort.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -15,9 +16,16 @@ void ResetMaintenanceEngineState() {
 
 namespace {
 
-// Nothing is made at start-up: the state starts as the reset leaves it.
+// The state starts as the reset leaves it; making it installs the sort the index builder's
+// sorted build takes its keys from.
+void DestroyMaintenanceEngineState() {
+    RemoveTableSortServices();
+    ResetMaintenanceEngineState();
+}
+
 constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kMaintenance, "maintenance engine", nullptr, ResetMaintenanceEngineState,
+    {ProcessWidePlace::kMaintenance, "maintenance engine",
+     [](const ProcessWideStart&) { InstallTableSortServices(); }, DestroyMaintenanceEngineState,
      ResetMaintenanceEngineState},
 };
 

@@ -142,9 +142,12 @@ public:
 };
 
 // The engine's process services with no other process to give a turn to.
-class SoleProcess final : public IStorageProcessServices {
+// A scheduler with other processes but no cache process; it stops answering true after a while
+// so that a wait that never ends shows as a failure, not a hang.
+class YieldingWithoutCacheProcess final : public IStorageProcessServices {
 public:
-    bool YieldNow() override { return false; }
+    bool YieldNow() override { return ++fYields < 1000; }
+    int fYields = 0;
 };
 
 class SelectionSort : public ::testing::Test {
@@ -664,11 +667,13 @@ TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
     FlagTableIndexes(Db(), kTable);
     EXPECT_TRUE(IndexRebuildFlag(1));
     EXPECT_FALSE(IndexRebuildFlag(2));
-    // No other process runs the builder here: the rebuild only queues the job.
-    SoleProcess sole;
-    SetStorageProcessServices(&sole);
+    // No cache process and no builder run here: the rebuild only queues the job and does not
+    // wait for it, even though yielding would go on answering true.
+    YieldingWithoutCacheProcess yielding;
+    SetStorageProcessServices(&yielding);
     EXPECT_EQ(1, RebuildFlaggedIndexes(Db()));
     SetStorageProcessServices(nullptr);
+    EXPECT_EQ(0, yielding.fYields);
     EXPECT_FALSE(IndexRebuildFlag(1));
     ASSERT_EQ(1, IndexJobCount(Db()));
     EXPECT_EQ(1, GetIndexJob(Db(), 1)->fDefinition.fFirstField);
