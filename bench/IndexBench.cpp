@@ -1,9 +1,10 @@
 // B-tree indexes: keys inserted per second into an index of a million long integer or alpha keys,
-// and keys found per second by a descent from the root (alpha keys in the shell's text
-// comparison, as the application installs it).
+// keys found per second by a descent from the root (alpha keys in the shell's text comparison,
+// as the application installs it), and the cache flush's writing of the changed index pages.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "StorageBenchSupport.h"
 #include "shell/IndexTextServices.h"
 #include "storage/AddressTables.h"
+#include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexEntries.h"
@@ -127,6 +129,29 @@ void Search(benchmark::State& state, uint8_t keyType) {
     RemoveIndexTextServices();
 }
 
+// One flush of an index whose million long keys were just inserted: every page is changed and
+// written once, in address order, through the write buffer. Pages per second.
+void BM_FlushIndexPages(benchmark::State& state) {
+    InstallIndexTextServices();
+    const std::vector<IndexKeyValue> keys = Keys(kKeyTypeLongInteger);
+    int64_t pages = 0;
+    for (auto _ : state) {
+        BenchCacheRegion region(512 << 20);
+        BenchDataFile file("flush");
+        AddIndex(file.db, kKeyTypeLongInteger, 16);
+        for (int32_t r = 0; r < kKeys; ++r)
+            IndexInsertKey(file.db, keys[size_t(r)], r);
+        pages += CurrentIndexDescriptor(file.db)->fPageCount;
+        EndIndexAccess(file.db);
+        const auto start = std::chrono::steady_clock::now();
+        FlushDatabaseCache(file.db, true);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(pages);
+    RemoveIndexTextServices();
+}
+
 void BM_IndexInsertLong(benchmark::State& state) {
     Insert(state, kKeyTypeLongInteger);
 }
@@ -143,5 +168,6 @@ BENCHMARK(BM_IndexInsertLong)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexInsertAlpha)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexSearchLong)->Iterations(kKeys);
 BENCHMARK(BM_IndexSearchAlpha)->Iterations(kKeys);
+BENCHMARK(BM_FlushIndexPages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
