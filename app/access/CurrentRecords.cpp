@@ -31,11 +31,6 @@ int32_t TableCount(const DataFileContext& db) {
     return TableListCount(db.fTableList);
 }
 
-Handle TableDescriptorOf(const DataFileContext& db, int32_t t) {
-    const TableEntry* e = GetTableEntry(db.fTableList, t);
-    return e ? Ref(e->fDescriptor) : nullptr;
-}
-
 // The table of the open database whose descriptor this is; 0 for none.
 int16_t TableOfDescriptor(const DataFileContext& db, Handle descriptor) {
     for (int32_t t = 1; t <= TableCount(db); ++t)

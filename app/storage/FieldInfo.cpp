@@ -60,11 +60,6 @@ void DisposeLevel(Handle info, int32_t depth) {
     DisposeHandle(info);
 }
 
-Handle TableDescriptorOf(const DataFileContext& db, int16_t t) {
-    const TableEntry* e = GetTableEntry(db.fTableList, t);
-    return e ? Ref(e->fDescriptor) : nullptr;
-}
-
 Handle StateFieldInfo(int16_t t) {
     StorageTableState state;
     if (!StorageAccessServices().CurrentTableState(t, &state) || !state.fFieldInfo) return nullptr;

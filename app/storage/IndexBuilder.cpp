@@ -38,27 +38,6 @@ constexpr OSErr kErrNoSpace = -9999;
 // Ticks a paused builder waits before it looks again.
 constexpr uint32_t kPausedBuilderTicks = 60;
 
-bool IsKeyField(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-Handle TableDescriptorOf(DataFileContext& db, int16_t t) {
-    const TableEntry* entry = GetTableEntry(db.fTableList, t);
-    return entry ? FromRef32As<char*>(entry->fDescriptor) : nullptr;
-}
-
 void ClearErrors() {
     SetEngineError(noErr);
     gStorageFlag = 0;
@@ -264,7 +243,7 @@ bool LoadSortedKeys(DataFileContext& db, const IndexKeyRecord* keys, int32_t cou
 bool RecordFieldKey(Handle d, Handle buffer, int16_t n, IndexKeyValue* key) {
     std::memset(key, 0, sizeof *key);
     const FieldType type = GetFieldType(d, n);
-    if (!IsKeyField(type)) return false;
+    if (!IsKeyedFieldType(type)) return false;
     uint8_t value[256] = {0};
     StorageSelectionServices().GetFieldValue(d, buffer, n, value);
     key->fType = uint8_t(type);
@@ -531,7 +510,7 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
     int16_t field = 0;
     if (!ResolveIndexDefinition(db, definition, nullptr, &d, &field)) return;
     const FieldType type = GetFieldType(d, field);
-    if (builder.fStopAll || !IsKeyField(type)) {
+    if (builder.fStopAll || !IsKeyedFieldType(type)) {
         SetFieldIndexNumber(d, field, -1);
         SetFieldAttributes(
             d, field,

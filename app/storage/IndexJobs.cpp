@@ -51,22 +51,6 @@ bool FindFrom(Handle current, Handle target, int16_t field, IndexDefinition& def
     return false;
 }
 
-bool IsKeyType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void QueueMarkedFrom(DataFileContext& db, Handle d, IndexDefinition& definition, int32_t level) {
     const int16_t count = DescriptorFieldCount(d);
     for (int16_t j = 1; j <= count; ++j) {
@@ -86,7 +70,8 @@ void QueueMarkedFrom(DataFileContext& db, Handle d, IndexDefinition& definition,
             continue;
         }
         const uint8_t attributes = FieldAttributes(d, j);
-        if (IsKeyType(type) && (attributes & kFieldIndexed) && (attributes & kFieldIndexBeingBuilt))
+        if (IsKeyedFieldType(type) && (attributes & kFieldIndexed) &&
+            (attributes & kFieldIndexBeingBuilt))
             QueueIndexCreation(db, d, j, 0, 50, 1);
     }
 }

@@ -188,27 +188,10 @@ IndexKeyValue KeyOfField(Handle b, int32_t n, uint8_t type) {
     return key;
 }
 
-// The types whose fields carry index keys.
-bool IsKeyedType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The index of field n of d when it carries keys, else 0. An index being built counts: the
 // tree code keeps the records the build has not reached out of it.
 int16_t KeyedIndexOf(Handle d, int32_t n) {
-    if (!IsKeyedType(GetFieldType(d, n)) || !(FieldAttributes(d, n) & kFieldIndexed)) return 0;
+    if (!IsKeyedFieldType(GetFieldType(d, n)) || !(FieldAttributes(d, n) & kFieldIndexed)) return 0;
     const int16_t index = FieldIndexNumber(d, n);
     return index > 0 ? index : 0;
 }
@@ -744,7 +727,7 @@ int16_t FieldIndexKey(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKe
 
 bool FieldKeyValue(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key) {
     const FieldType type = GetFieldType(d, n);
-    if (!IsKeyedType(type) || !IsBuffer(buffer)) return false;
+    if (!IsKeyedFieldType(type) || !IsBuffer(buffer)) return false;
     *key = KeyOfField(asLoaded ? OldValuesOf(buffer) : buffer, n, static_cast<uint8_t>(type));
     return true;
 }

@@ -42,22 +42,6 @@ void SetMaskBit(uint8_t* mask, int32_t n, bool on) {
         mask[n / 8] &= static_cast<uint8_t>(~(1u << (n % 8)));
 }
 
-bool IsKeyFieldType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool UserStopped() {
     return StorageProgressServices().ProgressIsStopped();
 }
@@ -66,7 +50,7 @@ bool UserStopped() {
 // type whose index is built.
 int16_t RelatableIndex(const DataFileContext& db, int16_t t, int16_t n) {
     Handle d = DescriptorOf(db, t);
-    if (!d || !IsKeyFieldType(GetFieldType(d, n))) return 0;
+    if (!d || !IsKeyedFieldType(GetFieldType(d, n))) return 0;
     const int16_t index = GetFieldIndexNumber(d, n);
     return index > 0 ? index : 0;
 }
@@ -204,7 +188,7 @@ bool StoreFieldValue(int16_t s, int16_t k) {
         std::memcpy(v.fAlpha + 1, text + 1, v.fAlpha[0]);
         return true;
     }
-    if (!IsKeyFieldType(type) || offset < 0 || offset + size > dataSize) return false;
+    if (!IsKeyedFieldType(type) || offset < 0 || offset + size > dataSize) return false;
     const uint8_t* at = BufferData(buffer) + offset;
     switch (type) {
     case FieldType::kReal: {
@@ -322,7 +306,7 @@ bool FindRelationPath(DataFileContext& db, int16_t a, RelationPath* path) {
     Handle d = DescriptorOf(db, a);
     const int16_t count = d ? DescriptorFieldCount(d) : 0;
     for (int16_t i = 1; i <= count; ++i) {
-        if (!IsKeyFieldType(GetFieldType(d, i))) continue;
+        if (!IsKeyedFieldType(GetFieldType(d, i))) continue;
         const int16_t b = FieldRelatedTable(d, i);
         const int16_t k = FieldRelatedField(d, i);
         if (b < 1 || b >= kMaxTables || k < 1 || TestMaskBit(path->fOnPath, b)) continue;

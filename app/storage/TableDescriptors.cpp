@@ -51,6 +51,10 @@ bool IsIndexableFieldType(FieldType type) {
     }
 }
 
+bool IsKeyedFieldType(FieldType type) {
+    return type != FieldType::kIndexableNoData && IsIndexableFieldType(type);
+}
+
 int32_t FixedFieldSize(FieldType type, int32_t alphaLength) {
     switch (type) {
     case FieldType::kAlpha:

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "storage/DataFileContext.h"
+#include "toolbox/core/Ref32.h"
+
 Handle NewTableList(int32_t count) {
     if (count < 0) return nullptr;
     const int64_t bytes = (int64_t{count} + 1) * int64_t(sizeof(TableEntry));
@@ -29,4 +32,9 @@ int32_t TableListCount(Handle list) {
 TableEntry* GetTableEntry(Handle list, int32_t t) {
     if (t < 1 || t > TableListCount(list)) return nullptr;
     return reinterpret_cast<TableEntry*>(*list) + (t - 1);
+}
+
+Handle TableDescriptorOf(const DataFileContext& db, int32_t t) {
+    const TableEntry* entry = GetTableEntry(db.fTableList, t);
+    return entry ? FromRef32As<char*>(entry->fDescriptor) : nullptr;
 }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+struct DataFileContext;
+
 #pragma pack(push, 2)
 struct TableEntry {
     uint32_t fDescriptor;
@@ -50,4 +52,6 @@ constexpr int32_t kTableStateValue2 = 10;
 Handle NewTableList(int32_t count);
 // Entry of table t (1-based), or null when the list has no such entry.
 TableEntry* GetTableEntry(Handle list, int32_t t);
+// The descriptor of table t of the open data file, or null when its table list has no such table.
+Handle TableDescriptorOf(const DataFileContext& db, int32_t t);
 int32_t TableListCount(Handle list);

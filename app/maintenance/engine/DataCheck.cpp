@@ -72,12 +72,6 @@ std::string TableName(const DataFileContext& db, int32_t t) {
     return std::string(reinterpret_cast<const char*>(p + 1), std::min<uint8_t>(p[0], 31));
 }
 
-Handle TableDescriptorOf(const DataFileContext& db, int32_t t) {
-    if (!db.fTableList) return nullptr;
-    const TableEntry* entry = GetTableEntry(db.fTableList, t);
-    return entry ? FromRef32As<char*>(entry->fDescriptor) : nullptr;
-}
-
 bool LoadDescriptor(const DataFileContext& db, int32_t i, IndexDescriptor* out) {
     const IndexDescriptor* d =
         db.fIndexDescriptors ? GetIndexDescriptor(db.fIndexDescriptors, i) : nullptr;

@@ -140,22 +140,6 @@ uint8_t KeyTypeOf(FieldType type) {
     }
 }
 
-bool IsSortableType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t KeySizeOf(uint8_t keyType, int32_t alphaLength) {
     switch (keyType) {
     case kKeyTypeAlpha:
@@ -200,12 +184,6 @@ void SetBit(Handle bits, int32_t p) {
 }
 void ClearBit(Handle bits, int32_t p) {
     if (bits) (*bits)[p / 8] = char((*bits)[p / 8] & ~(1 << (p % 8)));
-}
-
-// The descriptor of table t of the open data file, or null.
-Handle TableDescriptorOf(const DataFileContext& db, int16_t t) {
-    const TableEntry* entry = GetTableEntry(db.fTableList, t);
-    return entry ? Ref(entry->fDescriptor) : nullptr;
 }
 
 // The value of a field of a loaded buffer as a key of the item.
@@ -996,7 +974,7 @@ bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, i
     ProcessTableState* state = GetCurrentTableState(table);
     Handle d = db ? TableDescriptorOf(*db, table) : nullptr;
     if (!db || !state || !d || field < 1 || field > DescriptorFieldCount(d) ||
-        !IsSortableType(GetFieldType(d, field)))
+        !IsKeyedFieldType(GetFieldType(d, field)))
         return false;
     SortContext c;
     c.fDb = db;
