@@ -27,19 +27,6 @@ bool IsReal(Handle d) {
     return d && !IsAsStored(d);
 }
 
-bool IsBuffer(Handle b) {
-    return b && *b && !IsPlaceholderBuffer(b) && CacheGetHandleSize(b) >= kRecordBufferHeaderSize;
-}
-
-int32_t SlotCountOf(Handle b) {
-    if (!IsBuffer(b)) return 0;
-    Handle slots = BufferSlots(b);
-    if (!slots) return 0;
-    const int32_t held = CacheGetHandleSize(slots) / kFieldSlotSize;
-    const int32_t count = BufferHeader(b)->fFieldCount;
-    return count < 0 ? 0 : count < held ? count : held;
-}
-
 int32_t DataSizeOf(Handle b) {
     return BufferHeader(b)->fDataSize;
 }
@@ -112,7 +99,7 @@ void WriteText(void* v, const uint8_t* text, int32_t maxChars) {
 int32_t AlphaRoomOf(Handle b, int32_t n) {
     const FieldSlot* s = BufferSlot(b, n);
     int32_t limit = DataSizeOf(b);
-    const int32_t count = SlotCountOf(b);
+    const int32_t count = BufferSlotCount(b);
     for (int32_t i = 1; i <= count; ++i) {
         if (i == n) continue;
         const int32_t o = BufferSlot(b, i)->fOffset;
@@ -478,7 +465,7 @@ int32_t RetypeFieldSlot(Handle d, Handle b, int32_t n) {
 // Adds slots up to field n (the buffer has fewer) and stores the value of field n: target 0 a
 // chain head into the value word, 1 into the sub-selection word, 2 into the deleted-chain word.
 void ExtendRecordBuffer(Handle d, Handle b, int32_t n, const void* value, int target) {
-    const int32_t old = SlotCountOf(b);
+    const int32_t old = BufferSlotCount(b);
     const auto* v = static_cast<const uint8_t*>(value);
     int32_t grow = 0;
     for (int32_t i = old + 1; i <= n; ++i) {
@@ -643,10 +630,10 @@ bool StoreIntoSlot(Handle b, int32_t n, FieldType type, const void* value) {
 // SetFieldValue without its first step (the table state's changed flag).
 void StoreValue(Handle d, Handle b, int32_t n, const void* value) {
     if (n < 0) n = -n;
-    if (!IsBuffer(b) || n == 0 || n > kMaxFieldCount) return;
+    if (!IsRecordBuffer(b) || n == 0 || n > kMaxFieldCount) return;
     const bool real = IsReal(d);
     if (real && n > DescriptorFieldCount(d)) return;
-    if (n > SlotCountOf(b)) {
+    if (n > BufferSlotCount(b)) {
         if (real) ExtendRecordBuffer(d, b, n, value, 0);
         return;
     }
@@ -674,9 +661,9 @@ Handle ChainHead(Handle b, int32_t n, int word) {
 
 void SetChainHead(Handle d, Handle b, int32_t n, int word, Handle head) {
     if (n < 0) n = -n;
-    if (!IsBuffer(b) || n == 0) return;
+    if (!IsRecordBuffer(b) || n == 0) return;
     if (IsReal(d) && n > DescriptorFieldCount(d)) return;
-    if (n > SlotCountOf(b)) {
+    if (n > BufferSlotCount(b)) {
         if (!IsReal(d) || GetFieldType(d, n) != FieldType::kSubtable) return;
         uint8_t value[4];
         Store32Native(value, ToRef32(head));
@@ -711,12 +698,12 @@ Handle CurrentSubrecordOf(Handle d, int32_t n) {
 }
 
 bool HasChanges(Handle d, Handle b, int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return false;
-    const int32_t count = IsReal(d) ? DescriptorFieldCount(d) : SlotCountOf(b);
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return false;
+    const int32_t count = IsReal(d) ? DescriptorFieldCount(d) : BufferSlotCount(b);
     const RecordBufferHeader* h = BufferHeader(b);
     for (int32_t n = 1; n <= count; ++n)
         if (TestBufferBit(h->fChangeBits, n)) return true;
-    for (int32_t n = 1; n <= count && n <= SlotCountOf(b); ++n) {
+    for (int32_t n = 1; n <= count && n <= BufferSlotCount(b); ++n) {
         if (static_cast<FieldType>(BufferSlot(b, n)->fType) != FieldType::kSubtable) continue;
         Handle sub = IsReal(d) ? SubtableDescriptor(d, n) : d;
         for (Handle r = ChainHead(b, n, 0); r; r = NextAll(r))
@@ -777,7 +764,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
         *copy = CopyPlaceholder(source);
         return;
     }
-    if (!IsBuffer(source) || !IsReal(d) || depth > kMaxSubtableDepth) return;
+    if (!IsRecordBuffer(source) || !IsReal(d) || depth > kMaxSubtableDepth) return;
     Handle c = nullptr;
     NewRecordBuffer(d, &c, false);
     if (!c) return;
@@ -824,7 +811,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
             continue;
         }
         if (type == FieldType::kSubtable) {
-            if (!withSubrecords || n > SlotCountOf(source)) continue;
+            if (!withSubrecords || n > BufferSlotCount(source)) continue;
             Handle sub = SubtableDescriptor(d, n);
             for (Handle r = ChainHead(source, n, 0); r; r = NextAll(r))
                 BufferHeader(r)->fChangeBits[63] &=
@@ -859,7 +846,7 @@ void CopyBuffer(Handle d, Handle source, Handle* copy, bool withSubrecords, bool
             SetChainHead(d, c, n, 1, firstSelected);
             continue;
         }
-        if (n > SlotCountOf(source)) continue;
+        if (n > BufferSlotCount(source)) continue;
         uint8_t value[kFieldValueBlockSize];
         if (type == FieldType::kAlpha &&
             static_cast<FieldType>(BufferSlot(source, n)->fType) == FieldType::kAlpha)
@@ -931,7 +918,7 @@ void DisposeRecordBuffer(Handle descriptor, Handle buffer) {
 }
 
 void ClearRecordChangeBits(Handle, Handle buffer) {
-    if (!IsBuffer(buffer)) return;
+    if (!IsRecordBuffer(buffer)) return;
     RecordBufferHeader* h = BufferHeader(buffer);
     const bool isNew = TestBufferBit(h->fModifiedBits, 0);
     std::memset(h->fModifiedBits, 0, sizeof h->fModifiedBits);
@@ -950,9 +937,10 @@ void GetFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value) {
     if (real)
         desired = n >= 1 && n <= DescriptorFieldCount(descriptor) ? GetFieldType(descriptor, n)
                                                                   : FieldType::kUndefined;
-    else if (IsBuffer(buffer) && n >= 1 && n <= SlotCountOf(buffer))
+    else if (IsRecordBuffer(buffer) && n >= 1 && n <= BufferSlotCount(buffer))
         desired = static_cast<FieldType>(BufferSlot(buffer, n)->fType);
-    if (!IsBuffer(buffer) || n < 1 || n > SlotCountOf(buffer) || desired == FieldType::kUndefined) {
+    if (!IsRecordBuffer(buffer) || n < 1 || n > BufferSlotCount(buffer) ||
+        desired == FieldType::kUndefined) {
         WriteEmpty(desired, value);
         return;
     }
@@ -963,7 +951,7 @@ void GetFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value) {
 }
 
 void GetLoadedFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value) {
-    Handle loaded = IsBuffer(buffer) ? LoadedValuesOf(buffer) : nullptr;
+    Handle loaded = IsRecordBuffer(buffer) ? LoadedValuesOf(buffer) : nullptr;
     GetFieldValue(descriptor, loaded ? loaded : buffer, n, value);
 }
 
@@ -975,7 +963,7 @@ void SetFieldValue(Handle descriptor, Handle buffer, int32_t n, const void* valu
 // --- sub-record chains ---
 
 Handle GetSubrecordChain(Handle, Handle buffer, int32_t n) {
-    return IsBuffer(buffer) ? ChainHead(buffer, n < 0 ? -n : n, 1) : nullptr;
+    return IsRecordBuffer(buffer) ? ChainHead(buffer, n < 0 ? -n : n, 1) : nullptr;
 }
 
 void SetSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handle head) {
@@ -983,7 +971,7 @@ void SetSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handle head)
 }
 
 Handle GetDeletedSubrecordChain(Handle, Handle buffer, int32_t n) {
-    return IsBuffer(buffer) ? ChainHead(buffer, n < 0 ? -n : n, 2) : nullptr;
+    return IsRecordBuffer(buffer) ? ChainHead(buffer, n < 0 ? -n : n, 2) : nullptr;
 }
 
 void SetDeletedSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handle head) {
@@ -991,7 +979,7 @@ void SetDeletedSubrecordChain(Handle descriptor, Handle buffer, int32_t n, Handl
 }
 
 void DeleteSubrecord(Handle descriptor, Handle buffer, int32_t n, bool dropSubselection) {
-    if (!IsBuffer(buffer) || !IsReal(descriptor)) return;
+    if (!IsRecordBuffer(buffer) || !IsReal(descriptor)) return;
     const DataFileContext* db = OpenDatabase();
     if (!db) return;
     FieldInfoEntry* e = GetFieldInfoEntry(GetTableFieldInfo(*db, descriptor), n);
@@ -1049,8 +1037,8 @@ void CopyRecordBuffer(Handle descriptor, Handle source, Handle* copy, bool copyS
 }
 
 uint32_t FieldChangeStamp(Handle buffer, int32_t n) {
-    if (!IsBuffer(buffer)) return 0;
+    if (!IsRecordBuffer(buffer)) return 0;
     const uint32_t serial = uint32_t{BufferHeader(buffer)->fSerial} << 16;
-    if (n < 1 || n > SlotCountOf(buffer)) return serial;
+    if (n < 1 || n > BufferSlotCount(buffer)) return serial;
     return serial | BufferSlot(buffer, n)->fCounter;
 }

@@ -189,6 +189,20 @@ void CacheHUnlock(Handle h);
 bool CacheIsLocked(Handle h);
 SignedByte CacheHGetState(Handle h);
 void CacheHSetState(Handle h, SignedByte state);
+
+// Keeps a cache block still while pointers into it are held.
+class CacheLock {
+public:
+    explicit CacheLock(Handle h) : fHandle(h), fState(CacheHGetState(h)) { CacheHLock(h); }
+    ~CacheLock() { CacheHSetState(fHandle, fState); }
+    CacheLock(const CacheLock&) = delete;
+    CacheLock& operator=(const CacheLock&) = delete;
+
+private:
+    Handle fHandle;
+    SignedByte fState;
+};
+
 // size + slop + 16 for a cache block, 0 for a heap handle.
 int32_t CacheBlockFootprint(Handle h);
 // The kind stored with a cache block (0 for a heap handle).

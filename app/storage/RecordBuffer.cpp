@@ -16,14 +16,6 @@ Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
 }
 
-int32_t SlotCount(Handle buffer) {
-    Handle slots = BufferSlots(buffer);
-    if (!slots) return 0;
-    const int32_t held = CacheGetHandleSize(slots) / kFieldSlotSize;
-    const int32_t count = BufferHeader(buffer)->fFieldCount;
-    return count < held ? (count < 0 ? 0 : count) : held;
-}
-
 void FreeChain(Handle head) {
     while (head) {
         Handle next =
@@ -96,8 +88,22 @@ Handle BufferSlots(Handle buffer) {
 }
 
 FieldSlot* BufferSlot(Handle buffer, int32_t n) {
-    if (n < 1 || n > SlotCount(buffer)) return nullptr;
+    if (n < 1 || n > BufferSlotCount(buffer)) return nullptr;
     return reinterpret_cast<FieldSlot*>(*BufferSlots(buffer)) + (n - 1);
+}
+
+bool IsRecordBuffer(Handle buffer) {
+    return buffer && *buffer && !IsPlaceholderBuffer(buffer) &&
+           CacheGetHandleSize(buffer) >= kRecordBufferHeaderSize;
+}
+
+int32_t BufferSlotCount(Handle buffer) {
+    if (!IsRecordBuffer(buffer)) return 0;
+    Handle slots = BufferSlots(buffer);
+    if (!slots) return 0;
+    const int32_t held = CacheGetHandleSize(slots) / kFieldSlotSize;
+    const int32_t count = BufferHeader(buffer)->fFieldCount;
+    return count < 0 ? 0 : count < held ? count : held;
 }
 
 bool IsPlaceholderBuffer(Handle buffer) {
@@ -163,7 +169,7 @@ void FreeRecordBuffer(Handle buffer) {
     }
     CacheHLock(buffer);
     if (Handle loaded = LoadedValuesOf(buffer)) FreeRecordBuffer(loaded);
-    const int32_t count = SlotCount(buffer);
+    const int32_t count = BufferSlotCount(buffer);
     for (int32_t n = 1; n <= count; ++n) {
         const FieldSlot s = *BufferSlot(buffer, n);
         const auto type = static_cast<FieldType>(s.fType);
@@ -203,7 +209,7 @@ Handle CopyLoadedValues(Handle buffer) {
     if (!buffer || !*buffer || IsPlaceholderBuffer(buffer) ||
         CacheGetHandleSize(buffer) < kRecordBufferHeaderSize)
         return nullptr;
-    const int32_t count = SlotCount(buffer);
+    const int32_t count = BufferSlotCount(buffer);
     const int32_t dataSize = BufferHeader(buffer)->fDataSize;
     Handle copy = AllocateRecordBuffer(count, dataSize < 0 ? 0 : dataSize);
     if (!copy) return nullptr;

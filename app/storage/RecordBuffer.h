@@ -123,6 +123,10 @@ inline uint8_t* BufferData(Handle buffer) {
 Handle BufferSlots(Handle buffer);
 FieldSlot* BufferSlot(Handle buffer, int32_t n);
 bool IsPlaceholderBuffer(Handle buffer);
+// A record buffer with its header: not null, not a placeholder, large enough.
+bool IsRecordBuffer(Handle buffer);
+// The field slots a buffer holds: its field count, limited to its slot block; 0 for no buffer.
+int32_t BufferSlotCount(Handle buffer);
 // The buffer's loaded-values copy, or null (none, or a placeholder's mark). The word holds a
 // 32-bit reference, which may read negative as a signed word.
 Handle LoadedValuesOf(Handle buffer);

@@ -59,19 +59,6 @@ Handle EmptyBuffer(Handle descriptor) {
     return StorageAccessServices().NewRecordBuffer(descriptor, false);
 }
 
-// Keeps a cache block still while pointers into it are held.
-class CacheLock {
-public:
-    explicit CacheLock(Handle h) : fHandle(h), fState(CacheHGetState(h)) { CacheHLock(h); }
-    ~CacheLock() { CacheHSetState(fHandle, fState); }
-    CacheLock(const CacheLock&) = delete;
-    CacheLock& operator=(const CacheLock&) = delete;
-
-private:
-    Handle fHandle;
-    SignedByte fState;
-};
-
 // --- unpacking ---
 
 // Unpacks one image (already checked) at p with avail bytes, the record's own or one of its

@@ -49,19 +49,6 @@ int32_t HandleBytes(Handle h) {
     return IsCacheHandle(h) ? CacheGetHandleSize(h) : GetHandleSize(h);
 }
 
-bool IsBuffer(Handle b) {
-    return b && *b && !IsPlaceholderBuffer(b) && CacheGetHandleSize(b) >= kRecordBufferHeaderSize;
-}
-
-int32_t SlotCount(Handle b) {
-    if (!IsBuffer(b)) return 0;
-    Handle slots = BufferSlots(b);
-    if (!slots) return 0;
-    const int32_t held = CacheGetHandleSize(slots) / kFieldSlotSize;
-    const int32_t count = BufferHeader(b)->fFieldCount;
-    return count < 0 ? 0 : count < held ? count : held;
-}
-
 Handle DescriptorOf(const DataFileContext& db, int16_t t) {
     const TableEntry* e = GetTableEntry(db.fTableList, t);
     return e ? Ref(e->fDescriptor) : nullptr;
@@ -80,19 +67,6 @@ bool InTransaction() {
 bool Validating() {
     return StorageProcessServices().CommittingTransaction();
 }
-
-// Keeps a cache block still while pointers into it are held.
-class CacheLock {
-public:
-    explicit CacheLock(Handle h) : fHandle(h), fState(CacheHGetState(h)) { CacheHLock(h); }
-    ~CacheLock() { CacheHSetState(fHandle, fState); }
-    CacheLock(const CacheLock&) = delete;
-    CacheLock& operator=(const CacheLock&) = delete;
-
-private:
-    Handle fHandle;
-    SignedByte fState;
-};
 
 // Shows a save failure with the database alert and sets the save-error flag.
 void FailSave(int16_t item, OSErr err, int16_t t, int32_t n) {
@@ -201,7 +175,7 @@ bool IsNewBuffer(Handle b) {
 }
 
 Handle NextAll(Handle sub) {
-    return IsBuffer(sub) ? Ref(BufferHeader(sub)->fAllLink) : nullptr;
+    return IsRecordBuffer(sub) ? Ref(BufferHeader(sub)->fAllLink) : nullptr;
 }
 
 Handle AllChain(Handle b, int32_t n) {
@@ -255,7 +229,7 @@ Handle OldValuesOf(Handle b) {
 // its sub-records. False at the first failing index operation.
 bool AllKeys(DataFileContext& db, Handle d, Handle b, int32_t n, bool remove, bool add,
              int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return true;
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return true;
     const int32_t count = DescriptorFieldCount(d);
     for (int32_t f = 1; f <= count; ++f) {
         if (GetFieldType(d, f) == FieldType::kSubtable) {
@@ -279,7 +253,7 @@ bool AllKeys(DataFileContext& db, Handle d, Handle b, int32_t n, bool remove, bo
 
 // Whether a buffer or one of its sub-records has a change bit set or a deleted sub-record.
 bool HasKeyChanges(Handle d, Handle b, int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return false;
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return false;
     const int32_t count = DescriptorFieldCount(d);
     const RecordBufferHeader* h = BufferHeader(b);
     for (int32_t f = 0; f <= count && f <= kMaxBufferField; ++f)
@@ -298,7 +272,7 @@ bool HasKeyChanges(Handle d, Handle b, int32_t depth) {
 // operation.
 bool MaintainKeys(DataFileContext& db, Handle d, Handle b, int32_t n, bool transaction,
                   int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return true;
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return true;
     const bool isNew = IsNewBuffer(b);
     const int32_t count = DescriptorFieldCount(d);
     for (int32_t f = 1; f <= count; ++f) {
@@ -340,9 +314,9 @@ bool MaintainKeys(DataFileContext& db, Handle d, Handle b, int32_t n, bool trans
 // mark and hold a loaded-values copy of their present values (sub-records first). False when a
 // copy could not be made (the old copy then stays).
 bool MarkSaved(Handle d, Handle b, int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return true;
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return true;
     bool ok = true;
-    const int32_t count = SlotCount(b);
+    const int32_t count = BufferSlotCount(b);
     for (int32_t f = 1; f <= count; ++f) {
         if (BufferSlot(b, f)->fType != static_cast<uint8_t>(FieldType::kSubtable)) continue;
         Handle sub = d ? SubtableDescriptor(d, f) : nullptr;
@@ -435,7 +409,7 @@ int32_t FindOtherRecord(DataFileContext& db, const IndexKeyValue& value, int32_t
 }
 
 bool CheckUnique(DataFileContext& db, Handle d, Handle b, int16_t t, int32_t n, int32_t depth) {
-    if (!IsBuffer(b) || depth > kMaxSubtableDepth) return true;
+    if (!IsRecordBuffer(b) || depth > kMaxSubtableDepth) return true;
     const int32_t count = DescriptorFieldCount(d);
     for (int32_t f = 1; f <= count; ++f) {
         if (GetFieldType(d, f) == FieldType::kSubtable) {
@@ -512,7 +486,7 @@ int32_t PackedBytes(Handle b, const FieldSlot& s) {
 bool WriteImage(Handle d, Handle b, RecordImageOutput& out, int32_t depth) {
     if (depth > kMaxSubtableDepth) return false;
     CacheLock held(b);
-    const int32_t count = SlotCount(b);
+    const int32_t count = BufferSlotCount(b);
     bool variable = false;
     bool subtables = false;
     int32_t fixed = 0;
@@ -560,7 +534,7 @@ bool WriteImage(Handle d, Handle b, RecordImageOutput& out, int32_t depth) {
             if (BufferSlot(b, f)->fType != static_cast<uint8_t>(FieldType::kSubtable)) continue;
             Handle sub = d ? SubtableDescriptor(d, f) : nullptr;
             for (Handle r = AllChain(b, f); r; r = NextAll(r))
-                if (IsBuffer(r) && !WriteImage(sub, r, out, depth + 1)) return false;
+                if (IsRecordBuffer(r) && !WriteImage(sub, r, out, depth + 1)) return false;
             if (!Reserve(out, 2)) return false;
             Store16Native(At(out), 0);
             out.fPosition += 2;
@@ -719,7 +693,7 @@ void ResetRecordSavingState() {
 
 int16_t FieldIndexKey(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key) {
     const int16_t index = KeyedIndexOf(d, n);
-    if (!index || !IsBuffer(buffer)) return 0;
+    if (!index || !IsRecordBuffer(buffer)) return 0;
     *key = KeyOfField(asLoaded ? OldValuesOf(buffer) : buffer, n,
                       static_cast<uint8_t>(GetFieldType(d, n)));
     return index;
@@ -727,7 +701,7 @@ int16_t FieldIndexKey(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKe
 
 bool FieldKeyValue(Handle d, Handle buffer, int32_t n, bool asLoaded, IndexKeyValue* key) {
     const FieldType type = GetFieldType(d, n);
-    if (!IsKeyedFieldType(type) || !IsBuffer(buffer)) return false;
+    if (!IsKeyedFieldType(type) || !IsRecordBuffer(buffer)) return false;
     *key = KeyOfField(asLoaded ? OldValuesOf(buffer) : buffer, n, static_cast<uint8_t>(type));
     return true;
 }
@@ -748,7 +722,7 @@ void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int
     bool ok = true;
     for (Handle r = first; r;) {
         Handle next = NextAll(r);
-        if (ok && IsBuffer(r) && !IsNewBuffer(r)) {
+        if (ok && IsRecordBuffer(r) && !IsNewBuffer(r)) {
             // The sub-records of its own deleted chains lose their keys too.
             const int32_t count = DescriptorFieldCount(subtable);
             for (int32_t f = 1; f <= count && ok; ++f) {
@@ -768,7 +742,7 @@ void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int
 bool WriteRecordImage(DataFileContext& db, Handle d, Handle buffer, int16_t t, bool updateKeys,
                       int32_t n, RecordImageOutput& out) {
     (void)t;
-    if (!IsBuffer(buffer)) return false;
+    if (!IsRecordBuffer(buffer)) return false;
     // The image first: a block that cannot grow leaves the keys as they were.
     const int32_t start = out.fPosition;
     if (!WriteImage(d, buffer, out, 0)) {
