@@ -19,12 +19,12 @@
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
+#include "toolbox/system/VSystem.h"
 
 #include <sys/stat.h>
 
 namespace {
 
-constexpr OSType kUnknownCreator = 0x3F3F3F3F; // '????'
 // The group's write bit: the shared setting adds it; nobody else ever gets one.
 constexpr mode_t kGroupWrite = 0020;
 
@@ -36,17 +36,6 @@ struct PrefsFileState {
     int16_t previous = -1;
 };
 PrefsFileState gPrefs;
-
-OSType ApplicationCreator() {
-    ProcessSerialNumber psn;
-    ProcessInfoRec info;
-    std::memset(&info, 0, sizeof info);
-    info.processInfoLength = sizeof info;
-    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr ||
-        info.processSignature == 0)
-        return kUnknownCreator;
-    return info.processSignature;
-}
 
 // The FSSpec of the preferences file in the application data folder; false when the
 // folder or the name is missing.
@@ -102,8 +91,8 @@ bool LocatePrefsFile() {
     if (!PrefsFileSpec(&spec)) return false;
     FSRef ref;
     if (FSpMakeFSRef(&spec, &ref) != noErr) {
-        if (CreateResourceFileOfSpec(&spec, ApplicationCreator(), kPrefsFileType, smSystemScript,
-                                     true) != noErr)
+        if (CreateResourceFileOfSpec(&spec, CurrentApplicationSignature(), kPrefsFileType,
+                                     smSystemScript, true) != noErr)
             return false;
         if (DbFilesServices().SharedPermissionsSetting()) ShareWithGroup(spec);
     }

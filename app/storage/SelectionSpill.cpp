@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "storage/StorageErrors.h"
+#include "toolbox/system/VSystem.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ struct OpenSpillFile {
 OpenSpillFile gOpen;
 
 const uint8_t kZeros[kSelectionPageBytes] = {};
-
-OSType ApplicationSignature() {
-    ProcessSerialNumber psn;
-    ProcessInfoRec info;
-    std::memset(&info, 0, sizeof info);
-    info.processInfoLength = sizeof info;
-    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr ||
-        info.processSignature == 0)
-        return kUnknownType;
-    return info.processSignature;
-}
 
 // Whether a file can be made in the folder: the test file is made and removed again (a
 // leftover of an earlier run first).
@@ -102,7 +92,7 @@ OSErr CreateSelectionSpillFile(int16_t table, int16_t process, const int32_t* nu
     if (err != noErr) return SetEngineError(err);
     // An old file of the name goes first; a link there is removed, never followed.
     FSpDelete(&spec);
-    err = FSpCreate(&spec, ApplicationSignature(), kSelectionFileType, smSystemScript);
+    err = FSpCreate(&spec, CurrentApplicationSignature(), kSelectionFileType, smSystemScript);
     if (err != noErr) return SetEngineError(err);
     int16_t file = 0;
     err = FSpOpenDF(&spec, fsRdWrPerm, &file);

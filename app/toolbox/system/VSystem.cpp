@@ -737,6 +737,17 @@ bool BundleResourcesSpec(FSSpec& spec) {
 
 } // namespace
 
+OSType CurrentApplicationSignature() {
+    constexpr OSType kUnknownSignature = 0x3F3F3F3F; // '????'
+    ProcessSerialNumber psn{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr ||
+        info.processSignature == 0)
+        return kUnknownSignature;
+    return info.processSignature;
+}
+
 void VSystem::LoadFonts() {
     FSSpec appSpec{};
     if (ApplicationFileSpec(appSpec)) ActivateFonts(appSpec);

@@ -89,6 +89,9 @@ static_assert(sizeof(SystemDateTime) == 16, "SystemDateTime");
 
 // The host's physical memory in bytes, at most 0xFFFFFFFF; 0 when the system cannot say.
 uint32_t GetPhysicalMemorySize();
+// The running application's signature, the creator of the files it makes; '????' when the
+// process has none.
+OSType CurrentApplicationSignature();
 // Fills the length-byte string (cleared first); unknown selectors leave it empty.
 void GetMachineInfoString(int32_t selector, uint8_t* pstr);
 // Removes everything from the last "." on.
