@@ -24,6 +24,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/StorageErrors.h"
+#include "storage/StructureEditing.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -94,7 +95,8 @@ bool RecordHolds(Handle prefs, int32_t* tables) {
     if (size < kPrefsMagicAt + 2) return false;
     const int32_t count = RecordWord(prefs, kPrefsTableCountAt);
     if (count < 0 || count > kMaxStructureTables) return false;
-    if (size < kPrefsTablesAt + Size(count) * kPrefsTableEntrySize) return false;
+    // Table t's entry begins with its 'FIKz' id at 64 + 14 x t (t from 1).
+    if (count > 0 && size < TableListEntryOffset(count) + 2) return false;
     *tables = count;
     return true;
 }
@@ -158,8 +160,7 @@ bool LoadTables(DatabaseOpenState& state) {
         return false;
     }
     for (int32_t t = 1; t <= state.fTableCount; ++t) {
-        const auto id = int16_t(
-            RecordWord(state.fStructurePrefs, kPrefsTablesAt + (t - 1) * kPrefsTableEntrySize));
+        const auto id = int16_t(RecordWord(state.fStructurePrefs, TableListEntryOffset(t)));
         Handle d = nullptr;
         LoadTableFields(state.fDefinitions, &d, id);
         if (state.fDefinitions.fAbort) return false;

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "storage/StructureEditing.h"
+
 struct DatabaseOpenState;
 
 // Texts.
@@ -39,12 +41,13 @@ constexpr int32_t kPrefsFlagsAt = 2;
 constexpr int32_t kPrefsVersionAt = 4;
 constexpr int32_t kPrefsFormByteAt = 9;
 constexpr int32_t kPrefsMagicAt = 10;
-constexpr int32_t kPrefsTablesAt = 64;
-constexpr int32_t kPrefsTableEntrySize = 14;
+// Table t's entry (t from 1) is at kPrefsTablesAt + kPrefsTableEntrySize x t
+// (TableListEntryOffset).
+constexpr int32_t kPrefsTablesAt = kTableListEntryAt;
+constexpr int32_t kPrefsTableEntrySize = kTableListEntrySize;
 constexpr uint8_t kCurrentStructureVersion = 15;
 constexpr uint8_t kOlderStructureVersion = 9;
 constexpr int16_t kStructureMagic = 4444;
-constexpr int32_t kMaxStructureTables = 255;
 // Errors of the open.
 constexpr OSErr kErrStructureRefused = 4;
 constexpr OSErr kErrOtherByteOrderVersion = 5;

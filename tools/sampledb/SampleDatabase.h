@@ -32,14 +32,14 @@ struct SampleOptions {
     std::string folder;
     // The designer's password; empty: none.
     std::string designerPassword;
-    // Records per table, and the field profile ("standard" or "wide"), for the data file.
+    // Records per table, and the field profile ("standard", "wide" or "bench").
     int32_t recordCount = 100;
     std::string profile = "standard";
     // The data file in the other byte order than the host's.
     bool otherByteOrder = false;
 };
 
-// kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide]
+// kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]
 //                   [--other-order]
 // False with a message for anything else.
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
@@ -49,11 +49,75 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
 // toolbox, the storage engine and the database files must be made. Answers the first error.
 OSErr MakeSampleStructure(const SampleOptions& options);
 
-// The data half (Sample.KzD with its companions, segments, records and deletions) needs record
-// saving and the data file's open, which are not there yet: answers kSampleDataNotMade (the
-// system's "unimplemented" code) and writes nothing.
-constexpr OSErr kSampleDataNotMade = -4;
+// The data half: folder/Sample.KzD with its companion and a second segment (Sample2.KzS),
+// made for the structure MakeSampleStructure wrote, through the system's own calls: the new
+// data file (command-line form, no dialog), a segment added, the tables added to its directory,
+// every index created by the index builder, the records saved field by field and some of them
+// deleted. Every table holds records and deleted records; the records of each table lie in
+// both segments. The same process-wide objects as MakeSampleStructure (and the access layer's)
+// must be made. Answers the first error.
 OSErr MakeSampleData(const SampleOptions& options);
+
+// The records of the "standard" and "wide" profiles: record i (1 to the record count) of each
+// table, from one seeded generator; the deleted ones (IsSampleRecordDeleted) are saved, then
+// deleted. The wide profile makes the texts, pictures and BLOBs eight times longer.
+constexpr char kSampleSegmentName[] = "Sample.KzS";
+struct SampleContact {
+    std::string kind;
+    std::string phone;
+};
+struct SampleCustomer {
+    int32_t id = 0;
+    std::string name, city;
+    std::string notes;          // text
+    std::vector<uint8_t> photo; // picture ('PICT' bytes); empty: none
+    int16_t joinedDay = 0, joinedMonth = 0, joinedYear = 0;
+    bool active = false;
+    double rating = 0;
+    int16_t visits = 0;
+    int32_t since = 0; // time, seconds
+    int64_t big = 0;
+    std::vector<uint8_t> file; // BLOB; empty: none
+    std::vector<SampleContact> contacts;
+};
+struct SampleOrder {
+    int32_t number = 0, customer = 0;
+    int16_t placedDay = 0, placedMonth = 0, placedYear = 0;
+    double total = 0;
+};
+struct SampleProduct {
+    std::string code, label;
+    double price = 0;
+};
+struct SampleLine {
+    int32_t order = 0;
+    std::string product;
+    int16_t quantity = 0;
+};
+SampleCustomer SampleCustomerRecord(int32_t i, bool wide);
+SampleOrder SampleOrderRecord(int32_t i, int32_t count);
+SampleProduct SampleProductRecord(int32_t i);
+SampleLine SampleLineRecord(int32_t i, int32_t count);
+// Records 3, 10, 17, … (i mod 7 = 3) are deleted in every table of the standard profiles;
+// no order or line names a deleted record.
+bool IsSampleRecordDeleted(int32_t i);
+
+// The "bench" profile: one table "Bench" of six fields: Key long integer (unique index),
+// First alpha 20 (index), Second alpha 20 (index), Amount real, Count long integer, Note text
+// (60 characters in every record). Record i (1 to N) comes from BenchRecord(kBenchSeed, i);
+// every third record (i mod 3 = 0) is deleted once all are saved.
+constexpr uint32_t kBenchSeed = 20260101u;
+struct BenchValues {
+    int32_t key = 0;
+    std::string first, second;
+    double amount = 0;
+    int32_t count = 0;
+    std::string note; // 60 characters
+};
+BenchValues BenchRecord(uint32_t seed, int32_t i);
+inline bool IsBenchRecordDeleted(int32_t i) {
+    return i % 3 == 0;
+}
 
 // The file specification of a name in a POSIX folder (the file need not exist).
 OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out);

@@ -218,12 +218,4 @@ TEST(SampleDatabase, Options) {
     }
 }
 
-TEST(SampleDatabase, TheDataHalfIsNotMadeYet) {
-    kztest::TempFolder folder("sample");
-    SampleOptions options;
-    options.folder = folder.Path();
-    EXPECT_EQ(kSampleDataNotMade, MakeSampleData(options));
-    EXPECT_TRUE(folder.Names().empty());
-}
-
 } // namespace
