@@ -318,7 +318,13 @@ OSErr SampleMaker::CreateFiles() {
     if (!AddDataSegment(fState, true, 1, true)) return gLastError != noErr ? gLastError : ioErr;
     TruncateDataSegments(fState, 1, true, false);
     if (gLastError != noErr) return gLastError;
-    return DataSegmentCount(fState.fData) == 2 ? OSErr(noErr) : OSErr(ioErr);
+    DataFileContext& db = fState.fData;
+    if (DataSegmentCount(db) != 2) return ioErr;
+    // The segment table of two segments outgrows the place laid out for one: it goes to a new
+    // place, as when the engine adds a segment to a full data file.
+    FreeDataSpace(db, db.fHeader.fSegmentTable, kSegmentTableEntrySize);
+    db.fHeader.fSegmentTable = kNoDataAddress;
+    return WriteSegmentTable(db);
 }
 
 OSErr SampleMaker::LoadDefinitions() {
@@ -397,6 +403,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
         SaveCurrentRecord(db, t, 0, false);
         if (gLastError != noErr) return gLastError;
         numbers[size_t(i)] = GetCurrentTableState(t)->fRecord.fCurrentRecord;
+
         if (numbers[size_t(i)] < 0) return ioErr;
         UnloadCurrentRecord(db, t);
     }

@@ -1,15 +1,17 @@
-// The sample database's structure: the same bytes from two runs of kzsample, and, opened back
+// The sample database's files: the same bytes from two runs of kzsample; its structure, opened back
 // through the table-definition loader, exactly the tables, fields, relations and index marks the
 // sample holds; the options it takes.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "ShellTestSupport.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "dbfiles/PseudoResFile.h"
@@ -55,17 +57,30 @@ TEST(SampleDatabase, TwoRunsWriteTheSameBytes) {
         const kztest::ProgramResult result = kztest::RunProgram(run);
         ASSERT_EQ(0, result.status) << result.err;
     }
-    const kztest::Bytes first = kztest::ReadFileBytes(a.Path(kSampleStructureName));
-    ASSERT_GT(first.size(), 4096u);
-    EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(kSampleStructureName)));
+    // The structure and its companion, the data file, its companion and its second segment.
+    ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleStructureName)).size(), 4096u);
+    ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleDataName)).size(), 18432u);
+    for (const char* name :
+         {kSampleStructureName, "Sample.RSR", kSampleDataName, "Sample.KzR", kSampleSegmentName}) {
+        SCOPED_TRACE(name);
+        const kztest::Bytes first = kztest::ReadFileBytes(a.Path(name));
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(name)));
+    }
     EXPECT_EQ(a.Names(), b.Names());
 }
 
-class SampleStructure : public ::testing::Test {
+class SampleStructure : public kztest::ShellTest {
 protected:
+    void SetUp() override {
+        // The character sets come from the application's resources.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
+        ShellTest::SetUp();
+    }
     void TearDown() override {
         DisposeStructureDefinitions(defs);
         ResetPseudoResources();
+        ShellTest::TearDown();
     }
     kztest::TempFolder folder{"sample"};
     StructureDefinitions defs;
