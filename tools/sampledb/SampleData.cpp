@@ -312,6 +312,13 @@ OSErr SampleMaker::CreateFiles() {
     fState.fNewDataPath.clear();
     if (gLastError != noErr) return gLastError;
     if (!fState.fHasDataFile) return ioErr;
+    if (fOptions.otherByteOrder) {
+        // Laid out again, empty as it is, in the other byte order: from here on the engine
+        // converts everything it writes through the swap templates.
+        fState.fData.fNative = false;
+        const OSErr laid = LayOutNewDataFile(fState.fData);
+        if (laid != noErr) return laid;
+    }
     SetOpenDatabase(&fState);
     SetOpenDataFile(&fState.fData);
     // The second segment, named by the segment rule, laid out at once.

@@ -13,7 +13,15 @@
 //   table 3 "Products": Code alpha 20 (unique index), Label alpha 40, Price real;
 //   table 4 "Lines": Order long integer related to Orders' Number (index), Product alpha 20
 //     related to Products' Code, Quantity integer.
-// Index numbers run from 1 over the whole structure in the order above.
+// Index numbers run from 1 over the whole structure in the order above. The structure's
+// companion is "Sample.RSR"; its password tables hold the designer (user 1, "Designer") with the
+// password given, or none.
+//
+// The data file ("Sample.KzD", companion "Sample.KzR", second segment "Sample.KzS"): every
+// table holds the record count's records, the first half in segment 1 and the rest in segment 2,
+// and the deleted ones among them; every index holds the keys of the live records.
+//
+// The bench profile makes another structure: one table "Bench" (see BenchRecord below).
 #pragma once
 
 #include <kzmac/Files.h>
@@ -45,17 +53,19 @@ struct SampleOptions {
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);
 
-// Writes folder/Sample.KzB (replacing one that is there). The process-wide objects of the
-// toolbox, the storage engine and the database files must be made. Answers the first error.
+// Writes folder/Sample.KzB and its companion (replacing those that are there). The process-wide
+// objects of the toolbox, the storage engine, the database files and the access layer must be
+// made. Answers the first error.
 OSErr MakeSampleStructure(const SampleOptions& options);
 
-// The data half: folder/Sample.KzD with its companion and a second segment (Sample2.KzS),
+// The data half: folder/Sample.KzD with its companion and a second segment (Sample.KzS),
 // made for the structure MakeSampleStructure wrote, through the system's own calls: the new
 // data file (command-line form, no dialog), a segment added, the tables added to its directory,
 // every index created by the index builder, the records saved field by field and some of them
 // deleted. Every table holds records and deleted records; the records of each table lie in
 // both segments. The same process-wide objects as MakeSampleStructure (and the access layer's)
-// must be made. Answers the first error.
+// must be made; with the other byte order, the swap templates must be loaded. Answers the first
+// error.
 OSErr MakeSampleData(const SampleOptions& options);
 
 // The records of the "standard" and "wide" profiles: record i (1 to the record count) of each

@@ -2,6 +2,8 @@
 // folder.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "storage/StorageState.h"
+#include "storage/SwapTemplates.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"
@@ -29,9 +32,25 @@ int main(int argc, char** argv) {
     RegisterDatabaseFilesState();
     RegisterAccessState();
     MakeProcessWideState(ProcessWideStart{});
-    OSErr err = MakeSampleStructure(options);
+    OSErr err = noErr;
+    if (options.otherByteOrder) {
+        // The data file in the other byte order: every record of it goes through the templates.
+        std::ifstream file(KZ_SWAP_TEMPLATES, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        err = text.empty() ? OSErr(fnfErr) : LoadSwapTemplatesFromText(text.data(), text.size());
+        if (err != noErr)
+            std::fprintf(stderr, "kzsample: the byte-swap templates %s cannot be read (error %d)\n",
+                         KZ_SWAP_TEMPLATES, err);
+    }
+    if (err != noErr) {
+        DestroyProcessWideState();
+        return 1;
+    }
+    err = MakeSampleStructure(options);
     const bool structureMade = err == noErr;
     if (structureMade) err = MakeSampleData(options);
+    DisposeSwapTemplates();
     DestroyProcessWideState();
     if (err != noErr) {
         std::fprintf(stderr, "kzsample: the %s could not be written (error %d)\n",

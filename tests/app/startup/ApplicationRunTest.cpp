@@ -144,20 +144,24 @@ TEST_F(ApplicationRun, AFileThatIsNoStructureEndsWith1) {
 // The sample database (kzsample) opens headless, the maintenance loop runs, the run quits with
 // 0; a second run opens what the first one closed.
 TEST_F(ApplicationRun, TheSampleDatabaseOpensAndTheRunEndsWith0) {
-    const std::string folder = fRoot.Path("work/sample");
-    fs::create_directories(folder);
-    kztest::ProgramRun sample;
-    sample.program = KZ_SAMPLE_PROGRAM;
-    sample.args = {folder, "--records", "30"};
-    sample.timeLimitSeconds = 120;
-    const kztest::ProgramResult made = kztest::RunProgram(sample);
-    ASSERT_EQ(made.status, 0) << made.err;
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        const kztest::ProgramResult r = Run({folder + "/Sample.KzB"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+    for (const char* order : {"host", "other"}) {
+        SCOPED_TRACE(order);
+        const std::string folder = fRoot.Path(std::string("work/") + order);
+        fs::create_directories(folder);
+        kztest::ProgramRun sample;
+        sample.program = KZ_SAMPLE_PROGRAM;
+        sample.args = {folder, "--records", "30"};
+        if (std::string(order) == "other") sample.args.push_back("--other-order");
+        sample.timeLimitSeconds = 120;
+        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const kztest::ProgramResult r = Run({folder + "/Sample.KzB"});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
 

@@ -187,6 +187,7 @@ protected:
     }
 
     void Make(std::vector<std::string> options = {}) {
+        if (otherOrder) options.push_back("--other-order");
         options.push_back("--records");
         options.push_back(std::to_string(kRecords));
         RunSample(folder.Path(), options);
@@ -232,7 +233,23 @@ protected:
     }
 
     kztest::TempFolder folder{"sample-data"};
+    // The data file in the other byte order than the host's.
+    bool otherOrder = false;
 };
+
+// The same in both byte orders of the data file.
+class SampleOrders : public SampleOpen, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        otherOrder = GetParam();
+        SampleOpen::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, SampleOrders, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OtherOrder" : "HostOrder");
+                         });
 
 // What the open database holds, as one text per line: tables with their record counts, fields
 // with their types, indexes and relations, and the index descriptors.
@@ -325,10 +342,13 @@ const std::vector<std::string> kStandardListing = {
     "index 7 type 9 table 4 field 1 depth 0 path 0",
 };
 
-TEST_F(SampleOpen, ItListsWhatWasMadeAlsoAfterAFlushAndANewOpen) {
+TEST_P(SampleOrders, ItListsWhatWasMadeAlsoAfterAFlushAndANewOpen) {
     Make();
     std::vector<std::string> first, second;
-    Opened([&](DatabaseOpenState& state) { first = Listing(state); });
+    Opened([&](DatabaseOpenState& state) {
+        EXPECT_EQ(!otherOrder, state.fData.fNative);
+        first = Listing(state);
+    });
     EXPECT_EQ(kStandardListing, first);
     Opened([&](DatabaseOpenState& state) { second = Listing(state); });
     EXPECT_EQ(kStandardListing, second);
@@ -346,7 +366,7 @@ void LoadRecord(DataFileContext& db, int16_t t, int32_t i) {
     LoadCurrentRecord(db, i - 1, t, false, false);
 }
 
-TEST_F(SampleOpen, EveryRecordReadsBackFieldByField) {
+TEST_P(SampleOrders, EveryRecordReadsBackFieldByField) {
     Make();
     Opened([&](DatabaseOpenState& state) {
         DataFileContext& db = state.fData;
@@ -465,7 +485,7 @@ IndexKeyValue AlphaKey(const std::string& s) {
     return k;
 }
 
-TEST_F(SampleOpen, IndexSearchesFindWhatAScanFinds) {
+TEST_P(SampleOrders, IndexSearchesFindWhatAScanFinds) {
     Make();
     Opened([&](DatabaseOpenState& state) {
         DataFileContext& db = state.fData;
@@ -512,7 +532,7 @@ TEST_F(SampleOpen, IndexSearchesFindWhatAScanFinds) {
     });
 }
 
-TEST_F(SampleOpen, TheDataFileCheckFindsItSound) {
+TEST_P(SampleOrders, TheDataFileCheckFindsItSound) {
     Make();
     Opened([&](DatabaseOpenState& state) {
         DisposeDataCheckErrorList();
@@ -531,7 +551,7 @@ TEST_F(SampleOpen, TheDataFileCheckFindsItSound) {
 }
 
 // The records of every table lie in both segments: each segment holds more than its layout.
-TEST_F(SampleOpen, RecordsLieInBothSegments) {
+TEST_P(SampleOrders, RecordsLieInBothSegments) {
     Make();
     const int64_t empty = 18432;
     EXPECT_GT(kztest::ReadFileBytes(folder.Path(kSampleDataName)).size(), size_t(empty));

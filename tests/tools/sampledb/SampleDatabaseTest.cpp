@@ -49,25 +49,31 @@ struct Expected {
 };
 
 TEST(SampleDatabase, TwoRunsWriteTheSameBytes) {
-    kztest::TempFolder a("sample"), b("sample");
-    for (const kztest::TempFolder* f : {&a, &b}) {
-        kztest::ProgramRun run;
-        run.program = KZ_SAMPLE_PROGRAM;
-        run.args = {f->Path()};
-        const kztest::ProgramResult result = kztest::RunProgram(run);
-        ASSERT_EQ(0, result.status) << result.err;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    {"--other-order"},
+                                                    {"--profile", "bench", "--records", "50"}}) {
+        SCOPED_TRACE(options.empty() ? "" : options.front());
+        kztest::TempFolder a("sample"), b("sample");
+        for (const kztest::TempFolder* f : {&a, &b}) {
+            kztest::ProgramRun run;
+            run.program = KZ_SAMPLE_PROGRAM;
+            run.args = {f->Path()};
+            run.args.insert(run.args.end(), options.begin(), options.end());
+            const kztest::ProgramResult result = kztest::RunProgram(run);
+            ASSERT_EQ(0, result.status) << result.err;
+        }
+        // The structure and its companion, the data file, its companion and its second segment.
+        ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleStructureName)).size(), 4096u);
+        ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleDataName)).size(), 18432u);
+        for (const char* name : {kSampleStructureName, "Sample.RSR", kSampleDataName, "Sample.KzR",
+                                 kSampleSegmentName}) {
+            SCOPED_TRACE(name);
+            const kztest::Bytes first = kztest::ReadFileBytes(a.Path(name));
+            EXPECT_FALSE(first.empty());
+            EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(name)));
+        }
+        EXPECT_EQ(a.Names(), b.Names());
     }
-    // The structure and its companion, the data file, its companion and its second segment.
-    ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleStructureName)).size(), 4096u);
-    ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleDataName)).size(), 18432u);
-    for (const char* name :
-         {kSampleStructureName, "Sample.RSR", kSampleDataName, "Sample.KzR", kSampleSegmentName}) {
-        SCOPED_TRACE(name);
-        const kztest::Bytes first = kztest::ReadFileBytes(a.Path(name));
-        EXPECT_FALSE(first.empty());
-        EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(name)));
-    }
-    EXPECT_EQ(a.Names(), b.Names());
 }
 
 class SampleStructure : public kztest::ShellTest {
@@ -211,6 +217,16 @@ TEST(SampleDatabase, Options) {
         {{}, false, "", "", 0, "", false},
         {{"out", "--records", "-1"}, false, "", "", 0, "", false},
         {{"out", "--records", "12x"}, false, "", "", 0, "", false},
+        {{"out", "--profile", "bench", "--records", "100000"},
+         true,
+         "out",
+         "",
+         100000,
+         "bench",
+         false},
+        {{"out", "--password", "fifteen-letters"}, true, "out", "fifteen-letters", 100, "standard",
+         false},
+        {{"out", "--password", "sixteen-letters!"}, false, "", "", 0, "", false},
         {{"out", "--profile", "huge"}, false, "", "", 0, "", false},
         {{"out", "--password"}, false, "", "", 0, "", false},
         {{"out", "other"}, false, "", "", 0, "", false},
