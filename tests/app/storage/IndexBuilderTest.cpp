@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -122,7 +123,7 @@ public:
 };
 
 class IndexBuilderTest : public kzstoragetest::IndexFixture {
-protected:
+public:
     void TearDown() override {
         for (Handle d : descriptors)
             DisposeHandle(d);
@@ -369,17 +370,48 @@ TEST_F(IndexBuilderTest, ACreateJobForAnExistingIndexFirstDeletesItAndADeleteJob
     EXPECT_TRUE(alerts.fAlerts.empty());
 }
 
-TEST_F(IndexBuilderTest, TheBuildAndTheFreeingShowTheirTitles) {
-    MakeTables({Values(300, 6)});
-    kzstoragetest::GiveTables(open.db, {Table(1)}, {"People"});
+// The sort of the long-integer keys the sorted build takes: the values of each table, in key
+// order then record number.
+class LongKeySort final : public IIndexSortServices {
+public:
+    LongKeySort() { SetIndexSortServices(this); }
+    ~LongKeySort() { SetIndexSortServices(nullptr); }
+    bool SortTableByField(DataFileContext&, int16_t t, int16_t, Handle* keys, bool* heapBlock,
+                          int32_t* elementSize) override {
+        const std::vector<Pair> pairs = IndexBuilderTest::Expected(values[t]);
+        *keys = NewHandleClear(Size(pairs.size() * sizeof(IndexKeyRecord)));
+        *heapBlock = true;
+        *elementSize = int32_t(sizeof(IndexKeyRecord));
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            IndexKeyRecord r{};
+            r.fRecord = pairs[k].second;
+            r.fChild = -1;
+            r.fKey.fLong = pairs[k].first;
+            std::memcpy(**keys + k * sizeof r, &r, sizeof r);
+        }
+        return !pairs.empty();
+    }
+    std::map<int16_t, std::vector<int32_t>> values;
+};
+
+TEST_F(IndexBuilderTest, TheBuildsAndTheFreeingShowTheirTitles) {
+    const std::vector<int32_t> first = Values(300, 6), second = Values(200, 10);
+    MakeTables({first, second});
+    kzstoragetest::GiveTables(open.db, {Table(1), Table(2)}, {"People", "Places"});
     ScriptedProgress progress;
+    LongKeySort sort;
+    sort.values[2] = second;
     ASSERT_TRUE(Queue(1, 0));
+    ASSERT_TRUE(Queue(2, 1));
     RunIndexJobs(open.db);
-    ASSERT_EQ(GetFieldIndexNumber(Table(1), 1), 1);
+    EXPECT_EQ(Pairs(1), Expected(first));
+    EXPECT_EQ(Pairs(2), Expected(second));
     ASSERT_TRUE(QueueIndexDeletion(open.db, 1));
     RunIndexJobs(open.db);
+    // The record-by-record build's window; the sort's, then the sorted load's; the freeing's.
     EXPECT_EQ(progress.titles,
-              (std::vector<std::string>{"Indexing People.F1", "Deleting the index"}));
+              (std::vector<std::string>{"Indexing People.F1", "", "Indexing Places.F1",
+                                        "Deleting the index"}));
     DisposeHandle(open.db.fTableNames);
     open.db.fTableNames = nullptr;
 }
