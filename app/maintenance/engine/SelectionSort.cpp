@@ -971,6 +971,15 @@ bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, i
     *inMemory = true;
     *keySize = 0;
     DataFileContext* db = GetOpenDataFile();
+    return db && IndexSortKeys(*db, table, field, keys, inMemory, keySize);
+}
+
+bool IndexSortKeys(DataFileContext& data, int16_t table, int16_t field, Handle* keys,
+                   bool* inMemory, int32_t* keySize) {
+    *keys = nullptr;
+    *inMemory = true;
+    *keySize = 0;
+    DataFileContext* db = &data;
     ProcessTableState* state = GetCurrentTableState(table);
     Handle d = db ? TableDescriptorOf(*db, table) : nullptr;
     if (!db || !state || !d || field < 1 || field > DescriptorFieldCount(d) ||

@@ -158,6 +158,9 @@ void SortSelection(SortContext& context);
 // a cache block), the selection then holding the record numbers in key order. False when nothing is
 // handed back: an empty table, a stop, an error (nothing is left allocated then).
 bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, int32_t* keySize);
+// The same on the data file given (the index builder's, which need not be the one open).
+bool IndexSortKeys(DataFileContext& db, int16_t table, int16_t field, Handle* keys, bool* inMemory,
+                   int32_t* keySize);
 // Makes the current selection all live records of the table (a record bitmap); false, with
 // the selection emptied, when the bitmap cannot be made or the table's chain of free numbers is
 // damaged (-10503).
