@@ -34,6 +34,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/FieldInfo.h"
 #include "storage/FreeRecordChain.h"
+#include "storage/IndexBuilder.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexJobs.h"
 #include "storage/RecordImages.h"
@@ -359,6 +360,86 @@ TEST_F(SelectionSort, SortsOrderTheSelectionAsTheirPathSays) {
         EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
         EXPECT_EQ(c.expected, Selection());
         EXPECT_EQ(int32_t(c.records.size()), GetLastSortSize());
+    }
+}
+
+// A table state that asks for record-by-record loading sorts by comparisons alone: equal keys
+// end in descending record-number order (the typed sort leaves them ascending), and the index
+// builder gets no keys from it.
+TEST_F(SelectionSort, RecordByRecordLoadingSortsByComparisons) {
+    std::vector<Record> records;
+    const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
+    for (int32_t n = 0; n < 7; ++n) {
+        Record r = R(n);
+        r.longValue = keys[n];
+        records.push_back(r);
+    }
+    Write(records, 7, {});
+    SelectAll();
+    State()->fRecordByRecordSort = 1;
+    SortBy({{1, true}});
+    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_EQ((std::vector<int32_t>{6, 3, 4, 1, 5, 2, 0}), Selection());
+    Handle sorted = nullptr;
+    bool inMemory = true;
+    int32_t keySize = 0;
+    EXPECT_FALSE(IndexSortKeys(kTable, 1, &sorted, &inMemory, &keySize));
+    EXPECT_EQ(nullptr, sorted);
+    State()->fRecordByRecordSort = 0;
+    SelectAll();
+    SortBy({{1, true}});
+    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_EQ((std::vector<int32_t>{6, 3, 1, 4, 0, 2, 5}), Selection());
+}
+
+// A sort by one indexed field walks the index when the selection is a large enough share of the
+// table (the table state's threshold, in 100,000ths): record 0's stored value is changed behind
+// the index's back, so the walk orders it by its indexed key and the sort by its new value.
+TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
+    struct Case {
+        const char* name;
+        int32_t threshold;
+        bool beingBuilt;
+        bool ascending;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"the index", 9000, false, true, {6, 3, 1, 4, 0, 2, 5}},
+        {"the index, descending", 9000, false, false, {5, 2, 0, 4, 1, 3, 6}},
+        {"a threshold above the share: the sort", 100000, false, true, {6, 3, 1, 4, 2, 5, 0}},
+        {"an index being built: the sort", 9000, true, true, {6, 3, 1, 4, 2, 5, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        std::vector<Record> records;
+        const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
+        for (int32_t n = 0; n < 7; ++n) {
+            Record r = R(n);
+            r.longValue = keys[n];
+            records.push_back(r);
+        }
+        Write(records, 7, {});
+        ASSERT_TRUE(QueueIndexCreation(Db(), descriptor, 1, 0, 50, 0));
+        RunIndexJobs(Db());
+        ASSERT_TRUE(FieldAttributes(descriptor, 1) & kFieldIndexed);
+        // Record 0 now holds 100; its index entry still says 5.
+        Record changed = records[0];
+        changed.longValue = 100;
+        const std::vector<uint8_t> block = Block(changed);
+        ASSERT_EQ(SeekDataAddress(Db(), addresses[0], 0), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), block.data(), int32_t(block.size()), Db().fCurrentFile),
+                  noErr);
+        UncacheRecordImage(Db(), 0, kTable);
+        if (k.beingBuilt)
+            SetFieldAttributes(descriptor, 1,
+                               uint8_t(FieldAttributes(descriptor, 1) | kFieldIndexBeingBuilt));
+        SelectAll();
+        State()->fTableValues[kIndexSortThresholdValue] = k.threshold;
+        SortBy({{1, k.ascending}});
+        EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+        EXPECT_EQ(k.expected, Selection());
     }
 }
 
