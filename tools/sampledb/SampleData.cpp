@@ -38,7 +38,6 @@
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
-#include "storage/StructureEditing.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -292,7 +291,7 @@ OSErr SampleMaker::OpenStructureFile() {
     fState.fStructurePrefs = prefs;
     fState.fTableCount = LoadS16BE(reinterpret_cast<uint8_t*>(*prefs) + kPrefsTableCountAt);
     if (fState.fTableCount < 1 || fState.fTableCount > kMaxStructureTables ||
-        GetHandleSize(prefs) < TableListEntryOffset(fState.fTableCount) + 2)
+        GetHandleSize(prefs) < PrefsTableEntryAt(fState.fTableCount) + 2)
         return resNotFound;
     fState.fDefinitions.fData = &fState.fData;
     return noErr;
@@ -341,7 +340,7 @@ OSErr SampleMaker::LoadDefinitions() {
     if (!db.fTableList) return memFullErr;
     for (int32_t t = 1; t <= fState.fTableCount; ++t) {
         const auto id = LoadS16BE(reinterpret_cast<uint8_t*>(*fState.fStructurePrefs) +
-                                  TableListEntryOffset(t));
+                                  PrefsTableEntryAt(t));
         Handle d = nullptr;
         LoadTableFields(fState.fDefinitions, &d, id);
         if (fState.fDefinitions.fAbort || !d) return resNotFound;

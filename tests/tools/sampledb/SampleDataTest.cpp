@@ -50,7 +50,6 @@
 #include "storage/IndexSearches.h"
 #include "storage/RecordLoading.h"
 #include "storage/StorageProcessState.h"
-#include "storage/StructureEditing.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
