@@ -339,8 +339,8 @@ OSErr SampleMaker::LoadDefinitions() {
     db.fTableList = NewTableList(fState.fTableCount);
     if (!db.fTableList) return memFullErr;
     for (int32_t t = 1; t <= fState.fTableCount; ++t) {
-        const auto id = LoadS16BE(reinterpret_cast<uint8_t*>(*fState.fStructurePrefs) +
-                                  PrefsTableEntryAt(t));
+        const auto id =
+            LoadS16BE(reinterpret_cast<uint8_t*>(*fState.fStructurePrefs) + PrefsTableEntryAt(t));
         Handle d = nullptr;
         LoadTableFields(fState.fDefinitions, &d, id);
         if (fState.fDefinitions.fAbort || !d) return resNotFound;

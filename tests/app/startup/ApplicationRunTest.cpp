@@ -121,8 +121,8 @@ TEST_F(ApplicationRun, AFileThatIsNoStructureEndsWith1) {
 TEST_F(ApplicationRun, TheSampleDatabaseOpensAndTheRunEndsWith0) {
     for (const char* order : {"host", "other"}) {
         SCOPED_TRACE(order);
-        const std::string folder = fRoot.Path(std::string("work/") + order);
-        fs::create_directories(folder);
+        const std::string folder = fBox.Path(std::string("work/") + order);
+        std::filesystem::create_directories(folder);
         kztest::ProgramRun sample;
         sample.program = KZ_SAMPLE_PROGRAM;
         sample.args = {folder, "--records", "30"};
