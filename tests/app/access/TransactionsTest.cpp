@@ -476,14 +476,17 @@ TEST_F(Transactions, PushedTableStatesComeBackWithTheirBuffers) {
     EXPECT_EQ(kNoCurrentRecord, CurrentNumber());
     EXPECT_EQ(0, Record()->fLoaded);
     PushTableStates(open.db, false);
-    EXPECT_EQ(2, GetCurrentTableState(1)->fStateStackCount);
+    const int16_t pushed = GetCurrentTableState(1)->fStateStackCount;
+    EXPECT_EQ(2, pushed);
     PopTableStates(open.db, false);
     PopTableStates(open.db, true);
     EXPECT_EQ(0, CurrentNumber());
     EXPECT_EQ(1, Record()->fLoaded);
     EXPECT_EQ(buffer, Buffer());
-    EXPECT_EQ(0, GetCurrentTableState(1)->fStateStackCount);
-    EXPECT_EQ(0u, GetCurrentTableState(1)->fStateStack);
+    const int16_t count = GetCurrentTableState(1)->fStateStackCount;
+    const uint32_t stack = GetCurrentTableState(1)->fStateStack;
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(0u, stack) << "an empty stack is freed";
     ExpectValues(model[0]);
 }
 
