@@ -957,6 +957,16 @@ bool SelectAllRecords(SortContext& c) {
         }
         return true;
     });
+    // Inside a transaction the records it deleted are not live for it.
+    if (err == noErr && StorageProcessServices().TransactionOpen()) {
+        for (int32_t n = NextTransactionLeaf(c.fTable, false, 0); n >= 0 && n < slots;
+             n = NextTransactionLeaf(c.fTable, false, n + 1)) {
+            if (!((*bitmap)[n / 8] & (1 << (n % 8))) || GetTransactionRecord(n, c.fTable) != -1)
+                continue;
+            (*bitmap)[n / 8] = char((*bitmap)[n / 8] & ~(1 << (n % 8)));
+            --count;
+        }
+    }
     ResizeTableSelection(c.fTable, 0);
     state = GetCurrentTableState(c.fTable);
     if (err != noErr || !state || state->fBitmap || state->fPaged) {

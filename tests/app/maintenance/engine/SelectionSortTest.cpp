@@ -284,6 +284,18 @@ TEST_F(SelectionSort, SelectAllRecordsLeavesOutTheChainOfFreeNumbers) {
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 4, 6, 7, 9}), Selection());
 }
 
+TEST_F(SelectionSort, InsideATransactionSelectAllRecordsLeavesOutTheRecordsItDeleted) {
+    Write(Numbered(10, {3}), 10, {3});
+    gInTransaction = 1;
+    ASSERT_TRUE(SetTransactionRecordEntry(4, kTable, -1));
+    ASSERT_TRUE(SetTransactionRecordEntry(9, kTable, -1));
+    SelectAll();
+    EXPECT_EQ(7, State()->fRecord.fSelectionSize);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 5, 6, 7, 8}), Selection());
+    DisposeTransactionTrees(State()->fTransactionTrees);
+    gInTransaction = 0;
+}
+
 TEST_F(SelectionSort, ADamagedChainSelectsNothing) {
     // 3 -> 5 -> 3: a cycle.
     Write(Numbered(10, {3, 5}), 10, {3, 5});
