@@ -202,6 +202,8 @@ struct Seen {
     std::vector<int32_t> fieldCounts;
     // Orders' Customer and Lines' Order: the related table and field.
     std::vector<int16_t> relations;
+    // The index numbers of the tables' own fields, in table and field order.
+    std::vector<int16_t> indexes;
     int32_t directoryTables = 0;
     bool toolBarBusy = true;
     bool tipsManager = false;
@@ -231,6 +233,9 @@ public:
                 if (d) GetFieldName(d, 1, name);
                 s.firstFields.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
                 s.fieldCounts.push_back(d ? DescriptorFieldCount(d) : -1);
+                for (int32_t f = 1; d && f <= DescriptorFieldCount(d); ++f)
+                    if ((FieldAttributes(d, f) & 0x80) != 0)
+                        s.indexes.push_back(FieldIndexNumber(d, f));
                 if (d && (t == 2 || t == 4)) {
                     s.relations.push_back(FieldRelatedTable(d, t == 2 ? 2 : 1));
                     s.relations.push_back(FieldRelatedField(d, t == 2 ? 2 : 1));
@@ -401,6 +406,7 @@ TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
         EXPECT_EQ(s.firstFields, names);
         EXPECT_EQ(s.fieldCounts, fields);
         EXPECT_EQ(s.relations, (std::vector<int16_t>{1, 1, 2, 1}));
+        EXPECT_EQ(s.indexes, (std::vector<int16_t>{1, 2, 4, 5, 6, 7}));
         // The open added the four tables to the empty data file; the quit wrote them.
         EXPECT_EQ(s.directoryTables, 4);
         EXPECT_FALSE(s.toolBarBusy);
