@@ -1,23 +1,30 @@
 #include "maintenance/engine/Recovery.h"
 
-#include <fcntl.h>
+#include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Script.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "dbfiles/DataLink.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "shell/AppState.h"
 #include "shell/MessageAlerts.h"
+#include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
@@ -41,37 +48,80 @@ constexpr OSErr kErrNameTaken = -48;
 constexpr OSErr kErrStopped = 1;
 constexpr char kDataExtension[] = ".KzD";
 
-// --- the files ---
+// --- the files, all through the File Manager ---
 
-bool PathOfSpec(const FSSpec& spec, std::string* path) {
+constexpr char kPrivateFolderPrefix[] = ".kz-recovery-";
+constexpr uint16_t kPrivateFolderMode = 0700;
+constexpr int kPrivateFolderTries = 64;
+// The structure companion's resource that a recovery removes.
+constexpr ResType kStringResourceType = 0x53545220; // 'STR '
+constexpr int16_t kRecoveryRemovedString = 13000;
+
+std::string NameOfSpec(const FSSpec& spec) {
+    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+void PStringOf(const std::string& text, Str255 out) {
+    out[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::memcpy(out + 1, text.data(), out[0]);
+}
+
+bool SpecExists(const FSSpec& spec) {
     FSRef ref;
-    uint8_t bytes[1024];
-    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, bytes, sizeof bytes) != noErr)
-        return false;
-    *path = reinterpret_cast<const char*>(bytes);
-    return true;
+    return FSpMakeFSRef(&spec, &ref) == noErr;
 }
 
-bool SpecOfPath(const std::string& path, FSSpec* spec) {
+OSErr ParentOf(const FSSpec& spec, FSRef* parent) {
     FSRef ref;
-    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr)
-        return false;
-    return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
+    OSErr err = FSpMakeFSRef(&spec, &ref);
+    if (err == noErr)
+        err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, nullptr, parent);
+    return err;
 }
 
-// Renames without ever replacing a file: -48 when the target exists.
-OSErr RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return noErr;
-    return errno == EEXIST ? kErrNameTaken : ioErr;
+// A new hidden folder of mode 0700 in parent, under a name no item has.
+OSErr MakePrivateFolder(const FSRef& parent, FSRef* folder, FSSpec* spec, int32_t* dirID) {
+    FSCatalogInfo info;
+    std::memset(&info, 0, sizeof info);
+    FSPermissionInfo permissions;
+    std::memset(&permissions, 0, sizeof permissions);
+    permissions.mode = kPrivateFolderMode;
+    std::memcpy(info.permissions, &permissions, sizeof permissions);
+    const uint32_t base = TickCount() ^ uint32_t(reinterpret_cast<uintptr_t>(folder));
+    OSErr err = dupFNErr;
+    for (int k = 0; k < kPrivateFolderTries && err == dupFNErr; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%08x", kPrivateFolderPrefix,
+                      base * 2654435761u + uint32_t(k) * 40503u);
+        UniChar units[32];
+        const size_t length = std::strlen(name);
+        for (size_t i = 0; i < length; ++i)
+            units[i] = UniChar(uint8_t(name[i]));
+        uint32_t id = 0;
+        err = FSCreateDirectoryUnicode(&parent, length, units, kFSCatInfoPermissions, &info, folder,
+                                       spec, &id);
+        if (err == noErr) *dirID = int32_t(id);
+    }
+    return err;
 }
 
-// The new file in its private folder.
+FSSpec CompanionOf(const FSSpec& spec) {
+    FSSpec companion;
+    BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
+    return companion;
+}
+
+// The new file in its private folder: the data file under the old file's name, its companion
+// resource file beside it.
 struct NewFile {
-    std::string folder;
-    std::string path;
+    FSRef folder = {};
+    FSSpec folderSpec = {};
+    int32_t folderID = 0;
+    bool folderMade = false;
+    FSSpec spec = {};
+    bool fileMade = false;
+    bool companionMade = false;
     DataFileContext db;
-    bool made = false;
 
     NewFile() { InitDataFileContext(db); }
     void Close() {
@@ -90,53 +140,45 @@ struct NewFile {
         db.fTableList = nullptr;
         DisposeDataFileContext(db);
     }
-    // Removes the file and the folder.
+    // Removes the files and the folder.
     void Remove() {
         Dispose();
-        if (!path.empty()) ::unlink(path.c_str());
-        if (!folder.empty()) ::rmdir(folder.c_str());
-        path.clear();
-        folder.clear();
+        // Whatever of the companion a failed creation left goes too: the folder is private.
+        if (companionMade || fileMade) {
+            const FSSpec companion = CompanionOf(spec);
+            FSpDelete(&companion);
+        }
+        if (fileMade) FSpDelete(&spec);
+        if (folderMade) FSDeleteObject(&folder);
+        companionMade = fileMade = folderMade = false;
     }
 };
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Makes the private folder beside the old data file and, in it, the new file of one segment
 // laid out in the host's order, with the table count's directory.
-OSErr MakeNewFile(const DataFileContext& old, NewFile& nf, std::string* oldPath) {
-    if (!PathOfSpec(old.fSegments[0].fSpec, oldPath)) return fnfErr;
-    std::string pattern = FolderOf(*oldPath) + "/.kz-recovery-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
-    if (!::mkdtemp(buffer.data())) return errno == ENOSPC ? dskFulErr : ioErr;
-    nf.folder = buffer.data();
-    nf.path = nf.folder + "/" + NameOf(*oldPath);
-    const int fd = ::open(nf.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, 0600);
-    if (fd < 0) return ioErr;
-    ::close(fd);
-    FSSpec spec;
-    if (!SpecOfPath(nf.path, &spec)) return fnfErr;
+OSErr MakeNewFile(const DataFileContext& old, NewFile& nf) {
+    const FSSpec& oldSpec = old.fSegments[0].fSpec;
+    FSRef parent;
+    OSErr err = ParentOf(oldSpec, &parent);
+    if (err == noErr) err = MakePrivateFolder(parent, &nf.folder, &nf.folderSpec, &nf.folderID);
+    if (err != noErr) return err;
+    nf.folderMade = true;
+    err = FSMakeFSSpec(oldSpec.vRefNum, nf.folderID, oldSpec.name, &nf.spec);
+    if (err != fnfErr) return err == noErr ? OSErr(dupFNErr) : err;
+    err = FSpCreate(&nf.spec, DatabaseCreator(), kDataFileKind, smSystemScript);
+    if (err != noErr) return err;
+    nf.fileMade = true;
     int16_t file = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
+    err = FSpOpenDF(&nf.spec, fsRdWrPerm, &file);
     if (err != noErr) return err;
     DataFileContext& db = nf.db;
     db.fNative = true;
     db.fHeader.fSegmentCount = 1;
     DataSegment& s = db.fSegments[0];
     s.fFile = file;
-    s.fSpec = spec;
+    s.fSpec = nf.spec;
     s.fOpen = true;
-    const std::string name = NameOf(nf.path);
+    const std::string name = NameOfSpec(nf.spec);
     s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
     s.fPath[1] = ':';
     std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
@@ -151,7 +193,140 @@ OSErr MakeNewFile(const DataFileContext& old, NewFile& nf, std::string* oldPath)
         LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*old.fDirectory), &oldHeader);
     err = NewTableDirectory(db, oldHeader.fSortOrder);
     if (err == noErr) err = LayOutNewDataFile(db);
-    nf.made = err == noErr;
+    return err;
+}
+
+// The new file's companion resource file, holding the old companion's 'WEDD' (the link to the
+// structure) when it has one.
+OSErr MakeNewCompanion(const FSSpec& oldSpec, NewFile& nf) {
+    const int16_t saved = CurResFile();
+    Handle stamp = nullptr;
+    // An old companion that exists but cannot be read ends the recovery: its link would be lost.
+    const FSSpec oldCompanion = CompanionOf(oldSpec);
+    const bool companionExists = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    OSErr err = noErr;
+    const int16_t old = OpenDataResourceFile(oldSpec, fsRdPerm);
+    if (old != -1) {
+        UseResFile(old);
+        if (Handle h = Get1Resource(kLinkStampType, kOldDataLinkStampId)) {
+            stamp = h;
+            DetachResource(stamp);
+            err = ResError();
+        } else if (ResError() != resNotFound && ResError() != noErr) {
+            err = ResError();
+        }
+        UseResFile(saved);
+        CloseResFile(old);
+    } else if (companionExists) {
+        err = gLastError != noErr ? OSErr(gLastError) : OSErr(ioErr);
+    }
+    if (err != noErr) {
+        if (stamp) DisposeHandle(stamp);
+        UseResFile(saved);
+        return err;
+    }
+    err = CreateDataResourceFile(nf.spec);
+    if (err == noErr) {
+        nf.companionMade = true;
+        const int16_t made = OpenDataResourceFile(nf.spec, fsRdWrPerm);
+        if (made == -1) {
+            err = gLastError != noErr ? OSErr(gLastError) : OSErr(resFNotFound);
+        } else {
+            if (stamp) {
+                UseResFile(made);
+                static const unsigned char kNoName[1] = {0};
+                AddResource(stamp, kLinkStampType, kOldDataLinkStampId, kNoName);
+                err = ResError();
+                if (err == noErr) {
+                    stamp = nullptr; // the map owns it now
+                    UpdateResFile(made);
+                    err = ResError();
+                }
+                UseResFile(saved);
+            }
+            CloseResFile(made);
+            if (err == noErr) err = ResError();
+        }
+    }
+    if (stamp) DisposeHandle(stamp);
+    UseResFile(saved);
+    return err;
+}
+
+// Removes 'STR ' 13000 from the structure's companion resource file and writes its map.
+void RemoveRecoveryString() {
+    const DatabaseOpenState* state = OpenDatabase();
+    if (!state || state->fStructureCompanion == -1) return;
+    const int16_t saved = CurResFile();
+    UseResFile(state->fStructureCompanion);
+    if (Handle h = Get1Resource(kStringResourceType, kRecoveryRemovedString)) {
+        RemoveResource(h);
+        if (ResError() == noErr)
+            DisposeHandle(h);
+        else
+            ReleaseResource(h);
+        UpdateResFile(state->fStructureCompanion);
+    }
+    UseResFile(saved);
+}
+
+// The old file (and its companion) take their changed names and the new ones move in from the
+// private folder; never over an existing file (-48). Any failure puts back what was moved.
+OSErr SwapInNewFile(const FSSpec& oldSpec, NewFile& nf) {
+    const std::string oldName = NameOfSpec(oldSpec);
+    const std::string changedName = ChangedDataFileName(oldName);
+    if (changedName == oldName) return kErrNameTaken;
+    Str255 changedP, oldP;
+    PStringOf(changedName, changedP);
+    PStringOf(oldName, oldP);
+    FSSpec changed;
+    OSErr err = FSMakeFSSpec(oldSpec.vRefNum, oldSpec.parID, changedP, &changed);
+    if (err == noErr) return kErrNameTaken;
+    if (err != fnfErr) return err;
+    const FSSpec oldCompanion = CompanionOf(oldSpec);
+    const bool hasCompanion = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    const FSSpec changedCompanion = CompanionOf(changed);
+    if (hasCompanion && (changedCompanion.name[0] == 0 || SpecExists(changedCompanion)))
+        return kErrNameTaken;
+    FSRef parent;
+    err = ParentOf(oldSpec, &parent);
+    if (err != noErr) return err;
+    FSRef newFile, newCompanion;
+    const FSSpec nfCompanion = CompanionOf(nf.spec);
+    err = FSpMakeFSRef(&nf.spec, &newFile);
+    if (err == noErr && nf.companionMade) err = FSpMakeFSRef(&nfCompanion, &newCompanion);
+    if (err != noErr) return err;
+
+    Str255 companionP;
+    PStringOf(NameOfSpec(changedCompanion), companionP);
+    Str255 oldCompanionP;
+    PStringOf(NameOfSpec(oldCompanion), oldCompanionP);
+    int done = 0;
+    err = FSpRename(&oldSpec, changedP);
+    if (err == noErr) ++done;
+    if (err == noErr && hasCompanion) {
+        err = FSpRename(&oldCompanion, companionP);
+        if (err == noErr) ++done;
+    } else if (err == noErr) {
+        ++done;
+    }
+    FSRef movedFile;
+    if (err == noErr) {
+        err = FSMoveObject(&newFile, &parent, &movedFile);
+        if (err == noErr) ++done;
+    }
+    if (err == noErr && nf.companionMade) err = FSMoveObject(&newCompanion, &parent, nullptr);
+    if (err == dupFNErr) err = kErrNameTaken;
+    if (err == noErr) {
+        nf.fileMade = nf.companionMade = false;
+        FSDeleteObject(&nf.folder);
+        nf.folderMade = false;
+        return noErr;
+    }
+    // Back as it was, in the reverse order.
+    if (done >= 3) FSMoveObject(&movedFile, &nf.folder, nullptr);
+    if (done >= 2 && hasCompanion) FSpRename(&changedCompanion, oldCompanionP);
+    if (done >= 1) FSpRename(&changed, oldP);
     return err;
 }
 
@@ -347,14 +522,19 @@ OSErr FinishNewFile(NewFile& nf) {
 
 // The old file's context takes the new file: the old files are closed, the engine's caches of
 // them freed, and the new file is opened and read in their place.
-OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
+OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
+    // Every index of every table, a subtable's too, is built again from its field.
     std::vector<IndexDefinition> indexes;
     for (int32_t i = 1; db.fIndexDescriptors && i <= IndexDescriptorCount(db.fIndexDescriptors);
          ++i) {
         IndexDescriptor d;
         std::memcpy(&d, GetIndexDescriptor(db.fIndexDescriptors, i), sizeof d);
-        if (d.fKeyType != kDeletedIndexKeyType && d.fDepth == 0)
-            indexes.push_back(MakeIndexDefinition(d.fTable, d.fFirstField));
+        if (d.fKeyType == kDeletedIndexKeyType) continue;
+        IndexDefinition definition = MakeIndexDefinition(d.fTable, d.fFirstField);
+        definition.fDepth = d.fDepth;
+        for (int32_t k = 0; k < kIndexDefinitionPathLength && k < kIndexPathLength; ++k)
+            definition.fPath[k] = d.fPath[k];
+        indexes.push_back(definition);
     }
     for (DataSegment& s : db.fSegments)
         if (s.fFile != 0) {
@@ -375,8 +555,6 @@ OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
     DisposeDataFileContext(db);
     db.fTableList = tableList;
     db.fTableNames = names;
-    FSSpec spec;
-    if (!SpecOfPath(path, &spec)) return fnfErr;
     int16_t file = 0;
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
     if (err != noErr) return err;
@@ -385,16 +563,40 @@ OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
     db.fSegments[0].fOpen = true;
     err = ReadDataFileHeader(db, file);
     if (err == noErr) err = ReadSegmentTable(db, file);
+    // The segment table's reading starts every segment afresh: the file keeps its name.
+    db.fSegments[0].fSpec = spec;
     if (err == noErr) err = ReadTableDirectory(db);
     db.fIndexDescriptors = NewHandle(0);
-    // Every index is built again from its field.
-    for (const IndexDefinition& d : indexes)
-        if (db.fTableList)
-            if (const TableEntry* e = GetTableEntry(db.fTableList, d.fTable))
-                if (Handle table = FromRef32As<char*>(e->fDescriptor))
-                    QueueIndexCreation(db, table, d.fFirstField, 0, 0, 1);
+    for (const IndexDefinition& d : indexes) {
+        Handle fields = nullptr;
+        int16_t field = 0;
+        if (ResolveIndexDefinition(db, d, nullptr, &fields, &field))
+            QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+    }
     return err;
 }
+
+// The cache process is paused while the old file is scanned and the new one prepared.
+class CachePause {
+public:
+    ~CachePause() { Resume(); }
+    void Pause() {
+        if (fSlot != 0 || gCacheProcessNumber == 0) return;
+        const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+        if (!cache || cache->free || cache->fiberSlot == 0 ||
+            cache->fiberSlot == GetCurrentProcessSlot())
+            return;
+        fSlot = cache->fiberSlot;
+        PauseProcess(fSlot);
+    }
+    void Resume() {
+        if (fSlot != 0) ResumeProcess(fSlot);
+        fSlot = 0;
+    }
+
+private:
+    int16_t fSlot = 0;
+};
 
 } // namespace
 
@@ -424,7 +626,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     OSErr err = noErr;
     bool stopped = false;
     NewFile nf;
-    std::string oldPath;
+    CachePause cache;
+    const FSSpec oldSpec = db.fSegments[0].fSpec;
     const int32_t tables = TableCountOf(db);
     std::vector<int32_t> highest(size_t(tables) + 1, -1);
     std::vector<int32_t> count(size_t(tables) + 1, 0);
@@ -445,7 +648,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     } else {
         FlushDatabaseCache(db, true);
     }
-    err = MakeNewFile(db, nf, &oldPath);
+    cache.Pause();
+    err = MakeNewFile(db, nf);
     // 1. The first scan counts the good records of every table.
     if (err == noErr) {
         stopped = !Scan(db, tables, kProgressScan, [&](const Found& f, int32_t) {
@@ -466,8 +670,11 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 slots[size_t(t)] = h + 1;
             }
         }
-        err = PrepareTables(nf.db, tables, slots);
+        // The new file's companion takes the old one's link to the structure.
+        err = MakeNewCompanion(oldSpec, nf);
+        if (err == noErr) err = PrepareTables(nf.db, tables, slots);
     }
+    cache.Resume();
     // 3. The second scan writes the records.
     OSErr writeError = noErr;
     std::unique_ptr<AFastAppend> writer;
@@ -566,21 +773,17 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     }
     // 5. The swap: the old file takes its changed name, the new one the old file's.
     if (err == noErr && !stopped) {
-        const std::string changed = FolderOf(oldPath) + "/" + ChangedDataFileName(NameOf(oldPath));
-        err = changed == oldPath ? kErrNameTaken : RenameNoReplace(oldPath, changed);
+        err = SwapInNewFile(oldSpec, nf);
         if (err == noErr) {
-            err = RenameNoReplace(nf.path, oldPath);
-            if (err != noErr) {
-                RenameNoReplace(changed, oldPath);
-            } else {
-                nf.path.clear();
-                nf.Dispose();
-                ::rmdir(nf.folder.c_str());
-                nf.folder.clear();
-                err = AdoptNewFile(db, oldPath);
-                db.fUnusable = false;
-                gRecovery.fDone = true;
-            }
+            nf.Dispose();
+            err = AdoptNewFile(db, oldSpec);
+            db.fUnusable = false;
+            gRecovery.fDone = true;
+            RemoveRecoveryString();
+            // The indexes are built again before the outcome is shown.
+            WaitForIndexJobs(db);
+            FlushDatabaseCache(db, true);
+            FlushDatabaseVolumes(&db);
         }
     }
     if (stopped && err == noErr) err = kErrStopped;
