@@ -575,7 +575,8 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
     bool anyChanged = false;
     for (int32_t n = 1; n <= count; ++n)
         anyChanged = anyChanged || db.fSegments[n - 1].fEndChanged;
-    if (anyChanged && db.fHeader.fSegmentTable == kNoDataAddress) {
+    // A table without a place, or one that outgrew it, is written whole (and moved).
+    if (anyChanged && !SegmentTableFits(db)) {
         first = WriteSegmentTable(db);
         if (first == noErr)
             for (int32_t n = 1; n <= count; ++n)
