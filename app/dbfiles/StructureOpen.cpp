@@ -115,6 +115,7 @@ void CloseStructureFiles(DatabaseOpenState& state) {
     state.fStructureResFile = -1;
     state.fStructurePrefs = nullptr;
     state.fTableNamesResource = nullptr;
+    state.fData.fTableNames = nullptr;
     state.fHasStructure = false;
 }
 
@@ -412,6 +413,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     // 18 to 24. The preferences record, its version, the login and the rights.
     PseudoUseResFile(ref);
     state.fTableNamesResource = PseudoGet1Resource(kTableNames, 0);
+    // The data file's engine names tables through the structure's list (not its own).
+    state.fData.fTableNames = state.fTableNamesResource;
     Handle prefs = PseudoGet1Resource(kPrefsRecord, 0);
     int32_t tables = 0;
     const bool usable = RecordHolds(prefs, &tables);
