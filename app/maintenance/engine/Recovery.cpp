@@ -16,6 +16,7 @@
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/PrivateDataFile.h"
 #include "shell/MessageAlerts.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/StringHelpers.h"
@@ -43,156 +44,14 @@ constexpr char kDataExtension[] = ".KzD";
 
 // --- the files ---
 
-bool PathOfSpec(const FSSpec& spec, std::string* path) {
-    FSRef ref;
-    uint8_t bytes[1024];
-    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, bytes, sizeof bytes) != noErr)
-        return false;
-    *path = reinterpret_cast<const char*>(bytes);
-    return true;
-}
-
-bool SpecOfPath(const std::string& path, FSSpec* spec) {
-    FSRef ref;
-    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr) != noErr)
-        return false;
-    return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
-}
-
-// Renames without ever replacing a file: -48 when the target exists.
-OSErr RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return noErr;
-    return errno == EEXIST ? kErrNameTaken : ioErr;
-}
-
-// The new file in its private folder.
-struct NewFile {
-    std::string folder;
-    std::string path;
-    DataFileContext db;
-    bool made = false;
-
-    NewFile() { InitDataFileContext(db); }
-    void Close() {
-        for (DataSegment& s : db.fSegments)
-            if (s.fFile != 0) {
-                FSClose(s.fFile);
-                s.fFile = 0;
-            }
-    }
-    void Dispose() {
-        Close();
-        DisposeRecordImageCaches(db);
-        DisposeAddressTables(db);
-        DisposeSegmentBitmaps(db);
-        if (db.fTableList) DisposeHandle(db.fTableList);
-        db.fTableList = nullptr;
-        DisposeDataFileContext(db);
-    }
-    // Removes the file and the folder.
-    void Remove() {
-        Dispose();
-        if (!path.empty()) ::unlink(path.c_str());
-        if (!folder.empty()) ::rmdir(folder.c_str());
-        path.clear();
-        folder.clear();
-    }
-};
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Makes the private folder beside the old data file and, in it, the new file of one segment
-// laid out in the host's order, with the table count's directory.
-OSErr MakeNewFile(const DataFileContext& old, NewFile& nf, std::string* oldPath) {
-    if (!PathOfSpec(old.fSegments[0].fSpec, oldPath)) return fnfErr;
-    std::string pattern = FolderOf(*oldPath) + "/.kz-recovery-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
-    if (!::mkdtemp(buffer.data())) return errno == ENOSPC ? dskFulErr : ioErr;
-    nf.folder = buffer.data();
-    nf.path = nf.folder + "/" + NameOf(*oldPath);
-    const int fd = ::open(nf.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, 0600);
-    if (fd < 0) return ioErr;
-    ::close(fd);
-    FSSpec spec;
-    if (!SpecOfPath(nf.path, &spec)) return fnfErr;
-    int16_t file = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
-    if (err != noErr) return err;
-    DataFileContext& db = nf.db;
-    db.fNative = true;
-    db.fHeader.fSegmentCount = 1;
-    DataSegment& s = db.fSegments[0];
-    s.fFile = file;
-    s.fSpec = spec;
-    s.fOpen = true;
-    const std::string name = NameOf(nf.path);
-    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
-    s.fPath[1] = ':';
-    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
-    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
-    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
-        int32_t count = kSegmentZeroFillBlock;
-        err = FSWrite(file, &count, zeros.data());
-        if (err != noErr) return err;
-    }
+// laid out in the host's order.
+OSErr MakeNewFile(const DataFileContext& old, PrivateDataFile& nf, std::string* oldPath) {
+    if (!PathOfFileSpec(old.fSegments[0].fSpec, oldPath)) return fnfErr;
     TableDirectoryHeader oldHeader;
     if (old.fDirectory)
         LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*old.fDirectory), &oldHeader);
-    err = NewTableDirectory(db, oldHeader.fSortOrder);
-    if (err == noErr) err = LayOutNewDataFile(db);
-    nf.made = err == noErr;
-    return err;
-}
-
-// Gives the new directory count tables (a zeroed 16,384-byte address directory each), moves it
-// to space of its size and writes it with the header.
-OSErr PrepareTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots) {
-    const int32_t oldSize = TableDirectorySize(0);
-    SetHandleSize(db.fDirectory, TableDirectorySize(count));
-    if (MemError() != noErr) return memFullErr;
-    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
-    std::memset(bytes + kTableDirectoryHeaderSize, 0, size_t(count) * kTableDirectoryEntrySize);
-    TableDirectoryHeader header;
-    LoadTableDirectoryHeader(bytes, &header);
-    header.fTableCount = int16_t(count);
-    StoreTableDirectoryHeader(header, bytes);
-    db.fTableList = NewTableList(count);
-    if (!db.fTableList) return memFullErr;
-    const std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
-    for (int32_t t = 1; t <= count; ++t) {
-        gLastError = noErr;
-        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
-        if (directory < 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
-        OSErr err = SeekDataAddress(db, directory, 0);
-        if (err == noErr)
-            err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
-        if (err != noErr) return err;
-        TableDirectoryEntry e;
-        e.fAddressDirectory = directory;
-        e.fRecordSlots = slots[size_t(t)];
-        StoreTableDirectoryEntry(e, bytes + TableDirectoryEntryOffset(t));
-    }
-    FreeDataSpace(db, db.fHeader.fTableDirectory, oldSize);
-    gLastError = noErr;
-    db.fHeader.fTableDirectory =
-        AllocateDataSpace(db, TableDirectorySize(count), 0, kSelectorEngine);
-    if (db.fHeader.fTableDirectory < 0)
-        return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
-    OSErr err = SeekDataAddress(db, 0, 0);
-    if (err == noErr) err = WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false);
-    if (err == noErr) err = WriteTableDirectory(db);
-    return err;
+    return MakePrivateDataFile(*oldPath, "kz-recovery", oldHeader.fSortOrder, nf);
 }
 
 // --- the scan ---
@@ -325,26 +184,6 @@ void Show(Handle report, int16_t list, int16_t item) {
     gRecovery.fShownItem = item;
 }
 
-// Writes everything the new file holds in memory, flushes it to disk and closes it.
-OSErr FinishNewFile(NewFile& nf) {
-    DataFileContext& db = nf.db;
-    OSErr first = noErr;
-    auto keep = [&](OSErr err) {
-        if (first == noErr) first = err;
-    };
-    for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t)
-        keep(WriteRecordAddressTables(db, int16_t(t)));
-    keep(WriteSegmentBitmaps(db, 1));
-    keep(WriteTableDirectory(db));
-    keep(WriteSegmentTable(db));
-    db.fHeader.fConsistencyState = kStateConsistent;
-    keep(SeekDataAddress(db, 0, 0));
-    if (first == noErr) keep(WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false));
-    keep(FSFlushFork(db.fSegments[0].fFile));
-    nf.Close();
-    return first;
-}
-
 // The old file's context takes the new file: the old files are closed, the engine's caches of
 // them freed, and the new file is opened and read in their place.
 OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
@@ -376,7 +215,7 @@ OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
     db.fTableList = tableList;
     db.fTableNames = names;
     FSSpec spec;
-    if (!SpecOfPath(path, &spec)) return fnfErr;
+    if (!FileSpecOfPath(path, &spec)) return fnfErr;
     int16_t file = 0;
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
     if (err != noErr) return err;
@@ -423,7 +262,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     const bool unusable = db.fUnusable;
     OSErr err = noErr;
     bool stopped = false;
-    NewFile nf;
+    PrivateDataFile nf;
     std::string oldPath;
     const int32_t tables = TableCountOf(db);
     std::vector<int32_t> highest(size_t(tables) + 1, -1);
@@ -466,16 +305,16 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 slots[size_t(t)] = h + 1;
             }
         }
-        err = PrepareTables(nf.db, tables, slots);
+        err = PrepareNewTables(nf.fDb, tables, slots);
     }
     // 3. The second scan writes the records.
     OSErr writeError = noErr;
     std::unique_ptr<AFastAppend> writer;
     if (err == noErr && !stopped) {
         int32_t mark = 0;
-        GetFPos(nf.db.fSegments[0].fFile, &mark);
-        writer.reset(
-            new AFastAppend(nf.db.fSegments[0].fFile, nf.db.fSegments[0].fBlockSize, &writeError));
+        GetFPos(nf.fDb.fSegments[0].fFile, &mark);
+        writer.reset(new AFastAppend(nf.fDb.fSegments[0].fFile, nf.fDb.fSegments[0].fBlockSize,
+                                     &writeError));
         stopped = !Scan(db, tables, kProgressCopy, [&](const Found& f, int32_t) {
             if (f.number > highest[size_t(f.table)]) return true;
             int32_t number = f.number;
@@ -498,32 +337,33 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 return true;
             }
             TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.db, f.table, &e);
+            GetTableDirectoryEntry(nf.fDb, f.table, &e);
             if (e.fRecordSlots < slots[size_t(f.table)]) {
                 e.fRecordSlots = slots[size_t(f.table)];
-                SetTableDirectoryEntry(nf.db, f.table, e);
+                SetTableDirectoryEntry(nf.fDb, f.table, e);
             }
             if (!assigned) {
                 int32_t size = 0;
                 gLastError = noErr;
-                const DataAddress stored = GetRecordAddress(nf.db, number, int16_t(f.table), &size);
+                const DataAddress stored =
+                    GetRecordAddress(nf.fDb, number, int16_t(f.table), &size);
                 if (stored > 0) {
                     if (writer->GetBufferedCount() > 0) writer->Flush();
                     uint8_t head[kRecordBlockHeaderSize];
-                    if (ReadDataAtAddress(nf.db, head, kRecordBlockHeaderSize, stored, 0, true) ==
+                    if (ReadDataAtAddress(nf.fDb, head, kRecordBlockHeaderSize, stored, 0, true) ==
                             noErr &&
                         RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
                         ++gRecovery.fCopiesDropped;
                         return true;
                     }
-                    FreeDataSpace(nf.db, stored, size);
+                    FreeDataSpace(nf.fDb, stored, size);
                     --written[size_t(f.table)];
                     ++gRecovery.fCopiesDropped;
                 }
             }
             const std::vector<uint8_t> block = NewBlock(copy, number);
             gLastError = noErr;
-            const DataAddress address = AllocateDataSpace(nf.db, int32_t(block.size()), 0, 0);
+            const DataAddress address = AllocateDataSpace(nf.fDb, int32_t(block.size()), 0, 0);
             if (address < 0) {
                 // Nothing of the record may be lost silently: the recovery ends here.
                 err = gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
@@ -535,7 +375,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 err = writer->GetError() != noErr ? writer->GetError() : OSErr(ioErr);
                 return false;
             }
-            SetRecordAddress(nf.db, number, int16_t(f.table), address, int32_t(block.size()));
+            SetRecordAddress(nf.fDb, number, int16_t(f.table), address, int32_t(block.size()));
             ++written[size_t(f.table)];
             ++gRecovery.fRecordsWritten;
             return true;
@@ -548,35 +388,34 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
         for (int32_t t = 1; t <= tables && err == noErr; ++t) {
             SetTitle(kProgressChains, std::to_string(t));
             TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.db, t, &e);
+            GetTableDirectoryEntry(nf.fDb, t, &e);
             int32_t head = kFreeChainEnd;
             for (int32_t n = 0; n < e.fRecordSlots; ++n) {
                 int32_t size = 0;
                 // Numbers no record was written for read as 0, or as -1 past the entries
                 // written so far.
-                if (GetRecordAddress(nf.db, n, int16_t(t), &size) > 0) continue;
-                SetRecordAddress(nf.db, n, int16_t(t), -(head + 1), 0);
+                if (GetRecordAddress(nf.fDb, n, int16_t(t), &size) > 0) continue;
+                SetRecordAddress(nf.fDb, n, int16_t(t), -(head + 1), 0);
                 head = n;
             }
             e.fFreeChainHead = head;
             e.fRecordCount = written[size_t(t)];
-            SetTableDirectoryEntry(nf.db, t, e);
+            SetTableDirectoryEntry(nf.fDb, t, e);
         }
-        if (err == noErr) err = FinishNewFile(nf);
+        if (err == noErr) err = FinishPrivateDataFile(nf);
     }
     // 5. The swap: the old file takes its changed name, the new one the old file's.
     if (err == noErr && !stopped) {
-        const std::string changed = FolderOf(oldPath) + "/" + ChangedDataFileName(NameOf(oldPath));
+        const std::string changed =
+            FolderOfPath(oldPath) + "/" + ChangedDataFileName(NameOfPath(oldPath));
         err = changed == oldPath ? kErrNameTaken : RenameNoReplace(oldPath, changed);
         if (err == noErr) {
-            err = RenameNoReplace(nf.path, oldPath);
+            err = RenameNoReplace(nf.fPath, oldPath);
             if (err != noErr) {
                 RenameNoReplace(changed, oldPath);
             } else {
-                nf.path.clear();
-                nf.Dispose();
-                ::rmdir(nf.folder.c_str());
-                nf.folder.clear();
+                nf.fPath.clear();
+                nf.Remove();
                 err = AdoptNewFile(db, oldPath);
                 db.fUnusable = false;
                 gRecovery.fDone = true;
