@@ -2,6 +2,7 @@
 
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
+#include "access/RecordDeletion.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
 #include "storage/CacheMemory.h"
@@ -85,6 +86,8 @@ public:
     bool CurrentUserIsDesignerOrAdmin() override {
         return gSecurityManager && gSecurityManager->CurrentUserIsDesignerOrAdmin();
     }
+    bool TryRecordLock(int16_t t, int32_t n) override { return TryRecordLockStub(t, n) != 0; }
+    void ReleaseRecordLock(int16_t t, int32_t n) override { ReleaseRecordLockStub(n, t); }
 };
 
 IndexSelections gIndexSelections;

@@ -62,6 +62,9 @@ InterfaceFontSet FontSetAt(const uint8_t* bytes, int first) {
 
 // The first `size` bytes of a preference; false (the buffer unchanged) when it is missing or
 // short. Negative ids are the structure's, the others the application's preferences.
+// Sorted index builds: -1 not looked up yet, 0 off, 1 allowed.
+int8_t gSortedBuilds = -1;
+
 bool ReadPreferenceBytes(ResType type, int16_t id, void* buffer, int32_t size) {
     return ReadPrefValue(type, id, buffer, size, id < 0) == kPrefRead;
 }
@@ -270,7 +273,25 @@ OSErr MakeFileWritableByAll(const FSSpec& spec) {
     return noErr;
 }
 
+bool SortedIndexBuildsAllowed() {
+    if (gSortedBuilds < 0) {
+        bool off = false;
+        if (BeginPrefsResFile(0)) {
+            // Only the file's own resource counts; its contents are not needed.
+            SetResLoad(false);
+            Handle h = Get1Resource(kSortedBuildsOffType, kSortedBuildsOffId);
+            SetResLoad(true);
+            off = h != nullptr;
+            if (h) ReleaseResource(h);
+            EndPrefsResFile();
+        }
+        gSortedBuilds = off ? 0 : 1;
+    }
+    return gSortedBuilds == 1;
+}
+
 void ResetStartupPreferences() {
+    gSortedBuilds = -1;
     gInterfaceFontSettings = InterfaceFontSettings{};
     gInterfaceFonts = InterfaceFontSet{};
     gSmallTextMetrics = gLargeTextMetrics = gFixedTextMetrics = InterfaceFontMetrics{};

@@ -129,4 +129,11 @@ bool HasResourceBROM();
 // Lets the owner write the file (new files get owner write only); an error of the system.
 OSErr MakeFileWritableByAll(const FSSpec& spec);
 
+// The index builder's sorted builds: allowed unless the preferences file holds its own 'insy' 1
+// (any contents). Looked up at the first call and remembered for the run.
+constexpr ResType kSortedBuildsOffType = 0x696E7379; // 'insy'
+constexpr int16_t kSortedBuildsOffId = 1;
+bool SortedIndexBuildsAllowed();
+
+// Also forgets the remembered answer of SortedIndexBuildsAllowed.
 void ResetStartupPreferences();

@@ -9,6 +9,7 @@
 #include "shell/ProcessSavedGlobals.h"
 #include "shell/Quit.h"
 #include "shell/Scheduler.h"
+#include "shell/StartupPreferences.h"
 #include "storage/CacheProcess.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordSaving.h"
@@ -111,6 +112,10 @@ public:
         EndCurrentProcess();
     }
     int16_t StartIndexBuilder() override { return StartIndexBuilderProcess(); }
+    // The cache process that created the builder waits for this before it goes on.
+    void IndexBuilderStarted() override {
+        if (gCurrentProcessRecord) gCurrentProcessRecord->startPending = 0;
+    }
     bool ProcessAlive(int16_t number) override {
         return number > 0 && GetLiveProcessRecord(number) != nullptr;
     }
@@ -120,6 +125,21 @@ public:
     void EndIndexBuilder() override {
         if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
         EndCurrentProcess();
+    }
+    bool SortedIndexBuildsAllowed() override { return ::SortedIndexBuildsAllowed(); }
+    void SetEveryOtherPass(int16_t value) override {
+        if (gRunningSlot != 0) SetProcessAlternatePasses(gRunningSlot, value);
+    }
+    // The quit's request to the running process waits; a request made meanwhile stays.
+    int32_t SuspendQuitRequest() override {
+        if (!gCurrentProcessRecord) return 0;
+        const int32_t saved = gCurrentProcessRecord->abort;
+        gCurrentProcessRecord->abort = 0;
+        return saved;
+    }
+    void RestoreQuitRequest(int32_t saved) override {
+        if (gCurrentProcessRecord && saved != 0)
+            gCurrentProcessRecord->abort = static_cast<uint8_t>(saved);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "storage/IndexBuilder.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "storage/AddressTables.h"
@@ -49,6 +51,70 @@ bool QuitAsked() {
 
 void WriteDescriptor(Handle d, bool flush) {
     WriteStructureResource(d, flush);
+}
+
+// Appends a length-byte string to another, at most 255 characters in all.
+void AppendText(Str255 out, const uint8_t* text, size_t length) {
+    const size_t room = size_t(255 - out[0]);
+    const size_t n = length < room ? length : room;
+    std::memcpy(out + 1 + out[0], text, n);
+    out[0] = uint8_t(out[0] + n);
+}
+
+void AppendPText(Str255 out, const uint8_t* text) {
+    AppendText(out, text + 1, text[0]);
+}
+
+// The progress text while record's lock is refused.
+void LockWaitText(int32_t record, Str255 out) {
+    GetIndString(out, kRecordLockWaitList, kRecordLockWaitItem);
+    char number[16];
+    const int length = std::snprintf(number, sizeof number, "%d", int(record));
+    AppendText(out, reinterpret_cast<const uint8_t*>(number), size_t(length));
+}
+
+// How the wait for a record's lock ended.
+enum class LockWait : uint8_t { kGranted, kStopped, kQuit, kFailed };
+
+// Takes record i's lock for the build, waiting while another process holds it: the progress
+// says so and keeps moving until the lock is granted or the build is to end (a stop the user
+// confirms, a cancel, a quit). The wait counts among the record-lock waits. With no other
+// process that could give the lock back the build fails.
+LockWait TakeRecordLock(DataFileContext& db, int16_t t, int32_t i, int32_t slots) {
+    IStorageSelectionServices& selections = StorageSelectionServices();
+    if (selections.TryRecordLock(t, i)) return LockWait::kGranted;
+    IStorageProgressServices& progress = StorageProgressServices();
+    IStorageProcessServices& process = StorageProcessServices();
+    process.EnterLockWait();
+    Str255 text = {0};
+    LockWaitText(i, text);
+    progress.ProgressSetText(text);
+    LockWait result = LockWait::kGranted;
+    for (;;) {
+        progress.ProgressSetValue(i + 1, slots, false);
+        if (progress.ProgressIsStopped() && selections.CurrentUserIsDesignerOrAdmin() &&
+            !QuitAsked() && AskStopIndexing(db)) {
+            result = LockWait::kStopped;
+            break;
+        }
+        if (db.fIndexBuilder.fCancelCurrent) {
+            result = LockWait::kStopped;
+            break;
+        }
+        if (QuitAsked()) {
+            result = LockWait::kQuit;
+            break;
+        }
+        if (!process.YieldNow()) {
+            result = LockWait::kFailed;
+            break;
+        }
+        if (selections.TryRecordLock(t, i)) break;
+    }
+    process.LeaveLockWait();
+    const uint8_t none[1] = {0};
+    progress.ProgressSetText(none);
+    return result;
 }
 
 // Empties the current index's descriptor: no root, no free page, no page.
@@ -305,6 +371,28 @@ bool AskStopIndexing(DataFileContext& db) {
     return answer != StopIndexingAnswer::kContinue;
 }
 
+void IndexBuildTitle(DataFileContext& db, const IndexDefinition& definition, Str255 out) {
+    GetIndString(out, kIndexBuildTitleList, kIndexBuildTitleItem);
+    const int16_t t = definition.fTable;
+    if (db.fTableNames && t >= 1 && GetHandleSize(db.fTableNames) >= Size(32) * t) {
+        uint8_t name[32];
+        std::memcpy(name, *db.fTableNames + 32 * (t - 1), 32);
+        if (name[0] > 31) name[0] = 31;
+        AppendPText(out, name);
+    }
+    AppendText(out, reinterpret_cast<const uint8_t*>(kIndexBuildNameSeparator),
+               sizeof kIndexBuildNameSeparator - 1);
+    IndexDefinition field = definition;
+    field.fKind = kFieldIndexDefinition;
+    Handle d = nullptr;
+    int16_t n = 0;
+    if (ResolveIndexDefinition(db, field, nullptr, &d, &n) && d && n > 0) {
+        uint8_t name[32];
+        GetFieldName(d, n, name);
+        AppendPText(out, name);
+    }
+}
+
 IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition& definition,
                                      int16_t n) {
     IStorageSelectionServices& selections = StorageSelectionServices();
@@ -328,6 +416,7 @@ IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition&
     const int16_t t = definition.fTable;
     Handle table = TableDescriptorOf(db, t);
     Str255 title = {0};
+    IndexBuildTitle(db, definition, title);
     progress.ProgressOpen(title);
     selections.SetTableBeingIndexed(t, true);
     TableDirectoryEntry entry;
@@ -351,16 +440,27 @@ IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition&
         }
         int32_t size = 0;
         if (GetRecordAddress(db, i, t, &size) <= 0) continue;
+        const LockWait lock = TakeRecordLock(db, t, i, slots);
+        if (lock != LockWait::kGranted) {
+            result = lock == LockWait::kStopped ? IndexBuildResult::kStopped
+                     : lock == LockWait::kQuit  ? IndexBuildResult::kQuit
+                                                : IndexBuildResult::kFailed;
+            break;
+        }
         SetIndexBuildState(n, i);
         Handle buffer = nullptr;
         LoadRecord(db, table, &buffer, i, t, false);
-        if (!buffer) continue;
+        if (!buffer) {
+            selections.ReleaseRecordLock(t, i);
+            continue;
+        }
         if (BeginIndexAccess(db, n)) {
             InsertRecordKeys(db, table, buffer, definition.fFirstField, 0, definition, i);
             const bool failed = gIndexProcessState.fReported != 0;
             EndIndexAccess(db);
             if (failed) result = IndexBuildResult::kFailed;
         }
+        selections.ReleaseRecordLock(t, i);
         StorageAccessServices().DisposeRecordBuffer(table, buffer);
         if (result == IndexBuildResult::kFailed) break;
     }
@@ -384,10 +484,13 @@ IndexBuildResult BuildIndexBySorting(DataFileContext& db, const IndexDefinition&
         builder.fBuilding.fKind = kIndexDefinitionBuilt;
         return IndexBuildResult::kFailed;
     }
-    Str255 title = {0};
-    progress.ProgressOpen(title);
+    // The sort's window, then the load's, titled like the record-by-record build's.
+    const uint8_t untitled[1] = {0};
+    progress.ProgressOpen(untitled);
     SetIndexBuildState(n, -1);
     EmptyCurrentIndex(db);
+    Str255 title = {0};
+    IndexBuildTitle(db, definition, title);
     Handle keys = nullptr;
     bool heap = true;
     int32_t element = 0;
@@ -543,15 +646,20 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
     if (result != IndexBuildResult::kBuilt) {
         SetFieldIndexNumber(d, field, -1);
         if (result == IndexBuildResult::kQuit) {
-            // Queued again from its marks at the next start.
+            // Queued again from its marks at the next start. The storage is freed whole: the
+            // quit request waits until it is.
             WriteDescriptor(d, true);
+            IStorageProcessServices& process = StorageProcessServices();
+            const int32_t quit = process.SuspendQuitRequest();
+            if (n > 0) DeleteIndexStorage(db, n);
+            process.RestoreQuitRequest(quit);
         } else {
             SetFieldAttributes(
                 d, field,
                 uint8_t(FieldAttributes(d, field) & ~(kFieldIndexed | kFieldIndexBeingBuilt)));
             WriteDescriptor(d, true);
+            if (n > 0) DeleteIndexStorage(db, n);
         }
-        if (n > 0) DeleteIndexStorage(db, n);
     } else {
         SetFieldAttributes(d, field, uint8_t(FieldAttributes(d, field) & ~kFieldIndexBeingBuilt));
         WriteDescriptor(d, false);
@@ -609,6 +717,7 @@ void RunIndexJobs(DataFileContext& db) {
 }
 
 void IndexBuilderMain() {
+    StorageProcessServices().IndexBuilderStarted();
     if (DataFileContext* db = GetOpenDataFile()) RunIndexJobs(*db);
     StorageProcessServices().EndIndexBuilder();
 }

@@ -13,7 +13,13 @@
 // Field marks (storage/TableDescriptors.h): building sets the indexed flag and the
 // index-being-built flag; a finished build clears the index-being-built flag; a build stopped or
 // failed clears both and frees the storage (index number -1); a build cut off by quitting keeps
-// the indexed flag, so that the field is queued again at the next start (QueueMarkedIndexes).
+// the indexed flag, so that the field is queued again at the next start (QueueMarkedIndexes);
+// its storage is then freed whole, with the builder's quit request held back meanwhile.
+//
+// A record-by-record build takes each record's lock around its keys; while another process holds
+// it, the progress says so and the build waits, yielding, counted among the record-lock waits,
+// until the lock is granted or the build is to end (a stop the user confirms, a cancel, a quit;
+// with no other process that could give the lock back the build fails).
 //
 // The bottom-up load: with capacity 2N and fill percentage q, every page is filled with
 // f = N + q N / 100 keys (at most 2N - 1); the number of pages of each level is planned from
@@ -68,6 +74,18 @@ void SetIndexSortServices(IIndexSortServices* services);
 IIndexSortServices& IndexSortServices();
 
 // --- the builder ---
+
+// The title of a build's progress window: item 2 of this list, then the table's name, the
+// separator and the field's name.
+constexpr int16_t kIndexBuildTitleList = 12;
+constexpr int16_t kIndexBuildTitleItem = 2;
+constexpr char kIndexBuildNameSeparator[] = ".";
+// While a record's lock is refused the progress text is this item followed by the record number.
+constexpr int16_t kRecordLockWaitList = 171;
+constexpr int16_t kRecordLockWaitItem = 10;
+
+// The progress title of a build of the definition (table and field of the resolved definition).
+void IndexBuildTitle(DataFileContext& db, const IndexDefinition& definition, Str255 out);
 
 // The body of the index-building process on the open data file; ends its process.
 void IndexBuilderMain();

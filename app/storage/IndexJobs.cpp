@@ -1,6 +1,7 @@
 #include "storage/IndexJobs.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 
 #include <cstring>
 #include <vector>
@@ -425,7 +426,9 @@ OSErr DeleteIndexStorage(DataFileContext& db, int16_t n) {
     if (err == noErr) {
         IStorageProgressServices& progress = StorageProgressServices();
         Str255 title = {0};
+        GetIndString(title, kIndexDeletionTitleList, kIndexDeletionTitleItem);
         progress.ProgressOpen(title);
+        progress.ProgressSetValue(0, pageCount, false);
         int32_t freed = 0;
         Handle cachedPages = FromRef32As<char*>(kept.fCachedPages);
         const int32_t heldPages = cachedPages ? CacheGetHandleSize(cachedPages) / 4 : 0;

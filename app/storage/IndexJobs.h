@@ -94,3 +94,6 @@ int16_t CreateIndexDescriptor(DataFileContext& db, uint8_t keyType,
 // or less holds nothing: nothing is freed. A read error stops the freeing; the descriptor is
 // marked deleted all the same. Answers the error that stopped it (0 when none).
 OSErr DeleteIndexStorage(DataFileContext& db, int16_t n);
+// The title of the progress window of the freeing (the page count its maximum).
+constexpr int16_t kIndexDeletionTitleList = 177;
+constexpr int16_t kIndexDeletionTitleItem = 1;

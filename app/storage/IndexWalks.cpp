@@ -600,8 +600,12 @@ double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t 
                       int16_t table, int32_t excluded, const IndexKey* value) {
     Membership m;
     if (!BuildMembership(db, table, m, 1024)) return 0;
+    // The statistic runs in every pass of the scheduler.
+    IStorageProcessServices& process = StorageProcessServices();
+    process.SetEveryOtherPass(0);
     const int32_t size = m.fSize;
     if (size <= 0 || !BeginIndexAccess(db, index)) {
+        process.SetEveryOtherPass(0);
         EndMembership(table, m, true);
         return 0;
     }
@@ -654,6 +658,7 @@ double IndexStatistic(DataFileContext& db, int16_t index, int16_t mode, uint8_t 
         break;
     }
     EndIndexAccess(db);
+    process.SetEveryOtherPass(0);
     EndMembership(table, m, true);
     return rq.fResult;
 }

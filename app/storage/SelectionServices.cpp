@@ -83,6 +83,12 @@ bool IStorageSelectionServices::CurrentUserIsDesignerOrAdmin() {
     return false;
 }
 
+bool IStorageSelectionServices::TryRecordLock(int16_t, int32_t) {
+    return true;
+}
+
+void IStorageSelectionServices::ReleaseRecordLock(int16_t, int32_t) {}
+
 void SetStorageSelectionServices(IStorageSelectionServices* services) {
     gSelections = services;
 }

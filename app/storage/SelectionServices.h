@@ -7,7 +7,8 @@
 // - the marks of the table state the engine sets while it works on the table, and the
 //   process's busy count;
 // - the value of a field of a record buffer;
-// - whether the current user is the designer or an administrator.
+// - whether the current user is the designer or an administrator;
+// - the record locks.
 //
 // Record-set bitmaps: bit n is bit n mod 8 (mask 1 << (n mod 8)) of byte n / 8 of a Memory
 // Manager handle.
@@ -16,7 +17,8 @@
 // sized (no table state), a selection from a record set is stored through the sizing and the
 // positions, the record count is the engine's own (CountStoredRecords), the marks
 // do nothing, and a field's value is read from its slot as the buffer holds it
-// (ReadSlotFieldValue), and the current user is neither designer nor administrator.
+// (ReadSlotFieldValue), the current user is neither designer nor administrator, and every
+// record lock is granted.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -63,6 +65,10 @@ public:
     virtual void GetFieldValue(Handle descriptor, Handle buffer, int32_t n, void* value);
     // The current user is the designer or an administrator (the default: no).
     virtual bool CurrentUserIsDesignerOrAdmin();
+    // Record n of table t is locked for the running process (false: another process holds it;
+    // the default always grants), and released again.
+    virtual bool TryRecordLock(int16_t t, int32_t n);
+    virtual void ReleaseRecordLock(int16_t t, int32_t n);
 
 protected:
     ~IStorageSelectionServices() = default;

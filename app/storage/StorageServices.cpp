@@ -199,6 +199,8 @@ int16_t IStorageProcessServices::StartIndexBuilder() {
     return 0;
 }
 
+void IStorageProcessServices::IndexBuilderStarted() {}
+
 bool IStorageProcessServices::ProcessAlive(int16_t) {
     return false;
 }
@@ -212,6 +214,14 @@ void IStorageProcessServices::EndIndexBuilder() {}
 bool IStorageProcessServices::SortedIndexBuildsAllowed() {
     return true;
 }
+
+void IStorageProcessServices::SetEveryOtherPass(int16_t) {}
+
+int32_t IStorageProcessServices::SuspendQuitRequest() {
+    return 0;
+}
+
+void IStorageProcessServices::RestoreQuitRequest(int32_t) {}
 
 void SetStorageProcessServices(IStorageProcessServices* services) {
     gProcessServices = services;

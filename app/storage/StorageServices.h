@@ -162,12 +162,21 @@ public:
     // running process is asked to quit (the default: no); and the builder's end, which closes
     // its own process record and ends its fiber (the default returns).
     virtual int16_t StartIndexBuilder();
+    // The builder's body has started: its creator may go on (the default does nothing).
+    virtual void IndexBuilderStarted();
     virtual bool ProcessAlive(int16_t number);
     virtual bool ProcessAskedToQuit();
     virtual void EndIndexBuilder();
     // Sorted index builds are allowed: the start-up preferences hold no 'insy' 1 (the default:
     // allowed).
     virtual bool SortedIndexBuildsAllowed();
+    // Gives the running process a turn only every other scheduler pass (1) or in every pass (0);
+    // other values are limited to that range (the default does nothing).
+    virtual void SetEveryOtherPass(int16_t value);
+    // Takes the running process's quit request away for a step that must not be cut short,
+    // answering what RestoreQuitRequest puts back (the default: there is none, 0).
+    virtual int32_t SuspendQuitRequest();
+    virtual void RestoreQuitRequest(int32_t saved);
 
 protected:
     ~IStorageProcessServices() = default;

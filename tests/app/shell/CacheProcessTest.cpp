@@ -1,6 +1,7 @@
 // The cache process over a real data file: its periodic flush, a flush another process asks for
 // and waits for, and its end at quit.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
 #include <memory>
@@ -20,7 +21,9 @@
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
 #include "storage/DataFile.h"
+#include "storage/IndexJobs.h"
 #include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
 
 namespace {
@@ -70,6 +73,47 @@ protected:
     std::vector<std::string> paths;
     kzstoragetest::OpenSegments open;
 };
+
+// The index builder's process while it runs, or 0.
+int16_t RunningIndexBuilder() {
+    for (int16_t n = 1; n <= gProcessRecordCount; ++n)
+        if (const taskuser* r = GetLiveProcessRecord(n);
+            r && !r->free && r->kind == kProcessKindIndexBuilder)
+            return n;
+    return 0;
+}
+
+TEST_F(CacheProcessTest, TheIndexBuildersCreatorGoesOnWhileItRuns) {
+    // One job waits and the builder is paused: it stays, looking again every second.
+    open.db.fIndexJobs = NewHandleClear(sizeof(IndexJob));
+    open.db.fIndexJobCount = 1;
+    open.db.fIndexBuilder.fPaused = true;
+    int16_t builder = 0;
+    bool alive = false;
+    kztest::StartScriptedProcess("creator", [&] {
+        builder = StorageProcessServices().StartIndexBuilder();
+        alive = StorageProcessServices().ProcessAlive(builder);
+        return false;
+    });
+    kztest::RunPassesUntil([&] { return builder != 0; }, 50);
+    EXPECT_NE(builder, 0) << "the creator waits for the builder to end";
+    EXPECT_TRUE(alive);
+    // A quit request ends the builder, the job left.
+    const int16_t running = RunningIndexBuilder();
+    ASSERT_NE(running, 0);
+    open.db.fIndexBuilder.fProcess = running;
+    GetLiveProcessRecord(running)->abort = 1;
+    kztest::RunPassesUntil(
+        [&] {
+            kzplat::AdvanceTicks(61);
+            return RunningIndexBuilder() == 0;
+        },
+        200);
+    EXPECT_EQ(RunningIndexBuilder(), 0);
+    EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
+    EXPECT_EQ(IndexJobCount(open.db), 1);
+    DisposeIndexJobs(open.db);
+}
 
 TEST_F(CacheProcessTest, FlushesOnceTheIntervalHasPassed) {
     ASSERT_NE(StartCacheProcess(), 0);

@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -54,6 +55,11 @@ class ScriptedProgress final : public IStorageProgressServices {
 public:
     ScriptedProgress() { SetStorageProgressServices(this); }
     ~ScriptedProgress() { SetStorageProgressServices(nullptr); }
+    void ProgressOpen(ConstStr255Param title) override {
+        titles.push_back(Text(title));
+        if (openHook) openHook(titles.back());
+    }
+    void ProgressSetText(ConstStr255Param text) override { texts.push_back(Text(text)); }
     void ProgressSetValue(int32_t value, int32_t, bool) override {
         if (stopAt > 0 && value == stopAt) stopped = true;
         if (hook) hook(value);
@@ -63,9 +69,45 @@ public:
         stopped = false;
         return was;
     }
+    static std::string Text(ConstStr255Param p) {
+        return p ? std::string(reinterpret_cast<const char*>(p + 1), p[0]) : std::string();
+    }
     int32_t stopAt = 0;
     bool stopped = false;
     std::function<void(int32_t)> hook;
+    // The titles of the windows opened and the texts shown, in order.
+    std::vector<std::string> titles;
+    std::vector<std::string> texts;
+    std::function<void(const std::string&)> openHook;
+};
+
+// The builder's process: whether another process can be given a turn, the record-lock waits,
+// and the quit request, which the builder may take away for a while.
+class BuilderProcess final : public IStorageProcessServices {
+public:
+    BuilderProcess() { SetStorageProcessServices(this); }
+    ~BuilderProcess() { SetStorageProcessServices(nullptr); }
+    bool YieldNow() override { return othersRun; }
+    void EnterLockWait() override {
+        ++lockWaits;
+        ++waiting;
+    }
+    void LeaveLockWait() override { --waiting; }
+    bool ProcessAskedToQuit() override { return quit; }
+    int32_t SuspendQuitRequest() override {
+        ++suspensions;
+        const int32_t was = quit ? 1 : 0;
+        quit = false;
+        return was;
+    }
+    void RestoreQuitRequest(int32_t saved) override {
+        if (saved != 0) quit = true;
+    }
+    bool othersRun = true;
+    int lockWaits = 0;
+    int waiting = 0;
+    bool quit = false;
+    int suspensions = 0;
 };
 
 class ScriptedStopDialog final : public IIndexStopDialog {
@@ -81,7 +123,7 @@ public:
 };
 
 class IndexBuilderTest : public kzstoragetest::IndexFixture {
-protected:
+public:
     void TearDown() override {
         for (Handle d : descriptors)
             DisposeHandle(d);
@@ -326,6 +368,143 @@ TEST_F(IndexBuilderTest, ACreateJobForAnExistingIndexFirstDeletesItAndADeleteJob
     BitmapRuleBreak bitmap;
     EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
     EXPECT_TRUE(alerts.fAlerts.empty());
+}
+
+// The sort of the long-integer keys the sorted build takes: the values of each table, in key
+// order then record number.
+class LongKeySort final : public IIndexSortServices {
+public:
+    LongKeySort() { SetIndexSortServices(this); }
+    ~LongKeySort() { SetIndexSortServices(nullptr); }
+    bool SortTableByField(DataFileContext&, int16_t t, int16_t, Handle* keys, bool* heapBlock,
+                          int32_t* elementSize) override {
+        const std::vector<Pair> pairs = IndexBuilderTest::Expected(values[t]);
+        *keys = NewHandleClear(Size(pairs.size() * sizeof(IndexKeyRecord)));
+        *heapBlock = true;
+        *elementSize = int32_t(sizeof(IndexKeyRecord));
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            IndexKeyRecord r{};
+            r.fRecord = pairs[k].second;
+            r.fChild = -1;
+            r.fKey.fLong = pairs[k].first;
+            std::memcpy(**keys + k * sizeof r, &r, sizeof r);
+        }
+        return !pairs.empty();
+    }
+    std::map<int16_t, std::vector<int32_t>> values;
+};
+
+TEST_F(IndexBuilderTest, TheBuildsAndTheFreeingShowTheirTitles) {
+    const std::vector<int32_t> first = Values(300, 6), second = Values(200, 10);
+    MakeTables({first, second});
+    kzstoragetest::GiveTables(open.db, {Table(1), Table(2)}, {"People", "Places"});
+    ScriptedProgress progress;
+    LongKeySort sort;
+    sort.values[2] = second;
+    ASSERT_TRUE(Queue(1, 0));
+    ASSERT_TRUE(Queue(2, 1));
+    RunIndexJobs(open.db);
+    EXPECT_EQ(Pairs(1), Expected(first));
+    EXPECT_EQ(Pairs(2), Expected(second));
+    ASSERT_TRUE(QueueIndexDeletion(open.db, 1));
+    RunIndexJobs(open.db);
+    // The record-by-record build's window; the sort's, then the sorted load's; the freeing's.
+    EXPECT_EQ(progress.titles,
+              (std::vector<std::string>{"Indexing People.F1", "", "Indexing Places.F1",
+                                        "Deleting the index"}));
+    DisposeHandle(open.db.fTableNames);
+    open.db.fTableNames = nullptr;
+}
+
+// Record 5's lock is refused; the build waits for it as the case says.
+struct LockWaitCase {
+    const char* name;
+    int32_t refusals;   // -1: for ever
+    bool othersRun;     // another process can be given a turn
+    bool stopWhileWait; // the user (the designer) stops and answers "bStop"
+    bool quitWhileWait;
+    bool built;
+};
+
+TEST_F(IndexBuilderTest, ARefusedRecordLockIsAwaited) {
+    const LockWaitCase cases[] = {
+        {"granted after three refusals", 3, true, false, false, true},
+        {"refused until the user stops", -1, true, true, false, false},
+        {"refused while quitting", -1, true, false, true, false},
+        {"refused with no other process to give it back", -1, false, false, false, false},
+    };
+    const uint8_t marks = kFieldIndexed | kFieldIndexBeingBuilt;
+    for (const LockWaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::vector<int32_t> values = Values(40, 7);
+        MakeTables({values});
+        ScriptedProgress progress;
+        ScriptedStopDialog dialog;
+        BuilderProcess process;
+        dialog.answer = StopIndexingAnswer::kStop;
+        selections.designer = true;
+        selections.lockedRecord = 5;
+        selections.refusals = c.refusals;
+        selections.lockTries = 0;
+        selections.locksHeld.clear();
+        process.othersRun = c.othersRun;
+        progress.hook = [&](int32_t) {
+            if (selections.lockTries < 3) return;
+            if (c.stopWhileWait) progress.stopped = true;
+            if (c.quitWhileWait) process.quit = true;
+        };
+        ASSERT_TRUE(Queue(1, 0));
+        RunIndexJobs(open.db);
+        EXPECT_EQ(process.lockWaits, 1);
+        EXPECT_EQ(process.waiting, 0);
+        EXPECT_TRUE(selections.locksHeld.empty());
+        ASSERT_GE(progress.texts.size(), 2u);
+        EXPECT_EQ(progress.texts[0], "Waiting for a locked record: 5");
+        EXPECT_EQ(progress.texts[1], "");
+        if (c.built) {
+            EXPECT_EQ(selections.lockTries, 4);
+            EXPECT_EQ(Pairs(1), Expected(values));
+            EXPECT_EQ(FieldAttributes(Table(1), 1) & marks, kFieldIndexed);
+        } else {
+            EXPECT_EQ(FieldIndexNumber(Table(1), 1), -1);
+            // A quit keeps the marks, so that the field is queued again at the next start.
+            EXPECT_EQ(FieldAttributes(Table(1), 1) & marks, c.quitWhileWait ? marks : 0);
+            EXPECT_EQ(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
+        }
+        EXPECT_EQ(dialog.asked, c.stopWhileWait ? 1 : 0);
+    }
+}
+
+TEST_F(IndexBuilderTest, ABuildCutOffByQuittingFreesItsStorageWithTheQuitHeldBack) {
+    const std::vector<int32_t> first = Values(1500, 8), second = Values(100, 9);
+    MakeTables({first, second});
+    ScriptedProgress progress;
+    BuilderProcess process;
+    progress.hook = [&](int32_t value) {
+        if (value == 700) process.quit = true;
+    };
+    bool quitWhileFreeing = true;
+    progress.openHook = [&](const std::string& title) {
+        if (title == "Deleting the index") quitWhileFreeing = process.ProcessAskedToQuit();
+    };
+    ASSERT_TRUE(Queue(1, 0));
+    ASSERT_TRUE(Queue(2, 0));
+    RunIndexJobs(open.db);
+    EXPECT_EQ(process.suspensions, 1);
+    EXPECT_FALSE(quitWhileFreeing);
+    EXPECT_TRUE(process.quit) << "the quit request is given back";
+    // The field keeps its marks (queued again at the next start); its storage is freed.
+    const uint8_t marks = kFieldIndexed | kFieldIndexBeingBuilt;
+    EXPECT_EQ(FieldIndexNumber(Table(1), 1), -1);
+    EXPECT_EQ(FieldAttributes(Table(1), 1) & marks, marks);
+    EXPECT_EQ(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
+    BitmapRuleBreak bitmap;
+    EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
+    // The builder ends with the second job left.
+    EXPECT_EQ(IndexJobCount(open.db), 1);
+    EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
 }
 
 // --- the cache process starts the builder ---

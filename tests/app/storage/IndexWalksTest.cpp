@@ -293,6 +293,33 @@ TEST_F(IndexWalksTest, StatisticsEdgeCases) {
     EXPECT_DOUBLE_EQ(Statistic(kIndexStatisticAverage), 0);
 }
 
+// The running process's every-other-pass flag as the scheduler keeps it: set at first.
+class EveryOtherPass final : public IStorageProcessServices {
+public:
+    EveryOtherPass() { SetStorageProcessServices(this); }
+    ~EveryOtherPass() { SetStorageProcessServices(nullptr); }
+    void SetEveryOtherPass(int16_t value) override {
+        flag = value;
+        values.push_back(value);
+    }
+    int16_t flag = 1;
+    std::vector<int16_t> values;
+};
+
+TEST_F(IndexWalksTest, AStatisticRunsInEveryPassOfTheScheduler) {
+    MakeIndex(kKeyTypeLongInteger, 100);
+    Insert({{1, 0}, {2, 1}, {3, 2}});
+    for (const std::vector<int32_t>& selection : {std::vector<int32_t>{0, 2}, {}}) {
+        SCOPED_TRACE(selection.size());
+        selections.Select(1, selection);
+        EveryOtherPass process;
+        Statistic(kIndexStatisticSum);
+        // Cleared at the start and again at the end.
+        EXPECT_EQ(process.values, (std::vector<int16_t>{0, 0}));
+        EXPECT_EQ(process.flag, 0);
+    }
+}
+
 TEST_F(IndexWalksTest, TheMaximumOfAnAlphaIndexStaysAtItsStart) {
     Make({IndexSpec{kKeyTypeAlpha, 32}});
     ASSERT_TRUE(Begin());

@@ -117,4 +117,20 @@ bool SelectionStandIn::SelectAllRecords(DataFileContext& db, int16_t t) {
     return true;
 }
 
+bool SelectionStandIn::TryRecordLock(int16_t t, int32_t n) {
+    if (n == lockedRecord) {
+        ++lockTries;
+        if (refusals != 0) {
+            if (refusals > 0) --refusals;
+            return false;
+        }
+    }
+    locksHeld.insert({t, n});
+    return true;
+}
+
+void SelectionStandIn::ReleaseRecordLock(int16_t t, int32_t n) {
+    locksHeld.erase({t, n});
+}
+
 } // namespace kzstoragetest

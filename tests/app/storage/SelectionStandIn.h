@@ -7,6 +7,8 @@
 #include <kzmac/MacTypes.h>
 
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "storage/SelectionServices.h"
@@ -39,6 +41,10 @@ public:
     bool SelectAllRecords(DataFileContext& db, int16_t t) override;
     bool CurrentUserIsDesignerOrAdmin() override { return designer; }
     void ChangeBusyCount(bool raise) override { busy += raise ? 1 : -1; }
+    // The lock of record lockedRecord is refused refusals more times (-1: always); every other
+    // is granted. The locks granted and not yet released are held.
+    bool TryRecordLock(int16_t t, int32_t n) override;
+    void ReleaseRecordLock(int16_t t, int32_t n) override;
 
     std::map<int16_t, int32_t> changes;
     std::map<int16_t, bool> beingIndexed;
@@ -48,6 +54,11 @@ public:
     int32_t busy = 0;
     // Resizes beyond this many entries fail (-1: none do).
     int32_t resizeLimit = -1;
+    int32_t lockedRecord = -1;
+    int32_t refusals = 0;
+    // The tries of lockedRecord's lock, and the locks held (table, record).
+    int32_t lockTries = 0;
+    std::set<std::pair<int16_t, int32_t>> locksHeld;
 
 private:
     struct Held {
