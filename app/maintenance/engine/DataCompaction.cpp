@@ -133,6 +133,76 @@ bool ReadOld(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t cou
     return r.Read(out, count) == count && r.GetError() == noErr;
 }
 
+// The first failure of the file system among the readers (a read past a file's end is none).
+OSErr ReadersError(const OldSegments& old) {
+    for (const auto& r : old.readers)
+        if (r && r->GetError() != noErr) return r->GetError();
+    return noErr;
+}
+
+int32_t Load32(const uint8_t* p, bool native) {
+    const uint32_t v = LoadU32Native(p);
+    return int32_t(native ? v : ByteSwapped32(v));
+}
+
+// The address tables of the old file, read through the readers (never through the engine,
+// which may lengthen a file it reads): a directory of page addresses (4 bytes each) and pages
+// of entries of 8 bytes (address, size), in the file's order.
+class OldAddressTable {
+public:
+    OldAddressTable(OldSegments& readers, bool native, int32_t entriesPerPage)
+        : fReaders(readers), fNative(native), fPerPage(entriesPerPage) {}
+    // Reads the directory of count page addresses; false when the file does not hold it.
+    bool Open(DataAddress directory, int32_t count, int32_t segments) {
+        fSegments = segments;
+        fPages.clear();
+        fPage = -1;
+        if (count <= 0) return true;
+        if (!IsValidDataAddress(directory, segments)) return false;
+        std::vector<uint8_t> bytes(size_t(count) * 4);
+        if (!ReadOld(fReaders, DataAddressSegmentIndex(directory), DataAddressOffset(directory),
+                     bytes.data(), int32_t(bytes.size())))
+            return false;
+        for (int32_t k = 0; k < count; ++k)
+            fPages.push_back(Load32(bytes.data() + 4 * k, fNative));
+        return true;
+    }
+    // Entry n of at most total entries: its address (0 when no page holds it) and size; false
+    // when its page cannot be read.
+    bool Entry(int32_t n, int32_t total, DataAddress* address, int32_t* size) {
+        *address = 0;
+        *size = 0;
+        const int32_t page = n / fPerPage;
+        if (page != fPage) {
+            fPage = page;
+            fEntries.clear();
+            if (size_t(page) < fPages.size() && fPages[size_t(page)] > 0) {
+                const DataAddress at = fPages[size_t(page)];
+                const int32_t count = std::min(fPerPage, total - page * fPerPage);
+                if (!IsValidDataAddress(at, fSegments)) return false;
+                fEntries.assign(size_t(count) * 8, 0);
+                if (!ReadOld(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
+                             fEntries.data(), int32_t(fEntries.size())))
+                    return false;
+            }
+        }
+        const size_t at = size_t(n % fPerPage) * 8;
+        if (at + 8 > fEntries.size()) return true;
+        *address = Load32(fEntries.data() + at, fNative);
+        *size = Load32(fEntries.data() + at + 4, fNative);
+        return true;
+    }
+
+private:
+    OldSegments& fReaders;
+    bool fNative;
+    int32_t fPerPage;
+    int32_t fSegments = 0;
+    std::vector<DataAddress> fPages;
+    int32_t fPage = -1;
+    std::vector<uint8_t> fEntries;
+};
+
 // The data phase at work: the new file and its writers.
 struct Work {
     DatabaseOpenState& database;
@@ -278,6 +348,10 @@ OSErr PrepareIndexes(Work& w) {
 void CopyTable(Work& w, int32_t t) {
     TableDirectoryEntry entry;
     if (!GetTableDirectoryEntry(w.old, t, &entry)) return w.Fail(kErrDamagedRecordAddress);
+    // A count the address tables cannot hold is damage, before anything is allocated for it.
+    if (entry.fRecordSlots > kMaxRecordNumbers || entry.fAddressPageCount < 0 ||
+        entry.fAddressPageCount > kMaxAddressPages)
+        return w.Fail(kErrDamagedRecordAddress);
     const int32_t slots = std::max<int32_t>(0, entry.fRecordSlots);
     std::vector<int32_t>& map = w.maps[size_t(t)];
     map.assign(size_t(slots), -1);
@@ -288,13 +362,19 @@ void CopyTable(Work& w, int32_t t) {
     Report(w.progress, kCompactionProgressTitle, 0, slots, title);
     int32_t next = 0;
     std::vector<uint8_t> block;
+    OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
+    if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
+                                     DataSegmentCount(w.old))) {
+        const OSErr readErr = ReadersError(w.readers);
+        return w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
+    }
     for (int32_t r = 0; r < slots && w.Going(); ++r) {
         if (!w.Update(r + 1, slots)) break;
         int32_t size = 0;
-        gLastError = noErr;
-        const DataAddress a = GetRecordAddress(w.old, r, int16_t(t), &size);
-        if (a == kAddressError) {
-            w.Fail(gLastError != noErr ? OSErr(gLastError) : kErrDamagedRecordAddress);
+        DataAddress a = 0;
+        if (!addresses.Entry(r, slots, &a, &size)) {
+            const OSErr readErr = ReadersError(w.readers);
+            w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
             break;
         }
         if (a > 0) {
@@ -406,7 +486,7 @@ void CopyIndex(Work& w, int32_t i) {
     std::memcpy(&old, od, sizeof old);
     auto fresh = [&]() { return GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i); };
     if (old.fKeyType == kDeletedIndexKeyType) return;
-    const int32_t pages = old.fPageCount;
+    int32_t pages = old.fPageCount;
     if (pages < 0 || pages > kMaxIndexPages) {
         w.rebuild.push_back(i);
         return;
@@ -423,11 +503,22 @@ void CopyIndex(Work& w, int32_t i) {
     const int32_t capacity = std::max<int32_t>(2 * old.fHalfPageSize, 1);
     bool dropped = false;
     std::vector<uint8_t> image;
+    OldAddressTable addresses(w.readers, w.old.fNative, kIndexEntriesPerPage);
+    if (pages > 0 &&
+        !addresses.Open(old.fDirectory, kIndexDirectorySize / 4, DataSegmentCount(w.old))) {
+        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
+        pages = 0;
+        dropped = true;
+    }
     for (int32_t p = 0; p < pages && w.Going(); ++p) {
         if (!w.Update(p + 1, pages)) break;
         DataAddress a = kAddressError;
         int32_t size = 0;
-        if (PeekIndexPageAddress(w.old, p, int16_t(i), &a, &size) != noErr) {
+        if (!addresses.Entry(p, pages, &a, &size)) {
+            if (ReadersError(w.readers) != noErr) {
+                w.Fail(ReadersError(w.readers));
+                break;
+            }
             dropped = true;
             break;
         }
@@ -457,6 +548,10 @@ void CopyIndex(Work& w, int32_t i) {
             // Every key's record number lies inside the page.
             for (int32_t e = 0; sound && e < keys; ++e)
                 sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+            if (!sound && ReadersError(w.readers) != noErr) {
+                w.Fail(ReadersError(w.readers));
+                break;
+            }
             if (!sound) {
                 dropped = true;
             } else {
@@ -735,13 +830,21 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         gLast = state;
         return;
     }
-    // 9. Success: the companion and then the file take their places (N exists only once it is
+    // 9. Success: the file and then its companion take their places (N exists only once it is
     // complete), the folder goes, and the new file becomes the data file.
     w.nf.Dispose();
-    err = RenameReplacing(madeCompanionPath, companionPath);
-    if (err == noErr) err = RenameReplacing(w.nf.fPath, newPath);
+    err = RenameReplacing(w.nf.fPath, newPath);
     if (err != noErr) {
-        ::unlink(companionPath.c_str());
+        w.nf.Remove();
+        w.Fail(err);
+        gLast = state;
+        return;
+    }
+    // N is complete from here on; its companion follows it.
+    err = RenameReplacing(madeCompanionPath, companionPath);
+    if (err != noErr) {
+        ::unlink(newPath.c_str());
+        ::unlink((FolderOfPath(newPath) + "/._" + NameOfPath(newPath)).c_str());
         w.nf.Remove();
         w.Fail(err);
         gLast = state;

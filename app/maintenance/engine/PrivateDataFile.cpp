@@ -74,8 +74,13 @@ OSErr RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 OSErr RenameReplacing(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return noErr;
-    return ErrnoError(errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoError(errno);
+    // The file's companion (its Finder information and resource fork, "._" and its name
+    // beside it) goes with it; an old file's companion at the target goes.
+    const std::string fromCompanion = FolderOfPath(from) + "/._" + NameOfPath(from);
+    const std::string toCompanion = FolderOfPath(to) + "/._" + NameOfPath(to);
+    if (::rename(fromCompanion.c_str(), toCompanion.c_str()) != 0) ::unlink(toCompanion.c_str());
+    return noErr;
 }
 
 OSErr MakePrivateFolder(const std::string& folder, const char* prefix, std::string* made) {

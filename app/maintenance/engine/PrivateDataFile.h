@@ -27,7 +27,8 @@ std::string NameOfPath(const std::string& path);
 
 // Renames without ever replacing a file: -48 when the target exists.
 OSErr RenameNoReplace(const std::string& from, const std::string& to);
-// Renames over whatever file the target names (a new file taking its final name).
+// Renames over whatever file the target names (a new file taking its final name); the file's
+// companion ("._" and its name) goes with it.
 OSErr RenameReplacing(const std::string& from, const std::string& to);
 
 // Makes a private folder in folder: "<folder>/.<prefix>-XXXXXX", mode 0700. 0, -34 without

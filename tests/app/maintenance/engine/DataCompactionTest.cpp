@@ -234,8 +234,10 @@ protected:
     // table t's records 0 .. slots - 1 hold values[k], those in `deleted` are chained as free,
     // and table 1 has its field indexed (built by the engine's builder) unless noIndex.
     void Make(bool native, const std::vector<std::vector<int32_t>>& values,
-              const std::vector<std::vector<int32_t>>& deleted, bool index = true) {
-        MakeDataFile(1, native);
+              const std::vector<std::vector<int32_t>>& deleted, bool index = true,
+              int32_t segments = 1) {
+        segmentCount = segments;
+        MakeDataFile(segments, native);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(kzstoragetest::AddTables(Db(), int32_t(values.size())));
         Db().fTableNames = NewHandleClear(Size(values.size()) * 32);
@@ -262,7 +264,7 @@ protected:
         FlushDatabaseCache(Db(), true);
         ASSERT_EQ(kzstoragetest::WriteBack(Db()), noErr);
         FlushDatabaseCache(Db(), true);
-        before = FileBytes(DataPath());
+        Snapshot();
         this->values = values;
         this->deleted = deleted;
     }
@@ -277,8 +279,11 @@ protected:
         for (int32_t n = 0; n < int32_t(v.size()); ++n) {
             if (std::find(free.begin(), free.end(), n) != free.end()) continue;
             const std::vector<uint8_t> block = LongBlock(n, t, v[size_t(n)], native);
-            const DataAddress a = AllocateDataSpace(Db(), int32_t(block.size()), 0, 0);
+            // Table t's records lie in segment (t - 1) % segments + 1.
+            const int32_t selector = (t - 1) % segmentCount + 1;
+            const DataAddress a = AllocateDataSpace(Db(), int32_t(block.size()), 0, selector);
             ASSERT_GT(a, 0);
+            ASSERT_EQ(DataAddressSegmentIndex(a), selector - 1);
             ASSERT_EQ(SeekDataAddress(Db(), a, 0), noErr);
             ASSERT_EQ(DataFileWrite(Db(), block.data(), int32_t(block.size()), Db().fCurrentFile),
                       noErr);
@@ -303,6 +308,7 @@ protected:
     // The old data file as it was, still the database's; no new file and no folder left.
     void ExpectOldFileKept() {
         EXPECT_EQ(FileBytes(DataPath()), before);
+        ExpectSegmentsKept();
         EXPECT_EQ(state.fDataSpec.name[0], 8);
         EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base.KzD");
         EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzD"), 0u);
@@ -393,6 +399,21 @@ protected:
     std::map<std::pair<int16_t, int32_t>, DataAddress> addresses;
     std::vector<std::vector<int32_t>> values, deleted;
     std::string before;
+    int32_t segmentCount = 1;
+    std::vector<std::string> segmentBytes;
+    // The old data file's bytes, segment by segment, as the tests expect them kept.
+    void Snapshot() {
+        before = FileBytes(DataPath());
+        segmentBytes.clear();
+        for (const std::string& p : SegmentPaths(segmentCount))
+            segmentBytes.push_back(FileBytes(p));
+    }
+    // Every segment of the old data file as it was.
+    void ExpectSegmentsKept() {
+        const std::vector<std::string> paths = SegmentPaths(segmentCount);
+        for (size_t k = 0; k < paths.size() && k < segmentBytes.size(); ++k)
+            EXPECT_EQ(FileBytes(paths[k]), segmentBytes[k]) << paths[k];
+    }
 };
 
 const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
@@ -401,10 +422,11 @@ const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
 // new record 6; the new file checks clean, its index search equals a scan, and the structure
 // names the new file.
 TEST_F(DataCompaction, DeletedNumbersDisappearAndKeysFollowTheirRecords) {
-    Make(true, {kTen, {1, 2, 3}}, {{3, 5, 8}, {1}});
+    // Two segments: table 2's records lie in the second.
+    Make(true, {kTen, {1, 2, 3}}, {{3, 5, 8}, {1}}, true, 2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Compact(Job()), noErr);
-    EXPECT_EQ(FileBytes(DataPath()), before);
+    ExpectSegmentsKept();
     EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
     EXPECT_FALSE(HasPrivateFolder(folder.Path()));
     EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzR"), 1u);
@@ -519,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFaults, ::testing::Range(1u, 13u))
 
 // A stop during the copy deletes the new files; the old file stays in use.
 TEST_F(DataCompaction, AStopDeletesTheNewFiles) {
-    Make(true, {kTen, kTen}, {{3, 5, 8}, {}});
+    Make(true, {kTen, kTen}, {{3, 5, 8}, {}}, true, 2);
     ASSERT_FALSE(HasFatalFailure());
     for (int32_t at : {1, 5, 14, 21}) {
         SCOPED_TRACE(at);
@@ -584,7 +606,7 @@ TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
         ASSERT_EQ(SeekDataAddress(Db(), a, c.at), noErr);
         ASSERT_EQ(DataFileWrite(Db(), &byte, 1, Db().fCurrentFile), noErr);
         UncacheRecordImage(Db(), 6, 1);
-        before = FileBytes(DataPath());
+        Snapshot();
         alerts.records.clear();
         EXPECT_EQ(Compact(Job()), kErrDamagedRecord);
         EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
@@ -629,7 +651,7 @@ TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
         Store16Native(word, c.value);
         ASSERT_EQ(SeekDataAddress(Db(), page, c.at), noErr);
         ASSERT_EQ(DataFileWrite(Db(), word, 2, Db().fCurrentFile), noErr);
-        before = FileBytes(DataPath());
+        Snapshot();
         ASSERT_EQ(Compact(Job()), noErr);
         EXPECT_EQ(FileBytes(DataPath()), before);
         EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
@@ -726,5 +748,92 @@ TEST_F(CommandLineCompaction, ASegmentPathNamingTheDataFileIsRefused) {
     ExpectOldFileKept();
     EXPECT_EQ(Names(folder.Path(), true), files);
 }
+
+} // namespace
+
+namespace {
+
+// Seeded mutations of the data file (bit flips, a cut, crafted counts, record headers turned
+// to the other order) through the compaction: no crash and no sanitizer report; a success
+// leaves a new file in use and the old one as it was, any other result the old file in use and
+// nothing new beside it.
+class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
+    const uint32_t seed = GetParam();
+    std::mt19937 random(seed * 2654435761u);
+    std::vector<int32_t> many, gone;
+    for (int32_t k = 0; k < 120; ++k)
+        many.push_back(int32_t(random() % 500));
+    for (int32_t k = 1; k < 120; k += 4)
+        gone.push_back(k);
+    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = DataPath();
+    kztest::Bytes file = kztest::ReadFileBytes(path);
+    ASSERT_GT(file.size(), 18000u);
+    const size_t start = 17000;
+    switch (seed % 4) {
+    case 0: // bit flips
+        for (uint32_t k = 0, n = 1 + random() % 12; k < n; ++k)
+            file[start + random() % (file.size() - start)] ^= uint8_t(1u << (random() % 8));
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    case 1: // a cut
+        file.resize(start + random() % (file.size() - start));
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    case 2: { // crafted counts in the directory and the index descriptors
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(Db(), 1, &e));
+        const int32_t slots[] = {-5, 0x7FFFFFFF, 5000000, e.fRecordSlots + 100, 4096 * 4096 + 1};
+        e.fRecordSlots = slots[random() % 5];
+        if (random() % 2) e.fAddressPageCount = int32_t(random() % 9000) - 100;
+        SetTableDirectoryEntry(Db(), 1, e);
+        if (IndexDescriptor* d = GetIndexDescriptor(Db().fIndexDescriptors, 1)) {
+            const int32_t pages[] = {-3, 300000, d->fPageCount + 7, 0};
+            d->fPageCount = pages[random() % 4];
+        }
+        break;
+    }
+    default: { // record headers turned to the other order
+        for (int k = 0; k < 3; ++k) {
+            const auto it = std::next(addresses.begin(), long(random() % addresses.size()));
+            const size_t at = size_t(DataAddressOffset(it->second));
+            for (size_t w = 0; w < 6; w += 2)
+                std::swap(file[at + w], file[at + w + 1]);
+            std::swap(file[at + 6], file[at + 9]);
+            std::swap(file[at + 7], file[at + 8]);
+            std::swap(file[at + 10], file[at + 13]);
+            std::swap(file[at + 11], file[at + 12]);
+        }
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    }
+    }
+    // The engine's caches of the file go, so that the compaction reads what the file holds.
+    DisposeRecordImageCaches(Db());
+    DisposeAddressTables(Db());
+    // What the engine holds of the file (the crafted counts) reaches it first: the old file's
+    // bytes are those after a flush.
+    FlushDatabaseCache(Db(), true);
+    Snapshot();
+    const OSErr err = Compact(Job());
+    if (err == noErr) {
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+        DataCheckRequest request;
+        DisposeDataCheckErrorList();
+        ASSERT_TRUE(CreateDataCheckErrorList());
+        CheckDataFile(Db(), request);
+        EXPECT_NE(LastDataCheckOutcome().fResult, 0);
+        DisposeDataCheckErrorList();
+    } else {
+        ExpectOldFileKept();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFuzz, ::testing::Range(1u, 41u));
 
 } // namespace
