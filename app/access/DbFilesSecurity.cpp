@@ -3,6 +3,7 @@
 #include "access/AccessServices.h"
 #include "access/Login.h"
 #include "access/PasswordTables.h"
+#include "access/RecordDeletion.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DbFilesServices.h"
@@ -47,14 +48,23 @@ public:
     }
 };
 
+// The options of the open structure.
+class AccessOptionsForDbFiles final : public IDbFilesAccess {
+public:
+    void SetDeletionControlOption(bool on) override { ::SetDeletionControlOption(on); }
+};
+
 AccessSecurityForDbFiles gSecurity;
+AccessOptionsForDbFiles gOptions;
 
 } // namespace
 
 void InstallDbFilesSecurity() {
     SetDbFilesSecurity(&gSecurity);
+    SetDbFilesAccess(&gOptions);
 }
 
 void RemoveDbFilesSecurity() {
     if (&DbFilesSecurity() == &gSecurity) SetDbFilesSecurity(nullptr);
+    if (&DbFilesAccess() == &gOptions) SetDbFilesAccess(nullptr);
 }

@@ -1,6 +1,8 @@
 #include "dbfiles/DbFilesServices.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/Script.h>
+#include <kzmac/TextUtils.h>
 
 #include <cstdio>
 
@@ -127,12 +129,43 @@ IDbFilesSecurity& DbFilesSecurity() {
     return gSecurity ? *gSecurity : gDefaultSecurity;
 }
 
+namespace {
+class DefaultDbFilesAccess final : public IDbFilesAccess {};
+DefaultDbFilesAccess gDefaultAccess;
+IDbFilesAccess* gAccess = nullptr;
+} // namespace
+
+void IDbFilesAccess::SetDeletionControlOption(bool) {}
+
+void SetDbFilesAccess(IDbFilesAccess* access) {
+    gAccess = access;
+}
+
+IDbFilesAccess& DbFilesAccess() {
+    return gAccess ? *gAccess : gDefaultAccess;
+}
+
 void SetDbFilesServices(IDbFilesServices* services) {
     gServices = services;
 }
 
 IDbFilesServices& DbFilesServices() {
     return gServices ? *gServices : gDefaultServices;
+}
+
+bool IDbFilesLanguage::VariableLookupInstalled() {
+    return false;
+}
+
+int32_t IDbFilesLanguage::LookUpVariable(ConstStr255Param, int16_t) {
+    return 0;
+}
+
+void IDbFilesLanguage::RemoveVariableLookupHook() {}
+
+void IDbFilesServices::UppercaseStripDiacritics(StringPtr name) {
+    if (name && name[0] > 0)
+        ::UppercaseStripDiacritics(reinterpret_cast<Ptr>(name + 1), name[0], smSystemScript);
 }
 
 int16_t IDbFilesLanguage::LoadModules() {

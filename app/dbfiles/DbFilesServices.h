@@ -52,6 +52,10 @@ public:
     // Loads the text sort order of the open structure again (its preference ('TRI2', -3) may
     // have changed). Default: nothing.
     virtual void LoadSortOrder();
+    // Makes the length-byte name upper case without diacritics (by transliteration where the
+    // system's script has two-byte characters), in place. Default: the one-byte script's
+    // upper-casing.
+    virtual void UppercaseStripDiacritics(StringPtr name);
     // Write a new structure's scheduler settings and start-up preferences into the current
     // pseudo resource file; false when they could not be written. Default: nothing, true.
     virtual bool WriteSchedulerSettings();
@@ -85,6 +89,12 @@ public:
     virtual void BuildAccessibleMethodList(Handle methods, int16_t count);
     // Deletes the module manager, which stops unscrambling with its keys. Default: nothing.
     virtual void DisposeModules();
+    // The runtime's variable lookup hook, which the form runtime installs: whether it is
+    // installed, its answer for a variable's name (upper case) of a kind (4 a variable, 13 an
+    // array): a reference, 0 when it knows none; and its removal. Default: no hook.
+    virtual bool VariableLookupInstalled();
+    virtual int32_t LookUpVariable(ConstStr255Param name, int16_t kind);
+    virtual void RemoveVariableLookupHook();
 
 protected:
     ~IDbFilesLanguage() = default;
@@ -124,3 +134,22 @@ protected:
 
 void SetDbFilesSecurity(IDbFilesSecurity* security);
 IDbFilesSecurity& DbFilesSecurity();
+
+// The structure's flag (bit of the preferences record's flags byte) that turns the deletion
+// control of the relations on.
+constexpr uint8_t kDeletionControlFlag = 0x40;
+
+// The database access layer's options that an open structure sets. Default: nothing is set.
+class IDbFilesAccess {
+public:
+    // The structure's deletion-control option: a deletion applies the rules of the relations
+    // that end at the record's fields. The open sets it from the structure's flags and turns
+    // it off again when the structure closes.
+    virtual void SetDeletionControlOption(bool on);
+
+protected:
+    ~IDbFilesAccess() = default;
+};
+
+void SetDbFilesAccess(IDbFilesAccess* access);
+IDbFilesAccess& DbFilesAccess();

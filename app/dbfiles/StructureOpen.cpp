@@ -87,14 +87,15 @@ uint8_t RecordByte(Handle h, int32_t at) {
     return reinterpret_cast<const uint8_t*>(*h)[at];
 }
 
-// The record is usable: its fixed fields and a table id per table of a count of 0 to 255.
+// The record is usable: its fixed fields and the whole entry of each table of a count of 0 to
+// 255.
 bool RecordHolds(Handle prefs, int32_t* tables) {
     if (!prefs || !*prefs) return false;
     const Size size = GetHandleSize(prefs);
     if (size < kPrefsMagicAt + 2) return false;
     const int32_t count = RecordWord(prefs, kPrefsTableCountAt);
     if (count < 0 || count > kMaxStructureTables) return false;
-    if (size < kPrefsTablesAt + Size(count) * kPrefsTableEntrySize) return false;
+    if (count > 0 && size < PrefsTableEntryAt(count) + kPrefsTableEntrySize) return false;
     *tables = count;
     return true;
 }
@@ -158,8 +159,7 @@ bool LoadTables(DatabaseOpenState& state) {
         return false;
     }
     for (int32_t t = 1; t <= state.fTableCount; ++t) {
-        const auto id = int16_t(
-            RecordWord(state.fStructurePrefs, kPrefsTablesAt + (t - 1) * kPrefsTableEntrySize));
+        const auto id = int16_t(RecordWord(state.fStructurePrefs, PrefsTableEntryAt(t)));
         Handle d = nullptr;
         LoadTableFields(state.fDefinitions, &d, id);
         if (state.fDefinitions.fAbort) return false;
@@ -262,6 +262,7 @@ void CloseStructure(DatabaseOpenState& state) {
     CloseStructureFiles(state);
     state.fDatabaseOpen = false;
     state.fUserLoggedIn = false;
+    DbFilesAccess().SetDeletionControlOption(false);
 }
 
 void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
@@ -371,6 +372,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         security.ReleaseProcessToken();
         security.CloseSecurity();
         CloseStructureFiles(state);
+        shell.SetToolBarBusy(false);
         if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
         SetEngineError(code);
     };
@@ -401,6 +403,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     shell.LoadPluginFolderNames();
     state.fDefinitions.fAbort = false;
     security.LoadPasswordTables(state);
+    DbFilesLanguage().RemoveVariableLookupHook();
     state.fComparisonInForce = uint8_t(GetPrefLong(kComparisonType, -1, 0) & 0xFF);
     state.fComparisonChosen = uint8_t(GetPrefLong(kComparisonType, -2, 0) & 0xFF);
     state.fComparisonDiffers = state.fComparisonInForce != state.fComparisonChosen;
@@ -459,6 +462,9 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
 
     auto unwind = [&](OSErr code) {
         CloseStructure(state);
+        // The open is over: the tool bar is free again and the watch cursor goes.
+        shell.SetToolBarBusy(false);
+        shell.SetCursorWatch(false);
         if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
         SetEngineError(code);
     };
@@ -470,7 +476,9 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     }
 
     // 26.
-    state.fLanguageOption = (RecordByte(prefs, kPrefsFlagsAt) & 0x01) == 0;
+    const uint8_t flags = RecordByte(prefs, kPrefsFlagsAt);
+    state.fLanguageOption = (flags & 0x01) == 0;
+    DbFilesAccess().SetDeletionControlOption((flags & kDeletionControlFlag) != 0);
     shell.SetCursorWatch(true);
     DbFilesServices().LoadSortOrder();
 
@@ -582,6 +590,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
 
     // 45.
     state.fDatabaseOpen = true;
+    DbFilesLanguage().RemoveVariableLookupHook();
     shell.BuildCommandNameTables();
     IStructureOpenDisplay& display = StructureOpenDisplay();
     display.RefreshHostInfo();
@@ -591,6 +600,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
 
     // 46, 47.
     shell.SetCursorWatch(false);
+    shell.SetToolBarBusy(false);
     if (Handle palette = PseudoGet1Resource(kPalette, kStructurePaletteId))
         shell.ReplacePalette(palette);
     ReadRuntimePreferences(state);

@@ -39,8 +39,13 @@ constexpr int32_t kPrefsFlagsAt = 2;
 constexpr int32_t kPrefsVersionAt = 4;
 constexpr int32_t kPrefsFormByteAt = 9;
 constexpr int32_t kPrefsMagicAt = 10;
+// Table n (from 1) has its 14-byte entry at 64 + 14 x n, its 'FIKz' id first (the bytes from
+// 64 to 77 are the record's own).
 constexpr int32_t kPrefsTablesAt = 64;
 constexpr int32_t kPrefsTableEntrySize = 14;
+constexpr int32_t PrefsTableEntryAt(int32_t n) {
+    return kPrefsTablesAt + kPrefsTableEntrySize * n;
+}
 constexpr uint8_t kCurrentStructureVersion = 15;
 constexpr uint8_t kOlderStructureVersion = 9;
 constexpr int16_t kStructureMagic = 4444;

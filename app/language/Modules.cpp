@@ -8,6 +8,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "language/ModuleKeys.h"
+#include "language/VariableTables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VArray.h"
@@ -451,6 +452,12 @@ public:
         if (gCurrentModuleMgr) gCurrentModuleMgr->BuildAccessibleMethodList(methods, count);
     }
     void DisposeModules() override { DisposeCurrentModuleMgr(); }
+    bool VariableLookupInstalled() override { return GetVariableLookupHook() != nullptr; }
+    int32_t LookUpVariable(ConstStr255Param name, int16_t kind) override {
+        VariableLookupHook hook = GetVariableLookupHook();
+        return hook ? hook(name, kind) : 0;
+    }
+    void RemoveVariableLookupHook() override { SetVariableLookupHook(nullptr); }
 };
 
 ModulesForDbFiles gModulesForDbFiles;

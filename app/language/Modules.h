@@ -222,8 +222,8 @@ int16_t RecreateModuleMgr();
 // Deletes the current manager (nothing when there is none).
 void DisposeCurrentModuleMgr();
 
-// kLanguageModules of the process-wide table: installs the manager's making into the database
-// files' interface; the removal deletes the manager and the list and puts the scramble settings
-// back to their defaults.
+// kLanguageModules of the process-wide table: installs the manager's making and the variable
+// lookup hook (VariableTables.h) into the database files' interface; the removal deletes the
+// manager and the list and puts the scramble settings back to their defaults.
 void InstallModuleServices();
 void RemoveModuleServices();

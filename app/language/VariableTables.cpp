@@ -248,3 +248,15 @@ void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCel
     if (!name || name[0] == 0) return;
     if (VKzVariables* table = GetVariableTable(scope)) FindOrCreateVariable(*table, name, cell);
 }
+
+namespace {
+VariableLookupHook gVariableLookupHook = nullptr;
+} // namespace
+
+void SetVariableLookupHook(VariableLookupHook hook) {
+    gVariableLookupHook = hook;
+}
+
+VariableLookupHook GetVariableLookupHook() {
+    return gVariableLookupHook;
+}

@@ -45,3 +45,10 @@ bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cel
 // Stores the cell unchanged (the variable takes its kind), creating the variable when needed;
 // nothing for an empty name.
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell);
+
+// The variable lookup hook: the form runtime installs it to resolve the variable names of form
+// objects (upper case, without diacritics) of a kind (4 a variable, 13 an array) to a reference,
+// 0 when it knows none. The structure open removes it. Null: none installed.
+using VariableLookupHook = int32_t (*)(ConstStr255Param name, int16_t kind);
+void SetVariableLookupHook(VariableLookupHook hook);
+VariableLookupHook GetVariableLookupHook();

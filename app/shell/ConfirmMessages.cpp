@@ -3,6 +3,7 @@
 #include "dbfiles/DbFilesServices.h"
 #include "shell/MemoryHelpers.h"
 #include "shell/OpenPreferences.h"
+#include "shell/StringHelpers.h"
 #include "shell/TextComparison.h"
 
 namespace {
@@ -26,6 +27,11 @@ public:
         return ::SetHandleSizeNoReserve(handle, size);
     }
     void LoadSortOrder() override { LoadStructureSortTable(true); }
+    void UppercaseStripDiacritics(StringPtr name) override {
+        if (!name || name[0] == 0) return;
+        UppercaseStripDiacriticsText(reinterpret_cast<Ptr>(name + 1), name[0]);
+        if (gLastTransformedLength < name[0]) name[0] = uint8_t(gLastTransformedLength);
+    }
 };
 
 ShellDbFilesServices gServices;

@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 
+#include "dbfiles/FormVariableNames.h"
 #include "shell/ShellServices.h"
 
 namespace {
@@ -81,4 +82,44 @@ void DisposeFormRecords(FormObjectRecord** list, bool full) {
 
 void DisposeFormRecordList(FormObjectRecord** list) {
     DisposeFormRecords(list, true);
+}
+
+namespace {
+
+class ShellFormVariableRecords final : public IFormVariableRecords {
+public:
+    uint8_t* VariableField(FormObjectRecord* object) override {
+        return object && object->kind == kListObjectKind ? object->variableName : nullptr;
+    }
+    bool IsArrayObject(const FormObjectRecord* object) override {
+        return object && object->arrayVariable;
+    }
+    int16_t ObjectType(const FormObjectRecord* object) override {
+        return object ? object->kind : 0;
+    }
+    uint8_t DisplayKind(const FormObjectRecord* object) override {
+        return object ? object->displayKind : 0;
+    }
+    int16_t PageCount(const FormObjectRecord* form) override {
+        if (!form || form->kind != kFormHeaderKind || !form->pages || form->lastPage < 0) return 0;
+        return int16_t(form->lastPage + 1);
+    }
+    FormObjectRecord* FirstPageObject(FormObjectRecord* form, int16_t page) override {
+        return page >= 0 && page < PageCount(form) ? form->pages[page] : nullptr;
+    }
+    FormObjectRecord* NextObject(FormObjectRecord* object) override {
+        return object ? object->next : nullptr;
+    }
+};
+
+ShellFormVariableRecords gVariableRecords;
+
+} // namespace
+
+void InstallFormVariableRecords() {
+    SetFormVariableRecords(&gVariableRecords);
+}
+
+void RemoveFormVariableRecords() {
+    if (&FormVariableRecords() == &gVariableRecords) SetFormVariableRecords(nullptr);
 }

@@ -27,6 +27,11 @@ struct FormObjectRecord {
     // A form header: its page lists, pages 0 to lastPage.
     FormObjectRecord** pages;
     int16_t lastPage;
+    // An active object (kind 9): its display kind, whether its variable is an array, and its
+    // variable field (a length-byte name, or the reference it was resolved to).
+    uint8_t displayKind;
+    bool arrayVariable;
+    uint8_t variableName[32];
 };
 
 // A zeroed record of the kind (null without memory).
@@ -36,3 +41,7 @@ FormObjectRecord* NewFormObjectRecord(int16_t kind);
 void DisposeFormRecords(FormObjectRecord** list, bool full);
 // DisposeFormRecords with full set.
 void DisposeFormRecordList(FormObjectRecord** list);
+
+// The records as the database files resolve their variable names (dbfiles/FormVariableNames.h).
+void InstallFormVariableRecords();
+void RemoveFormVariableRecords();

@@ -5,6 +5,17 @@
 WindowRef gHelpTipWindow = nullptr;
 VObject* gDesignTipsManager = nullptr;
 
+namespace {
+
+// The tips of the design windows; this program has none to show.
+class DesignTipsManager final : public VObject {};
+
+} // namespace
+
+void CreateDesignTipsManager() {
+    if (!gDesignTipsManager) gDesignTipsManager = new DesignTipsManager;
+}
+
 void TrackHelpTip(const EventRecord&) {}
 
 void HideHelpTip() {

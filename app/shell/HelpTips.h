@@ -17,4 +17,6 @@ void HideHelpTip();
 
 // The design tips manager of the open structure (made by the structure open), or null.
 extern VObject* gDesignTipsManager;
+// Makes the manager once per run (the first structure that opens); it shows no tip yet.
+void CreateDesignTipsManager();
 void DeleteDesignTipsManager();

@@ -33,6 +33,21 @@ constexpr int32_t kLookAutomaticBack = 17;
 constexpr int32_t kLastPaletteEntry = 255;
 
 PaletteHandle gApplicationPalette = nullptr;
+// The open structure's palette bytes ('pltt' 1000) that stand for the application's, or null.
+Handle gStructurePalette = nullptr;
+
+// Entry `entry` of palette bytes: false when the bytes hold no such whole entry.
+bool PaletteBytesEntry(Handle h, int64_t entry, RGBColor* c) {
+    if (!h || !*h || entry < 0) return false;
+    FieldReader r(*h, static_cast<size_t>(GetHandleSize(h)));
+    const int64_t count = r.LoadS16BE(0);
+    const size_t at = kPaletteHeaderSize + static_cast<size_t>(entry) * kPaletteEntrySize;
+    if (!r.ok() || entry >= count || at + kPaletteEntrySize > r.size()) return false;
+    c->red = r.LoadU16BE(at);
+    c->green = r.LoadU16BE(at + 2);
+    c->blue = r.LoadU16BE(at + 4);
+    return r.ok();
+}
 
 // A look colour (red in the low byte) as an RGB colour; black or white when the look has none.
 RGBColor LookColor(int32_t code, uint32_t fallback) {
@@ -48,11 +63,16 @@ RGBColor LookColor(int32_t code, uint32_t fallback) {
 
 // The palette entry's colour, or black or white without the palette or past its entries.
 RGBColor PaletteEntry(int32_t index, bool back) {
-    if (!gApplicationPalette) gApplicationPalette = GetNewPalette(kApplicationPaletteId);
     int32_t entry = index - kFirstPaletteIndex;
     if (entry > kLastPaletteEntry) entry = kLastPaletteEntry;
     RGBColor c;
     c.red = c.green = c.blue = back ? 0xFFFF : 0;
+    if (gStructurePalette) {
+        RGBColor read;
+        if (PaletteBytesEntry(gStructurePalette, entry, &read)) c = read;
+        return c;
+    }
+    if (!gApplicationPalette) gApplicationPalette = GetNewPalette(kApplicationPaletteId);
     if (gApplicationPalette && *gApplicationPalette && entry >= 0 &&
         entry < (*gApplicationPalette)->pmEntries)
         GetEntryColor(gApplicationPalette, static_cast<int16_t>(entry), &c);
@@ -61,7 +81,8 @@ RGBColor PaletteEntry(int32_t index, bool back) {
 
 // Entry index - 256 of the palette (the last one past its end), or `fallback`.
 uint32_t PaletteColor(int32_t index, uint32_t fallback) {
-    Handle h = GetResource(kPaletteType, kApplicationPaletteId);
+    Handle h =
+        gStructurePalette ? gStructurePalette : GetResource(kPaletteType, kApplicationPaletteId);
     if (!h || !*h) return fallback;
     FieldReader r(*h, static_cast<size_t>(GetHandleSize(h)));
     int64_t count = r.LoadS16BE(0);
@@ -163,4 +184,11 @@ void DrawPictureNoReserve(PicHandle picture, const Rect* rect) {
 void ReleaseApplicationPalette() {
     if (gApplicationPalette) DisposePalette(gApplicationPalette);
     gApplicationPalette = nullptr;
+    ReplaceApplicationPalette(nullptr);
+}
+
+void ReplaceApplicationPalette(Handle palette) {
+    if (gStructurePalette) DisposeHandle(gStructurePalette);
+    gStructurePalette = nullptr;
+    if (palette && *palette && HandToHand(&palette) == noErr) gStructurePalette = palette;
 }

@@ -2,6 +2,8 @@
 // application's palette 'pltt' 1010, 1000 and 1001 the automatic colours of the current look.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
 #include <cstdint>
 
 constexpr int16_t kApplicationPaletteId = 1010;
@@ -32,5 +34,8 @@ void SetForeBackColorIndexes(int32_t fore, int32_t back);
 void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLookColors);
 // Prepares the port for the picture and draws it with the emergency reserve forbidden.
 void DrawPictureNoReserve(PicHandle picture, const Rect* rect);
-// Forgets the palette kept for SetForeBackColorIndexes.
+// Forgets the palette kept for SetForeBackColorIndexes, and a replacement.
 void ReleaseApplicationPalette();
+// The bytes of a 'pltt' (a copy is kept) stand for the application's palette from now on, in
+// both readers above; null goes back to the application's own.
+void ReplaceApplicationPalette(Handle palette);

@@ -1,13 +1,18 @@
 #include "shell/ShellStructureOpen.h"
 
+#include <kzmac/QDCursors.h>
+
 #include "access/Login.h"
 #include "dbfiles/StructureOpen.h"
 #include "shell/AppState.h"
 #include "shell/AppleEventHandlers.h"
 #include "shell/CacheProcess.h"
 #include "shell/CommandLinePassword.h"
+#include "shell/CommandLists.h"
 #include "shell/DatabaseCache.h"
+#include "shell/InputHelpers.h"
 #include "shell/OpenPreferences.h"
+#include "shell/PaletteColors.h"
 #include "shell/Scheduler.h"
 #include "shell/StartupPreferences.h"
 #include "shell/ToolBarKz.h"
@@ -20,6 +25,15 @@ constexpr int16_t kDefaultSchedulerPreset = 1;
 class ShellForStructureOpen final : public IStructureOpenShell {
 public:
     void CloseSplashWindow() override { ::CloseSplashWindow(); }
+    void SetToolBarBusy(bool busy) override {
+        if (gToolBar) gToolBar->SetBusy(busy);
+    }
+    void SetCursorWatch(bool watch) override {
+        CursHandle cursor = watch ? GetCursor(watchCursor) : nullptr;
+        SetCursorForProcess(cursor && *cursor ? *cursor : nullptr, nullptr);
+    }
+    void BuildCommandNameTables() override { BuildCommandAndThemeLists(); }
+    void ReplacePalette(Handle palette) override { ReplaceApplicationPalette(palette); }
     bool AllocateDatabaseCache() override { return ::AllocateDatabaseCache(); }
     void FreeDatabaseCache() override { FreeCacheMemory(); }
     void LoadPluginFolderNames() override { ReadPluginFolderNames(); }

@@ -27,6 +27,9 @@ public:
     int16_t GetHeight(int16_t kind) const;
     bool IsActive() const { return fActive != 0; }
     void SetActive(bool on) { fActive = on ? 1 : 0; }
+    // Marked busy while a structure opens: its buttons are not to be acted on meanwhile.
+    bool IsBusy() const { return fBusy != 0; }
+    void SetBusy(bool on) { fBusy = on ? 1 : 0; }
     // Closes the tool bar window when there is one.
     void CloseWindow();
     // Clears the re-evaluation mark, the settings bytes, the placement byte and the space.
@@ -42,6 +45,7 @@ private:
     int16_t fSpace = 0;
     uint32_t fLastTick = 0;
     uint8_t fActive = 1;
+    uint8_t fBusy = 0;
 };
 
 // The one tool bar of the run, made by start-up (null before and after).

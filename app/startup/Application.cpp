@@ -21,11 +21,13 @@
 #include "shell/Quit.h"
 #include "shell/RunStatus.h"
 #include "shell/Scheduler.h"
+#include "shell/ShellMaintenance.h"
 #include "shell/ShellServices.h"
 #include "shell/StartFiles.h"
 #include "shell/StartupPreferences.h"
 #include "shell/ToolBarKz.h"
 #include "shell/WindowTable.h"
+#include "startup/DatabaseOpening.h"
 #include "startup/Toolbox.h"
 #include "storage/CacheProcess.h"
 #include "storage/StorageErrors.h"
@@ -229,7 +231,7 @@ void Teardown() {
 
 } // namespace
 
-int RunApplication(int argc, char** argv) {
+int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     gTeardownSteps.clear();
 
     // 1, 2: the command line, the signals, the start options, the identity of the run.
@@ -241,11 +243,18 @@ int RunApplication(int argc, char** argv) {
 
     // 6.
     InitToolbox(DispatchExternCall, GetForcedDialect());
+    if (session) SetShellMaintenance(session);
 
     if (StartApplication()) RunMainLoop();
     const int status = GetRunExitStatus();
+    if (session && &ShellMaintenance() == session) SetShellMaintenance(nullptr);
     Teardown();
     return status;
+}
+
+int RunKzMender(int argc, char** argv, IShellMaintenance* session) {
+    InstallDatabaseOpening();
+    return RunApplication(argc, argv, session);
 }
 
 int CountTeardownSteps() {

@@ -8,8 +8,18 @@
 // its three paths.
 #pragma once
 
-// The program's entry: answers the exit status.
-int RunApplication(int argc, char** argv);
+class IShellMaintenance;
+
+// The program's entry: answers the exit status. A session, when given, takes the maintenance
+// window's place for the run: it is what the first process runs once the database is open (a
+// tool made on the application, such as the data file check, gives its own); it is installed
+// after the toolbox's start-up and removed before the teardown.
+int RunApplication(int argc, char** argv, IShellMaintenance* session = nullptr);
+
+// KzMender's top-level start-up: the database layers serve the shell's open of a structure, and
+// the application runs. KzMender's entry and every tool that starts and quits as KzMender does
+// go through it, so that they share one start-up, one wiring and one quit.
+int RunKzMender(int argc, char** argv, IShellMaintenance* session = nullptr);
 
 // The steps of the teardown, as they ran (for the tests of the order): the cached icon images,
 // the database contexts with the process records and the scheduler tables, the tips manager,

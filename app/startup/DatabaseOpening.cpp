@@ -10,6 +10,8 @@
 #include "shell/AppState.h"
 #include "shell/CommandLine.h"
 #include "shell/ConfirmMessages.h"
+#include "shell/FormRecords.h"
+#include "shell/HelpTips.h"
 #include "shell/ShellDatabase.h"
 #include "shell/ShellStructureOpen.h"
 #include "shell/StartFiles.h"
@@ -27,6 +29,7 @@ public:
     void RefreshHostInfo() override {
         if (gEngine) gEngine->RefreshHostInfo();
     }
+    void CreateDesignTipsManager() override { ::CreateDesignTipsManager(); }
     void SetOffscreenBufferMode(int16_t mode) override { ::SetOffscreenBufferMode(mode); }
     void SetTextFontMapped(bool smooth) override { ::SetTextFontMapped(smooth); }
 };
@@ -89,9 +92,11 @@ void InstallDatabaseOpening() {
     InstallShellDbFilesServices();
     InstallDbFilesSecurity();
     InstallDatabaseFileDialogs();
+    InstallFormVariableRecords();
 }
 
 void RemoveDatabaseOpening() {
+    RemoveFormVariableRecords();
     RemoveDatabaseFileDialogs();
     RemoveDbFilesSecurity();
     RemoveShellDbFilesServices();

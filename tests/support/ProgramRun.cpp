@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -101,10 +103,47 @@ ProgramResult RunProgram(const ProgramRun& run) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     result.exited = !result.timedOut && WIFEXITED(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     if (result.exited) result.status = WEXITSTATUS(status);
     result.out = ReadWhole(out);
     result.err = WithoutStackSwitchNote(ReadWhole(err));
     return result;
+}
+
+ProgramSandbox::ProgramSandbox(const std::string& prefix) {
+    auto folder = std::make_shared<TempFolder>(prefix);
+    fRoot = folder->Path();
+    fFolder = folder;
+    for (const char* sub : {"home", "tmp", "local", "work"})
+        std::filesystem::create_directories(fRoot + "/" + sub);
+}
+
+std::string ProgramSandbox::Path(const std::string& name) const {
+    return name.empty() ? fRoot : fRoot + "/" + name;
+}
+
+ProgramRun ProgramSandbox::Prepare(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& extraEnv) const {
+    ProgramRun run;
+    run.program = program;
+    run.args = args;
+    run.env = {"HOME=" + Path("home"), "TMPDIR=" + Path("tmp"), "KZ_LOCAL_DOMAIN=" + Path("local"),
+               "PATH=/usr/bin:/bin"};
+    run.env.insert(run.env.end(), extraEnv.begin(), extraEnv.end());
+    run.workingFolder = Path("work");
+    return run;
+}
+
+std::vector<std::string> ProgramSandbox::Files(const std::string& below) const {
+    std::vector<std::string> files;
+    const std::string from = Path(below);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(from, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (!it->is_directory())
+            files.push_back(std::filesystem::relative(it->path(), from).string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 } // namespace kztest

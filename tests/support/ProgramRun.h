@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ProgramResult {
     bool exited = false;   // ended by exit (not by a signal or the time limit)
     int status = -1;       // the exit status when exited
     bool timedOut = false; // killed at the time limit
+    int signal = 0;        // the signal that ended it, 0 when none did
     std::string out;
     std::string err;
 };
@@ -34,5 +36,23 @@ struct ProgramRun {
 
 // Runs the program to its end (or kills it at the time limit).
 ProgramResult RunProgram(const ProgramRun& run);
+
+// A whole-program run's world of its own: a fresh folder holding "home", "tmp", "local" and
+// "work"; programs run there (in "work") with HOME, TMPDIR and KZ_LOCAL_DOMAIN ("local") inside
+// it, PATH=/usr/bin:/bin and the extra variables given.
+class ProgramSandbox {
+public:
+    explicit ProgramSandbox(const std::string& prefix = "kzapp");
+    // The POSIX path of an item of the folder (empty: the folder).
+    std::string Path(const std::string& name = "") const;
+    ProgramRun Prepare(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv = {}) const;
+    // Every file below the folder, relative to it, sorted.
+    std::vector<std::string> Files(const std::string& below = "") const;
+
+private:
+    std::string fRoot;
+    std::shared_ptr<void> fFolder;
+};
 
 } // namespace kztest

@@ -1,6 +1,8 @@
 // Colour indexes: the standard colours, the application's palette 'pltt' 1010 (hand-written
 // bytes) and the automatic markers; nothing is read outside the palette.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -107,6 +109,35 @@ TEST_F(PaletteColorsTest, AHeaderShorterThanItsSizeHasNoEntries) {
     GetPaletteColorPair(256, 256, &fore, &back);
     EXPECT_EQ(0x000000, fore);
     EXPECT_EQ(0xFFFFFF, back);
+}
+
+// The open structure's palette stands for the application's until it is put back, in both
+// readers; the copy is the shell's own (the structure's handle may go).
+TEST_F(PaletteColorsTest, TheStructuresPaletteReplacesTheApplicationsOne) {
+    UsePalette(Hex(kTwoEntries));
+    Handle structure = kztest::NewHandleWith(Hex(R"(
+        0001 0000 0000 0000 0000 0000 0000 0000
+        0102 0304 0506 0000 0000 0000 0000 0000)"));
+    ReplaceApplicationPalette(structure);
+    DisposeHandle(structure);
+    int32_t fore = 0, back = 0;
+    GetPaletteColorPair(256, 257, &fore, &back);
+    EXPECT_EQ(0x010305, fore);
+    EXPECT_EQ(0x010305, back);
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    SetForeBackColorIndexes(256, 257);
+    RGBColor c;
+    GetForeColor(&c);
+    EXPECT_EQ(c.red, 0x0102);
+    EXPECT_EQ(c.blue, 0x0506);
+    GetBackColor(&c);
+    EXPECT_EQ(c.red, 0xFFFF); // entry 1 is past the structure's palette
+    DisposePort(port);
+    ReleaseApplicationPalette();
+    GetPaletteColorPair(256, 257, &fore, &back);
+    EXPECT_EQ(0x123456, fore);
+    EXPECT_EQ(0xABCDEF, back);
 }
 
 } // namespace

@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "TempFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender";
 
@@ -30,18 +27,8 @@ const std::string kCompactionUsage =
 
 class ApplicationRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* folder : {"home", "tmp", "local", "work"})
-            fs::create_directories(fRoot.Path(folder));
-    }
-
     kztest::ProgramResult Run(const std::vector<std::string>& args) {
-        kztest::ProgramRun run;
-        run.program = kProgram;
-        run.args = args;
-        run.env = {"HOME=" + fRoot.Path("home"), "TMPDIR=" + fRoot.Path("tmp"),
-                   "KZ_LOCAL_DOMAIN=" + fRoot.Path("local"), "PATH=/usr/bin:/bin"};
-        run.workingFolder = fRoot.Path("work");
+        kztest::ProgramRun run = fBox.Prepare(kProgram, args);
         run.timeLimitSeconds = 60;
         kztest::ProgramResult result = kztest::RunProgram(run);
         EXPECT_TRUE(result.started);
@@ -51,22 +38,10 @@ protected:
     }
 
     // Every file below the run's folders, relative to the root.
-    std::vector<std::string> FilesWritten() const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(fRoot.Path()))
-            if (!entry.is_directory())
-                files.push_back(fs::relative(entry.path(), fRoot.Path()).string());
-        return files;
-    }
+    std::vector<std::string> FilesWritten() const { return fBox.Files(); }
+    std::vector<std::string> FilesIn(const std::string& folder) const { return fBox.Files(folder); }
 
-    std::vector<std::string> FilesIn(const std::string& folder) const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(fRoot.Path(folder)))
-            files.push_back(fs::relative(entry.path(), fRoot.Path(folder)).string());
-        return files;
-    }
-
-    kztest::TempFolder fRoot{"kzapp"};
+    kztest::ProgramSandbox fBox{"kzapp"};
 };
 
 TEST_F(ApplicationRun, TheUsageIsPrintedWhereverMinusHStands) {
@@ -134,7 +109,7 @@ TEST_F(ApplicationRun, WithoutAStructurePathNothingIsChosenAndTheRunEndsWith1) {
 }
 
 TEST_F(ApplicationRun, AFileThatIsNoStructureEndsWith1) {
-    const std::string path = fRoot.Path("work/notes.txt");
+    const std::string path = fBox.Path("work/notes.txt");
     { std::ofstream(path) << "text"; }
     const kztest::ProgramResult r = Run({path});
     EXPECT_EQ(r.status, 1);

@@ -1,19 +1,55 @@
 // The wiring of the database open: once installed, the shell's structure open goes to the
 // database layers, which refuse a structure that is not there and leave nothing open; removed,
-// the shell's defaults are back.
+// the shell's defaults are back. Through the whole run of the application (its first process
+// and cache process), the sample structure and a data file made for it open with every layer's
+// part in place: the login, the cache, the tables the data file lacks, the shell's marks; the
+// run's quit flushes them, and the next run opens what the first one wrote.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "SampleDatabase.h"
+#include "TempFolder.h"
+#include "access/PasswordTables.h"
+#include "access/RecordDeletion.h"
+#include "dbfiles/DataFileOpen.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesServices.h"
+#include "dbfiles/FormVariableNames.h"
+#include "dbfiles/NewDataFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
+#include "language/VariableTables.h"
 #include "shell/AppState.h"
+#include "shell/CommandLists.h"
+#include "shell/FormRecords.h"
+#include "shell/HelpTips.h"
 #include "shell/ShellDatabase.h"
+#include "shell/ShellMaintenance.h"
+#include "shell/ToolBarKz.h"
+#include "startup/Application.h"
 #include "startup/DatabaseOpening.h"
+#include "startup/Toolbox.h"
+#include "storage/DataFileContext.h"
+#include "storage/DataFileIO.h"
+#include "storage/DataFileLayout.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageProcessState.h"
+#include "storage/SwapTemplates.h"
+#include "storage/TableDescriptors.h"
+#include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -42,6 +78,389 @@ TEST(DatabaseOpening, TheShellsOpenGoesToTheDatabaseLayers) {
     gLastError = noErr;
     ShellDatabase().OpenStructure(missing);
     EXPECT_EQ(gLastError, fnfErr);
+}
+
+// --- variable names of form objects, through the shell's records and the language's hook ---
+
+int32_t gLookups = 0;
+std::string gLookedUpName;
+int16_t gLookedUpKind = 0;
+
+// Knows "COUNT" (a variable, 0x01020304) and "NAMES" (an array, 0x0A0B0C0D).
+int32_t TestLookup(ConstStr255Param name, int16_t kind) {
+    ++gLookups;
+    gLookedUpName.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    gLookedUpKind = kind;
+    if (gLookedUpName == "COUNT" && kind == kLookupVariableKind) return 0x01020304;
+    if (gLookedUpName == "NAMES" && kind == kLookupArrayKind) return 0x0A0B0C0D;
+    return 0;
+}
+
+FormObjectRecord* ActiveObject(const char* name, bool array, uint8_t displayKind) {
+    FormObjectRecord* r = NewFormObjectRecord(kListObjectKind);
+    r->variableName[0] = uint8_t(std::strlen(name));
+    std::memcpy(r->variableName + 1, name, std::strlen(name));
+    r->arrayVariable = array;
+    r->displayKind = displayKind;
+    return r;
+}
+
+std::vector<uint8_t> Field(const FormObjectRecord* r, size_t n = 7) {
+    return std::vector<uint8_t>(r->variableName, r->variableName + n);
+}
+
+TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
+    InitToolbox(nullptr, 0);
+    InstallDatabaseOpening();
+    struct Case {
+        const char* name;
+        bool array;
+        bool resolves;
+        int16_t kind;
+        std::vector<uint8_t> field; // the first 7 bytes afterwards
+    } cases[] = {
+        {"count", false, true, 4, {5, 3, 0x01, 0x02, 0x03, 0x04, 'C'}},
+        {"Names", true, true, 13, {5, 3, 0x0A, 0x0B, 0x0C, 0x0D, 'N'}},
+        {"names", false, false, 4, {5, 'n', 'a', 'm', 'e', 's', 0}},
+        {"other", false, false, 4, {5, 'o', 't', 'h', 'e', 'r', 0}},
+    };
+    SetVariableLookupHook(TestLookup);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormObjectRecord* r = ActiveObject(c.name, c.array, 0);
+        gLookups = 0;
+        EXPECT_EQ(ResolveObjectVariableName(r), c.resolves);
+        EXPECT_EQ(gLookups, 1);
+        EXPECT_EQ(gLookedUpKind, c.kind);
+        EXPECT_EQ(Field(r), c.field);
+        DisposeFormRecordList(&r);
+    }
+
+    // A form of two pages: the active objects are resolved, a plug-in area and a field are not.
+    FormObjectRecord* form = NewFormObjectRecord(kFormHeaderKind);
+    form->lastPage = 1;
+    form->pages = reinterpret_cast<FormObjectRecord**>(NewPtrClear(2 * sizeof(FormObjectRecord*)));
+    FormObjectRecord* plugin = ActiveObject("count", false, kPluginAreaDisplayKind);
+    FormObjectRecord* first = ActiveObject("count", false, 0);
+    plugin->next = first;
+    form->pages[0] = plugin;
+    FormObjectRecord* field = NewFormObjectRecord(kFieldObjectKind);
+    FormObjectRecord* list = ActiveObject("names", true, 3);
+    field->next = list;
+    form->pages[1] = field;
+    gLookups = 0;
+    ResolveFormVariableNames(form);
+    EXPECT_EQ(gLookups, 2);
+    EXPECT_EQ(Field(first), (std::vector<uint8_t>{5, 3, 1, 2, 3, 4, 'C'}));
+    EXPECT_EQ(Field(list), (std::vector<uint8_t>{5, 3, 10, 11, 12, 13, 'N'}));
+    EXPECT_EQ(Field(plugin), (std::vector<uint8_t>{5, 'c', 'o', 'u', 'n', 't', 0}));
+
+    // Without the hook nothing is asked or changed.
+    SetVariableLookupHook(nullptr);
+    FormObjectRecord* again = ActiveObject("count", false, 0);
+    gLookups = 0;
+    EXPECT_FALSE(ResolveObjectVariableName(again));
+    EXPECT_EQ(gLookups, 0);
+    EXPECT_EQ(Field(again), (std::vector<uint8_t>{5, 'c', 'o', 'u', 'n', 't', 0}));
+    DisposeFormRecordList(&again);
+    DisposeFormRecordList(&form);
+    RemoveDatabaseOpening();
+    ExitToolbox();
+}
+
+// --- the whole run over a real database ---
+
+// The open of the installed wiring, with the test's loop in place of the maintenance window.
+class WiredDatabase final : public IShellDatabase {
+public:
+    void OpenStructure(const FSSpec& s) override {
+        real->OpenStructure(s);
+        SetShellMaintenance(loop);
+    }
+    bool ReadStructurePathOfDataFile(const FSSpec& d, std::string* p) override {
+        return real->ReadStructurePathOfDataFile(d, p);
+    }
+    void FlushDatabaseCache(bool forced) override { real->FlushDatabaseCache(forced); }
+    void PurgeDatabaseCache(int32_t bytes) override { real->PurgeDatabaseCache(bytes); }
+    void MakeCacheFlushDue() override { real->MakeCacheFlushDue(); }
+    int32_t CountQueuedIndexJobs() override { return real->CountQueuedIndexJobs(); }
+    void DropQueuedIndexJobs() override { real->DropQueuedIndexJobs(); }
+    int16_t GetIndexBuilderProcess() override { return real->GetIndexBuilderProcess(); }
+    void ReleaseProcessDatabaseState(taskuser* r) override { real->ReleaseProcessDatabaseState(r); }
+    void CloseDatabase(bool final) override { real->CloseDatabase(final); }
+    void LogOutAllUsers() override { real->LogOutAllUsers(); }
+    void FlushDatabaseVolumes() override { real->FlushDatabaseVolumes(); }
+    IShellDatabase* real = nullptr;
+    IShellMaintenance* loop = nullptr;
+};
+
+// What the first process saw of the open database.
+struct Seen {
+    bool open = false;
+    int32_t tables = 0;
+    std::vector<std::string> firstFields;
+    std::vector<int32_t> fieldCounts;
+    // Orders' Customer and Lines' Order: the related table and field.
+    std::vector<int16_t> relations;
+    int32_t directoryTables = 0;
+    bool toolBarBusy = true;
+    bool tipsManager = false;
+    bool commandNames = false;
+    // The access layer's deletion-control option, and the structure's flag for it.
+    bool deletionControl = true;
+    bool deletionControlFlag = false;
+};
+
+class Checking final : public IShellMaintenance {
+public:
+    void MaintenanceEventLoop() override {
+        Seen s;
+        DatabaseOpenState* state = OpenDatabase();
+        s.open = gDatabaseOpen && state && state->fDatabaseOpen;
+        if (state) {
+            s.tables = state->fTableCount;
+            if (state->fData.fDirectory && *state->fData.fDirectory) {
+                TableDirectoryHeader h;
+                LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*state->fData.fDirectory), &h);
+                s.directoryTables = h.fTableCount;
+            }
+            for (int32_t t = 1; t <= s.tables; ++t) {
+                Handle d = static_cast<Handle>(
+                    FromRef32(GetTableEntry(state->fData.fTableList, t)->fDescriptor));
+                uint8_t name[32] = {0};
+                if (d) GetFieldName(d, 1, name);
+                s.firstFields.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+                s.fieldCounts.push_back(d ? DescriptorFieldCount(d) : -1);
+                if (d && (t == 2 || t == 4)) {
+                    s.relations.push_back(FieldRelatedTable(d, t == 2 ? 2 : 1));
+                    s.relations.push_back(FieldRelatedField(d, t == 2 ? 2 : 1));
+                }
+            }
+        }
+        s.toolBarBusy = gToolBar && gToolBar->IsBusy();
+        s.tipsManager = gDesignTipsManager != nullptr;
+        s.commandNames = !gCommandList.empty();
+        s.deletionControl = DeletionControlOption();
+        s.deletionControlFlag = state && state->fStructurePrefs && *state->fStructurePrefs &&
+                                ((*state->fStructurePrefs)[kPrefsFlagsAt] & kDeletionControlFlag);
+        seen.push_back(s);
+    }
+    void LoadToolsSettings() override {}
+    std::vector<Seen> seen;
+};
+
+class SampleRun : public ::testing::Test {
+public:
+    void SetUp() override {
+        kzplat::FakeIdentity identity;
+        kzplat::UseFakeIdentity(identity);
+        kzplat::SetApplicationFile(
+            (std::string(KZ_APP_BUNDLE) + "/Contents/MacOS/KzMender").c_str());
+        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
+        MakeFiles();
+        ASSERT_FALSE(HasFailure());
+        InstallDatabaseOpening();
+        fWired.real = &ShellDatabase();
+        fWired.loop = &fChecking;
+        SetShellDatabase(&fWired);
+    }
+    void TearDown() override {
+        SetShellDatabase(nullptr);
+        SetShellMaintenance(nullptr);
+        RemoveDatabaseOpening();
+    }
+
+    // The sample structure and its data file, made anew; then the edit, with the structure the
+    // current pseudo resource file. The files are made by a toolbox of their own; the run
+    // starts its own.
+    void MakeFiles(const std::function<void()>& edit = nullptr) {
+        InitToolbox(nullptr, 0);
+        SampleOptions options;
+        options.folder = fFolder.Path();
+        EXPECT_EQ(MakeSampleStructure(options), noErr);
+        EXPECT_EQ(SampleFileSpec(fFolder.Path(), kSampleStructureName, &fStructure), noErr);
+        if (!HasFailure()) MakeEmptyDataFile();
+        if (!HasFailure() && edit) {
+            const int16_t ref = PseudoOpenResFile(&fStructure, false);
+            EXPECT_GT(ref, 0);
+            if (ref > 0) {
+                PseudoUseResFile(ref);
+                PseudoSetStructureFile(PseudoFindResFile(ref));
+                edit();
+                PseudoSetStructureFile(nullptr);
+                PseudoCloseResFile(ref, true);
+            }
+        }
+        ExitToolbox();
+    }
+    // ('VEKz', 128) in the structure's companion resource file.
+    void SetVersionRange(uint16_t first, uint16_t last) {
+        const int16_t saved = CurResFile();
+        const int16_t ref = OpenStructureResourceFile(fStructure, fsRdWrPerm);
+        ASSERT_NE(ref, -1);
+        UseResFile(ref);
+        Handle h = NewHandle(4);
+        Store16BE(reinterpret_cast<uint8_t*>(*h), first);
+        Store16BE(reinterpret_cast<uint8_t*>(*h) + 2, last);
+        unsigned char empty[1] = {0};
+        AddResource(h, kVersionRangeType, kVersionRangeId, empty);
+        EXPECT_EQ(ResError(), noErr);
+        UpdateResFile(ref);
+        CloseResFile(ref);
+        UseResFile(saved);
+    }
+    // A byte or a word of the structure's preferences record.
+    static void SetPrefs(int32_t at, int32_t value, bool word) {
+        Handle h = PseudoGet1Resource(0x50524B7A, 0);
+        ASSERT_NE(h, nullptr);
+        if (word)
+            Store16BE(reinterpret_cast<uint8_t*>(*h) + at, uint16_t(value));
+        else
+            (*h)[at] = char(value);
+        PseudoChangedResource(h);
+    }
+
+    // An empty data file beside the structure, made as a compaction from the command line
+    // makes its new file: no dialog, the structure's files protected.
+    void MakeEmptyDataFile() {
+        ASSERT_EQ(LoadSwapTemplates(), noErr);
+        DatabaseOpenState state;
+        InitDatabaseOpenState(state);
+        const int16_t ref = PseudoOpenResFile(&fStructure, false);
+        ASSERT_GT(ref, 0);
+        PseudoSetStructureFile(PseudoFindResFile(ref));
+        PseudoUseResFile(ref);
+        state.fHasStructure = true;
+        state.fStructureSpec = fStructure;
+        std::memcpy(state.fStructureName, fStructure.name, fStructure.name[0] + 1u);
+        state.fStructureResFile = ref;
+        state.fCompacting = true;
+        state.fCommandLine = true;
+        state.fNewDataPath = fFolder.Colon(kSampleDataName);
+        SetOpenDatabase(&state);
+        CreateDataFile(state);
+        EXPECT_EQ(gLastError, noErr);
+        // What the sample maker does not write: the structure's companion resource file, its
+        // users (the designer and the administrator, without passwords) and its project
+        // method list (empty).
+        EXPECT_EQ(CreateStructureResourceFile(fStructure, kPseudoKindStructure), noErr);
+        PasswordTables tables;
+        for (int list = 0; list < 2; ++list) {
+            tables.users[list] = NewHandle(0);
+            tables.groups[list] = NewHandle(0);
+        }
+        SetHandleSize(tables.users[0], 2 * 4);
+        const char* names[] = {"Designer", "Administrator"};
+        for (int u = 0; u < 2; ++u) {
+            Handle record = NewHandleClear(kUserRecordSize);
+            auto* bytes = reinterpret_cast<uint8_t*>(*record);
+            bytes[kUserNameOffset] = uint8_t(std::strlen(names[u]));
+            std::memcpy(bytes + kUserNameOffset + 1, names[u], std::strlen(names[u]));
+            const uint32_t ref = ToRef32(record);
+            std::memcpy(*tables.users[0] + 4 * u, &ref, 4); // the list holds native references
+        }
+        tables.userCounts[0] = 2;
+        tables.legacy = 0;
+        EXPECT_EQ(SavePasswordTables(tables, true), noErr);
+        DisposePasswordTables(tables);
+        // An empty project method list.
+        PseudoAddResource(NewHandle(0), 0x54504B7A /* 'TPKz' */, 0);
+        EXPECT_EQ(gPseudoLastError, noErr);
+        SetOpenDatabase(nullptr);
+        DisposeDatabaseOpenState(state);
+        PseudoSetStructureFile(nullptr);
+        PseudoCloseResFile(ref, true);
+        DisposeSwapTemplates();
+    }
+
+    int Run() {
+        std::vector<std::string> args = {"KzMender", fFolder.Path(kSampleStructureName)};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return RunApplication(static_cast<int>(args.size()), argv.data());
+    }
+
+    kztest::TempFolder fFolder{"kzsampleopen"};
+    FSSpec fStructure = {};
+    WiredDatabase fWired;
+    Checking fChecking;
+};
+
+TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
+    const std::vector<std::string> names = {"ID", "Number", "Code", "Order"};
+    const std::vector<int32_t> fields = {14, 4, 3, 3};
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run(), 0);
+        ASSERT_EQ(fChecking.seen.size(), size_t(run));
+        const Seen& s = fChecking.seen.back();
+        EXPECT_TRUE(s.open);
+        EXPECT_EQ(s.tables, 4);
+        EXPECT_EQ(s.firstFields, names);
+        EXPECT_EQ(s.fieldCounts, fields);
+        EXPECT_EQ(s.relations, (std::vector<int16_t>{1, 1, 2, 1}));
+        // The open added the four tables to the empty data file; the quit wrote them.
+        EXPECT_EQ(s.directoryTables, 4);
+        EXPECT_FALSE(s.toolBarBusy);
+        EXPECT_TRUE(s.tipsManager);
+        EXPECT_TRUE(s.commandNames);
+        EXPECT_EQ(s.deletionControl, s.deletionControlFlag);
+        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_EQ(OpenDatabase(), nullptr);
+        EXPECT_FALSE(DeletionControlOption());
+    }
+}
+
+std::string ListText(int16_t list, int16_t item) {
+    Str255 text = {0};
+    GetIndString(text, list, item);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// The refusals of the open through the whole wiring: each shows its alert (its text on standard
+// error, headless), ends the run with the structure not opened, and leaves nothing open; a
+// version range that holds the application opens.
+TEST_F(SampleRun, RefusalsShowTheirAlertAndEndTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(SampleRun&)> edit;
+        std::string message; // on standard error
+        bool opens;
+    } cases[] = {
+        {"a version range that holds the application",
+         [](SampleRun& t) { t.SetVersionRange(0x0800, 0x0807); }, "", true},
+        {"a version range above the application",
+         [](SampleRun& t) { t.SetVersionRange(0x0808, 0x0900); },
+         ListText(kOpenAlertsList, kVersionRefusedItem), false},
+        {"version byte 12", [](SampleRun&) { SetPrefs(kPrefsVersionAt, 12, false); },
+         ListText(kOpenAlertsList, kOtherVersionItem), false},
+        {"the magic word 4443", [](SampleRun&) { SetPrefs(kPrefsMagicAt, 4443, true); }, "(-9989)",
+         false},
+    };
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFiles([&] { c.edit(*this); });
+        ASSERT_FALSE(HasFatalFailure());
+        testing::internal::CaptureStderr();
+        const int status = Run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.opens) ++opened;
+        EXPECT_EQ(fChecking.seen.size(), opened);
+        if (c.opens) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_TRUE(fChecking.seen.back().open);
+        } else {
+            EXPECT_EQ(status, 1) << err;
+            EXPECT_FALSE(c.message.empty());
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            EXPECT_NE(err.find("Cannot open the structure file"), std::string::npos) << err;
+        }
+        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_EQ(OpenDatabase(), nullptr);
+    }
 }
 
 } // namespace

@@ -53,6 +53,12 @@ long StepsCounted(StepKind kind);
 // a crash at a chosen point, for a test that forks a child to crash. The count FailStep keeps
 // goes on undisturbed. nth 0 kills none; ResetForTest kills none.
 void KillAtStep(StepKind kind, long nth);
+// The file hooks a whole-program test gives the program it starts through its environment
+// (KZ_FAIL_AT_FILE_STEP, KZ_KILL_AT_FILE_STEP, KZ_FILE_FAULT "io:N" or "diskfull:N",
+// KZ_FILE_STEPS_OUT, a file that receives the count of file operation steps at exit): the
+// library applies them once when it is loaded. ResetForTest clears them as it clears the
+// hooks set by call.
+void ApplyFileHooksFromEnvironment();
 // Whether a file's sync reaches the disk (the start state); off, a sync is still a step but
 // returns at once, for tests that run a save thousands of times.
 void SetDiskSync(bool on);

@@ -1,0 +1,74 @@
+// The hooks a whole-program test sets through the environment of the program it starts (the
+// program itself never calls a hook): read once when the library is loaded.
+//   KZ_FAIL_AT_FILE_STEP=n     the nth file operation step answers ioErr (FailStep)
+//   KZ_KILL_AT_FILE_STEP=n     the nth file operation step ends the process (KillAtStep)
+//   KZ_FILE_FAULT=io:N         a read or write covering offset N answers ioErr, once
+//   KZ_FILE_FAULT=diskfull:N   writes and sizes reaching past offset N answer dskFulErr
+//   KZ_FILE_STEPS_OUT=path     at exit, the count of file operation steps is written there
+// A value that is not a whole number in range is ignored.
+#include <fcntl.h>
+#include <kzmac/Test.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace kzplat {
+namespace {
+
+bool ParseCount(const char* text, int64_t* out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || !end || *end != '\0' || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+// A plain buffer: the hooks are applied before the library's own static objects are made.
+char gStepsOut[4096];
+
+void WriteStepsAtExit() {
+    if (gStepsOut[0] == '\0') return;
+    const std::string text = std::to_string(StepsCounted(StepKind::FileOperation)) + "\n";
+    const int fd = ::open(gStepsOut, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
+
+} // namespace
+
+void ApplyFileHooksFromEnvironment() {
+    int64_t n = 0;
+    if (ParseCount(std::getenv("KZ_FAIL_AT_FILE_STEP"), &n))
+        FailStep(StepKind::FileOperation, long(n));
+    if (ParseCount(std::getenv("KZ_KILL_AT_FILE_STEP"), &n))
+        KillAtStep(StepKind::FileOperation, long(n));
+    if (const char* fault = std::getenv("KZ_FILE_FAULT")) {
+        const char* colon = std::strchr(fault, ':');
+        if (colon && ParseCount(colon + 1, &n)) {
+            const std::string kind(fault, size_t(colon - fault));
+            if (kind == "io") InjectFileFault(FileFault::IoErrorAt, n);
+            if (kind == "diskfull") InjectFileFault(FileFault::DiskFullPast, n);
+        }
+    }
+    const char* out = std::getenv("KZ_FILE_STEPS_OUT");
+    if (out && *out && gStepsOut[0] == '\0' && std::strlen(out) < sizeof gStepsOut) {
+        std::strcpy(gStepsOut, out);
+        std::atexit(WriteStepsAtExit);
+    }
+}
+
+namespace {
+// At load; the file stand-ins' state is made on first use, so it is there.
+[[gnu::constructor(200)]] void ApplyAtLoad() {
+    ApplyFileHooksFromEnvironment();
+}
+} // namespace
+
+} // namespace kzplat

@@ -1,0 +1,121 @@
+// kzcheck as its users run it: on the sample database made by kzsample, sound and with a byte of
+// a record flipped, on a structure path that names no file, and with a wrong command line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "ProgramRun.h"
+#include "SampleDatabase.h"
+
+namespace {
+
+// Texts of the check's results (STR# 8002).
+const std::string kSoundText = "The data file is sound.";
+const std::string kMendableText = "The data file has damaged records or index pages.";
+const std::string kUsage = "usage: kzcheck structure_path\n";
+
+class KzCheck : public ::testing::Test {
+protected:
+    kztest::ProgramResult Run(const std::string& program, const std::vector<std::string>& args) {
+        kztest::ProgramRun run = fBox.Prepare(program, args);
+        run.timeLimitSeconds = 100;
+        kztest::ProgramResult result = kztest::RunProgram(run);
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.exited) << result.err;
+        return result;
+    }
+    // The sample made by kzsample in "sample"; false when it has no data file.
+    bool MakeSample() {
+        std::filesystem::create_directories(fBox.Path("sample"));
+        const kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, {fBox.Path("sample")});
+        EXPECT_EQ(made.status, 0) << made.err;
+        return std::filesystem::exists(Data());
+    }
+    std::string Structure() const { return fBox.Path("sample/") + kSampleStructureName; }
+    std::string Data() const { return fBox.Path("sample/") + kSampleDataName; }
+
+    kztest::ProgramSandbox fBox{"kzcheck"};
+};
+
+// The offset of the first byte after the header of record 0 of table 1 in the data file: a
+// 14-byte header {tag, checksum, date, number x 256 + table, length} in either byte order.
+int64_t FirstRecordData(const kztest::Bytes& file) {
+    for (size_t at = 0; at + 14 <= file.size(); at += 2) {
+        const uint8_t* p = file.data() + at;
+        const bool little = (p[0] == 0x47 || p[0] == 0x44) && p[1] == 0x44;
+        const bool big = p[0] == 0x44 && (p[1] == 0x47 || p[1] == 0x44);
+        if (!little && !big) continue;
+        const uint8_t* n = p + 6;
+        const uint32_t number =
+            little ? uint32_t(n[0] | n[1] << 8 | n[2] << 16 | uint32_t(n[3]) << 24)
+                   : uint32_t(uint32_t(n[0]) << 24 | n[1] << 16 | n[2] << 8 | n[3]);
+        const uint8_t* l = p + 10;
+        const uint32_t length =
+            little ? uint32_t(l[0] | l[1] << 8 | l[2] << 16 | uint32_t(l[3]) << 24)
+                   : uint32_t(uint32_t(l[0]) << 24 | l[1] << 16 | l[2] << 8 | l[3]);
+        if (number == 1 && length >= 8 && length < 65536 && at + 14 + length <= file.size())
+            return int64_t(at + 14);
+    }
+    return -1;
+}
+
+TEST_F(KzCheck, ASoundDataFileEndsWith0AndPrintsItsResult) {
+    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kSoundText + "\n");
+}
+
+TEST_F(KzCheck, AFlippedByteInARecordEndsWith1) {
+    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    kztest::Bytes bytes = kztest::ReadFileBytes(Data());
+    const int64_t at = FirstRecordData(bytes);
+    ASSERT_GE(at, 0);
+    bytes[size_t(at)] ^= 0x5A;
+    kztest::WriteFileBytes(Data(), bytes);
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kMendableText + "\n");
+    EXPECT_EQ(r.err, "kzcheck: " + kMendableText + "\n");
+}
+
+TEST_F(KzCheck, ADataFileOpenedInDamagedModeEndsWith1) {
+    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    kztest::Bytes bytes = kztest::ReadFileBytes(Data());
+    ASSERT_GT(bytes.size(), 64u);
+    for (size_t i = 0; i < 16; ++i)
+        bytes[i] ^= 0xFF;
+    kztest::WriteFileBytes(Data(), bytes);
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+}
+
+TEST_F(KzCheck, AStructurePathThatNamesNoFileEndsWith1NamingIt) {
+    const std::string missing = fBox.Path("work/Missing.KzB");
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot find the structure file \"" + missing + "\" (error -43)\n");
+}
+
+TEST_F(KzCheck, AnythingButOneStructurePathEndsWith2) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"-h"},
+                                                 {"a.KzB", "b.KzB"},
+                                                 {""},
+                                                 {"-compdata", "S", "D", "N"}}) {
+        SCOPED_TRACE(args.size());
+        const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, kUsage);
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// kzcheck <structure>: the data file check of a database, run by KzMender's own start-up and
+// quit. The database opens as KzMender opens it (its data file where the open finds it); then
+// the check verifies every table, record and index, without its window, and its closing text
+// goes to standard output. The status is 0 only when the check found the data file sound;
+// otherwise, or when the database did not open, it is 1 with the cause on standard error.
+#include <kzmac/MacMemory.h>
+
+#include <cstdio>
+#include <string>
+
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/ToolsSettings.h"
+#include "shell/RunStatus.h"
+#include "shell/ShellMaintenance.h"
+#include "shell/StringHelpers.h"
+#include "startup/Application.h"
+#include "storage/DataFileContext.h"
+#include "storage/StorageProcessState.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: kzcheck structure_path\n";
+
+// Writes the report stream's lines (each ended by a CR) to standard output.
+void PrintReport(Handle report) {
+    if (!report) return;
+    const Size size = GetHandleSize(report);
+    std::string text(reinterpret_cast<const char*>(*report), static_cast<size_t>(size));
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// In the maintenance window's place: the check of the open data file, then the quit.
+class DataCheckSession final : public IShellMaintenance {
+public:
+    void LoadToolsSettings() override { ::LoadToolsSettings(); }
+
+    void MaintenanceEventLoop() override {
+        DataFileContext* db = GetOpenDataFile();
+        if (!db) {
+            ReportRunFailure("No data file is open", -1);
+            return;
+        }
+        // In damaged mode the open describes an empty data file in memory in place of the one
+        // it could not read: that is no data file to call sound.
+        if (db->fUnusable) {
+            ReportRunFailure("The data file could not be read: it opened in damaged mode", -1);
+            return;
+        }
+        DataCheckRequest request;
+        request.fRepair = false;
+        request.fCheckRecords = true;
+        request.fAllTables = true;
+        request.fCheckIndexes = true;
+        request.fAllIndexes = true;
+        request.fReportStream = NewHandle(0);
+        CheckDataFile(*db, request);
+        PrintReport(request.fReportStream);
+        if (request.fReportStream) DisposeHandle(request.fReportStream);
+
+        const DataCheckOutcome& outcome = LastDataCheckOutcome();
+        if (outcome.fResult == kResultClean && !request.fStopped) return;
+        std::string cause = "The data file check was stopped";
+        if (outcome.fResult != 0 && !request.fStopped) {
+            Str255 text;
+            GetIndStringCached(text, kCheckResultTexts, outcome.fResult);
+            cause.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+            if (cause.empty()) cause = "The data file is not sound";
+        }
+        std::fprintf(stderr, "kzcheck: %s\n", cause.c_str());
+        SetRunExitStatus(kRunFailed);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::fputs(kUsage, stderr);
+        return kRunUsageError;
+    }
+    DataCheckSession session;
+    return RunKzMender(argc, argv, &session);
+}
