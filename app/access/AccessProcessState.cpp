@@ -9,6 +9,7 @@
 #include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "access/RecordBuffers.h"
+#include "access/RecordDeletion.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
 #include "access/VUserSet.h"
@@ -45,6 +46,9 @@ public:
         out->fSort = &state->fSort;
         out->fTransactionTrees = state->fTransactionTrees;
         out->fTemporaryRecords = reinterpret_cast<uint8_t*>(&state->fTemporaryRecords);
+        out->fNetCount = reinterpret_cast<uint8_t*>(&state->fTransactionNetCount);
+        out->fStateStack = reinterpret_cast<uint8_t*>(&state->fStateStack);
+        out->fStateStackCount = reinterpret_cast<uint8_t*>(&state->fStateStackCount);
         return true;
     }
     Handle NewRecordBuffer(Handle descriptor, bool resetSubtables) override {
@@ -62,6 +66,27 @@ public:
     bool MayModifyRecords(int16_t) override { return CurrentUserInGroup(kTableModifyGroup); }
     void PurgeSelections(int32_t* freed, int32_t wanted) override {
         PurgeProcessSelections(freed, wanted);
+    }
+    bool MakeTransactionRecordSet(int16_t t) override {
+        VUserSet* highlighted = UserSetOf(t);
+        if (!highlighted) return true;
+        highlighted->AddTemporaryBitmap();
+        return highlighted->TemporaryBitmap() != nullptr;
+    }
+    void DisposeTransactionRecordSet(int16_t t) override {
+        if (VUserSet* highlighted = UserSetOf(t)) highlighted->DropTemporaryBitmap();
+    }
+    void EmptyTableSelection(int16_t t) override {
+        if (GetCurrentTableState(t)) ResizeTableSelection(t, 0);
+    }
+    bool DeleteRecordOfTransaction(DataFileContext& db, int16_t t, int32_t n) override {
+        return DeleteTableRecord(db, t, n, true, false);
+    }
+
+private:
+    static VUserSet* UserSetOf(int16_t t) {
+        ProcessTableState* state = GetCurrentTableState(t);
+        return state ? FromRef32As<VUserSet>(state->fUserSet) : nullptr;
     }
 };
 

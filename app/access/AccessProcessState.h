@@ -24,7 +24,9 @@ struct ProcessTableState {
     int16_t fSpillVolume;
     int32_t fSpillDirectory;
     int32_t fLeadingRun;
-    // The three values of the table's entry in the table list (9000, 1, 10).
+    // The three values of the table's entry in the table list (9000, 1, 10); the first is the
+    // index sort threshold: a sort by one indexed field walks the index when the selection
+    // holds more than threshold / 100000 of the table's records.
     int32_t fTableValues[3];
     // The current record (28: the record number, 32 the buffer, 36 the selection size, 40 the
     // position, 44 the stored address, 48 the image size, 52 loaded, 53 locked, 54 read-only,
@@ -34,7 +36,9 @@ struct ProcessTableState {
     int32_t fQuitWords[2];
     int16_t fQuitShort;
     uint8_t fSelectionBusy;
-    uint8_t fUnused75;
+    // 1: a sort of the table loads each record as it compares two, never reading the keys in
+    // one pass (0 when made).
+    uint8_t fRecordByRecordSort;
     int32_t fSelectionStamp;
     // Travels with the current record.
     int32_t fRecordWord;

@@ -2,9 +2,12 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "access/AccessProcessState.h"
+#include "access/Selections.h"
 #include "access/VSecurityManager.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
@@ -23,11 +26,13 @@
 #include "storage/StorageServices.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 uint8_t gAccessErrorReported = 0;
+int16_t gDeletionDepth = 0;
 
 namespace {
 
@@ -38,9 +43,16 @@ constexpr int32_t kTableMaskBytes = 32;
 constexpr int32_t kStateStackEntrySize = 24;
 constexpr int32_t kStateStackRecordAt = 4;
 
-class RefusingCascade final : public IDeletionCascade {};
+// The cascade of the deletion control: the related records are deleted in a transaction of
+// their own (unless the deletion began inside one), which is cancelled when one of them cannot
+// be deleted, so that no related record is lost.
+class TransactionCascade final : public IDeletionCascade {
+public:
+    bool DeleteRelatedRecords(DataFileContext& db, DeletionContext& context, int16_t table,
+                              int16_t index, const IndexKeyValue& key) override;
+};
 
-RefusingCascade gRefusingCascade;
+TransactionCascade gTransactionCascade;
 IDeletionCascade* gCascade = nullptr;
 bool gDeletionControl = false;
 
@@ -58,7 +70,7 @@ bool InTransaction() {
 }
 
 bool Validating() {
-    return StorageProcessServices().CommittingTransaction();
+    return TransactionValidating() || StorageProcessServices().CommittingTransaction();
 }
 
 // Shows a deletion error and leaves it as the access error, reported.
@@ -241,12 +253,51 @@ bool IDeletionCascade::DeleteRelatedRecords(DataFileContext&, DeletionContext&, 
     return false;
 }
 
+bool TransactionCascade::DeleteRelatedRecords(DataFileContext& db, DeletionContext& context,
+                                              int16_t j, int16_t index, const IndexKeyValue& key) {
+    // The records of table j that hold the key, in the order of a selection made from them:
+    // record numbers ascending, the transaction's temporary records after them.
+    std::vector<int32_t> related;
+    if (BeginIndexAccess(db, index)) {
+        ForEachRecordHoldingKey(
+            db, key,
+            [](int32_t r, void* c) { static_cast<std::vector<int32_t>*>(c)->push_back(r); },
+            &related);
+        EndIndexAccess(db);
+    }
+    std::sort(related.begin(), related.end());
+    related.erase(std::unique(related.begin(), related.end()), related.end());
+    const bool own = !context.fInTransaction;
+    if (own) {
+        StartTransaction(db, false, false);
+        if (gLastError != noErr) return false;
+    }
+    bool ok = true;
+    for (const int32_t r : related) {
+        if (!DeleteTableRecord(db, j, r, true, true) && gAccessError != 0) {
+            ok = false;
+            break;
+        }
+    }
+    if (own) {
+        if (!ok || gAccessError != 0) {
+            ok = false;
+            CancelTransaction(db, false);
+        } else {
+            ValidateTransaction(db, false);
+            ok = TransactionOK() == 1;
+        }
+    }
+    if (GetCurrentTableState(j)) ResizeTableSelection(j, 0);
+    return ok;
+}
+
 void SetDeletionCascade(IDeletionCascade* cascade) {
     gCascade = cascade;
 }
 
 IDeletionCascade& DeletionCascade() {
-    return gCascade ? *gCascade : gRefusingCascade;
+    return gCascade ? *gCascade : gTransactionCascade;
 }
 
 void SetDeletionControlOption(bool on) {
@@ -364,6 +415,9 @@ bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, b
     uint8_t* mask = StorageProcessServices().RecordLoadTables();
     uint8_t saved[kTableMaskBytes];
     std::memcpy(saved, mask, kTableMaskBytes);
+    // Only the tables of the running chain of deletions are in the mask.
+    if (gDeletionDepth == 0) std::memset(mask, 0, kTableMaskBytes);
+    ++gDeletionDepth;
     if (!state || !DescriptorOf(db, t)) {
         // No such table for the process: nothing to delete.
     } else if (!CurrentUserInGroup(kTableDeleteGroup)) {
@@ -384,6 +438,7 @@ bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, b
                                          : DeleteOutsideTransaction(db, context, state, report);
         if (deleted) CountDataChange(db);
     }
+    --gDeletionDepth;
     std::memcpy(StorageProcessServices().RecordLoadTables(), saved, kTableMaskBytes);
     StorageProcessServices().LeaveLockWait();
     LeaveDataFileTurn(db);
@@ -394,4 +449,5 @@ void ResetRecordDeletionState() {
     gCascade = nullptr;
     gDeletionControl = false;
     gAccessErrorReported = 0;
+    gDeletionDepth = 0;
 }

@@ -37,6 +37,9 @@ constexpr int16_t kCacheKindFreedAddresses = 9;
 // Set with every error a deletion shows, so that outer levels do not show it again. Saved per
 // process.
 extern uint8_t gAccessErrorReported;
+// The deletions running in the process, one inside the other through cascades. Saved per
+// process.
+extern int16_t gDeletionDepth;
 
 // What one deletion keeps while it runs.
 struct DeletionContext {
@@ -54,9 +57,10 @@ struct DeletionContext {
 
 // The deletion of the related records that a relation without the refuse attribute finds: the
 // records of table whose indexed field (index) holds key are deleted, in a transaction of
-// their own unless the deletion began inside one. False when they could not all be deleted:
-// the record being deleted then stays. Without an installed cascade (the transactions it needs
-// are not there) the answer is false, shown as -9987, so that no related record is lost.
+// their own unless the deletion began inside one (cancelled when one of them cannot be
+// deleted, else validated), and the table's selection is emptied. False when they could not
+// all be deleted: the record being deleted then stays. The engine's cascade is the one in use
+// unless another is installed; the base class refuses every cascade (false).
 class IDeletionCascade {
 public:
     virtual bool DeleteRelatedRecords(DataFileContext& db, DeletionContext& context, int16_t table,
@@ -73,7 +77,9 @@ void SetDeletionControlOption(bool on);
 bool DeletionControlOption();
 
 // Deletes record n of table t; true when it was deleted. report shows a locked record;
-// cascadeCheck stops a deletion whose table is already being deleted from.
+// cascadeCheck stops a deletion whose table is already being deleted from. The process's table
+// mask tells those tables: an outermost deletion starts it empty (the bits that record loads
+// left in it do not count) and every deletion puts it back as it found it.
 bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, bool cascadeCheck);
 // Applies the deletion rules of every automatic relation that points at the record.
 void RunDeletionControl(DeletionContext& context);

@@ -159,6 +159,7 @@ void InstallStorageProcessServices() {
     RegisterProcessGlobal(&gSaveNoRoom, sizeof gSaveNoRoom);
     // The access layer's flag of a deletion error already shown.
     RegisterProcessGlobal(&gAccessErrorReported, sizeof gAccessErrorReported);
+    RegisterProcessGlobal(&gDeletionDepth, sizeof gDeletionDepth);
 }
 
 void RemoveStorageProcessServices() {
@@ -167,4 +168,5 @@ void RemoveStorageProcessServices() {
     UnregisterProcessGlobal(&gSaveError);
     UnregisterProcessGlobal(&gSaveNoRoom);
     UnregisterProcessGlobal(&gAccessErrorReported);
+    UnregisterProcessGlobal(&gDeletionDepth);
 }

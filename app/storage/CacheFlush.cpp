@@ -325,7 +325,8 @@ void VCacheManager::Flush(DataFileContext& db) {
     fFailed = false;
     fWriteBuffer = new VCacheWriteBuffer(this, db);
     gState.fBytesWritten = 0;
-    const bool committing = process.CommittingTransaction();
+    // While any transaction is being validated the file shows 7 / 8 instead of 6 / 0.
+    const bool committing = db.fTransactions.fValidations != 0 || process.CommittingTransaction();
     OSErr err = WriteConsistencyState(db, committing ? kStateFlushingInCommit : kStateFlushing,
                                       kHeaderReservedWord);
     if (err != noErr) {

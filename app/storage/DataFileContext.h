@@ -67,6 +67,13 @@ struct DataFileStatistics {
     uint32_t fRecordImageHits = 0;
 };
 
+// The database's transaction lock and validations (storage/Transactions.h): the process number
+// of the transaction owner (0: free) and the count of validations in progress.
+struct TransactionSharedState {
+    int16_t fOwner = 0;
+    int32_t fValidations = 0;
+};
+
 struct DataFileContext {
     // In host order.
     DataFileHeader fHeader;
@@ -123,6 +130,7 @@ struct DataFileContext {
     int16_t fIndexJobCount = 0;
     // The index builder's state (storage/IndexJobRecords.h).
     IndexBuilderState fIndexBuilder;
+    TransactionSharedState fTransactions;
 };
 
 // The state of no data file: a new header, native order, no segment, no directory.

@@ -16,6 +16,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/TableList.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -316,7 +317,33 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
     state->fNewRecord = 0;
     state->fLocked = state->fReadOnly;
     OSErr failure = noErr;
-    if (n < 0 || n >= RecordSlots(db, t)) {
+    const int32_t leaf =
+        n >= 0 && StorageProcessServices().TransactionOpen() ? GetTransactionRecord(n, t) : 0;
+    if (IsBlockLeaf(leaf)) {
+        // The image the transaction saved; it has no place in the data file yet.
+        Handle block = Ref(static_cast<uint32_t>(leaf));
+        state->fStoredAddress = 0;
+        {
+            CacheLock held(block);
+            *buffer = UnpackRecordImage(
+                descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+                CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
+        }
+        if (*buffer) {
+            ResetSubtableStates(db, descriptor);
+            state->fLocked = state->fReadOnly;
+        } else {
+            failure = gLastError ? gLastError : OSErr(kErrDamagedRecord);
+            *buffer = EmptyBuffer(descriptor);
+        }
+        state->fImageSize = RecordImageSize(descriptor, *buffer);
+    } else if (leaf == -1 ||
+               (n >= kTransactionBase && StorageProcessServices().TransactionOpen())) {
+        // Deleted in the transaction, or a temporary number without an image: a free number.
+        *buffer = EmptyBuffer(descriptor);
+        state->fLocked = 1;
+        state->fNewRecord = 1;
+    } else if (n < 0 || n >= RecordSlots(db, t)) {
         gStorageFlag = 1;
         *buffer = EmptyBuffer(descriptor);
         failure = kErrDamagedRecordAddress;
@@ -439,9 +466,18 @@ int32_t GetTransactionRecord(int32_t n, int16_t t) {
     Handle leaf = TreeLeaf(slot.fRoot, slot.fIndex, false);
     if (!leaf) return 0;
     const auto value = static_cast<int32_t>(NodeEntries(leaf)[slot.fIndex & 0xFF]);
-    // A block put aside in the transaction file: there is no such file here.
-    if (value != -1 && (value & 1)) return 0;
-    return value;
+    if (value == -1 || !(value & 1)) return value;
+    // A block put aside in the transaction file comes back into a block of its own.
+    if (n < 0) return 0;
+    Handle block = ReadTransactionCacheImage(value - 1);
+    if (!block) return 0;
+    leaf = TreeLeaf(slot.fRoot, slot.fIndex, false);
+    if (!leaf) {
+        CacheDisposeHandle(block);
+        return 0;
+    }
+    NodeEntries(leaf)[slot.fIndex & 0xFF] = ToRef32(block);
+    return static_cast<int32_t>(ToRef32(block));
 }
 
 bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value) {
@@ -462,6 +498,34 @@ bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value) {
     leaf = TreeLeaf(slot.fRoot, slot.fIndex, false);
     NodeEntries(leaf)[slot.fIndex & 0xFF] = static_cast<uint32_t>(value);
     return true;
+}
+
+int32_t NextTransactionLeaf(int16_t t, bool newRecords, int32_t from) {
+    StorageTableState state;
+    if (!StorageAccessServices().CurrentTableState(t, &state) || !state.fTransactionTrees)
+        return -1;
+    Handle level1 = Ref(state.fTransactionTrees[newRecords ? 1 : 0]);
+    if (!level1 || from < 0) return -1;
+    for (int32_t m = from; m < 256 * 256 * 256;) {
+        Handle level2 = Ref(NodeEntries(level1)[m >> 16]);
+        if (!level2) {
+            m = ((m >> 16) + 1) << 16;
+            continue;
+        }
+        Handle level3 = Ref(NodeEntries(level2)[(m >> 8) & 0xFF]);
+        if (!level3) {
+            m = ((m >> 8) + 1) << 8;
+            continue;
+        }
+        for (; m < 256 * 256 * 256; ++m) {
+            if (NodeEntries(level3)[m & 0xFF] != 0) return m;
+            if ((m & 0xFF) == 0xFF) {
+                ++m;
+                break;
+            }
+        }
+    }
+    return -1;
 }
 
 void DisposeTransactionTrees(uint32_t trees[2]) {

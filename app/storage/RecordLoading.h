@@ -14,7 +14,12 @@
 // 256-entry nodes (1024 bytes, cache kind 13) by number / 65,536, (number / 256) mod 256 and
 // number mod 256. A leaf holds 0 (none), -1 (reserved, no image), a cached block (an even
 // value) or an odd value p + 1, p being where the block was put aside in the process's
-// transaction file. This engine keeps no transaction file: an odd leaf reads as none.
+// transaction file (storage/Transactions.h), brought back into a block when read.
+//
+// Inside a transaction a record loads as the transaction sees it: the image the transaction
+// saved for it (temporary numbers from its tree of new records), or, when the transaction
+// deleted it or holds no image for a temporary number, as a free number (an empty buffer,
+// locked, the new-record flag set).
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -73,6 +78,9 @@ int32_t GetTransactionRecord(int32_t n, int16_t t);
 // word, the position in the transaction file, the new block takes); false when a node could not
 // be made.
 bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value);
+// The first index m >= from (record number m, or temporary number 18,000,000 + m in the tree of
+// new records) whose leaf in table t's tree is not 0; -1 when there is none.
+int32_t NextTransactionLeaf(int16_t t, bool newRecords, int32_t from);
 // Frees both trees of a table state (the blocks of their leaves too).
 void DisposeTransactionTrees(uint32_t trees[2]);
 

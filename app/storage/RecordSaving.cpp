@@ -4,6 +4,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <cstring>
+#include <vector>
 
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
@@ -26,6 +27,7 @@
 #include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/TableList.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -65,7 +67,7 @@ bool InTransaction() {
 }
 
 bool Validating() {
-    return StorageProcessServices().CommittingTransaction();
+    return TransactionValidating() || StorageProcessServices().CommittingTransaction();
 }
 
 // Shows a save failure with the database alert and sets the save-error flag.
@@ -681,6 +683,8 @@ int64_t PendingTransactionBytes() {
 }
 
 void AddPendingTransactionBytes(int64_t bytes) {
+    // A save adds to the running transaction's own total too; a cancel takes that total back.
+    if (bytes > 0) AddTransactionByteTotal(bytes);
     gPendingTransactionBytes += bytes;
     if (gPendingTransactionBytes < 0) gPendingTransactionBytes = 0;
 }
@@ -712,6 +716,37 @@ int16_t FieldKeyIndex(Handle d, int32_t n) {
 
 int32_t FindRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key, int32_t except) {
     return FindOtherRecord(db, key, except);
+}
+
+void ForEachRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key,
+                             void (*visit)(int32_t record, void* context), void* context) {
+    const int16_t index = CurrentIndexNumber();
+    const IndexDescriptor* descriptor = CurrentIndexDescriptor(db);
+    if (!descriptor) return;
+    const int32_t sharedRoot = descriptor->fRoot;
+    const TransactionIndexState* trees =
+        InTransaction() && !Validating() ? GetTransactionIndexState(index) : nullptr;
+    const int32_t addedRoot = trees ? trees->fAddedRoot : -1;
+    const int32_t removedRoot = trees ? trees->fRemovedRoot : -1;
+    if (addedRoot >= 0) {
+        SetIndexPrivateMode(true);
+        std::vector<int32_t> added;
+        for (int32_t r, after = -2; (r = FirstEqualAfter(db, addedRoot, key, after)) >= 0;
+             after = r)
+            added.push_back(r);
+        SetIndexPrivateMode(false);
+        for (int32_t r : added)
+            visit(r, context);
+    }
+    for (int32_t r, after = -2; (r = FirstEqualAfter(db, sharedRoot, key, after)) >= 0; after = r) {
+        if (removedRoot >= 0) {
+            SetIndexPrivateMode(true);
+            const bool removed = TreeHolds(db, removedRoot, key, r);
+            SetIndexPrivateMode(false);
+            if (removed) continue;
+        }
+        visit(r, context);
+    }
 }
 
 bool CheckUniqueValues(DataFileContext& db, Handle d, Handle buffer, int16_t t, int32_t n) {
@@ -826,6 +861,8 @@ void SaveNewRecord(DataFileContext& db, int16_t t, int32_t wanted) {
                 state->fImageSize = written;
                 AddPendingTransactionBytes(int64_t{written} + kRoomPerTransactionRecord);
                 CountNewRecord(db, t, false);
+                NoteTransactionNewRecordCounted(t);
+                NoteTransactionRecordAdded(t);
             }
         }
     } else {

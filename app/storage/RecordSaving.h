@@ -114,6 +114,10 @@ int16_t FieldKeyIndex(Handle d, int32_t n);
 // exactly, reals within the tolerance. Inside a transaction (not while validating it) the
 // process's own trees count: its added keys, and the shared entries less those it removed.
 int32_t FindRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key, int32_t except);
+// Calls visit for every entry of the current index whose key equals key by the same rules (a
+// record may come more than once), as the running transaction sees the index.
+void ForEachRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key,
+                             void (*visit)(int32_t record, void* context), void* context);
 
 // Whether the data file has room for a save of table t that changes the stored bytes by delta.
 bool HasRoomToSave(DataFileContext& db, int16_t t, int32_t delta);

@@ -50,6 +50,18 @@ bool IStorageAccessServices::MayModifyRecords(int16_t) {
 
 void IStorageAccessServices::PurgeSelections(int32_t*, int32_t) {}
 
+bool IStorageAccessServices::MakeTransactionRecordSet(int16_t) {
+    return true;
+}
+
+void IStorageAccessServices::DisposeTransactionRecordSet(int16_t) {}
+
+void IStorageAccessServices::EmptyTableSelection(int16_t) {}
+
+bool IStorageAccessServices::DeleteRecordOfTransaction(DataFileContext&, int16_t, int32_t) {
+    return false;
+}
+
 void SetStorageAccessServices(IStorageAccessServices* services) {
     gAccess = services;
 }

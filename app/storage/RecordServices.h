@@ -21,6 +21,8 @@
 
 #include "storage/TableRecordState.h"
 
+struct DataFileContext;
+
 // --- the database access layer (subsystem 5) ---
 
 // The parts of one table state of the running process that the engine reads and writes; null
@@ -36,6 +38,13 @@ struct StorageTableState {
     // 18,000,000 to 18,000,000 + this - 1 are its own): the bytes of a signed 32-bit field in
     // host order, at any address (read and written through the byte routines).
     uint8_t* fTemporaryRecords = nullptr;
+    // The transaction's net record count (signed 32-bit: records added less those deleted), the
+    // table-state stack (a 32-bit handle reference of 24-byte entries, storage/Transactions.h)
+    // and its entry count (signed 16-bit): the bytes of each field, read and written through
+    // the byte routines.
+    uint8_t* fNetCount = nullptr;
+    uint8_t* fStateStack = nullptr;
+    uint8_t* fStateStackCount = nullptr;
 };
 
 class IStorageAccessServices {
@@ -61,6 +70,15 @@ public:
     // short of wanted (a spill counts the purge satisfied: *freed becomes wanted + 100). The
     // default has no selections.
     virtual void PurgeSelections(int32_t* freed, int32_t wanted);
+    // The transactions (storage/Transactions.h): table t's transaction record set (the
+    // temporary bitmap of its highlighted records) made when a transaction starts (false
+    // without memory) and freed when it ends; the emptying of table t's current selection; and
+    // the deletion of record n of table t as a validation replays it, true when deleted. The
+    // defaults make and free nothing, empty nothing and delete nothing (a deletion fails).
+    virtual bool MakeTransactionRecordSet(int16_t t);
+    virtual void DisposeTransactionRecordSet(int16_t t);
+    virtual void EmptyTableSelection(int16_t t);
+    virtual bool DeleteRecordOfTransaction(DataFileContext& db, int16_t t, int32_t n);
 
 protected:
     ~IStorageAccessServices() = default;

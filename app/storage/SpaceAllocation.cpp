@@ -13,6 +13,7 @@
 #include "storage/StorageErrors.h"
 #include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/PlatformWrappers.h"
 #include "toolbox/core/Ref32.h"
@@ -369,10 +370,11 @@ void ClaimRun(DataFileContext& db, AllocationRequest& request) {
             request.fFound = false;
             return;
         }
-        const int64_t ahead = request.fSelector == kSelectorEngine ? 0
-                              : StorageProcessServices().CommittingTransaction()
-                                  ? kGrowthAheadInCommit
-                                  : kGrowthAhead;
+        const int64_t ahead =
+            request.fSelector == kSelectorEngine ? 0
+            : StorageProcessServices().CommittingTransaction() || TransactionValidating()
+                ? kGrowthAheadInCommit
+                : kGrowthAhead;
         end = RoundUpToBlock(request.fOffset + size, s.fBlockSize);
         int64_t length = 0;
         OSErr err = PhysicalLength(s, &length);

@@ -8,6 +8,7 @@
 #include "storage/IndexPageAccess.h"
 #include "storage/IndexSearches.h"
 #include "storage/StorageServices.h"
+#include "storage/Transactions.h"
 
 bool gCacheFlushInProgress = false;
 Handle gFlushBlockBeingWritten = nullptr;
@@ -23,6 +24,7 @@ constexpr StorageProcessGlobal kProcessGlobals[] = {
     {&gIndexProcessState, sizeof gIndexProcessState},
     {&gInTransaction, sizeof gInTransaction},
     {&gIndexSearchState, sizeof gIndexSearchState},
+    {&gTransactionState, sizeof gTransactionState},
 };
 
 } // namespace
@@ -79,6 +81,7 @@ void ResetStorageProcessState() {
     gFlushBlockBeingWritten = nullptr;
     gModalDialogCount = 0;
     gInTransaction = 0;
+    ResetTransactionState();
     ResetIndexProcessState();
     ResetIndexSearchState();
     ResetDefaultStorageLocks();

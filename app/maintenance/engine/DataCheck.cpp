@@ -881,42 +881,42 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db) {
     const int32_t count = IndexCount(db);
     for (int32_t i = 1; i <= count; ++i) {
         if (!IndexRebuildFlag(i)) continue;
-        IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+        const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
         if (!d || d->fKeyType == kDeletedIndexKeyType) continue;
-        // Empty the index: its pages' space goes back, and no page is left to read.
-        for (int32_t p = 0; p < d->fPageCount; ++p) {
-            DataAddress address = kAddressError;
-            int32_t size = 0;
-            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) continue;
-            if (address > 0 && size > 0) FreeDataSpace(db, address, size);
-        }
-        d->fPageCount = 0;
-        d->fRoot = -1;
-        d->fFreeHead = -1;
-        d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged);
-        db.fDataChanged = true;
-        // Queue its building again from the indexed field.
-        Handle table = TableDescriptorOf(db, d->fTable);
-        if (table && d->fDepth == 0) QueueIndexCreation(db, table, d->fFirstField, 0, 0, 1);
+        // The indexed field: the table's, or a subtable's at the end of the index's path.
+        IndexDefinition definition = MakeIndexDefinition(d->fTable, d->fFirstField);
+        definition.fDepth = d->fDepth;
+        for (int32_t k = 0; k < kIndexDefinitionPathLength && k < kIndexPathLength; ++k)
+            definition.fPath[k] = d->fPath[k];
+        Handle fields = nullptr;
+        int16_t field = 0;
+        const bool resolved = ResolveIndexDefinition(db, definition, nullptr, &fields, &field);
+        // The builder empties the index first, then builds it again from its field.
+        QueueIndexDeletion(db, int16_t(i));
+        if (resolved) QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
         ++handled;
     }
     ClearIndexRebuildFlags();
     if (handled) {
-        // The jobs are waited for only while something can run them: the cache process starts
-        // the builder, or a builder runs already. Without either the jobs stay queued.
-        IStorageProcessServices& processes = StorageProcessServices();
-        processes.WakeCacheProcess();
-        const auto builderCanRun = [&] {
-            const int16_t builder = db.fIndexBuilder.fProcess;
-            return processes.CacheProcessExists() ||
-                   (builder != 0 && processes.ProcessAlive(builder));
-        };
-        while (IndexJobCount(db) > 0 && builderCanRun() && processes.YieldNow()) {
-        }
+        WaitForIndexJobs(db);
         RequestCacheFlush(db);
     }
     gOutcome.fIndexesRebuilt += handled;
     return handled;
+}
+
+void WaitForIndexJobs(DataFileContext& db) {
+    // The jobs are waited for only while something can run them: the cache process starts the
+    // builder, or a builder runs already. Without either the jobs stay queued.
+    IStorageProcessServices& processes = StorageProcessServices();
+    if (IndexJobCount(db) == 0) return;
+    processes.WakeCacheProcess();
+    const auto builderCanRun = [&] {
+        const int16_t builder = db.fIndexBuilder.fProcess;
+        return processes.CacheProcessExists() || (builder != 0 && processes.ProcessAlive(builder));
+    };
+    while (IndexJobCount(db) > 0 && builderCanRun() && processes.YieldNow()) {
+    }
 }
 
 void RequestCacheFlush(DataFileContext& db) {

@@ -186,10 +186,16 @@ void ApplyPendingRepairs(DataFileContext& db);
 void SetIndexRebuildFlag(int32_t index);
 bool IndexRebuildFlag(int32_t index);
 void ClearIndexRebuildFlags();
-// For every flagged index that is not deleted: empties it and queues its building; waits while
-// index jobs are queued and another process can run; asks for a cache flush. Answers the
-// indexes handled.
+// For every flagged index that is not deleted (of a table's field or of a subtable's, found
+// along the index's subtable path): queues its emptying and then its building from the field
+// (fill 48 %, sorted build allowed); an index whose field no longer exists is only emptied.
+// Waits while index jobs are queued and the cache process or a builder can run them; asks for a
+// cache flush. Answers the indexes handled.
+constexpr int16_t kRebuildFillPercentage = 48;
 int32_t RebuildFlaggedIndexes(DataFileContext& db);
+// Wakes the cache process and yields while index jobs are queued and the cache process or a
+// builder can run them; at once when nothing is queued.
+void WaitForIndexJobs(DataFileContext& db);
 // Asks the cache process for a flush.
 void RequestCacheFlush(DataFileContext& db);
 

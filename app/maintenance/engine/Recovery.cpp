@@ -1,24 +1,30 @@
 #include "maintenance/engine/Recovery.h"
 
-#include <fcntl.h>
+#include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Script.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "dbfiles/DataLink.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
-#include "maintenance/engine/PrivateDataFile.h"
+#include "shell/AppState.h"
 #include "shell/MessageAlerts.h"
+#include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
@@ -42,16 +48,326 @@ constexpr OSErr kErrNameTaken = -48;
 constexpr OSErr kErrStopped = 1;
 constexpr char kDataExtension[] = ".KzD";
 
-// --- the files ---
+// --- the files, all through the File Manager ---
+
+constexpr char kPrivateFolderPrefix[] = ".kz-recovery-";
+constexpr uint16_t kPrivateFolderMode = 0700;
+constexpr int kPrivateFolderTries = 64;
+// The structure companion's resource that a recovery removes.
+constexpr ResType kStringResourceType = 0x53545220; // 'STR '
+constexpr int16_t kRecoveryRemovedString = 13000;
+
+std::string NameOfSpec(const FSSpec& spec) {
+    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+void PStringOf(const std::string& text, Str255 out) {
+    out[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::memcpy(out + 1, text.data(), out[0]);
+}
+
+bool SpecExists(const FSSpec& spec) {
+    FSRef ref;
+    return FSpMakeFSRef(&spec, &ref) == noErr;
+}
+
+OSErr ParentOf(const FSSpec& spec, FSRef* parent) {
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(&spec, &ref);
+    if (err == noErr)
+        err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, nullptr, parent);
+    return err;
+}
+
+// A new hidden folder of mode 0700 in parent, under a name no item has.
+OSErr MakePrivateFolder(const FSRef& parent, FSRef* folder, FSSpec* spec, int32_t* dirID) {
+    FSCatalogInfo info;
+    std::memset(&info, 0, sizeof info);
+    FSPermissionInfo permissions;
+    std::memset(&permissions, 0, sizeof permissions);
+    permissions.mode = kPrivateFolderMode;
+    std::memcpy(info.permissions, &permissions, sizeof permissions);
+    const uint32_t base = TickCount() ^ uint32_t(reinterpret_cast<uintptr_t>(folder));
+    OSErr err = dupFNErr;
+    for (int k = 0; k < kPrivateFolderTries && err == dupFNErr; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%08x", kPrivateFolderPrefix,
+                      base * 2654435761u + uint32_t(k) * 40503u);
+        UniChar units[32];
+        const size_t length = std::strlen(name);
+        for (size_t i = 0; i < length; ++i)
+            units[i] = UniChar(uint8_t(name[i]));
+        uint32_t id = 0;
+        err = FSCreateDirectoryUnicode(&parent, length, units, kFSCatInfoPermissions, &info, folder,
+                                       spec, &id);
+        if (err == noErr) *dirID = int32_t(id);
+    }
+    return err;
+}
+
+FSSpec CompanionOf(const FSSpec& spec) {
+    FSSpec companion;
+    BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
+    return companion;
+}
+
+// The new file in its private folder: the data file under the old file's name, its companion
+// resource file beside it.
+struct NewFile {
+    FSRef folder = {};
+    FSSpec folderSpec = {};
+    int32_t folderID = 0;
+    bool folderMade = false;
+    FSSpec spec = {};
+    bool fileMade = false;
+    bool companionMade = false;
+    DataFileContext db;
+
+    NewFile() { InitDataFileContext(db); }
+    void Close() {
+        for (DataSegment& s : db.fSegments)
+            if (s.fFile != 0) {
+                FSClose(s.fFile);
+                s.fFile = 0;
+            }
+    }
+    void Dispose() {
+        Close();
+        DisposeRecordImageCaches(db);
+        DisposeAddressTables(db);
+        DisposeSegmentBitmaps(db);
+        if (db.fTableList) DisposeHandle(db.fTableList);
+        db.fTableList = nullptr;
+        DisposeDataFileContext(db);
+    }
+    // Removes the files and the folder.
+    void Remove() {
+        Dispose();
+        // Whatever of the companion a failed creation left goes too: the folder is private.
+        if (companionMade || fileMade) {
+            const FSSpec companion = CompanionOf(spec);
+            FSpDelete(&companion);
+        }
+        if (fileMade) FSpDelete(&spec);
+        if (folderMade) FSDeleteObject(&folder);
+        companionMade = fileMade = folderMade = false;
+    }
+};
 
 // Makes the private folder beside the old data file and, in it, the new file of one segment
-// laid out in the host's order.
-OSErr MakeNewFile(const DataFileContext& old, PrivateDataFile& nf, std::string* oldPath) {
-    if (!PathOfFileSpec(old.fSegments[0].fSpec, oldPath)) return fnfErr;
+// laid out in the host's order, with the table count's directory.
+OSErr MakeNewFile(const DataFileContext& old, NewFile& nf) {
+    const FSSpec& oldSpec = old.fSegments[0].fSpec;
+    FSRef parent;
+    OSErr err = ParentOf(oldSpec, &parent);
+    if (err == noErr) err = MakePrivateFolder(parent, &nf.folder, &nf.folderSpec, &nf.folderID);
+    if (err != noErr) return err;
+    nf.folderMade = true;
+    err = FSMakeFSSpec(oldSpec.vRefNum, nf.folderID, oldSpec.name, &nf.spec);
+    if (err != fnfErr) return err == noErr ? OSErr(dupFNErr) : err;
+    err = FSpCreate(&nf.spec, DatabaseCreator(), kDataFileKind, smSystemScript);
+    if (err != noErr) return err;
+    nf.fileMade = true;
+    int16_t file = 0;
+    err = FSpOpenDF(&nf.spec, fsRdWrPerm, &file);
+    if (err != noErr) return err;
+    DataFileContext& db = nf.db;
+    db.fNative = true;
+    db.fHeader.fSegmentCount = 1;
+    DataSegment& s = db.fSegments[0];
+    s.fFile = file;
+    s.fSpec = nf.spec;
+    s.fOpen = true;
+    const std::string name = NameOfSpec(nf.spec);
+    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
+    s.fPath[1] = ':';
+    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
+    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
+    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
+        int32_t count = kSegmentZeroFillBlock;
+        err = FSWrite(file, &count, zeros.data());
+        if (err != noErr) return err;
+    }
     TableDirectoryHeader oldHeader;
     if (old.fDirectory)
         LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*old.fDirectory), &oldHeader);
-    return MakePrivateDataFile(*oldPath, "kz-recovery", oldHeader.fSortOrder, nf);
+    err = NewTableDirectory(db, oldHeader.fSortOrder);
+    if (err == noErr) err = LayOutNewDataFile(db);
+    return err;
+}
+
+// The new file's companion resource file, holding the old companion's 'WEDD' (the link to the
+// structure) when it has one.
+OSErr MakeNewCompanion(const FSSpec& oldSpec, NewFile& nf) {
+    const int16_t saved = CurResFile();
+    Handle stamp = nullptr;
+    // An old companion that exists but cannot be read ends the recovery: its link would be lost.
+    const FSSpec oldCompanion = CompanionOf(oldSpec);
+    const bool companionExists = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    OSErr err = noErr;
+    const int16_t old = OpenDataResourceFile(oldSpec, fsRdPerm);
+    if (old != -1) {
+        UseResFile(old);
+        if (Handle h = Get1Resource(kLinkStampType, kOldDataLinkStampId)) {
+            stamp = h;
+            DetachResource(stamp);
+            err = ResError();
+        } else if (ResError() != resNotFound && ResError() != noErr) {
+            err = ResError();
+        }
+        UseResFile(saved);
+        CloseResFile(old);
+    } else if (companionExists) {
+        err = gLastError != noErr ? OSErr(gLastError) : OSErr(ioErr);
+    }
+    if (err != noErr) {
+        if (stamp) DisposeHandle(stamp);
+        UseResFile(saved);
+        return err;
+    }
+    err = CreateDataResourceFile(nf.spec);
+    if (err == noErr) {
+        nf.companionMade = true;
+        const int16_t made = OpenDataResourceFile(nf.spec, fsRdWrPerm);
+        if (made == -1) {
+            err = gLastError != noErr ? OSErr(gLastError) : OSErr(resFNotFound);
+        } else {
+            if (stamp) {
+                UseResFile(made);
+                static const unsigned char kNoName[1] = {0};
+                AddResource(stamp, kLinkStampType, kOldDataLinkStampId, kNoName);
+                err = ResError();
+                if (err == noErr) {
+                    stamp = nullptr; // the map owns it now
+                    UpdateResFile(made);
+                    err = ResError();
+                }
+                UseResFile(saved);
+            }
+            CloseResFile(made);
+            if (err == noErr) err = ResError();
+        }
+    }
+    if (stamp) DisposeHandle(stamp);
+    UseResFile(saved);
+    return err;
+}
+
+// Removes 'STR ' 13000 from the structure's companion resource file and writes its map.
+void RemoveRecoveryString() {
+    const DatabaseOpenState* state = OpenDatabase();
+    if (!state || state->fStructureCompanion == -1) return;
+    const int16_t saved = CurResFile();
+    UseResFile(state->fStructureCompanion);
+    if (Handle h = Get1Resource(kStringResourceType, kRecoveryRemovedString)) {
+        RemoveResource(h);
+        if (ResError() == noErr)
+            DisposeHandle(h);
+        else
+            ReleaseResource(h);
+        UpdateResFile(state->fStructureCompanion);
+    }
+    UseResFile(saved);
+}
+
+// The old file (and its companion) take their changed names and the new ones move in from the
+// private folder; never over an existing file (-48). Any failure puts back what was moved.
+OSErr SwapInNewFile(const FSSpec& oldSpec, NewFile& nf) {
+    const std::string oldName = NameOfSpec(oldSpec);
+    const std::string changedName = ChangedDataFileName(oldName);
+    if (changedName == oldName) return kErrNameTaken;
+    Str255 changedP, oldP;
+    PStringOf(changedName, changedP);
+    PStringOf(oldName, oldP);
+    FSSpec changed;
+    OSErr err = FSMakeFSSpec(oldSpec.vRefNum, oldSpec.parID, changedP, &changed);
+    if (err == noErr) return kErrNameTaken;
+    if (err != fnfErr) return err;
+    const FSSpec oldCompanion = CompanionOf(oldSpec);
+    const bool hasCompanion = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    const FSSpec changedCompanion = CompanionOf(changed);
+    if (hasCompanion && (changedCompanion.name[0] == 0 || SpecExists(changedCompanion)))
+        return kErrNameTaken;
+    FSRef parent;
+    err = ParentOf(oldSpec, &parent);
+    if (err != noErr) return err;
+    FSRef newFile, newCompanion;
+    const FSSpec nfCompanion = CompanionOf(nf.spec);
+    err = FSpMakeFSRef(&nf.spec, &newFile);
+    if (err == noErr && nf.companionMade) err = FSpMakeFSRef(&nfCompanion, &newCompanion);
+    if (err != noErr) return err;
+
+    Str255 companionP;
+    PStringOf(NameOfSpec(changedCompanion), companionP);
+    Str255 oldCompanionP;
+    PStringOf(NameOfSpec(oldCompanion), oldCompanionP);
+    int done = 0;
+    err = FSpRename(&oldSpec, changedP);
+    if (err == noErr) ++done;
+    if (err == noErr && hasCompanion) {
+        err = FSpRename(&oldCompanion, companionP);
+        if (err == noErr) ++done;
+    } else if (err == noErr) {
+        ++done;
+    }
+    FSRef movedFile;
+    if (err == noErr) {
+        err = FSMoveObject(&newFile, &parent, &movedFile);
+        if (err == noErr) ++done;
+    }
+    if (err == noErr && nf.companionMade) err = FSMoveObject(&newCompanion, &parent, nullptr);
+    if (err == dupFNErr) err = kErrNameTaken;
+    if (err == noErr) {
+        nf.fileMade = nf.companionMade = false;
+        FSDeleteObject(&nf.folder);
+        nf.folderMade = false;
+        return noErr;
+    }
+    // Back as it was, in the reverse order.
+    if (done >= 3) FSMoveObject(&movedFile, &nf.folder, nullptr);
+    if (done >= 2 && hasCompanion) FSpRename(&changedCompanion, oldCompanionP);
+    if (done >= 1) FSpRename(&changed, oldP);
+    return err;
+}
+
+// Gives the new directory count tables (a zeroed 16,384-byte address directory each), moves it
+// to space of its size and writes it with the header.
+OSErr PrepareTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots) {
+    const int32_t oldSize = TableDirectorySize(0);
+    SetHandleSize(db.fDirectory, TableDirectorySize(count));
+    if (MemError() != noErr) return memFullErr;
+    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+    std::memset(bytes + kTableDirectoryHeaderSize, 0, size_t(count) * kTableDirectoryEntrySize);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(bytes, &header);
+    header.fTableCount = int16_t(count);
+    StoreTableDirectoryHeader(header, bytes);
+    db.fTableList = NewTableList(count);
+    if (!db.fTableList) return memFullErr;
+    const std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
+    for (int32_t t = 1; t <= count; ++t) {
+        gLastError = noErr;
+        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
+        if (directory < 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+        OSErr err = SeekDataAddress(db, directory, 0);
+        if (err == noErr)
+            err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
+        if (err != noErr) return err;
+        TableDirectoryEntry e;
+        e.fAddressDirectory = directory;
+        e.fRecordSlots = slots[size_t(t)];
+        StoreTableDirectoryEntry(e, bytes + TableDirectoryEntryOffset(t));
+    }
+    FreeDataSpace(db, db.fHeader.fTableDirectory, oldSize);
+    gLastError = noErr;
+    db.fHeader.fTableDirectory =
+        AllocateDataSpace(db, TableDirectorySize(count), 0, kSelectorEngine);
+    if (db.fHeader.fTableDirectory < 0)
+        return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+    OSErr err = SeekDataAddress(db, 0, 0);
+    if (err == noErr) err = WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false);
+    if (err == noErr) err = WriteTableDirectory(db);
+    return err;
 }
 
 // --- the scan ---
@@ -184,16 +500,41 @@ void Show(Handle report, int16_t list, int16_t item) {
     gRecovery.fShownItem = item;
 }
 
+// Writes everything the new file holds in memory, flushes it to disk and closes it.
+OSErr FinishNewFile(NewFile& nf) {
+    DataFileContext& db = nf.db;
+    OSErr first = noErr;
+    auto keep = [&](OSErr err) {
+        if (first == noErr) first = err;
+    };
+    for (int32_t t = 1; t <= TableListCount(db.fTableList); ++t)
+        keep(WriteRecordAddressTables(db, int16_t(t)));
+    keep(WriteSegmentBitmaps(db, 1));
+    keep(WriteTableDirectory(db));
+    keep(WriteSegmentTable(db));
+    db.fHeader.fConsistencyState = kStateConsistent;
+    keep(SeekDataAddress(db, 0, 0));
+    if (first == noErr) keep(WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false));
+    keep(FSFlushFork(db.fSegments[0].fFile));
+    nf.Close();
+    return first;
+}
+
 // The old file's context takes the new file: the old files are closed, the engine's caches of
 // them freed, and the new file is opened and read in their place.
-OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
+OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
+    // Every index of every table, a subtable's too, is built again from its field.
     std::vector<IndexDefinition> indexes;
     for (int32_t i = 1; db.fIndexDescriptors && i <= IndexDescriptorCount(db.fIndexDescriptors);
          ++i) {
         IndexDescriptor d;
         std::memcpy(&d, GetIndexDescriptor(db.fIndexDescriptors, i), sizeof d);
-        if (d.fKeyType != kDeletedIndexKeyType && d.fDepth == 0)
-            indexes.push_back(MakeIndexDefinition(d.fTable, d.fFirstField));
+        if (d.fKeyType == kDeletedIndexKeyType) continue;
+        IndexDefinition definition = MakeIndexDefinition(d.fTable, d.fFirstField);
+        definition.fDepth = d.fDepth;
+        for (int32_t k = 0; k < kIndexDefinitionPathLength && k < kIndexPathLength; ++k)
+            definition.fPath[k] = d.fPath[k];
+        indexes.push_back(definition);
     }
     for (DataSegment& s : db.fSegments)
         if (s.fFile != 0) {
@@ -214,8 +555,6 @@ OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
     DisposeDataFileContext(db);
     db.fTableList = tableList;
     db.fTableNames = names;
-    FSSpec spec;
-    if (!FileSpecOfPath(path, &spec)) return fnfErr;
     int16_t file = 0;
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &file);
     if (err != noErr) return err;
@@ -224,16 +563,40 @@ OSErr AdoptNewFile(DataFileContext& db, const std::string& path) {
     db.fSegments[0].fOpen = true;
     err = ReadDataFileHeader(db, file);
     if (err == noErr) err = ReadSegmentTable(db, file);
+    // The segment table's reading starts every segment afresh: the file keeps its name.
+    db.fSegments[0].fSpec = spec;
     if (err == noErr) err = ReadTableDirectory(db);
     db.fIndexDescriptors = NewHandle(0);
-    // Every index is built again from its field.
-    for (const IndexDefinition& d : indexes)
-        if (db.fTableList)
-            if (const TableEntry* e = GetTableEntry(db.fTableList, d.fTable))
-                if (Handle table = FromRef32As<char*>(e->fDescriptor))
-                    QueueIndexCreation(db, table, d.fFirstField, 0, 0, 1);
+    for (const IndexDefinition& d : indexes) {
+        Handle fields = nullptr;
+        int16_t field = 0;
+        if (ResolveIndexDefinition(db, d, nullptr, &fields, &field))
+            QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+    }
     return err;
 }
+
+// The cache process is paused while the old file is scanned and the new one prepared.
+class CachePause {
+public:
+    ~CachePause() { Resume(); }
+    void Pause() {
+        if (fSlot != 0 || gCacheProcessNumber == 0) return;
+        const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+        if (!cache || cache->free || cache->fiberSlot == 0 ||
+            cache->fiberSlot == GetCurrentProcessSlot())
+            return;
+        fSlot = cache->fiberSlot;
+        PauseProcess(fSlot);
+    }
+    void Resume() {
+        if (fSlot != 0) ResumeProcess(fSlot);
+        fSlot = 0;
+    }
+
+private:
+    int16_t fSlot = 0;
+};
 
 } // namespace
 
@@ -262,8 +625,9 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     const bool unusable = db.fUnusable;
     OSErr err = noErr;
     bool stopped = false;
-    PrivateDataFile nf;
-    std::string oldPath;
+    NewFile nf;
+    CachePause cache;
+    const FSSpec oldSpec = db.fSegments[0].fSpec;
     const int32_t tables = TableCountOf(db);
     std::vector<int32_t> highest(size_t(tables) + 1, -1);
     std::vector<int32_t> count(size_t(tables) + 1, 0);
@@ -284,7 +648,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     } else {
         FlushDatabaseCache(db, true);
     }
-    err = MakeNewFile(db, nf, &oldPath);
+    cache.Pause();
+    err = MakeNewFile(db, nf);
     // 1. The first scan counts the good records of every table.
     if (err == noErr) {
         stopped = !Scan(db, tables, kProgressScan, [&](const Found& f, int32_t) {
@@ -305,16 +670,19 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 slots[size_t(t)] = h + 1;
             }
         }
-        err = PrepareNewTables(nf.fDb, tables, slots);
+        // The new file's companion takes the old one's link to the structure.
+        err = MakeNewCompanion(oldSpec, nf);
+        if (err == noErr) err = PrepareTables(nf.db, tables, slots);
     }
+    cache.Resume();
     // 3. The second scan writes the records.
     OSErr writeError = noErr;
     std::unique_ptr<AFastAppend> writer;
     if (err == noErr && !stopped) {
         int32_t mark = 0;
-        GetFPos(nf.fDb.fSegments[0].fFile, &mark);
-        writer.reset(new AFastAppend(nf.fDb.fSegments[0].fFile, nf.fDb.fSegments[0].fBlockSize,
-                                     &writeError));
+        GetFPos(nf.db.fSegments[0].fFile, &mark);
+        writer.reset(
+            new AFastAppend(nf.db.fSegments[0].fFile, nf.db.fSegments[0].fBlockSize, &writeError));
         stopped = !Scan(db, tables, kProgressCopy, [&](const Found& f, int32_t) {
             if (f.number > highest[size_t(f.table)]) return true;
             int32_t number = f.number;
@@ -337,33 +705,32 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 return true;
             }
             TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.fDb, f.table, &e);
+            GetTableDirectoryEntry(nf.db, f.table, &e);
             if (e.fRecordSlots < slots[size_t(f.table)]) {
                 e.fRecordSlots = slots[size_t(f.table)];
-                SetTableDirectoryEntry(nf.fDb, f.table, e);
+                SetTableDirectoryEntry(nf.db, f.table, e);
             }
             if (!assigned) {
                 int32_t size = 0;
                 gLastError = noErr;
-                const DataAddress stored =
-                    GetRecordAddress(nf.fDb, number, int16_t(f.table), &size);
+                const DataAddress stored = GetRecordAddress(nf.db, number, int16_t(f.table), &size);
                 if (stored > 0) {
                     if (writer->GetBufferedCount() > 0) writer->Flush();
                     uint8_t head[kRecordBlockHeaderSize];
-                    if (ReadDataAtAddress(nf.fDb, head, kRecordBlockHeaderSize, stored, 0, true) ==
+                    if (ReadDataAtAddress(nf.db, head, kRecordBlockHeaderSize, stored, 0, true) ==
                             noErr &&
                         RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
                         ++gRecovery.fCopiesDropped;
                         return true;
                     }
-                    FreeDataSpace(nf.fDb, stored, size);
+                    FreeDataSpace(nf.db, stored, size);
                     --written[size_t(f.table)];
                     ++gRecovery.fCopiesDropped;
                 }
             }
             const std::vector<uint8_t> block = NewBlock(copy, number);
             gLastError = noErr;
-            const DataAddress address = AllocateDataSpace(nf.fDb, int32_t(block.size()), 0, 0);
+            const DataAddress address = AllocateDataSpace(nf.db, int32_t(block.size()), 0, 0);
             if (address < 0) {
                 // Nothing of the record may be lost silently: the recovery ends here.
                 err = gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
@@ -375,7 +742,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 err = writer->GetError() != noErr ? writer->GetError() : OSErr(ioErr);
                 return false;
             }
-            SetRecordAddress(nf.fDb, number, int16_t(f.table), address, int32_t(block.size()));
+            SetRecordAddress(nf.db, number, int16_t(f.table), address, int32_t(block.size()));
             ++written[size_t(f.table)];
             ++gRecovery.fRecordsWritten;
             return true;
@@ -388,38 +755,35 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
         for (int32_t t = 1; t <= tables && err == noErr; ++t) {
             SetTitle(kProgressChains, std::to_string(t));
             TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.fDb, t, &e);
+            GetTableDirectoryEntry(nf.db, t, &e);
             int32_t head = kFreeChainEnd;
             for (int32_t n = 0; n < e.fRecordSlots; ++n) {
                 int32_t size = 0;
                 // Numbers no record was written for read as 0, or as -1 past the entries
                 // written so far.
-                if (GetRecordAddress(nf.fDb, n, int16_t(t), &size) > 0) continue;
-                SetRecordAddress(nf.fDb, n, int16_t(t), -(head + 1), 0);
+                if (GetRecordAddress(nf.db, n, int16_t(t), &size) > 0) continue;
+                SetRecordAddress(nf.db, n, int16_t(t), -(head + 1), 0);
                 head = n;
             }
             e.fFreeChainHead = head;
             e.fRecordCount = written[size_t(t)];
-            SetTableDirectoryEntry(nf.fDb, t, e);
+            SetTableDirectoryEntry(nf.db, t, e);
         }
-        if (err == noErr) err = FinishPrivateDataFile(nf);
+        if (err == noErr) err = FinishNewFile(nf);
     }
     // 5. The swap: the old file takes its changed name, the new one the old file's.
     if (err == noErr && !stopped) {
-        const std::string changed =
-            FolderOfPath(oldPath) + "/" + ChangedDataFileName(NameOfPath(oldPath));
-        err = changed == oldPath ? kErrNameTaken : RenameNoReplace(oldPath, changed);
+        err = SwapInNewFile(oldSpec, nf);
         if (err == noErr) {
-            err = RenameNoReplace(nf.fPath, oldPath);
-            if (err != noErr) {
-                RenameNoReplace(changed, oldPath);
-            } else {
-                nf.fPath.clear();
-                nf.Remove();
-                err = AdoptNewFile(db, oldPath);
-                db.fUnusable = false;
-                gRecovery.fDone = true;
-            }
+            nf.Dispose();
+            err = AdoptNewFile(db, oldSpec);
+            db.fUnusable = false;
+            gRecovery.fDone = true;
+            RemoveRecoveryString();
+            // The indexes are built again before the outcome is shown.
+            WaitForIndexJobs(db);
+            FlushDatabaseCache(db, true);
+            FlushDatabaseVolumes(&db);
         }
     }
     if (stopped && err == noErr) err = kErrStopped;

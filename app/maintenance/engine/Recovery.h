@@ -14,11 +14,15 @@
 // table with fewer good records than 30 % of its highest number + 1 (found < highest x 3 / 10) is
 // renumbered 0, 1, 2, ... in scan order.
 //
-// Files: the new data file (one segment, in the host's byte order) is made in a private folder
-// (0700, hidden) beside the old data file, written, flushed to disk and closed; only then is the
-// old file given its changed name (never over an existing file: -48) and the new one moved to
-// the old file's name, and the folder removed. Any failure or stop removes the folder and leaves
-// the old file as it was. A failed allocation or write ends the recovery with its error.
+// Files, all through the File Manager: the new data file (one segment, in the host's byte
+// order) and its companion resource file (holding the old companion's 'WEDD', the link to the
+// structure) are made in a private folder (0700, hidden) beside the old data file, written,
+// flushed to disk and closed; only then do the old file and its companion take their changed
+// names (never over an existing file: -48) and the new ones move to the old names, and the folder
+// goes. Any failure or stop removes the folder and leaves the old files as they were. A failed
+// allocation or write ends the recovery with its error. The cache process is paused while the
+// old file is scanned and the new one prepared. After success the structure companion's
+// 'STR ' 13000 is removed and every index (a subtable's too) is queued for building.
 #pragma once
 
 #include <kzmac/MacTypes.h>

@@ -30,6 +30,7 @@
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexServices.h"
+#include "storage/IndexWalks.h"
 #include "storage/RecordImages.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordServices.h"
@@ -882,7 +883,13 @@ void SortSelection(SortContext& c) {
             std::memset(*item.fKeys, 0, size_t(bytes));
         }
     }
-    if (!(c.fKeysWanted && (c.fItemCount < 1 || !c.fItems[0].fKeys)) && c.fCount > 0) {
+    if (!(c.fKeysWanted && (c.fItemCount < 1 || !c.fItems[0].fKeys)) && c.fCount > 0 &&
+        state->fRecordByRecordSort) {
+        // Record by record: each comparison loads what it lacks; no keys are handed back.
+        StorageProgressServices().ProgressOpen(reinterpret_cast<const unsigned char*>(""));
+        if (!c.fKeysWanted) QuickSortSelection(c, 0, c.fCount - 1);
+        StorageProgressServices().ProgressClose();
+    } else if (!(c.fKeysWanted && (c.fItemCount < 1 || !c.fItems[0].fKeys)) && c.fCount > 0) {
         CacheHLock(c.fRecords);
         int32_t* records = SelectionNumbers(c.fRecords);
         StorageProgressServices().ProgressOpen(reinterpret_cast<const unsigned char*>(""));
@@ -950,6 +957,16 @@ bool SelectAllRecords(SortContext& c) {
         }
         return true;
     });
+    // Inside a transaction the records it deleted are not live for it.
+    if (err == noErr && StorageProcessServices().TransactionOpen()) {
+        for (int32_t n = NextTransactionLeaf(c.fTable, false, 0); n >= 0 && n < slots;
+             n = NextTransactionLeaf(c.fTable, false, n + 1)) {
+            if (!((*bitmap)[n / 8] & (1 << (n % 8))) || GetTransactionRecord(n, c.fTable) != -1)
+                continue;
+            (*bitmap)[n / 8] = char((*bitmap)[n / 8] & ~(1 << (n % 8)));
+            --count;
+        }
+    }
     ResizeTableSelection(c.fTable, 0);
     state = GetCurrentTableState(c.fTable);
     if (err != noErr || !state || state->fBitmap || state->fPaged) {
@@ -971,6 +988,15 @@ bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, i
     *inMemory = true;
     *keySize = 0;
     DataFileContext* db = GetOpenDataFile();
+    return db && IndexSortKeys(*db, table, field, keys, inMemory, keySize);
+}
+
+bool IndexSortKeys(DataFileContext& data, int16_t table, int16_t field, Handle* keys,
+                   bool* inMemory, int32_t* keySize) {
+    *keys = nullptr;
+    *inMemory = true;
+    *keySize = 0;
+    DataFileContext* db = &data;
     ProcessTableState* state = GetCurrentTableState(table);
     Handle d = db ? TableDescriptorOf(*db, table) : nullptr;
     if (!db || !state || !d || field < 1 || field > DescriptorFieldCount(d) ||
@@ -1016,6 +1042,40 @@ bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, i
     return true;
 }
 
+namespace {
+
+bool IsSortableType(FieldType type) {
+    switch (type) {
+    case FieldType::kAlpha:
+    case FieldType::kReal:
+    case FieldType::kDate:
+    case FieldType::kBoolean:
+    case FieldType::kInteger:
+    case FieldType::kLongInteger:
+    case FieldType::kTime:
+    case FieldType::kInteger64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool IndexPathApplies(const SortContext& c, const ProcessTableState* state, int32_t h) {
+    if (c.fItemCount != 1 || !state || !c.fDb) return false;
+    const SortItemKeys& item = c.fItems[0];
+    Handle d = c.fDescriptor;
+    if (!item.fIsField || item.fTable != c.fTable || !d || item.fField < 1 ||
+        item.fField > DescriptorFieldCount(d) || !IsSortableType(GetFieldType(d, item.fField)))
+        return false;
+    const uint8_t flags = FieldAttributes(d, item.fField);
+    if (!(flags & kFieldIndexed) || (flags & kFieldIndexBeingBuilt)) return false;
+    const int32_t live = CountTableRecords(c.fTable);
+    if (live <= 0) return false;
+    return int64_t{100000} * h / live > state->fTableValues[kIndexSortThresholdValue];
+}
+
 bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
     gSortWords.fResult = 1;
     gStopRequest = 0;
@@ -1048,9 +1108,23 @@ bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
     const int32_t h = state->fRecord.fSelectionSize;
     gSortWords.fLastSize = h;
     if (h > 1 && c.fItemCount > 0) {
-        SortSelection(c);
-        ++state->fSelectionStamp;
-        UnloadCurrentRecord(*db, table);
+        bool walked = false;
+        if (IndexPathApplies(c, state, h)) {
+            const SortItemKeys& item = c.fItems[0];
+            walked = SortSelectionByIndex(*db, d, item.fField, table, item.fAscending);
+            state = GetCurrentTableState(table);
+            // A walk that stopped or met a bad page left an empty selection.
+            if (!walked && state && state->fRecord.fSelectionSize != h) {
+                gSortWords.fResult = 0;
+                walked = true;
+            }
+        }
+        if (!walked) {
+            SortSelection(c);
+            state = GetCurrentTableState(table);
+            if (state) ++state->fSelectionStamp;
+            UnloadCurrentRecord(*db, table);
+        }
     }
     RestoreMask(c);
     const bool stopped = gSortWords.fResult != 1;

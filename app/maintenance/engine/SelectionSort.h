@@ -8,6 +8,13 @@
 // is sorted together with the array of record numbers by a typed quicksort and no record is
 // loaded again.
 //
+// A sort by one indexed field of a selection holding a large share of the table walks the
+// field's index instead (IndexPathApplies). A table state that asks for record-by-record loading
+// (fRecordByRecordSort) is sorted by comparisons that load each record as they need it, without
+// the pass that reads every key, and hands no keys back (the index builder then builds record by
+// record). Items that are not fields (formulas) get a 4-byte key slot and no value: evaluating
+// them belongs to the language, a layer above this one.
+//
 // Key order: every comparison is the index's exact one (alpha keys by the database's text
 // comparison in its sort mode, reals exactly, dates, integers and 64-bit integers as numbers),
 // so that the keys IndexSortKeys hands back stand in the order of the field's index: by key,
@@ -34,6 +41,7 @@
 #include <cstdint>
 
 struct DataFileContext;
+struct ProcessTableState;
 
 // Not enough stack left for the recursion of a sort.
 constexpr OSErr kErrSortStack = -9996;
@@ -158,6 +166,9 @@ void SortSelection(SortContext& context);
 // a cache block), the selection then holding the record numbers in key order. False when nothing is
 // handed back: an empty table, a stop, an error (nothing is left allocated then).
 bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, int32_t* keySize);
+// The same on the data file given (the index builder's, which need not be the one open).
+bool IndexSortKeys(DataFileContext& db, int16_t table, int16_t field, Handle* keys, bool* inMemory,
+                   int32_t* keySize);
 // Makes the current selection all live records of the table (a record bitmap); false, with
 // the selection emptied, when the bitmap cannot be made or the table's chain of free numbers is
 // damaged (-10503).
@@ -201,5 +212,11 @@ void SortTextKeys(SortContext& context, int32_t first, int32_t last, uint8_t* ke
 // The place of the renumbering's temporary file "tempaddr": the run's private folder for
 // temporary files (made 0700 for this run), never the database's own folder.
 OSErr TempAddressFileSpec(FSSpec* spec);
+// The index path of a sort: one item, a field of the sorted table of a sortable type, indexed
+// and not being indexed, and a selection of h records holding more than the table state's index
+// sort threshold (its first table value) in 100,000ths of the table's live records. The
+// selection is then put in order by walking the field's index.
+constexpr int32_t kIndexSortThresholdValue = 0;
+bool IndexPathApplies(const SortContext& context, const ProcessTableState* state, int32_t h);
 // Marks every index of the table and of its subtables for rebuilding.
 void FlagTableIndexes(DataFileContext& db, int16_t table);

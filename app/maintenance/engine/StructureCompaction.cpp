@@ -7,13 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "dbfiles/DataLink.h"
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
+#include "dbfiles/StructureOpen.h"
 #include "dbfiles/TableDefinitions.h"
 #include "shell/StringHelpers.h"
 #include "storage/TableDescriptors.h"
@@ -32,6 +35,9 @@ bool StaysLoaded(ResType type) {
     return type == Code("TFKz") || type == Code("PRKz") || type == Code("FIKz") ||
            type == Code("WNKz");
 }
+
+constexpr ResType kPrefsRecordType = Code("PRKz");
+constexpr ResType kTableNamesType = Code("WNKz");
 
 bool AlwaysLeftOut(ResType type) {
     return type == Code("MPPC") || type == Code("MX86");
@@ -237,6 +243,34 @@ std::vector<int16_t> DescriptorIds(DatabaseOpenState& state) {
         ids.push_back(id);
     }
     return ids;
+}
+
+// What the database keeps of the structure is read again from the new file (current), since the
+// old file owned the loaded resources: the table list ('PRKz') and names ('WNKz'), the settings
+// block (from the companion map), the user list, the project methods and menu bars; then the
+// structure and data paths are stored anew.
+void ReloadStructureRecords(DatabaseOpenState& state, int16_t companion) {
+    if (state.fStructurePrefs) state.fStructurePrefs = PseudoGet1Resource(kPrefsRecordType, 0);
+    if (state.fTableNamesResource)
+        state.fTableNamesResource = PseudoGet1Resource(kTableNamesType, 0);
+    {
+        const int16_t saved = CurResFile();
+        UseResFile(companion);
+        StructureOpenShell().FillStartupSettingsBlock();
+        UseResFile(saved);
+    }
+    const int16_t current = PseudoCurResFile();
+    DbFilesSecurity().LoadPasswordTables(state);
+    PseudoUseResFile(current);
+    // Only what was loaded from the old file is loaded again.
+    if (state.fDefinitions.fMethods) LoadProjectMethods(state.fDefinitions);
+    PseudoUseResFile(current);
+    if (state.fDefinitions.fMenuBarList || state.fDefinitions.fBars)
+        LoadMenuBars(state.fDefinitions);
+    PseudoUseResFile(current);
+    SaveStructurePathPreference(state);
+    SaveDataPathPreference(state);
+    PseudoUseResFile(current);
 }
 
 } // namespace
@@ -454,6 +488,7 @@ OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
                 size_t(job.fNewStructure.name[0]) + 1);
     PseudoUseResFile(newRef);
     PseudoSetStructureFile(PseudoFindResFile(newRef));
+    ReloadStructureRecords(state, newMap);
     LoadStructureModules();
     PseudoUseResFile(newRef);
     return noErr;

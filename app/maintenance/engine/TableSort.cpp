@@ -4,19 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
-#include "storage/AddressTables.h"
-#include "storage/DataFile.h"
+#include "access/AccessProcessState.h"
+#include "access/Selections.h"
+#include "maintenance/engine/SelectionSort.h"
+#include "storage/CacheMemory.h"
 #include "storage/DataFileContext.h"
 #include "storage/IndexBuilder.h"
 #include "storage/IndexEntries.h"
-#include "storage/RecordLoading.h"
-#include "storage/RecordServices.h"
-#include "storage/SelectionServices.h"
-#include "storage/StorageServices.h"
+#include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
-#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -30,6 +27,14 @@ public:
 
 TableSort gTableSort;
 
+void FreeBlock(Handle h, bool inMemory) {
+    if (!h) return;
+    if (inMemory)
+        DisposeHandle(h);
+    else
+        CacheDisposeHandle(h);
+}
+
 } // namespace
 
 bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* keys, bool* heapBlock,
@@ -37,52 +42,61 @@ bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* key
     *keys = nullptr;
     *heapBlock = true;
     *elementSize = int32_t(sizeof(IndexKeyRecord));
-    const TableEntry* entry = GetTableEntry(db.fTableList, t);
-    Handle descriptor = entry ? FromRef32As<char*>(entry->fDescriptor) : nullptr;
-    TableDirectoryEntry directory;
-    if (!descriptor || !GetTableDirectoryEntry(db, t, &directory)) return false;
-    IStorageProgressServices& progress = StorageProgressServices();
-    IStorageProcessServices& process = StorageProcessServices();
-    std::vector<IndexKeyRecord> records;
-    uint8_t keyType = 0;
-    for (int32_t n = 0; n < directory.fRecordSlots; ++n) {
-        process.YieldIfSliceUsed();
-        if ((n & 1023) == 0 && progress.ProgressIsStopped()) return false;
-        int32_t size = 0;
-        if (GetRecordAddress(db, n, t, &size) <= 0) continue;
-        Handle buffer = nullptr;
-        LoadRecord(db, descriptor, &buffer, n, t, false);
-        if (!buffer) continue;
-        IndexKeyValue key;
-        const bool hasKey = RecordFieldKey(descriptor, buffer, field, &key);
-        StorageAccessServices().DisposeRecordBuffer(descriptor, buffer);
-        if (!hasKey) return false;
-        keyType = key.fType;
-        IndexKeyRecord r;
-        MakeIndexKeyRecord(key, n, -1, &r);
-        records.push_back(r);
-    }
-    if (records.empty()) return false;
-    // The index's order: the key by the exact comparison, then the record number.
-    std::stable_sort(records.begin(), records.end(),
-                     [keyType](const IndexKeyRecord& a, const IndexKeyRecord& b) {
-                         IndexKeyValue value;
-                         IndexKeyValueOfRecord(a, keyType, &value);
-                         return CompareKeyWithEntry(value, b, a.fRecord, true) == kKeySmaller;
-                     });
-    IStorageSelectionServices& selections = StorageSelectionServices();
-    const int32_t count = int32_t(records.size());
-    selections.ResizeTableSelection(t, 0);
-    if (!selections.ResizeTableSelection(t, count)) return false;
-    for (int32_t p = 0; p < count; ++p)
-        selections.SetSelectedRecordNumber(p, t, records[size_t(p)].fRecord);
-    Handle block = NewHandle(Size(count) * Size(sizeof(IndexKeyRecord)));
-    if (!block) {
-        selections.ResizeTableSelection(t, 0);
+    Handle d = TableDescriptorOf(db, t);
+    if (!d || field < 1 || field > DescriptorFieldCount(d) ||
+        !IsKeyedFieldType(GetFieldType(d, field)))
+        return false;
+    const uint8_t keyType = uint8_t(GetFieldType(d, field));
+    SortContext c;
+    c.fDb = &db;
+    c.fTable = t;
+    c.fDescriptor = d;
+    if (!SelectAllRecords(c)) return false;
+    const ProcessTableState* state = GetCurrentTableState(t);
+    if (!state || state->fRecord.fSelectionSize <= 0) {
+        ResizeTableSelection(t, 0);
         return false;
     }
-    std::memcpy(*block, records.data(), size_t(count) * sizeof(IndexKeyRecord));
+    Handle sorted = nullptr;
+    bool inMemory = true;
+    int32_t keySize = 0;
+    if (!IndexSortKeys(db, t, field, &sorted, &inMemory, &keySize)) return false;
+    state = GetCurrentTableState(t);
+    const int32_t n = state ? state->fRecord.fSelectionSize : 0;
+    const int64_t bytes = int64_t(n) * int64_t(sizeof(IndexKeyRecord));
+    const int64_t held = inMemory ? GetHandleSize(sorted) : CacheGetHandleSize(sorted);
+    if (n <= 0 || keySize < 1 || keySize > int32_t(sizeof(IndexKey)) ||
+        held < int64_t(n) * keySize || bytes > INT32_MAX) {
+        FreeBlock(sorted, inMemory);
+        ResizeTableSelection(t, 0);
+        return false;
+    }
+    // The index key records: application memory, else a cache block.
+    bool heap = true;
+    Handle block = NewHandle(Size(bytes));
+    if (!block) {
+        heap = false;
+        block = CacheNewHandle(int32_t(bytes), kCacheKindWork);
+    }
+    if (!block) {
+        FreeBlock(sorted, inMemory);
+        ResizeTableSelection(t, 0);
+        return false;
+    }
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(*sorted);
+    auto* to = reinterpret_cast<IndexKeyRecord*>(*block);
+    for (int32_t p = 0; p < n; ++p) {
+        IndexKeyValue value;
+        std::memset(&value, 0, sizeof value);
+        value.fType = keyType;
+        std::memcpy(&value.fKey, from + int64_t(p) * keySize, size_t(keySize));
+        IndexKeyRecord r;
+        MakeIndexKeyRecord(value, GetSelectedRecordNumber(p, t), -1, &r);
+        std::memcpy(to + p, &r, sizeof r);
+    }
+    FreeBlock(sorted, inMemory);
     *keys = block;
+    *heapBlock = heap;
     return true;
 }
 

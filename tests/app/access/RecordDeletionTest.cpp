@@ -17,6 +17,7 @@
 #include "storage/StorageProcessState.h"
 #include "storage/StorageServices.h"
 #include "storage/TableList.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 
@@ -85,16 +86,16 @@ TEST_F(Deletion, ADeletedRecordIsNotDeletedTwice) {
     EXPECT_EQ(before, AllIndexEntries());
 }
 
-TEST_F(Deletion, ACascadeBackToATableBeingDeletedFromStops) {
+TEST_F(Deletion, TheBitsRecordLoadsLeaveInTheTableMaskStopNoDeletion) {
     SaveNew(SampleValues(1));
     uint8_t* mask = StorageProcessServices().RecordLoadTables();
     SetBitInMask(mask, 1, 32);
     gAccessError = 0;
-    EXPECT_FALSE(DeleteTableRecord(open.db, 1, 0, true, true));
-    EXPECT_EQ(kErrDeletionLoop, gAccessError);
-    EXPECT_TRUE(AlertSeen(kAlertContextDeletion, kErrDeletionLoop));
+    EXPECT_TRUE(DeleteTableRecord(open.db, 1, 0, true, true));
+    EXPECT_EQ(0, gAccessError);
     EXPECT_TRUE(TestBitInMask(mask, 1, 32)) << "the mask is as it was";
     ClearBitInMask(mask, 1, 32);
+    model.clear();
     CheckIndexesAgainstModel();
 }
 
@@ -182,33 +183,33 @@ protected:
         SavingTest::SetUp();
         BuildRelatedTables(GetParam());
     }
-    void SaveRow(int16_t t, int32_t value, const std::string& name) {
-        current = t;
-        NewRecord();
-        SetLong(1, value);
-        SetAlpha(2, name);
-        Save();
-        ASSERT_EQ(0, gSaveError);
-        current = 1;
-    }
 };
 
-TEST_P(RelatedDeletion, ARelatedRecordKeepsTheOneItRefersTo) {
+TEST_P(RelatedDeletion, ARelatedRecordRefusesTheDeletionOrGoesWithIt) {
+    const bool refuse = GetParam();
     SaveRow(1, 5, "five");
     SaveRow(1, 6, "six");
     SaveRow(2, 5, "refers to five");
     const auto before = AllIndexEntries();
     gAccessError = 0;
+    int32_t size = 0;
+    if (!refuse) {
+        // The cascade deletes the related record in a transaction of its own.
+        EXPECT_TRUE(DeleteTableRecord(open.db, 1, 0, true, false));
+        EXPECT_EQ(0, gAccessError);
+        EXPECT_EQ(KeyList{"6/1"}, IndexEntries(1));
+        EXPECT_EQ(KeyList{}, IndexEntries(2));
+        EXPECT_LT(GetRecordAddress(open.db, 0, 2, &size), 0) << "the related record went";
+        EXPECT_FALSE(gInTransaction);
+        return;
+    }
     EXPECT_FALSE(DeleteTableRecord(open.db, 1, 0, true, false));
-    // Refused by the relation, or (without the refuse flag) kept because the cascade that
-    // would delete the related record needs a transaction of its own.
     EXPECT_EQ(kErrRelatedRecordsRefuse, gAccessError);
     bool named = false;
     for (const kzstoragetest::AlertSeen& a : alerts.seen)
         named = named || (a.err == kErrRelatedRecordsRefuse && a.table == 1 && a.record == 0);
     EXPECT_TRUE(named) << "the alert names table 1, record 0";
     EXPECT_EQ(before, AllIndexEntries());
-    int32_t size = 0;
     EXPECT_GT(GetRecordAddress(open.db, 0, 1, &size), 0) << "the record stays";
     // A record nothing refers to goes; once the related record is gone, so does the first.
     gAccessError = 0;
@@ -233,6 +234,141 @@ INSTANTIATE_TEST_SUITE_P(RefuseFlag, RelatedDeletion, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Refuses") : std::string("Cascades");
                          });
+
+// --- cascades ---
+
+int32_t TableRecordCount(const DataFileContext& db, int16_t t) {
+    TableDirectoryEntry entry;
+    return GetTableDirectoryEntry(db, t, &entry) ? entry.fRecordCount : -1;
+}
+
+class Cascade : public SavingTest {
+protected:
+    void SetUp() override {
+        SavingTest::SetUp();
+        BuildRelatedTables(false);
+        SaveRow(1, 5, "five");
+        SaveRow(1, 6, "six");
+        SaveRow(2, 5, "a");
+        SaveRow(2, 6, "b");
+        SaveRow(2, 5, "c");
+    }
+    void TearDown() override {
+        if (gInTransaction) CancelTransaction(open.db, false);
+        ResetTransactionState();
+        SavingTest::TearDown();
+    }
+};
+
+TEST_F(Cascade, EveryRelatedRecordGoesInATransactionOfItsOwn) {
+    gAccessError = 0;
+    ASSERT_TRUE(DeleteTableRecord(open.db, 1, 0, true, false));
+    EXPECT_EQ(0, gAccessError);
+    EXPECT_FALSE(gInTransaction);
+    EXPECT_EQ(1, TransactionOK());
+    EXPECT_EQ(0, open.db.fTransactions.fValidations);
+    EXPECT_EQ(KeyList{"6/1"}, IndexEntries(1));
+    EXPECT_EQ(KeyList{"6/1"}, IndexEntries(2));
+    EXPECT_EQ(1, TableRecordCount(open.db, 1));
+    EXPECT_EQ(1, TableRecordCount(open.db, 2));
+    EXPECT_EQ(0, GetCurrentTableState(2)->fRecord.fSelectionSize);
+}
+
+struct EndCase {
+    const char* name;
+    bool validate;
+};
+
+TEST_F(Cascade, InsideATransactionTheCascadeIsValidatedOrCancelledWithIt) {
+    const EndCase cases[] = {{"validated", true}, {"cancelled", false}};
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = AllIndexEntries();
+        StartTransaction(open.db, true, false);
+        gAccessError = 0;
+        ASSERT_TRUE(DeleteTableRecord(open.db, 1, c.validate ? 0 : 1, true, false));
+        EXPECT_TRUE(gInTransaction) << "the cascade ran in the transaction";
+        EXPECT_EQ(before, AllIndexEntries()) << "nothing shared changes before the end";
+        if (c.validate) {
+            ValidateTransaction(open.db, false);
+            EXPECT_EQ(1, TransactionOK());
+            EXPECT_EQ(KeyList{"6/1"}, IndexEntries(1));
+            EXPECT_EQ(KeyList{"6/1"}, IndexEntries(2));
+            EXPECT_EQ(1, TableRecordCount(open.db, 2));
+        } else {
+            CancelTransaction(open.db, false);
+            // The related records stay with their keys.
+            EXPECT_EQ(before, AllIndexEntries());
+            EXPECT_EQ(1, TableRecordCount(open.db, 2));
+            int32_t size = 0;
+            EXPECT_GT(GetRecordAddress(open.db, 1, 2, &size), 0);
+        }
+    }
+}
+
+// Table 1: 1 long integer (index 1, unique), 2 alpha(10), 3 long integer (index 2) related to
+// table 2's field 1; table 2: 1 long integer (index 3) related to table 1's field 1, 2
+// alpha(10). Both relations are automatic one-to-many with deletion control: a deletion in
+// table 1 cascades to table 2, whose deletions cascade back to table 1.
+class CycleDeletion : public SavingTest {
+protected:
+    void SetUp() override {
+        SavingTest::SetUp();
+        table2 = kzaccesstest::MakeDescriptor(
+            {{FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 10, 4}}, 16, 2);
+        SetFieldIndexNumber(table2, 1, 3);
+        SetFieldAttributes(table2, 1, kFieldIndexed);
+        Relate(table2, 1, 1, 1);
+        SetFieldRelationFlags(
+            table2, 1,
+            uint8_t(kRelationAutoOneToMany | kRelationDeletionControl | kRelationEndsHere));
+        tableCount = 2;
+        extraIndexes = {{kKeyTypeLongInteger, 32, 3}};
+        Build({{FieldType::kLongInteger, 0, 0},
+               {FieldType::kAlpha, 10, 4},
+               {FieldType::kLongInteger, 0, 16}},
+              20, {{1, true}, {3, false}}, {});
+        SetFieldRelationFlags(table, 1, kRelationEndsHere);
+        Relate(table, 3, 2, 1);
+        SetFieldRelationFlags(table, 3, uint8_t(kRelationAutoOneToMany | kRelationDeletionControl));
+        SetDeletionControlOption(true);
+    }
+    static void Relate(Handle d, int32_t field, int16_t t, int16_t targetField) {
+        const int32_t at = FieldDescriptorOffset(field);
+        (*d)[at + kFdRelatedTable] = 0;
+        (*d)[at + kFdRelatedTable + 1] = char(t);
+        (*d)[at + kFdRelatedField] = 0;
+        (*d)[at + kFdRelatedField + 1] = char(targetField);
+    }
+    void TearDown() override {
+        if (gInTransaction) CancelTransaction(open.db, false);
+        ResetTransactionState();
+        SavingTest::TearDown();
+    }
+};
+
+TEST_F(CycleDeletion, ACascadeBackToTheFirstTableStopsWith9985AndKeepsEveryRecord) {
+    current = 1;
+    NewRecord();
+    SetLong(1, 5);
+    SetAlpha(2, "five");
+    SetLong(3, 5);
+    Save();
+    ASSERT_EQ(0, gSaveError);
+    SaveRow(2, 5, "refers");
+    const auto before = AllIndexEntries();
+    gAccessError = 0;
+    EXPECT_FALSE(DeleteTableRecord(open.db, 1, 0, true, false));
+    EXPECT_EQ(kErrDeletionLoop, gAccessError);
+    EXPECT_TRUE(AlertSeen(kAlertContextDeletion, kErrDeletionLoop));
+    EXPECT_FALSE(gInTransaction) << "the cascade's transaction was cancelled";
+    EXPECT_EQ(before, AllIndexEntries());
+    EXPECT_EQ(1, TableRecordCount(open.db, 1));
+    EXPECT_EQ(1, TableRecordCount(open.db, 2));
+    int32_t size = 0;
+    EXPECT_GT(GetRecordAddress(open.db, 0, 1, &size), 0);
+    EXPECT_GT(GetRecordAddress(open.db, 0, 2, &size), 0);
+}
 
 // --- a table whose records need not be loaded ---
 

@@ -229,6 +229,16 @@ void SavingTest::BuildRelatedTables(bool refuse) {
     SetDeletionControlOption(true);
 }
 
+void SavingTest::SaveRow(int16_t t, int32_t value, const std::string& name) {
+    current = t;
+    NewRecord();
+    SetLong(1, value);
+    SetAlpha(2, name);
+    Save();
+    EXPECT_EQ(0, gSaveError);
+    current = 1;
+}
+
 TableRecordState* SavingTest::Record() const {
     ProcessTableState* state = GetCurrentTableState(current);
     return state ? &state->fRecord : nullptr;
@@ -553,9 +563,9 @@ std::vector<KeyList> SavingTest::AllIndexEntries() {
     return all;
 }
 
-void SavingTest::CheckIndexesAgainstModel() {
+std::vector<KeyList> SavingTest::ExpectedIndexEntries(const std::map<int32_t, Values>& records) {
     std::vector<KeyList> expected(7);
-    for (const auto& [n, v] : model) {
+    for (const auto& [n, v] : records) {
         IndexKeyRecord r{};
         r.fRecord = n;
         auto put = [&](size_t i, uint8_t type) { expected[i].push_back(KeyText(r, type)); };
@@ -575,10 +585,15 @@ void SavingTest::CheckIndexesAgainstModel() {
         for (const std::string& s : v.subs)
             expected[6].push_back(Entry(s, n));
     }
-    for (size_t i = 0; i < expected.size(); ++i) {
-        std::sort(expected[i].begin(), expected[i].end());
+    for (KeyList& list : expected)
+        std::sort(list.begin(), list.end());
+    return expected;
+}
+
+void SavingTest::CheckIndexesAgainstModel() {
+    const std::vector<KeyList> expected = ExpectedIndexEntries(model);
+    for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], IndexEntries(int16_t(i + 1))) << "index " << i + 1;
-    }
 }
 
 } // namespace kzaccesstest

@@ -72,6 +72,9 @@ protected:
     // related to table 1's field 1 by an automatic one-to-many relation with deletion control
     // and the given refuse flag, 2 alpha(10). The structure's deletion control is on.
     void BuildRelatedTables(bool refuse);
+    // A new record of table t of the related tables (field 1 the value, field 2 the name);
+    // `current` goes back to table 1.
+    void SaveRow(int16_t t, int32_t value, const std::string& name);
 
     // The helpers below work on table `current`.
     Handle Descriptor() const { return current == 2 ? table2 : table; }
@@ -128,6 +131,8 @@ protected:
     KeyList IndexEntries(int16_t index);
     KeyList PrivateEntries(int16_t index, bool added);
     std::vector<KeyList> AllIndexEntries();
+    // The entries a rebuild of every index of the indexed table from the records would hold.
+    static std::vector<KeyList> ExpectedIndexEntries(const std::map<int32_t, Values>& records);
     // Every index of the indexed table against the model.
     void CheckIndexesAgainstModel();
 

@@ -11,6 +11,7 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -202,6 +203,8 @@ struct Seen {
     std::vector<int32_t> fieldCounts;
     // Orders' Customer and Lines' Order: the related table and field.
     std::vector<int16_t> relations;
+    // The index numbers of the tables' own fields, in table and field order.
+    std::vector<int16_t> indexes;
     int32_t directoryTables = 0;
     bool toolBarBusy = true;
     bool tipsManager = false;
@@ -231,6 +234,9 @@ public:
                 if (d) GetFieldName(d, 1, name);
                 s.firstFields.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
                 s.fieldCounts.push_back(d ? DescriptorFieldCount(d) : -1);
+                for (int32_t f = 1; d && f <= DescriptorFieldCount(d); ++f)
+                    if ((FieldAttributes(d, f) & 0x80) != 0)
+                        s.indexes.push_back(FieldIndexNumber(d, f));
                 if (d && (t == 2 || t == 4)) {
                     s.relations.push_back(FieldRelatedTable(d, t == 2 ? 2 : 1));
                     s.relations.push_back(FieldRelatedField(d, t == 2 ? 2 : 1));
@@ -277,6 +283,8 @@ public:
         InitToolbox(nullptr, 0);
         SampleOptions options;
         options.folder = fFolder.Path();
+        std::error_code ignored;
+        std::filesystem::remove(fFolder.Path("Sample.RSR"), ignored);
         EXPECT_EQ(MakeSampleStructure(options), noErr);
         EXPECT_EQ(SampleFileSpec(fFolder.Path(), kSampleStructureName, &fStructure), noErr);
         if (!HasFailure()) MakeEmptyDataFile();
@@ -340,32 +348,41 @@ public:
         SetOpenDatabase(&state);
         CreateDataFile(state);
         EXPECT_EQ(gLastError, noErr);
-        // What the sample maker does not write: the structure's companion resource file, its
-        // users (the designer and the administrator, without passwords) and its project
-        // method list (empty).
-        EXPECT_EQ(CreateStructureResourceFile(fStructure, kPseudoKindStructure), noErr);
-        PasswordTables tables;
-        for (int list = 0; list < 2; ++list) {
-            tables.users[list] = NewHandle(0);
-            tables.groups[list] = NewHandle(0);
+        // What a structure needs to open, when the sample maker has not written it: the
+        // structure's companion resource file, its users (the designer and the administrator,
+        // without passwords) and its project method list (empty).
+        FSSpec companion;
+        BuildCompanionFileSpec(fStructure, "RSR", &companion);
+        FInfo info;
+        if (FSpGetFInfo(&companion, &info) != noErr) {
+            EXPECT_EQ(CreateStructureResourceFile(fStructure, kPseudoKindStructure), noErr);
         }
-        SetHandleSize(tables.users[0], 2 * 4);
-        const char* names[] = {"Designer", "Administrator"};
-        for (int u = 0; u < 2; ++u) {
-            Handle record = NewHandleClear(kUserRecordSize);
-            auto* bytes = reinterpret_cast<uint8_t*>(*record);
-            bytes[kUserNameOffset] = uint8_t(std::strlen(names[u]));
-            std::memcpy(bytes + kUserNameOffset + 1, names[u], std::strlen(names[u]));
-            const uint32_t ref = ToRef32(record);
-            std::memcpy(*tables.users[0] + 4 * u, &ref, 4); // the list holds native references
+        {
+            // New structure defaults hold empty tables: they are replaced.
+            PasswordTables tables;
+            for (int list = 0; list < 2; ++list) {
+                tables.users[list] = NewHandle(0);
+                tables.groups[list] = NewHandle(0);
+            }
+            SetHandleSize(tables.users[0], 2 * 4);
+            const char* names[] = {"Designer", "Administrator"};
+            for (int u = 0; u < 2; ++u) {
+                Handle record = NewHandleClear(kUserRecordSize);
+                auto* bytes = reinterpret_cast<uint8_t*>(*record);
+                bytes[kUserNameOffset] = uint8_t(std::strlen(names[u]));
+                std::memcpy(bytes + kUserNameOffset + 1, names[u], std::strlen(names[u]));
+                const uint32_t ref = ToRef32(record);
+                std::memcpy(*tables.users[0] + 4 * u, &ref, 4); // native references
+            }
+            tables.userCounts[0] = 2;
+            tables.legacy = 0;
+            EXPECT_EQ(SavePasswordTables(tables, true), noErr);
+            DisposePasswordTables(tables);
         }
-        tables.userCounts[0] = 2;
-        tables.legacy = 0;
-        EXPECT_EQ(SavePasswordTables(tables, true), noErr);
-        DisposePasswordTables(tables);
-        // An empty project method list.
-        PseudoAddResource(NewHandle(0), 0x54504B7A /* 'TPKz' */, 0);
-        EXPECT_EQ(gPseudoLastError, noErr);
+        if (!PseudoGet1Resource(0x54504B7A /* 'TPKz' */, 0)) {
+            PseudoAddResource(NewHandle(0), 0x54504B7A, 0);
+            EXPECT_EQ(gPseudoLastError, noErr);
+        }
         SetOpenDatabase(nullptr);
         DisposeDatabaseOpenState(state);
         PseudoSetStructureFile(nullptr);
@@ -401,6 +418,7 @@ TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
         EXPECT_EQ(s.firstFields, names);
         EXPECT_EQ(s.fieldCounts, fields);
         EXPECT_EQ(s.relations, (std::vector<int16_t>{1, 1, 2, 1}));
+        EXPECT_EQ(s.indexes, (std::vector<int16_t>{1, 2, 4, 5, 6, 7}));
         // The open added the four tables to the empty data file; the quit wrote them.
         EXPECT_EQ(s.directoryTables, 4);
         EXPECT_FALSE(s.toolBarBusy);

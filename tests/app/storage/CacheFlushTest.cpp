@@ -31,6 +31,7 @@
 #include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableList.h"
+#include "storage/Transactions.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -281,6 +282,20 @@ TEST_F(CacheFlushTest, TheStateIsSixWhileTheFlushWritesAndZeroAfterIt) {
     ASSERT_FALSE(seen.empty());
     for (uint8_t s : seen)
         EXPECT_EQ(s, kStateFlushing);
+    EXPECT_EQ(StateOnFile(), kStateConsistent);
+}
+
+TEST_F(CacheFlushTest, AfterAValidationWithoutATransactionTheStatesAreSixThenZero) {
+    Make(1);
+    SetAddresses(1, 10);
+    ValidateTransaction(open.db, false);
+    std::vector<uint8_t> seen;
+    WatchingProcess process;
+    process.onYield = [&] { seen.push_back(StateOnFile()); };
+    SetStorageProcessServices(&process);
+    FlushDatabaseCache(open.db, true);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), kStateFlushing);
     EXPECT_EQ(StateOnFile(), kStateConsistent);
 }
 

@@ -14,19 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "StorageTestSupport.h"
 #include "storage/SelectionSpill.h"
 #include "storage/StorageErrors.h"
 
 namespace {
-
-std::string TempFolderPath() {
-    FSRef ref;
-    uint8_t path[1024] = {0};
-    if (FSFindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &ref) != noErr ||
-        FSRefMakePath(&ref, path, sizeof path) != noErr)
-        return {};
-    return reinterpret_cast<char*>(path);
-}
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,7 +46,7 @@ void PutHost(std::vector<uint8_t>& out, int32_t n) {
 class SelectionSpillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = TempFolderPath();
+        folder = kzstoragetest::TempFolderPath();
         ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include <kzmac/Folders.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
@@ -21,6 +22,15 @@
 #include "toolbox/system/VFolder.h"
 
 namespace kzstoragetest {
+
+std::string TempFolderPath() {
+    FSRef ref;
+    uint8_t path[1024] = {0};
+    if (FSFindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &ref) != noErr ||
+        FSRefMakePath(&ref, path, sizeof path) != noErr)
+        return {};
+    return reinterpret_cast<char*>(path);
+}
 
 bool OpenApplicationResources() {
     return kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm) >= 0;

@@ -16,6 +16,9 @@ class VFolder;
 
 namespace kzstoragetest {
 
+// The POSIX path of the run's private temporary folder (made when missing); empty on failure.
+std::string TempFolderPath();
+
 // Puts the application's resource file (the keyword texts) on the resource chain.
 bool OpenApplicationResources();
 // The same, then the build tree's "ByteSwap.txt".

@@ -5,29 +5,40 @@
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Bytes.h"
+#include "FailEachStep.h"
+#include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "shell/AppState.h"
+#include "shell/ProcessRecords.h"
+#include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
+#include "storage/IndexBuilder.h"
 #include "storage/IndexDescriptor.h"
+#include "storage/IndexJobs.h"
 #include "storage/RecordServices.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageServices.h"
@@ -489,8 +500,13 @@ TEST_F(DataCheck, AnInteger64IndexOutOfOrderIsDamagedAndRebuilt) {
     EXPECT_EQ(Run(true), line);
     EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
     EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
-    const int32_t pages = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fPageCount;
-    EXPECT_EQ(pages, 0);
+    // The repair queued the emptying; the index's field is gone, so nothing is built again.
+    ASSERT_EQ(IndexJobCount(fOpen.db), 1);
+    EXPECT_EQ(IndexJobState(*GetIndexJob(fOpen.db, 1)), kIndexJobDeleteQueued);
+    RunIndexJobs(fOpen.db);
+    EXPECT_EQ(IndexJobCount(fOpen.db), 0);
+    const uint8_t keyType = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fKeyType;
+    EXPECT_EQ(keyType, kDeletedIndexKeyType);
     EXPECT_EQ(Run(false), "");
     EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
 }
@@ -622,8 +638,9 @@ protected:
         if (DIR* d = ::opendir(fFolder->Path().c_str())) {
             while (dirent* e = ::readdir(d)) {
                 const std::string n = e->d_name;
+                // "._" files hold the type and creator of the file they follow.
                 if (n != "." && n != ".." && n != "Data.KzD" && n != "Dat_.KzD" &&
-                    n.find(".KzR") == std::string::npos)
+                    n.find(".KzR") == std::string::npos && n.rfind("._", 0) != 0)
                     names.push_back(n);
             }
             ::closedir(d);
@@ -664,7 +681,7 @@ TEST_F(Recovery, HardDamageIsRecoveredIntoANewFile) {
     EXPECT_EQ(Run(false), "");
     EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
     // Nothing of the private folder stays.
-    EXPECT_TRUE(Others().empty());
+    EXPECT_TRUE(Others().empty()) << (Others().empty() ? "" : Others()[0]);
 }
 
 // Two copies of record 7: the later change date wins, whichever comes first.
@@ -691,6 +708,7 @@ TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
         EXPECT_EQ(LastRecoveryOutcome().fCopiesDropped, 1);
         fOpen.Close();
         ::unlink(fFolder->Path("Dat_.KzD").c_str());
+        ::unlink(fFolder->Path("Dat_.KzR").c_str());
     }
 }
 
@@ -713,6 +731,7 @@ TEST_F(Recovery, TheThirtyPercentRule) {
     EXPECT_EQ(ValueOf(2), 9000);
     fOpen.Close();
     ::unlink(fFolder->Path("Dat_.KzD").c_str());
+    ::unlink(fFolder->Path("Dat_.KzR").c_str());
 
     fAddresses.clear();
     Make(true, 10);
@@ -822,6 +841,217 @@ TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
 }
 
+// Resources of a resource file at a path: add one holding a length-byte text, or read it back
+// ("" when missing; "?" when the file does not open).
+void AddTextResource(const std::string& path, ResType type, int16_t id, const std::string& text) {
+    const int16_t saved = CurResFile();
+    const int16_t ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GE(ref, 0) << path;
+    UseResFile(ref);
+    Handle h = NewHandle(Size(text.size() + 1));
+    ASSERT_NE(h, nullptr);
+    **h = char(text.size());
+    std::memcpy(*h + 1, text.data(), text.size());
+    static const unsigned char kNoName[1] = {0};
+    AddResource(h, type, id, kNoName);
+    ASSERT_EQ(ResError(), noErr);
+    UpdateResFile(ref);
+    CloseResFile(ref);
+    UseResFile(saved);
+}
+
+std::string TextResource(const std::string& path, ResType type, int16_t id) {
+    const int16_t saved = CurResFile();
+    const int16_t ref = kzplat::OpenResFileAtPath(path.c_str(), fsRdPerm);
+    if (ref < 0) return "?";
+    UseResFile(ref);
+    std::string text;
+    if (Handle h = Get1Resource(type, id)) {
+        if (GetHandleSize(h) >= 1)
+            text.assign(*h + 1, size_t(std::min<Size>(uint8_t(**h), GetHandleSize(h) - 1)));
+        ReleaseResource(h);
+    }
+    CloseResFile(ref);
+    UseResFile(saved);
+    return text;
+}
+
+constexpr ResType kWEDD = 0x57454444;
+constexpr ResType kSTR = 0x53545220;
+
+// The new data file's companion takes the old companion's link to the structure ('WEDD' 0), the
+// old companion goes with the old file to its changed name, and the structure's companion loses
+// 'STR ' 13000 (only that one).
+TEST_F(Recovery, TheLinkMovesToTheNewCompanionAndString13000Goes) {
+    Make(true, 3);
+    Reopen();
+    ASSERT_EQ(CreateDataResourceFile(fOpen.db.fSegments[0].fSpec), noErr);
+    AddTextResource(fFolder->Path("Data.KzR"), kWEDD, 0, "the stamp");
+    const std::string structure = fFolder->Path("Base.RSR");
+    ASSERT_EQ(kzplat::CreateResFileAtPath(structure.c_str()), noErr);
+    AddTextResource(structure, kSTR, 13000, "gone");
+    AddTextResource(structure, kSTR, 13001, "kept");
+    const int16_t saved = CurResFile();
+    const int16_t companion = kzplat::OpenResFileAtPath(structure.c_str(), fsRdWrPerm);
+    ASSERT_GE(companion, 0);
+    UseResFile(saved);
+    DatabaseOpenState state;
+    InitDatabaseOpenState(state);
+    state.fStructureCompanion = companion;
+    SetOpenDatabase(&state);
+    RecoverDataByScan(fOpen.db, nullptr);
+    SetOpenDatabase(nullptr);
+    CloseResFile(companion);
+    UseResFile(saved);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    ASSERT_TRUE(LastRecoveryOutcome().fDone);
+    EXPECT_EQ(TextResource(fFolder->Path("Data.KzR"), kWEDD, 0), "the stamp");
+    EXPECT_EQ(TextResource(fFolder->Path("Dat_.KzR"), kWEDD, 0), "the stamp");
+    EXPECT_EQ(TextResource(structure, kSTR, 13000), "");
+    EXPECT_EQ(TextResource(structure, kSTR, 13001), "kept");
+    EXPECT_EQ(ValueOf(2), 2);
+    // The new file was made through the File Manager: a data file of the database's creator;
+    // the data file in use names it.
+    FInfo info;
+    ASSERT_EQ(FSpGetFInfo(&fOpen.db.fSegments[0].fSpec, &info), noErr);
+    EXPECT_EQ(info.fdType, kDataFileKind);
+    EXPECT_EQ(info.fdCreator, DatabaseCreator());
+}
+
+// Without an old companion the new file still gets one, empty of a link.
+TEST_F(Recovery, WithoutAnOldCompanionTheNewOneHasNoLink) {
+    Make(true, 2);
+    Reopen();
+    RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_EQ(TextResource(fFolder->Path("Data.KzR"), kWEDD, 0), "");
+    EXPECT_FALSE(Exists("Dat_.KzR"));
+}
+
+// The changed name of the old companion is taken: -48 before anything moves.
+TEST_F(Recovery, TheCompanionsChangedNameNeverReplacesAFile) {
+    Make(true, 2);
+    Reopen();
+    ASSERT_EQ(CreateDataResourceFile(fOpen.db.fSegments[0].fSpec), noErr);
+    ASSERT_TRUE(kztest::WriteFileBytes(fFolder->Path("Dat_.KzR"), kztest::Bytes{7}));
+    const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
+    const kztest::Bytes companion = kztest::ReadFileBytes(fFolder->Path("Data.KzR"));
+    RecoverDataByScan(fOpen.db, nullptr);
+    EXPECT_EQ(LastRecoveryOutcome().fError, -48);
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzR")), (kztest::Bytes{7}));
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Data.KzR")), companion);
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
+    EXPECT_FALSE(Exists("Dat_.KzD"));
+    EXPECT_TRUE(Others().empty());
+}
+
+// Every file operation of the recovery failing in turn (the folder, the files, their writes,
+// the companions, the renames and moves): each run either ends with an error, the old file and
+// its companion as they were, no changed name and nothing of the private folder left, or
+// succeeds with the old file under its changed name and a new file that verifies clean.
+TEST_F(Recovery, AFailureAtEachFileStepKeepsTheOldFile) {
+    Make(true, 4, {0x4444, 0x4447, 0x4444, 0x4447});
+    Reopen();
+    ASSERT_EQ(CreateDataResourceFile(fOpen.db.fSegments[0].fSpec), noErr);
+    AddTextResource(fFolder->Path("Data.KzR"), kWEDD, 0, "link");
+    fOpen.Close();
+    const kztest::Bytes oldFile = kztest::ReadFileBytes(fPaths[0]);
+    const kztest::Bytes oldCompanion = kztest::ReadFileBytes(fFolder->Path("Data.KzR"));
+    const std::string data = fPaths[0];
+    const std::string companion = fFolder->Path("Data.KzR");
+    kztest::FailEachStepSpec spec;
+    spec.kind = kzplat::StepKind::FileOperation;
+    spec.prepare = [&] {
+        ASSERT_TRUE(kztest::WriteFileBytes(data, oldFile));
+        ASSERT_TRUE(kztest::WriteFileBytes(companion, oldCompanion));
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+        ::unlink(fFolder->Path("Dat_.KzR").c_str());
+        // A folder a run left (reported by that run) does not disturb the next ones.
+        for (const std::string& name : Others())
+            std::filesystem::remove_all(fFolder->Path(name));
+    };
+    spec.operation = [&] {
+        if (kzstoragetest::OpenDataFiles(fOpen, fPaths) != noErr) {
+            fOpen.Close();
+            return false;
+        }
+        RecoverDataByScan(fOpen.db, nullptr);
+        // Done: the new file took the old one's place (opening it afterwards may still fail).
+        const bool done = LastRecoveryOutcome().fDone;
+        fOpen.Close();
+        return done;
+    };
+    // The texts a failure shows are read once and kept, as on the first failure of a run.
+    Str255 text;
+    GetIndStringCached(text, kRecoveryFailedList, kRecoveryFailedItem);
+    spec.verify = [&](const kztest::StepRun& run) {
+        if (!run.succeeded) {
+            EXPECT_EQ(kztest::ReadFileBytes(data), oldFile);
+            EXPECT_EQ(kztest::ReadFileBytes(companion), oldCompanion);
+            EXPECT_FALSE(Exists("Dat_.KzD"));
+            EXPECT_FALSE(Exists("Dat_.KzR"));
+            for (const std::string& name : Others())
+                ADD_FAILURE() << "left: " << name;
+            return;
+        }
+        EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzD")), oldFile);
+        EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzR")), oldCompanion);
+        EXPECT_EQ(TextResource(companion, kWEDD, 0), "link");
+        // A failure while the empty private folder is removed may leave only that folder.
+        for (const std::string& name : Others())
+            EXPECT_EQ(name.rfind(".kz-recovery-", 0), 0u) << name;
+        ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+        EXPECT_EQ(Run(false), "");
+        fOpen.Close();
+        for (const std::string& name : Others())
+            ::rmdir(fFolder->Path(name).c_str());
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 10);
+}
+
+// The cache process is paused while the old file is scanned and the new one prepared, and runs
+// again for the copy and afterwards.
+class CacheStates final : public IStorageProgressServices {
+public:
+    explicit CacheStates(int16_t slot) : fSlot(slot) { SetStorageProgressServices(this); }
+    ~CacheStates() { SetStorageProgressServices(nullptr); }
+    void ProgressSetText(ConstStr255Param text) override {
+        fStates.emplace_back(std::string(reinterpret_cast<const char*>(text + 1), text[0]),
+                             GetProcessState(fSlot));
+    }
+    int16_t fSlot;
+    std::vector<std::pair<std::string, int16_t>> fStates;
+};
+
+TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
+    gApplicationResFileRef = CurResFile();
+    InitScheduler();
+    bool stop = false;
+    const int16_t cache = kztest::StartScriptedProcess("c", [&] {
+        YieldNow();
+        return !stop;
+    });
+    ASSERT_GT(cache, 0);
+    gCacheProcessNumber = cache;
+    const int16_t slot = GetProcessRecord(cache)->fiberSlot;
+    Make(true, 3);
+    Reopen();
+    {
+        CacheStates states(slot);
+        RecoverDataByScan(fOpen.db, nullptr);
+        ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+        ASSERT_GE(states.fStates.size(), 2u);
+        EXPECT_EQ(states.fStates[0].first, TextOf(8004, kProgressScan));
+        EXPECT_EQ(states.fStates[0].second, kProcessStatePaused);
+        EXPECT_EQ(states.fStates[1].first, TextOf(8004, kProgressCopy));
+        EXPECT_NE(states.fStates[1].second, kProcessStatePaused);
+    }
+    EXPECT_NE(GetProcessState(slot), kProcessStatePaused);
+    stop = true;
+    gCacheProcessNumber = 0;
+    kztest::EndAllScriptedProcesses();
+}
+
 // Seeded mutations of a sound file (bit flips, a cut, crafted counts in the table directory, a
 // record header of the other order) through a verify and a repair with its recovery: no crash,
 // and each run ends in one of the check's or the recovery's results.
@@ -884,6 +1114,7 @@ TEST_F(Recovery, MutatedFilesEndInAResult) {
             EXPECT_TRUE(repaired.fResult >= kResultClean && repaired.fResult <= kResultNoMemory);
         fOpen.Close();
         ::unlink(fFolder->Path("Dat_.KzD").c_str());
+        ::unlink(fFolder->Path("Dat_.KzR").c_str());
     }
 }
 

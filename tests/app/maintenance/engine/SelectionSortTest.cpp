@@ -26,6 +26,7 @@
 #include "access/Selections.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/SelectionSort.h"
+#include "maintenance/engine/TableSort.h"
 #include "shell/ProcessSavedGlobals.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheMemory.h"
@@ -33,6 +34,7 @@
 #include "storage/DataFileIO.h"
 #include "storage/FieldInfo.h"
 #include "storage/FreeRecordChain.h"
+#include "storage/IndexBuilder.h"
 #include "storage/IndexEntries.h"
 #include "storage/IndexJobs.h"
 #include "storage/RecordImages.h"
@@ -52,15 +54,15 @@ using kzaccesstest::FieldSpec;
 using kzaccesstest::MakeDescriptor;
 
 // Table 1: 1 long integer, 2 alpha(20), 3 real, 4 date, 5 integer, 6 64-bit integer,
-// 7 alpha(100); fixed data 154 bytes.
+// 7 alpha(100), 8 boolean, 9 time; fixed data 160 bytes.
 constexpr int16_t kTable = 1;
-constexpr int32_t kFixed = 154;
-constexpr int32_t kFieldCount = 7;
+constexpr int32_t kFixed = 160;
+constexpr int32_t kFieldCount = 9;
 constexpr int32_t kImageLength = 8 + 4 * kFieldCount + kFixed;
 const FieldSpec kFields[kFieldCount] = {
-    {FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 20, 4},   {FieldType::kReal, 0, 26},
-    {FieldType::kDate, 0, 36},       {FieldType::kInteger, 0, 42}, {FieldType::kInteger64, 0, 44},
-    {FieldType::kAlpha, 100, 52},
+    {FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 20, 4},    {FieldType::kReal, 0, 26},
+    {FieldType::kDate, 0, 36},       {FieldType::kInteger, 0, 42},  {FieldType::kInteger64, 0, 44},
+    {FieldType::kAlpha, 100, 52},    {FieldType::kBoolean, 0, 154}, {FieldType::kTime, 0, 156},
 };
 
 struct Record {
@@ -71,6 +73,8 @@ struct Record {
     int16_t day = 0, month = 0, year = 0;
     int16_t integer = 0;
     std::string longAlpha;
+    int16_t boolean = 0;
+    int32_t time = 0;
     // Written in the other byte order, with the plain tag 0x4444.
     bool other = false;
 };
@@ -110,6 +114,8 @@ std::vector<uint8_t> Block(const Record& r) {
     Put16(fixed + 42, uint16_t(r.integer), host);
     fixed[52] = uint8_t(r.longAlpha.size());
     std::memcpy(fixed + 53, r.longAlpha.data(), r.longAlpha.size());
+    Put16(fixed + 154, uint16_t(r.boolean), host);
+    Put32(fixed + 156, uint32_t(r.time), host);
     std::vector<uint8_t> block(kRecordBlockHeaderSize, 0);
     const RecordBlockOrder order = host ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
     Put16(&block[0], r.other ? kRecordTagPlain : kRecordTagWritten, host);
@@ -278,6 +284,18 @@ TEST_F(SelectionSort, SelectAllRecordsLeavesOutTheChainOfFreeNumbers) {
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 4, 6, 7, 9}), Selection());
 }
 
+TEST_F(SelectionSort, InsideATransactionSelectAllRecordsLeavesOutTheRecordsItDeleted) {
+    Write(Numbered(10, {3}), 10, {3});
+    gInTransaction = 1;
+    ASSERT_TRUE(SetTransactionRecordEntry(4, kTable, -1));
+    ASSERT_TRUE(SetTransactionRecordEntry(9, kTable, -1));
+    SelectAll();
+    EXPECT_EQ(7, State()->fRecord.fSelectionSize);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 5, 6, 7, 8}), Selection());
+    DisposeTransactionTrees(State()->fTransactionTrees);
+    gInTransaction = 0;
+}
+
 TEST_F(SelectionSort, ADamagedChainSelectsNothing) {
     // 3 -> 5 -> 3: a cycle.
     Write(Numbered(10, {3, 5}), 10, {3, 5});
@@ -354,6 +372,86 @@ TEST_F(SelectionSort, SortsOrderTheSelectionAsTheirPathSays) {
         EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
         EXPECT_EQ(c.expected, Selection());
         EXPECT_EQ(int32_t(c.records.size()), GetLastSortSize());
+    }
+}
+
+// A table state that asks for record-by-record loading sorts by comparisons alone: equal keys
+// end in descending record-number order (the typed sort leaves them ascending), and the index
+// builder gets no keys from it.
+TEST_F(SelectionSort, RecordByRecordLoadingSortsByComparisons) {
+    std::vector<Record> records;
+    const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
+    for (int32_t n = 0; n < 7; ++n) {
+        Record r = R(n);
+        r.longValue = keys[n];
+        records.push_back(r);
+    }
+    Write(records, 7, {});
+    SelectAll();
+    State()->fRecordByRecordSort = 1;
+    SortBy({{1, true}});
+    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_EQ((std::vector<int32_t>{6, 3, 4, 1, 5, 2, 0}), Selection());
+    Handle sorted = nullptr;
+    bool inMemory = true;
+    int32_t keySize = 0;
+    EXPECT_FALSE(IndexSortKeys(kTable, 1, &sorted, &inMemory, &keySize));
+    EXPECT_EQ(nullptr, sorted);
+    State()->fRecordByRecordSort = 0;
+    SelectAll();
+    SortBy({{1, true}});
+    EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+    EXPECT_EQ((std::vector<int32_t>{6, 3, 1, 4, 0, 2, 5}), Selection());
+}
+
+// A sort by one indexed field walks the index when the selection is a large enough share of the
+// table (the table state's threshold, in 100,000ths): record 0's stored value is changed behind
+// the index's back, so the walk orders it by its indexed key and the sort by its new value.
+TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
+    struct Case {
+        const char* name;
+        int32_t threshold;
+        bool beingBuilt;
+        bool ascending;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"the index", 9000, false, true, {6, 3, 1, 4, 0, 2, 5}},
+        {"the index, descending", 9000, false, false, {5, 2, 0, 4, 1, 3, 6}},
+        {"a threshold above the share: the sort", 100000, false, true, {6, 3, 1, 4, 2, 5, 0}},
+        {"an index being built: the sort", 9000, true, true, {6, 3, 1, 4, 2, 5, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        std::vector<Record> records;
+        const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
+        for (int32_t n = 0; n < 7; ++n) {
+            Record r = R(n);
+            r.longValue = keys[n];
+            records.push_back(r);
+        }
+        Write(records, 7, {});
+        ASSERT_TRUE(QueueIndexCreation(Db(), descriptor, 1, 0, 50, 0));
+        RunIndexJobs(Db());
+        ASSERT_TRUE(FieldAttributes(descriptor, 1) & kFieldIndexed);
+        // Record 0 now holds 100; its index entry still says 5.
+        Record changed = records[0];
+        changed.longValue = 100;
+        const std::vector<uint8_t> block = Block(changed);
+        ASSERT_EQ(SeekDataAddress(Db(), addresses[0], 0), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), block.data(), int32_t(block.size()), Db().fCurrentFile),
+                  noErr);
+        UncacheRecordImage(Db(), 0, kTable);
+        if (k.beingBuilt)
+            SetFieldAttributes(descriptor, 1,
+                               uint8_t(FieldAttributes(descriptor, 1) | kFieldIndexBeingBuilt));
+        SelectAll();
+        State()->fTableValues[kIndexSortThresholdValue] = k.threshold;
+        SortBy({{1, k.ascending}});
+        EXPECT_TRUE(SortTableSelection(kTable, 0, false, false));
+        EXPECT_EQ(k.expected, Selection());
     }
 }
 
@@ -446,6 +544,141 @@ TEST_F(SelectionSort, IndexSortKeysGivesTheIndexOrderAndItsKeys) {
             ASSERT_EQ(0, std::memcmp(key, &expected.fKey, size_t(keySize))) << p;
         }
         if (inMemory)
+            DisposeHandle(keys);
+        else
+            CacheDisposeHandle(keys);
+    }
+}
+
+// The index builder's sort (SelectAllRecords and IndexSortKeys) against the order it replaced:
+// every live record read in number order, its key made as the index makes it, sorted by the
+// index's exact comparison and then the record number. Seeded keys of every keyed type, with
+// free numbers on the chain and records of the other byte order. 64-bit keys have no typed
+// sort: nothing is handed back and the builder builds record by record.
+TEST_F(SelectionSort, TheIndexBuildersSortGivesTheOrderOfTheIndexOnEveryKeyedType) {
+    struct Case {
+        const char* name;
+        int16_t field;
+        uint8_t keyType;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        {"long integer", 1, kKeyTypeLongInteger, true},
+        {"alpha", 2, kKeyTypeAlpha, true},
+        {"real", 3, kKeyTypeReal, true},
+        {"date", 4, kKeyTypeDate, true},
+        {"integer", 5, kKeyTypeInteger, true},
+        {"64-bit integer", 6, kKeyTypeInteger64, false},
+        {"alpha over 80 characters", 7, kKeyTypeAlpha, true},
+        {"boolean", 8, kKeyTypeBoolean, true},
+        {"time", 9, kKeyTypeTime, true},
+    };
+    constexpr int32_t kSlots = 400;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        std::vector<Record> records;
+        std::vector<int32_t> free;
+        uint32_t seed = 777u + uint32_t(k.field);
+        for (int32_t n = 0; n < kSlots; ++n) {
+            seed = seed * 1103515245 + 12345;
+            if ((seed >> 20) % 7 == 0) {
+                free.push_back(n);
+                continue;
+            }
+            Record r = R(n);
+            const int32_t v = int32_t(seed >> 16) % 50 - 25;
+            r.longValue = v * 1000;
+            r.integer = int16_t(v);
+            r.real = v * 0.25;
+            r.day = int16_t(1 + (seed >> 9) % 3);
+            r.month = int16_t(1 + (seed >> 11) % 2);
+            r.year = int16_t(1999 + (seed >> 13) % 3);
+            r.alpha = std::string(1 + (seed >> 8) % 3, "aBbA"[(seed >> 12) % 4]);
+            r.longAlpha = std::string(78, 'm') + "aBbA"[(seed >> 12) % 4] + std::string(12, 'z');
+            r.boolean = int16_t((seed >> 14) & 1);
+            r.time = v * 60;
+            r.other = n % 4 == 1;
+            records.push_back(r);
+        }
+        Write(records, kSlots, free);
+
+        // The order replaced: key as the index makes it, then the record number.
+        auto keyOf = [&](const Record& r) {
+            IndexKeyValue v{};
+            v.fType = k.keyType;
+            switch (k.field) {
+            case 1:
+                v.fKey.fLong = r.longValue;
+                break;
+            case 2:
+            case 7: {
+                const std::string& text = k.field == 2 ? r.alpha : r.longAlpha;
+                const size_t length = std::min<size_t>(text.size(), kIndexAlphaKeyMax);
+                v.fKey.fAlpha[0] = uint8_t(length);
+                std::memcpy(v.fKey.fAlpha + 1, text.data(), length);
+                break;
+            }
+            case 3:
+                v.fKey.fReal = r.real;
+                break;
+            case 4:
+                v.fKey.fDate = DateRecord{r.day, r.month, r.year};
+                break;
+            case 5:
+                v.fKey.fShort = r.integer;
+                break;
+            case 8:
+                v.fKey.fShort = r.boolean;
+                break;
+            case 9:
+                v.fKey.fLong = r.time;
+                break;
+            default:
+                break;
+            }
+            return v;
+        };
+        std::vector<IndexKeyRecord> model;
+        for (const Record& r : records) {
+            IndexKeyRecord e;
+            MakeIndexKeyRecord(keyOf(r), r.number, -1, &e);
+            model.push_back(e);
+        }
+        std::stable_sort(model.begin(), model.end(),
+                         [&](const IndexKeyRecord& a, const IndexKeyRecord& b) {
+                             IndexKeyValue value;
+                             IndexKeyValueOfRecord(a, k.keyType, &value);
+                             return CompareKeyWithEntry(value, b, a.fRecord, true) == kKeySmaller;
+                         });
+
+        Handle keys = nullptr;
+        bool heap = false;
+        int32_t element = 0;
+        const bool sorted = SortTableByField(Db(), kTable, k.field, &keys, &heap, &element);
+        ASSERT_EQ(k.handedBack, sorted);
+        if (!sorted) {
+            EXPECT_EQ(nullptr, keys);
+            continue;
+        }
+        ASSERT_EQ(int32_t(sizeof(IndexKeyRecord)), element);
+        const int32_t bytes = heap ? GetHandleSize(keys) : CacheGetHandleSize(keys);
+        ASSERT_EQ(int32_t(model.size()) * element, bytes);
+        std::vector<int32_t> expectedOrder;
+        for (size_t p = 0; p < model.size(); ++p) {
+            IndexKeyRecord got;
+            std::memcpy(&got, *keys + p * sizeof got, sizeof got);
+            expectedOrder.push_back(model[p].fRecord);
+            ASSERT_EQ(model[p].fRecord, got.fRecord) << p;
+            EXPECT_EQ(-1, got.fChild);
+            IndexKeyValue value;
+            IndexKeyValueOfRecord(got, k.keyType, &value);
+            EXPECT_EQ(kKeyEqual, CompareKeyWithEntry(value, model[p], -1, true)) << p;
+        }
+        // The selection holds the records in the same order.
+        EXPECT_EQ(expectedOrder, Selection());
+        if (heap)
             DisposeHandle(keys);
         else
             CacheDisposeHandle(keys);
@@ -675,9 +908,58 @@ TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
     SetStorageProcessServices(nullptr);
     EXPECT_EQ(0, yielding.fYields);
     EXPECT_FALSE(IndexRebuildFlag(1));
-    ASSERT_EQ(1, IndexJobCount(Db()));
-    EXPECT_EQ(1, GetIndexJob(Db(), 1)->fDefinition.fFirstField);
-    EXPECT_EQ(kTable, GetIndexJob(Db(), 1)->fDefinition.fTable);
+    // The index is emptied first, then built again from its field.
+    ASSERT_EQ(2, IndexJobCount(Db()));
+    EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 1)));
+    EXPECT_EQ(1, GetIndexJob(Db(), 1)->fIndex);
+    const IndexJob& create = *GetIndexJob(Db(), 2);
+    EXPECT_EQ(kIndexJobCreateQueued, IndexJobState(create));
+    EXPECT_EQ(1, create.fDefinition.fFirstField);
+    EXPECT_EQ(kTable, create.fDefinition.fTable);
+    EXPECT_EQ(0, create.fDefinition.fDepth);
+    EXPECT_EQ(kRebuildFillPercentage, create.fFill);
+    EXPECT_EQ(1, create.fSortedAllowed);
+}
+
+// The rebuild of a damaged index reaches every index the flags name: a subtable's field along
+// the index's path, and an index whose field is gone (only emptied).
+TEST_F(SelectionSort, FlaggedIndexesOfSubtablesAreRebuiltAlongTheirPath) {
+    // Table 1: 1 long, 2 a subtable of (1 long, 2 alpha 20).
+    Handle sub =
+        MakeDescriptor({{FieldType::kLongInteger, 0, 0}, {FieldType::kAlpha, 20, 4}}, 26, kTable);
+    Handle table =
+        MakeDescriptor({{FieldType::kLongInteger, 0, 0}, {FieldType::kSubtable, 0, 4}}, 8, kTable);
+    SetSubtableDescriptor(table, 2, sub);
+    GetTableEntry(Db().fTableList, kTable)->fDescriptor = ToRef32(table);
+    ASSERT_TRUE(kzstoragetest::AddIndexes(Db(), {{0, 40, kTable}, {9, 127, kTable}}));
+    IndexDescriptor* inner = GetIndexDescriptor(Db().fIndexDescriptors, 1);
+    inner->fFirstField = 2;
+    inner->fDepth = 1;
+    inner->fPath[0] = 2;
+    // Index 2 names field 7 of a table of two fields.
+    GetIndexDescriptor(Db().fIndexDescriptors, 2)->fFirstField = 7;
+    ClearIndexRebuildFlags();
+    SetIndexRebuildFlag(1);
+    SetIndexRebuildFlag(2);
+    YieldingWithoutCacheProcess yielding;
+    SetStorageProcessServices(&yielding);
+    EXPECT_EQ(2, RebuildFlaggedIndexes(Db()));
+    SetStorageProcessServices(nullptr);
+    ASSERT_EQ(3, IndexJobCount(Db()));
+    EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 1)));
+    EXPECT_EQ(1, GetIndexJob(Db(), 1)->fIndex);
+    const IndexJob& create = *GetIndexJob(Db(), 2);
+    EXPECT_EQ(kIndexJobCreateQueued, IndexJobState(create));
+    EXPECT_EQ(kTable, create.fDefinition.fTable);
+    EXPECT_EQ(2, create.fDefinition.fFirstField);
+    EXPECT_EQ(1, create.fDefinition.fDepth);
+    EXPECT_EQ(2, create.fDefinition.fPath[0]);
+    EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 3)));
+    EXPECT_EQ(2, GetIndexJob(Db(), 3)->fIndex);
+    DisposeIndexJobs(Db());
+    GetTableEntry(Db().fTableList, kTable)->fDescriptor = ToRef32(descriptor);
+    DisposeHandle(table);
+    DisposeHandle(sub);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "FailEachStep.h"
 #include "PseudoTestSupport.h"
+#include "dbfiles/DataLink.h"
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
@@ -25,6 +26,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/engine/StructureCompaction.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -254,6 +256,25 @@ TEST_F(StructureCompaction, EveryResourceIsCopiedAlikeAndTheCompiledRulesLeaveTh
         // left out, when dropped.
         EXPECT_EQ(int(kResources.size() + 1 + kCompanion.size()) - (drop ? 2 : 0), gUpdates);
     }
+}
+
+// After the switch, what the database keeps of the structure comes from the new file (the old
+// one, now closed, owned what was loaded before), and the data file's path is stored in the new
+// structure.
+TEST_F(StructureCompaction, TheStructuresRecordsAreReadAgainFromTheNewFile) {
+    PseudoUseResFile(state.fStructureResFile);
+    state.fStructurePrefs = PseudoGet1Resource(Code("PRKz"), 0);
+    ASSERT_NE(nullptr, state.fStructurePrefs);
+    VText before;
+    ASSERT_NE(noErr, ReadStoredDataPath(before));
+    CompactionJob job = Job("Base2.KzB", false);
+    ASSERT_EQ(noErr, CompactStructure(state, job, Progress, false));
+    PseudoUseResFile(state.fStructureResFile);
+    EXPECT_EQ(PseudoGet1Resource(Code("PRKz"), 0), state.fStructurePrefs);
+    EXPECT_EQ("table list", TextOf(state.fStructurePrefs));
+    VText path;
+    EXPECT_EQ(noErr, ReadStoredDataPath(path));
+    EXPECT_GT(path.GetLength(), 0);
 }
 
 TEST_F(StructureCompaction, TheCurrentStructureOrNoNameDoesNothing) {

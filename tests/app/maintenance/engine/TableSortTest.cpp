@@ -12,12 +12,14 @@
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
-#include "SelectionStandIn.h"
+#include "access/AccessProcessState.h"
+#include "access/Selections.h"
 #include "maintenance/engine/TableSort.h"
 #include "storage/IndexBuilder.h"
 #include "storage/IndexJobs.h"
 #include "storage/IndexPageAccess.h"
 #include "storage/IndexTree.h"
+#include "storage/StorageProcessState.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
@@ -44,6 +46,12 @@ protected:
     }
     void TearDown() override {
         RemoveTableSortServices();
+        RemoveAccessStorageServices();
+        SetOpenDataFile(nullptr);
+        gCurrentTableStates = nullptr;
+        if (states) DisposeProcessTableStates(states);
+        if (GetTableEntry(open.db.fTableList, 1))
+            GetTableEntry(open.db.fTableList, 1)->fDescriptor = 0;
         if (table) DisposeHandle(table);
         IndexFixture::TearDown();
     }
@@ -54,7 +62,19 @@ protected:
         ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
         table = kzstoragetest::OneFieldTableDescriptor(FieldType::kAlpha, kAlphaLength);
         ASSERT_TRUE(kzstoragetest::PutAlphaRecords(open.db, 1, table, kAlphaLength, values));
-        states.Make(open.db);
+        // The running process's table state of the access layer holds the sort's selection.
+        states = NewProcessTableStateArray();
+        states[0].set(NewProcessTableState(&open.db, 1));
+        gCurrentTableStates = states;
+        SetOpenDataFile(&open.db);
+        InstallAccessStorageServices();
+    }
+    std::vector<int32_t> Selected() {
+        std::vector<int32_t> out;
+        const ProcessTableState* s = GetCurrentTableState(1);
+        for (int32_t p = 0; s && p < s->fRecord.fSelectionSize; ++p)
+            out.push_back(GetSelectedRecordNumber(p, 1));
+        return out;
     }
     // Builds the field's index through a job and answers its entries.
     std::vector<Entry> Build(uint8_t sorted, int16_t fill, IndexTreeCensus* census) {
@@ -79,8 +99,7 @@ protected:
         return out;
     }
 
-    kzstoragetest::TableStates states;
-    kzstoragetest::SelectionStandIn selections;
+    ProcessTableStateArray* states = nullptr;
     StructureWrites structure;
     Handle table = nullptr;
 };
@@ -116,7 +135,7 @@ TEST_F(TableSortTest, TheSortGivesTheKeysInIndexOrderAndTheSelectionWithThem) {
     // Letters without regard to case first, then the bytes.
     EXPECT_EQ(sorted, (std::vector<Entry>{
                           {"Apple", 1}, {"apple", 3}, {"Fig", 4}, {"fig", 2}, {"pear", 0}}));
-    EXPECT_EQ(selections.Selected(1), (std::vector<int32_t>{1, 3, 4, 2, 0}));
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{1, 3, 4, 2, 0}));
 }
 
 TEST_F(TableSortTest, AnEmptyTableGivesNothing) {
