@@ -52,6 +52,12 @@ void WriteEntry(uint8_t* at, const IndexKeyRecord& r, uint8_t keyType, int32_t s
     if (keyType == kKeyTypeAlpha)
         copy.fKey.fAlpha[0] = static_cast<uint8_t>(AlphaLength(r.fKey.fAlpha));
     std::memcpy(at, &copy, size_t(size));
+    if (keyType == kKeyTypeAlpha) {
+        // The byte that rounds the entry to even holds nothing of the key: it is written as
+        // zero, never as what the record held past its characters.
+        const int32_t used = kIndexEntryHeadSize + 1 + copy.fKey.fAlpha[0];
+        if (size > used) std::memset(at + used, 0, size_t(size - used));
+    }
 }
 
 void Failed(OSErr err) {

@@ -299,6 +299,28 @@ Handle UnpackRecordImage(Handle descriptor, const uint8_t* image, int32_t length
 
 // --- loading ---
 
+// Unpacks a record image held in a cache block (the transaction's own or the cache's copy of
+// the file's); a damaged image leaves an empty buffer and answers the error.
+static OSErr LoadCachedImage(DataFileContext& db, Handle descriptor, Handle block, Handle* buffer,
+                             int32_t n, int16_t t, TableRecordState* state) {
+    OSErr failure = noErr;
+    {
+        CacheLock held(block);
+        *buffer = UnpackRecordImage(
+            descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
+            CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
+    }
+    if (*buffer) {
+        ResetSubtableStates(db, descriptor);
+        state->fLocked = state->fReadOnly;
+    } else {
+        failure = gLastError ? gLastError : OSErr(kErrDamagedRecord);
+        *buffer = EmptyBuffer(descriptor);
+    }
+    state->fImageSize = RecordImageSize(descriptor, *buffer);
+    return failure;
+}
+
 void LoadRecordFromFile(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t n,
                         int16_t t, bool lock, DataAddress address, int32_t size) {
     (void)lock;
@@ -323,20 +345,7 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
         // The image the transaction saved; it has no place in the data file yet.
         Handle block = Ref(static_cast<uint32_t>(leaf));
         state->fStoredAddress = 0;
-        {
-            CacheLock held(block);
-            *buffer = UnpackRecordImage(
-                descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
-                CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
-        }
-        if (*buffer) {
-            ResetSubtableStates(db, descriptor);
-            state->fLocked = state->fReadOnly;
-        } else {
-            failure = gLastError ? gLastError : OSErr(kErrDamagedRecord);
-            *buffer = EmptyBuffer(descriptor);
-        }
-        state->fImageSize = RecordImageSize(descriptor, *buffer);
+        failure = LoadCachedImage(db, descriptor, block, buffer, n, t, state);
     } else if (leaf == -1 ||
                (n >= kTransactionBase && StorageProcessServices().TransactionOpen())) {
         // Deleted in the transaction, or a temporary number without an image: a free number.
@@ -349,20 +358,7 @@ void LoadRecord(DataFileContext& db, Handle descriptor, Handle* buffer, int32_t 
         failure = kErrDamagedRecordAddress;
     } else if (Handle block = FindCachedRecordImage(db, n, t)) {
         state->fStoredAddress = static_cast<DataAddress>(LoadU32Native(*block + 2));
-        {
-            CacheLock held(block);
-            *buffer = UnpackRecordImage(
-                descriptor, reinterpret_cast<const uint8_t*>(*block) + kCachedImagePrefixSize,
-                CacheGetHandleSize(block) - kCachedImagePrefixSize, n, t);
-        }
-        if (*buffer) {
-            ResetSubtableStates(db, descriptor);
-            state->fLocked = state->fReadOnly;
-        } else {
-            failure = gLastError ? gLastError : OSErr(kErrDamagedRecord);
-            *buffer = EmptyBuffer(descriptor);
-        }
-        state->fImageSize = RecordImageSize(descriptor, *buffer);
+        failure = LoadCachedImage(db, descriptor, block, buffer, n, t, state);
     } else {
         int32_t size = 0;
         const DataAddress address = GetRecordAddress(db, n, t, &size);

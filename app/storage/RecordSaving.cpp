@@ -373,41 +373,57 @@ bool TreeHolds(DataFileContext& db, int32_t root, const IndexKeyValue& value, in
     return FirstEqualAfter(db, root, value, record - 1) == record;
 }
 
-// A record other than n that holds value in the current index, or -1. Inside a transaction
-// (not while validating it) the process's own trees count: the added keys, and the shared
-// entries less those it removed.
-int32_t FindOtherRecord(DataFileContext& db, const IndexKeyValue& value, int32_t n) {
+// Visits the records holding key in the current index until visit answers false. Inside a
+// transaction (not while validating it) the process's own trees count: the added keys first,
+// then the shared entries less those it removed.
+void WalkRecordsHoldingKey(DataFileContext& db, const IndexKeyValue& key,
+                           bool (*visit)(int32_t record, void* context), void* context) {
     const int16_t index = CurrentIndexNumber();
     const IndexDescriptor* descriptor = CurrentIndexDescriptor(db);
-    if (!descriptor) return -1;
+    if (!descriptor) return;
     const int32_t sharedRoot = descriptor->fRoot;
     const TransactionIndexState* trees =
         InTransaction() && !Validating() ? GetTransactionIndexState(index) : nullptr;
     const int32_t addedRoot = trees ? trees->fAddedRoot : -1;
     const int32_t removedRoot = trees ? trees->fRemovedRoot : -1;
     if (addedRoot >= 0) {
+        // Collected first: a visit may change the private trees.
         SetIndexPrivateMode(true);
-        int32_t after = -2;
-        int32_t r;
-        while ((r = FirstEqualAfter(db, addedRoot, value, after)) >= 0 && r == n)
-            after = r;
+        std::vector<int32_t> added;
+        for (int32_t r, after = -2; (r = FirstEqualAfter(db, addedRoot, key, after)) >= 0;
+             after = r)
+            added.push_back(r);
         SetIndexPrivateMode(false);
-        if (r >= 0) return r;
+        for (int32_t r : added)
+            if (!visit(r, context)) return;
     }
-    int32_t after = -2;
-    for (;;) {
-        const int32_t r = FirstEqualAfter(db, sharedRoot, value, after);
-        if (r < 0) return -1;
-        after = r;
-        if (r == n) continue;
+    for (int32_t r, after = -2; (r = FirstEqualAfter(db, sharedRoot, key, after)) >= 0; after = r) {
         if (removedRoot >= 0) {
             SetIndexPrivateMode(true);
-            const bool removed = TreeHolds(db, removedRoot, value, r);
+            const bool removed = TreeHolds(db, removedRoot, key, r);
             SetIndexPrivateMode(false);
             if (removed) continue;
         }
-        return r;
+        if (!visit(r, context)) return;
     }
+}
+
+// A record other than n that holds value in the current index, or -1.
+int32_t FindOtherRecord(DataFileContext& db, const IndexKeyValue& value, int32_t n) {
+    struct Search {
+        int32_t except;
+        int32_t found;
+    } search{n, -1};
+    WalkRecordsHoldingKey(
+        db, value,
+        [](int32_t r, void* context) {
+            auto* s = static_cast<Search*>(context);
+            if (r == s->except) return true;
+            s->found = r;
+            return false;
+        },
+        &search);
+    return search.found;
 }
 
 bool CheckUnique(DataFileContext& db, Handle d, Handle b, int16_t t, int32_t n, int32_t depth) {
@@ -720,33 +736,18 @@ int32_t FindRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key, int3
 
 void ForEachRecordHoldingKey(DataFileContext& db, const IndexKeyValue& key,
                              void (*visit)(int32_t record, void* context), void* context) {
-    const int16_t index = CurrentIndexNumber();
-    const IndexDescriptor* descriptor = CurrentIndexDescriptor(db);
-    if (!descriptor) return;
-    const int32_t sharedRoot = descriptor->fRoot;
-    const TransactionIndexState* trees =
-        InTransaction() && !Validating() ? GetTransactionIndexState(index) : nullptr;
-    const int32_t addedRoot = trees ? trees->fAddedRoot : -1;
-    const int32_t removedRoot = trees ? trees->fRemovedRoot : -1;
-    if (addedRoot >= 0) {
-        SetIndexPrivateMode(true);
-        std::vector<int32_t> added;
-        for (int32_t r, after = -2; (r = FirstEqualAfter(db, addedRoot, key, after)) >= 0;
-             after = r)
-            added.push_back(r);
-        SetIndexPrivateMode(false);
-        for (int32_t r : added)
-            visit(r, context);
-    }
-    for (int32_t r, after = -2; (r = FirstEqualAfter(db, sharedRoot, key, after)) >= 0; after = r) {
-        if (removedRoot >= 0) {
-            SetIndexPrivateMode(true);
-            const bool removed = TreeHolds(db, removedRoot, key, r);
-            SetIndexPrivateMode(false);
-            if (removed) continue;
-        }
-        visit(r, context);
-    }
+    struct Visit {
+        void (*visit)(int32_t, void*);
+        void* context;
+    } each{visit, context};
+    WalkRecordsHoldingKey(
+        db, key,
+        [](int32_t r, void* context) {
+            auto* e = static_cast<Visit*>(context);
+            e->visit(r, e->context);
+            return true;
+        },
+        &each);
 }
 
 bool CheckUniqueValues(DataFileContext& db, Handle d, Handle buffer, int16_t t, int32_t n) {

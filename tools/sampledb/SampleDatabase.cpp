@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "access/PasswordTables.h"
 #include "dbfiles/DataLink.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
@@ -16,6 +17,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "storage/StructureEditing.h"
 #include "storage/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -120,6 +122,25 @@ OSErr Relate(int16_t file, int16_t table, int16_t field, int16_t targetTable, in
     return err;
 }
 
+// The bench profile: one table of six fields.
+OSErr BuildBench(int16_t file) {
+    IndexNumbers indexes;
+    int16_t bench = 0, benchId = 0;
+    OSErr err = MakeTable(file, "Bench", 50, 50, &bench, &benchId);
+    if (err != noErr) return err;
+    PseudoUseResFile(file);
+    err = AppendFields(benchId,
+                       {{"Key", FieldType::kLongInteger, 0, true, true},
+                        {"First", FieldType::kAlpha, 20, true},
+                        {"Second", FieldType::kAlpha, 20, true},
+                        {"Amount", FieldType::kReal},
+                        {"Count", FieldType::kLongInteger},
+                        {"Note", FieldType::kText}},
+                       indexes);
+    if (err == noErr && !PseudoUpdateResFile(file)) err = gPseudoLastError;
+    return err;
+}
+
 OSErr BuildSample(int16_t file) {
     IndexNumbers indexes;
     int16_t customers = 0, orders = 0, products = 0, lines = 0;
@@ -188,6 +209,52 @@ OSErr BuildSample(int16_t file) {
     return err;
 }
 
+void PutText(uint8_t* at, int32_t field, const char* text) {
+    const size_t length = std::min<size_t>(std::strlen(text), size_t(field - 1));
+    at[0] = uint8_t(length);
+    std::memcpy(at + 1, text, length);
+}
+
+// The designer (user 1, "Designer") with the password (empty: none), alone in list 0 of the
+// password tables; list 1 stays empty.
+OSErr SetDesignerPassword(int16_t file, const std::string& password) {
+    if (password.size() > size_t(kPasswordMax)) return paramErr;
+    PseudoSetStructureFile(PseudoFindResFile(file));
+    PseudoUseResFile(file);
+    PasswordTables tables;
+    OSErr err = LoadPasswordTables(tables, 1);
+    Handle record = err == noErr ? NewHandleClear(kUserRecordSize) : nullptr;
+    Handle list = record ? NewHandleClear(4) : nullptr;
+    if (err == noErr && !list) err = memFullErr;
+    if (err == noErr) {
+        uint8_t* r = reinterpret_cast<uint8_t*>(*record);
+        PutText(r + kUserNameOffset, kUserNameField, "Designer");
+        unsigned char plain[256], scrambled[256];
+        plain[0] = uint8_t(password.size());
+        std::memcpy(plain + 1, password.data(), password.size());
+        ScramblePassword(scrambled, plain);
+        std::memcpy(r + kUserPasswordOffset, scrambled, size_t(scrambled[0]) + 1);
+        for (int32_t at = kUserReservedOffset; at < kUserCounterOffset; at += 2)
+            Store16BE(r + at, 0xFFFF);
+        // The date of the run: 1/1/2026.
+        Store16BE(r + kUserDateOffset, 1);
+        Store16BE(r + kUserDateOffset + 2, 1);
+        Store16BE(r + kUserDateOffset + 4, 2026);
+        Store32Native(reinterpret_cast<uint8_t*>(*list), ToRef32(record));
+        record = nullptr;
+        // The list read (empty) is replaced by the designer's.
+        if (tables.users[0]) DisposeHandle(tables.users[0]);
+        tables.users[0] = list;
+        tables.userCounts[0] = 1;
+        err = SavePasswordTables(tables, true);
+    }
+    if (record) DisposeHandle(record);
+    DisposePasswordTables(tables);
+    if (err == noErr && !PseudoUpdateResFile(file)) err = gPseudoLastError;
+    PseudoSetStructureFile(nullptr);
+    return err;
+}
+
 bool ParseCount(const std::string& text, int32_t* out) {
     if (text.empty() || text.size() > 9) return false;
     for (char c : text)
@@ -202,12 +269,16 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
                         std::string* message) {
     *out = SampleOptions();
     const char* usage = "usage: kzsample <folder> [--password <text>] [--records <count>] "
-                        "[--profile standard|wide] [--other-order]";
+                        "[--profile standard|wide|bench] [--other-order]";
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--password" && hasValue) {
             out->designerPassword = args[++i];
+            if (out->designerPassword.size() > size_t(kPasswordMax)) {
+                *message = "kzsample: the password holds at most 15 characters";
+                return false;
+            }
         } else if (a == "--records" && hasValue) {
             if (!ParseCount(args[++i], &out->recordCount)) {
                 *message = "kzsample: the record count must be a number from 0 to 999999999";
@@ -215,8 +286,8 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
             }
         } else if (a == "--profile" && hasValue) {
             out->profile = args[++i];
-            if (out->profile != "standard" && out->profile != "wide") {
-                *message = "kzsample: the profile must be standard or wide";
+            if (out->profile != "standard" && out->profile != "wide" && out->profile != "bench") {
+                *message = "kzsample: the profile must be standard, wide or bench";
                 return false;
             }
         } else if (a == "--other-order") {
@@ -263,11 +334,12 @@ OSErr MakeSampleStructure(const SampleOptions& options) {
     DatabaseOpenState state;
     err = WriteNewStructureDefaults(state, file) ? OSErr(noErr) : gPseudoLastError;
     if (err == noErr && !PseudoFindResFile(file)) err = ioErr;
-    if (err == noErr) err = BuildSample(file);
+    if (err == noErr) err = options.profile == "bench" ? BuildBench(file) : BuildSample(file);
+    // The designer's record, with the password or none (an open logs the designer in without a
+    // dialog then).
+    if (err == noErr) err = SetDesignerPassword(file, options.designerPassword);
     PseudoCloseResFile(file, err == noErr);
+    // The structure's companion resource file.
+    if (err == noErr) err = CreateStructureResourceFile(spec, kPseudoKindStructure);
     return err;
-}
-
-OSErr MakeSampleData(const SampleOptions&) {
-    return kSampleDataNotMade;
 }

@@ -13,7 +13,15 @@
 //   table 3 "Products": Code alpha 20 (unique index), Label alpha 40, Price real;
 //   table 4 "Lines": Order long integer related to Orders' Number (index), Product alpha 20
 //     related to Products' Code, Quantity integer.
-// Index numbers run from 1 over the whole structure in the order above.
+// Index numbers run from 1 over the whole structure in the order above. The structure's
+// companion is "Sample.RSR"; its password tables hold the designer (user 1, "Designer") with the
+// password given, or none.
+//
+// The data file ("Sample.KzD", companion "Sample.KzR", second segment "Sample.KzS"): every
+// table holds the record count's records, the first half in segment 1 and the rest in segment 2,
+// and the deleted ones among them; every index holds the keys of the live records.
+//
+// The bench profile makes another structure: one table "Bench" (see BenchRecord below).
 #pragma once
 
 #include <kzmac/Files.h>
@@ -32,28 +40,94 @@ struct SampleOptions {
     std::string folder;
     // The designer's password; empty: none.
     std::string designerPassword;
-    // Records per table, and the field profile ("standard" or "wide"), for the data file.
+    // Records per table, and the field profile ("standard", "wide" or "bench").
     int32_t recordCount = 100;
     std::string profile = "standard";
     // The data file in the other byte order than the host's.
     bool otherByteOrder = false;
 };
 
-// kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide]
+// kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]
 //                   [--other-order]
 // False with a message for anything else.
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);
 
-// Writes folder/Sample.KzB (replacing one that is there). The process-wide objects of the
-// toolbox, the storage engine and the database files must be made. Answers the first error.
+// Writes folder/Sample.KzB and its companion (replacing those that are there). The process-wide
+// objects of the toolbox, the storage engine, the database files and the access layer must be
+// made. Answers the first error.
 OSErr MakeSampleStructure(const SampleOptions& options);
 
-// The data half (Sample.KzD with its companions, segments, records and deletions) needs record
-// saving and the data file's open, which are not there yet: answers kSampleDataNotMade (the
-// system's "unimplemented" code) and writes nothing.
-constexpr OSErr kSampleDataNotMade = -4;
+// The data half: folder/Sample.KzD with its companion and a second segment (Sample.KzS),
+// made for the structure MakeSampleStructure wrote, through the system's own calls: the new
+// data file (command-line form, no dialog), a segment added, the tables added to its directory,
+// every index created by the index builder, the records saved field by field and some of them
+// deleted. Every table holds records and deleted records; the records of each table lie in
+// both segments. The same process-wide objects as MakeSampleStructure (and the access layer's)
+// must be made; with the other byte order, the swap templates must be loaded. Answers the first
+// error.
 OSErr MakeSampleData(const SampleOptions& options);
+
+// The records of the "standard" and "wide" profiles: record i (1 to the record count) of each
+// table, from one seeded generator; the deleted ones (IsSampleRecordDeleted) are saved, then
+// deleted. The wide profile makes the texts, pictures and BLOBs eight times longer.
+constexpr char kSampleSegmentName[] = "Sample.KzS";
+struct SampleContact {
+    std::string kind;
+    std::string phone;
+};
+struct SampleCustomer {
+    int32_t id = 0;
+    std::string name, city;
+    std::string notes;          // text
+    std::vector<uint8_t> photo; // picture ('PICT' bytes); empty: none
+    int16_t joinedDay = 0, joinedMonth = 0, joinedYear = 0;
+    bool active = false;
+    double rating = 0;
+    int16_t visits = 0;
+    int32_t since = 0; // time, seconds
+    int64_t big = 0;
+    std::vector<uint8_t> file; // BLOB; empty: none
+    std::vector<SampleContact> contacts;
+};
+struct SampleOrder {
+    int32_t number = 0, customer = 0;
+    int16_t placedDay = 0, placedMonth = 0, placedYear = 0;
+    double total = 0;
+};
+struct SampleProduct {
+    std::string code, label;
+    double price = 0;
+};
+struct SampleLine {
+    int32_t order = 0;
+    std::string product;
+    int16_t quantity = 0;
+};
+SampleCustomer SampleCustomerRecord(int32_t i, bool wide);
+SampleOrder SampleOrderRecord(int32_t i, int32_t count);
+SampleProduct SampleProductRecord(int32_t i);
+SampleLine SampleLineRecord(int32_t i, int32_t count);
+// Records 3, 10, 17, … (i mod 7 = 3) are deleted in every table of the standard profiles;
+// no order or line names a deleted record.
+bool IsSampleRecordDeleted(int32_t i);
+
+// The "bench" profile: one table "Bench" of six fields: Key long integer (unique index),
+// First alpha 20 (index), Second alpha 20 (index), Amount real, Count long integer, Note text
+// (60 characters in every record). Record i (1 to N) comes from BenchRecord(kBenchSeed, i);
+// every third record (i mod 3 = 0) is deleted once all are saved.
+constexpr uint32_t kBenchSeed = 20260101u;
+struct BenchValues {
+    int32_t key = 0;
+    std::string first, second;
+    double amount = 0;
+    int32_t count = 0;
+    std::string note; // 60 characters
+};
+BenchValues BenchRecord(uint32_t seed, int32_t i);
+inline bool IsBenchRecordDeleted(int32_t i) {
+    return i % 3 == 0;
+}
 
 // The file specification of a name in a POSIX folder (the file need not exist).
 OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out);

@@ -1042,32 +1042,12 @@ bool IndexSortKeys(DataFileContext& data, int16_t table, int16_t field, Handle* 
     return true;
 }
 
-namespace {
-
-bool IsSortableType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool IndexPathApplies(const SortContext& c, const ProcessTableState* state, int32_t h) {
     if (c.fItemCount != 1 || !state || !c.fDb) return false;
     const SortItemKeys& item = c.fItems[0];
     Handle d = c.fDescriptor;
     if (!item.fIsField || item.fTable != c.fTable || !d || item.fField < 1 ||
-        item.fField > DescriptorFieldCount(d) || !IsSortableType(GetFieldType(d, item.fField)))
+        item.fField > DescriptorFieldCount(d) || !IsKeyedFieldType(GetFieldType(d, item.fField)))
         return false;
     const uint8_t flags = FieldAttributes(d, item.fField);
     if (!(flags & kFieldIndexed) || (flags & kFieldIndexBeingBuilt)) return false;

@@ -116,6 +116,30 @@ TEST_F(ApplicationRun, AFileThatIsNoStructureEndsWith1) {
     EXPECT_EQ(r.err, "Not a structure file \"" + path + "\" (error -1)\n");
 }
 
+// The sample database (kzsample) opens headless, the maintenance loop runs, the run quits with
+// 0; a second run opens what the first one closed.
+TEST_F(ApplicationRun, TheSampleDatabaseOpensAndTheRunEndsWith0) {
+    for (const char* order : {"host", "other"}) {
+        SCOPED_TRACE(order);
+        const std::string folder = fBox.Path(std::string("work/") + order);
+        std::filesystem::create_directories(folder);
+        kztest::ProgramRun sample;
+        sample.program = KZ_SAMPLE_PROGRAM;
+        sample.args = {folder, "--records", "30"};
+        if (std::string(order) == "other") sample.args.push_back("--other-order");
+        sample.timeLimitSeconds = 120;
+        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const kztest::ProgramResult r = Run({folder + "/Sample.KzB"});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
 // A real root that names a user the system does not know would go on as root: the run ends.
 TEST_F(ApplicationRun, ARealRootNamingAnUnknownUserEndsWith1) {
     if (::getuid() != 0) GTEST_SKIP() << "needs a real root";

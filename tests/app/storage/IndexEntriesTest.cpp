@@ -181,6 +181,30 @@ TEST_F(IndexEntriesTest, ReplacingAnAlphaKeyByALongerOneMovesTheLaterEntries) {
     ReleaseIndexPage(&page);
 }
 
+// What a record holds past an alpha key's characters (a record read back from a page fills
+// only the characters) never reaches the page: the byte rounding the entry to even is zero, so
+// that a page is written with the same bytes whatever memory held.
+TEST_F(IndexEntriesTest, TheByteAfterAnOddAlphaKeyIsZero) {
+    Handle page = NewPage(kKeyTypeAlpha);
+    for (const char* k : {"ab", "abcd"}) {
+        IndexKeyRecord r = Record(kzstoragetest::AlphaKey(k), 5);
+        std::memset(r.fKey.fAlpha + 1 + r.fKey.fAlpha[0], 0xE4,
+                    sizeof r.fKey.fAlpha - 1 - r.fKey.fAlpha[0]);
+        ASSERT_TRUE(AppendIndexEntry(page, r));
+        ASSERT_TRUE(SetIndexEntry(page, 1, r));
+    }
+    // Entry 1 ("abcd"): record, child, length 4, four characters, one zero byte.
+    const uint8_t* e = IndexEntryAddress(page, 1);
+    EXPECT_EQ(IndexAlphaEntrySize(4), 14);
+    EXPECT_EQ(e[8], 4);
+    EXPECT_EQ(e[13], 0);
+    // Entry 2 ("abcd" appended): the same.
+    e = IndexEntryAddress(page, 2);
+    EXPECT_EQ(e[8], 4);
+    EXPECT_EQ(e[13], 0);
+    ReleaseIndexPage(&page);
+}
+
 TEST_F(IndexEntriesTest, RealKeysAreExtendedRealsOnThePageAndDoublesInTheRecord) {
     Handle page = NewPage(kKeyTypeReal);
     ASSERT_TRUE(AppendIndexEntry(page, Record(kzstoragetest::RealKey(-2.75), 3)));

@@ -80,7 +80,11 @@ TEST_F(KzCheck, AFlippedByteInARecordEndsWith1) {
     const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kMendableText + "\n");
-    EXPECT_EQ(r.err, "kzcheck: " + kMendableText + "\n");
+    // Standard error ends with the result line (the check's headless progress lines before it).
+    const std::string line = "kzcheck: " + kMendableText + "\n";
+    EXPECT_TRUE(r.err.size() >= line.size() &&
+                r.err.compare(r.err.size() - line.size(), line.size(), line) == 0)
+        << r.err;
 }
 
 TEST_F(KzCheck, ADataFileOpenedInDamagedModeEndsWith1) {

@@ -1,15 +1,17 @@
-// The sample database's structure: the same bytes from two runs of kzsample, and, opened back
+// The sample database's files: the same bytes from two runs of kzsample; its structure, opened back
 // through the table-definition loader, exactly the tables, fields, relations and index marks the
 // sample holds; the options it takes.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "ShellTestSupport.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "dbfiles/PseudoResFile.h"
@@ -47,25 +49,44 @@ struct Expected {
 };
 
 TEST(SampleDatabase, TwoRunsWriteTheSameBytes) {
-    kztest::TempFolder a("sample"), b("sample");
-    for (const kztest::TempFolder* f : {&a, &b}) {
-        kztest::ProgramRun run;
-        run.program = KZ_SAMPLE_PROGRAM;
-        run.args = {f->Path()};
-        const kztest::ProgramResult result = kztest::RunProgram(run);
-        ASSERT_EQ(0, result.status) << result.err;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                    {"--other-order"},
+                                                    {"--profile", "bench", "--records", "50"}}) {
+        SCOPED_TRACE(options.empty() ? "" : options.front());
+        kztest::TempFolder a("sample"), b("sample");
+        for (const kztest::TempFolder* f : {&a, &b}) {
+            kztest::ProgramRun run;
+            run.program = KZ_SAMPLE_PROGRAM;
+            run.args = {f->Path()};
+            run.args.insert(run.args.end(), options.begin(), options.end());
+            const kztest::ProgramResult result = kztest::RunProgram(run);
+            ASSERT_EQ(0, result.status) << result.err;
+        }
+        // The structure and its companion, the data file, its companion and its second segment.
+        ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleStructureName)).size(), 4096u);
+        ASSERT_GT(kztest::ReadFileBytes(a.Path(kSampleDataName)).size(), 18432u);
+        for (const char* name : {kSampleStructureName, "Sample.RSR", kSampleDataName, "Sample.KzR",
+                                 kSampleSegmentName}) {
+            SCOPED_TRACE(name);
+            const kztest::Bytes first = kztest::ReadFileBytes(a.Path(name));
+            EXPECT_FALSE(first.empty());
+            EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(name)));
+        }
+        EXPECT_EQ(a.Names(), b.Names());
     }
-    const kztest::Bytes first = kztest::ReadFileBytes(a.Path(kSampleStructureName));
-    ASSERT_GT(first.size(), 4096u);
-    EXPECT_EQ(first, kztest::ReadFileBytes(b.Path(kSampleStructureName)));
-    EXPECT_EQ(a.Names(), b.Names());
 }
 
-class SampleStructure : public ::testing::Test {
+class SampleStructure : public kztest::ShellTest {
 protected:
+    void SetUp() override {
+        // The character sets come from the application's resources.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
+        ShellTest::SetUp();
+    }
     void TearDown() override {
         DisposeStructureDefinitions(defs);
         ResetPseudoResources();
+        ShellTest::TearDown();
     }
     kztest::TempFolder folder{"sample"};
     StructureDefinitions defs;
@@ -196,6 +217,16 @@ TEST(SampleDatabase, Options) {
         {{}, false, "", "", 0, "", false},
         {{"out", "--records", "-1"}, false, "", "", 0, "", false},
         {{"out", "--records", "12x"}, false, "", "", 0, "", false},
+        {{"out", "--profile", "bench", "--records", "100000"},
+         true,
+         "out",
+         "",
+         100000,
+         "bench",
+         false},
+        {{"out", "--password", "fifteen-letters"}, true, "out", "fifteen-letters", 100, "standard",
+         false},
+        {{"out", "--password", "sixteen-letters!"}, false, "", "", 0, "", false},
         {{"out", "--profile", "huge"}, false, "", "", 0, "", false},
         {{"out", "--password"}, false, "", "", 0, "", false},
         {{"out", "other"}, false, "", "", 0, "", false},
@@ -216,14 +247,6 @@ TEST(SampleDatabase, Options) {
         EXPECT_EQ(c.profile, o.profile);
         EXPECT_EQ(c.other, o.otherByteOrder);
     }
-}
-
-TEST(SampleDatabase, TheDataHalfIsNotMadeYet) {
-    kztest::TempFolder folder("sample");
-    SampleOptions options;
-    options.folder = folder.Path();
-    EXPECT_EQ(kSampleDataNotMade, MakeSampleData(options));
-    EXPECT_TRUE(folder.Names().empty());
 }
 
 } // namespace
