@@ -66,10 +66,6 @@ std::string Text(ConstStr255Param s) {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
 }
 
-void Log(const std::string& line) {
-    StorageFileServices().LogLine(line.c_str());
-}
-
 class ProgressForStorage final : public IStorageProgressServices {
 public:
     void ProgressOpen(ConstStr255Param title) override { ::ProgressOpen(title); }
@@ -92,7 +88,6 @@ void ProgressOpen(ConstStr255Param title) {
         gLineWritten = false;
     }
     gTitle = Text(title);
-    Log("Progress: " + gTitle);
 }
 
 void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) {
@@ -103,7 +98,6 @@ void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) {
 void ProgressSetText(ConstStr255Param text) {
     if (gNesting == 0) return;
     gTitle = Text(text);
-    Log("Progress: " + gTitle);
 }
 
 bool ProgressIsStopped() {
@@ -123,7 +117,6 @@ void ProgressClose() {
         ClearLine();
         gStopped = false;
         gTitle.clear();
-        Log("Progress: done");
     }
 }
 

@@ -1,6 +1,5 @@
-// The process's progress window, least form: no window shows; each opening, text and closing
-// writes one line of the engine's log, nested openings are counted, and setting a value
-// yields. Its stop button is pressed from outside (ProgressPressStop: the shell's interrupt
+// The process's progress window, least form: no window shows; nested openings are counted,
+// and setting a value yields. Its stop button is pressed from outside (ProgressPressStop: the shell's interrupt
 // signal): the process's stop request is raised and the window answers stopped until it
 // closes.
 //

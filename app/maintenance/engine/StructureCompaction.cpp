@@ -251,8 +251,10 @@ std::vector<int16_t> DescriptorIds(DatabaseOpenState& state) {
 // structure and data paths are stored anew.
 void ReloadStructureRecords(DatabaseOpenState& state, int16_t companion) {
     if (state.fStructurePrefs) state.fStructurePrefs = PseudoGet1Resource(kPrefsRecordType, 0);
-    if (state.fTableNamesResource)
+    if (state.fTableNamesResource) {
         state.fTableNamesResource = PseudoGet1Resource(kTableNamesType, 0);
+        state.fData.fTableNames = state.fTableNamesResource;
+    }
     {
         const int16_t saved = CurResFile();
         UseResFile(companion);
