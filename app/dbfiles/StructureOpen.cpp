@@ -413,7 +413,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     // 18 to 24. The preferences record, its version, the login and the rights.
     PseudoUseResFile(ref);
     state.fTableNamesResource = PseudoGet1Resource(kTableNames, 0);
-    // The data file's engine names tables through the structure's list (not its own).
+    // The engine titles its progress and alerts with these names; the structure owns them.
     state.fData.fTableNames = state.fTableNamesResource;
     Handle prefs = PseudoGet1Resource(kPrefsRecord, 0);
     int32_t tables = 0;

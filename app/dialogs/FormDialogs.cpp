@@ -28,6 +28,7 @@ public:
                                 const FormDialogText* texts, int32_t count) override {
         return ::RunFormDialog(formName, parent, texts, count);
     }
+    bool StopProgressWindow() override { return ProgressPressStop(); }
 };
 
 bool SameName(const unsigned char* a, const unsigned char* b) {

@@ -1,24 +1,69 @@
 #include "dialogs/ProgressWindow.h"
 
+#include <kzmac/Events.h>
 #include <kzmac/Resources.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "shell/ProcessSavedGlobals.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageServices.h"
 
 namespace {
 
 int32_t gNesting = 0;
+// The stop button was pressed while the window was open.
+bool gStopped = false;
+// The window's title, and the terminal line: shown, and the tick it was last written.
+std::string gTitle;
+bool gLineShown = false;
+bool gLineWritten = false;
+uint32_t gLineTick = 0;
+int gLineFd = 2;
+
+bool OnTerminal() {
+    return ::isatty(gLineFd) == 1;
+}
+
+void WriteLine(const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(gLineFd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= size_t(n);
+    }
+}
+
+// Clears the terminal line, when one is shown.
+void ClearLine() {
+    if (!gLineShown) return;
+    WriteLine("\r\x1b[K");
+    gLineShown = false;
+}
+
+void ShowLine(int32_t value, int32_t maximum) {
+    if (!OnTerminal()) return;
+    const uint32_t now = TickCount();
+    if (gLineWritten && now - gLineTick < kProgressLineTicks) return;
+    gLineWritten = true;
+    gLineTick = now;
+    std::string line = "\r\x1b[K" + gTitle;
+    if (maximum > 0) {
+        const int64_t v = std::clamp<int64_t>(value, 0, maximum);
+        line += (gTitle.empty() ? "" : " ") + std::to_string(v) + " of " + std::to_string(maximum) +
+                " (" + std::to_string(v * 100 / maximum) + "%)";
+    }
+    WriteLine(line);
+    gLineShown = true;
+}
 
 std::string Text(ConstStr255Param s) {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
-}
-
-void Log(const std::string& line) {
-    StorageFileServices().LogLine(line.c_str());
 }
 
 class ProgressForStorage final : public IStorageProgressServices {
@@ -38,25 +83,45 @@ ProgressForStorage gProgressForStorage;
 } // namespace
 
 void ProgressOpen(ConstStr255Param title) {
-    ++gNesting;
-    Log("Progress: " + Text(title));
+    if (++gNesting == 1) {
+        gStopped = false;
+        gLineWritten = false;
+    }
+    gTitle = Text(title);
 }
 
-void ProgressSetValue(int32_t, int32_t, bool) {
+void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) {
+    if (gNesting > 0 && !noRedraw) ShowLine(value, maximum);
     StorageProcessServices().YieldIfSliceUsed();
 }
 
 void ProgressSetText(ConstStr255Param text) {
-    if (gNesting > 0) Log("Progress: " + Text(text));
+    if (gNesting == 0) return;
+    gTitle = Text(text);
 }
 
 bool ProgressIsStopped() {
-    return false;
+    return gNesting > 0 && gStopped;
+}
+
+bool ProgressPressStop() {
+    if (gNesting == 0) return false;
+    gStopped = true;
+    gStopRequest = 1;
+    return true;
 }
 
 void ProgressClose() {
     if (gNesting == 0) return;
-    if (--gNesting == 0) Log("Progress: done");
+    if (--gNesting == 0) {
+        ClearLine();
+        gStopped = false;
+        gTitle.clear();
+    }
+}
+
+void SetProgressLineDescriptor(int fd) {
+    gLineFd = fd < 0 ? 2 : fd;
 }
 
 int32_t ProgressNesting() {
@@ -80,5 +145,8 @@ void InstallStorageProgress() {
 
 void RemoveStorageProgress() {
     if (&StorageProgressServices() == &gProgressForStorage) SetStorageProgressServices(nullptr);
+    ClearLine();
     gNesting = 0;
+    gStopped = false;
+    gTitle.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "access/DbFilesSecurity.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "dbfiles/StructureOpen.h"
 #include "dialogs/DatabaseFileDialogs.h"
 #include "drawing/OffscreenBuffer.h"
@@ -54,7 +55,13 @@ public:
         // designer's password instead of the login dialog.
         fState.fCommandLine = gCommandLineRequest && gCompactionRequest.present != 0;
         fState.fCompacting = fState.fCommandLine;
-        if (fState.fCommandLine) fState.fCommandLineDataPath = gCompactionRequest.dataPath;
+        // The open takes that path in the colon form; the shell resolved the command line's text
+        // (either form) to the chosen data file.
+        if (fState.fCommandLine) {
+            fState.fCommandLineDataPath = FullPathOfSpec(gChosenDataFile);
+            if (fState.fCommandLineDataPath.empty())
+                fState.fCommandLineDataPath = gCompactionRequest.dataPath;
+        }
         SetOpenDatabase(&fState);
         // Named before the open: the open makes the running (first) process's table states
         // for the open data file.

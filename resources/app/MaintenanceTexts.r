@@ -84,11 +84,18 @@ resource 'STR#' 8004 "Data check progress" purgeable {
     }
 }
 
-# Progress titles of the compaction.
+# Progress titles of the compaction: item 1 comes before a table's name or the index title.
 resource 'STR#' 8005 "Compaction progress" purgeable {
     strings {
-        "Compacting the data file"      # 1
+        "Compacting "                   # 1
         "Copying the structure"         # 2
+    }
+}
+
+# The index title of the compaction's progress, before the index number.
+resource 'STR#' 8009 "Compaction index title" purgeable {
+    strings {
+        "index "                        # 1
     }
 }
 
@@ -115,5 +122,49 @@ resource 'STR#' 152 "Renumbering" purgeable {
         ""                                  # 1
         "Reading the record addresses"      # 2
         "Writing the record addresses"      # 3
+    }
+}
+
+# Status lines of the per-table tool (sort and renumber one table).
+resource 'STR#' 8025 "Table tool status" purgeable {
+    strings {
+        ""  # 1
+        ""  # 2
+        ""  # 3
+        ""  # 4
+        ""  # 5
+        ""  # 6
+        ""  # 7
+        ""  # 8
+        ""  # 9
+        ""  # 10
+        ""  # 11
+        ""  # 12
+        ""  # 13
+        ""  # 14
+        ""  # 15
+        ""  # 16
+        ""  # 17
+        ""  # 18
+        ""  # 19
+        ""  # 20
+        ""  # 21
+        ""  # 22
+        ""  # 23
+        ""  # 24
+        ""  # 25
+        ""  # 26
+        ""  # 27
+        ""  # 28
+        ""  # 29
+        ""  # 30
+        ""  # 31
+        ""  # 32
+        ""  # 33
+        "The table was sorted and its records renumbered."  # 34
+        ""  # 35
+        ""  # 36
+        ""  # 37
+        "Sorting and renumbering the table..."  # 38
     }
 }

@@ -58,7 +58,7 @@ bool IsCurrentStructure(const FSSpec& current, const FSSpec& chosen) {
 }
 
 // The progress callback, or nothing.
-int16_t Report(CompactionProgress progress, int16_t kind, int32_t value, int32_t maximum,
+int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
                ConstStr255Param title) {
     static const unsigned char kNone[1] = {0};
     return progress ? progress(kind, value, maximum, title ? title : kNone)
@@ -109,7 +109,7 @@ OSErr MoveIntoPlace(const FSSpec& temporary, const FSSpec& final) {
 
 // Copies the resources of the old structure into the new one; progress advances per resource.
 OSErr CopyStructureResources(CPseudoResFile* old, int16_t oldRef, int16_t newRef,
-                             CompactionJob& job, CompactionProgress progress, int32_t* done,
+                             CompactionJob& job, CompactionProgressProc progress, int32_t* done,
                              int32_t total) {
     CPseudoResFile* fresh = PseudoFindResFile(newRef);
     PseudoUseResFile(oldRef);
@@ -171,7 +171,7 @@ OSErr CopyStructureResources(CPseudoResFile* old, int16_t oldRef, int16_t newRef
 
 // Copies every resource of the old companion map into the new one.
 OSErr CopyCompanionResources(int16_t oldMap, int16_t newMap, CompactionJob& job,
-                             CompactionProgress progress, int32_t* done, int32_t total) {
+                             CompactionProgressProc progress, int32_t* done, int32_t total) {
     if (oldMap == -1) return noErr;
     const int16_t saved = CurResFile();
     UseResFile(oldMap);
@@ -251,8 +251,10 @@ std::vector<int16_t> DescriptorIds(DatabaseOpenState& state) {
 // structure and data paths are stored anew.
 void ReloadStructureRecords(DatabaseOpenState& state, int16_t companion) {
     if (state.fStructurePrefs) state.fStructurePrefs = PseudoGet1Resource(kPrefsRecordType, 0);
-    if (state.fTableNamesResource)
+    if (state.fTableNamesResource) {
         state.fTableNamesResource = PseudoGet1Resource(kTableNamesType, 0);
+        state.fData.fTableNames = state.fTableNamesResource;
+    }
     {
         const int16_t saved = CurResFile();
         UseResFile(companion);
@@ -299,8 +301,8 @@ void ProposeStructureName(ConstStr255Param current, bool compiled, Str255 out) {
     out[0] = uint8_t(length + 5);
 }
 
-OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job, CompactionProgress progress,
-                       bool interactive) {
+OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
+                       CompactionProgressProc progress, bool interactive) {
     job.fStructureCopyFailed = 0;
     if (!job.fCompactStructure) return noErr;
     // The kind of the new file.

@@ -28,17 +28,22 @@ struct CompactionJob {
     uint8_t fCompactData = 0;
     // Compiled code resources are left out of the copy.
     uint8_t fDropCompiledCode = 0;
+    // The new data file; an empty name makes the data phase take the command line's path, or
+    // propose one (and ask for it in interactive mode).
+    FSSpec fNewDataFile = {};
     // Output: a resource could not be read.
     uint8_t fStructureCopyFailed = 0;
 };
 
 // The progress callback of a compaction: kind 0 opens the window with the title, 1 updates it
 // (answering 5 to go on, anything else to stop), 2 closes it.
-using CompactionProgress = int16_t (*)(int16_t kind, int32_t value, int32_t maximum,
-                                       ConstStr255Param title);
+// Kind 3 gives the open window a new title (the data phase's tables and indexes).
+using CompactionProgressProc = int16_t (*)(int16_t kind, int32_t value, int32_t maximum,
+                                           ConstStr255Param title);
 constexpr int16_t kCompactionProgressOpen = 0;
 constexpr int16_t kCompactionProgressUpdate = 1;
 constexpr int16_t kCompactionProgressClose = 2;
+constexpr int16_t kCompactionProgressTitle = 3;
 constexpr int16_t kCompactionProgressGoOn = 5;
 constexpr int16_t kCompactionProgressStop = 3;
 
@@ -65,5 +70,5 @@ void ProposeStructureName(ConstStr255Param current, bool compiled, Str255 out);
 // new file naming one of the database's, -128 when the progress callback stopped it, or the
 // pseudo resource file's or Resource Manager's error. The request's compact structure flag is
 // cleared when the phase was switched off.
-OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job, CompactionProgress progress,
-                       bool interactive);
+OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
+                       CompactionProgressProc progress, bool interactive);

@@ -1,9 +1,14 @@
 #include "maintenance/window/MaintenanceLoop.h"
 
+#include "dbfiles/DatabaseOpenState.h"
+#include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/RunStatus.h"
 #include "shell/ShellMaintenance.h"
+#include "storage/RecordImages.h"
+
+#include <string>
 
 namespace {
 
@@ -17,8 +22,38 @@ MaintenanceForShell gMaintenanceForShell;
 
 } // namespace
 
+void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
+    if (err == noErr) return;
+    const CompactionState& last = LastCompactionState();
+    std::string cause;
+    if (err == kErrCompactionStopped) {
+        cause = "The compaction was stopped";
+    } else if (err == kErrDamagedRecord && last.fDamagedRecord >= 0) {
+        cause = "The compaction failed: record " + std::to_string(last.fDamagedRecord) +
+                " of table " + std::to_string(last.fDamagedTable) + " is damaged";
+    } else if (err == kErrCompactionDamagedMode &&
+               (database.fDataFileUnusable || database.fData.fUnusable)) {
+        cause = "The compaction refused the data file: it is open in damaged mode";
+    } else if (err == dupFNErr) {
+        cause = "The compaction refused the new data file: it names a file of the database";
+    } else if (err == dskFulErr) {
+        cause = "The compaction failed: the disk is full";
+    } else {
+        cause = "The compaction failed";
+    }
+    ReportRunFailure(cause.c_str(), err);
+}
+
 void StartMaintenanceSession() {
-    if (gCompactionRequest.present) ReportRunFailure("The compaction did not run", -1);
+    if (!gCompactionRequest.present) return;
+    DatabaseOpenState* database = OpenDatabase();
+    if (!database || !database->fHasDataFile) {
+        ReportRunFailure("The compaction did not run", -1);
+        return;
+    }
+    MaintenanceStartState start;
+    start.fCompiled = database->fCompiled ? 1 : 0;
+    ReportCompactionResult(*database, RunCommandLineCompaction(*database, start));
 }
 
 void MaintenanceEventLoop() {

@@ -1,12 +1,18 @@
 // The maintenance window's event loop and the start of a maintenance session, least form: the
 // window is not made yet, so the loop starts the session and returns, as when the user quits
-// at once. A compaction that the command line asked for does not run yet: the run then ends
-// with its line on standard error and status 1, never as a success. The start-up installs the
-// loop and the maintenance settings for the shell.
+// at once. A compaction that the command line asked for runs in the session's start on the
+// open database; its result is the run's: done, the run succeeds; otherwise the run fails
+// with one line on standard error naming the cause and the code (a stop, a damaged record with
+// its table and number, a refusal, a full disk). The start-up installs the loop and the
+// maintenance settings for the shell.
 #pragma once
 
-// Prepares the session; with a compaction request of the command line, reports that the
-// compaction did not run.
+#include <kzmac/MacTypes.h>
+
+struct DatabaseOpenState;
+
+// Prepares the session; with a compaction request of the command line, runs it (without an
+// open database it did not run: the run fails).
 void StartMaintenanceSession();
 // Runs the maintenance window while the database is open; returns at once after the session's
 // start.
@@ -14,3 +20,6 @@ void MaintenanceEventLoop();
 
 void InstallShellMaintenance();
 void RemoveShellMaintenance();
+
+// The line and status of a command-line compaction's result (nothing for 0).
+void ReportCompactionResult(const DatabaseOpenState& database, OSErr err);

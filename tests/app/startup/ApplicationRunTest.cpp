@@ -140,6 +140,41 @@ TEST_F(ApplicationRun, TheSampleDatabaseOpensAndTheRunEndsWith0) {
     }
 }
 
+// The compaction of the command line, its paths given in the '/' form (absolute, and relative
+// to the working folder): the run ends with 0 and writes nothing on standard error (a pipe, so
+// no progress line); the new data file is there, and the structure opens it next time.
+TEST_F(ApplicationRun, TheSampleCompactsFromTheCommandLineAndTheStructureNamesTheNewFile) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative paths" : "absolute paths");
+        const std::string name = relative ? "relative" : "absolute";
+        const std::string folder = fBox.Path("work/" + name);
+        std::filesystem::create_directories(folder);
+        kztest::ProgramRun sample;
+        sample.program = KZ_SAMPLE_PROGRAM;
+        sample.args = {folder, "--records", "30"};
+        sample.timeLimitSeconds = 120;
+        const kztest::ProgramResult made = kztest::RunProgram(sample);
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string base = relative ? name + "/" : folder + "/";
+        kztest::ProgramRun run =
+            fBox.Prepare(kProgram, {"-compdata", base + "Sample.KzB", base + "Sample.KzD",
+                                    base + "Sample-compacted.KzD"});
+        run.input = "\n";
+        run.timeLimitSeconds = 120;
+        const kztest::ProgramResult r = kztest::RunProgram(run);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/Sample-compacted.KzD"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/Sample.KzD"));
+        // The old data file moved aside: opening the structure finds the new one by its path.
+        std::filesystem::rename(folder + "/Sample.KzD", folder + "/Old.KzD");
+        const kztest::ProgramResult reopened = Run({folder + "/Sample.KzB"});
+        EXPECT_EQ(reopened.status, 0);
+        EXPECT_EQ(reopened.err, "");
+    }
+}
+
 // A real root that names a user the system does not know would go on as root: the run ends.
 TEST_F(ApplicationRun, ARealRootNamingAnUnknownUserEndsWith1) {
     if (::getuid() != 0) GTEST_SKIP() << "needs a real root";

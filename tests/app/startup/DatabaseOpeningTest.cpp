@@ -10,6 +10,7 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,8 @@ struct Seen {
     bool open = false;
     int32_t tables = 0;
     std::vector<std::string> firstFields;
+    // The table names the engine titles its progress and alerts with.
+    std::vector<std::string> tableNames;
     std::vector<int32_t> fieldCounts;
     // Orders' Customer and Lines' Order: the related table and field.
     std::vector<int16_t> relations;
@@ -238,6 +241,12 @@ public:
                 uint8_t name[32] = {0};
                 if (d) GetFieldName(d, 1, name);
                 s.firstFields.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+                Handle names = state->fData.fTableNames;
+                if (names && GetHandleSize(names) >= Size(32) * t) {
+                    const uint8_t* entry = reinterpret_cast<const uint8_t*>(*names) + 32 * (t - 1);
+                    s.tableNames.emplace_back(reinterpret_cast<const char*>(entry + 1),
+                                              std::min<uint8_t>(entry[0], 31));
+                }
                 s.fieldCounts.push_back(d ? DescriptorFieldCount(d) : -1);
                 for (int32_t f = 1; d && f <= DescriptorFieldCount(d); ++f)
                     if ((FieldAttributes(d, f) & 0x80) != 0)
@@ -421,6 +430,8 @@ TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
         EXPECT_TRUE(s.open);
         EXPECT_EQ(s.tables, 4);
         EXPECT_EQ(s.firstFields, names);
+        EXPECT_EQ(s.tableNames,
+                  (std::vector<std::string>{"Customers", "Orders", "Products", "Lines"}));
         EXPECT_EQ(s.fieldCounts, fields);
         EXPECT_EQ(s.relations, (std::vector<int16_t>{1, 1, 2, 1}));
         EXPECT_EQ(s.indexes, (std::vector<int16_t>{1, 2, 4, 5, 6, 7}));

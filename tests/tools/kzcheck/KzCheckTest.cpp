@@ -28,7 +28,7 @@ protected:
         EXPECT_TRUE(result.exited) << result.err;
         return result;
     }
-    // The sample made by kzsample in "sample"; false when it has no data file.
+    // The sample made by kzsample in "sample"; false when it made no data file.
     bool MakeSample() {
         std::filesystem::create_directories(fBox.Path("sample"));
         const kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, {fBox.Path("sample")});
@@ -64,14 +64,14 @@ int64_t FirstRecordData(const kztest::Bytes& file) {
 }
 
 TEST_F(KzCheck, ASoundDataFileEndsWith0AndPrintsItsResult) {
-    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    ASSERT_TRUE(MakeSample());
     const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSoundText + "\n");
 }
 
 TEST_F(KzCheck, AFlippedByteInARecordEndsWith1) {
-    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    ASSERT_TRUE(MakeSample());
     kztest::Bytes bytes = kztest::ReadFileBytes(Data());
     const int64_t at = FirstRecordData(bytes);
     ASSERT_GE(at, 0);
@@ -88,7 +88,7 @@ TEST_F(KzCheck, AFlippedByteInARecordEndsWith1) {
 }
 
 TEST_F(KzCheck, ADataFileOpenedInDamagedModeEndsWith1) {
-    if (!MakeSample()) GTEST_SKIP() << "kzsample writes no data file yet";
+    ASSERT_TRUE(MakeSample());
     kztest::Bytes bytes = kztest::ReadFileBytes(Data());
     ASSERT_GT(bytes.size(), 64u);
     for (size_t i = 0; i < 16; ++i)

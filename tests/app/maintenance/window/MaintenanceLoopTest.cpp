@@ -1,14 +1,18 @@
 // The maintenance window's loop as the shell sees it: installed at start-up, it starts the
-// session and returns; a compaction the command line asked for, which does not run yet, makes
-// the run fail with its line instead of ending as a success.
+// session and returns; a compaction the command line asked for without an open database makes
+// the run fail with its line instead of ending as a success, and a compaction's result gives
+// the run's status and its one line on standard error.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include "dbfiles/DatabaseOpenState.h"
+#include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/MaintenanceLoop.h"
 #include "shell/CommandLine.h"
 #include "shell/RunStatus.h"
 #include "shell/ShellMaintenance.h"
+#include "storage/RecordImages.h"
 
 namespace {
 
@@ -49,6 +53,38 @@ TEST_F(MaintenanceLoop, TheShellReadsTheMaintenanceSettingsThroughIt) {
     gToolsSettings.checkStructureAtOpen = 0;
     ShellMaintenance().LoadToolsSettings(); // the shell's default keeps the settings
     EXPECT_EQ(gToolsSettings.checkStructureAtOpen, 0);
+}
+
+// Each result of the command line's compaction: 0 leaves the run a success and says nothing;
+// every other gives status 1 and one line naming the cause and the code.
+TEST_F(MaintenanceLoop, ACompactionsResultIsTheRunsStatus) {
+    struct Case {
+        OSErr err;
+        bool damagedMode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {noErr, false, ""},
+        {-128, false, "The compaction was stopped (error -128)\n"},
+        {-48, false,
+         "The compaction refused the new data file: it names a file of the database (error -48)\n"},
+        {-50, true,
+         "The compaction refused the data file: it is open in damaged mode (error -50)\n"},
+        {-34, false, "The compaction failed: the disk is full (error -34)\n"},
+        {-36, false, "The compaction failed (error -36)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetRunStatus();
+        DatabaseOpenState database;
+        InitDatabaseOpenState(database);
+        database.fDataFileUnusable = c.damagedMode;
+        testing::internal::CaptureStderr();
+        ReportCompactionResult(database, c.err);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(GetRunExitStatus(), c.err == noErr ? kRunSucceeded : kRunFailed);
+        DisposeDatabaseOpenState(database);
+    }
 }
 
 } // namespace

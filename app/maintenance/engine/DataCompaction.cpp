@@ -1,0 +1,1042 @@
+#include "maintenance/engine/DataCompaction.h"
+
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbfiles/DataFileOpen.h"
+#include "dbfiles/DataLink.h"
+#include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/VPrefsXMLData.h"
+#include "maintenance/engine/AFastAppend.h"
+#include "maintenance/engine/AFastRead.h"
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/PrivateDataFile.h"
+#include "maintenance/engine/SelectionSort.h"
+#include "shell/CommandLine.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/RunStatus.h"
+#include "shell/StartFiles.h"
+#include "shell/StringHelpers.h"
+#include "shell/TextComparison.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheFlush.h"
+#include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/DatabasePathPreferences.h"
+#include "storage/IndexDescriptor.h"
+#include "storage/IndexJobs.h"
+#include "storage/RecordImages.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
+#include "storage/TableDescriptors.h"
+#include "storage/TableList.h"
+#include "toolbox/core/StoredFields.h"
+
+namespace {
+
+CompactionState gLast;
+
+constexpr OSErr kErrNameTaken = -48;
+constexpr int32_t kIndexPageDirectorySize = 2048;
+constexpr int32_t kIndexTableUnit = 512;
+constexpr int32_t kIndexPageUnit = 512;
+constexpr int32_t kMaxIndexKeys = 256;
+constexpr uint16_t kRecordTagOld = 0x5555;
+
+int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
+               ConstStr255Param title) {
+    static const unsigned char kNone[1] = {0};
+    return progress ? progress(kind, value, maximum, title ? title : kNone)
+                    : kCompactionProgressGoOn;
+}
+
+void Append(Str255 s, const unsigned char* text, size_t length) {
+    const size_t n = std::min<size_t>(255 - s[0], length);
+    std::memcpy(s + 1 + s[0], text, n);
+    s[0] = uint8_t(s[0] + n);
+}
+
+void Append(Str255 s, const std::string& text) {
+    Append(s, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// The POSIX path of a file specification whose file need not exist (its folder must).
+bool PosixPathOfSpec(const FSSpec& spec, std::string* path) {
+    if (PathOfFileSpec(spec, path)) return true;
+    const unsigned char empty[1] = {0};
+    FSSpec folder;
+    std::string folderPath;
+    if (FSMakeFSSpec(spec.vRefNum, spec.parID, empty, &folder) != noErr ||
+        !PathOfFileSpec(folder, &folderPath))
+        return false;
+    std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    for (char& c : name)
+        if (c == '/') c = ':';
+    if (name.empty() || name == "." || name == "..") return false;
+    *path = folderPath + (folderPath.size() > 1 && folderPath.back() != '/' ? "/" : "") + name;
+    return true;
+}
+
+// Whether the folder of a path of the command line ('/' or colon form) is there.
+bool FolderExists(const std::string& path) {
+    if (path.find('/') == std::string::npos && path.find(':') != std::string::npos) return true;
+    std::string folder = FolderOfPath(path);
+    struct stat info;
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int32_t TableCount(const DataFileContext& db) {
+    if (!db.fDirectory) return 0;
+    TableDirectoryHeader h;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*db.fDirectory), &h);
+    const int32_t byDirectory = int32_t((GetHandleSize(db.fDirectory) - kTableDirectoryHeaderSize) /
+                                        kTableDirectoryEntrySize);
+    return std::max<int32_t>(0, std::min<int32_t>(h.fTableCount, byDirectory));
+}
+
+std::string TableNameOf(const DataFileContext& db, int32_t t) {
+    if (!db.fTableNames || GetHandleSize(db.fTableNames) < Size(t) * 32) return std::to_string(t);
+    const auto* p = reinterpret_cast<const uint8_t*>(*db.fTableNames) + size_t(t - 1) * 32;
+    return std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 31));
+}
+
+// The old data file's segments, read only through one reader each.
+struct OldSegments {
+    std::vector<std::unique_ptr<AFastRead>> readers;
+    std::vector<int32_t> ends;
+};
+
+// Reads count bytes at offset of old segment k; false when the file does not hold them.
+bool ReadOld(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
+    if (k < 0 || size_t(k) >= old.readers.size() || !old.readers[size_t(k)]) return false;
+    if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return false;
+    AFastRead& r = *old.readers[size_t(k)];
+    r.SetPosition(offset);
+    return r.Read(out, count) == count && r.GetError() == noErr;
+}
+
+// The first failure of the file system among the readers (a read past a file's end is none).
+OSErr ReadersError(const OldSegments& old) {
+    for (const auto& r : old.readers)
+        if (r && r->GetError() != noErr) return r->GetError();
+    return noErr;
+}
+
+int32_t Load32(const uint8_t* p, bool native) {
+    const uint32_t v = LoadU32Native(p);
+    return int32_t(native ? v : ByteSwapped32(v));
+}
+
+// The address tables of the old file, read through the readers (never through the engine,
+// which may lengthen a file it reads): a directory of page addresses (4 bytes each) and pages
+// of entries of 8 bytes (address, size), in the file's order.
+class OldAddressTable {
+public:
+    OldAddressTable(OldSegments& readers, bool native, int32_t entriesPerPage)
+        : fReaders(readers), fNative(native), fPerPage(entriesPerPage) {}
+    // Reads the directory of count page addresses; false when the file does not hold it.
+    bool Open(DataAddress directory, int32_t count, int32_t segments) {
+        fSegments = segments;
+        fPages.clear();
+        fPage = -1;
+        if (count <= 0) return true;
+        if (!IsValidDataAddress(directory, segments)) return false;
+        std::vector<uint8_t> bytes(size_t(count) * 4);
+        if (!ReadOld(fReaders, DataAddressSegmentIndex(directory), DataAddressOffset(directory),
+                     bytes.data(), int32_t(bytes.size())))
+            return false;
+        for (int32_t k = 0; k < count; ++k)
+            fPages.push_back(Load32(bytes.data() + 4 * k, fNative));
+        return true;
+    }
+    // Entry n of at most total entries: its address (0 when no page holds it) and size; false
+    // when its page cannot be read.
+    bool Entry(int32_t n, int32_t total, DataAddress* address, int32_t* size) {
+        *address = 0;
+        *size = 0;
+        const int32_t page = n / fPerPage;
+        if (page != fPage) {
+            fPage = page;
+            fEntries.clear();
+            if (size_t(page) < fPages.size() && fPages[size_t(page)] > 0) {
+                const DataAddress at = fPages[size_t(page)];
+                const int32_t count = std::min(fPerPage, total - page * fPerPage);
+                if (!IsValidDataAddress(at, fSegments)) return false;
+                fEntries.assign(size_t(count) * 8, 0);
+                if (!ReadOld(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
+                             fEntries.data(), int32_t(fEntries.size())))
+                    return false;
+            }
+        }
+        const size_t at = size_t(n % fPerPage) * 8;
+        if (at + 8 > fEntries.size()) return true;
+        *address = Load32(fEntries.data() + at, fNative);
+        *size = Load32(fEntries.data() + at + 4, fNative);
+        return true;
+    }
+
+private:
+    OldSegments& fReaders;
+    bool fNative;
+    int32_t fPerPage;
+    int32_t fSegments = 0;
+    std::vector<DataAddress> fPages;
+    int32_t fPage = -1;
+    std::vector<uint8_t> fEntries;
+};
+
+// The data phase at work: the new file and its writers.
+struct Work {
+    DatabaseOpenState& database;
+    DataFileContext& old;
+    CompactionState& state;
+    CompactionProgressProc progress;
+    PrivateDataFile nf;
+    OldSegments readers;
+    std::vector<std::unique_ptr<AFastAppend>> writers;
+    OSErr writeError = noErr;
+    // The record-number map of each table: entry r holds the new number of old record r.
+    std::vector<std::vector<int32_t>> maps;
+    std::vector<int32_t> oldSlots;
+    // Indexes to build again from their records once the new file is in use.
+    std::vector<int32_t> rebuild;
+
+    Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p)
+        : database(d), old(d.fData), state(s), progress(p) {}
+
+    void Fail(OSErr err) {
+        // The engine's "no room" is the file system's disk full to the caller.
+        if (err == kErrNoDataSpace) err = dskFulErr;
+        if (state.fError == noErr) state.fError = err;
+        state.fFailed = 1;
+    }
+    bool Going() const { return !state.fFailed; }
+    bool Update(int32_t value, int32_t maximum) {
+        if (Report(progress, kCompactionProgressUpdate, value, maximum, nullptr) !=
+            kCompactionProgressGoOn) {
+            state.fStopped = true;
+            state.fFailed = 1;
+            return false;
+        }
+        return true;
+    }
+    // Space of size bytes in the new file, -34 without room.
+    DataAddress Allocate(int32_t size) {
+        gLastError = noErr;
+        const DataAddress a = AllocateDataSpace(nf.fDb, size, 0, 0);
+        if (a <= 0) {
+            Fail(gLastError != noErr && gLastError != kErrNoDataSpace ? OSErr(gLastError)
+                                                                      : OSErr(dskFulErr));
+            return kNoDataAddress;
+        }
+        return a;
+    }
+    // Writes bytes at the new address through the segment's writer.
+    bool Put(DataAddress a, const uint8_t* bytes, int32_t count) {
+        const int32_t k = DataAddressSegmentIndex(a);
+        if (size_t(k) >= writers.size() || !writers[size_t(k)]) {
+            Fail(ioErr);
+            return false;
+        }
+        AFastAppend& w = *writers[size_t(k)];
+        w.MoveTo(DataAddressOffset(a));
+        if (w.Append(bytes, count) != count || w.GetError() != noErr) {
+            Fail(w.GetError() != noErr ? w.GetError() : OSErr(ioErr));
+            return false;
+        }
+        return true;
+    }
+};
+
+// Step 3: the tables of the new file, each with the old entry's long at offset 26.
+OSErr PrepareTables(Work& w, int32_t tables) {
+    OSErr err = PrepareNewTables(w.nf.fDb, tables, std::vector<int32_t>(size_t(tables) + 1, 0));
+    if (err != noErr) return err;
+    auto* fresh = reinterpret_cast<uint8_t*>(*w.nf.fDb.fDirectory);
+    const auto* old = reinterpret_cast<const uint8_t*>(*w.old.fDirectory);
+    for (int32_t t = 1; t <= tables; ++t) {
+        uint8_t* entry = fresh + TableDirectoryEntryOffset(t);
+        const uint8_t* from = old + TableDirectoryEntryOffset(t);
+        std::memcpy(entry + 26, from + 26, 4);
+        if (!w.old.fNative) {
+            std::swap(entry[26], entry[29]);
+            std::swap(entry[27], entry[28]);
+        }
+    }
+    // The old file's stamp, sort order and change counter go with the tables.
+    TableDirectoryHeader oldHeader, header;
+    LoadTableDirectoryHeader(old, &oldHeader);
+    LoadTableDirectoryHeader(fresh, &header);
+    header.fIdentityStamp = oldHeader.fIdentityStamp;
+    header.fSortOrder = oldHeader.fSortOrder;
+    header.fChangeHigh = oldHeader.fChangeHigh;
+    header.fChangeLow = oldHeader.fChangeLow;
+    StoreTableDirectoryHeader(header, fresh);
+    return noErr;
+}
+
+// Step 4: the new index table, every descriptor's pages and directory reset; a 2048-byte page
+// directory of zeros for each index that is not deleted.
+OSErr PrepareIndexes(Work& w) {
+    const int32_t count =
+        w.old.fIndexDescriptors ? IndexDescriptorCount(w.old.fIndexDescriptors) : 0;
+    if (count <= 0) return noErr;
+    DataFileContext& db = w.nf.fDb;
+    db.fIndexDescriptors = NewHandleClear(Size(count) * kIndexDescriptorSize);
+    if (!db.fIndexDescriptors) return memFullErr;
+    const int32_t tableBytes =
+        (count * kIndexDescriptorSize + kIndexTableUnit - 1) / kIndexTableUnit * kIndexTableUnit;
+    gLastError = noErr;
+    const DataAddress table = AllocateDataSpace(db, tableBytes, 0, 0);
+    if (table <= 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+    const std::vector<uint8_t> zeros(kIndexPageDirectorySize, 0);
+    for (int32_t i = 1; i <= count; ++i) {
+        IndexDescriptor d;
+        std::memcpy(&d, GetIndexDescriptor(w.old.fIndexDescriptors, i), sizeof d);
+        d.fPageCount = 0;
+        d.fDirectory = 0;
+        d.fCachedDirectory = 0;
+        d.fCachedPages = 0;
+        d.fUse = 0;
+        if (!w.old.fNative) {
+            // Built again from the records once the new file is in use.
+            d.fRoot = -1;
+            d.fFreeHead = -1;
+        }
+        if (d.fKeyType != kDeletedIndexKeyType) {
+            gLastError = noErr;
+            const DataAddress directory = AllocateDataSpace(db, kIndexPageDirectorySize, 0, 0);
+            if (directory <= 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+            OSErr err = SeekDataAddress(db, directory, 0);
+            if (err == noErr)
+                err = DataFileWrite(db, zeros.data(), kIndexPageDirectorySize, db.fCurrentFile);
+            if (err != noErr) return err;
+            d.fDirectory = directory;
+            if (!w.old.fNative) w.rebuild.push_back(i);
+        }
+        d.fFlags = uint8_t(d.fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
+        std::memcpy(GetIndexDescriptor(db.fIndexDescriptors, i), &d, sizeof d);
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(bytes, &header);
+    header.fIndexTable = table;
+    header.fIndexCount = int16_t(count);
+    StoreTableDirectoryHeader(header, bytes);
+    return noErr;
+}
+
+// Step 6: the records of table t.
+void CopyTable(Work& w, int32_t t) {
+    TableDirectoryEntry entry;
+    if (!GetTableDirectoryEntry(w.old, t, &entry)) return w.Fail(kErrDamagedRecordAddress);
+    // A count the address tables cannot hold is damage, before anything is allocated for it.
+    if (entry.fRecordSlots > kMaxRecordNumbers || entry.fAddressPageCount < 0 ||
+        entry.fAddressPageCount > kMaxAddressPages)
+        return w.Fail(kErrDamagedRecordAddress);
+    const int32_t slots = std::max<int32_t>(0, entry.fRecordSlots);
+    std::vector<int32_t>& map = w.maps[size_t(t)];
+    map.assign(size_t(slots), -1);
+    w.oldSlots[size_t(t)] = slots;
+    Str255 title;
+    GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
+    Append(title, TableNameOf(w.old, t));
+    Report(w.progress, kCompactionProgressTitle, 0, slots, title);
+    int32_t next = 0;
+    std::vector<uint8_t> block;
+    OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
+    if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
+                                     DataSegmentCount(w.old))) {
+        const OSErr readErr = ReadersError(w.readers);
+        return w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
+    }
+    for (int32_t r = 0; r < slots && w.Going(); ++r) {
+        if (!w.Update(r + 1, slots)) break;
+        int32_t size = 0;
+        DataAddress a = 0;
+        if (!addresses.Entry(r, slots, &a, &size)) {
+            const OSErr readErr = ReadersError(w.readers);
+            w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
+            break;
+        }
+        if (a > 0) {
+            const auto damaged = [&] {
+                w.state.fDamagedTable = int16_t(t);
+                w.state.fDamagedRecord = r;
+                w.Fail(kErrDamagedRecord);
+                StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation,
+                                                              kErrDamagedRecord, int16_t(t), r);
+            };
+            // a. The header, b. the data: the block must hold record r of table t.
+            const int32_t k = DataAddressSegmentIndex(a);
+            const int32_t offset = DataAddressOffset(a);
+            uint8_t head[kRecordBlockHeaderSize];
+            if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
+                !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize)) {
+                const OSErr readErr =
+                    size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
+                        ? w.readers.readers[size_t(k)]->GetError()
+                        : OSErr(noErr);
+                if (readErr != noErr) {
+                    w.Fail(readErr);
+                    break;
+                }
+                damaged();
+                break;
+            }
+            const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
+            const RecordBlockOrder order = DetectRecordBlockOrder(head, r, t, room, w.old.fNative);
+            RecordBlockHeader h;
+            if (order != RecordBlockOrder::kNone) h = LoadRecordBlockHeader(head, order);
+            if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(r, t) ||
+                h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room) {
+                damaged();
+                break;
+            }
+            block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
+            uint8_t* data = block.data() + kRecordBlockHeaderSize;
+            if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength)) {
+                const OSErr readErr = w.readers.readers[size_t(k)]->GetError();
+                if (readErr != noErr) {
+                    w.Fail(readErr);
+                } else {
+                    damaged();
+                }
+                break;
+            }
+            if (order == RecordBlockOrder::kOther &&
+                SwapRecordImageToNative(data, h.fLength, false) < 0) {
+                damaged();
+                break;
+            }
+            // c. Its space, d. its number, e. the new block.
+            const int32_t bytes = h.fLength + kRecordBlockHeaderSize;
+            const DataAddress place = w.Allocate(bytes);
+            if (place == kNoDataAddress) break;
+            const int32_t number = next++;
+            TableDirectoryEntry fresh;
+            GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
+            fresh.fRecordSlots = next;
+            SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+            gLastError = noErr;
+            SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes);
+            if (gLastError != noErr) {
+                w.Fail(OSErr(gLastError));
+                break;
+            }
+            Store16Native(block.data(), kRecordTagWritten);
+            Store16Native(block.data() + 2,
+                          RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
+            Store16Native(block.data() + 4, h.fDate);
+            Store32Native(block.data() + 6, RecordBlockKey(number, t));
+            Store32Native(block.data() + 10, uint32_t(h.fLength));
+            if (!w.Put(place, block.data(), bytes)) break;
+            ++w.state.fRecordsCopied;
+        }
+        // Every old number, live or not, maps to the last new number given.
+        map[size_t(r)] = next - 1;
+    }
+    TableDirectoryEntry fresh;
+    GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
+    fresh.fRecordSlots = next;
+    fresh.fRecordCount = next;
+    fresh.fFreeChainHead = kFreeChainEnd;
+    SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+}
+
+// The position of entry e (0-based) of a native page image inside its entry area, or -1 when
+// the page does not hold it.
+int32_t EntryOffset(const uint8_t* image, int32_t bytesUsed, int32_t keys, uint8_t keyType,
+                    int32_t e) {
+    const int32_t size = IndexFixedEntrySize(keyType);
+    int32_t at = 0;
+    if (size > 0) {
+        at = e * size;
+    } else {
+        at = LoadS32Native(image + 8 + bytesUsed + 4 * e);
+    }
+    (void)keys;
+    if (at < 0 || int64_t{at} + 8 > bytesUsed) return -1;
+    return at;
+}
+
+// Step 7: the pages of index i, copied with their record numbers translated.
+void CopyIndex(Work& w, int32_t i) {
+    const IndexDescriptor* od = GetIndexDescriptor(w.old.fIndexDescriptors, i);
+    if (!od) return;
+    IndexDescriptor old;
+    std::memcpy(&old, od, sizeof old);
+    auto fresh = [&]() { return GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i); };
+    if (old.fKeyType == kDeletedIndexKeyType) return;
+    int32_t pages = old.fPageCount;
+    if (pages < 0 || pages > kMaxIndexPages) {
+        w.rebuild.push_back(i);
+        return;
+    }
+    Str255 title, part;
+    GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
+    GetIndStringCached(part, kCompactionIndexTitleList, kCompactionIndexTitleItem);
+    Append(title, part + 1, part[0]);
+    Append(title, std::to_string(i));
+    Report(w.progress, kCompactionProgressTitle, 0, pages, title);
+    const int16_t table = old.fTable;
+    const std::vector<int32_t>* map =
+        table >= 1 && size_t(table) < w.maps.size() ? &w.maps[size_t(table)] : nullptr;
+    const int32_t capacity = std::max<int32_t>(2 * old.fHalfPageSize, 1);
+    bool dropped = false;
+    std::vector<uint8_t> image;
+    OldAddressTable addresses(w.readers, w.old.fNative, kIndexEntriesPerPage);
+    if (pages > 0 &&
+        !addresses.Open(old.fDirectory, kIndexDirectorySize / 4, DataSegmentCount(w.old))) {
+        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
+        pages = 0;
+        dropped = true;
+    }
+    for (int32_t p = 0; p < pages && w.Going(); ++p) {
+        if (!w.Update(p + 1, pages)) break;
+        DataAddress a = kAddressError;
+        int32_t size = 0;
+        if (!addresses.Entry(p, pages, &a, &size)) {
+            if (ReadersError(w.readers) != noErr) {
+                w.Fail(ReadersError(w.readers));
+                break;
+            }
+            dropped = true;
+            break;
+        }
+        DataAddress placed = a;
+        int32_t placedSize = size;
+        if (a > 0) {
+            placed = -1;
+            placedSize = 0;
+            const int32_t k = DataAddressSegmentIndex(a);
+            const int32_t offset = DataAddressOffset(a);
+            uint8_t words[4];
+            int32_t bytesUsed = -1, keys = -1;
+            if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
+                ReadOld(w.readers, k, offset, words, 4)) {
+                bytesUsed = int16_t(LoadU16Native(words));
+                keys = int16_t(LoadU16Native(words + 2));
+            }
+            const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+            bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
+                         total <= size && size > 0;
+            if (sound) {
+                image.assign(size_t(total), 0);
+                sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+                        CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType,
+                                            capacity, pages, size) == noErr;
+            }
+            // Every key's record number lies inside the page.
+            for (int32_t e = 0; sound && e < keys; ++e)
+                sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+            if (!sound && ReadersError(w.readers) != noErr) {
+                w.Fail(ReadersError(w.readers));
+                break;
+            }
+            if (!sound) {
+                dropped = true;
+            } else {
+                for (int32_t e = 0; e < keys; ++e) {
+                    uint8_t* rec = image.data() + 8 +
+                                   EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
+                    const int32_t n = LoadS32Native(rec);
+                    if (map && n >= 0 && size_t(n) < map->size())
+                        Store32Native(rec, uint32_t((*map)[size_t(n)]));
+                }
+                const DataAddress place = w.Allocate(int32_t(total));
+                if (place == kNoDataAddress) break;
+                if (!w.Put(place, image.data(), int32_t(total))) break;
+                placed = place;
+                placedSize =
+                    int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
+                ++w.state.fIndexPagesCopied;
+            }
+        }
+        gLastError = noErr;
+        SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize);
+        if (gLastError != noErr) {
+            w.Fail(OSErr(gLastError));
+            break;
+        }
+        fresh()->fPageCount = p + 1;
+    }
+    IndexDescriptor* d = fresh();
+    d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
+    if (dropped && w.Going()) {
+        // A page that was not sound: the index is built again, never copied with a hole.
+        d->fPageCount = 0;
+        d->fRoot = -1;
+        d->fFreeHead = -1;
+        DisposeIndexAddressTables(w.nf.fDb, int16_t(i));
+        w.rebuild.push_back(i);
+    }
+}
+
+// Step 5: the companion of the new file, with the old companion's 'WEDD' 0.
+OSErr MakeCompanion(Work& w, const FSSpec& newSpec) {
+    OSErr err = CreateDataResourceFile(newSpec);
+    if (err != noErr) return err;
+    const int16_t saved = CurResFile();
+    const int16_t oldMap = OpenDataResourceFile(w.database.fDataSpec, fsRdPerm);
+    Handle link = nullptr;
+    if (oldMap != -1) {
+        UseResFile(oldMap);
+        link = Get1Resource(kLinkStampType, 0);
+        if (link) DetachResource(link);
+        CloseResFile(oldMap);
+    }
+    if (link) {
+        const int16_t newMap = OpenDataResourceFile(newSpec, fsRdWrPerm);
+        if (newMap == -1) {
+            err = ResError() != noErr ? ResError() : OSErr(resFNotFound);
+            DisposeHandle(link);
+        } else {
+            UseResFile(newMap);
+            const unsigned char empty[1] = {0};
+            AddResource(link, kLinkStampType, 0, empty);
+            err = ResError();
+            if (err != noErr) DisposeHandle(link);
+            UpdateResFile(newMap);
+            if (err == noErr) err = ResError();
+            CloseResFile(newMap);
+        }
+    }
+    UseResFile(saved);
+    return err;
+}
+
+// The old file's preference document goes into the new file.
+OSErr CopyPreferences(Work& w) {
+    if (!w.database.fPreferences) return noErr;
+    Handle text = nullptr;
+    if (w.database.fPreferences->ReadDocument(&text) != noErr || !text) return noErr;
+    OSErr err = noErr;
+    {
+        VPrefsXMLData fresh(w.nf.fDb, kPrefsReadByAddress);
+        Size length = GetHandleSize(text);
+        if (length > 0 && (*text)[length - 1] == 0) SetHandleSize(text, length - 1);
+        err = fresh.WriteDocument(text);
+        if (err == kPrefsResultNoSpace) err = dskFulErr;
+    }
+    DisposeHandle(text);
+    return err;
+}
+
+// The new file in use: the old file's engine state goes, the new file opens in its place.
+OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
+    DataFileContext& db = database.fData;
+    DisposeRecordImageCaches(db);
+    DisposeAddressTables(db);
+    DisposeIndexJobs(db);
+    const bool commandLine = database.fCommandLine;
+    const std::string dataPath = database.fCommandLineDataPath;
+    database.fCommandLineDataPath.clear();
+    OSErr err = OpenDataFile(database, newSpec);
+    database.fCommandLine = commandLine;
+    (void)dataPath;
+    return err;
+}
+
+// The new data file's specification: the job's, the command line's, or the proposal.
+OSErr ChooseNewDataFile(DatabaseOpenState& database, const CompactionJob& job, bool interactive,
+                        FSSpec* out) {
+    if (job.fNewDataFile.name[0] != 0) {
+        *out = job.fNewDataFile;
+        return noErr;
+    }
+    if (database.fCommandLine && !database.fNewDataPath.empty()) {
+        const OSErr err = MakeFSSpecFromPath(database.fNewDataPath, out, false);
+        return err == fnfErr ? OSErr(noErr) : err;
+    }
+    Str255 proposed;
+    proposed[0] = 0;
+    DefaultDataFileName(database.fStructureName, true, proposed);
+    if (interactive) {
+        Str255 prompt = {0};
+        if (DbFilesDialogs().PutFileDialog(kDataFileKind, prompt, proposed, nullptr, out) !=
+            FileDialogAnswer::kChosen)
+            return kErrCompactionStopped;
+        return noErr;
+    }
+    if (proposed[0] == 0) return bdNamErr;
+    const OSErr err =
+        FSMakeFSSpec(database.fStructureSpec.vRefNum, database.fStructureSpec.parID, proposed, out);
+    return err == fnfErr ? OSErr(noErr) : err;
+}
+
+} // namespace
+
+int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title) {
+    IStorageProgressServices& window = StorageProgressServices();
+    switch (kind) {
+    case kCompactionProgressOpen:
+        gStopRequest = 0;
+        window.ProgressOpen(title);
+        window.ProgressSetValue(value, maximum, false);
+        return kCompactionProgressGoOn;
+    case kCompactionProgressUpdate:
+        window.ProgressSetValue(value, maximum, false);
+        if (window.ProgressIsStopped()) gStopRequest = 1;
+        return gStopRequest ? kCompactionProgressStop : kCompactionProgressGoOn;
+    case kCompactionProgressClose:
+        window.ProgressClose();
+        return kCompactionProgressGoOn;
+    case kCompactionProgressTitle:
+        window.ProgressSetText(title);
+        window.ProgressSetValue(value, maximum, false);
+        return kCompactionProgressGoOn;
+    default:
+        return kCompactionProgressGoOn;
+    }
+}
+
+const CompactionState& LastCompactionState() {
+    return gLast;
+}
+
+void CompactDataFile(CompactionState& state, const CompactionJob& job,
+                     CompactionProgressProc progress, bool interactive) {
+    DatabaseOpenState& database = *state.fDatabase;
+    state.fOldDataFile = database.fDataSpec;
+    Work w(database, state, progress);
+    DataFileContext& old = database.fData;
+
+    // Refusals, before anything is made: the damaged mode, and a new file naming one of the
+    // database's own.
+    if (database.fDataFileUnusable || old.fUnusable || !database.fHasDataFile || !old.fDirectory ||
+        DataSegmentCount(old) < 1) {
+        w.Fail(kErrCompactionDamagedMode);
+        return;
+    }
+    FSSpec newSpec = {};
+    OSErr err = ChooseNewDataFile(database, job, interactive, &newSpec);
+    if (err == kErrCompactionStopped) {
+        state.fStopped = true;
+        state.fFailed = 1;
+        return;
+    }
+    if (err != noErr) return w.Fail(err);
+    FSSpec newCompanion;
+    BuildCompanionFileSpec(newSpec, kDataCompanionExtension, &newCompanion);
+    FSSpec oldCompanion;
+    BuildCompanionFileSpec(database.fDataSpec, kDataCompanionExtension, &oldCompanion);
+    const auto ours = [&](const FSSpec& spec) {
+        return spec.name[0] != 0 &&
+               (CheckNewFileChoice(database, spec) != noErr || SameFile(spec, oldCompanion));
+    };
+    if (ours(newSpec) || ours(newCompanion)) return w.Fail(kErrNameTaken);
+    for (const std::string& path : database.fSegmentPaths) {
+        FSSpec segment;
+        const OSErr e = MakeFSSpecFromPath(path, &segment, false);
+        if ((e == noErr || e == fnfErr) && ours(segment)) return w.Fail(kErrNameTaken);
+    }
+    std::string newPath, companionPath;
+    if (!PosixPathOfSpec(newSpec, &newPath) || !PosixPathOfSpec(newCompanion, &companionPath))
+        return w.Fail(dirNFErr);
+
+    // 1. What the cache holds of the old file reaches it; one reader per old segment.
+    FlushDatabaseCache(old, true);
+    for (int32_t k = 0; k < DataSegmentCount(old); ++k) {
+        const DataSegment& s = old.fSegments[k];
+        int32_t end = 0;
+        if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
+        w.readers.ends.push_back(end);
+        w.readers.readers.emplace_back(s.fFile != 0 ? new AFastRead(kCompactionReadPages, s.fFile)
+                                                    : nullptr);
+    }
+
+    // 2, 3, 4. The new file in its private folder, its tables and indexes.
+    const int32_t tables = TableCount(old);
+    TableDirectoryHeader oldHeader;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*old.fDirectory), &oldHeader);
+    err = MakePrivateDataFile(newPath, "kz-compact", oldHeader.fSortOrder, w.nf);
+    if (err == noErr) err = PrepareTables(w, tables);
+    if (err == noErr) err = PrepareIndexes(w);
+    if (err != noErr) w.Fail(err);
+    for (int32_t k = 0; w.Going() && k < DataSegmentCount(w.nf.fDb); ++k)
+        w.writers.emplace_back(new AFastAppend(w.nf.fDb.fSegments[k].fFile,
+                                               w.nf.fDb.fSegments[k].fBlockSize, &w.writeError));
+    Str255 title;
+    GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
+    Report(progress, kCompactionProgressOpen, 0, 0, title);
+
+    // 6. The records, table by table.
+    w.maps.assign(size_t(tables) + 1, {});
+    w.oldSlots.assign(size_t(tables) + 1, 0);
+    for (int32_t t = 1; t <= tables && w.Going(); ++t)
+        CopyTable(w, t);
+    // 7. The index pages (an old file in the other order has them built again instead).
+    const int32_t indexes = old.fIndexDescriptors ? IndexDescriptorCount(old.fIndexDescriptors) : 0;
+    if (old.fNative)
+        for (int32_t i = 1; i <= indexes && w.Going(); ++i)
+            CopyIndex(w, i);
+
+    // 8. Every writer goes (flushing it); their first failure counts.
+    w.writers.clear();
+    if (w.writeError != noErr) w.Fail(w.writeError);
+    for (auto& reader : w.readers.readers)
+        if (reader && reader->GetError() != noErr) w.Fail(reader->GetError());
+    w.readers.readers.clear();
+    if (w.Going()) {
+        err = CopyPreferences(w);
+        if (err != noErr) w.Fail(err);
+    }
+    if (w.Going()) {
+        err = FinishPrivateDataFile(w.nf);
+        if (err != noErr) w.Fail(err);
+    }
+    // 5. The companion beside the new file in the folder.
+    FSSpec madeSpec = {}, madeCompanion = {};
+    std::string madeCompanionPath;
+    if (w.Going()) {
+        if (!FileSpecOfPath(w.nf.fPath, &madeSpec)) {
+            w.Fail(fnfErr);
+        } else {
+            FInfo info = {};
+            FSpGetFInfo(&madeSpec, &info);
+            info.fdType = kDataFileKind;
+            info.fdCreator = DatabaseCreator();
+            FSpSetFInfo(&madeSpec, &info);
+            BuildCompanionFileSpec(madeSpec, kDataCompanionExtension, &madeCompanion);
+            err = MakeCompanion(w, madeSpec);
+            if (err != noErr) w.Fail(err);
+            if (!PosixPathOfSpec(madeCompanion, &madeCompanionPath)) w.Fail(fnfErr);
+        }
+    }
+    Report(progress, kCompactionProgressClose, 0, 0, nullptr);
+
+    // 10. Failure or stop: the folder goes with everything in it; the old file stays in use.
+    if (!w.Going()) {
+        w.nf.Remove();
+        gLast = state;
+        return;
+    }
+    // 9. Success: the file and then its companion take their places (N exists only once it is
+    // complete), the folder goes, and the new file becomes the data file.
+    w.nf.Dispose();
+    err = RenameReplacing(w.nf.fPath, newPath);
+    if (err != noErr) {
+        w.nf.Remove();
+        w.Fail(err);
+        gLast = state;
+        return;
+    }
+    // N is complete from here on; its companion follows it.
+    err = RenameReplacing(madeCompanionPath, companionPath);
+    if (err != noErr) {
+        ::unlink(newPath.c_str());
+        ::unlink((FolderOfPath(newPath) + "/._" + NameOfPath(newPath)).c_str());
+        w.nf.Remove();
+        w.Fail(err);
+        gLast = state;
+        return;
+    }
+    RemovePrivateFolder(w.nf.fFolder);
+    w.nf.fFolder.clear();
+    state.fNewDataPath = newPath;
+    FSSpec placed;
+    if (!FileSpecOfPath(newPath, &placed)) placed = newSpec;
+    err = AdoptNewFile(database, placed);
+    if (err != noErr) {
+        // The new file does not open: the old one is used again.
+        w.Fail(err);
+        OpenDataFile(database, state.fOldDataFile);
+        gLast = state;
+        return;
+    }
+    // The indexes that could not be copied are built again from the records.
+    for (int32_t i : w.rebuild)
+        SetIndexRebuildFlag(i);
+    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
+    FlushDatabaseCache(database.fData, true);
+    FlushDatabaseVolumes(&database.fData);
+    // The structure names the new file as its data file.
+    SaveDataPathPreference(database);
+    SaveStructurePathPreference(database);
+    MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
+    gLast = state;
+}
+
+OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                      CompactionProgressProc progress, bool interactive) {
+    job.fStructureCopyFailed = 0;
+    gLast = CompactionState{};
+    OSErr err = noErr;
+    if (job.fCompactStructure) err = CompactStructure(database, job, progress, interactive);
+    if (err == noErr && job.fCompactData) {
+        CompactionState state;
+        state.fDatabase = &database;
+        CompactDataFile(state, job, progress, interactive);
+        gLast = state;
+        if (state.fFailed)
+            err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
+    }
+    // The structure holds a look.
+    if (err == noErr && database.fStructureResFile > 0) {
+        const int16_t saved = PseudoCurResFile();
+        PseudoUseResFile(database.fStructureResFile);
+        if (!PseudoGet1Resource(kLookType, kLookId)) {
+            Handle look = NewHandle(1);
+            if (look) {
+                **look = 5;
+                PseudoAddResource(look, kLookType, kLookId);
+                if (gPseudoLastError == noErr) {
+                    WriteStructureResource(look, true);
+                } else {
+                    DisposeHandle(look);
+                }
+            }
+        }
+        PseudoUseResFile(saved);
+    }
+    return err;
+}
+
+OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start) {
+    CompactionJob job;
+    job.fCompiled = start.fCompiled;
+    job.fCompactStructure = 0;
+    job.fCompactData = 1;
+    if (!gCompactionRequest.newDataPath.empty() && !FolderExists(gCompactionRequest.newDataPath))
+        return dirNFErr;
+    if (gCompactionTargetFile.name[0] != 0) job.fNewDataFile = gCompactionTargetFile;
+    database.fCompacting = true;
+    database.fCommandLine = true;
+    database.fSegmentPaths.clear();
+    const int32_t given = std::clamp<int32_t>(gCompactionRequest.segmentCount, 0, kMaxSegmentPaths);
+    for (int32_t n = 0; n < given; ++n) {
+        // A path that names no place gives an empty colon path, which no segment takes.
+        FSSpec spec;
+        const std::string& given = gCompactionRequest.segmentPaths[n];
+        const OSErr found = FolderExists(given) ? MakeFSSpecFromPathText(given, &spec) : dirNFErr;
+        database.fSegmentPaths.push_back(found == noErr || found == fnfErr ? FullPathOfSpec(spec)
+                                                                           : std::string());
+    }
+    OSErr err = CompactDatabase(database, job, CompactionProgress, false);
+    if (err != noErr || given == 0) return err;
+    // The segments the command line names, each path once, until the file has given + 1;
+    // each one is laid out at once and the larger segment table goes to a new place.
+    int32_t used = 0;
+    while (DataSegmentCount(database.fData) < given + 1 && used < given) {
+        DataFileContext& db = database.fData;
+        const int32_t before = DataSegmentCount(db);
+        if (!AddDataSegment(database, true, before, false) || DataSegmentCount(db) != before + 1)
+            break;
+        ++used;
+        TruncateDataSegments(database, before, true, false);
+        if (gLastError != noErr) {
+            err = OSErr(gLastError);
+            break;
+        }
+        FreeDataSpace(db, db.fHeader.fSegmentTable, before * kSegmentTableEntrySize);
+        db.fHeader.fSegmentTable = kNoDataAddress;
+        err = WriteSegmentTable(db);
+        db.fDataChanged = true;
+        if (err != noErr) break;
+    }
+    FlushDatabaseCache(database.fData, true);
+    FlushDatabaseVolumes(&database.fData);
+    for (int32_t n = used; n < given; ++n)
+        std::fprintf(stderr, "The segment was not added: %s\n",
+                     gCompactionRequest.segmentPaths[n].c_str());
+    if (used < given) {
+        std::fflush(stderr);
+        if (err == noErr) err = gLastError != noErr ? OSErr(gLastError) : OSErr(fnfErr);
+    }
+    return err;
+}
+
+void SortTableChoices(int32_t count, TableChoice* entries) {
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = i + 1; j < count; ++j)
+            if (ComparePStringsMode(entries[j].fName, entries[i].fName, 0) == 2)
+                std::swap(entries[i], entries[j]);
+}
+
+int16_t ChooseTableDialog(DatabaseOpenState& database) {
+    std::vector<TableChoice> choices;
+    const int32_t tables = TableCount(database.fData);
+    for (int32_t t = 1; t <= tables; ++t) {
+        TableChoice c;
+        const std::string name = TableNameOf(database.fData, t);
+        c.fName[0] = uint8_t(std::min<size_t>(name.size(), 31));
+        std::memcpy(c.fName + 1, name.data(), c.fName[0]);
+        c.fTable = int16_t(t);
+        choices.push_back(c);
+    }
+    SortTableChoices(int32_t(choices.size()), choices.data());
+    Str255 form;
+    form[0] = 0;
+    Append(form, std::string(kChooseTableForm));
+    std::unique_ptr<IDbFilesDialogSession> dialog(
+        DbFilesDialogs().OpenDialog(form, kChooseTableLayer));
+    if (!dialog) return -1;
+    std::vector<std::string> names;
+    for (const TableChoice& c : choices)
+        names.emplace_back(reinterpret_cast<const char*>(c.fName + 1), c.fName[0]);
+    dialog->SetTextArray(kChooseTableList, names);
+    dialog->SetLong(kChooseTableList, names.empty() ? 0 : 1);
+    dialog->SetEnable(kChooseTableOK, !names.empty());
+    for (;;) {
+        Str255 hit = {0};
+        bool cancelled = false;
+        const bool ended = dialog->ModalDialog(hit, &cancelled);
+        const std::string name(reinterpret_cast<const char*>(hit + 1), hit[0]);
+        const int32_t row = dialog->GetLong(kChooseTableList);
+        if (ended) {
+            if (cancelled || row < 1 || size_t(row) > choices.size()) return -1;
+            return choices[size_t(row - 1)].fTable;
+        }
+        if (name == kChooseTableList) dialog->SetEnable(kChooseTableOK, row >= 1);
+        if (name == kChooseTableOK) {
+            if (row < 1 || size_t(row) > choices.size()) return -1;
+            return choices[size_t(row - 1)].fTable;
+        }
+    }
+}
+
+void MaintainChosenTable(DatabaseOpenState& database) {
+    const int16_t table = ChooseTableDialog(database);
+    if (table == -1) return;
+    IMaintenanceWindowServices& window = MaintenanceWindowServices();
+    Str255 status, none = {0};
+    if (window.IsBatchMaintenance()) {
+        GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
+        window.ShowMaintenanceStatus(status, none);
+    }
+    SortTableSelection(table, 0, true, true);
+    DataFileContext& db = database.fData;
+    if (db.fDirectory) {
+        auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+        TableDirectoryHeader header;
+        LoadTableDirectoryHeader(bytes, &header);
+        header.fUnchanged = 0;
+        header.fIdentityStamp += 1;
+        StoreTableDirectoryHeader(header, bytes);
+        WriteTableDirectory(db);
+        FlushDatabaseVolumes(&db);
+    }
+    window.StampMaintenanceDate(kStampTableTool);
+    window.StampMaintenanceDate(kStampCompaction);
+    GetIndStringCached(status, kTableToolStatusList, kTableToolDoneItem);
+    window.ShowMaintenanceStatus(status, none);
+}

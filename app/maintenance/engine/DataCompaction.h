@@ -1,0 +1,113 @@
+// Data compaction: every live record of every table is copied, table by table, into a new data
+// file, where the records of a table take the numbers 0, 1, 2, ... in their old order (deleted
+// numbers disappear); index pages are copied page by page with the record numbers in their keys
+// translated to the new numbers, or, for a data file in the other byte order, rebuilt from the
+// records. The compaction driver runs the structure compaction first when asked, then the data
+// compaction, and makes sure the structure holds a 'Look' 128.
+//
+// Files: the new data file N and its companion are made in a private folder beside N's place
+// (PrivateDataFile.h), written, flushed and closed; only after every write succeeded are they
+// renamed to their places and the folder removed, and only then does N become the database's
+// data file and the structure change (its data path names N). The data file in use D and its
+// segments are only read. A failure or a stop removes the folder: N stays absent, D in use.
+//
+// Refused before anything is made: a data file in damaged mode (-50, described as empty in
+// memory: its copy would be an empty file), and an N, a companion of N or a segment path
+// naming a file of the open database (-48).
+//
+// A live record whose block does not hold it (tag, table, number, length) ends the compaction
+// with the damaged-record error (-10502), naming table and record: its number would otherwise be
+// given to another record. Index pages are checked inside the page and its recorded size; a
+// page that is not sound is dropped and its index rebuilt from the records, never copied with
+// a hole.
+#pragma once
+
+#include <kzmac/Files.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "maintenance/engine/StructureCompaction.h"
+
+struct DatabaseOpenState;
+
+// Texts: 8005/1 the progress title before a table's name or the index title, 8009/1 the index
+// title before its number; the per-table tool's status lines 8025/34 and 8025/38.
+constexpr int16_t kCompactionTableTitleItem = 1;
+constexpr int16_t kCompactionIndexTitleList = 8009;
+constexpr int16_t kCompactionIndexTitleItem = 1;
+constexpr int16_t kTableToolStatusList = 8025;
+constexpr int16_t kTableToolDoneItem = 34;
+constexpr int16_t kTableToolRunningItem = 38;
+// The history stamps of a compaction and of the per-table tool.
+constexpr int16_t kStampCompaction = 5;
+constexpr int16_t kStampTableTool = 11;
+// The per-table tool's dialog and its objects.
+constexpr char kChooseTableForm[] = "ToolsSortTable";
+constexpr char kChooseTableList[] = "vTables";
+constexpr char kChooseTableOK[] = "vOK";
+constexpr int16_t kChooseTableLayer = 4;
+
+// The damaged mode of the data file refuses a compaction.
+constexpr OSErr kErrCompactionDamagedMode = paramErr;
+// A stop through the progress callback.
+constexpr OSErr kErrCompactionStopped = userCanceledErr;
+
+// What the driver keeps for CompactDataFile (and what it reports back).
+struct CompactionState {
+    DatabaseOpenState* fDatabase = nullptr;
+    // The data file in use before the compaction.
+    FSSpec fOldDataFile = {};
+    uint8_t fFailed = 0;
+    // The first error (0 for a stop without one) and, for a damaged record, its table and
+    // number (0 and -1 otherwise).
+    OSErr fError = noErr;
+    bool fStopped = false;
+    int16_t fDamagedTable = 0;
+    int32_t fDamagedRecord = -1;
+    // What was done: records copied, index pages copied, indexes queued for a rebuild.
+    int32_t fRecordsCopied = 0;
+    int32_t fIndexPagesCopied = 0;
+    int32_t fIndexesRebuilt = 0;
+    // The new data file's path once it is in place.
+    std::string fNewDataPath;
+};
+
+// The progress callback both callers pass: kind 0 opens the progress window with the title and
+// clears the stop request, 1 sets value of maximum and answers 3 when a stop was asked for (else
+// 5), 2 closes it, 3 gives it the title; other kinds answer 5.
+int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title);
+
+// The driver: the structure phase (when asked), the data phase (when asked and nothing failed),
+// then 'Look' 128. 0 or the error; -128 after a stop.
+OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                      CompactionProgressProc progress, bool interactive);
+// The data phase; the state's failed flag and error tell how it ended.
+void CompactDataFile(CompactionState& state, const CompactionJob& job,
+                     CompactionProgressProc progress, bool interactive);
+// The result of the last data phase (for the command line's report).
+const CompactionState& LastCompactionState();
+
+// The maintenance start record the command line's compaction reads.
+struct MaintenanceStartState {
+    uint8_t fCompiled = 0;
+};
+// The compaction the command line asked for (gCompactionRequest): data only, not interactive,
+// through CompactionProgress; on success the segments the request names are added (each given
+// path once; the first addition that adds none ends them, the paths left unused are named on
+// standard error). 0 or the error.
+OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start);
+
+// The per-table tool.
+struct TableChoice {
+    Str31 fName = {0};
+    int16_t fTable = 0;
+};
+// Ascending by name with the environment's text comparison (mode 0); not stable.
+void SortTableChoices(int32_t count, TableChoice* entries);
+// The table chosen in "ToolsSortTable", or -1.
+int16_t ChooseTableDialog(DatabaseOpenState& database);
+// Asks for a table and sorts and renumbers it.
+void MaintainChosenTable(DatabaseOpenState& database);

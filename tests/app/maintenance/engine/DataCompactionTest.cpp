@@ -1,0 +1,839 @@
+// Data compaction over a database made in a temporary folder: a structure, a data file whose
+// records are written from the stored block layout (some in the other byte order) and whose
+// index is built by the engine's builder; compacted into a new file beside it. The new file's
+// live records equal the old ones through the renumbering, its index searches equal scans and
+// it checks clean; the old file keeps its bytes through every compaction, failed, stopped or
+// refused; faults are injected into the file system at seeded offsets.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "CacheRegion.h"
+#include "DatabaseTestSupport.h"
+#include "IndexBuildSupport.h"
+#include "IndexFixture.h"
+#include "RecordTestSupport.h"
+#include "SelectionStandIn.h"
+#include "StorageTestSupport.h"
+#include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResources.h"
+#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/DataCompaction.h"
+#include "maintenance/engine/MaintenanceLog.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/ToolsSettings.h"
+#include "shell/CommandLine.h"
+#include "shell/ProcessSavedGlobals.h"
+#include "shell/StartFiles.h"
+#include "shell/StringHelpers.h"
+#include "shell/TextComparison.h"
+#include "storage/AddressTables.h"
+#include "storage/CacheFlush.h"
+#include "storage/DataFile.h"
+#include "storage/DataFileIO.h"
+#include "storage/DatabasePathPreferences.h"
+#include "storage/FieldInfo.h"
+#include "storage/IndexBuilder.h"
+#include "storage/IndexDescriptor.h"
+#include "storage/IndexJobs.h"
+#include "storage/IndexPageAccess.h"
+#include "storage/IndexTree.h"
+#include "storage/RecordImages.h"
+#include "storage/SpaceAllocation.h"
+#include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
+#include "storage/TableDescriptors.h"
+#include "storage/TableList.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
+
+namespace {
+
+constexpr bool kHostBig = std::endian::native == std::endian::big;
+
+// A block of one long-integer field (the builder's one-field table): image 8 + 4 + 4 bytes,
+// in the host's order or the other one.
+std::vector<uint8_t> LongBlock(int32_t n, int16_t t, int32_t value, bool host,
+                               uint16_t date = RecordBlockDate(3, 4, 2005)) {
+    const bool big = host ? kHostBig : !kHostBig;
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) {
+        if (big) {
+            b.push_back(uint8_t(v >> 8));
+            b.push_back(uint8_t(v));
+        } else {
+            b.push_back(uint8_t(v));
+            b.push_back(uint8_t(v >> 8));
+        }
+    };
+    auto u32 = [&](uint32_t v) {
+        if (big) {
+            u16(v >> 16);
+            u16(v & 0xFFFF);
+        } else {
+            u16(v & 0xFFFF);
+            u16(v >> 16);
+        }
+    };
+    std::vector<uint8_t> header;
+    std::swap(b, header);
+    u16(1);
+    u16(4);
+    u16(1);
+    u16(0);
+    b.push_back(uint8_t(FieldType::kLongInteger));
+    b.push_back(0);
+    u16(0);
+    u32(uint32_t(value));
+    std::vector<uint8_t> image;
+    std::swap(b, image);
+    const RecordBlockOrder order = host ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
+    u16(kRecordTagWritten);
+    u16(RecordImageChecksum(image.data(), int32_t(image.size()), order));
+    u16(date);
+    u32(RecordBlockKey(n, t));
+    u32(uint32_t(image.size()));
+    b.insert(b.end(), image.begin(), image.end());
+    return b;
+}
+
+std::string FileBytes(const std::string& path) {
+    const kztest::Bytes b = kztest::ReadFileBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// The names in a folder, hidden ones (the private folders, the platform's "._" files) apart
+// or with them.
+std::set<std::string> Names(const std::string& folder, bool hidden) {
+    std::set<std::string> out;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            if (!hidden && name[0] == '.') continue;
+            out.insert(name);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+bool HasPrivateFolder(const std::string& folder) {
+    for (const std::string& name : Names(folder, true))
+        if (name.rfind(".kz-compact-", 0) == 0) return true;
+    return false;
+}
+
+std::string TextOf(int16_t list, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, list, item);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+class RecordedAlerts final : public IStorageAlertServices {
+public:
+    void ErrorAlertOS(int16_t, OSErr err) override { os.push_back(err); }
+    void ErrorAlertRecordAction(int16_t, OSErr err, int16_t t, int32_t n) override {
+        records.push_back({err, t, n});
+    }
+    struct RecordAlert {
+        OSErr err;
+        int16_t table;
+        int32_t record;
+    };
+    std::vector<OSErr> os;
+    std::vector<RecordAlert> records;
+};
+
+// What the progress callback was told.
+struct ProgressStep {
+    int16_t kind;
+    int32_t value;
+    int32_t maximum;
+    std::string title;
+};
+std::vector<ProgressStep> gSteps;
+int32_t gStopAtUpdate = 0;
+int32_t gUpdates = 0;
+int16_t Recording(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title) {
+    gSteps.push_back(
+        {kind, value, maximum, std::string(reinterpret_cast<const char*>(title + 1), title[0])});
+    if (kind != kCompactionProgressUpdate) return kCompactionProgressGoOn;
+    ++gUpdates;
+    return gUpdates == gStopAtUpdate ? kCompactionProgressStop : kCompactionProgressGoOn;
+}
+
+class DataCompaction : public kzdbtest::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ResetStorageProcessState();
+        region = std::make_unique<kzstoragetest::CacheRegion>(8 << 20);
+        ASSERT_TRUE(region->Ok());
+        SetStorageAlertServices(&alerts);
+        gStopRequest = 0;
+        gSteps.clear();
+        gStopAtUpdate = 0;
+        gUpdates = 0;
+        gToolsSettings.errorLimit = 0;
+    }
+    void TearDown() override {
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        DisposeIndexJobs(Db());
+        CloseDataSegments(state);
+        DisposeRecordImageCaches(Db());
+        DisposeAddressTables(Db());
+        if (Db().fIndexDescriptors) DisposeHandle(Db().fIndexDescriptors);
+        Db().fIndexDescriptors = nullptr;
+        if (Db().fTableList) {
+            for (int32_t t = 1; t <= TableListCount(Db().fTableList); ++t)
+                GetTableEntry(Db().fTableList, t)->fDescriptor = 0;
+            DisposeHandle(Db().fTableList);
+        }
+        Db().fTableList = nullptr;
+        if (Db().fTableNames) DisposeHandle(Db().fTableNames);
+        Db().fTableNames = nullptr;
+        DisposeDataFileContext(Db());
+        for (Handle d : descriptors)
+            DisposeHandle(d);
+        descriptors.clear();
+        states.reset();
+        region.reset();
+        SetStorageAlertServices(nullptr);
+        SetIndexBuildState(0, -1);
+        DatabaseTest::TearDown();
+    }
+
+    DataFileContext& Db() { return state.fData; }
+    std::string DataPath() const { return folder.Path("Base.KzD"); }
+    std::string NewPath() const { return folder.Path("Base-compacted.KzD"); }
+    FSSpec NewSpec(const std::string& name = "Base-compacted.KzD") {
+        FSSpec spec;
+        const OSErr err = MakeFSSpecFromPath(Colon(name), &spec, false);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        return spec;
+    }
+
+    // A data file of the order with `tables` tables of one long-integer field named "T<n>":
+    // table t's records 0 .. slots - 1 hold values[k], those in `deleted` are chained as free,
+    // and table 1 has its field indexed (built by the engine's builder) unless noIndex.
+    void Make(bool native, const std::vector<std::vector<int32_t>>& values,
+              const std::vector<std::vector<int32_t>>& deleted, bool index = true,
+              int32_t segments = 1) {
+        segmentCount = segments;
+        MakeDataFile(segments, native);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(kzstoragetest::AddTables(Db(), int32_t(values.size())));
+        Db().fTableNames = NewHandleClear(Size(values.size()) * 32);
+        for (size_t t = 0; t < values.size(); ++t) {
+            const std::string name = "T" + std::to_string(t + 1);
+            auto* p = reinterpret_cast<uint8_t*>(*Db().fTableNames) + t * 32;
+            p[0] = uint8_t(name.size());
+            std::memcpy(p + 1, name.data(), name.size());
+            descriptors.push_back(kzstoragetest::LongFieldTableDescriptor());
+            GetTableEntry(Db().fTableList, int32_t(t + 1))->fDescriptor =
+                ToRef32(descriptors.back());
+            WriteTable(int16_t(t + 1), values[t],
+                       t < deleted.size() ? deleted[t] : std::vector<int32_t>{}, native);
+        }
+        ASSERT_EQ(kzstoragetest::WriteBack(Db()), noErr);
+        states = std::make_unique<kzstoragetest::TableStates>();
+        states->Make(Db());
+        if (index) {
+            ASSERT_TRUE(QueueIndexCreation(Db(), descriptors[0], 1, 0, 50, 0));
+            Db().fIndexBuilder.fProcess = 7;
+            RunIndexJobs(Db());
+            ASSERT_EQ(IndexJobCount(Db()), 0);
+        }
+        FlushDatabaseCache(Db(), true);
+        ASSERT_EQ(kzstoragetest::WriteBack(Db()), noErr);
+        FlushDatabaseCache(Db(), true);
+        Snapshot();
+        this->values = values;
+        this->deleted = deleted;
+    }
+    void WriteTable(int16_t t, const std::vector<int32_t>& v, const std::vector<int32_t>& free,
+                    bool native) {
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(Db(), t, &e));
+        e.fRecordSlots = int32_t(v.size());
+        e.fRecordCount = int32_t(v.size() - free.size());
+        e.fFreeChainHead = free.empty() ? kFreeChainEnd : free.front();
+        ASSERT_TRUE(SetTableDirectoryEntry(Db(), t, e));
+        for (int32_t n = 0; n < int32_t(v.size()); ++n) {
+            if (std::find(free.begin(), free.end(), n) != free.end()) continue;
+            const std::vector<uint8_t> block = LongBlock(n, t, v[size_t(n)], native);
+            // Table t's records lie in segment (t - 1) % segments + 1.
+            const int32_t selector = (t - 1) % segmentCount + 1;
+            const DataAddress a = AllocateDataSpace(Db(), int32_t(block.size()), 0, selector);
+            ASSERT_GT(a, 0);
+            ASSERT_EQ(DataAddressSegmentIndex(a), selector - 1);
+            ASSERT_EQ(SeekDataAddress(Db(), a, 0), noErr);
+            ASSERT_EQ(DataFileWrite(Db(), block.data(), int32_t(block.size()), Db().fCurrentFile),
+                      noErr);
+            SetRecordAddress(Db(), n, t, a, int32_t(block.size()));
+            ASSERT_EQ(gLastError, noErr);
+            addresses[{t, n}] = a;
+        }
+        for (size_t k = 0; k < free.size(); ++k) {
+            const int32_t next = k + 1 < free.size() ? free[k + 1] : kFreeChainEnd;
+            SetRecordAddress(Db(), free[k], t, -(next + 1), 0);
+        }
+    }
+
+    CompactionJob Job(const std::string& name = "Base-compacted.KzD") {
+        CompactionJob job;
+        job.fCompactData = 1;
+        job.fNewDataFile = NewSpec(name);
+        return job;
+    }
+    OSErr Compact(CompactionJob job) { return CompactDatabase(state, job, Recording, false); }
+
+    // The old data file as it was, still the database's; no new file and no folder left.
+    void ExpectOldFileKept() {
+        EXPECT_EQ(FileBytes(DataPath()), before);
+        ExpectSegmentsKept();
+        EXPECT_EQ(state.fDataSpec.name[0], 8);
+        EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base.KzD");
+        EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzD"), 0u);
+        EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzR"), 0u);
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+    }
+
+    // The live records of table t in the open data file, in number order, with their values.
+    std::vector<std::pair<int32_t, int32_t>> Live(int16_t t) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        TableDirectoryEntry e;
+        EXPECT_TRUE(GetTableDirectoryEntry(Db(), t, &e));
+        for (int32_t n = 0; n < e.fRecordSlots; ++n) {
+            int32_t size = 0;
+            const DataAddress a = GetRecordAddress(Db(), n, t, &size);
+            if (a <= 0) continue;
+            std::vector<uint8_t> block(static_cast<size_t>(size));
+            EXPECT_EQ(ReadDataAtAddress(Db(), block.data(), size, a, 0, true), noErr);
+            const RecordBlockHeader h =
+                LoadRecordBlockHeader(block.data(), RecordBlockOrder::kHost);
+            EXPECT_EQ(h.fTag, kRecordTagWritten);
+            EXPECT_EQ(h.fKey, RecordBlockKey(n, t));
+            EXPECT_EQ(h.fChecksum, RecordImageChecksum(block.data() + kRecordBlockHeaderSize,
+                                                       h.fLength, RecordBlockOrder::kHost));
+            EXPECT_EQ(h.fDate, RecordBlockDate(3, 4, 2005));
+            out.push_back({n, int32_t(LoadU32Native(block.data() + kRecordBlockHeaderSize + 12))});
+        }
+        return out;
+    }
+    // The old live records renumbered 0, 1, 2, ... in their old order.
+    std::vector<std::pair<int32_t, int32_t>> ExpectedLive(size_t t) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t n = 0; n < int32_t(values[t].size()); ++n)
+            if (std::find(deleted[t].begin(), deleted[t].end(), n) == deleted[t].end())
+                out.push_back({int32_t(out.size()), values[t][size_t(n)]});
+        return out;
+    }
+    // The (key, record) pairs of the index of table 1's field, checked against the tree rules.
+    std::vector<std::pair<int32_t, int32_t>> IndexPairs() {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        const int16_t i = GetFieldIndexNumber(descriptors[0], 1);
+        EXPECT_GT(i, 0);
+        if (i <= 0 || !BeginIndexAccess(Db(), i)) return out;
+        IndexTreeCheck check;
+        check.fAllowUnderfull = true;
+        std::vector<IndexKeyRecord> entries;
+        check.fVisit = [](const IndexKeyRecord& e, void* context) {
+            static_cast<std::vector<IndexKeyRecord>*>(context)->push_back(e);
+        };
+        check.fContext = &entries;
+        IndexTreeRuleBreak found;
+        EXPECT_TRUE(CheckIndexTree(Db(), check, &found)) << found.fRule << ": " << found.fWhere;
+        EndIndexAccess(Db());
+        for (const IndexKeyRecord& e : entries)
+            out.push_back({e.fKey.fLong, e.fRecord});
+        return out;
+    }
+    // What a scan of table 1 finds, as (value, record) pairs in key order.
+    std::vector<std::pair<int32_t, int32_t>> ScanPairs() {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& [n, v] : Live(1))
+            out.push_back({v, n});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The new file checks clean (8002/1).
+    void ExpectChecksClean() {
+        DataCheckRequest request;
+        DisposeDataCheckErrorList();
+        ASSERT_TRUE(CreateDataCheckErrorList());
+        CheckDataFile(Db(), request);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        DisposeDataCheckErrorList();
+    }
+    void RebuildIndexes() {
+        states = std::make_unique<kzstoragetest::TableStates>();
+        states->Make(Db());
+        Db().fIndexBuilder.fProcess = 7;
+        RunIndexJobs(Db());
+        EXPECT_EQ(IndexJobCount(Db()), 0);
+    }
+
+    std::unique_ptr<kzstoragetest::CacheRegion> region;
+    std::unique_ptr<kzstoragetest::TableStates> states;
+    kzstoragetest::SelectionStandIn selections;
+    RecordedAlerts alerts;
+    std::vector<Handle> descriptors;
+    std::map<std::pair<int16_t, int32_t>, DataAddress> addresses;
+    std::vector<std::vector<int32_t>> values, deleted;
+    std::string before;
+    int32_t segmentCount = 1;
+    std::vector<std::string> segmentBytes;
+    // The old data file's bytes, segment by segment, as the tests expect them kept.
+    void Snapshot() {
+        before = FileBytes(DataPath());
+        segmentBytes.clear();
+        for (const std::string& p : SegmentPaths(segmentCount))
+            segmentBytes.push_back(FileBytes(p));
+    }
+    // Every segment of the old data file as it was.
+    void ExpectSegmentsKept() {
+        const std::vector<std::string> paths = SegmentPaths(segmentCount);
+        for (size_t k = 0; k < paths.size() && k < segmentBytes.size(); ++k)
+            EXPECT_EQ(FileBytes(paths[k]), segmentBytes[k]) << paths[k];
+    }
+};
+
+const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
+
+// Records 0 to 9 less 3, 5 and 8 give 0 to 6 in the old order; the key of old record 9 names
+// new record 6; the new file checks clean, its index search equals a scan, and the structure
+// names the new file.
+TEST_F(DataCompaction, DeletedNumbersDisappearAndKeysFollowTheirRecords) {
+    // Two segments: table 2's records lie in the second.
+    Make(true, {kTen, {1, 2, 3}}, {{3, 5, 8}, {1}}, true, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Compact(Job()), noErr);
+    ExpectSegmentsKept();
+    EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+    EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+    EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzR"), 1u);
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    EXPECT_EQ(Live(2), ExpectedLive(1));
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(Db(), 1, &e));
+    EXPECT_EQ(e.fRecordSlots, 7);
+    EXPECT_EQ(e.fRecordCount, 7);
+    EXPECT_EQ(e.fFreeChainHead, kFreeChainEnd);
+    const auto pairs = IndexPairs();
+    EXPECT_EQ(pairs, ScanPairs());
+    // Old record 9 (value 9) is new record 6.
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front(), (std::pair<int32_t, int32_t>{9, 6}));
+    EXPECT_EQ(LastCompactionState().fRecordsCopied, 9);
+    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 0);
+    ExpectChecksClean();
+    EXPECT_TRUE(alerts.records.empty());
+    // The structure's data path names the new file, and the structure has its look.
+    Str255 look;
+    EXPECT_NE(PseudoGet1Resource(kLookType, kLookId), nullptr);
+    (void)look;
+}
+
+// A data file in the other byte order is compacted into the host's order; its index is built
+// again from the records.
+TEST_F(DataCompaction, AnotherOrderIsCompactedNativeWithItsIndexesRebuilt) {
+    Make(false, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Compact(Job()), noErr);
+    EXPECT_EQ(FileBytes(DataPath()), before);
+    EXPECT_TRUE(Db().fNative);
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
+    EXPECT_EQ(LastCompactionState().fIndexPagesCopied, 0);
+    RebuildIndexes();
+    EXPECT_EQ(IndexPairs(), ScanPairs());
+    ExpectChecksClean();
+}
+
+// Refusals create nothing and leave the old file in use: a new file naming the data file, the
+// structure, the data file's companion or the structure's companion, and the damaged mode.
+TEST_F(DataCompaction, RefusalsCreateNothing) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<std::string> files = Names(folder.Path(), true);
+    struct Case {
+        const char* name;
+        bool damaged;
+        OSErr expected;
+    };
+    const Case cases[] = {
+        {"Base.KzD", false, -48},
+        {"Base.KzB", false, -48},
+        {"Base.KzR", false, -48},
+        {"Base-compacted.KzD", true, kErrCompactionDamagedMode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.fDataFileUnusable = c.damaged;
+        EXPECT_EQ(Compact(Job(c.name)), c.expected);
+        state.fDataFileUnusable = false;
+        ExpectOldFileKept();
+        EXPECT_EQ(Names(folder.Path(), true), files);
+    }
+}
+
+// No room for the new file and no further segment allowed: -34, the old file kept. Disk full
+// and input-output errors at seeded offsets: a failure leaves the old file in use and nothing
+// new; a success is a complete file that checks clean.
+TEST_F(DataCompaction, DiskFullKeepsTheOldFile) {
+    Make(true, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000, kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(Compact(Job()), dskFulErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    ExpectOldFileKept();
+}
+
+class DataCompactionFaults : public DataCompaction,
+                             public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DataCompactionFaults, AFaultAnywhereLeavesTheOldFileOrACompleteNewOne) {
+    std::vector<int32_t> many;
+    for (int32_t k = 0; k < 400; ++k)
+        many.push_back(int32_t((k * 7919) % 1000));
+    std::vector<int32_t> gone;
+    for (int32_t k = 0; k < 400; k += 3)
+        gone.push_back(k);
+    Make(true, {many, kTen}, {gone, {3, 5}});
+    ASSERT_FALSE(HasFatalFailure());
+    std::mt19937 random(GetParam());
+    const bool full = GetParam() % 2 == 0;
+    const int64_t offset = 16000 + int64_t(random() % 60000);
+    kzplat::InjectFileFault(full ? kzplat::FileFault::DiskFullPast : kzplat::FileFault::IoErrorAt,
+                            offset, full ? kzplat::kFileFaultUntilReset : 0);
+    const OSErr err = Compact(Job());
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    if (err != noErr) {
+        EXPECT_TRUE(err == dskFulErr || err == ioErr) << err;
+        ExpectOldFileKept();
+    } else {
+        EXPECT_EQ(FileBytes(DataPath()), before);
+        EXPECT_EQ(Live(2), ExpectedLive(1));
+        EXPECT_EQ(IndexPairs(), ScanPairs());
+        ExpectChecksClean();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFaults, ::testing::Range(1u, 13u));
+
+// A stop during the copy deletes the new files; the old file stays in use.
+TEST_F(DataCompaction, AStopDeletesTheNewFiles) {
+    Make(true, {kTen, kTen}, {{3, 5, 8}, {}}, true, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t at : {1, 5, 14, 21}) {
+        SCOPED_TRACE(at);
+        gUpdates = 0;
+        gStopAtUpdate = at;
+        EXPECT_EQ(Compact(Job()), kErrCompactionStopped);
+        EXPECT_TRUE(LastCompactionState().fStopped);
+        ExpectOldFileKept();
+    }
+}
+
+// The progress: opened with 8005/1, each table titled with its name, each record's slot as the
+// value, the index titled with 8005/1, 8009/1 and its number, closed at the end.
+TEST_F(DataCompaction, TheProgressIsRecorded) {
+    Make(true, {kTen, {7, 8}}, {{3, 5, 8}, {}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Compact(Job()), noErr);
+    const std::string base = TextOf(kCompactionProgressList, kCompactionTableTitleItem);
+    std::vector<std::string> titles;
+    std::vector<std::pair<int32_t, int32_t>> firstTable;
+    int32_t table = 0;
+    for (const ProgressStep& s : gSteps) {
+        if (s.kind == kCompactionProgressOpen || s.kind == kCompactionProgressTitle) {
+            titles.push_back(s.title);
+            ++table;
+        }
+        if (s.kind == kCompactionProgressUpdate && table == 2)
+            firstTable.push_back({s.value, s.maximum});
+    }
+    const std::vector<std::string> expected = {
+        base, base + "T1", base + "T2",
+        base + TextOf(kCompactionIndexTitleList, kCompactionIndexTitleItem) + "1"};
+    EXPECT_EQ(titles, expected);
+    ASSERT_EQ(firstTable.size(), 10u);
+    for (int32_t k = 0; k < 10; ++k)
+        EXPECT_EQ(firstTable[size_t(k)], (std::pair<int32_t, int32_t>{k + 1, 10}));
+    ASSERT_FALSE(gSteps.empty());
+    EXPECT_EQ(gSteps.front().kind, kCompactionProgressOpen);
+    EXPECT_EQ(gSteps.back().kind, kCompactionProgressClose);
+}
+
+// A live record whose block does not hold it fails with the damaged-record error naming table
+// and record (its number is never given to another record); the old file is kept.
+TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
+    struct Case {
+        const char* what;
+        int32_t at; // byte of the block to change
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"another tag", 0, 0x12},
+        {"another record number", kHostBig ? 8 : 7, 0x33},
+        {"a length past the file", kHostBig ? 10 : 13, 0x7F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(true, {kTen}, {{3}});
+        ASSERT_FALSE(HasFatalFailure());
+        // Record 6 of table 1: its header changed in the file.
+        const DataAddress a = addresses[{1, 6}];
+        uint8_t byte = c.value;
+        ASSERT_EQ(SeekDataAddress(Db(), a, c.at), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), &byte, 1, Db().fCurrentFile), noErr);
+        UncacheRecordImage(Db(), 6, 1);
+        Snapshot();
+        alerts.records.clear();
+        EXPECT_EQ(Compact(Job()), kErrDamagedRecord);
+        EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
+        EXPECT_EQ(LastCompactionState().fDamagedRecord, 6);
+        ASSERT_EQ(alerts.records.size(), 1u);
+        EXPECT_EQ(alerts.records[0].table, 1);
+        EXPECT_EQ(alerts.records[0].record, 6);
+        ExpectOldFileKept();
+        TearDown();
+        SetUp();
+    }
+}
+
+// An index page that is not sound inside itself or its recorded size is dropped and its index
+// built again from the records, never copied with a hole.
+TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
+    struct Case {
+        const char* what;
+        int32_t at;
+        uint16_t value;
+    };
+    const Case cases[] = {
+        {"a key count of 300", 2, 300},
+        {"bytes used past the page's space", 0, 4000},
+        {"no key", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> many;
+        for (int32_t k = 0; k < 600; ++k)
+            many.push_back(k * 3 % 601);
+        Make(true, {many}, {{10, 20, 30}});
+        ASSERT_FALSE(HasFatalFailure());
+        const int16_t i = GetFieldIndexNumber(descriptors[0], 1);
+        ASSERT_GT(i, 0);
+        ASSERT_GT(GetIndexDescriptor(Db().fIndexDescriptors, i)->fPageCount, 1);
+        DataAddress page = kAddressError;
+        int32_t size = 0;
+        ASSERT_EQ(PeekIndexPageAddress(Db(), 1, i, &page, &size), noErr);
+        ASSERT_GT(page, 0);
+        uint8_t word[2];
+        Store16Native(word, c.value);
+        ASSERT_EQ(SeekDataAddress(Db(), page, c.at), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), word, 2, Db().fCurrentFile), noErr);
+        Snapshot();
+        ASSERT_EQ(Compact(Job()), noErr);
+        EXPECT_EQ(FileBytes(DataPath()), before);
+        EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
+        EXPECT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, i)->fPageCount, 0);
+        RebuildIndexes();
+        EXPECT_EQ(IndexPairs(), ScanPairs());
+        TearDown();
+        SetUp();
+    }
+}
+
+// The table chooser lists the tables by name; sorting is by the text comparison.
+TEST(TableChoices, SortByName) {
+    std::vector<std::string> names = {"Zeta", "alpha", "Mid", "beta", "Alpha"};
+    std::vector<TableChoice> c(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        c[k].fName[0] = uint8_t(names[k].size());
+        std::memcpy(c[k].fName + 1, names[k].data(), names[k].size());
+        c[k].fTable = int16_t(k + 1);
+    }
+    SortTableChoices(int32_t(c.size()), c.data());
+    for (size_t k = 1; k < c.size(); ++k)
+        EXPECT_NE(ComparePStringsMode(c[k].fName, c[k - 1].fName, 0), 2) << k;
+}
+
+} // namespace
+
+namespace {
+
+// The command line's compaction: the new data file it names, then the segments it names, each
+// path once; an addition that adds none ends them, the unused paths named on standard error.
+class CommandLineCompaction : public DataCompaction {
+protected:
+    void TearDown() override {
+        gCompactionRequest = CompactionRequest{};
+        gCompactionTargetFile = FSSpec{};
+        DataCompaction::TearDown();
+    }
+    void Request(const std::vector<std::string>& segments) {
+        gCompactionRequest = CompactionRequest{};
+        gCompactionRequest.present = 1;
+        gCompactionRequest.structurePath = folder.Path("Base.KzB");
+        gCompactionRequest.dataPath = DataPath();
+        gCompactionRequest.newDataPath = NewPath();
+        gCompactionRequest.segmentCount = int32_t(segments.size());
+        for (size_t k = 0; k < segments.size(); ++k)
+            gCompactionRequest.segmentPaths[k] = segments[k];
+        gCompactionTargetFile = NewSpec();
+    }
+};
+
+TEST_F(CommandLineCompaction, TheNamedSegmentsAreAdded) {
+    Make(true, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    Request({folder.Path("Seg2.KzS"), folder.Path("Seg3.KzS")});
+    testing::internal::CaptureStderr();
+    const OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(err, noErr);
+    EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+    EXPECT_EQ(DataSegmentCount(Db()), 3);
+    EXPECT_EQ(Names(folder.Path(), false).count("Seg2.KzS"), 1u);
+    EXPECT_EQ(Names(folder.Path(), false).count("Seg3.KzS"), 1u);
+    EXPECT_EQ(FileBytes(DataPath()), before);
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    ExpectChecksClean();
+}
+
+// A segment that cannot be made ends the additions (before the fault, the loop never ended):
+// the paths left are named on standard error and the run fails.
+TEST_F(CommandLineCompaction, AnAdditionThatAddsNoneEndsTheLoop) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string missing = folder.Path("no such folder/Seg3.KzS");
+    Request({folder.Path("Seg2.KzS"), missing, folder.Path("Seg4.KzS")});
+    testing::internal::CaptureStderr();
+    const OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err, noErr);
+    EXPECT_EQ(DataSegmentCount(Db()), 2);
+    EXPECT_NE(said.find("The segment was not added: " + missing + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(folder.Path("Seg4.KzS")), std::string::npos) << said;
+    // The compaction itself is done: the new file is the data file.
+    EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+}
+
+// A new data file naming a segment or the data file is refused before anything is made.
+TEST_F(CommandLineCompaction, ASegmentPathNamingTheDataFileIsRefused) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    Request({DataPath()});
+    const std::set<std::string> files = Names(folder.Path(), true);
+    EXPECT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), -48);
+    ExpectOldFileKept();
+    EXPECT_EQ(Names(folder.Path(), true), files);
+}
+
+} // namespace
+
+namespace {
+
+// Seeded mutations of the data file (bit flips, a cut, crafted counts, record headers turned
+// to the other order) through the compaction: no crash and no sanitizer report; a success
+// leaves a new file in use and the old one as it was, any other result the old file in use and
+// nothing new beside it.
+class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
+    const uint32_t seed = GetParam();
+    std::mt19937 random(seed * 2654435761u);
+    std::vector<int32_t> many, gone;
+    for (int32_t k = 0; k < 120; ++k)
+        many.push_back(int32_t(random() % 500));
+    for (int32_t k = 1; k < 120; k += 4)
+        gone.push_back(k);
+    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = DataPath();
+    kztest::Bytes file = kztest::ReadFileBytes(path);
+    ASSERT_GT(file.size(), 18000u);
+    const size_t start = 17000;
+    switch (seed % 4) {
+    case 0: // bit flips
+        for (uint32_t k = 0, n = 1 + random() % 12; k < n; ++k)
+            file[start + random() % (file.size() - start)] ^= uint8_t(1u << (random() % 8));
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    case 1: // a cut
+        file.resize(start + random() % (file.size() - start));
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    case 2: { // crafted counts in the directory and the index descriptors
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(Db(), 1, &e));
+        const int32_t slots[] = {-5, 0x7FFFFFFF, 5000000, e.fRecordSlots + 100, 4096 * 4096 + 1};
+        e.fRecordSlots = slots[random() % 5];
+        if (random() % 2) e.fAddressPageCount = int32_t(random() % 9000) - 100;
+        SetTableDirectoryEntry(Db(), 1, e);
+        if (IndexDescriptor* d = GetIndexDescriptor(Db().fIndexDescriptors, 1)) {
+            const int32_t pages[] = {-3, 300000, d->fPageCount + 7, 0};
+            d->fPageCount = pages[random() % 4];
+        }
+        break;
+    }
+    default: { // record headers turned to the other order
+        for (int k = 0; k < 3; ++k) {
+            const auto it = std::next(addresses.begin(), long(random() % addresses.size()));
+            const size_t at = size_t(DataAddressOffset(it->second));
+            for (size_t w = 0; w < 6; w += 2)
+                std::swap(file[at + w], file[at + w + 1]);
+            std::swap(file[at + 6], file[at + 9]);
+            std::swap(file[at + 7], file[at + 8]);
+            std::swap(file[at + 10], file[at + 13]);
+            std::swap(file[at + 11], file[at + 12]);
+        }
+        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
+        break;
+    }
+    }
+    // The engine's caches of the file go, so that the compaction reads what the file holds.
+    DisposeRecordImageCaches(Db());
+    DisposeAddressTables(Db());
+    // What the engine holds of the file (the crafted counts) reaches it first: the old file's
+    // bytes are those after a flush.
+    FlushDatabaseCache(Db(), true);
+    Snapshot();
+    const OSErr err = Compact(Job());
+    if (err == noErr) {
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+        DataCheckRequest request;
+        DisposeDataCheckErrorList();
+        ASSERT_TRUE(CreateDataCheckErrorList());
+        CheckDataFile(Db(), request);
+        EXPECT_NE(LastDataCheckOutcome().fResult, 0);
+        DisposeDataCheckErrorList();
+    } else {
+        ExpectOldFileKept();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFuzz, ::testing::Range(1u, 41u));
+
+} // namespace
