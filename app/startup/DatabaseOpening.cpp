@@ -2,6 +2,7 @@
 
 #include "access/DbFilesSecurity.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
 #include "dbfiles/StructureOpen.h"
 #include "dialogs/DatabaseFileDialogs.h"
 #include "drawing/OffscreenBuffer.h"
@@ -54,7 +55,9 @@ public:
         // designer's password instead of the login dialog.
         fState.fCommandLine = gCommandLineRequest && gCompactionRequest.present != 0;
         fState.fCompacting = fState.fCommandLine;
-        if (fState.fCommandLine) fState.fCommandLineDataPath = gCompactionRequest.dataPath;
+        // The data file is the one the command line's path resolved to; the open takes its
+        // colon path (the command line's text is a POSIX path).
+        if (fState.fCommandLine) fState.fCommandLineDataPath = FullPathOfSpec(gChosenDataFile);
         SetOpenDatabase(&fState);
         ::OpenStructure(fState, structure);
         gDatabaseOpen = fState.fDatabaseOpen;
