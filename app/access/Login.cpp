@@ -183,6 +183,11 @@ bool LogInStartupUser(bool commandLineCompaction) {
         return token && InstallAndRelease(token);
     }
     if (designerHasPassword) return Login() == 0;
+    if (tables->userCounts[0] == 0) {
+        // A structure made without users: access is not restricted, the designer is logged in.
+        VSecurityToken* token = manager->GetUnrestrictedDesignerToken();
+        return token && InstallAndRelease(token);
+    }
     static const unsigned char kNoPassword[] = {0};
     VSecurityToken* token = manager->GetUserToken(kDesignerId, kNoPassword, false);
     return token && InstallAndRelease(token);

@@ -125,6 +125,22 @@ VSecurityToken* VSecurityManager::GetUserToken(int16_t userId, const unsigned ch
     return made;
 }
 
+VSecurityToken* VSecurityManager::GetUnrestrictedDesignerToken() {
+    auto* internal = dynamic_cast<VSecurityProvider_Kz*>(fProvider);
+    if (fModule || !internal) return nullptr;
+    VSecurityToken* made = internal->MakeUnrestrictedDesignerToken();
+    if (!made) return nullptr;
+    for (VSecurityToken* token : fTokens) {
+        if (token->GetUserId() != kDesignerId) continue;
+        made->Release();
+        token->Retain();
+        return token;
+    }
+    fTokens.push_back(made);
+    made->Retain();
+    return made;
+}
+
 VSecurityToken* VSecurityManager::GetAcceptedUserToken(int16_t userId) {
     auto* external = dynamic_cast<VSecurityProvider_External*>(fProvider);
     if (!fModule || !external) return nullptr;

@@ -12,8 +12,10 @@
 //
 // Tokens: GetUserToken and LoginByName give a token only for a password that matches (an empty
 // one matches only an empty stored password; no password never matches). A user the external
-// password module has accepted gets its token from GetAcceptedUserToken, the one call that
-// takes no password, and only while the module is in use.
+// password module has accepted gets its token from GetAcceptedUserToken, and only while the
+// module is in use; on a structure without users (list 0 empty) the start-up login gets the
+// designer's token from GetUnrestrictedDesignerToken. These are the only calls that take no
+// password.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -63,6 +65,9 @@ public:
     // The token of a user the external password module has accepted; null unless the module is
     // in use. For the module's login only.
     VSecurityToken* GetAcceptedUserToken(int16_t userId);
+    // The designer's token on a structure without users (the internal provider's list 0 is
+    // empty: access is not restricted); null otherwise. For the start-up login only.
+    VSecurityToken* GetUnrestrictedDesignerToken();
     // FindUserByName, then GetUserToken; null for an unknown name.
     VSecurityToken* LoginByName(const unsigned char* name, const unsigned char* password,
                                 bool scrambled);

@@ -55,6 +55,14 @@ VSecurityToken* VSecurityProvider_Kz::MakeToken(int16_t userId, const unsigned c
     return token;
 }
 
+VSecurityToken* VSecurityProvider_Kz::MakeUnrestrictedDesignerToken() {
+    if (!fTables.loaded || fTables.damaged || fTables.userCounts[0] != 0) return nullptr;
+    auto* token = new VSecurityToken_Kz(kDesignerId, this);
+    if (!token) return nullptr;
+    token->SetInfo(VSecurityToken_KzInfo::Compute(fTables, kDesignerId));
+    return token;
+}
+
 bool VSecurityProvider_Kz::FindUserByName(const unsigned char* name, int16_t* userId) {
     if (userId) *userId = -1;
     if (!name) return false;

@@ -77,6 +77,9 @@ public:
     // record is marked deleted and the tables are saved.
     OSErr DeleteUser(int16_t userId) override;
     bool UserExists(int16_t userId) override;
+    // The designer's token without a password, only while the tables were read and list 0
+    // holds no user (a structure made without users); null otherwise.
+    VSecurityToken* MakeUnrestrictedDesignerToken();
 };
 
 // The external provider, while the external password module is in use.

@@ -172,14 +172,22 @@ bool VSecurityToken_Kz::HasLiveRecord() const {
     return record && !UserRecordIsDeleted(record);
 }
 
+bool VSecurityToken_Kz::IsUnrestrictedDesigner() const {
+    VSecurityProvider* provider = GetProvider();
+    if (!provider || GetUserId() != kDesignerId) return false;
+    const PasswordTables& tables = provider->GetTables();
+    return tables.loaded && !tables.damaged && tables.userCounts[0] == 0;
+}
+
 bool VSecurityToken_Kz::IsDesigner() {
     const int16_t id = GetUserId();
-    return (id == 0 || id == kDesignerId) && HasLiveRecord();
+    return ((id == 0 || id == kDesignerId) && HasLiveRecord()) || IsUnrestrictedDesigner();
 }
 
 bool VSecurityToken_Kz::IsDesignerOrAdministrator() {
     const int16_t id = GetUserId();
-    return (id == 0 || id == kDesignerId || id == kAdministratorId) && HasLiveRecord();
+    return ((id == 0 || id == kDesignerId || id == kAdministratorId) && HasLiveRecord()) ||
+           IsUnrestrictedDesigner();
 }
 
 int32_t VSecurityToken_Kz::GetExtraValue() {
@@ -213,7 +221,7 @@ bool VSecurityToken_Kz::ChangePassword(const unsigned char* newPassword) {
 }
 
 bool VSecurityToken_Kz::IsMemberOfGroup(int32_t group) {
-    return HasLiveRecord() && VSecurityToken::IsMemberOfGroup(group);
+    return (HasLiveRecord() || IsUnrestrictedDesigner()) && VSecurityToken::IsMemberOfGroup(group);
 }
 
 // --- the external provider's token ---

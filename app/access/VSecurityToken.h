@@ -82,9 +82,9 @@ class VSecurityToken_Kz : public VSecurityToken {
 public:
     VSecurityToken_Kz(int16_t userId, VSecurityProvider* provider);
 
-    // Ids 0 and 1, with a live record.
+    // Ids 0 and 1, with a live record (or, on a structure without users, none).
     bool IsDesigner() override;
-    // Ids 0, 1 and 2, with a live record.
+    // Ids 0, 1 and 2, with a live record (or, on a structure without users, none).
     bool IsDesignerOrAdministrator() override;
     // The record's extra value, 0 without a record.
     int32_t GetExtraValue() override;
@@ -97,6 +97,9 @@ public:
 
     // The user's record exists and is not deleted.
     bool HasLiveRecord() const;
+    // The designer's token on a structure whose tables were read and hold no user in list 0:
+    // access is not restricted there, and the token stands for the designer without a record.
+    bool IsUnrestrictedDesigner() const;
 };
 
 // A token of the external provider.

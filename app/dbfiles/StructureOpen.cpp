@@ -115,6 +115,7 @@ void CloseStructureFiles(DatabaseOpenState& state) {
     state.fStructureResFile = -1;
     state.fStructurePrefs = nullptr;
     state.fTableNamesResource = nullptr;
+    state.fData.fTableNames = nullptr;
     state.fHasStructure = false;
 }
 

@@ -63,10 +63,15 @@ public:
                 fState.fCommandLineDataPath = gCompactionRequest.dataPath;
         }
         SetOpenDatabase(&fState);
+        // Named before the open: the open makes the running (first) process's table states
+        // for the open data file.
+        SetOpenDataFile(&fState.fData);
         ::OpenStructure(fState, structure);
         gDatabaseOpen = fState.fDatabaseOpen;
-        SetOpenDataFile(gDatabaseOpen ? &fState.fData : nullptr);
-        if (!gDatabaseOpen) SetOpenDatabase(nullptr);
+        if (!gDatabaseOpen) {
+            SetOpenDataFile(nullptr);
+            SetOpenDatabase(nullptr);
+        }
     }
     void FlushDatabaseCache(bool forced) override {
         if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);

@@ -575,8 +575,12 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
     bool anyChanged = false;
     for (int32_t n = 1; n <= count; ++n)
         anyChanged = anyChanged || db.fSegments[n - 1].fEndChanged;
-    if (anyChanged && db.fHeader.fSegmentTable == kNoDataAddress) {
+    // A table without a place, or one that outgrew it, is written whole (and moved).
+    if (anyChanged && !SegmentTableFits(db)) {
         first = WriteSegmentTable(db);
+        // A move allocated the new place and freed the old one after this round wrote the
+        // bitmaps: segment 1's are written again.
+        if (first == noErr) first = WriteSegmentBitmaps(db, 1);
         if (first == noErr)
             for (int32_t n = 1; n <= count; ++n)
                 db.fSegments[n - 1].fEndChanged = false;

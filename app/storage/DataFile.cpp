@@ -125,6 +125,7 @@ OSErr ReadSegmentTable(DataFileContext& db, FSIORefNum file) {
     }
     db.fSegments[0].fFile = file;
     db.fSegments[0].fOpen = true;
+    db.fSegmentTableRoom = count;
     return SetEngineError(noErr);
 }
 
@@ -194,20 +195,30 @@ int32_t SegmentTableSize(const DataFileContext& db) {
     return DataSegmentCount(db) * kSegmentTableEntrySize;
 }
 
+bool SegmentTableFits(const DataFileContext& db) {
+    return db.fHeader.fSegmentTable != kNoDataAddress &&
+           (db.fSegmentTableRoom == 0 || DataSegmentCount(db) <= db.fSegmentTableRoom);
+}
+
 OSErr WriteSegmentTable(DataFileContext& db) {
     const int32_t count = DataSegmentCount(db);
     if (count < 1) return SetEngineError(paramErr);
     const int32_t size = SegmentTableSize(db);
-    // A table not placed yet goes into segment 1, among the engine's own structures.
-    const bool placing = db.fHeader.fSegmentTable == kNoDataAddress;
+    // A table not placed yet, or one that no longer fits its place (segments were added), goes
+    // to new space in segment 1, among the engine's own structures. The old place is freed
+    // only once the header names the new one, so a failure leaves the old table readable.
+    const bool placing = !SegmentTableFits(db);
+    const DataAddress old = db.fHeader.fSegmentTable;
+    const int32_t oldRoom = db.fSegmentTableRoom;
+    DataAddress at = old;
     if (placing) {
-        const DataAddress placed = AllocateDataSpace(db, size, 0, kSelectorEngine);
-        if (placed == kNoDataAddress)
+        at = AllocateDataSpace(db, size, 0, kSelectorEngine);
+        if (at == kNoDataAddress)
             return SetEngineError(gLastError != noErr ? gLastError : OSErr(dskFulErr));
-        db.fHeader.fSegmentTable = placed;
     }
     Ptr buffer = NewPtrClear(size);
     if (!buffer) {
+        if (placing) FreeDataSpace(db, at, size);
         gStorageFlag = 1;
         return SetEngineError(memFullErr);
     }
@@ -217,10 +228,21 @@ OSErr WriteSegmentTable(DataFileContext& db) {
         SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
                          kSegmentTableEntrySize);
     }
-    OSErr err = SeekDataAddress(db, db.fHeader.fSegmentTable, 0);
+    OSErr err = SeekDataAddress(db, at, 0);
     if (err == noErr) err = DataFileWrite(db, buffer, size, db.fCurrentFile);
     DisposePtr(buffer);
-    if (placing) WriteHeaderAt0(db, &err);
+    if (placing) {
+        if (err != noErr) {
+            FreeDataSpace(db, at, size);
+            return SetEngineError(err);
+        }
+        db.fHeader.fSegmentTable = at;
+        db.fSegmentTableRoom = count;
+        WriteHeaderAt0(db, &err);
+        if (old != kNoDataAddress && oldRoom > 0)
+            FreeDataSpace(db, old, oldRoom * kSegmentTableEntrySize);
+        db.fDataChanged = true;
+    }
     return SetEngineError(err);
 }
 
@@ -369,6 +391,7 @@ OSErr LayOutNewDataFile(DataFileContext& db) {
     WriteHeaderAt0(db, &first);
     WriteLongAt(db, 1, pageTable, MakeDataAddress(firstPage, 1), &first);
     db.fHeader.fSegmentTable = MakeDataAddress(segmentTable, 1);
+    db.fSegmentTableRoom = count;
     db.fHeader.fTableDirectory = MakeDataAddress(tableDirectory, 1);
     const OSErr directoryErr = WriteTableDirectory(db);
     if (first == noErr) first = directoryErr;

@@ -37,9 +37,13 @@ OSErr ReadTableDirectory(DataFileContext& db);
 OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSIORefNum file,
                           bool raw);
 // Writes one entry per segment record at the segment table address. A table not placed yet
-// (address -1) is first given space in segment 1 (selector -1) and the header is rewritten
-// once the table is written; without space the allocation's error (-34 when it had none).
+// (address -1), or one with more records than its place holds (fSegmentTableRoom), is first
+// given space in segment 1 (selector -1); once the table is written there the header is
+// rewritten to name it and the old place is freed. Without space the allocation's error (-34
+// when it had none), and the old table stays where it was.
 OSErr WriteSegmentTable(DataFileContext& db);
+// The segment table has a place that holds all the segment records.
+bool SegmentTableFits(const DataFileContext& db);
 int32_t SegmentTableSize(const DataFileContext& db);
 // Segment n's record (326 bytes, host order) from its in-memory segment.
 void StoreSegmentRecord(const DataFileContext& db, int32_t n, uint8_t* bytes);

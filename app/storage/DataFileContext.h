@@ -98,6 +98,9 @@ struct DataFileContext {
     // Some segment record changed.
     bool fSegmentEndChanged = false;
     bool fDirectoryChanged = false;
+    // The number of segment records the segment table's place holds (0: not known, taken as
+    // the current count). A table that outgrows its place moves (WriteSegmentTable).
+    int32_t fSegmentTableRoom = 0;
     DataFileStatistics fStatistics;
     // The database's table list (storage/TableList.h) and index descriptors
     // (storage/IndexDescriptor.h), Memory Manager handles owned by the open database, whose

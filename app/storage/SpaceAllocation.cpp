@@ -561,11 +561,10 @@ int32_t AddSegmentWhenFull(DataFileContext& db) {
     if (files.GetVolumeFreeBytes(db.fSegments[count - 1].fSpec.vRefNum, &free) != noErr ||
         free < kSegmentAddMinimumFree)
         return 0;
+    // The table's place holds the records it has now; the added one makes it move.
+    if (db.fSegmentTableRoom == 0) db.fSegmentTableRoom = count;
     if (!files.AddDataSegment(db, count, grow != 0)) return -1;
     db.fDataChanged = true;
-    // The larger segment table goes to a new place.
-    FreeDataSpace(db, db.fHeader.fSegmentTable, count * kSegmentTableEntrySize);
-    db.fHeader.fSegmentTable = kNoDataAddress;
     WriteSegmentTable(db);
     StorageProcessServices().WakeCacheProcess();
     return 0;

@@ -326,10 +326,8 @@ OSErr SampleMaker::CreateFiles() {
     if (gLastError != noErr) return gLastError;
     DataFileContext& db = fState.fData;
     if (DataSegmentCount(db) != 2) return ioErr;
-    // The segment table of two segments outgrows the place laid out for one: it goes to a new
-    // place, as when the engine adds a segment to a full data file.
-    FreeDataSpace(db, db.fHeader.fSegmentTable, kSegmentTableEntrySize);
-    db.fHeader.fSegmentTable = kNoDataAddress;
+    // The segment table of two segments outgrows the place laid out for one: writing it moves
+    // it to a new place.
     return WriteSegmentTable(db);
 }
 

@@ -84,15 +84,23 @@ int32_t IndexCount(const DataFileContext& db) {
     return db.fIndexDescriptors ? IndexDescriptorCount(db.fIndexDescriptors) : 0;
 }
 
-// 8001/3, then "[" table "]" field when both exist, else "????????????".
-std::string IndexLabel(const DataFileContext& db, int32_t i) {
+// 8001/3, then "[" table "]" field when both exist (a subtable's field at the end of the
+// index's path), else "????????????".
+std::string IndexLabel(DataFileContext& db, int32_t i) {
     std::string label = Text(kCheckRecordTexts, kRecordTextIndex);
     IndexDescriptor d;
-    Handle table = LoadDescriptor(db, i, &d) ? TableDescriptorOf(db, d.fTable) : nullptr;
-    if (table && d.fDepth == 0 && d.fFirstField >= 1 &&
-        d.fFirstField <= DescriptorFieldCount(table)) {
+    Handle fields = nullptr;
+    int16_t field = 0;
+    if (LoadDescriptor(db, i, &d) && TableDescriptorOf(db, d.fTable)) {
+        IndexDefinition definition = MakeIndexDefinition(d.fTable, d.fFirstField);
+        definition.fDepth = d.fDepth;
+        for (int32_t k = 0; k < kIndexDefinitionPathLength && k < kIndexPathLength; ++k)
+            definition.fPath[k] = d.fPath[k];
+        if (!ResolveIndexDefinition(db, definition, nullptr, &fields, &field)) fields = nullptr;
+    }
+    if (fields && field >= 1 && field <= DescriptorFieldCount(fields)) {
         uint8_t name[256] = {0};
-        GetFieldName(table, d.fFirstField, name);
+        GetFieldName(fields, field, name);
         label += "[" + TableName(db, d.fTable) + "]" +
                  std::string(reinterpret_cast<const char*>(name + 1), name[0]);
     } else {
@@ -278,7 +286,7 @@ void ClaimRecordTables(Check& c) {
     }
 }
 
-std::string IndexStructurePrefix(const DataFileContext& db, int32_t i) {
+std::string IndexStructurePrefix(DataFileContext& db, int32_t i) {
     return IndexLabel(db, i) + " - ";
 }
 

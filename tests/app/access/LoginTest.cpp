@@ -532,4 +532,30 @@ TEST_F(LoginTest, TheStartupLoginAsksOnlyWhenTheDesignerHasAPassword) {
     EXPECT_EQ(0, script.made);
 }
 
+// A structure made with the new-structure defaults has empty password tables (no user at
+// all): access is not restricted, and the start-up login logs the designer in without a
+// password or a dialog. A password check still finds no designer to match.
+TEST_F(LoginTest, AStructureWithoutUsersLogsTheDesignerIn) {
+    PutTables(Hex("00000000"), Hex("00000000"));
+    ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
+    ASSERT_FALSE(gSecurityManager->GetTables()->damaged);
+    ASSERT_EQ(0, gSecurityManager->GetTables()->userCounts[0]);
+    script = ScriptedDialogs{};
+    EXPECT_TRUE(LogInStartupUser());
+    EXPECT_EQ(1, ProcessUser());
+    EXPECT_EQ(0, script.made);
+    EXPECT_TRUE(gSecurityManager->CurrentUserIsDesigner());
+    EXPECT_TRUE(gSecurityManager->CurrentUserIsDesignerOrAdmin());
+    const unsigned char empty[] = {0};
+    EXPECT_EQ(nullptr, gSecurityManager->GetUserToken(kDesignerId, empty, false));
+    EXPECT_EQ(nullptr, gSecurityManager->GetUserToken(2, empty, false));
+
+    // With users the designer's token comes only through the password check.
+    processes.Clear();
+    PutTables(Table({{"Admin", "", ""}}, {}), Table({}, {}));
+    ASSERT_EQ(noErr, gSecurityManager->OpenProvider());
+    ASSERT_EQ(1, gSecurityManager->GetTables()->userCounts[0]);
+    EXPECT_EQ(nullptr, gSecurityManager->GetUnrestrictedDesignerToken());
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "SampleDatabase.h"
 #include "TempFolder.h"
+#include "access/AccessProcessState.h"
 #include "access/PasswordTables.h"
 #include "access/RecordDeletion.h"
 #include "dbfiles/DataFileOpen.h"
@@ -209,6 +210,8 @@ struct Seen {
     // The index numbers of the tables' own fields, in table and field order.
     std::vector<int16_t> indexes;
     int32_t directoryTables = 0;
+    // The tables for which the first process has its table state.
+    int32_t tableStates = 0;
     bool toolBarBusy = true;
     bool tipsManager = false;
     bool commandNames = false;
@@ -230,6 +233,8 @@ public:
                 LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*state->fData.fDirectory), &h);
                 s.directoryTables = h.fTableCount;
             }
+            for (int16_t t = 1; t <= state->fTableCount; ++t)
+                if (GetCurrentTableState(t)) ++s.tableStates;
             for (int32_t t = 1; t <= s.tables; ++t) {
                 Handle d = static_cast<Handle>(
                     FromRef32(GetTableEntry(state->fData.fTableList, t)->fDescriptor));
@@ -432,6 +437,8 @@ TEST_F(SampleRun, TheSampleOpensThroughTheWiringAndAgainAfterTheQuit) {
         EXPECT_EQ(s.indexes, (std::vector<int16_t>{1, 2, 4, 5, 6, 7}));
         // The open added the four tables to the empty data file; the quit wrote them.
         EXPECT_EQ(s.directoryTables, 4);
+        // The first process has a table state for every table (a record load needs it).
+        EXPECT_EQ(s.tableStates, 4);
         EXPECT_FALSE(s.toolBarBusy);
         EXPECT_TRUE(s.tipsManager);
         EXPECT_TRUE(s.commandNames);

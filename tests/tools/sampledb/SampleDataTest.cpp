@@ -28,6 +28,7 @@
 #include "access/DbFilesSecurity.h"
 #include "access/PasswordTables.h"
 #include "access/RecordBuffers.h"
+#include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
@@ -50,6 +51,7 @@
 #include "storage/IndexSearches.h"
 #include "storage/RecordLoading.h"
 #include "storage/StorageProcessState.h"
+#include "storage/StorageServices.h"
 #include "storage/SwapTemplates.h"
 #include "storage/TableDescriptors.h"
 #include "storage/TableList.h"
@@ -549,6 +551,49 @@ TEST_P(SampleOrders, TheDataFileCheckFindsItSound) {
     });
 }
 
+// The check's progress titles name every table, and every index by "[" table "]" field, the
+// subtable's index by its subtable field.
+TEST_P(SampleOrders, TheCheckTitlesNameTheTablesAndTheIndexedFields) {
+    struct Titles final : IStorageProgressServices {
+        void ProgressOpen(ConstStr255Param title) override { previous->ProgressOpen(title); }
+        void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw) override {
+            previous->ProgressSetValue(value, maximum, noRedraw);
+        }
+        void ProgressSetText(ConstStr255Param text) override {
+            seen.push_back(NameOf(text));
+            previous->ProgressSetText(text);
+        }
+        bool ProgressIsStopped() override { return previous->ProgressIsStopped(); }
+        void ProgressClose() override { previous->ProgressClose(); }
+        IStorageProgressServices* previous = nullptr;
+        std::vector<std::string> seen;
+    } titles;
+    Make();
+    Opened([&](DatabaseOpenState& state) {
+        titles.previous = &StorageProgressServices();
+        SetStorageProgressServices(&titles);
+        DisposeDataCheckErrorList();
+        ASSERT_TRUE(CreateDataCheckErrorList());
+        DataCheckRequest request;
+        CheckDataFile(state.fData, request);
+        DisposeDataCheckErrorList();
+        SetStorageProgressServices(titles.previous);
+    });
+    auto has = [&](const std::string& end) {
+        return std::any_of(titles.seen.begin(), titles.seen.end(), [&](const std::string& t) {
+            return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+        });
+    };
+    for (const char* name : {"Customers", "Orders", "Products", "Lines", "[Customers]ID",
+                             "[Customers]Name", "[Customers]Phone", "[Orders]Number",
+                             "[Orders]Customer", "[Products]Code", "[Lines]Order"})
+        EXPECT_TRUE(has(name)) << name;
+    for (const std::string& t : titles.seen) {
+        EXPECT_EQ(std::string::npos, t.find("??")) << t;
+        EXPECT_EQ(std::string::npos, t.find("[]")) << t;
+    }
+}
+
 // The records of every table lie in both segments: each segment holds more than its layout.
 TEST_P(SampleOrders, RecordsLieInBothSegments) {
     Make();
@@ -568,6 +613,52 @@ TEST_P(SampleOrders, RecordsLieInBothSegments) {
             EXPECT_EQ((std::set<int32_t>{1, 2}), segments) << "table " << t;
         }
     });
+}
+
+// Segments added to the open database as the segments dialog adds them (one or two at a time,
+// then laid out) make the segment table outgrow its place: it moves, and after the flush and a
+// new open the table directory, every record and the check are as before.
+TEST_P(SampleOrders, AddedSegmentsLeaveTheRecordsAndTheDirectoryIntact) {
+    Make();
+    std::vector<std::string> expected = kStandardListing;
+    for (const int32_t added : {1, 2}) {
+        SCOPED_TRACE(added);
+        int32_t count = 0;
+        Opened([&](DatabaseOpenState& state) {
+            DataFileContext& db = state.fData;
+            count = DataSegmentCount(db);
+            for (int32_t k = 0; k < added; ++k)
+                ASSERT_TRUE(AddDataSegment(state, true, count, true));
+            TruncateDataSegments(state, count, true, false);
+            EXPECT_EQ(noErr, gLastError);
+            EXPECT_EQ(count + added, DataSegmentCount(db));
+        });
+        expected[0] = "tables 4 segments " + std::to_string(count + added);
+        Opened([&](DatabaseOpenState& state) {
+            DataFileContext& db = state.fData;
+            EXPECT_EQ(expected, Listing(state));
+            for (int32_t i = 1; i <= kRecords; ++i) {
+                if (IsSampleRecordDeleted(i)) continue;
+                for (int16_t t = 1; t <= 4; ++t) {
+                    LoadRecord(db, t, i);
+                    ASSERT_EQ(i - 1, GetCurrentTableState(t)->fRecord.fCurrentRecord)
+                        << "table " << t << " record " << i << " error " << gLastError;
+                }
+                EXPECT_EQ(SampleCustomerRecord(i, false).name,
+                          (Reader{TableDescriptorOf(db, 1), BufferOf(1)}.Alpha(2)));
+                EXPECT_EQ(SampleProductRecord(i).code,
+                          (Reader{TableDescriptorOf(db, 3), BufferOf(3)}.Alpha(1)));
+            }
+            DisposeDataCheckErrorList();
+            ASSERT_TRUE(CreateDataCheckErrorList());
+            DataCheckRequest request;
+            CheckDataFile(db, request);
+            Handle text = GetDataCheckErrorText();
+            EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
+            EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
+            DisposeDataCheckErrorList();
+        });
+    }
 }
 
 TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
