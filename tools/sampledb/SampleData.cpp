@@ -531,7 +531,7 @@ void SampleMaker::Close() {
 }
 
 OSErr SampleMaker::Make() {
-    kzplat::SetWallClock(kSampleClock);
+    FixSampleClock();
     OSErr err = OpenStructureFile();
     if (err == noErr) err = CreateFiles();
     if (err == noErr) err = LoadDefinitions();

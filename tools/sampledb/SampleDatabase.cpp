@@ -322,11 +322,18 @@ OSErr SampleFileSpec(const std::string& folder, const char* name, FSSpec* out) {
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+void FixSampleClock() {
+    kzplat::UseVirtualClock(true);
+    const uint32_t now = TickCount();
+    if (now < kSampleStartTicks) kzplat::AdvanceTicks(kSampleStartTicks - now);
+    kzplat::SetWallClock(kSampleClock);
+}
+
 OSErr MakeSampleStructure(const SampleOptions& options) {
     FSSpec spec;
     OSErr err = SampleFileSpec(options.folder, kSampleStructureName, &spec);
     if (err != noErr) return err;
-    kzplat::SetWallClock(kSampleClock);
+    FixSampleClock();
     FSpDelete(&spec);
     const int16_t file = PseudoCreateResFile(&spec, DatabaseCreator(), kPseudoKindStructure);
     if (file <= 0 || !PseudoFindResFile(file))

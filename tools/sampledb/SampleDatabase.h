@@ -35,6 +35,12 @@ constexpr char kSampleStructureName[] = "Sample.KzB";
 constexpr char kSampleDataName[] = "Sample.KzD";
 // The clock of a run: 2026-01-01 00:00:00, local seconds since 1904.
 constexpr uint32_t kSampleClock = 3850070400u;
+// The tick count each half starts from. The virtual clock goes on from the real one's ticks
+// when it is turned on, which vary with the machine's load; the stamps and dates of the files
+// are drawn from the ticks, so each half moves them on to this count first.
+constexpr uint32_t kSampleStartTicks = 3600;
+// Sets the run's fixed clock: ticks at least kSampleStartTicks, the wall clock at kSampleClock.
+void FixSampleClock();
 
 struct SampleOptions {
     std::string folder;
