@@ -24,6 +24,7 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
+#include "maintenance/engine/CachePause.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
@@ -753,8 +754,12 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (!PosixPathOfSpec(newSpec, &newPath) || !PosixPathOfSpec(newCompanion, &companionPath))
         return w.Fail(dirNFErr);
 
-    // 1. What the cache holds of the old file reaches it; one reader per old segment.
+    // 1. What the cache holds of the old file reaches it, and the cache process stays paused
+    // until the new file's tables are prepared (resumed by the pause's end on every way out);
+    // one reader per old segment.
     FlushDatabaseCache(old, true);
+    CachePause cache;
+    cache.Pause();
     for (int32_t k = 0; k < DataSegmentCount(old); ++k) {
         const DataSegment& s = old.fSegments[k];
         int32_t end = 0;
@@ -772,6 +777,8 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (err == noErr) err = PrepareTables(w, tables);
     if (err == noErr) err = PrepareIndexes(w);
     if (err != noErr) w.Fail(err);
+    // 5. The cache process runs again for the copy.
+    cache.Resume();
     for (int32_t k = 0; w.Going() && k < DataSegmentCount(w.nf.fDb); ++k)
         w.writers.emplace_back(new AFastAppend(w.nf.fDb.fSegments[k].fFile,
                                                w.nf.fDb.fSegments[k].fBlockSize, &w.writeError));

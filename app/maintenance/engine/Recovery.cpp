@@ -18,6 +18,7 @@
 #include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
+#include "maintenance/engine/CachePause.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "shell/AppState.h"
@@ -575,28 +576,6 @@ OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
     }
     return err;
 }
-
-// The cache process is paused while the old file is scanned and the new one prepared.
-class CachePause {
-public:
-    ~CachePause() { Resume(); }
-    void Pause() {
-        if (fSlot != 0 || gCacheProcessNumber == 0) return;
-        const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
-        if (!cache || cache->free || cache->fiberSlot == 0 ||
-            cache->fiberSlot == GetCurrentProcessSlot())
-            return;
-        fSlot = cache->fiberSlot;
-        PauseProcess(fSlot);
-    }
-    void Resume() {
-        if (fSlot != 0) ResumeProcess(fSlot);
-        fSlot = 0;
-    }
-
-private:
-    int16_t fSlot = 0;
-};
 
 } // namespace
 

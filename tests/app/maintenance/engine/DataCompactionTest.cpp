@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -27,6 +28,7 @@
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
 #include "SelectionStandIn.h"
+#include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
@@ -37,8 +39,11 @@
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "shell/AppState.h"
 #include "shell/CommandLine.h"
+#include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/Scheduler.h"
 #include "shell/StartFiles.h"
 #include "shell/StringHelpers.h"
 #include "shell/TextComparison.h"
@@ -507,6 +512,58 @@ TEST_F(DataCompaction, DiskFullKeepsTheOldFile) {
     ExpectOldFileKept();
 }
 
+// The cache process's state at every allocation lock, with the number of progress calls made
+// before it (none while the new file is prepared, at least the opening during the copy).
+class SegmentLockStates final : public IStorageProcessServices {
+public:
+    explicit SegmentLockStates(int16_t slot) : fSlot(slot) { SetStorageProcessServices(this); }
+    ~SegmentLockStates() { SetStorageProcessServices(nullptr); }
+    void WaitAndSetLockBit(StorageLockArray array, int32_t bit) override {
+        if (array == StorageLockArray::kSegment)
+            fStates.push_back({gSteps.size(), GetProcessState(fSlot) == kProcessStatePaused});
+        IStorageProcessServices::WaitAndSetLockBit(array, bit);
+    }
+    int16_t fSlot;
+    std::vector<std::pair<size_t, bool>> fStates;
+};
+
+// The cache process is paused from the start until the new file's tables are prepared, runs
+// during the copy, and runs again when the preparation fails.
+TEST_F(DataCompaction, TheCacheProcessIsPausedWhileTheNewFileIsPrepared) {
+    InitScheduler();
+    bool stop = false;
+    const int16_t cache = kztest::StartScriptedProcess("c", [&] {
+        YieldNow();
+        return !stop;
+    });
+    ASSERT_GT(cache, 0);
+    gCacheProcessNumber = cache;
+    const int16_t slot = GetProcessRecord(cache)->fiberSlot;
+    Make(true, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        SegmentLockStates states(slot);
+        EXPECT_EQ(Compact(Job()), noErr);
+        size_t pausedWhilePrepared = 0, copying = 0, pausedWhileCopying = 0;
+        for (const auto& [steps, paused] : states.fStates) {
+            if (steps == 0) pausedWhilePrepared += paused;
+            if (steps > 0) ++copying, pausedWhileCopying += paused;
+        }
+        EXPECT_GT(pausedWhilePrepared, 0u);
+        EXPECT_GT(copying, 0u);
+        EXPECT_EQ(pausedWhileCopying, 0u);
+    }
+    EXPECT_NE(GetProcessState(slot), kProcessStatePaused);
+    // A new file that cannot be written: the preparation fails, the cache process runs again.
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 0, kzplat::kFileFaultUntilReset);
+    EXPECT_NE(Compact(Job("Base-again.KzD")), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_NE(GetProcessState(slot), kProcessStatePaused);
+    stop = true;
+    gCacheProcessNumber = 0;
+    kztest::EndAllScriptedProcesses();
+}
+
 class DataCompactionFaults : public DataCompaction,
                              public ::testing::WithParamInterface<uint32_t> {};
 
@@ -661,6 +718,62 @@ TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
         TearDown();
         SetUp();
     }
+}
+
+// The table chooser: the names sorted in "vTables" with row 1 selected, "vOK" enabled only
+// while a row is selected, "vOK" answering the selected row's table, a cancel -1.
+TEST_F(DataCompaction, TheTableChooserListsTheTablesByName) {
+    Make(true, {kTen, {1}, {2}}, {{}, {}, {}}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> names = {"Zeta", "Alpha", "Mid"};
+    ASSERT_GE(GetHandleSize(Db().fTableNames), Size(names.size() * 32));
+    for (size_t t = 0; t < names.size(); ++t) {
+        auto* p = reinterpret_cast<uint8_t*>(*Db().fTableNames) + t * 32;
+        std::memset(p, 0, 32);
+        p[0] = uint8_t(names[t].size());
+        std::memcpy(p + 1, names[t].data(), names[t].size());
+    }
+    using Session = kzdbtest::ScriptedSession;
+    std::vector<std::string> listed;
+    std::vector<std::pair<int32_t, bool>> seen; // the selected row and "vOK"'s enabling
+    const auto look = [&](Session& s) {
+        seen.push_back({s.variables["vTables"].value, s.variables["vOK"].enabled});
+    };
+    struct Case {
+        const char* what;
+        std::deque<Session::Step> steps;
+        int16_t answer;
+        std::vector<std::pair<int32_t, bool>> seen;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"row 1 as opened",
+                     {{[&](Session& s) {
+                           listed = s.variables["vTables"].texts;
+                           look(s);
+                       },
+                       "vOK"}},
+                     2,
+                     {{1, true}}});
+    cases.push_back({"no row, then row 3",
+                     {{[&](Session& s) { s.variables["vTables"].value = 0; }, "vTables"},
+                      {[&](Session& s) {
+                           look(s);
+                           s.variables["vTables"].value = 3;
+                       },
+                       "vTables"},
+                      {look, "vOK"}},
+                     1,
+                     {{0, false}, {3, true}}});
+    cases.push_back({"cancelled", {{look, "", true}}, -1, {{1, true}}});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        dialogs.sessions.push_back(std::make_unique<Session>(std::move(c.steps)));
+        EXPECT_EQ(ChooseTableDialog(state), c.answer);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(dialogs.openedForms.back(), "ToolsSortTable");
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
 }
 
 // The table chooser lists the tables by name; sorting is by the text comparison.
