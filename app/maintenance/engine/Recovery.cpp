@@ -21,6 +21,7 @@
 #include "maintenance/engine/CachePause.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/PrivateDataFile.h"
 #include "shell/AppState.h"
 #include "shell/MessageAlerts.h"
 #include "shell/ProcessRecords.h"
@@ -331,46 +332,6 @@ OSErr SwapInNewFile(const FSSpec& oldSpec, NewFile& nf) {
     return err;
 }
 
-// Gives the new directory count tables (a zeroed 16,384-byte address directory each), moves it
-// to space of its size and writes it with the header.
-OSErr PrepareTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots) {
-    const int32_t oldSize = TableDirectorySize(0);
-    SetHandleSize(db.fDirectory, TableDirectorySize(count));
-    if (MemError() != noErr) return memFullErr;
-    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
-    std::memset(bytes + kTableDirectoryHeaderSize, 0, size_t(count) * kTableDirectoryEntrySize);
-    TableDirectoryHeader header;
-    LoadTableDirectoryHeader(bytes, &header);
-    header.fTableCount = int16_t(count);
-    StoreTableDirectoryHeader(header, bytes);
-    db.fTableList = NewTableList(count);
-    if (!db.fTableList) return memFullErr;
-    const std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
-    for (int32_t t = 1; t <= count; ++t) {
-        gLastError = noErr;
-        const DataAddress directory = AllocateDataSpace(db, kAddressDirectorySize, 0, 0);
-        if (directory < 0) return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
-        OSErr err = SeekDataAddress(db, directory, 0);
-        if (err == noErr)
-            err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
-        if (err != noErr) return err;
-        TableDirectoryEntry e;
-        e.fAddressDirectory = directory;
-        e.fRecordSlots = slots[size_t(t)];
-        StoreTableDirectoryEntry(e, bytes + TableDirectoryEntryOffset(t));
-    }
-    FreeDataSpace(db, db.fHeader.fTableDirectory, oldSize);
-    gLastError = noErr;
-    db.fHeader.fTableDirectory =
-        AllocateDataSpace(db, TableDirectorySize(count), 0, kSelectorEngine);
-    if (db.fHeader.fTableDirectory < 0)
-        return gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
-    OSErr err = SeekDataAddress(db, 0, 0);
-    if (err == noErr) err = WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false);
-    if (err == noErr) err = WriteTableDirectory(db);
-    return err;
-}
-
 // --- the scan ---
 
 struct Found {
@@ -651,7 +612,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
         }
         // The new file's companion takes the old one's link to the structure.
         err = MakeNewCompanion(oldSpec, nf);
-        if (err == noErr) err = PrepareTables(nf.db, tables, slots);
+        if (err == noErr) err = PrepareNewTables(nf.db, tables, slots);
     }
     cache.Resume();
     // 3. The second scan writes the records.
