@@ -17,9 +17,9 @@
 
 #include "storage/DataFileContext.h"
 
-// The path of an existing file's specification, or false.
+// The path of an existing file's FSSpec, or false.
 bool PathOfFileSpec(const FSSpec& spec, std::string* path);
-// The specification of an existing file's path, or false.
+// The FSSpec of an existing file's path, or false.
 bool FileSpecOfPath(const std::string& path, FSSpec* spec);
 // The folder part of a '/' path ("." when none) and its last component.
 std::string FolderOfPath(const std::string& path);
