@@ -1029,6 +1029,20 @@ void SaveExistingRecord(DataFileContext& db, int16_t t) {
         SetEngineError(failure);
 }
 
+// Saves the current records of the tables that table t's fields relate to automatically
+// (many to one), each table once per save (visited holds the tables already saved).
+static void SaveAutomaticallyRelatedRecords(DataFileContext& db, int16_t t, uint8_t* visited) {
+    Handle d = DescriptorOf(db, t);
+    const int32_t count = DescriptorFieldCount(d);
+    for (int32_t f = 1; f <= count && !gSaveError; ++f) {
+        if (GetFieldType(d, f) == FieldType::kSubtable) continue;
+        const int16_t target = FieldRelatedTable(d, f);
+        if (target < 1 || target > 255 || FieldRelatedField(d, f) < 1) continue;
+        if (!IsRelationAutoManyToOne(db, d, f)) continue;
+        if (!TestBitInMask(visited, target, 32)) SaveRelatedRecord(db, target, visited);
+    }
+}
+
 void SaveRelatedRecord(DataFileContext& db, int16_t t, uint8_t* visited) {
     if (t < 1 || t > 255) return;
     SetBitInMask(visited, t, 32);
@@ -1051,15 +1065,7 @@ void SaveRelatedRecord(DataFileContext& db, int16_t t, uint8_t* visited) {
     state = RecordStateOf(t);
     if (state) state->fChanged = 0;
     if (gSaveError || !state || !state->fLoaded) return;
-    Handle d = DescriptorOf(db, t);
-    const int32_t count = DescriptorFieldCount(d);
-    for (int32_t f = 1; f <= count && !gSaveError; ++f) {
-        if (GetFieldType(d, f) == FieldType::kSubtable) continue;
-        const int16_t target = FieldRelatedTable(d, f);
-        if (target < 1 || target > 255 || FieldRelatedField(d, f) < 1) continue;
-        if (!IsRelationAutoManyToOne(db, d, f)) continue;
-        if (!TestBitInMask(visited, target, 32)) SaveRelatedRecord(db, target, visited);
-    }
+    SaveAutomaticallyRelatedRecords(db, t, visited);
 }
 
 void SaveCurrentRecord(DataFileContext& db, int16_t t, int32_t ignored, bool followRelations) {
@@ -1080,13 +1086,5 @@ void SaveCurrentRecord(DataFileContext& db, int16_t t, int32_t ignored, bool fol
     if (gSaveError || !state->fLoaded || !followRelations) return;
     uint8_t visited[32] = {0};
     SetBitInMask(visited, t, 32);
-    Handle d = DescriptorOf(db, t);
-    const int32_t count = DescriptorFieldCount(d);
-    for (int32_t f = 1; f <= count && !gSaveError; ++f) {
-        if (GetFieldType(d, f) == FieldType::kSubtable) continue;
-        const int16_t target = FieldRelatedTable(d, f);
-        if (target < 1 || target > 255 || FieldRelatedField(d, f) < 1) continue;
-        if (!IsRelationAutoManyToOne(db, d, f)) continue;
-        if (!TestBitInMask(visited, target, 32)) SaveRelatedRecord(db, target, visited);
-    }
+    SaveAutomaticallyRelatedRecords(db, t, visited);
 }

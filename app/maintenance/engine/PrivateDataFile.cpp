@@ -151,6 +151,26 @@ void PrivateDataFile::Remove() {
     fMade = false;
 }
 
+OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
+                          const std::string& name) {
+    db.fNative = true;
+    db.fHeader.fSegmentCount = 1;
+    DataSegment& s = db.fSegments[0];
+    s.fFile = ref;
+    s.fSpec = spec;
+    s.fOpen = true;
+    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
+    s.fPath[1] = ':';
+    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
+    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
+    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
+        int32_t count = kSegmentZeroFillBlock;
+        const OSErr err = FSWrite(ref, &count, zeros.data());
+        if (err != noErr) return err;
+    }
+    return noErr;
+}
+
 OSErr MakePrivateDataFile(const std::string& finalPath, const char* prefix, int16_t sortOrder,
                           PrivateDataFile& file) {
     OSErr err = MakePrivateFolder(FolderOfPath(finalPath), prefix, &file.fFolder);
@@ -164,22 +184,8 @@ OSErr MakePrivateDataFile(const std::string& finalPath, const char* prefix, int1
     err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
     if (err != noErr) return err;
     DataFileContext& db = file.fDb;
-    db.fNative = true;
-    db.fHeader.fSegmentCount = 1;
-    DataSegment& s = db.fSegments[0];
-    s.fFile = ref;
-    s.fSpec = spec;
-    s.fOpen = true;
-    const std::string name = NameOfPath(file.fPath);
-    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
-    s.fPath[1] = ':';
-    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
-    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
-    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
-        int32_t count = kSegmentZeroFillBlock;
-        err = FSWrite(ref, &count, zeros.data());
-        if (err != noErr) return err;
-    }
+    err = StartOneSegmentFile(db, ref, spec, NameOfPath(file.fPath));
+    if (err != noErr) return err;
     err = NewTableDirectory(db, sortOrder);
     if (err == noErr) err = LayOutNewDataFile(db);
     file.fMade = err == noErr;

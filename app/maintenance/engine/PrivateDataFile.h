@@ -66,6 +66,10 @@ struct PrivateDataFile {
 OSErr MakePrivateDataFile(const std::string& finalPath, const char* prefix, int16_t sortOrder,
                           PrivateDataFile& file);
 
+// Makes the open file ref (spec, named name) the only segment of a new native data file and
+// fills its first blocks with zeros, as the layout of a new data file expects.
+OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
+                          const std::string& name);
 // Gives the new file's directory count tables (a zeroed 16,384-byte address directory each,
 // record slots from slots[table]), moves the directory to space of its size and writes it
 // with the header. The table list it makes belongs to the file.

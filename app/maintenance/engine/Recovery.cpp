@@ -174,22 +174,8 @@ OSErr MakeNewFile(const DataFileContext& old, NewFile& nf) {
     err = FSpOpenDF(&nf.spec, fsRdWrPerm, &file);
     if (err != noErr) return err;
     DataFileContext& db = nf.db;
-    db.fNative = true;
-    db.fHeader.fSegmentCount = 1;
-    DataSegment& s = db.fSegments[0];
-    s.fFile = file;
-    s.fSpec = nf.spec;
-    s.fOpen = true;
-    const std::string name = NameOfSpec(nf.spec);
-    s.fPath[0] = uint8_t(std::min<size_t>(name.size() + 1, 255));
-    s.fPath[1] = ':';
-    std::memcpy(s.fPath + 2, name.data(), size_t(s.fPath[0]) - 1);
-    const std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
-    for (int32_t k = 0; k < kSegmentZeroFillBlocks; ++k) {
-        int32_t count = kSegmentZeroFillBlock;
-        err = FSWrite(file, &count, zeros.data());
-        if (err != noErr) return err;
-    }
+    err = StartOneSegmentFile(db, file, nf.spec, NameOfSpec(nf.spec));
+    if (err != noErr) return err;
     TableDirectoryHeader oldHeader;
     if (old.fDirectory)
         LoadTableDirectoryHeader(reinterpret_cast<uint8_t*>(*old.fDirectory), &oldHeader);
