@@ -410,6 +410,14 @@ void CopyTable(Work& w, int32_t t) {
     Report(w.progress, kCompactionProgressTitle, 0, slots, title);
     int32_t next = 0;
     std::vector<uint8_t> block;
+    // While the copy runs the new table has the old one's slots, which no new number reaches;
+    // its own count is set once it is complete.
+    {
+        TableDirectoryEntry fresh;
+        GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
+        fresh.fRecordSlots = slots;
+        SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+    }
     OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
     if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
                                      DataSegmentCount(w.old))) {
@@ -480,10 +488,6 @@ void CopyTable(Work& w, int32_t t) {
             const DataAddress place = w.Place(bytes);
             if (place == kNoDataAddress) break;
             const int32_t number = next++;
-            TableDirectoryEntry fresh;
-            GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
-            fresh.fRecordSlots = next;
-            SetTableDirectoryEntry(w.nf.fDb, t, fresh);
             gLastError = noErr;
             SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes);
             if (gLastError != noErr) {
