@@ -458,6 +458,7 @@ int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string&
     out.clear();
     const int32_t segments = DataSegmentCount(state.fData);
     if (segments < 1) return kNoSegmentYet;
+    EnsureSegmentBaseName(state);
     return DefaultSegmentNameIn(state, FolderPathOfSpec(state.fData.fSegments[segments - 1].fSpec),
                                 count, {}, out);
 }
@@ -466,8 +467,18 @@ int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder
                              const std::vector<FSSpec>& taken, std::string& out) {
     out.clear();
     if (folder.empty()) return kSegmentFolderMissing;
-    EnsureSegmentBaseName(state);
-    const std::string base = TextOfPString(state.fSegmentBaseName);
+    // The base name in force, found as EnsureSegmentBaseName finds it but stored nowhere: a new
+    // file being written changes nothing of the structure.
+    Str255 name;
+    std::memcpy(name, state.fSegmentBaseName, size_t(state.fSegmentBaseName[0]) + 1);
+    if (name[0] == 0) GetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
+    PStringOfText(OneComponent(TextOfPString(name)), name);
+    const int32_t segments = DataSegmentCount(state.fData);
+    if (name[0] == 0 && segments >= 1) {
+        NameWithoutExtension(state.fData.fSegments[segments - 1].fSpec, name);
+        PStringOfText(OneComponent(TextOfPString(name)), name);
+    }
+    const std::string base = TextOfPString(name);
     for (int32_t n = count < 1 ? 1 : count; n < count + 10000; ++n) {
         std::string name = base;
         if (n > 1) name += std::to_string(n);

@@ -38,6 +38,7 @@
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/DatabasePathPreferences.h"
@@ -334,6 +335,14 @@ struct Work {
         }
         return a;
     }
+    // Makes sure the engine finds size bytes when it allocates next (an address page it adds):
+    // the space is found as Allocate finds it, a segment added when needed, and given back.
+    bool Reserve(int32_t size) {
+        const DataAddress a = Allocate(size);
+        if (a == kNoDataAddress) return false;
+        FreeDataSpace(nf.fDb, a, size);
+        return true;
+    }
     // Writes bytes at the new address through the segment's writer.
     bool Put(DataAddress a, const uint8_t* bytes, int32_t count) {
         const int32_t k = DataAddressSegmentIndex(a);
@@ -351,11 +360,14 @@ struct Work {
     }
 };
 
-// Asks the database cache for a block it cannot grant (never from the heap): it frees what it
-// can of its unchanged data and refuses.
+// Empties the database cache of what can be read again: a block it cannot grant is asked for
+// (never from the heap); as a request beyond the whole zone is refused at once, without a
+// purge, the purge is then asked for the whole region. Called once the cache is flushed, so
+// that the purge has no flush to wait for.
 void PurgeDatabaseCache() {
     if (Handle h = CacheNewHandleMaybeHeap(kPurgeRequestBytes, kPurgeRequestKind))
         CacheDisposeHandle(h);
+    if (CacheRegionBytes() > 0) PurgeCache(CacheRegionBytes());
     gLastError = noErr;
 }
 
@@ -529,6 +541,8 @@ void CopyTable(Work& w, int32_t t) {
             GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
             fresh.fRecordSlots = next;
             SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+            // A number that starts an address page: the page finds room.
+            if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) break;
             const OSErr placed =
                 w.WithRoom([&] { SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes); });
             if (placed != noErr) {
@@ -664,6 +678,7 @@ void CopyIndex(Work& w, int32_t i) {
                 ++w.state.fIndexPagesCopied;
             }
         }
+        if (p % kIndexEntriesPerPage == 0 && !w.Reserve(kIndexAddressPageSize)) break;
         const OSErr recorded =
             w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize); });
         if (recorded != noErr) {
@@ -851,11 +866,11 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FSRef newFolder;
     if (ParentFolderOf(newSpec, &newFolder) != noErr) return w.Fail(dirNFErr);
 
-    // 1. The cache gives up what it can (a request it cannot grant), what it holds of the old
-    // file reaches it, and the cache process stays paused until the new file's tables are
-    // prepared (resumed by the pause's end on every way out); one reader per old segment.
-    PurgeDatabaseCache();
+    // 1. What the cache holds of the old file reaches it, the cache gives up what it can, and
+    // the cache process stays paused until the new file's tables are prepared (resumed by the
+    // pause's end on every way out); one reader per old segment.
     FlushDatabaseCache(old, true);
+    PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
     for (int32_t k = 0; k < DataSegmentCount(old); ++k) {
@@ -930,10 +945,11 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     }
     Report(progress, kCompactionProgressClose, 0, 0, nullptr);
 
-    // 10. Failure or stop: the cache gives up what it can, the new file goes with its segments
-    // and folders; the old file stays in use.
+    // 10. Failure or stop: the new file goes with its segments and folders, the cache is
+    // flushed and gives up what it can; the old file stays in use.
     if (!w.Going()) {
         w.nf.Remove();
+        FlushDatabaseCache(old, true);
         PurgeDatabaseCache();
         gLast = state;
         return;
@@ -942,6 +958,14 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // exists only once it is complete), the folders go, and the new file becomes the data
     // file.
     const bool madeInFolder = !w.nf.fPrepared;
+    // What the new file is made of once in place: the file, its companion, its segments.
+    std::vector<FSSpec> placedFiles = {newSpec, newCompanion};
+    const int32_t count = DataSegmentCount(w.nf.fDb);
+    // The segments the file had before the copy (a prepared file's), then those added.
+    const int32_t own = count - int32_t(w.nf.fAdded.size());
+    for (int32_t n = 2; n <= count; ++n)
+        placedFiles.push_back(n <= own ? w.nf.fDb.fSegments[n - 1].fSpec
+                                       : w.nf.fAdded[size_t(n - own - 1)].fFinal);
     w.nf.Dispose();
     err = MovePrivateDataFileIntoPlace(w.nf);
     if (err != noErr) {
@@ -967,9 +991,11 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
     err = AdoptNewFile(database, placed);
     if (err != noErr) {
-        // The new file does not open: the old one is used again.
+        // The new file does not open: the old one is used again, the new one goes.
         w.Fail(err);
         OpenDataFile(database, state.fOldDataFile);
+        for (const FSSpec& spec : placedFiles)
+            if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;
         return;
     }

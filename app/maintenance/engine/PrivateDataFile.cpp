@@ -104,7 +104,9 @@ void RemovePrivateFolder(PrivateFolder& folder) {
             FSDeleteObject(&refs[i]);
         if (listed != noErr && listed != errFSNoMoreItems) break;
     }
-    if (FSDeleteObject(&folder.fRef) == noErr) folder.fMade = false;
+    // Tried twice: an empty hidden folder left behind is harmless but untidy.
+    for (int attempt = 0; attempt < 2 && folder.fMade; ++attempt)
+        if (FSDeleteObject(&folder.fRef) == noErr) folder.fMade = false;
 }
 
 OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out) {
@@ -163,22 +165,12 @@ void PrivateDataFile::Dispose() {
 }
 
 void PrivateDataFile::Remove() {
-    // A prepared file's segments that were there before the copy are its own (segment 1 and
-    // those it came with); added ones lie in the folders.
-    std::vector<FSSpec> prepared;
-    if (fPrepared && fFileMade) {
-        for (int32_t n = 1; n <= DataSegmentCount(fDb) - int32_t(fAdded.size()); ++n)
-            prepared.push_back(fDb.fSegments[n - 1].fSpec);
-    }
     Dispose();
-    for (size_t k = 0; k < prepared.size(); ++k) {
-        if (k == 0) {
-            FSSpec companion;
-            BuildCompanionFileSpec(prepared[k], kDataCompanionExtension, &companion);
-            if (FileSpecExists(companion)) FSpDelete(&companion);
-        }
-        if (FileSpecExists(prepared[k])) FSpDelete(&prepared[k]);
-    }
+    // A prepared file, its companion and the segments it came with are in their places.
+    if (fPrepared)
+        for (const FSSpec& spec : fPreparedFiles)
+            if (FileSpecExists(spec)) FSpDelete(&spec);
+    fPreparedFiles.clear();
     for (PrivateFolder& folder : fFolders)
         RemovePrivateFolder(folder);
     fFolders.clear();
@@ -250,6 +242,12 @@ void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, Private
     file.fMade = spec;
     file.fPrepared = true;
     file.fFileMade = true;
+    file.fPreparedFiles.clear();
+    for (int32_t n = 1; n <= DataSegmentCount(file.fDb); ++n)
+        file.fPreparedFiles.push_back(file.fDb.fSegments[n - 1].fSpec);
+    FSSpec companion;
+    BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
+    if (companion.name[0] != 0) file.fPreparedFiles.push_back(companion);
 }
 
 OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final, const char* prefix) {

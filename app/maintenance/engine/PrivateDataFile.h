@@ -66,6 +66,8 @@ struct PrivateDataFile {
     FSSpec fFinal = {};
     FSSpec fMade = {};
     bool fPrepared = false;
+    // A prepared file's own files (its segments and companion), deleted when the writing fails.
+    std::vector<FSSpec> fPreparedFiles;
     // The private folders (the first one holds the file unless it was prepared).
     std::vector<PrivateFolder> fFolders;
     // The segments added, from segment 2 on: where each was made and where it goes.
