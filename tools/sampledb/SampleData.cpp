@@ -122,21 +122,26 @@ constexpr uint64_t kCustomersSeed = 11, kOrdersSeed = 12, kProductsSeed = 13, kL
 
 // --- the data file's state while it is made ---
 
-// The cache sizes tried in turn when none is asked for. The bench profile's indexes of a
-// million records take some 80 MB: in a smaller cache nearly every key insertion reads its page
-// from the file again.
-constexpr int32_t kCacheMegabytes[] = {256, 48};
+// The cache when none is asked for: 48 MB; for the bench profile of more than 100,000 records
+// 256 MB, or 48 MB when that cannot be had. The bench profile's indexes of a million records
+// take some 80 MB: in a smaller cache nearly every key insertion reads its page from the file
+// again.
+constexpr int32_t kCacheMegabytes = 48;
+constexpr int32_t kLargeCacheMegabytes = 256;
+constexpr int32_t kLargeCacheRecords = 100000;
 
 // The database cache's memory, laid out for the cache.
 class CacheMemory {
 public:
-    explicit CacheMemory(int32_t megabytes) {
-        if (megabytes > 0) {
-            Reserve(megabytes << 20);
+    explicit CacheMemory(const SampleOptions& options) {
+        if (options.cacheMegabytes > 0) {
+            Reserve(options.cacheMegabytes << 20);
             return;
         }
-        for (int32_t m : kCacheMegabytes)
-            if (Reserve(m << 20)) return;
+        if (options.profile == "bench" && options.recordCount > kLargeCacheRecords &&
+            Reserve(kLargeCacheMegabytes << 20))
+            return;
+        Reserve(kCacheMegabytes << 20);
     }
     ~CacheMemory() { Release(); }
     bool Ok() const { return fBase != 0; }
@@ -366,7 +371,7 @@ OSErr SampleMaker::LoadDefinitions() {
 }
 
 OSErr SampleMaker::MakeTableStates() {
-    fCache = new CacheMemory(fOptions.cacheMegabytes);
+    fCache = new CacheMemory(fOptions);
     if (!fCache->Ok()) return memFullErr;
     fStates = NewProcessTableStateArray();
     if (!fStates) return memFullErr;
