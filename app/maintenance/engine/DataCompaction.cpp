@@ -668,70 +668,94 @@ void CopyIndex(Work& w, int32_t i) {
         pages = 0;
         dropped = true;
     }
-    for (int32_t p = 0; p < pages && w.Going(); ++p) {
-        if (!w.Update(p + 1, pages)) break;
+    // The pages' old addresses in page order. They are copied in the order of their places in
+    // the old file, so that the segment readers go through the file front to back (pages in page
+    // order lie all over it); their new addresses are then recorded in page order.
+    struct PageCopy {
+        int32_t page;
+        DataAddress address;
+        int32_t size;
+    };
+    std::vector<PageCopy> copies;
+    copies.reserve(size_t(pages));
+    for (int32_t p = 0; p < pages; ++p) {
         DataAddress a = kAddressError;
         int32_t size = 0;
         if (!addresses.Entry(p, pages, &a, &size)) {
-            if (ReadersError(w.readers) != noErr) {
-                w.Fail(ReadersError(w.readers));
-                break;
-            }
+            if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
             dropped = true;
             break;
         }
-        DataAddress placed = a;
-        int32_t placedSize = size;
-        if (a > 0) {
-            placed = -1;
-            placedSize = 0;
-            const int32_t k = DataAddressSegmentIndex(a);
-            const int32_t offset = DataAddressOffset(a);
-            uint8_t words[4];
-            int32_t bytesUsed = -1, keys = -1;
-            if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
-                ReadOld(w.readers, k, offset, words, 4)) {
-                bytesUsed = int16_t(LoadU16Native(words));
-                keys = int16_t(LoadU16Native(words + 2));
-            }
-            const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
-            bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
-                         total <= size && size > 0;
-            if (sound) {
-                image.assign(size_t(total), 0);
-                sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
-                        CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType,
-                                            capacity, pages, size) == noErr;
-            }
-            // Every key's record number lies inside the page.
-            for (int32_t e = 0; sound && e < keys; ++e)
-                sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
-            if (!sound && ReadersError(w.readers) != noErr) {
-                w.Fail(ReadersError(w.readers));
-                break;
-            }
-            if (!sound) {
-                dropped = true;
-            } else {
-                for (int32_t e = 0; e < keys; ++e) {
-                    uint8_t* rec = image.data() + 8 +
-                                   EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
-                    const int32_t n = LoadS32Native(rec);
-                    if (map && n >= 0 && size_t(n) < map->size())
-                        Store32Native(rec, uint32_t((*map)[size_t(n)]));
-                }
-                const DataAddress place = w.Place(int32_t(total));
-                if (place == kNoDataAddress) break;
-                if (!w.Put(place, image.data(), int32_t(total))) break;
-                placed = place;
-                placedSize =
-                    int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
-                ++w.state.fIndexPagesCopied;
-            }
+        copies.push_back({p, a, size});
+    }
+    std::vector<size_t> order(copies.size());
+    for (size_t n = 0; n < order.size(); ++n)
+        order[n] = n;
+    const auto place = [&](size_t n) {
+        const DataAddress a = copies[n].address;
+        return a > 0 ? int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a))
+                     : int64_t{-1};
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return place(x) < place(y); });
+    int32_t done = 0;
+    for (size_t n : order) {
+        if (!w.Going() || !w.Update(++done, pages)) break;
+        PageCopy& c = copies[n];
+        const DataAddress a = c.address;
+        const int32_t size = c.size;
+        if (a <= 0) continue;
+        c.address = -1;
+        c.size = 0;
+        const int32_t k = DataAddressSegmentIndex(a);
+        const int32_t offset = DataAddressOffset(a);
+        uint8_t words[4];
+        int32_t bytesUsed = -1, keys = -1;
+        if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
+            ReadOld(w.readers, k, offset, words, 4)) {
+            bytesUsed = int16_t(LoadU16Native(words));
+            keys = int16_t(LoadU16Native(words + 2));
         }
+        const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+        bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
+                     total <= size && size > 0;
+        if (sound) {
+            image.assign(size_t(total), 0);
+            sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+                    CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
+                                        pages, size) == noErr;
+        }
+        // Every key's record number lies inside the page.
+        for (int32_t e = 0; sound && e < keys; ++e)
+            sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+        if (!sound && ReadersError(w.readers) != noErr) {
+            w.Fail(ReadersError(w.readers));
+            break;
+        }
+        if (!sound) {
+            dropped = true;
+            continue;
+        }
+        for (int32_t e = 0; e < keys; ++e) {
+            uint8_t* rec =
+                image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
+            const int32_t r = LoadS32Native(rec);
+            if (map && r >= 0 && size_t(r) < map->size())
+                Store32Native(rec, uint32_t((*map)[size_t(r)]));
+        }
+        const DataAddress placed = w.Place(int32_t(total));
+        if (placed == kNoDataAddress) break;
+        if (!w.Put(placed, image.data(), int32_t(total))) break;
+        c.address = placed;
+        c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
+        ++w.state.fIndexPagesCopied;
+    }
+    for (const PageCopy& c : copies) {
+        if (!w.Going()) break;
+        const int32_t p = c.page;
         if (p % kIndexEntriesPerPage == 0 && !w.Reserve(kIndexAddressPageSize)) break;
         const OSErr recorded =
-            w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize); });
+            w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), c.address, c.size); });
         if (recorded != noErr) {
             w.Fail(recorded);
             break;
