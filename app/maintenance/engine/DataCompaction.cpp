@@ -290,10 +290,8 @@ struct Work {
             segmentError = err;
             return false;
         }
-        // A file laid out in segments of a chosen size goes on in segments of that size.
-        const int32_t count = DataSegmentCount(nf.fDb);
-        DataSegment& s = nf.fDb.fSegments[count - 1];
-        s.fMaximumSize = nf.fDb.fSegments[count - 2].fMaximumSize;
+        // The added segment has no size limit, as every segment added to a data file.
+        const DataSegment& s = nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1];
         writers.emplace_back(new AFastAppend(s.fFile, s.fBlockSize, &writeError));
         return true;
     }
