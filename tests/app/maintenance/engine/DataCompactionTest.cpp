@@ -289,7 +289,8 @@ protected:
         e.fRecordCount = int32_t(v.size() - free.size());
         e.fFreeChainHead = free.empty() ? kFreeChainEnd : free.front();
         ASSERT_TRUE(SetTableDirectoryEntry(Db(), t, e));
-        for (int32_t n = 0; n < int32_t(v.size()); ++n) {
+        for (int32_t k = 0; k < int32_t(v.size()); ++k) {
+            const int32_t n = reversedBlocks ? int32_t(v.size()) - 1 - k : k;
             if (std::find(free.begin(), free.end(), n) != free.end()) continue;
             const std::vector<uint8_t> block = LongBlock(n, t, v[size_t(n)], native);
             // Table t's records lie in segment (t - 1) % segments + 1.
@@ -413,6 +414,8 @@ protected:
     std::vector<std::vector<int32_t>> values, deleted;
     std::string before;
     int32_t segmentCount = 1;
+    // The records' blocks are placed from the last number to the first.
+    bool reversedBlocks = false;
     std::vector<std::string> segmentBytes;
     // The old data file's bytes, segment by segment, as the tests expect them kept.
     void Snapshot() {
@@ -463,6 +466,32 @@ TEST_F(DataCompaction, DeletedNumbersDisappearAndKeysFollowTheirRecords) {
     Str255 look;
     EXPECT_NE(PseudoGet1Resource(kLookType, kLookId), nullptr);
     (void)look;
+}
+
+// Blocks placed against their numbers' order are numbered in the old number order all the
+// same, and the new file holds them in that order.
+TEST_F(DataCompaction, BlocksPlacedAgainstTheirNumbersOrderKeepTheNumbersOrder) {
+    reversedBlocks = true;
+    Make(true, {kTen, {1, 2, 3}}, {{3, 5, 8}, {1}}, true, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(addresses[std::make_pair(int16_t(1), 0)], addresses[std::make_pair(int16_t(1), 9)]);
+    ASSERT_EQ(Compact(Job()), noErr);
+    ExpectSegmentsKept();
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    EXPECT_EQ(Live(2), ExpectedLive(1));
+    const auto pairs = IndexPairs();
+    EXPECT_EQ(pairs, ScanPairs());
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front(), (std::pair<int32_t, int32_t>{9, 6}));
+    DataAddress last = 0;
+    for (int32_t n = 0; n < 7; ++n) {
+        int32_t size = 0;
+        const DataAddress a = GetRecordAddress(Db(), n, 1, &size);
+        EXPECT_GT(a, last) << n;
+        last = a;
+    }
+    EXPECT_EQ(LastCompactionState().fRecordsCopied, 9);
+    ExpectChecksClean();
 }
 
 // A data file in the other byte order is compacted into the host's order; its index is built
