@@ -34,6 +34,7 @@
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexBuilder.h"
@@ -1050,6 +1051,106 @@ TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
     stop = true;
     gCacheProcessNumber = 0;
     kztest::EndAllScriptedProcesses();
+}
+
+// The lock bits taken and released and the progress titles, in the order they came.
+class LockLog final : public IStorageProcessServices, public IStorageProgressServices {
+public:
+    struct Event {
+        char kind; // 'T' taken, 'R' released, 'P' a progress title
+        StorageLockArray array;
+        int32_t bit;
+        std::string title;
+    };
+    LockLog() {
+        SetStorageProcessServices(this);
+        SetStorageProgressServices(this);
+    }
+    ~LockLog() {
+        SetStorageProcessServices(nullptr);
+        SetStorageProgressServices(nullptr);
+    }
+    void WaitAndSetLockBit(StorageLockArray array, int32_t bit) override {
+        IStorageProcessServices::WaitAndSetLockBit(array, bit);
+        fEvents.push_back({'T', array, bit, {}});
+    }
+    void ClearLockBit(StorageLockArray array, int32_t bit) override {
+        IStorageProcessServices::ClearLockBit(array, bit);
+        fEvents.push_back({'R', array, bit, {}});
+    }
+    void ProgressSetText(ConstStr255Param text) override {
+        fEvents.push_back({'P', StorageLockArray::kCount, 0,
+                           std::string(reinterpret_cast<const char*>(text + 1), text[0])});
+    }
+    std::vector<Event> fEvents;
+};
+
+// Between the first and the second scan each table's two record-address bits are held while its
+// new address tables are allocated and written, and given back before the copy starts.
+TEST_F(Recovery, EachTablesLockBitsAreHeldWhileItsNewTablesArePrepared) {
+    Make(true, 3);
+    Reopen();
+    std::vector<LockLog::Event> events;
+    {
+        LockLog log;
+        RecoverDataByScan(fOpen.db, nullptr);
+        events = log.fEvents;
+    }
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
+    auto title = [&](int16_t item) {
+        for (size_t k = 0; k < events.size(); ++k)
+            if (events[k].kind == 'P' && events[k].title == TextOf(8004, item)) return k;
+        return events.size();
+    };
+    const size_t scan = title(kProgressScan), copy = title(kProgressCopy);
+    ASSERT_LT(scan, copy);
+    auto find = [&](char kind, StorageLockArray array, int32_t bit, size_t from) {
+        for (size_t k = from; k < copy; ++k)
+            if (events[k].kind == kind && events[k].array == array && events[k].bit == bit)
+                return k;
+        return copy;
+    };
+    const size_t taken = find('T', StorageLockArray::kRecordAddress, 1, scan);
+    const size_t taken2 = find('T', StorageLockArray::kRecordAddress2, 1, scan);
+    ASSERT_LT(taken, copy);
+    ASSERT_LT(taken2, copy);
+    const size_t released = find('R', StorageLockArray::kRecordAddress, 1, taken);
+    const size_t released2 = find('R', StorageLockArray::kRecordAddress2, 1, taken2);
+    ASSERT_LT(released, copy);
+    ASSERT_LT(released2, copy);
+    // The allocation of the table's address directory falls inside.
+    bool allocated = false;
+    for (size_t k = std::max(taken, taken2); k < std::min(released, released2); ++k)
+        allocated |= events[k].kind == 'T' && events[k].array == StorageLockArray::kSegment;
+    EXPECT_TRUE(allocated);
+}
+
+// A recovery that fails or is stopped once the new file is being prepared flushes and then
+// empties the database cache; one that succeeds does not.
+TEST_F(Recovery, AFailedOrStoppedRecoveryPurgesTheCache) {
+    enum class Run { kDiskFull, kStopInCopy, kSuccess };
+    for (const Run run : {Run::kDiskFull, Run::kStopInCopy, Run::kSuccess}) {
+        SCOPED_TRACE(static_cast<int>(run));
+        fAddresses.clear();
+        Make(true, 5);
+        Reopen();
+        const uint32_t generation = PurgeGeneration();
+        {
+            std::unique_ptr<StopInCopy> stop;
+            if (run == Run::kStopInCopy) stop = std::make_unique<StopInCopy>();
+            if (run == Run::kDiskFull)
+                kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000,
+                                        kzplat::kFileFaultUntilReset);
+            RecoverDataByScan(fOpen.db, nullptr);
+            kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        }
+        EXPECT_EQ(LastRecoveryOutcome().fDone, run == Run::kSuccess);
+        EXPECT_EQ(PurgeGeneration() != generation, run != Run::kSuccess);
+        fOpen.Close();
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+        ::unlink(fFolder->Path("Dat_.KzR").c_str());
+    }
 }
 
 // Seeded mutations of a sound file (bit flips, a cut, crafted counts in the table directory, a
