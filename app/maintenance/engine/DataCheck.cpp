@@ -483,10 +483,27 @@ void CheckRecords(Check& c, bool reverse) {
         bool tableDamaged = false;
         c.stopPhase = false;
         int32_t done = 0;
+        // A number past what the table's address pages hold can only fail its lookup: it is the
+        // finding, without a lookup. After a failed lookup (with its alert) the table's address
+        // tables are in doubt and its other numbers are not looked up: with a crafted count each
+        // would fail alike, one alert each, millions of them.
+        bool lookupFailed = false;
+        const int64_t reachable =
+            int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
+        bool pastPages = false;
         for (int64_t visit = 0; visit < visits; ++visit) {
             const int32_t n = numbers.At(reverse ? visits - 1 - visit : visit);
             StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
             if (HandleStop(c)) break;
+            if (n >= reachable) {
+                if (!reverse && !pastPages) {
+                    LogText(RecordLine(n, t, kProblemRead));
+                    c.Hard();
+                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                }
+                pastPages = true;
+                continue;
+            }
             int32_t size = 0;
             gLastError = noErr;
             const DataAddress address = GetRecordAddress(c.db, n, int16_t(t), &size);
@@ -497,7 +514,8 @@ void CheckRecords(Check& c, bool reverse) {
                     c.Hard();
                     if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
                 }
-                continue;
+                lookupFailed = true;
+                break;
             }
             if (address <= 0) {
                 --expectedDeleted;
@@ -515,7 +533,8 @@ void CheckRecords(Check& c, bool reverse) {
             }
         }
         // Only a whole table's count can be compared with the directory's.
-        if (!reverse && !range.fListMode && !c.stopPhase && !c.stoppedAll && expectedDeleted != 0) {
+        if (!reverse && !range.fListMode && !c.stopPhase && !c.stoppedAll && !lookupFailed &&
+            !pastPages && expectedDeleted != 0) {
             LogText(Text(kCheckRecordTexts, kRecordTextDeleted) + Number(range.fLast) +
                     Text(kCheckRecordTexts, kRecordTextDeleted) + Number(t) +
                     Problem(kProblemClaim));

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Bytes.h"
+#include "DataFileMutations.h"
 #include "FailEachStep.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
@@ -372,6 +374,54 @@ TEST_F(DataCheck, TooManyIndexPagesIsHardDamageBeforeAnyRead) {
 }
 
 // Only listed records: the deleted count cannot be compared, so a list of two is sound.
+// The lookups a check makes that fail with an alert.
+class CountedAlerts final : public IStorageAlertServices {
+public:
+    CountedAlerts() { SetStorageAlertServices(this); }
+    ~CountedAlerts() { SetStorageAlertServices(nullptr); }
+    void ErrorAlertDatabase(int16_t, OSErr, int16_t, int32_t) override { ++fCount; }
+    int fCount = 0;
+};
+
+// Crafted counts in a table's directory entry (rows: slots past what its one address page holds;
+// address pages the directory does not hold) are hard damage found once, at the first number
+// that cannot be looked up; the numbers after it are not looked up (each lookup would fail with
+// its own alert).
+TEST_F(DataCheck, ATablesFailingLookupsAreOneFinding) {
+    const struct {
+        int32_t pages, slots;
+        int maxAlerts;
+    } rows[] = {
+        {1, 4096 + 40, 0},
+        {900, 900 * 4096, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pages);
+        fAddresses.clear();
+        Make(true, 3);
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        ASSERT_EQ(e.fAddressPageCount, 1);
+        e.fAddressPageCount = r.pages;
+        e.fRecordSlots = r.slots;
+        ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+        Reopen();
+        CountedAlerts alerts;
+        const std::string lines = Run(false);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard);
+        int readLines = 0;
+        const std::string read = TextOf(8000, kProblemRead);
+        for (size_t at = lines.find(read); at != std::string::npos; at = lines.find(read, at + 1))
+            ++readLines;
+        EXPECT_LE(readLines, 2);
+        EXPECT_LE(alerts.fCount, r.maxAlerts);
+        if (r.pages == 1) {
+            EXPECT_NE(lines.find(Line(4096, kProblemRead)), std::string::npos);
+        }
+        fOpen.Close();
+    }
+}
+
 TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
     Make(true, 5);
     Reopen();
@@ -1153,70 +1203,59 @@ TEST_F(Recovery, AFailedOrStoppedRecoveryPurgesTheCache) {
     }
 }
 
-// Seeded mutations of a sound file (bit flips, a cut, crafted counts in the table directory, a
-// record header of the other order) through a verify and a repair with its recovery: no crash,
-// and each run ends in one of the check's or the recovery's results.
-TEST_F(Recovery, MutatedFilesEndInAResult) {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        uint32_t state = seed * 2654435761u;
-        auto next = [&] {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return state;
-        };
+// Seeded mutations of a sound file of plain and checksum-protected records (bit flips, a cut,
+// crafted counts in the table directory, record headers of the other order; the mutations of
+// the engine's other fuzz runs) through a verify, a repair with its recovery and a second
+// verify: no crash, and each run ends in one of the check's or the recovery's results; a repair
+// that found the file sound or a recovery that was done leaves it sound.
+class RecoveryFuzz : public Recovery, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
+    {
+        const uint32_t seed = GetParam();
+        std::mt19937 random(seed * 2654435761u);
         fAddresses.clear();
         Make(seed % 2 == 0, 12, {0x4444, 0x4447, 0x4444, 0x4444, 0x4447, 0x4444});
         Reopen();
-        const DataAddress directory = fOpen.db.fHeader.fTableDirectory;
-        const std::vector<DataAddress> records = fAddresses;
+        ASSERT_GT(kztest::ReadFileBytes(fPaths[0]).size(), 20000u);
+        ASSERT_TRUE(kzmainttest::MutateDataFile(kzmainttest::MutationOfSeed(seed), random, fOpen.db,
+                                                fPaths[0], fAddresses));
+        if (kzmainttest::MutationOfSeed(seed) == kzmainttest::DataFileMutation::kCraftedCounts) {
+            ASSERT_EQ(kzstoragetest::WriteBack(fOpen.db), noErr);
+        }
         fOpen.Close();
-        kztest::Bytes bytes = kztest::ReadFileBytes(fPaths[0]);
-        ASSERT_GT(bytes.size(), 20000u);
-        switch (seed % 4) {
-        case 0:
-            for (int k = 0; k < 8; ++k) {
-                const uint32_t at = next() % uint32_t(bytes.size());
-                bytes[at] = uint8_t(bytes[at] ^ (1u << (next() % 8)));
-            }
-            break;
-        case 1:
-            bytes.resize(17000 + next() % uint32_t(bytes.size() - 17000));
-            break;
-        case 2: {
-            const uint32_t values[] = {0x7FFFFFF0u, 0xFFFFFFFFu, 4097u, 16777217u, 0x80000000u};
-            const size_t at = size_t(DataAddressOffset(directory)) + 42 + 4 * (next() % 5);
-            const uint32_t v = values[next() % 5];
-            for (int b = 0; b < 4; ++b)
-                bytes[at + size_t(b)] = uint8_t(v >> (8 * b));
-            break;
-        }
-        default: {
-            const size_t at = size_t(DataAddressOffset(records[next() % records.size()]));
-            for (size_t b = 0; b + 1 < 14; b += 2)
-                std::swap(bytes[at + b], bytes[at + b + 1]);
-            break;
-        }
-        }
-        ASSERT_TRUE(kztest::WriteFileBytes(fPaths[0], bytes));
         if (kzstoragetest::OpenDataFiles(fOpen, fPaths) != noErr) {
             fOpen.Close();
-            continue;
+            return;
         }
         Run(false);
         const int16_t verified = LastDataCheckOutcome().fResult;
         EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
         Run(true);
         const DataCheckOutcome& repaired = LastDataCheckOutcome();
-        if (repaired.fHardDamage)
-            EXPECT_NE(LastRecoveryOutcome().fShownItem, 0);
-        else
+        bool sound = false;
+        if (repaired.fHardDamage) {
+            const RecoveryOutcome& recovery = LastRecoveryOutcome();
+            EXPECT_TRUE(recovery.fShownList == kRecoveryTexts ||
+                        (recovery.fShownList == kRecoveryFailedList &&
+                         recovery.fShownItem == kRecoveryFailedItem))
+                << recovery.fShownList << "/" << recovery.fShownItem;
+            sound = recovery.fDone;
+        } else {
             EXPECT_TRUE(repaired.fResult >= kResultClean && repaired.fResult <= kResultNoMemory);
+            sound = repaired.fResult == kResultClean;
+        }
+        Run(false);
+        const int16_t again = LastDataCheckOutcome().fResult;
+        if (sound) {
+            EXPECT_EQ(again, kResultClean);
+        } else {
+            EXPECT_TRUE(again >= kResultClean && again <= kResultNoMemory) << again;
+        }
         fOpen.Close();
-        ::unlink(fFolder->Path("Dat_.KzD").c_str());
-        ::unlink(fFolder->Path("Dat_.KzR").c_str());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecoveryFuzz, ::testing::Range(1u, 41u));
 
 } // namespace
