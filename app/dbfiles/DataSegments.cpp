@@ -267,6 +267,22 @@ void ReloadBaseName(DatabaseOpenState& state) {
     EnsureSegmentBaseName(state);
 }
 
+// Lays out segment n, whose file is numbered, as a new segment (its bitmap page table and
+// first bitmap page, the word after it); it belongs to the data file from then on.
+OSErr LayOutAddedSegment(DataFileContext& db, int32_t n) {
+    DataSegment& s = db.fSegments[n - 1];
+    OSErr err = LayOutNewSegment(db, n);
+    // The word after the first bitmap page.
+    const int32_t zero = 0;
+    const int32_t after = kSegmentFirstBitmapPageOffset + kBitmapPageSize;
+    if (err == noErr) err = SetFPos(s.fFile, fsFromStart, after);
+    if (err == noErr) err = WriteLongSwapped(db, zero, s.fFile, db.fNative);
+    s.fOpen = true;
+    s.fReadOnly = false;
+    db.fSegmentEndChanged = true;
+    return err;
+}
+
 } // namespace
 
 bool HasApplicationResource(ResType type, int16_t id) {
@@ -442,10 +458,27 @@ int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string&
     out.clear();
     const int32_t segments = DataSegmentCount(state.fData);
     if (segments < 1) return kNoSegmentYet;
-    const std::string folder = FolderPathOfSpec(state.fData.fSegments[segments - 1].fSpec);
-    if (folder.empty()) return kSegmentFolderMissing;
     EnsureSegmentBaseName(state);
-    const std::string base = TextOfPString(state.fSegmentBaseName);
+    return DefaultSegmentNameIn(state, FolderPathOfSpec(state.fData.fSegments[segments - 1].fSpec),
+                                count, {}, out);
+}
+
+int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder, int32_t count,
+                             const std::vector<FSSpec>& taken, std::string& out) {
+    out.clear();
+    if (folder.empty()) return kSegmentFolderMissing;
+    // The base name in force, found as EnsureSegmentBaseName finds it but stored nowhere: a new
+    // file being written changes nothing of the structure.
+    Str255 name;
+    std::memcpy(name, state.fSegmentBaseName, size_t(state.fSegmentBaseName[0]) + 1);
+    if (name[0] == 0) GetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
+    PStringOfText(OneComponent(TextOfPString(name)), name);
+    const int32_t segments = DataSegmentCount(state.fData);
+    if (name[0] == 0 && segments >= 1) {
+        NameWithoutExtension(state.fData.fSegments[segments - 1].fSpec, name);
+        PStringOfText(OneComponent(TextOfPString(name)), name);
+    }
+    const std::string base = TextOfPString(name);
     for (int32_t n = count < 1 ? 1 : count; n < count + 10000; ++n) {
         std::string name = base;
         if (n > 1) name += std::to_string(n);
@@ -453,15 +486,53 @@ int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string&
         FSSpec spec;
         if (MakeFSSpecFromPath(folder + name, &spec, false) != fnfErr) continue;
         // A name chosen for a file not laid out yet is taken too.
-        bool taken = false;
+        bool used = false;
         for (const PendingSegmentFile& pending : state.fPendingFiles)
-            taken = taken || SameFile(pending.fChosen, spec);
-        if (!taken) {
+            used = used || SameFile(pending.fChosen, spec);
+        for (const FSSpec& other : taken)
+            used = used || SameFile(other, spec);
+        if (!used) {
             out = folder + name;
             return noErr;
         }
     }
     return kSegmentFolderMissing;
+}
+
+OSErr AppendNewSegment(DataFileContext& db, FSIORefNum ref, const FSSpec& spec,
+                       ConstStr255Param storedPath) {
+    const int32_t count = DataSegmentCount(db);
+    if (count < 1 || count >= kMaxDataSegments) return SetEngineError(paramErr);
+    std::vector<uint8_t> zeros(size_t(kSegmentZeroFillBlock), 0);
+    OSErr err = SetFPos(ref, fsFromStart, 0);
+    for (int32_t i = 0; err == noErr && i < kSegmentZeroFillBlocks; ++i) {
+        int32_t bytes = kSegmentZeroFillBlock;
+        err = FSWrite(ref, &bytes, zeros.data());
+    }
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    if (err == noErr) err = WriteShortSwapped(db, static_cast<int16_t>(count + 1), ref, db.fNative);
+    if (err != noErr) return SetEngineError(err);
+    DataSegment record;
+    ClearAllocationState(record);
+    record.fBlockSize = kBlockSize128;
+    record.fBlockShift = kBlockShift128;
+    record.fEnd = kAddedSegmentEnd;
+    record.fEndChanged = true;
+    record.fSpec = spec;
+    record.fFile = ref;
+    std::memcpy(record.fPath, storedPath, size_t(storedPath[0]) + 1);
+    // The table's place holds the records it has now; the added one makes it move.
+    if (db.fSegmentTableRoom == 0) db.fSegmentTableRoom = count;
+    db.fSegments[count] = record;
+    db.fHeader.fSegmentCount = count + 1;
+    err = LayOutAddedSegment(db, count + 1);
+    if (err != noErr) {
+        db.fSegments[count] = DataSegment{};
+        db.fHeader.fSegmentCount = count;
+        return SetEngineError(err);
+    }
+    db.fDataChanged = true;
+    return SetEngineError(noErr);
 }
 
 bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount, bool silent) {
@@ -608,15 +679,7 @@ void TruncateDataSegments(DatabaseOpenState& state, int32_t previousCount, bool 
             s.fOpen = true;
             continue;
         }
-        OSErr err = LayOutNewSegment(db, n);
-        // The word after the first bitmap page.
-        const int32_t zero = 0;
-        const int32_t after = kSegmentFirstBitmapPageOffset + kBitmapPageSize;
-        if (err == noErr) err = SetFPos(s.fFile, fsFromStart, after);
-        if (err == noErr) err = WriteLongSwapped(db, zero, s.fFile, db.fNative);
-        s.fOpen = true;
-        s.fReadOnly = false;
-        db.fSegmentEndChanged = true;
+        const OSErr err = LayOutAddedSegment(db, n);
         // A new data file gives every file its name once all are laid out.
         const OSErr renamed =
             state.fCreatingDataFile ? OSErr(noErr) : CommitPendingFile(state, s.fFile, true);

@@ -37,6 +37,8 @@
 #include "shell/TextComparison.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
+#include "storage/CacheMemory.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/DatabasePathPreferences.h"
@@ -56,6 +58,8 @@ namespace {
 CompactionState gLast;
 
 constexpr OSErr kErrNameTaken = -48;
+// The private folders of the new files: ".kz-compact-" and a random number.
+constexpr char kCompactionFolderPrefix[] = "kz-compact";
 constexpr int32_t kIndexPageDirectorySize = 2048;
 constexpr int32_t kIndexTableUnit = 512;
 constexpr int32_t kIndexPageUnit = 512;
@@ -79,21 +83,11 @@ void Append(Str255 s, const std::string& text) {
     Append(s, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-// The POSIX path of a file specification whose file need not exist (its folder must).
-bool PosixPathOfSpec(const FSSpec& spec, std::string* path) {
-    if (PathOfFileSpec(spec, path)) return true;
-    const unsigned char empty[1] = {0};
-    FSSpec folder;
-    std::string folderPath;
-    if (FSMakeFSSpec(spec.vRefNum, spec.parID, empty, &folder) != noErr ||
-        !PathOfFileSpec(folder, &folderPath))
-        return false;
-    std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
-    for (char& c : name)
-        if (c == '/') c = ':';
-    if (name.empty() || name == "." || name == "..") return false;
-    *path = folderPath + (folderPath.size() > 1 && folderPath.back() != '/' ? "/" : "") + name;
-    return true;
+// The folder part of a '/' path ("." when none).
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Whether the folder of a path of the command line ('/' or colon form) is there.
@@ -219,9 +213,89 @@ struct Work {
     std::vector<int32_t> oldSlots;
     // Indexes to build again from their records once the new file is in use.
     std::vector<int32_t> rebuild;
+    // Segments the copy may add to the new file when it runs out of room: with the structure's
+    // 'SGGA' set, or while the command line names further segment paths (taken in order).
+    bool grow = false;
+    size_t nextPath = 0;
+    // An addition that added none ends the additions.
+    bool addedNone = false;
+    OSErr segmentError = noErr;
 
     Work(DatabaseOpenState& d, CompactionState& s, CompactionProgressProc p)
         : database(d), old(d.fData), state(s), progress(p) {}
+
+    bool CommandLinePathsLeft() const {
+        return database.fCommandLine && database.fCompacting &&
+               nextPath < database.fSegmentPaths.size();
+    }
+    // Whether spec may be a new segment's place: none of the database's own files, not the new
+    // file, its companion or a segment already added.
+    bool FreePlace(const FSSpec& spec) const {
+        if (spec.name[0] == 0 || CheckNewFileChoice(database, spec) != noErr) return false;
+        FSSpec companion;
+        BuildCompanionFileSpec(nf.fFinal, kDataCompanionExtension, &companion);
+        if (SameFile(spec, nf.fFinal) || SameFile(spec, companion)) return false;
+        for (const PrivateDataFile::AddedSegment& added : nf.fAdded)
+            if (SameFile(spec, added.fFinal)) return false;
+        return true;
+    }
+    // The place of the next segment: the command line's next path, else (with 'SGGA') the
+    // segment rule's next free name in the folder of the new file's last segment. 0, -48 for
+    // a place the new segment may not take, or -120 for a folder that is not there.
+    OSErr NextSegmentPlace(FSSpec* out) {
+        OSErr err = noErr;
+        if (CommandLinePathsLeft()) {
+            const std::string& path = database.fSegmentPaths[nextPath++];
+            if (path.empty()) return dirNFErr;
+            err = MakeFSSpecFromPath(path, out, false);
+        } else {
+            const FSSpec& last = nf.fAdded.empty() ? nf.fFinal : nf.fAdded.back().fFinal;
+            std::vector<FSSpec> taken = {nf.fFinal};
+            for (const PrivateDataFile::AddedSegment& added : nf.fAdded)
+                taken.push_back(added.fFinal);
+            std::string path;
+            if (DefaultSegmentNameIn(database, FolderPathOfSpec(last), DataSegmentCount(nf.fDb),
+                                     taken, path) != noErr)
+                return dirNFErr;
+            err = MakeFSSpecFromPath(path, out, false);
+        }
+        if (err != noErr && err != fnfErr) return err;
+        return FreePlace(*out) ? OSErr(noErr) : kErrNameTaken;
+    }
+    // Step 6c: adds a segment to the new file, with its writer; false when none was added (and
+    // none will be from then on).
+    bool AddSegment() {
+        if (addedNone || DataSegmentCount(nf.fDb) >= kMaxDataSegments ||
+            (!grow && !CommandLinePathsLeft())) {
+            addedNone = true;
+            return false;
+        }
+        FSSpec place;
+        OSErr err = NextSegmentPlace(&place);
+        if (err == noErr) err = AddPrivateSegment(nf, place, kCompactionFolderPrefix);
+        if (err != noErr) {
+            addedNone = true;
+            segmentError = err;
+            return false;
+        }
+        // A file laid out in segments of a chosen size goes on in segments of that size.
+        const int32_t count = DataSegmentCount(nf.fDb);
+        DataSegment& s = nf.fDb.fSegments[count - 1];
+        s.fMaximumSize = nf.fDb.fSegments[count - 2].fMaximumSize;
+        writers.emplace_back(new AFastAppend(s.fFile, s.fBlockSize, &writeError));
+        return true;
+    }
+    // An engine call on the new file that needs space (an address page): tried again once a
+    // segment was added when it found none.
+    template <typename Call> OSErr WithRoom(Call call) {
+        gLastError = noErr;
+        call();
+        if (gLastError == kErrNoDataSpace && AddSegment()) {
+            gLastError = noErr;
+            call();
+        }
+        return OSErr(gLastError);
+    }
 
     void Fail(OSErr err) {
         // The engine's "no room" is the file system's disk full to the caller.
@@ -239,16 +313,31 @@ struct Work {
         }
         return true;
     }
-    // Space of size bytes in the new file, -34 without room.
+    // Space of size bytes in the new file (in an added segment when the segments are full and
+    // one may be added), -34 without room.
     DataAddress Allocate(int32_t size) {
         gLastError = noErr;
-        const DataAddress a = AllocateDataSpace(nf.fDb, size, 0, 0);
+        DataAddress a = AllocateDataSpace(nf.fDb, size, 0, 0);
+        if (a <= 0 && (gLastError == noErr || gLastError == kErrNoDataSpace) && AddSegment()) {
+            gLastError = noErr;
+            a = AllocateDataSpace(nf.fDb, size, 0, 0);
+        }
         if (a <= 0) {
+            // No room: disk full, or why the segment that would have given room was not added.
             Fail(gLastError != noErr && gLastError != kErrNoDataSpace ? OSErr(gLastError)
+                 : segmentError != noErr                              ? segmentError
                                                                       : OSErr(dskFulErr));
             return kNoDataAddress;
         }
         return a;
+    }
+    // Makes sure the engine finds size bytes when it allocates next (an address page it adds):
+    // the space is found as Allocate finds it, a segment added when needed, and given back.
+    bool Reserve(int32_t size) {
+        const DataAddress a = Allocate(size);
+        if (a == kNoDataAddress) return false;
+        FreeDataSpace(nf.fDb, a, size);
+        return true;
     }
     // Writes bytes at the new address through the segment's writer.
     bool Put(DataAddress a, const uint8_t* bytes, int32_t count) {
@@ -437,10 +526,12 @@ void CopyTable(Work& w, int32_t t) {
             GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
             fresh.fRecordSlots = next;
             SetTableDirectoryEntry(w.nf.fDb, t, fresh);
-            gLastError = noErr;
-            SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes);
-            if (gLastError != noErr) {
-                w.Fail(OSErr(gLastError));
+            // A number that starts an address page: the page finds room.
+            if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) break;
+            const OSErr placed =
+                w.WithRoom([&] { SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes); });
+            if (placed != noErr) {
+                w.Fail(placed);
                 break;
             }
             Store16Native(block.data(), kRecordTagWritten);
@@ -572,10 +663,11 @@ void CopyIndex(Work& w, int32_t i) {
                 ++w.state.fIndexPagesCopied;
             }
         }
-        gLastError = noErr;
-        SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize);
-        if (gLastError != noErr) {
-            w.Fail(OSErr(gLastError));
+        if (p % kIndexEntriesPerPage == 0 && !w.Reserve(kIndexAddressPageSize)) break;
+        const OSErr recorded =
+            w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize); });
+        if (recorded != noErr) {
+            w.Fail(recorded);
             break;
         }
         fresh()->fPageCount = p + 1;
@@ -728,8 +820,14 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         w.Fail(kErrCompactionDamagedMode);
         return;
     }
+    const bool prepared = job.fPreparedDataFile.fSpec.name[0] != 0;
+    if (prepared &&
+        (!job.fPreparedDataFile.fState || DataSegmentCount(*job.fPreparedDataFile.fState) < 1 ||
+         !job.fPreparedDataFile.fState->fDirectory))
+        return w.Fail(paramErr);
     FSSpec newSpec = {};
-    OSErr err = ChooseNewDataFile(database, job, interactive, &newSpec);
+    OSErr err = prepared ? OSErr(noErr) : ChooseNewDataFile(database, job, interactive, &newSpec);
+    if (prepared) newSpec = job.fPreparedDataFile.fSpec;
     if (err == kErrCompactionStopped) {
         state.fStopped = true;
         state.fFailed = 1;
@@ -750,14 +848,14 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         const OSErr e = MakeFSSpecFromPath(path, &segment, false);
         if ((e == noErr || e == fnfErr) && ours(segment)) return w.Fail(kErrNameTaken);
     }
-    std::string newPath, companionPath;
-    if (!PosixPathOfSpec(newSpec, &newPath) || !PosixPathOfSpec(newCompanion, &companionPath))
-        return w.Fail(dirNFErr);
+    FSRef newFolder;
+    if (ParentFolderOf(newSpec, &newFolder) != noErr) return w.Fail(dirNFErr);
 
-    // 1. What the cache holds of the old file reaches it, and the cache process stays paused
-    // until the new file's tables are prepared (resumed by the pause's end on every way out);
-    // one reader per old segment.
+    // 1. What the cache holds of the old file reaches it, the cache gives up what it can, and
+    // the cache process stays paused until the new file's tables are prepared (resumed by the
+    // pause's end on every way out); one reader per old segment.
     FlushDatabaseCache(old, true);
+    PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
     for (int32_t k = 0; k < DataSegmentCount(old); ++k) {
@@ -769,11 +867,18 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
                                                     : nullptr);
     }
 
-    // 2, 3, 4. The new file in its private folder, its tables and indexes.
+    // 2, 3, 4. The new file (the caller's, or one in its private folder), its tables and
+    // indexes. Segments may be added while it is written.
+    w.grow = GetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0) != 0;
     const int32_t tables = TableCount(old);
     TableDirectoryHeader oldHeader;
     LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*old.fDirectory), &oldHeader);
-    err = MakePrivateDataFile(newPath, "kz-compact", oldHeader.fSortOrder, w.nf);
+    if (prepared) {
+        TakePreparedDataFile(*job.fPreparedDataFile.fState, newSpec, w.nf);
+        err = w.nf.fDb.fNative && TableCount(w.nf.fDb) == 0 ? OSErr(noErr) : OSErr(paramErr);
+    } else {
+        err = MakePrivateDataFile(newSpec, kCompactionFolderPrefix, oldHeader.fSortOrder, w.nf);
+    }
     if (err == noErr) err = PrepareTables(w, tables);
     if (err == noErr) err = PrepareIndexes(w);
     if (err != noErr) w.Fail(err);
@@ -811,36 +916,43 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         err = FinishPrivateDataFile(w.nf);
         if (err != noErr) w.Fail(err);
     }
-    // 5. The companion beside the new file in the folder.
-    FSSpec madeSpec = {}, madeCompanion = {};
-    std::string madeCompanionPath;
+    // 5. The companion beside the new file, with the old file's link.
+    FSSpec madeCompanion = {};
     if (w.Going()) {
-        if (!FileSpecOfPath(w.nf.fPath, &madeSpec)) {
-            w.Fail(fnfErr);
-        } else {
-            FInfo info = {};
-            FSpGetFInfo(&madeSpec, &info);
-            info.fdType = kDataFileKind;
-            info.fdCreator = DatabaseCreator();
-            FSpSetFInfo(&madeSpec, &info);
-            BuildCompanionFileSpec(madeSpec, kDataCompanionExtension, &madeCompanion);
-            err = MakeCompanion(w, madeSpec);
-            if (err != noErr) w.Fail(err);
-            if (!PosixPathOfSpec(madeCompanion, &madeCompanionPath)) w.Fail(fnfErr);
-        }
+        FInfo info = {};
+        FSpGetFInfo(&w.nf.fMade, &info);
+        info.fdType = kDataFileKind;
+        info.fdCreator = DatabaseCreator();
+        err = FSpSetFInfo(&w.nf.fMade, &info);
+        BuildCompanionFileSpec(w.nf.fMade, kDataCompanionExtension, &madeCompanion);
+        if (err == noErr) err = MakeCompanion(w, w.nf.fMade);
+        if (err != noErr) w.Fail(err);
     }
     Report(progress, kCompactionProgressClose, 0, 0, nullptr);
 
-    // 10. Failure or stop: the folder goes with everything in it; the old file stays in use.
+    // 10. Failure or stop: the new file goes with its segments and folders, the cache is
+    // flushed and gives up what it can; the old file stays in use.
     if (!w.Going()) {
         w.nf.Remove();
+        FlushDatabaseCache(old, true);
+        PurgeDatabaseCache();
         gLast = state;
         return;
     }
-    // 9. Success: the file and then its companion take their places (N exists only once it is
-    // complete), the folder goes, and the new file becomes the data file.
+    // 9. Success: the added segments, the file and then its companion take their places (N
+    // exists only once it is complete), the folders go, and the new file becomes the data
+    // file.
+    const bool madeInFolder = !w.nf.fPrepared;
+    // What the new file is made of once in place: the file, its companion, its segments.
+    std::vector<FSSpec> placedFiles = {newSpec, newCompanion};
+    const int32_t count = DataSegmentCount(w.nf.fDb);
+    // The segments the file had before the copy (a prepared file's), then those added.
+    const int32_t own = count - int32_t(w.nf.fAdded.size());
+    for (int32_t n = 2; n <= count; ++n)
+        placedFiles.push_back(n <= own ? w.nf.fDb.fSegments[n - 1].fSpec
+                                       : w.nf.fAdded[size_t(n - own - 1)].fFinal);
     w.nf.Dispose();
-    err = RenameReplacing(w.nf.fPath, newPath);
+    err = MovePrivateDataFileIntoPlace(w.nf);
     if (err != noErr) {
         w.nf.Remove();
         w.Fail(err);
@@ -848,25 +960,27 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         return;
     }
     // N is complete from here on; its companion follows it.
-    err = RenameReplacing(madeCompanionPath, companionPath);
+    if (madeInFolder) err = MoveIntoPlace(madeCompanion, newCompanion);
     if (err != noErr) {
-        ::unlink(newPath.c_str());
-        ::unlink((FolderOfPath(newPath) + "/._" + NameOfPath(newPath)).c_str());
+        FSpDelete(&newSpec);
         w.nf.Remove();
         w.Fail(err);
         gLast = state;
         return;
     }
-    RemovePrivateFolder(w.nf.fFolder);
-    w.nf.fFolder.clear();
-    state.fNewDataPath = newPath;
-    FSSpec placed;
-    if (!FileSpecOfPath(newPath, &placed)) placed = newSpec;
+    for (PrivateFolder& folder : w.nf.fFolders)
+        RemovePrivateFolder(folder);
+    w.nf.fFolders.clear();
+    PathOfFileSpec(newSpec, &state.fNewDataPath);
+    FSSpec placed = newSpec;
+    FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
     err = AdoptNewFile(database, placed);
     if (err != noErr) {
-        // The new file does not open: the old one is used again.
+        // The new file does not open: the old one is used again, the new one goes.
         w.Fail(err);
         OpenDataFile(database, state.fOldDataFile);
+        for (const FSSpec& spec : placedFiles)
+            if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;
         return;
     }
@@ -940,9 +1054,10 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
     }
     OSErr err = CompactDatabase(database, job, CompactionProgress, false);
     if (err != noErr || given == 0) return err;
-    // The segments the command line names, each path once, until the file has given + 1;
-    // each one is laid out at once and the larger segment table goes to a new place.
-    int32_t used = 0;
+    // The segments the command line names that the copy did not add (it takes them in order),
+    // each path once, until the file has given + 1; each one is laid out at once and the
+    // larger segment table goes to a new place.
+    int32_t used = std::clamp<int32_t>(DataSegmentCount(database.fData) - 1, 0, given);
     while (DataSegmentCount(database.fData) < given + 1 && used < given) {
         DataFileContext& db = database.fData;
         const int32_t before = DataSegmentCount(db);

@@ -1,17 +1,15 @@
 #include "maintenance/engine/PrivateDataFile.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <kzmac/MacMemory.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <kzmac/Script.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
+#include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabasePaths.h"
 #include "storage/AddressTables.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -24,18 +22,12 @@
 namespace {
 
 constexpr OSErr kErrNameTaken = -48;
+constexpr uint16_t kPrivateFolderMode = 0700;
+constexpr int kPrivateFolderTries = 64;
+constexpr ItemCount kRemovalBatch = 32;
 
-OSErr ErrnoError(int e) {
-    switch (e) {
-    case EEXIST:
-        return kErrNameTaken;
-    case ENOSPC:
-        return dskFulErr;
-    case ENOENT:
-        return fnfErr;
-    default:
-        return ioErr;
-    }
+OSErr NameTaken(OSErr err) {
+    return err == dupFNErr ? kErrNameTaken : err;
 }
 
 } // namespace
@@ -56,63 +48,92 @@ bool FileSpecOfPath(const std::string& path, FSSpec* spec) {
     return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr) == noErr;
 }
 
-std::string FolderOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+bool FileSpecExists(const FSSpec& spec) {
+    FSRef ref;
+    return spec.name[0] != 0 && FSpMakeFSRef(&spec, &ref) == noErr;
 }
 
-std::string NameOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+OSErr ParentFolderOf(const FSSpec& spec, FSRef* folder) {
+    const unsigned char none[1] = {0};
+    FSSpec parent;
+    const OSErr err = FSMakeFSSpec(spec.vRefNum, spec.parID, none, &parent);
+    if (err != noErr) return err;
+    return FSpMakeFSRef(&parent, folder);
 }
 
-OSErr RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return noErr;
-    return ErrnoError(errno);
-}
-
-OSErr RenameReplacing(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoError(errno);
-    // The file's companion (its Finder information and resource fork, "._" and its name
-    // beside it) goes with it; an old file's companion at the target goes.
-    const std::string fromCompanion = FolderOfPath(from) + "/._" + NameOfPath(from);
-    const std::string toCompanion = FolderOfPath(to) + "/._" + NameOfPath(to);
-    if (::rename(fromCompanion.c_str(), toCompanion.c_str()) != 0) ::unlink(toCompanion.c_str());
-    return noErr;
-}
-
-OSErr MakePrivateFolder(const std::string& folder, const char* prefix, std::string* made) {
-    std::string pattern = folder + "/." + prefix + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
-    if (!::mkdtemp(buffer.data())) return ErrnoError(errno);
-    *made = buffer.data();
-    return noErr;
-}
-
-void RemovePrivateFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* folder) {
+    FSCatalogInfo info;
+    std::memset(&info, 0, sizeof info);
+    FSPermissionInfo permissions;
+    std::memset(&permissions, 0, sizeof permissions);
+    permissions.mode = kPrivateFolderMode;
+    std::memcpy(info.permissions, &permissions, sizeof permissions);
+    std::random_device random;
+    OSErr err = dupFNErr;
+    for (int k = 0; k < kPrivateFolderTries && err == dupFNErr; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".%s-%08x", prefix, unsigned(random()));
+        UniChar units[64];
+        const size_t length = std::strlen(name);
+        for (size_t i = 0; i < length; ++i)
+            units[i] = UniChar(uint8_t(name[i]));
+        uint32_t id = 0;
+        err = FSCreateDirectoryUnicode(&parent, length, units, kFSCatInfoPermissions, &info,
+                                       &folder->fRef, &folder->fSpec, &id);
+        if (err == noErr) {
+            folder->fID = int32_t(id);
+            folder->fMade = true;
         }
-        ::closedir(d);
-        for (const std::string& name : names)
-            ::unlink((folder + "/" + name).c_str());
     }
-    ::rmdir(folder.c_str());
+    return err;
 }
 
-OSErr CreateExclusiveFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW, 0600);
-    if (fd < 0) return ErrnoError(errno);
-    ::close(fd);
-    return noErr;
+void RemovePrivateFolder(PrivateFolder& folder) {
+    if (!folder.fMade) return;
+    // The items first (a folder goes only when empty), in batches until none is left.
+    for (int round = 0; round < 64; ++round) {
+        FSIterator iterator = nullptr;
+        if (FSOpenIterator(&folder.fRef, kFSIterateFlat, &iterator) != noErr) break;
+        FSRef refs[kRemovalBatch];
+        ItemCount found = 0;
+        const OSErr listed = FSGetCatalogInfoBulk(iterator, kRemovalBatch, &found, nullptr,
+                                                  kFSCatInfoNone, nullptr, refs, nullptr, nullptr);
+        FSCloseIterator(iterator);
+        if (found == 0) break;
+        for (ItemCount i = 0; i < found; ++i)
+            FSDeleteObject(&refs[i]);
+        if (listed != noErr && listed != errFSNoMoreItems) break;
+    }
+    // Tried twice: an empty hidden folder left behind is harmless but untidy.
+    for (int attempt = 0; attempt < 2 && folder.fMade; ++attempt)
+        if (FSDeleteObject(&folder.fRef) == noErr) folder.fMade = false;
+}
+
+OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out) {
+    const OSErr err = FSMakeFSSpec(folder.fSpec.vRefNum, folder.fID, name, out);
+    if (err == noErr) return kErrNameTaken;
+    return err == fnfErr ? OSErr(noErr) : err;
+}
+
+OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind) {
+    return NameTaken(FSpCreate(&spec, creator, kind, smSystemScript));
+}
+
+OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name) {
+    return NameTaken(FSpRename(&spec, name));
+}
+
+OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final) {
+    FSRef from, parent;
+    OSErr err = FSpMakeFSRef(&made, &from);
+    if (err == noErr) err = ParentFolderOf(final, &parent);
+    if (err != noErr) return err;
+    // A file of that name goes first: the new file takes its place.
+    if (FileSpecExists(final)) {
+        err = FSpDelete(&final);
+        if (err != noErr) return err;
+    }
+    return NameTaken(FSMoveObject(&from, &parent, nullptr));
 }
 
 PrivateDataFile::PrivateDataFile() {
@@ -145,10 +166,32 @@ void PrivateDataFile::Dispose() {
 
 void PrivateDataFile::Remove() {
     Dispose();
-    RemovePrivateFolder(fFolder);
-    fPath.clear();
-    fFolder.clear();
-    fMade = false;
+    // A prepared file, its companion and the segments it came with are in their places.
+    if (fPrepared)
+        for (const FSSpec& spec : fPreparedFiles)
+            if (FileSpecExists(spec)) FSpDelete(&spec);
+    fPreparedFiles.clear();
+    for (PrivateFolder& folder : fFolders)
+        RemovePrivateFolder(folder);
+    fFolders.clear();
+    fAdded.clear();
+    fFileMade = false;
+}
+
+OSErr PrivateDataFile::FolderBeside(const FSSpec& item, const char* prefix, PrivateFolder** out) {
+    for (PrivateFolder& folder : fFolders)
+        if (folder.fSpec.vRefNum == item.vRefNum && folder.fSpec.parID == item.parID) {
+            *out = &folder;
+            return noErr;
+        }
+    FSRef parent;
+    OSErr err = ParentFolderOf(item, &parent);
+    PrivateFolder made;
+    if (err == noErr) err = MakePrivateFolder(parent, prefix, &made);
+    if (err != noErr) return err;
+    fFolders.push_back(made);
+    *out = &fFolders.back();
+    return noErr;
 }
 
 OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
@@ -171,25 +214,89 @@ OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
     return noErr;
 }
 
-OSErr MakePrivateDataFile(const std::string& finalPath, const char* prefix, int16_t sortOrder,
+OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortOrder,
                           PrivateDataFile& file) {
-    OSErr err = MakePrivateFolder(FolderOfPath(finalPath), prefix, &file.fFolder);
+    file.fFinal = final;
+    PrivateFolder* folder = nullptr;
+    OSErr err = file.FolderBeside(final, prefix, &folder);
+    if (err == noErr) err = SpecInPrivateFolder(*folder, final.name, &file.fMade);
+    if (err == noErr) err = CreateExclusiveFile(file.fMade, DatabaseCreator(), kDataFileKind);
     if (err != noErr) return err;
-    file.fPath = file.fFolder + "/" + NameOfPath(finalPath);
-    err = CreateExclusiveFile(file.fPath);
-    if (err != noErr) return err;
-    FSSpec spec;
-    if (!FileSpecOfPath(file.fPath, &spec)) return fnfErr;
+    file.fFileMade = true;
     int16_t ref = 0;
-    err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    err = FSpOpenDF(&file.fMade, fsRdWrPerm, &ref);
     if (err != noErr) return err;
     DataFileContext& db = file.fDb;
-    err = StartOneSegmentFile(db, ref, spec, NameOfPath(file.fPath));
+    err = StartOneSegmentFile(db, ref, file.fMade, TextOfPString(final.name));
     if (err != noErr) return err;
     err = NewTableDirectory(db, sortOrder);
     if (err == noErr) err = LayOutNewDataFile(db);
-    file.fMade = err == noErr;
     return err;
+}
+
+void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, PrivateDataFile& file) {
+    file.Dispose();
+    file.fDb = prepared;
+    InitDataFileContext(prepared);
+    file.fFinal = spec;
+    file.fMade = spec;
+    file.fPrepared = true;
+    file.fFileMade = true;
+    file.fPreparedFiles.clear();
+    for (int32_t n = 1; n <= DataSegmentCount(file.fDb); ++n)
+        file.fPreparedFiles.push_back(file.fDb.fSegments[n - 1].fSpec);
+    FSSpec companion;
+    BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
+    if (companion.name[0] != 0) file.fPreparedFiles.push_back(companion);
+}
+
+OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final, const char* prefix) {
+    DataFileContext& db = file.fDb;
+    if (DataSegmentCount(db) >= kMaxDataSegments) return dskFulErr;
+    PrivateFolder* folder = nullptr;
+    OSErr err = file.FolderBeside(final, prefix, &folder);
+    FSSpec made;
+    if (err == noErr) err = SpecInPrivateFolder(*folder, final.name, &made);
+    if (err == noErr) err = CreateExclusiveFile(made, DatabaseCreator(), kSegmentFileKind);
+    if (err != noErr) return err;
+    Str255 stored;
+    if (!RelativePathToFolder(final, FolderPathOfSpec(file.fFinal), stored)) {
+        FSpDelete(&made);
+        return bdNamErr;
+    }
+    FSIORefNum ref = 0;
+    err = FSpOpenDF(&made, fsRdWrPerm, &ref);
+    if (err == noErr) err = AppendNewSegment(db, ref, made, stored);
+    if (err != noErr) {
+        if (ref != 0) FSClose(ref);
+        FSpDelete(&made);
+        return err;
+    }
+    file.fAdded.push_back({made, final});
+    return noErr;
+}
+
+OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file) {
+    // The segments first: the file appears at its place only once everything it names is there.
+    size_t moved = 0;
+    OSErr err = noErr;
+    while (moved < file.fAdded.size()) {
+        err = MoveIntoPlace(file.fAdded[moved].fMade, file.fAdded[moved].fFinal);
+        if (err != noErr) break;
+        ++moved;
+    }
+    if (err == noErr && !file.fPrepared) err = MoveIntoPlace(file.fMade, file.fFinal);
+    if (err != noErr) {
+        // What reached its place goes again; the rest goes with the folders.
+        for (size_t k = 0; k < moved; ++k)
+            FSpDelete(&file.fAdded[k].fFinal);
+        return err;
+    }
+    file.fMade = file.fFinal;
+    file.fAdded.clear();
+    file.fPrepared = false;
+    file.fFileMade = false;
+    return noErr;
 }
 
 OSErr PrepareNewTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots) {
@@ -258,10 +365,11 @@ OSErr FinishPrivateDataFile(PrivateDataFile& file) {
         if (first == noErr)
             keep(DataFileWrite(db, bytes.data(), int32_t(bytes.size()), db.fCurrentFile));
     }
+    // The segment table first: its move to a larger place changes segment 1's bitmap.
+    keep(WriteSegmentTable(db));
     for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
         keep(WriteSegmentBitmaps(db, n));
     keep(WriteTableDirectory(db));
-    keep(WriteSegmentTable(db));
     db.fHeader.fConsistencyState = kStateConsistent;
     keep(SeekDataAddress(db, 0, 0));
     if (first == noErr) keep(WriteDataFileHeader(db, db.fHeader, db.fCurrentFile, false));

@@ -1,11 +1,16 @@
 // New data files of the maintenance tools that write a whole data file (the compaction and the
 // recovery by record scan), made where nothing can see them before they are complete.
 //
-// A new file is made in a private folder beside its final place (so that the final rename stays
-// on one file system): the folder is made with mode 0700 under a hidden name that no other
-// folder has ("." first), the file inside it with O_EXCL and without following links. The file
-// is written, flushed to disk and closed; only then is it renamed to its final place, and the
-// folder removed. A failure or a stop removes the folder with everything in it.
+// A new file is made in a private folder beside its final place (so that the final move stays
+// on one volume): the folder is made with mode 0700 under a hidden name that no other item of
+// its parent has ("." first, then a prefix and a random number), the files inside it created
+// exclusively (never over an existing file, never through a link). A file is written, flushed
+// to disk and closed; only then is it moved to its final place, and the folder removed. A
+// failure or a stop removes the folder with everything in it.
+//
+// Every folder and file step goes through the File Manager, so that the file system's fault
+// hooks see the creation of the folder, the files, their flushes and moves as well as their
+// writes.
 #pragma once
 
 #include <kzmac/Files.h>
@@ -21,31 +26,58 @@
 bool PathOfFileSpec(const FSSpec& spec, std::string* path);
 // The FSSpec of an existing file's path, or false.
 bool FileSpecOfPath(const std::string& path, FSSpec* spec);
-// The folder part of a '/' path ("." when none) and its last component.
-std::string FolderOfPath(const std::string& path);
-std::string NameOfPath(const std::string& path);
+// Whether the item a file specification names is there.
+bool FileSpecExists(const FSSpec& spec);
+// The folder that holds the item a file specification names (the item need not exist).
+OSErr ParentFolderOf(const FSSpec& spec, FSRef* folder);
 
-// Renames without ever replacing a file: -48 when the target exists.
-OSErr RenameNoReplace(const std::string& from, const std::string& to);
-// Renames over whatever file the target names (a new file taking its final name); the file's
-// companion ("._" and its name) goes with it.
-OSErr RenameReplacing(const std::string& from, const std::string& to);
-
-// Makes a private folder in folder: "<folder>/.<prefix>-XXXXXX", mode 0700. 0, -34 without
-// room, or -36.
-OSErr MakePrivateFolder(const std::string& folder, const char* prefix, std::string* made);
-// Removes the folder and every file in it (no subfolder is looked into).
-void RemovePrivateFolder(const std::string& folder);
-// Makes an empty file at path: O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600. 0, -48 when one is
-// there, or -36.
-OSErr CreateExclusiveFile(const std::string& path);
-
-// A new data file of one segment, in the host's order, in a private folder.
-struct PrivateDataFile {
-    std::string fFolder;
-    std::string fPath;
-    DataFileContext fDb;
+// A private folder and what it holds.
+struct PrivateFolder {
+    FSRef fRef = {};
+    FSSpec fSpec = {};
+    // Its directory id: the parent of the files made in it.
+    int32_t fID = 0;
     bool fMade = false;
+};
+// Makes a private folder in parent: "." + prefix + "-" and eight random hexadecimal digits,
+// mode 0700, retried under another name while one is taken. 0 or the File Manager's error.
+OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* folder);
+// Removes every item in the folder, then the folder (no subfolder is looked into); nothing
+// for a folder not made.
+void RemovePrivateFolder(PrivateFolder& folder);
+// The specification of name inside the folder; -48 when an item of that name is there.
+OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out);
+// Creates an empty file at spec with its creator and kind, never over an existing item (-48).
+OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind);
+
+// Gives an item its name in its own folder, never over an existing item (-48).
+OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name);
+// Moves a file made in a private folder to its final place, whose name it already has; a file
+// at the final place goes first (a new file takes its final name). 0 or the error; on an error
+// the made file stays where it was.
+OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final);
+
+// A new data file in a private folder beside its final place. Segments the writing adds are
+// made in a private folder too (the file's own, or one beside a segment's final folder) and
+// move to their places with the file.
+struct PrivateDataFile {
+    // The file's final place, and where it is made; with a file prepared by the caller, both
+    // name the prepared file, already in its place.
+    FSSpec fFinal = {};
+    FSSpec fMade = {};
+    bool fPrepared = false;
+    // A prepared file's own files (its segments and companion), deleted when the writing fails.
+    std::vector<FSSpec> fPreparedFiles;
+    // The private folders (the first one holds the file unless it was prepared).
+    std::vector<PrivateFolder> fFolders;
+    // The segments added, from segment 2 on: where each was made and where it goes.
+    struct AddedSegment {
+        FSSpec fMade = {};
+        FSSpec fFinal = {};
+    };
+    std::vector<AddedSegment> fAdded;
+    DataFileContext fDb;
+    bool fFileMade = false;
 
     PrivateDataFile();
     ~PrivateDataFile();
@@ -56,15 +88,31 @@ struct PrivateDataFile {
     // Closes the files and frees what the engine keeps for the file (address tables, bitmaps,
     // record images, the table list and index descriptors it owns).
     void Dispose();
-    // Dispose, then removes the folder with the files.
+    // Dispose, then removes the private folders with the files in them; a prepared file, its
+    // companion and its segments are deleted.
     void Remove();
+    // The private folder in the folder that holds item (made when there is none yet).
+    OSErr FolderBeside(const FSSpec& item, const char* prefix, PrivateFolder** out);
 };
 
-// Makes the private folder (prefix) beside finalPath and, in it, a data file named as
-// finalPath, laid out with one segment in the host's order and an empty table directory of the
-// sort order. 0 or the error; on an error the caller removes what was made (Remove).
-OSErr MakePrivateDataFile(const std::string& finalPath, const char* prefix, int16_t sortOrder,
+// Makes the private folder (prefix) beside final and, in it, a data file named as final, laid
+// out with one segment in the host's order and an empty table directory of the sort order. 0
+// or the error; on an error the caller removes what was made (Remove).
+OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortOrder,
                           PrivateDataFile& file);
+// Takes a data file the caller made (its state, which the caller's context gives up, and its
+// specification) as the new file: written in its place, its added segments in a private
+// folder (prefix) beside it.
+void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, PrivateDataFile& file);
+
+// Adds the next segment to the new file: made in the private folder beside final's folder
+// (prefix) under final's name, numbered and laid out; its record in the segment table names
+// final, relative to the data file's folder when inside it. 0 or the error (nothing added).
+OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final, const char* prefix);
+// Moves the added segments, then the file, to their final places; the folders go. 0 or the
+// first error, when what was moved already is removed again (the file's final place may then
+// be empty).
+OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file);
 
 // Makes the open file ref (spec, named name) the only segment of a new native data file and
 // fills its first blocks with zeros, as the layout of a new data file expects.

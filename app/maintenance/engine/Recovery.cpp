@@ -53,9 +53,7 @@ constexpr char kDataExtension[] = ".KzD";
 
 // --- the files, all through the File Manager ---
 
-constexpr char kPrivateFolderPrefix[] = ".kz-recovery-";
-constexpr uint16_t kPrivateFolderMode = 0700;
-constexpr int kPrivateFolderTries = 64;
+constexpr char kPrivateFolderPrefix[] = "kz-recovery";
 // The structure companion's resource that a recovery removes.
 constexpr ResType kStringResourceType = 0x53545220; // 'STR '
 constexpr int16_t kRecoveryRemovedString = 13000;
@@ -69,45 +67,6 @@ void PStringOf(const std::string& text, Str255 out) {
     std::memcpy(out + 1, text.data(), out[0]);
 }
 
-bool SpecExists(const FSSpec& spec) {
-    FSRef ref;
-    return FSpMakeFSRef(&spec, &ref) == noErr;
-}
-
-OSErr ParentOf(const FSSpec& spec, FSRef* parent) {
-    FSRef ref;
-    OSErr err = FSpMakeFSRef(&spec, &ref);
-    if (err == noErr)
-        err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, nullptr, parent);
-    return err;
-}
-
-// A new hidden folder of mode 0700 in parent, under a name no item has.
-OSErr MakePrivateFolder(const FSRef& parent, FSRef* folder, FSSpec* spec, int32_t* dirID) {
-    FSCatalogInfo info;
-    std::memset(&info, 0, sizeof info);
-    FSPermissionInfo permissions;
-    std::memset(&permissions, 0, sizeof permissions);
-    permissions.mode = kPrivateFolderMode;
-    std::memcpy(info.permissions, &permissions, sizeof permissions);
-    const uint32_t base = TickCount() ^ uint32_t(reinterpret_cast<uintptr_t>(folder));
-    OSErr err = dupFNErr;
-    for (int k = 0; k < kPrivateFolderTries && err == dupFNErr; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%08x", kPrivateFolderPrefix,
-                      base * 2654435761u + uint32_t(k) * 40503u);
-        UniChar units[32];
-        const size_t length = std::strlen(name);
-        for (size_t i = 0; i < length; ++i)
-            units[i] = UniChar(uint8_t(name[i]));
-        uint32_t id = 0;
-        err = FSCreateDirectoryUnicode(&parent, length, units, kFSCatInfoPermissions, &info, folder,
-                                       spec, &id);
-        if (err == noErr) *dirID = int32_t(id);
-    }
-    return err;
-}
-
 FSSpec CompanionOf(const FSSpec& spec) {
     FSSpec companion;
     BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
@@ -117,10 +76,7 @@ FSSpec CompanionOf(const FSSpec& spec) {
 // The new file in its private folder: the data file under the old file's name, its companion
 // resource file beside it.
 struct NewFile {
-    FSRef folder = {};
-    FSSpec folderSpec = {};
-    int32_t folderID = 0;
-    bool folderMade = false;
+    PrivateFolder folder;
     FSSpec spec = {};
     bool fileMade = false;
     bool companionMade = false;
@@ -152,8 +108,8 @@ struct NewFile {
             FSpDelete(&companion);
         }
         if (fileMade) FSpDelete(&spec);
-        if (folderMade) FSDeleteObject(&folder);
-        companionMade = fileMade = folderMade = false;
+        RemovePrivateFolder(folder);
+        companionMade = fileMade = false;
     }
 };
 
@@ -162,11 +118,10 @@ struct NewFile {
 OSErr MakeNewFile(const DataFileContext& old, NewFile& nf) {
     const FSSpec& oldSpec = old.fSegments[0].fSpec;
     FSRef parent;
-    OSErr err = ParentOf(oldSpec, &parent);
-    if (err == noErr) err = MakePrivateFolder(parent, &nf.folder, &nf.folderSpec, &nf.folderID);
+    OSErr err = ParentFolderOf(oldSpec, &parent);
+    if (err == noErr) err = MakePrivateFolder(parent, kPrivateFolderPrefix, &nf.folder);
     if (err != noErr) return err;
-    nf.folderMade = true;
-    err = FSMakeFSSpec(oldSpec.vRefNum, nf.folderID, oldSpec.name, &nf.spec);
+    err = FSMakeFSSpec(oldSpec.vRefNum, nf.folder.fID, oldSpec.name, &nf.spec);
     if (err != fnfErr) return err == noErr ? OSErr(dupFNErr) : err;
     err = FSpCreate(&nf.spec, DatabaseCreator(), kDataFileKind, smSystemScript);
     if (err != noErr) return err;
@@ -192,7 +147,7 @@ OSErr MakeNewCompanion(const FSSpec& oldSpec, NewFile& nf) {
     Handle stamp = nullptr;
     // An old companion that exists but cannot be read ends the recovery: its link would be lost.
     const FSSpec oldCompanion = CompanionOf(oldSpec);
-    const bool companionExists = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    const bool companionExists = oldCompanion.name[0] != 0 && FileSpecExists(oldCompanion);
     OSErr err = noErr;
     const int16_t old = OpenDataResourceFile(oldSpec, fsRdPerm);
     if (old != -1) {
@@ -273,12 +228,12 @@ OSErr SwapInNewFile(const FSSpec& oldSpec, NewFile& nf) {
     if (err == noErr) return kErrNameTaken;
     if (err != fnfErr) return err;
     const FSSpec oldCompanion = CompanionOf(oldSpec);
-    const bool hasCompanion = oldCompanion.name[0] != 0 && SpecExists(oldCompanion);
+    const bool hasCompanion = oldCompanion.name[0] != 0 && FileSpecExists(oldCompanion);
     const FSSpec changedCompanion = CompanionOf(changed);
-    if (hasCompanion && (changedCompanion.name[0] == 0 || SpecExists(changedCompanion)))
+    if (hasCompanion && (changedCompanion.name[0] == 0 || FileSpecExists(changedCompanion)))
         return kErrNameTaken;
     FSRef parent;
-    err = ParentOf(oldSpec, &parent);
+    err = ParentFolderOf(oldSpec, &parent);
     if (err != noErr) return err;
     FSRef newFile, newCompanion;
     const FSSpec nfCompanion = CompanionOf(nf.spec);
@@ -308,12 +263,11 @@ OSErr SwapInNewFile(const FSSpec& oldSpec, NewFile& nf) {
     if (err == dupFNErr) err = kErrNameTaken;
     if (err == noErr) {
         nf.fileMade = nf.companionMade = false;
-        FSDeleteObject(&nf.folder);
-        nf.folderMade = false;
+        RemovePrivateFolder(nf.folder);
         return noErr;
     }
     // Back as it was, in the reverse order.
-    if (done >= 3) FSMoveObject(&movedFile, &nf.folder, nullptr);
+    if (done >= 3) FSMoveObject(&movedFile, &nf.folder.fRef, nullptr);
     if (done >= 2 && hasCompanion) FSpRename(&changedCompanion, oldCompanionP);
     if (done >= 1) FSpRename(&changed, oldP);
     return err;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+struct DataFileContext;
 struct DatabaseOpenState;
 
 // The request of a compaction (fields in order), as far as the structure phase reads it.
@@ -31,6 +32,13 @@ struct CompactionJob {
     // The new data file; an empty name makes the data phase take the command line's path, or
     // propose one (and ask for it in interactive mode).
     FSSpec fNewDataFile = {};
+    // A new data file the caller already made (through the data file creation): its state,
+    // which the data phase takes over (the caller's context is left empty), and its
+    // specification. An empty name: none; the data phase makes the new file itself.
+    struct PreparedDataFile {
+        DataFileContext* fState = nullptr;
+        FSSpec fSpec = {};
+    } fPreparedDataFile;
     // Output: a resource could not be read.
     uint8_t fStructureCopyFailed = 0;
 };

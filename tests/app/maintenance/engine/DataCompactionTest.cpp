@@ -9,11 +9,13 @@
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -31,14 +33,19 @@
 #include "SelectionStandIn.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
+#include "dbfiles/DataFileOpen.h"
 #include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
+#include "dbfiles/NewDataFile.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/VPrefsXMLData.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/AppState.h"
@@ -51,6 +58,7 @@
 #include "shell/TextComparison.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/DatabasePathPreferences.h"
@@ -989,5 +997,346 @@ TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DataCheckFuzz, ::testing::Range(1u, 41u));
+
+// A new data file whose first segment holds only a little more than the new tables: made by
+// the data file creation as a caller prepares one and handed to the compaction, which fills it
+// and adds segments as it runs out of room, with the structure's 'SGGA' or the command line's
+// segment paths; each added segment keeps the limit of the one before it.
+class SegmentedCompaction : public DataCompaction {
+protected:
+    // Room for the new file's tables and indexes (two tables) and a little more.
+    static constexpr int32_t kRoom = 40960;
+    static constexpr int32_t kLimit = kAddedSegmentEnd + 512 + kSegmentReserve + kRoom;
+
+    void TearDown() override {
+        if (prepared) DisposeDatabaseOpenState(*prepared);
+        prepared.reset();
+        DataCompaction::TearDown();
+    }
+    // The records, and the data file as it stands after one open (an open stores the link in
+    // the file's preferences): its bytes are those a failed compaction keeps.
+    void MakeRecords() {
+        std::vector<int32_t> many;
+        for (int32_t k = 0; k < 400; ++k)
+            many.push_back(int32_t((k * 7919) % 1000));
+        std::vector<int32_t> gone;
+        for (int32_t k = 0; k < 400; k += 3)
+            gone.push_back(k);
+        Make(true, {many, kTen}, {gone, {3, 5}});
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
+        states = std::make_unique<kzstoragetest::TableStates>();
+        states->Make(Db());
+        FlushDatabaseCache(Db(), true);
+        Snapshot();
+    }
+    // The prepared file, its first segment limited to limit bytes.
+    CompactionJob Prepare(int32_t limit = kLimit) {
+        if (prepared) DisposeDatabaseOpenState(*prepared);
+        prepared = std::make_unique<DatabaseOpenState>();
+        InitDatabaseOpenState(*prepared);
+        std::memcpy(prepared->fStructureName, state.fStructureName, sizeof(Str255));
+        prepared->fCompacting = true;
+        prepared->fCommandLine = true;
+        prepared->fNewDataPath = Colon("Base-compacted.KzD");
+        prepared->fProtectedFiles.push_back(state.fDataSpec);
+        CreateDataFile(*prepared);
+        EXPECT_EQ(gLastError, noErr);
+        delete prepared->fPreferences;
+        prepared->fPreferences = nullptr;
+        prepared->fData.fSegments[0].fMaximumSize = limit;
+        CompactionJob job;
+        job.fCompactData = 1;
+        job.fPreparedDataFile.fState = &prepared->fData;
+        job.fPreparedDataFile.fSpec = prepared->fDataSpec;
+        return job;
+    }
+    // Every record and every index search as they were; the file checks clean.
+    void ExpectEqualRecords() {
+        EXPECT_EQ(FileBytes(DataPath()), before);
+        EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+        EXPECT_EQ(Live(1), ExpectedLive(0));
+        EXPECT_EQ(Live(2), ExpectedLive(1));
+        EXPECT_EQ(IndexPairs(), ScanPairs());
+        ExpectChecksClean();
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+    }
+    // The segments of the open (new) data file that hold records of table t.
+    std::set<int32_t> SegmentsOf(int16_t t) {
+        std::set<int32_t> out;
+        TableDirectoryEntry e;
+        EXPECT_TRUE(GetTableDirectoryEntry(Db(), t, &e));
+        for (int32_t n = 0; n < e.fRecordSlots; ++n) {
+            int32_t size = 0;
+            const DataAddress a = GetRecordAddress(Db(), n, t, &size);
+            if (a > 0) out.insert(DataAddressSegmentIndex(a) + 1);
+        }
+        return out;
+    }
+    std::string StructureBytes() { return FileBytes(folder.Path("Base.KzB")); }
+    // The new file, its companion and every segment file beside them go (the cases of a test
+    // share the folder).
+    void RemoveNewFiles() {
+        for (const std::string& name : Names(folder.Path(), true)) {
+            const std::string plain = name.rfind("._", 0) == 0 ? name.substr(2) : name;
+            const bool segment = plain.size() > 4 && plain.substr(plain.size() - 4) == ".KzS";
+            if (segment || plain.rfind("Base-compacted.", 0) == 0)
+                ::unlink(folder.Path(name).c_str());
+        }
+    }
+
+    std::unique_ptr<DatabaseOpenState> prepared;
+};
+
+// The copy runs out of room in the first segment and goes on into a second, third, ... one:
+// with 'SGGA' named by the segment rule beside the new file, with the command line's paths
+// taken in order; without either the compaction fails with -34 and nothing new is left.
+TEST_F(SegmentedCompaction, TheCopyGoesOnInAddedSegments) {
+    struct Case {
+        const char* what;
+        bool grow;
+        std::vector<std::string> paths;
+        OSErr expected;
+        std::vector<std::string> names; // the first added segments' files
+    };
+    const Case cases[] = {
+        {"'SGGA'", true, {}, noErr, {"Base.KzS", "Base2.KzS"}},
+        {"the command line's paths",
+         false,
+         {"Seg2.KzS", "Seg3.KzS", "Seg4.KzS", "Seg5.KzS", "Seg6.KzS", "Seg7.KzS"},
+         noErr,
+         {"Seg2.KzS", "Seg3.KzS"}},
+        {"the paths, then 'SGGA'", true, {"Seg2.KzS"}, noErr, {"Seg2.KzS", "Base2.KzS"}},
+        {"neither", false, {}, dskFulErr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveNewFiles();
+        MakeRecords();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, c.grow ? 1 : 0), noErr);
+        state.fCompacting = state.fCommandLine = !c.paths.empty();
+        for (const std::string& p : c.paths)
+            state.fSegmentPaths.push_back(Colon(p));
+        CompactionJob job = Prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        Snapshot();
+        const std::string structure = StructureBytes();
+        EXPECT_EQ(Compact(job), c.expected);
+        if (c.expected != noErr) {
+            ExpectOldFileKept();
+            EXPECT_EQ(StructureBytes(), structure);
+            EXPECT_EQ(Names(folder.Path(), true).count("Base.KzS"), 0u);
+        } else {
+            ExpectEqualRecords();
+            EXPECT_GE(DataSegmentCount(Db()), 3);
+            for (size_t k = 0; k < c.names.size(); ++k) {
+                EXPECT_EQ(Names(folder.Path(), false).count(c.names[k]), 1u) << c.names[k];
+                const DataSegment* s = GetDataSegment(Db(), int32_t(k) + 2);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(TextOfPString(s->fPath), ":" + c.names[k]);
+                EXPECT_EQ(s->fMaximumSize, kLimit);
+            }
+            // Table 1's records fill the first segments and go on in the later ones.
+            EXPECT_GE(SegmentsOf(1).size(), 2u);
+        }
+        ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0), noErr);
+        state.fCompacting = state.fCommandLine = false;
+        state.fSegmentPaths.clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A path the new segment may not take ends the additions at once: the compaction fails with
+// the path's reason, and nothing new is left.
+TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
+    struct Case {
+        const char* what;
+        std::string path;
+        OSErr expected;
+    };
+    const Case cases[] = {
+        {"the new file itself", "Base-compacted.KzD", kErrFileInUse},
+        {"a path given twice", "Seg2.KzS", kErrFileInUse},
+        {"a folder that is not there", "", dirNFErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveNewFiles();
+        MakeRecords();
+        ASSERT_FALSE(HasFatalFailure());
+        state.fCompacting = state.fCommandLine = true;
+        state.fSegmentPaths = {Colon("Seg2.KzS"), c.path.empty() ? std::string() : Colon(c.path)};
+        CompactionJob job = Prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        Snapshot();
+        EXPECT_EQ(Compact(job), c.expected);
+        ExpectOldFileKept();
+        EXPECT_EQ(Names(folder.Path(), true).count("Seg2.KzS"), 0u);
+        state.fCompacting = state.fCommandLine = false;
+        state.fSegmentPaths.clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A failure at any file step of a compaction that adds segments (the folder's creation, the
+// files', their writes, flushes and moves) leaves the old file, its segments and the structure
+// as they were and nothing new beside the new file's place; a run that gets through is
+// complete.
+TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
+    MakeRecords();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
+    FlushDatabaseCache(Db(), true);
+    Snapshot();
+    const std::string structure = StructureBytes();
+    const std::set<std::string> files = Names(folder.Path(), true);
+    // The steps of a run that gets through, counted from the compaction's start.
+    CompactionJob job = Prepare();
+    ASSERT_FALSE(HasFatalFailure());
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    ASSERT_EQ(Compact(job), noErr);
+    const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
+    ASSERT_GE(DataSegmentCount(Db()), 3);
+    ASSERT_GT(steps, 20);
+    int failures = 0;
+    // Every third step (every step of a short run), so that the sanitizer tree runs it too.
+    const long stride = steps > 90 ? 3 : 1;
+    for (long step = 1; step <= steps; step += stride) {
+        SCOPED_TRACE(step);
+        TearDown();
+        SetUp();
+        RemoveNewFiles();
+        MakeRecords();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
+        FlushDatabaseCache(Db(), true);
+        Snapshot();
+        const std::string structureNow = StructureBytes();
+        CompactionJob again = Prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        // A segment of the new file that does not open when it is taken in use is not looked
+        // for: the compaction fails.
+        for (int k = 0; k < 8; ++k)
+            dialogs.files.push_back({FileDialogAnswer::kCancelled, ""});
+        kzplat::FailStep(kzplat::StepKind::FileOperation, step);
+        const OSErr err = Compact(again);
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+        dialogs.files.clear();
+        if (err != noErr) {
+            ++failures;
+            ExpectOldFileKept();
+            EXPECT_EQ(StructureBytes(), structureNow);
+            // Nothing new: the prepared file went with its segments, the folders with theirs.
+            EXPECT_EQ(Names(folder.Path(), true), files);
+        } else {
+            ExpectEqualRecords();
+        }
+    }
+    EXPECT_GT(failures, int(steps / stride / 2));
+    (void)structure;
+}
+
+// The compaction takes a new data file the caller made through the data file creation: it is
+// filled in its place, becomes the data file, and is deleted when the compaction fails.
+TEST_F(SegmentedCompaction, APreparedFileIsTakenAsTheNewFile) {
+    MakeRecords();
+    ASSERT_FALSE(HasFatalFailure());
+    CompactionJob job = Prepare(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzD"), 1u);
+    ASSERT_EQ(Compact(job), noErr);
+    // The caller's context was given up.
+    EXPECT_EQ(DataSegmentCount(prepared->fData), 0);
+    ExpectEqualRecords();
+    EXPECT_EQ(DataSegmentCount(Db()), 1);
+    TearDown();
+    SetUp();
+    RemoveNewFiles();
+    MakeRecords();
+    ASSERT_FALSE(HasFatalFailure());
+    job = Prepare(0);
+    ASSERT_FALSE(HasFatalFailure());
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 40000, kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(Compact(job), dskFulErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    ExpectOldFileKept();
+}
+
+// Before the copy and after a failure the cache is asked for more than it holds: it purges
+// what it can and refuses, and nothing is taken from the heap.
+TEST_F(SegmentedCompaction, TheCacheIsPurgedBeforeTheCopyAndAfterAFailure) {
+    MakeRecords();
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t heap = kzplat::ArenaBytesInUse();
+    uint32_t purges = PurgeGeneration();
+    ASSERT_EQ(Compact(Job()), noErr);
+    EXPECT_GE(PurgeGeneration(), purges + 1);
+    EXPECT_LT(kzplat::ArenaBytesInUse(), heap + (64u << 20));
+    TearDown();
+    SetUp();
+    RemoveNewFiles();
+    MakeRecords();
+    ASSERT_FALSE(HasFatalFailure());
+    purges = PurgeGeneration();
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 30000, kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(Compact(Job()), dskFulErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_GE(PurgeGeneration(), purges + 2);
+    ExpectOldFileKept();
+}
+
+// The private folder's steps go through the File Manager: a failure at the first file step of
+// each makes it fail and leave nothing.
+TEST_F(DataCompaction, ThePrivateFolderStepsMeetTheFileHooks) {
+    FSSpec spec = NewSpec("Made.KzD");
+    FSRef parent;
+    ASSERT_EQ(ParentFolderOf(spec, &parent), noErr);
+    const std::set<std::string> files = Names(folder.Path(), true);
+    struct Case {
+        const char* what;
+        std::function<OSErr()> run;
+    };
+    PrivateFolder made;
+    ASSERT_EQ(MakePrivateFolder(parent, "kz-compact", &made), noErr);
+    FSSpec inside;
+    ASSERT_EQ(SpecInPrivateFolder(made, spec.name, &inside), noErr);
+    const std::vector<Case> cases = {
+        {"the folder",
+         [&] {
+             PrivateFolder other;
+             const OSErr err = MakePrivateFolder(parent, "kz-compact", &other);
+             if (err == noErr) RemovePrivateFolder(other);
+             return err;
+         }},
+        {"a file", [&] { return CreateExclusiveFile(inside, DatabaseCreator(), kDataFileKind); }},
+        {"the move",
+         [&] {
+             OSErr err = CreateExclusiveFile(inside, DatabaseCreator(), kDataFileKind);
+             if (err != noErr) return err;
+             kzplat::FailStep(kzplat::StepKind::FileOperation, 1);
+             err = MoveIntoPlace(inside, spec);
+             FSpDelete(&inside);
+             return err;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 1);
+        EXPECT_EQ(c.run(), ioErr);
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+        EXPECT_FALSE(FileSpecExists(inside));
+        EXPECT_FALSE(FileSpecExists(spec));
+    }
+    // The removal is a step too: a failed one is tried again, and the folder goes.
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 1);
+    RemovePrivateFolder(made);
+    EXPECT_GE(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 2);
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    EXPECT_FALSE(made.fMade);
+    EXPECT_EQ(Names(folder.Path(), true), files);
+}
 
 } // namespace
