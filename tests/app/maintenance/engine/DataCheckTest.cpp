@@ -422,6 +422,31 @@ TEST_F(DataCheck, ATablesFailingLookupsAreOneFinding) {
     }
 }
 
+// A file cut inside a table's address page: the page passing the end of the file is hard damage,
+// and the verify neither lengthens the file nor takes the page's records for deleted ones.
+TEST_F(DataCheck, AnAddressPagePastTheEndOfTheFileIsHardDamage) {
+    Make(true, 3);
+    Reopen();
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    uint8_t entry[4];
+    ASSERT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, e.fAddressDirectory, 0, true), noErr);
+    const auto page =
+        DataAddress(kHostBig ? entry[0] << 24 | entry[1] << 16 | entry[2] << 8 | entry[3]
+                             : entry[3] << 24 | entry[2] << 16 | entry[1] << 8 | entry[0]);
+    ASSERT_GT(page, 0);
+    fOpen.Close();
+    const size_t cut = size_t(DataAddressOffset(page)) + 8;
+    ASSERT_EQ(::truncate(fPaths[0].c_str(), off_t(cut)), 0);
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    const std::string lines = Run(false);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard) << lines;
+    EXPECT_NE(lines.find(TextOf(8003, kStructureAddressPage) + TextOf(8000, kProblemLength)),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]).size(), cut);
+}
+
 TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
     Make(true, 5);
     Reopen();
@@ -1207,7 +1232,8 @@ TEST_F(Recovery, AFailedOrStoppedRecoveryPurgesTheCache) {
 // crafted counts in the table directory, record headers of the other order; the mutations of
 // the engine's other fuzz runs) through a verify, a repair with its recovery and a second
 // verify: no crash, and each run ends in one of the check's or the recovery's results; a repair
-// that found the file sound or a recovery that was done leaves it sound.
+// that mended everything (8002/1 or 8002/5) or a recovery that was done leaves the file sound.
+// Seed 37 cuts the file inside the table's address page.
 class RecoveryFuzz : public Recovery, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
@@ -1243,7 +1269,7 @@ TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
             sound = recovery.fDone;
         } else {
             EXPECT_TRUE(repaired.fResult >= kResultClean && repaired.fResult <= kResultNoMemory);
-            sound = repaired.fResult == kResultClean;
+            sound = repaired.fResult == kResultClean || repaired.fResult == kResultRepaired;
         }
         Run(false);
         const int16_t again = LastDataCheckOutcome().fResult;

@@ -932,8 +932,9 @@ namespace {
 // damage is hard) and a second verify: no crash and no sanitizer report. Each run ends in one of
 // the results: the check's 8002/1 to 8002/6, and after hard damage the recovery's 8010/4 (done),
 // 8010/3 (done, the file still unusable) or 8021/10 (failed, the old file kept). After a repair
-// that found the file sound (8002/1) or a recovery that was done, the second verify finds it
-// sound too; otherwise it ends in one of the check's results.
+// that mended everything (8002/1 or 8002/5) or a recovery that was done, the second verify finds
+// the file sound (8002/1); otherwise it ends in one of the check's results. Seed 30 crafts a
+// slot count of millions over address pages the directory does not hold.
 class DataCheckFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
 protected:
     int16_t Check(bool repair) {
@@ -981,7 +982,7 @@ TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
         sound = recovery.fDone;
     } else {
         EXPECT_TRUE(repaired >= kResultClean && repaired <= kResultNoMemory) << repaired;
-        sound = repaired == kResultClean;
+        sound = repaired == kResultClean || repaired == kResultRepaired;
     }
     // The indexes queued for building are built, as the builder would.
     if (IndexJobCount(Db()) > 0) {
