@@ -23,9 +23,13 @@ bool gLineShown = false;
 bool gLineWritten = false;
 uint32_t gLineTick = 0;
 int gLineFd = 2;
+// Whether the line's descriptor is a terminal: asked once per outermost window and kept, since
+// the value is set at every record of a long run.
+int gLineOnTerminal = -1;
 
 bool OnTerminal() {
-    return ::isatty(gLineFd) == 1;
+    if (gLineOnTerminal < 0) gLineOnTerminal = ::isatty(gLineFd) == 1 ? 1 : 0;
+    return gLineOnTerminal == 1;
 }
 
 void WriteLine(const std::string& text) {
@@ -86,6 +90,7 @@ void ProgressOpen(ConstStr255Param title) {
     if (++gNesting == 1) {
         gStopped = false;
         gLineWritten = false;
+        gLineOnTerminal = -1;
     }
     gTitle = Text(title);
 }
@@ -122,6 +127,7 @@ void ProgressClose() {
 
 void SetProgressLineDescriptor(int fd) {
     gLineFd = fd < 0 ? 2 : fd;
+    gLineOnTerminal = -1;
 }
 
 int32_t ProgressNesting() {

@@ -24,6 +24,8 @@ constexpr int32_t kFastReadPageSize = 4096;
 constexpr int32_t kFastReadMaxPages = 4096;
 // The compaction's readers: 8 pages (32 KB).
 constexpr int32_t kCompactionReadPages = 8;
+// The data file check's readers of record blocks and index pages: 16 pages (64 KB).
+constexpr int32_t kCheckReadPages = 16;
 
 // The recovery's readers: enough pages for 256 blocks of the segment, at least 1 (4 pages,
 // 16 KB, for 64-byte blocks).

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
@@ -176,6 +178,11 @@ struct Check {
     bool stopPhase = false;
     std::vector<TableTables> tables;
     std::vector<TableTables> indexes;
+    // Buffered readers of the segments for the record blocks and index pages, and each
+    // segment's physical length when known (-1: to be measured).
+    std::vector<std::unique_ptr<AFastRead>> readers;
+    std::vector<int32_t> physical;
+    std::vector<uint8_t> recordData;
 
     void Hard() {
         damage = true;
@@ -183,6 +190,45 @@ struct Check {
     }
     void Mendable() { damage = true; }
 };
+
+// The readers start again (a phase of the check begins, or a read went to the file itself,
+// which may have lengthened it).
+void ForgetReads(Check& c) {
+    c.readers.clear();
+    c.physical.clear();
+}
+
+// Copies count bytes at address + delta through the segment's buffered reader; false when the
+// reader cannot deliver them all (the file's end, a failure): the caller then reads them from
+// the file itself as before, with its positioning, lengthening and retry rules.
+bool BufferedRead(Check& c, DataAddress address, int32_t delta, void* buffer, int32_t count) {
+    if (!IsValidDataAddress(address, DataSegmentCount(c.db))) return false;
+    const size_t k = size_t(DataAddressSegmentIndex(address));
+    const int64_t position = int64_t{DataAddressOffset(address)} + delta;
+    if (position < 0 || position > INT32_MAX || count < 0) return false;
+    if (c.readers.size() <= k) c.readers.resize(k + 1);
+    if (!c.readers[k]) {
+        const FSIORefNum file = c.db.fSegments[k].fFile;
+        if (file == 0) return false;
+        c.readers[k].reset(new AFastRead(kCheckReadPages, file));
+    }
+    AFastRead& r = *c.readers[k];
+    r.SetPosition(int32_t(position));
+    const bool ok = r.Read(buffer, count) == count && r.GetError() == noErr;
+    if (!ok) ForgetReads(c);
+    return ok;
+}
+
+// The physical length of segment k, measured once while the readers last.
+int32_t PhysicalLength(Check& c, size_t k) {
+    if (c.physical.size() <= k) c.physical.resize(k + 1, -1);
+    if (c.physical[k] < 0) {
+        int32_t length = 0;
+        if (GetEOF(c.db.fSegments[k].fFile, &length) != noErr) length = 0;
+        c.physical[k] = std::max<int32_t>(length, 0);
+    }
+    return c.physical[k];
+}
 
 bool TableSelected(const DataCheckRequest& r, int32_t t) {
     if (r.fAllTables) return true;
@@ -403,8 +449,11 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     };
     uint8_t head[kRecordBlockHeaderSize];
     bool readOk = false;
-    if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
-        !ReadAt(db, address, head, kRecordBlockHeaderSize, &readOk)) {
+    const bool buffered = BufferedRead(c, address, 0, head, kRecordBlockHeaderSize);
+    if (buffered) {
+        readOk = true;
+    } else if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+               !ReadAt(db, address, head, kRecordBlockHeaderSize, &readOk)) {
         if (!silent) {
             log(kProblemPosition, true);
             c.Hard();
@@ -418,9 +467,15 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     }
     const DataSegment& segment = db.fSegments[DataAddressSegmentIndex(address)];
     const int64_t offset = DataAddressOffset(address);
-    // The block lies inside the segment's allocated space and inside its file.
-    int32_t physical = 0;
-    if (GetEOF(segment.fFile, &physical) != noErr) physical = 0;
+    // The block lies inside the segment's allocated space and inside its file. A file
+    // shorter than the allocated space is measured at every record (a read from the file may
+    // have lengthened it); a longer one stays longer while the check runs.
+    const size_t k = size_t(DataAddressSegmentIndex(address));
+    int32_t physical = PhysicalLength(c, k);
+    if (physical < segment.fEnd || !buffered) {
+        c.physical[k] = -1;
+        physical = PhysicalLength(c, k);
+    }
     const int64_t room = std::min<int64_t>(segment.fEnd, physical) - offset;
     const RecordBlockOrder order =
         readOk ? DetectRecordBlockOrder(head, n, t, room, db.fNative) : RecordBlockOrder::kNone;
@@ -438,8 +493,17 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         c.Hard();
         return RecordVerdict::kDamaged;
     }
-    std::vector<uint8_t> data(size_t(h.fLength));
-    const bool dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
+    std::vector<uint8_t>& data = c.recordData;
+    if (data.size() < size_t(h.fLength)) data.resize(size_t(h.fLength));
+    bool dataOk = false;
+    if (buffered && BufferedRead(c, address, kRecordBlockHeaderSize, data.data(), h.fLength)) {
+        dataOk = true;
+    } else {
+        // From the file itself, where the header's read left the mark.
+        if (buffered) SeekDataAddress(db, address, kRecordBlockHeaderSize);
+        dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
+        ForgetReads(c);
+    }
     if (RecordBlockTagIsChecked(LoadU16Native(head))) {
         if (!dataOk || RecordImageChecksum(data.data(), h.fLength, order) != h.fChecksum) {
             LogText(RecordLine(n, t, kProblemChecksum));
@@ -489,6 +553,7 @@ struct RecordsToVisit {
 };
 
 void CheckRecords(Check& c, bool reverse) {
+    ForgetReads(c);
     const int32_t tables = TableCount(c.db);
     for (int32_t k = 1; k <= tables && !c.stoppedAll; ++k) {
         const int32_t t = reverse ? tables + 1 - k : k;

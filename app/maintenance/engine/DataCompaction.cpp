@@ -65,6 +65,8 @@ constexpr int32_t kIndexTableUnit = 512;
 constexpr int32_t kIndexPageUnit = 512;
 constexpr int32_t kMaxIndexKeys = 256;
 constexpr uint16_t kRecordTagOld = 0x5555;
+// The space the copy takes from the new file's allocator at a time.
+constexpr int32_t kCopyRunBytes = 64 * 1024;
 
 int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
                ConstStr255Param title) {
@@ -213,6 +215,9 @@ struct Work {
     std::vector<int32_t> oldSlots;
     // Indexes to build again from their records once the new file is in use.
     std::vector<int32_t> rebuild;
+    // The run of new space being handed out (Place).
+    DataAddress runNext = kNoDataAddress;
+    int32_t runLeft = 0;
     // Segments the copy may add to the new file when it runs out of room: with the structure's
     // 'SGGA' set, or while the command line names further segment paths (taken in order).
     bool grow = false;
@@ -330,6 +335,48 @@ struct Work {
             return kNoDataAddress;
         }
         return a;
+    }
+    // Space for a copied record or index page. The new file is written front to back, so the
+    // space is taken from the allocator in runs of kCopyRunBytes and handed out block by block
+    // in order, where one allocation each would have placed the blocks too; what a run cannot
+    // hand out is given back before the next run. -34 without room.
+    DataAddress Place(int32_t size) {
+        if (size <= 0) size = 1;
+        if (runLeft > 0) {
+            const int32_t k = DataAddressSegmentIndex(runNext);
+            const int64_t block = std::max<int32_t>(nf.fDb.fSegments[k].fBlockSize, 1);
+            const int64_t rounded = (int64_t{size} + block - 1) / block * block;
+            if (rounded <= runLeft) {
+                const DataAddress a = runNext;
+                runNext = MakeDataAddress(int32_t(DataAddressOffset(a) + rounded), k + 1);
+                runLeft -= int32_t(rounded);
+                return a;
+            }
+        }
+        ReleaseRun();
+        const int32_t want = std::max(size, kCopyRunBytes);
+        gLastError = noErr;
+        const DataAddress run = AllocateDataSpace(nf.fDb, want, 0, 0);
+        if (run <= 0) {
+            // Without room for a whole run the record takes only its own space; another failure
+            // ends the copy.
+            if (gLastError != noErr && gLastError != kErrNoDataSpace) {
+                Fail(OSErr(gLastError));
+                return kNoDataAddress;
+            }
+            return Allocate(size);
+        }
+        const int32_t k = DataAddressSegmentIndex(run);
+        const int64_t block = std::max<int32_t>(nf.fDb.fSegments[k].fBlockSize, 1);
+        runNext = run;
+        runLeft = int32_t((int64_t{want} + block - 1) / block * block);
+        return Place(size);
+    }
+    // Gives back the part of the current run not handed out.
+    void ReleaseRun() {
+        if (runLeft > 0) FreeDataSpace(nf.fDb, runNext, runLeft);
+        runLeft = 0;
+        runNext = kNoDataAddress;
     }
     // Makes sure the engine finds size bytes when it allocates next (an address page it adds):
     // the space is found as Allocate finds it, a segment added when needed, and given back.
@@ -452,6 +499,14 @@ void CopyTable(Work& w, int32_t t) {
     Report(w.progress, kCompactionProgressTitle, 0, slots, title);
     int32_t next = 0;
     std::vector<uint8_t> block;
+    // While the copy runs the new table has the old one's slots, which no new number reaches;
+    // its own count is set once it is complete.
+    {
+        TableDirectoryEntry fresh;
+        GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
+        fresh.fRecordSlots = slots;
+        SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+    }
     OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
     if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
                                      DataSegmentCount(w.old))) {
@@ -519,13 +574,9 @@ void CopyTable(Work& w, int32_t t) {
             }
             // c. Its space, d. its number, e. the new block.
             const int32_t bytes = h.fLength + kRecordBlockHeaderSize;
-            const DataAddress place = w.Allocate(bytes);
+            const DataAddress place = w.Place(bytes);
             if (place == kNoDataAddress) break;
             const int32_t number = next++;
-            TableDirectoryEntry fresh;
-            GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
-            fresh.fRecordSlots = next;
-            SetTableDirectoryEntry(w.nf.fDb, t, fresh);
             // A number that starts an address page: the page finds room.
             if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) break;
             const OSErr placed =
@@ -654,7 +705,7 @@ void CopyIndex(Work& w, int32_t i) {
                     if (map && n >= 0 && size_t(n) < map->size())
                         Store32Native(rec, uint32_t((*map)[size_t(n)]));
                 }
-                const DataAddress place = w.Allocate(int32_t(total));
+                const DataAddress place = w.Place(int32_t(total));
                 if (place == kNoDataAddress) break;
                 if (!w.Put(place, image.data(), int32_t(total))) break;
                 placed = place;
@@ -902,6 +953,8 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         for (int32_t i = 1; i <= indexes && w.Going(); ++i)
             CopyIndex(w, i);
 
+    // The space the copy did not use goes back to the new file's free space.
+    if (w.Going()) w.ReleaseRun();
     // 8. Every writer goes (flushing it); their first failure counts.
     w.writers.clear();
     if (w.writeError != noErr) w.Fail(w.writeError);

@@ -11,6 +11,16 @@
 // data file and the structure change (its data path names N). The data file in use D and its
 // segments are only read. A failure or a stop removes the folder: N stays absent, D in use.
 //
+// Segments: when the new file runs out of room and the structure's 'SGGA' is set or the command
+// line names further segment paths, a segment is added to N (at most 64): at the next given
+// path, else under the segment rule's next name beside N's last segment, with the size limit
+// of the segment before it. It is made in a private folder too and moves to its place with N;
+// the first addition that adds none ends the additions (the copy then fails for want of
+// room, with the reason the segment could not be made).
+//
+// A new data file the caller prepared (CompactionJob::fPreparedDataFile) is written in its
+// place instead; a failure deletes it with its segments.
+//
 // Refused before anything is made: a data file in damaged mode (-50, described as empty in
 // memory: its copy would be an empty file), and an N, a companion of N or a segment path
 // naming a file of the open database (-48).
@@ -95,8 +105,9 @@ struct MaintenanceStartState {
     uint8_t fCompiled = 0;
 };
 // The compaction the command line asked for (gCompactionRequest): data only, not interactive,
-// through CompactionProgress; on success the segments the request names are added (each given
-// path once; the first addition that adds none ends them, the paths left unused are named on
+// through CompactionProgress; the copy takes the segment paths it needs in order, and on
+// success the segments the request names that it did not take are added (each given path
+// once; the first addition that adds none ends them, the paths left unused are named on
 // standard error). 0 or the error.
 OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start);
 

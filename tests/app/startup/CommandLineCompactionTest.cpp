@@ -53,7 +53,7 @@ class CommandLineCompaction : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(fBox.Path("db"));
-        kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, {fBox.Path("db")});
+        kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, SampleArguments());
         ASSERT_EQ(made.status, 0) << made.err;
         ASSERT_TRUE(fs::exists(D())) << "kzsample made no data file";
         // One open, so that what an open writes is in place before the bytes are taken.
@@ -62,6 +62,9 @@ protected:
         fBefore = OldFiles();
         ASSERT_FALSE(fBefore.empty());
     }
+
+    // What kzsample is given: the sample database in the folder "db".
+    virtual std::vector<std::string> SampleArguments() { return {fBox.Path("db")}; }
 
     kztest::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
                               const std::vector<std::string>& env = {},
@@ -175,7 +178,16 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-TEST_F(CommandLineCompaction, AnInterruptStopsItWithNothingChanged) {
+// The benchmark's database of 30,000 records, whose copy lasts long enough to be interrupted
+// once the private folder is seen.
+class CommandLineCompactionOfManyRecords : public CommandLineCompaction {
+protected:
+    std::vector<std::string> SampleArguments() override {
+        return {fBox.Path("db"), "--records", "30000", "--profile", "bench"};
+    }
+};
+
+TEST_F(CommandLineCompactionOfManyRecords, AnInterruptStopsItWithNothingChanged) {
     // The interrupt goes once the compaction's private folder stands beside N.
     bool sent = false;
     const kztest::ProgramResult r = Compact({}, [&](pid_t pid) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../dbfiles/StructureVersionRange.h"
 #include "SampleDatabase.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
@@ -315,21 +316,8 @@ public:
         }
         ExitToolbox();
     }
-    // ('VEKz', 128) in the structure's companion resource file.
     void SetVersionRange(uint16_t first, uint16_t last) {
-        const int16_t saved = CurResFile();
-        const int16_t ref = OpenStructureResourceFile(fStructure, fsRdWrPerm);
-        ASSERT_NE(ref, -1);
-        UseResFile(ref);
-        Handle h = NewHandle(4);
-        Store16BE(reinterpret_cast<uint8_t*>(*h), first);
-        Store16BE(reinterpret_cast<uint8_t*>(*h) + 2, last);
-        unsigned char empty[1] = {0};
-        AddResource(h, kVersionRangeType, kVersionRangeId, empty);
-        EXPECT_EQ(ResError(), noErr);
-        UpdateResFile(ref);
-        CloseResFile(ref);
-        UseResFile(saved);
+        kzdbtest::SetStructureVersionRange(fStructure, first, last);
     }
     // A byte or a word of the structure's preferences record.
     static void SetPrefs(int32_t at, int32_t value, bool word) {

@@ -10,12 +10,114 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kzplat::os {
+
+namespace {
+
+// What this process changed on disk since the last SyncAll: the files open for writing (by
+// descriptor, with their paths), those written since their last sync, the files closed with
+// writes not synced, and the folders whose entries changed.
+struct Unsynced {
+    std::mutex lock;
+    std::map<int, std::string> openForWriting;
+    std::set<int> written;
+    std::set<std::string> closedFiles;
+    std::set<std::string> folders;
+};
+
+Unsynced& Pending() {
+    static auto* pending = new Unsynced; // never destroyed: files close during static teardown
+    return *pending;
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void NoteOpenForWriting(int fd, const std::string& path) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.openForWriting[fd] = path;
+    u.written.erase(fd);
+}
+
+void NoteWritten(int fd) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.written.insert(fd);
+}
+
+void NoteSynced(int fd) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.written.erase(fd);
+}
+
+void NoteClosed(int fd) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    const auto open = u.openForWriting.find(fd);
+    if (u.written.erase(fd) && open != u.openForWriting.end()) u.closedFiles.insert(open->second);
+    if (open != u.openForWriting.end()) u.openForWriting.erase(open);
+}
+
+void NoteFileChanged(const std::string& path) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.closedFiles.insert(path);
+}
+
+void NoteEntriesChanged(const std::string& path) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.folders.insert(FolderOfPath(path));
+}
+
+// A path at or below from now lies at or below to.
+bool Moved(const std::string& path, const std::string& from, const std::string& to,
+           std::string* moved) {
+    if (path.compare(0, from.size(), from) != 0) return false;
+    if (path.size() != from.size() && path[from.size()] != '/') return false;
+    *moved = to + path.substr(from.size());
+    return true;
+}
+
+void NoteRenamed(const std::string& from, const std::string& to) {
+    Unsynced& u = Pending();
+    std::lock_guard<std::mutex> guard(u.lock);
+    u.folders.insert(FolderOfPath(from));
+    u.folders.insert(FolderOfPath(to));
+    std::string moved;
+    for (auto& [fd, path] : u.openForWriting)
+        if (Moved(path, from, to, &moved)) path = moved;
+    std::set<std::string> closed;
+    for (const std::string& path : u.closedFiles)
+        closed.insert(Moved(path, from, to, &moved) ? moved : path);
+    u.closedFiles.swap(closed);
+    std::set<std::string> folders;
+    for (const std::string& path : u.folders)
+        folders.insert(Moved(path, from, to, &moved) ? moved : path);
+    u.folders.swap(folders);
+}
+
+void SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return; // gone since: nothing of it to keep
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 bool FileStat::IsDir() const {
     return S_ISDIR(mode);
@@ -111,7 +213,9 @@ int16_t OpenExisting(const std::string& path, bool write, int& fd) {
     if (StepFails()) return ioErr;
     identity::NoteFileOpen(path, write);
     fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? MapErrno(errno) : OSErr(noErr);
+    if (fd < 0) return MapErrno(errno);
+    if (write) NoteOpenForWriting(fd, path);
+    return noErr;
 }
 
 int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
@@ -119,10 +223,14 @@ int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
     if (StepFails()) return ioErr;
     identity::NoteFileOpen(path, true);
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    return fd < 0 ? MapErrno(errno) : OSErr(noErr);
+    if (fd < 0) return MapErrno(errno);
+    NoteOpenForWriting(fd, path);
+    NoteEntriesChanged(path);
+    return noErr;
 }
 
 int16_t CloseFd(int fd) {
+    NoteClosed(fd);
     if (StepFails()) { // the descriptor goes all the same, as after a failed close(2)
         ::close(fd);
         return ioErr;
@@ -151,6 +259,7 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
     if (StepFails()) return ioErr;
     auto* p = static_cast<const uint8_t*>(buf);
     while (done < count) {
+        NoteWritten(fd);
         ssize_t n = ::pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -164,6 +273,7 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
 
 int16_t Truncate(int fd, int64_t size) {
     if (StepFails()) return ioErr;
+    NoteWritten(fd);
     return ::ftruncate(fd, size) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
 
@@ -176,6 +286,7 @@ int16_t Lengthen(int fd, int64_t from, int64_t to) {
             vs.f_frsize ? (uint64_t(to - from) + vs.f_frsize - 1) / vs.f_frsize : 0;
         if (blocks > vs.f_bavail) return dskFulErr;
     }
+    NoteWritten(fd);
     const int err = ::posix_fallocate(fd, from, to - from);
     if (err == 0) return noErr;
     while (::ftruncate(fd, from) != 0 && errno == EINTR) {
@@ -203,43 +314,71 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
     if (!steps::DiskSync()) return noErr;
-    return ::fsync(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::fsync(fd) != 0) return MapErrno(errno);
+    NoteSynced(fd);
+    return noErr;
 }
 
 void SyncAll() {
+    Unsynced& u = Pending();
+    std::set<int> written;
+    std::set<std::string> closedFiles, folders;
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        written.swap(u.written);
+        closedFiles.swap(u.closedFiles);
+        folders.swap(u.folders);
+    }
     if (!steps::DiskSync()) return;
-    ::sync();
+    for (int fd : written)
+        ::fsync(fd);
+    for (const std::string& path : closedFiles)
+        SyncPath(path, O_NOFOLLOW);
+    for (const std::string& path : folders)
+        SyncPath(path, O_DIRECTORY);
 }
 
 int16_t MakeDir(const std::string& path, uint32_t mode) {
     if (StepFails()) return ioErr;
-    return ::mkdir(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::mkdir(path.c_str(), mode) != 0) return MapErrno(errno);
+    NoteEntriesChanged(path);
+    return noErr;
 }
 
 int16_t RemoveFile(const std::string& path) {
     if (StepFails()) return ioErr;
-    return ::unlink(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::unlink(path.c_str()) != 0) return MapErrno(errno);
+    NoteEntriesChanged(path);
+    return noErr;
 }
 
 int16_t RemoveDir(const std::string& path) {
     if (StepFails()) return ioErr;
-    return ::rmdir(path.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::rmdir(path.c_str()) != 0) return MapErrno(errno);
+    NoteEntriesChanged(path);
+    return noErr;
 }
 
 int16_t RenameNoReplace(const std::string& from, const std::string& to) {
     if (StepFails()) return ioErr;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        NoteRenamed(from, to);
         return noErr;
+    }
     if (errno != EINVAL && errno != ENOSYS) return MapErrno(errno);
     // Filesystems without RENAME_NOREPLACE: check, then rename.
     struct stat st;
     if (::lstat(to.c_str(), &st) == 0) return dupFNErr;
-    return ::rename(from.c_str(), to.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::rename(from.c_str(), to.c_str()) != 0) return MapErrno(errno);
+    NoteRenamed(from, to);
+    return noErr;
 }
 
 int16_t RenameReplace(const std::string& from, const std::string& to) {
     if (StepFails()) return ioErr;
-    return ::rename(from.c_str(), to.c_str()) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::rename(from.c_str(), to.c_str()) != 0) return MapErrno(errno);
+    NoteRenamed(from, to);
+    return noErr;
 }
 
 int16_t ListDir(const std::string& path, std::vector<std::string>& names) {
@@ -266,7 +405,9 @@ int16_t ReadLink(const std::string& path, std::string& target) {
 
 int16_t ChangeMode(const std::string& path, uint32_t mode) {
     if (StepFails()) return ioErr;
-    return ::chmod(path.c_str(), mode) != 0 ? MapErrno(errno) : OSErr(noErr);
+    if (::chmod(path.c_str(), mode) != 0) return MapErrno(errno);
+    NoteFileChanged(path);
+    return noErr;
 }
 
 int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime) {
@@ -277,8 +418,9 @@ int16_t SetTimes(const std::string& path, int64_t atime, int64_t mtime) {
     ts[1].tv_sec = mtime;
     ts[1].tv_nsec = 0;
     if (atime < 0) ts[0].tv_sec = 0;
-    return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0 ? MapErrno(errno)
-                                                                             : OSErr(noErr);
+    if (::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) return MapErrno(errno);
+    NoteFileChanged(path);
+    return noErr;
 }
 
 int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes,
@@ -350,6 +492,7 @@ int16_t ReplaceWholeFile(const std::string& path, const std::vector<uint8_t>& by
     if (err == noErr) err = FdStat(fd, st);
     if (err == noErr) err = RenameReplace(tmp, path);
     if (err != noErr) {
+        NoteClosed(fd);
         ::close(fd);
         fd = -1;
         ::unlink(tmp.c_str());
@@ -388,6 +531,7 @@ int16_t MakePrivateDir(const std::string& parent, const std::string& prefix, std
     buf.push_back('\0');
     if (!::mkdtemp(buf.data())) return MapErrno(errno);
     out = buf.data();
+    NoteEntriesChanged(out);
     return noErr;
 }
 

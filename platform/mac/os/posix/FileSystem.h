@@ -58,6 +58,9 @@ int16_t Lengthen(int fd, int64_t from, int64_t to);
 enum class Claim { Exclusive, Shared };
 int16_t ClaimOpenFile(int fd, Claim claim, int slot);
 int16_t Sync(int fd);
+// Makes durable what this process changed through these calls since the last time: the files
+// it wrote (open or closed since), and the folders whose entries it made, removed or renamed.
+// What other processes have pending is theirs to flush.
 void SyncAll();
 
 int16_t MakeDir(const std::string& path, uint32_t mode);

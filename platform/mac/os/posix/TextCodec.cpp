@@ -36,8 +36,40 @@ const char* HostUtf16() {
     return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 }
 
+// The conversions opened so far on this thread, kept for the thread's life: opening one loads
+// and binds the library's converter module each time, which costs far more than converting a
+// name.
+class OpenConversions {
+public:
+    ~OpenConversions() {
+        for (const Entry& e : fEntries)
+            iconv_close(e.cd);
+    }
+    // The conversion from -> to in its initial state, or (iconv_t)-1.
+    iconv_t Get(const char* to, const char* from) {
+        for (const Entry& e : fEntries)
+            if (e.to == to && e.from == from) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1)) fEntries.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    // The names are the static strings of IconvName and HostUtf16.
+    struct Entry {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    std::vector<Entry> fEntries;
+};
+
 bool Run(const char* to, const char* from, const char* in, size_t inBytes, std::vector<char>& out) {
-    iconv_t cd = iconv_open(to, from);
+    thread_local OpenConversions conversions;
+    iconv_t cd = conversions.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.assign(inBytes * 4 + 16, 0);
     char* src = const_cast<char*>(in);
@@ -48,7 +80,6 @@ bool Run(const char* to, const char* from, const char* in, size_t inBytes, std::
     bool ok = rc != static_cast<size_t>(-1) && srcLeft == 0;
     // A stateless codec needs no flush, but a failed run leaves nothing half-written.
     if (ok) ok = iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
     if (!ok) return false;
     out.resize(out.size() - dstLeft);
     return true;

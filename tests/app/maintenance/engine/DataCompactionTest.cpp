@@ -1149,8 +1149,8 @@ TEST_F(SegmentedCompaction, TheCopyGoesOnInAddedSegments) {
     }
 }
 
-// A path the new segment may not take ends the additions at once: the compaction fails with
-// the path's reason, and nothing new is left.
+// A path the new segment may not take ends the additions at once (the paths after it are not
+// tried): the compaction fails with the path's reason, and nothing new is left.
 TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
     struct Case {
         const char* what;
@@ -1168,13 +1168,15 @@ TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
         MakeRecords();
         ASSERT_FALSE(HasFatalFailure());
         state.fCompacting = state.fCommandLine = true;
-        state.fSegmentPaths = {Colon("Seg2.KzS"), c.path.empty() ? std::string() : Colon(c.path)};
+        state.fSegmentPaths = {Colon("Seg2.KzS"), c.path.empty() ? std::string() : Colon(c.path),
+                               Colon("Seg4.KzS"), Colon("Seg5.KzS"), Colon("Seg6.KzS")};
         CompactionJob job = Prepare();
         ASSERT_FALSE(HasFatalFailure());
         Snapshot();
         EXPECT_EQ(Compact(job), c.expected);
         ExpectOldFileKept();
-        EXPECT_EQ(Names(folder.Path(), true).count("Seg2.KzS"), 0u);
+        for (const char* name : {"Seg2.KzS", "Seg4.KzS", "Seg5.KzS"})
+            EXPECT_EQ(Names(folder.Path(), true).count(name), 0u) << name;
         state.fCompacting = state.fCommandLine = false;
         state.fSegmentPaths.clear();
         TearDown();
