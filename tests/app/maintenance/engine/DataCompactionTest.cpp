@@ -1189,6 +1189,11 @@ TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
 // as they were and nothing new beside the new file's place; a run that gets through is
 // complete.
 TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
+    // The files are made again for every step: their syncs do not wait for the disk.
+    kzplat::SetDiskSync(false);
+    struct SyncBack {
+        ~SyncBack() { kzplat::SetDiskSync(true); }
+    } syncBack;
     MakeRecords();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
