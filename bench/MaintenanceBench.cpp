@@ -6,8 +6,11 @@
 // data file check (kzcheck, through KzMender's start-up) against PRAGMA integrity_check, and the
 // command-line compaction (KzMender -compdata) against VACUUM INTO a new file (the compaction
 // too writes a new file and keeps the old one), printing MB/s, records/s and our time over
-// SQLite's. Our times are those of the whole programs, start-up, open and quit included. The
-// last two lines are
+// SQLite's. Both sides are timed as whole programs, start-up, open and quit included: SQLite's
+// statements run in a program of their own (this one, started again with --sqlite-verify or
+// --sqlite-vacuum); their time inside this process is shown too. Both databases are made, then
+// flushed to the disk, before anything is timed, so that neither side's timing pays for
+// writing out the other's or its own making. The last two lines are
 //   verify <our seconds> <SQLite seconds> <ours over SQLite>
 //   compact <our seconds> <SQLite seconds> <ours over SQLite>
 // so that runs can be compared over time. Status 0 when every step succeeded.
@@ -65,7 +68,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // Runs a program with a home, a temporary folder and a local domain inside the bench's folder;
 // answers its exit status (-1 when it did not start or did not exit), its run time in *seconds.
-int RunTimed(const std::vector<std::string>& args, const std::string& root, double* seconds) {
+// What a failed run printed is shown unless showFailure is false.
+int RunTimed(const std::vector<std::string>& args, const std::string& root, double* seconds,
+             bool showFailure = true) {
     std::vector<std::string> env = {"HOME=" + root + "/home", "TMPDIR=" + root + "/tmp",
                                     "KZ_LOCAL_DOMAIN=" + root + "/local", "PATH=/usr/bin:/bin"};
     for (char** e = environ; *e; ++e)
@@ -96,7 +101,7 @@ int RunTimed(const std::vector<std::string>& args, const std::string& root, doub
         if (errno != EINTR) return -1;
     *seconds = Seconds(start);
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (result != 0) {
+    if (result != 0 && showFailure) {
         std::ifstream in(output);
         std::string line;
         while (std::getline(in, line))
@@ -203,9 +208,30 @@ void PrintRates(const char* what, double seconds, double megabytes, int32_t reco
                 double(records) / s);
 }
 
+// The bench started again for one of SQLite's statements: --sqlite-verify PATH or
+// --sqlite-vacuum PATH INTO. Answers -1 when argv asks for neither, else the exit status.
+int RunSqliteProgram(int argc, char** argv) {
+    if (argc < 2) return -1;
+    const std::string mode = argv[1];
+    double seconds = 0;
+    if (mode == "--sqlite-verify" && argc == 3)
+        return SqliteIntegrityCheck(argv[2], &seconds) ? 0 : 1;
+    if (mode == "--sqlite-vacuum" && argc == 4)
+        return SqliteVacuum(argv[2], argv[3], &seconds) ? 0 : 1;
+    return -1;
+}
+
+// This program's own path, to start it again.
+std::string OwnPath(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(argv0) : self.string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int sqlite = RunSqliteProgram(argc, argv); sqlite >= 0) return sqlite;
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
         std::fputs("usage: kz_maintenance_bench [--records N] [--folder F] [--keep]\n", stderr);
@@ -259,24 +285,46 @@ int main(int argc, char** argv) {
         std::printf("made the SQLite twin in %.3f s\n", Seconds(start));
     }
 
+    // Both databases on the disk, so that no timed run writes out what their making left in
+    // memory (the page cache stays warm for both).
+    ::sync();
+    const std::string self = OwnPath(argv[0]);
+    // A first run of each program, untimed, so that both sides are timed with their programs
+    // and files as warm: the check and SQLite's check on the databases, the compaction on a
+    // structure that is not there (it stops at the open).
+    {
+        double untimed = 0;
+        RunTimed({KZ_KZCHECK_PROGRAM, structure}, root, &untimed);
+        RunTimed({self, "--sqlite-verify", sqlite}, root, &untimed);
+        RunTimed({KZ_KZMENDER_PROGRAM, "-compdata", kz + "/None.KzB", data, compacted}, root,
+                 &untimed, false);
+    }
+
     // Verify.
-    double ourVerify = 0, theirVerify = 0;
+    double ourVerify = 0, theirVerify = 0, theirVerifyInside = 0;
     const double ourMB = FileMegabytes(data);
     const double theirMB = FileMegabytes(sqlite);
     if (RunTimed({KZ_KZCHECK_PROGRAM, structure}, root, &ourVerify) != 0)
         fail("kzcheck did not find the data file sound");
-    if (!SqliteIntegrityCheck(sqlite, &theirVerify)) fail("PRAGMA integrity_check failed");
+    if (RunTimed({self, "--sqlite-verify", sqlite}, root, &theirVerify) != 0)
+        fail("PRAGMA integrity_check failed");
+    if (!SqliteIntegrityCheck(sqlite, &theirVerifyInside)) fail("PRAGMA integrity_check failed");
     PrintRates("verify: kzcheck", ourVerify, ourMB, options.records);
     PrintRates("verify: PRAGMA integrity_check", theirVerify, theirMB, options.records);
+    PrintRates("  (the statement alone)", theirVerifyInside, theirMB, options.records);
 
     // Compact.
-    double ourCompact = 0, theirCompact = 0;
+    double ourCompact = 0, theirCompact = 0, theirCompactInside = 0;
     if (RunTimed({KZ_KZMENDER_PROGRAM, "-compdata", structure, data, compacted}, root,
                  &ourCompact) != 0)
         fail("KzMender -compdata failed");
-    if (!SqliteVacuum(sqlite, sqliteCompacted, &theirCompact)) fail("VACUUM INTO failed");
+    if (RunTimed({self, "--sqlite-vacuum", sqlite, sqliteCompacted}, root, &theirCompact) != 0)
+        fail("VACUUM INTO failed");
+    fs::remove(sqliteCompacted, ec);
+    if (!SqliteVacuum(sqlite, sqliteCompacted, &theirCompactInside)) fail("VACUUM INTO failed");
     PrintRates("compact: KzMender -compdata", ourCompact, ourMB, options.records);
     PrintRates("compact: VACUUM INTO", theirCompact, theirMB, options.records);
+    PrintRates("  (the statement alone)", theirCompactInside, theirMB, options.records);
 
     const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
     std::printf("verify %.3f %.3f %.3f\n", ourVerify, theirVerify, ratio(ourVerify, theirVerify));

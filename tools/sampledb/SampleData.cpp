@@ -28,6 +28,7 @@
 #include "shell/IndexTextServices.h"
 #include "storage/CacheFlush.h"
 #include "storage/CacheMemory.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexBuilder.h"
@@ -121,29 +122,46 @@ constexpr uint64_t kCustomersSeed = 11, kOrdersSeed = 12, kProductsSeed = 13, kL
 
 // --- the data file's state while it is made ---
 
-constexpr int32_t kCacheBytes = 48 * 1024 * 1024;
+// The cache when none is asked for: 48 MB; for the bench profile of more than 100,000 records
+// 256 MB, or 48 MB when that cannot be had. The bench profile's indexes of a million records
+// take some 80 MB: in a smaller cache nearly every key insertion reads its page from the file
+// again.
+constexpr int32_t kCacheMegabytes = 48;
+constexpr int32_t kLargeCacheMegabytes = 256;
+constexpr int32_t kLargeCacheRecords = 100000;
 
 // The database cache's memory, laid out for the cache.
 class CacheMemory {
 public:
-    CacheMemory() {
-        vm_address_t address = 0;
-        const vm_size_t size = (vm_size_t(kCacheBytes) + vm_page_size - 1) & ~(vm_page_size - 1);
-        if (vm_allocate(mach_task_self(), &address, size, VM_FLAGS_ANYWHERE) != KERN_SUCCESS)
-            return;
-        fBase = address;
-        fSize = size;
-        CacheSetRegion(reinterpret_cast<char*>(address), int32_t(size));
-        if (CacheInitZone(int32_t(size)) != noErr) {
-            Release();
+    explicit CacheMemory(const SampleOptions& options) {
+        if (options.cacheMegabytes > 0) {
+            Reserve(options.cacheMegabytes << 20);
             return;
         }
-        SetPurgeQuantum(ComputePurgeQuantum(int32_t(size)));
+        if (options.profile == "bench" && options.recordCount > kLargeCacheRecords &&
+            Reserve(kLargeCacheMegabytes << 20))
+            return;
+        Reserve(kCacheMegabytes << 20);
     }
     ~CacheMemory() { Release(); }
     bool Ok() const { return fBase != 0; }
 
 private:
+    bool Reserve(int32_t bytes) {
+        vm_address_t address = 0;
+        const vm_size_t size = (vm_size_t(bytes) + vm_page_size - 1) & ~(vm_page_size - 1);
+        if (vm_allocate(mach_task_self(), &address, size, VM_FLAGS_ANYWHERE) != KERN_SUCCESS)
+            return false;
+        fBase = address;
+        fSize = size;
+        CacheSetRegion(reinterpret_cast<char*>(address), int32_t(size));
+        if (CacheInitZone(int32_t(size)) != noErr) {
+            Release();
+            return false;
+        }
+        SetPurgeQuantum(ComputePurgeQuantum(int32_t(size)));
+        return true;
+    }
     void Release() {
         if (!fBase) return;
         CacheSetRegion(nullptr, 0);
@@ -169,6 +187,7 @@ private:
     OSErr SaveRecords(int16_t t, int32_t count, const std::function<OSErr(int32_t)>& fill,
                       const std::function<bool(int32_t)>& deleted);
     OSErr Flush();
+    OSErr FlushWhenPurged();
     void Close();
 
     // The record being made in table t.
@@ -197,6 +216,8 @@ private:
     CacheMemory* fCache = nullptr;
     ProcessTableStateArray* fStates = nullptr;
     bool fServicesInstalled = false;
+    // The purge generation at the last flush.
+    uint32_t fPurges = 0;
 };
 
 Handle SampleMaker::Buffer(int16_t t) const {
@@ -350,7 +371,7 @@ OSErr SampleMaker::LoadDefinitions() {
 }
 
 OSErr SampleMaker::MakeTableStates() {
-    fCache = new CacheMemory();
+    fCache = new CacheMemory(fOptions);
     if (!fCache->Ok()) return memFullErr;
     fStates = NewProcessTableStateArray();
     if (!fStates) return memFullErr;
@@ -379,7 +400,25 @@ OSErr SampleMaker::CreateIndexes() {
 
 OSErr SampleMaker::Flush() {
     FlushDatabaseCache(fState.fData, true);
+    fPurges = PurgeGeneration();
     return GetCacheFlushState().fFlushError;
+}
+
+// This tool runs without the cache process, which would flush when a purge finds too little
+// clean memory. Without a flush, once the cache is full of changed items every allocation runs a
+// purge over the whole cache that frees nothing, so the time grows with the square of the record
+// count. So after each record or deletion during which a purge ran: a flush, then a purge of a
+// quarter of the cache (the written record images go first) and a compaction. Otherwise the
+// free space stays scattered in small holes among the record images, and each search for an
+// index page's block walks a large part of the cache.
+OSErr SampleMaker::FlushWhenPurged() {
+    if (PurgeGeneration() == fPurges) return noErr;
+    const OSErr err = Flush();
+    if (err != noErr) return err;
+    PurgeCache(CacheRegionBytes() / 4);
+    CacheCompact();
+    fPurges = PurgeGeneration();
+    return noErr;
 }
 
 OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSErr(int32_t)>& fill,
@@ -387,6 +426,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
     DataFileContext& db = fState.fData;
     std::vector<int32_t> numbers(size_t(count) + 1, -1);
     TableDirectoryEntry entry;
+    OSErr err = noErr;
     for (int32_t i = 1; i <= count; ++i) {
         // The first half of the records goes to the first segment, the rest to the second.
         const int32_t segment = i <= count / 2 ? 1 : 2;
@@ -402,7 +442,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
         LoadCurrentRecord(db, kNewRecordNumber, t, false, false);
         if (gLastError != noErr || !Buffer(t))
             return gLastError != noErr ? gLastError : OSErr(memFullErr);
-        OSErr err = fill(i);
+        err = fill(i);
         if (err != noErr) return err;
         SaveCurrentRecord(db, t, 0, false);
         if (gLastError != noErr) return gLastError;
@@ -410,8 +450,10 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
 
         if (numbers[size_t(i)] < 0) return ioErr;
         UnloadCurrentRecord(db, t);
+        err = FlushWhenPurged();
+        if (err != noErr) return err;
     }
-    OSErr err = Flush();
+    err = Flush();
     if (err != noErr) return err;
     // Any segment from now on, as for a table of the user's.
     if (GetTableDirectoryEntry(db, t, &entry)) {
@@ -423,6 +465,8 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
         SetEngineError(noErr);
         if (!DeleteTableRecord(db, t, numbers[size_t(i)], false, false))
             return gLastError != noErr ? gLastError : OSErr(ioErr);
+        err = FlushWhenPurged();
+        if (err != noErr) return err;
     }
     return Flush();
 }

@@ -269,7 +269,7 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
                         std::string* message) {
     *out = SampleOptions();
     const char* usage = "usage: kzsample <folder> [--password <text>] [--records <count>] "
-                        "[--profile standard|wide|bench] [--other-order]";
+                        "[--profile standard|wide|bench] [--other-order] [--cache <megabytes>]";
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -288,6 +288,12 @@ bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out
             out->profile = args[++i];
             if (out->profile != "standard" && out->profile != "wide" && out->profile != "bench") {
                 *message = "kzsample: the profile must be standard, wide or bench";
+                return false;
+            }
+        } else if (a == "--cache" && hasValue) {
+            if (!ParseCount(args[++i], &out->cacheMegabytes) || out->cacheMegabytes < 1 ||
+                out->cacheMegabytes > 1024) {
+                *message = "kzsample: the cache size must be a number of megabytes from 1 to 1024";
                 return false;
             }
         } else if (a == "--other-order") {

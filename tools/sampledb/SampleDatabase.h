@@ -51,10 +51,15 @@ struct SampleOptions {
     std::string profile = "standard";
     // The data file in the other byte order than the host's.
     bool otherByteOrder = false;
+    // The database cache's megabytes while the data file is written (1 to 1024); 0: 48, or for
+    // the bench profile of more than 100,000 records 256 (48 when 256 cannot be had). The records
+    // and index keys do not depend on it; where the items lie in the file does once the cache fills
+    // up.
+    int32_t cacheMegabytes = 0;
 };
 
 // kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]
-//                   [--other-order]
+//                   [--other-order] [--cache <megabytes>]
 // False with a message for anything else.
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);

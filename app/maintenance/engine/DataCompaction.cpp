@@ -67,6 +67,9 @@ constexpr int32_t kMaxIndexKeys = 256;
 constexpr uint16_t kRecordTagOld = 0x5555;
 // The space the copy takes from the new file's allocator at a time.
 constexpr int32_t kCopyRunBytes = 64 * 1024;
+// The records read ahead of the copy, in a chunk of consecutive numbers.
+constexpr int32_t kCopyChunkRecords = 4096;
+constexpr int64_t kCopyChunkBytes = 8 * 1024 * 1024;
 
 int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
                ConstStr255Param title) {
@@ -283,10 +286,8 @@ struct Work {
             segmentError = err;
             return false;
         }
-        // A file laid out in segments of a chosen size goes on in segments of that size.
-        const int32_t count = DataSegmentCount(nf.fDb);
-        DataSegment& s = nf.fDb.fSegments[count - 1];
-        s.fMaximumSize = nf.fDb.fSegments[count - 2].fMaximumSize;
+        // The added segment has no size limit, as every segment added to a data file.
+        const DataSegment& s = nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1];
         writers.emplace_back(new AFastAppend(s.fFile, s.fBlockSize, &writeError));
         return true;
     }
@@ -498,7 +499,6 @@ void CopyTable(Work& w, int32_t t) {
     Append(title, TableNameOf(w.old, t));
     Report(w.progress, kCompactionProgressTitle, 0, slots, title);
     int32_t next = 0;
-    std::vector<uint8_t> block;
     // While the copy runs the new table has the old one's slots, which no new number reaches;
     // its own count is set once it is complete.
     {
@@ -513,89 +513,138 @@ void CopyTable(Work& w, int32_t t) {
         const OSErr readErr = ReadersError(w.readers);
         return w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
     }
-    for (int32_t r = 0; r < slots && w.Going(); ++r) {
-        if (!w.Update(r + 1, slots)) break;
-        int32_t size = 0;
-        DataAddress a = 0;
-        if (!addresses.Entry(r, slots, &a, &size)) {
-            const OSErr readErr = ReadersError(w.readers);
-            w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
-            break;
+    // The records go in chunks of consecutive numbers: a chunk's blocks are read in the order
+    // of their places in the old file (a table's blocks lie near their numbers' order but not in
+    // it, and the segment readers then go through the file front to back), and written in
+    // number order.
+    struct ChunkRecord {
+        DataAddress address = 0;
+        // 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
+        int8_t status = 3;
+        OSErr error = noErr;
+        RecordBlockHeader header;
+        std::vector<uint8_t> block;
+    };
+    std::vector<ChunkRecord> chunk;
+    std::vector<int32_t> order;
+    // a. The header, b. the data: the block must hold record r of table t.
+    const auto readRecord = [&](ChunkRecord& c, int32_t r) {
+        const DataAddress a = c.address;
+        const int32_t k = DataAddressSegmentIndex(a);
+        const int32_t offset = DataAddressOffset(a);
+        const auto failed = [&](bool readFailure) {
+            const OSErr readErr =
+                readFailure && size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
+                    ? w.readers.readers[size_t(k)]->GetError()
+                    : OSErr(noErr);
+            c.status = readErr != noErr ? 2 : 1;
+            c.error = readErr;
+            c.block.clear();
+        };
+        uint8_t head[kRecordBlockHeaderSize];
+        if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
+            !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
+            return failed(true);
+        const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
+        const RecordBlockOrder blockOrder = DetectRecordBlockOrder(head, r, t, room, w.old.fNative);
+        RecordBlockHeader& h = c.header;
+        if (blockOrder != RecordBlockOrder::kNone) h = LoadRecordBlockHeader(head, blockOrder);
+        if (blockOrder == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(r, t) ||
+            h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room)
+            return failed(false);
+        c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
+        uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
+        if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
+            return failed(true);
+        if (blockOrder == RecordBlockOrder::kOther &&
+            SwapRecordImageToNative(data, h.fLength, false) < 0)
+            return failed(false);
+        c.status = 0;
+    };
+    int32_t entryFailure = -1;
+    OSErr entryError = noErr;
+    for (int32_t base = 0; base < slots && w.Going() && entryFailure < 0;) {
+        // The chunk: up to kCopyChunkRecords numbers, or fewer when their blocks would hold
+        // more than kCopyChunkBytes (by the address table's sizes).
+        chunk.clear();
+        order.clear();
+        int64_t bytes = 0;
+        int32_t end = base;
+        while (end < slots && end - base < kCopyChunkRecords &&
+               (end == base || bytes < kCopyChunkBytes)) {
+            ChunkRecord c;
+            int32_t size = 0;
+            if (!addresses.Entry(end, slots, &c.address, &size)) {
+                entryFailure = end;
+                const OSErr readErr = ReadersError(w.readers);
+                entryError = readErr != noErr ? readErr : kErrDamagedRecordAddress;
+                break;
+            }
+            if (c.address > 0) {
+                order.push_back(end - base);
+                bytes += std::max<int32_t>(size, 0);
+            }
+            chunk.push_back(std::move(c));
+            ++end;
         }
-        if (a > 0) {
-            const auto damaged = [&] {
+        const auto place = [&](int32_t n) {
+            const DataAddress a = chunk[size_t(n)].address;
+            return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t x, int32_t y) { return place(x) < place(y); });
+        for (int32_t n : order)
+            readRecord(chunk[size_t(n)], base + n);
+        // c. Its space, d. its number, e. the new block; in number order.
+        for (int32_t r = base; r < end + (entryFailure == end ? 1 : 0) && w.Going(); ++r) {
+            if (!w.Update(r + 1, slots)) break;
+            if (r == entryFailure) {
+                w.Fail(entryError);
+                break;
+            }
+            ChunkRecord& c = chunk[size_t(r - base)];
+            if (c.status == 2) {
+                w.Fail(c.error);
+                break;
+            }
+            if (c.status == 1) {
                 w.state.fDamagedTable = int16_t(t);
                 w.state.fDamagedRecord = r;
                 w.Fail(kErrDamagedRecord);
                 StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation,
                                                               kErrDamagedRecord, int16_t(t), r);
-            };
-            // a. The header, b. the data: the block must hold record r of table t.
-            const int32_t k = DataAddressSegmentIndex(a);
-            const int32_t offset = DataAddressOffset(a);
-            uint8_t head[kRecordBlockHeaderSize];
-            if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-                !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize)) {
-                const OSErr readErr =
-                    size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
-                        ? w.readers.readers[size_t(k)]->GetError()
-                        : OSErr(noErr);
-                if (readErr != noErr) {
-                    w.Fail(readErr);
+                break;
+            }
+            if (c.status == 0) {
+                const RecordBlockHeader& h = c.header;
+                uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
+                const int32_t size = h.fLength + kRecordBlockHeaderSize;
+                const DataAddress placed = w.Place(size);
+                if (placed == kNoDataAddress) break;
+                const int32_t number = next++;
+                // A number that starts an address page: the page finds room.
+                if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize))
+                    break;
+                const OSErr recorded = w.WithRoom(
+                    [&] { SetRecordAddress(w.nf.fDb, number, int16_t(t), placed, size); });
+                if (recorded != noErr) {
+                    w.Fail(recorded);
                     break;
                 }
-                damaged();
-                break;
+                Store16Native(c.block.data(), kRecordTagWritten);
+                Store16Native(c.block.data() + 2,
+                              RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
+                Store16Native(c.block.data() + 4, h.fDate);
+                Store32Native(c.block.data() + 6, RecordBlockKey(number, t));
+                Store32Native(c.block.data() + 10, uint32_t(h.fLength));
+                if (!w.Put(placed, c.block.data(), size)) break;
+                ++w.state.fRecordsCopied;
+                std::vector<uint8_t>().swap(c.block);
             }
-            const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
-            const RecordBlockOrder order = DetectRecordBlockOrder(head, r, t, room, w.old.fNative);
-            RecordBlockHeader h;
-            if (order != RecordBlockOrder::kNone) h = LoadRecordBlockHeader(head, order);
-            if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(r, t) ||
-                h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room) {
-                damaged();
-                break;
-            }
-            block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
-            uint8_t* data = block.data() + kRecordBlockHeaderSize;
-            if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength)) {
-                const OSErr readErr = w.readers.readers[size_t(k)]->GetError();
-                if (readErr != noErr) {
-                    w.Fail(readErr);
-                } else {
-                    damaged();
-                }
-                break;
-            }
-            if (order == RecordBlockOrder::kOther &&
-                SwapRecordImageToNative(data, h.fLength, false) < 0) {
-                damaged();
-                break;
-            }
-            // c. Its space, d. its number, e. the new block.
-            const int32_t bytes = h.fLength + kRecordBlockHeaderSize;
-            const DataAddress place = w.Place(bytes);
-            if (place == kNoDataAddress) break;
-            const int32_t number = next++;
-            // A number that starts an address page: the page finds room.
-            if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) break;
-            const OSErr placed =
-                w.WithRoom([&] { SetRecordAddress(w.nf.fDb, number, int16_t(t), place, bytes); });
-            if (placed != noErr) {
-                w.Fail(placed);
-                break;
-            }
-            Store16Native(block.data(), kRecordTagWritten);
-            Store16Native(block.data() + 2,
-                          RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
-            Store16Native(block.data() + 4, h.fDate);
-            Store32Native(block.data() + 6, RecordBlockKey(number, t));
-            Store32Native(block.data() + 10, uint32_t(h.fLength));
-            if (!w.Put(place, block.data(), bytes)) break;
-            ++w.state.fRecordsCopied;
+            // Every old number, live or not, maps to the last new number given.
+            map[size_t(r)] = next - 1;
         }
-        // Every old number, live or not, maps to the last new number given.
-        map[size_t(r)] = next - 1;
+        base = end;
     }
     TableDirectoryEntry fresh;
     GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
@@ -653,70 +702,94 @@ void CopyIndex(Work& w, int32_t i) {
         pages = 0;
         dropped = true;
     }
-    for (int32_t p = 0; p < pages && w.Going(); ++p) {
-        if (!w.Update(p + 1, pages)) break;
+    // The pages' old addresses in page order. They are copied in the order of their places in
+    // the old file, so that the segment readers go through the file front to back (pages in page
+    // order lie all over it); their new addresses are then recorded in page order.
+    struct PageCopy {
+        int32_t page;
+        DataAddress address;
+        int32_t size;
+    };
+    std::vector<PageCopy> copies;
+    copies.reserve(size_t(pages));
+    for (int32_t p = 0; p < pages; ++p) {
         DataAddress a = kAddressError;
         int32_t size = 0;
         if (!addresses.Entry(p, pages, &a, &size)) {
-            if (ReadersError(w.readers) != noErr) {
-                w.Fail(ReadersError(w.readers));
-                break;
-            }
+            if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
             dropped = true;
             break;
         }
-        DataAddress placed = a;
-        int32_t placedSize = size;
-        if (a > 0) {
-            placed = -1;
-            placedSize = 0;
-            const int32_t k = DataAddressSegmentIndex(a);
-            const int32_t offset = DataAddressOffset(a);
-            uint8_t words[4];
-            int32_t bytesUsed = -1, keys = -1;
-            if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
-                ReadOld(w.readers, k, offset, words, 4)) {
-                bytesUsed = int16_t(LoadU16Native(words));
-                keys = int16_t(LoadU16Native(words + 2));
-            }
-            const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
-            bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
-                         total <= size && size > 0;
-            if (sound) {
-                image.assign(size_t(total), 0);
-                sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
-                        CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType,
-                                            capacity, pages, size) == noErr;
-            }
-            // Every key's record number lies inside the page.
-            for (int32_t e = 0; sound && e < keys; ++e)
-                sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
-            if (!sound && ReadersError(w.readers) != noErr) {
-                w.Fail(ReadersError(w.readers));
-                break;
-            }
-            if (!sound) {
-                dropped = true;
-            } else {
-                for (int32_t e = 0; e < keys; ++e) {
-                    uint8_t* rec = image.data() + 8 +
-                                   EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
-                    const int32_t n = LoadS32Native(rec);
-                    if (map && n >= 0 && size_t(n) < map->size())
-                        Store32Native(rec, uint32_t((*map)[size_t(n)]));
-                }
-                const DataAddress place = w.Place(int32_t(total));
-                if (place == kNoDataAddress) break;
-                if (!w.Put(place, image.data(), int32_t(total))) break;
-                placed = place;
-                placedSize =
-                    int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
-                ++w.state.fIndexPagesCopied;
-            }
+        copies.push_back({p, a, size});
+    }
+    std::vector<size_t> order(copies.size());
+    for (size_t n = 0; n < order.size(); ++n)
+        order[n] = n;
+    const auto place = [&](size_t n) {
+        const DataAddress a = copies[n].address;
+        return a > 0 ? int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a))
+                     : int64_t{-1};
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return place(x) < place(y); });
+    int32_t done = 0;
+    for (size_t n : order) {
+        if (!w.Going() || !w.Update(++done, pages)) break;
+        PageCopy& c = copies[n];
+        const DataAddress a = c.address;
+        const int32_t size = c.size;
+        if (a <= 0) continue;
+        c.address = -1;
+        c.size = 0;
+        const int32_t k = DataAddressSegmentIndex(a);
+        const int32_t offset = DataAddressOffset(a);
+        uint8_t words[4];
+        int32_t bytesUsed = -1, keys = -1;
+        if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
+            ReadOld(w.readers, k, offset, words, 4)) {
+            bytesUsed = int16_t(LoadU16Native(words));
+            keys = int16_t(LoadU16Native(words + 2));
         }
+        const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+        bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
+                     total <= size && size > 0;
+        if (sound) {
+            image.assign(size_t(total), 0);
+            sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+                    CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
+                                        pages, size) == noErr;
+        }
+        // Every key's record number lies inside the page.
+        for (int32_t e = 0; sound && e < keys; ++e)
+            sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+        if (!sound && ReadersError(w.readers) != noErr) {
+            w.Fail(ReadersError(w.readers));
+            break;
+        }
+        if (!sound) {
+            dropped = true;
+            continue;
+        }
+        for (int32_t e = 0; e < keys; ++e) {
+            uint8_t* rec =
+                image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
+            const int32_t r = LoadS32Native(rec);
+            if (map && r >= 0 && size_t(r) < map->size())
+                Store32Native(rec, uint32_t((*map)[size_t(r)]));
+        }
+        const DataAddress placed = w.Place(int32_t(total));
+        if (placed == kNoDataAddress) break;
+        if (!w.Put(placed, image.data(), int32_t(total))) break;
+        c.address = placed;
+        c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
+        ++w.state.fIndexPagesCopied;
+    }
+    for (const PageCopy& c : copies) {
+        if (!w.Going()) break;
+        const int32_t p = c.page;
         if (p % kIndexEntriesPerPage == 0 && !w.Reserve(kIndexAddressPageSize)) break;
         const OSErr recorded =
-            w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), placed, placedSize); });
+            w.WithRoom([&] { SetIndexPageAddress(w.nf.fDb, p, int16_t(i), c.address, c.size); });
         if (recorded != noErr) {
             w.Fail(recorded);
             break;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolbox/core/VMemoryMgr.h"
 #include "toolbox/system/XmlParsing.h"
@@ -53,6 +55,72 @@ bool NamesMatch(const DOMNode* node, const VString& name, bool qualified) {
 
 bool HasColon(const VString& name) {
     return name.FindUniChar(':', 1, false) > 0;
+}
+
+bool SameUnits(const VString& a, const VString& b) {
+    const int32_t n = a.GetLength();
+    if (b.GetLength() != n || a.GetCharSet() != b.GetCharSet()) return false;
+    for (int32_t i = 1; i <= n; ++i)
+        if (a.GetUniChar(i) != b.GetUniChar(i)) return false;
+    return true;
+}
+
+// NamesMatch against one name, answered once for each different node name: a list of records
+// asks the same few questions of every record.
+class NameMatcher {
+public:
+    explicit NameMatcher(const VString& name) : fName(name), fQualified(HasColon(name)) {}
+    bool Matches(const DOMNode* node) {
+        const XMLCh* nodeName = fQualified ? nullptr : node->getLocalName();
+        if (!nodeName) nodeName = node->getNodeName();
+        const std::u16string key = nodeName ? std::u16string(nodeName) : std::u16string();
+        for (const auto& [seen, answer] : fAnswers)
+            if (seen == key) return answer;
+        const bool answer = NamesMatch(node, fName, fQualified);
+        fAnswers.emplace_back(key, answer);
+        return answer;
+    }
+    const VString& Name() const { return fName; }
+
+private:
+    VText fName;
+    bool fQualified;
+    std::vector<std::pair<std::u16string, bool>> fAnswers;
+};
+
+// The n-th child element of parent that matcher takes (n from 1), or null.
+DOMElement* FindChild(DOMElement* parent, NameMatcher& matcher, int32_t n) {
+    int32_t seen = 0;
+    for (DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        if (matcher.Matches(child) && ++seen == n) return static_cast<DOMElement*>(child);
+    }
+    return nullptr;
+}
+
+// Reads the record's fields from the children of element; false when none was found. The
+// matchers of the fields' names are kept in matchers from one record to the next.
+bool ReadRecordFields(DOMElement* element, VXmlComplexNode& record,
+                      std::vector<NameMatcher>& matchers) {
+    bool any = false;
+    try {
+        VText name;
+        VText value;
+        for (int32_t i = 1; i <= record.GetFieldCount(); ++i) {
+            record.GetFieldName(i, name);
+            if (matchers.size() < size_t(i)) matchers.emplace_back(name);
+            if (!SameUnits(matchers[size_t(i - 1)].Name(), name))
+                matchers[size_t(i - 1)] = NameMatcher(name);
+            DOMElement* field = FindChild(element, matchers[size_t(i - 1)], 1);
+            const DOMNode* first = field ? field->getFirstChild() : nullptr;
+            if (!first) continue;
+            SetUnits(value, first->getNodeValue());
+            record.SetFieldValue(i, value);
+            any = true;
+        }
+    } catch (...) {
+    }
+    return any;
 }
 
 // The n-th child element of parent named name (n from 1), or null.
@@ -430,22 +498,8 @@ bool VXmlPrefs::GetRecord(const char* path, VXmlComplexNode& record) {
 bool VXmlPrefs::GetRecord(const VString& path, VXmlComplexNode& record) {
     DOMElement* element = Walk(path, false);
     if (!element) return false;
-    bool any = false;
-    try {
-        VText name;
-        VText value;
-        for (int32_t i = 1; i <= record.GetFieldCount(); ++i) {
-            record.GetFieldName(i, name);
-            DOMElement* field = FindChild(element, name, 1);
-            const DOMNode* first = field ? field->getFirstChild() : nullptr;
-            if (!first) continue;
-            SetUnits(value, first->getNodeValue());
-            record.SetFieldValue(i, value);
-            any = true;
-        }
-    } catch (...) {
-    }
-    return any;
+    std::vector<NameMatcher> matchers;
+    return ReadRecordFields(element, record, matchers);
 }
 
 bool VXmlPrefs::SetRecord(const char* path, const VXmlComplexNode& record) {
@@ -501,11 +555,45 @@ bool VXmlPrefs::GetElementList(const char* path, const char* elementName,
 bool VXmlPrefs::GetElementList(const VString& path, const VString& elementName,
                                const VXmlComplexNode& prototype, VListOf<VXmlComplexNode*>& list) {
     const VText base = ChildPath(path, elementName);
+    // The records are elementName[1], elementName[2]… below path, read until one is missing.
+    // A plain name below a path of its own is read in one walk over path's children, as the
+    // walk of each indexed path would find them.
+    const int32_t pathLength = path.GetLength();
+    const bool plain = pathLength > 0 && path.GetUniChar(pathLength) != '/' &&
+                       elementName.GetLength() > 0 && elementName.FindUniChar('/', 1, false) <= 0 &&
+                       elementName.FindUniChar('[', 1, false) <= 0;
+    DOMElement* parent = plain ? Walk(path, false) : nullptr;
+    NameMatcher elements(elementName);
+    std::vector<NameMatcher> fields;
+    DOMNode* next = nullptr;
+    try {
+        next = parent ? parent->getFirstChild() : nullptr;
+    } catch (...) {
+        parent = nullptr;
+    }
+    // The next record's element in the walk, or null.
+    auto nextElement = [&]() -> DOMElement* {
+        try {
+            for (; next; next = next->getNextSibling())
+                if (next->getNodeType() == DOMNode::ELEMENT_NODE && elements.Matches(next)) {
+                    DOMElement* found = static_cast<DOMElement*>(next);
+                    next = next->getNextSibling();
+                    return found;
+                }
+        } catch (...) {
+        }
+        next = nullptr;
+        return nullptr;
+    };
     int32_t read = 0;
     for (int32_t i = 1; i <= kXmlMaxElementIndex; ++i) {
+        if (plain && !parent) break;
+        DOMElement* element = plain ? nextElement() : nullptr;
+        if (plain && !element) break;
         VXmlComplexNode* record = prototype.Clone();
         if (!record) break;
-        if (!GetRecord(IndexedPath(base, i), *record)) {
+        if (plain ? !ReadRecordFields(element, *record, fields)
+                  : !GetRecord(IndexedPath(base, i), *record)) {
             delete record;
             break;
         }

@@ -105,9 +105,14 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+// The startup volume, always the first of Volumes(): known without listing the volumes folder.
+static Volume StartupVolume() {
+    return Volume{kStartupVolumeRefNum, kStartupVolumeName, "/"};
+}
+
 std::vector<Volume> Volumes() {
     std::vector<Volume> out;
-    out.push_back(Volume{kStartupVolumeRefNum, kStartupVolumeName, "/"});
+    out.push_back(StartupVolume());
     std::vector<std::string> names;
     if (os::ListDir(S().volumesFolder, names) != noErr) return out;
     std::sort(names.begin(), names.end());
@@ -128,11 +133,15 @@ Volume VolumeOf(const std::string& vpath) {
         for (const auto& v : Volumes())
             if (v.vRefNum != kStartupVolumeRefNum && v.name == name) return v;
     }
-    return Volumes().front();
+    return StartupVolume();
 }
 
 bool VolumeByRefNum(int16_t vRefNum, Volume& out) {
     if (vRefNum == 0) vRefNum = kStartupVolumeRefNum;
+    if (vRefNum == kStartupVolumeRefNum) {
+        out = StartupVolume();
+        return true;
+    }
     for (const auto& v : Volumes())
         if (v.vRefNum == vRefNum) {
             out = v;

@@ -691,6 +691,61 @@ TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
     });
 }
 
+// Written in a cache of 1 MB, which fills up many times over (the tool then flushes, purges and
+// compacts as it goes), the bench profile holds the same records and index keys as when it is
+// written in the default cache, which never fills up, and checks as sound.
+TEST_F(SampleOpen, TheBenchProfileIsWholeWhenTheCacheFillsUp) {
+    constexpr int32_t kMany = 6000;
+    const std::string count = std::to_string(kMany);
+    kztest::TempFolder large("sample-large");
+    RunSample(large.Path(), {"--profile", "bench", "--records", count});
+    RunSample(folder.Path(), {"--profile", "bench", "--records", count, "--cache", "1"});
+    // The items went to other places of the file: the small cache did fill up.
+    const kztest::Bytes data = kztest::ReadFileBytes(folder.Path(kSampleDataName));
+    ASSERT_FALSE(data.empty());
+    EXPECT_NE(kztest::ReadFileBytes(large.Path(kSampleDataName)), data);
+    Opened([&](DatabaseOpenState& state) {
+        DataFileContext& db = state.fData;
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(db, 1, &e));
+        EXPECT_EQ(kMany, int(e.fRecordSlots));
+        EXPECT_EQ(kMany - kMany / 3, int(e.fRecordCount));
+        std::map<std::string, std::set<int32_t>> firsts, seconds;
+        for (int32_t i = 1; i <= kMany; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(!IsBenchRecordDeleted(i), HoldsData(db, 1, i - 1));
+            const BenchValues v = BenchRecord(kBenchSeed, i);
+            if (IsBenchRecordDeleted(i)) {
+                EXPECT_EQ(std::set<int32_t>{}, Search(db, 1, 1, LongKey(v.key)));
+                continue;
+            }
+            LoadRecord(db, 1, i);
+            ASSERT_EQ(i - 1, GetCurrentTableState(1)->fRecord.fCurrentRecord);
+            const Reader r{TableDescriptorOf(db, 1), BufferOf(1)};
+            EXPECT_EQ(v.key, r.Long(1));
+            EXPECT_EQ(v.first, r.Alpha(2));
+            EXPECT_EQ(v.second, r.Alpha(3));
+            EXPECT_EQ(v.amount, r.Real(4));
+            EXPECT_EQ(v.count, r.Long(5));
+            EXPECT_EQ(v.note, r.Text(6));
+            EXPECT_EQ(std::set<int32_t>{i - 1}, Search(db, 1, 1, LongKey(v.key)));
+            firsts[v.first].insert(i - 1);
+            seconds[v.second].insert(i - 1);
+        }
+        for (const auto& [index, keys] : {std::pair{int16_t(2), &firsts}, {int16_t(3), &seconds}})
+            for (const auto& [v, records] : *keys)
+                EXPECT_EQ(records, Search(db, index, 1, AlphaKey(v))) << index << " " << v;
+        DisposeDataCheckErrorList();
+        ASSERT_TRUE(CreateDataCheckErrorList());
+        DataCheckRequest request;
+        CheckDataFile(db, request);
+        Handle text = GetDataCheckErrorText();
+        EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
+        EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
+        DisposeDataCheckErrorList();
+    });
+}
+
 // The generator the benchmark shares: the same values for the same seed and record, unique
 // keys.
 TEST(SampleValues, TheBenchGeneratorIsFixedBySeedAndRecord) {

@@ -224,13 +224,21 @@ TEST(SampleDatabase, Options) {
          100000,
          "bench",
          false},
-        {{"out", "--password", "fifteen-letters"}, true, "out", "fifteen-letters", 100, "standard",
+        {{"out", "--password", "fifteen-letters"},
+         true,
+         "out",
+         "fifteen-letters",
+         100,
+         "standard",
          false},
         {{"out", "--password", "sixteen-letters!"}, false, "", "", 0, "", false},
         {{"out", "--profile", "huge"}, false, "", "", 0, "", false},
         {{"out", "--password"}, false, "", "", 0, "", false},
         {{"out", "other"}, false, "", "", 0, "", false},
         {{"out", "--verbose"}, false, "", "", 0, "", false},
+        {{"out", "--cache", "0"}, false, "", "", 0, "", false},
+        {{"out", "--cache", "1025"}, false, "", "", 0, "", false},
+        {{"out", "--cache"}, false, "", "", 0, "", false},
     };
     for (const Case& c : cases) {
         SampleOptions o;
@@ -246,7 +254,12 @@ TEST(SampleDatabase, Options) {
         EXPECT_EQ(c.records, o.recordCount);
         EXPECT_EQ(c.profile, o.profile);
         EXPECT_EQ(c.other, o.otherByteOrder);
+        EXPECT_EQ(0, o.cacheMegabytes);
     }
+    SampleOptions o;
+    std::string message;
+    ASSERT_TRUE(ParseSampleOptions({"out", "--cache", "1024"}, &o, &message));
+    EXPECT_EQ(1024, o.cacheMegabytes);
 }
 
 } // namespace

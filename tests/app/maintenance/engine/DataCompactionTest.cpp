@@ -291,7 +291,8 @@ protected:
         e.fRecordCount = int32_t(v.size() - free.size());
         e.fFreeChainHead = free.empty() ? kFreeChainEnd : free.front();
         ASSERT_TRUE(SetTableDirectoryEntry(Db(), t, e));
-        for (int32_t n = 0; n < int32_t(v.size()); ++n) {
+        for (int32_t k = 0; k < int32_t(v.size()); ++k) {
+            const int32_t n = reversedBlocks ? int32_t(v.size()) - 1 - k : k;
             if (std::find(free.begin(), free.end(), n) != free.end()) continue;
             const std::vector<uint8_t> block = LongBlock(n, t, v[size_t(n)], native);
             // Table t's records lie in segment (t - 1) % segments + 1.
@@ -415,6 +416,8 @@ protected:
     std::vector<std::vector<int32_t>> values, deleted;
     std::string before;
     int32_t segmentCount = 1;
+    // The records' blocks are placed from the last number to the first.
+    bool reversedBlocks = false;
     std::vector<std::string> segmentBytes;
     // The old data file's bytes, segment by segment, as the tests expect them kept.
     void Snapshot() {
@@ -465,6 +468,32 @@ TEST_F(DataCompaction, DeletedNumbersDisappearAndKeysFollowTheirRecords) {
     Str255 look;
     EXPECT_NE(PseudoGet1Resource(kLookType, kLookId), nullptr);
     (void)look;
+}
+
+// Blocks placed against their numbers' order are numbered in the old number order all the
+// same, and the new file holds them in that order.
+TEST_F(DataCompaction, BlocksPlacedAgainstTheirNumbersOrderKeepTheNumbersOrder) {
+    reversedBlocks = true;
+    Make(true, {kTen, {1, 2, 3}}, {{3, 5, 8}, {1}}, true, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(addresses[std::make_pair(int16_t(1), 0)], addresses[std::make_pair(int16_t(1), 9)]);
+    ASSERT_EQ(Compact(Job()), noErr);
+    ExpectSegmentsKept();
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    EXPECT_EQ(Live(2), ExpectedLive(1));
+    const auto pairs = IndexPairs();
+    EXPECT_EQ(pairs, ScanPairs());
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front(), (std::pair<int32_t, int32_t>{9, 6}));
+    DataAddress last = 0;
+    for (int32_t n = 0; n < 7; ++n) {
+        int32_t size = 0;
+        const DataAddress a = GetRecordAddress(Db(), n, 1, &size);
+        EXPECT_GT(a, last) << n;
+        last = a;
+    }
+    EXPECT_EQ(LastCompactionState().fRecordsCopied, 9);
+    ExpectChecksClean();
 }
 
 // A data file in the other byte order is compacted into the host's order; its index is built
@@ -1002,7 +1031,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DataCheckFuzz, ::testing::Range(1u, 41u));
 // A new data file whose first segment holds only a little more than the new tables: made by
 // the data file creation as a caller prepares one and handed to the compaction, which fills it
 // and adds segments as it runs out of room, with the structure's 'SGGA' or the command line's
-// segment paths; each added segment keeps the limit of the one before it.
+// segment paths; an added segment has no limit, so one is enough.
 class SegmentedCompaction : public DataCompaction {
 protected:
     // Room for the new file's tables and indexes (two tables) and a little more.
@@ -1089,7 +1118,7 @@ protected:
     std::unique_ptr<DatabaseOpenState> prepared;
 };
 
-// The copy runs out of room in the first segment and goes on into a second, third, ... one:
+// The copy runs out of room in the first segment and goes on into a second one:
 // with 'SGGA' named by the segment rule beside the new file, with the command line's paths
 // taken in order; without either the compaction fails with -34 and nothing new is left.
 TEST_F(SegmentedCompaction, TheCopyGoesOnInAddedSegments) {
@@ -1098,17 +1127,17 @@ TEST_F(SegmentedCompaction, TheCopyGoesOnInAddedSegments) {
         bool grow;
         std::vector<std::string> paths;
         OSErr expected;
-        std::vector<std::string> names; // the first added segments' files
+        std::string name; // the added segment's file
     };
     const Case cases[] = {
-        {"'SGGA'", true, {}, noErr, {"Base.KzS", "Base2.KzS"}},
+        {"'SGGA'", true, {}, noErr, "Base.KzS"},
         {"the command line's paths",
          false,
-         {"Seg2.KzS", "Seg3.KzS", "Seg4.KzS", "Seg5.KzS", "Seg6.KzS", "Seg7.KzS"},
+         {"Seg2.KzS", "Seg3.KzS", "Seg4.KzS"},
          noErr,
-         {"Seg2.KzS", "Seg3.KzS"}},
-        {"the paths, then 'SGGA'", true, {"Seg2.KzS"}, noErr, {"Seg2.KzS", "Base2.KzS"}},
-        {"neither", false, {}, dskFulErr, {}},
+         "Seg2.KzS"},
+        {"the paths and 'SGGA'", true, {"Seg2.KzS"}, noErr, "Seg2.KzS"},
+        {"neither", false, {}, dskFulErr, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1130,15 +1159,13 @@ TEST_F(SegmentedCompaction, TheCopyGoesOnInAddedSegments) {
             EXPECT_EQ(Names(folder.Path(), true).count("Base.KzS"), 0u);
         } else {
             ExpectEqualRecords();
-            EXPECT_GE(DataSegmentCount(Db()), 3);
-            for (size_t k = 0; k < c.names.size(); ++k) {
-                EXPECT_EQ(Names(folder.Path(), false).count(c.names[k]), 1u) << c.names[k];
-                const DataSegment* s = GetDataSegment(Db(), int32_t(k) + 2);
-                ASSERT_NE(s, nullptr);
-                EXPECT_EQ(TextOfPString(s->fPath), ":" + c.names[k]);
-                EXPECT_EQ(s->fMaximumSize, kLimit);
-            }
-            // Table 1's records fill the first segments and go on in the later ones.
+            EXPECT_EQ(DataSegmentCount(Db()), 2);
+            EXPECT_EQ(Names(folder.Path(), false).count(c.name), 1u) << c.name;
+            const DataSegment* s = GetDataSegment(Db(), 2);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(TextOfPString(s->fPath), ":" + c.name);
+            EXPECT_EQ(s->fMaximumSize, 0);
+            // Table 1's records fill the first segment and go on in the second.
             EXPECT_GE(SegmentsOf(1).size(), 2u);
         }
         ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0), noErr);
@@ -1159,7 +1186,7 @@ TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
     };
     const Case cases[] = {
         {"the new file itself", "Base-compacted.KzD", kErrFileInUse},
-        {"a path given twice", "Seg2.KzS", kErrFileInUse},
+        {"the new file's companion", "Base-compacted.KzR", kErrFileInUse},
         {"a folder that is not there", "", dirNFErr},
     };
     for (const Case& c : cases) {
@@ -1168,14 +1195,14 @@ TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
         MakeRecords();
         ASSERT_FALSE(HasFatalFailure());
         state.fCompacting = state.fCommandLine = true;
-        state.fSegmentPaths = {Colon("Seg2.KzS"), c.path.empty() ? std::string() : Colon(c.path),
-                               Colon("Seg4.KzS"), Colon("Seg5.KzS"), Colon("Seg6.KzS")};
+        state.fSegmentPaths = {c.path.empty() ? std::string() : Colon(c.path), Colon("Seg4.KzS"),
+                               Colon("Seg5.KzS")};
         CompactionJob job = Prepare();
         ASSERT_FALSE(HasFatalFailure());
         Snapshot();
         EXPECT_EQ(Compact(job), c.expected);
         ExpectOldFileKept();
-        for (const char* name : {"Seg2.KzS", "Seg4.KzS", "Seg5.KzS"})
+        for (const char* name : {"Seg4.KzS", "Seg5.KzS"})
             EXPECT_EQ(Names(folder.Path(), true).count(name), 0u) << name;
         state.fCompacting = state.fCommandLine = false;
         state.fSegmentPaths.clear();
@@ -1199,7 +1226,6 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
     ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);
     FlushDatabaseCache(Db(), true);
     Snapshot();
-    const std::string structure = StructureBytes();
     const std::set<std::string> files = Names(folder.Path(), true);
     // The steps of a run that gets through, counted from the compaction's start.
     CompactionJob job = Prepare();
@@ -1207,7 +1233,7 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
     kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
     ASSERT_EQ(Compact(job), noErr);
     const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
-    ASSERT_GE(DataSegmentCount(Db()), 3);
+    ASSERT_EQ(DataSegmentCount(Db()), 2);
     ASSERT_GT(steps, 20);
     int failures = 0;
     // Every third step (every step of a short run), so that the sanitizer tree runs it too.
@@ -1243,8 +1269,8 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
             ExpectEqualRecords();
         }
     }
-    EXPECT_GT(failures, int(steps / stride / 2));
-    (void)structure;
+    // The steps after the new file is in place (its opening, the structure's paths) pass.
+    EXPECT_GT(failures, int(steps / stride / 3));
 }
 
 // The compaction takes a new data file the caller made through the data file creation: it is

@@ -263,6 +263,64 @@ TEST_F(XmlPrefs, ListWithMissingFirstElementReadsNothing) {
     EXPECT_EQ(empty.list.GetCount(), 0);
 }
 
+// A list reads the records that the indexed paths name, one by one, up to the first missing
+// one, whatever stands between them.
+TEST_F(XmlPrefs, AListReadsWhatTheIndexedPathsName) {
+    struct Case {
+        const char* document;
+        const char* path;
+        const char* element;
+        int count;
+    } cases[] = {
+        {"<P><L><Server><Name>a</Name></Server><!--c--><Other/>text"
+         "<Server><Port>2</Port><Name>b</Name></Server><Server><Name>c</Name></Server></L></P>",
+         "/P/L", "Server", 3},
+        // A record without a field of the record ends the list.
+        {"<P><L><Server><Name>a</Name></Server><Server><Bad/></Server>"
+         "<Server><Name>c</Name></Server></L></P>",
+         "/P/L", "Server", 1},
+        // Names compare case-sensitively; a qualified name takes the prefix, a plain one the
+        // local name.
+        {"<P><L><server><Name>x</Name></server><Server><Name>a</Name></Server></L></P>", "/P/L",
+         "Server", 1},
+        {"<P xmlns:q=\"urn:q\"><L><q:Server><q:Name>a</q:Name></q:Server>"
+         "<Server><Name>b</Name></Server></L></P>",
+         "/P/L", "Server", 2},
+        {"<P xmlns:q=\"urn:q\"><L><q:Server><Name>a</Name></q:Server>"
+         "<Server><Name>b</Name></Server></L></P>",
+         "/P/L", "q:Server", 1},
+        // The path's own forms: a trailing slash, a deeper path, a missing one.
+        {"<P><L><Server><Name>a</Name></Server><Server><Name>b</Name></Server></L></P>", "/P/L/",
+         "Server", 2},
+        {"<P><L><M><Server><Name>a</Name></Server></M></L></P>", "/P/L/M", "Server", 1},
+        {"<P><L><Server><Name>a</Name></Server></L></P>", "/P/N", "Server", 0},
+        {"<P><L><Server><Name>a</Name></Server></L></P>", "/Q/L", "Server", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document + std::string(" ") + c.path + " " + c.element);
+        VXmlPrefs prefs;
+        ASSERT_TRUE(prefs.ParseCString(c.document));
+        OwnedList read;
+        Server prototype;
+        EXPECT_EQ(prefs.GetElementList(Text(c.path), Text(c.element), prototype, read.list),
+                  c.count > 0);
+        ASSERT_EQ(read.list.GetCount(), c.count);
+        std::string base = c.path;
+        if (base.back() != '/') base += "/";
+        for (int i = 1; i <= c.count; ++i) {
+            Server one;
+            ASSERT_TRUE(
+                prefs.GetRecord(Text(base + c.element + "[" + std::to_string(i) + "]"), one));
+            const auto* listed = static_cast<Server*>(read.list.GetItem(i));
+            EXPECT_EQ(listed->Name(), one.Name()) << i;
+            EXPECT_EQ(listed->Port(), one.Port()) << i;
+        }
+        Server after;
+        EXPECT_FALSE(prefs.GetRecord(
+            Text(base + c.element + "[" + std::to_string(c.count + 1) + "]"), after));
+    }
+}
+
 TEST_F(XmlPrefs, MalformedDocumentGivesMessageWithLineAndColumn) {
     struct Case {
         const char* text;
