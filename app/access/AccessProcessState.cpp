@@ -18,6 +18,8 @@
 #include "storage/FieldInfo.h"
 #include "storage/RecordLoading.h"
 #include "storage/RecordServices.h"
+#include "storage/SelectionSpill.h"
+#include "storage/StorageServices.h"
 #include "storage/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -161,10 +163,17 @@ void DisposeProcessTableState(ProcessTableState* state) {
     DisposePtr(reinterpret_cast<Ptr>(state));
 }
 
-void DisposeProcessTableStates(ProcessTableStateArray* states) {
+void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) {
     if (!states) return;
-    for (int32_t i = 0; i < kProcessTableStateCount; ++i)
-        DisposeProcessTableState(states[i].get());
+    if (process < 0) process = StorageProcessServices().CurrentProcessNumber();
+    for (int32_t i = 0; i < kProcessTableStateCount; ++i) {
+        ProcessTableState* state = states[i].get();
+        // A paged selection's numbers lie in its spill file, which nothing else will remove.
+        if (state && state->fPaged && Ref(state->fSelection))
+            DeleteSelectionSpillFile(int16_t(i + 1), process, state->fSpillVolume,
+                                     state->fSpillDirectory);
+        DisposeProcessTableState(state);
+    }
     DisposePtr(reinterpret_cast<Ptr>(states));
 }
 

@@ -90,8 +90,9 @@ ProcessTableState* NewProcessTableState(const DataFileContext* db, int16_t t);
 // Frees a state and what it holds: the current record's buffer, the selection, the transaction
 // trees, the per-field information block, the sort criteria and the state stack.
 void DisposeProcessTableState(ProcessTableState* state);
-// Frees every state of the array and the array itself; null does nothing.
-void DisposeProcessTableStates(ProcessTableStateArray* states);
+// Frees every state of the array and the array itself; null does nothing. The states belong to
+// process (-1: the running process): the spill file of each paged selection is deleted with it.
+void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process = -1);
 
 // The running process's state of table n (1 to 255), or null.
 ProcessTableState* GetCurrentTableState(int16_t table);

@@ -142,7 +142,7 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     }
     DisposeNamedSelectionChain(r->namedSelections);
     r->namedSelections = 0;
-    DisposeProcessTableStates(r->tableStates);
+    DisposeProcessTableStates(r->tableStates, r->processNumber);
     r->tableStates = nullptr;
 }
 

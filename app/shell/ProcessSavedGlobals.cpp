@@ -252,6 +252,10 @@ void RestoreProcessGlobals(const ProcessSavedGlobals* block) {
     if (CurrentDataFile() != 0) SetFPos(CurrentDataFile(), fsFromStart, block->dataFilePosition);
 }
 
+bool ReserveProcessGlobals(ProcessSavedGlobals* block) {
+    return block && EnsureExtras(block);
+}
+
 void DisposeProcessSavedGlobals(ProcessSavedGlobals* block) {
     if (!block) return;
     if (block->extras) KzLowFree(block->extras);

@@ -116,6 +116,9 @@ bool SaveProcessGlobals(ProcessSavedGlobals* block);
 // only when the saved port differs, the data file made current again and, when not 0,
 // positioned from its start to the saved position.
 void RestoreProcessGlobals(const ProcessSavedGlobals* block);
+// Makes the block's extras as large as the registered globals need; false, the block unchanged,
+// when memory runs short. A process's block is made so before it first runs.
+bool ReserveProcessGlobals(ProcessSavedGlobals* block);
 // Frees the block's extras; the rest needs nothing.
 void DisposeProcessSavedGlobals(ProcessSavedGlobals* block);
 

@@ -161,10 +161,21 @@ int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, in
         delete fiber;
         return 0;
     }
+    // The room for the registered per-process globals is made before the process runs: a
+    // process without it would share the others' values.
+    ProcessSavedGlobals globals{};
+    if (!ReserveProcessGlobals(&globals)) {
+        delete queue;
+        bar->Release();
+        delete fiber;
+        return 0;
+    }
     gRunningSlot = n;
     gEventDispatch = 0;
     SchedulerSlot* s = GetSchedulerSlot(n);
     std::memset(s, 0, sizeof *s);
+    s->savedGlobals.extras = globals.extras;
+    s->savedGlobals.extrasSize = globals.extrasSize;
     s->fiber = fiber;
     s->stackBase = fiber->fStackBase;
     s->stackSize = fiber->fStackSize;

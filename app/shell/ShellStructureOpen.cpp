@@ -38,6 +38,7 @@ public:
     void FreeDatabaseCache() override { FreeCacheMemory(); }
     void LoadPluginFolderNames() override { ReadPluginFolderNames(); }
     bool EnsureProcessTableStates() override { return ::EnsureProcessTableStates(); }
+    void FillStartupSettingsBlock() override { ::FillStartupSettingsBlock(); }
     void LoadSchedulerSettings() override {
         int16_t interval = 0, minSleep = 0, maxSleep = 0;
         if (::LoadSchedulerSettings(kStructureSchedulerId, &interval, &minSleep, &maxSleep) ==

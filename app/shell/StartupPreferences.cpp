@@ -212,6 +212,22 @@ int16_t ReadSortKind() {
     return ReadPreferenceBytes(kSortKindPrefType, kSortKindPrefId, bytes, 2) ? LoadS16BE(bytes) : 0;
 }
 
+void FillStartupSettingsBlock() {
+    if (!EnsureAppSettingsBlock()) return;
+    SetAppSettingsWord(kSettingsWordSortKind, ReadSortKind());
+    SetAppSettingsWord(kSettingsWordPrintPreview,
+                       GetPrefByte(kPrintPreviewPrefType, kStructureOptionPrefId, 0) != 0 ? 1 : 0);
+    KeyAssignment keys[3];
+    ReadKeyAssignments(keys);
+    for (int32_t i = 0; i < 3; ++i) {
+        SetAppSettingsWord(kSettingsWordFirstKey + 2 * i, int16_t(keys[i].key));
+        SetAppSettingsWord(kSettingsWordFirstKey + 2 * i + 1, int16_t(keys[i].modifiers));
+    }
+    SetAppSettingsWord(kSettingsWordStructureCheck,
+                       GetPrefByte(kStructureCheckPrefType, kStructureOptionPrefId, 1) != 0 ? 1
+                                                                                            : 0);
+}
+
 void StoreNumberAndDatePreferences() {
     int16_t w1 = 0, w2 = 0, form = 0;
     ReadNumberAndDatePreferences(&w1, &w2, &form);

@@ -107,6 +107,15 @@ void ReadKeyAssignments(KeyAssignment out[3]);
 void ReadNumberAndDatePreferences(int16_t* word1, int16_t* word2, int16_t* dateForm);
 // The sort kind: preference 'DICS' (default 0).
 int16_t ReadSortKind();
+// The structure options the settings block shows: preference bytes stored with the structure.
+constexpr ResType kStructureCheckPrefType = 0x53484357; // 'SHCW'
+constexpr ResType kPrintPreviewPrefType = 0x50525047;   // 'PRPG'
+constexpr int16_t kStructureOptionPrefId = -1;
+// Fills the settings block (made when missing) from the open structure and the preferences:
+// word 0 whether 'SHCW' is set (default set), words 3 to 8 the key assignments, word 27 the sort
+// kind and word 35 whether 'PRPG' is set (default clear). The structure open and the
+// maintenance engine call it after a structure became the database's.
+void FillStartupSettingsBlock();
 // Start-up's step: the number-format words go to 'INTK' words 14 and 15, the date form to the
 // settings block's word 31.
 void StoreNumberAndDatePreferences();

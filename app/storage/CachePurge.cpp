@@ -389,6 +389,10 @@ int32_t PurgeCache(int32_t wanted) {
     return freed;
 }
 
+int32_t PurgeDatabaseCache() {
+    return PurgeCache(kWholeCachePurgeBytes);
+}
+
 uint32_t PurgeGeneration() {
     return gPurgeGeneration;
 }

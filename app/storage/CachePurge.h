@@ -48,6 +48,15 @@ constexpr int32_t kPurgeAnyUse = 32767;
 int32_t PurgeCache(int32_t wanted);
 // The number of purges run so far.
 uint32_t PurgeGeneration();
+// More than any cache holds: a purge asked for this many bytes throws away everything
+// purgeable.
+constexpr int32_t kWholeCachePurgeBytes = 1000000000;
+// Empties the database cache of everything purgeable (before the data file is rewritten and after
+// a failed or stopped rewrite, so that nothing cached of it stays). A block of
+// kWholeCachePurgeBytes is never asked of the allocator for this: one larger than the region fails
+// there without purging, and with the heap fall-back on it would be taken from the heap. Answers
+// the bytes freed.
+int32_t PurgeDatabaseCache();
 // When a purge ran since generation and the free bytes fall short of the purge quantum by
 // more than a tenth of it, purges the difference.
 void PurgeCacheIfPressed(uint32_t generation);

@@ -148,7 +148,23 @@ struct TableTables {
     std::vector<DataAddress> fPages;
     DataAddress fDirectory = kNoDataAddress;
     bool fRead = false;
+    // An address page lies past the end of its segment's file.
+    bool fPastEnd = false;
 };
+
+// Whether the entries of address page g of a table of that many slots, at page, lie inside its
+// segment's file. A lookup past the end would lengthen the file with zeros (as for a page
+// allocated and not yet written), and its records would read as deleted.
+bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t g, int32_t slots) {
+    if (page <= 0) return true;
+    const int32_t k = DataAddressSegmentIndex(page);
+    if (k < 0 || k >= DataSegmentCount(db) || db.fSegments[k].fFile == 0) return true;
+    int32_t end = 0;
+    if (GetEOF(db.fSegments[k].fFile, &end) != noErr) return false;
+    const int64_t entries = std::clamp<int64_t>(int64_t{slots} - int64_t{g} * kRecordEntriesPerPage,
+                                                0, kRecordEntriesPerPage);
+    return int64_t{DataAddressOffset(page)} + 8 * entries <= end;
+}
 
 struct Check {
     Check(DataFileContext& d, DataCheckRequest& r) : db(d), request(r) {}
@@ -329,6 +345,12 @@ void ClaimRecordTables(Check& c) {
         ClaimOrLog(c, e.fAddressDirectory, kAddressDirectorySize, kStructureAddressDirectory);
         for (DataAddress page : tt.fPages)
             ClaimOrLog(c, page, kRecordAddressPageSize, kStructureAddressPage);
+        for (size_t g = 0; g < tt.fPages.size() && !tt.fPastEnd; ++g)
+            if (!AddressPageInsideFile(c.db, tt.fPages[g], int32_t(g), e.fRecordSlots)) {
+                LogText(StructureLine(kStructureAddressPage, kProblemLength));
+                c.Hard();
+                tt.fPastEnd = true;
+            }
     }
 }
 
@@ -540,18 +562,37 @@ void CheckRecords(Check& c, bool reverse) {
         const CheckRange range = GetCheckRange(c.db, t, c.request);
         TableDirectoryEntry e;
         GetTableDirectoryEntry(c.db, t, &e);
-        // A table whose slots no address table can hold was reported with its directory.
+        // A table whose slots no address table can hold was reported with its directory, as was
+        // one whose address pages pass the end of the file.
         if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
+        if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
         const RecordsToVisit numbers(c, t, range);
         const int64_t visits = numbers.Count();
         int64_t expectedDeleted = int64_t{range.fLast} - range.fFirst + 1 - e.fRecordCount;
         bool tableDamaged = false;
         c.stopPhase = false;
         int32_t done = 0;
+        // A number past what the table's address pages hold can only fail its lookup: it is the
+        // finding, without a lookup. After a failed lookup (with its alert) the table's address
+        // tables are in doubt and its other numbers are not looked up: with a crafted count each
+        // would fail alike, one alert each, millions of them.
+        bool lookupFailed = false;
+        const int64_t reachable =
+            int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
+        bool pastPages = false;
         for (int64_t visit = 0; visit < visits; ++visit) {
             const int32_t n = numbers.At(reverse ? visits - 1 - visit : visit);
             StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
             if (HandleStop(c)) break;
+            if (n >= reachable) {
+                if (!reverse && !pastPages) {
+                    LogText(RecordLine(n, t, kProblemRead));
+                    c.Hard();
+                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                }
+                pastPages = true;
+                continue;
+            }
             int32_t size = 0;
             gLastError = noErr;
             const DataAddress address = GetRecordAddress(c.db, n, int16_t(t), &size);
@@ -562,7 +603,8 @@ void CheckRecords(Check& c, bool reverse) {
                     c.Hard();
                     if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
                 }
-                continue;
+                lookupFailed = true;
+                break;
             }
             if (address <= 0) {
                 --expectedDeleted;
@@ -580,7 +622,8 @@ void CheckRecords(Check& c, bool reverse) {
             }
         }
         // Only a whole table's count can be compared with the directory's.
-        if (!reverse && !range.fListMode && !c.stopPhase && !c.stoppedAll && expectedDeleted != 0) {
+        if (!reverse && !range.fListMode && !c.stopPhase && !c.stoppedAll && !lookupFailed &&
+            !pastPages && expectedDeleted != 0) {
             LogText(Text(kCheckRecordTexts, kRecordTextDeleted) + Number(range.fLast) +
                     Text(kCheckRecordTexts, kRecordTextDeleted) + Number(t) +
                     Problem(kProblemClaim));

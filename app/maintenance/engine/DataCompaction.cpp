@@ -60,10 +60,6 @@ CompactionState gLast;
 constexpr OSErr kErrNameTaken = -48;
 // The private folders of the new files: ".kz-compact-" and a random number.
 constexpr char kCompactionFolderPrefix[] = "kz-compact";
-// Step 1's and step 10's purge: a request of the cache that it cannot grant makes it free what
-// it can.
-constexpr int32_t kPurgeRequestBytes = 1000000000;
-constexpr int16_t kPurgeRequestKind = 21;
 constexpr int32_t kIndexPageDirectorySize = 2048;
 constexpr int32_t kIndexTableUnit = 512;
 constexpr int32_t kIndexPageUnit = 512;
@@ -407,17 +403,6 @@ struct Work {
         return true;
     }
 };
-
-// Empties the database cache of what can be read again: a block it cannot grant is asked for
-// (never from the heap); as a request beyond the whole zone is refused at once, without a
-// purge, the purge is then asked for the whole region. Called once the cache is flushed, so
-// that the purge has no flush to wait for.
-void PurgeDatabaseCache() {
-    if (Handle h = CacheNewHandleMaybeHeap(kPurgeRequestBytes, kPurgeRequestKind))
-        CacheDisposeHandle(h);
-    if (CacheRegionBytes() > 0) PurgeCache(CacheRegionBytes());
-    gLastError = noErr;
-}
 
 // Step 3: the tables of the new file, each with the old entry's long at offset 26.
 OSErr PrepareTables(Work& w, int32_t tables) {

@@ -30,6 +30,7 @@
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexDescriptor.h"
@@ -478,6 +479,41 @@ OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
     return err;
 }
 
+// While the new file's tables are prepared, every table's lock bits (its two record-address
+// bits) and the lock bits of its indexes in the open database are held, so that no other process
+// reads or writes their entries meanwhile and the flush and the purge leave them alone. Released
+// in the reverse order.
+class PreparationLocks {
+public:
+    PreparationLocks(const DataFileContext& db, int32_t tables) {
+        for (int32_t t = 1; t <= tables; ++t) {
+            Take(StorageLockArray::kRecordAddress, t);
+            Take(StorageLockArray::kRecordAddress2, t);
+            const int32_t indexes =
+                db.fIndexDescriptors ? IndexDescriptorCount(db.fIndexDescriptors) : 0;
+            for (int32_t i = 1; i <= indexes; ++i) {
+                const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
+                if (d && d->fTable == t && d->fKeyType != kDeletedIndexKeyType)
+                    Take(StorageLockArray::kIndex, i);
+            }
+        }
+    }
+    ~PreparationLocks() {
+        for (auto it = fHeld.rbegin(); it != fHeld.rend(); ++it)
+            ReleaseStorageLock(it->first, it->second);
+    }
+    PreparationLocks(const PreparationLocks&) = delete;
+    PreparationLocks& operator=(const PreparationLocks&) = delete;
+
+private:
+    void Take(StorageLockArray array, int32_t bit) {
+        if (bit < 0 || bit >= kStorageLockArrayBytes[static_cast<size_t>(array)] * 8) return;
+        TakeStorageLock(array, bit);
+        fHeld.emplace_back(array, bit);
+    }
+    std::vector<std::pair<StorageLockArray, int32_t>> fHeld;
+};
+
 } // namespace
 
 const RecoveryOutcome& LastRecoveryOutcome() {
@@ -505,6 +541,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     const bool unusable = db.fUnusable;
     OSErr err = noErr;
     bool stopped = false;
+    // The first scan ended and the new file's preparation began.
+    bool prepared = false;
     NewFile nf;
     CachePause cache;
     const FSSpec oldSpec = db.fSegments[0].fSpec;
@@ -540,6 +578,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     }
     // 2. The new tables.
     if (err == noErr && !stopped) {
+        prepared = true;
         for (int32_t t = 1; t <= tables; ++t) {
             const int32_t h = highest[size_t(t)];
             renumbered[size_t(t)] = h >= 0 && int64_t{count[size_t(t)]} < int64_t{h} * 3 / 10;
@@ -552,7 +591,10 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
         }
         // The new file's companion takes the old one's link to the structure.
         err = MakeNewCompanion(oldSpec, nf);
-        if (err == noErr) err = PrepareNewTables(nf.db, tables, slots);
+        if (err == noErr) {
+            PreparationLocks locks(db, tables);
+            err = PrepareNewTables(nf.db, tables, slots);
+        }
     }
     cache.Resume();
     // 3. The second scan writes the records.
@@ -667,6 +709,11 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
         }
     }
     if (stopped && err == noErr) err = kErrStopped;
+    if (!gRecovery.fDone && prepared) {
+        // Nothing the cache holds from the failed run may stay.
+        FlushDatabaseCache(db, true);
+        PurgeDatabaseCache();
+    }
     if (!gRecovery.fDone) nf.Remove();
     gRecovery.fError = err;
     if (err != noErr) {

@@ -72,6 +72,18 @@ protected:
     ProcessTableStateArray* states = nullptr;
 };
 
+// The spill file of a paged selection goes when the process's table states are freed.
+TEST_F(SelectionSpill, FreeingTheProcesssStatesDeletesItsSpillFile) {
+    MakeFlat(1025);
+    ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);
+    const std::string path = SpillPath(1, 1);
+    ASSERT_TRUE(std::ifstream(path).good()) << path;
+    gCurrentTableStates = nullptr;
+    DisposeProcessTableStates(states);
+    states = nullptr;
+    EXPECT_FALSE(std::ifstream(path).good()) << path;
+}
+
 TEST_F(SelectionSpill, AFlatSelectionOf1025EntriesBecomesATwoSlotPageTable) {
     MakeFlat(1025);
     ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);

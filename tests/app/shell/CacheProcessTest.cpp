@@ -17,6 +17,7 @@
 #include "shell/CacheProcess.h"
 #include "shell/GlobalWorkBlock.h"
 #include "shell/Quit.h"
+#include "shell/Scheduler.h"
 #include "shell/StorageScheduling.h"
 #include "storage/AddressTables.h"
 #include "storage/CacheFlush.h"
@@ -113,6 +114,16 @@ TEST_F(CacheProcessTest, TheIndexBuildersCreatorGoesOnWhileItRuns) {
     EXPECT_EQ(open.db.fIndexBuilder.fProcess, 0);
     EXPECT_EQ(IndexJobCount(open.db), 1);
     DisposeIndexJobs(open.db);
+}
+
+// Between two looks the cache process waits 600 ticks.
+TEST_F(CacheProcessTest, ItWaits600TicksBetweenTwoLooks) {
+    const int16_t number = StartCacheProcess();
+    ASSERT_NE(number, 0);
+    kztest::RunPassesUntil([] { return false; }, 5);
+    const SchedulerSlot* slot = GetSchedulerSlot(GetProcessRecord(number)->fiberSlot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->delay, 600u);
 }
 
 TEST_F(CacheProcessTest, FlushesOnceTheIntervalHasPassed) {

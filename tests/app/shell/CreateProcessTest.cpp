@@ -501,22 +501,34 @@ TEST_F(CreateProcessTest, AFailureAtEveryStepLeavesTheCreatingProcessAsItWas) {
 }
 
 // Of all the allocations of a creation, only the 100000-byte test block (its master cell and
-// its bytes) may fail while more memory than that is free.
+// its bytes) may fail while more memory than that is free; the room for registered per-process
+// globals is not forgiven (rows: none registered, one registered).
+int32_t gRegisteredForTheCreation = 0;
+
 TEST_F(CreateProcessTest, OnlyTheTestBlockIsForgivenWhenMemoryIsFree) {
-    ASSERT_EQ(1, CreateProcess(SeenBody, 1, 0x8000, PStr("warm"), 0, -10));
-    std::vector<long> forgiven;
-    for (long step = 1; step < 200; ++step) {
-        gParkedStop = false;
-        kzplat::FailStep(kzplat::StepKind::Allocation, step);
-        const int16_t n = CreateProcess(ParkedBody, 1, 0x8000, PStr("x"), 0, -10);
-        const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
-        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
-        gParkedStop = true;
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered);
+        if (registered) {
+            ASSERT_TRUE(RegisterProcessGlobal(&gRegisteredForTheCreation,
+                                              sizeof gRegisteredForTheCreation));
+        }
+        ASSERT_NE(0, CreateProcess(SeenBody, 1, 0x8000, PStr("warm"), 0, -10));
         kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
-        if (counted < step) break; // the creation took fewer steps: none failed
-        if (n != 0) forgiven.push_back(step);
+        std::vector<long> forgiven;
+        for (long step = 1; step < 200; ++step) {
+            gParkedStop = false;
+            kzplat::FailStep(kzplat::StepKind::Allocation, step);
+            const int16_t n = CreateProcess(ParkedBody, 1, 0x8000, PStr("x"), 0, -10);
+            const long counted = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+            kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+            gParkedStop = true;
+            kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+            if (counted < step) break; // the creation took fewer steps: none failed
+            if (n != 0) forgiven.push_back(step);
+        }
+        EXPECT_EQ((std::vector<long>{2, 3}), forgiven);
+        UnregisterProcessGlobal(&gRegisteredForTheCreation);
     }
-    EXPECT_EQ((std::vector<long>{2, 3}), forgiven);
 }
 
 TEST_F(CreateProcessTest, CyclesOfCreatingEndingAndRetiringLeaveMemoryAsItWas) {

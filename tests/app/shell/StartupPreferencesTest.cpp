@@ -321,6 +321,43 @@ TEST_F(StartupPreferencesTest, TheSettingsBlocksWords) {
     EXPECT_EQ(GetAppSettingsWord(45), 0);
 }
 
+// The settings block filled from the open structure's options and the key assignments: rows of
+// the two option bytes stored with the structure (missing: 'SHCW' counts as set).
+TEST_F(StartupPreferencesTest, TheSettingsBlockIsFilledFromTheStructure) {
+    const struct {
+        const char* shcw; // "" when the structure has none
+        const char* prpg;
+        int16_t word0, word35;
+    } rows[] = {
+        {"", "", 1, 0},
+        {"00", "01", 0, 1},
+        {"07", "00", 1, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.shcw) + "/" + r.prpg);
+        std::vector<std::pair<std::pair<ResType, int16_t>, Bytes>> resources;
+        if (*r.shcw)
+            resources.push_back({{kStructureCheckPrefType, kStructureOptionPrefId}, Hex(r.shcw)});
+        if (*r.prpg)
+            resources.push_back({{kPrintPreviewPrefType, kStructureOptionPrefId}, Hex(r.prpg)});
+        Structure(resources);
+        ASSERT_TRUE(EnsureAppSettingsBlock());
+        for (int32_t w = 0; w < kAppSettingsWordCount; ++w)
+            SetAppSettingsWord(w, -7);
+        FillStartupSettingsBlock();
+        EXPECT_EQ(GetAppSettingsWord(0), r.word0);
+        EXPECT_EQ(GetAppSettingsWord(35), r.word35);
+        EXPECT_EQ(GetAppSettingsWord(27), 0) << "no 'DICS' preference";
+        // The application's 'KEYS' 1 holds the default assignments.
+        const int16_t keys[6] = {0x2C2F, 0x0300, 0x4C03, 0, 0x351B, 0};
+        for (int32_t w = 0; w < 6; ++w)
+            EXPECT_EQ(GetAppSettingsWord(3 + w), keys[w]) << w;
+        // Words it does not own are left alone.
+        EXPECT_EQ(GetAppSettingsWord(1), -7);
+        EXPECT_EQ(GetAppSettingsWord(31), -7);
+    }
+}
+
 // A bundle of the application in the test's folder, with its extensions folder.
 class ExtensionFilesTest : public StartupPreferencesTest {
 protected:

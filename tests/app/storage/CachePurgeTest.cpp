@@ -127,6 +127,22 @@ TEST_F(CachePurge, TheLeastUsedGoFirstAndTheUseBytesAgeAfterwards) {
     (*busy)[0] = 0;
 }
 
+// The whole-cache purge throws away every unchanged image, however much used, in one purge;
+// a modified one stays.
+TEST_F(CachePurge, TheWholeCachePurgeLeavesOnlyWhatMayNotGo) {
+    int32_t footprints = 0;
+    for (int32_t n = 0; n < 50; ++n)
+        footprints += CacheBlockFootprint(Cache(n, 1, uint8_t(1 + n * 5)));
+    Handle busy = Cache(300, 3, 10, kCachedImageModified);
+    const uint32_t generation = PurgeGeneration();
+    EXPECT_GE(PurgeDatabaseCache(), footprints);
+    EXPECT_EQ(PurgeGeneration(), generation + 1);
+    for (int32_t n = 0; n < 50; ++n)
+        EXPECT_EQ(Cached(n, 1), nullptr) << n;
+    EXPECT_EQ(Cached(300, 3), busy);
+    (*busy)[0] = 0;
+}
+
 TEST_F(CachePurge, EmptiedNodesGoWithTheirImages) {
     int32_t all = 0;
     for (int32_t n : {0, 1, 70000})

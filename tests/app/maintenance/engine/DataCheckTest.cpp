@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Bytes.h"
+#include "DataFileMutations.h"
 #include "FailEachStep.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
@@ -34,6 +36,7 @@
 #include "shell/Scheduler.h"
 #include "shell/StringHelpers.h"
 #include "storage/AddressTables.h"
+#include "storage/CachePurge.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
 #include "storage/IndexBuilder.h"
@@ -371,6 +374,79 @@ TEST_F(DataCheck, TooManyIndexPagesIsHardDamageBeforeAnyRead) {
 }
 
 // Only listed records: the deleted count cannot be compared, so a list of two is sound.
+// The lookups a check makes that fail with an alert.
+class CountedAlerts final : public IStorageAlertServices {
+public:
+    CountedAlerts() { SetStorageAlertServices(this); }
+    ~CountedAlerts() { SetStorageAlertServices(nullptr); }
+    void ErrorAlertDatabase(int16_t, OSErr, int16_t, int32_t) override { ++fCount; }
+    int fCount = 0;
+};
+
+// Crafted counts in a table's directory entry (rows: slots past what its one address page holds;
+// address pages the directory does not hold) are hard damage found once, at the first number
+// that cannot be looked up; the numbers after it are not looked up (each lookup would fail with
+// its own alert).
+TEST_F(DataCheck, ATablesFailingLookupsAreOneFinding) {
+    const struct {
+        int32_t pages, slots;
+        int maxAlerts;
+    } rows[] = {
+        {1, 4096 + 40, 0},
+        {900, 900 * 4096, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pages);
+        fAddresses.clear();
+        Make(true, 3);
+        TableDirectoryEntry e;
+        ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+        ASSERT_EQ(e.fAddressPageCount, 1);
+        e.fAddressPageCount = r.pages;
+        e.fRecordSlots = r.slots;
+        ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+        Reopen();
+        CountedAlerts alerts;
+        const std::string lines = Run(false);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard);
+        int readLines = 0;
+        const std::string read = TextOf(8000, kProblemRead);
+        for (size_t at = lines.find(read); at != std::string::npos; at = lines.find(read, at + 1))
+            ++readLines;
+        EXPECT_LE(readLines, 2);
+        EXPECT_LE(alerts.fCount, r.maxAlerts);
+        if (r.pages == 1) {
+            EXPECT_NE(lines.find(Line(4096, kProblemRead)), std::string::npos);
+        }
+        fOpen.Close();
+    }
+}
+
+// A file cut inside a table's address page: the page passing the end of the file is hard damage,
+// and the verify neither lengthens the file nor takes the page's records for deleted ones.
+TEST_F(DataCheck, AnAddressPagePastTheEndOfTheFileIsHardDamage) {
+    Make(true, 3);
+    Reopen();
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    uint8_t entry[4];
+    ASSERT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, e.fAddressDirectory, 0, true), noErr);
+    const auto page =
+        DataAddress(kHostBig ? entry[0] << 24 | entry[1] << 16 | entry[2] << 8 | entry[3]
+                             : entry[3] << 24 | entry[2] << 16 | entry[1] << 8 | entry[0]);
+    ASSERT_GT(page, 0);
+    fOpen.Close();
+    const size_t cut = size_t(DataAddressOffset(page)) + 8;
+    ASSERT_EQ(::truncate(fPaths[0].c_str(), off_t(cut)), 0);
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    const std::string lines = Run(false);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard) << lines;
+    EXPECT_NE(lines.find(TextOf(8003, kStructureAddressPage) + TextOf(8000, kProblemLength)),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]).size(), cut);
+}
+
 TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
     Make(true, 5);
     Reopen();
@@ -1052,70 +1128,160 @@ TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
     kztest::EndAllScriptedProcesses();
 }
 
-// Seeded mutations of a sound file (bit flips, a cut, crafted counts in the table directory, a
-// record header of the other order) through a verify and a repair with its recovery: no crash,
-// and each run ends in one of the check's or the recovery's results.
-TEST_F(Recovery, MutatedFilesEndInAResult) {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        uint32_t state = seed * 2654435761u;
-        auto next = [&] {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return state;
-        };
+// The lock bits taken and released and the progress titles, in the order they came.
+class LockLog final : public IStorageProcessServices, public IStorageProgressServices {
+public:
+    struct Event {
+        char kind; // 'T' taken, 'R' released, 'P' a progress title
+        StorageLockArray array;
+        int32_t bit;
+        std::string title;
+    };
+    LockLog() {
+        SetStorageProcessServices(this);
+        SetStorageProgressServices(this);
+    }
+    ~LockLog() {
+        SetStorageProcessServices(nullptr);
+        SetStorageProgressServices(nullptr);
+    }
+    void WaitAndSetLockBit(StorageLockArray array, int32_t bit) override {
+        IStorageProcessServices::WaitAndSetLockBit(array, bit);
+        fEvents.push_back({'T', array, bit, {}});
+    }
+    void ClearLockBit(StorageLockArray array, int32_t bit) override {
+        IStorageProcessServices::ClearLockBit(array, bit);
+        fEvents.push_back({'R', array, bit, {}});
+    }
+    void ProgressSetText(ConstStr255Param text) override {
+        fEvents.push_back({'P', StorageLockArray::kCount, 0,
+                           std::string(reinterpret_cast<const char*>(text + 1), text[0])});
+    }
+    std::vector<Event> fEvents;
+};
+
+// Between the first and the second scan each table's two record-address bits are held while its
+// new address tables are allocated and written, and given back before the copy starts.
+TEST_F(Recovery, EachTablesLockBitsAreHeldWhileItsNewTablesArePrepared) {
+    Make(true, 3);
+    Reopen();
+    std::vector<LockLog::Event> events;
+    {
+        LockLog log;
+        RecoverDataByScan(fOpen.db, nullptr);
+        events = log.fEvents;
+    }
+    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
+    auto title = [&](int16_t item) {
+        for (size_t k = 0; k < events.size(); ++k)
+            if (events[k].kind == 'P' && events[k].title == TextOf(8004, item)) return k;
+        return events.size();
+    };
+    const size_t scan = title(kProgressScan), copy = title(kProgressCopy);
+    ASSERT_LT(scan, copy);
+    auto find = [&](char kind, StorageLockArray array, int32_t bit, size_t from) {
+        for (size_t k = from; k < copy; ++k)
+            if (events[k].kind == kind && events[k].array == array && events[k].bit == bit)
+                return k;
+        return copy;
+    };
+    const size_t taken = find('T', StorageLockArray::kRecordAddress, 1, scan);
+    const size_t taken2 = find('T', StorageLockArray::kRecordAddress2, 1, scan);
+    ASSERT_LT(taken, copy);
+    ASSERT_LT(taken2, copy);
+    const size_t released = find('R', StorageLockArray::kRecordAddress, 1, taken);
+    const size_t released2 = find('R', StorageLockArray::kRecordAddress2, 1, taken2);
+    ASSERT_LT(released, copy);
+    ASSERT_LT(released2, copy);
+    // The allocation of the table's address directory falls inside.
+    bool allocated = false;
+    for (size_t k = std::max(taken, taken2); k < std::min(released, released2); ++k)
+        allocated |= events[k].kind == 'T' && events[k].array == StorageLockArray::kSegment;
+    EXPECT_TRUE(allocated);
+}
+
+// A recovery that fails or is stopped once the new file is being prepared flushes and then
+// empties the database cache; one that succeeds does not.
+TEST_F(Recovery, AFailedOrStoppedRecoveryPurgesTheCache) {
+    enum class Run { kDiskFull, kStopInCopy, kSuccess };
+    for (const Run run : {Run::kDiskFull, Run::kStopInCopy, Run::kSuccess}) {
+        SCOPED_TRACE(static_cast<int>(run));
+        fAddresses.clear();
+        Make(true, 5);
+        Reopen();
+        const uint32_t generation = PurgeGeneration();
+        {
+            std::unique_ptr<StopInCopy> stop;
+            if (run == Run::kStopInCopy) stop = std::make_unique<StopInCopy>();
+            if (run == Run::kDiskFull)
+                kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000,
+                                        kzplat::kFileFaultUntilReset);
+            RecoverDataByScan(fOpen.db, nullptr);
+            kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        }
+        EXPECT_EQ(LastRecoveryOutcome().fDone, run == Run::kSuccess);
+        EXPECT_EQ(PurgeGeneration() != generation, run != Run::kSuccess);
+        fOpen.Close();
+        ::unlink(fFolder->Path("Dat_.KzD").c_str());
+        ::unlink(fFolder->Path("Dat_.KzR").c_str());
+    }
+}
+
+// Seeded mutations of a sound file of plain and checksum-protected records (bit flips, a cut,
+// crafted counts in the table directory, record headers of the other order; the mutations of
+// the engine's other fuzz runs) through a verify, a repair with its recovery and a second
+// verify: no crash, and each run ends in one of the check's or the recovery's results; a repair
+// that mended everything (8002/1 or 8002/5) or a recovery that was done leaves the file sound.
+// Seed 37 cuts the file inside the table's address page.
+class RecoveryFuzz : public Recovery, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
+    {
+        const uint32_t seed = GetParam();
+        std::mt19937 random(seed * 2654435761u);
         fAddresses.clear();
         Make(seed % 2 == 0, 12, {0x4444, 0x4447, 0x4444, 0x4444, 0x4447, 0x4444});
         Reopen();
-        const DataAddress directory = fOpen.db.fHeader.fTableDirectory;
-        const std::vector<DataAddress> records = fAddresses;
+        ASSERT_GT(kztest::ReadFileBytes(fPaths[0]).size(), 20000u);
+        ASSERT_TRUE(kzmainttest::MutateDataFile(kzmainttest::MutationOfSeed(seed), random, fOpen.db,
+                                                fPaths[0], fAddresses));
+        if (kzmainttest::MutationOfSeed(seed) == kzmainttest::DataFileMutation::kCraftedCounts) {
+            ASSERT_EQ(kzstoragetest::WriteBack(fOpen.db), noErr);
+        }
         fOpen.Close();
-        kztest::Bytes bytes = kztest::ReadFileBytes(fPaths[0]);
-        ASSERT_GT(bytes.size(), 20000u);
-        switch (seed % 4) {
-        case 0:
-            for (int k = 0; k < 8; ++k) {
-                const uint32_t at = next() % uint32_t(bytes.size());
-                bytes[at] = uint8_t(bytes[at] ^ (1u << (next() % 8)));
-            }
-            break;
-        case 1:
-            bytes.resize(17000 + next() % uint32_t(bytes.size() - 17000));
-            break;
-        case 2: {
-            const uint32_t values[] = {0x7FFFFFF0u, 0xFFFFFFFFu, 4097u, 16777217u, 0x80000000u};
-            const size_t at = size_t(DataAddressOffset(directory)) + 42 + 4 * (next() % 5);
-            const uint32_t v = values[next() % 5];
-            for (int b = 0; b < 4; ++b)
-                bytes[at + size_t(b)] = uint8_t(v >> (8 * b));
-            break;
-        }
-        default: {
-            const size_t at = size_t(DataAddressOffset(records[next() % records.size()]));
-            for (size_t b = 0; b + 1 < 14; b += 2)
-                std::swap(bytes[at + b], bytes[at + b + 1]);
-            break;
-        }
-        }
-        ASSERT_TRUE(kztest::WriteFileBytes(fPaths[0], bytes));
         if (kzstoragetest::OpenDataFiles(fOpen, fPaths) != noErr) {
             fOpen.Close();
-            continue;
+            return;
         }
         Run(false);
         const int16_t verified = LastDataCheckOutcome().fResult;
         EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
         Run(true);
         const DataCheckOutcome& repaired = LastDataCheckOutcome();
-        if (repaired.fHardDamage)
-            EXPECT_NE(LastRecoveryOutcome().fShownItem, 0);
-        else
+        bool sound = false;
+        if (repaired.fHardDamage) {
+            const RecoveryOutcome& recovery = LastRecoveryOutcome();
+            EXPECT_TRUE(recovery.fShownList == kRecoveryTexts ||
+                        (recovery.fShownList == kRecoveryFailedList &&
+                         recovery.fShownItem == kRecoveryFailedItem))
+                << recovery.fShownList << "/" << recovery.fShownItem;
+            sound = recovery.fDone;
+        } else {
             EXPECT_TRUE(repaired.fResult >= kResultClean && repaired.fResult <= kResultNoMemory);
+            sound = repaired.fResult == kResultClean || repaired.fResult == kResultRepaired;
+        }
+        Run(false);
+        const int16_t again = LastDataCheckOutcome().fResult;
+        if (sound) {
+            EXPECT_EQ(again, kResultClean);
+        } else {
+            EXPECT_TRUE(again >= kResultClean && again <= kResultNoMemory) << again;
+        }
         fOpen.Close();
-        ::unlink(fFolder->Path("Dat_.KzD").c_str());
-        ::unlink(fFolder->Path("Dat_.KzR").c_str());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecoveryFuzz, ::testing::Range(1u, 41u));
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include "Bytes.h"
 #include "CacheRegion.h"
+#include "DataFileMutations.h"
 #include "DatabaseTestSupport.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
@@ -45,6 +46,7 @@
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
+#include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/AppState.h"
 #include "shell/CommandLine.h"
@@ -920,47 +922,12 @@ TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
     ASSERT_FALSE(HasFatalFailure());
     const std::string path = DataPath();
-    kztest::Bytes file = kztest::ReadFileBytes(path);
-    ASSERT_GT(file.size(), 18000u);
-    const size_t start = 17000;
-    switch (seed % 4) {
-    case 0: // bit flips
-        for (uint32_t k = 0, n = 1 + random() % 12; k < n; ++k)
-            file[start + random() % (file.size() - start)] ^= uint8_t(1u << (random() % 8));
-        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
-        break;
-    case 1: // a cut
-        file.resize(start + random() % (file.size() - start));
-        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
-        break;
-    case 2: { // crafted counts in the directory and the index descriptors
-        TableDirectoryEntry e;
-        ASSERT_TRUE(GetTableDirectoryEntry(Db(), 1, &e));
-        const int32_t slots[] = {-5, 0x7FFFFFFF, 5000000, e.fRecordSlots + 100, 4096 * 4096 + 1};
-        e.fRecordSlots = slots[random() % 5];
-        if (random() % 2) e.fAddressPageCount = int32_t(random() % 9000) - 100;
-        SetTableDirectoryEntry(Db(), 1, e);
-        if (IndexDescriptor* d = GetIndexDescriptor(Db().fIndexDescriptors, 1)) {
-            const int32_t pages[] = {-3, 300000, d->fPageCount + 7, 0};
-            d->fPageCount = pages[random() % 4];
-        }
-        break;
-    }
-    default: { // record headers turned to the other order
-        for (int k = 0; k < 3; ++k) {
-            const auto it = std::next(addresses.begin(), long(random() % addresses.size()));
-            const size_t at = size_t(DataAddressOffset(it->second));
-            for (size_t w = 0; w < 6; w += 2)
-                std::swap(file[at + w], file[at + w + 1]);
-            std::swap(file[at + 6], file[at + 9]);
-            std::swap(file[at + 7], file[at + 8]);
-            std::swap(file[at + 10], file[at + 13]);
-            std::swap(file[at + 11], file[at + 12]);
-        }
-        ASSERT_TRUE(kztest::WriteFileBytes(path, file));
-        break;
-    }
-    }
+    ASSERT_GT(kztest::ReadFileBytes(path).size(), 18000u);
+    std::vector<DataAddress> records;
+    for (const auto& [key, address] : addresses)
+        records.push_back(address);
+    ASSERT_TRUE(kzmainttest::MutateDataFile(kzmainttest::MutationOfSeed(seed), random, Db(), path,
+                                            records));
     // The engine's caches of the file go, so that the compaction reads what the file holds.
     DisposeRecordImageCaches(Db());
     DisposeAddressTables(Db());
@@ -989,6 +956,77 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFuzz, ::testing::Range(1u, 41u));
 } // namespace
 
 namespace {
+
+// The same seeded mutations through a verify, a repair (with the recovery by scan when the
+// damage is hard) and a second verify: no crash and no sanitizer report. Each run ends in one of
+// the results: the check's 8002/1 to 8002/6, and after hard damage the recovery's 8010/4 (done),
+// 8010/3 (done, the file still unusable) or 8021/10 (failed, the old file kept). After a repair
+// that mended everything (8002/1 or 8002/5) or a recovery that was done, the second verify finds
+// the file sound (8002/1); otherwise it ends in one of the check's results. Seed 30 crafts a
+// slot count of millions over address pages the directory does not hold.
+class DataCheckFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    int16_t Check(bool repair) {
+        DataCheckRequest request;
+        request.fRepair = repair;
+        DisposeDataCheckErrorList();
+        EXPECT_TRUE(CreateDataCheckErrorList());
+        CheckDataFile(Db(), request);
+        DisposeDataCheckErrorList();
+        return LastDataCheckOutcome().fResult;
+    }
+};
+
+TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
+    const uint32_t seed = GetParam();
+    std::mt19937 random(seed * 2654435761u);
+    std::vector<int32_t> many, gone;
+    for (int32_t k = 0; k < 120; ++k)
+        many.push_back(int32_t(random() % 500));
+    for (int32_t k = 1; k < 120; k += 4)
+        gone.push_back(k);
+    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<DataAddress> records;
+    for (const auto& [key, address] : addresses)
+        records.push_back(address);
+    ASSERT_TRUE(kzmainttest::MutateDataFile(kzmainttest::MutationOfSeed(seed), random, Db(),
+                                            DataPath(), records));
+    DisposeRecordImageCaches(Db());
+    DisposeAddressTables(Db());
+    FlushDatabaseCache(Db(), true);
+
+    const int16_t verified = Check(false);
+    EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
+    const int16_t repaired = Check(true);
+    bool sound = false;
+    if (LastDataCheckOutcome().fHardDamage) {
+        const RecoveryOutcome& recovery = LastRecoveryOutcome();
+        const std::pair<int16_t, int16_t> shown{recovery.fShownList, recovery.fShownItem};
+        EXPECT_TRUE(shown == std::make_pair(kRecoveryTexts, kRecoveryDone) ||
+                    shown == std::make_pair(kRecoveryTexts, kRecoveryStillUnusable) ||
+                    shown == std::make_pair(kRecoveryFailedList, kRecoveryFailedItem))
+            << shown.first << "/" << shown.second;
+        EXPECT_EQ(recovery.fDone, recovery.fError == noErr);
+        sound = recovery.fDone;
+    } else {
+        EXPECT_TRUE(repaired >= kResultClean && repaired <= kResultNoMemory) << repaired;
+        sound = repaired == kResultClean || repaired == kResultRepaired;
+    }
+    // The indexes queued for building are built, as the builder would.
+    if (IndexJobCount(Db()) > 0) {
+        Db().fIndexBuilder.fProcess = 7;
+        RunIndexJobs(Db());
+    }
+    const int16_t again = Check(false);
+    if (sound) {
+        EXPECT_EQ(again, kResultClean);
+    } else {
+        EXPECT_TRUE(again >= kResultClean && again <= kResultNoMemory) << again;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DataCheckFuzz, ::testing::Range(1u, 41u));
 
 // A new data file whose first segment holds only a little more than the new tables: made by
 // the data file creation as a caller prepares one and handed to the compaction, which fills it
@@ -1178,6 +1216,11 @@ TEST_F(SegmentedCompaction, ASegmentPathThatCannotBeTakenEndsTheCopy) {
 // as they were and nothing new beside the new file's place; a run that gets through is
 // complete.
 TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
+    // The files are made again for every step: their syncs do not wait for the disk.
+    kzplat::SetDiskSync(false);
+    struct SyncBack {
+        ~SyncBack() { kzplat::SetDiskSync(true); }
+    } syncBack;
     MakeRecords();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 1), noErr);

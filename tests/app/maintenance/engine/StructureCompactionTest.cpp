@@ -26,6 +26,9 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/engine/StructureCompaction.h"
+#include "shell/AppSettings.h"
+#include "shell/ShellStructureOpen.h"
+#include "shell/StartupPreferences.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {
@@ -275,6 +278,26 @@ TEST_F(StructureCompaction, TheStructuresRecordsAreReadAgainFromTheNewFile) {
     VText path;
     EXPECT_EQ(noErr, ReadStoredDataPath(path));
     EXPECT_GT(path.GetLength(), 0);
+}
+
+// After a success the settings block is filled again from the new structure's options.
+TEST_F(StructureCompaction, TheSettingsBlockIsFilledAgainFromTheNewStructure) {
+    InstallShellStructureOpen();
+    CPseudoResFile* old = PseudoFindResFile(state.fStructureResFile);
+    ASSERT_NE(nullptr, old);
+    Handle option = NewHandleClear(1); // 'SHCW' clear
+    ASSERT_TRUE(old->AddResource(option, kStructureCheckPrefType, kStructureOptionPrefId, true));
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    for (int32_t w = 0; w < kAppSettingsWordCount; ++w)
+        SetAppSettingsWord(w, -7);
+    CompactionJob job = Job("Base2.KzB", false);
+    const OSErr err = CompactStructure(state, job, Progress, false);
+    RemoveShellStructureOpen();
+    ASSERT_EQ(noErr, err);
+    EXPECT_EQ(0, GetAppSettingsWord(kSettingsWordStructureCheck));
+    EXPECT_EQ(0, GetAppSettingsWord(kSettingsWordPrintPreview));
+    EXPECT_EQ(0, GetAppSettingsWord(kSettingsWordSortKind));
+    EXPECT_EQ(-7, GetAppSettingsWord(kSettingsWordDateMode)) << "not a word of the structure";
 }
 
 TEST_F(StructureCompaction, TheCurrentStructureOrNoNameDoesNothing) {
