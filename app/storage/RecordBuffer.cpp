@@ -93,8 +93,11 @@ FieldSlot* BufferSlot(Handle buffer, int32_t n) {
 }
 
 bool IsRecordBuffer(Handle buffer) {
-    return buffer && *buffer && !IsPlaceholderBuffer(buffer) &&
-           CacheGetHandleSize(buffer) >= kRecordBufferHeaderSize;
+    // IsPlaceholderBuffer's test without its second look at the size (every field access
+    // passes here).
+    if (!buffer || !*buffer || CacheGetHandleSize(buffer) < kRecordBufferHeaderSize) return false;
+    const int32_t mark = BufferHeader(buffer)->fLoadedValues;
+    return mark != kPlaceholderMark2 && mark != kPlaceholderMark4;
 }
 
 int32_t BufferSlotCount(Handle buffer) {

@@ -13,12 +13,13 @@ void KzLowFree(void* block) {
 }
 
 bool KzIsLowAddress(const void* p) {
-    return p && kzplat::arena::Ready() && kzplat::arena::Contains(p);
+    return kzplat::arena::IsLowAddress(p);
 }
 
 uint32_t KzToRef32(const void* address) {
-    return KzIsLowAddress(address) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))
-                                   : 0;
+    return kzplat::arena::IsLowAddress(address)
+               ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))
+               : 0;
 }
 
 void* KzFromRef32(uint32_t ref) {

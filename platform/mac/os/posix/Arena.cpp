@@ -298,6 +298,12 @@ bool Contains(const void* p) {
     return g.base && c >= g.base && c < g.base + g.reserved;
 }
 
+bool IsLowAddress(const void* p) {
+    if (!p || (!g.tried && !Reserve())) return false;
+    const char* c = static_cast<const char*>(p);
+    return g.base && c >= g.base && c < g.base + g.reserved;
+}
+
 KZ_NO_ASAN void* Allocate(size_t bytes) {
     if (steps::Fails(StepKind::Allocation)) return nullptr;
     uint32_t total;

@@ -20,6 +20,8 @@ size_t RequestedSize(const void* payload);
 // True when payload is the start of a live block of this arena.
 bool IsLiveBlock(const void* payload);
 bool Contains(const void* p);
+// Ready() && Contains(p) in one call, false for null: the test of every 32-bit reference made.
+bool IsLowAddress(const void* p);
 
 // Master-pointer cells live in their own sub-range so that a handle is checked in O(1).
 struct MasterCell {

@@ -42,6 +42,33 @@ TEST(MemoryManager, HandlesAndPointersLiveBelow4GiB) {
     EXPECT_EQ(MemError(), noErr);
 }
 
+// The 32-bit form of an address: the address itself inside the low arena, 0 for null and for
+// any address outside it (never a truncated pointer).
+TEST(MemoryManager, OnlyArenaAddressesHaveA32BitForm) {
+    char* block = static_cast<char*>(KzLowAlloc(64));
+    ASSERT_NE(nullptr, block);
+    int onStack = 0;
+    std::vector<char> onHeap(64);
+    struct Case {
+        const void* address;
+        bool low;
+    } const cases[] = {
+        {nullptr, false},  {block, true},          {block + 63, true},
+        {&onStack, false}, {onHeap.data(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(c.low, KzIsLowAddress(c.address));
+        const uint32_t ref = KzToRef32(c.address);
+        EXPECT_EQ(c.low ? uint32_t(reinterpret_cast<uintptr_t>(c.address)) : 0u, ref);
+        if (c.low) {
+            EXPECT_EQ(c.address, KzFromRef32(ref));
+        }
+    }
+    EXPECT_EQ(nullptr, KzFromRef32(0));
+    KzLowFree(block);
+}
+
 TEST(MemoryManager, UnlockedHandleMovesWhenItCannotGrowInPlace) {
     Handle h = NewHandle(64);
     Handle blocker = NewHandle(64); // right behind h, so h cannot grow where it lies
