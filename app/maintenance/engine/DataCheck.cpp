@@ -152,17 +152,18 @@ struct TableTables {
     bool fPastEnd = false;
 };
 
-// Whether the entries of address page g of a table of that many slots, at page, lie inside its
-// segment's file. A lookup past the end would lengthen the file with zeros (as for a page
-// allocated and not yet written), and its records would read as deleted.
-bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t g, int32_t slots) {
+// Whether the entries of page g of an address table (of that many entries in all, perPage to a
+// page, 8 bytes each) lie inside its segment's file. A lookup past the end would lengthen the
+// file with zeros (as for a page allocated and not yet written): a verify would write to the
+// file, and what the page lists would read as absent.
+bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t g, int64_t total,
+                           int32_t perPage) {
     if (page <= 0) return true;
     const int32_t k = DataAddressSegmentIndex(page);
     if (k < 0 || k >= DataSegmentCount(db) || db.fSegments[k].fFile == 0) return true;
     int32_t end = 0;
     if (GetEOF(db.fSegments[k].fFile, &end) != noErr) return false;
-    const int64_t entries = std::clamp<int64_t>(int64_t{slots} - int64_t{g} * kRecordEntriesPerPage,
-                                                0, kRecordEntriesPerPage);
+    const int64_t entries = std::clamp<int64_t>(total - int64_t{g} * perPage, 0, perPage);
     return int64_t{DataAddressOffset(page)} + 8 * entries <= end;
 }
 
@@ -323,6 +324,17 @@ bool ReadDirectory(Check& c, DataAddress address, int64_t count, std::vector<Dat
     return true;
 }
 
+// Reports the first page of an address table that passes the end of its file, as hard damage.
+void CheckPagesInsideFile(Check& c, TableTables& tables, int64_t total, int32_t perPage,
+                          const std::string& prefix, int16_t structure) {
+    for (size_t g = 0; g < tables.fPages.size() && !tables.fPastEnd; ++g)
+        if (!AddressPageInsideFile(c.db, tables.fPages[g], int32_t(g), total, perPage)) {
+            LogText(prefix + StructureLine(structure, kProblemLength));
+            c.Hard();
+            tables.fPastEnd = true;
+        }
+}
+
 void ClaimRecordTables(Check& c) {
     const int32_t tables = TableCount(c.db);
     c.tables.assign(size_t(tables) + 1, TableTables{});
@@ -345,12 +357,8 @@ void ClaimRecordTables(Check& c) {
         ClaimOrLog(c, e.fAddressDirectory, kAddressDirectorySize, kStructureAddressDirectory);
         for (DataAddress page : tt.fPages)
             ClaimOrLog(c, page, kRecordAddressPageSize, kStructureAddressPage);
-        for (size_t g = 0; g < tt.fPages.size() && !tt.fPastEnd; ++g)
-            if (!AddressPageInsideFile(c.db, tt.fPages[g], int32_t(g), e.fRecordSlots)) {
-                LogText(StructureLine(kStructureAddressPage, kProblemLength));
-                c.Hard();
-                tt.fPastEnd = true;
-            }
+        CheckPagesInsideFile(c, tt, e.fRecordSlots, kRecordEntriesPerPage, {},
+                             kStructureAddressPage);
     }
 }
 
@@ -386,6 +394,8 @@ void ClaimIndexTables(Check& c) {
         claim(d.fDirectory, kIndexDirectorySize, kStructureIndexDirectory);
         for (DataAddress page : it.fPages)
             claim(page, kIndexAddressPageSize, kStructureIndexAddressPage);
+        CheckPagesInsideFile(c, it, d.fPageCount, kIndexEntriesPerPage, prefix,
+                             kStructureIndexAddressPage);
     }
 }
 
@@ -680,7 +690,10 @@ void CheckIndexPages(Check& c, bool reverse) {
         if (!IndexSelected(c.request, i)) continue;
         IndexDescriptor d;
         if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
-        if (i >= int32_t(c.indexes.size()) || !c.indexes[size_t(i)].fRead) continue;
+        // An index whose page addresses pass the end of the file was reported with them.
+        if (i >= int32_t(c.indexes.size()) || !c.indexes[size_t(i)].fRead ||
+            c.indexes[size_t(i)].fPastEnd)
+            continue;
         const std::string label = IndexLabel(db, i);
         SetTitle(label);
         c.stopPhase = false;

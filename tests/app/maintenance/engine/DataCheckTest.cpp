@@ -447,6 +447,38 @@ TEST_F(DataCheck, AnAddressPagePastTheEndOfTheFileIsHardDamage) {
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]).size(), cut);
 }
 
+// The same for the page-address pages of an index: the verify leaves the file as it is.
+TEST_F(DataCheck, AnIndexPageAddressPagePastTheEndOfTheFileIsHardDamage) {
+    Make(true, 3);
+    ASSERT_TRUE(kzstoragetest::AddIndexes(fOpen.db, {kzstoragetest::IndexSpec{9, 127, 1}}));
+    const DataAddress indexPage = AllocateDataSpace(fOpen.db, 512, 0, 0);
+    ASSERT_GT(indexPage, 0);
+    SetIndexPageAddress(fOpen.db, 0, 1, indexPage, 512);
+    IndexDescriptor* d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
+    d->fPageCount = 1;
+    d->fRoot = 0;
+    d->fFlags |= kIndexDescriptorChanged;
+    Reopen();
+    d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
+    ASSERT_NE(d, nullptr);
+    uint8_t entry[4];
+    ASSERT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, d->fDirectory, 0, true), noErr);
+    const auto page =
+        DataAddress(kHostBig ? entry[0] << 24 | entry[1] << 16 | entry[2] << 8 | entry[3]
+                             : entry[3] << 24 | entry[2] << 16 | entry[1] << 8 | entry[0]);
+    ASSERT_GT(page, 0);
+    fOpen.Close();
+    const size_t cut = size_t(DataAddressOffset(page)) + 4;
+    ASSERT_EQ(::truncate(fPaths[0].c_str(), off_t(cut)), 0);
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    const std::string lines = Run(false);
+    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard) << lines;
+    EXPECT_NE(lines.find(TextOf(8003, kStructureIndexAddressPage) + TextOf(8000, kProblemLength)),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]).size(), cut);
+}
+
 TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
     Make(true, 5);
     Reopen();
