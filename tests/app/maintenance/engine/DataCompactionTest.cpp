@@ -1236,8 +1236,12 @@ TEST_F(SegmentedCompaction, AFailureAtEachFileStepLeavesEverythingAsItWas) {
     ASSERT_EQ(DataSegmentCount(Db()), 2);
     ASSERT_GT(steps, 20);
     int failures = 0;
-    // Every third step (every step of a short run), so that the sanitizer tree runs it too.
-    const long stride = steps > 90 ? 3 : 1;
+    // Every step; every fourth in the sanitizer tree, whose runs are many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const long stride = 4;
+#else
+    const long stride = 1;
+#endif
     for (long step = 1; step <= steps; step += stride) {
         SCOPED_TRACE(step);
         TearDown();
