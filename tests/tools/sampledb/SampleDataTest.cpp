@@ -533,22 +533,25 @@ TEST_P(SampleOrders, IndexSearchesFindWhatAScanFinds) {
     });
 }
 
+// The data file check (every table, record and index) logs nothing and finds no damage.
+void ExpectCheckedSound(DataFileContext& db) {
+    DisposeDataCheckErrorList();
+    ASSERT_TRUE(CreateDataCheckErrorList());
+    DataCheckRequest request;
+    CheckDataFile(db, request);
+    Handle text = GetDataCheckErrorText();
+    EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
+    const DataCheckOutcome& outcome = LastDataCheckOutcome();
+    EXPECT_EQ(kResultClean, outcome.fResult);
+    EXPECT_FALSE(outcome.fDamage);
+    EXPECT_FALSE(outcome.fHardDamage);
+    EXPECT_FALSE(outcome.fChainsBroken);
+    DisposeDataCheckErrorList();
+}
+
 TEST_P(SampleOrders, TheDataFileCheckFindsItSound) {
     Make();
-    Opened([&](DatabaseOpenState& state) {
-        DisposeDataCheckErrorList();
-        ASSERT_TRUE(CreateDataCheckErrorList());
-        DataCheckRequest request;
-        CheckDataFile(state.fData, request);
-        Handle text = GetDataCheckErrorText();
-        EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-        const DataCheckOutcome& outcome = LastDataCheckOutcome();
-        EXPECT_EQ(kResultClean, outcome.fResult);
-        EXPECT_FALSE(outcome.fDamage);
-        EXPECT_FALSE(outcome.fHardDamage);
-        EXPECT_FALSE(outcome.fChainsBroken);
-        DisposeDataCheckErrorList();
-    });
+    Opened([&](DatabaseOpenState& state) { ExpectCheckedSound(state.fData); });
 }
 
 // The check's progress titles name every table, and every index by "[" table "]" field, the
@@ -649,14 +652,7 @@ TEST_P(SampleOrders, AddedSegmentsLeaveTheRecordsAndTheDirectoryIntact) {
                 EXPECT_EQ(SampleProductRecord(i).code,
                           (Reader{TableDescriptorOf(db, 3), BufferOf(3)}.Alpha(1)));
             }
-            DisposeDataCheckErrorList();
-            ASSERT_TRUE(CreateDataCheckErrorList());
-            DataCheckRequest request;
-            CheckDataFile(db, request);
-            Handle text = GetDataCheckErrorText();
-            EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-            EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
-            DisposeDataCheckErrorList();
+            ExpectCheckedSound(db);
         });
     }
 }
@@ -735,14 +731,7 @@ TEST_F(SampleOpen, TheBenchProfileIsWholeWhenTheCacheFillsUp) {
         for (const auto& [index, keys] : {std::pair{int16_t(2), &firsts}, {int16_t(3), &seconds}})
             for (const auto& [v, records] : *keys)
                 EXPECT_EQ(records, Search(db, index, 1, AlphaKey(v))) << index << " " << v;
-        DisposeDataCheckErrorList();
-        ASSERT_TRUE(CreateDataCheckErrorList());
-        DataCheckRequest request;
-        CheckDataFile(db, request);
-        Handle text = GetDataCheckErrorText();
-        EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-        EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
-        DisposeDataCheckErrorList();
+        ExpectCheckedSound(db);
     });
 }
 

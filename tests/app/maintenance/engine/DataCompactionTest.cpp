@@ -909,17 +909,24 @@ namespace {
 // to the other order) through the compaction: no crash and no sanitizer report; a success
 // leaves a new file in use and the old one as it was, any other result the old file in use and
 // nothing new beside it.
-class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {};
+class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    // The database a seed mutates: 120 records of random keys (a quarter of them deleted) and
+    // ten of a second table, in the host's order for even seeds, the other for odd ones.
+    void MakeFuzzDatabase(uint32_t seed, std::mt19937& random) {
+        std::vector<int32_t> many, gone;
+        for (int32_t k = 0; k < 120; ++k)
+            many.push_back(int32_t(random() % 500));
+        for (int32_t k = 1; k < 120; k += 4)
+            gone.push_back(k);
+        Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    }
+};
 
 TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     const uint32_t seed = GetParam();
     std::mt19937 random(seed * 2654435761u);
-    std::vector<int32_t> many, gone;
-    for (int32_t k = 0; k < 120; ++k)
-        many.push_back(int32_t(random() % 500));
-    for (int32_t k = 1; k < 120; k += 4)
-        gone.push_back(k);
-    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    MakeFuzzDatabase(seed, random);
     ASSERT_FALSE(HasFatalFailure());
     const std::string path = DataPath();
     ASSERT_GT(kztest::ReadFileBytes(path).size(), 18000u);
@@ -964,7 +971,7 @@ namespace {
 // that mended everything (8002/1 or 8002/5) or a recovery that was done, the second verify finds
 // the file sound (8002/1); otherwise it ends in one of the check's results. Seed 30 crafts a
 // slot count of millions over address pages the directory does not hold.
-class DataCheckFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
+class DataCheckFuzz : public DataCompactionFuzz {
 protected:
     int16_t Check(bool repair) {
         DataCheckRequest request;
@@ -980,12 +987,7 @@ protected:
 TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
     const uint32_t seed = GetParam();
     std::mt19937 random(seed * 2654435761u);
-    std::vector<int32_t> many, gone;
-    for (int32_t k = 0; k < 120; ++k)
-        many.push_back(int32_t(random() % 500));
-    for (int32_t k = 1; k < 120; k += 4)
-        gone.push_back(k);
-    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    MakeFuzzDatabase(seed, random);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<DataAddress> records;
     for (const auto& [key, address] : addresses)
