@@ -657,6 +657,16 @@ TEST_P(SampleOrders, AddedSegmentsLeaveTheRecordsAndTheDirectoryIntact) {
     }
 }
 
+// The six fields of a bench record as the generator gave them.
+void ExpectBenchFields(const BenchValues& v, const Reader& r) {
+    EXPECT_EQ(v.key, r.Long(1));
+    EXPECT_EQ(v.first, r.Alpha(2));
+    EXPECT_EQ(v.second, r.Alpha(3));
+    EXPECT_EQ(v.amount, r.Real(4));
+    EXPECT_EQ(v.count, r.Long(5));
+    EXPECT_EQ(v.note, r.Text(6));
+}
+
 TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
     Make({"--profile", "bench"});
     Opened([&](DatabaseOpenState& state) {
@@ -674,13 +684,7 @@ TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
             LoadRecord(db, 1, i);
             ASSERT_EQ(i - 1, GetCurrentTableState(1)->fRecord.fCurrentRecord);
             const BenchValues v = BenchRecord(kBenchSeed, i);
-            const Reader r{TableDescriptorOf(db, 1), BufferOf(1)};
-            EXPECT_EQ(v.key, r.Long(1));
-            EXPECT_EQ(v.first, r.Alpha(2));
-            EXPECT_EQ(v.second, r.Alpha(3));
-            EXPECT_EQ(v.amount, r.Real(4));
-            EXPECT_EQ(v.count, r.Long(5));
-            EXPECT_EQ(v.note, r.Text(6));
+            ExpectBenchFields(v, Reader{TableDescriptorOf(db, 1), BufferOf(1)});
             EXPECT_EQ(60u, v.note.size());
             EXPECT_EQ(std::set<int32_t>{i - 1}, Search(db, 1, 1, LongKey(v.key)));
         }
@@ -717,13 +721,7 @@ TEST_F(SampleOpen, TheBenchProfileIsWholeWhenTheCacheFillsUp) {
             }
             LoadRecord(db, 1, i);
             ASSERT_EQ(i - 1, GetCurrentTableState(1)->fRecord.fCurrentRecord);
-            const Reader r{TableDescriptorOf(db, 1), BufferOf(1)};
-            EXPECT_EQ(v.key, r.Long(1));
-            EXPECT_EQ(v.first, r.Alpha(2));
-            EXPECT_EQ(v.second, r.Alpha(3));
-            EXPECT_EQ(v.amount, r.Real(4));
-            EXPECT_EQ(v.count, r.Long(5));
-            EXPECT_EQ(v.note, r.Text(6));
+            ExpectBenchFields(v, Reader{TableDescriptorOf(db, 1), BufferOf(1)});
             EXPECT_EQ(std::set<int32_t>{i - 1}, Search(db, 1, 1, LongKey(v.key)));
             firsts[v.first].insert(i - 1);
             seconds[v.second].insert(i - 1);

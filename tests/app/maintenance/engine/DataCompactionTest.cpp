@@ -193,6 +193,8 @@ int16_t Recording(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param
     return gUpdates == gStopAtUpdate ? kCompactionProgressStop : kCompactionProgressGoOn;
 }
 
+const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
+
 class DataCompaction : public kzdbtest::DatabaseTest {
 protected:
     void SetUp() override {
@@ -282,6 +284,16 @@ protected:
         Snapshot();
         this->values = values;
         this->deleted = deleted;
+    }
+    // 400 records of scattered keys (every third deleted) and the ten of a second table.
+    void MakeManyRecords() {
+        std::vector<int32_t> many;
+        for (int32_t k = 0; k < 400; ++k)
+            many.push_back(int32_t((k * 7919) % 1000));
+        std::vector<int32_t> gone;
+        for (int32_t k = 0; k < 400; k += 3)
+            gone.push_back(k);
+        Make(true, {many, kTen}, {gone, {3, 5}});
     }
     void WriteTable(int16_t t, const std::vector<int32_t>& v, const std::vector<int32_t>& free,
                     bool native) {
@@ -433,8 +445,6 @@ protected:
             EXPECT_EQ(FileBytes(paths[k]), segmentBytes[k]) << paths[k];
     }
 };
-
-const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
 
 // Records 0 to 9 less 3, 5 and 8 give 0 to 6 in the old order; the key of old record 9 names
 // new record 6; the new file checks clean, its index search equals a scan, and the structure
@@ -607,13 +617,7 @@ class DataCompactionFaults : public DataCompaction,
                              public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(DataCompactionFaults, AFaultAnywhereLeavesTheOldFileOrACompleteNewOne) {
-    std::vector<int32_t> many;
-    for (int32_t k = 0; k < 400; ++k)
-        many.push_back(int32_t((k * 7919) % 1000));
-    std::vector<int32_t> gone;
-    for (int32_t k = 0; k < 400; k += 3)
-        gone.push_back(k);
-    Make(true, {many, kTen}, {gone, {3, 5}});
+    MakeManyRecords();
     ASSERT_FALSE(HasFatalFailure());
     std::mt19937 random(GetParam());
     const bool full = GetParam() % 2 == 0;
@@ -1048,13 +1052,7 @@ protected:
     // The records, and the data file as it stands after one open (an open stores the link in
     // the file's preferences): its bytes are those a failed compaction keeps.
     void MakeRecords() {
-        std::vector<int32_t> many;
-        for (int32_t k = 0; k < 400; ++k)
-            many.push_back(int32_t((k * 7919) % 1000));
-        std::vector<int32_t> gone;
-        for (int32_t k = 0; k < 400; k += 3)
-            gone.push_back(k);
-        Make(true, {many, kTen}, {gone, {3, 5}});
+        MakeManyRecords();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
         states = std::make_unique<kzstoragetest::TableStates>();
