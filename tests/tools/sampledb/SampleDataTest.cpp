@@ -533,22 +533,25 @@ TEST_P(SampleOrders, IndexSearchesFindWhatAScanFinds) {
     });
 }
 
+// The data file check (every table, record and index) logs nothing and finds no damage.
+void ExpectCheckedSound(DataFileContext& db) {
+    DisposeDataCheckErrorList();
+    ASSERT_TRUE(CreateDataCheckErrorList());
+    DataCheckRequest request;
+    CheckDataFile(db, request);
+    Handle text = GetDataCheckErrorText();
+    EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
+    const DataCheckOutcome& outcome = LastDataCheckOutcome();
+    EXPECT_EQ(kResultClean, outcome.fResult);
+    EXPECT_FALSE(outcome.fDamage);
+    EXPECT_FALSE(outcome.fHardDamage);
+    EXPECT_FALSE(outcome.fChainsBroken);
+    DisposeDataCheckErrorList();
+}
+
 TEST_P(SampleOrders, TheDataFileCheckFindsItSound) {
     Make();
-    Opened([&](DatabaseOpenState& state) {
-        DisposeDataCheckErrorList();
-        ASSERT_TRUE(CreateDataCheckErrorList());
-        DataCheckRequest request;
-        CheckDataFile(state.fData, request);
-        Handle text = GetDataCheckErrorText();
-        EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-        const DataCheckOutcome& outcome = LastDataCheckOutcome();
-        EXPECT_EQ(kResultClean, outcome.fResult);
-        EXPECT_FALSE(outcome.fDamage);
-        EXPECT_FALSE(outcome.fHardDamage);
-        EXPECT_FALSE(outcome.fChainsBroken);
-        DisposeDataCheckErrorList();
-    });
+    Opened([&](DatabaseOpenState& state) { ExpectCheckedSound(state.fData); });
 }
 
 // The check's progress titles name every table, and every index by "[" table "]" field, the
@@ -649,16 +652,19 @@ TEST_P(SampleOrders, AddedSegmentsLeaveTheRecordsAndTheDirectoryIntact) {
                 EXPECT_EQ(SampleProductRecord(i).code,
                           (Reader{TableDescriptorOf(db, 3), BufferOf(3)}.Alpha(1)));
             }
-            DisposeDataCheckErrorList();
-            ASSERT_TRUE(CreateDataCheckErrorList());
-            DataCheckRequest request;
-            CheckDataFile(db, request);
-            Handle text = GetDataCheckErrorText();
-            EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-            EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
-            DisposeDataCheckErrorList();
+            ExpectCheckedSound(db);
         });
     }
+}
+
+// The six fields of a bench record as the generator gave them.
+void ExpectBenchFields(const BenchValues& v, const Reader& r) {
+    EXPECT_EQ(v.key, r.Long(1));
+    EXPECT_EQ(v.first, r.Alpha(2));
+    EXPECT_EQ(v.second, r.Alpha(3));
+    EXPECT_EQ(v.amount, r.Real(4));
+    EXPECT_EQ(v.count, r.Long(5));
+    EXPECT_EQ(v.note, r.Text(6));
 }
 
 TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
@@ -678,13 +684,7 @@ TEST_F(SampleOpen, TheBenchProfileHoldsTheGeneratorsRecords) {
             LoadRecord(db, 1, i);
             ASSERT_EQ(i - 1, GetCurrentTableState(1)->fRecord.fCurrentRecord);
             const BenchValues v = BenchRecord(kBenchSeed, i);
-            const Reader r{TableDescriptorOf(db, 1), BufferOf(1)};
-            EXPECT_EQ(v.key, r.Long(1));
-            EXPECT_EQ(v.first, r.Alpha(2));
-            EXPECT_EQ(v.second, r.Alpha(3));
-            EXPECT_EQ(v.amount, r.Real(4));
-            EXPECT_EQ(v.count, r.Long(5));
-            EXPECT_EQ(v.note, r.Text(6));
+            ExpectBenchFields(v, Reader{TableDescriptorOf(db, 1), BufferOf(1)});
             EXPECT_EQ(60u, v.note.size());
             EXPECT_EQ(std::set<int32_t>{i - 1}, Search(db, 1, 1, LongKey(v.key)));
         }
@@ -721,13 +721,7 @@ TEST_F(SampleOpen, TheBenchProfileIsWholeWhenTheCacheFillsUp) {
             }
             LoadRecord(db, 1, i);
             ASSERT_EQ(i - 1, GetCurrentTableState(1)->fRecord.fCurrentRecord);
-            const Reader r{TableDescriptorOf(db, 1), BufferOf(1)};
-            EXPECT_EQ(v.key, r.Long(1));
-            EXPECT_EQ(v.first, r.Alpha(2));
-            EXPECT_EQ(v.second, r.Alpha(3));
-            EXPECT_EQ(v.amount, r.Real(4));
-            EXPECT_EQ(v.count, r.Long(5));
-            EXPECT_EQ(v.note, r.Text(6));
+            ExpectBenchFields(v, Reader{TableDescriptorOf(db, 1), BufferOf(1)});
             EXPECT_EQ(std::set<int32_t>{i - 1}, Search(db, 1, 1, LongKey(v.key)));
             firsts[v.first].insert(i - 1);
             seconds[v.second].insert(i - 1);
@@ -735,14 +729,7 @@ TEST_F(SampleOpen, TheBenchProfileIsWholeWhenTheCacheFillsUp) {
         for (const auto& [index, keys] : {std::pair{int16_t(2), &firsts}, {int16_t(3), &seconds}})
             for (const auto& [v, records] : *keys)
                 EXPECT_EQ(records, Search(db, index, 1, AlphaKey(v))) << index << " " << v;
-        DisposeDataCheckErrorList();
-        ASSERT_TRUE(CreateDataCheckErrorList());
-        DataCheckRequest request;
-        CheckDataFile(db, request);
-        Handle text = GetDataCheckErrorText();
-        EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-        EXPECT_EQ(kResultClean, LastDataCheckOutcome().fResult);
-        DisposeDataCheckErrorList();
+        ExpectCheckedSound(db);
     });
 }
 

@@ -199,6 +199,12 @@ protected:
             DataFileWrite(fOpen.db, bytes.data(), int32_t(bytes.size()), fOpen.db.fCurrentFile),
             noErr);
     }
+    // The first page address a directory of address pages holds (a file in the host's order).
+    DataAddress FirstPageOf(DataAddress directory) {
+        uint8_t entry[4] = {};
+        EXPECT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, directory, 0, true), noErr);
+        return DataAddress(LoadS32Native(entry));
+    }
     // Writes back what the engine holds and opens the files again.
     void Reopen() {
         ASSERT_EQ(kzstoragetest::WriteBack(fOpen.db), noErr);
@@ -429,11 +435,7 @@ TEST_F(DataCheck, AnAddressPagePastTheEndOfTheFileIsHardDamage) {
     Reopen();
     TableDirectoryEntry e;
     ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
-    uint8_t entry[4];
-    ASSERT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, e.fAddressDirectory, 0, true), noErr);
-    const auto page =
-        DataAddress(kHostBig ? entry[0] << 24 | entry[1] << 16 | entry[2] << 8 | entry[3]
-                             : entry[3] << 24 | entry[2] << 16 | entry[1] << 8 | entry[0]);
+    const DataAddress page = FirstPageOf(e.fAddressDirectory);
     ASSERT_GT(page, 0);
     fOpen.Close();
     const size_t cut = size_t(DataAddressOffset(page)) + 8;
@@ -461,11 +463,7 @@ TEST_F(DataCheck, AnIndexPageAddressPagePastTheEndOfTheFileIsHardDamage) {
     Reopen();
     d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
     ASSERT_NE(d, nullptr);
-    uint8_t entry[4];
-    ASSERT_EQ(ReadDataAtAddress(fOpen.db, entry, 4, d->fDirectory, 0, true), noErr);
-    const auto page =
-        DataAddress(kHostBig ? entry[0] << 24 | entry[1] << 16 | entry[2] << 8 | entry[3]
-                             : entry[3] << 24 | entry[2] << 16 | entry[1] << 8 | entry[0]);
+    const DataAddress page = FirstPageOf(d->fDirectory);
     ASSERT_GT(page, 0);
     fOpen.Close();
     const size_t cut = size_t(DataAddressOffset(page)) + 4;

@@ -193,6 +193,8 @@ int16_t Recording(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param
     return gUpdates == gStopAtUpdate ? kCompactionProgressStop : kCompactionProgressGoOn;
 }
 
+const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
+
 class DataCompaction : public kzdbtest::DatabaseTest {
 protected:
     void SetUp() override {
@@ -282,6 +284,16 @@ protected:
         Snapshot();
         this->values = values;
         this->deleted = deleted;
+    }
+    // 400 records of scattered keys (every third deleted) and the ten of a second table.
+    void MakeManyRecords() {
+        std::vector<int32_t> many;
+        for (int32_t k = 0; k < 400; ++k)
+            many.push_back(int32_t((k * 7919) % 1000));
+        std::vector<int32_t> gone;
+        for (int32_t k = 0; k < 400; k += 3)
+            gone.push_back(k);
+        Make(true, {many, kTen}, {gone, {3, 5}});
     }
     void WriteTable(int16_t t, const std::vector<int32_t>& v, const std::vector<int32_t>& free,
                     bool native) {
@@ -433,8 +445,6 @@ protected:
             EXPECT_EQ(FileBytes(paths[k]), segmentBytes[k]) << paths[k];
     }
 };
-
-const std::vector<int32_t> kTen = {50, 41, 72, 33, 14, 95, 26, 17, 88, 9};
 
 // Records 0 to 9 less 3, 5 and 8 give 0 to 6 in the old order; the key of old record 9 names
 // new record 6; the new file checks clean, its index search equals a scan, and the structure
@@ -607,13 +617,7 @@ class DataCompactionFaults : public DataCompaction,
                              public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(DataCompactionFaults, AFaultAnywhereLeavesTheOldFileOrACompleteNewOne) {
-    std::vector<int32_t> many;
-    for (int32_t k = 0; k < 400; ++k)
-        many.push_back(int32_t((k * 7919) % 1000));
-    std::vector<int32_t> gone;
-    for (int32_t k = 0; k < 400; k += 3)
-        gone.push_back(k);
-    Make(true, {many, kTen}, {gone, {3, 5}});
+    MakeManyRecords();
     ASSERT_FALSE(HasFatalFailure());
     std::mt19937 random(GetParam());
     const bool full = GetParam() % 2 == 0;
@@ -909,17 +913,24 @@ namespace {
 // to the other order) through the compaction: no crash and no sanitizer report; a success
 // leaves a new file in use and the old one as it was, any other result the old file in use and
 // nothing new beside it.
-class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {};
+class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    // The database a seed mutates: 120 records of random keys (a quarter of them deleted) and
+    // ten of a second table, in the host's order for even seeds, the other for odd ones.
+    void MakeFuzzDatabase(uint32_t seed, std::mt19937& random) {
+        std::vector<int32_t> many, gone;
+        for (int32_t k = 0; k < 120; ++k)
+            many.push_back(int32_t(random() % 500));
+        for (int32_t k = 1; k < 120; k += 4)
+            gone.push_back(k);
+        Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    }
+};
 
 TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     const uint32_t seed = GetParam();
     std::mt19937 random(seed * 2654435761u);
-    std::vector<int32_t> many, gone;
-    for (int32_t k = 0; k < 120; ++k)
-        many.push_back(int32_t(random() % 500));
-    for (int32_t k = 1; k < 120; k += 4)
-        gone.push_back(k);
-    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    MakeFuzzDatabase(seed, random);
     ASSERT_FALSE(HasFatalFailure());
     const std::string path = DataPath();
     ASSERT_GT(kztest::ReadFileBytes(path).size(), 18000u);
@@ -964,7 +975,7 @@ namespace {
 // that mended everything (8002/1 or 8002/5) or a recovery that was done, the second verify finds
 // the file sound (8002/1); otherwise it ends in one of the check's results. Seed 30 crafts a
 // slot count of millions over address pages the directory does not hold.
-class DataCheckFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
+class DataCheckFuzz : public DataCompactionFuzz {
 protected:
     int16_t Check(bool repair) {
         DataCheckRequest request;
@@ -980,12 +991,7 @@ protected:
 TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
     const uint32_t seed = GetParam();
     std::mt19937 random(seed * 2654435761u);
-    std::vector<int32_t> many, gone;
-    for (int32_t k = 0; k < 120; ++k)
-        many.push_back(int32_t(random() % 500));
-    for (int32_t k = 1; k < 120; k += 4)
-        gone.push_back(k);
-    Make(seed % 2 == 0, {many, kTen}, {gone, {2}});
+    MakeFuzzDatabase(seed, random);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<DataAddress> records;
     for (const auto& [key, address] : addresses)
@@ -1046,13 +1052,7 @@ protected:
     // The records, and the data file as it stands after one open (an open stores the link in
     // the file's preferences): its bytes are those a failed compaction keeps.
     void MakeRecords() {
-        std::vector<int32_t> many;
-        for (int32_t k = 0; k < 400; ++k)
-            many.push_back(int32_t((k * 7919) % 1000));
-        std::vector<int32_t> gone;
-        for (int32_t k = 0; k < 400; k += 3)
-            gone.push_back(k);
-        Make(true, {many, kTen}, {gone, {3, 5}});
+        MakeManyRecords();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
         states = std::make_unique<kzstoragetest::TableStates>();
