@@ -646,6 +646,14 @@ void CopyTable(Work& w, int32_t t) {
         }
         base = end;
     }
+    // Fewer live records than the table counts: address entries were lost (a zeroed or cut
+    // address page reads as free slots). The copy would drop those records without a word, so
+    // it fails; a repair of the old file comes first.
+    if (w.Going() && next < entry.fRecordCount) {
+        w.state.fDamagedTable = int16_t(t);
+        w.state.fDamagedRecord = -1;
+        w.Fail(kErrDamagedRecordAddress);
+    }
     TableDirectoryEntry fresh;
     GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
     fresh.fRecordSlots = next;

@@ -45,7 +45,7 @@ OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* 
 // Removes every item in the folder, then the folder (no subfolder is looked into); nothing
 // for a folder not made.
 void RemovePrivateFolder(PrivateFolder& folder);
-// The specification of name inside the folder; -48 when an item of that name is there.
+// The file specification of name inside the folder; -48 when an item of that name is there.
 OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out);
 // Creates an empty file at spec with its creator and kind, never over an existing item (-48).
 OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind);

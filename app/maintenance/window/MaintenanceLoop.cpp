@@ -6,6 +6,7 @@
 #include "shell/CommandLine.h"
 #include "shell/RunStatus.h"
 #include "shell/ShellMaintenance.h"
+#include "storage/AddressTables.h"
 #include "storage/RecordImages.h"
 
 #include <string>
@@ -31,6 +32,10 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     } else if (err == kErrDamagedRecord && last.fDamagedRecord >= 0) {
         cause = "The compaction failed: record " + std::to_string(last.fDamagedRecord) +
                 " of table " + std::to_string(last.fDamagedTable) + " is damaged";
+    } else if (err == kErrDamagedRecordAddress && last.fDamagedTable > 0) {
+        cause = "The compaction failed: the record addresses of table " +
+                std::to_string(last.fDamagedTable) +
+                " are damaged (fewer live records than the table counts; repair the data file)";
     } else if (err == kErrCompactionDamagedMode &&
                (database.fDataFileUnusable || database.fData.fUnusable)) {
         cause = "The compaction refused the data file: it is open in damaged mode";

@@ -720,6 +720,21 @@ TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
     }
 }
 
+// Live records whose address entries were lost (a zeroed address page reads as free slots)
+// make the table hold fewer records than it counts: the compaction fails and keeps the old
+// file, never drops them.
+TEST_F(DataCompaction, FewerLiveRecordsThanTheTableCountsFails) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t n : {1, 6})
+        SetRecordAddress(Db(), n, 1, 0, 0);
+    FlushDatabaseCache(Db(), true);
+    Snapshot();
+    EXPECT_EQ(Compact(Job()), kErrDamagedRecordAddress);
+    EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
+    ExpectOldFileKept();
+}
+
 // An index page that is not sound inside itself or its recorded size is dropped and its index
 // built again from the records, never copied with a hole.
 TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
