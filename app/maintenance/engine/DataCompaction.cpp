@@ -345,8 +345,7 @@ struct Work {
         if (size <= 0) size = 1;
         if (runLeft > 0) {
             const int32_t k = DataAddressSegmentIndex(runNext);
-            const int64_t block = std::max<int32_t>(nf.fDb.fSegments[k].fBlockSize, 1);
-            const int64_t rounded = (int64_t{size} + block - 1) / block * block;
+            const int64_t rounded = WholeBlocks(size, k);
             if (rounded <= runLeft) {
                 const DataAddress a = runNext;
                 runNext = MakeDataAddress(int32_t(DataAddressOffset(a) + rounded), k + 1);
@@ -367,11 +366,14 @@ struct Work {
             }
             return Allocate(size);
         }
-        const int32_t k = DataAddressSegmentIndex(run);
-        const int64_t block = std::max<int32_t>(nf.fDb.fSegments[k].fBlockSize, 1);
         runNext = run;
-        runLeft = int32_t((int64_t{want} + block - 1) / block * block);
+        runLeft = int32_t(WholeBlocks(want, DataAddressSegmentIndex(run)));
         return Place(size);
+    }
+    // n bytes rounded up to whole blocks of the new file's segment k.
+    int64_t WholeBlocks(int64_t n, int32_t k) const {
+        const int64_t block = std::max<int32_t>(nf.fDb.fSegments[k].fBlockSize, 1);
+        return (n + block - 1) / block * block;
     }
     // Gives back the part of the current run not handed out.
     void ReleaseRun() {

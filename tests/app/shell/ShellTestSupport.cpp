@@ -128,4 +128,23 @@ void EndAllScriptedProcesses() {
     gShuttingDown = false;
 }
 
+ScriptedCacheProcess::ScriptedCacheProcess() {
+    fNumber = StartScriptedProcess("c", [this] {
+        YieldNow();
+        return !fStop;
+    });
+    gCacheProcessNumber = fNumber;
+}
+
+ScriptedCacheProcess::~ScriptedCacheProcess() {
+    fStop = true;
+    gCacheProcessNumber = 0;
+    EndAllScriptedProcesses();
+}
+
+int16_t ScriptedCacheProcess::Slot() const {
+    const TaskUserBasic* record = fNumber > 0 ? GetProcessRecord(fNumber) : nullptr;
+    return record ? record->fiberSlot : int16_t(-1);
+}
+
 } // namespace kztest

@@ -39,4 +39,21 @@ int RunPassesUntil(const std::function<bool()>& done, int limit = 1000);
 // Every process still alive ends (each gets an ending turn).
 void EndAllScriptedProcesses();
 
+// A stand-in cache process: a scripted process that yields on every turn, known as the cache
+// process (gCacheProcessNumber) while the object lives; the scripted processes end with it.
+class ScriptedCacheProcess {
+public:
+    ScriptedCacheProcess();
+    ~ScriptedCacheProcess();
+    ScriptedCacheProcess(const ScriptedCacheProcess&) = delete;
+    ScriptedCacheProcess& operator=(const ScriptedCacheProcess&) = delete;
+    int16_t Number() const { return fNumber; }
+    // Its scheduler slot (the fiber slot of its record).
+    int16_t Slot() const;
+
+private:
+    bool fStop = false;
+    int16_t fNumber = 0;
+};
+
 } // namespace kztest

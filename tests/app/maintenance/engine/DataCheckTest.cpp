@@ -1132,14 +1132,9 @@ public:
 TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
     gApplicationResFileRef = CurResFile();
     InitScheduler();
-    bool stop = false;
-    const int16_t cache = kztest::StartScriptedProcess("c", [&] {
-        YieldNow();
-        return !stop;
-    });
-    ASSERT_GT(cache, 0);
-    gCacheProcessNumber = cache;
-    const int16_t slot = GetProcessRecord(cache)->fiberSlot;
+    kztest::ScriptedCacheProcess cache;
+    ASSERT_GT(cache.Number(), 0);
+    const int16_t slot = cache.Slot();
     Make(true, 3);
     Reopen();
     {
@@ -1153,9 +1148,6 @@ TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
         EXPECT_NE(states.fStates[1].second, kProcessStatePaused);
     }
     EXPECT_NE(GetProcessState(slot), kProcessStatePaused);
-    stop = true;
-    gCacheProcessNumber = 0;
-    kztest::EndAllScriptedProcesses();
 }
 
 // The lock bits taken and released and the progress titles, in the order they came.

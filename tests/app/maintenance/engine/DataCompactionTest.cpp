@@ -580,14 +580,9 @@ public:
 // during the copy, and runs again when the preparation fails.
 TEST_F(DataCompaction, TheCacheProcessIsPausedWhileTheNewFileIsPrepared) {
     InitScheduler();
-    bool stop = false;
-    const int16_t cache = kztest::StartScriptedProcess("c", [&] {
-        YieldNow();
-        return !stop;
-    });
-    ASSERT_GT(cache, 0);
-    gCacheProcessNumber = cache;
-    const int16_t slot = GetProcessRecord(cache)->fiberSlot;
+    kztest::ScriptedCacheProcess cache;
+    ASSERT_GT(cache.Number(), 0);
+    const int16_t slot = cache.Slot();
     Make(true, {kTen}, {{3, 5, 8}});
     ASSERT_FALSE(HasFatalFailure());
     {
@@ -608,9 +603,6 @@ TEST_F(DataCompaction, TheCacheProcessIsPausedWhileTheNewFileIsPrepared) {
     EXPECT_NE(Compact(Job("Base-again.KzD")), noErr);
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
     EXPECT_NE(GetProcessState(slot), kProcessStatePaused);
-    stop = true;
-    gCacheProcessNumber = 0;
-    kztest::EndAllScriptedProcesses();
 }
 
 class DataCompactionFaults : public DataCompaction,

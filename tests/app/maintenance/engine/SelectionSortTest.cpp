@@ -195,6 +195,18 @@ protected:
     DataFileContext& Db() { return open.db; }
     ProcessTableState* State() { return GetCurrentTableState(kTable); }
 
+    // Records 0 to 6 whose long field holds 5, 2, 5, 1, 2, 5, 0 (equal keys on purpose), written.
+    std::vector<Record> WriteRepeatedKeys() {
+        std::vector<Record> records;
+        const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
+        for (int32_t n = 0; n < 7; ++n) {
+            Record r = R(n);
+            r.longValue = keys[n];
+            records.push_back(r);
+        }
+        Write(records, 7, {});
+        return records;
+    }
     // Writes the records (numbers below slots) and chains the free numbers given, first to last.
     void Write(const std::vector<Record>& records, int32_t slots,
                const std::vector<int32_t>& free) {
@@ -379,14 +391,7 @@ TEST_F(SelectionSort, SortsOrderTheSelectionAsTheirPathSays) {
 // end in descending record-number order (the typed sort leaves them ascending), and the index
 // builder gets no keys from it.
 TEST_F(SelectionSort, RecordByRecordLoadingSortsByComparisons) {
-    std::vector<Record> records;
-    const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
-    for (int32_t n = 0; n < 7; ++n) {
-        Record r = R(n);
-        r.longValue = keys[n];
-        records.push_back(r);
-    }
-    Write(records, 7, {});
+    WriteRepeatedKeys();
     SelectAll();
     State()->fRecordByRecordSort = 1;
     SortBy({{1, true}});
@@ -425,14 +430,7 @@ TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
         SCOPED_TRACE(k.name);
         TearDown();
         SetUp();
-        std::vector<Record> records;
-        const int32_t keys[] = {5, 2, 5, 1, 2, 5, 0};
-        for (int32_t n = 0; n < 7; ++n) {
-            Record r = R(n);
-            r.longValue = keys[n];
-            records.push_back(r);
-        }
-        Write(records, 7, {});
+        const std::vector<Record> records = WriteRepeatedKeys();
         ASSERT_TRUE(QueueIndexCreation(Db(), descriptor, 1, 0, 50, 0));
         RunIndexJobs(Db());
         ASSERT_TRUE(FieldAttributes(descriptor, 1) & kFieldIndexed);
