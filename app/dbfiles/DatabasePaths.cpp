@@ -382,6 +382,15 @@ bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str
     return true;
 }
 
+void DataFileRecordPath(const FSSpec& spec, Str255 out) {
+    out[0] = 0;
+    const std::string path = StorablePathOfSpec(spec);
+    if (!path.empty() && path.size() <= 255)
+        PStringOfText(path, out);
+    else if (!RelativePathToFolder(spec, FolderPathOfSpec(spec), out))
+        out[0] = 0;
+}
+
 bool SameFile(const FSSpec& a, const FSSpec& b) {
     if (a.name[0] == 0 || b.name[0] == 0) return false;
     if (a.vRefNum == b.vRefNum && a.parID == b.parID && SameName(a.name, b.name)) return true;

@@ -112,6 +112,11 @@ OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& fol
 // holds no more).
 bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str255 out);
 
+// The path a segment table keeps for the data file itself (segment 1, which is found by other
+// means): its full path when the Mac character set holds it in 255 characters, else ":" and its
+// name when that holds the name, else empty; never a stand-in or a path cut short.
+void DataFileRecordPath(const FSSpec& spec, Str255 out);
+
 // Whether a and b name the same file: the same volume, folder and name (the name compared
 // without regard to case), or, when both exist, the same file on disk (the same volume and
 // node, which stand for one device and inode).

@@ -231,20 +231,29 @@ bool FindStructureOfDataFile(FSSpec* spec) {
 // must fit the file system's 255 bytes too (as must the companion "<name>.KzR"), and the
 // structure keeps the data file's path in the Mac character set, which must hold the name (and
 // the folders, when they are not the structure's).
-bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+// Whether a file of that specification leaves room for its companion "._" + name (and, when
+// companion is set, for "<name>.KzR" and its own "._"), or the cause in words.
+bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* cause) {
     uint8_t path[kMaxPosixPath] = {0};
-    if (FSpMakePath(&data, path, sizeof path) != noErr) {
+    if (FSpMakePath(&file, path, sizeof path) != noErr) {
         *cause = "its folder cannot be read";
         return false;
     }
     const std::string posix = reinterpret_cast<const char*>(path);
     const std::string name = posix.substr(posix.rfind('/') + 1);
-    const std::string companion = CompanionPath(name, kDataCompanionExtension);
-    if (std::max(name.size(), companion.size()) + 2 > kMaxFileNameBytes) {
+    const size_t longest =
+        companion ? std::max(name.size(), CompanionPath(name, kDataCompanionExtension).size())
+                  : name.size();
+    if (longest + 2 > kMaxFileNameBytes) {
         *cause = "the name is too long: with the companion's \"._\" it passes the " +
                  std::to_string(kMaxFileNameBytes) + " bytes of a file name";
         return false;
     }
+    return true;
+}
+
+bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    if (!NameHasRoomForCompanion(data, true, cause)) return false;
     Str255 whole;
     const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
     if (FSpGetFullName(&data, whole) != noErr ||
@@ -286,6 +295,29 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
         if (!NewDataFileNameFits(structure, target, &cause)) {
             const std::string text =
                 "Cannot make the new data file \"" + request.newDataPath + "\": " + cause;
+            ReportRunFailure(text.c_str(), bdNamErr);
+            return false;
+        }
+        // Each segment's path goes into the new file's segment table (Mac characters, 255 at
+        // most, relative to the new file's folder): one that cannot be kept is refused here.
+        // A path whose folder is missing is the compaction's to refuse.
+        for (int32_t i = 0; i < request.segmentCount && i < kMaxSegmentPaths; ++i) {
+            FSSpec segment;
+            const std::string& given = request.segmentPaths[i];
+            const OSErr found = MakeFSSpecFromPathText(given, &segment);
+            if (found != noErr && found != fnfErr) continue;
+            Str255 stored;
+            cause.clear();
+            if (!NameHasRoomForCompanion(segment, false, &cause)) {
+                // cause says why
+            } else if (!RelativePathToFolder(segment, FolderPathOfSpec(target), stored)) {
+                cause = "the data file keeps its segments' paths in the Mac character set, in " +
+                        std::to_string(kMaxFileNameBytes) +
+                        " characters at most, which cannot hold this path";
+            } else {
+                continue;
+            }
+            const std::string text = "Cannot make the data segment \"" + given + "\": " + cause;
             ReportRunFailure(text.c_str(), bdNamErr);
             return false;
         }

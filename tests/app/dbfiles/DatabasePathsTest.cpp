@@ -336,6 +336,31 @@ TEST_F(DatabasePathsTest, AVeryLongPathOfLongNamesLeadsToItsFile) {
     EXPECT_FALSE(RelativePathToFolder(spec, "Disk:Elsewhere:", stored));
 }
 
+// The path kept for the data file itself: never a stand-in or a path cut short.
+TEST_F(DatabasePathsTest, TheDataFilesOwnRecordPath) {
+    const std::string cjk = "\xE6\x97\xA5";
+    ASSERT_TRUE(fs::create_directory(folder.Path(cjk)));
+    struct Case {
+        std::string file; // below the folder
+        std::string kept; // "" none, ":" + name, or "full"
+    } cases[] = {
+        {"Data.KzD", "full"},
+        {std::string(230, 'd') + ".KzD", ":" + std::string(230, 'd') + ".KzD"},
+        {cjk + "/Data.KzD", ":Data.KzD"},
+        {cjk + "/" + cjk + ".KzD", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Touch(c.file);
+        FSSpec spec;
+        const std::string path = folder.Path(c.file);
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), &spec), noErr);
+        Str255 kept;
+        DataFileRecordPath(spec, kept);
+        EXPECT_EQ(TextOfPString(kept), c.kept == "full" ? kztest::ColonPathOf(path) : c.kept);
+    }
+}
+
 TEST_F(DatabasePathsTest, ItemNames) {
     Touch("Data.KzD");
     char buffer[64];

@@ -2,7 +2,8 @@
 // kzcheck checks it, KzMender -compdata compacts it into a new data file N, and kzcheck checks
 // what the structure then names. Folders and names in UTF-8 (precomposed, decomposed, CJK), with
 // a byte that is not UTF-8, and of 63, 64, 200 and 255 bytes: each either works with exactly the
-// name given (as readdir shows its bytes) or fails with one line that names it, N absent.
+// name given (as readdir shows its bytes) or fails with one line that names it, N absent. A
+// segment given for N must have a path that N's segment table can keep.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -63,6 +64,7 @@ struct PathCase {
     std::vector<std::string> folders; // below the sandbox's "db", made one in another
     std::string newName;              // N's name in the database's folder
     bool works;                       // the compaction makes N with that name
+    std::string segment = {};         // a segment's name for N, beside it (empty: none)
 };
 
 // Names of n bytes: a stem of 'n' and the data file's extension.
@@ -107,6 +109,12 @@ std::vector<PathCase> PathCases() {
         {"name latin1 byte", {}, "N\xE9.KzD", false},
         // No room for the companion's "._" in a file name.
         {"name of 255 bytes", {}, NameOfLength(255), false},
+        // A segment for N: its path goes into N's segment table, which keeps Mac characters.
+        {"segment precomposed", {kCjk}, plainN, true, "S\xC3\xA9gment.KzS"},
+        {"segment of 200 bytes", {}, plainN, true, std::string(196, 's') + ".KzS"},
+        {"segment cjk", {}, plainN, false, kCjk + ".KzS"},
+        {"segment latin1 byte", {}, plainN, false, "S\xE9g.KzS"},
+        {"segment of 255 bytes", {}, plainN, false, std::string(251, 's') + ".KzS"},
     };
 }
 
@@ -148,12 +156,15 @@ TEST_P(CommandLinePaths, WorksWithTheExactNameOrFailsWithItsLine) {
     EXPECT_EQ(checked.out, kSoundText);
 
     const std::vector<std::string> before = DiskNames(folder);
-    const kztest::ProgramResult compacted = Run(kProgram, {"-compdata", s, d, n});
+    std::vector<std::string> args = {"-compdata", s, d, n};
+    const std::string segment = c.segment.empty() ? std::string() : folder + "/" + c.segment;
+    if (!segment.empty()) args.push_back(segment);
+    const kztest::ProgramResult compacted = Run(kProgram, args);
     const std::string companion = c.newName.substr(0, c.newName.size() - 3) + "KzR";
     if (!c.works) {
         EXPECT_EQ(compacted.status, 1);
         const std::string line = LastLine(compacted.err);
-        EXPECT_NE(line.find(n), std::string::npos) << line;
+        EXPECT_NE(line.find(segment.empty() ? n : segment), std::string::npos) << line;
         EXPECT_NE(line.find("(error -37)"), std::string::npos) << line;
         EXPECT_EQ(DiskNames(folder), before) << "N, its companion or a folder was made";
         return;
@@ -162,6 +173,9 @@ TEST_P(CommandLinePaths, WorksWithTheExactNameOrFailsWithItsLine) {
     EXPECT_TRUE(HasName(folder, c.newName));
     EXPECT_TRUE(HasName(folder, companion));
     EXPECT_TRUE(HasName(folder, "._" + c.newName));
+    if (!c.segment.empty()) {
+        EXPECT_TRUE(HasName(folder, c.segment));
+    }
 
     // The structure names N: without the old data files it still opens, and N is sound.
     for (const std::string& name :
