@@ -50,44 +50,55 @@ int16_t Running() {
     return gCurrentProcessRecord->processNumber;
 }
 
-TEST_F(ProcessEndTest, TheLocksOfAProcessThatEndsAreFreeForTheOthers) {
-    // Another process first takes table 2 and record 4 of table 1, and keeps them.
-    bool otherStop = false;
+// What the test and its processes share. The process bodies end inside their step, so each
+// captures only a pointer to it (a capture that fits the function object itself).
+struct Shared {
+    DataFileContext* db = nullptr;
     bool otherReady = false;
-    const int16_t other = kztest::StartScriptedProcess("other", [&] {
-        if (!otherReady) {
+    bool otherStop = false;
+    bool held = false;
+};
+
+TEST_F(ProcessEndTest, TheLocksOfAProcessThatEndsAreFreeForTheOthers) {
+    Shared shared;
+    shared.db = &db;
+    Shared* s = &shared;
+    // Another process first takes table 2 and record 4 of table 1, and keeps them.
+    const int16_t other = kztest::StartScriptedProcess("other", [s] {
+        if (!s->otherReady) {
             EXPECT_TRUE(EnsureProcessTableStates());
-            TakeTableLock(db, 2);
+            TakeTableLock(*s->db, 2);
             EXPECT_TRUE(SetRecordLockEntry(1, 4, Running()));
-            otherReady = true;
+            s->otherReady = true;
         }
         YieldNow();
-        if (otherStop) {
+        if (s->otherStop) {
             CloseProcessRecord(Running());
             EndCurrentProcess();
         }
         return true;
     });
     ASSERT_GT(other, 0);
-    kztest::RunPassesUntil([&] { return otherReady; }, 10);
-    ASSERT_TRUE(otherReady);
+    kztest::RunPassesUntil([s] { return s->otherReady; }, 10);
+    ASSERT_TRUE(shared.otherReady);
 
     // The holder takes both tables and a record of each, then ends as a process body does.
-    bool held = false;
-    const int16_t holder = kztest::StartScriptedProcess("holder", [&] {
+    const int16_t holder = kztest::StartScriptedProcess("holder", [s] {
         EXPECT_TRUE(EnsureProcessTableStates());
-        TakeTableLock(db, 1);
-        TakeTableLock(db, 2);
+        TakeTableLock(*s->db, 1);
+        TakeTableLock(*s->db, 2);
         EXPECT_TRUE(SetRecordLockEntry(1, 3, Running()));
         EXPECT_TRUE(SetRecordLockEntry(2, 600, -Running()));
-        held = Counter(1) == 1 && Counter(2) == 2 && GetRecordLockHolder(1, 3) == Running();
+        s->held = GetTableEntry(s->db->fTableList, 1)->fLockCounter == 1 &&
+                  GetTableEntry(s->db->fTableList, 2)->fLockCounter == 2 &&
+                  GetRecordLockHolder(1, 3) == Running();
         CloseProcessRecord(Running());
         EndCurrentProcess();
         return false;
     });
     ASSERT_GT(holder, 0);
-    kztest::RunPassesUntil([&] { return GetLiveProcessRecord(holder) == nullptr; }, 10);
-    ASSERT_TRUE(held);
+    kztest::RunPassesUntil([holder] { return GetLiveProcessRecord(holder) == nullptr; }, 10);
+    ASSERT_TRUE(shared.held);
     ASSERT_EQ(nullptr, GetLiveProcessRecord(holder));
 
     EXPECT_EQ(0, Counter(1));
@@ -98,8 +109,8 @@ TEST_F(ProcessEndTest, TheLocksOfAProcessThatEndsAreFreeForTheOthers) {
     EXPECT_EQ(other, GetRecordLockHolder(1, 4));
 
     // The other process ends too: nothing is held any more.
-    otherStop = true;
-    kztest::RunPassesUntil([&] { return GetLiveProcessRecord(other) == nullptr; }, 10);
+    shared.otherStop = true;
+    kztest::RunPassesUntil([other] { return GetLiveProcessRecord(other) == nullptr; }, 10);
     ASSERT_EQ(nullptr, GetLiveProcessRecord(other));
     EXPECT_EQ(0, Counter(2));
     EXPECT_EQ(0, GetRecordLockHolder(1, 4));
