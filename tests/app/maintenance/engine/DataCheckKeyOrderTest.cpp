@@ -243,4 +243,63 @@ TEST_F(DataCheckKeyOrder, AKeyOutOfOrderIsFoundInEveryKeyTypeAndRebuilt) {
     }
 }
 
+// Links that no walk of a tree can follow, in pages that are each well-formed enough for the
+// page check: a leaf reached twice and a link back to the root are a number out of range
+// (8000/1); a link past the page count breaks the page's own rules, a size out of range (8000/4).
+// Each is mendable damage, registered, and the repair rebuilds the index.
+TEST_F(DataCheckKeyOrder, LinksTheTreeCannotFollowAreMendableAsTable) {
+    enum class Link { kLeafTwice, kBackToTheRoot, kPastThePages };
+    const std::pair<Link, const char*> cases[] = {
+        {Link::kLeafTwice, "a leaf reached twice"},
+        {Link::kBackToTheRoot, "a link back to the root"},
+        {Link::kPastThePages, "a link past the page count"},
+    };
+    for (const auto& [link, what] : cases) {
+        SCOPED_TRACE(what);
+        Build(kKinds[5]);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(Begin());
+        const int32_t root = Descriptor()->fRoot;
+        const int32_t leaf = EntryOf(root, 1).fChild;
+        int32_t child = -1, named = -1;
+        int16_t problem = kProblemRead;
+        switch (link) {
+        case Link::kLeafTwice:
+            child = named = leaf;
+            break;
+        case Link::kBackToTheRoot:
+            child = named = root;
+            break;
+        case Link::kPastThePages:
+            child = Descriptor()->fPageCount + 5;
+            named = root;
+            problem = kProblemLength;
+            break;
+        }
+        Handle page = LoadIndexPage(open.db, root);
+        ASSERT_NE(page, nullptr);
+        IndexKeyRecord r;
+        GetIndexEntry(page, 2, &r);
+        r.fChild = child;
+        ASSERT_TRUE(SetIndexEntry(page, 2, r));
+        PlaceIndexPage(open.db, root, page);
+        ReleaseIndexPage(&page);
+        End();
+        Reopen();
+        Window window;
+        const std::string line = TextOf(8001, 3) + "????????????" + TextOf(8001, 4) +
+                                 std::to_string(named) + TextOf(8000, problem) + "\r";
+        EXPECT_EQ(Run(false), line);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
+        EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
+        EXPECT_EQ(Run(true), line);
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
+        EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+        RunIndexJobs(open.db);
+        EXPECT_EQ(Run(false), "");
+        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        open.Close();
+    }
+}
+
 } // namespace
