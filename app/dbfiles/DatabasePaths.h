@@ -61,7 +61,7 @@ OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
 
 // The full colon path of a specification, in the Mac character set (the file need not exist,
 // its folder must); empty on failure. Each name is whole; a name that the Mac character set
-// cannot hold is the specification's stand-in for it, which leads to it in this run only.
+// cannot hold is the file specification's stand-in for it, which leads to it in this run only.
 std::string FullPathOfSpec(const FSSpec& spec);
 // The same for a path that a stored format is to keep: empty also when a name in it cannot be
 // held in the Mac character set.

@@ -30,7 +30,7 @@ OSErr CreateFileNamed(const std::string& dirVPath, const std::string& disk,
                       FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
                       FSRef* newRef, FSSpec* newSpec);
 // The specification of a child of a folder by its on-disk name: noErr when it exists, fnfErr with
-// the specification filled when it does not.
+// the file specification filled when it does not.
 OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dirVPath,
                   const std::string& disk, FSSpec* spec);
 // Renames an item to that on-disk name in its folder.

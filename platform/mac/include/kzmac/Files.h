@@ -392,9 +392,9 @@ OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FS
 // Manager gave long names a "#" and a number. Stand-ins never go into stored formats: the calls
 // below give the whole name or the path's bytes.
 //
-// The specification of a POSIX path given as its bytes (any bytes; the last name up to 255
-// bytes): noErr when the item exists, fnfErr with the specification filled when only its folder
-// does (-120 when that folder is missing).
+// The file specification of a POSIX path given as its bytes (any bytes; the last name up to
+// 255 bytes): noErr when the item exists, fnfErr with the file specification filled when only
+// its folder does (-120 when that folder is missing).
 OSErr FSPathMakeFSSpec(const uint8_t* path, FSSpec* spec);
 // The POSIX path, as bytes, of the item a specification names (it need not exist; its folder
 // must).

@@ -148,7 +148,7 @@ TEST_P(LongNames, TheWholeNameIsGivenOnlyWhenMacRomanHoldsIt) {
     EXPECT_EQ(PathOfSpec(again), P(c.disk));
 }
 
-// A name derived from the specification's name (its extension replaced, as the companions of a
+// A name derived from the file specification's name (its extension replaced, as the companions of a
 // database are named) is the long name's stem with the new extension.
 TEST_P(LongNames, AChangedExtensionKeepsTheStem) {
     const NameCase& c = GetParam();
