@@ -101,15 +101,19 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
                      bool* located) {
     DataFileContext& db = state.fData;
     DataSegment& s = db.fSegments[n - 1];
-    if (s.fBlockShift != kBlockShift128 || s.fBlockSize != kBlockSize128)
+    if (s.fBlockShift != kBlockShift128 || s.fBlockSize != kBlockSize128) {
+        state.fFailure = MakeFileFailure(FileAction::kOpenData, state.fDataSpec,
+                                         kErrBadSegmentBlockSize, FilePart::kSegmentTable);
         return kErrBadSegmentBlockSize;
+    }
     s.fFile = 0;
     s.fSpec = FSSpec{};
     s.fOpen = false;
     const std::string folder = DataFolder(state);
     const std::string stored = ColonPathFromStored(TextOfPString(s.fPath));
-    FSSpec spec;
+    FSSpec spec = {};
     OSErr err = folder.empty() ? OSErr(fnfErr) : MakeSpecRelativeToFolder(stored, folder, &spec);
+    const bool named = err == noErr || err == fnfErr;
     FSIORefNum ref = 0;
     if (err == noErr) err = OpenSegmentFile(spec, &ref);
     if ((err == fnfErr || err == dirNFErr) &&
@@ -133,6 +137,13 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
         } else {
             FSClose(ref);
         }
+    }
+    if (err != noErr) {
+        // The segment's failure, as the stored path names it when no file could be named.
+        const bool numberWrong = err == kErrWrongSegmentNumber || err == eofErr;
+        state.fFailure = MakeFileFailure(FileAction::kOpenSegment, spec, err,
+                                         numberWrong ? FilePart::kSegmentNumber : FilePart::kNone);
+        if (!named) state.fFailure.fPath = TextOfPString(s.fPath);
     }
     if (err == noErr || !interactive) return err;
 
@@ -158,6 +169,7 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
     }
     s.fFile = ref;
     if (located) *located = true;
+    state.fFailure = FileFailure{};
     return noErr;
 }
 

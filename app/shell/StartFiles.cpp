@@ -26,6 +26,7 @@
 #include "shell/ToolBarKz.h"
 #include "shell/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/system/FileFailure.h"
 
 FSSpec gPendingOpenDocument = {};
 FSSpec gChosenDataFile = {};
@@ -63,6 +64,26 @@ bool IsStructureType(OSType type) {
 void ReportPathFailure(const char* what, const std::string& path, OSErr err) {
     const std::string cause = std::string(what) + " \"" + path + "\"";
     ReportRunFailure(cause.c_str(), err);
+}
+
+void ReportFileFailure(FileAction action, const std::string& path, OSErr err) {
+    FileFailure failure;
+    failure.fAction = action;
+    failure.fPath = path;
+    failure.fCode = err;
+    ReportFileFailure(failure);
+}
+
+// Why the open of the structure spec failed: the file and cause the open recorded (the data file
+// or a segment when it was theirs), else the structure with the open's last error.
+void ReportOpenFailure(const FSSpec& spec) {
+    FileFailure failure = ShellDatabase().LastOpenFailure();
+    if (!failure.IsSet()) {
+        failure.fAction = FileAction::kOpenStructure;
+        failure.fPath = PathOfSpec(spec);
+        failure.fCode = gLastError != noErr ? gLastError : OSErr(-1);
+    }
+    ReportFileFailure(failure);
 }
 
 bool EndsWith(ConstStr255Param name, ConstStr255Param suffix, bool ignoreCase) {
@@ -247,17 +268,17 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
         FSSpec structure, data, target;
         OSErr err = MakeFSSpecFromPathText(request.structurePath, &structure);
         if (err != noErr) {
-            ReportPathFailure("Cannot find the structure file", request.structurePath, err);
+            ReportFileFailure(FileAction::kFindStructure, request.structurePath, err);
             return false;
         }
         err = MakeFSSpecFromPathText(request.dataPath, &data);
         if (err != noErr) {
-            ReportPathFailure("Cannot find the data file", request.dataPath, err);
+            ReportFileFailure(FileAction::kFindData, request.dataPath, err);
             return false;
         }
         err = MakeFSSpecFromPathText(request.newDataPath, &target);
         if (err != noErr && err != fnfErr) {
-            ReportPathFailure("Cannot make the new data file", request.newDataPath, err);
+            ReportFileFailure(FileAction::kMakeNewData, request.newDataPath, err);
             return false;
         }
         if (spec) *spec = structure;
@@ -274,7 +295,7 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             FSSpec structure;
             OSErr err = noErr;
             if (!ResolveCommandLinePath(*options.structurePath, &structure, &err)) {
-                ReportPathFailure("Cannot find the structure file", *options.structurePath, err);
+                ReportFileFailure(FileAction::kFindStructure, *options.structurePath, err);
                 gCommandLineRequest = true;
                 DisposeCommandLineOptions(&options);
                 return false;
@@ -357,9 +378,7 @@ bool ChooseAndOpenDatabase() {
         if (found) {
             ShellDatabase().OpenStructure(spec);
             if (noUser()) stop = true;
-            if (!gDatabaseOpen)
-                ReportPathFailure("Cannot open the structure file", PathOfSpec(spec),
-                                  gLastError != noErr ? gLastError : -1);
+            if (!gDatabaseOpen) ReportOpenFailure(spec);
         } else {
             for (;;) {
                 if (!ChooseStructureByDialog(&spec)) {
