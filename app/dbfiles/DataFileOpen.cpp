@@ -300,7 +300,10 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     if (err == noErr) {
         state.fSegmentsReached = true;
         err = ReadSegmentTable(db, ref);
-        if (err != noErr) NoteDataFailure(state, spec, err, FilePart::kSegmentTable);
+        // A segment count out of range is the header's.
+        if (err != noErr)
+            NoteDataFailure(state, spec, err,
+                            err == kErrNotDataFile ? FilePart::kHeader : FilePart::kSegmentTable);
         if (err == noErr) {
             // A run of the command line has nobody to ask for a missing segment: it fails,
             // naming the segment.

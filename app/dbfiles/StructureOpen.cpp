@@ -295,7 +295,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     const int16_t ref = PseudoOpenResFile(&spec, false);
     err = ref > 0 ? OSErr(noErr) : (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr));
     if (err != noErr)
-        state.fFailure = MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kResourceMap);
+        state.fFailure =
+            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kResourceMap);
     if (ref > 0) {
         state.fStructureResFile = ref;
         state.fHasStructure = true;
