@@ -382,11 +382,12 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
         if (err == noErr) StampSegmentFileCreators(state);
     }
 
-    // 16. Damaged mode.
+    // 16. Damaged mode; a run of the command line has nobody to name the segments and ends.
     if (!skipped && DataFileIsOpen(state) && !state.fSegmentsReached) {
-        AlertItem(kDamagedDataList, kDamagedDataItem);
+        if (!state.fCommandLine) AlertItem(kDamagedDataList, kDamagedDataItem);
         UseDataFileAsOnlySegment(state);
-        err = EditDataSegments(state, false, false) ? OSErr(noErr) : kErrAbandoned;
+        err = !state.fCommandLine && EditDataSegments(state, false, false) ? OSErr(noErr)
+                                                                           : kErrAbandoned;
     }
 
     // 17. An unusable data file is described as an empty one.

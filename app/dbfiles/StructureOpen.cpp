@@ -329,8 +329,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
                 err = gLastError != noErr ? gLastError : OSErr(resFNotFound);
                 FSSpec companionSpec;
                 BuildCompanionFileSpec(spec, kStructureCompanionExtension, &companionSpec);
-                state.fFailure = MakeFileFailure(FileAction::kOpenStructure, companionSpec, err,
-                                                 FilePart::kResourceMap);
+                state.fFailure = MakeFileFailure(FileAction::kOpenStructureCompanion, companionSpec,
+                                                 err, FilePart::kResourceMap);
             } else {
                 state.fStructureCompanion = companion;
                 state.fCompanionIsApplication = false;
@@ -454,6 +454,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     } else if (!usable) {
         AlertItem(kOpenAlertsList, kPrefsMissingItem);
         err = kErrAbandoned;
+        state.fFailure =
+            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kStructureSettings);
     } else {
         if (!state.fUserLoggedIn) security.LogInStartupUser(state);
         if (security.CurrentUserIsDesignerOrAdmin() && security.ProcessHasUserToken()) {

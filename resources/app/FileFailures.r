@@ -1,6 +1,6 @@
 # The one line a run ends with when it could not use a file: what could not be done to which
-# file (1 to 12), the causes in words (21 to 36, 61 to 63; ^0 stands for a path or a part of the
-# file) and the parts of a file where damage was found (41 to 46).
+# file (1 to 14), the causes in words (21 to 36, 61 to 63; ^0 stands for a path or a part of the
+# file) and the parts of a file where damage was found (41 to 47).
 resource 'STR#' 93 "File failures" purgeable {
     strings {
         "Cannot open the structure file"                                   # 1
@@ -16,7 +16,8 @@ resource 'STR#' 93 "File failures" purgeable {
         "Cannot make the segment"                                          # 11
         "Cannot read the data file"                                        # 12
         "Cannot compact the data file"                                     # 13
-        "" "" "" "" "" "" ""                                               # 14 to 20
+        "Cannot open the structure's companion file"                       # 14
+        "" "" "" "" "" ""                                                  # 15 to 20
         "it does not exist"                                                # 21
         "the folder ^0 does not exist"                                     # 22
         "^0 is not a folder"                                               # 23
@@ -40,7 +41,8 @@ resource 'STR#' 93 "File failures" purgeable {
         "its index table"                                                  # 44
         "its segment number"                                               # 45
         "its resource map"                                                 # 46
-        "" "" "" "" "" "" "" "" "" "" "" "" "" ""                          # 47 to 60
+        "its settings record"                                              # 47
+        "" "" "" "" "" "" "" "" "" "" "" "" ""                             # 48 to 60
         "it belongs to another structure"                                  # 61
         "it is not a data file"                                            # 62
         "it is of another version"                                         # 63

@@ -34,6 +34,7 @@ enum class FileAction : int16_t {
     kMakeSegment = 11,
     kReadData = 12,
     kCompactData = 13,
+    kOpenStructureCompanion = 14,
 };
 
 // The part of a file in which the damage was found (items from 41).
@@ -45,6 +46,7 @@ enum class FilePart : int16_t {
     kIndexTable = 44,
     kSegmentNumber = 45,
     kResourceMap = 46,
+    kStructureSettings = 47,
 };
 
 // A cause that the code alone does not tell (items from 61); kFromCode: the code's own words.

@@ -120,6 +120,16 @@ const LineCase kCases[] = {
     {"StructureMissing", false, [](const std::string& F) { fs::remove(F + "/Sample.KzB"); },
      "Cannot find the structure file \"@/Sample.KzB\": it does not exist (error -43)",
      "Cannot find the structure file \"@/Sample.KzB\": it does not exist (error -43)"},
+    {"StructureCut", false, [](const std::string& F) { Truncate(F + "/Sample.KzB", 1684); },
+     "Cannot open the structure file \"@/Sample.KzB\": the file is damaged: its resource map is "
+     "not valid (error -2)",
+     "Cannot open the structure file \"@/Sample.KzB\": the file is damaged: its resource map is "
+     "not valid (error -2)"},
+    {"StructureCompanionCut", false, [](const std::string& F) { Truncate(F + "/Sample.RSR", 10); },
+     "Cannot open the structure's companion file \"@/Sample.RSR\": the file is damaged: its "
+     "resource map is not valid (error -199)",
+     "Cannot open the structure's companion file \"@/Sample.RSR\": the file is damaged: its "
+     "resource map is not valid (error -199)"},
     {"NewDataFileInAMissingFolder", false, [](const std::string&) {}, nullptr,
      "Cannot make the new data file \"@/missing/N.KzD\": the folder \"@/missing\" does not "
      "exist (error -120)",
@@ -154,6 +164,9 @@ TEST_P(FailureLineTable, TheLastLineNamesTheFileAndTheCause) {
         Run(kKzMender, {"-compdata", F + "/Sample.KzB", F + "/Sample.KzD", N}, env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(LastLine(r.err), Replaced(c.compactLine, "@", F)) << r.err;
+    // A run of the command line asks nobody for a segment.
+    EXPECT_EQ(r.err.find("attention:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("selectsegs"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(N));
 }
 
