@@ -524,6 +524,8 @@ void CopyTable(Work& w, int32_t t) {
         // 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
         int8_t status = 3;
         OSErr error = noErr;
+        // Why a damaged block is (status 1).
+        RecordBlockFault fault = RecordBlockFault::kNone;
         RecordBlockHeader header;
         std::vector<uint8_t> block;
     };
@@ -547,20 +549,26 @@ void CopyTable(Work& w, int32_t t) {
         if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
             !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
             return failed(true);
+        // The block is tested as the record reader tests it (tag, key, length, checksum), and
+        // a block without a checksum by its field table as the check does: the copy gets a
+        // fresh checksum, which would make damage copied into it undetectable.
         const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
-        const RecordBlockOrder blockOrder = DetectRecordBlockOrder(head, r, t, room, w.old.fNative);
+        RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
         RecordBlockHeader& h = c.header;
-        if (blockOrder != RecordBlockOrder::kNone) h = LoadRecordBlockHeader(head, blockOrder);
-        if (blockOrder == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(r, t) ||
-            h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room)
-            return failed(false);
+        c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative,
+                                        RecordBlockKeyTest::kMustMatch, &blockOrder, &h);
+        if (c.fault != RecordBlockFault::kNone) return failed(false);
         c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
         uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
         if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
             return failed(true);
-        if (blockOrder == RecordBlockOrder::kOther &&
-            SwapRecordImageToNative(data, h.fLength, false) < 0)
-            return failed(false);
+        const uint16_t storedTag = LoadU16Native(head);
+        if (!RecordBlockTagIsChecked(storedTag) &&
+            !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
+            c.fault = RecordBlockFault::kImage;
+        if (c.fault == RecordBlockFault::kNone)
+            c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
+        if (c.fault != RecordBlockFault::kNone) return failed(false);
         c.status = 0;
     };
     int32_t entryFailure = -1;
@@ -612,6 +620,15 @@ void CopyTable(Work& w, int32_t t) {
             if (c.status == 1) {
                 w.state.fDamagedTable = int16_t(t);
                 w.state.fDamagedRecord = r;
+                w.state.fDamagedTableName = TableNameOf(w.old, t);
+                w.state.fDamagedCause = c.fault != RecordBlockFault::kNone
+                                            ? RecordBlockFaultText(c.fault)
+                                            : "its block lies outside the data file";
+                // The file that holds the block (the data file or one of its segments).
+                const int32_t k = DataAddressSegmentIndex(c.address);
+                if (!IsValidDataAddress(c.address, DataSegmentCount(w.old)) ||
+                    !PathOfFileSpec(w.old.fSegments[k].fSpec, &w.state.fDamagedFile))
+                    PathOfFileSpec(w.old.fSegments[0].fSpec, &w.state.fDamagedFile);
                 w.Fail(kErrDamagedRecord);
                 StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation,
                                                               kErrDamagedRecord, int16_t(t), r);

@@ -342,6 +342,176 @@ TEST_F(CommandLineCompaction, ADamagedModeDataFileIsRefused) {
     EXPECT_FALSE(StructureNamesN());
 }
 
+// Where a stored item of the sample lies: the file (the data file, or its second segment) and
+// the offset in it. The sample's files are in the host's order, which is little-endian here.
+struct StoredPlace {
+    std::string file;
+    size_t offset = 0;
+    int32_t size = 0;
+};
+
+class DamagedCompaction : public CommandLineCompaction {
+protected:
+    void SetUp() override {
+        CommandLineCompaction::SetUp();
+        if (HasFatalFailure()) return;
+        fFiles[0] = kztest::ReadFileBytes(D());
+        fFiles[1] = kztest::ReadFileBytes(fBox.Path("db/") + kSampleSegmentName);
+        ASSERT_GE(fFiles[0].size(), 64u);
+        ASSERT_EQ(Le32(0, 0), -1) << "the sample is not in little-endian order";
+    }
+
+    int32_t Le32(int k, size_t at) const {
+        const kztest::Bytes& b = fFiles[k];
+        if (at + 4 > b.size()) return 0;
+        return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                       uint32_t(b[at + 3]) << 24);
+    }
+    // A data address as (segment index, offset); false for one that is not in the two files.
+    bool Place(int32_t address, int* k, size_t* offset) const {
+        if (address <= 0) return false;
+        *k = address & 63;
+        *offset = size_t(address & ~63);
+        return *k <= 1 && *offset < fFiles[*k].size();
+    }
+    // The 8-byte entry of item n in a two-level address table: a directory of page addresses at
+    // directory, pages of perPage entries.
+    bool Entry(int32_t directory, int32_t n, int32_t perPage, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(directory, &k, &at)) return false;
+        const int32_t page = Le32(k, at + 4 * size_t(n / perPage));
+        if (!Place(page, &k, &at)) return false;
+        at += 8 * size_t(n % perPage);
+        const int32_t address = Le32(k, at);
+        out->size = Le32(k, at + 4);
+        if (!Place(address, &k, &out->offset)) return false;
+        out->file = k == 0 ? D() : fBox.Path("db/") + kSampleSegmentName;
+        return true;
+    }
+    int32_t TableDirectory() const { return Le32(0, 8); }
+    // The block of live record r of table t.
+    bool RecordBlock(int32_t t, int32_t r, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(TableDirectory(), &k, &at)) return false;
+        const size_t entry = at + 42 + 32 * size_t(t - 1);
+        if (r >= Le32(k, entry)) return false;
+        return Entry(Le32(k, entry + 4), r, 4096, out);
+    }
+    // The first live record of table t at or past r, with its block.
+    int32_t LiveRecordFrom(int32_t t, int32_t r, StoredPlace* out) const {
+        for (; r < 100000; ++r)
+            if (RecordBlock(t, r, out)) return r;
+        return -1;
+    }
+    // Page p of index i.
+    bool IndexPage(int32_t i, int32_t p, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(TableDirectory(), &k, &at)) return false;
+        if (!Place(Le32(k, at + 2), &k, &at)) return false;
+        const size_t descriptor = at + 44 * size_t(i - 1);
+        return Entry(Le32(k, descriptor + 14), p, 512, out);
+    }
+
+    kztest::Bytes fFiles[2];
+};
+
+// A live record whose block fails the record reader's tests ends the compaction before N is
+// in place: exit 1, one line on standard error naming the table and the record, N and its
+// companion absent, the old files as they were. A compaction that copied it would give it a
+// fresh checksum and the damage could no longer be found.
+TEST_F(DamagedCompaction, ADamagedLiveRecordFailsItNamingTheRecord) {
+    struct Case {
+        const char* what;
+        int32_t table;
+        // The record is looked for from this number on (past the half: in the second segment).
+        int32_t from;
+        bool inSegment;
+        std::function<void(kztest::Bytes& block)> damage;
+        // The block's size at least (header and image).
+        int32_t size = 16;
+    };
+    const Case cases[] = {
+        {"a checksum bit", 1, 0, false, [](kztest::Bytes& b) { b[2] ^= 0x04; }},
+        {"another tag", 1, 0, false, [](kztest::Bytes& b) { b[0] = 0x12; }},
+        {"a length past the space", 1, 0, false, [](kztest::Bytes& b) { b[13] = 0x40; }},
+        {"a length of 0", 2, 0, false,
+         [](kztest::Bytes& b) { std::fill(b.begin() + 10, b.begin() + 14, 0); }},
+        {"another table", 1, 0, false, [](kztest::Bytes& b) { b[6] = 2; }},
+        {"another record number", 3, 1, false, [](kztest::Bytes& b) { b[7] ^= 0x01; }},
+        {"a zeroed run of 128 bytes", 1, 0, false,
+         [](kztest::Bytes& b) { std::fill(b.begin() + 30, b.begin() + 30 + 128, 0); }, 30 + 128},
+        {"a flipped bit in the image", 4, 0, false,
+         [](kztest::Bytes& b) { b[b.size() / 2 + 7] ^= 0x20; }},
+        // The last byte of an image of odd length is outside the checksum.
+        {"a flipped bit in the second segment", 1, 60, true,
+         [](kztest::Bytes& b) { b[b.size() - 2] ^= 0x01; }},
+    };
+    const std::map<std::string, kztest::Bytes> sound = fBefore;
+    const char* names[] = {"", "Customers", "Orders", "Products", "Lines"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredPlace place;
+        const int32_t r = LiveRecordFrom(c.table, c.from, &place);
+        ASSERT_GE(r, 0);
+        ASSERT_GE(place.size, c.size);
+        EXPECT_EQ(place.file != D(), c.inSegment) << place.file;
+        kztest::Bytes bytes = kztest::ReadFileBytes(place.file);
+        ASSERT_LE(place.offset + size_t(place.size), bytes.size());
+        kztest::Bytes block(bytes.begin() + long(place.offset),
+                            bytes.begin() + long(place.offset) + place.size);
+        const kztest::Bytes before = block;
+        c.damage(block);
+        ASSERT_NE(block, before);
+        std::copy(block.begin(), block.end(), bytes.begin() + long(place.offset));
+        ASSERT_TRUE(kztest::WriteFileBytes(place.file, bytes));
+        fBefore = OldFiles();
+
+        const kztest::ProgramResult r1 = Compact();
+        EXPECT_TRUE(r1.exited);
+        EXPECT_EQ(r1.status, 1);
+        const std::string named = "record " + std::to_string(r) + " of table " +
+                                  std::to_string(c.table) + " [" + names[c.table] + "]";
+        EXPECT_NE(r1.err.find(named), std::string::npos) << r1.err;
+        EXPECT_NE(r1.err.find("(error -10502)\n"), std::string::npos) << r1.err;
+        EXPECT_NE(r1.err.find(place.file), std::string::npos) << r1.err;
+        ExpectNoNewFile();
+        ExpectOldFilesUnchanged();
+        EXPECT_FALSE(StructureNamesN());
+        // The check finds the damage where the compaction did.
+        const kztest::ProgramResult checked = Run(KZ_KZCHECK_PROGRAM, {S()});
+        EXPECT_NE(checked.status, 0) << checked.out;
+
+        // The sound files back for the next case.
+        for (const auto& [name, content] : sound)
+            ASSERT_TRUE(kztest::WriteFileBytes(fBox.Path("db/" + name), content));
+    }
+}
+
+// A damaged index page is no damaged record: it is dropped, its index built again from the
+// records, and the compaction succeeds with a sound new file.
+TEST_F(DamagedCompaction, ADamagedIndexPageIsDroppedAndRebuilt) {
+    StoredPlace place;
+    ASSERT_TRUE(IndexPage(2, 0, &place));
+    kztest::Bytes bytes = kztest::ReadFileBytes(place.file);
+    ASSERT_LE(place.offset + 4, bytes.size());
+    const int32_t keys = bytes[place.offset + 2] | bytes[place.offset + 3] << 8;
+    ASSERT_TRUE(keys >= 1 && keys <= 256) << keys << ": not an index page";
+    // A key count of 300, more than any page holds.
+    bytes[place.offset + 2] = 300 & 0xFF;
+    bytes[place.offset + 3] = 300 >> 8;
+    ASSERT_TRUE(kztest::WriteFileBytes(place.file, bytes));
+    fBefore = OldFiles();
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(N()));
+    EXPECT_TRUE(StructureNamesN());
+    ExpectOldFilesUnchanged();
+    ExpectStructureOpensSound();
+}
+
 TEST_F(CommandLineCompaction, FewerThanThreePathsEndWith2) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-compdata"}, {"-compdata", S()}, {"-compdata", S(), D()}}) {
