@@ -843,6 +843,8 @@ void SecondPass(Check& c) {
 void MarkConsistent(DataFileContext& db) {
     db.fHeader.fConsistencyState = kStateConsistent;
     db.fHeader.fReserved6 = -1;
+    // A data file opened only for reading is marked in memory alone.
+    if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
         WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
     WriteTableDirectory(db);

@@ -21,6 +21,7 @@
 #include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureOpen.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
@@ -894,6 +895,9 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     const bool commandLine = database.fCommandLine;
     const std::string dataPath = database.fCommandLineDataPath;
     database.fCommandLineDataPath.clear();
+    // The new file is the compaction's own: it opens for writing, also when the old one was
+    // open only for reading.
+    database.fReadOnly = false;
     OSErr err = OpenDataFile(database, newSpec);
     database.fCommandLine = commandLine;
     (void)dataPath;
@@ -1127,10 +1131,13 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     PathOfFileSpec(newSpec, &state.fNewDataPath);
     FSSpec placed = newSpec;
     FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
+    const bool oldReadOnly = database.fReadOnly;
     err = AdoptNewFile(database, placed);
     if (err != noErr) {
-        // The new file does not open: the old one is used again, the new one goes.
+        // The new file does not open: the old one is used again (as it was opened), the new
+        // one goes.
         w.Fail(err);
+        database.fReadOnly = oldReadOnly;
         OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
@@ -1143,8 +1150,12 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
     FlushDatabaseCache(database.fData, true);
     FlushDatabaseVolumes(&database.fData);
-    // The structure names the new file as its data file.
-    SaveDataPathPreference(database);
+    // The structure names the new file as its data file (a structure opened only for reading
+    // takes this write alone).
+    WriteIntoStructureFile(database, [&database] {
+        SaveDataPathPreference(database);
+        return OSErr(noErr);
+    });
     SaveStructurePathPreference(database);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
     gLast = state;
@@ -1164,23 +1175,20 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
         if (state.fFailed)
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
-    // The structure holds a look.
+    // The structure holds a look (a structure opened only for reading takes this write alone).
     if (err == noErr && database.fStructureResFile > 0) {
-        const int16_t saved = PseudoCurResFile();
-        PseudoUseResFile(database.fStructureResFile);
-        if (!PseudoGet1Resource(kLookType, kLookId)) {
+        WriteIntoStructureFile(database, [] {
+            if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
             Handle look = NewHandle(1);
-            if (look) {
-                **look = 5;
-                PseudoAddResource(look, kLookType, kLookId);
-                if (gPseudoLastError == noErr) {
-                    WriteStructureResource(look, true);
-                } else {
-                    DisposeHandle(look);
-                }
+            if (!look) return OSErr(memFullErr);
+            **look = 5;
+            PseudoAddResource(look, kLookType, kLookId);
+            if (gPseudoLastError != noErr) {
+                DisposeHandle(look);
+                return OSErr(gPseudoLastError);
             }
-        }
-        PseudoUseResFile(saved);
+            return WriteStructureResource(look, true);
+        });
     }
     return err;
 }

@@ -113,13 +113,11 @@ int16_t SystemCauseItem(OSErr code) {
 std::string FileFailurePath(const FSSpec& spec) {
     const std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
     uint8_t path[4096] = {0};
-    FSRef ref;
-    if (FSpMakeFSRef(&spec, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr)
-        return reinterpret_cast<const char*>(path);
+    if (FSpMakePath(&spec, path, sizeof path) == noErr) return reinterpret_cast<const char*>(path);
     FSSpec folder;
     const unsigned char none[1] = {0};
     if (FSMakeFSSpec(spec.vRefNum, spec.parID, none, &folder) == noErr &&
-        FSpMakeFSRef(&folder, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr) {
+        FSpMakePath(&folder, path, sizeof path) == noErr) {
         std::string text = reinterpret_cast<const char*>(path);
         if (text.empty() || text.back() != '/') text += '/';
         return text + name;

@@ -9,7 +9,10 @@
 // the compaction's hidden private folder may stay) or complete; the structure always opens and
 // its data file is sound.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,8 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "dbfiles/PseudoResources.h"
+#include "startup/Toolbox.h"
 
 namespace {
 
@@ -42,6 +47,33 @@ kztest::Bytes Utf16BE(const std::string& text) {
         out.push_back(c);
     }
     return out;
+}
+
+// Every resource of a structure file by type and id, read through a read-only open.
+using ResourceMap = std::map<std::pair<uint32_t, int16_t>, std::string>;
+ResourceMap StructureResources(const std::string& folder) {
+    ResourceMap resources;
+    InitToolbox(nullptr, 0);
+    FSSpec spec;
+    const int16_t ref = SampleFileSpec(folder, kSampleStructureName, &spec) == noErr
+                            ? PseudoOpenResFile(&spec, true)
+                            : int16_t(0);
+    EXPECT_GT(ref, 0);
+    if (ref > 0) {
+        PseudoUseResFile(ref);
+        for (int16_t t = 1; t <= PseudoCount1Types(); ++t) {
+            const ResType type = PseudoGet1IndType(t);
+            for (int16_t k = 1; k <= PseudoCount1Resources(type, true); ++k) {
+                Handle h = PseudoGet1IndResource(type, k, true);
+                int16_t id = 0;
+                if (!h || !PseudoGetResInfo(h, &id, nullptr)) continue;
+                resources[{type, id}] = std::string(*h, size_t(GetHandleSize(h)));
+            }
+        }
+        PseudoCloseResFile(ref, false);
+    }
+    ExitToolbox();
+    return resources;
 }
 
 bool Contains(const kztest::Bytes& haystack, const kztest::Bytes& needle) {
@@ -168,6 +200,101 @@ protected:
     kztest::ProgramSandbox fBox{"kzcompact"};
     std::map<std::string, kztest::Bytes> fBefore;
 };
+
+// The database as kzsample made it, never opened: the compaction's source opens for reading.
+class CompactionOfANewSample : public CommandLineCompaction {
+protected:
+    void SetUp() override {
+        fs::create_directories(fBox.Path("db"));
+        kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, SampleArguments());
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_TRUE(fs::exists(D())) << "kzsample made no data file";
+        fBefore = OldFiles();
+    }
+    // Every file of the folder but what the compaction makes, with its bytes.
+    std::map<std::string, kztest::Bytes> AllFiles() const {
+        std::map<std::string, kztest::Bytes> files;
+        for (const std::string& name : fBox.Files("db"))
+            if (name.find('/') == std::string::npos && name.find("Sample-compacted") == name.npos)
+                files[name] = kztest::ReadFileBytes(fBox.Path("db/" + name));
+        return files;
+    }
+};
+
+// The files of the database after the compaction: the old data file, its segment and every
+// companion as they were; the structure changed only by what the compaction stores in it (the
+// data path naming N, the look when it had none).
+TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone) {
+    const std::map<std::string, kztest::Bytes> before = AllFiles();
+    ResourceMap resourcesBefore = StructureResources(fBox.Path("db"));
+    ASSERT_FALSE(resourcesBefore.empty());
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(N()));
+    const std::map<std::string, kztest::Bytes> after = AllFiles();
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(after.count(name), 1u) << "gone";
+        if (name == kSampleStructureName) continue;
+        EXPECT_TRUE(after.at(name) == bytes) << "changed";
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(before.count(name), 1u) << name << " is new";
+    ResourceMap resourcesAfter = StructureResources(fBox.Path("db"));
+    constexpr uint32_t kDataPath = 0x44545054; // 'DTPT'
+    constexpr uint32_t kLook = 0x4C6F6F6B;     // 'Look'
+    ASSERT_EQ(resourcesAfter.count({kDataPath, -1}), 1u);
+    const kztest::Bytes path = Utf16BE(kNewName);
+    const std::string& stored = resourcesAfter[{kDataPath, -1}];
+    EXPECT_TRUE(Contains(kztest::Bytes(stored.begin(), stored.end()), path));
+    resourcesAfter.erase({kDataPath, -1});
+    resourcesBefore.erase({kDataPath, -1});
+    if (resourcesBefore.count({kLook, 128}) == 0) {
+        const std::pair<uint32_t, int16_t> look{kLook, 128};
+        EXPECT_EQ(resourcesAfter[look], std::string(1, '\x05'));
+        resourcesAfter.erase(look);
+    }
+    EXPECT_EQ(resourcesAfter.size(), resourcesBefore.size());
+    for (const auto& [key, bytes] : resourcesBefore) {
+        SCOPED_TRACE(std::to_string(key.first) + " " + std::to_string(key.second));
+        ASSERT_EQ(resourcesAfter.count(key), 1u) << "gone";
+        EXPECT_TRUE(resourcesAfter.at(key) == bytes) << "changed";
+    }
+    ExpectStructureOpensSound();
+}
+
+// KzMender's own open of a database it may not write (its files of mode 0444 owned by another
+// user, as whom it runs): the structure and the data file open read only, as nothing must be
+// stored in them, and no file changes.
+TEST_F(CommandLineCompaction, ADatabaseThatMayNotBeWrittenOpensReadOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to another user";
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+    const std::string folder = fBox.Path("db");
+    std::map<std::string, kztest::Bytes> before;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        before[entry.path().filename().string()] = kztest::ReadFileBytes(entry.path().string());
+        ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(entry.path().c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(fBox.Path().c_str(), 0755), 0);
+    for (const char* own : {"home", "tmp", "local", "work"})
+        ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
+    const kztest::ProgramResult r =
+        Run(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram, S()});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ::chmod(folder.c_str(), 0755);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(kztest::ReadFileBytes(fBox.Path("db/" + name)) == bytes) << "changed";
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(before.count(entry.path().filename().string()), 1u)
+            << entry.path().filename() << " is new";
+}
 
 TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     const kztest::ProgramResult r = Compact();
