@@ -308,6 +308,9 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             return false;
         }
         err = MakeFSSpecFromPathText(request.newDataPath, &target);
+        // A folder of the path that is missing, or an item on it that is not a folder, is
+        // named as such, before the name itself is looked at.
+        if (err == fnfErr && PosixFolderMissing(request.newDataPath)) err = dirNFErr;
         if (err != noErr && err != fnfErr) {
             ReportFileFailure(FileAction::kMakeNewData, request.newDataPath, err);
             return false;

@@ -110,6 +110,14 @@ int16_t SystemCauseItem(OSErr code) {
 
 } // namespace
 
+bool PosixFolderMissing(const std::string& path) {
+    if (path.empty() || (path[0] != '/' && path.find(':') != std::string::npos)) return false;
+    std::string folder = ParentOf(path);
+    if (folder.empty()) folder = ".";
+    struct stat st;
+    return ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 std::string FileFailurePath(const FSSpec& spec) {
     const std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
     uint8_t path[4096] = {0};

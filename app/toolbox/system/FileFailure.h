@@ -73,6 +73,10 @@ struct FileFailure {
 // its folder's followed by its name; the bare name when the folder is not known either.
 std::string FileFailurePath(const FSSpec& spec);
 
+// Whether the folder that a POSIX path (one with no colon, or starting with "/") names its item
+// in is missing or is not a folder.
+bool PosixFolderMissing(const std::string& path);
+
 // The failure of action on the file spec with code, damage found in part (kNone: none).
 FileFailure MakeFileFailure(FileAction action, const FSSpec& spec, OSErr code,
                             FilePart part = FilePart::kNone);
