@@ -137,7 +137,7 @@ int32_t FileS32(const DataFileContext& db, const uint8_t* p) {
 // Positions at address (false: a positioning failure) and reads count bytes there (*readOk).
 bool ReadAt(DataFileContext& db, DataAddress address, void* buffer, int32_t count, bool* readOk) {
     *readOk = false;
-    if (SeekDataAddress(db, address, 0) != noErr) return false;
+    if (SeekDataAddressToRead(db, address, 0) != noErr) return false;
     *readOk = DataFileRead(db, buffer, count, db.fCurrentFile) == noErr;
     return true;
 }
@@ -512,7 +512,7 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         dataOk = true;
     } else {
         // From the file itself, where the header's read left the mark.
-        if (buffered) SeekDataAddress(db, address, kRecordBlockHeaderSize);
+        if (buffered) SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
         dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
         ForgetReads(c);
     }
