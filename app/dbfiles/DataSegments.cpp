@@ -11,6 +11,7 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -414,6 +415,13 @@ OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFa
     const bool hadOld = err == noErr;
     if (err == fnfErr) err = noErr;
     if (hadOld) {
+        // Only a regular file is replaced, and standard error names it.
+        NewFilePlace place = NewFilePlace::kOther;
+        err = FindNewFilePlace(existing, &place);
+        if (err == noErr && place != NewFilePlace::kRegularFile) err = CheckNewFilePlace(existing);
+        if (err == noErr) NoteReplacedFile(existing);
+    }
+    if (hadOld && err == noErr) {
         err = TemporarySpec(p.fChosen, &aside);
         if (err == noErr) err = FSpRename(&existing, aside.name);
     }
@@ -583,6 +591,7 @@ bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount
             changedBase = !SameName(chosen.name, proposedName);
         }
         OSErr err = CheckNewFileChoice(state, chosen);
+        if (err == noErr) err = CheckNewFilePlace(chosen);
         if (err == noErr)
             err = CreatePendingFile(state, chosen, count == 0 ? kDataFileKind : kSegmentFileKind,
                                     kSegmentZeroFillBlocks, &ref);

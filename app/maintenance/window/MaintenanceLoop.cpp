@@ -39,6 +39,9 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     } else if (err == kErrCompactionDamagedMode &&
                (database.fDataFileUnusable || database.fData.fUnusable)) {
         cause = "The compaction refused the data file: it is open in damaged mode";
+    } else if (err == dupFNErr && !last.fRefusedPlace.empty()) {
+        cause = "The compaction refused the new file " + last.fRefusedPlace +
+                ": it is not a regular file";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
     } else if (err == dskFulErr) {

@@ -10,6 +10,8 @@
 // its data file is sound.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -211,6 +213,43 @@ TEST_F(CommandLineCompactionOfManyRecords, AnInterruptStopsItWithNothingChanged)
     ExpectNothingChanged();
 }
 
+// A kill -9 while the copy runs leaves the private folder beside N, with a partial N in it; the
+// next compaction of the database removes it, says so, and succeeds.
+TEST_F(CommandLineCompactionOfManyRecords, AKilledRunsFolderIsRemovedByTheNext) {
+    std::string left;
+    const kztest::ProgramResult killed = Compact({}, [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (left.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(fBox.Path("db"), ec))
+                if (entry.is_directory() && entry.path().filename().string()[0] == '.' &&
+                    fs::exists(entry.path() / kNewName, ec)) {
+                    ::kill(pid, SIGKILL);
+                    left = entry.path().string();
+                    break;
+                }
+            if (left.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_FALSE(left.empty()) << "the compaction made no private folder";
+    if (killed.exited) GTEST_SKIP() << "the compaction was done before the kill";
+    EXPECT_EQ(killed.signal, SIGKILL);
+    ASSERT_TRUE(fs::is_directory(left));
+    ExpectNothingChanged();
+    const kztest::ProgramResult next = Compact();
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("Removed the private folder of a compaction that did not end: " + left +
+                            "\n"),
+              std::string::npos)
+        << next.err;
+    EXPECT_FALSE(fs::exists(left));
+    for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+    EXPECT_TRUE(fs::exists(N()));
+    EXPECT_TRUE(StructureNamesN());
+    ExpectStructureOpensSound();
+}
+
 // Killed at a file operation step chosen by the seed among those of a whole compaction's run
 // past its start-up: N absent, or complete with the structure sound.
 class CompactionKilled : public CommandLineCompaction, public ::testing::WithParamInterface<int> {};
@@ -351,6 +390,72 @@ TEST_F(CommandLineCompaction, FewerThanThreePathsEndWith2) {
         ExpectNoNewFile();
         ExpectOldFilesUnchanged();
     }
+}
+
+// What a new file's name may stand for: a pipe, a folder or a link at N, or a segment in a
+// folder that does not exist, is refused before anything is made, exit 1 and a line naming it;
+// nothing is made or moved and the item stays as it was. An unrelated regular file at N is
+// replaced, and named.
+TEST_F(CommandLineCompaction, NewFilePlacesAreTakenOnlyWhereAFileMayBe) {
+    const std::string pipe = fBox.Path("tmp/Pipe.KzD");
+    const std::string folder = fBox.Path("tmp/Folder.KzD");
+    const std::string link = fBox.Path("tmp/Link.KzD");
+    const std::string other = fBox.Path("tmp/Other.txt");
+    const std::string missing = fBox.Path("no such folder/Seg2.KzS");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_TRUE(kztest::WriteFileBytes(other, kztest::Bytes{'o', 'k'}));
+    ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"N is a pipe",
+         {"-compdata", S(), D(), pipe},
+         "Cannot make a new file in the place of " + pipe + ": it is a pipe (error -48)\n"},
+        {"N is a folder",
+         {"-compdata", S(), D(), folder},
+         "Cannot make a new file in the place of " + folder + ": it is a folder (error -48)\n"},
+        {"N is a link",
+         {"-compdata", S(), D(), link},
+         "Cannot make a new file in the place of " + link +
+             ": it is a symbolic link (error -48)\n"},
+        {"a segment's folder is missing",
+         {"-compdata", S(), D(), N(), missing},
+         "Cannot make the segment " + missing + ": its folder does not exist (error -120)\n"},
+    };
+    const std::vector<std::string> tmpBefore = fBox.Files("tmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kztest::ProgramResult r = Run(kProgram, c.args);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        ExpectNoNewFile();
+        ExpectOldFilesUnchanged();
+        EXPECT_FALSE(StructureNamesN());
+        EXPECT_EQ(fBox.Files("tmp"), tmpBefore);
+        for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+            EXPECT_FALSE(entry.is_directory()) << entry.path() << ": nothing is made";
+        struct stat st;
+        ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_TRUE(kztest::ReadFileBytes(other) == (kztest::Bytes{'o', 'k'}));
+    }
+    ExpectStructureOpensSound();
+    // An unrelated file at N.
+    ASSERT_TRUE(kztest::WriteFileBytes(N(), kztest::Bytes{'o', 'l', 'd'}));
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Replacing the existing file " + N() + "\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(StructureNamesN());
+    EXPECT_GT(fs::file_size(N()), 3u);
+    ExpectStructureOpensSound();
 }
 
 } // namespace
