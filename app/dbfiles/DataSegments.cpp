@@ -415,11 +415,11 @@ OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFa
     const bool hadOld = err == noErr;
     if (err == fnfErr) err = noErr;
     if (hadOld) {
-        // Only a regular file is replaced, and standard error names it.
+        // Only a regular file is replaced (the put-file dialog asked first); anything else of
+        // the name is refused.
         NewFilePlace place = NewFilePlace::kOther;
         err = FindNewFilePlace(existing, &place);
         if (err == noErr && place != NewFilePlace::kRegularFile) err = CheckNewFilePlace(existing);
-        if (err == noErr) NoteReplacedFile(existing);
     }
     if (hadOld && err == noErr) {
         err = TemporarySpec(p.fChosen, &aside);

@@ -2,9 +2,9 @@
 // it, the save dialog and its segments option, the command line's path, and the refusal of the
 // database's own files.
 #include <gtest/gtest.h>
+#include <kzmac/Files.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <kzmac/Files.h>
 
 #include <algorithm>
 #include <cstring>
@@ -248,8 +248,8 @@ TEST_F(NewDataFileTest, AnExistingFileOfTheNameIsReplacedOnlyOnceLaidOut) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
 }
 
-// Only a regular file of the name is deleted, and standard error names it; a folder, a pipe or
-// a link at the name (of the file or of its companion) is refused with -48 and stays, nothing
+// Only a regular file of the name is deleted; a folder, a pipe or a link at the name (of the
+// file or of its companion) is refused with -48, named on standard error, and stays; nothing is
 // made.
 TEST_F(NewDataFileTest, OnlyARegularFileOfTheNameIsReplaced) {
     struct Case {
@@ -293,10 +293,7 @@ TEST_F(NewDataFileTest, OnlyARegularFileOfTheNameIsReplaced) {
     Restart();
     ASSERT_TRUE(kztest::WriteFileText(Path("New.KzD"), "old contents"));
     Choose("New.KzD");
-    testing::internal::CaptureStderr();
     CreateDataFile(state);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Replacing the existing file " + Path("New.KzD") + "\n");
     ASSERT_EQ(gLastError, noErr);
     EXPECT_EQ(kztest::ReadFileBytes(Path("New.KzD")).size(), 18432u);
 }
