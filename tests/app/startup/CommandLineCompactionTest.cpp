@@ -213,28 +213,24 @@ TEST_F(CommandLineCompactionOfManyRecords, AnInterruptStopsItWithNothingChanged)
     ExpectNothingChanged();
 }
 
-// A kill -9 while the copy runs leaves the private folder beside N, with a partial N in it; the
-// next compaction of the database removes it, says so, and succeeds.
-TEST_F(CommandLineCompactionOfManyRecords, AKilledRunsFolderIsRemovedByTheNext) {
-    std::string left;
-    const kztest::ProgramResult killed = Compact({}, [&](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (left.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(fBox.Path("db"), ec))
-                if (entry.is_directory() && entry.path().filename().string()[0] == '.' &&
-                    fs::exists(entry.path() / kNewName, ec)) {
-                    ::kill(pid, SIGKILL);
-                    left = entry.path().string();
-                    break;
-                }
-            if (left.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    ASSERT_FALSE(left.empty()) << "the compaction made no private folder";
-    if (killed.exited) GTEST_SKIP() << "the compaction was done before the kill";
+// A kill -9 while the copy runs (at the file step halfway between the open's last and the
+// run's last) leaves the private folder beside N, with a partial N in it; the next compaction
+// of the database removes it, says so, and succeeds.
+TEST_F(CommandLineCompaction, AKilledRunsFolderIsRemovedByTheNext) {
+    const long opening = StepsOf({S()});
+    const long whole = StepsOf({"-compdata", S(), D(), fBox.Path("tmp/Calibration.KzD")});
+    ASSERT_GT(whole, opening);
+    const long step = (opening + whole) / 2;
+    SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(whole));
+    const kztest::ProgramResult killed = Compact({"KZ_KILL_AT_FILE_STEP=" + std::to_string(step)});
+    ASSERT_FALSE(killed.exited) << killed.err;
     EXPECT_EQ(killed.signal, SIGKILL);
-    ASSERT_TRUE(fs::is_directory(left));
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+        if (entry.is_directory() && entry.path().filename().string()[0] == '.')
+            left = entry.path().string();
+    ASSERT_FALSE(left.empty()) << "the killed run left no private folder";
+    EXPECT_TRUE(fs::exists(fs::path(left) / kNewName));
     ExpectNothingChanged();
     const kztest::ProgramResult next = Compact();
     ASSERT_EQ(next.status, 0) << next.err;
