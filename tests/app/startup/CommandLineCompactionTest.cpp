@@ -72,7 +72,13 @@ protected:
                               const std::vector<std::string>& env = {},
                               std::function<void(pid_t)> whileRunning = nullptr) {
         kztest::ProgramRun run = fBox.Prepare(program, args, env);
+        // The sanitizer tree's programs run several times slower (the sample of 30,000 records
+        // takes a minute to make).
+#if defined(KZ_SANITIZE)
+        run.timeLimitSeconds = 500;
+#else
         run.timeLimitSeconds = 100;
+#endif
         run.whileRunning = std::move(whileRunning);
         kztest::ProgramResult result = kztest::RunProgram(run);
         EXPECT_TRUE(result.started);
