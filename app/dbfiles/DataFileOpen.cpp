@@ -145,7 +145,7 @@ void UseDataFileAsOnlySegment(DatabaseOpenState& state) {
     first.fFile = file;
     first.fOpen = true;
     first.fSpec = state.fDataSpec;
-    PStringOfText(FullPathOfSpec(state.fDataSpec), first.fPath);
+    DataFileRecordPath(state.fDataSpec, first.fPath);
     first.fBlockShift = kBlockShift64;
     first.fBlockSize = kBlockSize64;
     first.fMaximumSize = 0;

@@ -316,7 +316,7 @@ OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* located
     DataSegment& first = db.fSegments[0];
     if (state.fHasDataFile) first.fSpec = state.fDataSpec;
     Str255 path;
-    PStringOfText(FullPathOfSpec(first.fSpec), path);
+    DataFileRecordPath(first.fSpec, path);
     std::memcpy(first.fPath, path, size_t(path[0]) + 1);
     ClearAllocationState(first);
     first.fOpen = true;
@@ -592,6 +592,11 @@ bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount
         }
         OSErr err = CheckNewFileChoice(state, chosen);
         if (err == noErr) err = CheckNewFilePlace(chosen);
+        // The segment table keeps a segment's path in the Mac character set: a path it cannot
+        // hold is refused before the file is made, never kept mangled.
+        Str255 stored;
+        if (err == noErr && count >= 1 && !RelativePathToFolder(chosen, DataFolder(state), stored))
+            err = bdNamErr;
         if (err == noErr)
             err = CreatePendingFile(state, chosen, count == 0 ? kDataFileKind : kSegmentFileKind,
                                     kSegmentZeroFillBlocks, &ref);

@@ -10,46 +10,129 @@
 
 #include "dbfiles/PreferenceResources.h"
 #include "storage/StorageErrors.h"
-#include "toolbox/core/VUniString.h"
-#include "toolbox/system/PathForms.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 
 namespace {
 
-// A file specification holds at most this many characters of a name.
-constexpr size_t kMaxSpecName = 63;
+// A name of a colon path holds at most this many characters (Mac Roman, one byte each).
+constexpr size_t kMaxPathName = 255;
 // The scan for an extension looks at this many characters from the end.
 constexpr size_t kExtensionScan = 4;
+// Bounds the walk up the folders should a parent chain ever loop.
+constexpr int32_t kMaxFolderDepth = 4096;
 
-std::string MacText(const VString& text) {
-    const int32_t length = text.GetLength();
-    if (length <= 0) return std::string();
-    // Characters outside the Mac set take no more than one byte each.
-    std::vector<char> bytes(size_t(length) + 1, 0);
-    const int32_t n = text.ToBlock(bytes.data(), length, kCharSetMac);
-    return std::string(bytes.data(), size_t(std::max(n, 0)));
-}
-
-// The file spec of a name in the folder that a colon path names.
-OSErr SpecInFolder(const std::string& folder, const std::string& name, FSSpec* out) {
-    if (name.empty() || name.size() > kMaxSpecName) return bdNamErr;
-    FSRef ref;
-    if (folder.size() <= 255) {
-        Str255 pascal;
-        PStringOfText(folder, pascal);
-        if (!HFSPathToFSRefByPosix(pascal, &ref, nullptr)) return fnfErr;
-    } else {
-        VText folderText;
-        if (!folderText.FromCString(folder.c_str(), kCharSetMac)) return memFullErr;
-        if (!HFSPathToFSRef(folderText, &ref)) return fnfErr;
-    }
+// The volume and node of an item.
+OSErr FolderIds(const FSRef& ref, FSVolumeRefNum* volume, uint32_t* node) {
     FSCatalogInfo info;
     OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr, nullptr,
                                  nullptr);
     if (err != noErr) return err;
+    *volume = info.volume;
+    *node = info.nodeID;
+    return noErr;
+}
+
+// The folder a colon path ending in ":" names, one name at a time, so that every name (also one
+// longer than a specification holds, or a stand-in of one) reaches the file system whole. A path
+// beginning with ":" starts in the current folder; any other begins with its volume's name.
+OSErr FolderOfColonPath(const std::string& folder, FSRef* ref) {
+    if (folder.empty() || folder.back() != ':') return bdNamErr;
+    size_t at = 0;
+    if (folder[0] == ':') {
+        if (FSPathMakeRef(reinterpret_cast<const uint8_t*>("."), ref, nullptr) != noErr)
+            return fnfErr;
+        at = 1;
+    } else {
+        // The volume of that name, and its root folder.
+        const size_t end = folder.find(':');
+        if (end > kMaxPathName) return bdNamErr;
+        Str255 volume;
+        PStringOfText(folder.substr(0, end), volume);
+        HParamBlockRec pb;
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioNamePtr = volume;
+        pb.volumeParam.ioVolIndex = -1;
+        FSSpec root;
+        if (PBHGetVInfoSync(&pb) != noErr ||
+            FSMakeFSSpec(pb.volumeParam.ioVRefNum, fsRtDirID, nullptr, &root) != noErr ||
+            FSpMakeFSRef(&root, ref) != noErr)
+            return fnfErr;
+        at = end + 1;
+    }
+    while (at < folder.size()) {
+        const size_t end = folder.find(':', at);
+        const std::string name = folder.substr(at, end - at);
+        // An empty name would climb to the parent: not a path of ours.
+        if (name.empty() || name.size() > kMaxPathName) return bdNamErr;
+        FSVolumeRefNum volume = 0;
+        uint32_t node = 0;
+        OSErr err = FolderIds(*ref, &volume, &node);
+        if (err != noErr) return err;
+        Str255 pascal;
+        PStringOfText(name, pascal);
+        FSSpec spec;
+        err = FSMakeFSSpec(volume, static_cast<int32_t>(node), pascal, &spec);
+        if (err == fnfErr) return dirNFErr;
+        if (err == noErr) err = FSpMakeFSRef(&spec, ref);
+        if (err != noErr) return err;
+        at = end + 1;
+    }
+    return noErr;
+}
+
+// The file spec of a name in the folder that a colon path names.
+OSErr SpecInFolder(const std::string& folder, const std::string& name, FSSpec* out) {
+    if (name.empty() || name.size() > kMaxPathName) return bdNamErr;
+    FSRef ref;
+    OSErr err = FolderOfColonPath(folder, &ref);
+    if (err != noErr) return err == dirNFErr ? OSErr(fnfErr) : err;
+    FSVolumeRefNum volume = 0;
+    uint32_t node = 0;
+    err = FolderIds(ref, &volume, &node);
+    if (err != noErr) return err;
     Str255 pascal;
     PStringOfText(name, pascal);
-    return FSMakeFSSpec(info.volume, static_cast<int32_t>(info.nodeID), pascal, out);
+    return FSMakeFSSpec(volume, static_cast<int32_t>(node), pascal, out);
+}
+
+// One name of a full path, and whether it is the name itself (false: the stand-in of a name
+// that Mac Roman cannot hold).
+struct PathName {
+    std::string text;
+    bool exact = true;
+};
+
+// The names of the full colon path of spec's item, the volume's first, each name whole. A stand-in
+// leads to its file again in this run, but is not a name to store.
+bool PathNamesOfSpec(const FSSpec& spec, std::vector<PathName>& out) {
+    out.clear();
+    if (spec.name[0] == 0) return false;
+    FSSpec item = spec;
+    for (int32_t depth = 0; depth < kMaxFolderDepth; ++depth) {
+        Str255 name;
+        const OSErr err = FSpGetFullName(&item, name);
+        if (err != noErr && err != bdNamErr) return false;
+        out.insert(out.begin(), PathName{TextOfPString(name), err == noErr});
+        if (static_cast<uint32_t>(item.parID) == fsRtParID) return true;
+        FSSpec parent;
+        if (FSMakeFSSpec(item.vRefNum, item.parID, nullptr, &parent) != noErr) return false;
+        item = parent;
+    }
+    return false;
+}
+
+std::string JoinNames(const std::vector<PathName>& names, size_t from) {
+    std::string path;
+    for (size_t i = from; i < names.size(); ++i) {
+        if (i > from) path += ':';
+        path += names[i].text;
+    }
+    return path;
+}
+
+bool AllExact(const std::vector<PathName>& names, size_t from) {
+    return std::all_of(names.begin() + long(from), names.end(),
+                       [](const PathName& n) { return n.exact; });
 }
 
 } // namespace
@@ -81,7 +164,7 @@ OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create) {
     OSErr err = noErr;
     if (colon == std::string::npos) {
         // A bare name: the item of that name in the default folder.
-        if (path.size() > kMaxSpecName) return bdNamErr;
+        if (path.size() > kMaxPathName) return bdNamErr;
         Str255 name;
         PStringOfText(path, name);
         err = FSMakeFSSpec(0, 0, name, out);
@@ -111,9 +194,13 @@ OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create) {
 }
 
 std::string FullPathOfSpec(const FSSpec& spec) {
-    VText path;
-    if (GetItemNameFromFSSpec(spec, path) != noErr) return std::string();
-    return MacText(path);
+    std::vector<PathName> names;
+    return PathNamesOfSpec(spec, names) ? JoinNames(names, 0) : std::string();
+}
+
+std::string StorablePathOfSpec(const FSSpec& spec) {
+    std::vector<PathName> names;
+    return PathNamesOfSpec(spec, names) && AllExact(names, 0) ? JoinNames(names, 0) : std::string();
 }
 
 std::string FolderPathOfSpec(const FSSpec& spec) {
@@ -150,21 +237,13 @@ void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* o
 void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     buffer[0] = 0;
-    if (spec.name[0] == 0) return;
-    std::string name;
-    FSRef ref;
-    HFSUniStr255 unicode;
-    if (FSpMakeFSRef(&spec, &ref) == noErr &&
-        FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &unicode, nullptr, nullptr) == noErr) {
-        VText text;
-        std::vector<UniChar> units(unicode.unicode, unicode.unicode + unicode.length);
-        units.push_back(0);
-        if (text.FromUniCString(units.data())) name = MacText(text);
-    } else if (spec.name[0] > 0 && spec.name[0] <= kMaxSpecName) {
-        name = TextOfPString(spec.name);
-    }
-    const size_t n = std::min(name.size(), size - 1);
-    std::memcpy(buffer, name.data(), n);
+    if (spec.name[0] == 0 || spec.name[0] > 63) return;
+    // The whole name, or the stand-in of one that Mac Roman cannot hold.
+    Str255 name;
+    const OSErr err = FSpGetFullName(&spec, name);
+    if (err != noErr && err != bdNamErr) return;
+    const size_t n = std::min(size_t(name[0]), size - 1);
+    std::memcpy(buffer, name + 1, n);
     buffer[n] = 0;
 }
 
@@ -282,14 +361,34 @@ OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& fol
 
 bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str255 out) {
     out[0] = 0;
-    std::string path = FullPathOfSpec(spec);
-    if (path.empty()) return false;
-    if (!folderPath.empty() && path.size() > folderPath.size() &&
-        path.compare(0, folderPath.size(), folderPath) == 0)
-        path = ":" + path.substr(folderPath.size());
+    std::vector<PathName> names;
+    if (!PathNamesOfSpec(spec, names)) return false;
+    // Below the folder, only the names from there on are stored.
+    std::string prefix;
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        prefix += names[i].text + ":";
+        if (!folderPath.empty() && prefix == folderPath) {
+            if (!AllExact(names, i + 1)) return false;
+            const std::string path = ":" + JoinNames(names, i + 1);
+            if (path.size() > 255) return false;
+            PStringOfText(path, out);
+            return true;
+        }
+    }
+    if (!AllExact(names, 0)) return false;
+    const std::string path = JoinNames(names, 0);
     if (path.size() > 255) return false;
     PStringOfText(path, out);
     return true;
+}
+
+void DataFileRecordPath(const FSSpec& spec, Str255 out) {
+    out[0] = 0;
+    const std::string path = StorablePathOfSpec(spec);
+    if (!path.empty() && path.size() <= 255)
+        PStringOfText(path, out);
+    else if (!RelativePathToFolder(spec, FolderPathOfSpec(spec), out))
+        out[0] = 0;
 }
 
 bool SameFile(const FSSpec& a, const FSSpec& b) {

@@ -60,8 +60,12 @@ OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create);
 OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
 
 // The full colon path of a specification, in the Mac character set (the file need not exist,
-// its folder must); empty on failure.
+// its folder must); empty on failure. Each name is whole; a name that the Mac character set
+// cannot hold is the specification's stand-in for it, which leads to it in this run only.
 std::string FullPathOfSpec(const FSSpec& spec);
+// The same for a path that a stored format is to keep: empty also when a name in it cannot be
+// held in the Mac character set.
+std::string StorablePathOfSpec(const FSSpec& spec);
 // The full colon path of the folder that holds spec's item, ending in ":"; empty on failure.
 std::string FolderPathOfSpec(const FSSpec& spec);
 
@@ -73,8 +77,9 @@ void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* o
 // The same on a path text.
 std::string CompanionPath(const std::string& path, const char* extension);
 
-// The item's name (also beyond 31 characters) as a zero-terminated Mac text in buffer (size
-// bytes); empty when it cannot be read.
+// The item's name (also beyond 63 characters) as a zero-terminated Mac text in buffer (size
+// bytes): a name the Mac character set cannot hold as its stand-in; empty when the folder
+// cannot be read.
 void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size);
 
 // The companion resource files. Both creators are DatabaseCreator; both maps lie in the data
@@ -102,9 +107,15 @@ std::string ColonPathFromStored(const std::string& stored);
 OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& folderPath,
                                FSSpec* out);
 // The path of spec relative to a folder (full path ending in ":"): ":" and the rest when spec
-// lies in that folder or below it, else the full path. False when the path is empty or longer
-// than 255 characters (a segment table holds no more).
+// lies in that folder or below it, else the full path. False when the path is empty, holds a
+// name the Mac character set cannot hold, or is longer than 255 characters (a segment table
+// holds no more).
 bool RelativePathToFolder(const FSSpec& spec, const std::string& folderPath, Str255 out);
+
+// The path a segment table keeps for the data file itself (segment 1, which is found by other
+// means): its full path when the Mac character set holds it in 255 characters, else ":" and its
+// name when that holds the name, else empty; never a stand-in or a path cut short.
+void DataFileRecordPath(const FSSpec& spec, Str255 out);
 
 // Whether a and b name the same file: the same volume, folder and name (the name compared
 // without regard to case), or, when both exist, the same file on disk (the same volume and

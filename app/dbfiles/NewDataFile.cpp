@@ -60,8 +60,9 @@ OSErr CreateSingleFile(DatabaseOpenState& state, const FSSpec& chosen) {
     record.fBlockSize = kBlockSize128;
     record.fBlockShift = kBlockShift128;
     record.fMaximumSize = 0;
-    std::string name = ":" + TextOfPString(chosen.name);
-    PStringOfText(name, record.fPath);
+    // ":" and the whole name (the specification may hold a stand-in of a long one); none when
+    // the Mac character set cannot hold it.
+    if (!RelativePathToFolder(chosen, FolderPathOfSpec(chosen), record.fPath)) record.fPath[0] = 0;
     OSErr err = CheckNewFileChoice(state, chosen);
     // Only a regular file of that name is deleted; anything else there is refused.
     if (err == noErr) err = CheckNewFilePlace(chosen);

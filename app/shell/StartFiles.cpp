@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "dbfiles/DatabasePaths.h"
 #include "shell/AppGlobals.h"
@@ -37,16 +39,15 @@ namespace {
 
 constexpr CFIndex kMaxColonPathBytes = 2048;
 constexpr uint32_t kMaxPosixPath = 4096;
+constexpr size_t kMaxFileNameBytes = 255;
 constexpr OSErr kUserCanceled = -128;
 const unsigned char kPackageSuffix[] = "\x04.KzC";
 const unsigned char kServerSuffix[] = "\x04.kzc";
 const unsigned char kLocalizedSuffix[] = "\x04.RSR";
 
 std::string PathOfSpec(const FSSpec& spec) {
-    FSRef ref;
     uint8_t path[kMaxPosixPath] = {0};
-    if (FSpMakeFSRef(&spec, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr)
-        return reinterpret_cast<const char*>(path);
+    if (FSpMakePath(&spec, path, sizeof path) == noErr) return reinterpret_cast<const char*>(path);
     return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
 }
 
@@ -205,19 +206,10 @@ OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec) {
     *spec = FSSpec{};
     const bool colon = path.find(':') != std::string::npos && path[0] != '/';
     if (colon) return MakeFSSpecFromPath(path.c_str(), spec, false);
-    std::string absolute = path;
-    if (absolute[0] != '/') {
-        char cwd[kMaxPosixPath];
-        if (!::getcwd(cwd, sizeof cwd)) return ioErr;
-        absolute = std::string(cwd) + "/" + absolute;
-    }
-    FSRef ref;
-    if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(absolute.c_str()), &ref, nullptr) == noErr)
-        return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
-    // A file that does not exist yet: through its colon form.
-    std::string text = absolute;
-    if (!PosixPathToHfsPath(&text)) return fnfErr;
-    return MakeFSSpecFromPath(text.c_str(), spec, false);
+    // A POSIX path goes to the file system as the bytes given; a name too long for the
+    // specification gets its stand-in.
+    const OSErr err = FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), spec);
+    return err == dirNFErr ? OSErr(fnfErr) : err;
 }
 
 bool FindStructureOfDataFile(FSSpec* spec) {
@@ -231,6 +223,45 @@ bool FindStructureOfDataFile(FSSpec* spec) {
     OSErr err = noErr;
     if (!IsStructureType(FileTypeOf(structure, &err))) return false;
     *spec = structure;
+    return true;
+}
+
+// Whether a new data file of that specification can be made and named by its structure, or the
+// cause in words: each file keeps its Finder information in a companion "._" + name, which
+// must fit the file system's 255 bytes too (as must the companion "<name>.KzR"), and the
+// structure keeps the data file's path in the Mac character set, which must hold the name (and
+// the folders, when they are not the structure's).
+// Whether a file of that specification leaves room for its companion "._" + name (and, when
+// companion is set, for "<name>.KzR" and its own "._"), or the cause in words.
+bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* cause) {
+    uint8_t path[kMaxPosixPath] = {0};
+    if (FSpMakePath(&file, path, sizeof path) != noErr) {
+        *cause = "its folder cannot be read";
+        return false;
+    }
+    const std::string posix = reinterpret_cast<const char*>(path);
+    const std::string name = posix.substr(posix.rfind('/') + 1);
+    const size_t longest =
+        companion ? std::max(name.size(), CompanionPath(name, kDataCompanionExtension).size())
+                  : name.size();
+    if (longest + 2 > kMaxFileNameBytes) {
+        *cause = "the name is too long: with the companion's \"._\" it passes the " +
+                 std::to_string(kMaxFileNameBytes) + " bytes of a file name";
+        return false;
+    }
+    return true;
+}
+
+bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    if (!NameHasRoomForCompanion(data, true, cause)) return false;
+    Str255 whole;
+    const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
+    if (FSpGetFullName(&data, whole) != noErr ||
+        (!sameFolder && StorablePathOfSpec(data).empty())) {
+        *cause = "the structure keeps its data file's path in the Mac character set, which "
+                 "cannot hold this name";
+        return false;
+    }
     return true;
 }
 
@@ -258,6 +289,36 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
         err = MakeFSSpecFromPathText(request.newDataPath, &target);
         if (err != noErr && err != fnfErr) {
             ReportPathFailure("Cannot make the new data file", request.newDataPath, err);
+            return false;
+        }
+        std::string cause;
+        if (!NewDataFileNameFits(structure, target, &cause)) {
+            const std::string text =
+                "Cannot make the new data file \"" + request.newDataPath + "\": " + cause;
+            ReportRunFailure(text.c_str(), bdNamErr);
+            return false;
+        }
+        // Each segment's path goes into the new file's segment table (Mac characters, 255 at
+        // most, relative to the new file's folder): one that cannot be kept is refused here.
+        // A path whose folder is missing is the compaction's to refuse.
+        for (int32_t i = 0; i < request.segmentCount && i < kMaxSegmentPaths; ++i) {
+            FSSpec segment;
+            const std::string& given = request.segmentPaths[i];
+            const OSErr found = MakeFSSpecFromPathText(given, &segment);
+            if (found != noErr && found != fnfErr) continue;
+            Str255 stored;
+            cause.clear();
+            if (!NameHasRoomForCompanion(segment, false, &cause)) {
+                // cause says why
+            } else if (!RelativePathToFolder(segment, FolderPathOfSpec(target), stored)) {
+                cause = "the data file keeps its segments' paths in the Mac character set, in " +
+                        std::to_string(kMaxFileNameBytes) +
+                        " characters at most, which cannot hold this path";
+            } else {
+                continue;
+            }
+            const std::string text = "Cannot make the data segment \"" + given + "\": " + cause;
+            ReportRunFailure(text.c_str(), bdNamErr);
             return false;
         }
         if (spec) *spec = structure;

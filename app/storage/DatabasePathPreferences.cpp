@@ -70,7 +70,11 @@ bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out
         if (!colon.FromMacCString(":")) return false;
         if (!dataFolder.Replace(colon, 1, structureFolder.GetLength())) return false;
     }
-    if (!dataFolder.AppendPString(data.name, kCharSetMac)) return false;
+    // The whole name (the specification may hold a stand-in of a long one); a name the Mac
+    // character set cannot hold is not kept, never kept mangled.
+    Str255 name;
+    if (FSpGetFullName(&data, name) != noErr) return false;
+    if (!dataFolder.AppendPString(name, kCharSetMac)) return false;
     return out.FromString(dataFolder);
 }
 

@@ -95,7 +95,8 @@ void SaveStructurePathPreference(IDatabasePathStore& store);
 // Stores the data path (BuildDataPathText) when the stored one cannot be read or differs in
 // its Mac characters, then flushes the volumes; last error 0 afterwards.
 void SaveDataPathPreference(IDatabasePathStore& store);
-// The data path of a data file for a structure: false when a folder's path cannot be had.
+// The data path of a data file for a structure: false when a folder's path cannot be had or the
+// Mac character set cannot hold the data file's name.
 bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out);
 
 // The structure file that a new structure's defaults go to, given by the database files layer.

@@ -12,7 +12,7 @@ class VHour;
 
 // Buffers of the conversions.
 constexpr int32_t kMaxURLPathUnits = 2048;
-constexpr int32_t kPosixPathBufferBytes = 512;
+constexpr int32_t kPosixPathBufferBytes = 4096; // PATH_MAX
 constexpr int32_t kLastComponentStackUnits = 1000;
 // Catalog node id of a volume's root folder.
 constexpr uint32_t kRootFolderNodeID = 2;

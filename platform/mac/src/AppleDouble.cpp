@@ -99,12 +99,20 @@ std::string CompanionPath(const std::string& filePath) {
     return filePath.substr(0, slash + 1) + "._" + filePath.substr(slash + 1);
 }
 
+bool HasRoomForCompanion(const std::string& filePath) {
+    const size_t slash = filePath.rfind('/');
+    const size_t name = slash == std::string::npos ? filePath.size() : filePath.size() - slash - 1;
+    return name + 2 <= kMaxNameBytes;
+}
+
 bool IsCompanionName(const std::string& name) {
     return name.size() >= 2 && name.compare(0, 2, "._") == 0;
 }
 
 OSErr Read(const std::string& filePath, Companion& out) {
     out = Companion{};
+    // A name of 254 or 255 bytes can have no companion: it has none.
+    if (!HasRoomForCompanion(filePath)) return noErr;
     std::vector<uint8_t> bytes;
     OSErr err = os::ReadWholeFile(CompanionPath(filePath), bytes);
     if (err == fnfErr) return noErr;
@@ -114,6 +122,7 @@ OSErr Read(const std::string& filePath, Companion& out) {
 
 OSErr Write(const std::string& filePath, const Companion& c) {
     std::string path = CompanionPath(filePath);
+    if (!HasRoomForCompanion(filePath)) return c.Empty() ? OSErr(noErr) : bdNamErr;
     if (c.Empty()) {
         OSErr err = os::RemoveFile(path);
         return err == fnfErr ? OSErr(noErr) : err;

@@ -67,6 +67,11 @@ std::vector<uint8_t> Build(const Companion& c);
 
 std::string CompanionPath(const std::string& filePath);
 bool IsCompanionName(const std::string& name);
+// The longest name a file system item may have, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+// Whether the file's name leaves room for its companion's "._" (a name of 254 or 255 bytes has
+// no companion: reading one finds none, writing one answers -37).
+bool HasRoomForCompanion(const std::string& filePath);
 
 // A missing companion reads as empty; a malformed one answers ioErr.
 OSErr Read(const std::string& filePath, Companion& out);

@@ -22,5 +22,18 @@ uint32_t LocalSeconds1904(int64_t unixSeconds);
 // The item an FSSpec names: the folder itself for an empty name.
 OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st);
 OSErr ParentForSpec(const FSSpec* spec, std::string& dirVPath);
+// The folder and on-disk name an FSSpec names (the item need not exist).
+OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string& disk);
+// A new file of that on-disk name in a folder: -48 when it or a case variant exists, -37 when
+// the name leaves no room for its companion.
+OSErr CreateFileNamed(const std::string& dirVPath, const std::string& disk,
+                      FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                      FSRef* newRef, FSSpec* newSpec);
+// The specification of a child of a folder by its on-disk name: noErr when it exists, fnfErr with
+// the specification filled when it does not.
+OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dirVPath,
+                  const std::string& disk, FSSpec* spec);
+// Renames an item to that on-disk name in its folder.
+OSErr RenameTo(const FSRef* ref, const std::string& disk, FSRef* newRef);
 
 } // namespace kzplat::files

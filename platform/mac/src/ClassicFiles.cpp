@@ -42,7 +42,7 @@ OSErr ItemForPB(const HFileInfo& pb, std::string& vpath, os::FileStat& st) {
             std::memcpy(local + 1, name + 2, local[0]);
             name = local;
         }
-        err = MacToDiskName(name, disk);
+        err = DiskNameOfSpecName(name, disk);
         if (err != noErr) return err;
         err = FindChild(dir, disk, found);
         if (err != noErr) return err;
@@ -86,16 +86,6 @@ OSErr VolumeForIndex(FSVolumeRefNum volume, ItemCount index, Volume& vol) {
     return VolumeByRefNum(volume, vol) ? OSErr(noErr) : nsvErr;
 }
 
-OSErr SpecToParentAndName(const FSSpec* spec, FSRef& parent, std::vector<UniChar>& name) {
-    std::string dir;
-    OSErr err = ParentForSpec(spec, dir);
-    if (err != noErr) return err;
-    if (spec->name[0] == 0) return bdNamErr;
-    if (!os::DecodeToUtf16(os::Codec::MacRoman, spec->name + 1, spec->name[0], name))
-        return bdNamErr;
-    return RefForPath(dir, &parent, nullptr);
-}
-
 } // namespace
 
 extern "C" {
@@ -113,8 +103,12 @@ OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock) {
     std::memcpy(fi, ci.finderInfo, 16);
     std::memcpy(fi + 16, ci.extFinderInfo, 16);
     Volume vol = VolumeOf(vpath);
-    if (f.ioFDirIndex != 0 && f.ioNamePtr)
-        PutPascal(IsVolumeRoot(vpath) ? vol.name : LastComponent(vpath), f.ioNamePtr, 255);
+    if (f.ioFDirIndex != 0 && f.ioNamePtr) {
+        if (IsVolumeRoot(vpath))
+            PutPascal(vol.name, f.ioNamePtr, 255);
+        else
+            SpecNameOf(LastComponent(vpath), f.ioNamePtr, 255);
+    }
     f.ioVRefNum = vol.vRefNum;
     f.ioFlAttrib = static_cast<int8_t>((st.IsDir() ? kioFlAttribDirMask : 0) |
                                        (MayAccess(st, kMayWrite) ? 0 : kioFlAttribLockedMask));
@@ -283,9 +277,8 @@ OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* fndrInfo) {
 }
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
-    FSRef parent;
-    std::vector<UniChar> name;
-    OSErr err = SpecToParentAndName(spec, parent, name);
+    std::string dir, disk;
+    OSErr err = FolderAndNameOfSpec(spec, dir, disk);
     if (err != noErr) return err;
     FSCatalogInfo ci;
     std::memset(&ci, 0, sizeof ci);
@@ -293,8 +286,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode)
     fi.fdType = fileType;
     fi.fdCreator = creator;
     std::memcpy(ci.finderInfo, &fi, sizeof fi);
-    return FSCreateFileUnicode(&parent, UniCharCount(name.size()), name.data(),
-                               kFSCatInfoFinderInfo, &ci, nullptr, nullptr);
+    return CreateFileNamed(dir, disk, kFSCatInfoFinderInfo, &ci, nullptr, nullptr);
 }
 
 OSErr FSpDelete(const FSSpec* spec) {
@@ -308,9 +300,10 @@ OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName) {
     FSRef ref;
     OSErr err = FSpMakeFSRef(spec, &ref);
     if (err != noErr) return err;
-    std::vector<UniChar> name;
-    if (!os::DecodeToUtf16(os::Codec::MacRoman, newName + 1, newName[0], name)) return bdNamErr;
-    return FSRenameUnicode(&ref, UniCharCount(name.size()), name.data(), 0, nullptr);
+    std::string disk;
+    err = DiskNameOfSpecName(newName, disk);
+    if (err != noErr) return err;
+    return RenameTo(&ref, disk, nullptr);
 }
 
 OSErr FSpOpenDF(const FSSpec* spec, int8_t permission, int16_t* refNum) {

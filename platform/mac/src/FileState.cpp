@@ -8,6 +8,7 @@
 #include <kzmac/Test.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -24,7 +25,14 @@ struct Node {
     std::vector<uint64_t> formerInos; // files this node's whole-fork saves replaced
 };
 
+// A long name's stand-in: see FileState.h.
+struct LongName {
+    std::string prefix;
+    std::string stem;
+};
+
 struct State {
+    std::vector<LongName> longNames; // the stand-in numbered n is longNames[n - 1]
     std::string volumesFolder = kDefaultVolumesFolder;
     std::map<uint32_t, Node> nodes;
     std::map<std::pair<uint64_t, uint64_t>, uint32_t> byDevIno;
@@ -280,11 +288,78 @@ void NodeReplaced(const os::FileStat& old, const os::FileStat& fresh) {
     s.byDevIno[{fresh.dev, fresh.ino}] = id;
 }
 
+// On-disk names are bytes; HFS names are UTF-16. A name's valid UTF-8 goes over as its
+// characters, and each byte that is not part of valid UTF-8 as the unpaired low surrogate
+// U+DC00 + byte, which comes back as that byte: so every on-disk name has a UTF-16 form that
+// leads back to exactly its bytes.
+constexpr uint16_t kEscapedByteBase = 0xDC00;
+
+namespace {
+
+void PutUtf8(uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The code point of the UTF-8 sequence at bytes[at], and its length; 0 when it is not valid
+// (a stray or missing continuation byte, an overlong form, a surrogate, past U+10FFFF).
+size_t DecodeUtf8At(const uint8_t* bytes, size_t count, size_t at, uint32_t& cp) {
+    const uint8_t b = bytes[at];
+    size_t len = 0;
+    uint32_t min = 0;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    } else if ((b & 0xE0) == 0xC0) {
+        len = 2, cp = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        len = 3, cp = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        len = 4, cp = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + len > count) return 0;
+    for (size_t i = 1; i < len; ++i) {
+        if ((bytes[at + i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (bytes[at + i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+} // namespace
+
 OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk) {
     if (!name || count == 0 || count > kMaxNameUnits) return bdNamErr;
-    std::vector<uint8_t> utf8;
-    if (!os::EncodeFromUtf16(os::Codec::Utf8, name, count, utf8)) return bdNamErr;
-    disk.assign(utf8.begin(), utf8.end());
+    disk.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t u = name[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF) {
+            PutUtf8(0x10000 + ((u - 0xD800) << 10) + (name[i + 1] - 0xDC00u), disk);
+            ++i;
+        } else if (u >= kEscapedByteBase + 0x80 && u <= kEscapedByteBase + 0xFF) {
+            disk += static_cast<char>(u - kEscapedByteBase);
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            return bdNamErr;
+        } else {
+            PutUtf8(u, disk);
+        }
+    }
     for (char& c : disk) {
         if (c == '\0') return bdNamErr;
         if (c == '/') c = ':';
@@ -307,8 +382,22 @@ static std::vector<uint16_t> DiskToUnits(const std::string& disk) {
         if (c == ':') c = '/';
     std::vector<uint16_t> units;
     auto* bytes = reinterpret_cast<const uint8_t*>(hfs.data());
-    if (!os::DecodeToUtf16(os::Codec::Utf8, bytes, hfs.size(), units))
-        os::DecodeToUtf16(os::Codec::IsoLatin1, bytes, hfs.size(), units);
+    for (size_t at = 0; at < hfs.size();) {
+        uint32_t cp = 0;
+        const size_t len = DecodeUtf8At(bytes, hfs.size(), at, cp);
+        if (len == 0) {
+            units.push_back(static_cast<uint16_t>(kEscapedByteBase + bytes[at]));
+            ++at;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<uint16_t>(cp));
+        }
+        at += len;
+    }
     return units;
 }
 
@@ -331,6 +420,154 @@ void DiskNameToMac(const std::string& disk, unsigned char* pascal, size_t maxCha
         pascal[1 + n++] = c;
     }
     pascal[0] = static_cast<unsigned char>(n);
+}
+
+namespace {
+
+constexpr size_t kMaxDiskNameBytes = 255;
+constexpr size_t kMaxStandInPrefix = 16;
+constexpr size_t kMaxStandInTail = 8; // the "." included
+constexpr size_t kStandInDigits = 6;
+constexpr uint32_t kMaxStandIns = 0xFFFFFF;
+constexpr char kStandInMark = '#';
+
+bool IsPlainAscii(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && c != kStandInMark && c != ':' && c != '/';
+}
+
+// The on-disk form of Mac Roman bytes that are a part of a name (no length limit, may be empty).
+bool MacBytesToDisk(const unsigned char* bytes, size_t count, std::string& disk) {
+    disk.clear();
+    if (count == 0) return true;
+    std::vector<uint16_t> units;
+    std::vector<uint8_t> utf8;
+    if (!os::DecodeToUtf16(os::Codec::MacRoman, bytes, count, units) ||
+        !os::EncodeFromUtf16(os::Codec::Utf8, units.data(), units.size(), utf8))
+        return false;
+    disk.assign(utf8.begin(), utf8.end());
+    for (char& c : disk)
+        if (c == '/') c = ':';
+    return true;
+}
+
+bool IsPossibleDiskName(const std::string& disk) {
+    return !disk.empty() && disk.size() <= kMaxDiskNameBytes && disk != "." && disk != ".." &&
+           !appledouble::IsCompanionName(disk) && disk.find('\0') == std::string::npos &&
+           disk.find('/') == std::string::npos;
+}
+
+// The stand-in's number for this stem, made when first asked.
+uint32_t StandInNumber(const std::string& prefix, const std::string& stem) {
+    std::vector<LongName>& all = S().longNames;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].stem == stem && all[i].prefix == prefix) return static_cast<uint32_t>(i + 1);
+    if (all.size() >= kMaxStandIns) return 0;
+    all.push_back(LongName{prefix, stem});
+    return static_cast<uint32_t>(all.size());
+}
+
+} // namespace
+
+OSErr FullMacName(const std::string& disk, std::string& mac) {
+    mac.clear();
+    std::string hfs = disk;
+    for (char& c : hfs)
+        if (c == ':') c = '/';
+    std::vector<uint16_t> units;
+    std::vector<uint8_t> roman;
+    auto* bytes = reinterpret_cast<const uint8_t*>(hfs.data());
+    if (!os::DecodeToUtf16(os::Codec::Utf8, bytes, hfs.size(), units) ||
+        !os::EncodeFromUtf16(os::Codec::MacRoman, units.data(), units.size(), roman) ||
+        roman.size() > kMaxDiskNameBytes)
+        return bdNamErr;
+    // Back again it must give the same bytes (a decomposed accent would come back precomposed).
+    std::string back;
+    if (!MacBytesToDisk(roman.data(), roman.size(), back) || back != disk) return bdNamErr;
+    mac.assign(roman.begin(), roman.end());
+    return noErr;
+}
+
+void SpecNameOf(const std::string& disk, unsigned char* pascal, size_t maxChars) {
+    std::string mac;
+    if (FullMacName(disk, mac) == noErr && !mac.empty() && mac.size() <= maxChars &&
+        mac.find(kStandInMark) == std::string::npos) {
+        pascal[0] = static_cast<unsigned char>(mac.size());
+        std::memcpy(pascal + 1, mac.data(), mac.size());
+        return;
+    }
+    // A name with '#' that Mac Roman holds stays itself unless it could be read as a stand-in.
+    if (!mac.empty() && mac.size() <= maxChars) {
+        std::string probe;
+        unsigned char own[256];
+        own[0] = static_cast<unsigned char>(mac.size());
+        std::memcpy(own + 1, mac.data(), mac.size());
+        if (DiskNameOfSpecName(own, probe) == noErr && probe == disk) {
+            std::memcpy(pascal, own, mac.size() + 1);
+            return;
+        }
+    }
+    std::string tail;
+    const size_t dot = disk.rfind('.');
+    if (dot != std::string::npos && dot > 0 && disk.size() - dot <= kMaxStandInTail &&
+        std::all_of(disk.begin() + long(dot) + 1, disk.end(),
+                    [](char c) { return IsPlainAscii(static_cast<unsigned char>(c)); }))
+        tail = disk.substr(dot);
+    const std::string stem = disk.substr(0, disk.size() - tail.size());
+    std::string prefix;
+    for (size_t i = 0; i < stem.size() && prefix.size() < kMaxStandInPrefix; ++i) {
+        const auto c = static_cast<unsigned char>(stem[i]);
+        if (IsPlainAscii(c))
+            prefix += static_cast<char>(c);
+        else if ((c & 0xC0) != 0x80) // one '_' for each character, not for each byte
+            prefix += '_';
+    }
+    const uint32_t number = StandInNumber(prefix, stem);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*X", int(kStandInDigits), unsigned(number));
+    std::string name = prefix + kStandInMark + digits + tail;
+    if (name.size() > maxChars) name.resize(maxChars);
+    pascal[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(pascal + 1, name.data(), name.size());
+}
+
+OSErr DiskNameOfSpecName(const unsigned char* pascal, std::string& disk) {
+    disk.clear();
+    if (!pascal || pascal[0] == 0) return bdNamErr;
+    const std::string name(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
+    const size_t mark = name.rfind(kStandInMark);
+    if (mark != std::string::npos && name.size() - mark > kStandInDigits) {
+        uint32_t number = 0;
+        bool digits = true;
+        for (size_t i = mark + 1; i <= mark + kStandInDigits; ++i) {
+            const char c = name[i];
+            if (c >= '0' && c <= '9')
+                number = number * 16 + uint32_t(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                number = number * 16 + uint32_t(c - 'A' + 10);
+            else
+                digits = false;
+        }
+        const std::vector<LongName>& all = S().longNames;
+        if (digits && number >= 1 && number <= all.size()) {
+            const LongName& n = all[number - 1];
+            // Any folder: a name copied into another folder's specification (a file made in a
+            // private folder, then moved into place) is the same long name there.
+            if (name.compare(0, mark, n.prefix) == 0 && mark == n.prefix.size()) {
+                const size_t restAt = mark + 1 + kStandInDigits;
+                std::string rest;
+                if (!MacBytesToDisk(pascal + 1 + restAt, name.size() - restAt, rest))
+                    return bdNamErr;
+                disk = n.stem + rest;
+                return IsPossibleDiskName(disk) ? OSErr(noErr) : bdNamErr;
+            }
+        }
+    }
+    if (!MacBytesToDisk(pascal + 1, pascal[0], disk)) return bdNamErr;
+    return IsPossibleDiskName(disk) ? OSErr(noErr) : bdNamErr;
+}
+
+bool FileNameHasRoomForCompanion(const std::string& disk) {
+    return disk.size() + 2 <= kMaxDiskNameBytes;
 }
 
 OSErr ListChildren(const std::string& dirVPath, std::vector<std::string>& names) {
@@ -424,6 +661,7 @@ void ResetFiles() {
     s.volumesFolder = kDefaultVolumesFolder;
     s.nodes.clear();
     s.byDevIno.clear();
+    s.longNames.clear();
     s.nextNode = kFirstNodeID;
     s.fault = FileFault::None;
     s.faultOffset = 0;

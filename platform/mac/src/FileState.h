@@ -65,7 +65,41 @@ void NodeReplaced(const os::FileStat& old, const os::FileStat& fresh);
 OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk);
 OSErr MacToDiskName(const unsigned char* pascal, std::string& disk);
 void DiskNameToUnicode(const std::string& disk, HFSUniStr255& out);
+// A display form in Mac Roman (unmapped characters as '?', cut to maxChars): volume names only.
 void DiskNameToMac(const std::string& disk, unsigned char* pascal, size_t maxChars);
+
+// Names in file specifications and parameter blocks.
+//
+// Those fields hold a name in Mac Roman, of up to 63 characters in a specification. An on-disk
+// name that Mac Roman holds exactly in that room goes into the field as itself. Any other (a
+// longer name, bytes that are not UTF-8, characters Mac Roman lacks, a decomposed accent that
+// would come back precomposed) is given a stand-in of at most 31 characters:
+//
+//   prefix   up to 16 printable ASCII characters of the name's stem ('_' for any other)
+//   "#"      then 6 upper-case hexadecimal digits: the stand-in's number in this run
+//   tail     the name's extension when it is a "." and up to 7 printable ASCII characters
+//
+// A per-run table maps the number to the prefix and the on-disk stem (the name without its
+// tail). A stand-in, in whatever folder, gives back the stem followed by
+// whatever follows the digits (the tail, or text that replaced or extended it: an extension
+// changed to ".KzR", "_2.KzD" appended), so the names the database derives from a long name
+// reach the disk exactly as the long name's bytes plus the Mac Roman of what was added. A
+// stand-in is never a name of a stored format: FullMacName answers -37 for a name Mac Roman
+// cannot hold, so that callers refuse to store it. A name copied into another folder's
+// specification (a file made in a private folder and moved into place) is the same long name
+// there.
+//
+// The name a field gets for an on-disk name.
+void SpecNameOf(const std::string& disk, unsigned char* pascal, size_t maxChars);
+// The on-disk name a field's name stands for: a stand-in's long name,
+// or the Mac Roman name as UTF-8 ('/' as ':'). -37 for a name no file can have (empty, "." or
+// "..", a companion's "._", a NUL, more than 255 bytes).
+OSErr DiskNameOfSpecName(const unsigned char* pascal, std::string& disk);
+// The whole name in Mac Roman (up to 255 characters) when Mac Roman holds the on-disk name
+// exactly; -37 otherwise.
+OSErr FullMacName(const std::string& disk, std::string& mac);
+// Whether a new file may have this name: its companion "._" and the name must fit a name.
+bool FileNameHasRoomForCompanion(const std::string& disk);
 // Finds the child on disk: exact first, then a case-folded NFC scan.
 OSErr FindChild(const std::string& dirVPath, const std::string& disk, std::string& foundDisk);
 // Listed children of a folder, sorted, without companions.

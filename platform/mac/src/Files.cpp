@@ -97,7 +97,10 @@ void FillSpec(const std::string& vpath, FSSpec& spec) {
     Volume vol = VolumeOf(vpath);
     spec.vRefNum = vol.vRefNum;
     spec.parID = static_cast<int32_t>(ParentIdOf(vpath));
-    DiskNameToMac(IsVolumeRoot(vpath) ? vol.name : LastComponent(vpath), spec.name, 63);
+    if (IsVolumeRoot(vpath))
+        DiskNameToMac(vol.name, spec.name, 63);
+    else
+        SpecNameOf(LastComponent(vpath), spec.name, 63);
 }
 
 OSErr FillCatalog(const std::string& vpath, const os::FileStat& st, FSCatalogInfoBitmap which,
@@ -178,12 +181,20 @@ OSErr ItemForSpec(const FSSpec* spec, std::string& vpath, os::FileStat& st) {
         return os::LinkStat(ToReal(vpath), st);
     }
     std::string disk, found;
-    err = MacToDiskName(spec->name, disk);
+    err = DiskNameOfSpecName(spec->name, disk);
     if (err != noErr) return err;
     err = FindChild(dir, disk, found);
     if (err != noErr) return err;
     vpath = JoinPath(dir, found);
     return os::LinkStat(ToReal(vpath), st);
+}
+
+OSErr FolderAndNameOfSpec(const FSSpec* spec, std::string& dirVPath, std::string& disk) {
+    if (!spec) return paramErr;
+    if (spec->name[0] == 0 || spec->name[0] > 63) return bdNamErr;
+    OSErr err = ParentForSpec(spec, dirVPath);
+    if (err != noErr) return err;
+    return DiskNameOfSpecName(spec->name, disk);
 }
 
 } // namespace kzplat::files
@@ -215,21 +226,26 @@ void FillNewOutputs(const std::string& vpath, FSRef* newRef, FSSpec* newSpec) {
     if (newSpec) FillSpec(vpath, *newSpec);
 }
 
-// Where a new item would go; -48 when it or a case variant exists.
-OSErr NewItemPath(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
-                  std::string& vpath) {
-    std::string dir, disk, found;
-    OSErr err = ResolveFolder(parentRef, dir);
-    if (err != noErr) return err;
-    err = UnicodeToDiskName(name, nameLength, disk);
-    if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+// Where a new item of that on-disk name would go; -48 when it or a case variant exists.
+OSErr NewItemPathIn(const std::string& dir, const std::string& disk, std::string& vpath) {
+    std::string found;
+    OSErr err = FindChild(dir, disk, found);
     if (err == noErr) return dupFNErr;
     if (err != fnfErr) return err;
     err = CheckFolderWritable(dir);
     if (err != noErr) return err;
     vpath = JoinPath(dir, disk);
     return noErr;
+}
+
+OSErr NewItemPath(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                  std::string& vpath) {
+    std::string dir, disk;
+    OSErr err = ResolveFolder(parentRef, dir);
+    if (err != noErr) return err;
+    err = UnicodeToDiskName(name, nameLength, disk);
+    if (err != noErr) return err;
+    return NewItemPathIn(dir, disk, vpath);
 }
 
 OSErr ApplyCatalogInfo(const std::string& vpath, bool isDir, FSCatalogInfoBitmap which,
@@ -371,21 +387,12 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
 OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
                           FSRef* newRef, FSSpec* newSpec) {
-    std::string vpath;
-    OSErr err = NewItemPath(parentRef, nameLength, name, vpath);
+    std::string dir, disk;
+    OSErr err = ResolveFolder(parentRef, dir);
     if (err != noErr) return err;
-    int fd = -1;
-    err = os::CreateExclusive(ToReal(vpath), kNewFileMode, fd);
+    err = UnicodeToDiskName(name, nameLength, disk);
     if (err != noErr) return err;
-    os::CloseFd(fd);
-    err = ApplyCatalogInfo(vpath, false, whichInfo, catalogInfo, true);
-    if (err != noErr) {
-        os::RemoveFile(ToReal(vpath));
-        os::RemoveFile(CompanionOf(vpath));
-        return err;
-    }
-    FillNewOutputs(vpath, newRef, newSpec);
-    return noErr;
+    return CreateFileNamed(dir, disk, whichInfo, catalogInfo, newRef, newSpec);
 }
 
 OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
@@ -440,13 +447,45 @@ OSErr FSDeleteObject(const FSRef* ref) {
 
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding,
                       FSRef* newRef) {
-    std::string vpath, disk, found;
+    std::string disk;
+    OSErr err = UnicodeToDiskName(name, nameLength, disk);
+    if (err != noErr) return err;
+    return RenameTo(ref, disk, newRef);
+}
+
+} // extern "C"
+
+namespace kzplat::files {
+
+OSErr CreateFileNamed(const std::string& dir, const std::string& disk,
+                      FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                      FSRef* newRef, FSSpec* newSpec) {
+    // Every file gets a companion (its creation date at least), whose "._" name must fit too.
+    if (!FileNameHasRoomForCompanion(disk)) return bdNamErr;
+    std::string vpath;
+    OSErr err = NewItemPathIn(dir, disk, vpath);
+    if (err != noErr) return err;
+    int fd = -1;
+    err = os::CreateExclusive(ToReal(vpath), kNewFileMode, fd);
+    if (err != noErr) return err;
+    os::CloseFd(fd);
+    err = ApplyCatalogInfo(vpath, false, whichInfo, catalogInfo, true);
+    if (err != noErr) {
+        os::RemoveFile(ToReal(vpath));
+        os::RemoveFile(CompanionOf(vpath));
+        return err;
+    }
+    FillNewOutputs(vpath, newRef, newSpec);
+    return noErr;
+}
+
+OSErr RenameTo(const FSRef* ref, const std::string& disk, FSRef* newRef) {
+    std::string vpath, found;
     os::FileStat st;
     OSErr err = ResolveRef(ref, vpath, st);
     if (err != noErr) return err;
     if (IsVolumeRoot(vpath)) return paramErr;
-    err = UnicodeToDiskName(name, nameLength, disk);
-    if (err != noErr) return err;
+    if (!st.IsDir() && !FileNameHasRoomForCompanion(disk)) return bdNamErr;
     std::string dir = ParentPath(vpath);
     std::string target = JoinPath(dir, disk);
     if (target != vpath) {
@@ -467,6 +506,10 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     if (newRef) MakeRef(target, st, *newRef);
     return noErr;
 }
+
+} // namespace kzplat::files
+
+extern "C" {
 
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) {
     std::string vpath, dest, found;
@@ -540,24 +583,98 @@ OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FS
         FillSpec(dir, *spec);
         return noErr;
     }
-    std::string disk, found;
-    err = MacToDiskName(name, disk);
+    os::FileStat dst;
+    if (os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
+    const int16_t vRef = VolumeOf(dir).vRefNum;
+    const uint32_t dirKey = IsVolumeRoot(dir) ? uint32_t(fsRtDirID) : NodeIdFor(dir, dst);
+    std::string disk;
+    err = DiskNameOfSpecName(name, disk);
     if (err != noErr) return err;
-    err = FindChild(dir, disk, found);
+    return SpecOfChild(vRef, dirKey, dir, disk, spec);
+}
+
+} // extern "C"
+
+namespace kzplat::files {
+
+OSErr SpecOfChild(int16_t vRefNum, uint32_t dirID, const std::string& dir, const std::string& disk,
+                  FSSpec* spec) {
+    std::string found;
+    OSErr err = FindChild(dir, disk, found);
     if (err == noErr) {
         FillSpec(JoinPath(dir, found), *spec);
         return noErr;
     }
     if (err != fnfErr) return err;
     std::memset(spec, 0, sizeof *spec);
-    spec->vRefNum = VolumeOf(dir).vRefNum;
-    os::FileStat dst;
-    if (os::LinkStat(ToReal(dir), dst) != noErr) return dirNFErr;
-    spec->parID = static_cast<int32_t>(NodeIdFor(dir, dst));
-    size_t n = name[0] > 63 ? 63 : name[0];
-    spec->name[0] = static_cast<unsigned char>(n);
-    std::memcpy(spec->name + 1, name + 1, n);
+    spec->vRefNum = vRefNum;
+    spec->parID = static_cast<int32_t>(dirID);
+    SpecNameOf(disk, spec->name, 63);
     return fnfErr;
+}
+
+} // namespace kzplat::files
+
+extern "C" {
+
+OSErr FSPathMakeFSSpec(const uint8_t* path, FSSpec* spec) {
+    if (!spec) return paramErr;
+    std::memset(spec, 0, sizeof *spec);
+    if (!path || !*path) return paramErr;
+    const std::string given = reinterpret_cast<const char*>(path);
+    std::string vpath = NormalizePath(given);
+    for (std::string p = vpath; p != "/"; p = ParentPath(p))
+        if (appledouble::IsCompanionName(LastComponent(p))) return bdNamErr;
+    os::FileStat st;
+    OSErr err = os::LinkStat(ToReal(vpath), st);
+    if (err == noErr) {
+        FillSpec(vpath, *spec);
+        return noErr;
+    }
+    if (err != fnfErr) return err;
+    const std::string dir = ParentPath(vpath), disk = LastComponent(vpath);
+    os::FileStat dst;
+    err = os::Stat(ToReal(dir), dst);
+    if (err == fnfErr) return dirNFErr;
+    if (err != noErr) return err;
+    if (!dst.IsDir()) return dirNFErr;
+    if (disk.size() > 255) return bdNamErr;
+    const uint32_t dirKey = IsVolumeRoot(dir) ? uint32_t(fsRtDirID) : NodeIdFor(dir, dst);
+    return SpecOfChild(VolumeOf(dir).vRefNum, dirKey, dir, disk, spec);
+}
+
+OSErr FSpMakePath(const FSSpec* spec, uint8_t* path, uint32_t maxPathSize) {
+    if (!spec || !path || maxPathSize == 0) return paramErr;
+    std::string vpath;
+    os::FileStat st;
+    OSErr err = ItemForSpec(spec, vpath, st);
+    if (err == fnfErr) {
+        std::string dir, disk;
+        err = FolderAndNameOfSpec(spec, dir, disk);
+        if (err != noErr) return err;
+        vpath = JoinPath(dir, disk);
+    } else if (err != noErr) {
+        return err;
+    }
+    if (vpath.size() + 1 > maxPathSize) return paramErr;
+    std::memcpy(path, vpath.c_str(), vpath.size() + 1);
+    return noErr;
+}
+
+OSErr FSpGetFullName(const FSSpec* spec, Str255 name) {
+    if (!spec || !name) return paramErr;
+    std::memcpy(name, spec->name, size_t(spec->name[0] > 63 ? 63 : spec->name[0]) + 1);
+    if (static_cast<uint32_t>(spec->parID) == fsRtParID) return noErr; // a volume's name
+    std::string dir, disk, mac;
+    OSErr err = FolderAndNameOfSpec(spec, dir, disk);
+    if (err != noErr) return err;
+    std::string found;
+    if (FindChild(dir, disk, found) == noErr) disk = found;
+    err = FullMacName(disk, mac);
+    if (err != noErr) return err;
+    name[0] = static_cast<unsigned char>(mac.size());
+    std::memcpy(name + 1, mac.data(), mac.size());
+    return noErr;
 }
 
 OSErr FSOpenIterator(const FSRef* container, FSIteratorFlags iteratorFlags, FSIterator* iterator) {

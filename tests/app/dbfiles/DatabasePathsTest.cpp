@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ByValue.h"
 #include "Bytes.h"
@@ -110,8 +111,11 @@ TEST_F(DatabasePathsTest, CodesAndTheCreateFlag) {
     ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
     EXPECT_EQ(info.fdType, kPlainTextKind);
     EXPECT_EQ(info.fdCreator, kNoCreator);
-    // A name no specification can hold, a missing folder, an empty path.
-    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon(std::string(64, 'x')), &spec, true), bdNamErr);
+    // A name longer than a specification holds is made with its whole name; one longer than
+    // any file's name, a missing folder, an empty path are not.
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon(std::string(64, 'x')), &spec, true), fnfErr);
+    EXPECT_TRUE(fs::exists(folder.Path(std::string(64, 'x'))));
+    EXPECT_EQ(MakeFSSpecFromPath(folder.Colon(std::string(256, 'x')), &spec, true), bdNamErr);
     EXPECT_EQ(spec.name[0], 0);
     EXPECT_EQ(MakeFSSpecFromPath(folder.Colon("Missing:File"), &spec, true), fnfErr);
     EXPECT_FALSE(fs::exists(folder.Path("Missing")));
@@ -237,6 +241,126 @@ TEST_F(DatabasePathsTest, TheIdentityOfTwoFiles) {
     EXPECT_TRUE(SameFile(Spec("Gone1"), Spec("GONE1")));
 }
 
+// On-disk names of every kind, in a folder whose own name is one of them: the full path of the
+// specification leads back to the file, the companion keeps the name's exact bytes, and only a
+// name that the Mac character set holds goes into a stored path.
+struct DiskNameCase {
+    const char* label;
+    std::string name; // ending in ".KzD"
+    bool macRoman;
+};
+
+std::vector<DiskNameCase> DiskNameCases() {
+    return {
+        {"ascii 63", std::string(59, 'a') + ".KzD", true},
+        {"ascii 64", std::string(60, 'b') + ".KzD", true},
+        {"ascii 200", std::string(196, 'c') + ".KzD", true},
+        {"precomposed",
+         "N\xC3\xB6uv\xC3\xA9"
+         "au.KzD",
+         true},
+        {"decomposed",
+         "Nouve\xCC\x81"
+         "au.KzD",
+         false},
+        {"cjk", "\xE6\x97\xA5\xE6\x9C\xAC.KzD", false},
+        {"latin-1 byte", "N\xE9.KzD", false},
+    };
+}
+
+std::string PosixPathOf(const FSSpec& spec) {
+    uint8_t buffer[4200] = {0};
+    if (FSpMakePath(&spec, buffer, sizeof buffer) != noErr) return std::string();
+    return reinterpret_cast<const char*>(buffer);
+}
+
+TEST_F(DatabasePathsTest, NamesOfEveryKindReachTheDiskWhole) {
+    for (const DiskNameCase& folderCase : DiskNameCases()) {
+        const std::string dir = folder.Path(folderCase.name.substr(0, folderCase.name.size() - 4));
+        ASSERT_TRUE(fs::create_directory(dir));
+        for (const DiskNameCase& c : DiskNameCases()) {
+            SCOPED_TRACE(std::string(folderCase.label) + " / " + c.label);
+            const std::string file = dir + "/" + c.name;
+            ASSERT_TRUE(kztest::WriteFileBytes(file, kztest::Bytes{5}));
+            FSSpec spec;
+            ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(file.c_str()), &spec),
+                      noErr);
+            const std::string colon = FullPathOfSpec(spec);
+            ASSERT_FALSE(colon.empty());
+            FSSpec again;
+            ASSERT_EQ(MakeFSSpecFromPath(colon, &again, false), noErr);
+            EXPECT_EQ(PosixPathOf(again), file);
+            EXPECT_TRUE(SameFile(spec, again));
+            // The companion: the same bytes with the extension replaced.
+            FSSpec companion;
+            BuildCompanionFileSpec(spec, kDataCompanionExtension, &companion);
+            EXPECT_EQ(PosixPathOf(companion), file.substr(0, file.size() - 3) + "KzR");
+            // Stored only when the Mac character set holds every name of the path.
+            EXPECT_EQ(StorablePathOfSpec(spec).empty(), !(c.macRoman && folderCase.macRoman));
+            // Relative to its own folder only its own name counts.
+            Str255 stored;
+            EXPECT_EQ(RelativePathToFolder(spec, FolderPathOfSpec(spec), stored), c.macRoman);
+            if (c.macRoman) {
+                FSSpec back;
+                ASSERT_EQ(
+                    MakeSpecRelativeToFolder(TextOfPString(stored), FolderPathOfSpec(spec), &back),
+                    noErr);
+                EXPECT_EQ(PosixPathOf(back), file);
+            }
+            // A name not yet made, derived from this one, is made with the exact bytes.
+            FSSpec made;
+            EXPECT_EQ(MakeFSSpecFromPath(CompanionPath(colon, "KzS"), &made, true), fnfErr);
+            EXPECT_TRUE(fs::exists(file.substr(0, file.size() - 3) + "KzS"));
+        }
+    }
+}
+
+// A path of folders of 255 bytes, longer than the 2,048 units of a text path.
+TEST_F(DatabasePathsTest, AVeryLongPathOfLongNamesLeadsToItsFile) {
+    std::string posix = folder.Path();
+    for (char c = 'A'; posix.size() < 3000; ++c) {
+        posix += "/" + std::string(255, c);
+        ASSERT_TRUE(fs::create_directory(posix));
+    }
+    const std::string file = posix + "/Data.KzD";
+    ASSERT_TRUE(kztest::WriteFileBytes(file, kztest::Bytes{5}));
+    FSSpec spec;
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(file.c_str()), &spec), noErr);
+    const std::string colon = FullPathOfSpec(spec);
+    EXPECT_EQ(colon, kztest::ColonPathOf(file));
+    FSSpec again;
+    ASSERT_EQ(MakeFSSpecFromPath(colon, &again, false), noErr);
+    EXPECT_EQ(PosixPathOf(again), file);
+    // Too long for a segment table's 255 characters.
+    Str255 stored;
+    EXPECT_FALSE(RelativePathToFolder(spec, "Disk:Elsewhere:", stored));
+}
+
+// The path kept for the data file itself: never a stand-in or a path cut short.
+TEST_F(DatabasePathsTest, TheDataFilesOwnRecordPath) {
+    const std::string cjk = "\xE6\x97\xA5";
+    ASSERT_TRUE(fs::create_directory(folder.Path(cjk)));
+    struct Case {
+        std::string file; // below the folder
+        std::string kept; // "" none, ":" + name, or "full"
+    } cases[] = {
+        {"Data.KzD", "full"},
+        {std::string(230, 'd') + ".KzD", ":" + std::string(230, 'd') + ".KzD"},
+        {cjk + "/Data.KzD", ":Data.KzD"},
+        {cjk + "/" + cjk + ".KzD", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Touch(c.file);
+        FSSpec spec;
+        const std::string path = folder.Path(c.file);
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), &spec), noErr);
+        Str255 kept;
+        DataFileRecordPath(spec, kept);
+        EXPECT_EQ(TextOfPString(kept), c.kept == "full" ? kztest::ColonPathOf(path) : c.kept);
+    }
+}
+
 TEST_F(DatabasePathsTest, ItemNames) {
     Touch("Data.KzD");
     char buffer[64];
@@ -244,6 +368,12 @@ TEST_F(DatabasePathsTest, ItemNames) {
     EXPECT_STREQ(buffer, "Data.KzD");
     GetItemNameCString(Spec("Data.KzD"), buffer, 5);
     EXPECT_STREQ(buffer, "Data");
+    // The whole of a long name; the stand-in of one the Mac character set cannot hold.
+    const std::string longName(200, 'L');
+    Touch(longName);
+    char whole[256];
+    GetItemNameCString(Spec(longName), whole, sizeof whole);
+    EXPECT_EQ(std::string(whole), longName);
     FSSpec none = {};
     GetItemNameCString(none, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "");

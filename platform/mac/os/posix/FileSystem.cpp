@@ -453,6 +453,11 @@ int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode) {
     std::string tmp = path + ".kztmp";
+    // A name too long for the suffix takes a short one of this process beside it.
+    const size_t slash = path.rfind('/');
+    if (path.size() - (slash == std::string::npos ? 0 : slash + 1) + 6 > 255)
+        tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".kztmp-" +
+              std::to_string(::getpid());
     ::unlink(tmp.c_str());
     int fd = -1;
     int16_t err = CreateExclusive(tmp, mode, fd);

@@ -1,0 +1,270 @@
+// Names that a file specification's 63 Mac Roman characters cannot hold: every on-disk name (UTF-8
+// precomposed or decomposed, CJK, a byte that is not UTF-8, up to 255 bytes) reaches the file
+// system exactly through specifications, their stand-ins, names derived from those, and the
+// UTF-16 names of the catalog.
+#include "FileFixtures.h"
+
+#include <kzmac/StoredFields.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+using namespace kztest;
+
+namespace {
+
+// The names in a folder as readdir gives their bytes, without "." and "..", sorted.
+std::vector<std::string> DiskNames(const std::string& folder) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool HasName(const std::string& folder, const std::string& name) {
+    const std::vector<std::string> names = DiskNames(folder);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void MakeFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
+
+std::string PathOfSpec(const FSSpec& spec) {
+    uint8_t buf[4200] = {0};
+    if (FSpMakePath(&spec, buf, sizeof buf) != noErr) return std::string();
+    return reinterpret_cast<const char*>(buf);
+}
+
+std::string NameOf(const FSSpec& spec) {
+    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+struct NameCase {
+    const char* label;
+    std::string disk;
+    bool macRoman; // Mac Roman holds the name exactly (in up to 255 characters)
+};
+
+std::vector<NameCase> NameCases() {
+    return {
+        {"ascii 63", Repeat('a', 59) + ".KzD", true},
+        {"ascii 64", Repeat('b', 60) + ".KzD", true},
+        {"ascii 200", Repeat('c', 196) + ".KzD", true},
+        {"ascii 253", Repeat('d', 249) + ".KzD", true},
+        {"precomposed",
+         "N\xC3\xB6uv\xC3\xA9"
+         "au.KzD",
+         true},
+        {"decomposed",
+         "Donne\xCC\x81"
+         "es.KzD",
+         false},
+        {"cjk", "\xE6\x97\xA5\xE6\x9C\xAC.KzD", false},
+        {"latin-1 byte", "Lat\xE9.KzD", false},
+        {"slash in an HFS name", "a:b.KzD", true},
+        {"a mark and digits", "x#000001.KzD", true},
+    };
+}
+
+class LongNames : public FileTest, public ::testing::WithParamInterface<NameCase> {};
+
+// An existing file: its specification leads to it, to its bytes and back to its path.
+TEST_P(LongNames, AnExistingFileOpensThroughItsSpecification) {
+    const NameCase& c = GetParam();
+    MakeFile(P(c.disk), "content");
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(c.disk).c_str()), &spec), noErr);
+    EXPECT_LE(spec.name[0], 63);
+    EXPECT_EQ(PathOfSpec(spec), P(c.disk));
+    int16_t ref = 0;
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+    char buf[16] = {0};
+    int32_t count = 7;
+    EXPECT_EQ(FSRead(ref, &count, buf), noErr);
+    EXPECT_EQ(std::string(buf, 7), "content");
+    FSClose(ref);
+    // The same through the catalog's specification of the file.
+    FSRef fref = Ref(P(c.disk));
+    FSSpec fromCatalog{};
+    ASSERT_EQ(FSGetCatalogInfo(&fref, kFSCatInfoNone, nullptr, nullptr, &fromCatalog, nullptr),
+              noErr);
+    EXPECT_EQ(PathOfSpec(fromCatalog), P(c.disk));
+}
+
+// A file that does not exist: made from its specification, it has exactly the name given.
+TEST_P(LongNames, ANewFileGetsExactlyTheNameGiven) {
+    const NameCase& c = GetParam();
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(c.disk).c_str()), &spec), fnfErr);
+    ASSERT_EQ(FSpCreate(&spec, FourCharCodeOf("Kz06"), FourCharCodeOf("dat5"), 0), noErr);
+    EXPECT_TRUE(HasName(dir_, c.disk));
+    EXPECT_TRUE(HasName(dir_, "._" + c.disk)); // its companion beside it
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, OSType(FourCharCodeOf("dat5")));
+    EXPECT_EQ(DiskNames(dir_).size(), 2u);
+}
+
+// The whole name in Mac Roman is there exactly when Mac Roman holds it; a stand-in never is.
+TEST_P(LongNames, TheWholeNameIsGivenOnlyWhenMacRomanHoldsIt) {
+    const NameCase& c = GetParam();
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(c.disk).c_str()), &spec), fnfErr);
+    Str255 whole = {0};
+    const OSErr err = FSpGetFullName(&spec, whole);
+    if (!c.macRoman) {
+        EXPECT_EQ(err, bdNamErr);
+        return;
+    }
+    ASSERT_EQ(err, noErr);
+    // Back from Mac Roman, in the folder, the name leads to the same file.
+    FSSpec again{};
+    const FSRef folder = Ref(dir_);
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSGetCatalogInfo(&folder, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr,
+                               nullptr, nullptr),
+              noErr);
+    EXPECT_EQ(FSMakeFSSpec(info.volume, int32_t(info.nodeID), whole, &again), fnfErr);
+    EXPECT_EQ(PathOfSpec(again), P(c.disk));
+}
+
+// A name derived from the specification's name (its extension replaced, as the companions of a
+// database are named) is the long name's stem with the new extension.
+TEST_P(LongNames, AChangedExtensionKeepsTheStem) {
+    const NameCase& c = GetParam();
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(c.disk).c_str()), &spec), fnfErr);
+    std::string name = NameOf(spec);
+    ASSERT_EQ(name.substr(name.size() - 4), ".KzD");
+    name.replace(name.size() - 3, 3, "KzR");
+    Str255 companion;
+    companion[0] = uint8_t(name.size());
+    std::memcpy(companion + 1, name.data(), name.size());
+    FSSpec derived{};
+    ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, companion, &derived), fnfErr);
+    ASSERT_EQ(FSpCreate(&derived, FourCharCodeOf("Kz06"), FourCharCodeOf("dat5"), 0), noErr);
+    const std::string want = c.disk.substr(0, c.disk.size() - 3) + "KzR";
+    EXPECT_TRUE(HasName(dir_, want)) << c.label;
+}
+
+// The catalog's UTF-16 name of any on-disk name leads back to exactly its bytes.
+TEST_P(LongNames, TheCatalogsUnicodeNameLeadsBackToTheBytes) {
+    const NameCase& c = GetParam();
+    MakeFile(P(c.disk), "x");
+    FSRef ref = Ref(P(c.disk)), parent{};
+    HFSUniStr255 name{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &name, nullptr, &parent), noErr);
+    FSRef found{};
+    ASSERT_EQ(FSMakeFSRefUnicode(&parent, name.length, name.unicode, 0, &found), noErr);
+    EXPECT_EQ(PathOf(found), P(c.disk));
+    // Made again under that name elsewhere, the file has the same bytes.
+    ASSERT_EQ(::mkdir(P("other").c_str(), 0755), 0);
+    FSRef other = Ref(P("other")), made{};
+    ASSERT_EQ(FSCreateFileUnicode(&other, name.length, name.unicode, 0, nullptr, &made, nullptr),
+              noErr);
+    EXPECT_TRUE(HasName(P("other"), c.disk)) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNames, ::testing::ValuesIn(NameCases()),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                             std::string n = info.param.label;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// A file name of 254 or 255 bytes leaves no room for its companion's "._": it is refused before
+// anything is made; an existing one opens (it has no companion).
+TEST_F(FileTest, AFileNameWithoutRoomForItsCompanionIsRefused) {
+    for (size_t length : {254u, 255u}) {
+        const std::string name = Repeat('z', length - 4) + ".KzD";
+        FSSpec spec{};
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(name).c_str()), &spec),
+                  fnfErr);
+        EXPECT_EQ(FSpCreate(&spec, FourCharCodeOf("Kz06"), FourCharCodeOf("dat5"), 0), bdNamErr)
+            << length;
+        EXPECT_TRUE(DiskNames(dir_).empty()) << length;
+        MakeFile(P(name), "old");
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(name).c_str()), &spec),
+                  noErr);
+        int16_t ref = 0;
+        EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr) << length;
+        FSClose(ref);
+        FInfo info{};
+        EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        EXPECT_EQ(info.fdType, OSType(0));
+        ASSERT_EQ(::unlink(P(name).c_str()), 0);
+    }
+    // A folder needs no companion: 255 bytes is a folder's name.
+    const std::string folder = Repeat('f', 255);
+    FSRef parent = Ref(dir_), made{};
+    std::vector<UniChar> units(folder.begin(), folder.end());
+    EXPECT_EQ(FSCreateDirectoryUnicode(&parent, units.size(), units.data(), 0, nullptr, &made,
+                                       nullptr, nullptr),
+              noErr);
+    EXPECT_TRUE(HasName(dir_, folder));
+}
+
+// A decomposed and a precomposed name side by side: each specification leads to its own file.
+TEST_F(FileTest, DecomposedAndPrecomposedNamesStayApart) {
+    const std::string precomposed = "Donn\xC3\xA9"
+                                    "es";
+    const std::string decomposed = "Donne\xCC\x81"
+                                   "es";
+    MakeFile(P(precomposed), "pre");
+    MakeFile(P(decomposed), "dec");
+    for (const std::string& name : {precomposed, decomposed}) {
+        FSSpec spec{};
+        ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(P(name).c_str()), &spec),
+                  noErr);
+        EXPECT_EQ(PathOfSpec(spec), P(name));
+    }
+}
+
+// A path near PATH_MAX: folders of 255 bytes, each reached through its specification.
+TEST_F(FileTest, ALongPathOfLongFolderNamesOpens) {
+    std::string path = dir_;
+    for (char c = 'A'; path.size() + 256 + 20 < 4096; ++c) {
+        path += "/" + Repeat(c, 255);
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path.size();
+    }
+    const std::string file = path + "/" + "\xE6\x97\xA5.KzD";
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(file.c_str()), &spec), fnfErr);
+    ASSERT_EQ(FSpCreate(&spec, FourCharCodeOf("Kz06"), FourCharCodeOf("dat5"), 0), noErr);
+    EXPECT_TRUE(HasName(path, "\xE6\x97\xA5.KzD"));
+    // The folder's own specification and its parent's, one level at a time, up to the volume.
+    FSSpec folder{};
+    ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, nullptr, &folder), noErr);
+    EXPECT_EQ(PathOfSpec(folder), path);
+    EXPECT_EQ(PathOfSpec(spec), file);
+}
+
+// A missing folder is not a place for a new file.
+TEST_F(FileTest, APathInAMissingFolderHasNoSpecification) {
+    FSSpec spec{};
+    const std::string path = P("missing/name.KzD");
+    EXPECT_EQ(FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), &spec), dirNFErr);
+}
+
+} // namespace
