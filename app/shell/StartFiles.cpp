@@ -306,6 +306,16 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             const std::string& given = request.segmentPaths[i];
             const OSErr found = MakeFSSpecFromPathText(given, &segment);
             if (found != noErr && found != fnfErr) continue;
+            if (!given.empty() && given[0] == '/') {
+                const size_t slash = given.rfind('/');
+                const std::string folder = slash == 0 ? std::string("/") : given.substr(0, slash);
+                FSRef ref;
+                Boolean isFolder = false;
+                if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.c_str()), &ref,
+                                  &isFolder) != noErr ||
+                    !isFolder)
+                    continue;
+            }
             Str255 stored;
             cause.clear();
             if (!NameHasRoomForCompanion(segment, false, &cause)) {
