@@ -68,10 +68,11 @@ void ForgetDataFile(DatabaseOpenState& state) {
     state.fReindexAccepted = false;
 }
 
-// Opens the data fork of spec, read only when it cannot be written.
+// Opens the data fork of spec, read only when the open only reads or the fork cannot be
+// written (a read-only open makes no write test).
 OSErr OpenFork(DatabaseOpenState& state, const FSSpec& spec, FSIORefNum* ref) {
     *ref = 0;
-    state.fDataReadOnly = IsFileReadOnly(spec, false);
+    state.fDataReadOnly = state.fReadOnly || IsFileReadOnly(spec, false);
     return FSpOpenDF(&spec, state.fDataReadOnly ? fsRdPerm : fsRdWrPerm, ref);
 }
 
@@ -206,18 +207,18 @@ std::string StoredDataPath() {
     return ColonPathFromStored(TextOfPString(p));
 }
 
-// Whether spec can be opened as the data file: opened (read only when it cannot be written)
-// and closed again.
-OSErr TestOpen(const FSSpec& spec) {
+// Whether spec can be opened as the data file: opened (read only when the open only reads or
+// the file cannot be written) and closed again.
+OSErr TestOpen(const FSSpec& spec, bool openOnlyReads) {
     FSIORefNum ref = 0;
-    const bool readOnly = IsFileReadOnly(spec, false);
+    const bool readOnly = openOnlyReads || IsFileReadOnly(spec, false);
     const OSErr err = FSpOpenDF(&spec, readOnly ? fsRdPerm : fsRdWrPerm, &ref);
     if (err == noErr) FSClose(ref);
     return err;
 }
 
 OSErr TestAndOpen(DatabaseOpenState& state, const FSSpec& spec) {
-    const OSErr err = TestOpen(spec);
+    const OSErr err = TestOpen(spec, state.fReadOnly);
     if (err != noErr) return SetEngineError(err);
     return OpenDataFile(state, spec);
 }
@@ -248,6 +249,7 @@ OSErr OpenDataFileHeader(DatabaseOpenState& state, const FSSpec& spec) {
 OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     ForgetDataFile(state);
     DataFileContext& db = state.fData;
+    db.fReadOnly = state.fReadOnly;
     state.fDataFileUnusable = false;
 
     // 1. The data fork and the preference object.
@@ -291,7 +293,8 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
         if (err == noErr) {
             bool located = false;
             err = OpenDataSegments(state, true, &state.fLocatedSegmentFailed, &located);
-            if (err == noErr && located) {
+            // A read-only open keeps the segment found anew in memory.
+            if (err == noErr && located && !state.fReadOnly) {
                 err = WriteSegmentTable(db);
                 FlushDatabaseVolumes(&db);
             }
@@ -455,7 +458,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
 
 void StampSegmentFileCreators(DatabaseOpenState& state) {
     DataFileContext& db = state.fData;
-    for (int32_t n = 1; n <= DataSegmentCount(db); ++n) {
+    for (int32_t n = 1; !state.fReadOnly && n <= DataSegmentCount(db); ++n) {
         const DataSegment& s = db.fSegments[n - 1];
         if (s.fFile == 0) continue;
         FInfo info;
@@ -608,6 +611,34 @@ OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount) {
     DataFileContext& db = state.fData;
     if (!db.fDirectory) return SetEngineError(paramErr);
     if (tableCount > kMaxDirectoryTables) tableCount = kMaxDirectoryTables;
+    if (state.fReadOnly) {
+        // The directory stays as the file has it: a table the structure has beyond it holds
+        // nothing in this file, so there is nothing of it to read. Only the stamp of the sort
+        // order in force changes, in memory.
+        TableDirectoryHeader header = DirectoryHeader(db);
+        header.fSortOrder = DbFilesServices().SortOrderInForce();
+        StoreDirectoryHeader(db, header);
+        return SetEngineError(noErr);
+    }
+    bool writable = true;
+    for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
+        writable = writable && !db.fSegments[n - 1].fReadOnly;
+    if (!writable) {
+        // Opened read only because it cannot be written: that is enough while the open has
+        // nothing to store in it.
+        const TableDirectoryHeader header = DirectoryHeader(db);
+        if (header.fTableCount >= tableCount &&
+            header.fSortOrder == DbFilesServices().SortOrderInForce())
+            return SetEngineError(noErr);
+        Str255 path = {0};
+        FSRef ref;
+        uint8_t bytes[1024];
+        if (FSpMakeFSRef(&state.fDataSpec, &ref) == noErr &&
+            FSRefMakePath(&ref, bytes, sizeof bytes) == noErr)
+            PStringOfText(reinterpret_cast<const char*>(bytes), path);
+        AlertItem(kOpenAlertsList, kDataNotWritableItem, path);
+        return SetEngineError(kErrAbandoned);
+    }
     OSErr err = noErr;
     bool added = false;
     while (err == noErr && DirectoryHeader(db).fTableCount < tableCount) {

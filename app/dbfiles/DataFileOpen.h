@@ -29,6 +29,7 @@ constexpr int16_t kDamagedDataList = 8010;
 constexpr int16_t kDamagedDataItem = 1;
 constexpr int16_t kOpenAlertsList = 400;
 constexpr int16_t kSegmentNotWritableItem = 18;
+constexpr int16_t kDataNotWritableItem = 19;
 // The structure's preference that asks for every segment to be writable (0), default 1.
 constexpr ResType kReadWriteDatabaseType = 0x52574442; // 'RWDB'
 constexpr int16_t kReadWriteDatabaseId = -1;
@@ -69,7 +70,8 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec);
 // On success the file is left open as segment 1's file; on any error it is closed again.
 OSErr OpenDataFileHeader(DatabaseOpenState& state, const FSSpec& spec);
 
-// Gives every open segment file the database creator; clears the last error.
+// Gives every open segment file the database creator (not in a read-only open); clears the last
+// error.
 void StampSegmentFileCreators(DatabaseOpenState& state);
 
 // Whether the indexes must be rebuilt: 0 nothing to do (a changed sort order is taken silently
@@ -84,6 +86,10 @@ bool ReindexKeyFilter(IDbFilesDialogSession& dialog, char key, bool mayReindex, 
 // Appends one directory entry per table the structure has beyond the data file's (tableCount in
 // all), stopping at the first error; then stores the sort order in force as the directory's
 // stamp, writes the directory and flushes the volumes. The first error.
+// A data file some segment of which cannot be written is left as it is when it has every table
+// and the stamp already; otherwise the open is refused (item 19 of STR# 400 with the file's
+// path, error 3). A read-only open (DatabaseOpenState::fReadOnly) adds no table and changes the
+// stamp in memory alone.
 OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount);
 
 // Adds one table to the directory: its 16,384-byte record address directory, the entry, and the

@@ -193,7 +193,7 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
     int16_t companion = -1;
     Handle resource = nullptr;
     if (fromCompanion) {
-        companion = OpenDataResourceFile(state.fDataSpec, fsRdWrPerm);
+        companion = OpenDataResourceFile(state.fDataSpec, state.fReadOnly ? fsRdPerm : fsRdWrPerm);
         if (companion != -1) {
             UseResFile(companion);
             resource = Get1Resource(kLinkStampType, kOldDataLinkStampId);
@@ -225,7 +225,8 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
                 else
                     DisposeHandle(h);
             }
-            if (resource) WriteResource(resource);
+            // A read-only open keeps the new stamp in the map in memory.
+            if (resource && !state.fReadOnly) WriteResource(resource);
         }
     }
     if (fromCompanion) {
@@ -239,7 +240,8 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
 
 int16_t MoveOldDataStructureLink(DatabaseOpenState& state) {
     const int16_t saved = CurResFile();
-    const int16_t companion = OpenDataResourceFile(state.fDataSpec, fsRdWrPerm);
+    const int16_t companion =
+        OpenDataResourceFile(state.fDataSpec, state.fReadOnly ? fsRdPerm : fsRdWrPerm);
     if (companion == -1) return -1;
     UseResFile(companion);
     int16_t result = -1;
@@ -259,8 +261,10 @@ int16_t MoveOldDataStructureLink(DatabaseOpenState& state) {
             ReleaseResource(h);
         }
     }
-    UpdateResFile(companion);
-    FlushDatabaseVolumes(&state.fData);
+    if (!state.fReadOnly) {
+        UpdateResFile(companion);
+        FlushDatabaseVolumes(&state.fData);
+    }
     UseResFile(saved);
     CloseResFile(companion);
     return result;

@@ -62,18 +62,24 @@ std::string DataFolder(const DatabaseOpenState& state) {
     return state.fHasDataFile ? FolderPathOfSpec(state.fDataSpec) : std::string();
 }
 
-// Opens spec for reading and writing, or read only when that is not permitted.
-OSErr OpenSegmentFile(const FSSpec& spec, FSIORefNum* ref) {
+// Whether an open for writing failed only because the file may not be written.
+bool WritingRefused(OSErr err) {
+    return err == permErr || err == afpAccessDenied || err == wPrErr || err == vLckdErr;
+}
+
+// Opens spec for reading and writing, or read only when writing is not permitted or the open
+// only reads.
+OSErr OpenSegmentFile(const FSSpec& spec, bool readOnly, FSIORefNum* ref) {
     *ref = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, ref);
-    if (err == permErr) err = FSpOpenDF(&spec, fsRdPerm, ref);
+    OSErr err = readOnly ? OSErr(permErr) : FSpOpenDF(&spec, fsRdWrPerm, ref);
+    if (WritingRefused(err)) err = FSpOpenDF(&spec, fsRdPerm, ref);
     if (err != noErr) *ref = 0;
     return err;
 }
 
 // Opens and checks the file of segment number: its number must be at position 0.
 OSErr OpenAndCheck(DatabaseOpenState& state, const FSSpec& spec, int32_t number, FSIORefNum* ref) {
-    OSErr err = OpenSegmentFile(spec, ref);
+    OSErr err = OpenSegmentFile(spec, state.fReadOnly, ref);
     if (err != noErr) return err;
     err = CheckSegmentFileNumber(state.fData, *ref, number);
     if (err != noErr) {
@@ -111,14 +117,14 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
     FSSpec spec;
     OSErr err = folder.empty() ? OSErr(fnfErr) : MakeSpecRelativeToFolder(stored, folder, &spec);
     FSIORefNum ref = 0;
-    if (err == noErr) err = OpenSegmentFile(spec, &ref);
+    if (err == noErr) err = OpenSegmentFile(spec, state.fReadOnly, &ref);
     if ((err == fnfErr || err == dirNFErr) &&
         HasApplicationResource(kFindMovedSegmentsType, kFindMovedSegmentsId) && !folder.empty()) {
         // A segment moved beside the data file.
         FSSpec beside;
         const std::string name = LastComponent(stored);
         if (!name.empty() && MakeFSSpecFromPath(folder + name, &beside, false) == noErr &&
-            OpenSegmentFile(beside, &ref) == noErr) {
+            OpenSegmentFile(beside, state.fReadOnly, &ref) == noErr) {
             err = noErr;
             spec = beside;
             s.fSpec = beside;
@@ -319,7 +325,8 @@ OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* located
     std::memcpy(first.fPath, path, size_t(path[0]) + 1);
     ClearAllocationState(first);
     first.fOpen = true;
-    first.fReadOnly = first.fFile == 0 || WriteTestFails(first.fFile);
+    // A read-only open makes no write test: its files are open for reading.
+    first.fReadOnly = state.fReadOnly || first.fFile == 0 || WriteTestFails(first.fFile);
 
     for (int32_t n = 2; n <= count; ++n) {
         DataSegment& s = db.fSegments[n - 1];
@@ -330,7 +337,7 @@ OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* located
         }
         ClearAllocationState(s);
         if (s.fFile != 0) {
-            s.fReadOnly = WriteTestFails(s.fFile);
+            s.fReadOnly = state.fReadOnly || WriteTestFails(s.fFile);
             s.fOpen = true;
         } else {
             s.fReadOnly = true;

@@ -29,6 +29,7 @@ OpenFilesOfState gOpenFiles;
 } // namespace
 
 void InitDatabaseOpenState(DatabaseOpenState& state) {
+    state.fReadOnly = false;
     state.fHasStructure = false;
     state.fStructureSpec = FSSpec{};
     state.fStructureName[0] = 0;

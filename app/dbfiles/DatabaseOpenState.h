@@ -32,6 +32,14 @@ struct PendingSegmentFile {
 };
 
 struct DatabaseOpenState {
+    // --- the request ---
+    // The open only reads (a check, the source of a compaction from the command line): the
+    // structure, its companions, the data file, its segments and its companion are opened for
+    // reading, and what the open would write (the in-use mark, creators, counters, header words,
+    // the preference document, added tables, the cache's changes) is kept in memory only. The
+    // caller sets it after InitDatabaseOpenState; the data file context carries it on.
+    bool fReadOnly = false;
+
     // --- the structure ---
     bool fHasStructure = false;
     FSSpec fStructureSpec = {};

@@ -17,8 +17,8 @@ void MakeCompanionName(const unsigned char* structureName, unsigned char* compan
     companionName[0] = static_cast<unsigned char>(length + kSuffixLength);
 }
 
-CPseudoCustResFile::CPseudoCustResFile(const FSSpec& spec, OSType creator)
-    : CPseudoResFile(spec, false), fCreator(creator) {}
+CPseudoCustResFile::CPseudoCustResFile(const FSSpec& spec, OSType creator, bool readOnly)
+    : CPseudoResFile(spec, readOnly), fCreator(creator) {}
 
 bool CPseudoCustResFile::Open(bool openInUse) {
     CPseudoResFile::Open(openInUse);
@@ -30,6 +30,7 @@ bool CPseudoCustResFile::Open(bool openInUse) {
 
 bool CPseudoCustResFile::EnsureCreated() {
     if (IsMapLoaded()) return true;
+    if (IsReadOnly()) return SetError(wrPermErr), false;
     const bool made = CPseudoResFile::Create(fCreator, fFileType);
     if (gPseudoResManager) gPseudoResManager->Unlink(this);
     if (made) SetKind(kPseudoKindCompanion);

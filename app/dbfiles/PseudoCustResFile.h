@@ -17,7 +17,9 @@ void MakeCompanionName(const unsigned char* structureName, unsigned char* compan
 
 class CPseudoCustResFile : public CPseudoResFile {
 public:
-    CPseudoCustResFile(const FSSpec& spec, OSType creator);
+    // A read-only companion (of a structure opened read-only) is opened for reading and never
+    // made: a resource added to it stays refused.
+    CPseudoCustResFile(const FSSpec& spec, OSType creator, bool readOnly = false);
 
     bool Open(bool openInUse) override;
     bool AddResource(Handle data, ResType type, int16_t id, bool flag) override;

@@ -1269,7 +1269,7 @@ CPseudoCustResFile* CPseudoResFile::GetCompanion(OSType creator) {
     if (!fCompanion) {
         FSSpec spec = fSpec;
         MakeCompanionName(fSpec.name, spec.name);
-        fCompanion = new CPseudoCustResFile(spec, creator);
+        fCompanion = new CPseudoCustResFile(spec, creator, fReadOnly != 0);
         if (fCompanion && !fCompanion->IsRegistered()) {
             delete fCompanion;
             fCompanion = nullptr;

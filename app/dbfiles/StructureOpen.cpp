@@ -291,7 +291,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     // 3. The structure file, a file marked in use included.
     OSErr err = noErr;
     gPseudoLastError = noErr;
-    const int16_t ref = PseudoOpenResFile(&spec, false);
+    const int16_t ref = PseudoOpenResFile(&spec, state.fReadOnly);
     err = ref > 0 ? OSErr(noErr) : (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr));
     if (ref > 0) {
         state.fStructureResFile = ref;
@@ -301,8 +301,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         if (file) file->GetCompanion(kStructureCreator);
     }
 
-    // 4. The creator.
-    if (err == noErr) {
+    // 4. The creator (a read-only open leaves the file's information as it is).
+    if (err == noErr && !state.fReadOnly) {
         FInfo info;
         if (FSpGetFInfo(&spec, &info) == noErr && info.fdCreator != kStructureCreator) {
             info.fdCreator = kStructureCreator;
@@ -319,7 +319,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         FInfo info;
         err = FSpGetFInfo(&spec, &info);
         if (err == noErr && info.fdType != kApplicationKind) {
-            const SignedByte permission = IsFileReadOnly(spec, true) ? fsRdPerm : fsRdWrPerm;
+            const SignedByte permission =
+                state.fReadOnly || IsFileReadOnly(spec, true) ? fsRdPerm : fsRdWrPerm;
             const int16_t companion = OpenStructureResourceFile(spec, permission);
             if (companion == -1) {
                 err = gLastError != noErr ? gLastError : OSErr(resFNotFound);
@@ -545,7 +546,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
             if (rebuild) MarkAllIndexesForRebuild(db, state.fDefinitions);
         }
         if (err != noErr) {
-            dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+            // Error 3 has shown its own alert.
+            if (err != kErrAbandoned) dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
             state.fDefinitions.fAbort = true;
             return unwind(err);
         }
@@ -612,6 +614,34 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     DbFilesServices().DropPrivilegesToConsoleUser();
     if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
     SetEngineError(noErr);
+}
+
+OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr()>& write) {
+    CPseudoResFile* open = GetPseudoStructureFile();
+    if (!open || !state.fHasStructure) return SetEngineError(resFNotFound);
+    const int16_t saved = PseudoCurResFile();
+    if (!open->IsReadOnly()) {
+        PseudoUseResFile(open->GetFileRef());
+        const OSErr err = write();
+        PseudoUseResFile(saved);
+        return SetEngineError(err);
+    }
+    gPseudoLastError = noErr;
+    const int16_t ref = PseudoOpenResFile(&state.fStructureSpec, false);
+    CPseudoResFile* writable = ref > 0 ? PseudoFindResFile(ref) : nullptr;
+    if (!writable) {
+        const OSErr err = gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr);
+        PseudoUseResFile(saved);
+        return SetEngineError(err);
+    }
+    PseudoSetStructureFile(writable);
+    PseudoUseResFile(ref);
+    OSErr err = write();
+    PseudoSetStructureFile(open);
+    PseudoUseResFile(saved);
+    PseudoCloseResFile(ref, true);
+    if (err == noErr) err = gPseudoLastError;
+    return SetEngineError(err);
 }
 
 void IncrementStructureCounter() {

@@ -17,6 +17,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <functional>
 
 struct DatabaseOpenState;
 
@@ -135,3 +136,11 @@ void CloseStructure(DatabaseOpenState& state);
 // The 32-bit counter of ('KzKz', 2) of the current pseudo resource file: incremented (made 4
 // bytes first) or added as 0, then written.
 void IncrementStructureCounter();
+
+// Runs write on the structure file with it current and writable, and answers write's error or
+// that of writing the file. A structure opened for writing is used as it is. One opened only
+// for reading (DatabaseOpenState::fReadOnly) keeps its changes in memory, which are never
+// written: the structure file is opened once more for writing, made the structure file for
+// write alone and closed again (written), so that only what write changes reaches the file.
+// The compaction of the command line stores its new data file's path this way.
+OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr()>& write);

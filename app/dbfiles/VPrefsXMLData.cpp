@@ -114,7 +114,8 @@ bool VPrefsXMLData::Load() {
         const bool parsed = fDocument->Parse(*text, static_cast<int32_t>(GetHandleSize(text)) - 1);
         HUnlock(text);
         if (!parsed) {
-            FreeDocumentSpace();
+            // A data file opened only for reading keeps the unparsable document's space.
+            if (!fDb.fReadOnly) FreeDocumentSpace();
             fDocument->Clear();
         }
     } else if (err != fnfErr) {
@@ -153,6 +154,10 @@ bool VPrefsXMLData::ReserveDocumentSpace(int32_t size, DataAddress* place) {
 
 OSErr VPrefsXMLData::WriteDocument(Handle text) {
     if (!text) return SetEngineError(paramErr);
+    if (fDb.fReadOnly) {
+        fLastResult = wrPermErr;
+        return SetEngineError(wrPermErr);
+    }
     const int32_t size = static_cast<int32_t>(GetHandleSize(text));
     DataAddress place = kNoDataAddress;
     if (!ReserveDocumentSpace(size, &place)) {
@@ -190,6 +195,10 @@ OSErr VPrefsXMLData::WriteDocument(Handle text) {
 }
 
 bool VPrefsXMLData::FreeDocumentSpace() {
+    if (fDb.fReadOnly) {
+        fLastResult = wrPermErr;
+        return false;
+    }
     if (!WaitWhileBusy()) return false;
     BusyScope busy(fBusy);
     const DataAddress old = fDb.fHeader.fPreferences;
@@ -242,6 +251,11 @@ int16_t VPrefsXMLData::SetText(const char* key, const VString& text) {
     if (!fDocument->SetText(key, text)) {
         fLastResult = kPrefsResultFailed;
         return kPrefsResultFailed;
+    }
+    // A data file opened only for reading keeps the change in the document in memory.
+    if (fDb.fReadOnly) {
+        fLastResult = 0;
+        return 0;
     }
     fDocument->Serialize(true, nullptr);
     Handle serialized = fDocument->GetSerializedText();

@@ -18,7 +18,9 @@
 //      document takes its place; an unreadable one (X1, a read error) is left alone and the
 //      object refuses every change;
 //   X4 the parser reads no DTD and no external entity: a document never makes it read another
-//      file.
+//      file;
+//   X5 over a data file opened only for reading (DataFileContext::fReadOnly) a change stays in
+//      the document in memory and nothing is written or freed.
 #pragma once
 
 #include <kzmac/MacTypes.h>

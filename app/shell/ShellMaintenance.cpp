@@ -9,6 +9,9 @@ IShellMaintenance* gMaintenance = nullptr;
 } // namespace
 
 void IShellMaintenance::LoadToolsSettings() {}
+bool IShellMaintenance::OpensDatabaseReadOnly() {
+    return false;
+}
 void IShellMaintenance::MaintenanceEventLoop() {}
 
 void SetShellMaintenance(IShellMaintenance* maintenance) {

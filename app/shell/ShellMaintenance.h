@@ -3,12 +3,15 @@
 // process runs while the database is open (it also runs a compaction that the command line
 // asked for, and returns when the user quits or opens another database). The owners install
 // their implementation at start-up (null uninstalls). Default: the settings keep their
-// defaults and the loop returns at once.
+// defaults, the database opens as usual and the loop returns at once.
 #pragma once
 
 class IShellMaintenance {
 public:
     virtual void LoadToolsSettings();
+    // The session only reads the database (a check): it is opened for reading, and nothing the
+    // open would write reaches its files. Default: false.
+    virtual bool OpensDatabaseReadOnly();
     virtual void MaintenanceEventLoop();
 
 protected:

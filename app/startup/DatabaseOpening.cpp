@@ -14,6 +14,7 @@
 #include "shell/FormRecords.h"
 #include "shell/HelpTips.h"
 #include "shell/ShellDatabase.h"
+#include "shell/ShellMaintenance.h"
 #include "shell/ShellStructureOpen.h"
 #include "shell/StartFiles.h"
 #include "storage/CacheFlush.h"
@@ -55,6 +56,9 @@ public:
         // designer's password instead of the login dialog.
         fState.fCommandLine = gCommandLineRequest && gCompactionRequest.present != 0;
         fState.fCompacting = fState.fCommandLine;
+        // A check, and the compaction's source, only read the database: it opens for reading,
+        // and the compaction writes its new files alone.
+        fState.fReadOnly = ShellMaintenance().OpensDatabaseReadOnly() || fState.fCommandLine;
         // The open takes that path in the colon form; the shell resolved the command line's text
         // (either form) to the chosen data file.
         if (fState.fCommandLine) {

@@ -316,7 +316,8 @@ constexpr StepWriter kStepWriters[kFlushStepCount] = {
 
 void VCacheManager::Flush(DataFileContext& db) {
     fSlowDown = 1;
-    if (!db.fDataChanged || gCacheFlushInProgress) return;
+    // A data file opened only for reading keeps its changes in the cache.
+    if (!db.fDataChanged || gCacheFlushInProgress || db.fReadOnly) return;
     IStorageProcessServices& process = StorageProcessServices();
     const int32_t savedSegment = db.fCurrentSegment;
     const FSIORefNum savedFile = db.fCurrentFile;
@@ -402,7 +403,7 @@ void VCacheManager::Flush(DataFileContext& db) {
 // --- requests ---
 
 void FlushDatabaseCache(DataFileContext& db, bool forced) {
-    if (!db.fDataChanged) return;
+    if (!db.fDataChanged || db.fReadOnly) return;
     ++db.fStatistics.fFlushRequests;
     if (forced) {
         if (gCurrentManager && gCurrentManager->fStep != 0) return;

@@ -5,7 +5,8 @@
 // periodically and at quit; any process can ask for one (FlushDatabaseCache).
 //
 // One flush (a VCacheManager):
-//   1. Nothing at all when the cache is not dirty (the context's fDataChanged) or a flush runs.
+//   1. Nothing at all when the cache is not dirty (the context's fDataChanged), a flush runs, or
+//      the data file was opened only for reading (fReadOnly: its changes stay in the cache).
 //   2. The consistency state becomes 6 (7 while a transaction is validated); when it cannot be
 //      written, nothing else is.
 //   3. Rounds of the seven steps below, each round starting with the dirty flag cleared; steps 1,

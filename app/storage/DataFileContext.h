@@ -92,6 +92,9 @@ struct DataFileContext {
     bool fDataChanged = false;
     // The open code found the data file unusable: no periodic flush runs.
     bool fUnusable = false;
+    // Every file of the data file was opened for reading only: nothing is written to them;
+    // changes stay in memory (the cache keeps what it would flush).
+    bool fReadOnly = false;
     // The structure's flush interval in minutes (the open code sets it); the cache process
     // flushes at least every 3600 ticks.
     int32_t fFlushIntervalMinutes = 0;

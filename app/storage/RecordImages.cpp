@@ -238,13 +238,7 @@ const DataSegment* SegmentOf(const DataFileContext& db, DataAddress address, int
 bool FinishBlock(DataFileContext& db, int32_t n, int16_t t, Handle block, uint16_t tagAsRead,
                  const RecordBlockHeader& header, RecordBlockOrder order, bool* notCached) {
     uint8_t* image = reinterpret_cast<uint8_t*>(*block) + kCachedImagePrefixSize;
-    if (RecordBlockTagIsChecked(tagAsRead) &&
-        RecordImageChecksum(image, header.fLength, order) != header.fChecksum) {
-        CacheDisposeHandle(block);
-        return false;
-    }
-    if (order == RecordBlockOrder::kOther &&
-        SwapRecordImageToNative(image, header.fLength, false) < 0) {
+    if (TestRecordBlockImage(tagAsRead, image, header, order) != RecordBlockFault::kNone) {
         CacheDisposeHandle(block);
         return false;
     }
@@ -397,6 +391,49 @@ RecordBlockHeader LoadRecordBlockHeader(const uint8_t* header, RecordBlockOrder 
     return h;
 }
 
+const char* RecordBlockFaultText(RecordBlockFault fault) {
+    switch (fault) {
+    case RecordBlockFault::kNone:
+        return "it is sound";
+    case RecordBlockFault::kTag:
+        return "its block has no record tag";
+    case RecordBlockFault::kKey:
+        return "its block names another record or table";
+    case RecordBlockFault::kLength:
+        return "its block's length does not fit its space";
+    case RecordBlockFault::kChecksum:
+        return "its checksum does not match";
+    case RecordBlockFault::kImage:
+        return "its record image is not sound";
+    }
+    return "its block is damaged";
+}
+
+RecordBlockFault TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room,
+                                       bool fileNative, RecordBlockKeyTest key,
+                                       RecordBlockOrder* order, RecordBlockHeader* header) {
+    *order = DetectRecordBlockOrder(head, n, t, room, fileNative);
+    *header = RecordBlockHeader{};
+    if (*order == RecordBlockOrder::kNone) return RecordBlockFault::kTag;
+    *header = LoadRecordBlockHeader(head, *order);
+    if (key == RecordBlockKeyTest::kMustMatch && header->fKey != RecordBlockKey(n, t))
+        return RecordBlockFault::kKey;
+    if (header->fLength < 1 || int64_t{header->fLength} + kRecordBlockHeaderSize > room)
+        return RecordBlockFault::kLength;
+    return RecordBlockFault::kNone;
+}
+
+RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
+                                      const RecordBlockHeader& header, RecordBlockOrder order) {
+    if (RecordBlockTagIsChecked(storedTag) &&
+        RecordImageChecksum(image, header.fLength, order) != header.fChecksum)
+        return RecordBlockFault::kChecksum;
+    if (order == RecordBlockOrder::kOther &&
+        SwapRecordImageToNative(image, header.fLength, false) < 0)
+        return RecordBlockFault::kImage;
+    return RecordBlockFault::kNone;
+}
+
 bool RecordBlockTagIsChecked(uint16_t tagAsRead) {
     return tagAsRead != kRecordTagPlain;
 }
@@ -476,10 +513,10 @@ Handle ReadRecordImage(DataFileContext& db, Handle descriptor, int16_t t, int32_
     uint8_t bytes[kMaxFirstRecordRead];
     if (ReadDataAtAddress(db, bytes, static_cast<int32_t>(first), address, 0, true) != noErr)
         return Damaged(t, n, kErrDamagedRecord);
-    const RecordBlockOrder order = DetectRecordBlockOrder(bytes, n, t, toEnd, db.fNative);
-    if (order == RecordBlockOrder::kNone) return Damaged(t, n, kErrDamagedRecord);
-    const RecordBlockHeader header = LoadRecordBlockHeader(bytes, order);
-    if (header.fLength < 0 || int64_t{header.fLength} + kRecordBlockHeaderSize > toEnd)
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    RecordBlockHeader header;
+    if (TestRecordBlockHeader(bytes, n, t, toEnd, db.fNative, RecordBlockKeyTest::kOrderOnly,
+                              &order, &header) != RecordBlockFault::kNone)
         return Damaged(t, n, kErrDamagedRecord);
     Handle block = CacheNewHandle(header.fLength + kCachedImagePrefixSize, kCacheKindRecordImage);
     if (!block) return NoMemory();
@@ -533,16 +570,20 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     }
     uint8_t head[kRecordBlockHeaderSize];
     std::memcpy(head, *block, kRecordBlockHeaderSize);
-    const RecordBlockOrder order = DetectRecordBlockOrder(head, n, t, stored, db.fNative);
-    const RecordBlockHeader header = LoadRecordBlockHeader(head, order);
-    if (order == RecordBlockOrder::kNone || header.fLength < 0) {
-        CacheDisposeHandle(block);
-        return Damaged(t, n, kErrDamagedRecord);
-    }
-    if (int64_t{header.fLength} + kRecordBlockHeaderSize > stored) {
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    RecordBlockHeader header;
+    const RecordBlockFault fault = TestRecordBlockHeader(
+        head, n, t, stored, db.fNative, RecordBlockKeyTest::kOrderOnly, &order, &header);
+    // An image longer than the stored size sends the reader to the unsized read, which tests
+    // it against the segment's end.
+    if (fault == RecordBlockFault::kLength && header.fLength >= 1) {
         CacheDisposeHandle(block);
         SetEngineError(kErrTryUnsizedRead);
         return nullptr;
+    }
+    if (fault != RecordBlockFault::kNone) {
+        CacheDisposeHandle(block);
+        return Damaged(t, n, kErrDamagedRecord);
     }
     std::memmove(*block + kCachedImagePrefixSize, *block + kRecordBlockHeaderSize, header.fLength);
     WritePrefix(block, address);

@@ -119,6 +119,39 @@ RecordBlockOrder DetectRecordBlockOrder(const uint8_t* header, int32_t n, int32_
 RecordBlockOrder OtherTagRecordOrder();
 // The header's fields in the order given (kHost or kOther).
 RecordBlockHeader LoadRecordBlockHeader(const uint8_t* header, RecordBlockOrder order);
+
+// Why a stored block is not the sound block of the record it was read for. Every reader of a
+// record's block (the record reader, the compaction) tests it with the two functions below, so
+// that a block one of them takes is never one another refuses.
+enum class RecordBlockFault : uint8_t {
+    kNone,
+    kTag,      // none of the accepted tags
+    kKey,      // the header names another record or another table
+    kLength,   // an image length below 1, or an image past the space the block may take
+    kChecksum, // the image does not give the header's checksum
+    kImage,    // an image that is not sound: one of the other order that cannot be converted to the
+               // host's, or (tested by its callers) one without a checksum whose field table breaks
+};
+// The fault in words ("its checksum does not match" …), for messages.
+const char* RecordBlockFaultText(RecordBlockFault fault);
+// Whether a block's key must name the record it is read for. The record reader takes the block
+// its address entry names (the key only chooses the order of a plain tag); the check and the
+// compaction, which gives the block a new key, refuse a block that names another record.
+enum class RecordBlockKeyTest : uint8_t { kOrderOnly, kMustMatch };
+// Tests the 14 header bytes of the block read for record n of table t, room bytes being what
+// the block may take from its start: its order (DetectRecordBlockOrder), with kMustMatch its
+// key naming record n of table t, and an image length of at least 1 that fits. *order and
+// *header receive the order and the fields as read (kNone and empty fields for a tag that is
+// not accepted).
+RecordBlockFault TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room,
+                                       bool fileNative, RecordBlockKeyTest key,
+                                       RecordBlockOrder* order, RecordBlockHeader* header);
+// Tests the image of a block whose header passed (header.fLength bytes, in the block's order)
+// against the header's checksum, unless the stored tag (its two bytes as the host reads them)
+// is one that carries none; an image of the other order is then converted to host order in
+// place. On a fault the image may be partly converted.
+RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
+                                      const RecordBlockHeader& header, RecordBlockOrder order);
 // Whether the tag, as the order reads it, is tested against the checksum.
 bool RecordBlockTagIsChecked(uint16_t tagAsRead);
 // The checksum of length image bytes taken in the given order.

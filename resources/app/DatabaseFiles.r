@@ -45,6 +45,7 @@ resource 'STR#' 400 "Opening the data file" purgeable {
         "This structure was made by another version and must be converted first." # 13
         "" "" "" ""
         "A segment of the data file cannot be written, and this database needs every segment writable." # 18
+        "The data file cannot be written, and the open must change it: " # 19
     }
 }
 

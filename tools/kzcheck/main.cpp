@@ -1,6 +1,7 @@
 // kzcheck <structure>: the data file check of a database, run by KzMender's own start-up and
-// quit. The database opens as KzMender opens it (its data file where the open finds it); then
-// the check verifies every table, record and index, without its window, and its closing text
+// quit. The database opens as KzMender opens it (its data file where the open finds it), but for
+// reading only: the check changes no file of it. Then the check verifies every table, record and
+// index, without its window, and its closing text
 // goes to standard output. The status is 0 only when the check found the data file sound;
 // otherwise, or when the database did not open, it is 1 with the cause on standard error.
 #include <kzmac/MacMemory.h>
@@ -36,6 +37,8 @@ void PrintReport(Handle report) {
 class DataCheckSession final : public IShellMaintenance {
 public:
     void LoadToolsSettings() override { ::LoadToolsSettings(); }
+    // The check changes nothing it checks: the database opens for reading only.
+    bool OpensDatabaseReadOnly() override { return true; }
 
     void MaintenanceEventLoop() override {
         DataFileContext* db = GetOpenDataFile();

@@ -487,17 +487,19 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         physical = PhysicalLength(c, k);
     }
     const int64_t room = std::min<int64_t>(segment.fEnd, physical) - offset;
-    const RecordBlockOrder order =
-        readOk ? DetectRecordBlockOrder(head, n, t, room, db.fNative) : RecordBlockOrder::kNone;
-    const RecordBlockHeader h =
-        order == RecordBlockOrder::kNone ? RecordBlockHeader{} : LoadRecordBlockHeader(head, order);
-    if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(n, t)) {
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    RecordBlockHeader h;
+    const RecordBlockFault fault =
+        readOk ? TestRecordBlockHeader(head, n, t, room, db.fNative, RecordBlockKeyTest::kMustMatch,
+                                       &order, &h)
+               : RecordBlockFault::kTag;
+    if (fault == RecordBlockFault::kTag || fault == RecordBlockFault::kKey) {
         if (silent) return RecordVerdict::kSkipped;
         log(kProblemHeader);
         c.Hard();
         return RecordVerdict::kDamaged;
     }
-    if (h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room) {
+    if (fault != RecordBlockFault::kNone) {
         if (silent) return RecordVerdict::kSkipped;
         log(kProblemLength);
         c.Hard();
@@ -841,6 +843,8 @@ void SecondPass(Check& c) {
 void MarkConsistent(DataFileContext& db) {
     db.fHeader.fConsistencyState = kStateConsistent;
     db.fHeader.fReserved6 = -1;
+    // A data file opened only for reading is marked in memory alone.
+    if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
         WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
     WriteTableDirectory(db);

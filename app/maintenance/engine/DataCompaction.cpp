@@ -21,6 +21,7 @@
 #include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/StructureOpen.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
@@ -524,6 +525,8 @@ void CopyTable(Work& w, int32_t t) {
         // 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
         int8_t status = 3;
         OSErr error = noErr;
+        // Why a damaged block is (status 1).
+        RecordBlockFault fault = RecordBlockFault::kNone;
         RecordBlockHeader header;
         std::vector<uint8_t> block;
     };
@@ -547,20 +550,26 @@ void CopyTable(Work& w, int32_t t) {
         if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
             !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
             return failed(true);
+        // The block is tested as the record reader tests it (tag, key, length, checksum), and
+        // a block without a checksum by its field table as the check does: the copy gets a
+        // fresh checksum, which would make damage copied into it undetectable.
         const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
-        const RecordBlockOrder blockOrder = DetectRecordBlockOrder(head, r, t, room, w.old.fNative);
+        RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
         RecordBlockHeader& h = c.header;
-        if (blockOrder != RecordBlockOrder::kNone) h = LoadRecordBlockHeader(head, blockOrder);
-        if (blockOrder == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(r, t) ||
-            h.fLength < 1 || int64_t{h.fLength} + kRecordBlockHeaderSize > room)
-            return failed(false);
+        c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative,
+                                        RecordBlockKeyTest::kMustMatch, &blockOrder, &h);
+        if (c.fault != RecordBlockFault::kNone) return failed(false);
         c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
         uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
         if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
             return failed(true);
-        if (blockOrder == RecordBlockOrder::kOther &&
-            SwapRecordImageToNative(data, h.fLength, false) < 0)
-            return failed(false);
+        const uint16_t storedTag = LoadU16Native(head);
+        if (!RecordBlockTagIsChecked(storedTag) &&
+            !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
+            c.fault = RecordBlockFault::kImage;
+        if (c.fault == RecordBlockFault::kNone)
+            c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
+        if (c.fault != RecordBlockFault::kNone) return failed(false);
         c.status = 0;
     };
     int32_t entryFailure = -1;
@@ -612,6 +621,15 @@ void CopyTable(Work& w, int32_t t) {
             if (c.status == 1) {
                 w.state.fDamagedTable = int16_t(t);
                 w.state.fDamagedRecord = r;
+                w.state.fDamagedTableName = TableNameOf(w.old, t);
+                w.state.fDamagedCause = c.fault != RecordBlockFault::kNone
+                                            ? RecordBlockFaultText(c.fault)
+                                            : "its block lies outside the data file";
+                // The file that holds the block (the data file or one of its segments).
+                const int32_t k = DataAddressSegmentIndex(c.address);
+                if (!IsValidDataAddress(c.address, DataSegmentCount(w.old)) ||
+                    !PathOfFileSpec(w.old.fSegments[k].fSpec, &w.state.fDamagedFile))
+                    PathOfFileSpec(w.old.fSegments[0].fSpec, &w.state.fDamagedFile);
                 w.Fail(kErrDamagedRecord);
                 StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation,
                                                               kErrDamagedRecord, int16_t(t), r);
@@ -877,6 +895,9 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     const bool commandLine = database.fCommandLine;
     const std::string dataPath = database.fCommandLineDataPath;
     database.fCommandLineDataPath.clear();
+    // The new file is the compaction's own: it opens for writing, also when the old one was
+    // open only for reading.
+    database.fReadOnly = false;
     OSErr err = OpenDataFile(database, newSpec);
     database.fCommandLine = commandLine;
     (void)dataPath;
@@ -1110,10 +1131,13 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     PathOfFileSpec(newSpec, &state.fNewDataPath);
     FSSpec placed = newSpec;
     FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
+    const bool oldReadOnly = database.fReadOnly;
     err = AdoptNewFile(database, placed);
     if (err != noErr) {
-        // The new file does not open: the old one is used again, the new one goes.
+        // The new file does not open: the old one is used again (as it was opened), the new
+        // one goes.
         w.Fail(err);
+        database.fReadOnly = oldReadOnly;
         OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
@@ -1126,8 +1150,12 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
     FlushDatabaseCache(database.fData, true);
     FlushDatabaseVolumes(&database.fData);
-    // The structure names the new file as its data file.
-    SaveDataPathPreference(database);
+    // The structure names the new file as its data file (a structure opened only for reading
+    // takes this write alone).
+    WriteIntoStructureFile(database, [&database] {
+        SaveDataPathPreference(database);
+        return OSErr(noErr);
+    });
     SaveStructurePathPreference(database);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
     gLast = state;
@@ -1147,23 +1175,20 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
         if (state.fFailed)
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
-    // The structure holds a look.
+    // The structure holds a look (a structure opened only for reading takes this write alone).
     if (err == noErr && database.fStructureResFile > 0) {
-        const int16_t saved = PseudoCurResFile();
-        PseudoUseResFile(database.fStructureResFile);
-        if (!PseudoGet1Resource(kLookType, kLookId)) {
+        WriteIntoStructureFile(database, [] {
+            if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
             Handle look = NewHandle(1);
-            if (look) {
-                **look = 5;
-                PseudoAddResource(look, kLookType, kLookId);
-                if (gPseudoLastError == noErr) {
-                    WriteStructureResource(look, true);
-                } else {
-                    DisposeHandle(look);
-                }
+            if (!look) return OSErr(memFullErr);
+            **look = 5;
+            PseudoAddResource(look, kLookType, kLookId);
+            if (gPseudoLastError != noErr) {
+                DisposeHandle(look);
+                return OSErr(gPseudoLastError);
             }
-        }
-        PseudoUseResFile(saved);
+            return WriteStructureResource(look, true);
+        });
     }
     return err;
 }

@@ -77,6 +77,11 @@ struct CompactionState {
     bool fStopped = false;
     int16_t fDamagedTable = 0;
     int32_t fDamagedRecord = -1;
+    // For a damaged record: its table's name, what is wrong with its block (in words) and the
+    // path of the file that holds it.
+    std::string fDamagedTableName;
+    std::string fDamagedCause;
+    std::string fDamagedFile;
     // What was done: records copied, index pages copied, indexes queued for a rebuild.
     int32_t fRecordsCopied = 0;
     int32_t fIndexPagesCopied = 0;

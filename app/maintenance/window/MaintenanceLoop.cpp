@@ -30,8 +30,15 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     if (err == kErrCompactionStopped) {
         cause = "The compaction was stopped";
     } else if (err == kErrDamagedRecord && last.fDamagedRecord >= 0) {
+        // The record, its table by number and name, the file and what is wrong; a repair of
+        // the data file comes first.
         cause = "The compaction failed: record " + std::to_string(last.fDamagedRecord) +
-                " of table " + std::to_string(last.fDamagedTable) + " is damaged";
+                " of table " + std::to_string(last.fDamagedTable);
+        if (!last.fDamagedTableName.empty()) cause += " [" + last.fDamagedTableName + "]";
+        if (!last.fDamagedFile.empty()) cause += " in " + last.fDamagedFile;
+        cause += " is damaged";
+        if (!last.fDamagedCause.empty()) cause += " (" + last.fDamagedCause + ")";
+        cause += "; repair the data file first";
     } else if (err == kErrDamagedRecordAddress && last.fDamagedTable > 0) {
         cause = "The compaction failed: the record addresses of table " +
                 std::to_string(last.fDamagedTable) +

@@ -9,7 +9,10 @@
 // the compaction's hidden private folder may stay) or complete; the structure always opens and
 // its data file is sound.
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,8 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "dbfiles/PseudoResources.h"
+#include "startup/Toolbox.h"
 
 namespace {
 
@@ -42,6 +47,33 @@ kztest::Bytes Utf16BE(const std::string& text) {
         out.push_back(c);
     }
     return out;
+}
+
+// Every resource of a structure file by type and id, read through a read-only open.
+using ResourceMap = std::map<std::pair<uint32_t, int16_t>, std::string>;
+ResourceMap StructureResources(const std::string& folder) {
+    ResourceMap resources;
+    InitToolbox(nullptr, 0);
+    FSSpec spec;
+    const int16_t ref = SampleFileSpec(folder, kSampleStructureName, &spec) == noErr
+                            ? PseudoOpenResFile(&spec, true)
+                            : int16_t(0);
+    EXPECT_GT(ref, 0);
+    if (ref > 0) {
+        PseudoUseResFile(ref);
+        for (int16_t t = 1; t <= PseudoCount1Types(); ++t) {
+            const ResType type = PseudoGet1IndType(t);
+            for (int16_t k = 1; k <= PseudoCount1Resources(type, true); ++k) {
+                Handle h = PseudoGet1IndResource(type, k, true);
+                int16_t id = 0;
+                if (!h || !PseudoGetResInfo(h, &id, nullptr)) continue;
+                resources[{type, id}] = std::string(*h, size_t(GetHandleSize(h)));
+            }
+        }
+        PseudoCloseResFile(ref, false);
+    }
+    ExitToolbox();
+    return resources;
 }
 
 bool Contains(const kztest::Bytes& haystack, const kztest::Bytes& needle) {
@@ -168,6 +200,101 @@ protected:
     kztest::ProgramSandbox fBox{"kzcompact"};
     std::map<std::string, kztest::Bytes> fBefore;
 };
+
+// The database as kzsample made it, never opened: the compaction's source opens for reading.
+class CompactionOfANewSample : public CommandLineCompaction {
+protected:
+    void SetUp() override {
+        fs::create_directories(fBox.Path("db"));
+        kztest::ProgramResult made = Run(KZ_SAMPLE_PROGRAM, SampleArguments());
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_TRUE(fs::exists(D())) << "kzsample made no data file";
+        fBefore = OldFiles();
+    }
+    // Every file of the folder but what the compaction makes, with its bytes.
+    std::map<std::string, kztest::Bytes> AllFiles() const {
+        std::map<std::string, kztest::Bytes> files;
+        for (const std::string& name : fBox.Files("db"))
+            if (name.find('/') == std::string::npos && name.find("Sample-compacted") == name.npos)
+                files[name] = kztest::ReadFileBytes(fBox.Path("db/" + name));
+        return files;
+    }
+};
+
+// The files of the database after the compaction: the old data file, its segment and every
+// companion as they were; the structure changed only by what the compaction stores in it (the
+// data path naming N, the look when it had none).
+TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone) {
+    const std::map<std::string, kztest::Bytes> before = AllFiles();
+    ResourceMap resourcesBefore = StructureResources(fBox.Path("db"));
+    ASSERT_FALSE(resourcesBefore.empty());
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(N()));
+    const std::map<std::string, kztest::Bytes> after = AllFiles();
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(after.count(name), 1u) << "gone";
+        if (name == kSampleStructureName) continue;
+        EXPECT_TRUE(after.at(name) == bytes) << "changed";
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(before.count(name), 1u) << name << " is new";
+    ResourceMap resourcesAfter = StructureResources(fBox.Path("db"));
+    constexpr uint32_t kDataPath = 0x44545054; // 'DTPT'
+    constexpr uint32_t kLook = 0x4C6F6F6B;     // 'Look'
+    ASSERT_EQ(resourcesAfter.count({kDataPath, -1}), 1u);
+    const kztest::Bytes path = Utf16BE(kNewName);
+    const std::string& stored = resourcesAfter[{kDataPath, -1}];
+    EXPECT_TRUE(Contains(kztest::Bytes(stored.begin(), stored.end()), path));
+    resourcesAfter.erase({kDataPath, -1});
+    resourcesBefore.erase({kDataPath, -1});
+    if (resourcesBefore.count({kLook, 128}) == 0) {
+        const std::pair<uint32_t, int16_t> look{kLook, 128};
+        EXPECT_EQ(resourcesAfter[look], std::string(1, '\x05'));
+        resourcesAfter.erase(look);
+    }
+    EXPECT_EQ(resourcesAfter.size(), resourcesBefore.size());
+    for (const auto& [key, bytes] : resourcesBefore) {
+        SCOPED_TRACE(std::to_string(key.first) + " " + std::to_string(key.second));
+        ASSERT_EQ(resourcesAfter.count(key), 1u) << "gone";
+        EXPECT_TRUE(resourcesAfter.at(key) == bytes) << "changed";
+    }
+    ExpectStructureOpensSound();
+}
+
+// KzMender's own open of a database it may not write (its files of mode 0444 owned by another
+// user, as whom it runs): the structure and the data file open read only, as nothing must be
+// stored in them, and no file changes.
+TEST_F(CommandLineCompaction, ADatabaseThatMayNotBeWrittenOpensReadOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to another user";
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+    const std::string folder = fBox.Path("db");
+    std::map<std::string, kztest::Bytes> before;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        before[entry.path().filename().string()] = kztest::ReadFileBytes(entry.path().string());
+        ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(entry.path().c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(fBox.Path().c_str(), 0755), 0);
+    for (const char* own : {"home", "tmp", "local", "work"})
+        ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
+    const kztest::ProgramResult r =
+        Run(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram, S()});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ::chmod(folder.c_str(), 0755);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(kztest::ReadFileBytes(fBox.Path("db/" + name)) == bytes) << "changed";
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(before.count(entry.path().filename().string()), 1u)
+            << entry.path().filename() << " is new";
+}
 
 TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     const kztest::ProgramResult r = Compact();
@@ -340,6 +467,176 @@ TEST_F(CommandLineCompaction, ADamagedModeDataFileIsRefused) {
     ExpectNoNewFile();
     ExpectOldFilesUnchanged();
     EXPECT_FALSE(StructureNamesN());
+}
+
+// Where a stored item of the sample lies: the file (the data file, or its second segment) and
+// the offset in it. The sample's files are in the host's order, which is little-endian here.
+struct StoredPlace {
+    std::string file;
+    size_t offset = 0;
+    int32_t size = 0;
+};
+
+class DamagedCompaction : public CommandLineCompaction {
+protected:
+    void SetUp() override {
+        CommandLineCompaction::SetUp();
+        if (HasFatalFailure()) return;
+        fFiles[0] = kztest::ReadFileBytes(D());
+        fFiles[1] = kztest::ReadFileBytes(fBox.Path("db/") + kSampleSegmentName);
+        ASSERT_GE(fFiles[0].size(), 64u);
+        ASSERT_EQ(Le32(0, 0), -1) << "the sample is not in little-endian order";
+    }
+
+    int32_t Le32(int k, size_t at) const {
+        const kztest::Bytes& b = fFiles[k];
+        if (at + 4 > b.size()) return 0;
+        return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                       uint32_t(b[at + 3]) << 24);
+    }
+    // A data address as (segment index, offset); false for one that is not in the two files.
+    bool Place(int32_t address, int* k, size_t* offset) const {
+        if (address <= 0) return false;
+        *k = address & 63;
+        *offset = size_t(address & ~63);
+        return *k <= 1 && *offset < fFiles[*k].size();
+    }
+    // The 8-byte entry of item n in a two-level address table: a directory of page addresses at
+    // directory, pages of perPage entries.
+    bool Entry(int32_t directory, int32_t n, int32_t perPage, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(directory, &k, &at)) return false;
+        const int32_t page = Le32(k, at + 4 * size_t(n / perPage));
+        if (!Place(page, &k, &at)) return false;
+        at += 8 * size_t(n % perPage);
+        const int32_t address = Le32(k, at);
+        out->size = Le32(k, at + 4);
+        if (!Place(address, &k, &out->offset)) return false;
+        out->file = k == 0 ? D() : fBox.Path("db/") + kSampleSegmentName;
+        return true;
+    }
+    int32_t TableDirectory() const { return Le32(0, 8); }
+    // The block of live record r of table t.
+    bool RecordBlock(int32_t t, int32_t r, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(TableDirectory(), &k, &at)) return false;
+        const size_t entry = at + 42 + 32 * size_t(t - 1);
+        if (r >= Le32(k, entry)) return false;
+        return Entry(Le32(k, entry + 4), r, 4096, out);
+    }
+    // The first live record of table t at or past r, with its block.
+    int32_t LiveRecordFrom(int32_t t, int32_t r, StoredPlace* out) const {
+        for (; r < 100000; ++r)
+            if (RecordBlock(t, r, out)) return r;
+        return -1;
+    }
+    // Page p of index i.
+    bool IndexPage(int32_t i, int32_t p, StoredPlace* out) const {
+        int k = 0;
+        size_t at = 0;
+        if (!Place(TableDirectory(), &k, &at)) return false;
+        if (!Place(Le32(k, at + 2), &k, &at)) return false;
+        const size_t descriptor = at + 44 * size_t(i - 1);
+        return Entry(Le32(k, descriptor + 14), p, 512, out);
+    }
+
+    kztest::Bytes fFiles[2];
+};
+
+// A live record whose block fails the record reader's tests ends the compaction before N is
+// in place: exit 1, one line on standard error naming the table and the record, N and its
+// companion absent, the old files as they were. A compaction that copied it would give it a
+// fresh checksum and the damage could no longer be found.
+TEST_F(DamagedCompaction, ADamagedLiveRecordFailsItNamingTheRecord) {
+    struct Case {
+        const char* what;
+        int32_t table;
+        // The record is looked for from this number on (past the half: in the second segment).
+        int32_t from;
+        bool inSegment;
+        std::function<void(kztest::Bytes& block)> damage;
+        // The block's size at least (header and image).
+        int32_t size = 16;
+    };
+    const Case cases[] = {
+        {"a checksum bit", 1, 0, false, [](kztest::Bytes& b) { b[2] ^= 0x04; }},
+        {"another tag", 1, 0, false, [](kztest::Bytes& b) { b[0] = 0x12; }},
+        {"a length past the space", 1, 0, false, [](kztest::Bytes& b) { b[13] = 0x40; }},
+        {"a length of 0", 2, 0, false,
+         [](kztest::Bytes& b) { std::fill(b.begin() + 10, b.begin() + 14, 0); }},
+        {"another table", 1, 0, false, [](kztest::Bytes& b) { b[6] = 2; }},
+        {"another record number", 3, 1, false, [](kztest::Bytes& b) { b[7] ^= 0x01; }},
+        {"a zeroed run of 128 bytes", 1, 0, false,
+         [](kztest::Bytes& b) { std::fill(b.begin() + 30, b.begin() + 30 + 128, 0); }, 30 + 128},
+        {"a flipped bit in the image", 4, 0, false,
+         [](kztest::Bytes& b) { b[b.size() / 2 + 7] ^= 0x20; }},
+        // The last byte of an image of odd length is outside the checksum.
+        {"a flipped bit in the second segment", 1, 60, true,
+         [](kztest::Bytes& b) { b[b.size() - 2] ^= 0x01; }},
+    };
+    const std::map<std::string, kztest::Bytes> sound = fBefore;
+    const char* names[] = {"", "Customers", "Orders", "Products", "Lines"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredPlace place;
+        const int32_t r = LiveRecordFrom(c.table, c.from, &place);
+        ASSERT_GE(r, 0);
+        ASSERT_GE(place.size, c.size);
+        EXPECT_EQ(place.file != D(), c.inSegment) << place.file;
+        kztest::Bytes bytes = kztest::ReadFileBytes(place.file);
+        ASSERT_LE(place.offset + size_t(place.size), bytes.size());
+        kztest::Bytes block(bytes.begin() + long(place.offset),
+                            bytes.begin() + long(place.offset) + place.size);
+        const kztest::Bytes before = block;
+        c.damage(block);
+        ASSERT_NE(block, before);
+        std::copy(block.begin(), block.end(), bytes.begin() + long(place.offset));
+        ASSERT_TRUE(kztest::WriteFileBytes(place.file, bytes));
+        fBefore = OldFiles();
+
+        const kztest::ProgramResult r1 = Compact();
+        EXPECT_TRUE(r1.exited);
+        EXPECT_EQ(r1.status, 1);
+        const std::string named = "record " + std::to_string(r) + " of table " +
+                                  std::to_string(c.table) + " [" + names[c.table] + "]";
+        EXPECT_NE(r1.err.find(named), std::string::npos) << r1.err;
+        EXPECT_NE(r1.err.find("(error -10502)\n"), std::string::npos) << r1.err;
+        EXPECT_NE(r1.err.find(place.file), std::string::npos) << r1.err;
+        ExpectNoNewFile();
+        ExpectOldFilesUnchanged();
+        EXPECT_FALSE(StructureNamesN());
+        // The check finds the damage where the compaction did.
+        const kztest::ProgramResult checked = Run(KZ_KZCHECK_PROGRAM, {S()});
+        EXPECT_NE(checked.status, 0) << checked.out;
+
+        // The sound files back for the next case.
+        for (const auto& [name, content] : sound)
+            ASSERT_TRUE(kztest::WriteFileBytes(fBox.Path("db/" + name), content));
+    }
+}
+
+// A damaged index page is no damaged record: it is dropped, its index built again from the
+// records, and the compaction succeeds with a sound new file.
+TEST_F(DamagedCompaction, ADamagedIndexPageIsDroppedAndRebuilt) {
+    StoredPlace place;
+    ASSERT_TRUE(IndexPage(2, 0, &place));
+    kztest::Bytes bytes = kztest::ReadFileBytes(place.file);
+    ASSERT_LE(place.offset + 4, bytes.size());
+    const int32_t keys = bytes[place.offset + 2] | bytes[place.offset + 3] << 8;
+    ASSERT_TRUE(keys >= 1 && keys <= 256) << keys << ": not an index page";
+    // A key count of 300, more than any page holds.
+    bytes[place.offset + 2] = 300 & 0xFF;
+    bytes[place.offset + 3] = 300 >> 8;
+    ASSERT_TRUE(kztest::WriteFileBytes(place.file, bytes));
+    fBefore = OldFiles();
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(N()));
+    EXPECT_TRUE(StructureNamesN());
+    ExpectOldFilesUnchanged();
+    ExpectStructureOpensSound();
 }
 
 TEST_F(CommandLineCompaction, FewerThanThreePathsEndWith2) {

@@ -108,6 +108,94 @@ TEST_F(RecordImages, BothOrdersOfTheBlockReadAlike) {
               Bytes(le.begin() + 60 + 58, le.begin() + 60 + 66));
 }
 
+// The one test of a block that every reader of a record's block makes: each fault named.
+TEST_F(RecordImages, ABlockIsTestedForTagKeyLengthAndChecksum) {
+    for (bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host order" : "other order");
+        const bool big = host != kHostIsLittle;
+        const auto length = [big](Bytes& b, uint32_t v) {
+            if (big)
+                Store32BE(b.data() + 10, v);
+            else
+                Store32LE(b.data() + 10, v);
+        };
+        struct Row {
+            const char* what;
+            std::function<void(Bytes&)> change;
+            int32_t n, t;
+            int64_t room;
+            RecordBlockFault header, image;
+        };
+        const Row rows[] = {
+            {"sound, its room holding it exactly", [](Bytes&) {}, 5, 1, 268,
+             RecordBlockFault::kNone, RecordBlockFault::kNone},
+            {"another tag", [](Bytes& b) { b[0] = 0x12; }, 5, 1, 268, RecordBlockFault::kTag,
+             RecordBlockFault::kNone},
+            {"read for another record", [](Bytes&) {}, 6, 1, 268, RecordBlockFault::kKey,
+             RecordBlockFault::kNone},
+            {"read for another table", [](Bytes&) {}, 5, 2, 268, RecordBlockFault::kKey,
+             RecordBlockFault::kNone},
+            {"a room one byte short", [](Bytes&) {}, 5, 1, 267, RecordBlockFault::kLength,
+             RecordBlockFault::kNone},
+            {"a length of 0", [&](Bytes& b) { length(b, 0); }, 5, 1, 268, RecordBlockFault::kLength,
+             RecordBlockFault::kNone},
+            {"a negative length", [&](Bytes& b) { length(b, 0xFFFFFFFC); }, 5, 1, 268,
+             RecordBlockFault::kLength, RecordBlockFault::kNone},
+            {"a flipped image bit", [](Bytes& b) { b[14 + 100] ^= 0x08; }, 5, 1, 268,
+             RecordBlockFault::kNone, RecordBlockFault::kChecksum},
+            {"a flipped checksum bit", [](Bytes& b) { b[3] ^= 0x01; }, 5, 1, 268,
+             RecordBlockFault::kNone, RecordBlockFault::kChecksum},
+            {"128 zeroed image bytes",
+             [](Bytes& b) { std::fill(b.begin() + 20, b.begin() + 148, 0); }, 5, 1, 268,
+             RecordBlockFault::kNone, RecordBlockFault::kChecksum},
+            {"a plain tag: no checksum",
+             [](Bytes& b) {
+                 b[0] = b[1] = 0x44;
+                 b[3] ^= 0x01;
+             },
+             5, 1, 268, RecordBlockFault::kNone, RecordBlockFault::kNone},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.what);
+            Bytes block = Block(big);
+            r.change(block);
+            RecordBlockOrder order = RecordBlockOrder::kNone;
+            RecordBlockHeader h;
+            EXPECT_EQ(r.header, TestRecordBlockHeader(block.data(), r.n, r.t, r.room, true,
+                                                      RecordBlockKeyTest::kMustMatch, &order, &h));
+            // The record reader takes a block naming another record.
+            const RecordBlockFault orderOnly = TestRecordBlockHeader(
+                block.data(), r.n, r.t, r.room, true, RecordBlockKeyTest::kOrderOnly, &order, &h);
+            EXPECT_EQ(r.header == RecordBlockFault::kKey ? RecordBlockFault::kNone : r.header,
+                      orderOnly);
+            if (r.header != RecordBlockFault::kNone) continue;
+            EXPECT_EQ(host ? RecordBlockOrder::kHost : RecordBlockOrder::kOther, order);
+            EXPECT_EQ(254, h.fLength);
+            Bytes image(block.begin() + 14, block.end());
+            EXPECT_EQ(r.image,
+                      TestRecordBlockImage(LoadU16Native(block.data()), image.data(), h, order));
+            if (r.image == RecordBlockFault::kNone) {
+                EXPECT_EQ(kztest::ToHex(HostImage()), kztest::ToHex(image))
+                    << "converted to the host's order";
+            }
+        }
+        // An image of the other order that cannot be converted, its checksum right.
+        Bytes block = Block(big);
+        block[14 + 4] = big ? 0x02 : 0x00;
+        block[14 + 5] = big ? 0x00 : 0x02;
+        const RecordBlockOrder order = host ? RecordBlockOrder::kHost : RecordBlockOrder::kOther;
+        const uint16_t sum = RecordImageChecksum(block.data() + 14, 254, order);
+        Store16Native(block.data() + 2, host ? sum : ByteSwapped16(sum));
+        RecordBlockOrder found = RecordBlockOrder::kNone;
+        RecordBlockHeader h;
+        ASSERT_EQ(RecordBlockFault::kNone,
+                  TestRecordBlockHeader(block.data(), 5, 1, 268, true,
+                                        RecordBlockKeyTest::kMustMatch, &found, &h));
+        EXPECT_EQ(host ? RecordBlockFault::kNone : RecordBlockFault::kImage,
+                  TestRecordBlockImage(LoadU16Native(block.data()), block.data() + 14, h, found));
+    }
+}
+
 TEST_F(RecordImages, TheChecksumCoversTheLengthModulo65536) {
     std::vector<uint8_t> image(70000);
     for (size_t i = 0; i < image.size(); ++i)
@@ -668,6 +756,7 @@ TEST_F(DataFileRecords, DamagedBlocksGiveAnEmptyLockedBufferAndARegisterEntry) {
         {"an image length past the segment's end, size unknown",
          [&](Bytes& b) { setLength(b, 1 << 30); }, 0},
         {"a stored size past the segment's end", [](Bytes&) {}, 1 << 29},
+        {"an image length of 0", [&](Bytes& b) { setLength(b, 0); }, -1},
         {"512 fields",
          [big](Bytes& b) {
              b[14 + 4] = big ? 0x02 : 0x00;

@@ -1,9 +1,14 @@
 // kzcheck as its users run it: on the sample database made by kzsample, sound and with a byte of
-// a record flipped, on a structure path that names no file, and with a wrong command line.
+// a record flipped, on a structure path that names no file, and with a wrong command line. The
+// check changes no file of the database it checks, also one it may not write (mode 0444, owned by
+// another user).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,8 @@
 #include "SampleDatabase.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Texts of the check's results (STR# 8002).
 const std::string kSoundText = "The data file is sound.";
@@ -36,6 +43,35 @@ protected:
         return std::filesystem::exists(Data());
     }
     std::string Structure() const { return fBox.Path("sample/") + kSampleStructureName; }
+    // Every file of the sample's folder (companions included) with its bytes, mode and owner.
+    struct FileState {
+        kztest::Bytes bytes;
+        mode_t mode = 0;
+        uid_t owner = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    std::map<std::string, FileState> SampleFiles() const {
+        std::map<std::string, FileState> files;
+        for (const auto& entry : fs::directory_iterator(fBox.Path("sample"))) {
+            struct stat st;
+            if (::stat(entry.path().c_str(), &st) != 0) continue;
+            files[entry.path().filename().string()] =
+                FileState{kztest::ReadFileBytes(entry.path().string()), st.st_mode, st.st_uid};
+        }
+        return files;
+    }
+    void ExpectSameFiles(const std::map<std::string, FileState>& before) const {
+        const std::map<std::string, FileState> after = SampleFiles();
+        for (const auto& [name, state] : before) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(after.count(name), 1u) << "gone";
+            EXPECT_TRUE(after.at(name).bytes == state.bytes) << "changed";
+            EXPECT_EQ(after.at(name).mode, state.mode);
+            EXPECT_EQ(after.at(name).owner, state.owner);
+        }
+        for (const auto& [name, state] : after)
+            EXPECT_EQ(before.count(name), 1u) << name << " is new";
+    }
     std::string Data() const { return fBox.Path("sample/") + kSampleDataName; }
 
     kztest::ProgramSandbox fBox{"kzcheck"};
@@ -98,6 +134,83 @@ TEST_F(KzCheck, ADataFileOpenedInDamagedModeEndsWith1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err, "");
+}
+
+// Straight from kzsample, sound or damaged: every file of the database keeps its bytes.
+TEST_F(KzCheck, TheCheckChangesNoFileOfTheDatabase) {
+    struct Case {
+        const char* what;
+        void (*damage)(kztest::Bytes& data);
+        int status;
+    };
+    const Case cases[] = {
+        {"sound", [](kztest::Bytes&) {}, 0},
+        {"a flipped byte in a record",
+         [](kztest::Bytes& data) {
+             const int64_t at = FirstRecordData(data);
+             ASSERT_GE(at, 0);
+             data[size_t(at)] ^= 0x5A;
+         },
+         1},
+        {"a header that is no data file's",
+         [](kztest::Bytes& data) {
+             for (size_t i = 0; i < 16; ++i)
+                 data[i] ^= 0xFF;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fBox.Path("sample"));
+        ASSERT_TRUE(MakeSample());
+        kztest::Bytes data = kztest::ReadFileBytes(Data());
+        ASSERT_GT(data.size(), 64u);
+        c.damage(data);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(kztest::WriteFileBytes(Data(), data));
+        const std::map<std::string, FileState> before = SampleFiles();
+        const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        ExpectSameFiles(before);
+    }
+}
+
+// A database that may not be written (files and folder of mode 0444, owned by another user) is
+// checked and left as it was. Only root can give files away; the check runs as root and as the
+// owner, who may not write them either.
+TEST_F(KzCheck, ADatabaseOfAnotherUserThatMayNotBeWrittenIsChecked) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to another user";
+    ASSERT_TRUE(MakeSample());
+    constexpr uid_t kOther = 65534;
+    const std::string folder = fBox.Path("sample");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ASSERT_EQ(::chown(entry.path().c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chmod(entry.path().c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::chown(folder.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0444), 0);
+    const std::map<std::string, FileState> before = SampleFiles();
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kSoundText + "\n");
+    ExpectSameFiles(before);
+    // The owner, who may search the folder but write nothing in it; the run's own folders are
+    // opened to it.
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(fBox.Path().c_str(), 0755), 0);
+    for (const char* own : {"home", "tmp", "local", "work"})
+        ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (fs::exists(setpriv)) {
+        SCOPED_TRACE("as the owner");
+        const kztest::ProgramResult owner =
+            Run(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", KZ_KZCHECK_PROGRAM,
+                          Structure()});
+        EXPECT_EQ(owner.status, 0) << owner.err;
+        EXPECT_EQ(owner.out, kSoundText + "\n");
+        ExpectSameFiles(before);
+    }
+    ::chmod(folder.c_str(), 0755);
 }
 
 TEST_F(KzCheck, AStructurePathThatNamesNoFileEndsWith1NamingIt) {

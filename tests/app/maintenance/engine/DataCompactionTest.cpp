@@ -675,34 +675,61 @@ TEST_F(DataCompaction, TheProgressIsRecorded) {
     EXPECT_EQ(gSteps.back().kind, kCompactionProgressClose);
 }
 
-// A live record whose block does not hold it fails with the damaged-record error naming table
-// and record (its number is never given to another record); the old file is kept.
+// A live record whose block does not hold it, or fails the record reader's tests (tag, key,
+// length, checksum), fails with the damaged-record error naming table and record (its number
+// is never given to another record); the old file is kept. Copied, the block would get a fresh
+// checksum and its damage could no longer be found.
 TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
     struct Case {
         const char* what;
-        int32_t at; // byte of the block to change
-        uint8_t value;
+        // Changes the block's 30 bytes (an image of 16).
+        std::function<void(uint8_t* block)> damage;
+        const char* cause;
     };
+    const int32_t keyTable = kHostBig ? 9 : 6;
+    const int32_t keyRecord = kHostBig ? 8 : 7;
+    const int32_t lengthHigh = kHostBig ? 10 : 13;
+    const char* header = "its block names another record or table";
+    const char* length = "its block's length does not fit its space";
+    const char* checksum = "its checksum does not match";
     const Case cases[] = {
-        {"another tag", 0, 0x12},
-        {"another record number", kHostBig ? 8 : 7, 0x33},
-        {"a length past the file", kHostBig ? 10 : 13, 0x7F},
+        {"another tag", [](uint8_t* b) { b[0] = 0x12; }, "its block has no record tag"},
+        {"another record number", [&](uint8_t* b) { b[keyRecord] = 0x33; }, header},
+        {"another table", [&](uint8_t* b) { b[keyTable] = 0x02; }, header},
+        {"a length past the file", [&](uint8_t* b) { b[lengthHigh] = 0x7F; }, length},
+        {"a length of 0", [](uint8_t* b) { std::memset(b + 10, 0, 4); }, length},
+        {"a checksum bit", [](uint8_t* b) { b[2] ^= 0x10; }, checksum},
+        {"a flipped bit in the image", [](uint8_t* b) { b[26] ^= 0x04; }, checksum},
+        {"a zeroed image", [](uint8_t* b) { std::memset(b + 14, 0, 16); }, checksum},
+        // A block without a checksum: its field table is tested as the check tests it.
+        {"a plain block without its record marker",
+         [](uint8_t* b) {
+             b[0] = b[1] = 0x44;
+             b[14] = b[15] = 0;
+         },
+         "its record image is not sound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Make(true, {kTen}, {{3}});
         ASSERT_FALSE(HasFatalFailure());
-        // Record 6 of table 1: its header changed in the file.
+        // Record 6 of table 1: its block changed in the file.
         const DataAddress a = addresses[{1, 6}];
-        uint8_t byte = c.value;
-        ASSERT_EQ(SeekDataAddress(Db(), a, c.at), noErr);
-        ASSERT_EQ(DataFileWrite(Db(), &byte, 1, Db().fCurrentFile), noErr);
+        uint8_t block[30];
+        ASSERT_EQ(SeekDataAddress(Db(), a, 0), noErr);
+        ASSERT_EQ(DataFileRead(Db(), block, 30, Db().fCurrentFile), noErr);
+        c.damage(block);
+        ASSERT_EQ(SeekDataAddress(Db(), a, 0), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), block, 30, Db().fCurrentFile), noErr);
         UncacheRecordImage(Db(), 6, 1);
         Snapshot();
         alerts.records.clear();
         EXPECT_EQ(Compact(Job()), kErrDamagedRecord);
         EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
         EXPECT_EQ(LastCompactionState().fDamagedRecord, 6);
+        EXPECT_EQ(LastCompactionState().fDamagedTableName, "T1");
+        EXPECT_EQ(LastCompactionState().fDamagedCause, c.cause);
+        EXPECT_EQ(LastCompactionState().fDamagedFile, DataPath());
         ASSERT_EQ(alerts.records.size(), 1u);
         EXPECT_EQ(alerts.records[0].table, 1);
         EXPECT_EQ(alerts.records[0].record, 6);
@@ -917,9 +944,9 @@ TEST_F(CommandLineCompaction, ASegmentPathNamingTheDataFileIsRefused) {
 namespace {
 
 // Seeded mutations of the data file (bit flips, a cut, crafted counts, record headers turned
-// to the other order) through the compaction: no crash and no sanitizer report; a success
-// leaves a new file in use and the old one as it was, any other result the old file in use and
-// nothing new beside it.
+// to the other order) through the compaction: no crash and no sanitizer report; a file in which
+// a live record's block was changed never compacts; a success leaves a new file in use and the
+// old one as it was, any other result the old file in use and nothing new beside it.
 class DataCompactionFuzz : public DataCompaction, public ::testing::WithParamInterface<uint32_t> {
 protected:
     // The database a seed mutates: 120 records of random keys (a quarter of them deleted) and
@@ -944,8 +971,17 @@ TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     std::vector<DataAddress> records;
     for (const auto& [key, address] : addresses)
         records.push_back(address);
+    const kztest::Bytes sound = kztest::ReadFileBytes(path);
     ASSERT_TRUE(kzmainttest::MutateDataFile(kzmainttest::MutationOfSeed(seed), random, Db(), path,
                                             records));
+    // Whether a live record's block (30 bytes, in the one segment) was changed or cut, its date
+    // word apart, which nothing protects: such a record must not be copied.
+    const kztest::Bytes mutated = kztest::ReadFileBytes(path);
+    bool liveRecordDamaged = false;
+    for (const DataAddress a : records)
+        for (size_t at = size_t(DataAddressOffset(a)), k = 0; k < 30; ++k)
+            if (k != 4 && k != 5 && (at + k >= mutated.size() || mutated[at + k] != sound[at + k]))
+                liveRecordDamaged = true;
     // The engine's caches of the file go, so that the compaction reads what the file holds.
     DisposeRecordImageCaches(Db());
     DisposeAddressTables(Db());
@@ -954,6 +990,9 @@ TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
     FlushDatabaseCache(Db(), true);
     Snapshot();
     const OSErr err = Compact(Job());
+    if (liveRecordDamaged) {
+        EXPECT_NE(err, noErr) << "a damaged live record was copied";
+    }
     if (err == noErr) {
         EXPECT_EQ(FileBytes(path), before);
         EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
