@@ -101,7 +101,7 @@ std::string TableName(const DataFileContext& db, int32_t table) {
 OSErr RecordSize(DataFileContext& db, DataAddress address, int32_t* size, bool* unreachable) {
     *size = 0;
     *unreachable = false;
-    if (SeekDataAddress(db, address, 0) != noErr) {
+    if (SeekDataAddressToRead(db, address, 0) != noErr) {
         *unreachable = true;
         return noErr;
     }

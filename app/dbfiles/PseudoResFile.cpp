@@ -322,7 +322,9 @@ OSErr CPseudoResFile::Position(int64_t target) {
 }
 
 OSErr CPseudoResFile::ReadAt(int64_t offset, void* buffer, int32_t count) {
-    OSErr err = Position(offset);
+    if (offset < 0) return posErr;
+    if (offset > INT32_MAX) return eofErr;
+    OSErr err = SetFPos(fForkRef, fsFromStart, static_cast<int32_t>(offset));
     if (err != noErr || count == 0) return err;
     int32_t n = count;
     err = FSRead(fForkRef, &n, buffer);
@@ -484,7 +486,9 @@ bool CPseudoResFile::Open(bool openInUse) {
         if (gPseudoResManager) gPseudoResManager->Unlink(this);
         DisposeMap();
         DisposePages();
-        if (markedInUse) WriteHeader(fFlagsAtOpen);
+        // The header goes back byte for byte, whatever its magic and reserved bytes held, so
+        // that a failed open leaves the file as it found it.
+        if (markedInUse) WriteAt(0, bytes, kPseudoHeaderSize);
         FSClose(fForkRef);
         fForkRef = 0;
         fForkWritable = false;

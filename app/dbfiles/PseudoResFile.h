@@ -277,9 +277,11 @@ protected:
     void Scramble(uint8_t* data, int32_t length, uint32_t key) const;
     bool DataBlockIsSound(const PseudoResMapEntry& entry) const;
 
-    // Positions the fork, lengthening the file with zeros when the target lies past its end but
-    // below the used end + 512.
+    // Positions the fork for a write, lengthening the file with zeros when the target lies past
+    // its end but below the used end + 512.
     OSErr Position(int64_t target);
+    // Reads count bytes at offset. Reading never lengthens the file: a read that the header or
+    // the map sends past the file's end answers -39 (the file is damaged) and changes nothing.
     OSErr ReadAt(int64_t offset, void* buffer, int32_t count);
     OSErr WriteAt(int64_t offset, const void* buffer, int32_t count);
     OSErr WriteHeader(uint32_t flags);

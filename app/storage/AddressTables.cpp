@@ -290,11 +290,6 @@ Handle ReadPage(DataFileContext& db, const AddressTable& t, int32_t g, DataAddre
     std::memset(*block, 0xFF, size_t(bytes));
     CacheHLock(block);
     *err = ReadLongs(db, *block + EntriesAt(t), 2 * entries, pageAddress, 0);
-    if (*err == eofErr) {
-        // Space allocated but not written yet: the file is lengthened to the segment's end.
-        if (SeekDataAddress(db, pageAddress, 8 * entries) == noErr)
-            *err = ReadLongs(db, *block + EntriesAt(t), 2 * entries, pageAddress, 0);
-    }
     CacheHUnlock(block);
     if (*err != noErr) {
         CacheDisposeHandle(block);

@@ -200,6 +200,18 @@ OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta) {
     return SetEngineError(err);
 }
 
+OSErr SeekDataAddressToRead(DataFileContext& db, DataAddress address, int32_t delta) {
+    if (!IsValidDataAddress(address, DataSegmentCount(db))) return SetEngineError(eofErr);
+    const int32_t number = DataAddressSegmentIndex(address) + 1;
+    const DataSegment& segment = db.fSegments[number - 1];
+    db.fCurrentSegment = number;
+    db.fCurrentFile = segment.fFile;
+    const int64_t position = int64_t{DataAddressOffset(address)} + delta;
+    if (position < 0) return SetEngineError(posErr);
+    if (position > INT32_MAX) return SetEngineError(eofErr);
+    return SetEngineError(SetFPos(segment.fFile, fsFromStart, static_cast<int32_t>(position)));
+}
+
 OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file) {
     OSErr err = SetFPos(file, fsFromStart, position);
     const DataSegment* segment = GetDataSegment(db, db.fCurrentSegment);

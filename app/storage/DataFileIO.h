@@ -8,6 +8,13 @@
 // success at the second attempt is counted in the context's statistics. Positions are set from
 // the start of a file. A position just past a segment file's physical end may be created: when
 // it lies below the segment end + 512, the file is first lengthened with zeros to that size.
+//
+// Reading never changes a file's length. Space that allocation handed out is written (and the
+// file lengthened by the positioning for that write) before any table names it on disk, so a
+// read that a header, a table or a directory sends past the end of its file finds damage: it
+// answers -39 (eofErr), leaves the file as it is, and the caller reports that file as damaged.
+// Only the positioning for a write (SeekDataAddress, SetFilePosExtend) lengthens, and only a
+// file opened for writing can be lengthened.
 #pragma once
 
 #include <kzmac/Files.h>
@@ -38,16 +45,20 @@ OSErr WriteShortSwapped(DataFileContext& db, int16_t value, FSIORefNum file, boo
 
 // Reads count bytes from the segment of address (the current segment stays), at the address's
 // offset + delta when positioned, else at that file's position. An invalid address answers
-// -39 and reads nothing.
+// -39 and reads nothing; a read that reaches past the file's end answers -39.
 OSErr ReadDataAtAddress(DataFileContext& db, void* buffer, int32_t count, DataAddress address,
                         int32_t delta, bool positioned);
 
-// Makes the address's segment current and positions its file at the offset + delta, creating
-// the position by lengthening when it lies below the segment end + 512. An invalid address
-// answers -39 and changes nothing.
+// Makes the address's segment current and positions its file at the offset + delta for a
+// write, creating the position by lengthening when it lies below the segment end + 512. An
+// invalid address answers -39 and changes nothing.
 OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta);
-// Positions file; when it is the current segment's file and the position lies past its end but
-// below the segment end + 512, lengthens it first.
+// Makes the address's segment current and positions its file at the offset + delta for a
+// read. A position past the file's end answers -39 (damage: the file is shorter than its
+// tables say) and the file keeps its length; an invalid address answers -39 too.
+OSErr SeekDataAddressToRead(DataFileContext& db, DataAddress address, int32_t delta);
+// Positions file for a write; when it is the current segment's file and the position lies past
+// its end but below the segment end + 512, lengthens it first.
 OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file);
 // Lengthens file with zero bytes to target and sets its end there; a file that is already as
 // long is left alone.

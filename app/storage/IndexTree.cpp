@@ -522,14 +522,34 @@ struct Checker {
     std::vector<uint8_t> seen;
     int32_t leafDepth = -1;
     bool visit = true;
+    // Pages come from their stored images (B1 and the walk's own guards alone are checked).
+    const IndexImageTree* images = nullptr;
+    // The page the walk is at.
+    int32_t page = -1;
 };
 
 bool Broken(Checker& c, const char* rule, const std::string& where) {
     if (c.found) {
         c.found->fRule = rule;
         c.found->fWhere = "index " + std::to_string(c.index) + ": " + where;
+        c.found->fPage = c.page;
     }
     return false;
+}
+
+// Page p made from its stored image, outside the page table; null when the image cannot be read,
+// breaks P1 to P5 or finds no memory.
+Handle LoadPageImage(Checker& c, int32_t p) {
+    const IndexImageTree& t = *c.images;
+    std::vector<uint8_t> image;
+    int32_t space = 0;
+    if (!t.fRead || !t.fRead(p, image, space)) return nullptr;
+    if (image.size() < size_t(kIndexImageHeadSize) || image.size() > size_t(INT32_MAX))
+        return nullptr;
+    if (CheckIndexPageImage(image.data(), int32_t(image.size()), t.fNative, t.fKeyType, t.fCapacity,
+                            t.fPageCount, space) != noErr)
+        return nullptr;
+    return NewIndexPageFromImage(image.data(), t.fNative, t.fKeyType, 0, false);
 }
 
 // a compared with b as pairs: 0, 1 (a greater) or 2.
@@ -579,15 +599,17 @@ bool CheckHeader(Checker& c, int32_t p, Handle page, const std::string& at) {
 bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
           const IndexKeyRecord* high, bool root) {
     const std::string at = "page " + std::to_string(p);
+    c.page = p;
     if (depth > kMaxIndexDepth) return Broken(c, "B5", at + " at depth " + std::to_string(depth));
     const int64_t slot = c.isPrivate ? int64_t{p} - kFirstPrivateIndexPage : p;
     if (slot < 0 || slot >= int64_t(c.seen.size()))
         return Broken(c, "B4", at + " outside the pages");
     if (c.seen[size_t(slot)]) return Broken(c, "B4", at + " reached twice");
     c.seen[size_t(slot)] = 1;
-    Handle page = LoadIndexPageQuietly(c.db, p);
+    Handle page = c.images ? LoadPageImage(c, p) : LoadIndexPageQuietly(c.db, p);
     if (!page) return Broken(c, "B6", at + " cannot be loaded");
-    bool ok = CheckHeader(c, p, page, at);
+    // An image passed P1 to P5 before it became a page.
+    bool ok = c.images || CheckHeader(c, p, page, at);
     const int32_t n = Count(page);
     std::vector<IndexKeyRecord> entries;
     int32_t left = IndexPageHead(page)->fLeftChild;
@@ -595,22 +617,28 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
         for (int32_t i = 1; i <= n; ++i)
             entries.push_back(Entry(page, i));
     }
-    ReleaseIndexPage(&page);
+    if (c.images)
+        DisposeIndexPage(page);
+    else
+        ReleaseIndexPage(&page);
     if (!ok) return false;
     ++c.census.fPages;
     c.census.fEntries += n;
-    if (root ? n < 1 : n < (c.check.fAllowUnderfull ? 1 : c.half))
+    if (!c.images && (root ? n < 1 : n < (c.check.fAllowUnderfull ? 1 : c.half)))
         return Broken(c, "B2", at + " holds " + std::to_string(n));
     const bool leaf = left == -1;
-    for (const IndexKeyRecord& e : entries)
-        if ((e.fChild == -1) != leaf) return Broken(c, "B3", at + " mixes leaf and inner links");
-    if (leaf) {
+    if (!c.images)
+        for (const IndexKeyRecord& e : entries)
+            if ((e.fChild == -1) != leaf)
+                return Broken(c, "B3", at + " mixes leaf and inner links");
+    if (leaf && !c.images) {
         if (c.leafDepth == -1) c.leafDepth = depth;
         if (c.leafDepth != depth)
             return Broken(c, "B3",
                           at + ": a leaf at depth " + std::to_string(depth) + ", others at " +
                               std::to_string(c.leafDepth));
     }
+    c.page = p;
     for (int32_t i = 0; i < n; ++i) {
         const IndexKeyRecord& e = entries[size_t(i)];
         const IndexKeyRecord* before = i == 0 ? low : &entries[size_t(i - 1)];
@@ -660,6 +688,7 @@ bool CheckIndexTree(DataFileContext& db, const IndexTreeCheck& check, IndexTreeR
     // The free-page chain.
     for (int32_t p = freeHead, steps = 0; ok && p != -1; ++steps) {
         const std::string at = "free page " + std::to_string(p);
+        c.page = p;
         if (p < 0 || p >= pageCount || steps >= pageCount) {
             ok = Broken(c, "B4", at + " outside the pages");
             break;
@@ -679,7 +708,10 @@ bool CheckIndexTree(DataFileContext& db, const IndexTreeCheck& check, IndexTreeR
         p = link == kFreePageChainEnd ? -1 : -link;
     }
     for (int32_t p = 0; ok && p < pageCount; ++p)
-        if (!c.seen[size_t(p)]) ok = Broken(c, "B4", "page " + std::to_string(p) + " lost");
+        if (!c.seen[size_t(p)]) {
+            c.page = p;
+            ok = Broken(c, "B4", "page " + std::to_string(p) + " lost");
+        }
     SetIndexPrivateMode(privateMode);
     if (census) *census = c.census;
     return ok;
@@ -715,4 +747,16 @@ bool CheckPrivateIndexTree(DataFileContext& db, bool added, const IndexTreeCheck
     SetIndexPrivateMode(privateMode);
     if (census) *census = mine;
     return ok;
+}
+
+bool CheckIndexKeyOrder(DataFileContext& db, const IndexImageTree& tree,
+                        IndexTreeRuleBreak* found) {
+    static const IndexTreeCheck kOrderOnly;
+    Checker c{db, kOrderOnly, found, {}, tree.fIndex, tree.fKeyType, 0, tree.fCapacity, false, {}};
+    c.images = &tree;
+    c.visit = false;
+    if (tree.fPageCount < 0 || tree.fPageCount > kMaxIndexPages)
+        return Broken(c, "B4", "page count " + std::to_string(tree.fPageCount));
+    c.seen.assign(size_t(tree.fPageCount), 0);
+    return WalkTree(c, tree.fRoot);
 }

@@ -43,7 +43,9 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/DataFileContext.h"
 #include "storage/IndexDescriptor.h"
@@ -63,6 +65,8 @@ int32_t IndexBuildPosition();
 struct IndexTreeRuleBreak {
     std::string fRule; // "B1" … "B6"
     std::string fWhere;
+    // The page where the rule was found broken (a link's target for B4 and B5), -1 when none.
+    int32_t fPage = -1;
 };
 struct IndexTreeCensus {
     int32_t fPages = 0;
@@ -89,3 +93,27 @@ bool CheckIndexTree(DataFileContext& db, const IndexTreeCheck& check, IndexTreeR
 // mode; B4 over both trees and the page map.
 bool CheckPrivateIndexTree(DataFileContext& db, bool added, const IndexTreeCheck& check,
                            IndexTreeRuleBreak* found, IndexTreeCensus* census = nullptr);
+
+// A tree read from its stored page images, for the callers that read a data file themselves
+// rather than through the page cache (the data check, the compaction's copy of index pages).
+struct IndexImageTree {
+    int16_t fIndex = 0;
+    uint8_t fKeyType = 0;
+    // 2N of the index, the page count and the root (-1: an empty tree).
+    int32_t fCapacity = 0;
+    int32_t fPageCount = 0;
+    int32_t fRoot = -1;
+    // The images are in the host's order, or in the other one.
+    bool fNative = true;
+    // Reads the image of page p (8 + D + 4n bytes, in the file's order) into image and the size of
+    // its space into space; false when the page has no image that can be read.
+    std::function<bool(int32_t p, std::vector<uint8_t>& image, int32_t& space)> fRead;
+};
+// Checks B1 over such a tree: every page's entries in (key, record) order, each page's entries
+// between the entries on either side of its link in the page above, and so the last entry of a
+// page below the first of the page that follows it, by the comparison the index's own searches
+// use. The walk also stops at a link to a page outside the pages or reached twice (B4), a descent
+// deeper than 12 levels (B5) and an image that cannot be read or breaks P1 to P5 (B6). True when
+// the tree holds; else the first break, its page in found->fPage. The pages are made from the
+// images outside the page table and freed at once: the cache's pages are neither read nor changed.
+bool CheckIndexKeyOrder(DataFileContext& db, const IndexImageTree& tree, IndexTreeRuleBreak* found);

@@ -68,7 +68,8 @@ OSErr ReadPageTableEntries(DataFileContext& db, int32_t segment, int32_t first, 
     DataSegment& s = db.fSegments[segment - 1];
     const int32_t bytes = (count - first) * 4;
     if (bytes <= 0) return noErr;
-    OSErr err = SetFilePosExtend(db, PageTableOffset(segment, s) + first * 4, s.fFile);
+    OSErr err =
+        SetEngineError(SetFPos(s.fFile, fsFromStart, PageTableOffset(segment, s) + first * 4));
     if (err != noErr) return err;
     CacheHLock(s.fBitmapPageTable);
     err = DataFileRead(db, PageTable(s) + first, bytes, s.fFile);

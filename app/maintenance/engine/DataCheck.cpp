@@ -23,6 +23,7 @@
 #include "storage/FreeRecordChain.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexJobs.h"
+#include "storage/IndexTree.h"
 #include "storage/RecordImages.h"
 #include "storage/RecordServices.h"
 #include "storage/SpaceAllocation.h"
@@ -137,7 +138,7 @@ int32_t FileS32(const DataFileContext& db, const uint8_t* p) {
 // Positions at address (false: a positioning failure) and reads count bytes there (*readOk).
 bool ReadAt(DataFileContext& db, DataAddress address, void* buffer, int32_t count, bool* readOk) {
     *readOk = false;
-    if (SeekDataAddress(db, address, 0) != noErr) return false;
+    if (SeekDataAddressToRead(db, address, 0) != noErr) return false;
     *readOk = DataFileRead(db, buffer, count, db.fCurrentFile) == noErr;
     return true;
 }
@@ -512,7 +513,7 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         dataOk = true;
     } else {
         // From the file itself, where the header's read left the mark.
-        if (buffered) SeekDataAddress(db, address, kRecordBlockHeaderSize);
+        if (buffered) SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
         dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
         ForgetReads(c);
     }
@@ -665,23 +666,41 @@ void CheckChains(Check& c) {
 
 // --- index pages ---
 
-// The keys of a 64-bit integer page stand in (key, record) order.
-bool Integer64KeysInOrder(const DataFileContext& db, const uint8_t* image, int32_t keys,
-                          int32_t dataSize) {
-    constexpr int32_t kEntry = 16;
-    if (int64_t{keys} * kEntry > dataSize) return false;
-    int64_t lastKey = 0;
-    int32_t lastRecord = 0;
-    for (int32_t k = 0; k < keys; ++k) {
-        const uint8_t* e = image + 8 + kEntry * k;
-        const int32_t record = FileS32(db, e);
-        const int64_t key =
-            (int64_t{FileS32(db, e + 8)} << 32) | int64_t(uint32_t(FileS32(db, e + 12)));
-        if (k > 0 && (key < lastKey || (key == lastKey && record < lastRecord))) return false;
-        lastKey = key;
-        lastRecord = record;
-    }
-    return true;
+// The keys of index i stand in order through its whole tree, read page by page from the file: in
+// each page, across neighbouring pages and against the separating keys of the pages above, by
+// the comparison of the index's own searches (for every key type). 0 when they do, else the
+// problem text of the first break, its page in *page.
+int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int32_t* page) {
+    DataFileContext& db = c.db;
+    IndexImageTree tree;
+    tree.fIndex = int16_t(i);
+    tree.fKeyType = d.fKeyType;
+    tree.fCapacity = 2 * int32_t{d.fHalfPageSize};
+    tree.fPageCount = d.fPageCount;
+    tree.fRoot = d.fRoot;
+    tree.fNative = db.fNative;
+    tree.fRead = [&](int32_t p, std::vector<uint8_t>& image, int32_t& space) {
+        DataAddress address = kAddressError;
+        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+            !IsValidDataAddress(address, DataSegmentCount(db)))
+            return false;
+        uint8_t head[kIndexImageHeadSize];
+        bool ok = false;
+        if (!ReadAt(db, address, head, sizeof head, &ok) || !ok) return false;
+        const int32_t used = int16_t(FileU16(db, head));
+        const int32_t keys = int16_t(FileU16(db, head + 2));
+        const int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
+        if (used < 0 || keys < 0 || bytes > space) return false;
+        image.resize(size_t(bytes));
+        return ReadAt(db, address, image.data(), int32_t(bytes), &ok) && ok;
+    };
+    IndexTreeRuleBreak found;
+    if (CheckIndexKeyOrder(db, tree, &found)) return 0;
+    *page = found.fPage;
+    // A link to no page, or a tree deeper than any search goes: a number out of range; an image
+    // that breaks the page rules: a size out of range.
+    if (found.fRule == "B1") return kProblemKeyOrder;
+    return found.fRule == "B6" ? kProblemLength : kProblemRead;
 }
 
 void CheckIndexPages(Check& c, bool reverse) {
@@ -700,7 +719,9 @@ void CheckIndexPages(Check& c, bool reverse) {
         SetTitle(label);
         c.stopPhase = false;
         bool registered = false;
+        bool pagesDamaged = false;
         auto damaged = [&](bool mendable) {
+            pagesDamaged = true;
             if (mendable)
                 c.Mendable();
             else
@@ -767,16 +788,6 @@ void CheckIndexPages(Check& c, bool reverse) {
                 damaged(true);
                 continue;
             }
-            if (!reverse && d.fKeyType == uint8_t(FieldType::kInteger64)) {
-                std::vector<uint8_t> bytes(static_cast<size_t>(image));
-                bool ok = false;
-                if (ReadAt(db, address, bytes.data(), int32_t(image), &ok) && ok &&
-                    !Integer64KeysInOrder(db, bytes.data(), keys, used)) {
-                    LogText(where + Problem(kProblemKeyOrder));
-                    SetIndexRebuildFlag(i);
-                    damaged(true);
-                }
-            }
             if (!ClaimBlocks(address, -image, c.bitmaps)) {
                 LogText(where + Problem(kProblemClaim));
                 damaged(false);
@@ -784,6 +795,18 @@ void CheckIndexPages(Check& c, bool reverse) {
                     SetIndexRebuildFlag(i);
                     AddPendingIndexPageRepair(p, i);
                 }
+            }
+        }
+        // Pages that are sound one by one may still hold their keys out of order, so that a
+        // search misses records: mendable, the index is built again. An index with a damaged
+        // page is already reported and rebuilt.
+        if (!reverse && !pagesDamaged && !c.stopPhase && !c.stoppedAll) {
+            int32_t page = -1;
+            if (const int16_t problem = IndexKeyOrderProblem(c, i, d, &page)) {
+                LogText(label + Text(kCheckRecordTexts, kRecordTextPage) + Number(page) +
+                        Problem(problem));
+                SetIndexRebuildFlag(i);
+                damaged(true);
             }
         }
         if (c.stopPhase) break;

@@ -8,8 +8,8 @@
 // the file or claimed twice, an allocation conflict. Records must name their own table and
 // number in their header, fit their segment and have a sound body (the checksum, or the field
 // table of a plain record); each table's chain of deleted records must end; index pages must
-// have a plausible size and key count (and the keys of a 64-bit integer index must stand in
-// order).
+// have a plausible size and key count, and every index's keys must stand in order through its
+// whole tree (in each page, across neighbouring pages and against the separating keys above).
 //
 // Findings are hard damage (the block structure is in doubt) or mendable damage (a record or
 // index page is bad but the structure holds); each is one line of the maintenance log. In

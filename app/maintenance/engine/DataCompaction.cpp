@@ -45,6 +45,7 @@
 #include "storage/DatabasePathPreferences.h"
 #include "storage/IndexDescriptor.h"
 #include "storage/IndexJobs.h"
+#include "storage/IndexTree.h"
 #include "storage/RecordImages.h"
 #include "storage/SpaceAllocation.h"
 #include "storage/StorageErrors.h"
@@ -698,6 +699,39 @@ int32_t EntryOffset(const uint8_t* image, int32_t bytesUsed, int32_t keys, uint8
     return at;
 }
 
+// Whether the keys of index i stand in order through its whole tree, its pages read through the
+// readers (pages[p] holds page p's old address and space): pages that are each sound may still
+// hold their keys out of order, and a copy would keep searches missing records. Only a file in
+// the host's order has its pages copied.
+bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto& pages,
+                      int32_t capacity) {
+    IndexImageTree tree;
+    tree.fIndex = int16_t(i);
+    tree.fKeyType = old.fKeyType;
+    tree.fCapacity = capacity;
+    tree.fPageCount = old.fPageCount;
+    tree.fRoot = old.fRoot;
+    tree.fNative = w.old.fNative;
+    tree.fRead = [&](int32_t p, std::vector<uint8_t>& image, int32_t& space) {
+        if (p < 0 || size_t(p) >= pages.size()) return false;
+        const DataAddress a = pages[size_t(p)].address;
+        space = pages[size_t(p)].size;
+        uint8_t words[4];
+        if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
+            !ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), words, 4))
+            return false;
+        const int32_t bytesUsed = int16_t(LoadU16Native(words));
+        const int32_t keys = int16_t(LoadU16Native(words + 2));
+        const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+        if (bytesUsed < 0 || keys < 0 || total > space) return false;
+        image.resize(size_t(total));
+        return ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), image.data(),
+                       int32_t(total));
+    };
+    IndexTreeRuleBreak found;
+    return CheckIndexKeyOrder(w.old, tree, &found);
+}
+
 // Step 7: the pages of index i, copied with their record numbers translated.
 void CopyIndex(Work& w, int32_t i) {
     const IndexDescriptor* od = GetIndexDescriptor(w.old.fIndexDescriptors, i);
@@ -749,6 +783,11 @@ void CopyIndex(Work& w, int32_t i) {
             break;
         }
         copies.push_back({p, a, size});
+    }
+    if (!dropped && !IndexKeysInOrder(w, old, i, copies, capacity)) {
+        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
+        copies.clear();
+        dropped = true;
     }
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)

@@ -860,3 +860,80 @@ TEST_F(CraftedTableTest, APageOutsideTheUsedPartIsEmptyAndNeverWritten) {
 }
 
 } // namespace
+
+namespace {
+
+using kztest::Bytes;
+using namespace kzpseudotest;
+
+class CutStructureTest : public PseudoTest {};
+
+struct Cut {
+    const char* what;
+    int64_t at;  // bytes kept; negative: counted back from the end of the sound file
+    bool opens;  // the header, the allocation table and the map are whole
+    bool first;  // resource 1's data is whole
+    bool second; // resource 2's data is whole
+};
+
+// A file cut short, with its header still naming the used end of the whole file: every read
+// that reaches past the cut finds damage, and the file keeps its length and bytes, whether it
+// is opened read-only or for writing.
+TEST_F(CutStructureTest, ReadingACutFileNeverLengthensIt) {
+    const Cut cuts[] = {
+        {"inside the header", 20, false, false, false},
+        {"before the allocation table", 64, false, false, false},
+        {"inside the allocation table's region", 128, false, false, false},
+        {"at 4 KB", 4096, false, false, false},
+        {"inside bitmap page 0", 4200, false, false, false},
+        {"just before the map", 4672, false, false, false},
+        {"inside the map", 4672 + 20, false, false, false},
+        {"inside resource 1's block", 5696 + 100, true, false, false},
+        {"inside resource 2's block", 6016 + 64, true, true, false},
+        {"at the used end", -512, true, true, true},
+    };
+    for (bool big : {true, false}) {
+        const Bytes sound = BuildStructureFile(
+            {{Code("TEXT"), 1, 0, 1, Bytes(300, 0x31)}, {Code("TEXT"), 2, 0, 1, Bytes(200, 0x32)}},
+            big);
+        // Resource 1 at 5696 (5 blocks), resource 2 at 6016 (4 blocks), the used end at 6272.
+        ASSERT_EQ(sound.size(), 6272u + 512);
+        for (const Cut& c : cuts) {
+            for (bool readOnly : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (big ? ", big-endian" : ", little-endian") +
+                             (readOnly ? ", read-only" : ", for writing"));
+                const size_t keep = size_t(c.at < 0 ? int64_t(sound.size()) + c.at : c.at);
+                const Bytes cut(sound.begin(), sound.begin() + long(keep));
+                ASSERT_TRUE(kztest::WriteFileBytes(Path("S"), cut));
+                CPseudoResFile* f = OpenFile("S", readOnly);
+                EXPECT_EQ(f != nullptr, c.opens) << gPseudoLastError;
+                if (f) {
+                    EXPECT_EQ(f->Get1Resource(Code("TEXT"), 1, true) != nullptr, c.first);
+                    EXPECT_EQ(f->Get1Resource(Code("TEXT"), 2, true) != nullptr, c.second);
+                    if (!c.second) {
+                        EXPECT_EQ(gPseudoLastError, eofErr);
+                    }
+                    f->CheckAllocation(nullptr, nullptr);
+                    EXPECT_EQ(noErr, f->Close(false));
+                }
+                const Bytes after = kztest::ReadFileBytes(Path("S"));
+                EXPECT_EQ(after.size(), cut.size());
+                EXPECT_TRUE(after == cut);
+            }
+        }
+    }
+}
+
+// The header of a failed open goes back as it was, bytes the open does not use included.
+TEST_F(CutStructureTest, AFailedOpenForWritingPutsTheHeaderBackByteForByte) {
+    Bytes bytes = BuildStructureFile({{Code("TEXT"), 1, 0, 1, Bytes(30, 0x31)}}, true);
+    Store32BE(bytes.data() + 24, 0x12345678); // no magic: the open takes the flags as 0
+    bytes[30] = 0x5A;                         // a reserved byte
+    Store32BE(bytes.data() + 16, 0x10000);    // a map past the used end: a bad map
+    ASSERT_TRUE(kztest::WriteFileBytes(Path("S"), bytes));
+    EXPECT_EQ(OpenFile("S", false), nullptr);
+    EXPECT_EQ(gPseudoLastError, kPseudoErrBadMap);
+    EXPECT_EQ(kztest::ToHex(kztest::ReadFileBytes(Path("S"))), kztest::ToHex(bytes));
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -464,6 +466,32 @@ TEST_F(AddressTablesTest, CraftedDirectoryAndPageAddressesReadNothingOutside) {
         ASSERT_EQ(DataFileWrite(open.db, &real, 4, open.db.fCurrentFile), noErr);
         open.Close();
     }
+}
+
+// A data file cut inside an address page that its table's directory names: the read finds
+// damage, and neither the read nor the alert lengthens the file.
+TEST_F(AddressTablesTest, AnAddressPageCutByTheFilesEndIsDamageAndTheFileKeepsItsLength) {
+    Make(1, 1);
+    SetSlots(open.db, 1, 10);
+    SetRecordAddress(open.db, 5, 1, 640, 10);
+    Reopen();
+    const DataAddress directory = EntryOf(open.db, 1).fAddressDirectory;
+    int32_t page = 0;
+    ASSERT_EQ(ReadDataAtAddress(open.db, &page, 4, directory, 0, true), noErr);
+    open.Close();
+    ASSERT_GT(page, directory) << "the page lies past everything the open reads";
+    const int32_t cut = DataAddressOffset(page) + 20;
+    ASSERT_EQ(::truncate(paths[0].c_str(), cut), 0);
+    const kztest::Bytes before = kztest::ReadFileBytes(paths[0]);
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(open, paths), noErr);
+    alerts.alerts.clear();
+    EXPECT_EQ(Get(5), kAddressError);
+    EXPECT_EQ(gLastError, eofErr);
+    ASSERT_FALSE(alerts.alerts.empty());
+    EXPECT_EQ(alerts.alerts[0].err, eofErr);
+    EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
+    open.Close();
+    EXPECT_EQ(kztest::ReadFileBytes(paths[0]), before);
 }
 
 // --- memory short: the second attempt writes through ---

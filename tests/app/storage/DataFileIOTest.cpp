@@ -136,6 +136,48 @@ TEST_F(TwoSegments, PositioningJustPastTheEndLengthensTheFile) {
     EXPECT_EQ(Length(1), kSegmentEnd);
 }
 
+// The segment's tables say it ends well past its file (a file cut short): a read anywhere past
+// the file's end answers -39 and the file keeps its length and bytes.
+TEST_F(TwoSegments, ReadingPastTheEndIsDamageAndKeepsTheLength) {
+    Db().fSegments[1].fEnd = kSegmentEnd + 8192;
+    const Bytes before = kztest::ReadFileBytes(fPaths[1]);
+    struct Case {
+        const char* what;
+        int32_t offset;
+        int32_t delta;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"just past the end", kSegmentEnd, 0, 4},
+        {"100 bytes past it", kSegmentEnd + 64, 36, 4},
+        {"below the segment end + 512", kSegmentEnd + 8192, 100, 4},
+        {"across the end", kSegmentEnd - 64, 0, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DataAddress address = MakeDataAddress(c.offset, 2);
+        const bool starts = int64_t{c.offset} + c.delta <= kSegmentEnd;
+        EXPECT_EQ(SeekDataAddressToRead(Db(), address, c.delta),
+                  starts ? OSErr(noErr) : OSErr(eofErr));
+        EXPECT_EQ(gLastError, starts ? OSErr(noErr) : OSErr(eofErr));
+        EXPECT_EQ(Db().fCurrentSegment, 2);
+        EXPECT_EQ(Length(2), kSegmentEnd);
+        std::vector<uint8_t> buffer(size_t(c.count));
+        if (starts) {
+            EXPECT_EQ(DataFileRead(Db(), buffer.data(), c.count, File(2)), eofErr);
+        }
+        EXPECT_EQ(ReadDataAtAddress(Db(), buffer.data(), c.count, address, c.delta, true), eofErr);
+        EXPECT_EQ(gLastError, eofErr);
+        EXPECT_EQ(Length(2), kSegmentEnd);
+    }
+    EXPECT_EQ(kztest::ReadFileBytes(fPaths[1]), before);
+    // Within the file it reads as the plain positioning does.
+    EXPECT_EQ(SeekDataAddressToRead(Db(), MakeDataAddress(1024, 2), 10), noErr);
+    EXPECT_EQ(Position(2), 1034);
+    // An address of a segment that does not exist answers -39 too.
+    EXPECT_EQ(SeekDataAddressToRead(Db(), MakeDataAddress(1024, 7), 0), eofErr);
+}
+
 TEST_F(TwoSegments, ExtendingBy700WritesTwoBlocksAndSetsTheEnd) {
     EXPECT_EQ(ExtendFileWithZeros(Db(), File(1), kSegmentEnd + 700), noErr);
     EXPECT_EQ(Length(1), kSegmentEnd + 700);

@@ -797,6 +797,72 @@ TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
     }
 }
 
+// An index whose pages are each sound but whose keys stand out of order (two entries of one page
+// exchanged in the file): the verify finds it and the repair builds it again from the records;
+// the compaction builds it again instead of copying its pages. Either way its search then equals
+// a scan and the file checks clean.
+class DataCompactionKeyOrder : public DataCompaction {
+protected:
+    void MakeDisordered() {
+        std::vector<int32_t> many;
+        for (int32_t k = 0; k < 600; ++k)
+            many.push_back(k * 3 % 601);
+        Make(true, {many}, {{10, 20, 30}});
+        ASSERT_FALSE(HasFatalFailure());
+        index = GetFieldIndexNumber(descriptors[0], 1);
+        ASSERT_GT(index, 0);
+        ASSERT_GT(GetIndexDescriptor(Db().fIndexDescriptors, index)->fPageCount, 1);
+        DataAddress page = kAddressError;
+        int32_t size = 0;
+        ASSERT_EQ(PeekIndexPageAddress(Db(), 1, index, &page, &size), noErr);
+        ASSERT_GT(page, 0);
+        // Entries 1 and 2 (12 bytes each after the 8-byte head) change places.
+        constexpr int32_t kEntry = 12;
+        std::vector<uint8_t> entries(2 * kEntry);
+        ASSERT_EQ(ReadDataAtAddress(Db(), entries.data(), 2 * kEntry, page, 8, true), noErr);
+        std::rotate(entries.begin(), entries.begin() + kEntry, entries.end());
+        ASSERT_EQ(SeekDataAddress(Db(), page, 8), noErr);
+        ASSERT_EQ(DataFileWrite(Db(), entries.data(), 2 * kEntry, Db().fCurrentFile), noErr);
+        // The engine's copies of the pages go, so that everything reads what the file holds.
+        PurgeIndexFully(Db(), index);
+        Snapshot();
+    }
+    int16_t Check(bool repair) {
+        DataCheckRequest request;
+        request.fRepair = repair;
+        DisposeDataCheckErrorList();
+        EXPECT_TRUE(CreateDataCheckErrorList());
+        CheckDataFile(Db(), request);
+        DisposeDataCheckErrorList();
+        return LastDataCheckOutcome().fResult;
+    }
+    int16_t index = 0;
+};
+
+TEST_F(DataCompactionKeyOrder, TheRepairBuildsTheIndexAgainFromItsRecords) {
+    MakeDisordered();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Check(false), kResultMendable);
+    EXPECT_EQ(Check(true), kResultRepaired);
+    EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+    RebuildIndexes();
+    EXPECT_EQ(IndexPairs(), ScanPairs());
+    EXPECT_EQ(Check(false), kResultClean);
+}
+
+TEST_F(DataCompactionKeyOrder, TheCompactionBuildsTheIndexAgainInsteadOfCopyingIt) {
+    MakeDisordered();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Compact(Job()), noErr);
+    EXPECT_EQ(FileBytes(DataPath()), before);
+    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
+    EXPECT_EQ(LastCompactionState().fIndexPagesCopied, 0);
+    EXPECT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, index)->fPageCount, 0);
+    RebuildIndexes();
+    EXPECT_EQ(IndexPairs(), ScanPairs());
+    ExpectChecksClean();
+}
+
 // The table chooser: the names sorted in "vTables" with row 1 selected, "vOK" enabled only
 // while a row is selected, "vOK" answering the selected row's table, a cancel -1.
 TEST_F(DataCompaction, TheTableChooserListsTheTablesByName) {
