@@ -253,6 +253,8 @@ bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* ca
 }
 
 bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    // No specification: its folder is missing, which the compaction refuses, naming it.
+    if (data.name[0] == 0) return true;
     if (!NameHasRoomForCompanion(data, true, cause)) return false;
     Str255 whole;
     const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
@@ -305,17 +307,8 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             FSSpec segment;
             const std::string& given = request.segmentPaths[i];
             const OSErr found = MakeFSSpecFromPathText(given, &segment);
-            if (found != noErr && found != fnfErr) continue;
-            if (!given.empty() && given[0] == '/') {
-                const size_t slash = given.rfind('/');
-                const std::string folder = slash == 0 ? std::string("/") : given.substr(0, slash);
-                FSRef ref;
-                Boolean isFolder = false;
-                if (FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.c_str()), &ref,
-                                  &isFolder) != noErr ||
-                    !isFolder)
-                    continue;
-            }
+            // A segment in a missing folder has no specification: the compaction refuses it.
+            if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
             Str255 stored;
             cause.clear();
             if (!NameHasRoomForCompanion(segment, false, &cause)) {
