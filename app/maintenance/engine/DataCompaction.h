@@ -88,6 +88,8 @@ struct CompactionState {
     int32_t fIndexesRebuilt = 0;
     // The new data file's path once it is in place.
     std::string fNewDataPath;
+    // The structure could not be written (it would not name the new data file).
+    bool fStructureWriteFailed = false;
 };
 
 // The progress callback both callers pass: kind 0 opens the progress window with the title and

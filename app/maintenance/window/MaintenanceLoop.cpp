@@ -48,6 +48,9 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
         cause = "The compaction refused the data file: it is open in damaged mode";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
+    } else if (last.fStructureWriteFailed) {
+        cause = "The compaction failed: the structure " + gCompactionRequest.structurePath +
+                " cannot be written";
     } else if (err == dskFulErr) {
         cause = "The compaction failed: the disk is full";
     } else {
