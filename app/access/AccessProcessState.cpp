@@ -17,6 +17,7 @@
 #include "storage/DataFileContext.h"
 #include "storage/FieldInfo.h"
 #include "storage/RecordLoading.h"
+#include "storage/RecordLocks.h"
 #include "storage/RecordServices.h"
 #include "storage/SelectionSpill.h"
 #include "storage/StorageServices.h"
@@ -180,6 +181,21 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) 
 ProcessTableState* GetCurrentTableState(int16_t table) {
     if (!gCurrentTableStates || table < 1 || table > kProcessTableStateCount) return nullptr;
     return gCurrentTableStates[table - 1].get();
+}
+
+void ReleaseProcessLocks(DataFileContext& db, ProcessTableStateArray* states, int16_t process) {
+    int32_t tables = TableListCount(db.fTableList);
+    if (tables > kProcessTableStateCount) tables = kProcessTableStateCount;
+    for (int16_t t = 1; t <= tables; ++t) {
+        const ProcessTableState* state = states ? states[t - 1].get() : nullptr;
+        TableEntry* entry = GetTableEntry(db.fTableList, t);
+        if (state && entry && state->fTableLockFlag && state->fTableLockSecond == 0 &&
+            int64_t{entry->fLockCounter} == int64_t{state->fTableLockNumber} + 1) {
+            --entry->fLockCounter;
+            db.fLockTablesChanged = true;
+        }
+        ReleaseProcessRecordLocks(t, process);
+    }
 }
 
 void InstallAccessStorageServices() {

@@ -32,8 +32,14 @@ struct ProcessTableState {
     // position, 44 the stored address, 48 the image size, 52 loaded, 53 locked, 54 read-only,
     // 55 changed, 56 the load counter, 60 the new-record flag).
     TableRecordState fRecord;
+    // The table lock the process holds, read when its record closes: the lock flag, a second
+    // lock byte (while set, the close leaves the table's lock counter alone) and the lock
+    // number, the table's lock counter (storage/TableList.h) before this lock raised it.
+    uint8_t fTableLockFlag;
+    uint8_t fTableLockSecond;
+    int16_t fTableLockSpare;
+    int32_t fTableLockNumber;
     // Read when the application quits.
-    int32_t fQuitWords[2];
     int16_t fQuitShort;
     uint8_t fSelectionBusy;
     // 1: a sort of the table loads each record as it compares two, never reading the keys in
@@ -96,6 +102,13 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process =
 
 // The running process's state of table n (1 to 255), or null.
 ProcessTableState* GetCurrentTableState(int16_t table);
+
+// What a process holds of the locks of the open database, released when its record closes:
+// per table of the database, the table lock of its state (states may be null: the process
+// has none) gives back its count when its flag is set, its second byte is 0 and it was the
+// last one taken (the table's lock counter is its lock number + 1; the lock tables are then
+// marked changed), and every record lock that `process` holds goes.
+void ReleaseProcessLocks(DataFileContext& db, ProcessTableStateArray* states, int16_t process);
 
 // Installs the access layer's services into the storage engine (and removes them).
 void InstallAccessStorageServices();

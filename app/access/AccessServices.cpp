@@ -1,5 +1,7 @@
 #include "access/AccessServices.h"
 
+#include <kzmac/TextUtils.h>
+
 #include <cstdio>
 
 #include "storage/StorageServices.h"
@@ -49,6 +51,12 @@ bool IAccessProcessServices::InstallProcessToken(VSecurityToken*, bool) {
 
 bool IAccessProcessServices::StructureIsOpen() {
     return true;
+}
+
+uint8_t IAccessProcessServices::CompareTextWithPattern(const unsigned char* text,
+                                                       const unsigned char* pattern) {
+    if (!text || !pattern) return 1;
+    return RelString(text, pattern, false, false) == 0 ? kTextsMatch : 1;
 }
 
 void SetAccessProcessServices(IAccessProcessServices* services) {

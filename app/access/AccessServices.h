@@ -2,7 +2,7 @@
 // safe defaults that the owner installs at start-up (null puts the defaults back; what is
 // installed must outlive every call made while it is installed):
 // - the application shell (subsystem 6): the process records, which hold each process's
-//   security token, and whether a structure is open;
+//   security token, whether a structure is open, and the language's text comparison;
 // - the built-in dialogs (subsystem 20): the alerts, the hierarchical lists of user names and
 //   the login dialog;
 // - the external password module (through its loader): the questions it answers.
@@ -44,10 +44,18 @@ public:
     // The running process's command error (16-bit, in its process record); the default: one of
     // the engine's own.
     virtual int16_t* CommandError();
+    // Compares a length-byte text with a length-byte pattern as the language compares texts
+    // (by the sort order in force, letters without regard to case and diacritics, the wildcard
+    // of the pattern standing for any run of characters): kTextsMatch when the text matches.
+    // Default: the script's comparison without regard to case and diacritics, no wildcard.
+    virtual uint8_t CompareTextWithPattern(const unsigned char* text, const unsigned char* pattern);
 
 protected:
     ~IAccessProcessServices() = default;
 };
+
+// The answer of CompareTextWithPattern for a match; any other value is none.
+constexpr uint8_t kTextsMatch = 0;
 
 void SetAccessProcessServices(IAccessProcessServices* services);
 IAccessProcessServices& AccessProcessServices();

@@ -6,7 +6,6 @@
 #include "access/VSecurityManager.h"
 #include "access/VSecurityToken.h"
 #include "toolbox/core/StoredFields.h"
-#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -66,8 +65,7 @@ VSecurityToken* VSecurityProvider_Kz::MakeUnrestrictedDesignerToken() {
 bool VSecurityProvider_Kz::FindUserByName(const unsigned char* name, int16_t* userId) {
     if (userId) *userId = -1;
     if (!name) return false;
-    VStr<255> wanted;
-    if (!wanted.FromMacPString(name)) return false;
+    IAccessProcessServices& services = AccessProcessServices();
     for (int list = 0; list < 2; ++list) {
         for (int32_t k = 1; k <= fTables.userCounts[list]; ++k) {
             const int16_t id = static_cast<int16_t>(list == 0 ? k : -(10 + k));
@@ -75,9 +73,11 @@ bool VSecurityProvider_Kz::FindUserByName(const unsigned char* name, int16_t* us
             if (!record || UserRecordIsDeleted(record)) continue;
             unsigned char stored[kUserNameField];
             GetUserRecordName(record, stored);
-            VStr<255> candidate;
-            if (!candidate.FromMacPString(stored)) continue;
-            if (candidate.CompareLiteral(wanted, true) == 0) {
+            // The given name is the pattern of the language's comparison; asked the other way
+            // round as well, so that a wildcard in it never stands for the characters of another
+            // user's name.
+            if (services.CompareTextWithPattern(stored, name) == kTextsMatch &&
+                services.CompareTextWithPattern(name, stored) == kTextsMatch) {
                 if (userId) *userId = id;
                 return true;
             }

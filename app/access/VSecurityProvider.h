@@ -69,7 +69,9 @@ public:
     VSecurityToken* MakeToken(int16_t userId, const unsigned char* password,
                               bool scrambled) override;
     // List 0 then list 1: a user that is not deleted whose name equals the given one under the
-    // strict comparison (no wildcard; case and accents count). The id, or -1.
+    // language's text comparison (IAccessProcessServices::CompareTextWithPattern: case and
+    // accents do not count), asked both ways so that a wildcard matches only itself. The id, or
+    // -1.
     bool FindUserByName(const unsigned char* name, int16_t* userId) override;
     bool KeepsGroupsInternally() override;
     // -9991 unless the current user is the designer or the administrator, and for the

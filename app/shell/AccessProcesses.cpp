@@ -6,6 +6,7 @@
 #include "shell/AppState.h"
 #include "shell/ProcessRecords.h"
 #include "shell/ProcessSavedGlobals.h"
+#include "shell/TextComparison.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ public:
     int16_t* CommandError() override {
         return gCurrentProcessRecord ? &gCurrentProcessRecord->commandError
                                      : IAccessProcessServices::CommandError();
+    }
+    uint8_t CompareTextWithPattern(const unsigned char* text,
+                                   const unsigned char* pattern) override {
+        if (!text || !pattern) return kCompareGreater;
+        return ComparePStringsMode(text, pattern, kCompareModeLanguage);
     }
 };
 

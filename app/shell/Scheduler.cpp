@@ -503,6 +503,8 @@ void SetProcessMenuBar(int16_t slot, VKzMenuBar* bar) {
     }
     VKzMenuBar* old = s->menuBar;
     s->menuBar = bar;
+    // The default process's bar is the one shown: a new bar of it shows at once.
+    if (slot == gDefaultProcess) bar->Install();
     if (old) old->Release();
 }
 
@@ -549,6 +551,9 @@ taskuser* GetSlotProcessRecord(int16_t slot) {
 
 int16_t AnyProcessReady() {
     if (gNestedEventWaits > 0 || gCacheFlushInProgress) return 2;
+    // An update is pending for a paused process that waits for an event: no sleep now.
+    if (const SchedulerSlot* owner = GetSchedulerSlot(FirstPendingUpdateOwner()))
+        if (owner->alive && owner->paused && owner->waitingForEvent) return 2;
     for (int16_t n = 1; n <= gSlotCount; ++n) {
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive || s->paused) continue;

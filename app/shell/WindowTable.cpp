@@ -717,6 +717,12 @@ void DisposePendingUpdates() {
         DropPending(gPendingHead);
 }
 
+int16_t FirstPendingUpdateOwner() {
+    if (!gPendingHead) return 0;
+    const WindowRecord* e = EntryOf(P(gPendingHead)->window);
+    return e ? e->owner : P(gPendingHead)->owner;
+}
+
 WindowRef FindPendingUpdateWindow(int16_t slot) {
     for (Handle h = gPendingHead; h; h = P(h)->next) {
         WindowRef w = P(h)->window;

@@ -202,3 +202,6 @@ void DisposePendingUpdates();
 // The window of the first pending entry (newest first) whose window the slot owns and whose
 // update hold and nesting are 0; null when none.
 WindowRef FindPendingUpdateWindow(int16_t slot);
+// The slot that owns the window of the first pending entry (newest first), or the slot noted in
+// the entry when the window is no longer registered; 0 when nothing is pending.
+int16_t FirstPendingUpdateOwner();

@@ -1,5 +1,6 @@
 #include "startup/DatabaseOpening.h"
 
+#include "access/AccessProcessState.h"
 #include "access/DbFilesSecurity.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
@@ -13,6 +14,7 @@
 #include "shell/ConfirmMessages.h"
 #include "shell/FormRecords.h"
 #include "shell/HelpTips.h"
+#include "shell/ProcessRecords.h"
 #include "shell/ShellDatabase.h"
 #include "shell/ShellMaintenance.h"
 #include "shell/ShellStructureOpen.h"
@@ -79,6 +81,12 @@ public:
     }
     void FlushDatabaseCache(bool forced) override {
         if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);
+    }
+    // The locks the process holds; its table states and the rest of what it holds go with its
+    // record (shell/Quit.h). No named semaphore exists yet to release.
+    void ReleaseProcessDatabaseState(taskuser* record) override {
+        DataFileContext* db = GetOpenDataFile();
+        if (db && record) ReleaseProcessLocks(*db, record->tableStates, record->processNumber);
     }
     int32_t CountQueuedIndexJobs() override { return IndexJobCount(fState.fData); }
     void DropQueuedIndexJobs() override { DisposeIndexJobs(fState.fData); }

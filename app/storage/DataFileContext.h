@@ -101,6 +101,8 @@ struct DataFileContext {
     // Some segment record changed.
     bool fSegmentEndChanged = false;
     bool fDirectoryChanged = false;
+    // A table's lock counter (storage/TableList.h) went down since the mark was cleared.
+    bool fLockTablesChanged = false;
     // The number of segment records the segment table's place holds (0: not known, taken as
     // the current count). A table that outgrows its place moves (WriteSegmentTable).
     int32_t fSegmentTableRoom = 0;

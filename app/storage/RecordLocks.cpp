@@ -1,6 +1,7 @@
 #include "storage/RecordLocks.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,19 @@ bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry) {
     if (page.empty()) page.assign(kRecordLockPageEntries, 0);
     page[record % kRecordLockPageEntries] = entry;
     return true;
+}
+
+void ReleaseProcessRecordLocks(int16_t table, int16_t process) {
+    if (table < 1 || table > kLastTable || process <= 0) return;
+    auto page = gLockPages.lower_bound({table, 0});
+    while (page != gLockPages.end() && page->first.first == table) {
+        bool held = false;
+        for (int16_t& entry : page->second) {
+            if (std::abs(entry) == process) entry = 0;
+            held = held || entry != 0;
+        }
+        page = held ? std::next(page) : gLockPages.erase(page);
+    }
 }
 
 void ResetRecordLocks() {

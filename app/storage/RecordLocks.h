@@ -14,5 +14,10 @@ int16_t GetRecordLockHolder(int16_t table, int32_t record);
 // number or a table outside 1 to 255.
 bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry);
 
+// Every record lock of the table that `process` holds goes (entries of either sign); the
+// pages left without a lock go with them. Nothing for a table outside 1 to 255 or a process
+// number of 0 or less.
+void ReleaseProcessRecordLocks(int16_t table, int16_t process);
+
 // Every lock page goes.
 void ResetRecordLocks();

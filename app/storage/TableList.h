@@ -8,7 +8,9 @@
 //   8   address-directory-changed flag (byte), 9 a 0 byte
 //   10  cached record count (int32, -1 = unknown)
 //   14  freed-address list handle, 18 its count (int32)
-//   22  a 32-bit word and 26, 28 two 16-bit words, 0
+//   22  a 32-bit word, 0
+//   26  lock counter (int16): the table locks the processes hold, each noting the counter's
+//       value before it raised it (access/AccessProcessState.h), 28 a 16-bit word, 0
 //   30  three 32-bit values that every new process table state copies: 9000, 1, 10
 //   42  cached record address directory (a cache block of page count x 4 bytes, or 0)
 //   46  array of cached address pages (a cache block of page count handles, or 0)
@@ -31,7 +33,7 @@ struct TableEntry {
     uint32_t fFreedAddresses;
     int32_t fFreedAddressCount;
     uint32_t fUnused22;
-    int16_t fUnused26;
+    int16_t fLockCounter;
     int16_t fUnused28;
     int32_t fStateValues[3];
     uint32_t fAddressDirectory;

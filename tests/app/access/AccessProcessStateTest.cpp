@@ -5,8 +5,11 @@
 
 #include "ByValue.h"
 #include "access/AccessProcessState.h"
+#include "storage/DataFileContext.h"
+#include "storage/RecordLocks.h"
 #include "storage/RecordServices.h"
 #include "storage/StorageServices.h"
+#include "storage/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -51,6 +54,63 @@ TEST(AccessProcessStateTest, TheEngineSeesTheStatesTemporaryRecordsAndCreatingFa
     RemoveAccessStorageServices();
     gCurrentTableStates = nullptr;
     DisposeProcessTableStates(states);
+}
+
+// A process's table lock gives back its count only while it is the last one taken and its
+// second byte is clear; its record locks go in every table, another process's stay.
+TEST(AccessProcessStateTest, AProcessReleasesItsTableAndRecordLocks) {
+    struct Case {
+        const char* what;
+        uint8_t flag, second;
+        int32_t number;
+        int16_t counter, counterAfter;
+    } cases[] = {
+        {"the last lock taken", 1, 0, 2, 3, 2},
+        {"the only lock", 1, 0, 0, 1, 0},
+        {"a lock taken before another", 1, 0, 1, 3, 3},
+        {"no lock", 0, 0, 2, 3, 3},
+        {"the second byte set", 1, 1, 2, 3, 3},
+        {"a number past the counter", 1, 0, 3, 3, 3},
+    };
+    constexpr int16_t kMine = 4, kOther = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFileContext db;
+        db.fTableList = NewTableList(2);
+        ASSERT_NE(nullptr, db.fTableList);
+        ProcessTableStateArray* states = NewProcessTableStateArray();
+        ASSERT_NE(nullptr, states);
+        for (int16_t t = 1; t <= 2; ++t)
+            states[t - 1].set(NewProcessTableState(&db, t));
+        ProcessTableState* state = states[0].get();
+        state->fTableLockFlag = c.flag;
+        state->fTableLockSecond = c.second;
+        state->fTableLockNumber = c.number;
+        GetTableEntry(db.fTableList, 1)->fLockCounter = c.counter;
+        ASSERT_TRUE(SetRecordLockEntry(1, 3, kMine));
+        ASSERT_TRUE(SetRecordLockEntry(1, 4, kOther));
+        ASSERT_TRUE(SetRecordLockEntry(2, 1000, -kMine));
+        ASSERT_TRUE(SetRecordLockEntry(3, 5, kMine)); // a table the database does not have
+
+        ReleaseProcessLocks(db, states, kMine);
+        EXPECT_EQ(c.counterAfter, GetTableEntry(db.fTableList, 1)->fLockCounter);
+        EXPECT_EQ(c.counterAfter != c.counter, db.fLockTablesChanged);
+        EXPECT_EQ(0, GetTableEntry(db.fTableList, 2)->fLockCounter);
+        EXPECT_EQ(0, GetRecordLockHolder(1, 3));
+        EXPECT_EQ(kOther, GetRecordLockHolder(1, 4));
+        EXPECT_EQ(0, GetRecordLockHolder(2, 1000));
+        EXPECT_EQ(kMine, GetRecordLockHolder(3, 5));
+
+        // Without table states only the record locks go.
+        ASSERT_TRUE(SetRecordLockEntry(2, 7, kOther));
+        ReleaseProcessLocks(db, nullptr, kOther);
+        EXPECT_EQ(0, GetRecordLockHolder(1, 4));
+        EXPECT_EQ(0, GetRecordLockHolder(2, 7));
+        EXPECT_EQ(c.counterAfter, GetTableEntry(db.fTableList, 1)->fLockCounter);
+        DisposeProcessTableStates(states, kMine);
+        DisposeHandle(db.fTableList);
+        ResetRecordLocks();
+    }
 }
 
 TEST(AccessProcessStateTest, ATokenIsCounted) {

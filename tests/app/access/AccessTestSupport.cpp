@@ -162,6 +162,7 @@ void FakeProcesses::Clear() {
     others.clear();
     running = true;
     structureOpen = true;
+    compare = nullptr;
 }
 
 void FakeProcesses::Put(VSecurityToken** slot, VSecurityToken* token) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ public:
     VSecurityToken* FirstProcessToken() override { return first; }
     bool InstallProcessToken(VSecurityToken* token, bool propagate) override;
     bool StructureIsOpen() override { return structureOpen; }
+    // The installed comparison when one is set, else the default.
+    uint8_t CompareTextWithPattern(const unsigned char* text,
+                                   const unsigned char* pattern) override {
+        return compare ? compare(text, pattern)
+                       : IAccessProcessServices::CompareTextWithPattern(text, pattern);
+    }
 
     // Releases every token and puts the start state back.
     void Clear();
@@ -100,6 +107,7 @@ public:
 
     bool running = true;
     bool structureOpen = true;
+    std::function<uint8_t(const unsigned char*, const unsigned char*)> compare;
     VSecurityToken* current = nullptr;
     VSecurityToken* first = nullptr;
     struct Other {

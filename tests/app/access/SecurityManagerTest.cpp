@@ -6,6 +6,7 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -228,7 +229,7 @@ TEST_F(SecurityTest, ATokenNeedsTheRightPassword) {
     EXPECT_EQ(nullptr, Manager().GetUserToken(2, PStr(""), false));
 }
 
-TEST_F(SecurityTest, LoginByNameComparesNamesStrictly) {
+TEST_F(SecurityTest, LoginByNameComparesNamesWithoutTheWildcard) {
     // What the managers keep from their first use on is not counted.
     const size_t cold = kzplat::ArenaBytesInUse();
     int16_t resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
@@ -252,7 +253,11 @@ TEST_F(SecurityTest, LoginByNameComparesNamesStrictly) {
     token->Release();
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("ab@"), PStr("x"), false));
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("@"), PStr("x"), false));
-    EXPECT_EQ(nullptr, Manager().LoginByName(PStr("ABC"), PStr("x"), false));
+    // Letters compare without regard to case.
+    token = Manager().LoginByName(PStr("ABC"), PStr("x"), false);
+    ASSERT_NE(nullptr, token);
+    EXPECT_EQ(7, token->GetUserId());
+    token->Release();
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("abc"), nullptr, false));
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("abc"), PStr(""), false));
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("Nobody"), PStr("x"), false));
@@ -265,6 +270,45 @@ TEST_F(SecurityTest, LoginByNameComparesNamesStrictly) {
     EXPECT_EQ(nullptr, Manager().LoginByName(PStr("abc"), PStr("x"), false));
     DisposeIntlManagerRoot();
     CloseResFile(resources);
+}
+
+// Names are looked up with the comparison the layers above install, the language's, in which
+// the given name is a pattern: "abc" and "ABC" are alike, and a wildcard in the given name
+// stands for no other user's characters.
+TEST_F(SecurityTest, FindUserByNameTakesTheInstalledComparisonWithoutItsWildcard) {
+    int calls = 0;
+    // A language comparison: letters without regard to case, a final "@" of the pattern stands
+    // for any run of characters.
+    processes.compare = [&calls](const unsigned char* text, const unsigned char* pattern) {
+        ++calls;
+        std::string t(reinterpret_cast<const char*>(text + 1), text[0]);
+        std::string p(reinterpret_cast<const char*>(pattern + 1), pattern[0]);
+        for (std::string* s : {&t, &p})
+            for (char& c : *s)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!p.empty() && p.back() == '@') {
+            p.pop_back();
+            return uint8_t(t.compare(0, p.size(), p) == 0 ? 0 : 1);
+        }
+        return uint8_t(t == p ? 0 : 1);
+    };
+    VSecurityProvider* provider = Manager().GetProvider();
+    ASSERT_NE(nullptr, provider);
+    struct Case {
+        const char* name;
+        int16_t id; // -1: not found
+    } cases[] = {
+        {"abc", 7},  {"ABC", 7}, {"aBc", 7},   {"designer", 1}, {"REMOTE", -11},
+        {"ab@", -1}, {"@", -1},  {"Des@", -1}, {"abcd", -1},    {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int16_t id = 99;
+        calls = 0;
+        EXPECT_EQ(c.id != -1, provider->FindUserByName(PStr(c.name), &id));
+        EXPECT_EQ(c.id, id);
+        EXPECT_GT(calls, 0) << "the installed comparison is asked";
+    }
 }
 
 TEST_F(SecurityTest, GroupsNestAndCyclesEnd) {
@@ -337,6 +381,30 @@ TEST_F(SecurityTest, DeletingAUserKeepsTheIdsAndDropsItsToken) {
     ASSERT_EQ(noErr, LoadPasswordTables(again, 1));
     EXPECT_TRUE(UserRecordIsDeleted(GetUserRecordById(again, 6)));
     DisposePasswordTables(again);
+}
+
+// A token's password check refuses a missing password of a user who has one, whichever way it
+// is asked: directly, scrambled or not, and through the manager's token already made.
+TEST_F(SecurityTest, ATokenRefusesAMissingPasswordOfAUserWithOne) {
+    struct Case {
+        int16_t id;
+        const char* password;
+    } cases[] = {{1, "des"}, {3, "mem"}, {-11, "rem"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        VSecurityToken* token = Manager().GetUserToken(c.id, PStr(c.password), false);
+        ASSERT_NE(nullptr, token);
+        EXPECT_FALSE(token->CheckPassword(nullptr, false));
+        EXPECT_FALSE(token->CheckPassword(nullptr, true));
+        EXPECT_FALSE(token->CheckPassword(PStr(""), false));
+        EXPECT_TRUE(token->CheckPassword(PStr(c.password), false));
+        unsigned char scrambled[256];
+        ScramblePassword(scrambled, PStr(c.password));
+        EXPECT_TRUE(token->CheckPassword(scrambled, true));
+        // The manager asks the token it keeps.
+        EXPECT_EQ(nullptr, Manager().GetUserToken(c.id, nullptr, false));
+        token->Release();
+    }
 }
 
 TEST_F(SecurityTest, APasswordIsChangedAndSaved) {

@@ -130,6 +130,36 @@ TEST_F(SelectionSpill, AFailedWriteKeepsTheSelectionFlatAndWhole) {
     EXPECT_TRUE(FileBytes(SpillPath(1, 1)).empty());
 }
 
+// With the cache full and no memory outside it, the page table cannot be had: the spill makes
+// no file and the selection stays flat and whole.
+TEST_F(SelectionSpill, APageTableThatCannotBeHadKeepsTheSelectionFlatAndWhole) {
+    MakeFlat(1500);
+    Handle flat = Selection();
+    // Every byte of the cache taken, in blocks that nothing may purge.
+    std::vector<Handle> fill;
+    for (int32_t size : {1 << 20, 1 << 16, 1 << 12, 1 << 8, 16, 1})
+        while (Handle h = CacheNewHandleMaybeHeap(size, kCacheKindSelection)) {
+            CacheHLock(h);
+            fill.push_back(h);
+        }
+    ASSERT_FALSE(fill.empty());
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    EXPECT_EQ(SpillSelectionToFile(1, -1), memFullErr);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(gLastError, memFullErr);
+    EXPECT_EQ(State()->fPaged, 0);
+    EXPECT_EQ(Selection(), flat);
+    EXPECT_EQ(kztest::ByValue(State()->fRecord.fSelectionSize), 1500);
+    for (int32_t i = 0; i < 1500; ++i)
+        ASSERT_EQ(reinterpret_cast<int32_t*>(*flat)[i], 100 + i);
+    EXPECT_FALSE(std::ifstream(SpillPath(1, 1)).good());
+    for (Handle h : fill)
+        CacheDisposeHandle(h);
+    // With room again the same spill is made.
+    ASSERT_EQ(SpillSelectionToFile(1, -1), noErr);
+    EXPECT_EQ(State()->fPaged, 1);
+}
+
 TEST_F(SelectionSpill, OnlyAWholeFlatSelectionIsSpilled) {
     MakeFlat(4);
     State()->fRecord.fSelectionSize = 5000;

@@ -586,6 +586,29 @@ TEST_F(ValueCellsTest, CopyIntoSameKindCell) {
     kzplat::FailStep(kzplat::StepKind::Allocation, 0);
     EXPECT_EQ(+empty.uValue.fText.fSize, 0);
     EXPECT_EQ(empty.uValue.fText.fHandle.get(), nullptr);
+    // So does one of a picture or a BLOB: the target stays empty.
+    for (const K kind : {K::kPicture, K::kBlob}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ValueCell source = Cell(kind), target = Cell(kind);
+        Handle bytes = NewHandle(5);
+        ASSERT_NE(bytes, nullptr);
+        std::memcpy(*bytes, "bytes", 5);
+        source.uValue.fPicture.fHandle = bytes;
+        source.uValue.fPicture.fSize = 5;
+        kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+        EXPECT_FALSE(CopyIntoSameKindCell(source, target));
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        EXPECT_EQ(+target.uValue.fPicture.fSize, 0);
+        EXPECT_EQ(target.uValue.fPicture.fHandle.get(), nullptr);
+        // Without the failure the copy is made.
+        EXPECT_TRUE(CopyIntoSameKindCell(source, target));
+        EXPECT_EQ(+target.uValue.fPicture.fSize, 5);
+        ASSERT_NE(target.uValue.fPicture.fHandle.get(), nullptr);
+        EXPECT_NE(target.uValue.fPicture.fHandle.get(), bytes);
+        EXPECT_EQ(Contents(target.uValue.fPicture.fHandle.get()), "bytes");
+        DisposeValue(source);
+        DisposeValue(target);
+    }
 
     // Arrays only when both hold the very same elements handle.
     ValueCell arr1 = Cell(K::kArrayReal), arr2 = Cell(K::kArrayReal);

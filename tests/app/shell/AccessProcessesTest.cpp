@@ -4,17 +4,27 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "access/AccessServices.h"
+#include "access/PasswordTables.h"
+#include "access/VSecurityProvider.h"
 #include "access/VSecurityToken.h"
 #include "dbfiles/DbFilesServices.h"
 #include "shell/AccessProcesses.h"
+#include "shell/AppSettings.h"
 #include "shell/AppState.h"
 #include "shell/ConfirmMessages.h"
 #include "shell/MemoryHelpers.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
+using kztest::PStr;
 using kztest::ShellTest;
 
 class AccessProcessesTest : public ShellTest {
@@ -104,6 +114,66 @@ TEST_F(AccessProcessesTest, AnIndexBuilderMadeOutsideAnyProcessActsForTheFirstPr
     ASSERT_GT(n, 0);
     kztest::RunPassesUntil([&] { return seen != nullptr; }, 20);
     EXPECT_EQ(token, seen);
+}
+
+// A user of list 0 named `name`, in the stored form of a user record.
+Handle UserRecord(const std::string& name) {
+    Handle record = NewHandleClear(kUserRecordSize);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*record);
+    bytes[kUserNameOffset] = static_cast<uint8_t>(name.size());
+    std::memcpy(bytes + kUserNameOffset + 1, name.data(), name.size());
+    return record;
+}
+
+// The access layer looks user names up with the language's text comparison of the shell: case
+// and diacritics do not count, the sort kind's rules hold, and a wildcard in the given name
+// matches nothing but itself.
+TEST_F(AccessProcessesTest, UserNamesCompareAsTheLanguageComparesTexts) {
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    IAccessProcessServices& processes = AccessProcessServices();
+    // The comparison itself takes the given text as a pattern.
+    EXPECT_EQ(kTextsMatch, processes.CompareTextWithPattern(PStr("abc"), PStr("ABC")));
+    EXPECT_EQ(kTextsMatch, processes.CompareTextWithPattern(PStr("abc"), PStr("ab@")));
+    EXPECT_NE(kTextsMatch, processes.CompareTextWithPattern(PStr("abc"), PStr("abd")));
+
+    auto* provider = new VSecurityProvider_Kz(nullptr);
+    PasswordTables& tables = provider->GetTables();
+    const std::string names[] = {"abc", "\x8Et\x8E",
+                                 "Stra\xA7"
+                                 "e",
+                                 "a@c"};
+    tables.users[0] = NewHandleClear(4 * std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i)
+        reinterpret_cast<uint32_t*>(*tables.users[0])[i] = ToRef32(UserRecord(names[i]));
+    tables.userCounts[0] = static_cast<int16_t>(std::size(names));
+    struct Case {
+        const char* name;
+        int16_t kind; // the sort kind
+        int16_t id;   // -1: not found
+    } cases[] = {
+        {"abc", 0, 1},
+        {"ABC", 0, 1},
+        {"aBc", 0, 1},
+        {"ETE", 0, 2},
+        {"\x8Et\x8E", 0, 2},
+        {"STRASSE", 0, -1},
+        {"STRASSE", kSortKindGerman, 3},
+        {"A@C", 0, 4},
+        {"ab@", 0, -1},
+        {"@", 0, -1},
+        {"a@", 0, -1},
+        {"abcd", 0, -1},
+        {"", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAppSettingsWord(kSettingsWordSortKind, c.kind);
+        int16_t id = 99;
+        EXPECT_EQ(c.id != -1, provider->FindUserByName(PStr(c.name), &id));
+        EXPECT_EQ(c.id, id);
+    }
+    SetAppSettingsWord(kSettingsWordSortKind, 0);
+    provider->Release();
 }
 
 TEST_F(AccessProcessesTest, TheValueStreamsMemoryIsTheShells) {

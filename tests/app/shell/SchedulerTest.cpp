@@ -1,6 +1,7 @@
 // The scheduler's passes: waits, pauses, alternate passes, shutting down, exclusivity and its
 // lapse, creation from inside a turn, the process states and the adaptive sleep.
 #include <gtest/gtest.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
 #include <string>
@@ -448,6 +449,80 @@ TEST_F(SchedulerTest, SlotRecordAndMenuBarFollowTheProcess) {
     EXPECT_NE(nullptr, GetProcessMenuBar(slot));
     StopAll(&stop);
     EXPECT_EQ(nullptr, GetSlotProcessRecord(slot));
+}
+
+// A new bar of the default process is shown at once; another process's new bar is only kept.
+TEST_F(SchedulerTest, TheDefaultProcesssNewMenuBarIsInstalled) {
+    bool stop = false;
+    const int16_t front = GetLiveProcessRecord(Looper('f', &stop))->fiberSlot;
+    const int16_t back = GetLiveProcessRecord(Looper('b', &stop))->fiberSlot;
+    gDefaultProcess = front;
+    auto* frontBar = new VKzMenuBar(0);
+    auto* backBar = new VKzMenuBar(0);
+    SetProcessMenuBar(back, backBar);
+    EXPECT_NE(backBar, GetInstalledMenuBar());
+    SetProcessMenuBar(front, frontBar);
+    EXPECT_EQ(frontBar, GetInstalledMenuBar());
+    EXPECT_EQ(3, frontBar->GetRefCount()); // ours, the slot's and the one shown
+    // A new empty bar made for the default process is shown as well.
+    SetProcessMenuBar(front, nullptr);
+    VKzMenuBar* made = GetProcessMenuBar(front);
+    ASSERT_NE(nullptr, made);
+    EXPECT_NE(frontBar, made);
+    EXPECT_EQ(made, GetInstalledMenuBar());
+    EXPECT_EQ(1, frontBar->GetRefCount());
+    frontBar->Release();
+    backBar->Release();
+    StopAll(&stop);
+    ResetInstalledMenuBar();
+}
+
+// A pending update of a paused process that waits for an event makes the application busy; of
+// a paused process that does not wait, or with nothing pending, it does not.
+TEST_F(SchedulerTest, APendingUpdateOfAPausedWaitingProcessIsReady) {
+    bool stop = false;
+    const int16_t n = kztest::StartScriptedProcess("waiting", [&] {
+        EventRecord r;
+        WaitProcessEvent(kKzEveryEventMask, &r, 600);
+        return !stop;
+    });
+    ASSERT_GT(n, 0);
+    const int16_t waiting = GetLiveProcessRecord(n)->fiberSlot;
+    static int16_t word;
+    word = 1;
+    const int16_t m = kztest::StartScriptedProcess("blocked", [&] {
+        SetProcessWaitWord(&word);
+        YieldNow();
+        SetProcessWaitWord(nullptr);
+        return !stop;
+    });
+    ASSERT_GT(m, 0);
+    const int16_t blocked = GetLiveProcessRecord(m)->fiberSlot;
+    ASSERT_TRUE(GetSchedulerSlot(waiting)->waitingForEvent);
+    PauseProcess(waiting);
+    PauseProcess(blocked);
+    EXPECT_EQ(0, AnyProcessReady());
+
+    WindowRef w = nullptr;
+    const Rect bounds{100, 100, 200, 200};
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &w));
+    ShowWindow(w);
+    const Rect part{0, 0, 10, 10};
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        RegisterWindow(w, waits ? waiting : blocked, 1, nullptr, 0);
+        InvalidateWindowRect(w, &part);
+        ASSERT_TRUE(HasPendingUpdate(w));
+        EXPECT_EQ(waits ? 2 : 0, AnyProcessReady());
+        DisposePendingUpdates();
+        EXPECT_EQ(0, AnyProcessReady());
+        UnregisterWindow(w);
+    }
+    DisposeWindow(w);
+    ResumeProcess(waiting);
+    ResumeProcess(blocked);
+    word = 0;
+    StopAll(&stop);
 }
 
 TEST_F(SchedulerTest, EventsPostedToASlotWaitInItsQueue) {
