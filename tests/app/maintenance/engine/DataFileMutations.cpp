@@ -1,5 +1,6 @@
 #include "DataFileMutations.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Bytes.h"
@@ -38,8 +39,7 @@ bool MutateDataFile(DataFileMutation kind, std::mt19937& random, DataFileContext
             file[start + random() % (file.size() - start)] ^= uint8_t(1u << (random() % 8));
         break;
     case DataFileMutation::kCut:
-        file.resize(start + random() % (file.size() - start));
-        break;
+        return DamageFileBytes(path, ByteDamage::kCut, start + random() % (file.size() - start));
     default:
         if (records.empty()) return false;
         for (int k = 0; k < 3; ++k) {
@@ -52,6 +52,30 @@ bool MutateDataFile(DataFileMutation kind, std::mt19937& random, DataFileContext
             std::swap(file[at + 10], file[at + 13]);
             std::swap(file[at + 11], file[at + 12]);
         }
+        break;
+    }
+    return kztest::WriteFileBytes(path, file);
+}
+
+bool DamageFileBytes(const std::string& path, ByteDamage kind, size_t at, size_t length,
+                     uint32_t seed) {
+    kztest::Bytes file = kztest::ReadFileBytes(path);
+    if (at > file.size() || (kind == ByteDamage::kFlip && at == file.size())) return false;
+    const size_t end = std::min(file.size(), at + length);
+    std::mt19937 random(seed);
+    switch (kind) {
+    case ByteDamage::kCut:
+        file.resize(at);
+        break;
+    case ByteDamage::kZeros:
+        std::fill(file.begin() + long(at), file.begin() + long(end), uint8_t(0));
+        break;
+    case ByteDamage::kRandom:
+        for (size_t i = at; i < end; ++i)
+            file[i] = uint8_t(random());
+        break;
+    case ByteDamage::kFlip:
+        file[at] ^= uint8_t(1u << (length % 8));
         break;
     }
     return kztest::WriteFileBytes(path, file);

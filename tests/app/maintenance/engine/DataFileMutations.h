@@ -1,6 +1,6 @@
 // Seeded mutations of a data file for the fuzz runs of the maintenance engine (the check, the
 // repair with its recovery, the compaction): bit flips, a cut, crafted counts, and record headers
-// turned to the other byte order.
+// turned to the other byte order; and damage of any file at a chosen place.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,14 @@ DataFileMutation MutationOfSeed(uint32_t seed);
 bool MutateDataFile(DataFileMutation kind, std::mt19937& random, DataFileContext& db,
                     const std::string& path, const std::vector<DataAddress>& records,
                     size_t start = 17000);
+
+// A change of any file's bytes at one place, for damaged copies made to order: the file cut to
+// at bytes, length zero bytes written over it from at, length seeded random bytes written over
+// it from at, or bit (length % 8) of the byte at flipped. A run past the end is shortened to
+// the end (the file keeps its length); false when the file could not be read or written, or at
+// lies past its end.
+enum class ByteDamage : uint8_t { kCut, kZeros, kRandom, kFlip };
+bool DamageFileBytes(const std::string& path, ByteDamage kind, size_t at, size_t length = 0,
+                     uint32_t seed = 0);
 
 } // namespace kzmainttest
