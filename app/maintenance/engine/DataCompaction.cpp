@@ -20,6 +20,7 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/VPrefsXMLData.h"
@@ -1253,14 +1254,18 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
     if (gCompactionTargetFile.name[0] != 0) job.fNewDataFile = gCompactionTargetFile;
     // The run ends by naming the new file in the structure: a structure that cannot be written
     // is refused before anything is made.
-    int16_t probe = 0;
-    const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
-    if (writable != noErr) {
-        gLast = CompactionState{};
-        gLast.fStructureWriteFailed = true;
-        return writable;
+    // (A structure already open for writing is writable.)
+    const CPseudoResFile* structure = GetPseudoStructureFile();
+    if (structure && structure->IsReadOnly()) {
+        int16_t probe = 0;
+        const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
+        if (writable != noErr) {
+            gLast = CompactionState{};
+            gLast.fStructureWriteFailed = true;
+            return writable;
+        }
+        FSClose(probe);
     }
-    FSClose(probe);
     database.fCompacting = true;
     database.fCommandLine = true;
     database.fSegmentPaths.clear();
