@@ -21,6 +21,7 @@
 #include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/VPrefsXMLData.h"
@@ -1223,18 +1224,18 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FSSpec placed = newSpec;
     FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
     const bool oldReadOnly = database.fReadOnly;
-    err = AdoptNewFile(database, placed);
-    if (err != noErr) {
-        // The new file does not open: the old one is used again (as it was opened), the new
-        // one goes.
-        w.Fail(err);
+    // A failure from here on: the old file is used again (as it was opened), the new one goes
+    // with its companion and segments.
+    const auto putOldBack = [&](OSErr cause) {
+        w.Fail(cause);
         database.fReadOnly = oldReadOnly;
         OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;
-        return;
-    }
+    };
+    err = AdoptNewFile(database, placed);
+    if (err != noErr) return putOldBack(err);
     // The indexes that could not be copied are built again from the records.
     for (int32_t i : w.rebuild)
         SetIndexRebuildFlag(i);
@@ -1243,10 +1244,21 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FlushDatabaseVolumes(&database.fData);
     // The structure names the new file as its data file (a structure opened only for reading
     // takes this write alone).
-    WriteIntoStructureFile(database, [&database] {
-        SaveDataPathPreference(database);
-        return OSErr(noErr);
+    bool opened = false;
+    err = WriteIntoStructureFile(database, [&database, &opened] {
+        opened = true;
+        return SaveDataPathPreference(database);
     });
+    if (err != noErr) {
+        state.fStructureWriteFailed = true;
+        // A structure that does not name the new file leaves it unused: the compaction fails.
+        // When the structure could not be opened for writing, nothing reached it and the new
+        // file goes; once it was opened, it may already name the new file, which then stays.
+        if (!opened) return putOldBack(err);
+        w.Fail(err);
+        gLast = state;
+        return;
+    }
     SaveStructurePathPreference(database);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
     gLast = state;
@@ -1310,6 +1322,20 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
         if (found != noErr && found != fnfErr) return refuse("segment", path, found);
         segmentPaths.push_back(FullPathOfSpec(spec));
         if (segmentPaths.back().empty()) return refuse("segment", path, dirNFErr);
+    }
+    // The run ends by naming the new file in the structure: a structure that cannot be written
+    // is refused before anything is made.
+    // (A structure already open for writing is writable.)
+    const CPseudoResFile* structure = GetPseudoStructureFile();
+    if (structure && structure->IsReadOnly()) {
+        int16_t probe = 0;
+        const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
+        if (writable != noErr) {
+            gLast = CompactionState{};
+            gLast.fStructureWriteFailed = true;
+            return writable;
+        }
+        FSClose(probe);
     }
     database.fCompacting = true;
     database.fCommandLine = true;

@@ -51,6 +51,9 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
                 ": it is not a regular file";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
+    } else if (last.fStructureWriteFailed) {
+        cause = "The compaction failed: the structure " + gCompactionRequest.structurePath +
+                " cannot be written";
     } else if (err == dskFulErr) {
         cause = "The compaction failed: the disk is full";
     } else {

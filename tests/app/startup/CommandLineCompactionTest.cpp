@@ -755,4 +755,80 @@ TEST_F(CommandLineCompaction, NewFilePlacesAreTakenOnlyWhereAFileMayBe) {
     ExpectStructureOpensSound();
 }
 
+// A structure the run may not write (mode 0444, run as another user where the test is root):
+// the compaction is refused before anything is made, naming the structure.
+TEST_F(CommandLineCompaction, AStructureThatCannotBeWrittenIsRefused) {
+    const std::string folder = fBox.Path("db");
+    const kztest::Bytes structureBefore = kztest::ReadFileBytes(S());
+    std::vector<std::string> command = {kProgram, "-compdata", S(), D(), N()};
+    if (::geteuid() == 0) {
+        const std::string setpriv = "/usr/bin/setpriv";
+        if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+        // Everything but the structure belongs to the user the run is made as.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().string() != S()) {
+                ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+            }
+        }
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(fBox.Path().c_str(), 0755), 0);
+        for (const char* own : {"home", "tmp", "local", "work"})
+            ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
+        command.insert(command.begin(),
+                       {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    ASSERT_EQ(::chmod(S().c_str(), 0444), 0);
+    const std::string program = command.front();
+    command.erase(command.begin());
+    const kztest::ProgramResult r = Run(program, command);
+    ::chmod(S().c_str(), 0644);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(S()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(kztest::ReadFileBytes(S()) == structureBefore);
+    ExpectNoNewFile();
+    ExpectOldFilesUnchanged();
+}
+
+// A file operation failing at each of the last steps of a compaction (where the structure is
+// given the new data path): a run that ends with 0 left a structure naming N; one that fails
+// changed nothing, and the failed write into the structure is reported naming it.
+TEST_F(CommandLineCompaction, AFailedWriteIntoTheStructureFailsIt) {
+    const std::string snapshot = fBox.Path("snapshot");
+    fs::copy(fBox.Path("db"), snapshot, fs::copy_options::recursive);
+    const long whole = StepsOf({"-compdata", S(), D(), N()});
+    ASSERT_GT(whole, 40);
+    const auto restore = [&] {
+        fs::remove_all(fBox.Path("db"));
+        fs::copy(snapshot, fBox.Path("db"), fs::copy_options::recursive);
+    };
+    restore();
+    int namedStructure = 0;
+    for (long step = whole - 1; step > whole - 40; --step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(whole));
+        const kztest::ProgramResult r = Compact({"KZ_FAIL_AT_FILE_STEP=" + std::to_string(step)});
+        ASSERT_TRUE(r.exited);
+        if (r.status == 0) {
+            EXPECT_TRUE(fs::exists(N()));
+            EXPECT_TRUE(StructureNamesN()) << "a success that left the structure unchanged";
+        } else {
+            EXPECT_EQ(r.status, 1);
+            ExpectOldFilesUnchanged();
+            if (StructureNamesN()) {
+                // The structure failed once written to: what it names stays.
+                EXPECT_TRUE(fs::exists(N()));
+                ExpectStructureOpensSound();
+            } else if (r.err.find(S()) != std::string::npos && !fs::exists(N())) {
+                // The structure could not be opened for writing: nothing was changed.
+                ++namedStructure;
+                ExpectNothingChanged();
+            }
+        }
+        restore();
+    }
+    EXPECT_GT(namedStructure, 0);
+}
+
 } // namespace
