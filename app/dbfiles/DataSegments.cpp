@@ -11,6 +11,7 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -433,6 +434,13 @@ OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFa
     const bool hadOld = err == noErr;
     if (err == fnfErr) err = noErr;
     if (hadOld) {
+        // Only a regular file is replaced (the put-file dialog asked first); anything else of
+        // the name is refused.
+        NewFilePlace place = NewFilePlace::kOther;
+        err = FindNewFilePlace(existing, &place);
+        if (err == noErr && place != NewFilePlace::kRegularFile) err = CheckNewFilePlace(existing);
+    }
+    if (hadOld && err == noErr) {
         err = TemporarySpec(p.fChosen, &aside);
         if (err == noErr) err = FSpRename(&existing, aside.name);
     }
@@ -602,6 +610,7 @@ bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount
             changedBase = !SameName(chosen.name, proposedName);
         }
         OSErr err = CheckNewFileChoice(state, chosen);
+        if (err == noErr) err = CheckNewFilePlace(chosen);
         // The segment table keeps a segment's path in the Mac character set: a path it cannot
         // hold is refused before the file is made, never kept mangled.
         Str255 stored;

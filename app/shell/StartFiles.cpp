@@ -274,6 +274,8 @@ bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* ca
 }
 
 bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    // No specification: its folder is missing, which the compaction refuses, naming it.
+    if (data.name[0] == 0) return true;
     if (!NameHasRoomForCompanion(data, true, cause)) return false;
     Str255 whole;
     const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
@@ -329,7 +331,8 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             FSSpec segment;
             const std::string& given = request.segmentPaths[i];
             const OSErr found = MakeFSSpecFromPathText(given, &segment);
-            if (found != noErr && found != fnfErr) continue;
+            // A segment in a missing folder has no specification: the compaction refuses it.
+            if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
             Str255 stored;
             cause.clear();
             if (!NameHasRoomForCompanion(segment, false, &cause)) {

@@ -87,8 +87,14 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     } else if (err == kErrCompactionDamagedMode &&
                (database.fDataFileUnusable || database.fData.fUnusable)) {
         cause = "The compaction refused the data file: it is open in damaged mode";
+    } else if (err == dupFNErr && !last.fRefusedPlace.empty()) {
+        cause = "The compaction refused the new file " + last.fRefusedPlace +
+                ": it is not a regular file";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
+    } else if (last.fStructureWriteFailed) {
+        cause = "The compaction failed: the structure " + gCompactionRequest.structurePath +
+                " cannot be written";
     } else {
         ReportFileFailure(CompactionFailure(err));
         return;
