@@ -223,6 +223,12 @@ OSErr TestAndOpen(DatabaseOpenState& state, const FSSpec& spec) {
     return OpenDataFile(state, spec);
 }
 
+// The data file's failure: the file, the part where it was found, the code.
+void NoteDataFailure(DatabaseOpenState& state, const FSSpec& spec, OSErr err,
+                     FilePart part = FilePart::kNone) {
+    state.fFailure = MakeFileFailure(FileAction::kOpenData, spec, err, part);
+}
+
 bool FileNotFound(OSErr err) {
     return err == fnfErr || err == nsvErr || err == dirNFErr;
 }
@@ -255,7 +261,10 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     // 1. The data fork and the preference object.
     FSIORefNum ref = 0;
     OSErr err = OpenFork(state, spec, &ref);
-    if (err != noErr) return SetEngineError(err);
+    if (err != noErr) {
+        NoteDataFailure(state, spec, err);
+        return SetEngineError(err);
+    }
     db.fSegments[0].fFile = ref;
     db.fSegments[0].fSpec = spec;
     state.fDataSpec = spec;
@@ -266,6 +275,7 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     if (err == noErr) {
         err = ReadDataFileHeader(db, ref);
         if (err == noErr) db.fSegments[0].fFile = ref;
+        if (err != noErr) NoteDataFailure(state, spec, err, FilePart::kHeader);
     }
 
     // 3. An older format: the link through the data companion first, then the confirmation.
@@ -278,6 +288,8 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
             err = ConfirmDataFileConversion(db, ref);
             state.fConversionAgreed = err == noErr && db.fHeader.fFormatVersion == 0;
         }
+        if (err != noErr) NoteDataFailure(state, spec, err);
+        if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
     }
 
     // 4. The open word.
@@ -290,9 +302,16 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     if (err == noErr) {
         state.fSegmentsReached = true;
         err = ReadSegmentTable(db, ref);
+        // A segment count out of range is the header's.
+        if (err != noErr)
+            NoteDataFailure(state, spec, err,
+                            err == kErrNotDataFile ? FilePart::kHeader : FilePart::kSegmentTable);
         if (err == noErr) {
+            // A run of the command line has nobody to ask for a missing segment: it fails,
+            // naming the segment.
             bool located = false;
-            err = OpenDataSegments(state, true, &state.fLocatedSegmentFailed, &located);
+            err = OpenDataSegments(state, !state.fCommandLine, &state.fLocatedSegmentFailed,
+                                   &located);
             // A read-only open keeps the segment found anew in memory.
             if (err == noErr && located && !state.fReadOnly) {
                 err = WriteSegmentTable(db);
@@ -310,6 +329,7 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
             if (header.fTableCount > kMaxDirectoryTables || header.fIndexCount < 0)
                 err = kErrAbandoned;
         }
+        if (err != noErr) NoteDataFailure(state, spec, err, FilePart::kTableDirectory);
     }
 
     // 8. The link through the preference document.
@@ -325,6 +345,8 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
             err = refused ? kErrWrongDataFile : gLastError;
             CloseDataSegments(state);
         }
+        if (err != noErr) NoteDataFailure(state, spec, err);
+        if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
     }
 
     // 9.
@@ -352,8 +374,10 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
 
     if (!skipped) {
         // 13. The index descriptors.
-        if (err == noErr && !state.fDataFileUnusable && ReadIndexDescriptorArray(db) != noErr)
+        if (err == noErr && !state.fDataFileUnusable && ReadIndexDescriptorArray(db) != noErr) {
+            NoteDataFailure(state, spec, gLastError, FilePart::kIndexTable);
             state.fDataFileUnusable = true;
+        }
         // 14. The conversion of a format-0 file.
         if (err == noErr && !state.fDataFileUnusable && state.fConversionAgreed)
             err = ConvertDataFileFormat0(db);
@@ -361,11 +385,12 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
         if (err == noErr) StampSegmentFileCreators(state);
     }
 
-    // 16. Damaged mode.
+    // 16. Damaged mode; a run of the command line has nobody to name the segments and ends.
     if (!skipped && DataFileIsOpen(state) && !state.fSegmentsReached) {
-        AlertItem(kDamagedDataList, kDamagedDataItem);
+        if (!state.fCommandLine) AlertItem(kDamagedDataList, kDamagedDataItem);
         UseDataFileAsOnlySegment(state);
-        err = EditDataSegments(state, false, false) ? OSErr(noErr) : kErrAbandoned;
+        err = !state.fCommandLine && EditDataSegments(state, false, false) ? OSErr(noErr)
+                                                                           : kErrAbandoned;
     }
 
     // 17. An unusable data file is described as an empty one.
@@ -428,7 +453,10 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
         // 4. The command line's path.
         FSSpec spec = {};
         err = MakeFSSpecFromPath(state.fCommandLineDataPath, &spec, false);
-        if (err == noErr) err = OpenDataFile(state, spec);
+        if (err == noErr)
+            err = OpenDataFile(state, spec);
+        else
+            NoteDataFailure(state, spec, err);
     } else if (!option && candidate.name[0] != 0) {
         // 5. The candidate, then the default name when it is not there.
         err = TestAndOpen(state, candidate);
@@ -438,8 +466,8 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
         }
     }
 
-    // 6. The open dialog.
-    if ((err != noErr && err != kErrAbandoned) || option) {
+    // 6. The open dialog; a run of the command line has nobody to ask and keeps its error.
+    if (((err != noErr && err != kErrAbandoned) || option) && !state.fCommandLine) {
         FSSpec chosen = {};
         Str255 empty = {0};
         if (DbFilesDialogs().GetFileDialog(kDataFileKind, empty, nullptr, &chosen) ==

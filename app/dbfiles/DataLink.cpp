@@ -275,9 +275,9 @@ void SaveStructurePathPreference(DatabaseOpenState& state) {
     SaveStructurePathPreference(store);
 }
 
-void SaveDataPathPreference(DatabaseOpenState& state) {
+OSErr SaveDataPathPreference(DatabaseOpenState& state) {
     StatePathStore store(state);
-    SaveDataPathPreference(store);
+    return SaveDataPathPreference(store);
 }
 
 bool WriteNewStructureDefaults(DatabaseOpenState& state, int16_t fileRef) {

@@ -55,7 +55,7 @@ OSErr WriteStoredDataPath(const VString& path);
 // The path preferences of the open database (storage/DatabasePathPreferences.h) over its
 // stores: the preference document and the structure's preference.
 void SaveStructurePathPreference(DatabaseOpenState& state);
-void SaveDataPathPreference(DatabaseOpenState& state);
+OSErr SaveDataPathPreference(DatabaseOpenState& state);
 // Writes a new structure's default resources into the pseudo resource file fileRef; false
 // when one could not be added.
 bool WriteNewStructureDefaults(DatabaseOpenState& state, int16_t fileRef);

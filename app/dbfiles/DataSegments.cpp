@@ -11,6 +11,7 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -107,15 +108,19 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
                      bool* located) {
     DataFileContext& db = state.fData;
     DataSegment& s = db.fSegments[n - 1];
-    if (s.fBlockShift != kBlockShift128 || s.fBlockSize != kBlockSize128)
+    if (s.fBlockShift != kBlockShift128 || s.fBlockSize != kBlockSize128) {
+        state.fFailure = MakeFileFailure(FileAction::kOpenData, state.fDataSpec,
+                                         kErrBadSegmentBlockSize, FilePart::kSegmentTable);
         return kErrBadSegmentBlockSize;
+    }
     s.fFile = 0;
     s.fSpec = FSSpec{};
     s.fOpen = false;
     const std::string folder = DataFolder(state);
     const std::string stored = ColonPathFromStored(TextOfPString(s.fPath));
-    FSSpec spec;
+    FSSpec spec = {};
     OSErr err = folder.empty() ? OSErr(fnfErr) : MakeSpecRelativeToFolder(stored, folder, &spec);
+    const bool named = err == noErr || err == fnfErr;
     FSIORefNum ref = 0;
     if (err == noErr) err = OpenSegmentFile(spec, state.fReadOnly, &ref);
     if ((err == fnfErr || err == dirNFErr) &&
@@ -139,6 +144,13 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
         } else {
             FSClose(ref);
         }
+    }
+    if (err != noErr) {
+        // The segment's failure, as the stored path names it when no file could be named.
+        const bool numberWrong = err == kErrWrongSegmentNumber || err == eofErr;
+        state.fFailure = MakeFileFailure(FileAction::kOpenSegment, spec, err,
+                                         numberWrong ? FilePart::kSegmentNumber : FilePart::kNone);
+        if (!named) state.fFailure.fPath = TextOfPString(s.fPath);
     }
     if (err == noErr || !interactive) return err;
 
@@ -164,6 +176,7 @@ OSErr OpenOneSegment(DatabaseOpenState& state, int32_t n, bool interactive, bool
     }
     s.fFile = ref;
     if (located) *located = true;
+    state.fFailure = FileFailure{};
     return noErr;
 }
 
@@ -421,6 +434,13 @@ OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFa
     const bool hadOld = err == noErr;
     if (err == fnfErr) err = noErr;
     if (hadOld) {
+        // Only a regular file is replaced (the put-file dialog asked first); anything else of
+        // the name is refused.
+        NewFilePlace place = NewFilePlace::kOther;
+        err = FindNewFilePlace(existing, &place);
+        if (err == noErr && place != NewFilePlace::kRegularFile) err = CheckNewFilePlace(existing);
+    }
+    if (hadOld && err == noErr) {
         err = TemporarySpec(p.fChosen, &aside);
         if (err == noErr) err = FSpRename(&existing, aside.name);
     }
@@ -590,6 +610,7 @@ bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount
             changedBase = !SameName(chosen.name, proposedName);
         }
         OSErr err = CheckNewFileChoice(state, chosen);
+        if (err == noErr) err = CheckNewFilePlace(chosen);
         // The segment table keeps a segment's path in the Mac character set: a path it cannot
         // hold is refused before the file is made, never kept mangled.
         Str255 stored;

@@ -41,6 +41,7 @@ void InitDatabaseOpenState(DatabaseOpenState& state) {
     state.fDefinitions.fData = &state.fData;
     state.fHasDataFile = false;
     state.fDataSpec = FSSpec{};
+    state.fFailure = FileFailure{};
     InitDataFileContext(state.fData);
     state.fDataFileUnusable = false;
     state.fPreferences = nullptr;

@@ -20,6 +20,7 @@
 #include "dbfiles/TableDefinitions.h"
 #include "storage/DataFileContext.h"
 #include "storage/DatabasePathPreferences.h"
+#include "toolbox/system/FileFailure.h"
 
 class VPrefsXMLData;
 
@@ -115,6 +116,10 @@ struct DatabaseOpenState {
     bool fComparisonDiffers = false;
     // The data file path the command line names (a colon path, empty: none); it serves one open.
     std::string fCommandLineDataPath;
+    // Why the last open failed: the file concerned (the structure, the data file or a
+    // segment), the part of it where damage was found and the first code, which the open's
+    // answer (3 after an alert, 1 when it gave up) no longer tells. Cleared when an open starts.
+    FileFailure fFailure;
 
     // --- a new data file or a compaction ---
     // The data file being made is not laid out yet: its segment files keep their temporary

@@ -10,6 +10,7 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
 #include "dbfiles/DbFilesServices.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -63,6 +64,8 @@ OSErr CreateSingleFile(DatabaseOpenState& state, const FSSpec& chosen) {
     // the Mac character set cannot hold it.
     if (!RelativePathToFolder(chosen, FolderPathOfSpec(chosen), record.fPath)) record.fPath[0] = 0;
     OSErr err = CheckNewFileChoice(state, chosen);
+    // Only a regular file of that name is deleted; anything else there is refused.
+    if (err == noErr) err = CheckNewFilePlace(chosen);
     FSIORefNum ref = 0;
     if (err == noErr)
         err = CreatePendingFile(state, chosen, kDataFileKind, kDataFileZeroBlocks, &ref);
@@ -137,6 +140,7 @@ void CreateDataFile(DatabaseOpenState& state) {
     if (err == noErr) {
         BuildCompanionFileSpec(db.fSegments[0].fSpec, kDataCompanionExtension, &companion);
         err = CheckNewFileChoice(state, companion);
+        if (err == noErr) err = CheckNewFilePlace(companion);
         if (err == noErr) err = CreateDataResourceFile(db.fSegments[0].fSpec);
     }
     if (err == noErr) {

@@ -278,6 +278,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     state.fDatabaseOpen = false;
     state.fUserLoggedIn = false;
     state.fPasswordTablesDamaged = false;
+    state.fFailure = FileFailure{};
     shell.CloseSplashWindow();
     state.fTemporaryVolume = spec.vRefNum;
     state.fTemporaryFolder = spec.parID;
@@ -293,6 +294,9 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     gPseudoLastError = noErr;
     const int16_t ref = PseudoOpenResFile(&spec, state.fReadOnly);
     err = ref > 0 ? OSErr(noErr) : (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr));
+    if (err != noErr)
+        state.fFailure =
+            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kResourceMap);
     if (ref > 0) {
         state.fStructureResFile = ref;
         state.fHasStructure = true;
@@ -324,6 +328,10 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
             const int16_t companion = OpenStructureResourceFile(spec, permission);
             if (companion == -1) {
                 err = gLastError != noErr ? gLastError : OSErr(resFNotFound);
+                FSSpec companionSpec;
+                BuildCompanionFileSpec(spec, kStructureCompanionExtension, &companionSpec);
+                state.fFailure = MakeFileFailure(FileAction::kOpenStructureCompanion, companionSpec,
+                                                 err, FilePart::kResourceMap);
             } else {
                 state.fStructureCompanion = companion;
                 state.fCompanionIsApplication = false;
@@ -447,6 +455,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     } else if (!usable) {
         AlertItem(kOpenAlertsList, kPrefsMissingItem);
         err = kErrAbandoned;
+        state.fFailure =
+            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kStructureSettings);
     } else {
         if (!state.fUserLoggedIn) security.LogInStartupUser(state);
         if (security.CurrentUserIsDesignerOrAdmin() && security.ProcessHasUserToken()) {

@@ -1,6 +1,9 @@
 #include "shell/RunStatus.h"
 
 #include <cstdio>
+#include <string>
+
+#include "toolbox/system/FileFailure.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ void SetRunExitStatus(int status) {
 
 void ReportRunFailure(const char* cause, int32_t code) {
     std::fprintf(stderr, "%s (error %d)\n", cause ? cause : "", static_cast<int>(code));
+    std::fflush(stderr);
+    SetRunExitStatus(kRunFailed);
+}
+
+void ReportFileFailure(const FileFailure& failure, const char* prefix) {
+    const std::string line = std::string(prefix ? prefix : "") + FileFailureLine(failure);
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     SetRunExitStatus(kRunFailed);
 }

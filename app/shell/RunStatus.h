@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct FileFailure;
+
 constexpr int kRunSucceeded = 0;
 constexpr int kRunFailed = 1;
 constexpr int kRunUsageError = 2;
@@ -17,5 +19,9 @@ int GetRunExitStatus();
 void SetRunExitStatus(int status);
 // Prints "<cause> (error <code>)" and a newline on standard error and makes the run fail.
 void ReportRunFailure(const char* cause, int32_t code);
+// Prints the failure's line (toolbox/system/FileFailure.h: the file, the cause in words, the
+// code) on standard error, behind prefix (a program's name and ": ", or empty), and makes the
+// run fail.
+void ReportFileFailure(const FileFailure& failure, const char* prefix = "");
 
 void ResetRunStatus();

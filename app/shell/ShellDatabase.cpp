@@ -14,6 +14,10 @@ void IShellDatabase::OpenStructure(const FSSpec&) {
     gLastError = fnfErr;
 }
 
+FileFailure IShellDatabase::LastOpenFailure() {
+    return FileFailure{};
+}
+
 bool IShellDatabase::ReadStructurePathOfDataFile(const FSSpec&, std::string* path) {
     if (path) path->clear();
     return false;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "toolbox/system/FileFailure.h"
+
 class taskuser;
 
 class IShellDatabase {
@@ -25,6 +27,9 @@ public:
     // The structure path stored in a data file's preferences; the data file is closed again
     // and its header buffer and the last error cleared. Default: none.
     virtual bool ReadStructurePathOfDataFile(const FSSpec& dataFile, std::string* path);
+    // Why the last OpenStructure failed (the file, the cause, the code); not set when the
+    // open recorded none. Default: none.
+    virtual FileFailure LastOpenFailure();
 
     // The cache: forced flushes now; not forced makes the next flush due at once and waits for
     // the cache process. The purge frees unlocked blocks until `bytes` are free.

@@ -28,6 +28,7 @@
 #include "shell/ToolBarKz.h"
 #include "shell/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/system/FileFailure.h"
 
 FSSpec gPendingOpenDocument = {};
 FSSpec gChosenDataFile = {};
@@ -64,6 +65,26 @@ bool IsStructureType(OSType type) {
 void ReportPathFailure(const char* what, const std::string& path, OSErr err) {
     const std::string cause = std::string(what) + " \"" + path + "\"";
     ReportRunFailure(cause.c_str(), err);
+}
+
+void ReportFileFailure(FileAction action, const std::string& path, OSErr err) {
+    FileFailure failure;
+    failure.fAction = action;
+    failure.fPath = path;
+    failure.fCode = err;
+    ReportFileFailure(failure);
+}
+
+// Why the open of the structure spec failed: the file and cause the open recorded (the data file
+// or a segment when it was theirs), else the structure with the open's last error.
+void ReportOpenFailure(const FSSpec& spec) {
+    FileFailure failure = ShellDatabase().LastOpenFailure();
+    if (!failure.IsSet()) {
+        failure.fAction = FileAction::kOpenStructure;
+        failure.fPath = PathOfSpec(spec);
+        failure.fCode = gLastError != noErr ? gLastError : OSErr(-1);
+    }
+    ReportFileFailure(failure);
 }
 
 bool EndsWith(ConstStr255Param name, ConstStr255Param suffix, bool ignoreCase) {
@@ -253,6 +274,8 @@ bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* ca
 }
 
 bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    // No specification: its folder is missing, which the compaction refuses, naming it.
+    if (data.name[0] == 0) return true;
     if (!NameHasRoomForCompanion(data, true, cause)) return false;
     Str255 whole;
     const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
@@ -278,17 +301,20 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
         FSSpec structure, data, target;
         OSErr err = MakeFSSpecFromPathText(request.structurePath, &structure);
         if (err != noErr) {
-            ReportPathFailure("Cannot find the structure file", request.structurePath, err);
+            ReportFileFailure(FileAction::kFindStructure, request.structurePath, err);
             return false;
         }
         err = MakeFSSpecFromPathText(request.dataPath, &data);
         if (err != noErr) {
-            ReportPathFailure("Cannot find the data file", request.dataPath, err);
+            ReportFileFailure(FileAction::kFindData, request.dataPath, err);
             return false;
         }
         err = MakeFSSpecFromPathText(request.newDataPath, &target);
+        // A folder of the path that is missing, or an item on it that is not a folder, is
+        // named as such, before the name itself is looked at.
+        if (err == fnfErr && PosixFolderMissing(request.newDataPath)) err = dirNFErr;
         if (err != noErr && err != fnfErr) {
-            ReportPathFailure("Cannot make the new data file", request.newDataPath, err);
+            ReportFileFailure(FileAction::kMakeNewData, request.newDataPath, err);
             return false;
         }
         std::string cause;
@@ -305,7 +331,8 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             FSSpec segment;
             const std::string& given = request.segmentPaths[i];
             const OSErr found = MakeFSSpecFromPathText(given, &segment);
-            if (found != noErr && found != fnfErr) continue;
+            // A segment in a missing folder has no specification: the compaction refuses it.
+            if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
             Str255 stored;
             cause.clear();
             if (!NameHasRoomForCompanion(segment, false, &cause)) {
@@ -335,7 +362,7 @@ bool FindStructureFromCommandLine(FSSpec* spec) {
             FSSpec structure;
             OSErr err = noErr;
             if (!ResolveCommandLinePath(*options.structurePath, &structure, &err)) {
-                ReportPathFailure("Cannot find the structure file", *options.structurePath, err);
+                ReportFileFailure(FileAction::kFindStructure, *options.structurePath, err);
                 gCommandLineRequest = true;
                 DisposeCommandLineOptions(&options);
                 return false;
@@ -418,9 +445,7 @@ bool ChooseAndOpenDatabase() {
         if (found) {
             ShellDatabase().OpenStructure(spec);
             if (noUser()) stop = true;
-            if (!gDatabaseOpen)
-                ReportPathFailure("Cannot open the structure file", PathOfSpec(spec),
-                                  gLastError != noErr ? gLastError : -1);
+            if (!gDatabaseOpen) ReportOpenFailure(spec);
         } else {
             for (;;) {
                 if (!ChooseStructureByDialog(&spec)) {

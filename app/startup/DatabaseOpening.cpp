@@ -79,6 +79,7 @@ public:
             SetOpenDatabase(nullptr);
         }
     }
+    FileFailure LastOpenFailure() override { return fState.fFailure; }
     void FlushDatabaseCache(bool forced) override {
         if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);
     }

@@ -91,17 +91,19 @@ void SaveStructurePathPreference(IDatabasePathStore& store) {
     SetEngineError(noErr);
 }
 
-void SaveDataPathPreference(IDatabasePathStore& store) {
+int16_t SaveDataPathPreference(IDatabasePathStore& store) {
     FSSpec structure, data;
     VText path;
+    int16_t written = noErr;
     if (store.GetStructureFileSpec(&structure) && store.GetDataFileSpec(&data) &&
         BuildDataPathText(structure, data, path)) {
         VText stored;
         if (store.ReadDataPath(stored) != noErr || MacBytes(stored) != MacBytes(path))
-            store.WriteDataPath(path);
+            written = store.WriteDataPath(path);
         store.FlushDatabaseVolumes();
     }
     SetEngineError(noErr);
+    return written;
 }
 
 void BuildNewPrefsRecord(uint8_t* p) {

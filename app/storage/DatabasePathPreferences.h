@@ -93,8 +93,9 @@ protected:
 // then flushes the volumes. The engine's last error is 0 afterwards, whatever happened.
 void SaveStructurePathPreference(IDatabasePathStore& store);
 // Stores the data path (BuildDataPathText) when the stored one cannot be read or differs in
-// its Mac characters, then flushes the volumes; last error 0 afterwards.
-void SaveDataPathPreference(IDatabasePathStore& store);
+// its Mac characters, then flushes the volumes; last error 0 afterwards. Answers the store's
+// error when the path had to be written and was not (0 otherwise).
+int16_t SaveDataPathPreference(IDatabasePathStore& store);
 // The data path of a data file for a structure: false when a folder's path cannot be had or the
 // Mac character set cannot hold the data file's name.
 bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out);

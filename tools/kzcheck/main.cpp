@@ -3,15 +3,18 @@
 // reading only: the check changes no file of it. Then the check verifies every table, record and
 // index, without its window, and its closing text
 // goes to standard output. The status is 0 only when the check found the data file sound;
-// otherwise, or when the database did not open, it is 1 with the cause on standard error.
+// otherwise, or when the database did not open, it is 1 with the cause on standard error (the
+// file concerned and the cause in words). -h or --help prints the usage on standard output.
 #include <kzmac/MacMemory.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/RunStatus.h"
+#include "shell/ShellDatabase.h"
 #include "shell/ShellMaintenance.h"
 #include "shell/StringHelpers.h"
 #include "startup/Application.h"
@@ -49,7 +52,11 @@ public:
         // In damaged mode the open describes an empty data file in memory in place of the one
         // it could not read: that is no data file to call sound.
         if (db->fUnusable) {
-            ReportRunFailure("The data file could not be read: it opened in damaged mode", -1);
+            const FileFailure failure = ShellDatabase().LastOpenFailure();
+            if (failure.IsSet())
+                ReportFileFailure(failure);
+            else
+                ReportRunFailure("The data file could not be read: it opened in damaged mode", -1);
             return;
         }
         DataCheckRequest request;
@@ -80,6 +87,10 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return kRunSucceeded;
+    }
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
         std::fputs(kUsage, stderr);
         return kRunUsageError;

@@ -268,8 +268,7 @@ bool ParseCount(const std::string& text, int32_t* out) {
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message) {
     *out = SampleOptions();
-    const char* usage = "usage: kzsample <folder> [--password <text>] [--records <count>] "
-                        "[--profile standard|wide|bench] [--other-order] [--cache <megabytes>]";
+    const char* usage = kSampleUsage;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -60,7 +60,10 @@ struct SampleOptions {
 
 // kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]
 //                   [--other-order] [--cache <megabytes>]
-// False with a message for anything else.
+// False with a message for anything else (the usage for a wrong use).
+constexpr char kSampleUsage[] = "usage: kzsample <folder> [--password <text>] [--records <count>] "
+                                "[--profile standard|wide|bench] [--other-order] "
+                                "[--cache <megabytes>]";
 bool ParseSampleOptions(const std::vector<std::string>& args, SampleOptions* out,
                         std::string* message);
 

@@ -19,7 +19,9 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/VPrefsXMLData.h"
@@ -943,6 +945,30 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     return err;
 }
 
+// Removes the private folders of ended compactions in the folders that hold the given items
+// (each folder once), saying so on standard error.
+void RemoveEndedCompactionFolders(const std::vector<FSSpec>& items) {
+    std::vector<std::string> looked;
+    for (const FSSpec& item : items) {
+        FSRef folder;
+        std::string path;
+        uint8_t bytes[4096];
+        if (item.name[0] == 0 || ParentFolderOf(item, &folder) != noErr ||
+            FSRefMakePath(&folder, bytes, sizeof bytes) != noErr)
+            continue;
+        path = reinterpret_cast<const char*>(bytes);
+        if (std::find(looked.begin(), looked.end(), path) != looked.end()) continue;
+        looked.push_back(path);
+        std::vector<std::string> removed;
+        RemoveEndedPrivateFolders(folder, kCompactionFolderPrefix, &removed);
+        for (const std::string& gone : removed)
+            std::fprintf(stderr,
+                         "Removed the private folder of a compaction that did not end: %s\n",
+                         gone.c_str());
+        if (!removed.empty()) std::fflush(stderr);
+    }
+}
+
 // The new data file's specification: the job's, the command line's, or the proposal.
 OSErr ChooseNewDataFile(DatabaseOpenState& database, const CompactionJob& job, bool interactive,
                         FSSpec* out) {
@@ -1037,13 +1063,34 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
                (CheckNewFileChoice(database, spec) != noErr || SameFile(spec, oldCompanion));
     };
     if (ours(newSpec) || ours(newCompanion)) return w.Fail(kErrNameTaken);
+    std::vector<FSSpec> segmentPlaces;
     for (const std::string& path : database.fSegmentPaths) {
         FSSpec segment;
         const OSErr e = MakeFSSpecFromPath(path, &segment, false);
         if ((e == noErr || e == fnfErr) && ours(segment)) return w.Fail(kErrNameTaken);
+        if (e == noErr || e == fnfErr) segmentPlaces.push_back(segment);
     }
     FSRef newFolder;
     if (ParentFolderOf(newSpec, &newFolder) != noErr) return w.Fail(dirNFErr);
+    // A new file takes a free name or replaces a regular file; a folder, a link, a device or a
+    // pipe at one of the names is refused before anything is made.
+    {
+        std::vector<FSSpec> places = {newSpec, newCompanion};
+        places.insert(places.end(), segmentPlaces.begin(), segmentPlaces.end());
+        for (const FSSpec& place : places) {
+            const OSErr e = prepared && (SameFile(place, newSpec) || SameFile(place, newCompanion))
+                                ? OSErr(noErr)
+                                : CheckNewFilePlace(place);
+            if (e == kErrNameTaken) state.fRefusedPlace = ExistingItemPath(place);
+            if (e != noErr) return w.Fail(e);
+        }
+    }
+    // The private folders that killed runs left where this one makes its files go first.
+    {
+        std::vector<FSSpec> places = {newSpec, database.fDataSpec, database.fStructureSpec};
+        places.insert(places.end(), segmentPlaces.begin(), segmentPlaces.end());
+        RemoveEndedCompactionFolders(places);
+    }
 
     // 1. What the cache holds of the old file reaches it, the cache gives up what it can, and
     // the cache process stays paused until the new file's tables are prepared (resumed by the
@@ -1098,6 +1145,10 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
 
     // The space the copy did not use goes back to the new file's free space.
     if (w.Going()) w.ReleaseRun();
+    // The segments the command line names that the copy did not need, each path once: added
+    // now, so that they take their places with the file (or go with it).
+    while (w.Going() && job.fAllSegmentPaths && w.CommandLinePathsLeft())
+        if (!w.AddSegment()) w.Fail(w.segmentError != noErr ? w.segmentError : OSErr(dskFulErr));
     // 8. Every writer goes (flushing it); their first failure counts.
     w.writers.clear();
     if (w.writeError != noErr) w.Fail(w.writeError);
@@ -1158,7 +1209,9 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // N is complete from here on; its companion follows it.
     if (madeInFolder) err = MoveIntoPlace(madeCompanion, newCompanion);
     if (err != noErr) {
-        FSpDelete(&newSpec);
+        // The file and the segments that reached their places go again.
+        for (const FSSpec& spec : placedFiles)
+            if (!SameFile(spec, newCompanion) && FileSpecExists(spec)) FSpDelete(&spec);
         w.nf.Remove();
         w.Fail(err);
         gLast = state;
@@ -1171,18 +1224,18 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FSSpec placed = newSpec;
     FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
     const bool oldReadOnly = database.fReadOnly;
-    err = AdoptNewFile(database, placed);
-    if (err != noErr) {
-        // The new file does not open: the old one is used again (as it was opened), the new
-        // one goes.
-        w.Fail(err);
+    // A failure from here on: the old file is used again (as it was opened), the new one goes
+    // with its companion and segments.
+    const auto putOldBack = [&](OSErr cause) {
+        w.Fail(cause);
         database.fReadOnly = oldReadOnly;
         OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;
-        return;
-    }
+    };
+    err = AdoptNewFile(database, placed);
+    if (err != noErr) return putOldBack(err);
     // The indexes that could not be copied are built again from the records.
     for (int32_t i : w.rebuild)
         SetIndexRebuildFlag(i);
@@ -1191,10 +1244,21 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     FlushDatabaseVolumes(&database.fData);
     // The structure names the new file as its data file (a structure opened only for reading
     // takes this write alone).
-    WriteIntoStructureFile(database, [&database] {
-        SaveDataPathPreference(database);
-        return OSErr(noErr);
+    bool opened = false;
+    err = WriteIntoStructureFile(database, [&database, &opened] {
+        opened = true;
+        return SaveDataPathPreference(database);
     });
+    if (err != noErr) {
+        state.fStructureWriteFailed = true;
+        // A structure that does not name the new file leaves it unused: the compaction fails.
+        // When the structure could not be opened for writing, nothing reached it and the new
+        // file goes; once it was opened, it may already name the new file, which then stays.
+        if (!opened) return putOldBack(err);
+        w.Fail(err);
+        gLast = state;
+        return;
+    }
     SaveStructurePathPreference(database);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
     gLast = state;
@@ -1237,54 +1301,49 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
     job.fCompiled = start.fCompiled;
     job.fCompactStructure = 0;
     job.fCompactData = 1;
+    // Every path's folder is there, before anything is made.
+    const auto refuse = [](const char* what, const std::string& path, OSErr err) {
+        std::fprintf(stderr, "Cannot make the %s %s: %s (error %d)\n", what, path.c_str(),
+                     err == dirNFErr || err == fnfErr ? "its folder does not exist"
+                                                      : "the path names no place for it",
+                     int(err));
+        std::fflush(stderr);
+        return err == fnfErr ? OSErr(dirNFErr) : err;
+    };
     if (!gCompactionRequest.newDataPath.empty() && !FolderExists(gCompactionRequest.newDataPath))
-        return dirNFErr;
+        return refuse("new data file", gCompactionRequest.newDataPath, dirNFErr);
     if (gCompactionTargetFile.name[0] != 0) job.fNewDataFile = gCompactionTargetFile;
+    const int32_t given = std::clamp<int32_t>(gCompactionRequest.segmentCount, 0, kMaxSegmentPaths);
+    std::vector<std::string> segmentPaths;
+    for (int32_t n = 0; n < given; ++n) {
+        FSSpec spec;
+        const std::string& path = gCompactionRequest.segmentPaths[n];
+        const OSErr found = FolderExists(path) ? MakeFSSpecFromPathText(path, &spec) : dirNFErr;
+        if (found != noErr && found != fnfErr) return refuse("segment", path, found);
+        segmentPaths.push_back(FullPathOfSpec(spec));
+        if (segmentPaths.back().empty()) return refuse("segment", path, dirNFErr);
+    }
+    // The run ends by naming the new file in the structure: a structure that cannot be written
+    // is refused before anything is made.
+    // (A structure already open for writing is writable.)
+    const CPseudoResFile* structure = GetPseudoStructureFile();
+    if (structure && structure->IsReadOnly()) {
+        int16_t probe = 0;
+        const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
+        if (writable != noErr) {
+            gLast = CompactionState{};
+            gLast.fStructureWriteFailed = true;
+            return writable;
+        }
+        FSClose(probe);
+    }
     database.fCompacting = true;
     database.fCommandLine = true;
-    database.fSegmentPaths.clear();
-    const int32_t given = std::clamp<int32_t>(gCompactionRequest.segmentCount, 0, kMaxSegmentPaths);
-    for (int32_t n = 0; n < given; ++n) {
-        // A path that names no place gives an empty colon path, which no segment takes.
-        FSSpec spec;
-        const std::string& given = gCompactionRequest.segmentPaths[n];
-        const OSErr found = FolderExists(given) ? MakeFSSpecFromPathText(given, &spec) : dirNFErr;
-        database.fSegmentPaths.push_back(found == noErr || found == fnfErr ? FullPathOfSpec(spec)
-                                                                           : std::string());
-    }
-    OSErr err = CompactDatabase(database, job, CompactionProgress, false);
-    if (err != noErr || given == 0) return err;
-    // The segments the command line names that the copy did not add (it takes them in order),
-    // each path once, until the file has given + 1; each one is laid out at once and the
-    // larger segment table goes to a new place.
-    int32_t used = std::clamp<int32_t>(DataSegmentCount(database.fData) - 1, 0, given);
-    while (DataSegmentCount(database.fData) < given + 1 && used < given) {
-        DataFileContext& db = database.fData;
-        const int32_t before = DataSegmentCount(db);
-        if (!AddDataSegment(database, true, before, false) || DataSegmentCount(db) != before + 1)
-            break;
-        ++used;
-        TruncateDataSegments(database, before, true, false);
-        if (gLastError != noErr) {
-            err = OSErr(gLastError);
-            break;
-        }
-        FreeDataSpace(db, db.fHeader.fSegmentTable, before * kSegmentTableEntrySize);
-        db.fHeader.fSegmentTable = kNoDataAddress;
-        err = WriteSegmentTable(db);
-        db.fDataChanged = true;
-        if (err != noErr) break;
-    }
-    FlushDatabaseCache(database.fData, true);
-    FlushDatabaseVolumes(&database.fData);
-    for (int32_t n = used; n < given; ++n)
-        std::fprintf(stderr, "The segment was not added: %s\n",
-                     gCompactionRequest.segmentPaths[n].c_str());
-    if (used < given) {
-        std::fflush(stderr);
-        if (err == noErr) err = gLastError != noErr ? OSErr(gLastError) : OSErr(fnfErr);
-    }
-    return err;
+    // The copy takes the segments in order as the new file runs out of room, and adds those
+    // left at its end: the new file has them all once it is in place.
+    database.fSegmentPaths = segmentPaths;
+    job.fAllSegmentPaths = 1;
+    return CompactDatabase(database, job, CompactionProgress, false);
 }
 
 void SortTableChoices(int32_t count, TableChoice* entries) {

@@ -88,6 +88,10 @@ struct CompactionState {
     int32_t fIndexesRebuilt = 0;
     // The new data file's path once it is in place.
     std::string fNewDataPath;
+    // A new file's place that holds something other than a regular file (refused with -48).
+    std::string fRefusedPlace;
+    // The structure could not be written (it would not name the new data file).
+    bool fStructureWriteFailed = false;
 };
 
 // The progress callback both callers pass: kind 0 opens the progress window with the title and

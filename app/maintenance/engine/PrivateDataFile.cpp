@@ -2,14 +2,19 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/Script.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
+#include "dbfiles/NewFilePlaces.h"
 #include "storage/AddressTables.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileIO.h"
@@ -25,9 +30,93 @@ constexpr OSErr kErrNameTaken = -48;
 constexpr uint16_t kPrivateFolderMode = 0700;
 constexpr int kPrivateFolderTries = 64;
 constexpr ItemCount kRemovalBatch = 32;
+// The eight hexadecimal digits after the prefix of a private folder's name.
+constexpr size_t kFolderNameDigits = 8;
+// The owner file's text: the process id in decimal and a line end.
+constexpr int32_t kOwnerTextMax = 24;
 
 OSErr NameTaken(OSErr err) {
     return err == dupFNErr ? kErrNameTaken : err;
+}
+
+// The owner file of a folder: the folder's own name inside it (a name no other item of a
+// private folder has, since the folder's name is unique in its parent and every other item is
+// named after a file elsewhere).
+OSErr OwnerFileSpec(int16_t volume, int32_t folderID, const std::string& name, FSSpec* out) {
+    Str255 pascal;
+    pascal[0] = uint8_t(name.size());
+    std::memcpy(pascal + 1, name.data(), name.size());
+    return FSMakeFSSpec(volume, folderID, pascal, out);
+}
+
+std::string NameOfFolder(const PrivateFolder& folder) {
+    return std::string(reinterpret_cast<const char*>(folder.fSpec.name + 1), folder.fSpec.name[0]);
+}
+
+// Makes the folder's owner file, writes this process's id into it and keeps it open for
+// writing. 0 or the error (the file is then gone or was never made).
+OSErr MakeOwnerFile(PrivateFolder& folder) {
+    FSSpec spec;
+    OSErr err = OwnerFileSpec(folder.fSpec.vRefNum, folder.fID, NameOfFolder(folder), &spec);
+    if (err == noErr) return kErrNameTaken;
+    if (err != fnfErr) return err;
+    err = NameTaken(FSpCreate(&spec, 0, 0, smSystemScript));
+    if (err != noErr) return err;
+    int16_t ref = 0;
+    err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err == noErr) {
+        char text[kOwnerTextMax];
+        int32_t count = std::snprintf(text, sizeof text, "%ld\n", long(::getpid()));
+        const int32_t wanted = count;
+        err = FSWrite(ref, &count, text);
+        if (err == noErr && count != wanted) err = ioErr;
+    }
+    if (err != noErr) {
+        if (ref != 0) FSClose(ref);
+        FSpDelete(&spec);
+        return err;
+    }
+    folder.fOwner = ref;
+    return noErr;
+}
+
+// Whether a name is a private folder's: "." + prefix + "-" and eight lower-case hexadecimal
+// digits, as MakePrivateFolder makes them.
+bool IsPrivateFolderName(const HFSUniStr255& name, const char* prefix, std::string* text) {
+    const std::string head = std::string(".") + prefix + "-";
+    if (name.length != head.size() + kFolderNameDigits) return false;
+    text->clear();
+    for (size_t i = 0; i < name.length; ++i) {
+        const UniChar c = name.unicode[i];
+        if (i < head.size() ? c != UniChar(uint8_t(head[i]))
+                            : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+        text->push_back(char(c));
+    }
+    return true;
+}
+
+// The process id an owner file holds, or 0 when it holds none (being written, or not ours).
+long OwnerProcess(const FSSpec& owner) {
+    int16_t ref = 0;
+    if (FSpOpenDF(&owner, fsRdPerm, &ref) != noErr) return 0;
+    char text[kOwnerTextMax + 1] = {};
+    int32_t count = kOwnerTextMax;
+    const OSErr err = FSRead(ref, &count, text);
+    FSClose(ref);
+    if ((err != noErr && err != eofErr) || count < 2 || count > kOwnerTextMax) return 0;
+    long pid = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c == '\n' && i == count - 1 && i > 0) return pid;
+        if (c < '0' || c > '9' || pid > 100000000) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return 0; // no line end: not written whole
+}
+
+bool ProcessIsAlive(long pid) {
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 } // namespace
@@ -83,12 +172,20 @@ OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* 
         if (err == noErr) {
             folder->fID = int32_t(id);
             folder->fMade = true;
+            folder->fOwner = 0;
         }
     }
+    if (err != noErr) return err;
+    err = MakeOwnerFile(*folder);
+    if (err != noErr) RemovePrivateFolder(*folder);
     return err;
 }
 
 void RemovePrivateFolder(PrivateFolder& folder) {
+    if (folder.fOwner != 0) {
+        FSClose(folder.fOwner);
+        folder.fOwner = 0;
+    }
     if (!folder.fMade) return;
     // The items first (a folder goes only when empty), in batches until none is left.
     for (int round = 0; round < 64; ++round) {
@@ -123,13 +220,77 @@ OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name) {
     return NameTaken(FSpRename(&spec, name));
 }
 
+void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
+                               std::vector<std::string>* removed) {
+    struct Candidate {
+        FSRef ref;
+        FSVolumeRefNum volume;
+        uint32_t id;
+        std::string name;
+    };
+    std::vector<Candidate> candidates;
+    FSIterator iterator = nullptr;
+    if (FSOpenIterator(&parent, kFSIterateFlat, &iterator) != noErr) return;
+    for (;;) {
+        FSRef refs[kRemovalBatch];
+        FSCatalogInfo infos[kRemovalBatch];
+        HFSUniStr255 names[kRemovalBatch];
+        ItemCount found = 0;
+        const OSErr listed =
+            FSGetCatalogInfoBulk(iterator, kRemovalBatch, &found, nullptr,
+                                 kFSCatInfoNodeFlags | kFSCatInfoNodeID | kFSCatInfoPermissions,
+                                 infos, refs, nullptr, names);
+        for (ItemCount i = 0; i < found; ++i) {
+            FSPermissionInfo permissions;
+            std::memcpy(&permissions, infos[i].permissions, sizeof permissions);
+            std::string name;
+            // Only a folder itself: a link to one is never looked into.
+            if ((permissions.mode & S_IFMT) == S_IFDIR &&
+                IsPrivateFolderName(names[i], prefix, &name))
+                candidates.push_back({refs[i], infos[i].volume, infos[i].nodeID, name});
+        }
+        if (listed != noErr || found == 0) break;
+    }
+    FSCloseIterator(iterator);
+    for (const Candidate& c : candidates) {
+        FSSpec owner;
+        NewFilePlace place = NewFilePlace::kOther;
+        if (OwnerFileSpec(c.volume, int32_t(c.id), c.name, &owner) != noErr ||
+            FindNewFilePlace(owner, &place) != noErr || place != NewFilePlace::kRegularFile)
+            continue;
+        // A folder whose owner is running, or whose owner file is not yet written, stays; the
+        // claim is tried only then, so that a run making its folder never meets it.
+        const long pid = OwnerProcess(owner);
+        if (pid <= 0 || pid == long(::getpid()) || ProcessIsAlive(pid)) continue;
+        int16_t claim = 0;
+        if (FSpOpenDF(&owner, fsRdWrPerm, &claim) != noErr) continue;
+        PrivateFolder folder;
+        folder.fRef = c.ref;
+        folder.fID = int32_t(c.id);
+        folder.fMade = true;
+        folder.fOwner = claim;
+        std::string path;
+        uint8_t bytes[4096];
+        if (FSRefMakePath(&c.ref, bytes, sizeof bytes) == noErr)
+            path = reinterpret_cast<const char*>(bytes);
+        RemovePrivateFolder(folder);
+        if (!folder.fMade && removed) removed->push_back(path);
+    }
+}
+
 OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final) {
     FSRef from, parent;
     OSErr err = FSpMakeFSRef(&made, &from);
     if (err == noErr) err = ParentFolderOf(final, &parent);
     if (err != noErr) return err;
-    // A file of that name goes first: the new file takes its place.
-    if (FileSpecExists(final)) {
+    // A regular file of that name goes first: the new file takes its place. Anything else
+    // there is never replaced.
+    NewFilePlace place = NewFilePlace::kFree;
+    err = FindNewFilePlace(final, &place);
+    if (err != noErr) return err;
+    if (place == NewFilePlace::kOther) return CheckNewFilePlace(final);
+    if (place == NewFilePlace::kRegularFile) {
+        NoteReplacedFile(final);
         err = FSpDelete(&final);
         if (err != noErr) return err;
     }
@@ -142,6 +303,12 @@ PrivateDataFile::PrivateDataFile() {
 
 PrivateDataFile::~PrivateDataFile() {
     Dispose();
+    // A folder still here is left to a later run; its owner file is given up with the run.
+    for (PrivateFolder& folder : fFolders)
+        if (folder.fOwner != 0) {
+            FSClose(folder.fOwner);
+            folder.fOwner = 0;
+        }
 }
 
 void PrivateDataFile::Close() {

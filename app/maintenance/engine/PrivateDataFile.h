@@ -11,6 +11,16 @@
 // Every folder and file step goes through the File Manager, so that the file system's fault
 // hooks see the creation of the folder, the files, their flushes and moves as well as their
 // writes.
+//
+// A private folder says whose it is: it holds a file of its own name with the process id of the
+// run that made it, which that run keeps open for writing (the File Manager's claim on a file
+// open for writing, seen by every process) until it removes the folder. A run that ended without
+// removing its folder (killed) leaves it with the claim gone and its process id no longer alive;
+// the next run that makes files in that place removes such folders (RemoveEndedPrivateFolders).
+// A folder is taken for an ended run's only when its name has the private folders' form, it is a
+// folder (not a link), its owner file is a regular file holding a process id that is not this
+// one's and is no longer running, and the owner file's claim can be had; anything else is left
+// alone.
 #pragma once
 
 #include <kzmac/Files.h>
@@ -38,13 +48,21 @@ struct PrivateFolder {
     // Its directory id: the parent of the files made in it.
     int32_t fID = 0;
     bool fMade = false;
+    // The owner file, open for writing while the folder is the run's (0 when not open).
+    int16_t fOwner = 0;
 };
 // Makes a private folder in parent: "." + prefix + "-" and eight random hexadecimal digits,
-// mode 0700, retried under another name while one is taken. 0 or the File Manager's error.
+// mode 0700, retried under another name while one is taken, with its owner file (the folder's
+// name, holding this process's id) kept open. 0 or the File Manager's error, when nothing of it
+// is left.
 OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* folder);
-// Removes every item in the folder, then the folder (no subfolder is looked into); nothing
-// for a folder not made.
+// Closes the owner file, removes every item in the folder, then the folder (no subfolder is
+// looked into); nothing for a folder not made.
 void RemovePrivateFolder(PrivateFolder& folder);
+// Removes the private folders (prefix) in parent that runs which ended without removing them
+// left behind (see above); the path of each one removed is added to removed.
+void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
+                               std::vector<std::string>* removed);
 // The file specification of name inside the folder; -48 when an item of that name is there.
 OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out);
 // Creates an empty file at spec with its creator and kind, never over an existing item (-48).
@@ -52,9 +70,10 @@ OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind);
 
 // Gives an item its name in its own folder, never over an existing item (-48).
 OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name);
-// Moves a file made in a private folder to its final place, whose name it already has; a file
-// at the final place goes first (a new file takes its final name). 0 or the error; on an error
-// the made file stays where it was.
+// Moves a file made in a private folder to its final place, whose name it already has; a
+// regular file at the final place goes first (a new file takes its final name; standard error
+// names it), anything else there is refused with -48. 0 or the error; on an error the made
+// file stays where it was.
 OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final);
 
 // A new data file in a private folder beside its final place. Segments the writing adds are

@@ -39,6 +39,10 @@ struct CompactionJob {
         DataFileContext* fState = nullptr;
         FSSpec fSpec = {};
     } fPreparedDataFile;
+    // Every segment path of the command line becomes a segment of the new file: the copy takes
+    // them as it runs out of room, and adds those it did not need before the file takes its
+    // place (so that a failure leaves none of them).
+    uint8_t fAllSegmentPaths = 0;
     // Output: a resource could not be read.
     uint8_t fStructureCopyFailed = 0;
 };

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "toolbox/system/FileFailure.h"
+
 namespace {
 
 class MaintenanceForShell final : public IShellMaintenance {
@@ -23,8 +25,47 @@ MaintenanceForShell gMaintenanceForShell;
 
 } // namespace
 
+namespace {
+
+// The failure of the new data file (the command line's N), or of the compaction of the data
+// file D when the code does not tell which file refused.
+FileFailure CompactionFailure(OSErr err) {
+    FileFailure failure;
+    failure.fCode = err;
+    switch (err) {
+    case dirNFErr:
+    case fnfErr:
+    case permErr:
+    case wrPermErr:
+    case afpAccessDenied:
+    case wPrErr:
+    case vLckdErr:
+    case bdNamErr:
+        failure.fAction = FileAction::kMakeNewData;
+        failure.fPath = gCompactionRequest.newDataPath;
+        break;
+    case dskFulErr:
+        failure.fAction = FileAction::kWriteNewData;
+        failure.fPath = gCompactionRequest.newDataPath;
+        break;
+    default:
+        failure.fAction = FileAction::kCompactData;
+        failure.fPath = gCompactionRequest.dataPath;
+        break;
+    }
+    return failure;
+}
+
+} // namespace
+
 void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     if (err == noErr) return;
+    if (err == kErrCompactionDamagedMode && database.fFailure.IsSet() &&
+        (database.fDataFileUnusable || database.fData.fUnusable)) {
+        // What made the data file unusable, as the open found it.
+        ReportFileFailure(database.fFailure);
+        return;
+    }
     const CompactionState& last = LastCompactionState();
     std::string cause;
     if (err == kErrCompactionStopped) {
@@ -46,12 +87,17 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     } else if (err == kErrCompactionDamagedMode &&
                (database.fDataFileUnusable || database.fData.fUnusable)) {
         cause = "The compaction refused the data file: it is open in damaged mode";
+    } else if (err == dupFNErr && !last.fRefusedPlace.empty()) {
+        cause = "The compaction refused the new file " + last.fRefusedPlace +
+                ": it is not a regular file";
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
-    } else if (err == dskFulErr) {
-        cause = "The compaction failed: the disk is full";
+    } else if (last.fStructureWriteFailed) {
+        cause = "The compaction failed: the structure " + gCompactionRequest.structurePath +
+                " cannot be written";
     } else {
-        cause = "The compaction failed";
+        ReportFileFailure(CompactionFailure(err));
+        return;
     }
     ReportRunFailure(cause.c_str(), err);
 }

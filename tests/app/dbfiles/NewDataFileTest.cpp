@@ -3,6 +3,8 @@
 // database's own files.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -244,6 +246,56 @@ TEST_F(NewDataFileTest, AnExistingFileOfTheNameIsReplacedOnlyOnceLaidOut) {
     ASSERT_EQ(gLastError, noErr);
     EXPECT_EQ(kztest::ReadFileBytes(Path("New.KzD")).size(), 18432u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
+}
+
+// Only a regular file of the name is deleted; a folder, a pipe or a link at the name (of the
+// file or of its companion) is refused with -48, named on standard error, and stays; nothing is
+// made.
+TEST_F(NewDataFileTest, OnlyARegularFileOfTheNameIsReplaced) {
+    struct Case {
+        const char* what;
+        std::string item;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"the file is a folder", "New.KzD", "folder"},
+        {"the file is a pipe", "New.KzD", "pipe"},
+        {"the file is a link", "New.KzD", "link"},
+        {"the companion is a folder", "New.KzR", "folder"},
+        {"the companion is a pipe", "New.KzR", "pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_TRUE(kztest::WriteFileText(Path("Other.txt"), "other"));
+        const std::string path = Path(c.item);
+        int made = 0;
+        if (c.kind == "folder") made = ::mkdir(path.c_str(), 0700);
+        if (c.kind == "pipe") made = ::mkfifo(path.c_str(), 0600);
+        if (c.kind == "link") made = ::symlink(Path("Other.txt").c_str(), path.c_str());
+        ASSERT_EQ(made, 0);
+        const std::vector<std::string> before = Names();
+        Choose("New.KzD");
+        testing::internal::CaptureStderr();
+        CreateDataFile(state);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gLastError, -48);
+        EXPECT_NE(said.find("Cannot make a new file in the place of " + path), std::string::npos)
+            << said;
+        EXPECT_EQ(Names(), before);
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(S_ISDIR(st.st_mode), c.kind == "folder");
+        EXPECT_EQ(S_ISFIFO(st.st_mode), c.kind == "pipe");
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.kind == "link");
+        EXPECT_EQ(kztest::ReadFileText(Path("Other.txt")), "other");
+    }
+    Restart();
+    ASSERT_TRUE(kztest::WriteFileText(Path("New.KzD"), "old contents"));
+    Choose("New.KzD");
+    CreateDataFile(state);
+    ASSERT_EQ(gLastError, noErr);
+    EXPECT_EQ(kztest::ReadFileBytes(Path("New.KzD")).size(), 18432u);
 }
 
 TEST_F(NewDataFileTest, EveryFileOperationFailingInTurnKeepsTheOldFileOfTheName) {

@@ -81,7 +81,7 @@ TEST_F(ApplicationRun, ACompactionWhosePathsNameNoFileEndsWith1) {
     const kztest::ProgramResult r = Run({"-compdata", "S.KzB", "D.KzD", "New.KzD"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Cannot find the structure file \"S.KzB\" (error -43)\n");
+    EXPECT_EQ(r.err, "Cannot find the structure file \"S.KzB\": it does not exist (error -43)\n");
     EXPECT_EQ(FilesIn("work"), std::vector<std::string>{});
 }
 
@@ -93,7 +93,9 @@ TEST_F(ApplicationRun, AStructurePathThatNamesNoFileEndsWith1) {
         const kztest::ProgramResult r = Run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Cannot find the structure file \"Missing.KzB\" (error -43)\n");
+        EXPECT_EQ(
+            r.err,
+            "Cannot find the structure file \"Missing.KzB\": it does not exist (error -43)\n");
     }
 }
 

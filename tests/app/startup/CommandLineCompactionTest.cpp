@@ -102,7 +102,13 @@ protected:
                               const std::vector<std::string>& env = {},
                               std::function<void(pid_t)> whileRunning = nullptr) {
         kztest::ProgramRun run = fBox.Prepare(program, args, env);
+        // The sanitizer tree's programs run several times slower (the sample of 30,000 records
+        // takes a minute to make).
+#if defined(KZ_SANITIZE)
+        run.timeLimitSeconds = 500;
+#else
         run.timeLimitSeconds = 100;
+#endif
         run.whileRunning = std::move(whileRunning);
         kztest::ProgramResult result = kztest::RunProgram(run);
         EXPECT_TRUE(result.started);
@@ -336,6 +342,39 @@ TEST_F(CommandLineCompactionOfManyRecords, AnInterruptStopsItWithNothingChanged)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err, "");
     ExpectNothingChanged();
+}
+
+// A kill -9 while the copy runs (at the file step halfway between the open's last and the
+// run's last) leaves the private folder beside N, with a partial N in it; the next compaction
+// of the database removes it, says so, and succeeds.
+TEST_F(CommandLineCompaction, AKilledRunsFolderIsRemovedByTheNext) {
+    const long opening = StepsOf({S()});
+    const long whole = StepsOf({"-compdata", S(), D(), fBox.Path("tmp/Calibration.KzD")});
+    ASSERT_GT(whole, opening);
+    const long step = (opening + whole) / 2;
+    SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(whole));
+    const kztest::ProgramResult killed = Compact({"KZ_KILL_AT_FILE_STEP=" + std::to_string(step)});
+    ASSERT_FALSE(killed.exited) << killed.err;
+    EXPECT_EQ(killed.signal, SIGKILL);
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+        if (entry.is_directory() && entry.path().filename().string()[0] == '.')
+            left = entry.path().string();
+    ASSERT_FALSE(left.empty()) << "the killed run left no private folder";
+    EXPECT_TRUE(fs::exists(fs::path(left) / kNewName));
+    ExpectNothingChanged();
+    const kztest::ProgramResult next = Compact();
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("Removed the private folder of a compaction that did not end: " + left +
+                            "\n"),
+              std::string::npos)
+        << next.err;
+    EXPECT_FALSE(fs::exists(left));
+    for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+    EXPECT_TRUE(fs::exists(N()));
+    EXPECT_TRUE(StructureNamesN());
+    ExpectStructureOpensSound();
 }
 
 // Killed at a file operation step chosen by the seed among those of a whole compaction's run
@@ -648,6 +687,148 @@ TEST_F(CommandLineCompaction, FewerThanThreePathsEndWith2) {
         ExpectNoNewFile();
         ExpectOldFilesUnchanged();
     }
+}
+
+// What a new file's name may stand for: a pipe, a folder or a link at N, or a segment in a
+// folder that does not exist, is refused before anything is made, exit 1 and a line naming it;
+// nothing is made or moved and the item stays as it was. An unrelated regular file at N is
+// replaced, and named.
+TEST_F(CommandLineCompaction, NewFilePlacesAreTakenOnlyWhereAFileMayBe) {
+    const std::string pipe = fBox.Path("tmp/Pipe.KzD");
+    const std::string folder = fBox.Path("tmp/Folder.KzD");
+    const std::string link = fBox.Path("tmp/Link.KzD");
+    const std::string other = fBox.Path("tmp/Other.txt");
+    const std::string missing = fBox.Path("no such folder/Seg2.KzS");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_TRUE(kztest::WriteFileBytes(other, kztest::Bytes{'o', 'k'}));
+    ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"N is a pipe",
+         {"-compdata", S(), D(), pipe},
+         "Cannot make a new file in the place of " + pipe + ": it is a pipe (error -48)\n"},
+        {"N is a folder",
+         {"-compdata", S(), D(), folder},
+         "Cannot make a new file in the place of " + folder + ": it is a folder (error -48)\n"},
+        {"N is a link",
+         {"-compdata", S(), D(), link},
+         "Cannot make a new file in the place of " + link +
+             ": it is a symbolic link (error -48)\n"},
+        {"a segment's folder is missing",
+         {"-compdata", S(), D(), N(), missing},
+         "Cannot make the segment " + missing + ": its folder does not exist (error -120)\n"},
+    };
+    const std::vector<std::string> tmpBefore = fBox.Files("tmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kztest::ProgramResult r = Run(kProgram, c.args);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        ExpectNoNewFile();
+        ExpectOldFilesUnchanged();
+        EXPECT_FALSE(StructureNamesN());
+        EXPECT_EQ(fBox.Files("tmp"), tmpBefore);
+        for (const auto& entry : fs::directory_iterator(fBox.Path("db")))
+            EXPECT_FALSE(entry.is_directory()) << entry.path() << ": nothing is made";
+        struct stat st;
+        ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_TRUE(kztest::ReadFileBytes(other) == (kztest::Bytes{'o', 'k'}));
+    }
+    ExpectStructureOpensSound();
+    // An unrelated file at N.
+    ASSERT_TRUE(kztest::WriteFileBytes(N(), kztest::Bytes{'o', 'l', 'd'}));
+    const kztest::ProgramResult r = Compact();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Replacing the existing file " + N() + "\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(StructureNamesN());
+    EXPECT_GT(fs::file_size(N()), 3u);
+    ExpectStructureOpensSound();
+}
+
+// A structure the run may not write (mode 0444, run as another user where the test is root):
+// the compaction is refused before anything is made, naming the structure.
+TEST_F(CommandLineCompaction, AStructureThatCannotBeWrittenIsRefused) {
+    const std::string folder = fBox.Path("db");
+    const kztest::Bytes structureBefore = kztest::ReadFileBytes(S());
+    std::vector<std::string> command = {kProgram, "-compdata", S(), D(), N()};
+    if (::geteuid() == 0) {
+        const std::string setpriv = "/usr/bin/setpriv";
+        if (!fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+        // Everything but the structure belongs to the user the run is made as.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().string() != S()) {
+                ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+            }
+        }
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(fBox.Path().c_str(), 0755), 0);
+        for (const char* own : {"home", "tmp", "local", "work"})
+            ASSERT_EQ(::chmod(fBox.Path(own).c_str(), 0777), 0);
+        command.insert(command.begin(),
+                       {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    ASSERT_EQ(::chmod(S().c_str(), 0444), 0);
+    const std::string program = command.front();
+    command.erase(command.begin());
+    const kztest::ProgramResult r = Run(program, command);
+    ::chmod(S().c_str(), 0644);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(S()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(kztest::ReadFileBytes(S()) == structureBefore);
+    ExpectNoNewFile();
+    ExpectOldFilesUnchanged();
+}
+
+// A file operation failing at each of the last steps of a compaction (where the structure is
+// given the new data path): a run that ends with 0 left a structure naming N; one that fails
+// changed nothing, and the failed write into the structure is reported naming it.
+TEST_F(CommandLineCompaction, AFailedWriteIntoTheStructureFailsIt) {
+    const std::string snapshot = fBox.Path("snapshot");
+    fs::copy(fBox.Path("db"), snapshot, fs::copy_options::recursive);
+    const long whole = StepsOf({"-compdata", S(), D(), N()});
+    ASSERT_GT(whole, 40);
+    const auto restore = [&] {
+        fs::remove_all(fBox.Path("db"));
+        fs::copy(snapshot, fBox.Path("db"), fs::copy_options::recursive);
+    };
+    restore();
+    int namedStructure = 0;
+    for (long step = whole - 1; step > whole - 40; --step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " of " + std::to_string(whole));
+        const kztest::ProgramResult r = Compact({"KZ_FAIL_AT_FILE_STEP=" + std::to_string(step)});
+        ASSERT_TRUE(r.exited);
+        if (r.status == 0) {
+            EXPECT_TRUE(fs::exists(N()));
+            EXPECT_TRUE(StructureNamesN()) << "a success that left the structure unchanged";
+        } else {
+            EXPECT_EQ(r.status, 1);
+            ExpectOldFilesUnchanged();
+            if (StructureNamesN()) {
+                // The structure failed once written to: what it names stays.
+                EXPECT_TRUE(fs::exists(N()));
+                ExpectStructureOpensSound();
+            } else if (r.err.find(S()) != std::string::npos && !fs::exists(N())) {
+                // The structure could not be opened for writing: nothing was changed.
+                ++namedStructure;
+                ExpectNothingChanged();
+            }
+        }
+        restore();
+    }
+    EXPECT_GT(namedStructure, 0);
 }
 
 } // namespace

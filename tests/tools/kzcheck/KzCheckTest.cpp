@@ -218,12 +218,13 @@ TEST_F(KzCheck, AStructurePathThatNamesNoFileEndsWith1NamingIt) {
     const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {missing});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Cannot find the structure file \"" + missing + "\" (error -43)\n");
+    EXPECT_EQ(r.err, "Cannot find the structure file \"" + missing +
+                         "\": it does not exist (error -43)\n");
 }
 
 TEST_F(KzCheck, AnythingButOneStructurePathEndsWith2) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {"-h"},
+                                                 {"-x"},
                                                  {"a.KzB", "b.KzB"},
                                                  {""},
                                                  {"-compdata", "S", "D", "N"}}) {

@@ -9,6 +9,8 @@
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "CacheRegion.h"
 #include "DataFileMutations.h"
 #include "DatabaseTestSupport.h"
+#include "FailEachStep.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
@@ -976,22 +979,165 @@ TEST_F(CommandLineCompaction, TheNamedSegmentsAreAdded) {
     ExpectChecksClean();
 }
 
-// A segment that cannot be made ends the additions (before the fault, the loop never ended):
-// the paths left are named on standard error and the run fails.
-TEST_F(CommandLineCompaction, AnAdditionThatAddsNoneEndsTheLoop) {
-    Make(true, {kTen}, {{3}});
+// A segment path whose folder is not there is refused before anything is made, naming it (the
+// compaction used to run, leave the new file in use and fail only afterwards); a segment that
+// cannot be made once the copy runs fails the compaction as a whole: the new file and every
+// segment added go, the old file stays in use.
+TEST_F(CommandLineCompaction, ASegmentThatCannotBeAddedLeavesNothingNew) {
+    // The records, and the data file as it stands after one open (a failure once the new file
+    // is in use opens the old one again).
+    const auto makeOpened = [&] {
+        Make(true, {kTen}, {{3}});
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(OpenDataFile(state, state.fDataSpec), noErr);
+        states = std::make_unique<kzstoragetest::TableStates>();
+        states->Make(Db());
+        FlushDatabaseCache(Db(), true);
+        Snapshot();
+    };
+    makeOpened();
     ASSERT_FALSE(HasFatalFailure());
+    const std::set<std::string> files = Names(folder.Path(), true);
     const std::string missing = folder.Path("no such folder/Seg3.KzS");
     Request({folder.Path("Seg2.KzS"), missing, folder.Path("Seg4.KzS")});
     testing::internal::CaptureStderr();
-    const OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err, noErr);
-    EXPECT_EQ(DataSegmentCount(Db()), 2);
-    EXPECT_NE(said.find("The segment was not added: " + missing + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find(folder.Path("Seg4.KzS")), std::string::npos) << said;
-    // The compaction itself is done: the new file is the data file.
+    OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, dirNFErr);
+    EXPECT_EQ(said,
+              "Cannot make the segment " + missing + ": its folder does not exist (error -120)\n");
+    ExpectOldFileKept();
+    EXPECT_EQ(DataSegmentCount(Db()), 1);
+    EXPECT_EQ(Names(folder.Path(), true), files);
+    // A failure at each file step of a run that adds two segments: the run fails with nothing
+    // new left and the old file in use, or gets through (a step whose failure it shrugs off).
+    Request({folder.Path("Seg2.KzS"), folder.Path("Seg3.KzS")});
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    ASSERT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), noErr);
+    const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
+    int failed = 0;
+    bool fresh = false;
+    // Every other step; every sixth in the sanitizer tree, whose runs are many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const long stride = 6;
+#else
+    const long stride = 2;
+#endif
+    for (long step = 1; step <= steps; step += stride) {
+        SCOPED_TRACE(step);
+        if (!fresh) {
+            for (const char* name :
+                 {"Base-compacted.KzD", "Base-compacted.KzR", "Seg2.KzS", "Seg3.KzS"}) {
+                ::unlink(folder.Path(name).c_str());
+                ::unlink(folder.Path(std::string("._") + name).c_str());
+            }
+            TearDown();
+            SetUp();
+            makeOpened();
+            ASSERT_FALSE(HasFatalFailure());
+            fresh = true;
+        }
+        Request({folder.Path("Seg2.KzS"), folder.Path("Seg3.KzS")});
+        // A segment of the new file that does not open when it is taken in use is not looked
+        // for: the compaction fails.
+        for (int k = 0; k < 8; ++k)
+            dialogs.files.push_back({FileDialogAnswer::kCancelled, ""});
+        kzplat::FailStep(kzplat::StepKind::FileOperation, step);
+        testing::internal::CaptureStderr();
+        err = RunCommandLineCompaction(state, MaintenanceStartState{});
+        said = testing::internal::GetCapturedStderr();
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+        dialogs.files.clear();
+        if (err == noErr) {
+            fresh = false;
+            continue;
+        }
+        ++failed;
+        ExpectOldFileKept();
+        EXPECT_EQ(Names(folder.Path(), true), files);
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// What stands at a new file's name: a folder, a pipe or a link (to a file or to nothing) is
+// refused with -48 before anything is made, and named on standard error; for N, its companion
+// and a segment alike. The item stays as it was.
+TEST_F(CommandLineCompaction, ANameHoldingSomethingElseThanARegularFileIsRefused) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(kztest::WriteFileBytes(folder.Path("Other.txt"), kztest::Bytes{'o', 'k'}));
+    struct Case {
+        const char* what;
+        std::string item; // the name made at the place, then refused
+        std::string kind; // "folder", "pipe", "link", "dangling"
+        bool segment;     // the item is the segment path (else N or its companion)
+        const char* said;
+    };
+    const Case cases[] = {
+        {"N is a folder", "Base-compacted.KzD", "folder", false, "a folder"},
+        {"N is a pipe", "Base-compacted.KzD", "pipe", false, "a pipe"},
+        {"N is a link to a file", "Base-compacted.KzD", "link", false, "a symbolic link"},
+        {"N is a dangling link", "Base-compacted.KzD", "dangling", false, "a symbolic link"},
+        {"N's companion is a folder", "Base-compacted.KzR", "folder", false, "a folder"},
+        {"N's companion is a pipe", "Base-compacted.KzR", "pipe", false, "a pipe"},
+        {"a segment is a pipe", "Seg2.KzS", "pipe", true, "a pipe"},
+        {"a segment is a folder", "Seg2.KzS", "folder", true, "a folder"},
+        {"a segment is a link", "Seg2.KzS", "link", true, "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Path(c.item);
+        int made = 0;
+        if (c.kind == "folder") made = ::mkdir(path.c_str(), 0700);
+        if (c.kind == "pipe") made = ::mkfifo(path.c_str(), 0600);
+        if (c.kind == "link") made = ::symlink(folder.Path("Other.txt").c_str(), path.c_str());
+        if (c.kind == "dangling") made = ::symlink("no such file", path.c_str());
+        ASSERT_EQ(made, 0) << path;
+        const std::set<std::string> files = Names(folder.Path(), true);
+        Request(c.segment ? std::vector<std::string>{path} : std::vector<std::string>{});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), -48);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Cannot make a new file in the place of " + path + ": it is " + c.said +
+                            " (error -48)\n");
+        EXPECT_EQ(FileBytes(DataPath()), before);
+        EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base.KzD");
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+        EXPECT_EQ(Names(folder.Path(), true), files);
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        if (c.kind == "folder") {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+        if (c.kind == "pipe") {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+        if (c.kind == "link" || c.kind == "dangling") {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+        EXPECT_EQ(FileBytes(folder.Path("Other.txt")), "ok");
+        if (c.kind == "folder") {
+            ::rmdir(path.c_str());
+        } else {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+// An unrelated regular file at N's name is replaced, as the creation of a data file deletes any
+// file of its name, and standard error names it.
+TEST_F(CommandLineCompaction, AnExistingRegularFileAtNIsReplacedAndNamed) {
+    Make(true, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(kztest::WriteFileBytes(NewPath(), kztest::Bytes{'o', 'l', 'd'}));
+    Request({});
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), noErr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Replacing the existing file " + NewPath() + "\n");
     EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    EXPECT_FALSE(HasPrivateFolder(folder.Path()));
 }
 
 // A new data file naming a segment or the data file is refused before anything is made.
@@ -1487,6 +1633,157 @@ TEST_F(DataCompaction, ThePrivateFolderStepsMeetTheFileHooks) {
     kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
     EXPECT_FALSE(made.fMade);
     EXPECT_EQ(Names(folder.Path(), true), files);
+}
+
+// A process id that no process has: a child's, once it has ended and been waited for.
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A private folder as a killed run leaves it: its owner file holding text, and a partial file.
+void MakeLeftFolder(const std::string& path, const std::string& ownerText) {
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (!ownerText.empty()) {
+        ASSERT_TRUE(kztest::WriteFileBytes(path + "/" + name,
+                                           kztest::Bytes(ownerText.begin(), ownerText.end())));
+    }
+    ASSERT_TRUE(kztest::WriteFileBytes(path + "/Base-compacted.KzD", kztest::Bytes(5000, 7)));
+}
+
+FSRef RefOfPath(const std::string& path) {
+    FSRef ref = {};
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr), noErr)
+        << path;
+    return ref;
+}
+
+// The folders a killed run left are removed by the next run when their owner is gone; any other
+// folder, one that only looks like a private folder, a link, and a folder whose owner runs or has
+// not written its owner file yet, stay as they are.
+TEST_F(DataCompaction, OnlyTheFoldersOfEndedRunsAreRemoved) {
+    const std::string dead = std::to_string(EndedProcessId()) + "\n";
+    const std::string alive = std::to_string(::getppid()) + "\n";
+    const std::string self = std::to_string(::getpid()) + "\n";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string owner; // the owner file's text; empty: none
+        bool removed;
+    };
+    const Case cases[] = {
+        {"an ended run's", ".kz-compact-0000a1b2", dead, true},
+        {"a running process's", ".kz-compact-0000a1b2", alive, false},
+        {"this process's", ".kz-compact-0000a1b2", self, false},
+        {"no owner file", ".kz-compact-0000a1b2", "", false},
+        {"an owner file being written", ".kz-compact-0000a1b2", dead.substr(0, dead.size() - 1),
+         false},
+        {"an owner file of other text", ".kz-compact-0000a1b2", "x" + dead, false},
+        {"another prefix", ".kz-recover-0000a1b2", dead, false},
+        {"capital digits", ".kz-compact-0000A1B2", dead, false},
+        {"seven digits", ".kz-compact-000a1b2", dead, false},
+        {"no leading dot", "kz-compact-0000a1b2", dead, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kztest::TempFolder parent("left");
+        MakeLeftFolder(parent.Path(c.name), c.owner);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(kztest::WriteFileBytes(parent.Path("Keep.KzD"), kztest::Bytes(100, 1)));
+        std::vector<std::string> removed;
+        RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
+        struct stat st;
+        EXPECT_EQ(::lstat(parent.Path(c.name).c_str(), &st) == 0, !c.removed);
+        EXPECT_EQ(removed, c.removed ? std::vector<std::string>{parent.Path(c.name)}
+                                     : std::vector<std::string>{});
+        EXPECT_EQ(FileBytes(parent.Path("Keep.KzD")), std::string(100, 1));
+        if (!c.removed) {
+            EXPECT_EQ(FileBytes(parent.Path(c.name + "/Base-compacted.KzD")), std::string(5000, 7));
+        }
+    }
+}
+
+// A link named as a private folder, to a folder that holds what an ended run leaves, is not
+// followed: the link and the folder stay.
+TEST_F(DataCompaction, ALinkNamedAsAPrivateFolderIsNotFollowed) {
+    kztest::TempFolder parent("left");
+    const std::string dead = std::to_string(EndedProcessId()) + "\n";
+    MakeLeftFolder(parent.Path(".kz-compact-0000a1b2"), dead);
+    ASSERT_FALSE(HasFatalFailure());
+    kztest::TempFolder other("linked");
+    ASSERT_EQ(::symlink(parent.Path(".kz-compact-0000a1b2").c_str(),
+                        other.Path(".kz-compact-0000a1b2").c_str()),
+              0);
+    std::vector<std::string> removed;
+    RemoveEndedPrivateFolders(RefOfPath(other.Path()), "kz-compact", &removed);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(FileBytes(parent.Path(".kz-compact-0000a1b2/Base-compacted.KzD")),
+              std::string(5000, 7));
+    struct stat st;
+    EXPECT_EQ(::lstat(other.Path(".kz-compact-0000a1b2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A folder made by MakePrivateFolder holds this process's id and its claim: another look at it
+// leaves it while it is open (even with the id of an ended process written over), and removes it
+// once its owner file is closed and its id is gone.
+TEST_F(DataCompaction, APrivateFolderIsClaimedWhileItsOwnerRuns) {
+    kztest::TempFolder parent("claimed");
+    PrivateFolder made;
+    ASSERT_EQ(MakePrivateFolder(RefOfPath(parent.Path()), "kz-compact", &made), noErr);
+    ASSERT_NE(made.fOwner, 0);
+    const std::string name(reinterpret_cast<const char*>(made.fSpec.name + 1), made.fSpec.name[0]);
+    const std::string owner = parent.Path(name + "/" + name);
+    EXPECT_EQ(FileBytes(owner), std::to_string(::getpid()) + "\n");
+    struct stat st;
+    ASSERT_EQ(::stat(parent.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string dead = std::to_string(EndedProcessId()) + "\n";
+    ASSERT_TRUE(kztest::WriteFileBytes(owner, kztest::Bytes(dead.begin(), dead.end())));
+    std::vector<std::string> removed;
+    RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(::stat(parent.Path(name).c_str(), &st), 0);
+    FSClose(made.fOwner);
+    made.fOwner = 0;
+    RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
+    EXPECT_EQ(removed, std::vector<std::string>{parent.Path(name)});
+    EXPECT_NE(::stat(parent.Path(name).c_str(), &st), 0);
+}
+
+// A failure at each file step of the removal leaves the folder whole enough for a later run
+// (its owner file in place) or removes it; nothing else changes, and nothing is kept open.
+TEST_F(DataCompaction, AFailureAtEachStepOfTheRemovalLeavesTheFolderOrNone) {
+    kztest::TempFolder parent("leftfail");
+    const std::string path = parent.Path(".kz-compact-0000a1b2");
+    const std::string dead = std::to_string(EndedProcessId()) + "\n";
+    ASSERT_TRUE(kztest::WriteFileBytes(parent.Path("Keep.KzD"), kztest::Bytes(100, 1)));
+    std::vector<std::string> removed;
+    kztest::FailEachStepSpec spec;
+    spec.kind = kzplat::StepKind::FileOperation;
+    spec.prepare = [&] {
+        kztest::RemoveTree(path);
+        MakeLeftFolder(path, dead);
+        removed.clear();
+    };
+    spec.operation = [&] {
+        RemoveEndedPrivateFolders(RefOfPath(parent.Path()), "kz-compact", &removed);
+        return true;
+    };
+    spec.verify = [&](const kztest::StepRun&) {
+        struct stat st;
+        const bool there = ::lstat(path.c_str(), &st) == 0;
+        EXPECT_EQ(removed.empty(), there);
+        if (there) {
+            EXPECT_EQ(FileBytes(path + "/.kz-compact-0000a1b2"), dead);
+        }
+        EXPECT_EQ(FileBytes(parent.Path("Keep.KzD")), std::string(100, 1));
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 3);
 }
 
 } // namespace

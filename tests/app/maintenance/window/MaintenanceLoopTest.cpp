@@ -4,6 +4,7 @@
 // the run's status and its one line on standard error.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/DataCompaction.h"
@@ -19,6 +20,8 @@ namespace {
 class MaintenanceLoop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The failure lines' texts are the application's.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
         ResetRunStatus();
         gCompactionRequest = CompactionRequest{};
         InstallShellMaintenance();
@@ -27,6 +30,7 @@ protected:
         RemoveShellMaintenance();
         gCompactionRequest = CompactionRequest{};
         ResetRunStatus();
+        ::unsetenv("KZ_APP_RSRC");
     }
 };
 
@@ -56,12 +60,14 @@ TEST_F(MaintenanceLoop, TheShellReadsTheMaintenanceSettingsThroughIt) {
 }
 
 // Each result of the command line's compaction: 0 leaves the run a success and says nothing;
-// every other gives status 1 and one line naming the cause and the code.
+// every other gives status 1 and one line naming the file concerned, the cause in words and
+// the code.
 TEST_F(MaintenanceLoop, ACompactionsResultIsTheRunsStatus) {
     struct Case {
         OSErr err;
         bool damagedMode;
         const char* line;
+        bool openFailure = false;
     };
     const Case cases[] = {
         {noErr, false, ""},
@@ -70,15 +76,31 @@ TEST_F(MaintenanceLoop, ACompactionsResultIsTheRunsStatus) {
          "The compaction refused the new data file: it names a file of the database (error -48)\n"},
         {-50, true,
          "The compaction refused the data file: it is open in damaged mode (error -50)\n"},
-        {-34, false, "The compaction failed: the disk is full (error -34)\n"},
-        {-36, false, "The compaction failed (error -36)\n"},
+        {-34, false, "Cannot write the new data file \"N.KzD\": the disk is full (error -34)\n"},
+        {-36, false, "Cannot compact the data file \"D.KzD\": an input/output error (error -36)\n"},
+        {-5000, false,
+         "Cannot make the new data file \"N.KzD\": permission denied (error -5000)\n"},
+        {-44, false,
+         "Cannot make the new data file \"N.KzD\": the volume is read-only (error -44)\n"},
+        {-50, true,
+         "Cannot open the data file \"D.KzD\": the file is damaged: its index table is not valid "
+         "(error -193)\n",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ResetRunStatus();
+        gCompactionRequest.dataPath = "D.KzD";
+        gCompactionRequest.newDataPath = "N.KzD";
         DatabaseOpenState database;
         InitDatabaseOpenState(database);
         database.fDataFileUnusable = c.damagedMode;
+        if (c.openFailure) {
+            database.fFailure.fAction = FileAction::kOpenData;
+            database.fFailure.fPath = "D.KzD";
+            database.fFailure.fPart = FilePart::kIndexTable;
+            database.fFailure.fCode = -193;
+        }
         testing::internal::CaptureStderr();
         ReportCompactionResult(database, c.err);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
