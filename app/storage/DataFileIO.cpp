@@ -182,34 +182,45 @@ OSErr ReadDataAtAddress(DataFileContext& db, void* buffer, int32_t count, DataAd
     return SetEngineError(err);
 }
 
-OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta) {
-    if (!IsValidDataAddress(address, DataSegmentCount(db))) return SetEngineError(eofErr);
+namespace {
+
+// Makes the address's segment the current one and gives the file position it stands for, or
+// the error of an address outside the segments or the 32-bit file positions.
+OSErr CurrentSegmentPosition(DataFileContext& db, DataAddress address, int32_t delta,
+                             const DataSegment** segment, int32_t* at) {
+    if (!IsValidDataAddress(address, DataSegmentCount(db))) return eofErr;
     const int32_t number = DataAddressSegmentIndex(address) + 1;
-    const DataSegment& segment = db.fSegments[number - 1];
+    *segment = &db.fSegments[number - 1];
     db.fCurrentSegment = number;
-    db.fCurrentFile = segment.fFile;
+    db.fCurrentFile = (*segment)->fFile;
     const int64_t position = int64_t{DataAddressOffset(address)} + delta;
-    if (position < 0) return SetEngineError(posErr);
-    if (position > INT32_MAX) return SetEngineError(eofErr);
-    const int32_t at = static_cast<int32_t>(position);
-    OSErr err = SetFPos(segment.fFile, fsFromStart, at);
-    if (err == eofErr && BelowExtendLimit(segment, position)) {
-        err = ExtendFileWithZeros(db, segment.fFile, ExtendTarget(segment));
-        if (err == noErr) err = SetFPos(segment.fFile, fsFromStart, at);
+    if (position < 0) return posErr;
+    if (position > INT32_MAX) return eofErr;
+    *at = static_cast<int32_t>(position);
+    return noErr;
+}
+
+} // namespace
+
+OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta) {
+    const DataSegment* segment = nullptr;
+    int32_t at = 0;
+    OSErr err = CurrentSegmentPosition(db, address, delta, &segment, &at);
+    if (err != noErr) return SetEngineError(err);
+    err = SetFPos(segment->fFile, fsFromStart, at);
+    if (err == eofErr && BelowExtendLimit(*segment, at)) {
+        err = ExtendFileWithZeros(db, segment->fFile, ExtendTarget(*segment));
+        if (err == noErr) err = SetFPos(segment->fFile, fsFromStart, at);
     }
     return SetEngineError(err);
 }
 
 OSErr SeekDataAddressToRead(DataFileContext& db, DataAddress address, int32_t delta) {
-    if (!IsValidDataAddress(address, DataSegmentCount(db))) return SetEngineError(eofErr);
-    const int32_t number = DataAddressSegmentIndex(address) + 1;
-    const DataSegment& segment = db.fSegments[number - 1];
-    db.fCurrentSegment = number;
-    db.fCurrentFile = segment.fFile;
-    const int64_t position = int64_t{DataAddressOffset(address)} + delta;
-    if (position < 0) return SetEngineError(posErr);
-    if (position > INT32_MAX) return SetEngineError(eofErr);
-    return SetEngineError(SetFPos(segment.fFile, fsFromStart, static_cast<int32_t>(position)));
+    const DataSegment* segment = nullptr;
+    int32_t at = 0;
+    const OSErr err = CurrentSegmentPosition(db, address, delta, &segment, &at);
+    if (err != noErr) return SetEngineError(err);
+    return SetEngineError(SetFPos(segment->fFile, fsFromStart, at));
 }
 
 OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file) {

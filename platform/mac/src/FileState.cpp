@@ -296,24 +296,6 @@ constexpr uint16_t kEscapedByteBase = 0xDC00;
 
 namespace {
 
-void PutUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The code point of the UTF-8 sequence at bytes[at], and its length; 0 when it is not valid
 // (a stray or missing continuation byte, an overlong form, a surrogate, past U+10FFFF).
 size_t DecodeUtf8At(const uint8_t* bytes, size_t count, size_t at, uint32_t& cp) {
@@ -350,14 +332,14 @@ OSErr UnicodeToDiskName(const UniChar* name, size_t count, std::string& disk) {
         const uint32_t u = name[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && name[i + 1] >= 0xDC00 &&
             name[i + 1] <= 0xDFFF) {
-            PutUtf8(0x10000 + ((u - 0xD800) << 10) + (name[i + 1] - 0xDC00u), disk);
+            unicode::AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (name[i + 1] - 0xDC00u), disk);
             ++i;
         } else if (u >= kEscapedByteBase + 0x80 && u <= kEscapedByteBase + 0xFF) {
             disk += static_cast<char>(u - kEscapedByteBase);
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             return bdNamErr;
         } else {
-            PutUtf8(u, disk);
+            unicode::AppendUtf8(u, disk);
         }
     }
     for (char& c : disk) {

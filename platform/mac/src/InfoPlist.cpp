@@ -2,6 +2,8 @@
 // predefined ones and character references, so no document can expand or fetch anything.
 #include "InfoPlist.h"
 
+#include "UnicodeText.h"
+
 #include <cstdlib>
 
 namespace kzplat::bundles {
@@ -35,21 +37,7 @@ bool DecodeText(const std::string& raw, std::string& out) {
                 std::strtoul(name.c_str() + (hex ? 2 : 1), &stop, hex ? 16 : 10);
             if (*stop || cp == 0 || cp > 0x10FFFF) return false;
             // UTF-8, as the rest of the text.
-            if (cp < 0x80) {
-                out += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                out += static_cast<char>(0xC0 | (cp >> 6));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                out += static_cast<char>(0xE0 | (cp >> 12));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (cp >> 18));
-                out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            kzplat::unicode::AppendUtf8(static_cast<uint32_t>(cp), out);
         } else {
             return false;
         }

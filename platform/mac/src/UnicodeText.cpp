@@ -52,6 +52,24 @@ bool Normalize(Form form, const uint16_t* units, size_t count, std::vector<uint1
     return false;
 }
 
+void AppendUtf8(uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 int CompareFolded(const uint16_t* a, size_t aCount, const uint16_t* b, size_t bCount) {
     UErrorCode err = U_ZERO_ERROR;
     int32_t r = u_strCaseCompare(reinterpret_cast<const UChar*>(a), static_cast<int32_t>(aCount),
