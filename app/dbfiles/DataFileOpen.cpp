@@ -95,7 +95,7 @@ void StoreDirectoryHeader(DataFileContext& db, const TableDirectoryHeader& heade
     StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
 }
 
-// Step 13: the index descriptors, their in-memory fields reset. An error makes the data file
+// The index descriptors, their in-memory fields reset. An error makes the data file
 // unusable.
 OSErr ReadIndexDescriptorArray(DataFileContext& db) {
     const TableDirectoryHeader header = DirectoryHeader(db);
@@ -131,7 +131,7 @@ OSErr ReadIndexDescriptorArray(DataFileContext& db) {
     return SetEngineError(noErr);
 }
 
-// Step 16: segment 1 alone, the data file itself, 64-byte blocks, no limit.
+// Segment 1 alone, the data file itself, 64-byte blocks, no limit.
 void UseDataFileAsOnlySegment(DatabaseOpenState& state) {
     DataFileContext& db = state.fData;
     const FSIORefNum file = db.fSegments[0].fFile;
@@ -154,7 +154,7 @@ void UseDataFileAsOnlySegment(DatabaseOpenState& state) {
     db.fHeader.fSegmentCount = 1;
 }
 
-// Step 17: the in-memory state of an empty data file of the structure's table count.
+// The in-memory state of an empty data file of the structure's table count.
 OSErr DescribeEmptyDataFile(DatabaseOpenState& state) {
     DataFileContext& db = state.fData;
     DataFileHeader& h = db.fHeader;
@@ -349,7 +349,7 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
         if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
     }
 
-    // 9.
+    // A failed open leaves the data file unusable.
     if (err != noErr) state.fDataFileUnusable = true;
 
     // 10. An older file brings its sort order to a structure without one.
@@ -381,7 +381,7 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
         // 14. The conversion of a format-0 file.
         if (err == noErr && !state.fDataFileUnusable && state.fConversionAgreed)
             err = ConvertDataFileFormat0(db);
-        // 15.
+        // The segments' creators, when the file may be written.
         if (err == noErr) StampSegmentFileCreators(state);
     }
 
@@ -419,7 +419,7 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
 }
 
 OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultName) {
-    // 1.
+    // The current resource file, put back at the end.
     const int16_t savedResFile = CurResFile();
     if (state.fStructureCompanion != -1) UseResFile(state.fStructureCompanion);
     state.fData.fCurrentFile = 0;
@@ -478,7 +478,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
             err = kErrGaveUp;
     }
 
-    // 7.
+    // The data file's path, kept in the structure.
     if (err == noErr) SaveDataPathPreference(state);
     UseResFile(savedResFile);
     return SetEngineError(err);

@@ -170,7 +170,7 @@ bool LoadTables(DatabaseOpenState& state) {
     return true;
 }
 
-// Step 47: the runtime preferences of the structure.
+// The runtime preferences of the structure.
 void ReadRuntimePreferences(DatabaseOpenState& state) {
     state.fUserModeGroup = GetPrefLong(kUserModeType, -1, 0);
     state.fRegistrationPref = GetPrefLong(kRegistrationType, -1, 0);
@@ -357,7 +357,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         UseResFile(saved);
     }
 
-    // 9.
+    // A structure that failed its checks.
     if (err != noErr) {
         if (err != kErrStructureRefused && err != kErrCancelled)
             dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
@@ -489,7 +489,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         return unwind(err);
     }
 
-    // 26.
+    // The structure's preference flags.
     const uint8_t flags = RecordByte(prefs, kPrefsFlagsAt);
     state.fLanguageOption = (flags & 0x01) == 0;
     DbFilesAccess().SetDeletionControlOption((flags & kDeletionControlFlag) != 0);
@@ -575,7 +575,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     EnsureResourceBytes(kDatabasePrefs, 0, kDatabasePrefsBytes, 0xFF, 0, false);
     EnsureResourceBytes(kListEditor, 0, kListEditorBytes, 0, kListEditorShortest, true);
 
-    // 42 to 44.
+    // The processes' table states.
     shell.EnsureProcessTableStates();
     {
         const int16_t saved = CurResFile();
@@ -603,7 +603,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     shell.LoadSchedulerSettings();
     shell.LoadFontSettings();
 
-    // 45.
+    // The database is open.
     state.fDatabaseOpen = true;
     DbFilesLanguage().RemoveVariableLookupHook();
     shell.BuildCommandNameTables();

@@ -203,7 +203,7 @@ void OpenExtensionResourceFiles() {
 }
 
 void InitApplicationGlobals() {
-    // 1.
+    // The lock-mode block.
     if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
     RestoreDefaultLockMode();
 
@@ -211,7 +211,7 @@ void InitApplicationGlobals() {
     SetQuartzTextRendering(true, false);
     OpenExtensionResourceFiles();
 
-    // 4.
+    // The system's click and key timings.
     gDoubleClickTime = GetDblTime();
     gW2mtLength = 0;
     if (Handle h = GetResource(kW2mtType, kW2mtId); h && *h) {
@@ -220,10 +220,10 @@ void InitApplicationGlobals() {
     }
     gHasIslaResource = GetResource(kIslaType, kIslaId) != nullptr;
 
-    // 5.
+    // The plug-in folders' names.
     ReadPluginFolderNames();
 
-    // 6.
+    // No quit under way.
     gQuitInProgress = false;
     gFinalQuit = false;
     gShuttingDown = false;
@@ -234,10 +234,10 @@ void InitApplicationGlobals() {
     gAppGlobalsStamp = kAppGlobalsStamp;
     gStructureCreator = kDefaultStructureCreator;
 
-    // 7.
+    // The global work block, empty.
     ClearGlobalWorkBlock();
 
-    // 8.
+    // The start menu bar.
     BuildStartMenuBar();
     InitWindowKindRegistry();
     ShellDrawing().MakeLookManager();
@@ -247,14 +247,14 @@ void InitApplicationGlobals() {
     InitTwoByteTextFlag();
     LoadInterfaceFontSettings();
 
-    // 11.
+    // Reals round to nearest.
     std::fesetround(FE_TONEAREST);
 
-    // 12.
+    // The command names.
     gCommandNameCount = CountOfStringList(kCommandNamesList);
     gScriptNameCount = CountOfStringList(kScriptNamesList);
 
-    // 14.
+    // The interprocess variables.
     if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
 
     // 15 to 19: the character and sort tables, the command and theme lists, the format

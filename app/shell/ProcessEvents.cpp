@@ -369,7 +369,7 @@ void InstallSignalHandlers() {
 }
 
 bool ReceiveAndDispatchEvents(int32_t ticks) {
-    // 1.
+    // The event layer is busy while it routes.
     gEventLayerBusy = true;
     CheckEmergencyReserve();
     HandleInterruptSignal();
@@ -414,7 +414,7 @@ bool ReceiveAndDispatchEvents(int32_t ticks) {
     TrackHelpTip(record);
     SwitchPalettesForFrontWindow(record.what == activateEvt);
 
-    // 7.
+    // The event layer is free again.
     gEventLayerBusy = false;
     if (!event) return false;
     const int16_t target = GetEventTargetProcess(event);

@@ -246,7 +246,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
         SetEntry(number, record);
     }
 
-    // 4.
+    // The new record becomes the current one.
     gCurrentProcessRecord = record;
     record->inUse = 1;
 
@@ -289,7 +289,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     }
     GiveFirstProcessToken(record);
 
-    // 7.
+    // No error left from its start.
     gLastError = noErr;
     gStorageFlag = 0;
     gPseudoLastError = 0;
@@ -310,7 +310,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     ShellPluginHost().SetCurrentProcess(number);
     ShellPluginHost().BroadcastPackMessage(kPackMessageProcessInit, 0);
 
-    // 9.
+    // The start did not fail.
     record->startFailed = 0;
     record->startPending = negativeSlice ? 0 : 1;
 
@@ -327,7 +327,7 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     const uint32_t uniqueId = record->uniqueId;
     const int16_t slot = CreateFiberProcess(entry, slice, memoryFigure, keepResFile);
 
-    // 12.
+    // No free slot: the table grows.
     if (slot <= 0) {
         if (GetProcessRecord(number) != record) record = nullptr; // another owner by now
         return fail(gLastError != noErr ? gLastError : OSErr{memFullErr});

@@ -87,7 +87,7 @@ void QuitApplication(bool proceed) {
         ClosePluginWindowsForQuit();
         if (gToolBar) gToolBar->SetActive(false);
         ShellDatabase().FlushDatabaseCache(false);
-        // 6 to 9.
+        // The processes are asked to stop.
         QuitStopProcesses(gFinalQuit, &proceed);
         if (proceed) QuitCloseLanguage(gFinalQuit, &proceed);
         if (proceed) QuitCloseDatabase(gFinalQuit, &proceed);
@@ -96,7 +96,7 @@ void QuitApplication(bool proceed) {
         gToolBar = nullptr; // only forgotten
     }
 
-    // 10.
+    // A process that refused stops the quit.
     if (!proceed) {
         gRestartRequested = false;
         gFinalQuit = true;
@@ -120,7 +120,7 @@ void QuitStopProcesses(bool final, bool* proceed) {
         }
     }
 
-    // 2.
+    // Shutting down from here on.
     gShuttingDown = true;
     ShellFormExecution().ClearClosingFormCount();
 
@@ -244,12 +244,12 @@ void QuitCloseResources(bool final, bool*) {
 }
 
 void CloseProcessRecord(int16_t n) {
-    // 1.
+    // No process record, nothing to close.
     if (n == 0) return;
     taskuser* record = GetLiveProcessRecord(n);
     if (!record || record->free) return;
 
-    // 2.
+    // The closed process becomes current while it closes.
     taskuser* previous = gCurrentProcessRecord;
     ProcessTableStateArray* previousStates = gCurrentTableStates;
     gCurrentProcessRecord = record;
@@ -266,7 +266,7 @@ void CloseProcessRecord(int16_t n) {
     ShellDatabase().ReleaseProcessDatabaseState(record);
     if (DataFileContext* db = GetOpenDataFile()) ReleaseAllProcessReservations(*db, n);
 
-    // 7 to 9.
+    // Its documents, windows and files.
     CloseDocuments(record);
     record->dialogWord = 0;
     record->formWord = 0;
@@ -281,7 +281,7 @@ void CloseProcessRecord(int16_t n) {
     ReleaseProcessRecordBlocks(record);
     gCurrentTableStates = nullptr;
 
-    // 15.
+    // The record's slot is retired.
     RetireProcessRecord(n);
     --gLiveProcessCount;
     if (TaskUserBasic* entry = GetProcessRecord(n)) entry->inUse = 0;

@@ -488,7 +488,7 @@ void ActivateFrontWindow(bool documentOnly) {
 }
 
 bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
-    // 1.
+    // A modal window keeps the focus.
     if (gModalFocusWindow) {
         if (window == gModalFocusWindow) SetUserFocusWindow(window);
         return window == gModalFocusWindow;
@@ -515,7 +515,7 @@ bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
         SendActivation(gEntries[i].window, window, false, direct);
         break;
     }
-    // 6.
+    // The new front window is active.
     if (WindowRecord* now = EntryOf(window)) now->active = 1;
     SendActivation(window, nullptr, true, direct);
     SetUserFocusWindow(window);

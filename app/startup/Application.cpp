@@ -122,23 +122,23 @@ bool SystemIsRecentEnough() {
 
 // Start-up steps 3 to 37; false when the run must end (the cause reported).
 bool StartApplication() {
-    // 3.
+    // The application's own resource file.
     gApplicationResFileRef = CurResFile();
     gDatabaseOpen = false;
 
-    // 9 to 12.
+    // A system recent enough for this program.
     if (!SystemIsRecentEnough()) return false;
 
-    // 14.
+    // The identity taken once at start-up.
     InitApplicationIdentity();
 
-    // 16.
+    // The byte-swap templates.
     if (const OSErr err = LoadSwapTemplates(); err != noErr) {
         ReportRunFailure("The byte-swap templates cannot be loaded", err);
         return false;
     }
 
-    // 19 to 21.
+    // The run's state before the first process.
     gQuitRequested = false;
     gStructureCreator = kDefaultStructureCreator;
     InstallDialogUserItemProcs();
@@ -156,7 +156,7 @@ bool StartApplication() {
     if (!gToolBar) gToolBar = new ToolBarKz;
     ClearPendingOpenDocument();
 
-    // 35 to 37.
+    // The state the quit leaves behind.
     gDatabaseOpen = false;
     InitApplicationGlobals();
     MakeHiddenMainWindow(0);
@@ -167,7 +167,7 @@ bool StartApplication() {
 
 void RunMainLoop() {
     do {
-        // 1 to 3.
+        // A fresh run's state.
         gQuitRequested = false;
         gShuttingDown = false;
         gFirstProcessDone = false;
@@ -186,11 +186,11 @@ void RunMainLoop() {
         SetProcessKind(cache, kProcessKindCache);
         gCacheProcessNumber = cache;
 
-        // 4.
+        // The main loop, while processes live.
         while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
             RunSchedulerPass(true);
 
-        // 5.
+        // A quit under way ends the loop.
         if (gQuitInProgress) {
             while (gQuitInProgress)
                 RunSchedulerPass(true);
@@ -199,7 +199,7 @@ void RunMainLoop() {
             QuitApplication(true);
         }
 
-        // 6.
+        // A restart asked for starts again.
         if (gRestartRequested) {
             DisposeScheduler();
             FreeAllProcessRecords();
@@ -241,7 +241,7 @@ int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     if (HandleStartOptions()) return GetRunExitStatus();
     if (DropPrivileges() != kRunSucceeded) return GetRunExitStatus();
 
-    // 6.
+    // The toolbox, with the plug-in dispatcher.
     InitToolbox(DispatchExternCall, GetForcedDialect());
     if (session) SetShellMaintenance(session);
 

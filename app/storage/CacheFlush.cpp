@@ -345,7 +345,7 @@ void VCacheManager::Flush(DataFileContext& db) {
         gCacheFlushInProgress = true;
         gState.fFlushError = noErr;
         for (int32_t step = 1; step <= kFlushStepCount; ++step) {
-            // Steps 3 to 6 run only while no earlier step of the round failed.
+            // The later writes of a round run only while no earlier one of the round failed.
             if (round.Failed() && step >= 3 && step <= 6) continue;
             fStep = step;
             round.BeginStep();

@@ -298,7 +298,7 @@ void PurgeRecordAddressDirectory(DataFileContext& db, int16_t t, int32_t* freed,
     entry->fAddressDirectory = 0;
 }
 
-// Step 2: what can be read again, least used first.
+// What can be read again, least used first.
 void CleanPass(DataFileContext& db, int32_t* freed, int32_t wanted) {
     const auto tables = static_cast<int16_t>(std::min(TableListCount(db.fTableList), kMaxTables));
     for (int32_t limit : kUseLimits)
@@ -329,7 +329,7 @@ void CleanPass(DataFileContext& db, int32_t* freed, int32_t wanted) {
     PurgeSegmentPages(db, freed, wanted);
 }
 
-// Step 3: asks the cache process for a flush and waits for it; true when the flush wrote
+// Asks the cache process for a flush and waits for it; true when the flush wrote
 // something (the clean pass is worth another try).
 bool WaitForFlush(DataFileContext& db, int32_t freed, int32_t wanted) {
     IStorageProcessServices& process = StorageProcessServices();

@@ -127,7 +127,7 @@ std::vector<int32_t> PlanSortedLevels(int32_t keys, int32_t fill);
 // at fill f; false at the first page error (alerted by the page access) or a stop.
 bool LoadSortedKeys(DataFileContext& db, const IndexKeyRecord* keys, int32_t count, int32_t fill);
 
-// Step 2c of the cache process: starts the builder when none runs (a builder that ended is
+// From the cache process: starts the builder when none runs (a builder that ended is
 // forgotten), the application is not shutting down, a database is open, the data file is
 // usable and jobs wait.
 void CacheProcessStartIndexBuilder(DataFileContext* db);

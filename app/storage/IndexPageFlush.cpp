@@ -1,4 +1,4 @@
-// Step 3 of the cache flush: the cached B-tree pages whose changes are still to be written, in
+// Part of the cache flush: the cached B-tree pages whose changes are still to be written, in
 // data-address order.
 //
 // Every page the tree code hands back (PlaceIndexPage) is marked flush pending; the pages of

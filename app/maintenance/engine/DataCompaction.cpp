@@ -274,7 +274,7 @@ struct Work {
         if (err != noErr && err != fnfErr) return err;
         return FreePlace(*out) ? OSErr(noErr) : kErrNameTaken;
     }
-    // Step 6c: adds a segment to the new file, with its writer; false when none was added (and
+    // Adds a segment to the new file, with its writer; false when none was added (and
     // none will be from then on).
     bool AddSegment() {
         if (addedNone || DataSegmentCount(nf.fDb) >= kMaxDataSegments ||
@@ -410,7 +410,7 @@ struct Work {
     }
 };
 
-// Step 3: the tables of the new file, each with the old entry's long at offset 26.
+// The tables of the new file, each with the old entry's long at offset 26.
 OSErr PrepareTables(Work& w, int32_t tables) {
     OSErr err = PrepareNewTables(w.nf.fDb, tables, std::vector<int32_t>(size_t(tables) + 1, 0));
     if (err != noErr) return err;
@@ -437,7 +437,7 @@ OSErr PrepareTables(Work& w, int32_t tables) {
     return noErr;
 }
 
-// Step 4: the new index table, every descriptor's pages and directory reset; a 2048-byte page
+// The new index table, every descriptor's pages and directory reset; a 2048-byte page
 // directory of zeros for each index that is not deleted.
 OSErr PrepareIndexes(Work& w) {
     const int32_t count =
@@ -488,7 +488,7 @@ OSErr PrepareIndexes(Work& w) {
     return noErr;
 }
 
-// Step 6: the records of table t.
+// The records of table t.
 void CopyTable(Work& w, int32_t t) {
     TableDirectoryEntry entry;
     if (!GetTableDirectoryEntry(w.old, t, &entry)) return w.Fail(kErrDamagedRecordAddress);
@@ -734,7 +734,7 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto
     return CheckIndexKeyOrder(w.old, tree, &found);
 }
 
-// Step 7: the pages of index i, copied with their record numbers translated.
+// The pages of index i, copied with their record numbers translated.
 void CopyIndex(Work& w, int32_t i) {
     const IndexDescriptor* od = GetIndexDescriptor(w.old.fIndexDescriptors, i);
     if (!od) return;
@@ -877,7 +877,7 @@ void CopyIndex(Work& w, int32_t i) {
     }
 }
 
-// Step 5: the companion of the new file, with the old companion's 'WEDD' 0.
+// The companion of the new file, with the old companion's 'WEDD' 0.
 OSErr MakeCompanion(Work& w, const FSSpec& newSpec) {
     OSErr err = CreateDataResourceFile(newSpec);
     if (err != noErr) return err;

@@ -122,7 +122,7 @@ protected:
     template <typename Compare>
     int32_t FindWith(int32_t start, bool forward, bool scanForward, int32_t code, bool invertCodes,
                      Compare compare) const;
-    // Steps 1 to 4 of every append; calls set with the current element set to the new one.
+    // What every append does first; calls set with the current element set to the new one.
     template <typename Set> int32_t Append(bool growLinked, Set set);
     void ResortIfKept() {
         if (fKeptSorted) Sort(false);
