@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "shell/IndexTextServices.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheFlush.h"
-#include "storage/CacheMemory.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexServices.h"
-#include "storage/IndexTree.h"
-#include "storage/SpaceAllocation.h"
+#include "shell/helpers/IndexTextServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexServices.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/AddressTables.h"
-#include "storage/IndexBuilder.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/SpaceAllocation.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexBuilder.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 

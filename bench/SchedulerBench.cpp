@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <kzmac/Resources.h>
 
-#include "shell/AppState.h"
-#include "shell/ProcessRecords.h"
-#include "shell/Scheduler.h"
-#include "shell/ShellState.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellState.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "StorageBenchSupport.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheMemory.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileContext.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/TableList.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 

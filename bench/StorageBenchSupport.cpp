@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/AddressTables.h"
-#include "storage/CacheMemory.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileLayout.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/TableList.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/tables/TableList.h"
 
 namespace kzbench {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/DataFileContext.h"
+#include "storage/file/DataFileContext.h"
 
 namespace kzbench {
 

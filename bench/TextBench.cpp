@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "language/NumberTexts.h"
-#include "shell/ApplicationTextGlobals.h"
-#include "shell/TextComparison.h"
-#include "shell/TextSortTables.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/helpers/TextComparison.h"
+#include "shell/helpers/TextSortTables.h"
 
 namespace {
 

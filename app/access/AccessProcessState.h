@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "access/VSecurityToken.h"
-#include "storage/TableRecordState.h"
+#include "storage/records/TableRecordState.h"
 
 struct DataFileContext;
 
@@ -34,7 +34,7 @@ struct ProcessTableState {
     TableRecordState fRecord;
     // The table lock the process holds, read when its record closes: the lock flag, a second
     // lock byte (while set, the close leaves the table's lock counter alone) and the lock
-    // number, the table's lock counter (storage/TableList.h) before this lock raised it.
+    // number, the table's lock counter (storage/tables/TableList.h) before this lock raised it.
     uint8_t fTableLockFlag;
     uint8_t fTableLockSecond;
     int16_t fTableLockSpare;

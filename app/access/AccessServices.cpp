@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "storage/StorageServices.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

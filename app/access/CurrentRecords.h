@@ -2,7 +2,7 @@
 // reference resolved to the descriptor, the current record buffer and the field that hold it,
 // the current record buffer of a table or subtable descriptor, and the small tests on the
 // structure of tables and subtables that other operations use. Every operation works on the
-// open database (storage/StorageProcessState.h) and the running process's table states
+// open database (storage/services/StorageProcessState.h) and the running process's table states
 // (access/AccessProcessState.h).
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "storage/TableDescriptors.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 // A field reference, an operand of the language: kind 3 is a field; any other kind names no
 // field. Table 0 is the context table. With depth d > 0, fField names a subtable field of the

@@ -4,7 +4,7 @@
 // slot put at the head of the table's chain of free record numbers and its space freed (the
 // address remembered for the cache flush). Inside a transaction the deletion is only recorded
 // in the transaction's tree of changed records, and the keys go to the process's private trees
-// (storage/IndexTree.h). Record locks always grant.
+// (storage/btree/IndexTree.h). Record locks always grant.
 //
 // Deletion control: for every field of the table that an automatic one-to-many relation with
 // the deletion-control attribute ends at, each other table's field of that relation is looked
@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "storage/IndexDescriptor.h"
+#include "storage/btree/IndexDescriptor.h"
 
 struct DataFileContext;
 

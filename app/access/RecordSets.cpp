@@ -6,10 +6,10 @@
 #include <bit>
 #include <cstring>
 
-#include "storage/DataFile.h"
-#include "storage/DataFileLayout.h"
-#include "storage/StorageProcessState.h"
-#include "storage/StorageServices.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "access/NamedSets.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/AddressTables.h"
-#include "storage/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/services/StorageServices.h"
 #include "toolbox/core/BitUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 //                          own map), holding the length-byte string
 // Data path: preference ('DTPT', -1) of the structure, UTF-16 code units stored big-endian
 // (the resource's size is twice the length); Part of the path preferences
-// (storage/DatabasePathPreferences.h).
+// (storage/file/DatabasePathPreferences.h).
 //
 // Two stamps are equal only when they hold the same characters: the comparison is exact, so
 // no wildcard of the text comparison can make a stamp match another.
@@ -52,7 +52,7 @@ OSErr ReadStructureLinkStamp(Str255 out);
 OSErr ReadStoredDataPath(VString& out);
 OSErr WriteStoredDataPath(const VString& path);
 
-// The path preferences of the open database (storage/DatabasePathPreferences.h) over its
+// The path preferences of the open database (storage/file/DatabasePathPreferences.h) over its
 // stores: the preference document and the structure's preference.
 void SaveStructurePathPreference(DatabaseOpenState& state);
 OSErr SaveDataPathPreference(DatabaseOpenState& state);

@@ -12,10 +12,10 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/NewFilePlaces.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

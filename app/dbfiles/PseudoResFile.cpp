@@ -16,7 +16,7 @@
 #include "dbfiles/PseudoResSwap.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
-#include "storage/DataFileIO.h"
+#include "storage/file/DataFileIO.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"

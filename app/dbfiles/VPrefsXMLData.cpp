@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "dbfiles/DbFilesServices.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileContext.h"
-#include "storage/DataFileIO.h"
-#include "storage/DatabasePathPreferences.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"
 

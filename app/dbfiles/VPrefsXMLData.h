@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "storage/DataFileLayout.h"
+#include "storage/file/DataFileLayout.h"
 #include "toolbox/core/VObject.h"
 
 class VXmlPrefs;

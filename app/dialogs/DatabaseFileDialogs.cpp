@@ -10,10 +10,10 @@
 #include "dbfiles/DbFilesDialogs.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
-#include "shell/MessageAlerts.h"
-#include "shell/ShellServices.h"
-#include "shell/StringHelpers.h"
-#include "storage/StorageErrors.h"
+#include "shell/windows/MessageAlerts.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/HierLists.h"
-#include "shell/ProcessRecords.h"
+#include "shell/processes/ProcessRecords.h"
 
 struct DialKzDialog {
     struct Variable {

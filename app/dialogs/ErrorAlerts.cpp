@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "dialogs/FormDialogs.h"
-#include "shell/StringHelpers.h"
-#include "storage/DataFileContext.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
-#include "storage/StorageServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

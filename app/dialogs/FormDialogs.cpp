@@ -4,8 +4,8 @@
 #include "dialogs/HierLists.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
-#include "shell/ProcessRecords.h"
-#include "shell/ShellServices.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
 #include <cstdio>

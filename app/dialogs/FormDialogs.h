@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;
 

@@ -14,9 +14,9 @@
 #include "access/AccessServices.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
-#include "shell/MessageAlerts.h"
-#include "shell/StringHelpers.h"
-#include "storage/RecordServices.h"
+#include "shell/windows/MessageAlerts.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/records/RecordServices.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/TextCompare.h"
 

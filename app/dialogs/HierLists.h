@@ -33,7 +33,7 @@ int16_t HListGetIconColumnWidth(HListRef list);
 // 32 by 32, a 'PICT' its frame; false when there is none.
 bool GetIconOrPictureSize(int16_t id, int16_t* width, int16_t* height);
 
-// The field lists of the storage engine (storage/RecordServices.h): lists made with the calls
+// The field lists of the storage engine (storage/records/RecordServices.h): lists made with the calls
 // above and handed to the engine as numbers, looked up among the live ones before use; an
 // item is numbered by its place in its list (1 first).
 void InstallStorageListServices();

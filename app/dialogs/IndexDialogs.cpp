@@ -1,7 +1,7 @@
 #include "dialogs/IndexDialogs.h"
 
 #include "dialogs/DialKzDialogs.h"
-#include "storage/StorageServices.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // answers) goes on with the build.
 #pragma once
 
-#include "storage/IndexBuilder.h"
+#include "storage/btree/IndexBuilder.h"
 
 // Runs the dialog until one of its buttons is hit, it is cancelled or the process is asked to
 // quit (which answers stop all).

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "shell/ProcessSavedGlobals.h"
-#include "storage/RecordServices.h"
-#include "storage/StorageServices.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/records/RecordServices.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

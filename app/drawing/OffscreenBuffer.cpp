@@ -1,6 +1,6 @@
 #include "drawing/OffscreenBuffer.h"
 
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

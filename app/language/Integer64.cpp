@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/StringHelpers.h"
-#include "shell/TextComparison.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 
 namespace {
 

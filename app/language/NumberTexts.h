@@ -4,7 +4,7 @@
 // Texts are length-byte strings (at most 255 characters) in 256-byte buffers; number texts hold
 // at most 80 characters. Everything works in place on the caller's buffer and reports no error.
 // The display format characters, the system decimal separator, the digit sets and the epsilon
-// are the application's text globals (shell/ApplicationTextGlobals.h).
+// are the application's text globals (shell/globals/ApplicationTextGlobals.h).
 #pragma once
 
 #include <kzmac/MacTypes.h>

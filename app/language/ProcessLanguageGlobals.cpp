@@ -1,6 +1,6 @@
 #include "language/ProcessLanguageGlobals.h"
 
-#include "shell/ProcessSavedGlobals.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 
 int16_t gLanguageRuntimeError = 0;
 int16_t gInterpreterWord = 0;

@@ -6,7 +6,7 @@
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

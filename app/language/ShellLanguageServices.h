@@ -1,4 +1,4 @@
-// The language's side of the shell's language interface (shell/ShellServices.h): the release of
+// The language's side of the shell's language interface (shell/globals/ShellServices.h): the release of
 // value cells for the variable tables, the compiled code's variable bases for name comparisons
 // and the storing of the application's constants.
 #pragma once

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "shell/AppSettings.h"
-#include "shell/ApplicationTextGlobals.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextComparison.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 #include "toolbox/core/SystemTextSettings.h"
 
 uint8_t TimeTextValid = 0;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "language/ValueCells.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessRecords.h"
-#include "shell/TextComparison.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/helpers/TextComparison.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -1,6 +1,6 @@
 // Variables by name in the tables of the scopes, least form: the process table of the running
 // process (the local and interprocess tables, the compiled variables and the contexts come with
-// the variable tables' own work). A table is a VKzVariables (shell/VKzVariables.h) whose records
+// the variable tables' own work). A table is a VKzVariables (shell/processes/VKzVariables.h) whose records
 // are kept sorted by name, compared in the language mode.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/VKzVariables.h"
+#include "shell/processes/VKzVariables.h"
 #include "toolbox/core/ValueCell.h"
 
 constexpr int16_t kVariableScopeLocal = 0;

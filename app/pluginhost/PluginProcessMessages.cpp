@@ -1,6 +1,6 @@
 #include "pluginhost/PluginProcessMessages.h"
 
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
 #include <iterator>

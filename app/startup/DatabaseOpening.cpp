@@ -9,21 +9,21 @@
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/AppState.h"
-#include "shell/CommandLine.h"
-#include "shell/ConfirmMessages.h"
-#include "shell/FormRecords.h"
-#include "shell/HelpTips.h"
-#include "shell/ProcessRecords.h"
-#include "shell/ShellDatabase.h"
-#include "shell/ShellMaintenance.h"
-#include "shell/ShellStructureOpen.h"
-#include "shell/StartFiles.h"
-#include "storage/CacheFlush.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexJobs.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "shell/globals/AppState.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/globals/ConfirmMessages.h"
+#include "shell/windows/FormRecords.h"
+#include "shell/windows/HelpTips.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "shell/lifecycle/ShellStructureOpen.h"
+#include "shell/lifecycle/StartFiles.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
 #include "ui/VEngine.h"
 
 namespace {
@@ -84,7 +84,7 @@ public:
         if (gDatabaseOpen) ::FlushDatabaseCache(fState.fData, forced);
     }
     // The locks the process holds; its table states and the rest of what it holds go with its
-    // record (shell/Quit.h). No named semaphore exists yet to release.
+    // record (shell/lifecycle/Quit.h). No named semaphore exists yet to release.
     void ReleaseProcessDatabaseState(taskuser* record) override {
         DataFileContext* db = GetOpenDataFile();
         if (db && record) ReleaseProcessLocks(*db, record->tableStates, record->processNumber);

@@ -2,7 +2,7 @@
 
 #include <kzmac/QDDevices.h>
 
-#include "storage/StorageServices.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

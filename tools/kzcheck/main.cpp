@@ -13,13 +13,13 @@
 
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/RunStatus.h"
-#include "shell/ShellDatabase.h"
-#include "shell/ShellMaintenance.h"
-#include "shell/StringHelpers.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "shell/helpers/StringHelpers.h"
 #include "startup/Application.h"
-#include "storage/DataFileContext.h"
-#include "storage/StorageProcessState.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
 #include <iterator>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "maintenance/engine/CachePause.h"
 
-#include "shell/AppState.h"
-#include "shell/ProcessRecords.h"
-#include "shell/Scheduler.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 
 void CachePause::Pause() {
     if (fSlot != 0 || gCacheProcessNumber == 0) return;

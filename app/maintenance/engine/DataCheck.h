@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/DataFileLayout.h"
-#include "storage/RecordImages.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/records/RecordImages.h"
 
 struct DataFileContext;
 

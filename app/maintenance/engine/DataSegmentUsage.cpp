@@ -6,9 +6,9 @@
 #include <bit>
 #include <cmath>
 
-#include "storage/DataFileContext.h"
-#include "storage/DataFileIO.h"
-#include "storage/SwapTemplates.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/SwapTemplates.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

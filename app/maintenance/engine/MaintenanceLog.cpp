@@ -8,9 +8,9 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "shell/StringHelpers.h"
-#include "storage/DataFileIO.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/file/DataFileIO.h"
 #include "toolbox/core/PStringUtils.h"
 
 namespace {

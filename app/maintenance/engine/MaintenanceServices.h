@@ -7,7 +7,7 @@
 // stops the current phase, and nothing is registered.
 //
 // The register of damaged records is the storage engine's (StorageDamageServices,
-// storage/RecordServices.h); the engine notes damaged records through it.
+// storage/records/RecordServices.h); the engine notes damaged records through it.
 #pragma once
 
 #include <kzmac/MacTypes.h>

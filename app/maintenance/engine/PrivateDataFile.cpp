@@ -15,14 +15,14 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/NewFilePlaces.h"
-#include "storage/AddressTables.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/RecordImages.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableList.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/records/RecordImages.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 

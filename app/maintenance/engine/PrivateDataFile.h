@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/DataFileContext.h"
+#include "storage/file/DataFileContext.h"
 
 // The path of an existing file's FSSpec, or false.
 bool PathOfFileSpec(const FSSpec& spec, std::string* path);

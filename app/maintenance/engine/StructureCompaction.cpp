@@ -18,9 +18,9 @@
 #include "dbfiles/StructureModules.h"
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/TableDefinitions.h"
-#include "shell/StringHelpers.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

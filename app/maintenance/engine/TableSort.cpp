@@ -8,12 +8,12 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "maintenance/engine/SelectionSort.h"
-#include "storage/CacheMemory.h"
-#include "storage/DataFileContext.h"
-#include "storage/IndexBuilder.h"
-#include "storage/IndexEntries.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexBuilder.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "maintenance/engine/ToolsSettings.h"
 
 #include "dbfiles/PreferenceResources.h"
-#include "shell/InputHelpers.h"
+#include "shell/windows/InputHelpers.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

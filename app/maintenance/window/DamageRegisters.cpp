@@ -6,7 +6,7 @@
 
 #include "dialogs/ErrorAlerts.h"
 #include "maintenance/engine/MaintenanceServices.h"
-#include "storage/RecordServices.h"
+#include "storage/records/RecordServices.h"
 
 namespace {
 

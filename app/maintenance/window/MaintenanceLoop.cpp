@@ -3,11 +3,11 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/CommandLine.h"
-#include "shell/RunStatus.h"
-#include "shell/ShellMaintenance.h"
-#include "storage/AddressTables.h"
-#include "storage/RecordImages.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/records/RecordImages.h"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 
 #include "ByValue.h"
 #include "access/AccessProcessState.h"
-#include "storage/DataFileContext.h"
-#include "storage/RecordLocks.h"
-#include "storage/RecordServices.h"
-#include "storage/StorageServices.h"
-#include "storage/TableList.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/transactions/RecordLocks.h"
+#include "storage/records/RecordServices.h"
+#include "storage/services/StorageServices.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

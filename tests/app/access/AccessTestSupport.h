@@ -13,7 +13,7 @@
 #include "Bytes.h"
 #include "PseudoTestSupport.h"
 #include "access/AccessServices.h"
-#include "storage/TableDescriptors.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 class CPseudoResFile;
 class VSecurityToken;

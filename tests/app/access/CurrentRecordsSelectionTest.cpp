@@ -8,10 +8,10 @@
 #include "access/CurrentRecords.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
-#include "storage/AddressTables.h"
-#include "storage/IndexSearches.h"
-#include "storage/TableList.h"
-#include "storage/TableRecordState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexSearches.h"
+#include "storage/tables/TableList.h"
+#include "storage/records/TableRecordState.h"
 #include "toolbox/core/ValueCell.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "access/AccessProcessState.h"
 #include "access/CurrentRecords.h"
 #include "access/RecordBuffers.h"
-#include "storage/DataFileContext.h"
-#include "storage/FieldInfo.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableList.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

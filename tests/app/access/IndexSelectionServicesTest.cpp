@@ -13,10 +13,10 @@
 #include "SelectionFixture.h"
 #include "access/IndexSelectionServices.h"
 #include "access/Selections.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/IndexWalks.h"
-#include "storage/TableDescriptors.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/btree/IndexWalks.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace {
 

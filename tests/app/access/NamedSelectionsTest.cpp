@@ -17,11 +17,11 @@
 #include "access/NamedSelections.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
-#include "storage/CacheMemory.h"
-#include "storage/RecordLoading.h"
-#include "storage/SelectionSpill.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/selections/SelectionSpill.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

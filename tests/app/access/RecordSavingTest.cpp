@@ -12,17 +12,17 @@
 #include <random>
 
 #include "access/RecordBuffers.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheFlush.h"
-#include "storage/CacheMemory.h"
-#include "storage/DataFile.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/RecordImages.h"
-#include "storage/RecordLoading.h"
-#include "storage/RecordSaving.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFile.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/records/RecordImages.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/records/RecordSaving.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "../storage/CacheRegion.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordSets.h"
-#include "storage/DataFileContext.h"
-#include "storage/DataFileLayout.h"
-#include "storage/StorageProcessState.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 

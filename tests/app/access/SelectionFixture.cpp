@@ -8,11 +8,11 @@
 #include "access/NamedSets.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/CacheMemory.h"
-#include "storage/SelectionSpill.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
-#include "storage/SwapTemplates.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/selections/SelectionSpill.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzaccesstest {

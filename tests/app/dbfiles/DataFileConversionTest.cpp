@@ -21,12 +21,12 @@
 #include "StorageTestSupport.h"
 #include "dbfiles/DataFileConversion.h"
 #include "dbfiles/DbFilesDialogs.h"
-#include "storage/AddressTables.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

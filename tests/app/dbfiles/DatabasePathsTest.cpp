@@ -17,7 +17,7 @@
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
-#include "storage/StorageErrors.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/NewDataFile.h"
 #include "dbfiles/VPrefsXMLData.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/StorageErrors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

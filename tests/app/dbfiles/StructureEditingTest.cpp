@@ -13,10 +13,10 @@
 #include "PseudoTestSupport.h"
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
-#include "storage/StorageServices.h"
-#include "storage/StructureEditing.h"
-#include "storage/SwapTemplates.h"
-#include "storage/TableDescriptors.h"
+#include "storage/services/StorageServices.h"
+#include "storage/descriptors/StructureEditing.h"
+#include "storage/file/SwapTemplates.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
-#include "storage/DataFileContext.h"
-#include "storage/IndexJobs.h"
-#include "storage/StorageErrors.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "Bytes.h"
 #include "dbfiles/PseudoResSwap.h"
-#include "storage/SwapTemplates.h"
-#include "storage/TableDescriptors.h"
+#include "storage/file/SwapTemplates.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace {
 

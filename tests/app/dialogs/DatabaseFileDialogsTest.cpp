@@ -15,7 +15,7 @@
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
-#include "storage/StorageErrors.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

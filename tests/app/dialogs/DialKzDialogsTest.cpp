@@ -17,7 +17,7 @@
 #include "access/VSecurityToken.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/HierLists.h"
-#include "shell/ProcessRecords.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "ShellTestSupport.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageServices.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

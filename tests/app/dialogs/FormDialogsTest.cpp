@@ -6,7 +6,7 @@
 
 #include "ShellTestSupport.h"
 #include "dialogs/FormDialogs.h"
-#include "shell/WindowHelpers.h"
+#include "shell/windows/WindowHelpers.h"
 
 namespace {
 

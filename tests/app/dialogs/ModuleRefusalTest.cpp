@@ -17,7 +17,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
 #include "dialogs/FormDialogs.h"
-#include "shell/ConfirmMessages.h"
+#include "shell/globals/ConfirmMessages.h"
 
 namespace {
 

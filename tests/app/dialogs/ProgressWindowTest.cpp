@@ -12,7 +12,7 @@
 
 #include "PascalStrings.h"
 #include "dialogs/ProgressWindow.h"
-#include "shell/ProcessSavedGlobals.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 
 namespace {
 

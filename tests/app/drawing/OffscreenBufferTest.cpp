@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "drawing/OffscreenBuffer.h"
-#include "shell/AppSettings.h"
-#include "shell/GrowZone.h"
-#include "shell/ShellState.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/GrowZone.h"
+#include "shell/globals/ShellState.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
-#include "shell/AppSettings.h"
-#include "shell/ShellState.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ShellState.h"
 
 namespace kztest {
 

@@ -18,10 +18,10 @@
 #include "dbfiles/PseudoResources.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
-#include "shell/AppSettings.h"
-#include "shell/ApplicationTextGlobals.h"
-#include "shell/ShellState.h"
-#include "shell/StringHelpers.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/globals/ShellState.h"
+#include "shell/helpers/StringHelpers.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "language/Integer64.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessRecords.h"
-#include "shell/StringHelpers.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/helpers/StringHelpers.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -10,9 +10,9 @@
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "language/ValueConversions.h"
-#include "shell/AppSettings.h"
-#include "shell/ApplicationTextGlobals.h"
-#include "shell/StringHelpers.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/helpers/StringHelpers.h"
 
 namespace {
 

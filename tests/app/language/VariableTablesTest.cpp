@@ -11,8 +11,8 @@
 #include "PascalStrings.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
-#include "shell/ProcessRecords.h"
-#include "shell/VKzVariables.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "access/VSecurityProvider.h"
 #include "access/VSecurityToken.h"
 #include "dbfiles/DbFilesServices.h"
-#include "shell/AccessProcesses.h"
-#include "shell/AppSettings.h"
-#include "shell/AppState.h"
-#include "shell/ConfirmMessages.h"
-#include "shell/MemoryHelpers.h"
+#include "shell/processes/AccessProcesses.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/ConfirmMessages.h"
+#include "shell/globals/MemoryHelpers.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
-#include "shell/CommandLine.h"
-#include "shell/RunStatus.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "PascalStrings.h"
 #include "dbfiles/DbFilesServices.h"
-#include "shell/ConfirmMessages.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/ConfirmMessages.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

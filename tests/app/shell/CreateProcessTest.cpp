@@ -11,13 +11,13 @@
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
 #include "dbfiles/PseudoResources.h"
-#include "shell/AppState.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "shell/ShellServices.h"
-#include "shell/VKzVariables.h"
-#include "shell/WindowTable.h"
-#include "storage/StorageErrors.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/processes/VKzVariables.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

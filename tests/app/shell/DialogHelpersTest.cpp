@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/AppSettings.h"
-#include "shell/AppState.h"
-#include "shell/DialogHelpers.h"
-#include "shell/GrowZone.h"
-#include "shell/InputHelpers.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/PaletteColors.h"
-#include "shell/WindowHelpers.h"
-#include "shell/WindowTable.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
+#include "shell/windows/DialogHelpers.h"
+#include "shell/globals/GrowZone.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/windows/PaletteColors.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 

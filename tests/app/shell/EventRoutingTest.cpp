@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessEvents.h"
-#include "shell/ShellServices.h"
-#include "shell/WindowTable.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 

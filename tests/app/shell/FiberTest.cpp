@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ShellTestSupport.h"
-#include "shell/VMacFiber.h"
+#include "shell/processes/VMacFiber.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/FormRecords.h"
-#include "shell/ShellServices.h"
+#include "shell/windows/FormRecords.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "shell/AppState.h"
-#include "shell/GlobalWorkBlock.h"
-#include "shell/StorageScheduling.h"
-#include "storage/StorageServices.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/GlobalWorkBlock.h"
+#include "shell/processes/StorageScheduling.h"
+#include "storage/services/StorageServices.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/AppSettings.h"
-#include "shell/AppState.h"
-#include "shell/GrowZone.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/GrowZone.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

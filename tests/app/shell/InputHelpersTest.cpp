@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "ShellTestSupport.h"
-#include "shell/InputHelpers.h"
-#include "shell/WindowTable.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ShellTestSupport.h"
-#include "shell/AppState.h"
-#include "storage/StorageProcessState.h"
+#include "shell/globals/AppState.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Bytes.h"
 #include "ShellTestSupport.h"
-#include "shell/LayoutExtras.h"
-#include "shell/MemoryHelpers.h"
+#include "shell/windows/LayoutExtras.h"
+#include "shell/globals/MemoryHelpers.h"
 
 namespace {
 

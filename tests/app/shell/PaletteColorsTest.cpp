@@ -10,7 +10,7 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
-#include "shell/PaletteColors.h"
+#include "shell/windows/PaletteColors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ShellTestSupport.h"
-#include "shell/CommandLinePassword.h"
+#include "shell/lifecycle/CommandLinePassword.h"
 
 namespace {
 

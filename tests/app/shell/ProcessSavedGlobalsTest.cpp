@@ -15,10 +15,10 @@
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
 #include "dbfiles/PseudoResources.h"
-#include "shell/MemoryHelpers.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "storage/DataFileContext.h"
-#include "storage/StorageProcessState.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <kzmac/Test.h>
 
 #include "RecordTestSupport.h"
-#include "shell/ProcessTableStates.h"
-#include "storage/DataFileContext.h"
-#include "storage/FieldInfo.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableList.h"
+#include "shell/processes/ProcessTableStates.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/AppState.h"
-#include "shell/GlobalWorkBlock.h"
-#include "shell/PluginWindows.h"
-#include "shell/Quit.h"
-#include "shell/ShellDatabase.h"
-#include "shell/ShellServices.h"
-#include "shell/StorageScheduling.h"
-#include "shell/ToolBarKz.h"
-#include "shell/WindowTable.h"
-#include "storage/DataFileContext.h"
-#include "storage/RecordNumbers.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableList.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/GlobalWorkBlock.h"
+#include "shell/windows/PluginWindows.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/processes/StorageScheduling.h"
+#include "shell/windows/ToolBarKz.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/records/RecordNumbers.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/AppState.h"
-#include "shell/ProcessEvents.h"
-#include "shell/VKzMenuBar.h"
-#include "shell/WindowTable.h"
-#include "storage/StorageProcessState.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/windows/VKzMenuBar.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/services/StorageProcessState.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
-#include "shell/AppState.h"
-#include "shell/ShellState.h"
-#include "storage/StorageState.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/ShellState.h"
+#include "storage/services/StorageState.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace kztest {

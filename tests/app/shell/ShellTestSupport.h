@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/ProcessRecords.h"
-#include "shell/Scheduler.h"
-#include "shell/ShellState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellState.h"
 
 namespace kztest {
 

@@ -13,9 +13,9 @@
 #include "TempFolder.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/SpecialFolders.h"
-#include "shell/StartupPreferences.h"
-#include "shell/StorageScheduling.h"
-#include "storage/StorageServices.h"
+#include "shell/lifecycle/StartupPreferences.h"
+#include "shell/processes/StorageScheduling.h"
+#include "storage/services/StorageServices.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/system/ToolboxSystemState.h"
 

@@ -12,7 +12,7 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
-#include "shell/StringHelpers.h"
+#include "shell/helpers/StringHelpers.h"
 
 namespace {
 

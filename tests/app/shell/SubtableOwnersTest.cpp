@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/SubtableOwners.h"
-#include "storage/FieldDescriptors.h"
-#include "storage/TableList.h"
+#include "shell/helpers/SubtableOwners.h"
+#include "storage/descriptors/FieldDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -11,13 +11,13 @@
 
 #include "PascalStrings.h"
 #include "dbfiles/StructurePreferences.h"
-#include "shell/AppSettings.h"
-#include "shell/ApplicationTextGlobals.h"
-#include "shell/ShellServices.h"
-#include "shell/ShellState.h"
-#include "shell/StringHelpers.h"
-#include "shell/TextComparison.h"
-#include "shell/TextSortTables.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/globals/ShellState.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
+#include "shell/helpers/TextSortTables.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
-#include "shell/ShellServices.h"
-#include "shell/VKzMenuBar.h"
-#include "shell/WindowHelpers.h"
-#include "shell/WindowTable.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/windows/VKzMenuBar.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/ProcessEvents.h"
-#include "shell/WindowTable.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 

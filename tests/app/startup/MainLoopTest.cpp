@@ -16,13 +16,13 @@
 
 #include "TempFolder.h"
 #include "access/VSecurityToken.h"
-#include "shell/AppState.h"
-#include "shell/ProcessEvents.h"
-#include "shell/ProcessRecords.h"
-#include "shell/Scheduler.h"
-#include "shell/ShellDatabase.h"
-#include "shell/ShellMaintenance.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "shell/globals/ShellServices.h"
 #include "startup/Application.h"
 
 namespace {

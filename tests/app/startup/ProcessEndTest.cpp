@@ -5,15 +5,15 @@
 
 #include "ShellTestSupport.h"
 #include "access/AccessProcessState.h"
-#include "shell/OpenPreferences.h"
-#include "shell/ProcessRecords.h"
-#include "shell/Quit.h"
-#include "shell/Scheduler.h"
+#include "shell/lifecycle/OpenPreferences.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/processes/Scheduler.h"
 #include "startup/DatabaseOpening.h"
-#include "storage/DataFileContext.h"
-#include "storage/RecordLocks.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableList.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/transactions/RecordLocks.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 

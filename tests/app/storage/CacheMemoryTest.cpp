@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CacheRegion.h"
-#include "storage/CacheMemory.h"
-#include "storage/CachePurge.h"
-#include "storage/StorageErrors.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/services/StorageErrors.h"
 
 using kzstoragetest::CacheRegion;
 

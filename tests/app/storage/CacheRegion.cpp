@@ -2,7 +2,7 @@
 
 #include <kzmac/MachVM.h>
 
-#include "storage/CacheMemory.h"
+#include "storage/cache/CacheMemory.h"
 
 namespace kzstoragetest {
 

@@ -13,8 +13,8 @@
 #include "Bytes.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/DataFileIO.h"
-#include "storage/StorageErrors.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/services/StorageErrors.h"
 
 using kzstoragetest::OpenSegments;
 using kztest::Bytes;

@@ -5,9 +5,9 @@
 #include "ByValue.h"
 #include "Bytes.h"
 #include "StorageTestSupport.h"
-#include "storage/DataFileLayout.h"
-#include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/file/SwapTemplates.h"
 
 using kztest::Bytes;
 using kztest::Hex;

@@ -10,11 +10,11 @@
 #include "FailEachStep.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/file/SwapTemplates.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::OpenSegments;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/AddressTables.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/RecordImages.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/records/RecordImages.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzstoragetest {

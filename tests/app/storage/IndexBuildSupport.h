@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "storage/DataFileContext.h"
+#include "storage/file/DataFileContext.h"
 
-#include "storage/TableDescriptors.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace kzstoragetest {
 

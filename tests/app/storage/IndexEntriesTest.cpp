@@ -1,4 +1,4 @@
-#include "storage/IndexEntries.h"
+#include "storage/btree/IndexEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
-#include "shell/IndexTextServices.h"
-#include "storage/CacheMemory.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/TableDescriptors.h"
+#include "shell/helpers/IndexTextServices.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::IndexSpec;

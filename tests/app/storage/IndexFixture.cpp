@@ -5,14 +5,14 @@
 #include <cctype>
 #include <cstring>
 
-#include "storage/AddressTables.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageProcessState.h"
-#include "storage/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/file/SwapTemplates.h"
 
 namespace kzstoragetest {
 

@@ -12,9 +12,9 @@
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexServices.h"
-#include "storage/StorageServices.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexServices.h"
+#include "storage/services/StorageServices.h"
 
 namespace kzstoragetest {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordTestSupport.h"
-#include "storage/DataFileContext.h"
-#include "storage/IndexJobs.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexJobs.h"
 
 namespace {
 

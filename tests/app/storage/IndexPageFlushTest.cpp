@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "IndexFixture.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheFlush.h"
-#include "storage/DataFileLayout.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
 
 using kzstoragetest::IndexSpec;
 

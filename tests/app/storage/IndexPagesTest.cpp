@@ -1,4 +1,4 @@
-#include "storage/IndexPageAccess.h"
+#include "storage/btree/IndexPageAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/AddressTables.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexTree.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 
 using kzstoragetest::IndexSpec;
 using kztest::Bytes;

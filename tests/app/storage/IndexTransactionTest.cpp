@@ -10,12 +10,12 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheMemory.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/Ref32.h"
 
 using kzstoragetest::IndexSpec;

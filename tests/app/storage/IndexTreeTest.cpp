@@ -1,4 +1,4 @@
-#include "storage/IndexTree.h"
+#include "storage/btree/IndexTree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "IndexFixture.h"
-#include "shell/IndexTextServices.h"
-#include "shell/TextComparison.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/StorageErrors.h"
+#include "shell/helpers/IndexTextServices.h"
+#include "shell/helpers/TextComparison.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/services/StorageErrors.h"
 
 using kzstoragetest::IndexSpec;
 

@@ -10,13 +10,13 @@
 
 #include "IndexFixture.h"
 #include "SelectionStandIn.h"
-#include "storage/DataFile.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
-#include "storage/IndexWalks.h"
-#include "storage/StorageProcessState.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/file/DataFile.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
+#include "storage/btree/IndexWalks.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 using kzstoragetest::IndexSpec;

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "storage/CacheMemory.h"
-#include "storage/FieldInfo.h"
-#include "storage/RecordBuffer.h"
-#include "storage/RecordLoading.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/records/RecordBuffer.h"
+#include "storage/records/RecordLoading.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzstoragetest {

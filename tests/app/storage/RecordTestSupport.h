@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/DataFileContext.h"
-#include "storage/RecordServices.h"
-#include "storage/StorageErrors.h"
-#include "storage/StorageServices.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/records/RecordServices.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageServices.h"
 
 namespace kzstoragetest {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "StorageTestSupport.h"
-#include "storage/SelectionSpill.h"
-#include "storage/StorageErrors.h"
+#include "storage/selections/SelectionSpill.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/AddressTables.h"
-#include "storage/CacheMemory.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexDescriptor.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/RecordImages.h"
-#include "storage/SpaceAllocation.h"
-#include "storage/StorageErrors.h"
-#include "storage/SwapTemplates.h"
-#include "storage/TableList.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/records/RecordImages.h"
+#include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/file/SwapTemplates.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/system/VFolder.h"
 
 namespace kzstoragetest {

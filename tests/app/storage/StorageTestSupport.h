@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "storage/DataFileContext.h"
+#include "storage/file/DataFileContext.h"
 
 class VFolder;
 

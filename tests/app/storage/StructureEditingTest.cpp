@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/StructureEditing.h"
-#include "storage/TableDescriptors.h"
-#include "storage/TableList.h"
+#include "storage/descriptors/StructureEditing.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/TableList.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
 

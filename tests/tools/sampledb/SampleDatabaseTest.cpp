@@ -17,8 +17,8 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
-#include "storage/StructureEditing.h"
-#include "storage/TableDescriptors.h"
+#include "storage/descriptors/StructureEditing.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/definitions/AIconList.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/execution/VFormContext.h"
-#include "shell/ShellServices.h"
+#include "shell/globals/ShellServices.h"
 
 namespace {
 

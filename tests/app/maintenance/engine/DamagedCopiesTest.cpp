@@ -20,10 +20,10 @@
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
 #include "StorageTestSupport.h"
-#include "storage/AddressTables.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileLayout.h"
-#include "storage/IndexDescriptor.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileLayout.h"
+#include "storage/btree/IndexDescriptor.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/StringHelpers.h"
-#include "storage/AddressTables.h"
-#include "storage/DataFileIO.h"
-#include "storage/IndexBuilder.h"
-#include "storage/IndexEntries.h"
-#include "storage/IndexJobs.h"
-#include "storage/IndexPageAccess.h"
-#include "storage/IndexTree.h"
+#include "shell/helpers/StringHelpers.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexBuilder.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "Bytes.h"
-#include "storage/DataFile.h"
-#include "storage/DataFileContext.h"
-#include "storage/IndexDescriptor.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
 
 namespace kzmainttest {
 

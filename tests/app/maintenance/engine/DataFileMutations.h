@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/DataFileLayout.h"
+#include "storage/file/DataFileLayout.h"
 
 struct DataFileContext;
 

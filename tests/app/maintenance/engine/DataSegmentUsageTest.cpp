@@ -14,7 +14,7 @@
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "maintenance/engine/DataSegmentUsage.h"
-#include "storage/DataFileLayout.h"
+#include "storage/file/DataFileLayout.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::OpenSegments;

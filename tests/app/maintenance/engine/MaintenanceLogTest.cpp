@@ -24,8 +24,8 @@
 #include "dbfiles/SpecialFolders.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/ProcessSavedGlobals.h"
-#include "storage/StorageErrors.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/services/StorageErrors.h"
 
 using kztest::Bytes;
 using kztest::BytesOf;

@@ -26,9 +26,9 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "maintenance/engine/StructureCompaction.h"
-#include "shell/AppSettings.h"
-#include "shell/ShellStructureOpen.h"
-#include "shell/StartupPreferences.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/lifecycle/ShellStructureOpen.h"
+#include "shell/lifecycle/StartupPreferences.h"
 #include "toolbox/core/VUniString.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "dialogs/ErrorAlerts.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/window/DamageRegisters.h"
-#include "storage/RecordServices.h"
+#include "storage/records/RecordServices.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/MaintenanceLoop.h"
-#include "shell/CommandLine.h"
-#include "shell/RunStatus.h"
-#include "shell/ShellMaintenance.h"
-#include "storage/RecordImages.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "storage/records/RecordImages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "language/LanguageState.h"
-#include "shell/ApplicationTextGlobals.h"
+#include "shell/globals/ApplicationTextGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 

@@ -1,9 +1,0 @@
-#include "shell/NetworkComponents.h"
-
-int16_t CountNetworkComponents() {
-    return 0;
-}
-
-int16_t PollNetworkActivity() {
-    return kNetworkIdle;
-}

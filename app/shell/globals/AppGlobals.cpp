@@ -1,0 +1,332 @@
+#include "shell/globals/AppGlobals.h"
+
+#include <kzmac/Events.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Processes.h>
+#include <kzmac/Resources.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "access/NamedSets.h"
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/SpecialFolders.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
+#include "shell/windows/AppWindows.h"
+#include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/lifecycle/CommandLists.h"
+#include "shell/windows/DialogHelpers.h"
+#include "shell/processes/GlobalWorkBlock.h"
+#include "shell/globals/GrowZone.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/lifecycle/OpenPreferences.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/StartupPreferences.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/windows/VKzMenuBar.h"
+#include "shell/processes/VKzVariables.h"
+#include "toolbox/system/ResourceForkHelpers.h"
+#include "toolbox/system/VFolder.h"
+
+uint32_t gHostVersionStamp = 0;
+OSType gStructureCreator = kDefaultStructureCreator;
+VKzVariables* gInterprocessVariables = nullptr;
+VKzVariables* gConstantTable = nullptr;
+Handle gErrorMessageBuffer = nullptr;
+Handle gLockModeHandle = nullptr;
+Handle gMessageLibraryBuffer = nullptr;
+int16_t gLocalizedResFile = -1;
+uint8_t gW2mtTable[60] = {};
+int32_t gW2mtLength = 0;
+bool gHasIslaResource = false;
+uint32_t gDoubleClickTime = 0;
+int16_t gCommandNameCount = 0;
+int16_t gScriptNameCount = 0;
+FSSpec gApplicationFileSpec = {};
+FSSpec gApplicationBundleSpec = {};
+FSSpec gStructureFileSpec = {};
+UserItemUPP gDefaultButtonRingProc = nullptr;
+UserItemUPP gHierarchicalListItemProc = nullptr;
+
+namespace {
+
+constexpr ResType kW2mtType = 0x77326D54;         // 'w2mT'
+constexpr ResType kStringListType = 0x53545223;   // 'STR#'
+constexpr ResType kIslaType = 0x49534C41;         // 'ISLA'
+constexpr ResType kResourceFileType = 0x4B7A5253; // 'KzRS'
+constexpr int16_t kW2mtId = 128;
+constexpr int16_t kIslaId = 128;
+constexpr int16_t kAppNameList = 2;
+constexpr int16_t kLocalizedNameItem = 2;
+constexpr int16_t kCommandNamesList = 8;
+constexpr int16_t kScriptNamesList = 104;
+constexpr int32_t kMessageLibraryBufferSize = 1024;
+constexpr int32_t kW2mtBytes = 60;
+constexpr char kLocalizedExtension[] = "RSR";
+const unsigned char kExtensionSuffix[] = "\x04.kzr";
+
+// The count word of a string list of the resource chain (0 when missing).
+int16_t CountOfStringList(int16_t id) {
+    Handle h = GetResource(kStringListType, id);
+    if (!h || !*h || GetHandleSize(h) < 2) return 0;
+    return static_cast<int16_t>((uint8_t(**h) << 8) | uint8_t((*h)[1]));
+}
+
+bool EndsWithIgnoringCase(ConstStr255Param name, ConstStr255Param suffix) {
+    if (name[0] < suffix[0]) return false;
+    for (int i = 0; i < suffix[0]; ++i) {
+        const unsigned char a = name[name[0] - suffix[0] + 1 + i];
+        const unsigned char b = suffix[1 + i];
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
+}
+
+// The file of that name in the folder, opened read-only as a resource file; -1 when it does not
+// open.
+int16_t OpenResourceFileIn(VFolder* folder, ConstStr255Param name) {
+    if (!folder) return -1;
+    FSSpec folderSpec;
+    folder->GetFSSpec(&folderSpec);
+    FSRef folderRef;
+    FSCatalogInfo info;
+    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
+        FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
+        return -1;
+    FSSpec spec;
+    if (FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, &spec) != noErr) return -1;
+    return OpenResourceFileOfSpec(&spec, fsRdPerm);
+}
+
+void FrameDefaultButton(DialogRef dialog, DialogItemIndex item) {
+    DrawDefaultButtonRing(dialog, item);
+}
+
+void DrawHierarchicalListItem(DialogRef, DialogItemIndex) {}
+
+} // namespace
+
+void InitApplicationIdentity() {
+    ProcessSerialNumber psn;
+    FSSpec app{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = &app;
+    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr) return;
+    gApplicationFileSpec = app;
+    gStructureFileSpec = app;
+    gApplicationBundleSpec = app;
+    FSRef ref;
+    if (FSpMakeFSRef(&app, &ref) != noErr) return;
+    for (int up = 0; up < 3; ++up) {
+        FSRef parent;
+        if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, nullptr, &parent) != noErr)
+            return;
+        ref = parent;
+    }
+    FSSpec bundle;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &bundle, nullptr) == noErr)
+        gApplicationBundleSpec = bundle;
+}
+
+void InstallDialogUserItemProcs() {
+    if (!gDefaultButtonRingProc) gDefaultButtonRingProc = NewUserItemUPP(FrameDefaultButton);
+    if (!gHierarchicalListItemProc)
+        gHierarchicalListItemProc = NewUserItemUPP(DrawHierarchicalListItem);
+}
+
+void OpenLocalizedResourceFile() {
+    if (gLocalizedResFile != -1) return;
+    Str255 name;
+    GetIndString(name, kAppNameList, kLocalizedNameItem);
+    if (name[0] == 0) return;
+    ReplaceFileExtension(name, kLocalizedExtension);
+    if (std::memchr(name + 1, ':', name[0])) return; // one name, never a path
+    const int16_t previous = CurResFile();
+    for (int32_t kind : {kFolderKindExtensions, kFolderKindAppData, kFolderKindApplication}) {
+        std::unique_ptr<VFolder> folder(GetFolderOfKind(kind, false));
+        const int16_t ref = OpenResourceFileIn(folder.get(), name);
+        if (ref != -1) {
+            gLocalizedResFile = ref;
+            break;
+        }
+    }
+    UseResFile(previous);
+}
+
+void CloseLocalizedResourceFile() {
+    if (gLocalizedResFile != -1) CloseResFile(gLocalizedResFile);
+    gLocalizedResFile = -1;
+}
+
+void OpenExtensionResourceFiles() {
+    std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindExtensions, false));
+    if (!folder) return;
+    FSSpec folderSpec;
+    folder->GetFSSpec(&folderSpec);
+    FSRef folderRef;
+    FSIterator iterator = nullptr;
+    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
+        FSOpenIterator(&folderRef, kFSIterateFlat, &iterator) != noErr)
+        return;
+    std::vector<FSSpec> files;
+    for (;;) {
+        ItemCount got = 0;
+        FSCatalogInfo info;
+        FSSpec spec;
+        if (FSGetCatalogInfoBulk(iterator, 1, &got, nullptr,
+                                 kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, &spec,
+                                 nullptr) != noErr ||
+            got == 0)
+            break;
+        if (info.nodeFlags & kFSNodeIsDirectoryMask) continue;
+        FInfo finder;
+        std::memcpy(&finder, info.finderInfo, sizeof finder);
+        if (finder.fdType == kResourceFileType || EndsWithIgnoringCase(spec.name, kExtensionSuffix))
+            files.push_back(spec);
+    }
+    FSCloseIterator(iterator);
+    std::sort(files.begin(), files.end(), [](const FSSpec& a, const FSSpec& b) {
+        return std::lexicographical_compare(a.name + 1, a.name + 1 + a.name[0], b.name + 1,
+                                            b.name + 1 + b.name[0]);
+    });
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        const int16_t ref = OpenResourceFileOfSpec(&*it, fsRdPerm);
+        if (ref != -1) gApplicationResFileRef = ref;
+    }
+    if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+}
+
+void InitApplicationGlobals() {
+    // The lock-mode block.
+    if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
+    RestoreDefaultLockMode();
+
+    // 2, 3.
+    SetQuartzTextRendering(true, false);
+    OpenExtensionResourceFiles();
+
+    // The system's click and key timings.
+    gDoubleClickTime = GetDblTime();
+    gW2mtLength = 0;
+    if (Handle h = GetResource(kW2mtType, kW2mtId); h && *h) {
+        gW2mtLength = std::min<int32_t>(kW2mtBytes, GetHandleSize(h));
+        std::memcpy(gW2mtTable, *h, size_t(gW2mtLength));
+    }
+    gHasIslaResource = GetResource(kIslaType, kIslaId) != nullptr;
+
+    // The plug-in folders' names.
+    ReadPluginFolderNames();
+
+    // No quit under way.
+    gQuitInProgress = false;
+    gFinalQuit = false;
+    gShuttingDown = false;
+    gFirstProcessDone = false;
+    if (!gProcessTable) gProcessTable = NewHandle(0);
+    gCurrentProcessRecord = nullptr;
+    gHostVersionStamp = kHostVersionStamp;
+    gAppGlobalsStamp = kAppGlobalsStamp;
+    gStructureCreator = kDefaultStructureCreator;
+
+    // The global work block, empty.
+    ClearGlobalWorkBlock();
+
+    // The start menu bar.
+    BuildStartMenuBar();
+    InitWindowKindRegistry();
+    ShellDrawing().MakeLookManager();
+    ShellFormObjects().MakePictureCache();
+
+    // 9, 10.
+    InitTwoByteTextFlag();
+    LoadInterfaceFontSettings();
+
+    // Reals round to nearest.
+    std::fesetround(FE_TONEAREST);
+
+    // The command names.
+    gCommandNameCount = CountOfStringList(kCommandNamesList);
+    gScriptNameCount = CountOfStringList(kScriptNamesList);
+
+    // The interprocess variables.
+    if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
+
+    // 15 to 19: the character and sort tables, the command and theme lists, the format
+    // characters, the separators, the epsilon, the grow-zone procedure and the font metrics.
+    {
+        const int16_t previous = CurResFile();
+        if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
+        InitApplicationTextGlobals();
+        LoadInterprocessPrefix();
+        BuildCommandAndThemeLists();
+        BuildScriptNameLists();
+        if (!gTwoByteText) SelectSortTable(false);
+        UseResFile(previous);
+    }
+    InstallGrowZoneProcedure();
+    ComputeInterfaceFontMetrics();
+
+    // 20, 21.
+    if (!gErrorMessageBuffer) gErrorMessageBuffer = NewHandleClear(kErrorMessageBufferSize);
+    if (!gMessageLibraryBuffer) gMessageLibraryBuffer = NewHandleClear(kMessageLibraryBufferSize);
+    ShellDrawing().SetOffscreenBufferMode(kOffscreenOff);
+}
+
+void RestoreDefaultLockMode() {
+    if (gLockModeHandle && *gLockModeHandle)
+        **gLockModeHandle = static_cast<char>(kDefaultLockMode);
+}
+
+void ReleaseOrRemakeEngineBuffers(bool final) {
+    if (final) {
+        if (gErrorMessageBuffer) DisposeHandle(gErrorMessageBuffer);
+        gErrorMessageBuffer = nullptr;
+        if (gEmergencyReserve) DisposeHandle(gEmergencyReserve);
+        gEmergencyReserve = nullptr;
+        return;
+    }
+    if (!gErrorMessageBuffer) gErrorMessageBuffer = NewHandleNoReserve(kErrorMessageBufferSize);
+    if (!gEmergencyReserve) gEmergencyReserve = NewHandleNoReserve(kEmergencyReserveSize);
+}
+
+void ReleaseOrRemakeInterprocessVariables(bool final) {
+    if (gInterprocessVariables) gInterprocessVariables->Release();
+    gInterprocessVariables = final ? nullptr : new VKzVariables;
+}
+
+void ReleaseConstantTable() {
+    if (gConstantTable) gConstantTable->Release();
+    gConstantTable = nullptr;
+}
+
+void DisposeMessageLibraryBuffer() {
+    if (gMessageLibraryBuffer) DisposeHandle(gMessageLibraryBuffer);
+    gMessageLibraryBuffer = nullptr;
+}
+
+void ResetAppGlobals() {
+    CloseLocalizedResourceFile();
+    ReleaseConstantTable();
+    if (gInterprocessVariables) gInterprocessVariables->Release();
+    gInterprocessVariables = nullptr;
+    for (Handle* h : {&gErrorMessageBuffer, &gLockModeHandle, &gMessageLibraryBuffer}) {
+        if (*h) DisposeHandle(*h);
+        *h = nullptr;
+    }
+    gHostVersionStamp = 0;
+    gStructureCreator = kDefaultStructureCreator;
+    gW2mtLength = 0;
+    gHasIslaResource = false;
+    gDoubleClickTime = 0;
+    gCommandNameCount = 0;
+    gScriptNameCount = 0;
+    gApplicationFileSpec = FSSpec{};
+    gApplicationBundleSpec = FSSpec{};
+    gStructureFileSpec = FSSpec{};
+}

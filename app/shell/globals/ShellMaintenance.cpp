@@ -1,0 +1,23 @@
+#include "shell/globals/ShellMaintenance.h"
+
+namespace {
+
+class NoMaintenance final : public IShellMaintenance {};
+NoMaintenance gNoMaintenance;
+IShellMaintenance* gMaintenance = nullptr;
+
+} // namespace
+
+void IShellMaintenance::LoadToolsSettings() {}
+bool IShellMaintenance::OpensDatabaseReadOnly() {
+    return false;
+}
+void IShellMaintenance::MaintenanceEventLoop() {}
+
+void SetShellMaintenance(IShellMaintenance* maintenance) {
+    gMaintenance = maintenance;
+}
+
+IShellMaintenance& ShellMaintenance() {
+    return gMaintenance ? *gMaintenance : gNoMaintenance;
+}

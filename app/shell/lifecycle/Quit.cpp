@@ -1,0 +1,299 @@
+#include "shell/lifecycle/Quit.h"
+
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+
+#include "access/AccessProcessState.h"
+#include "dbfiles/PreferenceResources.h"
+#include "shell/globals/AppGlobals.h"
+#include "shell/globals/AppState.h"
+#include "shell/lifecycle/DatabaseCache.h"
+#include "shell/processes/GlobalWorkBlock.h"
+#include "shell/windows/HelpTips.h"
+#include "shell/windows/PluginWindows.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/windows/ToolBarKz.h"
+#include "shell/windows/VKzMenuBar.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/records/RecordNumbers.h"
+#include "storage/services/StorageProcessState.h"
+#include "toolbox/core/Ref32.h"
+
+bool gCacheProcessMayEnd = false;
+
+namespace {
+
+// A purge of everything that is not locked.
+constexpr int32_t kPurgeEverything = 0x7FFFFFFE;
+
+uint32_t TicksSince(uint32_t start) {
+    const int32_t d = static_cast<int32_t>(TickCount() - start);
+    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
+}
+
+int16_t SlotOfProcess(int16_t number) {
+    const TaskUserBasic* r = GetProcessRecord(number);
+    return r ? r->fiberSlot : 0;
+}
+
+// Whether the free record's fiber still lives: its slot exists and no live record (the cache
+// process's, the running one's, or any other) has taken the slot over since.
+bool FreeRecordSlotLives(const TaskUserBasic* record, int16_t cacheSlot, int16_t running) {
+    const int16_t slot = record->fiberSlot;
+    if (slot <= 0 || slot == cacheSlot || slot == running || GetProcessState(slot) < 0)
+        return false;
+    for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+        const TaskUserBasic* other = GetProcessRecord(i);
+        if (other && other != record && !other->free && other->fiberSlot == slot) return false;
+    }
+    return true;
+}
+
+void CloseDocuments(taskuser* record) {
+    const int16_t first = record->documentNumbers[0];
+    const int16_t second = record->documentNumbers[1];
+    if (first > 0) FSClose(first);
+    if (second > 0 && second != first) FSClose(second);
+    record->documentNumbers[0] = record->documentNumbers[1] = 0;
+}
+
+} // namespace
+
+void QuitApplication(bool proceed) {
+    // 1. Re-entry.
+    if (gQuitInProgress) {
+        if (GetCurrentProcessSlot() == 0) return;
+        if (taskuser* own = gCurrentProcessRecord; own && !own->free) {
+            CloseProcessRecord(own->processNumber);
+            EndCurrentProcess();
+            return;
+        }
+        while (gQuitInProgress)
+            YieldNow();
+        return;
+    }
+
+    // 2, 3.
+    gQuitInProgress = true;
+    gQuitRequested = true;
+    if (proceed) {
+        // 4, 5.
+        ClosePluginWindowsForQuit();
+        if (gToolBar) gToolBar->SetActive(false);
+        ShellDatabase().FlushDatabaseCache(false);
+        // The processes are asked to stop.
+        QuitStopProcesses(gFinalQuit, &proceed);
+        if (proceed) QuitCloseLanguage(gFinalQuit, &proceed);
+        if (proceed) QuitCloseDatabase(gFinalQuit, &proceed);
+        if (proceed) QuitCloseResources(gFinalQuit, &proceed);
+    } else {
+        gToolBar = nullptr; // only forgotten
+    }
+
+    // A process that refused stops the quit.
+    if (!proceed) {
+        gRestartRequested = false;
+        gFinalQuit = true;
+    }
+    gQuitInProgress = false;
+}
+
+void QuitStopProcesses(bool final, bool* proceed) {
+    IShellDatabase& db = ShellDatabase();
+    const int16_t running = GetCurrentProcessSlot();
+
+    // 1. Index building.
+    const int16_t builder = db.GetIndexBuilderProcess();
+    if (builder == 0 && db.CountQueuedIndexJobs() > 0) db.DropQueuedIndexJobs();
+    if (builder != 0) {
+        if (taskuser* r = GetLiveProcessRecord(builder)) r->abort = 1;
+        for (;;) {
+            const taskuser* r = GetLiveProcessRecord(builder);
+            if (!r || r->free || db.GetIndexBuilderProcess() != builder) break;
+            YieldNow();
+        }
+    }
+
+    // Shutting down from here on.
+    gShuttingDown = true;
+    ShellFormExecution().ClearClosingFormCount();
+
+    // 3. The other processes are asked to stop.
+    const int16_t cacheSlot = gCacheProcessNumber ? SlotOfProcess(gCacheProcessNumber) : 0;
+    if (*proceed) {
+        const uint32_t t0 = TickCount();
+        bool allStopped = true;
+        do {
+            allStopped = true;
+            for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+                TaskUserBasic* basic = GetProcessRecord(i);
+                if (!basic) continue;
+                const int16_t slot = basic->fiberSlot;
+                if ((cacheSlot && slot == cacheSlot) || i == gCacheProcessNumber ||
+                    (slot && slot == running))
+                    continue;
+                if (!basic->free) {
+                    basic->abort = 1;
+                    allStopped = false;
+                    if (TicksSince(t0) > kQuitMethodAbortTicks) {
+                        if (taskuser* r = GetLiveProcessRecord(i)) {
+                            r->methodAbort = 1;
+                            ShellLanguage().AbortRunningMethod(r);
+                        }
+                    }
+                    ResumeProcess(slot);
+                } else if (FreeRecordSlotLives(basic, cacheSlot, running)) {
+                    allStopped = false;
+                }
+            }
+            if (!allStopped) YieldNow();
+        } while (TicksSince(t0) <= kQuitStopTicks &&
+                 (!allStopped || ShellFormExecution().CountClosingForms() > 0));
+        if (!allStopped) *proceed = false;
+    }
+
+    // 4. A refusal: the ones left are stopped by force.
+    if (!*proceed) {
+        gShuttingDown = false;
+        for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+            TaskUserBasic* basic = GetProcessRecord(i);
+            if (!basic || basic->free || i == gCacheProcessNumber) continue;
+            const int16_t slot = basic->fiberSlot;
+            if (slot && (slot == running || slot == cacheSlot)) continue;
+            PauseProcess(slot);
+            CloseProcessRecord(i);
+            KillOtherProcessFiber(slot);
+        }
+    }
+
+    // 5, 6.
+    ClearGlobalWorkBlock();
+    if (!final) db.PurgeDatabaseCache(kPurgeEverything);
+
+    // 7. The cache process flushes and ends last.
+    if (gCacheProcessNumber != 0) {
+        ResumeProcess(cacheSlot);
+        db.MakeCacheFlushDue();
+        const bool wasShuttingDown = gShuttingDown;
+        gShuttingDown = true;
+        gCacheProcessMayEnd = true;
+        for (;;) {
+            if (gCacheProcessNumber == 0) break;
+            const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+            if (!cache || cache->free || cacheSlot == running || GetProcessState(cacheSlot) < 0)
+                break;
+            YieldNow();
+        }
+        gShuttingDown = wasShuttingDown;
+        // Set only for this wait: a later cycle's cache process must not end before its quit.
+        gCacheProcessMayEnd = false;
+        gCacheProcessNumber = 0;
+    }
+
+    // 8, 9.
+    if (running != 0 && gCurrentProcessRecord && gCurrentProcessRecord->fiberSlot == running)
+        CloseProcessRecord(gCurrentProcessRecord->processNumber);
+    DisposePendingUpdates();
+    gCurrentProcessRecord = nullptr;
+}
+
+void QuitCloseLanguage(bool final, bool*) {
+    ClearGlobalWorkBlock();
+    if (final) ShellDrawing().EndSpellChecking();
+    DeleteDesignTipsManager();
+    ShellLanguage().QuitLanguage(final, gDatabaseOpen);
+    if (gDatabaseOpen) {
+        ShellDrawing().ReloadAnimatedCursors();
+        ReleaseOrRemakeInterprocessVariables(final);
+        ReleaseConstantTable();
+        ReleaseOrRemakeEngineBuffers(final);
+        if (gHiddenMainWindow && IsValidWindowPtr(gHiddenMainWindow))
+            SetPort(GetWindowPort(gHiddenMainWindow));
+        ClearLastMenuChoice();
+    }
+    ShellDatabase().LogOutAllUsers();
+}
+
+void QuitCloseDatabase(bool final, bool*) {
+    ShellDatabase().CloseDatabase(final);
+    RestoreDefaultLockMode();
+    FreeCacheMemory();
+    gDatabaseOpen = false;
+}
+
+void QuitCloseResources(bool final, bool*) {
+    if (final) {
+        CloseLocalizedResourceFile();
+        DisposeMessageLibraryBuffer();
+    }
+    ShellDatabase().FlushDatabaseVolumes();
+    if (final) EndPrefsResFile();
+    ShellLanguage().QuitLanguageResources(final);
+    if (final) {
+        ShellDrawing().DeleteLookManager();
+        delete gToolBar;
+        gToolBar = nullptr;
+        ShellFormObjects().DeletePictureCache();
+    }
+}
+
+void CloseProcessRecord(int16_t n) {
+    // No process record, nothing to close.
+    if (n == 0) return;
+    taskuser* record = GetLiveProcessRecord(n);
+    if (!record || record->free) return;
+
+    // The closed process becomes current while it closes.
+    taskuser* previous = gCurrentProcessRecord;
+    ProcessTableStateArray* previousStates = gCurrentTableStates;
+    gCurrentProcessRecord = record;
+    gCurrentTableStates = record->tableStates;
+
+    // 3, 4.
+    ShellPluginHost().SetCurrentProcess(n);
+    ShellPluginHost().BroadcastPackMessage(kPackMessageProcessDeinit, 0);
+    record->free = 1;
+    record->inUse = 1;
+
+    // 5, 6, 10, 11: the database state, and the record numbers the process had reserved for
+    // records it was saving.
+    ShellDatabase().ReleaseProcessDatabaseState(record);
+    if (DataFileContext* db = GetOpenDataFile()) ReleaseAllProcessReservations(*db, n);
+
+    // Its documents, windows and files.
+    CloseDocuments(record);
+    record->dialogWord = 0;
+    record->formWord = 0;
+    record->formWord3 = 0;
+
+    // 13. The current form window of a process other than the first.
+    WindowRef formWindow = FromRef32As<OpaqueWindowPtr>(record->currentFormWindow);
+    record->currentFormWindow = 0;
+    if (n > 1 && formWindow && formWindow != gHiddenMainWindow) HideAndDisposeWindow(formWindow);
+
+    // 8, 12, 14: the handles, the table states and the token.
+    ReleaseProcessRecordBlocks(record);
+    gCurrentTableStates = nullptr;
+
+    // The record's slot is retired.
+    RetireProcessRecord(n);
+    --gLiveProcessCount;
+    if (TaskUserBasic* entry = GetProcessRecord(n)) entry->inUse = 0;
+    if (previous == record) {
+        gCurrentProcessRecord = nullptr;
+        gCurrentTableStates = nullptr;
+    } else {
+        gCurrentProcessRecord = FindLiveProcessRecord(previous);
+        gCurrentTableStates = gCurrentProcessRecord ? previousStates : nullptr;
+    }
+}
+
+void ResetQuit() {
+    gCacheProcessMayEnd = false;
+}

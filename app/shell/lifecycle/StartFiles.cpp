@@ -1,0 +1,492 @@
+#include "shell/lifecycle/StartFiles.h"
+
+#include <kzmac/CFURL.h>
+#include <kzmac/Resources.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dbfiles/DatabasePaths.h"
+#include "shell/globals/AppGlobals.h"
+#include "shell/globals/AppState.h"
+#include "shell/windows/AppleEventHandlers.h"
+#include "shell/lifecycle/BundleInfo.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/windows/ToolBarKz.h"
+#include "shell/windows/WindowTable.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/system/FileFailure.h"
+
+FSSpec gPendingOpenDocument = {};
+FSSpec gChosenDataFile = {};
+FSSpec gCompactionTargetFile = {};
+FSSpec gStructureLocalizedFile = {};
+int32_t gChooseAndOpenCount = 0;
+
+namespace {
+
+constexpr CFIndex kMaxColonPathBytes = 2048;
+constexpr uint32_t kMaxPosixPath = 4096;
+constexpr size_t kMaxFileNameBytes = 255;
+constexpr OSErr kUserCanceled = -128;
+const unsigned char kPackageSuffix[] = "\x04.KzC";
+const unsigned char kServerSuffix[] = "\x04.kzc";
+const unsigned char kLocalizedSuffix[] = "\x04.RSR";
+
+std::string PathOfSpec(const FSSpec& spec) {
+    uint8_t path[kMaxPosixPath] = {0};
+    if (FSpMakePath(&spec, path, sizeof path) == noErr) return reinterpret_cast<const char*>(path);
+    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+OSType FileTypeOf(const FSSpec& spec, OSErr* err) {
+    FInfo info{};
+    *err = FSpGetFInfo(&spec, &info);
+    return *err == noErr ? info.fdType : 0;
+}
+
+bool IsStructureType(OSType type) {
+    return type == kStructureFileType || type == kOldStructureFileType;
+}
+
+void ReportPathFailure(const char* what, const std::string& path, OSErr err) {
+    const std::string cause = std::string(what) + " \"" + path + "\"";
+    ReportRunFailure(cause.c_str(), err);
+}
+
+void ReportFileFailure(FileAction action, const std::string& path, OSErr err) {
+    FileFailure failure;
+    failure.fAction = action;
+    failure.fPath = path;
+    failure.fCode = err;
+    ReportFileFailure(failure);
+}
+
+// Why the open of the structure spec failed: the file and cause the open recorded (the data file
+// or a segment when it was theirs), else the structure with the open's last error.
+void ReportOpenFailure(const FSSpec& spec) {
+    FileFailure failure = ShellDatabase().LastOpenFailure();
+    if (!failure.IsSet()) {
+        failure.fAction = FileAction::kOpenStructure;
+        failure.fPath = PathOfSpec(spec);
+        failure.fCode = gLastError != noErr ? gLastError : OSErr(-1);
+    }
+    ReportFileFailure(failure);
+}
+
+bool EndsWith(ConstStr255Param name, ConstStr255Param suffix, bool ignoreCase) {
+    if (name[0] < suffix[0]) return false;
+    for (int i = 0; i < suffix[0]; ++i) {
+        unsigned char a = name[name[0] - suffix[0] + 1 + i];
+        unsigned char b = suffix[1 + i];
+        if (ignoreCase) {
+            a = static_cast<unsigned char>(std::tolower(a));
+            b = static_cast<unsigned char>(std::tolower(b));
+        }
+        if (a != b) return false;
+    }
+    return true;
+}
+
+bool IsFolder(const FSSpec& spec, FSRef* ref) {
+    FSCatalogInfo info;
+    return FSpMakeFSRef(&spec, ref) == noErr &&
+           FSGetCatalogInfo(ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) == noErr &&
+           (info.nodeFlags & kFSNodeIsDirectoryMask);
+}
+
+// The item of that name inside a folder given by its reference.
+bool ItemIn(const FSRef& folder, ConstStr255Param name, FSSpec* out) {
+    FSCatalogInfo info;
+    if (FSGetCatalogInfo(&folder, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr,
+                         nullptr) != noErr)
+        return false;
+    return FSMakeFSSpec(info.volume, int32_t(info.nodeID), name, out) == noErr;
+}
+
+bool SubfolderRef(const FSRef& folder, const char* relative, FSRef* out) {
+    uint8_t path[kMaxPosixPath] = {0};
+    if (FSRefMakePath(&folder, path, sizeof path) != noErr) return false;
+    const std::string full = std::string(reinterpret_cast<const char*>(path)) + "/" + relative;
+    Boolean isDirectory = false;
+    return FSPathMakeRef(reinterpret_cast<const uint8_t*>(full.c_str()), out, &isDirectory) ==
+               noErr &&
+           isDirectory;
+}
+
+// The structure of a package folder; false when the package holds none.
+bool StructureOfPackage(const FSSpec& package, const FSRef& packageRef, FSSpec* spec) {
+    Str255 name;
+    std::memcpy(name, package.name, size_t{package.name[0]} + 1);
+    if (CFDictionaryRef list = LoadInfoPlist(package)) {
+        Str255 bundleName;
+        if (CopyInfoPlistString(list, CFSTR("CFBundleName"), bundleName) && bundleName[0] > 0)
+            std::memcpy(name, bundleName, size_t{bundleName[0]} + 1);
+        CFRelease(list);
+    }
+    if (name[0] + kPackageSuffix[0] > 255) return false;
+    std::memcpy(name + 1 + name[0], kPackageSuffix + 1, kPackageSuffix[0]);
+    name[0] = static_cast<unsigned char>(name[0] + kPackageSuffix[0]);
+    FSRef folder;
+    if (SubfolderRef(packageRef, "Contents/Database", &folder)) {
+        FSSpec candidate;
+        OSErr err = noErr;
+        if (!ItemIn(folder, name, &candidate) || (FileTypeOf(candidate, &err), err != noErr))
+            return false;
+        *spec = candidate;
+    } else if (SubfolderRef(packageRef, "Contents/Server Database", &folder)) {
+        FSIterator iterator = nullptr;
+        if (FSOpenIterator(&folder, kFSIterateFlat, &iterator) != noErr) return false;
+        bool found = false;
+        for (;;) {
+            ItemCount got = 0;
+            FSSpec item;
+            if (FSGetCatalogInfoBulk(iterator, 1, &got, nullptr, kFSCatInfoNone, nullptr, nullptr,
+                                     &item, nullptr) != noErr ||
+                got == 0)
+                break;
+            if (EndsWith(item.name, kServerSuffix, false)) {
+                *spec = item;
+                found = true;
+                break;
+            }
+        }
+        FSCloseIterator(iterator);
+        if (!found) return false;
+    } else {
+        return false;
+    }
+    // A companion resource file named like the structure with ".RSR".
+    Str255 companion;
+    std::memcpy(companion, spec->name, size_t{spec->name[0]} + 1);
+    if (EndsWith(companion, kServerSuffix, false))
+        companion[0] = static_cast<unsigned char>(companion[0] - 4);
+    if (companion[0] + kLocalizedSuffix[0] <= 255) {
+        std::memcpy(companion + 1 + companion[0], kLocalizedSuffix + 1, kLocalizedSuffix[0]);
+        companion[0] = static_cast<unsigned char>(companion[0] + kLocalizedSuffix[0]);
+        FSSpec rsr;
+        if (FSMakeFSSpec(spec->vRefNum, spec->parID, companion, &rsr) == noErr)
+            gStructureLocalizedFile = rsr;
+    }
+    return true;
+}
+
+// The spec of the command line's structure path; false with the error when it names no file.
+bool ResolveCommandLinePath(const std::string& path, FSSpec* spec, OSErr* err) {
+    *err = MakeFSSpecFromPathText(path, spec);
+    return *err == noErr;
+}
+
+} // namespace
+
+void ClearPendingOpenDocument() {
+    gPendingOpenDocument = FSSpec{};
+}
+
+bool PosixPathToHfsPath(std::string* text) {
+    if (!text || text->empty()) return false;
+    std::string absolute = *text;
+    if (absolute[0] != '/') {
+        char cwd[kMaxPosixPath];
+        if (!::getcwd(cwd, sizeof cwd)) return false;
+        absolute = std::string(cwd) + "/" + absolute;
+    }
+    CFStringRef posix =
+        CFStringCreateWithCString(kCFAllocatorDefault, absolute.c_str(), kCFStringEncodingUTF8);
+    if (!posix) return false;
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, posix, kCFURLPOSIXPathStyle, false);
+    CFRelease(posix);
+    if (!url) return false;
+    CFStringRef hfs = CFURLCopyFileSystemPath(url, kCFURLHFSPathStyle);
+    CFRelease(url);
+    if (!hfs) return false;
+    char buffer[kMaxColonPathBytes];
+    const bool ok = CFStringGetCString(hfs, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(hfs);
+    if (!ok) return false;
+    *text = buffer;
+    return true;
+}
+
+OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec) {
+    if (!spec || path.empty()) return paramErr;
+    *spec = FSSpec{};
+    const bool colon = path.find(':') != std::string::npos && path[0] != '/';
+    if (colon) return MakeFSSpecFromPath(path.c_str(), spec, false);
+    // A POSIX path goes to the file system as the bytes given; a name too long for the
+    // specification gets its stand-in.
+    const OSErr err = FSPathMakeFSSpec(reinterpret_cast<const uint8_t*>(path.c_str()), spec);
+    return err == dirNFErr ? OSErr(fnfErr) : err;
+}
+
+bool FindStructureOfDataFile(FSSpec* spec) {
+    if (!spec) return false;
+    std::string path;
+    const bool read = ShellDatabase().ReadStructurePathOfDataFile(*spec, &path);
+    gLastError = noErr;
+    if (!read || path.empty()) return false;
+    FSSpec structure;
+    if (MakeFSSpecFromPathText(path, &structure) != noErr) return false;
+    OSErr err = noErr;
+    if (!IsStructureType(FileTypeOf(structure, &err))) return false;
+    *spec = structure;
+    return true;
+}
+
+// Whether a new data file of that specification can be made and named by its structure, or the
+// cause in words: each file keeps its Finder information in a companion "._" + name, which
+// must fit the file system's 255 bytes too (as must the companion "<name>.KzR"), and the
+// structure keeps the data file's path in the Mac character set, which must hold the name (and
+// the folders, when they are not the structure's).
+// Whether a file of that specification leaves room for its companion "._" + name (and, when
+// companion is set, for "<name>.KzR" and its own "._"), or the cause in words.
+bool NameHasRoomForCompanion(const FSSpec& file, bool companion, std::string* cause) {
+    uint8_t path[kMaxPosixPath] = {0};
+    if (FSpMakePath(&file, path, sizeof path) != noErr) {
+        *cause = "its folder cannot be read";
+        return false;
+    }
+    const std::string posix = reinterpret_cast<const char*>(path);
+    const std::string name = posix.substr(posix.rfind('/') + 1);
+    const size_t longest =
+        companion ? std::max(name.size(), CompanionPath(name, kDataCompanionExtension).size())
+                  : name.size();
+    if (longest + 2 > kMaxFileNameBytes) {
+        *cause = "the name is too long: with the companion's \"._\" it passes the " +
+                 std::to_string(kMaxFileNameBytes) + " bytes of a file name";
+        return false;
+    }
+    return true;
+}
+
+bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::string* cause) {
+    // No specification: its folder is missing, which the compaction refuses, naming it.
+    if (data.name[0] == 0) return true;
+    if (!NameHasRoomForCompanion(data, true, cause)) return false;
+    Str255 whole;
+    const bool sameFolder = structure.vRefNum == data.vRefNum && structure.parID == data.parID;
+    if (FSpGetFullName(&data, whole) != noErr ||
+        (!sameFolder && StorablePathOfSpec(data).empty())) {
+        *cause = "the structure keeps its data file's path in the Mac character set, which "
+                 "cannot hold this name";
+        return false;
+    }
+    return true;
+}
+
+bool FindStructureFromCommandLine(FSSpec* spec) {
+    CompactionRequest request;
+    const int16_t answer = ParseCompactionRequest(&request);
+    if (answer == kCompactionRequestHandled) {
+        gCommandLineRequest = true;
+        return false;
+    }
+    if (answer == kCompactionRequestStored) {
+        gCompactionRequest = request;
+        gCommandLineRequest = true;
+        FSSpec structure, data, target;
+        OSErr err = MakeFSSpecFromPathText(request.structurePath, &structure);
+        if (err != noErr) {
+            ReportFileFailure(FileAction::kFindStructure, request.structurePath, err);
+            return false;
+        }
+        err = MakeFSSpecFromPathText(request.dataPath, &data);
+        if (err != noErr) {
+            ReportFileFailure(FileAction::kFindData, request.dataPath, err);
+            return false;
+        }
+        err = MakeFSSpecFromPathText(request.newDataPath, &target);
+        // A folder of the path that is missing, or an item on it that is not a folder, is
+        // named as such, before the name itself is looked at.
+        if (err == fnfErr && PosixFolderMissing(request.newDataPath)) err = dirNFErr;
+        if (err != noErr && err != fnfErr) {
+            ReportFileFailure(FileAction::kMakeNewData, request.newDataPath, err);
+            return false;
+        }
+        std::string cause;
+        if (!NewDataFileNameFits(structure, target, &cause)) {
+            const std::string text =
+                "Cannot make the new data file \"" + request.newDataPath + "\": " + cause;
+            ReportRunFailure(text.c_str(), bdNamErr);
+            return false;
+        }
+        // Each segment's path goes into the new file's segment table (Mac characters, 255 at
+        // most, relative to the new file's folder): one that cannot be kept is refused here.
+        // A path whose folder is missing is the compaction's to refuse.
+        for (int32_t i = 0; i < request.segmentCount && i < kMaxSegmentPaths; ++i) {
+            FSSpec segment;
+            const std::string& given = request.segmentPaths[i];
+            const OSErr found = MakeFSSpecFromPathText(given, &segment);
+            // A segment in a missing folder has no specification: the compaction refuses it.
+            if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
+            Str255 stored;
+            cause.clear();
+            if (!NameHasRoomForCompanion(segment, false, &cause)) {
+                // cause says why
+            } else if (!RelativePathToFolder(segment, FolderPathOfSpec(target), stored)) {
+                cause = "the data file keeps its segments' paths in the Mac character set, in " +
+                        std::to_string(kMaxFileNameBytes) +
+                        " characters at most, which cannot hold this path";
+            } else {
+                continue;
+            }
+            const std::string text = "Cannot make the data segment \"" + given + "\": " + cause;
+            ReportRunFailure(text.c_str(), bdNamErr);
+            return false;
+        }
+        if (spec) *spec = structure;
+        gChosenDataFile = data;
+        gCompactionTargetFile = target;
+        return true;
+    }
+    // Not a compaction: the structure path of the command line stands for an open-document file.
+    bool fromCommandLine = false;
+    if (gPendingOpenDocument.name[0] == 0) {
+        CommandLineOptions options;
+        ParseKeptCommandLine(&options);
+        if (options.structurePath) {
+            FSSpec structure;
+            OSErr err = noErr;
+            if (!ResolveCommandLinePath(*options.structurePath, &structure, &err)) {
+                ReportFileFailure(FileAction::kFindStructure, *options.structurePath, err);
+                gCommandLineRequest = true;
+                DisposeCommandLineOptions(&options);
+                return false;
+            }
+            gPendingOpenDocument = structure;
+            fromCommandLine = true;
+        }
+        DisposeCommandLineOptions(&options);
+    }
+    if (gPendingOpenDocument.name[0] == 0) return false;
+    const FSSpec pending = gPendingOpenDocument;
+    ClearPendingOpenDocument();
+    OSErr err = noErr;
+    const OSType type = FileTypeOf(pending, &err);
+    if (IsStructureType(type)) {
+        if (spec) *spec = pending;
+        return true;
+    }
+    if (type == kDataFileType) {
+        FSSpec structure = pending;
+        if (FindStructureOfDataFile(&structure)) {
+            gChosenDataFile = pending;
+            if (spec) *spec = structure;
+            return true;
+        }
+    }
+    if (fromCommandLine) {
+        ReportPathFailure(type == kDataFileType ? "No structure is recorded for the data file"
+                                                : "Not a structure file",
+                          PathOfSpec(pending), err != noErr ? err : -1);
+        gCommandLineRequest = true;
+    }
+    return false;
+}
+
+bool ChooseStructureByDialog(FSSpec* spec) {
+    CloseSplashWindow();
+    const unsigned char empty[1] = {0};
+    FSSpec chosen{};
+    if (!ShellDialogs().GetFileDialog(empty, kStructureFileSelector, &chosen)) return false;
+    FSRef ref;
+    if (IsFolder(chosen, &ref)) {
+        if (!StructureOfPackage(chosen, ref, spec)) return false;
+        return true;
+    }
+    OSErr err = noErr;
+    if (FileTypeOf(chosen, &err) == kApplicationFileType) {
+        const int16_t previous = CurResFile();
+        SetResLoad(false);
+        const int16_t fork = FSpOpenResFile(&chosen, fsRdPerm);
+        SetResLoad(true);
+        if (fork != -1 && fork != gApplicationResFileRef) {
+            UseResFile(fork);
+            const bool own = Get1Resource(kOwnStructureResType, kOwnStructureResId) != nullptr;
+            CloseResFile(fork);
+            UseResFile(previous);
+            if (!own) {
+                gLastError = -1;
+                return false;
+            }
+        } else {
+            UseResFile(previous);
+        }
+    }
+    if (spec) *spec = chosen;
+    return true;
+}
+
+bool ChooseAndOpenDatabase() {
+    ++gChooseAndOpenCount;
+    FSSpec spec{};
+    ShellMaintenance().LoadToolsSettings();
+    const bool fromCommandLine = gChooseAndOpenCount == 1;
+    bool found = fromCommandLine && FindStructureFromCommandLine(&spec);
+    bool stop = gCommandLineRequest && !found;
+    auto noUser = [] {
+        return gDatabaseOpen && (!gCurrentProcessRecord || !gCurrentProcessRecord->securityToken);
+    };
+    if (!stop) {
+        if (found) {
+            ShellDatabase().OpenStructure(spec);
+            if (noUser()) stop = true;
+            if (!gDatabaseOpen) ReportOpenFailure(spec);
+        } else {
+            for (;;) {
+                if (!ChooseStructureByDialog(&spec)) {
+                    if (!gDatabaseOpen)
+                        ReportRunFailure("No structure file was chosen", kUserCanceled);
+                    break;
+                }
+                ShellDatabase().OpenStructure(spec);
+                if (noUser()) stop = true;
+                if (gDatabaseOpen || stop) break;
+            }
+        }
+    }
+    if (stop && gDatabaseOpen && noUser())
+        ReportPathFailure("Nobody is logged in to the structure", PathOfSpec(spec), -1);
+    return gDatabaseOpen && !stop;
+}
+
+void FirstProcessMain() {
+    taskuser* record = gCurrentProcessRecord;
+    if (record) {
+        record->startPending = 0;
+        record->currentFormWindow = ToRef32(gHiddenMainWindow);
+    }
+    SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, gHiddenMainWindow);
+    YieldNow();
+    CloseSplashWindow();
+    if (ChooseAndOpenDatabase()) ShellMaintenance().MaintenanceEventLoop();
+    SetProcessMenuBar(GetCurrentProcessSlot(), nullptr);
+    gShuttingDown = true;
+    if (gToolBar) gToolBar->CloseWindow();
+    ShellDatabase().FlushDatabaseCache(false);
+    gFirstProcessDone = true;
+    if (gCurrentProcessRecord) CloseProcessRecord(gCurrentProcessRecord->processNumber);
+    EndCurrentProcess();
+}
+
+void ResetStartFiles() {
+    gPendingOpenDocument = FSSpec{};
+    gChosenDataFile = FSSpec{};
+    gCompactionTargetFile = FSSpec{};
+    gStructureLocalizedFile = FSSpec{};
+    gChooseAndOpenCount = 0;
+}

@@ -1,0 +1,84 @@
+#include "shell/processes/AccessProcesses.h"
+
+#include "access/AccessServices.h"
+#include "access/NamedSets.h"
+#include "access/VSecurityToken.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/helpers/TextComparison.h"
+
+namespace {
+
+constexpr int16_t kFirstProcessNumber = 1;
+
+taskuser* FirstProcessRecord() {
+    taskuser* first = GetLiveProcessRecord(kFirstProcessNumber);
+    return first && !first->free ? first : nullptr;
+}
+
+class ProcessesForAccess final : public IAccessProcessServices {
+public:
+    bool HasCurrentProcess() override { return gCurrentProcessRecord != nullptr; }
+    VSecurityToken* CurrentProcessToken() override {
+        return gCurrentProcessRecord ? gCurrentProcessRecord->securityToken : nullptr;
+    }
+    VSecurityToken* FirstProcessToken() override {
+        taskuser* first = FirstProcessRecord();
+        return first ? first->securityToken : nullptr;
+    }
+    bool InstallProcessToken(VSecurityToken* token, bool propagate) override {
+        taskuser* current = gCurrentProcessRecord;
+        if (!current) return false;
+        AssignCountedReference(&current->securityToken, token);
+        if (!propagate) return true;
+        for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
+            taskuser* record = GetLiveProcessRecord(n);
+            if (!record || record == current || record->free) continue;
+            if (TokenPropagatesToKind(record->kind))
+                AssignCountedReference(&record->securityToken, token);
+        }
+        return true;
+    }
+    bool StructureIsOpen() override { return gDatabaseOpen; }
+    uint32_t* NamedSetChains() override {
+        return gCurrentProcessRecord ? gCurrentProcessRecord->accessWords
+                                     : IAccessProcessServices::NamedSetChains();
+    }
+    uint32_t* NamedSelectionChain() override {
+        return gCurrentProcessRecord ? &gCurrentProcessRecord->namedSelections
+                                     : IAccessProcessServices::NamedSelectionChain();
+    }
+    int16_t* CommandError() override {
+        return gCurrentProcessRecord ? &gCurrentProcessRecord->commandError
+                                     : IAccessProcessServices::CommandError();
+    }
+    uint8_t CompareTextWithPattern(const unsigned char* text,
+                                   const unsigned char* pattern) override {
+        if (!text || !pattern) return kCompareGreater;
+        return ComparePStringsMode(text, pattern, kCompareModeLanguage);
+    }
+};
+
+ProcessesForAccess gProcessesForAccess;
+
+} // namespace
+
+void InstallAccessProcessServices() {
+    SetAccessProcessServices(&gProcessesForAccess);
+    // Each process keeps its own query destination name.
+    RegisterProcessGlobal(gQueryDestinationName, sizeof gQueryDestinationName);
+}
+
+void RemoveAccessProcessServices() {
+    if (&AccessProcessServices() == &gProcessesForAccess) SetAccessProcessServices(nullptr);
+    UnregisterProcessGlobal(gQueryDestinationName);
+}
+
+void GiveFirstProcessToken(taskuser* record) {
+    if (!record || record->securityToken) return;
+    if (record->kind != kProcessKindCache && record->kind != kProcessKindIndexBuilder) return;
+    taskuser* first = FirstProcessRecord();
+    if (first && first != record && first->securityToken)
+        AssignCountedReference(&record->securityToken, first->securityToken);
+}

@@ -1,0 +1,123 @@
+// Event reception and routing, and the processes' message queues.
+//
+// The application receives system events only in the scheduler's event phase:
+// ReceiveAndDispatchEvents waits for one event at most for a given number of ticks, lets the
+// system's event handlers have it first and turns what they leave into an event object. The
+// router decides which process the event belongs to (mostly the owner of the window it
+// concerns) and appends it to that process's queue (one first-in first-out queue per scheduler
+// slot); a process waiting for an event gets a turn at once. Update events are not queued but
+// collected as pending update regions (shell/windows/WindowTable.h) and handed out when a process asks
+// for events. Processes also post command messages (kind 40) to each other through the queues.
+//
+// Queueing rules: an auto-key event is dropped while the queue holds one already; an activate
+// or activation message cancels a queued one of the same kind for the same window whose
+// activation bit differs (neither stays); past 200 events, each append drops the queue's first
+// mouse, key or activation event.
+#pragma once
+
+#include <kzmac/Events.h>
+
+#include <csignal>
+#include <cstdint>
+
+#include "toolbox/system/VKzEvent.h"
+
+// Event kinds of the application's own messages.
+constexpr uint16_t kActivationMessageKind = 38;
+constexpr uint16_t kMouseDownLikeKind = 39;
+constexpr uint16_t kCommandMessageKind = 40;
+// Queues hold at most this many events before the oldest mouse and key events go.
+constexpr int32_t kProcessQueueLimit = 200;
+// The mask an auto-key event is checked against before it is queued: auto keys only.
+constexpr uint16_t kAutoKeyCheckMask = 0x0020;
+// The typed-key buffer keeps this many characters.
+constexpr int32_t kTypedKeyBufferLength = 20;
+// Command messages.
+constexpr OSType kQuitCommand = 0x51554954;        // 'QUIT'
+constexpr OSType kPreferencesCommand = 0x50524546; // 'PREF'
+constexpr OSType kChangeTableCommand = 0x43485442; // 'CHTB'
+// Stack-size resource and kind of the Apple-event process.
+constexpr int16_t kAppleEventFiberStackId = 10;
+// The wait mask that is taken as "every event" by a nested wait.
+constexpr uint16_t kNestedWaitEveryEvent = 0xFFFE;
+
+// An update event made for a pending update region of a window; offered to a waiting process,
+// it runs the window's update handler when one may run now, or, for a window that is not
+// visible, begins and ends the update at once; either way it is consumed (Process answers 1).
+class VKzUpdateEvent : public VKzEvent {
+public:
+    explicit VKzUpdateEvent(const EventRecord& record) : VKzEvent(record) {}
+    // The update event of the first pending update of the slot's windows, or null.
+    static VKzUpdateEvent* Make(int16_t slot);
+    // param: the running slot.
+    int32_t Process(int32_t param) override;
+};
+
+// The event-call process (the process that runs the installed event-call method), the
+// Apple-event process and the default process (the one whose menu bar is shown); slots, 0 none.
+extern int16_t gEventCallProcess;
+extern int16_t gAppleEventProcess;
+extern int16_t gDefaultProcess;
+// Set when the event-call process was cancelled (Command, Control and Shift with the key of
+// code 8 or 40).
+extern bool gEventCallCancelled;
+// The record of the high-level event that started the Apple-event process, for it to take.
+extern EventRecord gPendingAppleEvent;
+// The typed-key buffer (a length-byte string).
+extern unsigned char gTypedKeys[kTypedKeyBufferLength + 1];
+// Set when the hidden main window was dragged.
+extern bool gMainWindowMoved;
+
+// The interrupt signal: the handler only sets the flag; the event phase posts 'QUIT' with the
+// value 1 to the default process when it sees it (pressing the stop button of an open progress
+// window first).
+extern volatile sig_atomic_t gInterruptSignalPending;
+void OnInterruptSignal(int signal);
+// The start-up's first step: SIGPIPE caught by a handler that does nothing, SIGINT by
+// OnInterruptSignal.
+void InstallSignalHandlers();
+
+// Waits at most `ticks` for an event and dispatches it; answers whether one was received.
+// With ticks 0 it never waits.
+bool ReceiveAndDispatchEvents(int32_t ticks);
+// The slot that should receive the event (0: none).
+int16_t GetEventTargetProcess(VKzEvent* event);
+// The router of the event-call process and the Carbon handlers: mouse and key events go to
+// their target unless it is the event-call process.
+void ForwardEventToTargetProcess(VKzEvent* event);
+
+// Makes an event object and appends it to a live slot's queue.
+void PostMessageToProcess(const EventRecord& record, int16_t slot);
+// Appends an existing event (the queue takes a reference of its own).
+void PostMessageNodeToProcess(VKzEvent* event, int16_t slot);
+// Kind 40 with message = command, when = now, modifiers = value; slot 0 is the default process.
+void PostCommandToProcess(int16_t slot, OSType command, int16_t value);
+// The next event of the slot's queue that the mask accepts (a new reference), taken out of
+// the queue or only looked at; pending updates alternate with mouse and key events when the mask
+// accepts updates. Null for an invalid or dead slot or when none.
+VKzEvent* FindProcessEvent(int16_t slot, uint16_t mask, bool take);
+// Waits for the next event the mask accepts; answers whether one came.
+bool BlockUntilProcessEvent(uint16_t mask, EventRecord* out);
+// 257 when an event came within `ticks` (0: waits without a time-out, nested), else 0.
+int16_t WaitProcessEvent(uint16_t mask, EventRecord* out, int32_t ticks);
+bool WaitProcessEventNested(uint16_t mask, EventRecord* out);
+// Looks at the running process's queue without taking; else yields when the slice is used and
+// asks the system.
+bool ProcessEventAvail(uint16_t mask, EventRecord* out);
+// The current event of the running slot (null when it is not alive).
+VKzEvent* GetCurrentProcessEvent();
+// Removes the running process's queued mouse, key and activation events and the system's mouse
+// and key events.
+void FlushProcessInputEvents();
+
+void SetEventCallProcess(int16_t slot);
+int16_t GetEventCallProcess();
+// Runs UpdateDefaultProcess first when asked or when no default process is set.
+int16_t GetDefaultProcess(bool recompute);
+// The owner of the front visible document window (1 when none) becomes the default process
+// when it differs, lives and has a live record: its menu bar is installed and slot 1 gets a
+// 'CHTB' message.
+void UpdateDefaultProcess();
+bool IsRunningProcessInFront();
+
+void ResetProcessEvents();

@@ -1,0 +1,27 @@
+#include "shell/processes/ProcessTableStates.h"
+
+#include "shell/processes/ProcessRecords.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
+
+bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int32_t tableCount) {
+    if (!states) return false;
+    if (tableCount > kProcessTableStateCount) tableCount = kProcessTableStateCount;
+    const DataFileContext* db = GetOpenDataFile();
+    for (int32_t table = (after < 0 ? 0 : after) + 1; table <= tableCount; ++table) {
+        ProcessTableStateArray& entry = states[table - 1];
+        if (entry.get()) continue;
+        ProcessTableState* state = NewProcessTableState(db, static_cast<int16_t>(table));
+        if (!state) return false;
+        entry.set(state);
+    }
+    return true;
+}
+
+bool AllocProcessTableStates(int32_t after) {
+    if (!gCurrentProcessRecord || !gCurrentProcessRecord->tableStates) return false;
+    const DataFileContext* db = GetOpenDataFile();
+    const int32_t tables = db ? TableListCount(db->fTableList) : 0;
+    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after, tables);
+}

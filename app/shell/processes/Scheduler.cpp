@@ -1,0 +1,622 @@
+#include "shell/processes/Scheduler.h"
+
+#include <kzmac/Events.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+
+#include "access/AccessProcessState.h"
+#include "shell/globals/AppState.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/globals/NetworkComponents.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/SchedulerClock.h"
+#include "shell/windows/VKzMenuBar.h"
+#include "shell/processes/VMacFiber.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/services/StorageProcessState.h"
+#include "toolbox/system/VKzEvent.h"
+
+int16_t gRunningSlot = 0;
+bool gNoSwitch = false;
+uint64_t gSliceDeadline = 0;
+int16_t gPassParity = 0;
+int16_t gExclusiveSlot = 0;
+bool gExclusiveNoLapse = false;
+int16_t gSchedulerInterval = 0;
+int16_t gSchedulerMinSleep = 0;
+int16_t gSchedulerMaxSleep = 256;
+int16_t gSchedulerSleepStep = 128;
+int32_t gSchedulerSleep = 0;
+uint32_t gLastPollTick = 0;
+int32_t gNestedEventWaits = 0;
+
+namespace {
+
+Handle gSchedulerSlotTable = nullptr; // locked relocatable block of SchedulerSlot
+int16_t gSlotCount = 0;
+
+bool gLapseTimerRunning = false;
+uint32_t gLapseTimerStart = 0;
+
+struct CreationRequest {
+    void (*entry)() = nullptr;
+    int32_t timeSlice = 0;
+    int32_t stackSize = 0;
+    int16_t keepResFile = 0;
+    int16_t* result = nullptr; // on the requester's stack
+    bool pending = false;
+};
+CreationRequest gRequest;
+
+uint32_t TickDistance(uint32_t now, uint32_t start) {
+    const int32_t d = static_cast<int32_t>(now - start);
+    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
+}
+
+void SetSliceDeadline(uint32_t timeSlice) {
+    const uint64_t milliseconds = static_cast<uint64_t>(timeSlice) * 1000 / 60;
+    gSliceDeadline = SchedulerDeadlineAfter(milliseconds);
+}
+
+void AddTurnTicks(int16_t slot) {
+    if (SchedulerSlot* s = GetSchedulerSlot(slot)) {
+        const uint32_t used = TickDistance(TickCount(), s->turnStart);
+        s->totalTicks += used;
+        s->ticksSinceQuery += used;
+    }
+}
+
+bool IsCacheProcessRunning() {
+    return gCacheProcessNumber != 0 && gRunningSlot == gCacheProcessNumber;
+}
+
+// The slot's saved current process record, when it still is a live full record.
+taskuser* SavedRecordOf(const SchedulerSlot* s) {
+    return FindLiveProcessRecord(s->savedGlobals.processRecord);
+}
+
+bool WaitsLetRun(int16_t n) {
+    SchedulerSlot* s = GetSchedulerSlot(n);
+    const taskuser* record = SavedRecordOf(s);
+    const bool aborted = record && record->abort;
+    const uint32_t now = TickCount();
+    if (s->waitWord) {
+        if (*s->waitWord == 0 ||
+            (record && record->interruptibleWait && (gShuttingDown || record->abort))) {
+            s->delay = 0;
+            return true;
+        }
+        if (s->delay) {
+            if (TickDistance(now, s->delayStart) > s->delay || gShuttingDown) {
+                s->delay = 0;
+                return true;
+            }
+            return false;
+        }
+        return aborted;
+    }
+    if (s->waitCounter) return *s->waitCounter <= 0 || aborted;
+    if (s->delay) {
+        bool run = TickDistance(now, s->delayStart) > s->delay;
+        if (!run && s->waitingForEvent) {
+            if (VKzEvent* e = FindProcessEvent(n, s->eventMask, false)) {
+                e->Release();
+                run = true;
+            }
+        }
+        if (!run) run = gShuttingDown;
+        s = GetSchedulerSlot(n);
+        if (run) s->delay = 0;
+        return run;
+    }
+    return true;
+}
+
+int16_t PerformPendingCreation();
+
+int16_t CreateFiberNow(void (*entry)(), int32_t timeSlice, int32_t stackSize, int16_t keepResFile) {
+    if (!gMainFiber) {
+        gMainFiber = VMacFiber_longjmp::NewMainFiber();
+        if (!gMainFiber) return 0;
+        gCurrentFiber = gMainFiber;
+    }
+    if (!gSchedulerSlotTable) return 0;
+    int16_t n = 0;
+    for (int16_t i = 1; i <= gSlotCount; ++i) {
+        if (!GetSchedulerSlot(i)->alive && !GetSchedulerSlot(i)->fiber) {
+            n = i;
+            break;
+        }
+    }
+    if (!n) {
+        if (gSlotCount == INT16_MAX) return 0;
+        HUnlock(gSchedulerSlotTable);
+        SetHandleSize(gSchedulerSlotTable,
+                      (gSlotCount + 1) * static_cast<Size>(sizeof(SchedulerSlot)));
+        const bool grown = MemError() == noErr;
+        MoveHHi(gSchedulerSlotTable);
+        HLock(gSchedulerSlotTable);
+        if (!grown) return 0;
+        ++gSlotCount;
+        std::memset(GetSchedulerSlot(gSlotCount), 0, sizeof(SchedulerSlot));
+        n = gSlotCount;
+    }
+    if (stackSize < 0) stackSize = 0;
+    const uint32_t size = static_cast<uint32_t>(stackSize) + kFiberStackExtra;
+    auto* fiber = new VMacFiber_longjmp(size, entry);
+    if (!fiber || !fiber->fStackBase) {
+        delete fiber;
+        return 0;
+    }
+    auto* queue = new VKzEventQueue;
+    auto* bar = new VKzMenuBar(0);
+    if (!queue || !bar || !bar->GetRootMenu()) {
+        delete queue;
+        if (bar) bar->Release();
+        delete fiber;
+        return 0;
+    }
+    // The room for the registered per-process globals is made before the process runs: a
+    // process without it would share the others' values.
+    ProcessSavedGlobals globals{};
+    if (!ReserveProcessGlobals(&globals)) {
+        delete queue;
+        bar->Release();
+        delete fiber;
+        return 0;
+    }
+    gRunningSlot = n;
+    gEventDispatch = 0;
+    SchedulerSlot* s = GetSchedulerSlot(n);
+    std::memset(s, 0, sizeof *s);
+    s->savedGlobals.extras = globals.extras;
+    s->savedGlobals.extrasSize = globals.extrasSize;
+    s->fiber = fiber;
+    s->stackBase = fiber->fStackBase;
+    s->stackSize = fiber->fStackSize;
+    s->turnStart = TickCount();
+    s->eventQueue = queue;
+    s->menuBar = bar;
+    s->timeSlice =
+        static_cast<uint32_t>(timeSlice < 0 ? -static_cast<int64_t>(timeSlice) : timeSlice);
+    s->shiftAtCreation = IsShiftKeyHeld() ? 1 : 0;
+    if (!keepResFile) UseDatabaseOrApplicationResFile();
+    SetSliceDeadline(s->timeSlice);
+    SwitchToFiber(fiber);
+    s = GetSchedulerSlot(n);
+    AddTurnTicks(n);
+    gRunningSlot = 0;
+    if (!s->ended) {
+        s->alive = 1;
+        SaveProcessGlobals(&s->savedGlobals);
+        s->savedGlobals.currentParameterList = nullptr;
+    } else {
+        FreeSchedulerSlot(n);
+    }
+    gEventDispatch = 0;
+    if (gRequest.pending) PerformPendingCreation();
+    return n;
+}
+
+int16_t PerformPendingCreation() {
+    CreationRequest request = gRequest;
+    gRequest = CreationRequest{};
+    const int16_t created =
+        CreateFiberNow(request.entry, request.timeSlice, request.stackSize, request.keepResFile);
+    if (request.result) *request.result = created;
+    return created;
+}
+
+void DisposeSlotObjects(SchedulerSlot* s) {
+    if (s->menuBar) s->menuBar->Release();
+    s->menuBar = nullptr;
+    VKzEvent::Release(s->currentEvent);
+    s->currentEvent = nullptr;
+    delete s->eventQueue;
+    s->eventQueue = nullptr;
+    delete s->fiber;
+    s->fiber = nullptr;
+    s->stackBase = nullptr;
+    s->stackSize = 0;
+    DisposeProcessSavedGlobals(&s->savedGlobals);
+}
+
+char* ThreadStackLow() {
+    static char* low = nullptr;
+    if (!low) {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                low = static_cast<char*>(address);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    return low;
+}
+
+} // namespace
+
+int16_t GetSchedulerSlotCount() {
+    return gSlotCount;
+}
+
+SchedulerSlot* GetSchedulerSlot(int16_t slot) {
+    if (!gSchedulerSlotTable || slot < 1 || slot > gSlotCount) return nullptr;
+    return reinterpret_cast<SchedulerSlot*>(*gSchedulerSlotTable) + (slot - 1);
+}
+
+void InitScheduler() {
+    if (gSchedulerSlotTable) DisposeScheduler();
+    InstallProcessRecordLocators();
+    gSchedulerSleep = 0;
+    gSchedulerInterval = 0;
+    gSchedulerMinSleep = 0;
+    gSchedulerMaxSleep = 256;
+    gSchedulerSleepStep = 128;
+    gLastPollTick = 0;
+    gExclusiveSlot = 0;
+    gExclusiveNoLapse = false;
+    gLapseTimerRunning = false;
+    gEventCallProcess = 0;
+    gAppleEventProcess = 0;
+    gRequest = CreationRequest{};
+    gDefaultProcess = 0;
+    gModalFocusWindow = nullptr;
+    InitWindowTable();
+    gSchedulerSlotTable = NewHandle(0);
+    if (gSchedulerSlotTable) HLock(gSchedulerSlotTable);
+    gSlotCount = 0;
+    gRunningSlot = 0;
+    if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;
+    if (gHiddenMainWindow) {
+        for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+            if (FindWindowRecord(w, nullptr, false)) continue;
+            RegisterWindow(w, 1, 0, nullptr, 0);
+            SetWindowOwner(w, 1); // slot 1 before it exists: the first process's
+        }
+    }
+}
+
+void DisposeScheduler() {
+    for (int16_t i = 1; i <= gSlotCount; ++i)
+        DisposeSlotObjects(GetSchedulerSlot(i));
+    if (gSchedulerSlotTable) DisposeHandle(gSchedulerSlotTable);
+    gSchedulerSlotTable = nullptr;
+    gSlotCount = 0;
+    DisposeWindowTable();
+    gUpdateNestingCount = 0;
+    gNestedEventWaits = 0;
+    gExclusiveSlot = 0;
+    gLapseTimerRunning = false;
+    gRequest = CreationRequest{};
+}
+
+void RunSchedulerPass(bool pollEvents) {
+    if (pollEvents) {
+        for (;;) {
+            const int16_t activity = PollNetworkActivity();
+            if (gUpdateNestingCount > 0 && CountProcessesInModalDialog() <= 0) break;
+            const bool busy = activity == kNetworkActive || AnyProcessReady() == 2;
+            int32_t interval = gSchedulerInterval;
+            if (busy) {
+                if (interval < 1) interval = 1;
+                gSchedulerSleep = gSchedulerMinSleep;
+            } else {
+                gSchedulerSleep += gSchedulerSleepStep;
+                if (gSchedulerSleep > gSchedulerMaxSleep) gSchedulerSleep = gSchedulerMaxSleep;
+            }
+            const uint32_t now = TickCount();
+            if (TickDistance(now, gLastPollTick) <
+                static_cast<uint32_t>(interval < 0 ? 0 : interval))
+                break;
+            gLastPollTick = now;
+            if (!ReceiveAndDispatchEvents(gSchedulerSleep >> 8)) break;
+        }
+    }
+    gPassParity = gPassParity ? 0 : 1;
+    for (int16_t n = 1; n <= gSlotCount; ++n) {
+        bool lapsed = false;
+        if (!gExclusiveNoLapse) {
+            if (gExclusiveSlot == 0) {
+                gLapseTimerRunning = false;
+            } else if (gLapseTimerRunning) {
+                lapsed = TickDistance(TickCount(), gLapseTimerStart) > kExclusiveLapseTicks;
+            } else {
+                gLapseTimerRunning = true;
+                gLapseTimerStart = TickCount();
+            }
+        }
+        const SchedulerSlot* s = GetSchedulerSlot(n);
+        if (!s->alive) continue;
+        if (!((!s->paused && s->alternatePasses <= gPassParity) || gShuttingDown)) continue;
+        if (!gShuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
+            n != gCacheProcessNumber)
+            continue;
+        if (!WaitsLetRun(n)) continue;
+        if (RunProcessSlot(n) > 0) --n; // the requester continues at once
+    }
+}
+
+int16_t RunProcessSlot(int16_t slot) {
+    SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s || !s->alive || !s->fiber) return 0;
+    s->turnStart = TickCount();
+    if (s->waitingForEvent && !s->inUpdateHandler) {
+        s->waitingForEvent = 0;
+        s->delay = 0;
+        VKzEvent::Release(s->currentEvent);
+        s->currentEvent = nullptr;
+        VKzEvent* next = FindProcessEvent(slot, s->eventMask, true);
+        s = GetSchedulerSlot(slot);
+        s->currentEvent = next;
+    }
+    RestoreProcessGlobals(&s->savedGlobals);
+    gRunningSlot = slot;
+    SetSliceDeadline(s->timeSlice);
+    SwitchToFiber(s->fiber);
+    s = GetSchedulerSlot(slot);
+    SaveProcessGlobals(&s->savedGlobals);
+    gRunningSlot = 0;
+    UseDatabaseOrApplicationResFile();
+    gEventDispatch = 0;
+    AddTurnTicks(slot);
+    int16_t created = 0;
+    if (gRequest.pending) created = PerformPendingCreation();
+    s = GetSchedulerSlot(slot);
+    if (s && s->ended) FreeSchedulerSlot(slot);
+    if (gExclusiveSlot == 0) gLapseTimerRunning = false;
+    gCurrentProcessRecord = nullptr;
+    gCurrentTableStates = nullptr;
+    return created;
+}
+
+int16_t CreateFiberProcess(void (*entry)(), int32_t timeSlice, int32_t stackSize,
+                           int16_t keepResFile) {
+    if (gRunningSlot != 0) {
+        int16_t result = 0;
+        gRequest = CreationRequest{entry, timeSlice, stackSize, keepResFile, &result, true};
+        SwitchToScheduler();
+        return result;
+    }
+    return CreateFiberNow(entry, timeSlice, stackSize, keepResFile);
+}
+
+void FreeSchedulerSlot(int16_t slot) {
+    SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s) return;
+    if (slot == gRunningSlot) { // its own stack is in use: it goes after the turn
+        s->ended = 1;
+        return;
+    }
+    if (gEventCallProcess == slot) gEventCallProcess = 0;
+    if (gAppleEventProcess == slot) gAppleEventProcess = 0;
+    RemoveProcessWindows(slot);
+    s = GetSchedulerSlot(slot);
+    s->alive = 0;
+    DisposeSlotObjects(s);
+}
+
+void YieldIfSliceUsed() {
+    if (gNoSwitch) return;
+    if (gRunningSlot == 0) {
+        RunSchedulerPass(true);
+        return;
+    }
+    if (SchedulerUptime() >= gSliceDeadline) SwitchToScheduler();
+}
+
+void YieldNow() {
+    if (gRunningSlot == 0) {
+        RunSchedulerPass(true);
+        return;
+    }
+    SwitchToScheduler();
+}
+
+void SwitchToScheduler() {
+    if (gRunningSlot == 0 || !gMainFiber || gCurrentFiber == gMainFiber) return;
+    SwitchToFiber(gMainFiber);
+}
+
+void EndCurrentProcess() {
+    SchedulerSlot* s = GetSchedulerSlot(gRunningSlot);
+    if (!s) {
+        YieldNow();
+        return;
+    }
+    s->ended = 1;
+    if (s->fiber) s->fiber->fFinished = 1;
+    SwitchToScheduler();
+    std::abort(); // an ended fiber is never resumed
+}
+
+void KillOtherProcessFiber(int16_t slot) {
+    if (slot == gRunningSlot || !GetSchedulerSlot(slot)) return;
+    FreeSchedulerSlot(slot);
+}
+
+void PauseProcess(int16_t slot) {
+    if (SchedulerSlot* s = GetSchedulerSlot(slot)) s->paused = 1;
+}
+
+void ResumeProcess(int16_t n) {
+    const int16_t slot = static_cast<int16_t>(n < 0 ? -n : n);
+    if (SchedulerSlot* s = GetSchedulerSlot(slot)) {
+        s->paused = 0;
+        if (n >= 0) s->delay = 0;
+    }
+}
+
+void SetProcessDelay(int16_t slot, uint32_t ticks) {
+    if (SchedulerSlot* s = GetSchedulerSlot(slot)) {
+        s->delay = ticks;
+        s->delayStart = TickCount();
+    }
+}
+
+void SetProcessWaitCounter(int32_t* counter) {
+    if (SchedulerSlot* s = GetSchedulerSlot(gRunningSlot)) s->waitCounter = counter;
+}
+
+void SetProcessWaitWord(int16_t* word) {
+    if (SchedulerSlot* s = GetSchedulerSlot(gRunningSlot)) s->waitWord = word;
+}
+
+void SetProcessAlternatePasses(int16_t slot, int16_t value) {
+    if (SchedulerSlot* s = GetSchedulerSlot(slot))
+        s->alternatePasses = static_cast<int16_t>(value < 0 ? 0 : value > 1 ? 1 : value);
+}
+
+void ChangeCallbackInhibit(int16_t slot, bool lower) {
+    const int delta = lower ? -1 : 1;
+    if (slot == 0) {
+        gUpdateInhibitCount = static_cast<int16_t>(gUpdateInhibitCount + delta);
+        return;
+    }
+    if (SchedulerSlot* s = GetSchedulerSlot(slot)) s->updateInhibit += delta;
+}
+
+int16_t GetCurrentProcessSlot() {
+    return gRunningSlot;
+}
+
+VKzMenuBar* GetProcessMenuBar(int16_t slot) {
+    const SchedulerSlot* s = GetSchedulerSlot(slot);
+    return s && s->alive ? s->menuBar : nullptr;
+}
+
+void SetProcessMenuBar(int16_t slot, VKzMenuBar* bar) {
+    SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s) return;
+    if (bar) {
+        bar->Retain();
+    } else {
+        bar = new VKzMenuBar(0);
+        if (!bar) return;
+    }
+    VKzMenuBar* old = s->menuBar;
+    s->menuBar = bar;
+    // The default process's bar is the one shown: a new bar of it shows at once.
+    if (slot == gDefaultProcess) bar->Install();
+    if (old) old->Release();
+}
+
+uint32_t GetProcessTime(int16_t slot, int32_t ioMode, uint32_t* out) {
+    SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s) return 0;
+    if (ioMode == -2) {
+        if (out) *out = s->ticksSinceQuery;
+    } else if (ioMode != -1) {
+        if (out) *out = s->ticksSinceQuery;
+        s->ticksSinceQuery = 0;
+    }
+    return s->totalTicks;
+}
+
+bool IsProcessHidden(int16_t slot) {
+    const SchedulerSlot* s = GetSchedulerSlot(slot);
+    return s && s->hidden;
+}
+
+int16_t GetProcessState(int16_t slot) {
+    const SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s) return kProcessStateInvalid;
+    if (!s->alive) return kProcessStateDead;
+    if (s->paused) return kProcessStatePaused;
+    if (s->waitingForEvent) return s->hidden ? 6 : 2;
+    if (s->waitCounter) return 3;
+    if (s->waitWord) return 4;
+    if (s->delay) return 1;
+    if (s->hidden && s->stateCount > 0) return 6;
+    return 0;
+}
+
+taskuser* GetSlotProcessRecord(int16_t slot) {
+    const SchedulerSlot* s = GetSchedulerSlot(slot);
+    if (!s || !s->alive) return nullptr;
+    if (taskuser* saved = SavedRecordOf(s); saved && saved->fiberSlot == slot) return saved;
+    for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+        taskuser* record = GetLiveProcessRecord(i);
+        if (record && record->fiberSlot == slot) return record;
+    }
+    return nullptr;
+}
+
+int16_t AnyProcessReady() {
+    if (gNestedEventWaits > 0 || gCacheFlushInProgress) return 2;
+    // An update is pending for a paused process that waits for an event: no sleep now.
+    if (const SchedulerSlot* owner = GetSchedulerSlot(FirstPendingUpdateOwner()))
+        if (owner->alive && owner->paused && owner->waitingForEvent) return 2;
+    for (int16_t n = 1; n <= gSlotCount; ++n) {
+        const SchedulerSlot* s = GetSchedulerSlot(n);
+        if (!s->alive || s->paused) continue;
+        if (s->waitWord && *s->waitWord == 0) return 2;
+        if (s->waitCounter && *s->waitCounter <= 0) return 2;
+        if (!s->delay && !s->waitCounter && !s->waitWord) return 2;
+        if (s->delay && s->waitingForEvent && s->eventQueue && s->eventQueue->GetCount() > 0)
+            return 2;
+    }
+    return 0;
+}
+
+void* GetProcessVariableBlock(int16_t slot) {
+    const SchedulerSlot* s = GetSchedulerSlot(slot);
+    return s && s->alive ? s->savedGlobals.compiledVariableBlock : nullptr;
+}
+
+int32_t GetStackSpaceLeft() {
+    char* position = static_cast<char*>(__builtin_frame_address(0));
+    const SchedulerSlot* s = GetSchedulerSlot(gRunningSlot);
+    char* base = s ? s->stackBase : ThreadStackLow();
+    if (!base || position < base) return 0;
+    const ptrdiff_t left = position - base;
+    return left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left);
+}
+
+bool WaitAndSetLockBit(uint8_t* bits, int32_t size, int32_t n) {
+    if (!bits || n < 0 || size <= 0 || n / 8 >= size) return false;
+    if (IsCacheProcessRunning()) return true;
+    const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
+    while (bits[n / 8] & mask)
+        YieldNow();
+    bits[n / 8] |= mask;
+    return true;
+}
+
+bool ClearLockBit(uint8_t* bits, int32_t size, int32_t n) {
+    if (!bits || n < 0 || size <= 0 || n / 8 >= size) return false;
+    if (IsCacheProcessRunning()) return true;
+    bits[n / 8] &= static_cast<uint8_t>(~(1u << (n % 8)));
+    return true;
+}
+
+void WaitWhileFlushingHandle(Handle h) {
+    if (IsCacheProcessRunning()) return;
+    while (gCacheFlushInProgress && gFlushBlockBeingWritten == h)
+        YieldNow();
+}
+
+void ResetScheduler() {
+    DisposeScheduler();
+    delete gMainFiber;
+    gMainFiber = nullptr;
+    gCurrentFiber = nullptr;
+    gRunningSlot = 0;
+    gNoSwitch = false;
+    gSliceDeadline = 0;
+    gPassParity = 0;
+    gExclusiveNoLapse = false;
+    gSchedulerInterval = 0;
+    gSchedulerMinSleep = 0;
+    gSchedulerMaxSleep = 256;
+    gSchedulerSleepStep = 128;
+    gSchedulerSleep = 0;
+    gLastPollTick = 0;
+}

@@ -1,0 +1,156 @@
+#include "shell/windows/PluginWindows.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+#include <set>
+
+#include "shell/processes/Scheduler.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/windows/WindowTable.h"
+
+EventRecord gPluginWindowEvent = {};
+
+namespace {
+
+Handle gTable = nullptr; // PluginWindowEntry records
+int16_t gCount = 0;
+
+PluginWindowEntry* Entries() {
+    return gTable && *gTable ? reinterpret_cast<PluginWindowEntry*>(*gTable) : nullptr;
+}
+
+uint32_t TickDistance(uint32_t now, uint32_t start) {
+    const int32_t d = static_cast<int32_t>(now - start);
+    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
+}
+
+void RemoveEntry(int16_t n) {
+    PluginWindowEntry* e = Entries();
+    if (!e || n < 1 || n > gCount) return;
+    std::memmove(&e[n - 1], &e[n], (gCount - n) * sizeof(PluginWindowEntry));
+    --gCount;
+    SetHandleSize(gTable, gCount * static_cast<Size>(sizeof(PluginWindowEntry)));
+}
+
+void SendSimpleEvent(int16_t n, uint16_t what, uint32_t message, int16_t mode) {
+    gPluginWindowEvent = EventRecord{};
+    gPluginWindowEvent.what = what;
+    gPluginWindowEvent.message = message;
+    SendEventToPluginWindow(n, mode);
+}
+
+} // namespace
+
+int16_t CountPluginWindows() {
+    return gCount;
+}
+
+PluginWindowEntry* GetPluginWindowEntry(int16_t n) {
+    PluginWindowEntry* e = Entries();
+    return e && n >= 1 && n <= gCount ? &e[n - 1] : nullptr;
+}
+
+int16_t FindPluginWindowIndex(WindowRef window) {
+    for (int16_t n = 1; n <= gCount; ++n)
+        if (window && Entries()[n - 1].window == window) return n;
+    return 0;
+}
+
+bool IsPluginWindow(WindowRef window) {
+    return FindPluginWindowIndex(window) != 0;
+}
+
+int16_t AddPluginWindowEntry(WindowRef window, Handle areaRecord) {
+    if (!window || gCount == INT16_MAX) return 0;
+    const Size size = (gCount + 1) * static_cast<Size>(sizeof(PluginWindowEntry));
+    if (!gTable) {
+        gTable = NewHandle(size);
+        if (!gTable) return 0;
+    } else {
+        SetHandleSize(gTable, size);
+        if (MemError() != noErr) return 0;
+    }
+    PluginWindowEntry& e = Entries()[gCount++];
+    std::memset(&e, 0, sizeof e);
+    e.window = window;
+    e.areaRecord = areaRecord;
+    e.state = kPluginWindowOpen;
+    return gCount;
+}
+
+void SendEventToPluginWindow(int16_t n, int16_t mode) {
+    PluginWindowEntry* e = GetPluginWindowEntry(n);
+    if (!e || GetWindowProcess(e->window) != GetCurrentProcessSlot()) return;
+    const WindowRef window = e->window;
+    ShellPluginHost().CallPluginAreaEvent(e->areaRecord, &gPluginWindowEvent, mode);
+    (void)window; // the plug-in may have changed the table: the entry is found again by window
+}
+
+bool ClosePluginWindow(WindowRef window, bool quitting) {
+    int16_t n = FindPluginWindowIndex(window);
+    if (!n) return false;
+    SendSimpleEvent(n, kPluginEventDeactivated, 0, kPluginCallEvent);
+    n = FindPluginWindowIndex(window);
+    if (!n) return false;
+    GetPluginWindowEntry(n)->state = kPluginWindowClosing;
+    SendSimpleEvent(n, kPluginEventDeinit, quitting ? kPluginDeinitQuitting : 0, kPluginCallDeinit);
+    n = FindPluginWindowIndex(window);
+    if (!n) return false;
+    if (gPluginWindowEvent.message == kPluginAnswerCloseRefused) {
+        SendSimpleEvent(n, kPluginEventActivated, 0, kPluginCallEvent);
+        return false;
+    }
+    PluginWindowEntry* e = GetPluginWindowEntry(n);
+    Handle area = e->areaRecord;
+    VObject* object = e->object;
+    RemoveEntry(n);
+    if (area) DisposeHandle(area);
+    delete object;
+    HideAndDisposeWindow(window);
+    return true;
+}
+
+void ServicePluginWindows() {
+    const int16_t running = GetCurrentProcessSlot();
+    for (int16_t n = gCount; n >= 1; --n) {
+        PluginWindowEntry* e = GetPluginWindowEntry(n);
+        if (!e || GetWindowProcess(e->window) != running) continue;
+        if (e->state == kPluginWindowCloseRequested) {
+            ClosePluginWindow(e->window, true);
+        } else {
+            SendSimpleEvent(n, nullEvent, 0, kPluginCallEvent);
+        }
+    }
+}
+
+void ClosePluginWindowsForQuit() {
+    const int16_t running = GetCurrentProcessSlot();
+    for (int16_t n = gCount; n >= 1; --n) {
+        PluginWindowEntry* e = GetPluginWindowEntry(n);
+        if (!e) continue;
+        if (running != 0 && GetWindowProcess(e->window) == running)
+            ClosePluginWindow(e->window, true);
+        else if (e->state == kPluginWindowOpen)
+            e->state = kPluginWindowCloseRequested;
+    }
+    // A window seen closing restarts the span, once per window, so that a plug-in that keeps
+    // refusing cannot hold the quit for ever.
+    std::set<WindowRef> seenClosing;
+    uint32_t start = TickCount();
+    while (gCount > 0 && TickDistance(TickCount(), start) <= kPluginWindowQuitWait) {
+        YieldNow();
+        for (int16_t n = 1; n <= gCount; ++n) {
+            const PluginWindowEntry* e = GetPluginWindowEntry(n);
+            if (e->state == kPluginWindowClosing && seenClosing.insert(e->window).second)
+                start = TickCount();
+        }
+    }
+}
+
+void DisposePluginWindowTable() {
+    if (gTable) DisposeHandle(gTable);
+    gTable = nullptr;
+    gCount = 0;
+    gPluginWindowEvent = EventRecord{};
+}

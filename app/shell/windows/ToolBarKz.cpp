@@ -1,0 +1,38 @@
+#include "shell/windows/ToolBarKz.h"
+
+#include "shell/windows/WindowTable.h"
+
+ToolBarKz* gToolBar = nullptr;
+
+namespace {
+
+constexpr int16_t kCompactHeight = 30;
+constexpr int16_t kTallHeight = 55;
+constexpr int16_t kCompactKind = 2;
+
+} // namespace
+
+void ToolBarKz::CloseDropDownWindow() {
+    if (fDropDownWindow) HideAndDisposeWindow(fDropDownWindow);
+    fDropDownWindow = nullptr;
+}
+
+int16_t ToolBarKz::GetHeight(int16_t kind) const {
+    if (kind == -1) kind = fKind;
+    if (kind == kCompactKind) return kCompactHeight;
+    if (kind == 0 || kind == 1) return kTallHeight;
+    return 0;
+}
+
+void ToolBarKz::CloseWindow() {
+    CloseDropDownWindow();
+    if (fWindow) HideAndDisposeWindow(fWindow);
+    fWindow = nullptr;
+}
+
+void ToolBarKz::ResetFlags() {
+    fReevaluatePending = 0;
+    fSettings[0] = fSettings[1] = fSettings[2] = 0;
+    fCountsAsAbsent = 0;
+    fSpace = 0;
+}

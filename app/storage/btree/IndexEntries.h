@@ -1,0 +1,63 @@
+// Index entries and key comparison: the tree code reads an entry of a cached page
+// (storage/btree/IndexDescriptor.h) into an IndexKeyRecord, compares a key value with it and writes
+// key records back as entries. Every operation works on a page the caller holds
+// (storage/btree/IndexPageAccess.h), by the page's key type.
+//
+// Growth: the cache block of a page grows in whole 512-byte steps, to 24 + T + D + the entry
+// size raised to a multiple of 512, and never shrinks while the page lives. The alpha offset
+// table has T / 2 - 1 slots; when an insertion needs slot n + 1 and n + 1 >= T / 2, the table
+// grows to 64 x ((T + 2) / 64 + 1) bytes and the entries move up by the growth; it never
+// shrinks. Every change sets the page's changed flag.
+//
+// Failure: a block that cannot grow leaves the page unchanged; the error (-108 or -117) is
+// alerted once as an index page error (context 11) and the process's reported flag is set
+// (ReportIndexError); the call answers false.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "storage/btree/IndexDescriptor.h"
+
+// Comparison codes of CompareKeyWithEntry.
+constexpr uint8_t kKeyEqual = 0;
+constexpr uint8_t kKeyGreater = 1; // the key value is greater than the entry
+constexpr uint8_t kKeySmaller = 2;
+
+// The size entry r takes on a page of the key type: alpha (length + 10) & ~1, the fixed sizes,
+// 8 for a type without an entry layout.
+int32_t IndexRecordEntrySize(const IndexKeyRecord& r, uint8_t keyType);
+// The key record of a key value (alpha keys cut to 80 characters) with record and child.
+void MakeIndexKeyRecord(const IndexKeyValue& value, int32_t record, int32_t child,
+                        IndexKeyRecord* out);
+// The key value of an entry's key.
+void IndexKeyValueOfRecord(const IndexKeyRecord& r, uint8_t keyType, IndexKeyValue* out);
+
+// Copies entry n (1 to the key count) into r: alpha keys cut to 80 characters, a real key
+// converted to a double.
+void GetIndexEntry(Handle page, int32_t n, IndexKeyRecord* r);
+// Grows the block (and an alpha page's offset table) for one more entry like r; 0 and the
+// entry size in *size, or the cache's error with the page unchanged. Nothing is alerted.
+OSErr MakeRoomForIndexEntry(Handle page, const IndexKeyRecord& r, int32_t* size);
+// Adds r after the last entry.
+bool AppendIndexEntry(Handle page, const IndexKeyRecord& r);
+// Inserts r as entry n; past the last entry it appends.
+bool InsertIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
+// Replaces entry n by r (an alpha entry of another size moves the later entries); past the last
+// entry it appends.
+bool SetIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
+// Removes entry n (1 to the key count); the block and the offset table keep their size.
+void DeleteIndexEntry(Handle page, int32_t n);
+// Keeps the first count entries (0 to the key count): D becomes the start of entry count + 1.
+void TruncateIndexPage(Handle page, int32_t count);
+
+// Compares a key value with an entry's key record: 0 equal, 1 the value is greater, 2 smaller.
+// By the value's type: alpha with the exact flag through the text comparison in its sort mode
+// (value, entry); without it through the comparison of names (entry, value) with 1 and 2
+// exchanged. Reals exactly, or without the flag equal within the comparison tolerance. Dates
+// by DatesEqual and DateOnOrAfter (value, entry). Boolean and integer as signed 16-bit, long
+// integer and time as signed 32-bit values, 64-bit integers through the 64-bit comparison. Any
+// other type: equal. When the keys are equal and record is not -1, the record numbers decide.
+uint8_t CompareKeyWithEntry(const IndexKeyValue& value, const IndexKeyRecord& entry, int32_t record,
+                            bool exact);

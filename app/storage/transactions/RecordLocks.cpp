@@ -1,0 +1,53 @@
+#include "storage/transactions/RecordLocks.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kLastTable = 255;
+
+using Page = std::vector<int16_t>;
+std::map<std::pair<int16_t, int32_t>, Page> gLockPages;                        // (table, page)
+std::map<std::pair<int16_t, int32_t>, std::pair<int32_t, int32_t>> gAddresses; // (table, record)
+
+bool Valid(int16_t table, int32_t record) {
+    return table >= 1 && table <= kLastTable && record >= 0;
+}
+
+} // namespace
+
+int16_t GetRecordLockHolder(int16_t table, int32_t record) {
+    if (!Valid(table, record)) return 0;
+    auto page = gLockPages.find({table, record / kRecordLockPageEntries});
+    if (page == gLockPages.end()) return 0;
+    return static_cast<int16_t>(std::abs(page->second[record % kRecordLockPageEntries]));
+}
+
+bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry) {
+    if (!Valid(table, record)) return false;
+    Page& page = gLockPages[{table, record / kRecordLockPageEntries}];
+    if (page.empty()) page.assign(kRecordLockPageEntries, 0);
+    page[record % kRecordLockPageEntries] = entry;
+    return true;
+}
+
+void ReleaseProcessRecordLocks(int16_t table, int16_t process) {
+    if (table < 1 || table > kLastTable || process <= 0) return;
+    auto page = gLockPages.lower_bound({table, 0});
+    while (page != gLockPages.end() && page->first.first == table) {
+        bool held = false;
+        for (int16_t& entry : page->second) {
+            if (std::abs(entry) == process) entry = 0;
+            held = held || entry != 0;
+        }
+        page = held ? std::next(page) : gLockPages.erase(page);
+    }
+}
+
+void ResetRecordLocks() {
+    gLockPages.clear();
+}
