@@ -14,24 +14,24 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
-#include "shell/lifecycle/CommandLine.h"
-#include "shell/windows/HelpTips.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/lifecycle/Quit.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "shell/lifecycle/StartFiles.h"
 #include "shell/lifecycle/StartupPreferences.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/HelpTips.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "startup/DatabaseOpening.h"
 #include "startup/Toolbox.h"
 #include "storage/cache/CacheProcess.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/SystemVersion.h"
 
@@ -234,12 +234,14 @@ void Teardown() {
 int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     gTeardownSteps.clear();
 
-    // 1, 2: the command line, the signals, the start options, the identity of the run.
+    // The command line, read once and kept for the first process; the signals, the start
+    // options, the identity of the run.
     ResetRunStatus();
-    KeepCommandLine(argc, argv);
+    const RunRequest request = ParseCommandLine(argc, argv);
+    KeepRunRequest(request);
     InstallSignalHandlers();
-    if (HandleStartOptions()) return GetRunExitStatus();
-    if (DropPrivileges() != kRunSucceeded) return GetRunExitStatus();
+    if (HandleStartOptions(request)) return GetRunExitStatus();
+    if (DropPrivileges(request) != kRunSucceeded) return GetRunExitStatus();
 
     // The toolbox, with the plug-in dispatcher.
     InitToolbox(DispatchExternCall, GetForcedDialect());

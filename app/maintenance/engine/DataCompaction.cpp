@@ -32,34 +32,32 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/SelectionSort.h"
-#include "shell/lifecycle/CommandLine.h"
-#include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/lifecycle/StartFiles.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/lifecycle/StartFiles.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
-
-CompactionState gLast;
 
 constexpr OSErr kErrNameTaken = -48;
 // The private folders of the new files: ".kz-compact-" and a random number.
@@ -1022,10 +1020,6 @@ int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstSt
     }
 }
 
-const CompactionState& LastCompactionState() {
-    return gLast;
-}
-
 void CompactDataFile(CompactionState& state, const CompactionJob& job,
                      CompactionProgressProc progress, bool interactive) {
     DatabaseOpenState& database = *state.fDatabase;
@@ -1183,7 +1177,6 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         w.nf.Remove();
         FlushDatabaseCache(old, true);
         PurgeDatabaseCache();
-        gLast = state;
         return;
     }
     // 9. Success: the added segments, the file and then its companion take their places (N
@@ -1203,7 +1196,6 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (err != noErr) {
         w.nf.Remove();
         w.Fail(err);
-        gLast = state;
         return;
     }
     // N is complete from here on; its companion follows it.
@@ -1214,7 +1206,6 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
             if (!SameFile(spec, newCompanion) && FileSpecExists(spec)) FSpDelete(&spec);
         w.nf.Remove();
         w.Fail(err);
-        gLast = state;
         return;
     }
     for (PrivateFolder& folder : w.nf.fFolders)
@@ -1232,7 +1223,6 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
-        gLast = state;
     };
     err = AdoptNewFile(database, placed);
     if (err != noErr) return putOldBack(err);
@@ -1256,25 +1246,22 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
         // file goes; once it was opened, it may already name the new file, which then stays.
         if (!opened) return putOldBack(err);
         w.Fail(err);
-        gLast = state;
         return;
     }
     SaveStructurePathPreference(database);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
-    gLast = state;
 }
 
-OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
-                      CompactionProgressProc progress, bool interactive) {
+CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                                 CompactionProgressProc progress, bool interactive) {
     job.fStructureCopyFailed = 0;
-    gLast = CompactionState{};
-    OSErr err = noErr;
+    CompactionResult result;
+    OSErr& err = result.fError;
     if (job.fCompactStructure) err = CompactStructure(database, job, progress, interactive);
     if (err == noErr && job.fCompactData) {
-        CompactionState state;
+        CompactionState& state = result.fData;
         state.fDatabase = &database;
         CompactDataFile(state, job, progress, interactive);
-        gLast = state;
         if (state.fFailed)
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
@@ -1293,10 +1280,13 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
             return WriteStructureResource(look, true);
         });
     }
-    return err;
+    return result;
 }
 
-OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start) {
+CompactionResult RunCommandLineCompaction(DatabaseOpenState& database,
+                                          const MaintenanceStartState& start,
+                                          const CompactionRequest& request,
+                                          const FSSpec& newDataFile) {
     CompactionJob job;
     job.fCompiled = start.fCompiled;
     job.fCompactStructure = 0;
@@ -1308,16 +1298,16 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
                                                       : "the path names no place for it",
                      int(err));
         std::fflush(stderr);
-        return err == fnfErr ? OSErr(dirNFErr) : err;
+        return CompactionResult{err == fnfErr ? OSErr(dirNFErr) : err, {}};
     };
-    if (!gCompactionRequest.newDataPath.empty() && !FolderExists(gCompactionRequest.newDataPath))
-        return refuse("new data file", gCompactionRequest.newDataPath, dirNFErr);
-    if (gCompactionTargetFile.name[0] != 0) job.fNewDataFile = gCompactionTargetFile;
-    const int32_t given = std::clamp<int32_t>(gCompactionRequest.segmentCount, 0, kMaxSegmentPaths);
+    if (!request.newDataPath.empty() && !FolderExists(request.newDataPath))
+        return refuse("new data file", request.newDataPath, dirNFErr);
+    if (newDataFile.name[0] != 0) job.fNewDataFile = newDataFile;
+    const size_t given = std::min<size_t>(request.segmentPaths.size(), kMaxSegmentPaths);
     std::vector<std::string> segmentPaths;
-    for (int32_t n = 0; n < given; ++n) {
+    for (size_t n = 0; n < given; ++n) {
         FSSpec spec;
-        const std::string& path = gCompactionRequest.segmentPaths[n];
+        const std::string& path = request.segmentPaths[n];
         const OSErr found = FolderExists(path) ? MakeFSSpecFromPathText(path, &spec) : dirNFErr;
         if (found != noErr && found != fnfErr) return refuse("segment", path, found);
         segmentPaths.push_back(FullPathOfSpec(spec));
@@ -1331,9 +1321,9 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
         int16_t probe = 0;
         const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
         if (writable != noErr) {
-            gLast = CompactionState{};
-            gLast.fStructureWriteFailed = true;
-            return writable;
+            CompactionResult refused{writable, {}};
+            refused.fData.fStructureWriteFailed = true;
+            return refused;
         }
         FSClose(probe);
     }
