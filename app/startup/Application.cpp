@@ -120,7 +120,9 @@ bool SystemIsRecentEnough() {
     return true;
 }
 
-// Start-up steps 3 to 37; false when the run must end (the cause reported).
+// The start of the application after the toolbox: the system checks, the identity, the
+// resources and settings it reads, the run's state and the scheduler; false when the run must
+// end (the cause reported).
 bool StartApplication() {
     // The application's own resource file.
     gApplicationResFileRef = CurResFile();
@@ -145,12 +147,12 @@ bool StartApplication() {
     gCacheProcessNumber = 0;
     AllocateEmergencyReserve();
 
-    // 23, 24, 27.
+    // The localised resources, the settings block and the memory the run keeps free.
     OpenLocalizedResourceFile();
     EnsureAppSettingsBlock();
     RaiseMemoryFloor();
 
-    // 30, 31.
+    // The interface fonts and the number and date formats; the tool bar.
     LoadInterfaceFontSettings();
     StoreNumberAndDatePreferences();
     if (!gToolBar) gToolBar = new ToolBarKz;
