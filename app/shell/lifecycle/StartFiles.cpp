@@ -476,6 +476,19 @@ bool ChooseAndOpenDatabase(const RunRequest& run, DatabaseRequest* request) {
     return gDatabaseOpen && !stop;
 }
 
+namespace {
+
+// The database chosen and opened, then the session on it. Its own function: the first
+// process's body never returns, so what it holds on its stack would never be released.
+void OpenDatabaseAndRunSession() {
+    // The run's request, kept by start-up: the first process's body takes no arguments.
+    DatabaseRequest request;
+    if (ChooseAndOpenDatabase(KeptRunRequest(), &request))
+        ShellMaintenance().MaintenanceEventLoop(request);
+}
+
+} // namespace
+
 void FirstProcessMain() {
     taskuser* record = gCurrentProcessRecord;
     if (record) {
@@ -485,10 +498,7 @@ void FirstProcessMain() {
     SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, gHiddenMainWindow);
     YieldNow();
     CloseSplashWindow();
-    // The run's request, kept by start-up: the first process's body takes no arguments.
-    DatabaseRequest request;
-    if (ChooseAndOpenDatabase(KeptRunRequest(), &request))
-        ShellMaintenance().MaintenanceEventLoop(request);
+    OpenDatabaseAndRunSession();
     SetProcessMenuBar(GetCurrentProcessSlot(), nullptr);
     gShuttingDown = true;
     if (gToolBar) gToolBar->CloseWindow();
