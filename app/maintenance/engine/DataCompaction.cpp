@@ -1324,9 +1324,11 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
     };
     OSErr err = AdoptNewFile(database, placed);
     if (err != noErr) return putOldBack(err);
+    // The indexes that could not be copied are built again from the records.
+    IndexRebuildFlags rebuild;
     for (int32_t i : w.rebuild)
-        SetIndexRebuildFlag(i);
-    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
+        rebuild.Set(i);
+    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
     FlushDatabaseCache(database.fData, true);
     FlushDatabaseVolumes(&database.fData);
     // A structure opened only for reading takes this write alone.
