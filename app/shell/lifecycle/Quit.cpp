@@ -66,8 +66,8 @@ void CloseDocuments(taskuser* record) {
 } // namespace
 
 void QuitApplication(bool proceed) {
-    // A quit already under way: a process other than the first closes and ends; the first waits
-    // for the quit to finish.
+    // A quit already under way: outside every process nothing happens, a live process closes its
+    // record and ends, and any other caller waits for the quit to finish.
     if (gQuitInProgress) {
         if (GetCurrentProcessSlot() == 0) return;
         if (taskuser* own = gCurrentProcessRecord; own && !own->free) {
