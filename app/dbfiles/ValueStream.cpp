@@ -336,6 +336,56 @@ bool CellIsWritable(ValueKind kind, const uint8_t* payload, bool longCell) {
     }
 }
 
+// The writers of the arrays, each after the array's header.
+
+// Held as 8-byte doubles, stored as 10-byte reals.
+void AppendRealArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i)
+        AppendReal(s, LoadF64Native(Bytes(data) + 8 * i));
+}
+
+// Integer, longint and date arrays: the elements written whole, then swapped in the stream.
+void AppendFixedArray(ValueStream* s, ValueKind kind, const CellArray& a) {
+    const int64_t element =
+        kind == ValueKind::kArrayLongint ? 4 : (kind == ValueKind::kArrayDate ? kDateSize : 2);
+    const int32_t at = s->end;
+    const int64_t n = ArrayBytes(a, element, 0);
+    ValueStreamAppend(s, *a.fData.get(), static_cast<int32_t>(n));
+    if (kind == ValueKind::kArrayLongint)
+        SwapWritten32(s, at, n);
+    else
+        SwapWritten16(s, at, n);
+}
+
+void AppendTextArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i) {
+        const uint8_t* e = Bytes(data) + kTextElementSize * i;
+        const int16_t length = LoadS16Native(e);
+        ValueStreamAppendShort(s, length);
+        if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
+    }
+}
+
+void AppendPictureArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i) {
+        const Handle element = HandleOf(LoadU32Native(Bytes(data) + kPictureElementSize * i));
+        AppendSizedBytes(s, element, static_cast<int32_t>(SizeOf(element)), true,
+                         kPictureHeaderBytes + 1);
+    }
+}
+
+// The width of every element, then the elements.
+void AppendStringArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    const int16_t width = LoadS16Native(Bytes(data));
+    ValueStreamAppendShort(s, width);
+    const int64_t n = ArrayBytes(a, width, 0);
+    ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+}
+
 OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool longCell) {
     if (!s) return paramErr;
     if (s->error != noErr) return s->error;
@@ -372,58 +422,28 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
     case ValueKind::kBlob:
         AppendSizedBytes(s, v.fBlob.fHandle.get(), v.fBlob.fSize, false, 0);
         break;
-    case ValueKind::kArrayReal: {
+    case ValueKind::kArrayReal:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i)
-            AppendReal(s, LoadF64Native(Bytes(data) + 8 * i));
+        AppendRealArray(s, v.fArray);
         break;
-    }
     case ValueKind::kArrayInteger:
     case ValueKind::kArrayLongint:
-    case ValueKind::kArrayDate: {
-        const int64_t element =
-            kind == ValueKind::kArrayLongint ? 4 : (kind == ValueKind::kArrayDate ? kDateSize : 2);
+    case ValueKind::kArrayDate:
         AppendArrayHeader(s, v.fArray);
-        const int32_t at = s->end;
-        const int64_t n = ArrayBytes(v.fArray, element, 0);
-        ValueStreamAppend(s, *v.fArray.fData.get(), static_cast<int32_t>(n));
-        if (kind == ValueKind::kArrayLongint)
-            SwapWritten32(s, at, n);
-        else
-            SwapWritten16(s, at, n);
+        AppendFixedArray(s, kind, v.fArray);
         break;
-    }
-    case ValueKind::kArrayText: {
+    case ValueKind::kArrayText:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i) {
-            const uint8_t* e = Bytes(data) + kTextElementSize * i;
-            const int16_t length = LoadS16Native(e);
-            ValueStreamAppendShort(s, length);
-            if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
-        }
+        AppendTextArray(s, v.fArray);
         break;
-    }
-    case ValueKind::kArrayPicture: {
+    case ValueKind::kArrayPicture:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i) {
-            const Handle element = HandleOf(LoadU32Native(Bytes(data) + kPictureElementSize * i));
-            AppendSizedBytes(s, element, static_cast<int32_t>(SizeOf(element)), true,
-                             kPictureHeaderBytes + 1);
-        }
+        AppendPictureArray(s, v.fArray);
         break;
-    }
-    case ValueKind::kArrayString: {
+    case ValueKind::kArrayString:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        const int16_t width = LoadS16Native(Bytes(data));
-        ValueStreamAppendShort(s, width);
-        const int64_t n = ArrayBytes(v.fArray, width, 0);
-        ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+        AppendStringArray(s, v.fArray);
         break;
-    }
     case ValueKind::kArrayBoolean:
         AppendArrayHeader(s, v.fArray);
         ValueStreamAppend(s, *v.fArray.fData.get(),
