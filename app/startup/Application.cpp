@@ -120,9 +120,8 @@ bool SystemIsRecentEnough() {
     return true;
 }
 
-// The start of the application after the toolbox: the system checks, the identity, the
-// resources and settings it reads, the run's state and the scheduler; false when the run must
-// end (the cause reported).
+// The start-up from the system checks to the scheduler; false when the run must end (the
+// cause reported).
 bool StartApplication() {
     // The application's own resource file.
     gApplicationResFileRef = CurResFile();
@@ -147,12 +146,12 @@ bool StartApplication() {
     gCacheProcessNumber = 0;
     AllocateEmergencyReserve();
 
-    // The localised resources, the settings block and the memory the run keeps free.
+    // The localized resources, the application's settings block, the memory floor.
     OpenLocalizedResourceFile();
     EnsureAppSettingsBlock();
     RaiseMemoryFloor();
 
-    // The interface fonts and the number and date formats; the tool bar.
+    // The interface fonts, the number and date preferences, the tool bar; no document waits.
     LoadInterfaceFontSettings();
     StoreNumberAndDatePreferences();
     if (!gToolBar) gToolBar = new ToolBarKz;
@@ -167,49 +166,56 @@ bool StartApplication() {
     return true;
 }
 
+// A fresh run's state, then its first process and its cache process.
+void StartFirstProcesses() {
+    gQuitRequested = false;
+    gShuttingDown = false;
+    gFirstProcessDone = false;
+    gRestartRequested = false;
+    gCacheProcessNumber = 0;
+    Str255 name;
+    GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
+    const int16_t first =
+        CreateProcess(FirstProcessMain, kProcessTimeSlice,
+                      GetProcessStackSize(kFirstProcessStackId), name, 0, kProcessKindDefault);
+    if (first == 0) ReportRunFailure("The first process cannot be made", gLastError);
+    SetProcessKind(first, kProcessKindFirst);
+    GetIndString(name, kProcessNamesList, kCacheProcessNameItem);
+    const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice, kCacheProcessStackSize,
+                                        name, 0, kProcessKindDefault);
+    SetProcessKind(cache, kProcessKindCache);
+    gCacheProcessNumber = cache;
+}
+
+// The scheduler runs while processes live; then a quit under way runs to its end, or the run
+// quits now (for good unless a restart was asked for).
+void RunUntilQuit() {
+    while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
+        RunSchedulerPass(true);
+    if (gQuitInProgress) {
+        while (gQuitInProgress)
+            RunSchedulerPass(true);
+    } else {
+        if (!gRestartRequested) gFinalQuit = true;
+        QuitApplication(true);
+    }
+}
+
+// A restart begins with a new scheduler, no process record and a new hidden window.
+void PrepareRestart() {
+    DisposeScheduler();
+    FreeAllProcessRecords();
+    if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
+    gHiddenMainWindow = nullptr;
+    InitScheduler();
+    MakeHiddenMainWindow(kDocumentLayer);
+}
+
 void RunMainLoop() {
     do {
-        // A fresh run's state.
-        gQuitRequested = false;
-        gShuttingDown = false;
-        gFirstProcessDone = false;
-        gRestartRequested = false;
-        gCacheProcessNumber = 0;
-        Str255 name;
-        GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
-        const int16_t first =
-            CreateProcess(FirstProcessMain, kProcessTimeSlice,
-                          GetProcessStackSize(kFirstProcessStackId), name, 0, kProcessKindDefault);
-        if (first == 0) ReportRunFailure("The first process cannot be made", gLastError);
-        SetProcessKind(first, kProcessKindFirst);
-        GetIndString(name, kProcessNamesList, kCacheProcessNameItem);
-        const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice,
-                                            kCacheProcessStackSize, name, 0, kProcessKindDefault);
-        SetProcessKind(cache, kProcessKindCache);
-        gCacheProcessNumber = cache;
-
-        // The main loop, while processes live.
-        while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
-            RunSchedulerPass(true);
-
-        // A quit under way ends the loop.
-        if (gQuitInProgress) {
-            while (gQuitInProgress)
-                RunSchedulerPass(true);
-        } else {
-            if (!gRestartRequested) gFinalQuit = true;
-            QuitApplication(true);
-        }
-
-        // A restart asked for starts again.
-        if (gRestartRequested) {
-            DisposeScheduler();
-            FreeAllProcessRecords();
-            if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
-            gHiddenMainWindow = nullptr;
-            InitScheduler();
-            MakeHiddenMainWindow(kDocumentLayer);
-        }
+        StartFirstProcesses();
+        RunUntilQuit();
+        if (gRestartRequested) PrepareRestart();
     } while (gRestartRequested);
 }
 
