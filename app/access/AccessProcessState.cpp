@@ -14,14 +14,14 @@
 #include "access/VSecurityManager.h"
 #include "access/VUserSet.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/transactions/RecordLocks.h"
 #include "storage/records/RecordServices.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageServices.h"
 #include "storage/tables/TableList.h"
+#include "storage/transactions/RecordLocks.h"
 #include "toolbox/core/Ref32.h"
 
 ProcessTableStateArray* gCurrentTableStates = nullptr;
@@ -171,8 +171,9 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) 
         ProcessTableState* state = states[i].get();
         // A paged selection's numbers lie in its spill file, which nothing else will remove.
         if (state && state->fPaged && Ref(state->fSelection))
-            DeleteSelectionSpillFile(int16_t(i + 1), process, state->fSpillVolume,
-                                     state->fSpillDirectory);
+            (void)DeleteSelectionSpillFile(
+                int16_t(i + 1), process, state->fSpillVolume,
+                state->fSpillDirectory); // a spill file left behind is only a temporary file
         DisposeProcessTableState(state);
     }
     DisposePtr(reinterpret_cast<Ptr>(states));

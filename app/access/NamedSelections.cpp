@@ -10,8 +10,8 @@
 #include "access/AccessServices.h"
 #include "access/NamedSets.h"
 #include "access/Selections.h"
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexServices.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageErrors.h"
@@ -84,7 +84,9 @@ void Insert(Handle h) {
 void DisposeEntry(Handle h) {
     NamedSelection* e = Entry(h);
     if (e->fPaged)
-        DeleteParkedSpillFile(e->fParkedName, e->fSpillVolume, e->fSpillDirectory);
+        (void)DeleteParkedSpillFile(
+            e->fParkedName, e->fSpillVolume,
+            e->fSpillDirectory); // a spill file left behind is only a temporary file
     else if (Handle storage = Ref(e->fStorage))
         CacheDisposeHandle(storage);
     DisposeHandle(h);

@@ -9,22 +9,22 @@
 #include "access/AccessProcessState.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/descriptors/FieldInfo.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
@@ -195,7 +195,7 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
         if (GetTableDirectoryEntry(db, t, &entry)) {
             entry.fFreeChainHead = n;
             if (entry.fRecordCount > 0) --entry.fRecordCount;
-            SetTableDirectoryEntry(db, t, entry);
+            (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
         }
         UncacheRecordImage(db, n, t);
         if (address > 0) {

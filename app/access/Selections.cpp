@@ -8,12 +8,12 @@
 #include "access/AccessProcessState.h"
 #include "access/RecordSets.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/records/RecordServices.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -239,7 +239,9 @@ void EndPagedForm(ProcessTableState* state, int16_t table) {
         SetEngineError(memFullErr);
         return;
     }
-    DeleteSelectionSpillFile(table, ProcessOf(), state->fSpillVolume, state->fSpillDirectory);
+    (void)DeleteSelectionSpillFile(
+        table, ProcessOf(), state->fSpillVolume,
+        state->fSpillDirectory); // a spill file left behind is only a temporary file
     DisposeSelectionPages(Ref(state->fSelection));
     state->fSelection = ToRef32(empty);
     state->fPaged = 0;

@@ -13,14 +13,14 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/DbFilesDialogs.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ OSErr ConvertTable(DataFileContext& db, int32_t t, RewrittenDirectory* out) {
         if (err != noErr) return err;
         Store32(directoryEntry, placed, native);
     }
-    if (chainChanged) SetTableDirectoryEntry(db, t, entry);
+    if (chainChanged)
+        (void)SetTableDirectoryEntry(db, t, entry); // t is a table of the directory being converted
     return noErr;
 }
 

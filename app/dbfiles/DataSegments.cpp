@@ -15,8 +15,8 @@
 #include "dbfiles/PreferenceResources.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/LanguageServices.h"
 #include "toolbox/core/VResourceReader.h"
@@ -679,7 +679,9 @@ bool DeleteDataSegment(DatabaseOpenState& state, bool deleteFile, int32_t number
         db.fSegments[n - 1] = db.fSegments[n];
         DataSegment& moved = db.fSegments[n - 1];
         if (moved.fFile != 0 && SetFPos(moved.fFile, fsFromStart, 0) == noErr)
-            WriteShortSwapped(db, static_cast<int16_t>(n), moved.fFile, db.fNative);
+            (void)WriteShortSwapped(
+                db, static_cast<int16_t>(n), moved.fFile,
+                db.fNative); // a stale number is refused by the number check when the segment opens
     }
     db.fSegments[count - 1] = DataSegment{};
     db.fHeader.fSegmentCount = count - 1;

@@ -20,11 +20,11 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
 #include "dbfiles/TableDefinitions.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/services/StorageErrors.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -129,7 +129,7 @@ void EnsureResourceBytes(ResType type, int16_t id, int32_t size, uint8_t fill, i
             SetHandleSize(h, size);
             if (MemError() == noErr) {
                 std::memset(*h + old, fill, size_t(size - old));
-                WriteStructureResource(h, false);
+                (void)WriteStructureResource(h, false); // a failure stays in the engine error
             }
         }
         return;
@@ -143,7 +143,7 @@ void EnsureResourceBytes(ResType type, int16_t id, int32_t size, uint8_t fill, i
     std::memset(*made, fill, size_t(size));
     PseudoAddResource(made, type, id);
     if (gPseudoLastError == noErr)
-        WriteStructureResource(made, false);
+        (void)WriteStructureResource(made, false); // a failure stays in the engine error
     else
         DisposeHandle(made);
 }
@@ -446,7 +446,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
                 **look = char(kNewLookByte);
                 PseudoAddResource(look, kLook, kLookResourceId);
                 if (gPseudoLastError == noErr)
-                    WriteStructureResource(look, false);
+                    (void)WriteStructureResource(look,
+                                                 false); // a failure stays in the engine error
                 else
                     DisposeHandle(look);
             }
@@ -591,7 +592,7 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
             **look = char(kMissingLookByte);
             PseudoAddResource(look, kLook, kLookResourceId);
             if (gPseudoLastError == noErr) {
-                WriteStructureResource(look, false);
+                (void)WriteStructureResource(look, false); // a failure stays in the engine error
             } else {
                 DisposeHandle(look);
                 look = nullptr;
@@ -675,5 +676,5 @@ void IncrementStructureCounter() {
         }
     }
     PseudoChangedResource(h);
-    WriteStructureResource(h, false);
+    (void)WriteStructureResource(h, false); // a failure stays in the engine error
 }

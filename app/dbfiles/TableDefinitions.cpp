@@ -10,11 +10,11 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexJobs.h"
 #include "storage/services/StorageErrors.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -341,13 +341,14 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
             Store16BE(e, uint16_t(menuId));
             Store32BE(e + 2, menu ? ToRef32(menu) : 0);
         }
-        WriteStructureResource(bar, false);
+        (void)WriteStructureResource(bar,
+                                     false); // the menu bar is rebuilt from the menus at each open
         SetEngineError(noErr);
     }
     PseudoUnlockResource(old);
     Handle removed = PseudoRemoveResource(old);
     if (removed) DisposeHandle(removed);
-    WriteStructureResource(list, true);
+    (void)WriteStructureResource(list, true); // a failure stays in the engine error
     FlushDatabaseVolumes(s.fData);
 }
 
@@ -392,7 +393,8 @@ void RepairMenus(uint16_t bits) {
                     changed = true;
                 }
             }
-            if (changed) WriteStructureResource(menu, true);
+            if (changed)
+                (void)WriteStructureResource(menu, true); // a failure stays in the engine error
         }
         PseudoDetachResource(menu);
         DisposeHandle(menu);
@@ -542,7 +544,7 @@ void MarkAllIndexesForRebuild(DataFileContext& db, StructureDefinitions& s) {
         }
     });
     for (Handle d : changed)
-        WriteStructureResource(d, false);
+        (void)WriteStructureResource(d, false); // a failure stays in the engine error
     const int32_t tables = TableListCount(db.fTableList);
     for (int32_t t = 1; t <= tables; ++t) {
         IndexDefinition definition = MakeIndexDefinition(int16_t(t), 0);

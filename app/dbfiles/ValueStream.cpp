@@ -234,7 +234,8 @@ OSErr ValueStreamAppendSwapped(ValueStream* stream, const void* record, int32_t 
     const int32_t at = stream->end;
     const OSErr err = ValueStreamAppend(stream, record, n);
     if (err == noErr && stream->swap && stream->handle && n > 0)
-        SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr, n);
+        (void)SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr,
+                               n); // an overrun is kept in the swap-overrun flag
     return err;
 }
 
@@ -491,7 +492,8 @@ int32_t ValueStreamReadLong(ValueStream* stream, OSErr* error) {
 OSErr ValueStreamReadSwapped(ValueStream* stream, void* buffer, int32_t n, int32_t templateNumber) {
     const OSErr err = ValueStreamRead(stream, buffer, n);
     if (err == noErr && stream->swap && n > 0)
-        SwapRecordToNative(templateNumber, buffer, 1, nullptr, n);
+        (void)SwapRecordToNative(templateNumber, buffer, 1, nullptr,
+                                 n); // an overrun is kept in the swap-overrun flag
     return err;
 }
 

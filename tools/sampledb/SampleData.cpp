@@ -26,20 +26,20 @@
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/TableDefinitions.h"
 #include "shell/helpers/IndexTextServices.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -436,7 +436,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
                 if (err != noErr) return err;
             }
             entry.fSegmentSelector = segment;
-            SetTableDirectoryEntry(db, t, entry);
+            (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
         }
         SetEngineError(noErr);
         LoadCurrentRecord(db, kNewRecordNumber, t, false, false);
@@ -458,7 +458,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
     // Any segment from now on, as for a table of the user's.
     if (GetTableDirectoryEntry(db, t, &entry)) {
         entry.fSegmentSelector = kSelectorAnySegment;
-        SetTableDirectoryEntry(db, t, entry);
+        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
     }
     for (int32_t i = 1; i <= count; ++i) {
         if (!deleted(i)) continue;

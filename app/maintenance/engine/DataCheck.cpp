@@ -13,23 +13,23 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/windows/MessageAlerts.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -513,7 +513,9 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         dataOk = true;
     } else {
         // From the file itself, where the header's read left the mark.
-        if (buffered) SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
+        if (buffered)
+            (void)SeekDataAddressToRead(
+                db, address, kRecordBlockHeaderSize); // a failed seek makes the read below fail
         dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
         ForgetReads(c);
     }
@@ -1012,7 +1014,8 @@ void ApplyPendingRepairs(DataFileContext& db) {
         if (gLastError != noErr) continue;
         e.fFreeChainHead = p.fItem;
         if (e.fRecordCount > 0) --e.fRecordCount;
-        SetTableDirectoryEntry(db, p.fNumber, e);
+        (void)SetTableDirectoryEntry(db, p.fNumber,
+                                     e); // the pending repair names a table of the directory
         ++gOutcome.fRecordsRepaired;
     }
     FlushDatabaseCache(db, true);
@@ -1048,8 +1051,12 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db) {
         int16_t field = 0;
         const bool resolved = ResolveIndexDefinition(db, definition, nullptr, &fields, &field);
         // The builder empties the index first, then builds it again from its field.
-        QueueIndexDeletion(db, int16_t(i));
-        if (resolved) QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+        (void)QueueIndexDeletion(
+            db, int16_t(i)); // i is a live index; a memory error stays the last error
+        if (resolved)
+            (void)QueueIndexCreation(
+                db, fields, field, 0, kRebuildFillPercentage,
+                1); // false when already queued; a memory error stays the last error
         ++handled;
     }
     ClearIndexRebuildFlags();

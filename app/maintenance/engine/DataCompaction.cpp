@@ -32,28 +32,28 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/SelectionSort.h"
-#include "shell/lifecycle/CommandLine.h"
-#include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/lifecycle/StartFiles.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/lifecycle/StartFiles.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -511,7 +511,8 @@ void CopyTable(Work& w, int32_t t) {
         TableDirectoryEntry fresh;
         GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
         fresh.fRecordSlots = slots;
-        SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+        (void)SetTableDirectoryEntry(w.nf.fDb, t,
+                                     fresh); // t is a table of the new file's directory
     }
     OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
     if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
@@ -682,7 +683,7 @@ void CopyTable(Work& w, int32_t t) {
     fresh.fRecordSlots = next;
     fresh.fRecordCount = next;
     fresh.fFreeChainHead = kFreeChainEnd;
-    SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+    (void)SetTableDirectoryEntry(w.nf.fDb, t, fresh); // t is a table of the new file's directory
 }
 
 // The position of entry e (0-based) of a native page image inside its entry area, or -1 when

@@ -8,8 +8,8 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/file/DataFileIO.h"
 #include "toolbox/core/PStringUtils.h"
 
@@ -91,7 +91,7 @@ void CloseMaintenanceLog() {
     if (gLogFile == 0) return;
     const FSIORefNum file = gLogFile;
     gLogFile = 0;
-    CloseFileRecordError(file);
+    (void)CloseFileRecordError(file); // the error stays in the engine error
 }
 
 bool IsMaintenanceLogOpen() {

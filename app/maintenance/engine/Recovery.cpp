@@ -23,22 +23,22 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/MessageAlerts.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
+#include "shell/windows/MessageAlerts.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexJobs.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexJobs.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -474,7 +474,9 @@ OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
         Handle fields = nullptr;
         int16_t field = 0;
         if (ResolveIndexDefinition(db, d, nullptr, &fields, &field))
-            QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+            (void)QueueIndexCreation(
+                db, fields, field, 0, kRebuildFillPercentage,
+                1); // false when already queued; a memory error stays the last error
     }
     return err;
 }
@@ -630,7 +632,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
             GetTableDirectoryEntry(nf.db, f.table, &e);
             if (e.fRecordSlots < slots[size_t(f.table)]) {
                 e.fRecordSlots = slots[size_t(f.table)];
-                SetTableDirectoryEntry(nf.db, f.table, e);
+                (void)SetTableDirectoryEntry(nf.db, f.table,
+                                             e); // the table is one of the new file's directory
             }
             if (!assigned) {
                 int32_t size = 0;
@@ -689,7 +692,7 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
             }
             e.fFreeChainHead = head;
             e.fRecordCount = written[size_t(t)];
-            SetTableDirectoryEntry(nf.db, t, e);
+            (void)SetTableDirectoryEntry(nf.db, t, e); // t is a table of the new file's directory
         }
         if (err == noErr) err = FinishNewFile(nf);
     }

@@ -17,28 +17,28 @@
 #include "access/Selections.h"
 #include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/DataCheck.h"
-#include "shell/windows/MessageAlerts.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/btree/IndexWalks.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/Sorts.h"
@@ -594,7 +594,7 @@ OSErr ReadDirectoryPages(DataFileContext& db, DataAddress directory, int32_t pag
 }
 
 void SetEntry(DataFileContext& db, int16_t t, const TableDirectoryEntry& entry) {
-    SetTableDirectoryEntry(db, t, entry);
+    (void)SetTableDirectoryEntry(db, t, entry); // t is a table of the directory
     MarkTableDirectoryDirty(db, t);
 }
 

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
@@ -23,7 +23,7 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -50,7 +50,8 @@ bool QuitAsked() {
 }
 
 void WriteDescriptor(Handle d, bool flush) {
-    WriteStructureResource(d, flush);
+    (void)WriteStructureResource(
+        d, flush); // a failure stays in the engine error for the build to report
 }
 
 // Appends a length-byte string to another, at most 255 characters in all.
@@ -585,7 +586,8 @@ void DeleteIndex(DataFileContext& db, int16_t n) {
     builder.fStructureChanging = true;
     ClearIndexFlagsEverywhere(db, n);
     FlushDatabaseVolumes(&db);
-    DeleteIndexStorage(db, n);
+    (void)DeleteIndexStorage(
+        db, n); // a read error only leaves pages unfreed: the index is deleted either way
     builder.fStructureChanging = false;
     builder.fStructureChanged = true;
 }
@@ -651,14 +653,20 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
             WriteDescriptor(d, true);
             IStorageProcessServices& process = StorageProcessServices();
             const int32_t quit = process.SuspendQuitRequest();
-            if (n > 0) DeleteIndexStorage(db, n);
+            if (n > 0)
+                (void)DeleteIndexStorage(
+                    db,
+                    n); // a read error only leaves pages unfreed: the index is deleted either way
             process.RestoreQuitRequest(quit);
         } else {
             SetFieldAttributes(
                 d, field,
                 uint8_t(FieldAttributes(d, field) & ~(kFieldIndexed | kFieldIndexBeingBuilt)));
             WriteDescriptor(d, true);
-            if (n > 0) DeleteIndexStorage(db, n);
+            if (n > 0)
+                (void)DeleteIndexStorage(
+                    db,
+                    n); // a read error only leaves pages unfreed: the index is deleted either way
         }
     } else {
         SetFieldAttributes(d, field, uint8_t(FieldAttributes(d, field) & ~kFieldIndexBeingBuilt));

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -73,7 +73,9 @@ void QueueMarkedFrom(DataFileContext& db, Handle d, IndexDefinition& definition,
         const uint8_t attributes = FieldAttributes(d, j);
         if (IsKeyedFieldType(type) && (attributes & kFieldIndexed) &&
             (attributes & kFieldIndexBeingBuilt))
-            QueueIndexCreation(db, d, j, 0, 50, 1);
+            (void)QueueIndexCreation(
+                db, d, j, 0, 50,
+                1); // false when already queued; a memory error stays the last error
     }
 }
 

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -121,7 +121,7 @@ VCacheWriteBuffer::VCacheWriteBuffer(VCacheManager* owner, DataFileContext& db)
 }
 
 VCacheWriteBuffer::~VCacheWriteBuffer() {
-    WriteOut();
+    (void)WriteOut(); // a failure reaches the owner through BufferFailed
     if (fBuffer) DisposePtr(fBuffer);
     if (fMarks) DisposePtr(reinterpret_cast<Ptr>(fMarks));
 }
@@ -167,7 +167,7 @@ OSErr BufferedWrite(VCacheWriteBuffer& buffer, DataAddress address, bool buffere
             err = buffer.WriteOut();
             if (err != noErr) return SetEngineError(err);
             buffer.fAddress = address;
-            buffer.AddPendingMark(mark);
+            (void)buffer.AddPendingMark(mark); // the buffer was just emptied, so the mark fits
         }
         char* at = buffer.fBuffer + buffer.fUsed;
         if (n1) std::memcpy(at, p1, size_t(n1));
@@ -293,7 +293,8 @@ void VCacheManager::StepPoint() {
         std::min<uint32_t>(kFlushYieldTicks, static_cast<uint32_t>(process.LiveProcessCount()) + 4);
     if (TicksBetween(now, fLastYieldTick) > limit ||
         TicksBetween(now, fStartTick) < kFlushEagerTicks) {
-        if (fWriteBuffer) fWriteBuffer->WriteOut();
+        if (fWriteBuffer)
+            (void)fWriteBuffer->WriteOut(); // a failure reaches the round through BufferFailed
         StorageProcessServices().YieldIfSliceUsed();
         fLastYieldTick = TickCount();
         if (fWindowOpen) StorageFlushWindow().RedrawFlushWindow();
@@ -505,7 +506,7 @@ OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round) {
             // A segment that another process allocates in is passed: the address is dropped.
             if (round.Busy(StorageLockArray::kSegment, DataAddressSegmentIndex(a) + 1)) continue;
             if (!IsRangeFree(db, a, 4)) continue;
-            round.Write(a, kZeros, 4);
+            (void)round.Write(a, kZeros, 4); // the round keeps the failure
         }
         CacheHUnlock(freed);
         if (round.StepFailed()) {
@@ -559,10 +560,10 @@ OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round) {
         }
         uint8_t bytes[kIndexDescriptorSize];
         StoreIndexDescriptor(*d, bytes);
-        SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
-                         kIndexDescriptorSize);
-        round.WriteDirect(table, (i - 1) * kIndexDescriptorSize, bytes, kIndexDescriptorSize,
-                          {ClearDescriptorChanged, &db, i});
+        (void)SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
+                               kIndexDescriptorSize); // the built-in template fits the record
+        (void)round.WriteDirect(table, (i - 1) * kIndexDescriptorSize, bytes, kIndexDescriptorSize,
+                                {ClearDescriptorChanged, &db, i}); // the round keeps the failure
         round.StepPoint();
     }
     return noErr;
@@ -591,8 +592,8 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
             if (!s.fEndChanged) continue;
             uint8_t bytes[kSegmentTableEntrySize];
             StoreSegmentRecord(db, n, bytes);
-            SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
-                             kSegmentTableEntrySize);
+            (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
+                                   kSegmentTableEntrySize); // the built-in template fits the record
             const OSErr err =
                 WriteAtDataAddress(db, db.fHeader.fSegmentTable, (n - 1) * kSegmentTableEntrySize,
                                    bytes, kSegmentTableEntrySize);
@@ -617,7 +618,7 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
     if (GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize) return SetEngineError(paramErr);
     uint8_t header[kTableDirectoryHeaderSize];
     std::memcpy(header, *db.fDirectory, sizeof header);
-    SwapRecordToFile(kSwapTemplateDirectoryHeader, header, Enabled(db), nullptr,
-                     kTableDirectoryHeaderSize);
+    (void)SwapRecordToFile(kSwapTemplateDirectoryHeader, header, Enabled(db), nullptr,
+                           kTableDirectoryHeaderSize); // the built-in template fits the record
     return WriteAtDataAddress(db, db.fHeader.fTableDirectory, 0, header, sizeof header);
 }

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
 #include "toolbox/core/Sorts.h"
 
 namespace {
@@ -88,8 +88,8 @@ void WritePages(DataFileContext& db, CacheFlushRound& round, const int32_t* trip
         CacheHLock(block);
         image.resize(static_cast<size_t>(IndexPageImageSize(block)));
         StoreIndexPageImage(block, db.fNative, image.data());
-        round.Write(address, image.data(), static_cast<int32_t>(image.size()), nullptr, 0, nullptr,
-                    0, {ClearFlushPending, block, 0});
+        (void)round.Write(address, image.data(), static_cast<int32_t>(image.size()), nullptr, 0,
+                          nullptr, 0, {ClearFlushPending, block, 0}); // the round keeps the failure
         CacheHUnlock(block);
         round.CountFlushed(CacheBlockFootprint(block));
         gFlushBlockBeingWritten = nullptr;

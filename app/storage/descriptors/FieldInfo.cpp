@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -296,7 +296,7 @@ bool SetFieldRelationOverrides(Handle info, int32_t n, int16_t manyToOne, int16_
 void SetTableRelationOverrides(Handle info, int16_t manyToOne, int16_t oneToMany) {
     const int32_t count = FieldInfoCount(info);
     for (int32_t n = 1; n <= count; ++n)
-        SetFieldRelationOverrides(info, n, manyToOne, oneToMany);
+        (void)SetFieldRelationOverrides(info, n, manyToOne, oneToMany); // n is within the count
 }
 
 // --- sort criteria ---

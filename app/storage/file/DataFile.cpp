@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -175,8 +175,8 @@ OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSI
     uint8_t bytes[kDataFileHeaderSize];
     StoreDataFileHeader(header, bytes);
     if (!raw)
-        SwapRecordToFile(kSwapTemplateDataFileHeader, bytes, Enabled(db), nullptr,
-                         kDataFileHeaderSize);
+        (void)SwapRecordToFile(kSwapTemplateDataFileHeader, bytes, Enabled(db), nullptr,
+                               kDataFileHeaderSize); // the built-in template fits the record
     return DataFileWrite(db, bytes, kDataFileHeaderSize, file);
 }
 
@@ -225,8 +225,8 @@ OSErr WriteSegmentTable(DataFileContext& db) {
     for (int32_t n = 1; n <= count; ++n) {
         auto* record = reinterpret_cast<uint8_t*>(buffer) + (n - 1) * kSegmentTableEntrySize;
         StoreSegmentRecord(db, n, record);
-        SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
-                         kSegmentTableEntrySize);
+        (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
+                               kSegmentTableEntrySize); // the built-in template fits the record
     }
     OSErr err = SeekDataAddress(db, at, 0);
     if (err == noErr) err = DataFileWrite(db, buffer, size, db.fCurrentFile);
@@ -256,9 +256,11 @@ OSErr WriteTableDirectory(DataFileContext& db) {
         return SetEngineError(paramErr);
     OSErr err = SeekDataAddress(db, db.fHeader.fTableDirectory, 0);
     if (err != noErr) return err;
-    SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
+    (void)SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr,
+                           size); // the built-in template fits the directory
     err = DataFileWrite(db, *db.fDirectory, size, db.fCurrentFile);
-    SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
+    (void)SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr,
+                             size); // the built-in template fits the directory
     return err;
 }
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -587,7 +587,9 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     }
     std::memmove(*block + kCachedImagePrefixSize, *block + kRecordBlockHeaderSize, header.fLength);
     WritePrefix(block, address);
-    CacheSetHandleSize(block, header.fLength + kCachedImagePrefixSize);
+    (void)CacheSetHandleSize(
+        block, header.fLength +
+                   kCachedImagePrefixSize); // only shrinks an unlocked block, which cannot fail
     if (!FinishBlock(db, n, t, block, LoadU16Native(head), header, order, notCached))
         return Damaged(t, n, kErrDamagedRecord);
     *size = header.fLength;

@@ -6,26 +6,26 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/descriptors/FieldInfo.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordNumbers.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
@@ -620,7 +620,7 @@ void CountNewRecord(DataFileContext& db, int16_t t, bool mark) {
     if (!GetTableDirectoryEntry(db, t, &entry)) return;
     ++entry.fRecordCount;
     if (mark) {
-        SetTableDirectoryEntry(db, t, entry);
+        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
     } else {
         StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
                                             TableDirectoryEntryOffset(t));
@@ -815,7 +815,9 @@ int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t
         FailSave(kAlertItemSaveFailed, memFullErr, t, n);
         return 0;
     }
-    if (out.fPosition < CacheGetHandleSize(block)) CacheSetHandleSize(block, out.fPosition);
+    if (out.fPosition < CacheGetHandleSize(block))
+        (void)CacheSetHandleSize(
+            block, out.fPosition); // only shrinks an unlocked block, which cannot fail
     const int32_t length = out.fPosition - kCachedImagePrefixSize;
     if (!transaction) {
         (*block)[0] = static_cast<char>(modified ? kCachedImageModified : 0);

@@ -7,19 +7,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordNumbers.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -426,7 +426,8 @@ bool ReservePageRoom(DataFileContext& db, const AddressTable& t, int32_t g, Page
 // The cached-page array back to g entries when page g was not entered after all.
 void ShrinkCachedPages(const AddressTable& t, int32_t g) {
     Handle pages = CachedPages(t);
-    if (pages && Count(pages) > g) CacheSetHandleSize(pages, g * 4);
+    if (pages && Count(pages) > g)
+        (void)CacheSetHandleSize(pages, g * 4); // only shrinks an unlocked block, which cannot fail
 }
 
 // Enters address page g at page in the memory reserved for it.
@@ -477,7 +478,8 @@ OSErr AddAddressPage(DataFileContext& db, const AddressTable& t, int32_t g, bool
     if (page < 0) {
         if (haveRoom) {
             CacheDisposeHandle(room.fBlock);
-            CacheSetHandleSize(room.fDirectory, g * 4);
+            (void)CacheSetHandleSize(room.fDirectory,
+                                     g * 4); // only shrinks an unlocked block, which cannot fail
         }
         ShrinkCachedPages(t, g);
         return kErrNoDataSpace;
@@ -1010,8 +1012,9 @@ void FlushPages(DataFileContext& db, CacheFlushRound& round, const AddressTable&
         CacheHLock(block);
         char* entries = *block + EntriesAt(t);
         if (!db.fNative) SwapLongArray(entries, bytes);
-        round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
-                    {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block, at});
+        (void)round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
+                          {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block,
+                           at}); // the round keeps the failure
         if (!db.fNative) SwapLongArray(entries, bytes);
         CacheHUnlock(block);
         round.CountFlushed(CacheBlockFootprint(block));
@@ -1027,7 +1030,8 @@ void FlushDirectory(DataFileContext& db, CacheFlushRound& round, const AddressTa
     const int32_t bytes = Count(directory) * 4;
     CacheHLock(directory);
     if (!db.fNative) SwapLongArray(*directory, bytes);
-    round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0, mark);
+    (void)round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0,
+                      mark); // the round keeps the failure
     if (!db.fNative) SwapLongArray(*directory, bytes);
     CacheHUnlock(directory);
     round.CountFlushed(CacheBlockFootprint(directory));

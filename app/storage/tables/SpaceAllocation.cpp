@@ -10,9 +10,9 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/PlatformWrappers.h"
@@ -224,7 +224,8 @@ OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment) {
             return SetEngineError(memFullErr);
         const OSErr err = ReadPageTableEntries(db, segment, had, p);
         if (err != noErr) {
-            CacheSetHandleSize(s.fBitmapPageTable, had * 4);
+            (void)CacheSetHandleSize(s.fBitmapPageTable,
+                                     had * 4); // only shrinks an unlocked block, which cannot fail
             return SetEngineError(err);
         }
     }
@@ -340,8 +341,11 @@ bool PrepareClaim(DataFileContext& db, AllocationRequest& request, int64_t first
         if (!AddPage(s, request)) {
             for (int32_t j = oldPages; j < request.fPages; ++j)
                 CacheDisposeHandle(LoadedPage(s, j));
-            CacheSetHandleSize(s.fLoadedPages, oldPages * 4);
-            CacheSetHandleSize(s.fBitmapPageTable, oldPages * 4);
+            (void)CacheSetHandleSize(
+                s.fLoadedPages, oldPages * 4); // only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fBitmapPageTable,
+                                     oldPages *
+                                         4); // only shrinks an unlocked block, which cannot fail
             request.fPages = oldPages;
             return false;
         }
@@ -566,7 +570,7 @@ int32_t AddSegmentWhenFull(DataFileContext& db) {
     if (db.fSegmentTableRoom == 0) db.fSegmentTableRoom = count;
     if (!files.AddDataSegment(db, count, grow != 0)) return -1;
     db.fDataChanged = true;
-    WriteSegmentTable(db);
+    (void)WriteSegmentTable(db); // while the table outgrows its place, the flush writes it again
     StorageProcessServices().WakeCacheProcess();
     return 0;
 }
@@ -644,8 +648,8 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             if (!h || !((*h)[kBitmapPageSize] & kBitmapPageModified)) continue;
             const DataAddress at = j < Entries(s.fBitmapPageTable) ? PageTable(s)[j] : -1;
             if (!IsValidDataAddress(at, count)) continue;
-            round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
-                        {ClearBitmapPageModified, h, 0});
+            (void)round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
+                              {ClearBitmapPageModified, h, 0}); // the round keeps the failure
             round.CountFlushed(CacheBlockFootprint(h));
             round.StepPoint();
         }
@@ -657,8 +661,9 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             } else {
                 std::memcpy(copy, *s.fBitmapPageTable, size_t(bytes));
                 if (!db.fNative) SwapLongArray(copy, bytes);
-                round.WriteDirect(MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
-                                  {ClearBitmapTableChanged, &db, n});
+                (void)round.WriteDirect(
+                    MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
+                    {ClearBitmapTableChanged, &db, n}); // the round keeps the failure
                 DisposePtr(copy);
                 round.CountFlushed(CacheBlockFootprint(s.fBitmapPageTable));
             }

@@ -19,13 +19,13 @@
 #include "access/AccessProcessState.h"
 #include "dialogs/FormDialogs.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
-#include "storage/tables/AddressTables.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/file/DataFileLayout.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/transactions/RecordLocks.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
@@ -298,7 +298,8 @@ TEST_F(RecordInUse, TheHoldingProcessIsNamed) {
     });
     ASSERT_GT(holder, 0);
     State(700, 0);
-    SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder)); // the entry's absolute value
+    ASSERT_TRUE(
+        SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder))); // the entry's absolute value
     ReportRecordInUse(fOpen.db, 3);
     ASSERT_FALSE(gSeen.empty());
     EXPECT_EQ(gSeen.back().form, "messdejaoccupe2");

@@ -11,12 +11,12 @@
 
 #include "ShellTestSupport.h"
 #include "shell/globals/AppState.h"
-#include "shell/processes/GlobalWorkBlock.h"
-#include "shell/windows/PluginWindows.h"
-#include "shell/lifecycle/Quit.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/StorageScheduling.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/file/DataFileContext.h"
@@ -260,8 +260,8 @@ TEST_F(QuitTest, ClosingAProcessRecordDropsItsReservedRecordNumbers) {
     int16_t mine = 0;
     const int16_t n = kztest::StartScriptedProcess("saving", [&] {
         mine = gCurrentProcessRecord->processNumber;
-        ReserveNumber(db, 1, 3);
-        ReserveNumber(db, 2, 4);
+        EXPECT_TRUE(ReserveNumber(db, 1, 3));
+        EXPECT_TRUE(ReserveNumber(db, 2, 4));
         CloseProcessRecord(mine);
         EndCurrentProcess();
         return false;

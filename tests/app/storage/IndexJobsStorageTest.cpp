@@ -8,13 +8,13 @@
 #include "ByValue.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -80,7 +80,7 @@ TEST_F(IndexJobsFileTest, ADeletionTakesBackACreationNotStartedAndIsQueuedOnce) 
     EXPECT_EQ(IndexJobCount(open.db), 2);
     // The index being built is told to stop.
     open.db.fIndexBuilder.fBuilding = MakeIndexDefinition(1, 1);
-    QueueIndexDeletion(open.db, 1);
+    (void)QueueIndexDeletion(open.db, 1); // only the stop request is checked here
     EXPECT_TRUE(open.db.fIndexBuilder.fCancelCurrent);
     DisposeIndexJobs(open.db);
 }

@@ -32,19 +32,19 @@
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 
 using kzstoragetest::OpenSegments;
 
@@ -806,7 +806,7 @@ TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
         Write(a, 0, Block(0x4447, 7, 1, PlainImage(kHostBig, 71), kHostBig, c.second));
         TableDirectoryEntry e = Entry();
         e.fRecordCount = 8;
-        SetTableDirectoryEntry(fOpen.db, 1, e);
+        ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
         Reopen();
         RecoverDataByScan(fOpen.db, nullptr);
         ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
@@ -826,7 +826,7 @@ TEST_F(Recovery, TheThirtyPercentRule) {
         PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
     TableDirectoryEntry e = Entry();
     e.fRecordCount = 3;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     RecoverDataByScan(fOpen.db, nullptr);
     ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
@@ -845,7 +845,7 @@ TEST_F(Recovery, TheThirtyPercentRule) {
     e = Entry();
     e.fFreeChainHead = 4;
     e.fRecordCount = 9;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     // The block of record 4 is gone.
     Write(fAddresses[4], 0, std::vector<uint8_t>(38, 0));
@@ -909,7 +909,7 @@ TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
     PutRecord(2, Block(0x4444, 2, 1, PlainImage(!kHostBig, 0x01020304), !kHostBig));
     TableDirectoryEntry e = Entry();
     e.fRecordSlots = e.fRecordCount = 3;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     RecoverDataByScan(fOpen.db, nullptr);
     ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
