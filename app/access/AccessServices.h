@@ -31,7 +31,7 @@ public:
     // Installs the token in the running process (retained; the process's previous token is
     // released) and, with propagate, in every other live process whose kind
     // TokenPropagatesToKind accepts. False without a running process.
-    virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
+    [[nodiscard]] virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
     // The shell's structure-open flag: a structure has been opened completely.
     virtual bool StructureIsOpen();
     // The heads of the running process's chain of named sets and of its companion sets (two

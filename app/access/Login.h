@@ -50,7 +50,7 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
 // command line, the designer with the password the startup password provider gives, checked
 // (none or a wrong one: nobody is logged in); otherwise the designer, whose empty password is
 // checked, without a dialog. True when the process now acts for a user.
-bool LogInStartupUser(bool commandLineCompaction = false);
+[[nodiscard]] bool LogInStartupUser(bool commandLineCompaction = false);
 
 // Where a compaction run from the command line takes the designer's password from (the shell
 // sets it; null: nowhere). It answers false when there is none.

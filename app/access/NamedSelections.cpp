@@ -360,7 +360,8 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
                         const int32_t* records) {
     count = records ? std::max(count, 0) : 0;
     if (mode == 2) {
-        CreateNamedSetFromArray(table, name, count, records);
+        (void)CreateNamedSetFromArray(table, name, count,
+                                      records); // the error stays the last error
         return;
     }
     if (mode == 1) {
@@ -432,12 +433,13 @@ int32_t PushSelection(int16_t table) {
     const int32_t number = ++gPushCounter;
     uint8_t name[64];
     PushedName(number, name);
-    CutNamedSelection(name, table);
+    (void)CutNamedSelection(name,
+                            table); // a failed cut keeps the selection, and the pop finds nothing
     return number;
 }
 
 void PopSelection(int32_t number) {
     uint8_t name[64];
     PushedName(number, name);
-    UseNamedSelection(name);
+    (void)UseNamedSelection(name); // a pushed selection that was not kept leaves this one
 }

@@ -9,8 +9,8 @@
 #include "access/NamedSets.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 #include "toolbox/core/BitUtils.h"
 
 namespace {
@@ -172,8 +172,10 @@ int32_t VUserSet::AddSelectionRange(int32_t record, int32_t position) {
     if (!GrowUserSetBitmap(&fMainBitmap, &fMainBits, std::max(slots, fMainBits))) return 0;
     if (InTransaction()) {
         const int32_t temporaries = RecordSetBitCount(static_cast<int16_t>(-fTable));
-        GrowUserSetBitmap(&fTemporaryBitmap, &fTemporaryBits,
-                          std::max(temporaries, fTemporaryBits));
+        (void)GrowUserSetBitmap(
+            &fTemporaryBitmap, &fTemporaryBits,
+            std::max(temporaries,
+                     fTemporaryBits)); // AddRecord grows the bitmap again for each record
     } else if (fTemporaryBitmap) {
         DisposeHandle(fTemporaryBitmap);
         fTemporaryBitmap = nullptr;

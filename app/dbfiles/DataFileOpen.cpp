@@ -18,12 +18,12 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/VPrefsXMLData.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/VResourceReader.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
@@ -355,7 +355,10 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     // 10. An older file brings its sort order to a structure without one.
     if (err == noErr && state.fOldDataFormat &&
         GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, -1) == -1) {
-        SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(db).fSortOrder);
+        (void)SetPrefShort(
+            kSortOrderPrefType, kSortOrderPrefId,
+            DirectoryHeader(db).fSortOrder); // the file's sort order is in force already; the
+                                             // preference only remembers it
         DbFilesServices().LoadSortOrder();
     }
 
@@ -479,7 +482,8 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
     }
 
     // The data file's path, kept in the structure.
-    if (err == noErr) SaveDataPathPreference(state);
+    if (err == noErr)
+        (void)SaveDataPathPreference(state); // the path is only remembered for the next open
     UseResFile(savedResFile);
     return SetEngineError(err);
 }

@@ -42,7 +42,9 @@ bool StampOfResource(Handle h, Str255 out) {
 
 // The state's preference document, made when missing.
 VPrefsXMLData* Preferences(DatabaseOpenState& state) {
-    if (!state.fPreferences) ReplacePreferences(state, kPrefsReadByAddress);
+    if (!state.fPreferences)
+        (void)ReplacePreferences(
+            state, kPrefsReadByAddress); // a failure leaves no document, which the callers test
     return state.fPreferences;
 }
 
@@ -208,7 +210,9 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
     const OSErr decision = gLastError;
     if (accepted && relinked) {
         if (!fromCompanion) {
-            if (VPrefsXMLData* prefs = Preferences(state)) prefs->SetLinkStamp(structureStamp);
+            if (VPrefsXMLData* prefs = Preferences(state))
+                (void)prefs->SetLinkStamp(
+                    structureStamp); // a stamp not written asks again at the next open
         } else if (companion != -1) {
             if (resource) {
                 SetHandleSize(resource, structureStamp[0] + 1);

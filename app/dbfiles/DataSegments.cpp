@@ -476,7 +476,9 @@ void EnsureSegmentBaseName(DatabaseOpenState& state) {
         const int32_t count = DataSegmentCount(state.fData);
         if (count >= 1) NameWithoutExtension(state.fData.fSegments[count - 1].fSpec, name);
         PStringOfText(OneComponent(TextOfPString(name)), name);
-        if (name[0] != 0) SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
+        if (name[0] != 0)
+            (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId,
+                                 name); // the base name is only remembered for the next segment
     }
     std::memcpy(state.fSegmentBaseName, name, size_t(name[0]) + 1);
 }
@@ -837,6 +839,8 @@ bool EditDataSegments(DatabaseOpenState& state, bool create, bool addOneAtOnce) 
         ReloadBaseName(state);
         return false;
     }
-    SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, state.fSegmentBaseName);
+    (void)SetPrefPString(
+        kSegmentBaseNameType, kSegmentBaseNameId,
+        state.fSegmentBaseName); // the base name is only remembered for the next segment
     return true;
 }

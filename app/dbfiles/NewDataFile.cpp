@@ -14,8 +14,8 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 
@@ -163,7 +163,9 @@ void CreateDataFile(DatabaseOpenState& state) {
     state.fHasDataFile = true;
     if (ReplacePreferences(state, kPrefsReadByAddress)) {
         Str255 stamp;
-        if (ReadStructureLinkStamp(stamp) == noErr) state.fPreferences->SetLinkStamp(stamp);
+        if (ReadStructureLinkStamp(stamp) == noErr)
+            (void)state.fPreferences->SetLinkStamp(
+                stamp); // a stamp not written asks again at the next open
     }
     FlushDatabaseVolumes(&db);
     SetEngineError(noErr);

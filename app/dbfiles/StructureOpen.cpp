@@ -551,7 +551,9 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         state.fComparisonInForce = chosen;
         err = AddMissingTables(state, state.fTableCount);
         if (err == noErr) {
-            SetPrefLong(kComparisonType, -1, chosen);
+            (void)SetPrefLong(
+                kComparisonType, -1,
+                chosen); // the comparison is in force already; the preference only remembers it
             // The sort order or the comparison changed and the user agreed: every index is
             // emptied and built again under the new order.
             if (rebuild) MarkAllIndexesForRebuild(db, state.fDefinitions);

@@ -508,8 +508,9 @@ void FixMenuItemFlags(int16_t structureFile) {
         const int16_t keptPseudo = PseudoCurResFile();
         PseudoUseResFile(structureFile);
         RepairMenus(pass.bits);
-        SetPrefByte(pass.type, kMenuFlagsRepairId, 1);
-        PseudoUpdateResFile(structureFile);
+        (void)SetPrefByte(pass.type, kMenuFlagsRepairId,
+                          1); // a flag not kept repairs the menus again at the next open
+        (void)PseudoUpdateResFile(structureFile); // a failure stays in the pseudo-resource error
         if (keptPseudo != 0) PseudoUseResFile(keptPseudo);
         UseResFile(keptResFile);
     }

@@ -10,8 +10,8 @@
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DatabasePathPreferences.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"
 
@@ -115,7 +115,7 @@ bool VPrefsXMLData::Load() {
         HUnlock(text);
         if (!parsed) {
             // A data file opened only for reading keeps the unparsable document's space.
-            if (!fDb.fReadOnly) FreeDocumentSpace();
+            if (!fDb.fReadOnly) (void)FreeDocumentSpace(); // space not freed is only lost to reuse
             fDocument->Clear();
         }
     } else if (err != fnfErr) {

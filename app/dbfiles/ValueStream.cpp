@@ -261,22 +261,22 @@ void SwapPictureHeader(uint8_t* p) {
 void AppendReal(ValueStream* s, double v) {
     uint8_t x[kValueStreamRealSize];
     StoreX80(x, v);
-    ValueStreamAppend(s, x, kValueStreamRealSize);
+    (void)ValueStreamAppend(s, x, kValueStreamRealSize); // the stream keeps the first error
 }
 
 // Appends a size and the bytes of h; a picture in a swapped stream gets its header swapped
 // when it has more than `headerFrom` - 1 bytes.
 void AppendSizedBytes(ValueStream* s, Handle h, int32_t n, bool picture, int32_t headerFrom) {
-    ValueStreamAppendLong(s, n);
+    (void)ValueStreamAppendLong(s, n); // the stream keeps the first error
     const int32_t at = s->end;
-    if (n > 0) ValueStreamAppend(s, *h, n);
+    if (n > 0) (void)ValueStreamAppend(s, *h, n); // the stream keeps the first error
     if (picture && s->swap && s->error == noErr && s->handle && n >= headerFrom)
         SwapPictureHeader(Bytes(s->handle) + at);
 }
 
 void AppendArrayHeader(ValueStream* s, const CellArray& a) {
-    ValueStreamAppendLong(s, a.fNbElements);
-    ValueStreamAppendLong(s, int32_t{a.fCurrent});
+    (void)ValueStreamAppendLong(s, a.fNbElements);       // the stream keeps the first error
+    (void)ValueStreamAppendLong(s, int32_t{a.fCurrent}); // the stream keeps the first error
 }
 
 // Bytes an array cell's elements occupy in memory, or -1 when the cell cannot be written: a
@@ -352,20 +352,22 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         AppendReal(s, v.fReal);
         break;
     case ValueKind::kText:
-        ValueStreamAppendShort(s, v.fText.fSize);
-        if (v.fText.fSize > 0) ValueStreamAppend(s, *v.fText.fHandle.get(), v.fText.fSize);
+        (void)ValueStreamAppendShort(s, v.fText.fSize); // the stream keeps the first error
+        if (v.fText.fSize > 0)
+            (void)ValueStreamAppend(s, *v.fText.fHandle.get(),
+                                    v.fText.fSize); // the stream keeps the first error
         break;
     case ValueKind::kDate:
-        ValueStreamAppendShort(s, v.fDate.fDay);
-        ValueStreamAppendShort(s, v.fDate.fMonth);
-        ValueStreamAppendShort(s, v.fDate.fYear);
+        (void)ValueStreamAppendShort(s, v.fDate.fDay);   // the stream keeps the first error
+        (void)ValueStreamAppendShort(s, v.fDate.fMonth); // the stream keeps the first error
+        (void)ValueStreamAppendShort(s, v.fDate.fYear);  // the stream keeps the first error
         break;
     case ValueKind::kBoolean:
-        ValueStreamAppend(s, &v.fBoolean, 1);
+        (void)ValueStreamAppend(s, &v.fBoolean, 1); // the stream keeps the first error
         break;
     case ValueKind::kLongint:
     case ValueKind::kTime:
-        ValueStreamAppendLong(s, v.fLongint);
+        (void)ValueStreamAppendLong(s, v.fLongint); // the stream keeps the first error
         break;
     case ValueKind::kPicture:
         AppendSizedBytes(s, v.fPicture.fHandle.get(), v.fPicture.fSize, true, kPictureHeaderBytes);
@@ -388,7 +390,8 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         AppendArrayHeader(s, v.fArray);
         const int32_t at = s->end;
         const int64_t n = ArrayBytes(v.fArray, element, 0);
-        ValueStreamAppend(s, *v.fArray.fData.get(), static_cast<int32_t>(n));
+        (void)ValueStreamAppend(s, *v.fArray.fData.get(),
+                                static_cast<int32_t>(n)); // the stream keeps the first error
         if (kind == ValueKind::kArrayLongint)
             SwapWritten32(s, at, n);
         else
@@ -401,8 +404,10 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i) {
             const uint8_t* e = Bytes(data) + kTextElementSize * i;
             const int16_t length = LoadS16Native(e);
-            ValueStreamAppendShort(s, length);
-            if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
+            (void)ValueStreamAppendShort(s, length); // the stream keeps the first error
+            if (length > 0)
+                (void)ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)),
+                                        length); // the stream keeps the first error
         }
         break;
     }
@@ -420,19 +425,23 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         AppendArrayHeader(s, v.fArray);
         const Handle data = v.fArray.fData.get();
         const int16_t width = LoadS16Native(Bytes(data));
-        ValueStreamAppendShort(s, width);
+        (void)ValueStreamAppendShort(s, width); // the stream keeps the first error
         const int64_t n = ArrayBytes(v.fArray, width, 0);
-        ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+        (void)ValueStreamAppend(s, Bytes(data) + 2,
+                                static_cast<int32_t>(n)); // the stream keeps the first error
         break;
     }
     case ValueKind::kArrayBoolean:
         AppendArrayHeader(s, v.fArray);
-        ValueStreamAppend(s, *v.fArray.fData.get(),
-                          static_cast<int32_t>(BooleanArrayBytes(v.fArray.fNbElements)));
+        (void)ValueStreamAppend(s, *v.fArray.fData.get(),
+                                static_cast<int32_t>(BooleanArrayBytes(
+                                    v.fArray.fNbElements))); // the stream keeps the first error
         break;
     case ValueKind::kString: {
-        ValueStreamAppendShort(s, static_cast<int16_t>(LoadU16Native(v.fBytes)));
-        ValueStreamAppend(s, v.fBytes + 2, v.fBytes[2] + 1);
+        (void)ValueStreamAppendShort(
+            s, static_cast<int16_t>(LoadU16Native(v.fBytes))); // the stream keeps the first error
+        (void)ValueStreamAppend(s, v.fBytes + 2,
+                                v.fBytes[2] + 1); // the stream keeps the first error
         break;
     }
     case ValueKind::kArrayOfArray:
@@ -582,7 +591,7 @@ public:
         *size = n;
         if (n == 0 && noneForEmpty) return nullptr;
         Handle h = Allocate(n);
-        if (h) ValueStreamRead(s, *h, n);
+        if (h) (void)ValueStreamRead(s, *h, n); // the stream keeps the first error
         return h;
     }
     // The array header; false when it is refused. count + 1 elements of at least
@@ -618,7 +627,7 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         if (!h) break;
         v.fText.fHandle = h;
         v.fText.fSize = length;
-        ValueStreamRead(s, *h, length);
+        (void)ValueStreamRead(s, *h, length); // the stream keeps the first error
         break;
     }
     case ValueKind::kDate:
@@ -627,7 +636,7 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         v.fDate.fYear = r.Short();
         break;
     case ValueKind::kBoolean:
-        ValueStreamRead(s, &v.fBoolean, 1);
+        (void)ValueStreamRead(s, &v.fBoolean, 1); // the stream keeps the first error
         break;
     case ValueKind::kLongint:
     case ValueKind::kTime:
@@ -687,7 +696,7 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
             uint8_t* e = Bytes(data) + kTextElementSize * i;
             Store16Native(e, static_cast<uint16_t>(length));
             Store32Native(e + 2, ToRef32(h));
-            ValueStreamRead(s, *h, length);
+            (void)ValueStreamRead(s, *h, length); // the stream keeps the first error
         }
         break;
     }
@@ -717,7 +726,8 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         if (!h) break;
         v.fArray.fData = h;
         Store16Native(*h, static_cast<uint16_t>(width));
-        ValueStreamRead(s, Bytes(h) + 2, static_cast<int32_t>(bytes));
+        (void)ValueStreamRead(s, Bytes(h) + 2,
+                              static_cast<int32_t>(bytes)); // the stream keeps the first error
         break;
     }
     case ValueKind::kArrayBoolean: {
@@ -727,19 +737,20 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         Handle h = r.Allocate(bytes);
         if (!h) break;
         v.fArray.fData = h;
-        ValueStreamRead(s, *h, static_cast<int32_t>(bytes));
+        (void)ValueStreamRead(s, *h,
+                              static_cast<int32_t>(bytes)); // the stream keeps the first error
         break;
     }
     case ValueKind::kString: {
         if (!longCell) return r.Refuse();
         const int16_t capacity = r.Short();
         uint8_t length = 0;
-        ValueStreamRead(s, &length, 1);
+        (void)ValueStreamRead(s, &length, 1); // the stream keeps the first error
         if (!r.ok()) break;
         if (capacity < 0 || capacity > kInlineStringMax || length > capacity) return r.Refuse();
         Store16Native(v.fBytes, static_cast<uint16_t>(capacity));
         v.fBytes[2] = length;
-        ValueStreamRead(s, v.fBytes + 3, length);
+        (void)ValueStreamRead(s, v.fBytes + 3, length); // the stream keeps the first error
         break;
     }
     default:

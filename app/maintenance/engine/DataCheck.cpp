@@ -871,8 +871,9 @@ void MarkConsistent(DataFileContext& db) {
     // A data file opened only for reading is marked in memory alone.
     if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
-        WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
-    WriteTableDirectory(db);
+        (void)WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile,
+                                  false); // a header not written keeps the file marked for a check
+    (void)WriteTableDirectory(db); // a directory not written stays marked changed for the flush
 }
 
 void Show(Check& c, int16_t item) {

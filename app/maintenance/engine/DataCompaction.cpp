@@ -1230,7 +1230,9 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     const auto putOldBack = [&](OSErr cause) {
         w.Fail(cause);
         database.fReadOnly = oldReadOnly;
-        OpenDataFile(database, state.fOldDataFile);
+        (void)OpenDataFile(
+            database,
+            state.fOldDataFile); // the cause is what is answered; the old file is untouched
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;
@@ -1281,7 +1283,7 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
     }
     // The structure holds a look (a structure opened only for reading takes this write alone).
     if (err == noErr && database.fStructureResFile > 0) {
-        WriteIntoStructureFile(database, [] {
+        (void)WriteIntoStructureFile(database, [] {
             if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
             Handle look = NewHandle(1);
             if (!look) return OSErr(memFullErr);
@@ -1292,7 +1294,7 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
                 return OSErr(gPseudoLastError);
             }
             return WriteStructureResource(look, true);
-        });
+        }); // the look is only the structure's appearance
     }
     return err;
 }
@@ -1405,7 +1407,7 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
         window.ShowMaintenanceStatus(status, none);
     }
-    SortTableSelection(table, 0, true, true);
+    (void)SortTableSelection(table, 0, true, true); // the sort alerts its own failures
     DataFileContext& db = database.fData;
     if (db.fDirectory) {
         auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
@@ -1414,7 +1416,7 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         header.fUnchanged = 0;
         header.fIdentityStamp += 1;
         StoreTableDirectoryHeader(header, bytes);
-        WriteTableDirectory(db);
+        (void)WriteTableDirectory(db); // the stamp stays in the directory in memory
         FlushDatabaseVolumes(&db);
     }
     window.StampMaintenanceDate(kStampTableTool);

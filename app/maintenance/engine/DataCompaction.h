@@ -101,8 +101,8 @@ int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstSt
 
 // The driver: the structure phase (when asked), the data phase (when asked and nothing failed),
 // then 'Look' 128. 0 or the error; -128 after a stop.
-OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
-                      CompactionProgressProc progress, bool interactive);
+[[nodiscard]] OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                                    CompactionProgressProc progress, bool interactive);
 // The data phase; the state's failed flag and error tell how it ended.
 void CompactDataFile(CompactionState& state, const CompactionJob& job,
                      CompactionProgressProc progress, bool interactive);
@@ -118,7 +118,8 @@ struct MaintenanceStartState {
 // success the segments the request names that it did not take are added (each given path
 // once; the first addition that adds none ends them, the paths left unused are named on
 // standard error). 0 or the error.
-OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start);
+[[nodiscard]] OSErr RunCommandLineCompaction(DatabaseOpenState& database,
+                                             const MaintenanceStartState& start);
 
 // The per-table tool.
 struct TableChoice {

@@ -640,7 +640,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
                 gLastError = noErr;
                 const DataAddress stored = GetRecordAddress(nf.db, number, int16_t(f.table), &size);
                 if (stored > 0) {
-                    if (writer->GetBufferedCount() > 0) writer->Flush();
+                    if (writer->GetBufferedCount() > 0)
+                        (void)writer->Flush(); // the error stays in GetError(), tested below
                     uint8_t head[kRecordBlockHeaderSize];
                     if (ReadDataAtAddress(nf.db, head, kRecordBlockHeaderSize, stored, 0, true) ==
                             noErr &&

@@ -1083,7 +1083,9 @@ bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
         return false;
     }
     ++gSortWords.fNesting;
-    if (renumber) SelectAllRecords(c);
+    if (renumber)
+        (void)SelectAllRecords(
+            c); // the renumbering refuses a selection short of the table's records
     PrepareRelatedTables(c);
     const int32_t h = state->fRecord.fSelectionSize;
     gSortWords.fLastSize = h;

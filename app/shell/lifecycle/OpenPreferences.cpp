@@ -15,13 +15,13 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ApplicationTextGlobals.h"
-#include "shell/windows/MessageAlerts.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/ProcessTableStates.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/VKzVariables.h"
+#include "shell/windows/MessageAlerts.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -231,7 +231,8 @@ void ReadPublishedName(Str255 out) {
     if (out[0] != 0) return;
     out[0] = static_cast<uint8_t>(std::strlen(kDefaultPublishedName));
     std::memcpy(out + 1, kDefaultPublishedName, out[0]);
-    SetPrefPString(kPublishedNameType, kPublishPreferenceId, out);
+    (void)SetPrefPString(kPublishedNameType, kPublishPreferenceId,
+                         out); // the name is only remembered; the default is in force
 }
 
 int32_t ReadPublishFlag() {
