@@ -84,9 +84,8 @@ void Insert(Handle h) {
 void DisposeEntry(Handle h) {
     NamedSelection* e = Entry(h);
     if (e->fPaged)
-        (void)DeleteParkedSpillFile(
-            e->fParkedName, e->fSpillVolume,
-            e->fSpillDirectory); // a spill file left behind is only a temporary file
+        // A spill file left behind is only a temporary file
+        (void)DeleteParkedSpillFile(e->fParkedName, e->fSpillVolume, e->fSpillDirectory);
     else if (Handle storage = Ref(e->fStorage))
         CacheDisposeHandle(storage);
     DisposeHandle(h);
@@ -360,8 +359,8 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
                         const int32_t* records) {
     count = records ? std::max(count, 0) : 0;
     if (mode == 2) {
-        (void)CreateNamedSetFromArray(table, name, count,
-                                      records); // the error stays the last error
+        // The error stays the last error
+        (void)CreateNamedSetFromArray(table, name, count, records);
         return;
     }
     if (mode == 1) {
@@ -433,8 +432,8 @@ int32_t PushSelection(int16_t table) {
     const int32_t number = ++gPushCounter;
     uint8_t name[64];
     PushedName(number, name);
-    (void)CutNamedSelection(name,
-                            table); // a failed cut keeps the selection, and the pop finds nothing
+    // A failed cut keeps the selection, and the pop finds nothing
+    (void)CutNamedSelection(name, table);
     return number;
 }
 

@@ -239,9 +239,9 @@ bool DeleteInTransaction(DataFileContext& db, DeletionContext& context, ProcessT
     if (deletable) {
         --state->fTransactionNetCount;
         RemoveRecordIndexKeys(db, context.fDescriptor, Ref(state->fRecord.fBuffer), n);
-        (void)SetTransactionRecordEntry(
-            n, t, -1); // a leaf that cannot be made leaves the record out of the transaction; the
-                       // memory error stays the last error
+        // A leaf that cannot be made leaves the record out of the transaction; the memory error
+        // stays the last error
+        (void)SetTransactionRecordEntry(n, t, -1);
         ForgetInStateStack(state, n);
     }
     UnloadCurrentRecord(db, t);

@@ -239,9 +239,8 @@ void EndPagedForm(ProcessTableState* state, int16_t table) {
         SetEngineError(memFullErr);
         return;
     }
-    (void)DeleteSelectionSpillFile(
-        table, ProcessOf(), state->fSpillVolume,
-        state->fSpillDirectory); // a spill file left behind is only a temporary file
+    // A spill file left behind is only a temporary file
+    (void)DeleteSelectionSpillFile(table, ProcessOf(), state->fSpillVolume, state->fSpillDirectory);
     DisposeSelectionPages(Ref(state->fSelection));
     state->fSelection = ToRef32(empty);
     state->fPaged = 0;

@@ -355,10 +355,8 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     // 10. An older file brings its sort order to a structure without one.
     if (err == noErr && state.fOldDataFormat &&
         GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, -1) == -1) {
-        (void)SetPrefShort(
-            kSortOrderPrefType, kSortOrderPrefId,
-            DirectoryHeader(db).fSortOrder); // the file's sort order is in force already; the
-                                             // preference only remembers it
+        // The file's sort order is in force already; the preference only remembers it
+        (void)SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(db).fSortOrder);
         DbFilesServices().LoadSortOrder();
     }
 

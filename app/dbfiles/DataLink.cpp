@@ -43,8 +43,8 @@ bool StampOfResource(Handle h, Str255 out) {
 // The state's preference document, made when missing.
 VPrefsXMLData* Preferences(DatabaseOpenState& state) {
     if (!state.fPreferences)
-        (void)ReplacePreferences(
-            state, kPrefsReadByAddress); // a failure leaves no document, which the callers test
+        // A failure leaves no document, which the callers test
+        (void)ReplacePreferences(state, kPrefsReadByAddress);
     return state.fPreferences;
 }
 
@@ -211,8 +211,8 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
     if (accepted && relinked) {
         if (!fromCompanion) {
             if (VPrefsXMLData* prefs = Preferences(state))
-                (void)prefs->SetLinkStamp(
-                    structureStamp); // a stamp not written asks again at the next open
+                // A stamp not written asks again at the next open
+                (void)prefs->SetLinkStamp(structureStamp);
         } else if (companion != -1) {
             if (resource) {
                 SetHandleSize(resource, structureStamp[0] + 1);

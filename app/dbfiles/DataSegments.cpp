@@ -477,8 +477,8 @@ void EnsureSegmentBaseName(DatabaseOpenState& state) {
         if (count >= 1) NameWithoutExtension(state.fData.fSegments[count - 1].fSpec, name);
         PStringOfText(OneComponent(TextOfPString(name)), name);
         if (name[0] != 0)
-            (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId,
-                                 name); // the base name is only remembered for the next segment
+            // The base name is only remembered for the next segment
+            (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
     }
     std::memcpy(state.fSegmentBaseName, name, size_t(name[0]) + 1);
 }
@@ -681,9 +681,8 @@ bool DeleteDataSegment(DatabaseOpenState& state, bool deleteFile, int32_t number
         db.fSegments[n - 1] = db.fSegments[n];
         DataSegment& moved = db.fSegments[n - 1];
         if (moved.fFile != 0 && SetFPos(moved.fFile, fsFromStart, 0) == noErr)
-            (void)WriteShortSwapped(
-                db, static_cast<int16_t>(n), moved.fFile,
-                db.fNative); // a stale number is refused by the number check when the segment opens
+            // A stale number is refused by the number check when the segment opens
+            (void)WriteShortSwapped(db, static_cast<int16_t>(n), moved.fFile, db.fNative);
     }
     db.fSegments[count - 1] = DataSegment{};
     db.fHeader.fSegmentCount = count - 1;
@@ -839,8 +838,7 @@ bool EditDataSegments(DatabaseOpenState& state, bool create, bool addOneAtOnce) 
         ReloadBaseName(state);
         return false;
     }
-    (void)SetPrefPString(
-        kSegmentBaseNameType, kSegmentBaseNameId,
-        state.fSegmentBaseName); // the base name is only remembered for the next segment
+    // The base name is only remembered for the next segment
+    (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, state.fSegmentBaseName);
     return true;
 }

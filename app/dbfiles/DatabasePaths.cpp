@@ -231,8 +231,8 @@ void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* o
         std::memset(out, 0, sizeof *out);
         return;
     }
-    (void)MakeFSSpecFromPath(CompanionPath(path, extension), out,
-                             false); // a companion that does not exist is a spec of a missing file
+    // A companion that does not exist is a spec of a missing file
+    (void)MakeFSSpecFromPath(CompanionPath(path, extension), out, false);
 }
 
 void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size) {

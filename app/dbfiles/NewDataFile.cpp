@@ -164,8 +164,8 @@ void CreateDataFile(DatabaseOpenState& state) {
     if (ReplacePreferences(state, kPrefsReadByAddress)) {
         Str255 stamp;
         if (ReadStructureLinkStamp(stamp) == noErr)
-            (void)state.fPreferences->SetLinkStamp(
-                stamp); // a stamp not written asks again at the next open
+            // A stamp not written asks again at the next open
+            (void)state.fPreferences->SetLinkStamp(stamp);
     }
     FlushDatabaseVolumes(&db);
     SetEngineError(noErr);

@@ -489,9 +489,8 @@ bool CPseudoResFile::Open(bool openInUse) {
         // The header goes back byte for byte, whatever its magic and reserved bytes held, so
         // that a failed open leaves the file as it found it.
         if (markedInUse)
-            (void)WriteAt(
-                0, bytes,
-                kPseudoHeaderSize); // the open has failed already; its error is the one answered
+            // The open has failed already; its error is the one answered
+            (void)WriteAt(0, bytes, kPseudoHeaderSize);
         FSClose(fForkRef);
         fForkRef = 0;
         fForkWritable = false;

@@ -446,8 +446,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
                 **look = char(kNewLookByte);
                 PseudoAddResource(look, kLook, kLookResourceId);
                 if (gPseudoLastError == noErr)
-                    (void)WriteStructureResource(look,
-                                                 false); // a failure stays in the engine error
+                    // A failure stays in the engine error
+                    (void)WriteStructureResource(look, false);
                 else
                     DisposeHandle(look);
             }
@@ -551,9 +551,8 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         state.fComparisonInForce = chosen;
         err = AddMissingTables(state, state.fTableCount);
         if (err == noErr) {
-            (void)SetPrefLong(
-                kComparisonType, -1,
-                chosen); // the comparison is in force already; the preference only remembers it
+            // The comparison is in force already; the preference only remembers it
+            (void)SetPrefLong(kComparisonType, -1, chosen);
             // The sort order or the comparison changed and the user agreed: every index is
             // emptied and built again under the new order.
             if (rebuild) MarkAllIndexesForRebuild(db, state.fDefinitions);

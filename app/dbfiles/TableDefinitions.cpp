@@ -341,8 +341,8 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
             Store16BE(e, uint16_t(menuId));
             Store32BE(e + 2, menu ? ToRef32(menu) : 0);
         }
-        (void)WriteStructureResource(bar,
-                                     false); // the menu bar is rebuilt from the menus at each open
+        // The menu bar is rebuilt from the menus at each open
+        (void)WriteStructureResource(bar, false);
         SetEngineError(noErr);
     }
     PseudoUnlockResource(old);
@@ -508,8 +508,8 @@ void FixMenuItemFlags(int16_t structureFile) {
         const int16_t keptPseudo = PseudoCurResFile();
         PseudoUseResFile(structureFile);
         RepairMenus(pass.bits);
-        (void)SetPrefByte(pass.type, kMenuFlagsRepairId,
-                          1); // a flag not kept repairs the menus again at the next open
+        // A flag not kept repairs the menus again at the next open
+        (void)SetPrefByte(pass.type, kMenuFlagsRepairId, 1);
         (void)PseudoUpdateResFile(structureFile); // a failure stays in the pseudo-resource error
         if (keptPseudo != 0) PseudoUseResFile(keptPseudo);
         UseResFile(keptResFile);

@@ -234,8 +234,8 @@ OSErr ValueStreamAppendSwapped(ValueStream* stream, const void* record, int32_t 
     const int32_t at = stream->end;
     const OSErr err = ValueStreamAppend(stream, record, n);
     if (err == noErr && stream->swap && stream->handle && n > 0)
-        (void)SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr,
-                               n); // an overrun is kept in the swap-overrun flag
+        // An overrun is kept in the swap-overrun flag
+        (void)SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr, n);
     return err;
 }
 
@@ -354,8 +354,8 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
     case ValueKind::kText:
         (void)ValueStreamAppendShort(s, v.fText.fSize); // the stream keeps the first error
         if (v.fText.fSize > 0)
-            (void)ValueStreamAppend(s, *v.fText.fHandle.get(),
-                                    v.fText.fSize); // the stream keeps the first error
+            // The stream keeps the first error
+            (void)ValueStreamAppend(s, *v.fText.fHandle.get(), v.fText.fSize);
         break;
     case ValueKind::kDate:
         (void)ValueStreamAppendShort(s, v.fDate.fDay);   // the stream keeps the first error
@@ -390,8 +390,8 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         AppendArrayHeader(s, v.fArray);
         const int32_t at = s->end;
         const int64_t n = ArrayBytes(v.fArray, element, 0);
-        (void)ValueStreamAppend(s, *v.fArray.fData.get(),
-                                static_cast<int32_t>(n)); // the stream keeps the first error
+        // The stream keeps the first error
+        (void)ValueStreamAppend(s, *v.fArray.fData.get(), static_cast<int32_t>(n));
         if (kind == ValueKind::kArrayLongint)
             SwapWritten32(s, at, n);
         else
@@ -406,8 +406,8 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
             const int16_t length = LoadS16Native(e);
             (void)ValueStreamAppendShort(s, length); // the stream keeps the first error
             if (length > 0)
-                (void)ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)),
-                                        length); // the stream keeps the first error
+                // The stream keeps the first error
+                (void)ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
         }
         break;
     }
@@ -427,21 +427,21 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         const int16_t width = LoadS16Native(Bytes(data));
         (void)ValueStreamAppendShort(s, width); // the stream keeps the first error
         const int64_t n = ArrayBytes(v.fArray, width, 0);
-        (void)ValueStreamAppend(s, Bytes(data) + 2,
-                                static_cast<int32_t>(n)); // the stream keeps the first error
+        // The stream keeps the first error
+        (void)ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
         break;
     }
     case ValueKind::kArrayBoolean:
         AppendArrayHeader(s, v.fArray);
+        // The stream keeps the first error
         (void)ValueStreamAppend(s, *v.fArray.fData.get(),
-                                static_cast<int32_t>(BooleanArrayBytes(
-                                    v.fArray.fNbElements))); // the stream keeps the first error
+                                static_cast<int32_t>(BooleanArrayBytes(v.fArray.fNbElements)));
         break;
     case ValueKind::kString: {
-        (void)ValueStreamAppendShort(
-            s, static_cast<int16_t>(LoadU16Native(v.fBytes))); // the stream keeps the first error
-        (void)ValueStreamAppend(s, v.fBytes + 2,
-                                v.fBytes[2] + 1); // the stream keeps the first error
+        // The stream keeps the first error
+        (void)ValueStreamAppendShort(s, static_cast<int16_t>(LoadU16Native(v.fBytes)));
+        // The stream keeps the first error
+        (void)ValueStreamAppend(s, v.fBytes + 2, v.fBytes[2] + 1);
         break;
     }
     case ValueKind::kArrayOfArray:
@@ -501,8 +501,8 @@ int32_t ValueStreamReadLong(ValueStream* stream, OSErr* error) {
 OSErr ValueStreamReadSwapped(ValueStream* stream, void* buffer, int32_t n, int32_t templateNumber) {
     const OSErr err = ValueStreamRead(stream, buffer, n);
     if (err == noErr && stream->swap && n > 0)
-        (void)SwapRecordToNative(templateNumber, buffer, 1, nullptr,
-                                 n); // an overrun is kept in the swap-overrun flag
+        // An overrun is kept in the swap-overrun flag
+        (void)SwapRecordToNative(templateNumber, buffer, 1, nullptr, n);
     return err;
 }
 
@@ -726,8 +726,8 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         if (!h) break;
         v.fArray.fData = h;
         Store16Native(*h, static_cast<uint16_t>(width));
-        (void)ValueStreamRead(s, Bytes(h) + 2,
-                              static_cast<int32_t>(bytes)); // the stream keeps the first error
+        // The stream keeps the first error
+        (void)ValueStreamRead(s, Bytes(h) + 2, static_cast<int32_t>(bytes));
         break;
     }
     case ValueKind::kArrayBoolean: {
@@ -737,8 +737,8 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         Handle h = r.Allocate(bytes);
         if (!h) break;
         v.fArray.fData = h;
-        (void)ValueStreamRead(s, *h,
-                              static_cast<int32_t>(bytes)); // the stream keeps the first error
+        // The stream keeps the first error
+        (void)ValueStreamRead(s, *h, static_cast<int32_t>(bytes));
         break;
     }
     case ValueKind::kString: {

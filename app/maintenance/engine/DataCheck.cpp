@@ -514,8 +514,8 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     } else {
         // From the file itself, where the header's read left the mark.
         if (buffered)
-            (void)SeekDataAddressToRead(
-                db, address, kRecordBlockHeaderSize); // a failed seek makes the read below fail
+            // A failed seek makes the read below fail
+            (void)SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
         dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
         ForgetReads(c);
     }
@@ -871,8 +871,8 @@ void MarkConsistent(DataFileContext& db) {
     // A data file opened only for reading is marked in memory alone.
     if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
-        (void)WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile,
-                                  false); // a header not written keeps the file marked for a check
+        // A header not written keeps the file marked for a check
+        (void)WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
     (void)WriteTableDirectory(db); // a directory not written stays marked changed for the flush
 }
 
@@ -1015,8 +1015,8 @@ void ApplyPendingRepairs(DataFileContext& db) {
         if (gLastError != noErr) continue;
         e.fFreeChainHead = p.fItem;
         if (e.fRecordCount > 0) --e.fRecordCount;
-        (void)SetTableDirectoryEntry(db, p.fNumber,
-                                     e); // the pending repair names a table of the directory
+        // The pending repair names a table of the directory
+        (void)SetTableDirectoryEntry(db, p.fNumber, e);
         ++gOutcome.fRecordsRepaired;
     }
     FlushDatabaseCache(db, true);
@@ -1052,12 +1052,11 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db) {
         int16_t field = 0;
         const bool resolved = ResolveIndexDefinition(db, definition, nullptr, &fields, &field);
         // The builder empties the index first, then builds it again from its field.
-        (void)QueueIndexDeletion(
-            db, int16_t(i)); // i is a live index; a memory error stays the last error
+        // i is a live index; a memory error stays the last error
+        (void)QueueIndexDeletion(db, int16_t(i));
         if (resolved)
-            (void)QueueIndexCreation(
-                db, fields, field, 0, kRebuildFillPercentage,
-                1); // false when already queued; a memory error stays the last error
+            // False when already queued; a memory error stays the last error
+            (void)QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
         ++handled;
     }
     ClearIndexRebuildFlags();

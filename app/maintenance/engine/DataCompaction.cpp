@@ -511,8 +511,8 @@ void CopyTable(Work& w, int32_t t) {
         TableDirectoryEntry fresh;
         GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
         fresh.fRecordSlots = slots;
-        (void)SetTableDirectoryEntry(w.nf.fDb, t,
-                                     fresh); // t is a table of the new file's directory
+        // Table t is one of the new file's directory
+        (void)SetTableDirectoryEntry(w.nf.fDb, t, fresh);
     }
     OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
     if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
@@ -1230,9 +1230,8 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     const auto putOldBack = [&](OSErr cause) {
         w.Fail(cause);
         database.fReadOnly = oldReadOnly;
-        (void)OpenDataFile(
-            database,
-            state.fOldDataFile); // the cause is what is answered; the old file is untouched
+        // The cause is what is answered; the old file is untouched
+        (void)OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
         gLast = state;

@@ -474,9 +474,8 @@ OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
         Handle fields = nullptr;
         int16_t field = 0;
         if (ResolveIndexDefinition(db, d, nullptr, &fields, &field))
-            (void)QueueIndexCreation(
-                db, fields, field, 0, kRebuildFillPercentage,
-                1); // false when already queued; a memory error stays the last error
+            // False when already queued; a memory error stays the last error
+            (void)QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
     }
     return err;
 }
@@ -632,8 +631,8 @@ void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
             GetTableDirectoryEntry(nf.db, f.table, &e);
             if (e.fRecordSlots < slots[size_t(f.table)]) {
                 e.fRecordSlots = slots[size_t(f.table)];
-                (void)SetTableDirectoryEntry(nf.db, f.table,
-                                             e); // the table is one of the new file's directory
+                // The table is one of the new file's directory
+                (void)SetTableDirectoryEntry(nf.db, f.table, e);
             }
             if (!assigned) {
                 int32_t size = 0;

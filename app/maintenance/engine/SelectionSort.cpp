@@ -1084,8 +1084,8 @@ bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
     }
     ++gSortWords.fNesting;
     if (renumber)
-        (void)SelectAllRecords(
-            c); // the renumbering refuses a selection short of the table's records
+        // The renumbering refuses a selection short of the table's records
+        (void)SelectAllRecords(c);
     PrepareRelatedTables(c);
     const int32_t h = state->fRecord.fSelectionSize;
     gSortWords.fLastSize = h;

@@ -50,8 +50,8 @@ bool QuitAsked() {
 }
 
 void WriteDescriptor(Handle d, bool flush) {
-    (void)WriteStructureResource(
-        d, flush); // a failure stays in the engine error for the build to report
+    // A failure stays in the engine error for the build to report
+    (void)WriteStructureResource(d, flush);
 }
 
 // Appends a length-byte string to another, at most 255 characters in all.
@@ -586,8 +586,8 @@ void DeleteIndex(DataFileContext& db, int16_t n) {
     builder.fStructureChanging = true;
     ClearIndexFlagsEverywhere(db, n);
     FlushDatabaseVolumes(&db);
-    (void)DeleteIndexStorage(
-        db, n); // a read error only leaves pages unfreed: the index is deleted either way
+    // A read error only leaves pages unfreed: the index is deleted either way
+    (void)DeleteIndexStorage(db, n);
     builder.fStructureChanging = false;
     builder.fStructureChanged = true;
 }
@@ -654,9 +654,8 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
             IStorageProcessServices& process = StorageProcessServices();
             const int32_t quit = process.SuspendQuitRequest();
             if (n > 0)
-                (void)DeleteIndexStorage(
-                    db,
-                    n); // a read error only leaves pages unfreed: the index is deleted either way
+                // A read error only leaves pages unfreed: the index is deleted either way
+                (void)DeleteIndexStorage(db, n);
             process.RestoreQuitRequest(quit);
         } else {
             SetFieldAttributes(
@@ -664,9 +663,8 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
                 uint8_t(FieldAttributes(d, field) & ~(kFieldIndexed | kFieldIndexBeingBuilt)));
             WriteDescriptor(d, true);
             if (n > 0)
-                (void)DeleteIndexStorage(
-                    db,
-                    n); // a read error only leaves pages unfreed: the index is deleted either way
+                // A read error only leaves pages unfreed: the index is deleted either way
+                (void)DeleteIndexStorage(db, n);
         }
     } else {
         SetFieldAttributes(d, field, uint8_t(FieldAttributes(d, field) & ~kFieldIndexBeingBuilt));

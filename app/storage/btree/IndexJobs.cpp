@@ -73,9 +73,8 @@ void QueueMarkedFrom(DataFileContext& db, Handle d, IndexDefinition& definition,
         const uint8_t attributes = FieldAttributes(d, j);
         if (IsKeyedFieldType(type) && (attributes & kFieldIndexed) &&
             (attributes & kFieldIndexBeingBuilt))
-            (void)QueueIndexCreation(
-                db, d, j, 0, 50,
-                1); // false when already queued; a memory error stays the last error
+            // False when already queued; a memory error stays the last error
+            (void)QueueIndexCreation(db, d, j, 0, 50, 1);
     }
 }
 

@@ -560,10 +560,12 @@ OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round) {
         }
         uint8_t bytes[kIndexDescriptorSize];
         StoreIndexDescriptor(*d, bytes);
+        // The built-in template fits the record
         (void)SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
-                               kIndexDescriptorSize); // the built-in template fits the record
+                               kIndexDescriptorSize);
+        // The round keeps the failure
         (void)round.WriteDirect(table, (i - 1) * kIndexDescriptorSize, bytes, kIndexDescriptorSize,
-                                {ClearDescriptorChanged, &db, i}); // the round keeps the failure
+                                {ClearDescriptorChanged, &db, i});
         round.StepPoint();
     }
     return noErr;
@@ -592,8 +594,9 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
             if (!s.fEndChanged) continue;
             uint8_t bytes[kSegmentTableEntrySize];
             StoreSegmentRecord(db, n, bytes);
+            // The built-in template fits the record
             (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
-                                   kSegmentTableEntrySize); // the built-in template fits the record
+                                   kSegmentTableEntrySize);
             const OSErr err =
                 WriteAtDataAddress(db, db.fHeader.fSegmentTable, (n - 1) * kSegmentTableEntrySize,
                                    bytes, kSegmentTableEntrySize);
@@ -618,7 +621,8 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
     if (GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize) return SetEngineError(paramErr);
     uint8_t header[kTableDirectoryHeaderSize];
     std::memcpy(header, *db.fDirectory, sizeof header);
+    // The built-in template fits the record
     (void)SwapRecordToFile(kSwapTemplateDirectoryHeader, header, Enabled(db), nullptr,
-                           kTableDirectoryHeaderSize); // the built-in template fits the record
+                           kTableDirectoryHeaderSize);
     return WriteAtDataAddress(db, db.fHeader.fTableDirectory, 0, header, sizeof header);
 }

@@ -152,9 +152,9 @@ void WriteImages(DataFileContext& db, CacheFlushRound& round, const int32_t* pai
             Store16Native(header + 4, today);
             Store32Native(header + 6, key);
             Store32Native(header + 10, static_cast<uint32_t>(length));
+            // The round keeps the failure
             (void)round.Write(LoadS32Native(bytes + 2), header, kHeaderSize, bytes + kPrefixSize,
-                              length, nullptr, 0,
-                              {ClearImageModified, block, 0}); // the round keeps the failure
+                              length, nullptr, 0, {ClearImageModified, block, 0});
             CacheHUnlock(block);
             round.CountFlushed(CacheBlockFootprint(block));
             gFlushBlockBeingWritten = nullptr;

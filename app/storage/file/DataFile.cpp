@@ -175,8 +175,9 @@ OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSI
     uint8_t bytes[kDataFileHeaderSize];
     StoreDataFileHeader(header, bytes);
     if (!raw)
+        // The built-in template fits the record
         (void)SwapRecordToFile(kSwapTemplateDataFileHeader, bytes, Enabled(db), nullptr,
-                               kDataFileHeaderSize); // the built-in template fits the record
+                               kDataFileHeaderSize);
     return DataFileWrite(db, bytes, kDataFileHeaderSize, file);
 }
 
@@ -225,8 +226,9 @@ OSErr WriteSegmentTable(DataFileContext& db) {
     for (int32_t n = 1; n <= count; ++n) {
         auto* record = reinterpret_cast<uint8_t*>(buffer) + (n - 1) * kSegmentTableEntrySize;
         StoreSegmentRecord(db, n, record);
+        // The built-in template fits the record
         (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
-                               kSegmentTableEntrySize); // the built-in template fits the record
+                               kSegmentTableEntrySize);
     }
     OSErr err = SeekDataAddress(db, at, 0);
     if (err == noErr) err = DataFileWrite(db, buffer, size, db.fCurrentFile);
@@ -256,11 +258,11 @@ OSErr WriteTableDirectory(DataFileContext& db) {
         return SetEngineError(paramErr);
     OSErr err = SeekDataAddress(db, db.fHeader.fTableDirectory, 0);
     if (err != noErr) return err;
-    (void)SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr,
-                           size); // the built-in template fits the directory
+    // The built-in template fits the directory
+    (void)SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
     err = DataFileWrite(db, *db.fDirectory, size, db.fCurrentFile);
-    (void)SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr,
-                             size); // the built-in template fits the directory
+    // The built-in template fits the directory
+    (void)SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
     return err;
 }
 

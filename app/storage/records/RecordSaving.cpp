@@ -816,8 +816,8 @@ int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t
         return 0;
     }
     if (out.fPosition < CacheGetHandleSize(block))
-        (void)CacheSetHandleSize(
-            block, out.fPosition); // only shrinks an unlocked block, which cannot fail
+        // Only shrinks an unlocked block, which cannot fail
+        (void)CacheSetHandleSize(block, out.fPosition);
     const int32_t length = out.fPosition - kCachedImagePrefixSize;
     if (!transaction) {
         (*block)[0] = static_cast<char>(modified ? kCachedImageModified : 0);

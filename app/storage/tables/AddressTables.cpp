@@ -478,8 +478,8 @@ OSErr AddAddressPage(DataFileContext& db, const AddressTable& t, int32_t g, bool
     if (page < 0) {
         if (haveRoom) {
             CacheDisposeHandle(room.fBlock);
-            (void)CacheSetHandleSize(room.fDirectory,
-                                     g * 4); // only shrinks an unlocked block, which cannot fail
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(room.fDirectory, g * 4);
         }
         ShrinkCachedPages(t, g);
         return kErrNoDataSpace;
@@ -1012,9 +1012,9 @@ void FlushPages(DataFileContext& db, CacheFlushRound& round, const AddressTable&
         CacheHLock(block);
         char* entries = *block + EntriesAt(t);
         if (!db.fNative) SwapLongArray(entries, bytes);
+        // The round keeps the failure
         (void)round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
-                          {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block,
-                           at}); // the round keeps the failure
+                          {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block, at});
         if (!db.fNative) SwapLongArray(entries, bytes);
         CacheHUnlock(block);
         round.CountFlushed(CacheBlockFootprint(block));
@@ -1030,8 +1030,8 @@ void FlushDirectory(DataFileContext& db, CacheFlushRound& round, const AddressTa
     const int32_t bytes = Count(directory) * 4;
     CacheHLock(directory);
     if (!db.fNative) SwapLongArray(*directory, bytes);
-    (void)round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0,
-                      mark); // the round keeps the failure
+    // The round keeps the failure
+    (void)round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0, mark);
     if (!db.fNative) SwapLongArray(*directory, bytes);
     CacheHUnlock(directory);
     round.CountFlushed(CacheBlockFootprint(directory));

@@ -224,8 +224,8 @@ OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment) {
             return SetEngineError(memFullErr);
         const OSErr err = ReadPageTableEntries(db, segment, had, p);
         if (err != noErr) {
-            (void)CacheSetHandleSize(s.fBitmapPageTable,
-                                     had * 4); // only shrinks an unlocked block, which cannot fail
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fBitmapPageTable, had * 4);
             return SetEngineError(err);
         }
     }
@@ -341,11 +341,10 @@ bool PrepareClaim(DataFileContext& db, AllocationRequest& request, int64_t first
         if (!AddPage(s, request)) {
             for (int32_t j = oldPages; j < request.fPages; ++j)
                 CacheDisposeHandle(LoadedPage(s, j));
-            (void)CacheSetHandleSize(
-                s.fLoadedPages, oldPages * 4); // only shrinks an unlocked block, which cannot fail
-            (void)CacheSetHandleSize(s.fBitmapPageTable,
-                                     oldPages *
-                                         4); // only shrinks an unlocked block, which cannot fail
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fLoadedPages, oldPages * 4);
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fBitmapPageTable, oldPages * 4);
             request.fPages = oldPages;
             return false;
         }
@@ -648,8 +647,9 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             if (!h || !((*h)[kBitmapPageSize] & kBitmapPageModified)) continue;
             const DataAddress at = j < Entries(s.fBitmapPageTable) ? PageTable(s)[j] : -1;
             if (!IsValidDataAddress(at, count)) continue;
+            // The round keeps the failure
             (void)round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
-                              {ClearBitmapPageModified, h, 0}); // the round keeps the failure
+                              {ClearBitmapPageModified, h, 0});
             round.CountFlushed(CacheBlockFootprint(h));
             round.StepPoint();
         }
@@ -661,9 +661,9 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             } else {
                 std::memcpy(copy, *s.fBitmapPageTable, size_t(bytes));
                 if (!db.fNative) SwapLongArray(copy, bytes);
-                (void)round.WriteDirect(
-                    MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
-                    {ClearBitmapTableChanged, &db, n}); // the round keeps the failure
+                // The round keeps the failure
+                (void)round.WriteDirect(MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
+                                        {ClearBitmapTableChanged, &db, n});
                 DisposePtr(copy);
                 round.CountFlushed(CacheBlockFootprint(s.fBitmapPageTable));
             }

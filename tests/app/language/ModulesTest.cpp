@@ -166,15 +166,15 @@ protected:
     }
     int16_t CreateStructure(const std::string& name) {
         FSSpec spec;
-        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec,
-                                 false); // the file is made next: fnfErr is expected
+        // The file is made next: fnfErr is expected
+        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
         return PseudoCreateResFile(&spec, Code("Kz06"), Code("BAS5"));
     }
     int16_t Reopen(const std::string& name) {
         PseudoCloseResFile(ref, true);
         FSSpec spec;
-        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec,
-                                 false); // the open below reports a missing file
+        // The open below reports a missing file
+        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
         ref = PseudoOpenResFile(&spec, false);
         return ref;
     }

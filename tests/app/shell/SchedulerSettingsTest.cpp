@@ -29,8 +29,8 @@ protected:
         InstallStorageStructureServices();
         CreatePseudoResManager();
         FSSpec spec;
-        (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec,
-                                 false); // the file is made next: fnfErr is expected
+        // The file is made next: fnfErr is expected
+        (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
         ref = PseudoCreateResFile(&spec, kCreator, kStructureKind);
         ASSERT_GT(ref, 0) << gPseudoLastError;
     }

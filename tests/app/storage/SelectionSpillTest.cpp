@@ -53,8 +53,8 @@ protected:
         kzplat::InjectFileFault(kzplat::FileFault::None, 0);
         for (int16_t p : {1, 2, 7})
             for (int16_t t : {3, 5})
-                (void)DeleteSelectionSpillFile(t, p, volume,
-                                               dir); // cleaning up: the file may be gone already
+                // Cleaning up: the file may be gone already
+                (void)DeleteSelectionSpillFile(t, p, volume, dir);
         ResetSelectionSpillState();
         gLastError = 0;
     }
