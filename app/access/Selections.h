@@ -42,8 +42,8 @@ constexpr int32_t kSpillMinimumEntries = 1025;
 // that the table state does not hold (its busy flag is clear) is written back to the spill file
 // when changed and freed, its footprint added to *freed, until *freed reaches wanted; a page
 // whose write fails stays, changed. Then, when still short, every flat selection of at least
-// kSpillMinimumEntries entries that is not held is spilled, and a spill makes *freed wanted +
-// 100.
+// kSpillMinimumEntries entries that is not held is spilled, and a spill makes *freed
+// wanted + 100.
 void PurgeProcessSelections(int32_t* freed, int32_t wanted);
 
 // Writes every changed page of the running process's paged selection of the table back to its
