@@ -50,7 +50,7 @@ bool QuitAsked() {
 }
 
 void WriteDescriptor(Handle d, bool flush) {
-    // A failure stays in the engine error for the build to report
+    // A failure stays in the engine error
     (void)WriteStructureResource(d, flush);
 }
 
