@@ -143,7 +143,7 @@ class IExternalPasswordModule {
 public:
     // Selector 3: the module runs its own login; *userId receives the user it logged in, -1
     // for none.
-    virtual int16_t Login(int16_t* userId) = 0;
+    [[nodiscard]] virtual int16_t Login(int16_t* userId) = 0;
     // Selector 4: whether the user belongs to the group.
     virtual int16_t IsMemberOfGroup(int16_t userId, int32_t group) = 0;
     // Selector 6: the group of a menu position (position - 1 is passed); the name buffer holds

@@ -45,7 +45,7 @@ bool CompareLinkStamps(DatabaseOpenState& state, bool structureHasStamp,
 bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp);
 // Moves the data stamp from the data companion into the preference document: 0 when moved,
 // -1 when there was none or it could not be written.
-int16_t MoveOldDataStructureLink(DatabaseOpenState& state);
+[[nodiscard]] int16_t MoveOldDataStructureLink(DatabaseOpenState& state);
 // The structure's stamp: 0, the preference's error, or -1 when it is empty.
 [[nodiscard]] OSErr ReadStructureLinkStamp(Str255 out);
 // The stored data path: 0, the preference's error, or -1 when it is empty.

@@ -97,13 +97,14 @@ void SegmentListText(DatabaseOpenState& state, std::string& out, int32_t number,
                      IDbFilesDialogSession* dialog);
 // The full path of the first segment file name that is free in the last segment's folder,
 // trying the numbers from count on: 0, kNoSegmentYet or kSegmentFolderMissing.
-int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string& out);
+[[nodiscard]] int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string& out);
 // The same rule in a given folder (full path ending in ":"), for a data file that is not the
 // database's (a new file being written): the names of taken (files chosen but not made yet)
 // count as used, and a base name found from the last segment is not stored. 0 or
 // kSegmentFolderMissing.
-int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder, int32_t count,
-                             const std::vector<FSSpec>& taken, std::string& out);
+[[nodiscard]] int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder,
+                                           int32_t count, const std::vector<FSSpec>& taken,
+                                           std::string& out);
 // Adds the open, empty file ref (spec) as the next segment of a data file that is not the
 // database's (a new file being written elsewhere): its first blocks zeroed, its number at
 // position 0, its record naming storedPath, laid out as TruncateDataSegments lays out a new
