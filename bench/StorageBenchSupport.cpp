@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileLayout.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 

@@ -24,9 +24,6 @@
 #include "storage/transactions/RecordLocks.h"
 #include "toolbox/core/Ref32.h"
 
-ProcessTableStateArray* gCurrentTableStates = nullptr;
-int16_t gAccessError = 0;
-
 namespace {
 
 constexpr int32_t kTableReadGroup = 0;
@@ -179,11 +176,6 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) 
     DisposePtr(reinterpret_cast<Ptr>(states));
 }
 
-ProcessTableState* GetCurrentTableState(int16_t table) {
-    if (!gCurrentTableStates || table < 1 || table > kProcessTableStateCount) return nullptr;
-    return gCurrentTableStates[table - 1].get();
-}
-
 void ReleaseProcessLocks(DataFileContext& db, ProcessTableStateArray* states, int16_t process) {
     int32_t tables = TableListCount(db.fTableList);
     if (tables > kProcessTableStateCount) tables = kProcessTableStateCount;
@@ -215,14 +207,4 @@ void ResetAccessProcessState() {
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;
-}
-
-int32_t GetCurrentRecordNumber(int16_t table) {
-    const ProcessTableState* state = GetCurrentTableState(table);
-    return state ? state->fRecord.fCurrentRecord : kNoCurrentRecord;
-}
-
-bool IsTableReadOnly(int16_t table) {
-    const ProcessTableState* state = GetCurrentTableState(table);
-    return state && state->fRecord.fReadOnly != 0;
 }

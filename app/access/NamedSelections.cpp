@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
 #include "access/AccessServices.h"
 #include "access/NamedSets.h"
+#include "access/ProcessTableState.h"
 #include "access/Selections.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/cache/CacheMemory.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/Selections.h"
 #include "access/VSecurityManager.h"
 #include "storage/btree/IndexPageAccess.h"

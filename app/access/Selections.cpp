@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/records/RecordServices.h"

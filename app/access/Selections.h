@@ -1,5 +1,5 @@
 // A process's current selection of a table: an ordered list of record numbers kept in the
-// table's ProcessTableState (access/AccessProcessState.h) in one of three forms, which the
+// table's ProcessTableState (access/ProcessTableState.h) in one of three forms, which the
 // position-based operations below hide from their callers:
 // - flat: a cache block of kind 3 of signed 32-bit record numbers, entry i at position i; its
 //   byte size is kept at ((size + 1) x 4 + 511) rounded down to a multiple of 512, so that one
@@ -72,12 +72,6 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table);
 // numbers on the table's chain of free numbers, then cached. A damaged chain stops the count
 // with -10503 in the engine error (the count is then not cached).
 int32_t CountTableRecords(int16_t table);
-// Parks the table's selection as a named selection (access/NamedSelections.h) under a generated
-// name, the number of the application-wide counter followed by "zzsel", and answers the number;
-// the table's selection becomes empty.
-int32_t PushSelection(int16_t table);
-// Restores the selection parked under that number and forgets the name.
-void PopSelection(int32_t number);
 // Empty hooks before selection and named-set work: each answers its argument.
 int16_t TableSelectionHook(int16_t table);
 int16_t TableSetHook(int16_t table);

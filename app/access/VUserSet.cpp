@@ -1,12 +1,13 @@
 #include "access/VUserSet.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/StoredFields.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
 #include "access/NamedSets.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "storage/services/StorageServices.h"

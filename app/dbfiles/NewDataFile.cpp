@@ -14,8 +14,8 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DatabasePathPreferences.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"
 

@@ -32,28 +32,28 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/SelectionSort.h"
-#include "shell/helpers/StringHelpers.h"
-#include "shell/helpers/TextComparison.h"
 #include "shell/lifecycle/CommandLine.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/lifecycle/RunStatus.h"
 #include "shell/lifecycle/StartFiles.h"
-#include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexJobs.h"
-#include "storage/btree/IndexTree.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DatabasePathPreferences.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/btree/IndexTree.h"
 #include "storage/records/RecordImages.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -1239,9 +1239,10 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     err = AdoptNewFile(database, placed);
     if (err != noErr) return putOldBack(err);
     // The indexes that could not be copied are built again from the records.
+    IndexRebuildFlags rebuild;
     for (int32_t i : w.rebuild)
-        SetIndexRebuildFlag(i);
-    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
+        rebuild.Set(i);
+    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
     FlushDatabaseCache(database.fData, true);
     FlushDatabaseVolumes(&database.fData);
     // The structure names the new file as its data file (a structure opened only for reading

@@ -8,8 +8,8 @@
 
 #include "dbfiles/SpecialFolders.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/helpers/StringHelpers.h"
 #include "storage/file/DataFileIO.h"
 #include "toolbox/core/PStringUtils.h"
 

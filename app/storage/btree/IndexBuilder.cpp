@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/tables/AddressTables.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/descriptors/TableDescriptors.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
@@ -23,7 +23,7 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 

@@ -33,9 +33,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "storage/file/DataFileContext.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobRecords.h"
-#include "storage/file/DataFileContext.h"
 
 // --- the services of the layers above ---
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "storage/btree/IndexJobRecords.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexJobRecords.h"
 
 // A field index definition of table t: kind 3, first field, depth 0, the rest 0.
 IndexDefinition MakeIndexDefinition(int16_t table, int16_t firstField);

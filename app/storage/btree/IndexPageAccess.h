@@ -34,8 +34,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
 
 constexpr OSErr kErrIndexPagePrivate = -9975;
 constexpr OSErr kErrIndexPageNoAddress = -10500;

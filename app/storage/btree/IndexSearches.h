@@ -36,8 +36,8 @@
 
 #include <cstdint>
 
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "toolbox/core/ValueCell.h"
 
 // The engine's per-process search state (the scheduler keeps one copy per process:

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
 
 // The modes of IndexStatistic.
 constexpr int16_t kIndexStatisticSum = 1;

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/records/RecordServices.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"

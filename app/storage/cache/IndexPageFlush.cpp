@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/tables/AddressTables.h"
 #include "toolbox/core/Sorts.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageServices.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/tables/SpaceAllocation.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/file/SwapTemplates.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 

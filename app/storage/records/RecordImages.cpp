@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "storage/cache/CacheMemory.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"

@@ -2,16 +2,16 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "storage/tables/AddressTables.h"
 #include "storage/file/DataFile.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
 #include "storage/records/RecordServices.h"
-#include "storage/records/TableRecordState.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/tables/TableList.h"
+#include "storage/records/TableRecordState.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -14,6 +14,7 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/records/RecordBuffer.h"
@@ -475,30 +476,14 @@ uint8_t* At(RecordImageOutput& out) {
     return reinterpret_cast<uint8_t*>(*out.fBlock) + out.fPosition;
 }
 
-// The bytes a slot takes in the packed fixed data.
+// The bytes a slot takes in the packed fixed data: the fixed size of its type, an alpha value
+// the room of the text it holds.
 int32_t PackedBytes(Handle b, const FieldSlot& s) {
-    switch (static_cast<FieldType>(s.fType)) {
-    case FieldType::kAlpha: {
-        uint8_t text[256];
-        ReadAlpha(b, s, text);
-        return AlphaRoom(text[0]);
-    }
-    case FieldType::kReal:
-        return kExtendedRealSize;
-    case FieldType::kDate:
-        return 6;
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-        return 2;
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        return 4;
-    case FieldType::kInteger64:
-    case FieldType::kSubtable:
-        return 8;
-    default:
-        return 0;
-    }
+    const auto type = static_cast<FieldType>(s.fType);
+    if (type != FieldType::kAlpha) return FixedFieldSize(type, 0);
+    uint8_t text[256];
+    ReadAlpha(b, s, text);
+    return FixedFieldSize(type, text[0]);
 }
 
 bool WriteImage(Handle d, Handle b, RecordImageOutput& out, int32_t depth) {
@@ -620,7 +605,8 @@ void CountNewRecord(DataFileContext& db, int16_t t, bool mark) {
     if (!GetTableDirectoryEntry(db, t, &entry)) return;
     ++entry.fRecordCount;
     if (mark) {
-        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
+        // Table t's entry was just read, so t is in range
+        (void)SetTableDirectoryEntry(db, t, entry);
     } else {
         StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
                                             TableDirectoryEntryOffset(t));
@@ -815,9 +801,8 @@ int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t
         FailSave(kAlertItemSaveFailed, memFullErr, t, n);
         return 0;
     }
-    if (out.fPosition < CacheGetHandleSize(block))
-        // Only shrinks an unlocked block, which cannot fail
-        (void)CacheSetHandleSize(block, out.fPosition);
+    // Only shrinks an unlocked block, which cannot fail
+    if (out.fPosition < CacheGetHandleSize(block)) (void)CacheSetHandleSize(block, out.fPosition);
     const int32_t length = out.fPosition - kCachedImagePrefixSize;
     if (!transaction) {
         (*block)[0] = static_cast<char>(modified ? kCachedImageModified : 0);

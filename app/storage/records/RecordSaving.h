@@ -33,8 +33,8 @@
 
 #include <cstdint>
 
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFileLayout.h"
+#include "storage/btree/IndexDescriptor.h"
 
 struct DataFileContext;
 

@@ -7,19 +7,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/records/RecordNumbers.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"

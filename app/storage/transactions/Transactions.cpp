@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexEntries.h"
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexEntries.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
@@ -24,7 +25,6 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"

@@ -236,12 +236,7 @@ protected:
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(
             fOpen, kzstoragetest::DataFilePaths(fFolder.Path(), 1), true));
         ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 3));
-        uint8_t* entry =
-            reinterpret_cast<uint8_t*>(*fOpen.db.fDirectory) + TableDirectoryEntryOffset(3);
-        TableDirectoryEntry e;
-        LoadTableDirectoryEntry(entry, &e);
-        e.fRecordSlots = 1000;
-        StoreTableDirectoryEntry(e, entry);
+        kzstoragetest::SetRecordSlots(fOpen.db, 3, 1000);
         fStates = NewProcessTableStateArray();
         ASSERT_TRUE(AllocProcessTableStates(fStates, 0, 3));
         gCurrentTableStates = fStates;

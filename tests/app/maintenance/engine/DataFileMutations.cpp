@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "Bytes.h"
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileContext.h"
+#include "storage/btree/IndexDescriptor.h"
 
 namespace kzmainttest {
 
