@@ -5,6 +5,7 @@
 
 #include <kzmac/Files.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,15 @@
 namespace kzplat::os {
 
 namespace {
+
+// Every fsync(2) this layer makes goes through here, so that a run can tell how many it made
+// (SyncCallsMade).
+std::atomic<int64_t> gSyncCalls{0};
+
+int CountedFsync(int fd) {
+    gSyncCalls.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
 
 // What this process changed on disk since the last SyncAll: the files open for writing (by
 // descriptor, with their paths), those written since their last sync, the files closed with
@@ -113,7 +123,7 @@ void NoteRenamed(const std::string& from, const std::string& to) {
 void SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return; // gone since: nothing of it to keep
-    ::fsync(fd);
+    CountedFsync(fd);
     ::close(fd);
 }
 
@@ -314,9 +324,13 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
     if (!steps::DiskSync()) return noErr;
-    if (::fsync(fd) != 0) return MapErrno(errno);
+    if (CountedFsync(fd) != 0) return MapErrno(errno);
     NoteSynced(fd);
     return noErr;
+}
+
+int64_t SyncCallsMade() {
+    return gSyncCalls.load(std::memory_order_relaxed);
 }
 
 void SyncAll() {
@@ -331,7 +345,7 @@ void SyncAll() {
     }
     if (!steps::DiskSync()) return;
     for (int fd : written)
-        ::fsync(fd);
+        CountedFsync(fd);
     for (const std::string& path : closedFiles)
         SyncPath(path, O_NOFOLLOW);
     for (const std::string& path : folders)
