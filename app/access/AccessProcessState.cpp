@@ -14,18 +14,15 @@
 #include "access/VSecurityManager.h"
 #include "access/VUserSet.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/transactions/RecordLocks.h"
 #include "storage/records/RecordServices.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageServices.h"
 #include "storage/tables/TableList.h"
+#include "storage/transactions/RecordLocks.h"
 #include "toolbox/core/Ref32.h"
-
-ProcessTableStateArray* gCurrentTableStates = nullptr;
-int16_t gAccessError = 0;
 
 namespace {
 
@@ -178,11 +175,6 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) 
     DisposePtr(reinterpret_cast<Ptr>(states));
 }
 
-ProcessTableState* GetCurrentTableState(int16_t table) {
-    if (!gCurrentTableStates || table < 1 || table > kProcessTableStateCount) return nullptr;
-    return gCurrentTableStates[table - 1].get();
-}
-
 void ReleaseProcessLocks(DataFileContext& db, ProcessTableStateArray* states, int16_t process) {
     int32_t tables = TableListCount(db.fTableList);
     if (tables > kProcessTableStateCount) tables = kProcessTableStateCount;
@@ -214,14 +206,4 @@ void ResetAccessProcessState() {
     gCurrentTableStates = nullptr;
     gAccessError = 0;
     gLastResolvedField = 0;
-}
-
-int32_t GetCurrentRecordNumber(int16_t table) {
-    const ProcessTableState* state = GetCurrentTableState(table);
-    return state ? state->fRecord.fCurrentRecord : kNoCurrentRecord;
-}
-
-bool IsTableReadOnly(int16_t table) {
-    const ProcessTableState* state = GetCurrentTableState(table);
-    return state && state->fRecord.fReadOnly != 0;
 }

@@ -1,9 +1,9 @@
 // What the database access layer asks of the layers above it, each through an interface with
 // safe defaults that the owner installs at start-up (null puts the defaults back; what is
 // installed must outlive every call made while it is installed):
-// - the application shell (subsystem 6): the process records, which hold each process's
+// - the application shell (app/shell): the process records, which hold each process's
 //   security token, whether a structure is open, and the language's text comparison;
-// - the built-in dialogs (subsystem 20): the alerts, the hierarchical lists of user names and
+// - the built-in dialogs (app/dialogs): the alerts, the hierarchical lists of user names and
 //   the login dialog;
 // - the external password module (through its loader): the questions it answers.
 #pragma once

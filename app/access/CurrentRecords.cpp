@@ -2,20 +2,20 @@
 
 #include <kzmac/MacMemory.h>
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/file/DataFileLayout.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/file/DataFileLayout.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 

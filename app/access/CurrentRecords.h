@@ -3,7 +3,7 @@
 // the current record buffer of a table or subtable descriptor, and the small tests on the
 // structure of tables and subtables that other operations use. Every operation works on the
 // open database (storage/services/StorageProcessState.h) and the running process's table states
-// (access/AccessProcessState.h).
+// (access/ProcessTableState.h).
 #pragma once
 
 #include <kzmac/MacTypes.h>

@@ -1,6 +1,6 @@
 #include "access/IndexSelectionServices.h"
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordBuffers.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
 #include "access/AccessServices.h"
 #include "access/NamedSets.h"
+#include "access/ProcessTableState.h"
 #include "access/Selections.h"
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexServices.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageErrors.h"

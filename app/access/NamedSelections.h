@@ -79,6 +79,13 @@ int16_t UseNamedSelection(const uint8_t* name);
 void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_t count,
                         const int32_t* records);
 
+// Parks the table's selection as a named selection under a generated name, the number of the
+// application-wide counter followed by "zzsel", and answers the number; the table's selection
+// becomes empty.
+int32_t PushSelection(int16_t table);
+// Restores the selection parked under that number and forgets the name.
+void PopSelection(int32_t number);
+
 // Frees a chain of entries from its head, with their storage and parked files (a process ends).
 void DisposeNamedSelectionChain(uint32_t head);
 // Frees the interprocess entries (the database is closed).

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
 #include "access/AccessServices.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "toolbox/core/Ref32.h"
 
 Str255 gInterprocessPrefix = {2, '<', '>'};

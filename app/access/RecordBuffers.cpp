@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/descriptors/FieldInfo.h"
 #include "storage/services/StorageErrors.h"

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/records/RecordServices.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/FreeRecordChain.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"

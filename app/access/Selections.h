@@ -1,5 +1,5 @@
 // A process's current selection of a table: an ordered list of record numbers kept in the
-// table's ProcessTableState (access/AccessProcessState.h) in one of three forms, which the
+// table's ProcessTableState (access/ProcessTableState.h) in one of three forms, which the
 // position-based operations below hide from their callers:
 // - flat: a cache block of kind 3 of signed 32-bit record numbers, entry i at position i; its
 //   byte size is kept at ((size + 1) x 4 + 511) rounded down to a multiple of 512, so that one
@@ -9,9 +9,9 @@
 //   counts the set bits and every record below the leading run (fLeadingRun, a multiple of 32)
 //   is selected, so that below it the record number is the position;
 // - paged (fPaged): the record numbers lie in the table's spill file of the process
-//   (storage/selections/SelectionSpill.h) and in memory only as pages of 1024 entries, loaded on demand,
-//   under a page table (a cache block of kind 3 with one 32-bit handle slot per page, 0 = not
-//   loaded). A page is a cache block of kind 3: 1024 signed 32-bit record numbers and a 32-bit
+//   (storage/selections/SelectionSpill.h) and in memory only as pages of 1024 entries, loaded on
+//   demand, under a page table (a cache block of kind 3 with one 32-bit handle slot per page, 0 =
+//   not loaded). A page is a cache block of kind 3: 1024 signed 32-bit record numbers and a 32-bit
 //   dirty word (1: changed in memory, to be written back).
 // The busy flag (fSelectionBusy) is set while a selection is resized: the cache purge leaves
 // such a selection alone.
@@ -42,8 +42,8 @@ constexpr int32_t kSpillMinimumEntries = 1025;
 // that the table state does not hold (its busy flag is clear) is written back to the spill file
 // when changed and freed, its footprint added to *freed, until *freed reaches wanted; a page
 // whose write fails stays, changed. Then, when still short, every flat selection of at least
-// kSpillMinimumEntries entries that is not held is spilled, and a spill makes *freed wanted +
-// 100.
+// kSpillMinimumEntries entries that is not held is spilled, and a spill makes *freed
+// wanted + 100.
 void PurgeProcessSelections(int32_t* freed, int32_t wanted);
 
 // Writes every changed page of the running process's paged selection of the table back to its
@@ -72,12 +72,6 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table);
 // numbers on the table's chain of free numbers, then cached. A damaged chain stops the count
 // with -10503 in the engine error (the count is then not cached).
 int32_t CountTableRecords(int16_t table);
-// Parks the table's selection as a named selection (access/NamedSelections.h) under a generated
-// name, the number of the application-wide counter followed by "zzsel", and answers the number;
-// the table's selection becomes empty.
-int32_t PushSelection(int16_t table);
-// Restores the selection parked under that number and forgets the name.
-void PopSelection(int32_t number);
 // Empty hooks before selection and named-set work: each answers its argument.
 int16_t TableSelectionHook(int16_t table);
 int16_t TableSetHook(int16_t table);

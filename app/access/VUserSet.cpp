@@ -1,16 +1,17 @@
 #include "access/VUserSet.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/StoredFields.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "access/AccessProcessState.h"
 #include "access/NamedSets.h"
+#include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 #include "toolbox/core/BitUtils.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/VPrefsXMLData.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/VResourceReader.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
@@ -252,169 +252,212 @@ OSErr OpenDataFileHeader(DatabaseOpenState& state, const FSSpec& spec) {
     return SetEngineError(noErr);
 }
 
+namespace {
+
+// One open of a data file: what its steps share.
+struct DataFileOpening {
+    DatabaseOpenState& fState;
+    const FSSpec& fSpec;
+    DataFileContext& fDb;
+    FSIORefNum fRef = 0; // the data fork
+};
+
+// The data fork, which becomes the first segment's file.
+OSErr OpenDataFork(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    const OSErr err = OpenFork(state, o.fSpec, &o.fRef);
+    if (err != noErr) {
+        NoteDataFailure(state, o.fSpec, err);
+        return err;
+    }
+    o.fDb.fSegments[0].fFile = o.fRef;
+    o.fDb.fSegments[0].fSpec = o.fSpec;
+    state.fDataSpec = o.fSpec;
+    state.fHasDataFile = true;
+    return noErr;
+}
+
+OSErr ReadHeader(DataFileOpening& o) {
+    const OSErr err = ReadDataFileHeader(o.fDb, o.fRef);
+    if (err == noErr) o.fDb.fSegments[0].fFile = o.fRef;
+    if (err != noErr) NoteDataFailure(o.fState, o.fSpec, err, FilePart::kHeader);
+    return err;
+}
+
+// An older format: the link through the data companion first, then the confirmation of the
+// conversion.
+OSErr CheckOlderFormat(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    DataFileContext& db = o.fDb;
+    state.fOldDataFormat = true;
+    OSErr err = noErr;
+    if (!CheckDataStructureLink(state, true)) {
+        err = gLastError == noErr ? kErrWrongDataFile : gLastError;
+        if (err != kErrNoRightToLink) err = kErrWrongDataFile;
+    } else {
+        err = ConfirmDataFileConversion(db, o.fRef);
+        state.fConversionAgreed = err == noErr && db.fHeader.fFormatVersion == 0;
+    }
+    if (err != noErr) NoteDataFailure(state, o.fSpec, err);
+    if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
+    return err;
+}
+
+// The header's open word says the file is open (written unless the data file is read-only).
+OSErr MarkHeaderOpened(DataFileOpening& o) {
+    if (o.fDb.fHeader.fOpenState == kOpenStateOpened) return noErr;
+    o.fDb.fHeader.fOpenState = kOpenStateOpened;
+    return o.fState.fDataReadOnly ? OSErr(noErr) : WriteHeaderAtZero(o.fDb);
+}
+
+// The segment table and the segments. A run of the command line has nobody to ask for a
+// missing segment: it fails, naming the segment.
+OSErr OpenSegments(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    DataFileContext& db = o.fDb;
+    state.fSegmentsReached = true;
+    OSErr err = ReadSegmentTable(db, o.fRef);
+    // A segment count out of range is the header's.
+    if (err != noErr)
+        NoteDataFailure(state, o.fSpec, err,
+                        err == kErrNotDataFile ? FilePart::kHeader : FilePart::kSegmentTable);
+    if (err == noErr) {
+        bool located = false;
+        err = OpenDataSegments(state, !state.fCommandLine, &state.fLocatedSegmentFailed, &located);
+        // A read-only open keeps the segment found anew in memory.
+        if (err == noErr && located && !state.fReadOnly) {
+            err = WriteSegmentTable(db);
+            FlushDatabaseVolumes(&db);
+        }
+    }
+    if (db.fSegments[0].fFile == 0) db.fSegments[0].fFile = o.fRef;
+    return err;
+}
+
+OSErr ReadCheckedTableDirectory(DataFileOpening& o) {
+    OSErr err = ReadTableDirectory(o.fDb);
+    if (err == noErr) {
+        const TableDirectoryHeader header = DirectoryHeader(o.fDb);
+        if (header.fTableCount > kMaxDirectoryTables || header.fIndexCount < 0) err = kErrAbandoned;
+    }
+    if (err != noErr) NoteDataFailure(o.fState, o.fSpec, err, FilePart::kTableDirectory);
+    return err;
+}
+
+// The link between the data file and the structure, through the preference document.
+OSErr CheckDocumentLink(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    OSErr err = noErr;
+    if (state.fOldDataFormat) {
+        // The stamp moves from the data companion into the document. A structure without a
+        // stamp has let a data file without one pass: there is nothing to move.
+        Str255 stamp;
+        const int16_t moved = MoveOldDataStructureLink(state);
+        if (moved != 0 && ReadStructureLinkStamp(stamp) == noErr) err = moved;
+    } else if (!CheckDataStructureLink(state, false) || gLastError != noErr) {
+        const bool refused = gLastError == kErrWrongDataFile || gLastError == noErr;
+        err = refused ? kErrWrongDataFile : gLastError;
+        CloseDataSegments(state);
+    }
+    if (err != noErr) NoteDataFailure(state, o.fSpec, err);
+    if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
+    return err;
+}
+
+// An older file brings its sort order to a structure without one.
+void BringOlderSortOrder(DataFileOpening& o) {
+    if (!o.fState.fOldDataFormat || GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, -1) != -1)
+        return;
+    SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(o.fDb).fSortOrder);
+    DbFilesServices().LoadSortOrder();
+}
+
+// The re-index question; a refusal closes the segments and ends the open (*refused).
+OSErr AskToReindex(DataFileOpening& o, bool* refused) {
+    const int16_t answer = ConfirmReindex(o.fState);
+    if (answer == kReindexRefused) {
+        CloseDataSegments(o.fState);
+        *refused = true;
+        return kErrAbandoned;
+    }
+    if (answer == kReindexAccepted) o.fState.fReindexAccepted = true;
+    return noErr;
+}
+
+// The index descriptors (a file whose descriptors cannot be read is unusable), the conversion of
+// a format-0 file, and the segments' creators when the file may be written.
+OSErr ReadIndexesAndConvert(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    OSErr err = noErr;
+    if (!state.fDataFileUnusable && ReadIndexDescriptorArray(o.fDb) != noErr) {
+        NoteDataFailure(state, o.fSpec, gLastError, FilePart::kIndexTable);
+        state.fDataFileUnusable = true;
+    }
+    if (!state.fDataFileUnusable && state.fConversionAgreed) err = ConvertDataFileFormat0(o.fDb);
+    if (err == noErr) StampSegmentFileCreators(state);
+    return err;
+}
+
+// Damaged mode, for a file whose segments were never reached: the data file is its only
+// segment and the user names the others. A run of the command line has nobody to name them
+// and ends.
+OSErr OpenInDamagedMode(DataFileOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    if (!state.fCommandLine) AlertItem(kDamagedDataList, kDamagedDataItem);
+    UseDataFileAsOnlySegment(state);
+    return !state.fCommandLine && EditDataSegments(state, false, false) ? OSErr(noErr)
+                                                                        : kErrAbandoned;
+}
+
+// A structure that asks for a database it may write refuses a read-only segment.
+OSErr RefuseReadOnlySegments(DataFileOpening& o) {
+    bool readOnly = false;
+    for (int32_t n = 1; n <= DataSegmentCount(o.fDb); ++n)
+        readOnly = readOnly || o.fDb.fSegments[n - 1].fReadOnly;
+    if (!readOnly) return noErr;
+    AlertItem(kOpenAlertsList, kSegmentNotWritableItem);
+    CloseDataSegments(o.fState);
+    return kErrAbandoned;
+}
+
+} // namespace
+
+// The checks of the file run while the ones before them succeeded; a failed check leaves the
+// data file unusable, and an unusable file that is open is then described as an empty one so
+// that the structure still opens.
 OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     ForgetDataFile(state);
     DataFileContext& db = state.fData;
     db.fReadOnly = state.fReadOnly;
     state.fDataFileUnusable = false;
+    DataFileOpening o{state, spec, db};
 
-    // 1. The data fork and the preference object.
-    FSIORefNum ref = 0;
-    OSErr err = OpenFork(state, spec, &ref);
-    if (err != noErr) {
-        NoteDataFailure(state, spec, err);
-        return SetEngineError(err);
-    }
-    db.fSegments[0].fFile = ref;
-    db.fSegments[0].fSpec = spec;
-    state.fDataSpec = spec;
-    state.fHasDataFile = true;
+    OSErr err = OpenDataFork(o);
+    if (err != noErr) return SetEngineError(err);
     if (!state.fPreferences && !ReplacePreferences(state, kPrefsReadByAddress)) err = memFullErr;
-
-    // 2. The header.
-    if (err == noErr) {
-        err = ReadDataFileHeader(db, ref);
-        if (err == noErr) db.fSegments[0].fFile = ref;
-        if (err != noErr) NoteDataFailure(state, spec, err, FilePart::kHeader);
-    }
-
-    // 3. An older format: the link through the data companion first, then the confirmation.
-    if (err == noErr && db.fHeader.fFormatVersion != kCurrentFormatVersion) {
-        state.fOldDataFormat = true;
-        if (!CheckDataStructureLink(state, true)) {
-            err = gLastError == noErr ? kErrWrongDataFile : gLastError;
-            if (err != kErrNoRightToLink) err = kErrWrongDataFile;
-        } else {
-            err = ConfirmDataFileConversion(db, ref);
-            state.fConversionAgreed = err == noErr && db.fHeader.fFormatVersion == 0;
-        }
-        if (err != noErr) NoteDataFailure(state, spec, err);
-        if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
-    }
-
-    // 4. The open word.
-    if (err == noErr && db.fHeader.fOpenState != kOpenStateOpened) {
-        db.fHeader.fOpenState = kOpenStateOpened;
-        if (!state.fDataReadOnly) err = WriteHeaderAtZero(db);
-    }
-
-    // 5, 6. The segment table and the segments.
-    if (err == noErr) {
-        state.fSegmentsReached = true;
-        err = ReadSegmentTable(db, ref);
-        // A segment count out of range is the header's.
-        if (err != noErr)
-            NoteDataFailure(state, spec, err,
-                            err == kErrNotDataFile ? FilePart::kHeader : FilePart::kSegmentTable);
-        if (err == noErr) {
-            // A run of the command line has nobody to ask for a missing segment: it fails,
-            // naming the segment.
-            bool located = false;
-            err = OpenDataSegments(state, !state.fCommandLine, &state.fLocatedSegmentFailed,
-                                   &located);
-            // A read-only open keeps the segment found anew in memory.
-            if (err == noErr && located && !state.fReadOnly) {
-                err = WriteSegmentTable(db);
-                FlushDatabaseVolumes(&db);
-            }
-        }
-        if (db.fSegments[0].fFile == 0) db.fSegments[0].fFile = ref;
-    }
-
-    // 7. The table directory.
-    if (err == noErr) {
-        err = ReadTableDirectory(db);
-        if (err == noErr) {
-            const TableDirectoryHeader header = DirectoryHeader(db);
-            if (header.fTableCount > kMaxDirectoryTables || header.fIndexCount < 0)
-                err = kErrAbandoned;
-        }
-        if (err != noErr) NoteDataFailure(state, spec, err, FilePart::kTableDirectory);
-    }
-
-    // 8. The link through the preference document.
-    if (err == noErr) {
-        if (state.fOldDataFormat) {
-            // The stamp moves from the data companion into the document. A structure without
-            // a stamp has let a data file without one pass: there is nothing to move.
-            Str255 stamp;
-            const int16_t moved = MoveOldDataStructureLink(state);
-            if (moved != 0 && ReadStructureLinkStamp(stamp) == noErr) err = moved;
-        } else if (!CheckDataStructureLink(state, false) || gLastError != noErr) {
-            const bool refused = gLastError == kErrWrongDataFile || gLastError == noErr;
-            err = refused ? kErrWrongDataFile : gLastError;
-            CloseDataSegments(state);
-        }
-        if (err != noErr) NoteDataFailure(state, spec, err);
-        if (err == kErrWrongDataFile) state.fFailure.fCause = FileCause::kOtherStructure;
-    }
-
-    // A failed open leaves the data file unusable.
+    if (err == noErr) err = ReadHeader(o);
+    if (err == noErr && db.fHeader.fFormatVersion != kCurrentFormatVersion)
+        err = CheckOlderFormat(o);
+    if (err == noErr) err = MarkHeaderOpened(o);
+    if (err == noErr) err = OpenSegments(o);
+    if (err == noErr) err = ReadCheckedTableDirectory(o);
+    if (err == noErr) err = CheckDocumentLink(o);
     if (err != noErr) state.fDataFileUnusable = true;
 
-    // 10. An older file brings its sort order to a structure without one.
-    if (err == noErr && state.fOldDataFormat &&
-        GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, -1) == -1) {
-        SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(db).fSortOrder);
-        DbFilesServices().LoadSortOrder();
-    }
-
-    // 11, 12. The re-index question.
-    bool skipped = false;
-    if (err == noErr) {
-        const int16_t answer = ConfirmReindex(state);
-        if (answer == kReindexRefused) {
-            err = kErrAbandoned;
-            CloseDataSegments(state);
-            skipped = true;
-        } else if (answer == kReindexAccepted) {
-            state.fReindexAccepted = true;
-        }
-    }
-
-    if (!skipped) {
-        // 13. The index descriptors.
-        if (err == noErr && !state.fDataFileUnusable && ReadIndexDescriptorArray(db) != noErr) {
-            NoteDataFailure(state, spec, gLastError, FilePart::kIndexTable);
-            state.fDataFileUnusable = true;
-        }
-        // 14. The conversion of a format-0 file.
-        if (err == noErr && !state.fDataFileUnusable && state.fConversionAgreed)
-            err = ConvertDataFileFormat0(db);
-        // The segments' creators, when the file may be written.
-        if (err == noErr) StampSegmentFileCreators(state);
-    }
-
-    // 16. Damaged mode; a run of the command line has nobody to name the segments and ends.
-    if (!skipped && DataFileIsOpen(state) && !state.fSegmentsReached) {
-        if (!state.fCommandLine) AlertItem(kDamagedDataList, kDamagedDataItem);
-        UseDataFileAsOnlySegment(state);
-        err = !state.fCommandLine && EditDataSegments(state, false, false) ? OSErr(noErr)
-                                                                           : kErrAbandoned;
-    }
-
-    // 17. An unusable data file is described as an empty one.
+    if (err == noErr) BringOlderSortOrder(o);
+    bool refused = false;
+    if (err == noErr) err = AskToReindex(o, &refused);
+    if (!refused && err == noErr) err = ReadIndexesAndConvert(o);
+    if (!refused && DataFileIsOpen(state) && !state.fSegmentsReached) err = OpenInDamagedMode(o);
     if (state.fDataFileUnusable && !state.fLocatedSegmentFailed && DataFileIsOpen(state)) {
         const OSErr described = DescribeEmptyDataFile(state);
         if (err == noErr) err = described;
     }
     db.fUnusable = state.fDataFileUnusable;
 
-    // 18. The structure's path in the preference document.
     if (err == noErr && !state.fDataFileUnusable) SaveStructurePathPreference(state);
-
-    // 19. Every segment writable, when the structure asks for it.
     state.fReadWriteDatabase = GetPrefLong(kReadWriteDatabaseType, kReadWriteDatabaseId, 1);
-    if (err == noErr && state.fReadWriteDatabase == 0) {
-        bool readOnly = false;
-        for (int32_t n = 1; n <= DataSegmentCount(db); ++n)
-            readOnly = readOnly || db.fSegments[n - 1].fReadOnly;
-        if (readOnly) {
-            AlertItem(kOpenAlertsList, kSegmentNotWritableItem);
-            CloseDataSegments(state);
-            err = kErrAbandoned;
-        }
-    }
+    if (err == noErr && state.fReadWriteDatabase == 0) err = RefuseReadOnlySegments(o);
     return SetEngineError(err);
 }
 
@@ -425,7 +468,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
     state.fData.fCurrentFile = 0;
     OSErr err = gLastError;
 
-    // 2, 3. The candidate: the stored path relative to the structure's folder; the default name
+    // The candidate: the stored path relative to the structure's folder; the default name
     // there when it cannot be used (a path naming the structure itself counts as error 1) or
     // an error is pending, the failure's code then pending.
     const std::string folder = FolderPathOfSpec(state.fStructureSpec);
@@ -450,7 +493,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
 
     const bool option = IsOptionKeyDown();
     if (!state.fCommandLineDataPath.empty()) {
-        // 4. The command line's path.
+        // The command line's path.
         FSSpec spec = {};
         err = MakeFSSpecFromPath(state.fCommandLineDataPath, &spec, false);
         if (err == noErr)
@@ -458,7 +501,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
         else
             NoteDataFailure(state, spec, err);
     } else if (!option && candidate.name[0] != 0) {
-        // 5. The candidate, then the default name when it is not there.
+        // The candidate, then the default name when it is not there.
         err = TestAndOpen(state, candidate);
         if (FileNotFound(err)) {
             defaultSpec(&candidate);
@@ -466,7 +509,7 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
         }
     }
 
-    // 6. The open dialog; a run of the command line has nobody to ask and keeps its error.
+    // The open dialog; a run of the command line has nobody to ask and keeps its error.
     if (((err != noErr && err != kErrAbandoned) || option) && !state.fCommandLine) {
         FSSpec chosen = {};
         Str255 empty = {0};

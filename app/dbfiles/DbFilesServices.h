@@ -69,7 +69,7 @@ void SetDbFilesServices(IDbFilesServices* services);
 // The installed services, or the defaults; never null.
 IDbFilesServices& DbFilesServices();
 
-// The language runtime's module manager (subsystem 8), for opening and compacting a structure.
+// The language runtime's module manager (app/language), for opening and compacting a structure.
 // The answers of LoadModules: 0 loaded, 1 a module older than the application can read, 2 one
 // newer, 3 the modules are damaged or incomplete.
 constexpr int16_t kModulesLoaded = 0;

@@ -32,9 +32,9 @@
 // its region is 4096 bytes at offset 64 in a new file and moves once, to a region of 32768
 // bytes, when the table has 1023 entries or more.
 //
-// Resource map: at the map offset, map size bytes; its region is the map size rounded up to
-// 1024. Type count T (2), then T type lists: entry count n (2), type (4), n entries of 20 bytes
-// (PseudoResMapEntry). Map size = 2 + sum of (6 + 20 n).
+// Resource map: at the map offset, map size bytes; its region is the map size rounded up to a
+// multiple of 1024. Type count T (2), then T type lists: entry count n (2), type (4), n entries
+// of 20 bytes (PseudoResMapEntry). Map size = 2 + sum of (6 + 20 n).
 //
 // Map entry (PseudoResMapEntry):
 //    0  4  reserved, 0 on disk (the data handle in memory)

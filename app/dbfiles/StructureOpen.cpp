@@ -20,11 +20,11 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureModules.h"
 #include "dbfiles/TableDefinitions.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/services/StorageErrors.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -87,8 +87,8 @@ uint8_t RecordByte(Handle h, int32_t at) {
     return reinterpret_cast<const uint8_t*>(*h)[at];
 }
 
-// The record is usable: its fixed fields and the whole entry of each table of a count of 0 to
-// 255.
+// The record is usable: its fixed fields and the whole entry of each table, of a count from 0
+// to 255.
 bool RecordHolds(Handle prefs, int32_t* tables) {
     if (!prefs || !*prefs) return false;
     const Size size = GetHandleSize(prefs);
@@ -100,7 +100,7 @@ bool RecordHolds(Handle prefs, int32_t* tables) {
     return true;
 }
 
-// The two structure files of steps 3 and 7.
+// The structure file and its companion.
 void CloseStructureFiles(DatabaseOpenState& state) {
     if (state.fStructureCompanion != -1 && !state.fCompanionIsApplication)
         CloseResFile(state.fStructureCompanion);
@@ -266,197 +266,252 @@ void CloseStructure(DatabaseOpenState& state) {
     DbFilesAccess().SetDeletionControlOption(false);
 }
 
-void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
-    IStructureOpenShell& shell = StructureOpenShell();
-    IDbFilesSecurity& security = DbFilesSecurity();
-    IDbFilesDialogs& dialogs = DbFilesDialogs();
-    DataFileContext& db = state.fData;
+namespace {
 
-    // 1, 2.
+// One open of a structure: what its steps share. The interfaces are taken once, at the start.
+struct StructureOpening {
+    DatabaseOpenState& fState;
+    const FSSpec& fSpec;
+    IStructureOpenShell& fShell;
+    IDbFilesSecurity& fSecurity;
+    IDbFilesDialogs& fDialogs;
+    DataFileContext& fDb;
+    int16_t fApplicationResFile = -1;
+    int16_t fRef = -1;       // the structure file
+    Handle fPrefs = nullptr; // its preferences record as read, usable or not
+};
+
+// The open's flags back to "nothing open yet"; the structure's folder is the temporary folder
+// until the structure names another.
+void ResetOpenState(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
     state.fReindexAccepted = false;
     state.fConversionAgreed = false;
     state.fDatabaseOpen = false;
     state.fUserLoggedIn = false;
     state.fPasswordTablesDamaged = false;
     state.fFailure = FileFailure{};
-    shell.CloseSplashWindow();
-    state.fTemporaryVolume = spec.vRefNum;
-    state.fTemporaryFolder = spec.parID;
+    o.fShell.CloseSplashWindow();
+    state.fTemporaryVolume = o.fSpec.vRefNum;
+    state.fTemporaryFolder = o.fSpec.parID;
     state.fDataFileUnusable = false;
     state.fDefinitions.fMethodCount = 0;
     state.fDefinitions.fData = &state.fData;
-    state.fStructureSpec = spec;
-    std::memcpy(state.fStructureName, spec.name, size_t(spec.name[0]) + 1);
-    const int16_t applicationResFile = CurResFile();
+    state.fStructureSpec = o.fSpec;
+    std::memcpy(state.fStructureName, o.fSpec.name, size_t(o.fSpec.name[0]) + 1);
+    o.fApplicationResFile = CurResFile();
+}
 
-    // 3. The structure file, a file marked in use included.
-    OSErr err = noErr;
+// The structure file as a pseudo resource file, a file marked in use included.
+OSErr OpenStructureResFile(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
     gPseudoLastError = noErr;
-    const int16_t ref = PseudoOpenResFile(&spec, state.fReadOnly);
-    err = ref > 0 ? OSErr(noErr) : (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr));
+    o.fRef = PseudoOpenResFile(&o.fSpec, state.fReadOnly);
+    const OSErr err =
+        o.fRef > 0 ? OSErr(noErr) : (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr));
     if (err != noErr)
         state.fFailure =
-            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kResourceMap);
-    if (ref > 0) {
-        state.fStructureResFile = ref;
+            MakeFileFailure(FileAction::kOpenStructure, o.fSpec, err, FilePart::kResourceMap);
+    if (o.fRef > 0) {
+        state.fStructureResFile = o.fRef;
         state.fHasStructure = true;
-        CPseudoResFile* file = PseudoFindResFile(ref);
+        CPseudoResFile* file = PseudoFindResFile(o.fRef);
         PseudoSetStructureFile(file);
         if (file) file->GetCompanion(kStructureCreator);
     }
+    return err;
+}
 
-    // 4. The creator (a read-only open leaves the file's information as it is).
-    if (err == noErr && !state.fReadOnly) {
-        FInfo info;
-        if (FSpGetFInfo(&spec, &info) == noErr && info.fdCreator != kStructureCreator) {
-            info.fdCreator = kStructureCreator;
-            FSpSetFInfo(&spec, &info);
+// The structure file gets this application's creator (not in a read-only open, which leaves
+// the file's information as it is).
+void StampStructureCreator(StructureOpening& o) {
+    FInfo info;
+    if (FSpGetFInfo(&o.fSpec, &info) == noErr && info.fdCreator != kStructureCreator) {
+        info.fdCreator = kStructureCreator;
+        FSpSetFInfo(&o.fSpec, &info);
+    }
+}
+
+// The compiled flag, and the companion resource file; a structure built into the application
+// has the application's resources as its companion.
+OSErr OpenStructureCompanion(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    PseudoUseResFile(o.fRef);
+    state.fCompiled = IsCompiledStructure();
+    FInfo info;
+    OSErr err = FSpGetFInfo(&o.fSpec, &info);
+    if (err != noErr || info.fdType == kApplicationKind) return err;
+    const SignedByte permission =
+        state.fReadOnly || IsFileReadOnly(o.fSpec, true) ? fsRdPerm : fsRdWrPerm;
+    const int16_t companion = OpenStructureResourceFile(o.fSpec, permission);
+    if (companion == -1) {
+        err = gLastError != noErr ? gLastError : OSErr(resFNotFound);
+        FSSpec companionSpec;
+        BuildCompanionFileSpec(o.fSpec, kStructureCompanionExtension, &companionSpec);
+        state.fFailure = MakeFileFailure(FileAction::kOpenStructureCompanion, companionSpec, err,
+                                         FilePart::kResourceMap);
+    } else {
+        state.fStructureCompanion = companion;
+        state.fCompanionIsApplication = false;
+        gStructureResFile = companion;
+    }
+    return err;
+}
+
+// The versions of the application that may open the structure.
+OSErr CheckApplicationVersionRange(StructureOpening& o) {
+    OSErr err = noErr;
+    const int16_t saved = CurResFile();
+    UseResFile(o.fState.fStructureCompanion);
+    Handle range = GetResource(kVersionRangeType, kVersionRangeId);
+    if (range && *range && GetHandleSize(range) >= 4) {
+        const uint16_t first = LoadU16BE(reinterpret_cast<const uint8_t*>(*range));
+        const uint16_t last = LoadU16BE(reinterpret_cast<const uint8_t*>(*range) + 2);
+        if (kApplicationVersionWord < first || kApplicationVersionWord > last) {
+            AlertItem(kOpenAlertsList, kVersionRefusedItem);
+            err = kErrStructureRefused;
         }
     }
+    if (range) ReleaseResource(range);
+    UseResFile(saved);
+    return err;
+}
 
-    // 5, 7. The compiled flag; the companion resource file.
-    state.fStructureCompanion = applicationResFile;
-    state.fCompanionIsApplication = true;
-    if (err == noErr) {
-        PseudoUseResFile(ref);
-        state.fCompiled = IsCompiledStructure();
-        FInfo info;
-        err = FSpGetFInfo(&spec, &info);
-        if (err == noErr && info.fdType != kApplicationKind) {
-            const SignedByte permission =
-                state.fReadOnly || IsFileReadOnly(spec, true) ? fsRdPerm : fsRdWrPerm;
-            const int16_t companion = OpenStructureResourceFile(spec, permission);
-            if (companion == -1) {
-                err = gLastError != noErr ? gLastError : OSErr(resFNotFound);
-                FSSpec companionSpec;
-                BuildCompanionFileSpec(spec, kStructureCompanionExtension, &companionSpec);
-                state.fFailure = MakeFileFailure(FileAction::kOpenStructureCompanion, companionSpec,
-                                                 err, FilePart::kResourceMap);
-            } else {
-                state.fStructureCompanion = companion;
-                state.fCompanionIsApplication = false;
-                gStructureResFile = companion;
-            }
-        }
-    }
+// The structure file, its creator, its companion and the version check; each runs only while
+// the ones before it succeeded.
+OSErr OpenStructureFiles(StructureOpening& o) {
+    OSErr err = OpenStructureResFile(o);
+    if (err == noErr && !o.fState.fReadOnly) StampStructureCreator(o);
+    o.fState.fStructureCompanion = o.fApplicationResFile;
+    o.fState.fCompanionIsApplication = true;
+    if (err == noErr) err = OpenStructureCompanion(o);
+    if (err == noErr) err = CheckApplicationVersionRange(o);
+    return err;
+}
 
-    // 8. The versions of the application that may open the structure.
-    if (err == noErr) {
-        const int16_t saved = CurResFile();
-        UseResFile(state.fStructureCompanion);
-        Handle range = GetResource(kVersionRangeType, kVersionRangeId);
-        if (range && *range && GetHandleSize(range) >= 4) {
-            const uint16_t first = LoadU16BE(reinterpret_cast<const uint8_t*>(*range));
-            const uint16_t last = LoadU16BE(reinterpret_cast<const uint8_t*>(*range) + 2);
-            if (kApplicationVersionWord < first || kApplicationVersionWord > last) {
-                AlertItem(kOpenAlertsList, kVersionRefusedItem);
-                err = kErrStructureRefused;
-            }
-        }
-        if (range) ReleaseResource(range);
-        UseResFile(saved);
-    }
+// A structure that failed its file checks: a refusal and a cancel have said so already.
+void EndWithStructureFiles(StructureOpening& o, OSErr err) {
+    if (err != kErrStructureRefused && err != kErrCancelled)
+        o.fDialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+    CloseStructureFiles(o.fState);
+    if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
+    SetEngineError(err);
+}
 
-    // A structure that failed its checks.
-    if (err != noErr) {
-        if (err != kErrStructureRefused && err != kErrCancelled)
-            dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
-        CloseStructureFiles(state);
-        if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
-        SetEngineError(err);
-        return;
-    }
+void EndWithSecurityProvider(StructureOpening& o, OSErr err) {
+    o.fDialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+    o.fSecurity.CloseSecurity();
+    CloseStructureFiles(o.fState);
+    if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
+    SetEngineError(err);
+}
 
-    // 10. The security provider.
-    err = security.OpenSecurityProvider();
-    if (err != noErr) {
-        dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
-        security.CloseSecurity();
-        CloseStructureFiles(state);
-        if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
-        SetEngineError(err);
-        return;
-    }
-    auto endEarly = [&](OSErr code) {
-        // Before the data file: the structure files, and the provider opened at step 10.
-        security.ReleaseProcessToken();
-        security.CloseSecurity();
-        CloseStructureFiles(state);
-        shell.SetToolBarBusy(false);
-        if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
-        SetEngineError(code);
-    };
+// A failure before the data file: the structure files and the security provider go.
+void EndBeforeDataFile(StructureOpening& o, OSErr code) {
+    o.fSecurity.ReleaseProcessToken();
+    o.fSecurity.CloseSecurity();
+    CloseStructureFiles(o.fState);
+    o.fShell.SetToolBarBusy(false);
+    if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
+    SetEngineError(code);
+}
 
-    // 11, 12.
-    shell.SetToolBarBusy(true);
-    shell.ReadLanguageStringCount();
-    if (db.fTableList) DisposeHandle(db.fTableList);
-    db.fTableList = nullptr;
+// A failure from the settings on: everything the open made goes.
+void EndOpen(StructureOpening& o, OSErr code) {
+    CloseStructure(o.fState);
+    // The open is over: the tool bar is free again and the watch cursor goes.
+    o.fShell.SetToolBarBusy(false);
+    o.fShell.SetCursorWatch(false);
+    if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
+    SetEngineError(code);
+}
 
-    // 13. The structure check at open.
+// The tool bar busy, the language's string count, no table list yet.
+void BeginDatabaseWork(StructureOpening& o) {
+    o.fShell.SetToolBarBusy(true);
+    o.fShell.ReadLanguageStringCount();
+    if (o.fDb.fTableList) DisposeHandle(o.fDb.fTableList);
+    o.fDb.fTableList = nullptr;
+}
+
+// The structure check at open, when the setting or the command key asks for it; a check that
+// logged the user in spares the login below.
+OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     IStructureOpenMaintenance& maintenance = StructureOpenMaintenance();
-    if (maintenance.CheckAtOpenSetting() == 2 || IsCommandKeyDown()) {
-        DbFilesLanguage().LoadModules();
-        const int16_t result = maintenance.CheckStructureResources();
-        DbFilesLanguage().DisposeModules();
-        state.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther;
-        if (result != 0 && result != kErrCancelled) return endEarly(result);
-    }
+    if (maintenance.CheckAtOpenSetting() != 2 && !IsCommandKeyDown()) return noErr;
+    DbFilesLanguage().LoadModules();
+    const int16_t result = maintenance.CheckStructureResources();
+    DbFilesLanguage().DisposeModules();
+    o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther;
+    return result != 0 && result != kErrCancelled ? OSErr(result) : OSErr(noErr);
+}
 
-    // 14. The database cache.
-    if (!shell.AllocateDatabaseCache()) {
-        shell.FreeDatabaseCache();
-        return endEarly(kErrAbandoned);
-    }
+OSErr AllocateDatabaseCache(StructureOpening& o) {
+    if (o.fShell.AllocateDatabaseCache()) return noErr;
+    o.fShell.FreeDatabaseCache();
+    return kErrAbandoned;
+}
 
-    // 15 to 17. The password tables and the comparison settings.
-    shell.LoadPluginFolderNames();
+// The password tables and the comparison settings: the one in force (-1) and the one the
+// designer chose (-2).
+OSErr LoadPasswordTablesAndComparison(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    o.fShell.LoadPluginFolderNames();
     state.fDefinitions.fAbort = false;
-    security.LoadPasswordTables(state);
+    o.fSecurity.LoadPasswordTables(state);
     DbFilesLanguage().RemoveVariableLookupHook();
     state.fComparisonInForce = uint8_t(GetPrefLong(kComparisonType, -1, 0) & 0xFF);
     state.fComparisonChosen = uint8_t(GetPrefLong(kComparisonType, -2, 0) & 0xFF);
     state.fComparisonDiffers = state.fComparisonInForce != state.fComparisonChosen;
-    if (state.fDefinitions.fAbort) return endEarly(kErrAbandoned);
+    return state.fDefinitions.fAbort ? kErrAbandoned : OSErr(noErr);
+}
 
-    // 18 to 24. The preferences record, its version, the login and the rights.
-    PseudoUseResFile(ref);
+// A structure of the current version without a Look gets the new one.
+void AddNewLook() {
+    if (PseudoGet1Resource(kLook, kLookResourceId)) return;
+    Handle look = NewHandle(1);
+    if (!look) return;
+    **look = char(kNewLookByte);
+    PseudoAddResource(look, kLook, kLookResourceId);
+    if (gPseudoLastError == noErr)
+        WriteStructureResource(look, false);
+    else
+        DisposeHandle(look);
+}
+
+// The preferences record and its version, the login, the designer's rights and the magic word.
+// The refusals for another version, a missing record and a user without the rights show their
+// own alert.
+OSErr CheckSettingsAndLogIn(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    IDbFilesSecurity& security = o.fSecurity;
+    PseudoUseResFile(o.fRef);
     state.fTableNamesResource = PseudoGet1Resource(kTableNames, 0);
     // The engine titles its progress and alerts with these names; the structure owns them.
     state.fData.fTableNames = state.fTableNamesResource;
-    Handle prefs = PseudoGet1Resource(kPrefsRecord, 0);
+    o.fPrefs = PseudoGet1Resource(kPrefsRecord, 0);
     int32_t tables = 0;
-    const bool usable = RecordHolds(prefs, &tables);
-    state.fStructurePrefs = usable ? prefs : nullptr;
+    const bool usable = RecordHolds(o.fPrefs, &tables);
+    state.fStructurePrefs = usable ? o.fPrefs : nullptr;
     state.fTableCount = usable ? tables : 0;
-    const uint8_t version = usable ? RecordByte(prefs, kPrefsVersionAt) : 0;
-    err = noErr;
+    const uint8_t version = usable ? RecordByte(o.fPrefs, kPrefsVersionAt) : 0;
+    OSErr err = noErr;
     if (usable && version == kOlderStructureVersion) {
-        if (PseudoIsNativeResFile(ref)) {
+        if (PseudoIsNativeResFile(o.fRef)) {
             AlertItem(kOldStructureList, 1);
             err = kErrStructureRefused;
         } else {
             err = kErrOtherByteOrderVersion;
         }
     } else if (usable && version == kCurrentStructureVersion) {
-        state.fFormRuntimeByte = RecordByte(prefs, kPrefsFormByteAt);
-        if (!PseudoGet1Resource(kLook, kLookResourceId)) {
-            Handle look = NewHandle(1);
-            if (look) {
-                **look = char(kNewLookByte);
-                PseudoAddResource(look, kLook, kLookResourceId);
-                if (gPseudoLastError == noErr)
-                    WriteStructureResource(look, false);
-                else
-                    DisposeHandle(look);
-            }
-        }
+        state.fFormRuntimeByte = RecordByte(o.fPrefs, kPrefsFormByteAt);
+        AddNewLook();
         if (!state.fUserLoggedIn) security.LogInStartupUser(state);
     } else if (!usable) {
         AlertItem(kOpenAlertsList, kPrefsMissingItem);
         err = kErrAbandoned;
         state.fFailure =
-            MakeFileFailure(FileAction::kOpenStructure, spec, err, FilePart::kStructureSettings);
+            MakeFileFailure(FileAction::kOpenStructure, o.fSpec, err, FilePart::kStructureSettings);
     } else {
         if (!state.fUserLoggedIn) security.LogInStartupUser(state);
         if (security.CurrentUserIsDesignerOrAdmin() && security.ProcessHasUserToken()) {
@@ -472,33 +527,30 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         AlertItem(kOpenRightsList, 1);
         err = kErrAbandoned;
     }
-    if (err == noErr && RecordWord(prefs, kPrefsMagicAt) != kStructureMagic) err = kErrBadMagic;
+    if (err == noErr && RecordWord(o.fPrefs, kPrefsMagicAt) != kStructureMagic) err = kErrBadMagic;
+    // The refusals above that have shown their own alert.
+    if (err != noErr && err != kErrAbandoned && err != kErrStructureRefused)
+        o.fDialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+    return err;
+}
 
-    auto unwind = [&](OSErr code) {
-        CloseStructure(state);
-        // The open is over: the tool bar is free again and the watch cursor goes.
-        shell.SetToolBarBusy(false);
-        shell.SetCursorWatch(false);
-        if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
-        SetEngineError(code);
-    };
-    // 25. Refusals 3 and 4 have shown their own alert.
-    if (err != noErr) {
-        if (err != kErrAbandoned && err != kErrStructureRefused)
-            dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
-        return unwind(err);
-    }
-
-    // The structure's preference flags.
-    const uint8_t flags = RecordByte(prefs, kPrefsFlagsAt);
-    state.fLanguageOption = (flags & 0x01) == 0;
+// The structure's preference flags: the language option and the deletion control; the sort
+// order is loaded under the watch cursor.
+void ApplyStructureFlags(StructureOpening& o) {
+    const uint8_t flags = RecordByte(o.fPrefs, kPrefsFlagsAt);
+    o.fState.fLanguageOption = (flags & 0x01) == 0;
     DbFilesAccess().SetDeletionControlOption((flags & kDeletionControlFlag) != 0);
-    shell.SetCursorWatch(true);
+    o.fShell.SetCursorWatch(true);
     DbFilesServices().LoadSortOrder();
+}
 
-    // 27 to 31. The data file.
+// The data file: the companion of the structure's name, unless the option key, the command
+// line or a stored path names another, or the default one is not there; then it is looked for.
+// A give-up and an abandon have said so already.
+OSErr OpenTheDataFile(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
     FSSpec defaultSpec;
-    BuildCompanionFileSpec(spec, kDataFileExtension, &defaultSpec);
+    BuildCompanionFileSpec(o.fSpec, kDataFileExtension, &defaultSpec);
     Str255 defaultName;
     std::memcpy(defaultName, defaultSpec.name, size_t(defaultSpec.name[0]) + 1);
     VText storedText;
@@ -506,11 +558,11 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
     const bool option = IsOptionKeyDown();
     const bool commandLine = !state.fCommandLineDataPath.empty();
     SetEngineError(noErr);
-    err = noErr;
+    OSErr err = noErr;
     if (!option && !commandLine && !stored) {
         err = OpenDataFile(state, defaultSpec);
         if (err != noErr && err != fnfErr && err != kErrAbandoned && err != paramErr) {
-            dialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, defaultName);
+            o.fDialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, defaultName);
             err = kErrAbandoned;
         }
     }
@@ -520,70 +572,73 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
         err = LocateAndOpenDataFile(state, defaultName);
         state.fCommandLineDataPath.clear();
     }
-    if (err != noErr) {
-        if (err != kErrGaveUp && err != kErrAbandoned)
-            dialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, state.fDataSpec.name);
-        return unwind(err);
+    if (err != noErr && err != kErrGaveUp && err != kErrAbandoned)
+        o.fDialogs.ErrorAlertNamed(kErrorAlertOpenItem, err, state.fDataSpec.name);
+    return err;
+}
+
+// The structure's compiled modules, read with the companion's resources in the chain.
+OSErr LoadModules(StructureOpening& o) {
+    const int16_t saved = CurResFile();
+    UseResFile(o.fState.fStructureCompanion);
+    PseudoUseResFile(o.fRef);
+    const int16_t answer = LoadStructureModules();
+    UseResFile(saved);
+    if (answer == kModulesTooOld || answer == kModulesTooNew || answer == kModulesDamaged)
+        return kErrAbandoned;
+    return noErr;
+}
+
+// The menus' one-time repairs, the tables' definitions and the relations' targets.
+OSErr LoadTableDefinitions(StructureOpening& o) {
+    FixMenuItemFlags(o.fRef);
+    PseudoUseResFile(o.fRef);
+    if (!LoadTables(o.fState)) return kErrAbandoned;
+    MarkRelationTargets(o.fDb.fTableList);
+    return noErr;
+}
+
+// The tables the data file lacks, and the indexes to rebuild under a changed comparison. An
+// abandon has shown its own alert.
+OSErr AddTablesTheDataFileLacks(StructureOpening& o) {
+    DatabaseOpenState& state = o.fState;
+    if (state.fDataFileUnusable) return noErr;
+    const uint8_t chosen = state.fComparisonChosen;
+    const bool rebuild = state.fReindexAccepted;
+    state.fComparisonInForce = chosen;
+    const OSErr err = AddMissingTables(state, state.fTableCount);
+    if (err == noErr) {
+        SetPrefLong(kComparisonType, -1, chosen);
+        // The sort order or the comparison changed and the user agreed: every index is
+        // emptied and built again under the new order.
+        if (rebuild) MarkAllIndexesForRebuild(o.fDb, state.fDefinitions);
+        return noErr;
     }
+    if (err != kErrAbandoned) o.fDialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
+    state.fDefinitions.fAbort = true;
+    return err;
+}
 
-    // 32. The modules.
-    {
-        const int16_t saved = CurResFile();
-        UseResFile(state.fStructureCompanion);
-        PseudoUseResFile(ref);
-        const int16_t answer = LoadStructureModules();
-        UseResFile(saved);
-        if (answer == kModulesTooOld || answer == kModulesTooNew || answer == kModulesDamaged)
-            return unwind(kErrAbandoned);
-    }
+OSErr LoadMethodsAndMenuBars(StructureOpening& o) {
+    StructureDefinitions& definitions = o.fState.fDefinitions;
+    PseudoUseResFile(o.fRef);
+    LoadProjectMethods(definitions);
+    if (definitions.fAbort) return kErrAbandoned;
+    LoadMenuBars(definitions);
+    if (definitions.fAbort) return kErrAbandoned;
+    return noErr;
+}
 
-    // 33 to 35. The menus' one-time repairs, the tables' definitions, the relations.
-    FixMenuItemFlags(ref);
-    PseudoUseResFile(ref);
-    if (!LoadTables(state)) return unwind(kErrAbandoned);
-    MarkRelationTargets(db.fTableList);
-
-    // 36, 37. The tables the data file lacks, and the indexes to rebuild.
-    if (!state.fDataFileUnusable) {
-        const uint8_t chosen = state.fComparisonChosen;
-        const bool rebuild = state.fReindexAccepted;
-        state.fComparisonInForce = chosen;
-        err = AddMissingTables(state, state.fTableCount);
-        if (err == noErr) {
-            SetPrefLong(kComparisonType, -1, chosen);
-            // The sort order or the comparison changed and the user agreed: every index is
-            // emptied and built again under the new order.
-            if (rebuild) MarkAllIndexesForRebuild(db, state.fDefinitions);
-        }
-        if (err != noErr) {
-            // Error 3 has shown its own alert.
-            if (err != kErrAbandoned) dialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
-            state.fDefinitions.fAbort = true;
-            return unwind(err);
-        }
-    }
-
-    // 38, 39. Project methods and menu bars.
-    PseudoUseResFile(ref);
-    LoadProjectMethods(state.fDefinitions);
-    if (state.fDefinitions.fAbort) return unwind(kErrAbandoned);
-    LoadMenuBars(state.fDefinitions);
-    if (state.fDefinitions.fAbort) return unwind(kErrAbandoned);
-
-    // 40, 41.
-    PseudoUseResFile(ref);
+// The database preferences and the list editor's settings, made or lengthened to their sizes.
+void EnsureDatabaseResources(StructureOpening& o) {
+    PseudoUseResFile(o.fRef);
     EnsureResourceBytes(kDatabasePrefs, 0, kDatabasePrefsBytes, 0xFF, 0, false);
     EnsureResourceBytes(kListEditor, 0, kListEditorBytes, 0, kListEditorShortest, true);
+}
 
-    // The processes' table states.
-    shell.EnsureProcessTableStates();
-    {
-        const int16_t saved = CurResFile();
-        UseResFile(state.fStructureCompanion);
-        shell.FillStartupSettingsBlock();
-        UseResFile(saved);
-    }
-    PseudoUseResFile(ref);
+// The Look in force; a structure without one gets the "missing" Look.
+uint8_t ReadOrAddLook(StructureOpening& o) {
+    PseudoUseResFile(o.fRef);
     Handle look = PseudoGet1Resource(kLook, kLookResourceId);
     if (!look) {
         look = NewHandle(1);
@@ -598,32 +653,84 @@ void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
             }
         }
     }
-    state.fLook = look && *look && GetHandleSize(look) > 0 ? uint8_t(**look) : kMissingLookByte;
-    shell.SetCurrentLook(state.fLook);
-    shell.LoadSchedulerSettings();
-    shell.LoadFontSettings();
+    return look && *look && GetHandleSize(look) > 0 ? uint8_t(**look) : kMissingLookByte;
+}
 
-    // The database is open.
-    state.fDatabaseOpen = true;
+// The processes' table states, the start-up settings (from the companion), the Look, the
+// scheduler's and the fonts' settings.
+void ApplyProcessSettings(StructureOpening& o) {
+    o.fShell.EnsureProcessTableStates();
+    {
+        const int16_t saved = CurResFile();
+        UseResFile(o.fState.fStructureCompanion);
+        o.fShell.FillStartupSettingsBlock();
+        UseResFile(saved);
+    }
+    o.fState.fLook = ReadOrAddLook(o);
+    o.fShell.SetCurrentLook(o.fState.fLook);
+    o.fShell.LoadSchedulerSettings();
+    o.fShell.LoadFontSettings();
+}
+
+// The database is open: the command names and the display follow it.
+void MarkDatabaseOpen(StructureOpening& o) {
+    o.fState.fDatabaseOpen = true;
     DbFilesLanguage().RemoveVariableLookupHook();
-    shell.BuildCommandNameTables();
+    o.fShell.BuildCommandNameTables();
     IStructureOpenDisplay& display = StructureOpenDisplay();
     display.RefreshHostInfo();
     display.CreateDesignTipsManager();
     display.SetOffscreenBufferMode(kOffscreenBufferingOff);
     display.SetTextFontMapped(GetPrefLong(kTextRendering, -1, 0) == 0);
+}
 
-    // 46, 47.
-    shell.SetCursorWatch(false);
-    shell.SetToolBarBusy(false);
+// The cursor and the tool bar back, the structure's palette, its runtime preferences, the
+// console user's privileges, and the cache process.
+void FinishOpen(StructureOpening& o) {
+    o.fShell.SetCursorWatch(false);
+    o.fShell.SetToolBarBusy(false);
     if (Handle palette = PseudoGet1Resource(kPalette, kStructurePaletteId))
-        shell.ReplacePalette(palette);
-    ReadRuntimePreferences(state);
-
-    // 48, 49.
+        o.fShell.ReplacePalette(palette);
+    ReadRuntimePreferences(o.fState);
     DbFilesServices().DropPrivilegesToConsoleUser();
-    if (!shell.CacheProcessExists()) shell.CreateCacheProcess();
+    if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
     SetEngineError(noErr);
+}
+
+} // namespace
+
+// Each step runs only while the ones before it succeeded; a failure undoes what the open made
+// so far, the more the further it came.
+void OpenStructure(DatabaseOpenState& state, const FSSpec& spec) {
+    IStructureOpenShell& shell = StructureOpenShell();
+    IDbFilesSecurity& security = DbFilesSecurity();
+    StructureOpening o{state, spec, shell, security, DbFilesDialogs(), state.fData};
+    ResetOpenState(o);
+    OSErr err = OpenStructureFiles(o);
+    if (err != noErr) return EndWithStructureFiles(o, err);
+    err = o.fSecurity.OpenSecurityProvider();
+    if (err != noErr) return EndWithSecurityProvider(o, err);
+
+    BeginDatabaseWork(o);
+    err = RunStructureCheckAtOpen(o);
+    if (err == noErr) err = AllocateDatabaseCache(o);
+    if (err == noErr) err = LoadPasswordTablesAndComparison(o);
+    if (err != noErr) return EndBeforeDataFile(o, err);
+
+    err = CheckSettingsAndLogIn(o);
+    if (err != noErr) return EndOpen(o, err);
+    ApplyStructureFlags(o);
+    err = OpenTheDataFile(o);
+    if (err == noErr) err = LoadModules(o);
+    if (err == noErr) err = LoadTableDefinitions(o);
+    if (err == noErr) err = AddTablesTheDataFileLacks(o);
+    if (err == noErr) err = LoadMethodsAndMenuBars(o);
+    if (err != noErr) return EndOpen(o, err);
+
+    EnsureDatabaseResources(o);
+    ApplyProcessSettings(o);
+    MarkDatabaseOpen(o);
+    FinishOpen(o);
 }
 
 OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr()>& write) {

@@ -2,7 +2,7 @@
 
 #include "dbfiles/DbFilesServices.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/lifecycle/OpenPreferences.h"
+#include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 

@@ -493,12 +493,12 @@ bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
         if (window == gModalFocusWindow) SetUserFocusWindow(window);
         return window == gModalFocusWindow;
     }
-    // 2, 3.
+    // Only a live, visible, registered, activatable window that is not already active.
     if (!IsValidWindowPtr(window) || !IsWindowVisible(window)) return false;
     WindowRecord* e = EntryRegistering(window);
     if (!e || !e->activatable || e->active) return false;
     const int32_t type = e->windowType;
-    // 4. A registered, activatable window of a smaller type above it keeps it back.
+    // A registered, activatable window of a smaller type above it keeps it back.
     if (!force) {
         const WindowRef toolBar =
             gToolBar && gToolBar->GetKind() == 2 ? gToolBar->GetWindow() : nullptr;
@@ -508,7 +508,7 @@ bool SelectAppWindowLayered(WindowRef window, bool direct, bool force) {
             if (above && above->activatable && above->windowType < type) return false;
         }
     }
-    // 5. The previous active window is deactivated.
+    // The previous active window is deactivated.
     for (int16_t i = 0; i < gCount; ++i) {
         if (!gEntries[i].active) continue;
         gEntries[i].active = 0;

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -196,6 +196,26 @@ void RaiseUsage(Handle page, int32_t links) {
         h->fUsage = static_cast<int16_t>(h->fUsage + 1 + links / 16);
 }
 
+// The opening of a walk's visit to page p: the page entered on the path (a page the path
+// already holds, or one past the deepest level, is refused) and loaded. Null when the walk does
+// not go in (no page, the walk stopped, a refused or unreadable page), the path as it was.
+Handle OpenWalkPage(IndexSearchRequest& r, int32_t p) {
+    if (p == -1 || Stopped(r) || !Enter(r, p)) return nullptr;
+    Handle page = LoadIndexPage(r.db, p);
+    if (!page) Leave(r);
+    return page;
+}
+
+// The close of a walk's visit to a page of n entries: its usage raised for the links followed
+// and the page released. Answers the child to the right of the last entry read (leftChild; the
+// page's left child when it has no entry), which the caller walks last.
+int32_t CloseWalkPage(Handle* page, int32_t n, int32_t leftChild, int32_t links) {
+    const int32_t last = n > 0 ? leftChild : IndexPageHead(*page)->fLeftChild;
+    RaiseUsage(*page, links);
+    ReleaseIndexPage(page);
+    return last;
+}
+
 void ReadEntryHead(Handle page, int32_t n, IndexKeyRecord* e) {
     const uint8_t* at = IndexEntryAddress(page, n);
     e->fRecord = LoadS32Native(at);
@@ -245,12 +265,8 @@ bool Emit(IndexSearchRequest& r, const IndexKeyRecord& e, uint8_t keyType) {
 // --- the range walk ---
 
 void WalkIndexRange(IndexSearchRequest& r, int32_t p) {
-    if (p == -1 || Stopped(r) || !Enter(r, p)) return;
-    Handle page = LoadIndexPage(r.db, p);
-    if (!page) {
-        Leave(r);
-        return;
-    }
+    Handle page = OpenWalkPage(r, p);
+    if (!page) return;
     const uint8_t keyType = IndexPageHead(page)->fKeyType;
     const int32_t n = IndexPageHead(page)->fKeyCount;
     IndexKeyRecord e{};
@@ -293,9 +309,7 @@ void WalkIndexRange(IndexSearchRequest& r, int32_t p) {
             break;
         }
     }
-    const int32_t last = n > 0 ? leftChild : IndexPageHead(page)->fLeftChild;
-    RaiseUsage(page, links);
-    ReleaseIndexPage(&page);
+    const int32_t last = CloseWalkPage(&page, n, leftChild, links);
     if (completed && below) WalkIndexRange(r, last);
     Leave(r);
 }
@@ -303,12 +317,8 @@ void WalkIndexRange(IndexSearchRequest& r, int32_t p) {
 // --- the array walk ---
 
 void WalkIndexForArray(IndexSearchRequest& r, int32_t p) {
-    if (p == -1 || Stopped(r) || !Enter(r, p)) return;
-    Handle page = LoadIndexPage(r.db, p);
-    if (!page) {
-        Leave(r);
-        return;
-    }
+    Handle page = OpenWalkPage(r, p);
+    if (!page) return;
     const uint8_t keyType = IndexPageHead(page)->fKeyType;
     const int32_t n = IndexPageHead(page)->fKeyCount;
     ShowProgress(r);
@@ -341,9 +351,7 @@ void WalkIndexForArray(IndexSearchRequest& r, int32_t p) {
             if (Emit(r, e, keyType)) stopped = true;
         }
     }
-    const int32_t last = n > 0 ? leftChild : IndexPageHead(page)->fLeftChild;
-    RaiseUsage(page, links);
-    ReleaseIndexPage(&page);
+    const int32_t last = CloseWalkPage(&page, n, leftChild, links);
     if (!stopped) WalkIndexForArray(r, last);
     Leave(r);
 }
@@ -355,12 +363,8 @@ bool Matches(const IndexKeyRecord& e, const IndexKeyValue& pattern) {
 }
 
 void WalkIndexForPattern(IndexSearchRequest& r, int32_t p) {
-    if (p == -1 || Stopped(r) || !Enter(r, p)) return;
-    Handle page = LoadIndexPage(r.db, p);
-    if (!page) {
-        Leave(r);
-        return;
-    }
+    Handle page = OpenWalkPage(r, p);
+    if (!page) return;
     const uint8_t keyType = IndexPageHead(page)->fKeyType;
     const int32_t n = IndexPageHead(page)->fKeyCount;
     ShowProgress(r);
@@ -407,9 +411,7 @@ void WalkIndexForPattern(IndexSearchRequest& r, int32_t p) {
             }
         }
     }
-    const int32_t last = n > 0 ? leftChild : IndexPageHead(page)->fLeftChild;
-    RaiseUsage(page, links);
-    ReleaseIndexPage(&page);
+    const int32_t last = CloseWalkPage(&page, n, leftChild, links);
     if (!stopped) WalkIndexForPattern(r, last);
     Leave(r);
 }

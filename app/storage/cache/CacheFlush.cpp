@@ -473,7 +473,7 @@ void CacheProcessQuitFlush(DataFileContext* db) {
     FlushWithWindow(*db);
 }
 
-// --- step 1: freed record spaces ---
+// --- the writer of the freed record spaces ---
 
 OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round) {
     Handle list = db.fTableList;
@@ -525,7 +525,7 @@ OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round) {
     return noErr;
 }
 
-// --- step 6: index descriptors ---
+// --- the writer of the index descriptors ---
 
 namespace {
 

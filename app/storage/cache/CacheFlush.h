@@ -5,41 +5,43 @@
 // periodically and at quit; any process can ask for one (FlushDatabaseCache).
 //
 // One flush (a VCacheManager):
-//   1. Nothing at all when the cache is not dirty (the context's fDataChanged), a flush runs, or
-//      the data file was opened only for reading (fReadOnly: its changes stay in the cache).
-//   2. The consistency state becomes 6 (7 while a transaction is validated); when it cannot be
-//      written, nothing else is.
-//   3. Rounds of the seven steps below, each round starting with the dirty flag cleared; steps 1,
-//      2 and 7 always run, steps 3 to 6 only while no earlier step of the round failed, and a
-//      step stops at its first write error. The round repeats while the cache became dirty
-//      again or an item was skipped (its lock bit was set, or it was in use or being saved).
-//   4. A failed round ends the flush at once: the cache is marked dirty again, the headers are
-//      not written and the state stays 6 (7), so the file shows it was not completely written
-//      and the next flush writes what is still marked.
-//   5. Otherwise the headers: each changed segment record (template 45), then the whole table
-//      directory when its entries changed (template 48), else its 42-byte header alone
-//      (template 46).
-//   6. The items are made durable (FlushDatabaseVolumes) and the state becomes 0 (8).
+// - Nothing at all when the cache is not dirty (the context's fDataChanged), a flush runs, or the
+//   data file was opened only for reading (fReadOnly: its changes stay in the cache).
+// - The consistency state becomes 6 (7 while a transaction is validated); when it cannot be
+//   written, nothing else is.
+// - Rounds of the seven writers below, in their order, each round starting with the dirty flag
+//   cleared. The freed record spaces, the record images and the bitmaps are always written; the
+//   index pages, the record address tables, the index page-address tables and the index
+//   descriptors only while no earlier writer of the round failed. A writer stops at its first
+//   write error. The round repeats while the cache became dirty again or an item was skipped
+//   (its lock bit was set, or it was in use or being saved).
+// - A failed round ends the flush at once: the cache is marked dirty again, the headers are not
+//   written and the state stays 6 (7), so the file shows it was not completely written and the
+//   next flush writes what is still marked.
+// - Otherwise the headers: each changed segment record (template 45), then the whole table
+//   directory when its entries changed (template 48), else its 42-byte header alone
+//   (template 46).
+// - The items are made durable (FlushDatabaseVolumes) and the state becomes 0 (8).
 // A written item loses its modified mark only once its bytes are in the file: a buffered item
 // keeps its mark until the buffer is written out, so a buffer that fails to go out leaves every
 // item in it marked.
 //
-// The steps and the writers of the kinds of cached items (storage/cache/CacheMemory.h), each owned by
-// the code that owns the kind:
-//   1 freed record spaces            table list freed-address lists  this file
-//   2 record images (kind 2)         FlushRecordImages               RecordImageFlush.cpp
-//   3 index pages (kind 7)           FlushIndexPages                 IndexPageFlush.cpp
-//   4 record address pages (5) and   FlushRecordAddressTables        AddressTables.cpp
+// The writers of the kinds of cached items (storage/cache/CacheMemory.h), in the order of a round
+// (CacheFlushStep numbers them for the step titles), each owned by the code that owns the kind:
+//   freed record spaces              table list freed-address lists  this file
+//   record images (kind 2)           FlushRecordImages               RecordImageFlush.cpp
+//   index pages (kind 7)             FlushIndexPages                 IndexPageFlush.cpp
+//   record address pages (5) and     FlushRecordAddressTables        AddressTables.cpp
 //     directories (12)
-//   5 index page-address tables (6)  FlushIndexAddressTables         AddressTables.cpp
-//   6 index descriptors              FlushIndexDescriptors           this file
-//   7 bitmap pages (4) and bitmap    FlushSegmentBitmaps             SpaceAllocation.cpp
+//   index page-address tables (6)    FlushIndexAddressTables         AddressTables.cpp
+//   index descriptors                FlushIndexDescriptors           this file
+//   bitmap pages (4) and bitmap      FlushSegmentBitmaps             SpaceAllocation.cpp
 //     page tables (17)
 // A writer walks its items, skips (CacheFlushRound::MarkSkipped) those another process holds,
 // writes the others through the round and answers the round's error.
 //
-// Lock bits the flush tests (storage/services/StorageServices.h); it sets and clears them directly while
-// it writes what they guard and never waits for one:
+// Lock bits the flush tests (storage/services/StorageServices.h); it sets and clears them directly
+// while it writes what they guard and never waits for one:
 //   kFlushTables by table          a table's records and freed-address list
 //   kRecordAddress by table        a table's address pages and directory (every writer of a
 //                                  record address entry holds it)
@@ -62,7 +64,8 @@ constexpr int32_t kFlushBufferBytes = 1048576;
 constexpr int32_t kFlushBufferShortBytes = 32768;
 // Writes of this many bytes or more ask the file system not to cache the data.
 constexpr int32_t kFlushUncachedWrite = 32768;
-// The collection lists of steps 2 and 3: pairs or triples in one block, else a short list.
+// The collection lists of the record images' and the index pages' writers: pairs or triples in
+// one block, else a short list.
 constexpr int32_t kFlushListEntries = 1048576;
 constexpr int32_t kFlushListShortEntries = 1024;
 // The cache process's delay between its turns, the least interval of its periodic flush, and
@@ -81,7 +84,7 @@ constexpr uint32_t kFlushStatisticsTicks = 60;
 // Rounds in a row that wrote nothing while items stayed skipped before the flush gives up and
 // ends as a failed flush (the state stays 6, the cache dirty).
 constexpr int32_t kFlushIdleRoundLimit = 1000;
-// The step titles: item n of this list is the title of step n.
+// The step titles: item n of this list is the title of the writer CacheFlushStep n.
 constexpr int16_t kFlushStepTitleList = 901;
 // The structure preference that asks for the flush window (byte, 1: shown).
 constexpr ResType kPrefFlushWindow = 0x57465348; // 'WFSH'
@@ -134,7 +137,7 @@ public:
     int32_t fCapacity = 0;
     int32_t fUsed = 0;
     DataAddress fAddress = kNoDataAddress;
-    // Raised while step 1 runs; the writer ignores it.
+    // Raised while the freed record spaces are written; the writer ignores it.
     int32_t fDirectDepth = 0;
 
 private:
@@ -211,7 +214,8 @@ public:
     // Fails the round and the running step with err (nothing for 0); the first error stays.
     void Fail(OSErr err);
     bool Failed() const { return fFailed; }
-    // A step stops at its first write error, but step 7 runs after a failed step too.
+    // A writer stops at its first write error, but the bitmaps' writer runs after a failed one
+    // too.
     void BeginStep() { fStepFailed = false; }
     bool StepFailed() const { return fStepFailed; }
     OSErr Error() const { return fError; }

@@ -3,24 +3,24 @@
 // when a request does not fit; the record and address-table code call its pressure check after
 // operations that filled the cache; the index builder drops all cached pages of one index.
 //
-// One purge, each pass only while the bytes freed fall short:
-//   1. record images (storage/records/RecordImages.h), in five passes by use byte (1, 2, 3, 4, then
-//      any), tables in order, with the tree nodes that become empty;
-//   2. index pages (the page table of storage/tables/AddressTables.h), in five passes by usage
-//      counter, indexes in order, with the nodes that become empty and at last the root array;
-//   3. clean record address pages and their lists, clean index page-address pages, their lists
-//      and the unchanged index directories, then the unchanged record address directories;
-//   4. the clean loaded bitmap pages of the segments, the emptied page lists and the unchanged
-//      tables of bitmap page addresses (storage/tables/SpaceAllocation.h);
-//   5. when the cache is dirty, a flush asked of the cache process and waited for (not in the
-//      cache process itself nor while it is paused; at most 300 ticks while no flush starts),
-//      and the passes again when it wrote something;
-//   6. the selections of the processes (IStorageAccessServices::PurgeSelections): changed pages
-//      of paged selections written back and freed, and as a last resort flat selections of 1025
-//      entries or more spilled, those of the first process that has one;
-//   7. ageing: every use byte of a record image above 1 and every usage counter of an idle
-//      index page is lowered by one, so that items used again between purges survive the
-//      early passes.
+// One purge, in this order, each pass only while the bytes freed fall short:
+// - record images (storage/records/RecordImages.h), in five passes by use byte (1, 2, 3, 4, then
+//   any), tables in order, with the tree nodes that become empty;
+// - index pages (the page table of storage/tables/AddressTables.h), in five passes by usage
+//   counter, indexes in order, with the nodes that become empty and at last the root array;
+// - clean record address pages and their lists, clean index page-address pages, their lists
+//   and the unchanged index directories, then the unchanged record address directories;
+// - the clean loaded bitmap pages of the segments, the emptied page lists and the unchanged
+//   tables of bitmap page addresses (storage/tables/SpaceAllocation.h);
+// - when the cache is dirty, a flush asked of the cache process and waited for (not in the
+//   cache process itself nor while it is paused; at most 300 ticks while no flush starts),
+//   and the passes again when it wrote something;
+// - the selections of the processes (IStorageAccessServices::PurgeSelections): changed pages
+//   of paged selections written back and freed, and as a last resort flat selections of 1025
+//   entries or more spilled, those of the first process that has one;
+// - ageing: every use byte of a record image above 1 and every usage counter of an idle
+//   index page is lowered by one, so that items used again between purges survive the
+//   early passes.
 // Never purged: anything modified (a record image modified or being saved, an index page
 // changed or pending for the flush, an address page whose dirty word is set, a directory or
 // table marked changed), an index page in use, a locked block (its address is held, as the

@@ -324,8 +324,8 @@ bool Arrangement::Valid(int32_t ri, int32_t x, int32_t y) const {
     return true;
 }
 
-// Visits the positions of the square spiral of step 10 around the middle of the area, until the
-// visitor answers false.
+// Visits the positions of a square spiral around the middle of the area, kSpiralStep apart,
+// until the visitor answers false.
 template <class Visit> void WalkSpiral(Visit&& visit) {
     int32_t x = kSpiralCentre, y = kSpiralCentre;
     int32_t right = kSpiralCentre, lower = kSpiralCentre + kSpiralStep;

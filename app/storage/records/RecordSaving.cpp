@@ -6,26 +6,27 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileContext.h"
-#include "storage/descriptors/FieldInfo.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordNumbers.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
@@ -475,30 +476,14 @@ uint8_t* At(RecordImageOutput& out) {
     return reinterpret_cast<uint8_t*>(*out.fBlock) + out.fPosition;
 }
 
-// The bytes a slot takes in the packed fixed data.
+// The bytes a slot takes in the packed fixed data: the fixed size of its type, an alpha value
+// the room of the text it holds.
 int32_t PackedBytes(Handle b, const FieldSlot& s) {
-    switch (static_cast<FieldType>(s.fType)) {
-    case FieldType::kAlpha: {
-        uint8_t text[256];
-        ReadAlpha(b, s, text);
-        return AlphaRoom(text[0]);
-    }
-    case FieldType::kReal:
-        return kExtendedRealSize;
-    case FieldType::kDate:
-        return 6;
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-        return 2;
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-        return 4;
-    case FieldType::kInteger64:
-    case FieldType::kSubtable:
-        return 8;
-    default:
-        return 0;
-    }
+    const auto type = static_cast<FieldType>(s.fType);
+    if (type != FieldType::kAlpha) return FixedFieldSize(type, 0);
+    uint8_t text[256];
+    ReadAlpha(b, s, text);
+    return FixedFieldSize(type, text[0]);
 }
 
 bool WriteImage(Handle d, Handle b, RecordImageOutput& out, int32_t depth) {

@@ -1,12 +1,12 @@
 // What the engine's descriptors and record loading ask of the layers above it, each through an
 // interface with safe defaults that its owner installs at start-up:
-// - the database access layer (subsystem 5): the running process's table states, the record
+// - the database access layer (app/access): the running process's table states, the record
 //   buffer operations, and the read right of a table;
-// - the application shell (subsystem 6): the running process's number, its yields, its
+// - the application shell (app/shell): the running process's number, its yields, its
 //   relation switches and its set of tables for record loads;
-// - the database files (subsystem 4): the writes of structure resources;
-// - the maintenance window (subsystem 21): the register of damaged records;
-// - the built-in dialogs (subsystem 20): the hierarchical lists that field lists are built in.
+// - the database files (app/dbfiles): the writes of structure resources;
+// - the maintenance window (app/maintenance/window): the register of damaged records;
+// - the built-in dialogs (app/dialogs): the hierarchical lists that field lists are built in.
 //
 // Lifetime: each Set… call takes a pointer that must outlive every call made while it is
 // installed; null puts the defaults back. The defaults are those of an engine with no layer above
@@ -23,7 +23,7 @@
 
 struct DataFileContext;
 
-// --- the database access layer (subsystem 5) ---
+// --- the database access layer (app/access) ---
 
 // The parts of one table state of the running process that the engine reads and writes; null
 // members are parts the state does not have.
@@ -87,7 +87,7 @@ protected:
 void SetStorageAccessServices(IStorageAccessServices* services);
 IStorageAccessServices& StorageAccessServices();
 
-// --- the database files (subsystem 4) ---
+// --- the database files (app/dbfiles) ---
 
 // The structure-file calls that the descriptors' writes make. Every answer is the pseudo
 // resource file's result; the default has no structure file and answers kNoStructureFile.
@@ -130,7 +130,7 @@ protected:
 void SetStorageStructureServices(IStorageStructureServices* services);
 IStorageStructureServices& StorageStructureServices();
 
-// --- the maintenance window (subsystem 21) ---
+// --- the maintenance window (app/maintenance/window) ---
 
 class IStorageDamageServices {
 public:
@@ -144,7 +144,7 @@ protected:
 void SetStorageDamageServices(IStorageDamageServices* services);
 IStorageDamageServices& StorageDamageServices();
 
-// --- the built-in dialogs (subsystem 20) ---
+// --- the built-in dialogs (app/dialogs) ---
 
 // A hierarchical list and its items are 32-bit references the list services hand out; 0 is
 // none. The defaults make no list.

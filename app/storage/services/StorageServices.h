@@ -1,10 +1,10 @@
 // What the storage engine asks of the layers above it, each through an interface with safe
 // defaults that the owner installs at start-up:
-// - the database files layer (subsystem 4): the volume of the open structure file, log lines,
+// - the database files layer (app/dbfiles): the volume of the open structure file, log lines,
 //   preference bytes, volume free space and new data segments;
-// - the application shell (subsystem 6): lock bits, the transaction state, memory without the
+// - the application shell (app/shell): lock bits, the transaction state, memory without the
 //   reserve and the cache process;
-// - the built-in dialogs (subsystem 20): the error alerts.
+// - the built-in dialogs (app/dialogs): the error alerts.
 // (The application's folders by kind come through the system services' folder services,
 // toolbox/system/AppFolders.h.)
 #pragma once
@@ -15,7 +15,7 @@
 
 struct DataFileContext;
 
-// --- the database files (subsystem 4) ---
+// --- the database files (app/dbfiles) ---
 
 // The database files layer installs its services at start-up (InstallFolderServices in
 // dbfiles/SpecialFolders.h); until then no structure volume is known, log lines go to standard
@@ -47,7 +47,7 @@ void SetStorageFileServices(IStorageFileServices* services);
 // The installed services, or the defaults; never null.
 IStorageFileServices& StorageFileServices();
 
-// --- the application shell (subsystem 6) ---
+// --- the application shell (app/shell) ---
 
 // The lock-bit arrays of the global work block that the engine uses. A process sets a bit
 // before it uses the structure the bit guards and waits, yielding, while another process has
@@ -200,7 +200,7 @@ int32_t CountDefaultStorageLocksHeld();
 // Clears the engine's own arrays (the reset between tests).
 void ResetDefaultStorageLocks();
 
-// --- the built-in dialogs (subsystem 20) ---
+// --- the built-in dialogs (app/dialogs) ---
 
 // Contexts passed to the alerts (where in the engine the error arose).
 constexpr int16_t kAlertContextRead = 20;
@@ -232,7 +232,7 @@ protected:
 void SetStorageAlertServices(IStorageAlertServices* services);
 IStorageAlertServices& StorageAlertServices();
 
-// --- the progress window and sizes (subsystem 20) ---
+// --- the progress window and sizes (app/dialogs) ---
 
 // The process's progress window and the size texts. The dialogs install theirs at start-up;
 // until then there is no window (opening, texts and closing do nothing, setting a value only
@@ -266,7 +266,7 @@ constexpr int64_t kSizeKilobyteThreshold = 10240;
 void SetStorageProgressServices(IStorageProgressServices* services);
 IStorageProgressServices& StorageProgressServices();
 
-// --- the flush window (subsystem 13) ---
+// --- the flush window (app/ui) ---
 
 // The window the cache flush shows while it runs. The framework installs it at start-up;
 // until then (and in a headless run) no window opens.

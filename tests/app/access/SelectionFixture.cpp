@@ -9,10 +9,10 @@
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "storage/cache/CacheMemory.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/selections/SelectionSpill.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
 #include "toolbox/core/Ref32.h"
 
 namespace kzaccesstest {
@@ -100,12 +100,10 @@ void SelectionFixture::TearDown() {
 }
 
 void SelectionFixture::SetSlots(int16_t t, int32_t slots, int32_t freeHead) {
-    TableDirectoryEntry e;
-    uint8_t* at = reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(t);
-    LoadTableDirectoryEntry(at, &e);
+    TableDirectoryEntry e = kzstoragetest::DirectoryEntryOf(open.db, t);
     e.fRecordSlots = slots;
     e.fFreeChainHead = freeHead;
-    StoreTableDirectoryEntry(e, at);
+    kzstoragetest::StoreDirectoryEntry(open.db, t, e);
 }
 
 void SelectionFixture::Make(Form form, int32_t n, int16_t t) {

@@ -19,13 +19,13 @@
 #include "access/AccessProcessState.h"
 #include "dialogs/FormDialogs.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
-#include "storage/tables/AddressTables.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/file/DataFileLayout.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/transactions/RecordLocks.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
@@ -236,12 +236,7 @@ protected:
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(
             fOpen, kzstoragetest::DataFilePaths(fFolder.Path(), 1), true));
         ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 3));
-        uint8_t* entry =
-            reinterpret_cast<uint8_t*>(*fOpen.db.fDirectory) + TableDirectoryEntryOffset(3);
-        TableDirectoryEntry e;
-        LoadTableDirectoryEntry(entry, &e);
-        e.fRecordSlots = 1000;
-        StoreTableDirectoryEntry(e, entry);
+        kzstoragetest::SetRecordSlots(fOpen.db, 3, 1000);
         fStates = NewProcessTableStateArray();
         ASSERT_TRUE(AllocProcessTableStates(fStates, 0, 3));
         gCurrentTableStates = fStates;

@@ -14,18 +14,18 @@
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
 #include "shell/globals/AppState.h"
+#include "shell/lifecycle/Quit.h"
 #include "shell/processes/CacheProcess.h"
 #include "shell/processes/GlobalWorkBlock.h"
-#include "shell/lifecycle/Quit.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexJobs.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
-#include "storage/btree/IndexJobs.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
 
 namespace {
 
@@ -59,12 +59,7 @@ protected:
         ShellTest::TearDown();
     }
     void SetSlots(int32_t slots) {
-        TableDirectoryEntry e;
-        auto* bytes =
-            reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(1);
-        LoadTableDirectoryEntry(bytes, &e);
-        e.fRecordSlots = slots;
-        StoreTableDirectoryEntry(e, bytes);
+        kzstoragetest::SetRecordSlots(open.db, 1, slots);
         MarkTableDirectoryDirty(open.db, 1);
     }
     uint8_t StateOnFile() const { return kztest::ReadFileBytes(paths[0])[4]; }

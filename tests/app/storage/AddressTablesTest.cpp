@@ -18,23 +18,25 @@
 #include "FailEachStep.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::CacheRegion;
+using kzstoragetest::DirectoryEntryOf;
 using kzstoragetest::OpenSegments;
+using kzstoragetest::SetRecordSlots;
 
 namespace {
 
@@ -72,25 +74,10 @@ public:
     int32_t counter = 0;
 };
 
-TableDirectoryEntry EntryOf(const DataFileContext& db, int16_t t) {
-    TableDirectoryEntry e;
-    LoadTableDirectoryEntry(
-        reinterpret_cast<const uint8_t*>(*db.fDirectory) + TableDirectoryEntryOffset(t), &e);
-    return e;
-}
-
-void SetSlots(DataFileContext& db, int16_t t, int32_t slots) {
-    TableDirectoryEntry e = EntryOf(db, t);
-    e.fRecordSlots = slots;
-    StoreTableDirectoryEntry(e, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                    TableDirectoryEntryOffset(t));
-}
-
 void SetPageCount(DataFileContext& db, int16_t t, int32_t pages) {
-    TableDirectoryEntry e = EntryOf(db, t);
+    TableDirectoryEntry e = DirectoryEntryOf(db, t);
     e.fAddressPageCount = pages;
-    StoreTableDirectoryEntry(e, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                    TableDirectoryEntryOffset(t));
+    kzstoragetest::StoreDirectoryEntry(db, t, e);
 }
 
 Handle CachedPage(const DataFileContext& db, int16_t t, int32_t g) {
@@ -170,7 +157,7 @@ protected:
 
 TEST_F(AddressTablesTest, TheSlotCountItselfIsRefusedForReadingAndAcceptedForWriting) {
     Make(1, 1);
-    SetSlots(open.db, 1, 10);
+    SetRecordSlots(open.db, 1, 10);
     EXPECT_EQ(Get(10), kAddressError);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
     EXPECT_EQ(gStorageFlag, 1);
@@ -183,7 +170,7 @@ TEST_F(AddressTablesTest, TheSlotCountItselfIsRefusedForReadingAndAcceptedForWri
     SetRecordAddress(open.db, 10, 1, 640, 114);
     EXPECT_EQ(gLastError, noErr);
     EXPECT_TRUE(alerts.alerts.empty());
-    SetSlots(open.db, 1, 11);
+    SetRecordSlots(open.db, 1, 11);
     int32_t size = 0;
     EXPECT_EQ(Get(10, 1, &size), 640);
     EXPECT_EQ(size, 114);
@@ -195,7 +182,7 @@ TEST_F(AddressTablesTest, TheSlotCountItselfIsRefusedForReadingAndAcceptedForWri
 
 TEST_F(AddressTablesTest, TemporaryRecordsOfTheTransactionAnswerNothingWithoutReading) {
     Make(1, 1);
-    SetSlots(open.db, 1, 5);
+    SetRecordSlots(open.db, 1, 5);
     TransactionProcess process;
     process.open = true;
     process.counter = 3;
@@ -209,7 +196,7 @@ TEST_F(AddressTablesTest, TemporaryRecordsOfTheTransactionAnswerNothingWithoutRe
     EXPECT_EQ(Get(kTemporaryRecordBase + 4), kAddressError);
     // Writing does nothing inside a transaction.
     SetRecordAddress(open.db, 5, 1, 640, 100);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 0);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 0);
     SetStorageProcessServices(nullptr);
     EXPECT_EQ(Get(kTemporaryRecordBase), kAddressError);
 }
@@ -218,12 +205,12 @@ TEST_F(AddressTablesTest, RecordFourThousandNinetySixOpensTheSecondAddressPage) 
     Make(1, 1);
     const int32_t endBefore = open.db.fSegments[0].fEnd;
     SetRecordAddress(open.db, 0, 1, 1024, 20);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 1);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 1);
     const int32_t endOne = open.db.fSegments[0].fEnd;
     EXPECT_EQ(endOne - endBefore, kRecordAddressPageSize);
-    SetSlots(open.db, 1, 4096);
+    SetRecordSlots(open.db, 1, 4096);
     SetRecordAddress(open.db, 4096, 1, 2048, 30);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 2);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 2);
     EXPECT_EQ(open.db.fSegments[0].fEnd - endOne, kRecordAddressPageSize);
     Handle page1 = CachedPage(open.db, 1, 1);
     ASSERT_NE(page1, nullptr);
@@ -231,11 +218,11 @@ TEST_F(AddressTablesTest, RecordFourThousandNinetySixOpensTheSecondAddressPage) 
     EXPECT_EQ(CacheGetHandleSize(page1), 12);
     EXPECT_EQ(LoadS32Native(*page1), endOne);
     EXPECT_EQ(LoadS32Native(*page1 + 4), 2048);
-    SetSlots(open.db, 1, 4097);
+    SetRecordSlots(open.db, 1, 4097);
     EXPECT_EQ(Get(4096), 2048);
     EXPECT_TRUE(TablesHold(open.db));
     Reopen();
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 2);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 2);
     EXPECT_EQ(Get(0), 1024);
     EXPECT_EQ(Get(4096), 2048);
     EXPECT_TRUE(TablesHold(open.db));
@@ -243,7 +230,7 @@ TEST_F(AddressTablesTest, RecordFourThousandNinetySixOpensTheSecondAddressPage) 
 
 TEST_F(AddressTablesTest, FreeRecordNumbersHoldTheirSuccessorsChain) {
     Make(1, 1);
-    SetSlots(open.db, 1, 20);
+    SetRecordSlots(open.db, 1, 20);
     struct Case {
         int32_t n, address;
     };
@@ -263,14 +250,14 @@ TEST_F(AddressTablesTest, FreeRecordNumbersHoldTheirSuccessorsChain) {
 
 TEST_F(AddressTablesTest, WritingPastACachedPageGrowsItInBlocksWithEmptyEntries) {
     Make(1, 1);
-    SetSlots(open.db, 1, 100);
+    SetRecordSlots(open.db, 1, 100);
     for (int32_t n = 0; n < 100; ++n)
         SetRecordAddress(open.db, n, 1, 1024 + 64 * n, n);
     Reopen();
     EXPECT_EQ(Get(50), 1024 + 64 * 50);
     // Read up to the last slot: 100 entries and the dirty word.
     EXPECT_EQ(CacheGetHandleSize(CachedPage(open.db, 1, 0)), 4 + 800);
-    SetSlots(open.db, 1, 601);
+    SetRecordSlots(open.db, 1, 601);
     SetRecordAddress(open.db, 600, 1, 99 * 64, 7);
     EXPECT_EQ(CacheGetHandleSize(CachedPage(open.db, 1, 0)), 5120);
     for (int32_t n : {100, 300, 599})
@@ -343,19 +330,19 @@ TEST_F(AddressTablesTest, IndexPageAddressesAcrossAddressPages) {
 
 TEST_F(AddressTablesTest, RecordNumbersBeyondTheTablesCapacityAreRefused) {
     Make(1, 1);
-    SetSlots(open.db, 1, kMaxRecordNumbers + 5);
+    SetRecordSlots(open.db, 1, kMaxRecordNumbers + 5);
     SetRecordAddress(open.db, kMaxRecordNumbers, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
     SetRecordAddress(open.db, kMaxRecordNumbers + 4, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 0);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 0);
     // With all 4096 address pages counted, the first number past them would be the next
     // page's entry 0: it adds no page and writes nothing past the directory.
     SetPageCount(open.db, 1, kMaxAddressPages);
     const int32_t end = open.db.fSegments[0].fEnd;
     SetRecordAddress(open.db, kMaxRecordNumbers, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, kMaxAddressPages);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, kMaxAddressPages);
     EXPECT_EQ(open.db.fSegments[0].fEnd, end);
 }
 
@@ -368,7 +355,7 @@ TEST_F(AddressTablesTest, CraftedCountsAreRefusedBeforeAnythingIsRead) {
     for (const Case& c : {Case{4097, "over 4096 pages"}, Case{-1, "a negative count"},
                           Case{INT32_MAX, "the largest count"}}) {
         SCOPED_TRACE(c.what);
-        SetSlots(open.db, 1, 50);
+        SetRecordSlots(open.db, 1, 50);
         SetPageCount(open.db, 1, c.pages);
         const uint32_t lookups = open.db.fStatistics.fRecordAddressLookups;
         EXPECT_EQ(Get(3), kAddressError);
@@ -394,7 +381,7 @@ TEST_F(AddressTablesTest, ANumberWhoseAddressPageDoesNotExistYetHasNoStoredData)
     Make(1, 1);
     SetRecordAddress(open.db, 0, 1, 640, 10);
     // Slots run ahead of the one page that exists.
-    SetSlots(open.db, 1, 9000);
+    SetRecordSlots(open.db, 1, 9000);
     int32_t size = 7;
     EXPECT_EQ(Get(4500, 1, &size), 0);
     EXPECT_EQ(size, 0);
@@ -403,16 +390,16 @@ TEST_F(AddressTablesTest, ANumberWhoseAddressPageDoesNotExistYetHasNoStoredData)
     // Writing one page beyond the next is refused: pages are added one at a time.
     SetRecordAddress(open.db, 8500, 1, 640, 10);
     EXPECT_EQ(gLastError, kErrDamagedRecordAddress);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 1);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 1);
     EXPECT_TRUE(TablesHold(open.db));
 }
 
 TEST_F(AddressTablesTest, CraftedDirectoryAndPageAddressesReadNothingOutside) {
     Make(2, 1);
-    SetSlots(open.db, 1, 10);
+    SetRecordSlots(open.db, 1, 10);
     SetRecordAddress(open.db, 5, 1, 640, 10);
     Reopen();
-    const DataAddress directory = EntryOf(open.db, 1).fAddressDirectory;
+    const DataAddress directory = DirectoryEntryOf(open.db, 1).fAddressDirectory;
     const DataAddress page = [&] {
         int32_t a = 0;
         EXPECT_EQ(ReadDataAtAddress(open.db, &a, 4, directory, 0, true), noErr);
@@ -438,7 +425,7 @@ TEST_F(AddressTablesTest, CraftedDirectoryAndPageAddressesReadNothingOutside) {
         SCOPED_TRACE(c.crafted);
         ASSERT_EQ(kzstoragetest::OpenDataFiles(open, paths), noErr);
         if (c.inDirectory) {
-            TableDirectoryEntry e = EntryOf(open.db, 1);
+            TableDirectoryEntry e = DirectoryEntryOf(open.db, 1);
             e.fAddressDirectory = c.crafted;
             StoreTableDirectoryEntry(e, reinterpret_cast<uint8_t*>(*open.db.fDirectory) +
                                             TableDirectoryEntryOffset(1));
@@ -472,10 +459,10 @@ TEST_F(AddressTablesTest, CraftedDirectoryAndPageAddressesReadNothingOutside) {
 // damage, and neither the read nor the alert lengthens the file.
 TEST_F(AddressTablesTest, AnAddressPageCutByTheFilesEndIsDamageAndTheFileKeepsItsLength) {
     Make(1, 1);
-    SetSlots(open.db, 1, 10);
+    SetRecordSlots(open.db, 1, 10);
     SetRecordAddress(open.db, 5, 1, 640, 10);
     Reopen();
-    const DataAddress directory = EntryOf(open.db, 1).fAddressDirectory;
+    const DataAddress directory = DirectoryEntryOf(open.db, 1).fAddressDirectory;
     int32_t page = 0;
     ASSERT_EQ(ReadDataAtAddress(open.db, &page, 4, directory, 0, true), noErr);
     open.Close();
@@ -498,7 +485,7 @@ TEST_F(AddressTablesTest, AnAddressPageCutByTheFilesEndIsDamageAndTheFileKeepsIt
 
 TEST_F(AddressTablesTest, InATinyRegionTheSecondAttemptWritesThrough) {
     Make(1, 1);
-    SetSlots(open.db, 1, 4096);
+    SetRecordSlots(open.db, 1, 4096);
     for (int32_t n = 0; n < 4096; n += 512)
         SetRecordAddress(open.db, n, 1, 640 + n, n);
     Reopen();
@@ -516,7 +503,7 @@ TEST_F(AddressTablesTest, InATinyRegionTheSecondAttemptWritesThrough) {
     // An existing page, then a new one: both written straight to the file.
     SetRecordAddress(open.db, 100, 1, 4444, 44);
     EXPECT_EQ(gLastError, noErr);
-    SetSlots(open.db, 1, 4097);
+    SetRecordSlots(open.db, 1, 4097);
     SetRecordAddress(open.db, 4096, 1, 5555, 55);
     EXPECT_EQ(gLastError, noErr);
     EXPECT_TRUE(alerts.alerts.empty());
@@ -532,7 +519,7 @@ TEST_F(AddressTablesTest, InATinyRegionTheSecondAttemptWritesThrough) {
     // The flush writes the table directory with the new page count; the entries are on file.
     open.db.fSegments[0].fBitmapPageTableChanged = true;
     Reopen();
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 2);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 2);
     EXPECT_EQ(Get(100), 4444);
     EXPECT_EQ(Get(4096), 5555);
     EXPECT_EQ(Get(1024), 640 + 1024);
@@ -625,12 +612,12 @@ TEST_P(AddressWorkload, EveryStepKeepsTheTablesAndTheModel) {
             const int32_t n = slots[t] + int32_t(random() % 3 == 0 ? random() % 900 : 0);
             if (n / 4096 > (slots[t] + 4095) / 4096) continue;
             const int32_t a = int32_t(random() % 100000) * 64, s = int32_t(random() % 4000);
-            SetSlots(open.db, t, std::max(slots[t], n));
+            SetRecordSlots(open.db, t, std::max(slots[t], n));
             SetRecordAddress(open.db, n, t, a, s);
             ASSERT_EQ(gLastError, noErr) << "step " << step;
             records[{t, n}] = {a, s};
             slots[t] = std::max(slots[t], n + 1);
-            SetSlots(open.db, t, slots[t]);
+            SetRecordSlots(open.db, t, slots[t]);
         } else if (op < 6 && slots[t] > 0) {
             const int32_t n = int32_t(random() % slots[t]);
             const int32_t a = -int32_t(random() % slots[t]) - 1;
@@ -679,7 +666,7 @@ TEST_P(AddressWorkload, EveryStepKeepsTheTablesAndTheModel) {
     EXPECT_TRUE(TablesHold(open.db));
     // The tables' pages lie in their segments.
     for (int16_t t = 1; t <= 3; ++t) {
-        const TableDirectoryEntry e = EntryOf(open.db, t);
+        const TableDirectoryEntry e = DirectoryEntryOf(open.db, t);
         EXPECT_EQ(e.fAddressPageCount, (slots[t] + 4095) / 4096) << t;
     }
 }
@@ -706,7 +693,7 @@ void CheckFailEachStep(kzplat::StepKind kind) {
         open.Close();
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
         ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
-        SetSlots(open.db, 1, 4096);
+        SetRecordSlots(open.db, 1, 4096);
         for (int32_t n = 0; n < 4096; n += 1000)
             SetRecordAddress(open.db, n, 1, 640 + n * 64, n);
         ASSERT_EQ(kzstoragetest::WriteBack(open.db), noErr);
@@ -718,7 +705,7 @@ void CheckFailEachStep(kzplat::StepKind kind) {
         SetRecordAddress(open.db, 4096, 1, 777 * 64, 77);
         error = gLastError;
         answered = error == noErr;
-        pagesSeen = EntryOf(open.db, 1).fAddressPageCount;
+        pagesSeen = DirectoryEntryOf(open.db, 1).fAddressPageCount;
         AddressRuleBreak found;
         broken.clear();
         if (!CheckRecordAddressTables(open.db, 1, &found))
@@ -743,7 +730,7 @@ void CheckFailEachStep(kzplat::StepKind kind) {
         open.Close();
         OpenSegments back;
         ASSERT_EQ(kzstoragetest::OpenDataFiles(back, paths), noErr);
-        SetSlots(back.db, 1, 4097);
+        SetRecordSlots(back.db, 1, 4097);
         int32_t size = 0;
         EXPECT_EQ(GetRecordAddress(back.db, 4096, 1, &size), 777 * 64);
         EXPECT_EQ(size, 77);

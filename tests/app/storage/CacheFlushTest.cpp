@@ -18,25 +18,27 @@
 #include "CacheRegion.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 using kzstoragetest::CacheRegion;
+using kzstoragetest::DirectoryEntryOf;
 using kzstoragetest::OpenSegments;
+using kzstoragetest::SetRecordSlots;
 using kztest::Bytes;
 using kztest::Hex;
 using kztest::ToHex;
@@ -88,21 +90,6 @@ public:
     }
     uint8_t flushWindow = 0;
 };
-
-TableDirectoryEntry EntryOf(const DataFileContext& db, int16_t t) {
-    TableDirectoryEntry e;
-    LoadTableDirectoryEntry(
-        reinterpret_cast<const uint8_t*>(*db.fDirectory) + TableDirectoryEntryOffset(t), &e);
-    return e;
-}
-
-void SetSlots(DataFileContext& db, int16_t t, int32_t slots) {
-    TableDirectoryEntry e = EntryOf(db, t);
-    e.fRecordSlots = slots;
-    StoreTableDirectoryEntry(e, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                    TableDirectoryEntryOffset(t));
-    MarkTableDirectoryDirty(db, t);
-}
 
 Handle CachedPage(const DataFileContext& db, int16_t t, int32_t g) {
     const TableEntry* te = GetTableEntry(db.fTableList, t);
@@ -172,7 +159,8 @@ protected:
     }
     // Addresses for records of table t: record n at 128 x (n + 1) + 64 x ... (any pattern).
     void SetAddresses(int16_t t, int32_t count) {
-        SetSlots(open.db, t, count);
+        SetRecordSlots(open.db, t, count);
+        MarkTableDirectoryDirty(open.db, t);
         for (int32_t n = 0; n < count; ++n)
             SetRecordAddress(open.db, n, t, AddressOf(t, n), 100 + n);
         ASSERT_EQ(gLastError, noErr);
@@ -239,10 +227,10 @@ TEST_P(FlushInBothOrders, AddressesBitmapsAndDescriptorsReadBackThroughAFreshCac
     EXPECT_FALSE(open.db.fSegments[0].fBitmapPageTableChanged);
 
     ReopenWithAFreshCache();
-    EXPECT_EQ(EntryOf(open.db, 1).fRecordSlots, 5000);
-    EXPECT_EQ(EntryOf(open.db, 1).fAddressPageCount, 2);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fRecordSlots, 5000);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fAddressPageCount, 2);
     for (int16_t t = 1; t <= 3; ++t) {
-        const int32_t slots = EntryOf(open.db, t).fRecordSlots;
+        const int32_t slots = DirectoryEntryOf(open.db, t).fRecordSlots;
         for (int32_t n = 0; n < slots; ++n) {
             int32_t size = 0;
             ASSERT_EQ(GetRecordAddress(open.db, n, t, &size), AddressOf(t, n)) << t << "/" << n;
@@ -454,7 +442,8 @@ TEST_F(CacheFlushTest, ChangedSegmentRecordsAndTheWholeDirectoryAreWritten) {
     Make(1, false);
     for (int k = 0; k < 20; ++k)
         AllocateDataSpace(open.db, 20000, 0, 0);
-    SetSlots(open.db, 1, 77);
+    SetRecordSlots(open.db, 1, 77);
+    MarkTableDirectoryDirty(open.db, 1);
     ASSERT_TRUE(open.db.fSegments[0].fEndChanged);
     const int32_t end = open.db.fSegments[0].fEnd;
     FlushDatabaseCache(open.db, true);
@@ -462,7 +451,7 @@ TEST_F(CacheFlushTest, ChangedSegmentRecordsAndTheWholeDirectoryAreWritten) {
     EXPECT_FALSE(open.db.fDirectoryChanged);
     ReopenWithAFreshCache();
     EXPECT_EQ(open.db.fSegments[0].fEnd, end);
-    EXPECT_EQ(EntryOf(open.db, 1).fRecordSlots, 77);
+    EXPECT_EQ(DirectoryEntryOf(open.db, 1).fRecordSlots, 77);
 }
 
 // --- the write buffer ---

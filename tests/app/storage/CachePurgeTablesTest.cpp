@@ -11,15 +11,15 @@
 
 #include "ByValue.h"
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexTree.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFileLayout.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/btree/IndexTree.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -75,14 +75,7 @@ protected:
         IndexFixture::TearDown();
     }
     static DataAddress Address(int32_t n) { return 64 * (n / 1000 + 100); }
-    void SetSlots(int32_t slots) {
-        TableDirectoryEntry e;
-        uint8_t* at =
-            reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(1);
-        LoadTableDirectoryEntry(at, &e);
-        e.fRecordSlots = slots;
-        StoreTableDirectoryEntry(e, at);
-    }
+    void SetSlots(int32_t slots) { kzstoragetest::SetRecordSlots(open.db, 1, slots); }
     TableEntry* Table() { return GetTableEntry(open.db.fTableList, 1); }
     std::vector<Handle> IndexPages() {
         std::vector<Handle> out;

@@ -20,16 +20,16 @@
 #include "RecordTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -582,14 +582,6 @@ TEST_F(ImageCache, NodesTheFlushWalksStay) {
 
 // --- data files ---
 
-void SetSlots(DataFileContext& db, int16_t t, int32_t slots) {
-    uint8_t* entry = reinterpret_cast<uint8_t*>(*db.fDirectory) + TableDirectoryEntryOffset(t);
-    TableDirectoryEntry e;
-    LoadTableDirectoryEntry(entry, &e);
-    e.fRecordSlots = slots;
-    StoreTableDirectoryEntry(e, entry);
-}
-
 // A data file of one table whose records are hand-written blocks: records 5 and 6 hold the
 // big-endian and the little-endian fixture, record 2 is free, record 3 was never stored.
 class DataFileRecords : public RecordImages {
@@ -619,7 +611,7 @@ protected:
         paths = kzstoragetest::DataFilePaths(folder->Path(), 1);
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, native));
         ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
-        SetSlots(open.db, 1, 10);
+        kzstoragetest::SetRecordSlots(open.db, 1, 10);
         Put(Block(true), 5);
         Put(Block(false), 6);
         SetRecordAddress(open.db, 2, 1, -(7 + 1), 0);
@@ -696,7 +688,7 @@ TEST_F(DataFileRecords, APlainTagOfTheOtherOrderIsReadCorrectly) {
     paths = kzstoragetest::DataFilePaths(folder->Path(), 1);
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
     ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
-    SetSlots(open.db, 1, 10);
+    kzstoragetest::SetRecordSlots(open.db, 1, 10);
     GetTableEntry(open.db.fTableList, 1)->fDescriptor = ToRef32(f.table);
     states.Make(open.db);
     // The other order's fixture, tagged 0x4444 with a checksum that is not tested.
@@ -771,7 +763,7 @@ TEST_F(DataFileRecords, DamagedBlocksGiveAnEmptyLockedBufferAndARegisterEntry) {
         paths = kzstoragetest::DataFilePaths(folder->Path(), 1);
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, true));
         ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
-        SetSlots(open.db, 1, 10);
+        kzstoragetest::SetRecordSlots(open.db, 1, 10);
         GetTableEntry(open.db.fTableList, 1)->fDescriptor = ToRef32(f.table);
         states.Make(open.db);
         Bytes block = Block(big);

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
-#include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/records/RecordImages.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/system/VFolder.h"
 
@@ -134,8 +134,7 @@ bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& s
         entry.fAddressDirectory = directory;
         const size_t k = size_t(t - oldCount - 1);
         entry.fSegmentSelector = k < selectors.size() ? selectors[k] : 0;
-        StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
-                                            TableDirectoryEntryOffset(t));
+        StoreDirectoryEntry(db, t, entry);
     }
     header.fTableCount = int16_t(newCount);
     StoreTableDirectoryHeader(header, reinterpret_cast<uint8_t*>(*db.fDirectory));
@@ -146,6 +145,24 @@ bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& s
     if (db.fTableList) DisposeHandle(db.fTableList);
     db.fTableList = NewTableList(newCount);
     return db.fTableList != nullptr;
+}
+
+TableDirectoryEntry DirectoryEntryOf(const DataFileContext& db, int16_t t) {
+    TableDirectoryEntry entry;
+    LoadTableDirectoryEntry(
+        reinterpret_cast<const uint8_t*>(*db.fDirectory) + TableDirectoryEntryOffset(t), &entry);
+    return entry;
+}
+
+void StoreDirectoryEntry(DataFileContext& db, int16_t t, const TableDirectoryEntry& entry) {
+    StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
+                                        TableDirectoryEntryOffset(t));
+}
+
+void SetRecordSlots(DataFileContext& db, int16_t t, int32_t slots) {
+    TableDirectoryEntry entry = DirectoryEntryOf(db, t);
+    entry.fRecordSlots = slots;
+    StoreDirectoryEntry(db, t, entry);
 }
 
 namespace {

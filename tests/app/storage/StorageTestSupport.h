@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "storage/file/DataFileContext.h"
+#include "storage/file/DataFileLayout.h"
 
 class VFolder;
 
@@ -63,6 +64,12 @@ bool LayOutNewFilesInto(DataFileContext& db, const std::vector<std::string>& pat
 // written with the header; the context gets a table list for them. Segment selectors by table
 // (missing ones 0).
 bool AddTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& selectors = {});
+// The directory entry of table t as the context holds it in memory, and its storing back there
+// (nothing is marked changed: a test that wants the entry written marks it).
+TableDirectoryEntry DirectoryEntryOf(const DataFileContext& db, int16_t t);
+void StoreDirectoryEntry(DataFileContext& db, int16_t t, const TableDirectoryEntry& entry);
+// Gives table t that many record slots in the directory in memory, nothing marked changed.
+void SetRecordSlots(DataFileContext& db, int16_t t, int32_t slots);
 // Gives the context count index descriptors (key type 9) with a zero-filled 2048-byte
 // page-address directory each, and writes the descriptor array into the data file (its address
 // and count in the directory's header). ReadIndexDescriptors reads them back (in the file's

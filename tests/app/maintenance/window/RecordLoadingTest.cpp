@@ -19,15 +19,15 @@
 #include "access/RecordBuffers.h"
 #include "access/VSecurityManager.h"
 #include "maintenance/window/DamageRegisters.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -49,12 +49,7 @@ protected:
         paths = kzstoragetest::DataFilePaths(folder.Path(), 1);
         ASSERT_TRUE(kzstoragetest::LayOutNewFiles(open, paths, GetParam()));
         ASSERT_TRUE(kzstoragetest::AddTables(open.db, 1));
-        uint8_t* entry =
-            reinterpret_cast<uint8_t*>(*open.db.fDirectory) + TableDirectoryEntryOffset(1);
-        TableDirectoryEntry e;
-        LoadTableDirectoryEntry(entry, &e);
-        e.fRecordSlots = 10;
-        StoreTableDirectoryEntry(e, entry);
+        kzstoragetest::SetRecordSlots(open.db, 1, 10);
         Put(kztest::FixtureHex("records/record-be.hex"), 5);
         Put(kztest::FixtureHex("records/record-le.hex"), 6);
         Bytes damaged = kztest::FixtureHex("records/record-le.hex");
@@ -125,8 +120,7 @@ TEST_P(LoadingThroughTheLayers, EveryRecordLoadsAsTheCurrentRecord) {
         EXPECT_EQ(100000, LoadS32Native(v));
         GetFieldValue(f.table, Buffer(), 3, v);
         EXPECT_EQ(10, LoadS16Native(v));
-        EXPECT_EQ("Notes here",
-                  std::string(*FromRef32As<char*>(LoadU32Native(v + 2)), 10));
+        EXPECT_EQ("Notes here", std::string(*FromRef32As<char*>(LoadU32Native(v + 2)), 10));
         GetFieldValue(f.table, Buffer(), 7, v);
         Handle sub = FromRef32As<char*>(LoadU32Native(v));
         std::vector<int16_t> quantities;

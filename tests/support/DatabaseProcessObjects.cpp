@@ -1,20 +1,25 @@
-// The process-wide objects of the maintenance engine's tests: the toolbox and the layers the
-// engine stands on, and the engine's own entry, made and reset through the process-wide table
-// as the start-up makes them, with the application's resources on the chain.
+// The process-wide objects of the tests of the database layers, made and reset through the
+// process-wide table as the start-up makes them, with the application's resources on the chain:
+// the toolbox, the language, the storage engine and the database files; with
+// KZ_TEST_OBJECTS_THROUGH_MAINTENANCE_ENGINE defined, the access layer, the shell and the
+// maintenance engine as well. A test binary compiles this file among its sources, with the
+// definition when it stands on the maintenance engine.
 #include <kzmac/Test.h>
 
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "access/AccessState.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "language/LanguageState.h"
-#include "maintenance/engine/MaintenanceEngineState.h"
-#include "shell/globals/ShellState.h"
 #include "storage/services/StorageState.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/ToolboxCoreState.h"
 #include "toolbox/system/ToolboxSystemState.h"
+#ifdef KZ_TEST_OBJECTS_THROUGH_MAINTENANCE_ENGINE
+#include "access/AccessState.h"
+#include "maintenance/engine/MaintenanceEngineState.h"
+#include "shell/globals/ShellState.h"
+#endif
 
 namespace kztest {
 
@@ -28,9 +33,11 @@ void StartProcessObjects() {
     RegisterLanguageState();
     RegisterStorageState();
     RegisterDatabaseFilesState();
+#ifdef KZ_TEST_OBJECTS_THROUGH_MAINTENANCE_ENGINE
     RegisterAccessState();
     RegisterShellState();
     RegisterMaintenanceEngineState();
+#endif
     MakeProcessWideState(ProcessWideStart{});
 }
 
