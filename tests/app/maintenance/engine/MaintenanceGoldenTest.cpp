@@ -485,11 +485,11 @@ TEST_P(CheckGolden, TheSameLinesAndRegistersAsRecorded) {
     DataCheckRequest request;
     request.fRepair = false;
     request.fReportStream = NewHandle(0);
-    CheckDataFile(fOpen.db, request);
+    const DataCheckOutcome outcome = CheckDataFile(fOpen.db, request);
     Handle logged = GetDataCheckErrorText();
     EXPECT_EQ(Lines(logged ? kztest::HandleText(logged) : std::string()), c.logged);
     EXPECT_EQ(Lines(kztest::HandleText(request.fReportStream)) + registers.text, c.registered);
-    EXPECT_EQ(OutcomeText(LastDataCheckOutcome()), c.outcome);
+    EXPECT_EQ(OutcomeText(outcome), c.outcome);
     DisposeHandle(request.fReportStream);
     fOpen.Close();
     fs::remove_all(folder);
