@@ -7,7 +7,7 @@
 //   data file, format 0-2: resource ('WEDD', 0) of the data companion (or of the data file's
 //                          own map), holding the length-byte string
 // Data path: preference ('DTPT', -1) of the structure, UTF-16 code units stored big-endian
-// (the resource's size is twice the length); Part of the path preferences
+// (the resource's size is twice the length); part of the path preferences
 // (storage/file/DatabasePathPreferences.h).
 //
 // Two stamps are equal only when they hold the same characters: the comparison is exact, so

@@ -1,4 +1,4 @@
-// Part of the cache flush: the cached B-tree pages whose changes are still to be written, in
+// One writer of the cache flush: the cached B-tree pages whose changes are still to be written, in
 // data-address order.
 //
 // Every page the tree code hands back (PlaceIndexPage) is marked flush pending; the pages of

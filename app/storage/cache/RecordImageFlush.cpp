@@ -1,4 +1,4 @@
-// Part of the cache flush: the modified record images of the record image cache, written as
+// One writer of the cache flush: the modified record images of the record image cache, written as
 // stored record blocks in data-address order.
 //
 // The image cache (kind 11 nodes, kind 2 blocks) and the stored block are laid out in

@@ -4,7 +4,7 @@
 // lengthened ahead, and a new segment when the segments are full and the structure allows it.
 //
 // In-memory tables of a segment (DataSegment, loaded on first use, kept until the data file is
-// closed; all cache blocks, Part of the cache's kinds):
+// closed; all cache blocks, part of the cache's kinds):
 //   bitmap page table  kind 17: P 32-bit data addresses in host order, one per bitmap page;
 //                      a page added by growth holds -1 until it is placed
 //   loaded pages       kind 17: P 32-bit handle references, 0 for a page not read yet

@@ -153,7 +153,7 @@ protected:
     OpenSegments open;
 };
 
-// --- the Part's edge cases ---
+// --- edge cases ---
 
 TEST_F(AddressTablesTest, TheSlotCountItselfIsRefusedForReadingAndAcceptedForWriting) {
     Make(1, 1);

@@ -228,7 +228,7 @@ protected:
     Model model;
 };
 
-// --- the Part's edge cases ---
+// --- edge cases ---
 
 TEST_F(SpaceAllocationTest, ARequestOfNothingTakesOneBlock) {
     Make(1);
