@@ -52,15 +52,8 @@ protected:
     void Session(std::deque<Step> steps) {
         dialogs.sessions.push_back(std::make_unique<ScriptedSession>(std::move(steps)));
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        // The platform keeps a file's kind and creator in a "._" file beside it.
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().rfind("._", 0) != 0)
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    // The platform keeps a file's kind and creator in a "._" file beside it.
+    std::vector<std::string> Names() const { return folder.FileNames(); }
     int32_t Count() const { return DataSegmentCount(state.fData); }
     // A fresh structure in an emptied folder (for the rows of a table).
     void Restart() {

@@ -46,15 +46,8 @@ protected:
     void Choose(const std::string& name, FileDialogAnswer answer = FileDialogAnswer::kChosen) {
         dialogs.files.push_back({answer, name.empty() ? "" : Colon(name)});
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        // The platform keeps a file's kind and creator in a "._" file beside it.
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().rfind("._", 0) != 0)
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    // The platform keeps a file's kind and creator in a "._" file beside it.
+    std::vector<std::string> Names() const { return folder.FileNames(); }
     void Restart() {
         TearDown();
         for (const auto& entry : fs::directory_iterator(folder.Path()))
