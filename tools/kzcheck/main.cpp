@@ -36,6 +36,29 @@ void PrintReport(Handle report) {
     std::fflush(stdout);
 }
 
+// What the check answered, as main reads it: whether it ran, whether it found the data file
+// sound, and otherwise the cause in words (read while the application's texts are there).
+struct CheckVerdict {
+    bool fChecked = false;
+    bool fSound = false;
+    std::string fCause;
+};
+
+CheckVerdict VerdictOf(const DataCheckOutcome& outcome) {
+    CheckVerdict verdict;
+    verdict.fChecked = true;
+    verdict.fSound = outcome.fResult == kResultClean && !outcome.fStopped;
+    if (verdict.fSound) return verdict;
+    verdict.fCause = "The data file check was stopped";
+    if (outcome.fResult != 0 && !outcome.fStopped) {
+        Str255 text;
+        GetIndStringCached(text, kCheckResultTexts, outcome.fResult);
+        verdict.fCause.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+        if (verdict.fCause.empty()) verdict.fCause = "The data file is not sound";
+    }
+    return verdict;
+}
+
 // In the maintenance window's place: the check of the open data file, then the quit.
 class DataCheckSession final : public IShellMaintenance {
 public:
@@ -66,22 +89,16 @@ public:
         request.fCheckIndexes = true;
         request.fAllIndexes = true;
         request.fReportStream = NewHandle(0);
-        CheckDataFile(*db, request);
+        const DataCheckOutcome outcome = CheckDataFile(*db, request);
         PrintReport(request.fReportStream);
         if (request.fReportStream) DisposeHandle(request.fReportStream);
-
-        const DataCheckOutcome& outcome = LastDataCheckOutcome();
-        if (outcome.fResult == kResultClean && !request.fStopped) return;
-        std::string cause = "The data file check was stopped";
-        if (outcome.fResult != 0 && !request.fStopped) {
-            Str255 text;
-            GetIndStringCached(text, kCheckResultTexts, outcome.fResult);
-            cause.assign(reinterpret_cast<const char*>(text + 1), text[0]);
-            if (cause.empty()) cause = "The data file is not sound";
-        }
-        std::fprintf(stderr, "kzcheck: %s\n", cause.c_str());
-        SetRunExitStatus(kRunFailed);
+        fVerdict = VerdictOf(outcome);
     }
+
+    const CheckVerdict& Verdict() const { return fVerdict; }
+
+private:
+    CheckVerdict fVerdict;
 };
 
 } // namespace
@@ -96,5 +113,10 @@ int main(int argc, char** argv) {
         return kRunUsageError;
     }
     DataCheckSession session;
-    return RunKzMender(argc, argv, &session);
+    const int status = RunKzMender(argc, argv, &session);
+    // A database that did not open was reported with its cause by the run.
+    const CheckVerdict& verdict = session.Verdict();
+    if (!verdict.fChecked || verdict.fSound) return status;
+    std::fprintf(stderr, "kzcheck: %s\n", verdict.fCause.c_str());
+    return kRunFailed;
 }

@@ -13,7 +13,6 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/tables/AddressTables.h"
@@ -36,10 +35,6 @@
 #include "toolbox/core/StoredFields.h"
 
 namespace {
-
-std::vector<PendingRepair> gPending;
-std::vector<uint8_t> gRebuildFlags;
-DataCheckOutcome gOutcome;
 
 // --- texts ---
 
@@ -168,11 +163,16 @@ bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t 
     return int64_t{DataAddressOffset(page)} + 8 * entries <= end;
 }
 
+// The state of one check, passed down to every step of it.
 struct Check {
-    Check(DataFileContext& d, DataCheckRequest& r) : db(d), request(r) {}
+    Check(DataFileContext& d, const DataCheckRequest& r) : db(d), request(r) {}
     DataFileContext& db;
-    DataCheckRequest& request;
+    const DataCheckRequest& request;
+    DataCheckOutcome outcome;
     CheckBitmaps bitmaps;
+    // What the repair mends once everything is checked.
+    PendingRepairList repairs;
+    IndexRebuildFlags rebuild;
     bool damage = false;
     bool hard = false;
     bool chainsBroken = false;
@@ -248,12 +248,12 @@ bool IndexSelected(const DataCheckRequest& r, int32_t i) {
 bool HandleStop(Check& c) {
     if (StorageProgressServices().ProgressIsStopped()) gStopRequest = 1;
     if (!gStopRequest) return false;
-    c.request.fStopped = true;
+    c.outcome.fStopped = true;
     if (c.stoppedAll) return true;
     switch (MaintenanceWindowServices().AskCancelOperation(c.request.fRepair)) {
     case kStopContinue:
         gStopRequest = 0;
-        c.request.fStopped = false;
+        c.outcome.fStopped = false;
         return false;
     case kStopAll:
         c.stoppedAll = true;
@@ -404,53 +404,6 @@ void ClaimIndexTables(Check& c) {
 
 enum class RecordVerdict { kGood, kSkipped, kDamaged, kHardNoRepair };
 
-bool FieldTypeHasOffset(uint8_t type) {
-    switch (type) {
-    case 0:
-    case 1:
-    case 4:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool FieldTypeUnchecked(uint8_t type) {
-    return type == 2 || type == 3 || type == 30;
-}
-
-} // namespace
-
-bool PlainRecordBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order) {
-    if (length < kRecordImageHeaderSize) return false;
-    auto u16 = [&](const uint8_t* p) {
-        const uint16_t v = LoadU16Native(p);
-        return order == RecordBlockOrder::kHost ? v : ByteSwapped16(v);
-    };
-    if (u16(data) != 1) return false;
-    const int32_t size = int16_t(u16(data + 2));
-    const int32_t fields = int16_t(u16(data + 4));
-    if (size < 0 || size > length - 1) return false;
-    if (fields < 1 || fields > kMaxCheckedFields) return false;
-    if (int64_t{kRecordImageHeaderSize} + 4 * int64_t{fields} > length) return false;
-    for (int32_t k = 0; k < fields; ++k) {
-        const uint8_t* e = data + kRecordImageHeaderSize + 4 * k;
-        if (FieldTypeUnchecked(e[0])) continue;
-        if (!FieldTypeHasOffset(e[0])) return false;
-        const int32_t offset = int16_t(u16(e + 2));
-        if (offset < 0 || offset > size) return false;
-    }
-    return true;
-}
-
-namespace {
-
 // Tests record n of table t at address: the first block, the header, the length, the body and
 // the rest of the blocks.
 RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bool silent) {
@@ -541,7 +494,7 @@ void FlagTableIndexes(Check& c, int32_t t) {
     const int32_t count = IndexCount(c.db);
     for (int32_t i = 1; i <= count; ++i) {
         IndexDescriptor d;
-        if (LoadDescriptor(c.db, i, &d) && d.fTable == t) SetIndexRebuildFlag(i);
+        if (LoadDescriptor(c.db, i, &d) && d.fTable == t) c.rebuild.Set(i);
     }
 }
 
@@ -629,7 +582,7 @@ void CheckRecords(Check& c, bool reverse) {
             } else if (v == RecordVerdict::kDamaged) {
                 tableDamaged = true;
                 if (c.request.fRepair)
-                    AddPendingRecordRepair(n, t);
+                    c.repairs.AddRecord(n, t);
                 else
                     StorageDamageServices().RegisterDamagedRecord(t, n);
             }
@@ -703,6 +656,95 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int3
     return found.fRule == "B6" ? kProblemLength : kProblemRead;
 }
 
+// What the walk over one index's pages found so far.
+struct IndexFindings {
+    IndexFindings(int32_t i, std::string l) : index(i), label(std::move(l)) {}
+    int32_t index;
+    // The index's name in the log's lines.
+    std::string label;
+    bool registered = false;
+    bool pagesDamaged = false;
+};
+
+// Notes damage of the index's pages, mendable or hard; a verify registers the index once.
+void IndexDamaged(Check& c, IndexFindings& f, bool mendable) {
+    f.pagesDamaged = true;
+    if (mendable)
+        c.Mendable();
+    else
+        c.Hard();
+    if (!c.request.fRepair && !f.registered) {
+        MaintenanceWindowServices().RegisterDamagedIndex(f.index);
+        f.registered = true;
+    }
+}
+
+// A page whose image breaks the page rules: mendable, the index is built again.
+void PageToRebuild(Check& c, IndexFindings& f, const std::string& where, int16_t problem) {
+    LogText(where + Problem(problem));
+    c.rebuild.Set(f.index);
+    IndexDamaged(c, f, true);
+}
+
+// Page p of the index: its address entry, its position, the claim of its first block, its size
+// and key count, then the claim of the rest of its image. The second pass (reverse) only claims:
+// it reports what the first did not see, the blocks claimed twice.
+void CheckIndexPage(Check& c, IndexFindings& f, int32_t p, bool reverse) {
+    DataFileContext& db = c.db;
+    const int32_t i = f.index;
+    const std::string where = f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
+    DataAddress address = kAddressError;
+    int32_t size = 0;
+    if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) {
+        if (!reverse) {
+            LogText(where + Problem(kProblemRead));
+            IndexDamaged(c, f, false);
+        }
+        return;
+    }
+    if (address < 1) return;
+    uint8_t head[8];
+    bool readOk = false;
+    if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+        !ReadAt(db, address, head, sizeof head, &readOk)) {
+        if (!reverse) {
+            LogText(where + Problem(kProblemPosition));
+            IndexDamaged(c, f, false);
+        }
+        return;
+    }
+    if (!ClaimBlocks(address, 1, c.bitmaps)) {
+        LogText(where + Problem(kProblemClaim));
+        IndexDamaged(c, f, false);
+        return;
+    }
+    const int32_t used = int16_t(FileU16(db, head));
+    const int32_t keys = int16_t(FileU16(db, head + 2));
+    const int64_t image = 8 + int64_t{used} + 4 * int64_t{keys};
+    const int32_t limit = reverse ? kMaxCheckedPageBytes : size;
+    if (used < 0 || used > limit) {
+        if (!reverse) PageToRebuild(c, f, where, kProblemLength);
+        return;
+    }
+    if (keys < 1 || keys > kMaxCheckedKeys) {
+        if (!reverse) PageToRebuild(c, f, where, kProblemKeyCount);
+        return;
+    }
+    // The offsets after the entries must lie inside the page's space too.
+    if (!reverse && image > size) {
+        PageToRebuild(c, f, where, kProblemLength);
+        return;
+    }
+    if (!ClaimBlocks(address, -image, c.bitmaps)) {
+        LogText(where + Problem(kProblemClaim));
+        IndexDamaged(c, f, false);
+        if (c.request.fRepair) {
+            c.rebuild.Set(i);
+            c.repairs.AddIndexPage(p, i);
+        }
+    }
+}
+
 void CheckIndexPages(Check& c, bool reverse) {
     DataFileContext& db = c.db;
     const int32_t count = IndexCount(db);
@@ -715,98 +757,24 @@ void CheckIndexPages(Check& c, bool reverse) {
         if (i >= int32_t(c.indexes.size()) || !c.indexes[size_t(i)].fRead ||
             c.indexes[size_t(i)].fPastEnd)
             continue;
-        const std::string label = IndexLabel(db, i);
-        SetTitle(label);
+        IndexFindings f(i, IndexLabel(db, i));
+        SetTitle(f.label);
         c.stopPhase = false;
-        bool registered = false;
-        bool pagesDamaged = false;
-        auto damaged = [&](bool mendable) {
-            pagesDamaged = true;
-            if (mendable)
-                c.Mendable();
-            else
-                c.Hard();
-            if (!c.request.fRepair && !registered) {
-                MaintenanceWindowServices().RegisterDamagedIndex(i);
-                registered = true;
-            }
-        };
         for (int32_t q = 0; q < d.fPageCount; ++q) {
-            const int32_t p = reverse ? d.fPageCount - 1 - q : q;
             StorageProgressServices().ProgressSetValue(q + 1, d.fPageCount, false);
             if (HandleStop(c)) break;
-            const std::string where = label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
-            DataAddress address = kAddressError;
-            int32_t size = 0;
-            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) {
-                if (!reverse) {
-                    LogText(where + Problem(kProblemRead));
-                    damaged(false);
-                }
-                continue;
-            }
-            if (address < 1) continue;
-            uint8_t head[8];
-            bool readOk = false;
-            if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
-                !ReadAt(db, address, head, sizeof head, &readOk)) {
-                if (!reverse) {
-                    LogText(where + Problem(kProblemPosition));
-                    damaged(false);
-                }
-                continue;
-            }
-            if (!ClaimBlocks(address, 1, c.bitmaps)) {
-                LogText(where + Problem(kProblemClaim));
-                damaged(false);
-                continue;
-            }
-            const int32_t used = int16_t(FileU16(db, head));
-            const int32_t keys = int16_t(FileU16(db, head + 2));
-            const int64_t image = 8 + int64_t{used} + 4 * int64_t{keys};
-            const int32_t limit = reverse ? kMaxCheckedPageBytes : size;
-            if (used < 0 || used > limit) {
-                if (!reverse) {
-                    LogText(where + Problem(kProblemLength));
-                    SetIndexRebuildFlag(i);
-                    damaged(true);
-                }
-                continue;
-            }
-            if (keys < 1 || keys > kMaxCheckedKeys) {
-                if (!reverse) {
-                    LogText(where + Problem(kProblemKeyCount));
-                    SetIndexRebuildFlag(i);
-                    damaged(true);
-                }
-                continue;
-            }
-            // The offsets after the entries must lie inside the page's space too.
-            if (!reverse && image > size) {
-                LogText(where + Problem(kProblemLength));
-                SetIndexRebuildFlag(i);
-                damaged(true);
-                continue;
-            }
-            if (!ClaimBlocks(address, -image, c.bitmaps)) {
-                LogText(where + Problem(kProblemClaim));
-                damaged(false);
-                if (c.request.fRepair) {
-                    SetIndexRebuildFlag(i);
-                    AddPendingIndexPageRepair(p, i);
-                }
-            }
+            CheckIndexPage(c, f, reverse ? d.fPageCount - 1 - q : q, reverse);
         }
         // Pages that are sound one by one may still hold their keys out of order, so that a
         // search misses records: mendable, the index is built again. An index with a damaged
         // page is already reported and rebuilt.
-        if (!reverse && !pagesDamaged && !c.stopPhase && !c.stoppedAll) {
+        if (!reverse && !f.pagesDamaged && !c.stopPhase && !c.stoppedAll) {
             int32_t page = -1;
             if (const int16_t problem = IndexKeyOrderProblem(c, i, d, &page)) {
-                LogText(label + Text(kCheckRecordTexts, kRecordTextPage) + Number(page) +
+                LogText(f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(page) +
                         Problem(problem));
-                SetIndexRebuildFlag(i);
-                damaged(true);
+                c.rebuild.Set(i);
+                IndexDamaged(c, f, true);
             }
         }
         if (c.stopPhase) break;
@@ -877,12 +845,82 @@ void Show(Check& c, int16_t item) {
     Str255 s;
     GetIndStringCached(s, kCheckResultTexts, item);
     ShowMaintenanceText(c.request.fReportStream, s);
-    gOutcome.fResult = item;
+    c.outcome.fResult = item;
 }
 
 int32_t CheckedKinds(const DataCheckRequest& r) {
     return (r.fCheckRecords ? kDamagedRecordsRegister : 0) |
            (r.fCheckIndexes ? kDamagedIndexesRegister : 0);
+}
+
+// The structure's history notes which parts of the data file were verified or repaired.
+void StampCheckDates(const DataCheckRequest& request) {
+    IMaintenanceWindowServices& window = MaintenanceWindowServices();
+    const bool repair = request.fRepair;
+    if (request.fCheckRecords)
+        window.StampMaintenanceDate(repair ? kStampRepairRecords : kStampVerifyRecords);
+    if (request.fCheckIndexes)
+        window.StampMaintenanceDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
+    if (request.fCheckRecords || request.fCheckIndexes)
+        window.StampMaintenanceDate(repair ? kStampRepair : kStampVerify);
+}
+
+// A repair sets a negative index count of the table directory to 0 before the indexes are
+// checked.
+void RepairIndexCount(DataFileContext& db) {
+    if (!db.fDirectory || GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize) return;
+    TableDirectoryHeader h;
+    auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
+    LoadTableDirectoryHeader(bytes, &h);
+    if (h.fIndexCount < 0) {
+        h.fIndexCount = 0;
+        StoreTableDirectoryHeader(h, bytes);
+    }
+}
+
+// Every structure, record, chain and index page the request names, claimed on the bitmap copies.
+void CheckEverything(Check& c) {
+    const DataCheckRequest& request = c.request;
+    ClaimFixedStructures(c);
+    ClaimRecordTables(c);
+    ClaimIndexTables(c);
+    if (request.fCheckRecords) CheckRecords(c, false);
+    if (!c.hard && !c.stoppedAll) CheckChains(c);
+    if (request.fCheckIndexes && !c.stoppedAll) {
+        if (request.fRepair) RepairIndexCount(c.db);
+        CheckIndexPages(c, false);
+    }
+    if (c.damage && !c.chainsBroken && !c.stoppedAll) SecondPass(c);
+}
+
+void ShowStoppedAll() {
+    Str255 s;
+    GetIndStringCached(s, kCheckProgressTexts, kProgressStoppedAll);
+    WriteMaintenanceLogLine(s);
+    const uint8_t none[1] = {0};
+    MaintenanceWindowServices().ShowMaintenanceStatus(s, none);
+}
+
+// Damage found: a verify shows its kind; a repair mends records and index pages in place, or
+// hands hard damage over to the recovery by record scan.
+void ActOnDamage(Check& c) {
+    DataFileContext& db = c.db;
+    FlushDatabaseCache(db, true);
+    if (!c.request.fRepair) {
+        Show(c, c.hard ? kResultHard : kResultMendable);
+        return;
+    }
+    if (c.hard) {
+        c.outcome.fResult = 0;
+        c.outcome.fRecovery = RecoverDataByScan(db, c.request.fReportStream);
+        c.outcome.fRecoveryRan = true;
+        return;
+    }
+    Show(c, kResultRepaired);
+    MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(c.request));
+    ApplyPendingRepairs(db, c.repairs, c.outcome);
+    c.outcome.fIndexesRebuilt += RebuildFlaggedIndexes(db, c.rebuild);
+    MarkConsistent(db);
 }
 
 } // namespace
@@ -979,29 +1017,22 @@ CheckRange GetCheckRange(const DataFileContext& db, int32_t table,
 
 // --- repairs ---
 
-void AddPendingRecordRepair(int32_t record, int32_t table) {
-    for (const PendingRepair& p : gPending)
+void PendingRepairList::AddRecord(int32_t record, int32_t table) {
+    for (const PendingRepair& p : fEntries)
         if (p.fKind == kPendingRecord && p.fNumber == table && p.fItem == record) return;
-    gPending.push_back(PendingRepair{int16_t(table), record, kPendingRecord});
+    fEntries.push_back(PendingRepair{int16_t(table), record, kPendingRecord});
 }
 
-void AddPendingIndexPageRepair(int32_t page, int32_t index) {
-    gPending.push_back(PendingRepair{int16_t(index), page, kPendingIndexPage});
+void PendingRepairList::AddIndexPage(int32_t page, int32_t index) {
+    fEntries.push_back(PendingRepair{int16_t(index), page, kPendingIndexPage});
 }
 
-const std::vector<PendingRepair>& PendingRepairs() {
-    return gPending;
-}
-
-void ClearPendingRepairs() {
-    gPending.clear();
-}
-
-void ApplyPendingRepairs(DataFileContext& db) {
-    for (const PendingRepair& p : gPending) {
+void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
+                         DataCheckOutcome& outcome) {
+    for (const PendingRepair& p : repairs.Entries()) {
         if (p.fKind == kPendingIndexPage) {
             SetIndexPageAddress(db, p.fItem, p.fNumber, kNoDataAddress, 0);
-            ++gOutcome.fPagesDropped;
+            ++outcome.fPagesDropped;
             continue;
         }
         TableDirectoryEntry e;
@@ -1013,105 +1044,18 @@ void ApplyPendingRepairs(DataFileContext& db) {
         e.fFreeChainHead = p.fItem;
         if (e.fRecordCount > 0) --e.fRecordCount;
         SetTableDirectoryEntry(db, p.fNumber, e);
-        ++gOutcome.fRecordsRepaired;
+        ++outcome.fRecordsRepaired;
     }
     FlushDatabaseCache(db, true);
 }
 
-void SetIndexRebuildFlag(int32_t index) {
-    if (index < 1) return;
-    if (size_t(index) >= gRebuildFlags.size()) gRebuildFlags.resize(size_t(index) + 1, 0);
-    gRebuildFlags[size_t(index)] = 1;
-}
-
-bool IndexRebuildFlag(int32_t index) {
-    return index >= 1 && size_t(index) < gRebuildFlags.size() && gRebuildFlags[size_t(index)];
-}
-
-void ClearIndexRebuildFlags() {
-    gRebuildFlags.clear();
-}
-
-int32_t RebuildFlaggedIndexes(DataFileContext& db) {
-    int32_t handled = 0;
-    const int32_t count = IndexCount(db);
-    for (int32_t i = 1; i <= count; ++i) {
-        if (!IndexRebuildFlag(i)) continue;
-        const IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, i);
-        if (!d || d->fKeyType == kDeletedIndexKeyType) continue;
-        // The indexed field: the table's, or a subtable's at the end of the index's path.
-        IndexDefinition definition = MakeIndexDefinition(d->fTable, d->fFirstField);
-        definition.fDepth = d->fDepth;
-        for (int32_t k = 0; k < kIndexDefinitionPathLength && k < kIndexPathLength; ++k)
-            definition.fPath[k] = d->fPath[k];
-        Handle fields = nullptr;
-        int16_t field = 0;
-        const bool resolved = ResolveIndexDefinition(db, definition, nullptr, &fields, &field);
-        // The builder empties the index first, then builds it again from its field.
-        QueueIndexDeletion(db, int16_t(i));
-        if (resolved) QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
-        ++handled;
-    }
-    ClearIndexRebuildFlags();
-    if (handled) {
-        WaitForIndexJobs(db);
-        RequestCacheFlush(db);
-    }
-    gOutcome.fIndexesRebuilt += handled;
-    return handled;
-}
-
-void WaitForIndexJobs(DataFileContext& db) {
-    // The jobs are waited for only while something can run them: the cache process starts the
-    // builder, or a builder runs already. Without either the jobs stay queued.
-    IStorageProcessServices& processes = StorageProcessServices();
-    if (IndexJobCount(db) == 0) return;
-    processes.WakeCacheProcess();
-    const auto builderCanRun = [&] {
-        const int16_t builder = db.fIndexBuilder.fProcess;
-        return processes.CacheProcessExists() || (builder != 0 && processes.ProcessAlive(builder));
-    };
-    while (IndexJobCount(db) > 0 && builderCanRun() && processes.YieldNow()) {
-    }
-}
-
-void RequestCacheFlush(DataFileContext& db) {
-    FlushDatabaseCache(db, false);
-}
-
-void ShowMaintenanceText(Handle reportStream, ConstStr255Param text) {
-    if (MaintenanceWindowServices().IsBatchMaintenance()) {
-        if (reportStream) {
-            PtrAndHand(text + 1, reportStream, text[0]);
-            const uint8_t cr = kLogLineEnd;
-            PtrAndHand(&cr, reportStream, 1);
-        }
-        return;
-    }
-    AlertMessage(text);
-}
-
-const DataCheckOutcome& LastDataCheckOutcome() {
-    return gOutcome;
-}
-
-void CheckDataFile(DataFileContext& db, DataCheckRequest& request) {
-    gOutcome = DataCheckOutcome{};
-    request.fStopped = false;
+DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& request) {
     gStopRequest = 0;
-    IMaintenanceWindowServices& window = MaintenanceWindowServices();
-    const bool repair = request.fRepair;
-    if (request.fCheckRecords)
-        window.StampMaintenanceDate(repair ? kStampRepairRecords : kStampVerifyRecords);
-    if (request.fCheckIndexes)
-        window.StampMaintenanceDate(repair ? kStampRepairIndexes : kStampVerifyIndexes);
-    if (request.fCheckRecords || request.fCheckIndexes)
-        window.StampMaintenanceDate(repair ? kStampRepair : kStampVerify);
+    StampCheckDates(request);
+    // A repair is never cut short by the error limit.
     const int32_t savedLimit = gToolsSettings.errorLimit;
-    if (repair) gToolsSettings.errorLimit = 0;
+    if (request.fRepair) gToolsSettings.errorLimit = 0;
     StartMaintenanceLineCount();
-    ClearPendingRepairs();
-    ClearIndexRebuildFlags();
     const uint8_t empty[1] = {0};
     StorageProgressServices().ProgressOpen(empty);
 
@@ -1120,61 +1064,22 @@ void CheckDataFile(DataFileContext& db, DataCheckRequest& request) {
     if (loaded != noErr) {
         Show(c, loaded == memFullErr ? kResultNoMemory : kResultReadFailed);
     } else {
-        ClaimFixedStructures(c);
-        ClaimRecordTables(c);
-        ClaimIndexTables(c);
-        if (request.fCheckRecords) CheckRecords(c, false);
-        if (!c.hard && !c.stoppedAll) CheckChains(c);
-        if (request.fCheckIndexes && !c.stoppedAll) {
-            if (repair && db.fDirectory &&
-                GetHandleSize(db.fDirectory) >= kTableDirectoryHeaderSize) {
-                TableDirectoryHeader h;
-                auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
-                LoadTableDirectoryHeader(bytes, &h);
-                if (h.fIndexCount < 0) {
-                    h.fIndexCount = 0;
-                    StoreTableDirectoryHeader(h, bytes);
-                }
-            }
-            CheckIndexPages(c, false);
-        }
-        if (c.damage && !c.chainsBroken && !c.stoppedAll) SecondPass(c);
-
+        CheckEverything(c);
         if (c.stoppedAll) {
-            Str255 s;
-            GetIndStringCached(s, kCheckProgressTexts, kProgressStoppedAll);
-            WriteMaintenanceLogLine(s);
-            const uint8_t none[1] = {0};
-            window.ShowMaintenanceStatus(s, none);
+            ShowStoppedAll();
         } else if (c.damage) {
-            FlushDatabaseCache(db, true);
-            if (c.hard) {
-                if (repair) {
-                    gOutcome.fResult = 0;
-                    RecoverDataByScan(db, request.fReportStream);
-                } else {
-                    Show(c, kResultHard);
-                }
-            } else if (repair) {
-                Show(c, kResultRepaired);
-                window.ClearDamageRegisters(CheckedKinds(request));
-                ApplyPendingRepairs(db);
-                RebuildFlaggedIndexes(db);
-                MarkConsistent(db);
-            } else {
-                Show(c, kResultMendable);
-            }
+            ActOnDamage(c);
         } else {
             MarkConsistent(db);
             Show(c, kResultClean);
-            window.ClearDamageRegisters(CheckedKinds(request));
+            MaintenanceWindowServices().ClearDamageRegisters(CheckedKinds(request));
         }
     }
-    gOutcome.fDamage = c.damage;
-    gOutcome.fHardDamage = c.hard;
-    gOutcome.fChainsBroken = c.chainsBroken;
-    gOutcome.fStoppedAll = c.stoppedAll;
-    ClearPendingRepairs();
-    if (repair) gToolsSettings.errorLimit = savedLimit;
+    c.outcome.fDamage = c.damage;
+    c.outcome.fHardDamage = c.hard;
+    c.outcome.fChainsBroken = c.chainsBroken;
+    c.outcome.fStoppedAll = c.stoppedAll;
+    if (request.fRepair) gToolsSettings.errorLimit = savedLimit;
     StorageProgressServices().ProgressClose();
+    return c.outcome;
 }

@@ -22,8 +22,12 @@
 // taken in 64 bits; more than 4096 address pages of a table or 262,144 pages of an index is
 // hard damage before anything is read or allocated for them.
 //
+// The whole state of one check (its bitmap copies, its pending repairs, the indexes to build
+// again, what it found) is its own, made when it starts and gone when it ends; what it found is
+// answered to its caller.
+//
 // Texts: problem texts are list 8000, record texts 8001, results 8002, structure names 8003,
-// progress and stop texts 8004.
+// progress and stop texts 8004 (MaintenanceTexts.h).
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -31,6 +35,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "maintenance/engine/IndexRebuild.h"
+#include "maintenance/engine/MaintenanceTexts.h"
+#include "maintenance/engine/PlainRecordBody.h"
+#include "maintenance/engine/Recovery.h"
 #include "storage/file/DataFileLayout.h"
 #include "storage/records/RecordImages.h"
 
@@ -69,9 +77,6 @@ constexpr int16_t kStructureAddressDirectory = 4;
 constexpr int16_t kStructureAddressPage = 5;
 constexpr int16_t kStructureIndexDirectory = 6;
 constexpr int16_t kStructureIndexAddressPage = 7;
-constexpr int16_t kCheckProgressTexts = 8004;
-constexpr int16_t kProgressChains = 3;
-constexpr int16_t kProgressStoppedAll = 4;
 
 // History stamps.
 constexpr int16_t kStampVerifyRecords = 6;
@@ -79,13 +84,11 @@ constexpr int16_t kStampRepairRecords = 8;
 constexpr int16_t kStampVerifyIndexes = 7;
 constexpr int16_t kStampRepairIndexes = 9;
 constexpr int16_t kStampVerify = 3;
-constexpr int16_t kStampRepair = 4;
+// The repair's stamp, kStampRepair, is the recovery's (Recovery.h).
 
 // Index pages: at most this many keys; bytes used at most this much in the second pass.
 constexpr int32_t kMaxCheckedKeys = 256;
 constexpr int32_t kMaxCheckedPageBytes = 8000;
-// Plain records: at most this many fields.
-constexpr int32_t kMaxCheckedFields = 512;
 // Structures' sizes as claimed.
 constexpr int32_t kCheckedHeaderSize = 64;
 constexpr int32_t kBitmapDirectoryClaim = 16384;
@@ -106,27 +109,29 @@ struct DataCheckRequest {
     std::vector<int32_t> fIndexes;
     // Receives the closing texts, each followed by a CR, in a batch run; null: none.
     Handle fReportStream = nullptr;
-    // Output: the user stopped the check.
-    bool fStopped = false;
 };
 
-// What the last check found, for its callers and tests.
+// What a check found, answered to its caller.
 struct DataCheckOutcome {
     bool fDamage = false;
     bool fHardDamage = false;
     bool fChainsBroken = false;
     bool fStoppedAll = false;
+    // The user stopped the check (a phase of it or all of it).
+    bool fStopped = false;
     // The result text shown (list 8002 item), 0 when none.
     int16_t fResult = 0;
     // Records and pages the repair mended.
     int32_t fRecordsRepaired = 0;
     int32_t fPagesDropped = 0;
     int32_t fIndexesRebuilt = 0;
+    // The repair handed hard damage over to the recovery by record scan, which ended so.
+    bool fRecoveryRan = false;
+    RecoveryOutcome fRecovery;
 };
 
 // The whole check of db.
-void CheckDataFile(DataFileContext& db, DataCheckRequest& request);
-const DataCheckOutcome& LastDataCheckOutcome();
+[[nodiscard]] DataCheckOutcome CheckDataFile(DataFileContext& db, const DataCheckRequest& request);
 
 // --- the check bitmap set ---
 
@@ -158,11 +163,6 @@ struct CheckRange {
 };
 CheckRange GetCheckRange(const DataFileContext& db, int32_t table, const DataCheckRequest& request);
 
-// A plain record's body (length bytes after the header, in the block's order): format word 1,
-// data size 0 to length - 1, 1 to 512 fields whose table lies inside the record, and the offset
-// of every field of a checked type inside the data.
-bool PlainRecordBodyIsSound(const uint8_t* data, int32_t length, RecordBlockOrder order);
-
 // --- repairs ---
 
 struct PendingRepair {
@@ -173,32 +173,20 @@ struct PendingRepair {
 constexpr uint8_t kPendingRecord = 0;
 constexpr uint8_t kPendingIndexPage = 1;
 
-// Appends {table, record, record kind} unless the same entry is there.
-void AddPendingRecordRepair(int32_t record, int32_t table);
-void AddPendingIndexPageRepair(int32_t page, int32_t index);
-const std::vector<PendingRepair>& PendingRepairs();
-void ClearPendingRepairs();
+// The repairs a check in repair mode notes while it runs, applied once it has looked at
+// everything.
+class PendingRepairList {
+public:
+    // Appends {table, record, record kind} unless the same entry is there.
+    void AddRecord(int32_t record, int32_t table);
+    void AddIndexPage(int32_t page, int32_t index);
+    const std::vector<PendingRepair>& Entries() const { return fEntries; }
+
+private:
+    std::vector<PendingRepair> fEntries;
+};
 // Applies the list in order: an index page's address entry becomes -1; a record is pushed
-// onto its table's chain of deleted records. Then forces a cache flush.
-void ApplyPendingRepairs(DataFileContext& db);
-
-// The rebuild flags of the in-memory index table.
-void SetIndexRebuildFlag(int32_t index);
-bool IndexRebuildFlag(int32_t index);
-void ClearIndexRebuildFlags();
-// For every flagged index that is not deleted (of a table's field or of a subtable's, found
-// along the index's subtable path): queues its emptying and then its building from the field
-// (fill 48 %, sorted build allowed); an index whose field no longer exists is only emptied.
-// Waits while index jobs are queued and the cache process or a builder can run them; asks for a
-// cache flush. Answers the indexes handled.
-constexpr int16_t kRebuildFillPercentage = 48;
-int32_t RebuildFlaggedIndexes(DataFileContext& db);
-// Wakes the cache process and yields while index jobs are queued and the cache process or a
-// builder can run them; at once when nothing is queued.
-void WaitForIndexJobs(DataFileContext& db);
-// Asks the cache process for a flush.
-void RequestCacheFlush(DataFileContext& db);
-
-// Appends the text and a CR to the report stream in a batch run, otherwise shows the message
-// alert.
-void ShowMaintenanceText(Handle reportStream, ConstStr255Param text);
+// onto its table's chain of deleted records. Then forces a cache flush. Counts the records
+// mended and the pages dropped in outcome.
+void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
+                         DataCheckOutcome& outcome);

@@ -1237,9 +1237,10 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     err = AdoptNewFile(database, placed);
     if (err != noErr) return putOldBack(err);
     // The indexes that could not be copied are built again from the records.
+    IndexRebuildFlags rebuild;
     for (int32_t i : w.rebuild)
-        SetIndexRebuildFlag(i);
-    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData);
+        rebuild.Set(i);
+    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
     FlushDatabaseCache(database.fData, true);
     FlushDatabaseVolumes(&database.fData);
     // The structure names the new file as its data file (a structure opened only for reading

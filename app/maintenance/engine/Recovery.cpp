@@ -19,8 +19,10 @@
 #include "maintenance/engine/AFastAppend.h"
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/CachePause.h"
-#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/IndexRebuild.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/MaintenanceTexts.h"
+#include "maintenance/engine/PlainRecordBody.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "shell/globals/AppState.h"
 #include "shell/windows/MessageAlerts.h"
@@ -44,8 +46,6 @@
 #include "toolbox/core/StoredFields.h"
 
 namespace {
-
-RecoveryOutcome gRecovery;
 
 constexpr OSErr kErrNameTaken = -48;
 constexpr OSErr kErrStopped = 1;
@@ -395,14 +395,6 @@ std::vector<uint8_t> NewBlock(const Found& f, int32_t number) {
     return block;
 }
 
-void Show(Handle report, int16_t list, int16_t item) {
-    Str255 s;
-    GetIndStringCached(s, list, item);
-    ShowMaintenanceText(report, s);
-    gRecovery.fShownList = list;
-    gRecovery.fShownItem = item;
-}
-
 // Writes everything the new file holds in memory, flushes it to disk and closes it.
 OSErr FinishNewFile(NewFile& nf) {
     DataFileContext& db = nf.db;
@@ -514,11 +506,258 @@ private:
     std::vector<std::pair<StorageLockArray, int32_t>> fHeld;
 };
 
-} // namespace
+// The state of one recovery, passed down to each of its phases.
+struct RecoveryRun {
+    RecoveryRun(DataFileContext& d, Handle r)
+        : db(d), report(r), unusable(d.fUnusable), oldSpec(d.fSegments[0].fSpec),
+          tables(TableCountOf(d)), highest(size_t(tables) + 1, -1), found(size_t(tables) + 1, 0),
+          renumbered(size_t(tables) + 1, false), maps(size_t(tables) + 1),
+          slots(size_t(tables) + 1, 0), written(size_t(tables) + 1, 0) {}
+    DataFileContext& db;
+    Handle report;
+    // The data file opened in damaged mode.
+    const bool unusable;
+    RecoveryOutcome outcome;
+    NewFile nf;
+    CachePause cache;
+    const FSSpec oldSpec;
+    const int32_t tables;
+    // Per table: the highest record number and the count of good records the first scan found,
+    // whether the new file numbers them 0, 1, 2, ... in scan order (then the map from the old
+    // numbers to the new), the new table's record slots and the records written into it.
+    std::vector<int32_t> highest;
+    std::vector<int32_t> found;
+    std::vector<bool> renumbered;
+    std::vector<std::vector<int32_t>> maps;
+    std::vector<int32_t> slots;
+    std::vector<int32_t> written;
+    OSErr err = noErr;
+    bool stopped = false;
+    // The first scan ended and the new file's preparation began.
+    bool prepared = false;
 
-const RecoveryOutcome& LastRecoveryOutcome() {
-    return gRecovery;
+    bool Going() const { return err == noErr && !stopped; }
+};
+
+void Show(RecoveryRun& run, int16_t list, int16_t item) {
+    Str255 s;
+    GetIndStringCached(s, list, item);
+    ShowMaintenanceText(run.report, s);
+    run.outcome.fShownList = list;
+    run.outcome.fShownItem = item;
 }
+
+// A data file opened in damaged mode is recovered only when the user confirms it; any other is
+// flushed first, so that the scan reads everything the cache held. False: not confirmed.
+bool ConfirmOrFlush(RecoveryRun& run) {
+    if (!run.unusable) {
+        FlushDatabaseCache(run.db, true);
+        return true;
+    }
+    Str255 s;
+    GetIndStringCached(s, kRecoveryTexts, kRecoveryConfirm);
+    return ConfirmMessage(nullptr, s);
+}
+
+void CountGoodRecords(RecoveryRun& run) {
+    run.stopped = !Scan(run.db, run.tables, kProgressScan, [&run](const Found& f, int32_t) {
+        const size_t t = size_t(f.table);
+        run.highest[t] = std::max(run.highest[t], f.number);
+        ++run.found[t];
+        return true;
+    });
+}
+
+// Each table keeps its record numbers, or is renumbered when too few of them were found; then
+// the new file gets its companion and its tables.
+void PrepareNewFile(RecoveryRun& run) {
+    run.prepared = true;
+    for (int32_t t = 1; t <= run.tables; ++t) {
+        const size_t k = size_t(t);
+        const int32_t h = run.highest[k];
+        run.renumbered[k] = h >= 0 && int64_t{run.found[k]} < int64_t{h} * 3 / 10;
+        if (run.renumbered[k]) {
+            run.maps[k].assign(size_t(h) + 1, -1);
+            run.outcome.fRenumbered = true;
+        } else {
+            run.slots[k] = h + 1;
+        }
+    }
+    // The new file's companion takes the old one's link to the structure.
+    run.err = MakeNewCompanion(run.oldSpec, run.nf);
+    if (run.err != noErr) return;
+    PreparationLocks locks(run.db, run.tables);
+    run.err = PrepareNewTables(run.nf.db, run.tables, run.slots);
+}
+
+// The number the record takes in the new file: its own, or in a renumbered table the next one
+// for its first copy (*assigned) and the same one for a later copy.
+int32_t NewNumberOf(RecoveryRun& run, const Found& f, bool* assigned) {
+    *assigned = false;
+    if (!run.renumbered[size_t(f.table)]) return f.number;
+    int32_t& mapped = run.maps[size_t(f.table)][size_t(f.number)];
+    if (mapped < 0) {
+        mapped = run.slots[size_t(f.table)]++;
+        *assigned = true;
+    }
+    return mapped;
+}
+
+// The new table has room for the numbers given so far.
+void GrowNewTable(RecoveryRun& run, int32_t table) {
+    TableDirectoryEntry e;
+    GetTableDirectoryEntry(run.nf.db, table, &e);
+    if (e.fRecordSlots < run.slots[size_t(table)]) {
+        e.fRecordSlots = run.slots[size_t(table)];
+        SetTableDirectoryEntry(run.nf.db, table, e);
+    }
+}
+
+// Of two copies of a record the one changed later is kept, the first found on a tie: false when
+// the copy already written stays; otherwise its space is freed for the copy found now.
+bool ReplacesWrittenCopy(RecoveryRun& run, AFastAppend& writer, const Found& f, int32_t number) {
+    DataFileContext& db = run.nf.db;
+    int32_t size = 0;
+    gLastError = noErr;
+    const DataAddress stored = GetRecordAddress(db, number, int16_t(f.table), &size);
+    if (stored <= 0) return true;
+    // The written copy's header is read from the file.
+    if (writer.GetBufferedCount() > 0) writer.Flush();
+    uint8_t head[kRecordBlockHeaderSize];
+    if (ReadDataAtAddress(db, head, kRecordBlockHeaderSize, stored, 0, true) == noErr &&
+        RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
+        ++run.outcome.fCopiesDropped;
+        return false;
+    }
+    FreeDataSpace(db, stored, size);
+    --run.written[size_t(f.table)];
+    ++run.outcome.fCopiesDropped;
+    return true;
+}
+
+// Writes the record's block into space allocated in the new file and enters it in its table;
+// false, with the error in the run, when the space or the write fails.
+bool WriteNewBlock(RecoveryRun& run, AFastAppend& writer, const Found& copy, int32_t number) {
+    DataFileContext& db = run.nf.db;
+    const std::vector<uint8_t> block = NewBlock(copy, number);
+    gLastError = noErr;
+    const DataAddress address = AllocateDataSpace(db, int32_t(block.size()), 0, 0);
+    if (address < 0) {
+        // Nothing of the record may be lost silently: the recovery ends here.
+        run.err = gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
+        return false;
+    }
+    writer.MoveTo(DataAddressOffset(address));
+    if (writer.Append(block.data(), int32_t(block.size())) != int32_t(block.size()) ||
+        writer.GetError() != noErr) {
+        run.err = writer.GetError() != noErr ? writer.GetError() : OSErr(ioErr);
+        return false;
+    }
+    SetRecordAddress(db, number, int16_t(copy.table), address, int32_t(block.size()));
+    ++run.written[size_t(copy.table)];
+    ++run.outcome.fRecordsWritten;
+    return true;
+}
+
+// One good record of the second scan into the new file, in the host's order; false ends the
+// scan.
+bool CopyFoundRecord(RecoveryRun& run, AFastAppend& writer, const Found& f) {
+    // The tables are planned for the numbers the first scan found.
+    if (f.number > run.highest[size_t(f.table)]) return true;
+    bool assigned = false;
+    const int32_t number = NewNumberOf(run, f, &assigned);
+    Found copy = f;
+    if (copy.order == RecordBlockOrder::kOther &&
+        SwapRecordImageToNative(copy.data.data(), copy.length, false) < 0) {
+        // A record that cannot be swapped is not copied: its number goes back.
+        if (assigned) {
+            --run.slots[size_t(f.table)];
+            run.maps[size_t(f.table)][size_t(f.number)] = -1;
+        }
+        return true;
+    }
+    GrowNewTable(run, f.table);
+    if (!assigned && !ReplacesWrittenCopy(run, writer, f, number)) return true;
+    return WriteNewBlock(run, writer, copy, number);
+}
+
+void CopyGoodRecords(RecoveryRun& run) {
+    OSErr writeError = noErr;
+    int32_t mark = 0;
+    GetFPos(run.nf.db.fSegments[0].fFile, &mark);
+    std::unique_ptr<AFastAppend> writer(new AFastAppend(
+        run.nf.db.fSegments[0].fFile, run.nf.db.fSegments[0].fBlockSize, &writeError));
+    run.stopped = !Scan(run.db, run.tables, kProgressCopy,
+                        [&](const Found& f, int32_t) { return CopyFoundRecord(run, *writer, f); });
+    writer.reset();
+    if (run.err == noErr && writeError != noErr) run.err = writeError;
+}
+
+// Every number of a new table that no record took goes onto the table's chain of deleted
+// records; then the new file is written out and closed.
+void ChainFreeNumbersAndFinish(RecoveryRun& run) {
+    DataFileContext& db = run.nf.db;
+    for (int32_t t = 1; t <= run.tables; ++t) {
+        SetTitle(kProgressChains, std::to_string(t));
+        TableDirectoryEntry e;
+        GetTableDirectoryEntry(db, t, &e);
+        int32_t head = kFreeChainEnd;
+        for (int32_t n = 0; n < e.fRecordSlots; ++n) {
+            int32_t size = 0;
+            // Numbers no record was written for read as 0, or as -1 past the entries
+            // written so far.
+            if (GetRecordAddress(db, n, int16_t(t), &size) > 0) continue;
+            SetRecordAddress(db, n, int16_t(t), -(head + 1), 0);
+            head = n;
+        }
+        e.fFreeChainHead = head;
+        e.fRecordCount = run.written[size_t(t)];
+        SetTableDirectoryEntry(db, t, e);
+    }
+    run.err = FinishNewFile(run.nf);
+}
+
+// The old file takes its changed name and the new one the old file's; the open database then
+// works on the new file, whose indexes are built again before the outcome is shown.
+void PutNewFileInPlace(RecoveryRun& run) {
+    run.err = SwapInNewFile(run.oldSpec, run.nf);
+    if (run.err != noErr) return;
+    run.nf.Dispose();
+    run.err = AdoptNewFile(run.db, run.oldSpec);
+    run.db.fUnusable = false;
+    run.outcome.fDone = true;
+    RemoveRecoveryString();
+    WaitForIndexJobs(run.db);
+    FlushDatabaseCache(run.db, true);
+    FlushDatabaseVolumes(&run.db);
+}
+
+// A recovery that did not put its new file in place leaves nothing of it.
+void GiveUpNewFile(RecoveryRun& run) {
+    if (run.prepared) {
+        // Nothing the cache holds from the failed run may stay.
+        FlushDatabaseCache(run.db, true);
+        PurgeDatabaseCache();
+    }
+    run.nf.Remove();
+}
+
+void ShowRecoveryEnd(RecoveryRun& run) {
+    if (run.err != noErr) {
+        if (run.err != kErrStopped && run.err != 3)
+            StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, run.err);
+        Show(run, kRecoveryFailedList, kRecoveryFailedItem);
+        return;
+    }
+    IMaintenanceWindowServices& window = MaintenanceWindowServices();
+    window.StampMaintenanceDate(kStampRecovered);
+    window.StampMaintenanceDate(kStampRepair);
+    if (run.outcome.fRenumbered) window.StampMaintenanceDate(kStampRenumbered);
+    Show(run, kRecoveryTexts,
+         run.unusable && run.db.fUnusable ? kRecoveryStillUnusable : kRecoveryDone);
+}
+
+} // namespace
 
 std::string ChangedDataFileName(const std::string& name) {
     std::string base = name;
@@ -535,198 +774,28 @@ int32_t RecordDateOrder(uint16_t date) {
     return year * 10000 + month * 100 + day;
 }
 
-void RecoverDataByScan(DataFileContext& db, Handle reportStream) {
-    gRecovery = RecoveryOutcome{};
+RecoveryOutcome RecoverDataByScan(DataFileContext& db, Handle reportStream) {
     gStopRequest = 0;
-    const bool unusable = db.fUnusable;
-    OSErr err = noErr;
-    bool stopped = false;
-    // The first scan ended and the new file's preparation began.
-    bool prepared = false;
-    NewFile nf;
-    CachePause cache;
-    const FSSpec oldSpec = db.fSegments[0].fSpec;
-    const int32_t tables = TableCountOf(db);
-    std::vector<int32_t> highest(size_t(tables) + 1, -1);
-    std::vector<int32_t> count(size_t(tables) + 1, 0);
-    std::vector<bool> renumbered(size_t(tables) + 1, false);
-    std::vector<std::vector<int32_t>> maps(size_t(tables) + 1);
-    std::vector<int32_t> slots(size_t(tables) + 1, 0);
-    std::vector<int32_t> written(size_t(tables) + 1, 0);
+    RecoveryRun run(db, reportStream);
     const uint8_t empty[1] = {0};
     StorageProgressServices().ProgressOpen(empty);
-
-    if (unusable) {
-        Str255 s;
-        GetIndStringCached(s, kRecoveryTexts, kRecoveryConfirm);
-        if (!ConfirmMessage(nullptr, s)) {
-            StorageProgressServices().ProgressClose();
-            return;
-        }
-    } else {
-        FlushDatabaseCache(db, true);
+    if (!ConfirmOrFlush(run)) {
+        StorageProgressServices().ProgressClose();
+        return run.outcome;
     }
-    cache.Pause();
-    err = MakeNewFile(db, nf);
-    // 1. The first scan counts the good records of every table.
-    if (err == noErr) {
-        stopped = !Scan(db, tables, kProgressScan, [&](const Found& f, int32_t) {
-            highest[size_t(f.table)] = std::max(highest[size_t(f.table)], f.number);
-            ++count[size_t(f.table)];
-            return true;
-        });
-    }
-    // 2. The new tables.
-    if (err == noErr && !stopped) {
-        prepared = true;
-        for (int32_t t = 1; t <= tables; ++t) {
-            const int32_t h = highest[size_t(t)];
-            renumbered[size_t(t)] = h >= 0 && int64_t{count[size_t(t)]} < int64_t{h} * 3 / 10;
-            if (renumbered[size_t(t)]) {
-                maps[size_t(t)].assign(size_t(h) + 1, -1);
-                gRecovery.fRenumbered = true;
-            } else {
-                slots[size_t(t)] = h + 1;
-            }
-        }
-        // The new file's companion takes the old one's link to the structure.
-        err = MakeNewCompanion(oldSpec, nf);
-        if (err == noErr) {
-            PreparationLocks locks(db, tables);
-            err = PrepareNewTables(nf.db, tables, slots);
-        }
-    }
-    cache.Resume();
-    // 3. The second scan writes the records.
-    OSErr writeError = noErr;
-    std::unique_ptr<AFastAppend> writer;
-    if (err == noErr && !stopped) {
-        int32_t mark = 0;
-        GetFPos(nf.db.fSegments[0].fFile, &mark);
-        writer.reset(
-            new AFastAppend(nf.db.fSegments[0].fFile, nf.db.fSegments[0].fBlockSize, &writeError));
-        stopped = !Scan(db, tables, kProgressCopy, [&](const Found& f, int32_t) {
-            if (f.number > highest[size_t(f.table)]) return true;
-            int32_t number = f.number;
-            bool assigned = false;
-            if (renumbered[size_t(f.table)]) {
-                int32_t& mapped = maps[size_t(f.table)][size_t(f.number)];
-                if (mapped < 0) {
-                    mapped = slots[size_t(f.table)]++;
-                    assigned = true;
-                }
-                number = mapped;
-            }
-            Found copy = f;
-            if (copy.order == RecordBlockOrder::kOther &&
-                SwapRecordImageToNative(copy.data.data(), copy.length, false) < 0) {
-                if (assigned) {
-                    --slots[size_t(f.table)];
-                    maps[size_t(f.table)][size_t(f.number)] = -1;
-                }
-                return true;
-            }
-            TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.db, f.table, &e);
-            if (e.fRecordSlots < slots[size_t(f.table)]) {
-                e.fRecordSlots = slots[size_t(f.table)];
-                SetTableDirectoryEntry(nf.db, f.table, e);
-            }
-            if (!assigned) {
-                int32_t size = 0;
-                gLastError = noErr;
-                const DataAddress stored = GetRecordAddress(nf.db, number, int16_t(f.table), &size);
-                if (stored > 0) {
-                    if (writer->GetBufferedCount() > 0) writer->Flush();
-                    uint8_t head[kRecordBlockHeaderSize];
-                    if (ReadDataAtAddress(nf.db, head, kRecordBlockHeaderSize, stored, 0, true) ==
-                            noErr &&
-                        RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
-                        ++gRecovery.fCopiesDropped;
-                        return true;
-                    }
-                    FreeDataSpace(nf.db, stored, size);
-                    --written[size_t(f.table)];
-                    ++gRecovery.fCopiesDropped;
-                }
-            }
-            const std::vector<uint8_t> block = NewBlock(copy, number);
-            gLastError = noErr;
-            const DataAddress address = AllocateDataSpace(nf.db, int32_t(block.size()), 0, 0);
-            if (address < 0) {
-                // Nothing of the record may be lost silently: the recovery ends here.
-                err = gLastError != noErr ? OSErr(gLastError) : OSErr(dskFulErr);
-                return false;
-            }
-            writer->MoveTo(DataAddressOffset(address));
-            if (writer->Append(block.data(), int32_t(block.size())) != int32_t(block.size()) ||
-                writer->GetError() != noErr) {
-                err = writer->GetError() != noErr ? writer->GetError() : OSErr(ioErr);
-                return false;
-            }
-            SetRecordAddress(nf.db, number, int16_t(f.table), address, int32_t(block.size()));
-            ++written[size_t(f.table)];
-            ++gRecovery.fRecordsWritten;
-            return true;
-        });
-        writer.reset();
-        if (err == noErr && writeError != noErr) err = writeError;
-    }
-    // 4. The chains of deleted records and the new file's tables.
-    if (err == noErr && !stopped) {
-        for (int32_t t = 1; t <= tables && err == noErr; ++t) {
-            SetTitle(kProgressChains, std::to_string(t));
-            TableDirectoryEntry e;
-            GetTableDirectoryEntry(nf.db, t, &e);
-            int32_t head = kFreeChainEnd;
-            for (int32_t n = 0; n < e.fRecordSlots; ++n) {
-                int32_t size = 0;
-                // Numbers no record was written for read as 0, or as -1 past the entries
-                // written so far.
-                if (GetRecordAddress(nf.db, n, int16_t(t), &size) > 0) continue;
-                SetRecordAddress(nf.db, n, int16_t(t), -(head + 1), 0);
-                head = n;
-            }
-            e.fFreeChainHead = head;
-            e.fRecordCount = written[size_t(t)];
-            SetTableDirectoryEntry(nf.db, t, e);
-        }
-        if (err == noErr) err = FinishNewFile(nf);
-    }
-    // 5. The swap: the old file takes its changed name, the new one the old file's.
-    if (err == noErr && !stopped) {
-        err = SwapInNewFile(oldSpec, nf);
-        if (err == noErr) {
-            nf.Dispose();
-            err = AdoptNewFile(db, oldSpec);
-            db.fUnusable = false;
-            gRecovery.fDone = true;
-            RemoveRecoveryString();
-            // The indexes are built again before the outcome is shown.
-            WaitForIndexJobs(db);
-            FlushDatabaseCache(db, true);
-            FlushDatabaseVolumes(&db);
-        }
-    }
-    if (stopped && err == noErr) err = kErrStopped;
-    if (!gRecovery.fDone && prepared) {
-        // Nothing the cache holds from the failed run may stay.
-        FlushDatabaseCache(db, true);
-        PurgeDatabaseCache();
-    }
-    if (!gRecovery.fDone) nf.Remove();
-    gRecovery.fError = err;
-    if (err != noErr) {
-        if (err != kErrStopped && err != 3)
-            StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, err);
-        Show(reportStream, kRecoveryFailedList, kRecoveryFailedItem);
-    } else {
-        IMaintenanceWindowServices& window = MaintenanceWindowServices();
-        window.StampMaintenanceDate(kStampRecovered);
-        window.StampMaintenanceDate(kStampRepair);
-        if (gRecovery.fRenumbered) window.StampMaintenanceDate(kStampRenumbered);
-        Show(reportStream, kRecoveryTexts,
-             unusable && db.fUnusable ? kRecoveryStillUnusable : kRecoveryDone);
-    }
+    // No flush writes to the old file while it is scanned and the new one prepared.
+    run.cache.Pause();
+    run.err = MakeNewFile(db, run.nf);
+    if (run.err == noErr) CountGoodRecords(run);
+    if (run.Going()) PrepareNewFile(run);
+    run.cache.Resume();
+    if (run.Going()) CopyGoodRecords(run);
+    if (run.Going()) ChainFreeNumbersAndFinish(run);
+    if (run.Going()) PutNewFileInPlace(run);
+    if (run.stopped && run.err == noErr) run.err = kErrStopped;
+    if (!run.outcome.fDone) GiveUpNewFile(run);
+    run.outcome.fError = run.err;
+    ShowRecoveryEnd(run);
     StorageProgressServices().ProgressClose();
+    return run.outcome;
 }

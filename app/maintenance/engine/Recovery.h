@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <string>
 
+#include "maintenance/engine/MaintenanceTexts.h"
+
 struct DataFileContext;
 
 // Texts.
@@ -39,20 +41,16 @@ constexpr int16_t kRecoveryStillUnusable = 3;
 constexpr int16_t kRecoveryDone = 4;
 constexpr int16_t kRecoveryFailedList = 8021;
 constexpr int16_t kRecoveryFailedItem = 10;
-constexpr int16_t kProgressScan = 1;
-constexpr int16_t kProgressCopy = 2;
 // The first position a scan looks at.
 constexpr int32_t kScanStart = 16896;
 // Highest record number a candidate may have.
 constexpr int32_t kScanMaxRecord = 8388608;
-// History stamps of a recovery.
+// History stamps of a recovery; a recovery is a repair too.
 constexpr int16_t kStampRecovered = 10;
 constexpr int16_t kStampRenumbered = 5;
+constexpr int16_t kStampRepair = 4;
 
-// The whole recovery of db; the outcome is shown (to the report stream in a batch run). On
-// success db is the new data file.
-void RecoverDataByScan(DataFileContext& db, Handle reportStream);
-
+// How a recovery ended, answered to its caller.
 struct RecoveryOutcome {
     // 0, the first error, or 1 for a stop.
     OSErr fError = noErr;
@@ -64,7 +62,10 @@ struct RecoveryOutcome {
     int16_t fShownList = 0;
     int16_t fShownItem = 0;
 };
-const RecoveryOutcome& LastRecoveryOutcome();
+
+// The whole recovery of db; the outcome is shown (to the report stream in a batch run) and
+// answered. On success db is the new data file.
+[[nodiscard]] RecoveryOutcome RecoverDataByScan(DataFileContext& db, Handle reportStream);
 
 // The changed name of the old data file: the name without its extension, its last character
 // replaced by "_" unless it is one, and the extension ".KzD".

@@ -16,7 +16,7 @@
 #include "access/RecordSets.h"
 #include "access/Selections.h"
 #include "dbfiles/DatabasePaths.h"
-#include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/IndexRebuild.h"
 #include "shell/windows/MessageAlerts.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
@@ -1120,6 +1120,171 @@ bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
 
 // --- the renumbering ---
 
+namespace {
+
+// Record number of table t as the renumbering keeps it: its address entry and its header's
+// order and date, read before anything changes.
+OSErr ReadKeptEntry(DataFileContext& db, int16_t t, int32_t number, KeptEntry* e) {
+    if (Handle cached = FindCachedRecordImage(db, number, t)) {
+        // An image the flush has not written yet keeps its record as it is.
+        if (uint8_t(**cached) & (kCachedImageModified | kCachedImageBeingSaved))
+            return kErrDamagedRecord;
+        UncacheRecordImage(db, number, t);
+    }
+    int32_t size = 0;
+    gLastError = noErr;
+    const DataAddress address = GetRecordAddress(db, number, t, &size);
+    if (address <= 0 || size < kRecordBlockHeaderSize) {
+        // A number whose entry names no record (a deleted record's entry may read as the
+        // lookup's error value) stops the renumbering as surely as a failed lookup.
+        if (address == kAddressError && gLastError != noErr) return gLastError;
+        return kErrDamagedRecordAddress;
+    }
+    uint8_t header[kRecordBlockHeaderSize];
+    const OSErr err = ReadDataAtAddress(db, header, sizeof header, address, 0, true);
+    if (err != noErr) return err;
+    const RecordBlockOrder order = DetectRecordBlockOrder(header, number, t, size, db.fNative);
+    const RecordBlockHeader h = order == RecordBlockOrder::kNone
+                                    ? RecordBlockHeader()
+                                    : LoadRecordBlockHeader(header, order);
+    if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(number, t)) {
+        StorageDamageServices().RegisterDamagedRecord(t, number);
+        return kErrDamagedRecord;
+    }
+    e->fAddress = address;
+    e->fSize = size;
+    e->fOrder = order == RecordBlockOrder::kHost ? 1 : 2;
+    e->fDate = h.fDate;
+    return noErr;
+}
+
+// The first pass keeps the entry of every record of the selection, in its order; nothing
+// changes.
+OSErr KeepSelectedEntries(DataFileContext& db, int16_t t, Handle selection, int32_t n,
+                          KeptEntries& kept) {
+    Str255 title;
+    GetIndStringCached(title, kRenumberTextList, kRenumberFirstPass);
+    IStorageProgressServices& progress = StorageProgressServices();
+    progress.ProgressOpen(title);
+    OSErr err = noErr;
+    for (int32_t p = 0; p < n && err == noErr; ++p) {
+        KeptEntry e;
+        err = ReadKeptEntry(db, t, SelectionNumbers(selection)[p], &e);
+        if (err != noErr) break;
+        err = kept.Put(p, e);
+        if ((p & (kProgressGrain - 1)) == 0) progress.ProgressSetValue(p + 1, n, false);
+    }
+    progress.ProgressClose();
+    return err;
+}
+
+// The table's entry names the new, empty address directory, written to the file.
+OSErr StartNewAddressTable(DataFileContext& db, int16_t t, const TableDirectoryEntry& old,
+                           DataAddress directory, TableDirectoryEntry* fresh) {
+    ForgetCachedAddressTable(db, t);
+    *fresh = old;
+    fresh->fAddressDirectory = directory;
+    fresh->fAddressPageCount = 0;
+    fresh->fRecordSlots = 0;
+    SetEntry(db, t, *fresh);
+    std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
+    OSErr err = SeekDataAddress(db, directory, 0);
+    if (err == noErr) err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
+    return err;
+}
+
+// The second pass enters the kept entries as records 0 .. n - 1.
+OSErr FillNewAddressTable(DataFileContext& db, int16_t t, KeptEntries& kept, int32_t n,
+                          TableDirectoryEntry* fresh) {
+    Str255 title;
+    GetIndStringCached(title, kRenumberTextList, kRenumberSecondPass);
+    IStorageProgressServices& progress = StorageProgressServices();
+    progress.ProgressOpen(title);
+    OSErr err = noErr;
+    for (int32_t p = 0; p < n && err == noErr; ++p) {
+        KeptEntry e;
+        err = kept.Get(p, &e);
+        if (err != noErr) break;
+        fresh->fRecordSlots = p + 1;
+        SetEntry(db, t, *fresh);
+        SetRecordAddress(db, p, t, e.fAddress, e.fSize);
+        if (gLastError != noErr) err = gLastError;
+        GetTableDirectoryEntry(db, t, fresh);
+        if ((p & (kProgressGrain - 1)) == 0) progress.ProgressSetValue(p + 1, n, false);
+    }
+    progress.ProgressClose();
+    return err;
+}
+
+// Once the new table is complete, each record's header gets its new number, in its own order;
+// after a failure the headers written so far get their old bytes back.
+OSErr WriteNewNumbers(DataFileContext& db, int16_t t, KeptEntries& kept, Handle selection,
+                      int32_t n) {
+    const uint16_t today = TodayDateWord();
+    OSErr err = noErr;
+    int32_t written = 0;
+    for (; written < n && err == noErr; ++written) {
+        KeptEntry e;
+        err = kept.Get(written, &e);
+        if (err == noErr) err = WriteHeaderTail(db, e, today, RecordBlockKey(written, t));
+        if (err != noErr) break;
+    }
+    if (err == noErr) return noErr;
+    for (int32_t p = 0; p <= written && p < n; ++p) {
+        KeptEntry e;
+        if (kept.Get(p, &e) == noErr)
+            WriteHeaderTail(db, e, e.fDate, RecordBlockKey(SelectionNumbers(selection)[p], t));
+    }
+    return err;
+}
+
+// The table's entry takes its final counts (no deleted records) and goes to the file.
+OSErr CompleteNewTable(DataFileContext& db, int16_t t, int32_t n) {
+    TableDirectoryEntry fresh;
+    GetTableDirectoryEntry(db, t, &fresh);
+    fresh.fFreeChainHead = kFreeChainEnd;
+    fresh.fRecordSlots = n;
+    SetEntry(db, t, fresh);
+    return WriteTableDirectory(db);
+}
+
+// The old address directory and its pages are free once the new table is in the file.
+void FreeOldAddressTable(DataFileContext& db, const TableDirectoryEntry& old) {
+    RequestCacheFlush(db);
+    std::vector<DataAddress> pages;
+    if (ReadDirectoryPages(db, old.fAddressDirectory, old.fAddressPageCount, &pages) == noErr)
+        for (DataAddress page : pages)
+            if (page > 0) FreeDataSpace(db, page, kRecordAddressPageSize);
+    FreeDataSpace(db, old.fAddressDirectory, kAddressDirectorySize);
+    RequestCacheFlush(db);
+}
+
+// A failure after the new directory was made: its pages and itself are freed, the old table is
+// back.
+void GiveOldTableBack(DataFileContext& db, int16_t t, const TableDirectoryEntry& old,
+                      DataAddress directory) {
+    TableDirectoryEntry now;
+    GetTableDirectoryEntry(db, t, &now);
+    const TableEntry* te = GetTableEntry(db.fTableList, t);
+    std::vector<DataAddress> pages;
+    if (Handle cached = te ? Ref(te->fAddressDirectory) : nullptr) {
+        const int32_t count = CacheGetHandleSize(cached) / 4;
+        for (int32_t g = 0; g < count; ++g)
+            pages.push_back(reinterpret_cast<int32_t*>(*cached)[g]);
+    } else {
+        ReadDirectoryPages(db, directory, now.fAddressPageCount, &pages);
+    }
+    ForgetCachedAddressTable(db, t);
+    for (DataAddress page : pages)
+        if (page > 0) FreeDataSpace(db, page, kRecordAddressPageSize);
+    FreeDataSpace(db, directory, kAddressDirectorySize);
+    SetEntry(db, t, old);
+    db.fDataChanged = true;
+    RequestCacheFlush(db);
+}
+
+} // namespace
+
 OSErr RenumberRecordsBySelection(SortContext& c) {
     DataFileContext& db = *c.fDb;
     const int16_t t = c.fTable;
@@ -1139,160 +1304,35 @@ OSErr RenumberRecordsBySelection(SortContext& c) {
     Handle selection = Ref(state->fSelection);
     KeptEntries kept;
     OSErr err = kept.Open(n);
-    if (err != noErr) return SetEngineError(err);
-
-    // First pass: each record's address entry and its header's order and date; nothing changes.
-    Str255 title;
-    GetIndStringCached(title, kRenumberTextList, kRenumberFirstPass);
-    IStorageProgressServices& progress = StorageProgressServices();
-    progress.ProgressOpen(title);
-    for (int32_t p = 0; p < n && err == noErr; ++p) {
-        const int32_t number = SelectionNumbers(selection)[p];
-        if (Handle cached = FindCachedRecordImage(db, number, t)) {
-            // An image the flush has not written yet keeps its record as it is.
-            if (uint8_t(**cached) & (kCachedImageModified | kCachedImageBeingSaved)) {
-                err = kErrDamagedRecord;
-                break;
-            }
-            UncacheRecordImage(db, number, t);
-        }
-        int32_t size = 0;
-        const DataAddress address = GetRecordAddress(db, number, t, &size);
-        if (address <= 0 || size < kRecordBlockHeaderSize) {
-            err = address == kAddressError ? gLastError : OSErr(kErrDamagedRecordAddress);
-            break;
-        }
-        uint8_t header[kRecordBlockHeaderSize];
-        err = ReadDataAtAddress(db, header, sizeof header, address, 0, true);
-        if (err != noErr) break;
-        const RecordBlockOrder order = DetectRecordBlockOrder(header, number, t, size, db.fNative);
-        const RecordBlockHeader h = order == RecordBlockOrder::kNone
-                                        ? RecordBlockHeader()
-                                        : LoadRecordBlockHeader(header, order);
-        if (order == RecordBlockOrder::kNone || h.fKey != RecordBlockKey(number, t)) {
-            StorageDamageServices().RegisterDamagedRecord(t, number);
-            err = kErrDamagedRecord;
-            break;
-        }
-        KeptEntry e;
-        e.fAddress = address;
-        e.fSize = size;
-        e.fOrder = order == RecordBlockOrder::kHost ? 1 : 2;
-        e.fDate = h.fDate;
-        err = kept.Put(p, e);
-        if ((p & (kProgressGrain - 1)) == 0) progress.ProgressSetValue(p + 1, n, false);
-    }
-    progress.ProgressClose();
+    if (err == noErr) err = KeepSelectedEntries(db, t, selection, n, kept);
     // The old table goes to the file as the cache holds it, so that it can be given back.
     if (err == noErr) err = WriteRecordAddressTables(db, t);
     if (err != noErr) return SetEngineError(err);
 
-    // The new directory.
     const int32_t selector = int16_t(old.fSegmentSelector & 0xFFFF);
     const DataAddress directory = AllocateDataSpaceOrGrow(db, kAddressDirectorySize, 0, selector);
     if (directory < 0) return SetEngineError(gLastError != noErr ? gLastError : kErrNoDataSpace);
-    ForgetCachedAddressTable(db, t);
-    TableDirectoryEntry fresh = old;
-    fresh.fAddressDirectory = directory;
-    fresh.fAddressPageCount = 0;
-    fresh.fRecordSlots = 0;
-    SetEntry(db, t, fresh);
-    {
-        std::vector<uint8_t> zeros(kAddressDirectorySize, 0);
-        err = SeekDataAddress(db, directory, 0);
-        if (err == noErr)
-            err = DataFileWrite(db, zeros.data(), kAddressDirectorySize, db.fCurrentFile);
-    }
-
-    // Second pass: the kept entries as records 0 .. n - 1.
-    if (err == noErr) {
-        GetIndStringCached(title, kRenumberTextList, kRenumberSecondPass);
-        progress.ProgressOpen(title);
-        for (int32_t p = 0; p < n && err == noErr; ++p) {
-            KeptEntry e;
-            err = kept.Get(p, &e);
-            if (err != noErr) break;
-            fresh.fRecordSlots = p + 1;
-            SetEntry(db, t, fresh);
-            SetRecordAddress(db, p, t, e.fAddress, e.fSize);
-            if (gLastError != noErr) err = gLastError;
-            GetTableDirectoryEntry(db, t, &fresh);
-            if ((p & (kProgressGrain - 1)) == 0) progress.ProgressSetValue(p + 1, n, false);
-        }
-        progress.ProgressClose();
-    }
+    TableDirectoryEntry fresh;
+    err = StartNewAddressTable(db, t, old, directory, &fresh);
+    if (err == noErr) err = FillNewAddressTable(db, t, kept, n, &fresh);
     if (err == noErr) err = WriteRecordAddressTables(db, t);
-
-    // The new table is complete: each header gets its new number, in its own order.
-    int32_t written = 0;
-    if (err == noErr) {
-        const uint16_t today = TodayDateWord();
-        for (; written < n && err == noErr; ++written) {
-            KeptEntry e;
-            err = kept.Get(written, &e);
-            if (err == noErr) err = WriteHeaderTail(db, e, today, RecordBlockKey(written, t));
-            if (err != noErr) break;
-        }
-        if (err != noErr) {
-            // The headers written so far get their old bytes back.
-            for (int32_t p = 0; p <= written && p < n; ++p) {
-                KeptEntry e;
-                if (kept.Get(p, &e) == noErr)
-                    WriteHeaderTail(db, e, e.fDate,
-                                    RecordBlockKey(SelectionNumbers(selection)[p], t));
-            }
-        }
+    if (err == noErr) err = WriteNewNumbers(db, t, kept, selection, n);
+    if (err == noErr) err = CompleteNewTable(db, t, n);
+    if (err != noErr) {
+        GiveOldTableBack(db, t, old, directory);
+        return SetEngineError(err);
     }
-
-    if (err == noErr) {
-        GetTableDirectoryEntry(db, t, &fresh);
-        fresh.fFreeChainHead = kFreeChainEnd;
-        fresh.fRecordSlots = n;
-        SetEntry(db, t, fresh);
-        err = WriteTableDirectory(db);
-        if (err == noErr) {
-            RequestCacheFlush(db);
-            std::vector<DataAddress> pages;
-            if (ReadDirectoryPages(db, old.fAddressDirectory, old.fAddressPageCount, &pages) ==
-                noErr)
-                for (DataAddress page : pages)
-                    if (page > 0) FreeDataSpace(db, page, kRecordAddressPageSize);
-            FreeDataSpace(db, old.fAddressDirectory, kAddressDirectorySize);
-            RequestCacheFlush(db);
-            // The selection now names the records by their new numbers.
-            for (int32_t p = 0; p < n; ++p)
-                SelectionNumbers(selection)[p] = p;
-            FlagTableIndexes(db, t);
-            RebuildFlaggedIndexes(db);
-            return SetEngineError(noErr);
-        }
-    }
-
-    // Failure after the new directory: its pages and itself are freed, the old table is back.
-    {
-        TableDirectoryEntry now;
-        GetTableDirectoryEntry(db, t, &now);
-        const TableEntry* te = GetTableEntry(db.fTableList, t);
-        std::vector<DataAddress> pages;
-        if (Handle cached = te ? Ref(te->fAddressDirectory) : nullptr) {
-            const int32_t count = CacheGetHandleSize(cached) / 4;
-            for (int32_t g = 0; g < count; ++g)
-                pages.push_back(reinterpret_cast<int32_t*>(*cached)[g]);
-        } else {
-            ReadDirectoryPages(db, directory, now.fAddressPageCount, &pages);
-        }
-        ForgetCachedAddressTable(db, t);
-        for (DataAddress page : pages)
-            if (page > 0) FreeDataSpace(db, page, kRecordAddressPageSize);
-        FreeDataSpace(db, directory, kAddressDirectorySize);
-        SetEntry(db, t, old);
-        db.fDataChanged = true;
-        RequestCacheFlush(db);
-    }
-    return SetEngineError(err);
+    FreeOldAddressTable(db, old);
+    // The selection now names the records by their new numbers.
+    for (int32_t p = 0; p < n; ++p)
+        SelectionNumbers(selection)[p] = p;
+    IndexRebuildFlags rebuild;
+    FlagTableIndexes(db, t, rebuild);
+    RebuildFlaggedIndexes(db, rebuild);
+    return SetEngineError(noErr);
 }
 
-void FlagTableIndexes(DataFileContext& db, int16_t table) {
+void FlagTableIndexes(DataFileContext& db, int16_t table, IndexRebuildFlags& flags) {
     const int32_t indexes = IndexDescriptorCount(db.fIndexDescriptors);
     std::vector<Handle> pending{TableDescriptorOf(db, table)};
     for (int depth = 0; !pending.empty() && depth <= kMaxSubtableDepth; ++depth) {
@@ -1307,7 +1347,7 @@ void FlagTableIndexes(DataFileContext& db, int16_t table) {
                 }
                 const int16_t index = FieldIndexNumber(d, f);
                 if ((FieldAttributes(d, f) & kFieldIndexed) && index >= 1 && index <= indexes)
-                    SetIndexRebuildFlag(index);
+                    flags.Set(index);
             }
         }
         pending.swap(next);

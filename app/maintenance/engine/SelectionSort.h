@@ -42,6 +42,7 @@
 
 struct DataFileContext;
 struct ProcessTableState;
+class IndexRebuildFlags;
 
 // Not enough stack left for the recursion of a sort.
 constexpr OSErr kErrSortStack = -9996;
@@ -219,4 +220,4 @@ OSErr TempAddressFileSpec(FSSpec* spec);
 constexpr int32_t kIndexSortThresholdValue = 0;
 bool IndexPathApplies(const SortContext& context, const ProcessTableState* state, int32_t h);
 // Marks every index of the table and of its subtables for rebuilding.
-void FlagTableIndexes(DataFileContext& db, int16_t table);
+void FlagTableIndexes(DataFileContext& db, int16_t table, IndexRebuildFlags& flags);

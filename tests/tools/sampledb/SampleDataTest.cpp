@@ -538,10 +538,9 @@ void ExpectCheckedSound(DataFileContext& db) {
     DisposeDataCheckErrorList();
     ASSERT_TRUE(CreateDataCheckErrorList());
     DataCheckRequest request;
-    CheckDataFile(db, request);
+    const DataCheckOutcome outcome = CheckDataFile(db, request);
     Handle text = GetDataCheckErrorText();
     EXPECT_EQ("", text ? std::string(*text, size_t(GetHandleSize(text))) : std::string());
-    const DataCheckOutcome& outcome = LastDataCheckOutcome();
     EXPECT_EQ(kResultClean, outcome.fResult);
     EXPECT_FALSE(outcome.fDamage);
     EXPECT_FALSE(outcome.fHardDamage);
@@ -578,7 +577,8 @@ TEST_P(SampleOrders, TheCheckTitlesNameTheTablesAndTheIndexedFields) {
         DisposeDataCheckErrorList();
         ASSERT_TRUE(CreateDataCheckErrorList());
         DataCheckRequest request;
-        CheckDataFile(state.fData, request);
+        // Only the titles the check shows are looked at here.
+        (void)CheckDataFile(state.fData, request);
         DisposeDataCheckErrorList();
         SetStorageProgressServices(titles.previous);
     });

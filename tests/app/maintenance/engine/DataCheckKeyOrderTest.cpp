@@ -189,11 +189,13 @@ protected:
         EXPECT_TRUE(CreateDataCheckErrorList());
         Handle report = NewHandle(0);
         request.fReportStream = report;
-        CheckDataFile(open.db, request);
+        last = CheckDataFile(open.db, request);
         DisposeHandle(report);
         Handle text = GetDataCheckErrorText();
         return text ? std::string(*text, size_t(GetHandleSize(text))) : std::string();
     }
+    // What the last check answered.
+    DataCheckOutcome last;
 };
 
 TEST_F(DataCheckKeyOrder, SoundTreesOfEveryKeyTypePass) {
@@ -202,7 +204,7 @@ TEST_F(DataCheckKeyOrder, SoundTreesOfEveryKeyTypePass) {
         Build(kind);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(Run(false), "");
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        EXPECT_EQ(last.fResult, kResultClean);
         open.Close();
     }
 }
@@ -225,19 +227,19 @@ TEST_F(DataCheckKeyOrder, AKeyOutOfOrderIsFoundInEveryKeyTypeAndRebuilt) {
             const std::string line = TextOf(8001, 3) + "????????????" + TextOf(8001, 4) +
                                      std::to_string(named) + TextOf(8000, kProblemKeyOrder) + "\r";
             EXPECT_EQ(Run(false), line);
-            EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
-            EXPECT_FALSE(LastDataCheckOutcome().fHardDamage);
+            EXPECT_EQ(last.fResult, kResultMendable);
+            EXPECT_FALSE(last.fHardDamage);
             EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
 
             EXPECT_EQ(Run(true), line);
-            EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
-            EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+            EXPECT_EQ(last.fResult, kResultRepaired);
+            EXPECT_EQ(last.fIndexesRebuilt, 1);
             // The index has no field to be built from: the repair empties it.
             EXPECT_EQ(IndexJobCount(open.db), 1);
             RunIndexJobs(open.db);
             EXPECT_EQ(IndexJobCount(open.db), 0);
             EXPECT_EQ(Run(false), "");
-            EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+            EXPECT_EQ(last.fResult, kResultClean);
             open.Close();
         }
     }
@@ -290,14 +292,14 @@ TEST_F(DataCheckKeyOrder, LinksTheTreeCannotFollowAreMendableAsTable) {
         const std::string line = TextOf(8001, 3) + "????????????" + TextOf(8001, 4) +
                                  std::to_string(named) + TextOf(8000, problem) + "\r";
         EXPECT_EQ(Run(false), line);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
+        EXPECT_EQ(last.fResult, kResultMendable);
         EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
         EXPECT_EQ(Run(true), line);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
-        EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+        EXPECT_EQ(last.fResult, kResultRepaired);
+        EXPECT_EQ(last.fIndexesRebuilt, 1);
         RunIndexJobs(open.db);
         EXPECT_EQ(Run(false), "");
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        EXPECT_EQ(last.fResult, kResultClean);
         open.Close();
     }
 }

@@ -217,7 +217,7 @@ protected:
         EXPECT_TRUE(CreateDataCheckErrorList());
         fReport = NewHandle(0);
         request.fReportStream = fReport;
-        CheckDataFile(fOpen.db, request);
+        fOutcome = CheckDataFile(fOpen.db, request);
         Handle text = GetDataCheckErrorText();
         std::string lines = text ? std::string(*text, size_t(GetHandleSize(text))) : std::string();
         fReportText = std::string(*fReport, size_t(GetHandleSize(fReport)));
@@ -235,6 +235,9 @@ protected:
     bool fBig = kHostBig;
     Handle fReport = nullptr;
     std::string fReportText;
+    // What the last check and the last recovery run here answered.
+    DataCheckOutcome fOutcome;
+    RecoveryOutcome fRecovery;
 };
 
 TEST_F(DataCheck, SoundFilesPassInBothOrdersAndAreMarkedConsistent) {
@@ -245,8 +248,8 @@ TEST_F(DataCheck, SoundFilesPassInBothOrdersAndAreMarkedConsistent) {
         fOpen.db.fHeader.fConsistencyState = kStateFlushing;
         Reopen();
         EXPECT_EQ(Run(false), "");
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
-        EXPECT_FALSE(LastDataCheckOutcome().fDamage);
+        EXPECT_EQ(fOutcome.fResult, kResultClean);
+        EXPECT_FALSE(fOutcome.fDamage);
         EXPECT_EQ(fReportText, TextOf(8002, 1) + "\r");
         ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
         EXPECT_EQ(fOpen.db.fHeader.fConsistencyState, kStateConsistent);
@@ -258,7 +261,7 @@ TEST_F(DataCheck, AnEmptyFilePasses) {
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, true));
     Reopen();
     EXPECT_EQ(Run(false), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
 }
 
 // A checksum defect: found in both passes, registered in verify mode, the record deleted by
@@ -271,14 +274,14 @@ TEST_F(DataCheck, AChecksumDefectIsRegisteredRepairedAndReverifiedClean) {
     Write(fAddresses[2], 14 + 13, {0x77});
     const std::string line = Line(2, kProblemChecksum) + "\r";
     EXPECT_EQ(Run(false), line + line);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
-    EXPECT_FALSE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_EQ(fOutcome.fResult, kResultMendable);
+    EXPECT_FALSE(fOutcome.fHardDamage);
     EXPECT_EQ(damage.records, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 2}}));
 
     damage.records.clear();
     EXPECT_EQ(Run(true), line + line);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
-    EXPECT_EQ(LastDataCheckOutcome().fRecordsRepaired, 1);
+    EXPECT_EQ(fOutcome.fResult, kResultRepaired);
+    EXPECT_EQ(fOutcome.fRecordsRepaired, 1);
     EXPECT_TRUE(damage.records.empty());
     EXPECT_EQ(GetTableFreeRecordChain(fOpen.db, 1), 2);
     int32_t size = 0;
@@ -286,7 +289,7 @@ TEST_F(DataCheck, AChecksumDefectIsRegisteredRepairedAndReverifiedClean) {
 
     Reopen();
     EXPECT_EQ(Run(false), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
 }
 
 // Faults of one record, each with its line and kind.
@@ -329,9 +332,9 @@ TEST_F(DataCheck, RecordFaultsAsTable) {
         Write(fAddresses[1], c.offset, c.bytes);
         const std::string lines = Run(false);
         EXPECT_EQ(lines.substr(0, lines.find('\r')), Line(1, c.problem));
-        EXPECT_TRUE(LastDataCheckOutcome().fDamage);
-        EXPECT_EQ(LastDataCheckOutcome().fHardDamage, c.hard);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, c.hard ? kResultHard : kResultMendable);
+        EXPECT_TRUE(fOutcome.fDamage);
+        EXPECT_EQ(fOutcome.fHardDamage, c.hard);
+        EXPECT_EQ(fOutcome.fResult, c.hard ? kResultHard : kResultMendable);
         fOpen.Close();
     }
 }
@@ -348,7 +351,7 @@ TEST_F(DataCheck, APlainRecordOfTheOtherOrderIsSound) {
     ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     EXPECT_EQ(Run(false), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
 }
 
 // Counts the file cannot hold are hard damage before anything is read for them.
@@ -363,7 +366,7 @@ TEST_F(DataCheck, TooManyAddressPagesIsHardDamageBeforeAnyRead) {
     request.fCheckRecords = false;
     const std::string lines = Run(false, request);
     EXPECT_EQ(lines, TextOf(8003, kStructureAddressDirectory) + TextOf(8000, kProblemRead) + "\r");
-    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_TRUE(fOutcome.fHardDamage);
 }
 
 TEST_F(DataCheck, TooManyIndexPagesIsHardDamageBeforeAnyRead) {
@@ -376,7 +379,7 @@ TEST_F(DataCheck, TooManyIndexPagesIsHardDamageBeforeAnyRead) {
     const std::string lines = Run(false, request);
     EXPECT_EQ(lines, TextOf(8001, 3) + "???????????? - " + TextOf(8003, kStructureIndexDirectory) +
                          TextOf(8000, kProblemRead) + "\r");
-    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_TRUE(fOutcome.fHardDamage);
 }
 
 // Only listed records: the deleted count cannot be compared, so a list of two is sound.
@@ -414,7 +417,7 @@ TEST_F(DataCheck, ATablesFailingLookupsAreOneFinding) {
         Reopen();
         CountedAlerts alerts;
         const std::string lines = Run(false);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard);
+        EXPECT_EQ(fOutcome.fResult, kResultHard);
         int readLines = 0;
         const std::string read = TextOf(8000, kProblemRead);
         for (size_t at = lines.find(read); at != std::string::npos; at = lines.find(read, at + 1))
@@ -442,7 +445,7 @@ TEST_F(DataCheck, AnAddressPagePastTheEndOfTheFileIsHardDamage) {
     ASSERT_EQ(::truncate(fPaths[0].c_str(), off_t(cut)), 0);
     ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
     const std::string lines = Run(false);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard) << lines;
+    EXPECT_EQ(fOutcome.fResult, kResultHard) << lines;
     EXPECT_NE(lines.find(TextOf(8003, kStructureAddressPage) + TextOf(8000, kProblemLength)),
               std::string::npos)
         << lines;
@@ -470,7 +473,7 @@ TEST_F(DataCheck, AnIndexPageAddressPagePastTheEndOfTheFileIsHardDamage) {
     ASSERT_EQ(::truncate(fPaths[0].c_str(), off_t(cut)), 0);
     ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
     const std::string lines = Run(false);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultHard) << lines;
+    EXPECT_EQ(fOutcome.fResult, kResultHard) << lines;
     EXPECT_NE(lines.find(TextOf(8003, kStructureIndexAddressPage) + TextOf(8000, kProblemLength)),
               std::string::npos)
         << lines;
@@ -484,7 +487,7 @@ TEST_F(DataCheck, ListModeDoesNotCompareTheDeletedCount) {
     request.fAllTables = false;
     request.fSelection = {{1, 1}, {1, 3}};
     EXPECT_EQ(Run(false, request), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
     const CheckRange range = GetCheckRange(fOpen.db, 1, request);
     EXPECT_TRUE(range.fListMode);
     EXPECT_EQ(range.fFirst, 0);
@@ -510,7 +513,7 @@ TEST_F(DataCheck, SharedBlocksAreReportedOnBothRecords) {
     EXPECT_NE(lines.find(Line(2, kProblemClaim)), std::string::npos);
     EXPECT_NE(lines.find(Line(1, kProblemClaim)), std::string::npos);
     EXPECT_LT(lines.find(Line(2, kProblemClaim)), lines.find(Line(1, kProblemClaim)));
-    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_TRUE(fOutcome.fHardDamage);
 }
 
 // A chain of deleted records that loops is broken, and the second pass is skipped.
@@ -525,8 +528,8 @@ TEST_F(DataCheck, ALoopingChainIsBroken) {
     ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     EXPECT_EQ(Run(false), "[]" + TextOf(8000, kProblemChain) + "\r");
-    EXPECT_TRUE(LastDataCheckOutcome().fChainsBroken);
-    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
+    EXPECT_TRUE(fOutcome.fChainsBroken);
+    EXPECT_TRUE(fOutcome.fHardDamage);
 }
 
 TEST_F(DataCheck, ClaimBlocksEdgesAsTable) {
@@ -558,13 +561,12 @@ TEST_F(DataCheck, ClaimBlocksEdgesAsTable) {
 }
 
 TEST_F(DataCheck, PendingRecordRepairsAreKeptOnce) {
-    ClearPendingRepairs();
-    AddPendingRecordRepair(5, 1);
-    AddPendingRecordRepair(5, 1);
-    AddPendingRecordRepair(5, 2);
-    AddPendingIndexPageRepair(5, 1);
-    ASSERT_EQ(PendingRepairs().size(), 3u);
-    ClearPendingRepairs();
+    PendingRepairList repairs;
+    repairs.AddRecord(5, 1);
+    repairs.AddRecord(5, 1);
+    repairs.AddRecord(5, 2);
+    repairs.AddIndexPage(5, 1);
+    ASSERT_EQ(repairs.Entries().size(), 3u);
 }
 
 // A 64-bit integer index whose page holds its keys out of order is damaged; the repair
@@ -600,12 +602,12 @@ TEST_F(DataCheck, AnInteger64IndexOutOfOrderIsDamagedAndRebuilt) {
     const std::string line = TextOf(8001, 3) + "????????????" + TextOf(8001, 4) + "0" +
                              TextOf(8000, kProblemKeyOrder) + "\r";
     EXPECT_EQ(Run(false), line);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultMendable);
+    EXPECT_EQ(fOutcome.fResult, kResultMendable);
     EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
 
     EXPECT_EQ(Run(true), line);
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultRepaired);
-    EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+    EXPECT_EQ(fOutcome.fResult, kResultRepaired);
+    EXPECT_EQ(fOutcome.fIndexesRebuilt, 1);
     // The repair queued the emptying; the index's field is gone, so nothing is built again.
     ASSERT_EQ(IndexJobCount(fOpen.db), 1);
     EXPECT_EQ(IndexJobState(*GetIndexJob(fOpen.db, 1)), kIndexJobDeleteQueued);
@@ -614,7 +616,7 @@ TEST_F(DataCheck, AnInteger64IndexOutOfOrderIsDamagedAndRebuilt) {
     const uint8_t keyType = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1)->fKeyType;
     EXPECT_EQ(keyType, kDeletedIndexKeyType);
     EXPECT_EQ(Run(false), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
 }
 
 // Index pages: a key count of 257 is mendable, a page whose blocks are free is hard damage.
@@ -653,7 +655,7 @@ TEST_F(DataCheck, IndexPageFaultsAsTable) {
         const std::string line =
             TextOf(8001, 3) + "????????????" + TextOf(8001, 4) + "0" + TextOf(8000, c.problem);
         EXPECT_EQ(lines.substr(0, lines.find('\r')), line);
-        EXPECT_EQ(LastDataCheckOutcome().fHardDamage, c.hard);
+        EXPECT_EQ(fOutcome.fHardDamage, c.hard);
         fOpen.Close();
     }
 }
@@ -666,7 +668,7 @@ TEST_F(DataCheck, RepairSuspendsTheErrorLimit) {
         Write(fAddresses[size_t(n)], 14 + 13, {0x55});
     gToolsSettings.errorLimit = 2;
     const std::string lines = Run(true);
-    EXPECT_EQ(LastDataCheckOutcome().fRecordsRepaired, 4);
+    EXPECT_EQ(fOutcome.fRecordsRepaired, 4);
     EXPECT_EQ(gToolsSettings.errorLimit, 2);
     EXPECT_EQ(lines.find(TextOf(8021, 45)), std::string::npos);
     gToolsSettings.errorLimit = 0;
@@ -701,8 +703,8 @@ TEST_F(DataCheck, TheStopDialogDecidesAsTable) {
             lines = Run(false, request);
         }
         EXPECT_GT(window.asked, 0);
-        EXPECT_EQ(LastDataCheckOutcome().fStoppedAll, c.stoppedAll);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, c.result);
+        EXPECT_EQ(fOutcome.fStoppedAll, c.stoppedAll);
+        EXPECT_EQ(fOutcome.fResult, c.result);
         if (c.stoppedAll) {
             EXPECT_EQ(window.asked, 1);
             EXPECT_EQ(lines, TextOf(8004, kProgressStoppedAll) + "\r");
@@ -767,8 +769,8 @@ TEST_F(Recovery, HardDamageIsRecoveredIntoANewFile) {
         return w.bytes;
     }());
     Run(true);
-    EXPECT_TRUE(LastDataCheckOutcome().fHardDamage);
-    const RecoveryOutcome& r = LastRecoveryOutcome();
+    EXPECT_TRUE(fOutcome.fHardDamage);
+    const RecoveryOutcome& r = fOutcome.fRecovery;
     EXPECT_EQ(r.fError, noErr);
     EXPECT_TRUE(r.fDone);
     EXPECT_EQ(fReportText, TextOf(8010, kRecoveryDone) + "\r");
@@ -785,7 +787,7 @@ TEST_F(Recovery, HardDamageIsRecoveredIntoANewFile) {
     EXPECT_EQ(Entry().fRecordCount, 9);
     EXPECT_EQ(Entry().fFreeChainHead, 3);
     EXPECT_EQ(Run(false), "");
-    EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
     // Nothing of the private folder stays.
     EXPECT_TRUE(Others().empty()) << (Others().empty() ? "" : Others()[0]);
 }
@@ -808,10 +810,10 @@ TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
         e.fRecordCount = 8;
         SetTableDirectoryEntry(fOpen.db, 1, e);
         Reopen();
-        RecoverDataByScan(fOpen.db, nullptr);
-        ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+        ASSERT_EQ(fRecovery.fError, noErr);
         EXPECT_EQ(ValueOf(7), c.kept);
-        EXPECT_EQ(LastRecoveryOutcome().fCopiesDropped, 1);
+        EXPECT_EQ(fRecovery.fCopiesDropped, 1);
         fOpen.Close();
         ::unlink(fFolder->Path("Dat_.KzD").c_str());
         ::unlink(fFolder->Path("Dat_.KzR").c_str());
@@ -828,9 +830,9 @@ TEST_F(Recovery, TheThirtyPercentRule) {
     e.fRecordCount = 3;
     SetTableDirectoryEntry(fOpen.db, 1, e);
     Reopen();
-    RecoverDataByScan(fOpen.db, nullptr);
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
-    EXPECT_TRUE(LastRecoveryOutcome().fRenumbered);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(fRecovery.fError, noErr);
+    EXPECT_TRUE(fRecovery.fRenumbered);
     EXPECT_EQ(Entry().fRecordSlots, 3);
     EXPECT_EQ(ValueOf(0), 100);
     EXPECT_EQ(ValueOf(1), 5000);
@@ -849,9 +851,9 @@ TEST_F(Recovery, TheThirtyPercentRule) {
     Reopen();
     // The block of record 4 is gone.
     Write(fAddresses[4], 0, std::vector<uint8_t>(38, 0));
-    RecoverDataByScan(fOpen.db, nullptr);
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
-    EXPECT_FALSE(LastRecoveryOutcome().fRenumbered);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(fRecovery.fError, noErr);
+    EXPECT_FALSE(fRecovery.fRenumbered);
     EXPECT_EQ(Entry().fRecordSlots, 10);
     EXPECT_EQ(Entry().fFreeChainHead, 4);
     EXPECT_EQ(ValueOf(9), 9);
@@ -877,9 +879,9 @@ TEST_F(Recovery, TheChangedNameNeverReplacesAFile) {
     Reopen();
     ASSERT_TRUE(kztest::WriteFileBytes(fFolder->Path("Dat_.KzD"), kztest::Bytes{1, 2, 3}));
     const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
-    RecoverDataByScan(fOpen.db, nullptr);
-    EXPECT_EQ(LastRecoveryOutcome().fError, -48);
-    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    EXPECT_EQ(fRecovery.fError, -48);
+    EXPECT_FALSE(fRecovery.fDone);
     EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzD")), (kztest::Bytes{1, 2, 3}));
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
     EXPECT_EQ(ValueOf(2), 2);
@@ -892,10 +894,10 @@ TEST_F(Recovery, ADiskFullEndsWithTheErrorAndKeepsTheOldFile) {
     Make(true, 3);
     Reopen();
     kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000, kzplat::kFileFaultUntilReset);
-    RecoverDataByScan(fOpen.db, nullptr);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
     kzplat::InjectFileFault(kzplat::FileFault::None, 0);
-    EXPECT_NE(LastRecoveryOutcome().fError, noErr);
-    EXPECT_FALSE(LastRecoveryOutcome().fDone);
+    EXPECT_NE(fRecovery.fError, noErr);
+    EXPECT_FALSE(fRecovery.fDone);
     EXPECT_FALSE(Exists("Dat_.KzD"));
     EXPECT_TRUE(Others().empty());
     EXPECT_EQ(ValueOf(2), 2);
@@ -911,9 +913,9 @@ TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
     e.fRecordSlots = e.fRecordCount = 3;
     SetTableDirectoryEntry(fOpen.db, 1, e);
     Reopen();
-    RecoverDataByScan(fOpen.db, nullptr);
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
-    EXPECT_EQ(LastRecoveryOutcome().fRecordsWritten, 3);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(fRecovery.fError, noErr);
+    EXPECT_EQ(fRecovery.fRecordsWritten, 3);
     EXPECT_EQ(ValueOf(2), 0x01020304);
     EXPECT_EQ(Run(false), "");
 }
@@ -937,11 +939,11 @@ TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
     const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
     {
         StopInCopy stop;
-        RecoverDataByScan(fOpen.db, nullptr);
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
     }
-    EXPECT_EQ(LastRecoveryOutcome().fError, 1);
-    EXPECT_FALSE(LastRecoveryOutcome().fDone);
-    EXPECT_EQ(LastRecoveryOutcome().fShownItem, kRecoveryFailedItem);
+    EXPECT_EQ(fRecovery.fError, 1);
+    EXPECT_FALSE(fRecovery.fDone);
+    EXPECT_EQ(fRecovery.fShownItem, kRecoveryFailedItem);
     EXPECT_TRUE(Others().empty());
     EXPECT_FALSE(Exists("Dat_.KzD"));
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
@@ -1005,12 +1007,12 @@ TEST_F(Recovery, TheLinkMovesToTheNewCompanionAndString13000Goes) {
     InitDatabaseOpenState(state);
     state.fStructureCompanion = companion;
     SetOpenDatabase(&state);
-    RecoverDataByScan(fOpen.db, nullptr);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
     SetOpenDatabase(nullptr);
     CloseResFile(companion);
     UseResFile(saved);
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
-    ASSERT_TRUE(LastRecoveryOutcome().fDone);
+    ASSERT_EQ(fRecovery.fError, noErr);
+    ASSERT_TRUE(fRecovery.fDone);
     EXPECT_EQ(TextResource(fFolder->Path("Data.KzR"), kWEDD, 0), "the stamp");
     EXPECT_EQ(TextResource(fFolder->Path("Dat_.KzR"), kWEDD, 0), "the stamp");
     EXPECT_EQ(TextResource(structure, kSTR, 13000), "");
@@ -1028,8 +1030,8 @@ TEST_F(Recovery, TheLinkMovesToTheNewCompanionAndString13000Goes) {
 TEST_F(Recovery, WithoutAnOldCompanionTheNewOneHasNoLink) {
     Make(true, 2);
     Reopen();
-    RecoverDataByScan(fOpen.db, nullptr);
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    ASSERT_EQ(fRecovery.fError, noErr);
     EXPECT_EQ(TextResource(fFolder->Path("Data.KzR"), kWEDD, 0), "");
     EXPECT_FALSE(Exists("Dat_.KzR"));
 }
@@ -1042,8 +1044,8 @@ TEST_F(Recovery, TheCompanionsChangedNameNeverReplacesAFile) {
     ASSERT_TRUE(kztest::WriteFileBytes(fFolder->Path("Dat_.KzR"), kztest::Bytes{7}));
     const kztest::Bytes before = kztest::ReadFileBytes(fPaths[0]);
     const kztest::Bytes companion = kztest::ReadFileBytes(fFolder->Path("Data.KzR"));
-    RecoverDataByScan(fOpen.db, nullptr);
-    EXPECT_EQ(LastRecoveryOutcome().fError, -48);
+    fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+    EXPECT_EQ(fRecovery.fError, -48);
     EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Dat_.KzR")), (kztest::Bytes{7}));
     EXPECT_EQ(kztest::ReadFileBytes(fFolder->Path("Data.KzR")), companion);
     EXPECT_EQ(kztest::ReadFileBytes(fPaths[0]), before);
@@ -1081,9 +1083,9 @@ TEST_F(Recovery, AFailureAtEachFileStepKeepsTheOldFile) {
             fOpen.Close();
             return false;
         }
-        RecoverDataByScan(fOpen.db, nullptr);
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
         // Done: the new file took the old one's place (opening it afterwards may still fail).
-        const bool done = LastRecoveryOutcome().fDone;
+        const bool done = fRecovery.fDone;
         fOpen.Close();
         return done;
     };
@@ -1139,8 +1141,8 @@ TEST_F(Recovery, TheCacheProcessIsPausedWhileTheOldFileIsScanned) {
     Reopen();
     {
         CacheStates states(slot);
-        RecoverDataByScan(fOpen.db, nullptr);
-        ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+        ASSERT_EQ(fRecovery.fError, noErr);
         ASSERT_GE(states.fStates.size(), 2u);
         EXPECT_EQ(states.fStates[0].first, TextOf(8004, kProgressScan));
         EXPECT_EQ(states.fStates[0].second, kProcessStatePaused);
@@ -1190,10 +1192,10 @@ TEST_F(Recovery, EachTablesLockBitsAreHeldWhileItsNewTablesArePrepared) {
     std::vector<LockLog::Event> events;
     {
         LockLog log;
-        RecoverDataByScan(fOpen.db, nullptr);
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
         events = log.fEvents;
     }
-    ASSERT_EQ(LastRecoveryOutcome().fError, noErr);
+    ASSERT_EQ(fRecovery.fError, noErr);
     EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
     auto title = [&](int16_t item) {
         for (size_t k = 0; k < events.size(); ++k)
@@ -1239,10 +1241,10 @@ TEST_F(Recovery, AFailedOrStoppedRecoveryPurgesTheCache) {
             if (run == Run::kDiskFull)
                 kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 20000,
                                         kzplat::kFileFaultUntilReset);
-            RecoverDataByScan(fOpen.db, nullptr);
+            fRecovery = RecoverDataByScan(fOpen.db, nullptr);
             kzplat::InjectFileFault(kzplat::FileFault::None, 0);
         }
-        EXPECT_EQ(LastRecoveryOutcome().fDone, run == Run::kSuccess);
+        EXPECT_EQ(fRecovery.fDone, run == Run::kSuccess);
         EXPECT_EQ(PurgeGeneration() != generation, run != Run::kSuccess);
         fOpen.Close();
         ::unlink(fFolder->Path("Dat_.KzD").c_str());
@@ -1277,13 +1279,13 @@ TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
             return;
         }
         Run(false);
-        const int16_t verified = LastDataCheckOutcome().fResult;
+        const int16_t verified = fOutcome.fResult;
         EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
         Run(true);
-        const DataCheckOutcome& repaired = LastDataCheckOutcome();
+        const DataCheckOutcome& repaired = fOutcome;
         bool sound = false;
         if (repaired.fHardDamage) {
-            const RecoveryOutcome& recovery = LastRecoveryOutcome();
+            const RecoveryOutcome& recovery = repaired.fRecovery;
             EXPECT_TRUE(recovery.fShownList == kRecoveryTexts ||
                         (recovery.fShownList == kRecoveryFailedList &&
                          recovery.fShownItem == kRecoveryFailedItem))
@@ -1294,7 +1296,7 @@ TEST_P(RecoveryFuzz, MutatedFilesEndInAResult) {
             sound = repaired.fResult == kResultClean || repaired.fResult == kResultRepaired;
         }
         Run(false);
-        const int16_t again = LastDataCheckOutcome().fResult;
+        const int16_t again = fOutcome.fResult;
         if (sound) {
             EXPECT_EQ(again, kResultClean);
         } else {

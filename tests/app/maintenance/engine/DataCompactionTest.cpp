@@ -410,8 +410,7 @@ protected:
         DataCheckRequest request;
         DisposeDataCheckErrorList();
         ASSERT_TRUE(CreateDataCheckErrorList());
-        CheckDataFile(Db(), request);
-        EXPECT_EQ(LastDataCheckOutcome().fResult, kResultClean);
+        EXPECT_EQ(CheckDataFile(Db(), request).fResult, kResultClean);
         DisposeDataCheckErrorList();
     }
     void RebuildIndexes() {
@@ -835,11 +834,13 @@ protected:
         request.fRepair = repair;
         DisposeDataCheckErrorList();
         EXPECT_TRUE(CreateDataCheckErrorList());
-        CheckDataFile(Db(), request);
+        last = CheckDataFile(Db(), request);
         DisposeDataCheckErrorList();
-        return LastDataCheckOutcome().fResult;
+        return last.fResult;
     }
     int16_t index = 0;
+    // What the last check answered.
+    DataCheckOutcome last;
 };
 
 TEST_F(DataCompactionKeyOrder, TheRepairBuildsTheIndexAgainFromItsRecords) {
@@ -847,7 +848,7 @@ TEST_F(DataCompactionKeyOrder, TheRepairBuildsTheIndexAgainFromItsRecords) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Check(false), kResultMendable);
     EXPECT_EQ(Check(true), kResultRepaired);
-    EXPECT_EQ(LastDataCheckOutcome().fIndexesRebuilt, 1);
+    EXPECT_EQ(last.fIndexesRebuilt, 1);
     RebuildIndexes();
     EXPECT_EQ(IndexPairs(), ScanPairs());
     EXPECT_EQ(Check(false), kResultClean);
@@ -1212,8 +1213,7 @@ TEST_P(DataCompactionFuzz, EveryRunEndsInAResult) {
         DataCheckRequest request;
         DisposeDataCheckErrorList();
         ASSERT_TRUE(CreateDataCheckErrorList());
-        CheckDataFile(Db(), request);
-        EXPECT_NE(LastDataCheckOutcome().fResult, 0);
+        EXPECT_NE(CheckDataFile(Db(), request).fResult, 0);
         DisposeDataCheckErrorList();
     } else {
         ExpectOldFileKept();
@@ -1240,10 +1240,12 @@ protected:
         request.fRepair = repair;
         DisposeDataCheckErrorList();
         EXPECT_TRUE(CreateDataCheckErrorList());
-        CheckDataFile(Db(), request);
+        last = CheckDataFile(Db(), request);
         DisposeDataCheckErrorList();
-        return LastDataCheckOutcome().fResult;
+        return last.fResult;
     }
+    // What the last check answered.
+    DataCheckOutcome last;
 };
 
 TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
@@ -1264,8 +1266,8 @@ TEST_P(DataCheckFuzz, VerifyAndRepairEndInAResult) {
     EXPECT_TRUE(verified >= kResultClean && verified <= kResultNoMemory) << verified;
     const int16_t repaired = Check(true);
     bool sound = false;
-    if (LastDataCheckOutcome().fHardDamage) {
-        const RecoveryOutcome& recovery = LastRecoveryOutcome();
+    if (last.fHardDamage) {
+        const RecoveryOutcome& recovery = last.fRecovery;
         const std::pair<int16_t, int16_t> shown{recovery.fShownList, recovery.fShownItem};
         EXPECT_TRUE(shown == std::make_pair(kRecoveryTexts, kRecoveryDone) ||
                     shown == std::make_pair(kRecoveryTexts, kRecoveryStillUnusable) ||

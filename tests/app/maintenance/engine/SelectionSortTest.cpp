@@ -790,6 +790,32 @@ TEST_F(SelectionSort, RenumberingEdgeCases) {
     }
 }
 
+// A selection that names a deleted record whose entry reads as the lookup's error value (-2: a
+// deleted record followed by record 1 in the chain) stops the renumbering before anything
+// changes: no record loses its entry.
+TEST_F(SelectionSort, ASelectedDeletedRecordStopsTheRenumbering) {
+    Write(Numbered(4, {0, 1}), 4, {0, 1});
+    SortContext context;
+    context.fDb = &Db();
+    context.fTable = kTable;
+    context.fDescriptor = descriptor;
+    ASSERT_TRUE(SelectAllRecords(context));
+    ResizeTableSelection(kTable, 0);
+    ResizeTableSelection(kTable, 2);
+    ASSERT_EQ(1, SetSelectedRecordNumber(0, kTable, 0));
+    ASSERT_EQ(1, SetSelectedRecordNumber(1, kTable, 2));
+    EXPECT_EQ(kErrDamagedRecordAddress, RenumberRecordsBySelection(context));
+    TableDirectoryEntry after;
+    ASSERT_TRUE(GetTableDirectoryEntry(Db(), kTable, &after));
+    EXPECT_EQ(4, after.fRecordSlots);
+    EXPECT_EQ(2, after.fRecordCount);
+    EXPECT_EQ(0, after.fFreeChainHead);
+    for (int32_t n : {2, 3}) {
+        int32_t size = 0;
+        EXPECT_EQ(addresses[n], GetRecordAddress(Db(), n, kTable, &size)) << n;
+    }
+}
+
 // A failure injected into the data file half-way leaves every header and every address entry
 // as it was, and the table directory entry too.
 TEST_F(SelectionSort, AFailureHalfWayLeavesEveryHeaderAsItWas) {
@@ -894,18 +920,18 @@ TEST_F(SelectionSort, FlaggedIndexesOfTheTableAreQueuedForRebuilding) {
     f[kFdAttributes] = kFieldIndexed;
     Store16BE(f + kFdIndexNumber, 1);
     GetIndexDescriptor(Db().fIndexDescriptors, 1)->fFirstField = 1;
-    ClearIndexRebuildFlags();
-    FlagTableIndexes(Db(), kTable);
-    EXPECT_TRUE(IndexRebuildFlag(1));
-    EXPECT_FALSE(IndexRebuildFlag(2));
+    IndexRebuildFlags flags;
+    FlagTableIndexes(Db(), kTable, flags);
+    EXPECT_TRUE(flags.IsSet(1));
+    EXPECT_FALSE(flags.IsSet(2));
     // No cache process and no builder run here: the rebuild only queues the job and does not
     // wait for it, even though yielding would go on answering true.
     YieldingWithoutCacheProcess yielding;
     SetStorageProcessServices(&yielding);
-    EXPECT_EQ(1, RebuildFlaggedIndexes(Db()));
+    EXPECT_EQ(1, RebuildFlaggedIndexes(Db(), flags));
     SetStorageProcessServices(nullptr);
     EXPECT_EQ(0, yielding.fYields);
-    EXPECT_FALSE(IndexRebuildFlag(1));
+    EXPECT_FALSE(flags.IsSet(1));
     // The index is emptied first, then built again from its field.
     ASSERT_EQ(2, IndexJobCount(Db()));
     EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 1)));
@@ -936,12 +962,12 @@ TEST_F(SelectionSort, FlaggedIndexesOfSubtablesAreRebuiltAlongTheirPath) {
     inner->fPath[0] = 2;
     // Index 2 names field 7 of a table of two fields.
     GetIndexDescriptor(Db().fIndexDescriptors, 2)->fFirstField = 7;
-    ClearIndexRebuildFlags();
-    SetIndexRebuildFlag(1);
-    SetIndexRebuildFlag(2);
+    IndexRebuildFlags flags;
+    flags.Set(1);
+    flags.Set(2);
     YieldingWithoutCacheProcess yielding;
     SetStorageProcessServices(&yielding);
-    EXPECT_EQ(2, RebuildFlaggedIndexes(Db()));
+    EXPECT_EQ(2, RebuildFlaggedIndexes(Db(), flags));
     SetStorageProcessServices(nullptr);
     ASSERT_EQ(3, IndexJobCount(Db()));
     EXPECT_EQ(kIndexJobDeleteQueued, IndexJobState(*GetIndexJob(Db(), 1)));
