@@ -256,6 +256,8 @@ public:
     int16_t CountEntries(int16_t typeIndex) const;
 
     friend bool CheckPseudoResFile(CPseudoResFile& file, PseudoCheckReport* report);
+    // The walker's steps (PseudoResCheck.cpp).
+    friend class PseudoResRuleWalk;
 
 protected:
     // The entry's bytes in its type list; valid until the next allocation.

@@ -336,6 +336,56 @@ bool CellIsWritable(ValueKind kind, const uint8_t* payload, bool longCell) {
     }
 }
 
+// The writers of the arrays, each after the array's header.
+
+// Held as 8-byte doubles, stored as 10-byte reals.
+void AppendRealArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i)
+        AppendReal(s, LoadF64Native(Bytes(data) + 8 * i));
+}
+
+// Integer, longint and date arrays: the elements written whole, then swapped in the stream.
+void AppendFixedArray(ValueStream* s, ValueKind kind, const CellArray& a) {
+    const int64_t element =
+        kind == ValueKind::kArrayLongint ? 4 : (kind == ValueKind::kArrayDate ? kDateSize : 2);
+    const int32_t at = s->end;
+    const int64_t n = ArrayBytes(a, element, 0);
+    ValueStreamAppend(s, *a.fData.get(), static_cast<int32_t>(n));
+    if (kind == ValueKind::kArrayLongint)
+        SwapWritten32(s, at, n);
+    else
+        SwapWritten16(s, at, n);
+}
+
+void AppendTextArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i) {
+        const uint8_t* e = Bytes(data) + kTextElementSize * i;
+        const int16_t length = LoadS16Native(e);
+        ValueStreamAppendShort(s, length);
+        if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
+    }
+}
+
+void AppendPictureArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i) {
+        const Handle element = HandleOf(LoadU32Native(Bytes(data) + kPictureElementSize * i));
+        AppendSizedBytes(s, element, static_cast<int32_t>(SizeOf(element)), true,
+                         kPictureHeaderBytes + 1);
+    }
+}
+
+// The width of every element, then the elements.
+void AppendStringArray(ValueStream* s, const CellArray& a) {
+    const Handle data = a.fData.get();
+    const int16_t width = LoadS16Native(Bytes(data));
+    ValueStreamAppendShort(s, width);
+    const int64_t n = ArrayBytes(a, width, 0);
+    ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+}
+
 OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool longCell) {
     if (!s) return paramErr;
     if (s->error != noErr) return s->error;
@@ -372,58 +422,28 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
     case ValueKind::kBlob:
         AppendSizedBytes(s, v.fBlob.fHandle.get(), v.fBlob.fSize, false, 0);
         break;
-    case ValueKind::kArrayReal: {
+    case ValueKind::kArrayReal:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i)
-            AppendReal(s, LoadF64Native(Bytes(data) + 8 * i));
+        AppendRealArray(s, v.fArray);
         break;
-    }
     case ValueKind::kArrayInteger:
     case ValueKind::kArrayLongint:
-    case ValueKind::kArrayDate: {
-        const int64_t element =
-            kind == ValueKind::kArrayLongint ? 4 : (kind == ValueKind::kArrayDate ? kDateSize : 2);
+    case ValueKind::kArrayDate:
         AppendArrayHeader(s, v.fArray);
-        const int32_t at = s->end;
-        const int64_t n = ArrayBytes(v.fArray, element, 0);
-        ValueStreamAppend(s, *v.fArray.fData.get(), static_cast<int32_t>(n));
-        if (kind == ValueKind::kArrayLongint)
-            SwapWritten32(s, at, n);
-        else
-            SwapWritten16(s, at, n);
+        AppendFixedArray(s, kind, v.fArray);
         break;
-    }
-    case ValueKind::kArrayText: {
+    case ValueKind::kArrayText:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i) {
-            const uint8_t* e = Bytes(data) + kTextElementSize * i;
-            const int16_t length = LoadS16Native(e);
-            ValueStreamAppendShort(s, length);
-            if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
-        }
+        AppendTextArray(s, v.fArray);
         break;
-    }
-    case ValueKind::kArrayPicture: {
+    case ValueKind::kArrayPicture:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        for (int64_t i = 0; i <= v.fArray.fNbElements && s->error == noErr; ++i) {
-            const Handle element = HandleOf(LoadU32Native(Bytes(data) + kPictureElementSize * i));
-            AppendSizedBytes(s, element, static_cast<int32_t>(SizeOf(element)), true,
-                             kPictureHeaderBytes + 1);
-        }
+        AppendPictureArray(s, v.fArray);
         break;
-    }
-    case ValueKind::kArrayString: {
+    case ValueKind::kArrayString:
         AppendArrayHeader(s, v.fArray);
-        const Handle data = v.fArray.fData.get();
-        const int16_t width = LoadS16Native(Bytes(data));
-        ValueStreamAppendShort(s, width);
-        const int64_t n = ArrayBytes(v.fArray, width, 0);
-        ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+        AppendStringArray(s, v.fArray);
         break;
-    }
     case ValueKind::kArrayBoolean:
         AppendArrayHeader(s, v.fArray);
         ValueStreamAppend(s, *v.fArray.fData.get(),
@@ -601,6 +621,153 @@ public:
     ValueCell built;
 };
 
+// The readers of the kinds with more than a fixed field: each answers the stream's error, a
+// refused payload latched.
+
+// A length N and N bytes.
+OSErr ReadTextPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    const int16_t length = r.Short();
+    if (!r.ok()) return r.s->error;
+    if (length < 0 || !r.Left(length)) return r.Refuse();
+    Handle h = r.Allocate(length);
+    if (!h) return r.s->error;
+    v.fText.fHandle = h;
+    v.fText.fSize = length;
+    ValueStreamRead(r.s, *h, length);
+    return r.s->error;
+}
+
+// A size and the bytes; a picture read in the other byte order has its header swapped.
+OSErr ReadPictureOrBlobPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    int32_t size = 0;
+    Handle h = r.SizedBytes(&size, false);
+    v.fPicture.fHandle = h;
+    v.fPicture.fSize = size;
+    if (h && r.ok() && r.kind == ValueKind::kPicture && r.s->swap && size >= kPictureHeaderBytes)
+        SwapPictureHeader(Bytes(h));
+    return r.s->error;
+}
+
+// Stored as 10-byte reals, held as 8-byte doubles.
+OSErr ReadRealArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    if (!r.Header(v.fArray, kValueStreamRealSize)) return r.s->error;
+    const int64_t n = int64_t{v.fArray.fNbElements} + 1;
+    Handle h = r.Allocate(n * 8);
+    if (!h) return r.s->error;
+    v.fArray.fData = h;
+    for (int64_t i = 0; i < n && r.ok(); ++i)
+        StoreF64Native(Bytes(h) + 8 * i, r.Real());
+    return r.s->error;
+}
+
+// Integer, longint and date arrays: fixed-size elements read whole, then swapped.
+OSErr ReadFixedArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    ValueStream* s = r.s;
+    const int64_t element =
+        r.kind == ValueKind::kArrayLongint ? 4 : (r.kind == ValueKind::kArrayDate ? kDateSize : 2);
+    if (!r.Header(v.fArray, element)) return s->error;
+    const int64_t bytes = (int64_t{v.fArray.fNbElements} + 1) * element;
+    Handle h = r.Allocate(bytes);
+    if (!h) return s->error;
+    v.fArray.fData = h;
+    if (ValueStreamRead(s, *h, static_cast<int32_t>(bytes)) != noErr || !s->swap) return s->error;
+    if (r.kind == ValueKind::kArrayLongint)
+        SwapLongArray(*h, static_cast<int32_t>(bytes));
+    else
+        SwapShortArray(*h, static_cast<int32_t>(bytes));
+    return s->error;
+}
+
+// Each element a length and its bytes; an empty text keeps no handle.
+OSErr ReadTextArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    if (!r.Header(v.fArray, 2)) return r.s->error;
+    const int64_t n = int64_t{v.fArray.fNbElements} + 1;
+    Handle data = r.Allocate(n * kTextElementSize);
+    if (!data) return r.s->error;
+    v.fArray.fData = data;
+    for (int64_t i = 0; i < n && r.ok(); ++i) {
+        const int16_t length = r.Short();
+        if (!r.ok()) break;
+        if (length < 0 || !r.Left(length)) return r.Refuse();
+        if (length == 0) continue;
+        Handle h = r.Allocate(length);
+        if (!h) break;
+        uint8_t* e = Bytes(data) + kTextElementSize * i;
+        Store16Native(e, static_cast<uint16_t>(length));
+        Store32Native(e + 2, ToRef32(h));
+        ValueStreamRead(r.s, *h, length);
+    }
+    return r.s->error;
+}
+
+// Each element a size and its bytes; an empty picture keeps no handle.
+OSErr ReadPictureArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    if (!r.Header(v.fArray, 4)) return r.s->error;
+    const int64_t n = int64_t{v.fArray.fNbElements} + 1;
+    Handle data = r.Allocate(n * kPictureElementSize);
+    if (!data) return r.s->error;
+    v.fArray.fData = data;
+    for (int64_t i = 0; i < n && r.ok(); ++i) {
+        int32_t size = 0;
+        Handle h = r.SizedBytes(&size, true);
+        if (!h) continue;
+        Store32Native(Bytes(data) + kPictureElementSize * i, ToRef32(h));
+        if (r.ok() && r.s->swap && size > kPictureHeaderBytes) SwapPictureHeader(Bytes(h));
+    }
+    return r.s->error;
+}
+
+// The width of every element, then the elements; held behind the width.
+OSErr ReadStringArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    if (!r.Header(v.fArray, 0)) return r.s->error;
+    const int16_t width = r.Short();
+    if (!r.ok()) return r.s->error;
+    if (width < 0) return r.Refuse();
+    const int64_t bytes = (int64_t{v.fArray.fNbElements} + 1) * width;
+    if (!r.Left(bytes)) return r.s->error;
+    Handle h = r.Allocate(2 + bytes);
+    if (!h) return r.s->error;
+    v.fArray.fData = h;
+    Store16Native(*h, static_cast<uint16_t>(width));
+    ValueStreamRead(r.s, Bytes(h) + 2, static_cast<int32_t>(bytes));
+    return r.s->error;
+}
+
+OSErr ReadBooleanArrayPayload(RecordReader& r) {
+    auto& v = r.built.uValue;
+    if (!r.Header(v.fArray, 0)) return r.s->error;
+    const int64_t bytes = BooleanArrayBytes(v.fArray.fNbElements);
+    if (!r.Left(bytes)) return r.s->error;
+    Handle h = r.Allocate(bytes);
+    if (!h) return r.s->error;
+    v.fArray.fData = h;
+    ValueStreamRead(r.s, *h, static_cast<int32_t>(bytes));
+    return r.s->error;
+}
+
+// A string held in the cell itself: its capacity, its length and its characters. Only a long
+// cell has room for one.
+OSErr ReadInlineStringPayload(RecordReader& r, bool longCell) {
+    auto& v = r.built.uValue;
+    if (!longCell) return r.Refuse();
+    const int16_t capacity = r.Short();
+    uint8_t length = 0;
+    ValueStreamRead(r.s, &length, 1);
+    if (!r.ok()) return r.s->error;
+    if (capacity < 0 || capacity > kInlineStringMax || length > capacity) return r.Refuse();
+    Store16Native(v.fBytes, static_cast<uint16_t>(capacity));
+    v.fBytes[2] = length;
+    ValueStreamRead(r.s, v.fBytes + 3, length);
+    return r.s->error;
+}
+
 OSErr ReadPayload(RecordReader& r, bool longCell) {
     auto& v = r.built.uValue;
     ValueStream* s = r.s;
@@ -608,17 +775,8 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
     case ValueKind::kReal:
         v.fReal = r.Real();
         break;
-    case ValueKind::kText: {
-        const int16_t length = r.Short();
-        if (!r.ok()) break;
-        if (length < 0 || !r.Left(length)) return r.Refuse();
-        Handle h = r.Allocate(length);
-        if (!h) break;
-        v.fText.fHandle = h;
-        v.fText.fSize = length;
-        ValueStreamRead(s, *h, length);
-        break;
-    }
+    case ValueKind::kText:
+        return ReadTextPayload(r);
     case ValueKind::kDate:
         v.fDate.fDay = r.Short();
         v.fDate.fMonth = r.Short();
@@ -632,114 +790,24 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         v.fLongint = r.Long();
         break;
     case ValueKind::kPicture:
-    case ValueKind::kBlob: {
-        int32_t size = 0;
-        Handle h = r.SizedBytes(&size, false);
-        v.fPicture.fHandle = h;
-        v.fPicture.fSize = size;
-        if (h && r.ok() && r.kind == ValueKind::kPicture && s->swap && size >= kPictureHeaderBytes)
-            SwapPictureHeader(Bytes(h));
-        break;
-    }
-    case ValueKind::kArrayReal: {
-        if (!r.Header(v.fArray, kValueStreamRealSize)) break;
-        const int64_t n = int64_t{v.fArray.fNbElements} + 1;
-        Handle h = r.Allocate(n * 8);
-        if (!h) break;
-        v.fArray.fData = h;
-        for (int64_t i = 0; i < n && r.ok(); ++i)
-            StoreF64Native(Bytes(h) + 8 * i, r.Real());
-        break;
-    }
+    case ValueKind::kBlob:
+        return ReadPictureOrBlobPayload(r);
+    case ValueKind::kArrayReal:
+        return ReadRealArrayPayload(r);
     case ValueKind::kArrayInteger:
     case ValueKind::kArrayLongint:
-    case ValueKind::kArrayDate: {
-        const int64_t element = r.kind == ValueKind::kArrayLongint
-                                    ? 4
-                                    : (r.kind == ValueKind::kArrayDate ? kDateSize : 2);
-        if (!r.Header(v.fArray, element)) break;
-        const int64_t bytes = (int64_t{v.fArray.fNbElements} + 1) * element;
-        Handle h = r.Allocate(bytes);
-        if (!h) break;
-        v.fArray.fData = h;
-        if (ValueStreamRead(s, *h, static_cast<int32_t>(bytes)) != noErr || !s->swap) break;
-        if (r.kind == ValueKind::kArrayLongint)
-            SwapLongArray(*h, static_cast<int32_t>(bytes));
-        else
-            SwapShortArray(*h, static_cast<int32_t>(bytes));
-        break;
-    }
-    case ValueKind::kArrayText: {
-        if (!r.Header(v.fArray, 2)) break;
-        const int64_t n = int64_t{v.fArray.fNbElements} + 1;
-        Handle data = r.Allocate(n * kTextElementSize);
-        if (!data) break;
-        v.fArray.fData = data;
-        for (int64_t i = 0; i < n && r.ok(); ++i) {
-            const int16_t length = r.Short();
-            if (!r.ok()) break;
-            if (length < 0 || !r.Left(length)) return r.Refuse();
-            if (length == 0) continue;
-            Handle h = r.Allocate(length);
-            if (!h) break;
-            uint8_t* e = Bytes(data) + kTextElementSize * i;
-            Store16Native(e, static_cast<uint16_t>(length));
-            Store32Native(e + 2, ToRef32(h));
-            ValueStreamRead(s, *h, length);
-        }
-        break;
-    }
-    case ValueKind::kArrayPicture: {
-        if (!r.Header(v.fArray, 4)) break;
-        const int64_t n = int64_t{v.fArray.fNbElements} + 1;
-        Handle data = r.Allocate(n * kPictureElementSize);
-        if (!data) break;
-        v.fArray.fData = data;
-        for (int64_t i = 0; i < n && r.ok(); ++i) {
-            int32_t size = 0;
-            Handle h = r.SizedBytes(&size, true);
-            if (!h) continue;
-            Store32Native(Bytes(data) + kPictureElementSize * i, ToRef32(h));
-            if (r.ok() && s->swap && size > kPictureHeaderBytes) SwapPictureHeader(Bytes(h));
-        }
-        break;
-    }
-    case ValueKind::kArrayString: {
-        if (!r.Header(v.fArray, 0)) break;
-        const int16_t width = r.Short();
-        if (!r.ok()) break;
-        if (width < 0) return r.Refuse();
-        const int64_t bytes = (int64_t{v.fArray.fNbElements} + 1) * width;
-        if (!r.Left(bytes)) break;
-        Handle h = r.Allocate(2 + bytes);
-        if (!h) break;
-        v.fArray.fData = h;
-        Store16Native(*h, static_cast<uint16_t>(width));
-        ValueStreamRead(s, Bytes(h) + 2, static_cast<int32_t>(bytes));
-        break;
-    }
-    case ValueKind::kArrayBoolean: {
-        if (!r.Header(v.fArray, 0)) break;
-        const int64_t bytes = BooleanArrayBytes(v.fArray.fNbElements);
-        if (!r.Left(bytes)) break;
-        Handle h = r.Allocate(bytes);
-        if (!h) break;
-        v.fArray.fData = h;
-        ValueStreamRead(s, *h, static_cast<int32_t>(bytes));
-        break;
-    }
-    case ValueKind::kString: {
-        if (!longCell) return r.Refuse();
-        const int16_t capacity = r.Short();
-        uint8_t length = 0;
-        ValueStreamRead(s, &length, 1);
-        if (!r.ok()) break;
-        if (capacity < 0 || capacity > kInlineStringMax || length > capacity) return r.Refuse();
-        Store16Native(v.fBytes, static_cast<uint16_t>(capacity));
-        v.fBytes[2] = length;
-        ValueStreamRead(s, v.fBytes + 3, length);
-        break;
-    }
+    case ValueKind::kArrayDate:
+        return ReadFixedArrayPayload(r);
+    case ValueKind::kArrayText:
+        return ReadTextArrayPayload(r);
+    case ValueKind::kArrayPicture:
+        return ReadPictureArrayPayload(r);
+    case ValueKind::kArrayString:
+        return ReadStringArrayPayload(r);
+    case ValueKind::kArrayBoolean:
+        return ReadBooleanArrayPayload(r);
+    case ValueKind::kString:
+        return ReadInlineStringPayload(r, longCell);
     default:
         // The tag alone; the payload stays cleared, so that no handle field of the kind holds
         // anything.

@@ -131,8 +131,8 @@ int64_t DirectBitsRule(PictCursor& c) {
     return ParityAfter(c, ok);
 }
 
-// The data bytes still to skip after the opcode word, or -1 when it cannot be skipped.
-int64_t OpcodeDataLength(PictCursor& c, uint16_t op) {
+// The data bytes of an opcode whose data has a fixed length; -1 for any other opcode.
+int64_t FixedDataLength(uint16_t op) {
     switch (op) {
     case 0x0000:
     case 0x001C:
@@ -190,6 +190,22 @@ int64_t OpcodeDataLength(PictCursor& c, uint16_t op) {
     case 0x7F00:
     case 0x7FFF:
         return 254;
+    default:
+        break;
+    }
+    if (In(op, 0x0017, 0x0019) || In(op, 0x0038, 0x003F) || In(op, 0x0048, 0x004F) ||
+        In(op, 0x0058, 0x005F) || In(op, 0x0078, 0x007F) || In(op, 0x0088, 0x008F))
+        return 0;
+    if (In(op, 0x0068, 0x006F)) return 4;
+    if (In(op, 0x0030, 0x0037) || In(op, 0x0040, 0x0047) || In(op, 0x0050, 0x0057)) return 8;
+    if (In(op, 0x0060, 0x0064)) return 12;
+    return -1;
+}
+
+// The data bytes of an opcode whose data says its length (a size or length word or long, a
+// text, a pattern or a pixel map read from the cursor); -1 when it cannot be skipped.
+int64_t CountedDataLength(PictCursor& c, uint16_t op) {
+    switch (op) {
     case 0x0001: {
         uint16_t size = 0;
         return c.Word(&size) ? static_cast<int64_t>(size) - 2 : -1;
@@ -239,12 +255,6 @@ int64_t OpcodeDataLength(PictCursor& c, uint16_t op) {
     default:
         break;
     }
-    if (In(op, 0x0017, 0x0019) || In(op, 0x0038, 0x003F) || In(op, 0x0048, 0x004F) ||
-        In(op, 0x0058, 0x005F) || In(op, 0x0078, 0x007F) || In(op, 0x0088, 0x008F))
-        return 0;
-    if (In(op, 0x0068, 0x006F)) return 4;
-    if (In(op, 0x0030, 0x0037) || In(op, 0x0040, 0x0047) || In(op, 0x0050, 0x0057)) return 8;
-    if (In(op, 0x0060, 0x0064)) return 12;
     if (In(op, 0x0070, 0x0077) || In(op, 0x0080, 0x0087)) {
         uint16_t size = 0;
         return c.Word(&size) ? static_cast<int64_t>(size) - 2 : -1;
@@ -254,6 +264,12 @@ int64_t OpcodeDataLength(PictCursor& c, uint16_t op) {
         return c.Word(&length) ? length : -1;
     }
     return -1;
+}
+
+// The data bytes still to skip after the opcode word, or -1 when it cannot be skipped.
+int64_t OpcodeDataLength(PictCursor& c, uint16_t op) {
+    const int64_t fixed = FixedDataLength(op);
+    return fixed >= 0 ? fixed : CountedDataLength(c, op);
 }
 
 // The offset of the last match of target before the walk ends, or -1.

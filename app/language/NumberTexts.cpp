@@ -342,11 +342,11 @@ Run EmptyRun(const Chars& o, const std::vector<bool>& received, int32_t role, si
     return run;
 }
 
-Chars NumericFormat(Chars v, Chars f) {
-    const Char sep = Single(gDecimalSeparator);
-    const Char point = Single(FormatChar(kFormatDecimalPoint));
+// The section of the format that the value takes: the first, the second for a negative value
+// (its minus then dropped from v), the third for a zero. False with *zeroText set when the
+// value is zero and the format has a third section, which stands as it is.
+bool ChooseSection(Chars& v, Chars& f, Chars* o, bool* hasSection, Chars* zeroText) {
     const uint8_t section = FormatChar(kFormatSectionSeparator);
-    // Sections.
     size_t p1 = f.size(), p2 = f.size();
     for (size_t i = 0; i < f.size(); ++i)
         if (Is(f[i], section)) {
@@ -358,59 +358,77 @@ Chars NumericFormat(Chars v, Chars f) {
             p2 = i;
             break;
         }
-    const bool hasSection = p1 < f.size();
+    *hasSection = p1 < f.size();
     if (p2 < f.size()) {
-        if (v.size() == 1 && IsZeroDigit(v[0])) return Chars(f.begin() + p2 + 1, f.end());
+        if (v.size() == 1 && IsZeroDigit(v[0])) {
+            zeroText->assign(f.begin() + p2 + 1, f.end());
+            return false;
+        }
         f.resize(p2);
     }
-    Chars o = f;
-    if (hasSection) {
+    *o = f;
+    if (*hasSection) {
         auto minus = std::find_if(v.begin(), v.end(), [](const Char& c) { return Is(c, '-'); });
         if (minus != v.end()) {
             v.erase(minus);
-            o.assign(f.begin() + p1 + 1, f.end());
+            o->assign(f.begin() + p1 + 1, f.end());
         } else {
-            o.assign(f.begin(), f.begin() + p1);
+            o->assign(f.begin(), f.begin() + p1);
         }
     }
-    // Integer and fraction parts.
-    auto split = std::find_if(v.begin(), v.end(), [&](const Char& c) { return Is(c, sep.code); });
-    Chars whole(v.begin(), split), fraction;
-    if (split != v.end()) fraction.assign(split + 1, v.end());
-    if (whole.size() > 31) whole.resize(31);
-    if (fraction.size() > 31) fraction.resize(31);
-    size_t u = o.size(); // the format's point, o.size() when none
-    for (size_t i = 0; i < o.size(); ++i)
-        if (Is(o[i], point.code)) {
-            u = i;
-            break;
-        }
-    const bool hasPoint = u < o.size();
-    const size_t zoneEnd = u; // the integer zone is [0, zoneEnd)
-    std::vector<bool> received(o.size(), false);
-    const Chars format = o;
+    return true;
+}
 
-    // Fraction digits, left to right; put back when none of them is 1 to 9.
+// One value placed into one section: the section as it was, the output so far, which of its
+// places received a character, and the point that splits the integer zone from the fraction.
+struct Placing {
+    explicit Placing(const Chars& section) : o(section), format(section) {
+        u = o.size();
+        for (size_t i = 0; i < o.size(); ++i)
+            if (Is(o[i], FormatChar(kFormatDecimalPoint))) {
+                u = i;
+                break;
+            }
+        hasPoint = u < o.size();
+        zoneEnd = u;
+        received.assign(o.size(), false);
+    }
+
+    Chars o;
+    Chars format;
+    std::vector<bool> received;
+    size_t u = 0; // the format's point, o.size() when none
+    bool hasPoint = false;
+    size_t zoneEnd = 0; // the integer zone is [0, zoneEnd)
+};
+
+// Fraction digits, left to right; put back when none of them is 1 to 9. True when one is.
+bool PlaceFraction(Placing& p, const Chars& fraction) {
     bool fractionSignificant = false;
-    if (hasPoint) {
-        size_t r = 0;
-        for (size_t i = u + 1; i < o.size() && r < fraction.size(); ++i) {
-            if (PlaceholderRole(o[i]) < 0) continue;
-            o[i] = fraction[r++];
-            received[i] = true;
-            fractionSignificant = fractionSignificant || IsNonZeroDigit(o[i]);
-        }
-        if (!fractionSignificant) {
-            for (size_t i = u + 1; i < o.size(); ++i)
-                if (received[i]) o[i] = format[i], received[i] = false;
-        }
+    if (!p.hasPoint) return false;
+    Chars& o = p.o;
+    size_t r = 0;
+    for (size_t i = p.u + 1; i < o.size() && r < fraction.size(); ++i) {
+        if (PlaceholderRole(o[i]) < 0) continue;
+        o[i] = fraction[r++];
+        p.received[i] = true;
+        fractionSignificant = fractionSignificant || IsNonZeroDigit(o[i]);
     }
+    if (!fractionSignificant) {
+        for (size_t i = p.u + 1; i < o.size(); ++i)
+            if (p.received[i]) o[i] = p.format[i], p.received[i] = false;
+    }
+    return fractionSignificant;
+}
 
-    // Integer digits, right to left; a first zero waits for a significant digit.
+// Integer digits, right to left; a first zero waits for a significant digit. True when the
+// zone has too few places for the digits.
+bool PlaceInteger(Placing& p, const Chars& whole) {
+    Chars& o = p.o;
     size_t used = 0;
     bool significant = false;
     size_t zeroAt = o.size();
-    for (size_t i = zoneEnd; i-- > 0 && used < whole.size();) {
+    for (size_t i = p.zoneEnd; i-- > 0 && used < whole.size();) {
         if (PlaceholderRole(o[i]) < 0) continue;
         const Char c = whole[whole.size() - 1 - used++];
         if (IsZeroDigit(c) && !significant && zeroAt == o.size()) {
@@ -418,41 +436,50 @@ Chars NumericFormat(Chars v, Chars f) {
             continue;
         }
         o[i] = c;
-        received[i] = true;
+        p.received[i] = true;
         if (IsNonZeroDigit(c) && !significant) {
             significant = true;
-            if (zeroAt < o.size()) o[zeroAt] = ZeroChar(), received[zeroAt] = true;
+            if (zeroAt < o.size()) o[zeroAt] = ZeroChar(), p.received[zeroAt] = true;
         }
     }
-    const bool overflow = used > 0 && used < whole.size();
+    return used > 0 && used < whole.size();
+}
 
-    // Empty placeholders of the fraction zone: fill, pad, then drop.
-    if (hasPoint) {
-        Run run = EmptyRun(o, received, kFormatFillPlaceholder, u + 1, o.size());
-        if (run.found)
-            for (size_t i = run.first; i <= run.last; ++i)
-                o[i] = Single(FormatChar(kFormatFillPlaceholder)), received[i] = true;
-        run = EmptyRun(o, received, kFormatPadPlaceholder, u + 1, o.size());
-        if (run.found) {
-            const size_t from = fractionSignificant ? run.first : u;
-            for (size_t i = from; i <= run.last; ++i)
-                o[i] = Single(FormatChar(kFormatPadCharacter)), received[i] = true;
-        }
-        run = EmptyRun(o, received, kFormatDropPlaceholder, u + 1, o.size());
-        if (run.found) {
-            const size_t from = !fractionSignificant && run.first == u + 1 ? u : run.first;
-            o.erase(o.begin() + static_cast<ptrdiff_t>(from),
-                    o.begin() + static_cast<ptrdiff_t>(run.last) + 1);
-            received.erase(received.begin() + static_cast<ptrdiff_t>(from),
-                           received.begin() + static_cast<ptrdiff_t>(run.last) + 1);
-        }
+// Empty placeholders of the fraction zone: fill, pad, then drop.
+void FinishFractionZone(Placing& p, bool fractionSignificant) {
+    if (!p.hasPoint) return;
+    Chars& o = p.o;
+    std::vector<bool>& received = p.received;
+    const size_t u = p.u;
+    Run run = EmptyRun(o, received, kFormatFillPlaceholder, u + 1, o.size());
+    if (run.found)
+        for (size_t i = run.first; i <= run.last; ++i)
+            o[i] = Single(FormatChar(kFormatFillPlaceholder)), received[i] = true;
+    run = EmptyRun(o, received, kFormatPadPlaceholder, u + 1, o.size());
+    if (run.found) {
+        const size_t from = fractionSignificant ? run.first : u;
+        for (size_t i = from; i <= run.last; ++i)
+            o[i] = Single(FormatChar(kFormatPadCharacter)), received[i] = true;
     }
+    run = EmptyRun(o, received, kFormatDropPlaceholder, u + 1, o.size());
+    if (run.found) {
+        const size_t from = !fractionSignificant && run.first == u + 1 ? u : run.first;
+        o.erase(o.begin() + static_cast<ptrdiff_t>(from),
+                o.begin() + static_cast<ptrdiff_t>(run.last) + 1);
+        received.erase(received.begin() + static_cast<ptrdiff_t>(from),
+                       received.begin() + static_cast<ptrdiff_t>(run.last) + 1);
+    }
+}
 
-    // Empty placeholders of the integer zone: fill, pad, then drop runs, each extended to the
-    // first digit on its right.
+// Empty placeholders of the integer zone: fill, pad, then drop runs, each extended to the first
+// digit on its right; a minus that a run passes stays in front of the digits. Then a leading
+// minus moves next to them when no run was dropped.
+void FinishIntegerZone(Placing& p, bool hasSection) {
+    Chars& o = p.o;
+    const size_t zoneEnd = p.zoneEnd;
     bool dropRun = false;
     for (int32_t role : {kFormatFillPlaceholder, kFormatPadPlaceholder, kFormatDropPlaceholder}) {
-        Run run = EmptyRun(o, received, role, 0, zoneEnd);
+        Run run = EmptyRun(o, p.received, role, 0, zoneEnd);
         if (!run.found) continue;
         bool minusPassed = false;
         while (run.last + 1 < zoneEnd && !IsDigitChar(o[run.last + 1])) {
@@ -469,7 +496,7 @@ Chars NumericFormat(Chars v, Chars f) {
         const Char with = Single(FormatChar(role == kFormatFillPlaceholder ? kFormatFillPlaceholder
                                                                            : kFormatPadCharacter));
         for (size_t i = run.first; i <= run.last; ++i)
-            o[i] = with, received[i] = true;
+            o[i] = with, p.received[i] = true;
         if (minusPassed) o[run.last] = RunMinus();
     }
     if (!dropRun && !hasSection && !o.empty() && IsRunMinus(o[0])) {
@@ -479,8 +506,27 @@ Chars NumericFormat(Chars v, Chars f) {
         o.erase(o.begin(), o.begin() + static_cast<ptrdiff_t>(k));
         o.insert(o.begin(), Single('-'));
     }
-    if (overflow) o.assign(o.size(), Single('<'));
-    return o;
+}
+
+Chars NumericFormat(Chars v, Chars f) {
+    Chars section, zeroText;
+    bool hasSection = false;
+    if (!ChooseSection(v, f, &section, &hasSection, &zeroText)) return zeroText;
+    // The integer and fraction parts, each of at most 31 digits.
+    const Char sep = Single(gDecimalSeparator);
+    auto split = std::find_if(v.begin(), v.end(), [&](const Char& c) { return Is(c, sep.code); });
+    Chars whole(v.begin(), split), fraction;
+    if (split != v.end()) fraction.assign(split + 1, v.end());
+    if (whole.size() > 31) whole.resize(31);
+    if (fraction.size() > 31) fraction.resize(31);
+
+    Placing p(section);
+    const bool fractionSignificant = PlaceFraction(p, fraction);
+    const bool overflow = PlaceInteger(p, whole);
+    FinishFractionZone(p, fractionSignificant);
+    FinishIntegerZone(p, hasSection);
+    if (overflow) p.o.assign(p.o.size(), Single('<'));
+    return p.o;
 }
 
 // Right-to-left systems: the run from the first to the last digit or minus is reversed.

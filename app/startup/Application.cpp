@@ -14,24 +14,24 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
-#include "shell/lifecycle/CommandLine.h"
-#include "shell/windows/HelpTips.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/lifecycle/Quit.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "shell/lifecycle/StartFiles.h"
 #include "shell/lifecycle/StartupPreferences.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/HelpTips.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "startup/DatabaseOpening.h"
 #include "startup/Toolbox.h"
 #include "storage/cache/CacheProcess.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/SystemVersion.h"
 
@@ -120,7 +120,8 @@ bool SystemIsRecentEnough() {
     return true;
 }
 
-// Start-up steps 3 to 37; false when the run must end (the cause reported).
+// The start-up from the system checks to the scheduler; false when the run must end (the
+// cause reported).
 bool StartApplication() {
     // The application's own resource file.
     gApplicationResFileRef = CurResFile();
@@ -145,12 +146,12 @@ bool StartApplication() {
     gCacheProcessNumber = 0;
     AllocateEmergencyReserve();
 
-    // 23, 24, 27.
+    // The localized resources, the application's settings block, the memory floor.
     OpenLocalizedResourceFile();
     EnsureAppSettingsBlock();
     RaiseMemoryFloor();
 
-    // 30, 31.
+    // The interface fonts, the number and date preferences, the tool bar; no document waits.
     LoadInterfaceFontSettings();
     StoreNumberAndDatePreferences();
     if (!gToolBar) gToolBar = new ToolBarKz;
@@ -165,49 +166,56 @@ bool StartApplication() {
     return true;
 }
 
+// A fresh run's state, then its first process and its cache process.
+void StartFirstProcesses() {
+    gQuitRequested = false;
+    gShuttingDown = false;
+    gFirstProcessDone = false;
+    gRestartRequested = false;
+    gCacheProcessNumber = 0;
+    Str255 name;
+    GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
+    const int16_t first =
+        CreateProcess(FirstProcessMain, kProcessTimeSlice,
+                      GetProcessStackSize(kFirstProcessStackId), name, 0, kProcessKindDefault);
+    if (first == 0) ReportRunFailure("The first process cannot be made", gLastError);
+    SetProcessKind(first, kProcessKindFirst);
+    GetIndString(name, kProcessNamesList, kCacheProcessNameItem);
+    const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice, kCacheProcessStackSize,
+                                        name, 0, kProcessKindDefault);
+    SetProcessKind(cache, kProcessKindCache);
+    gCacheProcessNumber = cache;
+}
+
+// The scheduler runs while processes live; then a quit under way runs to its end, or the run
+// quits now (for good unless a restart was asked for).
+void RunUntilQuit() {
+    while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
+        RunSchedulerPass(true);
+    if (gQuitInProgress) {
+        while (gQuitInProgress)
+            RunSchedulerPass(true);
+    } else {
+        if (!gRestartRequested) gFinalQuit = true;
+        QuitApplication(true);
+    }
+}
+
+// A restart begins with a new scheduler, no process record and a new hidden window.
+void PrepareRestart() {
+    DisposeScheduler();
+    FreeAllProcessRecords();
+    if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
+    gHiddenMainWindow = nullptr;
+    InitScheduler();
+    MakeHiddenMainWindow(kDocumentLayer);
+}
+
 void RunMainLoop() {
     do {
-        // A fresh run's state.
-        gQuitRequested = false;
-        gShuttingDown = false;
-        gFirstProcessDone = false;
-        gRestartRequested = false;
-        gCacheProcessNumber = 0;
-        Str255 name;
-        GetIndString(name, kProcessNamesList, kFirstProcessNameItem);
-        const int16_t first =
-            CreateProcess(FirstProcessMain, kProcessTimeSlice,
-                          GetProcessStackSize(kFirstProcessStackId), name, 0, kProcessKindDefault);
-        if (first == 0) ReportRunFailure("The first process cannot be made", gLastError);
-        SetProcessKind(first, kProcessKindFirst);
-        GetIndString(name, kProcessNamesList, kCacheProcessNameItem);
-        const int16_t cache = CreateProcess(CacheProcessMain, kProcessTimeSlice,
-                                            kCacheProcessStackSize, name, 0, kProcessKindDefault);
-        SetProcessKind(cache, kProcessKindCache);
-        gCacheProcessNumber = cache;
-
-        // The main loop, while processes live.
-        while ((!gShuttingDown || !gFirstProcessDone) && !gQuitRequested && gLiveProcessCount > 0)
-            RunSchedulerPass(true);
-
-        // A quit under way ends the loop.
-        if (gQuitInProgress) {
-            while (gQuitInProgress)
-                RunSchedulerPass(true);
-        } else {
-            if (!gRestartRequested) gFinalQuit = true;
-            QuitApplication(true);
-        }
-
-        // A restart asked for starts again.
-        if (gRestartRequested) {
-            DisposeScheduler();
-            FreeAllProcessRecords();
-            if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
-            gHiddenMainWindow = nullptr;
-            InitScheduler();
-            MakeHiddenMainWindow(kDocumentLayer);
-        }
+        StartFirstProcesses();
+        RunUntilQuit();
+        if (gRestartRequested) PrepareRestart();
     } while (gRestartRequested);
 }
 
@@ -234,12 +242,14 @@ void Teardown() {
 int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     gTeardownSteps.clear();
 
-    // 1, 2: the command line, the signals, the start options, the identity of the run.
+    // The command line, read once and kept for the first process; the signals, the start
+    // options, the identity of the run.
     ResetRunStatus();
-    KeepCommandLine(argc, argv);
+    const RunRequest request = ParseCommandLine(argc, argv);
+    KeepRunRequest(request);
     InstallSignalHandlers();
-    if (HandleStartOptions()) return GetRunExitStatus();
-    if (DropPrivileges() != kRunSucceeded) return GetRunExitStatus();
+    if (HandleStartOptions(request)) return GetRunExitStatus();
+    if (DropPrivileges(request) != kRunSucceeded) return GetRunExitStatus();
 
     // The toolbox, with the plug-in dispatcher.
     InitToolbox(DispatchExternCall, GetForcedDialect());

@@ -10,18 +10,16 @@
 #include "drawing/TextRendering.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
-#include "shell/lifecycle/CommandLine.h"
 #include "shell/globals/ConfirmMessages.h"
-#include "shell/windows/FormRecords.h"
-#include "shell/windows/HelpTips.h"
-#include "shell/processes/ProcessRecords.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/lifecycle/ShellStructureOpen.h"
-#include "shell/lifecycle/StartFiles.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/windows/FormRecords.h"
+#include "shell/windows/HelpTips.h"
+#include "storage/btree/IndexJobs.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexJobs.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "ui/VEngine.h"
@@ -51,12 +49,12 @@ class DatabaseForShell final : public IShellDatabase {
 public:
     DatabaseForShell() { InitDatabaseOpenState(fState); }
 
-    void OpenStructure(const FSSpec& structure) override {
+    void OpenStructure(const DatabaseRequest& request) override {
         CloseStructure(fState);
         InitDatabaseOpenState(fState);
         // The compaction of the command line names the data file to open and asks for the
         // designer's password instead of the login dialog.
-        fState.fCommandLine = gCommandLineRequest && gCompactionRequest.present != 0;
+        fState.fCommandLine = request.compaction;
         fState.fCompacting = fState.fCommandLine;
         // A check, and the compaction's source, only read the database: it opens for reading,
         // and the compaction writes its new files alone.
@@ -64,15 +62,15 @@ public:
         // The open takes that path in the colon form; the shell resolved the command line's text
         // (either form) to the chosen data file.
         if (fState.fCommandLine) {
-            fState.fCommandLineDataPath = FullPathOfSpec(gChosenDataFile);
+            fState.fCommandLineDataPath = FullPathOfSpec(request.dataFile);
             if (fState.fCommandLineDataPath.empty())
-                fState.fCommandLineDataPath = gCompactionRequest.dataPath;
+                fState.fCommandLineDataPath = request.paths.dataPath;
         }
         SetOpenDatabase(&fState);
         // Named before the open: the open makes the running (first) process's table states
         // for the open data file.
         SetOpenDataFile(&fState.fData);
-        ::OpenStructure(fState, structure);
+        ::OpenStructure(fState, request.structure);
         gDatabaseOpen = fState.fDatabaseOpen;
         if (!gDatabaseOpen) {
             SetOpenDataFile(nullptr);

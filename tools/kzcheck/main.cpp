@@ -66,7 +66,7 @@ public:
     // The check changes nothing it checks: the database opens for reading only.
     bool OpensDatabaseReadOnly() override { return true; }
 
-    void MaintenanceEventLoop() override {
+    void MaintenanceEventLoop(const DatabaseRequest&) override {
         DataFileContext* db = GetOpenDataFile();
         if (!db) {
             ReportRunFailure("No data file is open", -1);

@@ -32,34 +32,32 @@
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/SelectionSort.h"
-#include "shell/lifecycle/CommandLine.h"
-#include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/lifecycle/StartFiles.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/lifecycle/StartFiles.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
-
-CompactionState gLast;
 
 constexpr OSErr kErrNameTaken = -48;
 // The private folders of the new files: ".kz-compact-" and a random number.
@@ -488,201 +486,265 @@ OSErr PrepareIndexes(Work& w) {
     return noErr;
 }
 
-// The records of table t.
-void CopyTable(Work& w, int32_t t) {
+// A record of the chunk being copied: where its block is, and the block once read.
+struct ChunkRecord {
+    DataAddress address = 0;
+    // What the read found: 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
+    int8_t status = 3;
+    OSErr error = noErr;
+    // Why a damaged block is (status 1).
+    RecordBlockFault fault = RecordBlockFault::kNone;
+    RecordBlockHeader header;
+    std::vector<uint8_t> block;
+};
+
+// The copy of one table's records: the old table's entry and address table, the number map,
+// and the next new number.
+struct TableCopy {
+    Work& w;
+    const int32_t t;
     TableDirectoryEntry entry;
-    if (!GetTableDirectoryEntry(w.old, t, &entry)) return w.Fail(kErrDamagedRecordAddress);
-    // A count the address tables cannot hold is damage, before anything is allocated for it.
-    if (entry.fRecordSlots > kMaxRecordNumbers || entry.fAddressPageCount < 0 ||
-        entry.fAddressPageCount > kMaxAddressPages)
-        return w.Fail(kErrDamagedRecordAddress);
-    const int32_t slots = std::max<int32_t>(0, entry.fRecordSlots);
-    std::vector<int32_t>& map = w.maps[size_t(t)];
-    map.assign(size_t(slots), -1);
-    w.oldSlots[size_t(t)] = slots;
-    Str255 title;
-    GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
-    Append(title, TableNameOf(w.old, t));
-    Report(w.progress, kCompactionProgressTitle, 0, slots, title);
+    int32_t slots = 0;
+    OldAddressTable addresses;
     int32_t next = 0;
-    // While the copy runs the new table has the old one's slots, which no new number reaches;
-    // its own count is set once it is complete.
-    {
-        TableDirectoryEntry fresh;
-        GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
-        fresh.fRecordSlots = slots;
-        SetTableDirectoryEntry(w.nf.fDb, t, fresh);
-    }
-    OldAddressTable addresses(w.readers, w.old.fNative, kRecordEntriesPerPage);
-    if (slots > 0 && !addresses.Open(entry.fAddressDirectory, entry.fAddressPageCount,
-                                     DataSegmentCount(w.old))) {
-        const OSErr readErr = ReadersError(w.readers);
-        return w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
-    }
-    // The records go in chunks of consecutive numbers: a chunk's blocks are read in the order
-    // of their places in the old file (a table's blocks lie near their numbers' order but not in
-    // it, and the segment readers then go through the file front to back), and written in
-    // number order.
-    struct ChunkRecord {
-        DataAddress address = 0;
-        // 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
-        int8_t status = 3;
-        OSErr error = noErr;
-        // Why a damaged block is (status 1).
-        RecordBlockFault fault = RecordBlockFault::kNone;
-        RecordBlockHeader header;
-        std::vector<uint8_t> block;
-    };
-    std::vector<ChunkRecord> chunk;
-    std::vector<int32_t> order;
-    // a. The header, b. the data: the block must hold record r of table t.
-    const auto readRecord = [&](ChunkRecord& c, int32_t r) {
-        const DataAddress a = c.address;
-        const int32_t k = DataAddressSegmentIndex(a);
-        const int32_t offset = DataAddressOffset(a);
-        const auto failed = [&](bool readFailure) {
-            const OSErr readErr =
-                readFailure && size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
-                    ? w.readers.readers[size_t(k)]->GetError()
-                    : OSErr(noErr);
-            c.status = readErr != noErr ? 2 : 1;
-            c.error = readErr;
-            c.block.clear();
-        };
-        uint8_t head[kRecordBlockHeaderSize];
-        if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-            !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
-            return failed(true);
-        // The block is tested as the record reader tests it (tag, key, length, checksum), and
-        // a block without a checksum by its field table as the check does: the copy gets a
-        // fresh checksum, which would make damage copied into it undetectable.
-        const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
-        RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
-        RecordBlockHeader& h = c.header;
-        c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative,
-                                        RecordBlockKeyTest::kMustMatch, &blockOrder, &h);
-        if (c.fault != RecordBlockFault::kNone) return failed(false);
-        c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
-        uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
-        if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
-            return failed(true);
-        const uint16_t storedTag = LoadU16Native(head);
-        if (!RecordBlockTagIsChecked(storedTag) &&
-            !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
-            c.fault = RecordBlockFault::kImage;
-        if (c.fault == RecordBlockFault::kNone)
-            c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
-        if (c.fault != RecordBlockFault::kNone) return failed(false);
-        c.status = 0;
-    };
+    // The first number whose address entry could not be read (-1 none), and why.
     int32_t entryFailure = -1;
     OSErr entryError = noErr;
-    for (int32_t base = 0; base < slots && w.Going() && entryFailure < 0;) {
-        // The chunk: up to kCopyChunkRecords numbers, or fewer when their blocks would hold
-        // more than kCopyChunkBytes (by the address table's sizes).
-        chunk.clear();
-        order.clear();
-        int64_t bytes = 0;
-        int32_t end = base;
-        while (end < slots && end - base < kCopyChunkRecords &&
-               (end == base || bytes < kCopyChunkBytes)) {
-            ChunkRecord c;
-            int32_t size = 0;
-            if (!addresses.Entry(end, slots, &c.address, &size)) {
-                entryFailure = end;
-                const OSErr readErr = ReadersError(w.readers);
-                entryError = readErr != noErr ? readErr : kErrDamagedRecordAddress;
-                break;
-            }
-            if (c.address > 0) {
-                order.push_back(end - base);
-                bytes += std::max<int32_t>(size, 0);
-            }
-            chunk.push_back(std::move(c));
-            ++end;
-        }
-        const auto place = [&](int32_t n) {
-            const DataAddress a = chunk[size_t(n)].address;
-            return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int32_t x, int32_t y) { return place(x) < place(y); });
-        for (int32_t n : order)
-            readRecord(chunk[size_t(n)], base + n);
-        // c. Its space, d. its number, e. the new block; in number order.
-        for (int32_t r = base; r < end + (entryFailure == end ? 1 : 0) && w.Going(); ++r) {
-            if (!w.Update(r + 1, slots)) break;
-            if (r == entryFailure) {
-                w.Fail(entryError);
-                break;
-            }
-            ChunkRecord& c = chunk[size_t(r - base)];
-            if (c.status == 2) {
-                w.Fail(c.error);
-                break;
-            }
-            if (c.status == 1) {
-                w.state.fDamagedTable = int16_t(t);
-                w.state.fDamagedRecord = r;
-                w.state.fDamagedTableName = TableNameOf(w.old, t);
-                w.state.fDamagedCause = c.fault != RecordBlockFault::kNone
-                                            ? RecordBlockFaultText(c.fault)
-                                            : "its block lies outside the data file";
-                // The file that holds the block (the data file or one of its segments).
-                const int32_t k = DataAddressSegmentIndex(c.address);
-                if (!IsValidDataAddress(c.address, DataSegmentCount(w.old)) ||
-                    !PathOfFileSpec(w.old.fSegments[k].fSpec, &w.state.fDamagedFile))
-                    PathOfFileSpec(w.old.fSegments[0].fSpec, &w.state.fDamagedFile);
-                w.Fail(kErrDamagedRecord);
-                StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation,
-                                                              kErrDamagedRecord, int16_t(t), r);
-                break;
-            }
-            if (c.status == 0) {
-                const RecordBlockHeader& h = c.header;
-                uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
-                const int32_t size = h.fLength + kRecordBlockHeaderSize;
-                const DataAddress placed = w.Place(size);
-                if (placed == kNoDataAddress) break;
-                const int32_t number = next++;
-                // A number that starts an address page: the page finds room.
-                if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize))
-                    break;
-                const OSErr recorded = w.WithRoom(
-                    [&] { SetRecordAddress(w.nf.fDb, number, int16_t(t), placed, size); });
-                if (recorded != noErr) {
-                    w.Fail(recorded);
-                    break;
-                }
-                Store16Native(c.block.data(), kRecordTagWritten);
-                Store16Native(c.block.data() + 2,
-                              RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
-                Store16Native(c.block.data() + 4, h.fDate);
-                Store32Native(c.block.data() + 6, RecordBlockKey(number, t));
-                Store32Native(c.block.data() + 10, uint32_t(h.fLength));
-                if (!w.Put(placed, c.block.data(), size)) break;
-                ++w.state.fRecordsCopied;
-                std::vector<uint8_t>().swap(c.block);
-            }
-            // Every old number, live or not, maps to the last new number given.
-            map[size_t(r)] = next - 1;
-        }
-        base = end;
+
+    TableCopy(Work& work, int32_t table)
+        : w(work), t(table), addresses(work.readers, work.old.fNative, kRecordEntriesPerPage) {}
+    std::vector<int32_t>& Map() { return w.maps[size_t(t)]; }
+};
+
+// The old table's entry read and checked, the number map made, the progress titled with the
+// table's name; false when the copy failed.
+bool StartTableCopy(TableCopy& c) {
+    Work& w = c.w;
+    if (!GetTableDirectoryEntry(w.old, c.t, &c.entry)) {
+        w.Fail(kErrDamagedRecordAddress);
+        return false;
     }
-    // Fewer live records than the table counts: address entries were lost (a zeroed or cut
-    // address page reads as free slots). The copy would drop those records without a word, so
-    // it fails; a repair of the old file comes first.
-    if (w.Going() && next < entry.fRecordCount) {
-        w.state.fDamagedTable = int16_t(t);
+    // A count the address tables cannot hold is damage, before anything is allocated for it.
+    if (c.entry.fRecordSlots > kMaxRecordNumbers || c.entry.fAddressPageCount < 0 ||
+        c.entry.fAddressPageCount > kMaxAddressPages) {
+        w.Fail(kErrDamagedRecordAddress);
+        return false;
+    }
+    c.slots = std::max<int32_t>(0, c.entry.fRecordSlots);
+    c.Map().assign(size_t(c.slots), -1);
+    w.oldSlots[size_t(c.t)] = c.slots;
+    Str255 title;
+    GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
+    Append(title, TableNameOf(w.old, c.t));
+    Report(w.progress, kCompactionProgressTitle, 0, c.slots, title);
+    // While the copy runs the new table has the old one's slots, which no new number reaches;
+    // its own count is set once it is complete.
+    TableDirectoryEntry fresh;
+    GetTableDirectoryEntry(w.nf.fDb, c.t, &fresh);
+    fresh.fRecordSlots = c.slots;
+    SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
+    if (c.slots > 0 && !c.addresses.Open(c.entry.fAddressDirectory, c.entry.fAddressPageCount,
+                                         DataSegmentCount(w.old))) {
+        const OSErr readErr = ReadersError(w.readers);
+        w.Fail(readErr != noErr ? readErr : kErrDamagedRecordAddress);
+        return false;
+    }
+    return true;
+}
+
+// The chunk that starts at number base: up to kCopyChunkRecords numbers, or fewer when their
+// blocks would hold more than kCopyChunkBytes (by the address table's sizes), with the places
+// of those that have a block. Answers the number after the chunk; an address entry that cannot
+// be read ends the chunk there (entryFailure).
+int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
+                           std::vector<int32_t>& order) {
+    chunk.clear();
+    order.clear();
+    int64_t bytes = 0;
+    int32_t end = base;
+    while (end < c.slots && end - base < kCopyChunkRecords &&
+           (end == base || bytes < kCopyChunkBytes)) {
+        ChunkRecord record;
+        int32_t size = 0;
+        if (!c.addresses.Entry(end, c.slots, &record.address, &size)) {
+            c.entryFailure = end;
+            const OSErr readErr = ReadersError(c.w.readers);
+            c.entryError = readErr != noErr ? readErr : kErrDamagedRecordAddress;
+            break;
+        }
+        if (record.address > 0) {
+            order.push_back(end - base);
+            bytes += std::max<int32_t>(size, 0);
+        }
+        chunk.push_back(std::move(record));
+        ++end;
+    }
+    return end;
+}
+
+// Reads the block of record r of table t, header then data, and tests that it holds that
+// record: as the record reader tests it (tag, key, length, checksum), and a block without a
+// checksum by its field table as the check does. The copy gets a fresh checksum, which would
+// make damage copied into it undetectable.
+void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r) {
+    const DataAddress a = c.address;
+    const int32_t k = DataAddressSegmentIndex(a);
+    const int32_t offset = DataAddressOffset(a);
+    const auto failed = [&](bool readFailure) {
+        const OSErr readErr =
+            readFailure && size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
+                ? w.readers.readers[size_t(k)]->GetError()
+                : OSErr(noErr);
+        c.status = readErr != noErr ? 2 : 1;
+        c.error = readErr;
+        c.block.clear();
+    };
+    uint8_t head[kRecordBlockHeaderSize];
+    if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
+        !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
+        return failed(true);
+    const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
+    RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
+    RecordBlockHeader& h = c.header;
+    c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
+                                    &blockOrder, &h);
+    if (c.fault != RecordBlockFault::kNone) return failed(false);
+    c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
+    uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
+    if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
+        return failed(true);
+    const uint16_t storedTag = LoadU16Native(head);
+    if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
+        c.fault = RecordBlockFault::kImage;
+    if (c.fault == RecordBlockFault::kNone)
+        c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
+    if (c.fault != RecordBlockFault::kNone) return failed(false);
+    c.status = 0;
+}
+
+// The chunk's blocks read in the order of their places in the old file: a table's blocks lie
+// near their numbers' order but not in it, and the segment readers then go through the file
+// front to back.
+void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
+                      std::vector<int32_t>& order) {
+    const auto place = [&](int32_t n) {
+        const DataAddress a = chunk[size_t(n)].address;
+        return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t x, int32_t y) { return place(x) < place(y); });
+    for (int32_t n : order)
+        ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n);
+}
+
+// A damaged record ends the compaction, naming its table, number, cause and file: its number
+// would otherwise be given to another record.
+void FailOnDamagedRecord(Work& w, int32_t t, int32_t r, const ChunkRecord& c) {
+    w.state.fDamagedTable = int16_t(t);
+    w.state.fDamagedRecord = r;
+    w.state.fDamagedTableName = TableNameOf(w.old, t);
+    w.state.fDamagedCause = c.fault != RecordBlockFault::kNone
+                                ? RecordBlockFaultText(c.fault)
+                                : "its block lies outside the data file";
+    // The file that holds the block (the data file or one of its segments).
+    const int32_t k = DataAddressSegmentIndex(c.address);
+    if (!IsValidDataAddress(c.address, DataSegmentCount(w.old)) ||
+        !PathOfFileSpec(w.old.fSegments[k].fSpec, &w.state.fDamagedFile))
+        PathOfFileSpec(w.old.fSegments[0].fSpec, &w.state.fDamagedFile);
+    w.Fail(kErrDamagedRecord);
+    StorageAlertServices().ErrorAlertRecordAction(kAlertContextAllocation, kErrDamagedRecord,
+                                                  int16_t(t), r);
+}
+
+// A sound record written into the new file under the next new number: its space, its number's
+// address, the block with its new key and checksum. False when the copy failed.
+bool WriteRecord(TableCopy& c, ChunkRecord& record) {
+    Work& w = c.w;
+    const RecordBlockHeader& h = record.header;
+    uint8_t* data = record.block.data() + kRecordBlockHeaderSize;
+    const int32_t size = h.fLength + kRecordBlockHeaderSize;
+    const DataAddress placed = w.Place(size);
+    if (placed == kNoDataAddress) return false;
+    const int32_t number = c.next++;
+    // A number that starts an address page: the page finds room.
+    if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) return false;
+    const OSErr recorded =
+        w.WithRoom([&] { SetRecordAddress(w.nf.fDb, number, int16_t(c.t), placed, size); });
+    if (recorded != noErr) {
+        w.Fail(recorded);
+        return false;
+    }
+    Store16Native(record.block.data(), kRecordTagWritten);
+    Store16Native(record.block.data() + 2,
+                  RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
+    Store16Native(record.block.data() + 4, h.fDate);
+    Store32Native(record.block.data() + 6, RecordBlockKey(number, c.t));
+    Store32Native(record.block.data() + 10, uint32_t(h.fLength));
+    if (!w.Put(placed, record.block.data(), size)) return false;
+    ++w.state.fRecordsCopied;
+    std::vector<uint8_t>().swap(record.block);
+    return true;
+}
+
+// The chunk's records in number order, from base to end (and the number whose address entry
+// could not be read, which fails the copy there).
+void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end, std::vector<ChunkRecord>& chunk) {
+    Work& w = c.w;
+    std::vector<int32_t>& map = c.Map();
+    for (int32_t r = base; r < end + (c.entryFailure == end ? 1 : 0) && w.Going(); ++r) {
+        if (!w.Update(r + 1, c.slots)) break;
+        if (r == c.entryFailure) {
+            w.Fail(c.entryError);
+            break;
+        }
+        ChunkRecord& record = chunk[size_t(r - base)];
+        if (record.status == 2) {
+            w.Fail(record.error);
+            break;
+        }
+        if (record.status == 1) {
+            FailOnDamagedRecord(w, c.t, r, record);
+            break;
+        }
+        if (record.status == 0 && !WriteRecord(c, record)) break;
+        // Every old number, live or not, maps to the last new number given.
+        map[size_t(r)] = c.next - 1;
+    }
+}
+
+// The new table's counts once its records are in: fewer live records than the old table
+// counts means lost address entries (a zeroed or cut address page reads as free slots). The
+// copy would drop those records without a word, so it fails; a repair of the old file comes
+// first.
+void FinishTableCopy(TableCopy& c) {
+    Work& w = c.w;
+    if (w.Going() && c.next < c.entry.fRecordCount) {
+        w.state.fDamagedTable = int16_t(c.t);
         w.state.fDamagedRecord = -1;
         w.Fail(kErrDamagedRecordAddress);
     }
     TableDirectoryEntry fresh;
-    GetTableDirectoryEntry(w.nf.fDb, t, &fresh);
-    fresh.fRecordSlots = next;
-    fresh.fRecordCount = next;
+    GetTableDirectoryEntry(w.nf.fDb, c.t, &fresh);
+    fresh.fRecordSlots = c.next;
+    fresh.fRecordCount = c.next;
     fresh.fFreeChainHead = kFreeChainEnd;
-    SetTableDirectoryEntry(w.nf.fDb, t, fresh);
+    SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
+}
+
+// The records of table t, in chunks of consecutive numbers: a chunk's blocks are read in the
+// order of their places in the old file and written in number order.
+void CopyTable(Work& w, int32_t t) {
+    TableCopy c(w, t);
+    if (!StartTableCopy(c)) return;
+    std::vector<ChunkRecord> chunk;
+    std::vector<int32_t> order;
+    for (int32_t base = 0; base < c.slots && w.Going() && c.entryFailure < 0;) {
+        const int32_t end = ReadChunkAddresses(c, base, chunk, order);
+        ReadChunkRecords(c, base, chunk, order);
+        WriteChunkRecords(c, base, end, chunk);
+        base = end;
+    }
+    FinishTableCopy(c);
 }
 
 // The position of entry e (0-based) of a native page image inside its entry area, or -1 when
@@ -734,63 +796,114 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto
     return CheckIndexKeyOrder(w.old, tree, &found);
 }
 
-// The pages of index i, copied with their record numbers translated.
-void CopyIndex(Work& w, int32_t i) {
-    const IndexDescriptor* od = GetIndexDescriptor(w.old.fIndexDescriptors, i);
-    if (!od) return;
-    IndexDescriptor old;
-    std::memcpy(&old, od, sizeof old);
-    auto fresh = [&]() { return GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i); };
-    if (old.fKeyType == kDeletedIndexKeyType) return;
-    int32_t pages = old.fPageCount;
-    if (pages < 0 || pages > kMaxIndexPages) {
-        w.rebuild.push_back(i);
-        return;
-    }
+// An index page being copied: its number, and its old address and space (once copied, its new
+// ones; -1 and 0 when it was not).
+struct PageCopy {
+    int32_t page;
+    DataAddress address;
+    int32_t size;
+};
+
+// The progress titled with the index's number.
+void TitleIndexProgress(Work& w, int32_t i, int32_t pages) {
     Str255 title, part;
     GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
     GetIndStringCached(part, kCompactionIndexTitleList, kCompactionIndexTitleItem);
     Append(title, part + 1, part[0]);
     Append(title, std::to_string(i));
     Report(w.progress, kCompactionProgressTitle, 0, pages, title);
-    const int16_t table = old.fTable;
-    const std::vector<int32_t>* map =
-        table >= 1 && size_t(table) < w.maps.size() ? &w.maps[size_t(table)] : nullptr;
-    const int32_t capacity = std::max<int32_t>(2 * old.fHalfPageSize, 1);
-    bool dropped = false;
-    std::vector<uint8_t> image;
+}
+
+// The old addresses of the index's pages, in page order. A directory or an entry that cannot
+// be read drops the index (it is built again); false when the file system failed.
+bool ReadIndexPageAddresses(Work& w, const IndexDescriptor& old, int32_t pages,
+                            std::vector<PageCopy>& copies, bool* dropped) {
     OldAddressTable addresses(w.readers, w.old.fNative, kIndexEntriesPerPage);
     if (pages > 0 &&
         !addresses.Open(old.fDirectory, kIndexDirectorySize / 4, DataSegmentCount(w.old))) {
-        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
-        pages = 0;
-        dropped = true;
+        if (ReadersError(w.readers) != noErr) {
+            w.Fail(ReadersError(w.readers));
+            return false;
+        }
+        *dropped = true;
+        return true;
     }
-    // The pages' old addresses in page order. They are copied in the order of their places in
-    // the old file, so that the segment readers go through the file front to back (pages in page
-    // order lie all over it); their new addresses are then recorded in page order.
-    struct PageCopy {
-        int32_t page;
-        DataAddress address;
-        int32_t size;
-    };
-    std::vector<PageCopy> copies;
     copies.reserve(size_t(pages));
     for (int32_t p = 0; p < pages; ++p) {
         DataAddress a = kAddressError;
         int32_t size = 0;
         if (!addresses.Entry(p, pages, &a, &size)) {
-            if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
-            dropped = true;
+            if (ReadersError(w.readers) != noErr) {
+                w.Fail(ReadersError(w.readers));
+                return false;
+            }
+            *dropped = true;
             break;
         }
         copies.push_back({p, a, size});
     }
-    if (!dropped && !IndexKeysInOrder(w, old, i, copies, capacity)) {
-        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
-        copies.clear();
-        dropped = true;
+    return true;
+}
+
+// What became of one page.
+enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
+
+// Copies one page: read and checked inside the page and its recorded space, every key's record
+// number translated through the table's map, written to new space. A page that is not sound is
+// dropped; a failure ends the copy.
+PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const std::vector<int32_t>* map,
+                          int32_t capacity, int32_t pages, PageCopy& c,
+                          std::vector<uint8_t>& image) {
+    const DataAddress a = c.address;
+    const int32_t size = c.size;
+    c.address = -1;
+    c.size = 0;
+    const int32_t k = DataAddressSegmentIndex(a);
+    const int32_t offset = DataAddressOffset(a);
+    uint8_t words[4];
+    int32_t bytesUsed = -1, keys = -1;
+    if (IsValidDataAddress(a, DataSegmentCount(w.old)) && ReadOld(w.readers, k, offset, words, 4)) {
+        bytesUsed = int16_t(LoadU16Native(words));
+        keys = int16_t(LoadU16Native(words + 2));
     }
+    const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+    bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
+                 total <= size && size > 0;
+    if (sound) {
+        image.assign(size_t(total), 0);
+        sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+                CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
+                                    pages, size) == noErr;
+    }
+    // Every key's record number lies inside the page.
+    for (int32_t e = 0; sound && e < keys; ++e)
+        sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+    if (!sound && ReadersError(w.readers) != noErr) {
+        w.Fail(ReadersError(w.readers));
+        return PageOutcome::kEnded;
+    }
+    if (!sound) return PageOutcome::kDropped;
+    for (int32_t e = 0; e < keys; ++e) {
+        uint8_t* rec =
+            image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
+        const int32_t r = LoadS32Native(rec);
+        if (map && r >= 0 && size_t(r) < map->size())
+            Store32Native(rec, uint32_t((*map)[size_t(r)]));
+    }
+    const DataAddress placed = w.Place(int32_t(total));
+    if (placed == kNoDataAddress) return PageOutcome::kEnded;
+    if (!w.Put(placed, image.data(), int32_t(total))) return PageOutcome::kEnded;
+    c.address = placed;
+    c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
+    ++w.state.fIndexPagesCopied;
+    return PageOutcome::kCopied;
+}
+
+// The pages copied in the order of their places in the old file, so that the segment readers
+// go through the file front to back (pages in page order lie all over it). True when a page
+// was dropped.
+bool CopyIndexPages(Work& w, const IndexDescriptor& old, const std::vector<int32_t>* map,
+                    int32_t capacity, int32_t pages, std::vector<PageCopy>& copies) {
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)
         order[n] = n;
@@ -801,58 +914,21 @@ void CopyIndex(Work& w, int32_t i) {
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return place(x) < place(y); });
+    bool dropped = false;
+    std::vector<uint8_t> image;
     int32_t done = 0;
     for (size_t n : order) {
         if (!w.Going() || !w.Update(++done, pages)) break;
-        PageCopy& c = copies[n];
-        const DataAddress a = c.address;
-        const int32_t size = c.size;
-        if (a <= 0) continue;
-        c.address = -1;
-        c.size = 0;
-        const int32_t k = DataAddressSegmentIndex(a);
-        const int32_t offset = DataAddressOffset(a);
-        uint8_t words[4];
-        int32_t bytesUsed = -1, keys = -1;
-        if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
-            ReadOld(w.readers, k, offset, words, 4)) {
-            bytesUsed = int16_t(LoadU16Native(words));
-            keys = int16_t(LoadU16Native(words + 2));
-        }
-        const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
-        bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
-                     total <= size && size > 0;
-        if (sound) {
-            image.assign(size_t(total), 0);
-            sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
-                    CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
-                                        pages, size) == noErr;
-        }
-        // Every key's record number lies inside the page.
-        for (int32_t e = 0; sound && e < keys; ++e)
-            sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
-        if (!sound && ReadersError(w.readers) != noErr) {
-            w.Fail(ReadersError(w.readers));
-            break;
-        }
-        if (!sound) {
-            dropped = true;
-            continue;
-        }
-        for (int32_t e = 0; e < keys; ++e) {
-            uint8_t* rec =
-                image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
-            const int32_t r = LoadS32Native(rec);
-            if (map && r >= 0 && size_t(r) < map->size())
-                Store32Native(rec, uint32_t((*map)[size_t(r)]));
-        }
-        const DataAddress placed = w.Place(int32_t(total));
-        if (placed == kNoDataAddress) break;
-        if (!w.Put(placed, image.data(), int32_t(total))) break;
-        c.address = placed;
-        c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
-        ++w.state.fIndexPagesCopied;
+        if (copies[n].address <= 0) continue;
+        const PageOutcome outcome = CopyIndexPage(w, old, map, capacity, pages, copies[n], image);
+        if (outcome == PageOutcome::kEnded) break;
+        if (outcome == PageOutcome::kDropped) dropped = true;
     }
+    return dropped;
+}
+
+// The new addresses recorded in page order.
+void RecordIndexPageAddresses(Work& w, int32_t i, const std::vector<PageCopy>& copies) {
     for (const PageCopy& c : copies) {
         if (!w.Going()) break;
         const int32_t p = c.page;
@@ -863,12 +939,42 @@ void CopyIndex(Work& w, int32_t i) {
             w.Fail(recorded);
             break;
         }
-        fresh()->fPageCount = p + 1;
+        GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i)->fPageCount = p + 1;
     }
-    IndexDescriptor* d = fresh();
+}
+
+// The pages of index i, copied with their record numbers translated. An index whose pages are
+// not all sound, or whose keys are out of order, is built again from the records instead,
+// never copied with a hole.
+void CopyIndex(Work& w, int32_t i) {
+    const IndexDescriptor* od = GetIndexDescriptor(w.old.fIndexDescriptors, i);
+    if (!od) return;
+    IndexDescriptor old;
+    std::memcpy(&old, od, sizeof old);
+    if (old.fKeyType == kDeletedIndexKeyType) return;
+    const int32_t pages = old.fPageCount;
+    if (pages < 0 || pages > kMaxIndexPages) {
+        w.rebuild.push_back(i);
+        return;
+    }
+    TitleIndexProgress(w, i, pages);
+    const int16_t table = old.fTable;
+    const std::vector<int32_t>* map =
+        table >= 1 && size_t(table) < w.maps.size() ? &w.maps[size_t(table)] : nullptr;
+    const int32_t capacity = std::max<int32_t>(2 * old.fHalfPageSize, 1);
+    bool dropped = false;
+    std::vector<PageCopy> copies;
+    if (!ReadIndexPageAddresses(w, old, pages, copies, &dropped)) return;
+    if (!dropped && !IndexKeysInOrder(w, old, i, copies, capacity)) {
+        if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
+        copies.clear();
+        dropped = true;
+    }
+    if (CopyIndexPages(w, old, map, capacity, pages, copies)) dropped = true;
+    RecordIndexPageAddresses(w, i, copies);
+    IndexDescriptor* d = GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i);
     d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
     if (dropped && w.Going()) {
-        // A page that was not sound: the index is built again, never copied with a hole.
         d->fPageCount = 0;
         d->fRoot = -1;
         d->fFreeHead = -1;
@@ -996,6 +1102,252 @@ OSErr ChooseNewDataFile(DatabaseOpenState& database, const CompactionJob& job, b
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+// The new files' places: the new data file, its companion and the segment paths that name a
+// place, checked before anything is made.
+struct NewPlaces {
+    bool prepared = false;
+    FSSpec file = {};
+    FSSpec companion = {};
+    std::vector<FSSpec> segments;
+};
+
+// The refusals before anything is made: the damaged mode, a prepared file that is not one, a
+// new file (its companion, a segment) naming one of the database's own or a place that is not
+// free for a file. True when the compaction may go on; otherwise the state says why.
+bool ChooseNewPlaces(Work& w, const CompactionJob& job, bool interactive, NewPlaces& places) {
+    DatabaseOpenState& database = w.database;
+    const DataFileContext& old = w.old;
+    if (database.fDataFileUnusable || old.fUnusable || !database.fHasDataFile || !old.fDirectory ||
+        DataSegmentCount(old) < 1) {
+        w.Fail(kErrCompactionDamagedMode);
+        return false;
+    }
+    places.prepared = job.fPreparedDataFile.fSpec.name[0] != 0;
+    if (places.prepared &&
+        (!job.fPreparedDataFile.fState || DataSegmentCount(*job.fPreparedDataFile.fState) < 1 ||
+         !job.fPreparedDataFile.fState->fDirectory)) {
+        w.Fail(paramErr);
+        return false;
+    }
+    const OSErr err = places.prepared ? OSErr(noErr)
+                                      : ChooseNewDataFile(database, job, interactive, &places.file);
+    if (places.prepared) places.file = job.fPreparedDataFile.fSpec;
+    if (err == kErrCompactionStopped) {
+        w.state.fStopped = true;
+        w.state.fFailed = 1;
+        return false;
+    }
+    if (err != noErr) {
+        w.Fail(err);
+        return false;
+    }
+    BuildCompanionFileSpec(places.file, kDataCompanionExtension, &places.companion);
+    FSSpec oldCompanion;
+    BuildCompanionFileSpec(database.fDataSpec, kDataCompanionExtension, &oldCompanion);
+    const auto ours = [&](const FSSpec& spec) {
+        return spec.name[0] != 0 &&
+               (CheckNewFileChoice(database, spec) != noErr || SameFile(spec, oldCompanion));
+    };
+    if (ours(places.file) || ours(places.companion)) {
+        w.Fail(kErrNameTaken);
+        return false;
+    }
+    for (const std::string& path : database.fSegmentPaths) {
+        FSSpec segment;
+        const OSErr e = MakeFSSpecFromPath(path, &segment, false);
+        if ((e == noErr || e == fnfErr) && ours(segment)) {
+            w.Fail(kErrNameTaken);
+            return false;
+        }
+        if (e == noErr || e == fnfErr) places.segments.push_back(segment);
+    }
+    FSRef newFolder;
+    if (ParentFolderOf(places.file, &newFolder) != noErr) {
+        w.Fail(dirNFErr);
+        return false;
+    }
+    // A new file takes a free name or replaces a regular file; a folder, a link, a device or a
+    // pipe at one of the names is refused before anything is made.
+    std::vector<FSSpec> all = {places.file, places.companion};
+    all.insert(all.end(), places.segments.begin(), places.segments.end());
+    for (const FSSpec& place : all) {
+        const OSErr e =
+            places.prepared && (SameFile(place, places.file) || SameFile(place, places.companion))
+                ? OSErr(noErr)
+                : CheckNewFilePlace(place);
+        if (e == kErrNameTaken) w.state.fRefusedPlace = ExistingItemPath(place);
+        if (e != noErr) {
+            w.Fail(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One reader per old segment, each reading up to the segment's end as it is now.
+void OpenOldReaders(Work& w) {
+    for (int32_t k = 0; k < DataSegmentCount(w.old); ++k) {
+        const DataSegment& s = w.old.fSegments[k];
+        int32_t end = 0;
+        if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
+        w.readers.ends.push_back(end);
+        w.readers.readers.emplace_back(s.fFile != 0 ? new AFastRead(kCompactionReadPages, s.fFile)
+                                                    : nullptr);
+    }
+}
+
+// The new file (the caller's, or one in its private folder) with the old file's tables and
+// its indexes prepared.
+OSErr MakeNewDataFile(Work& w, const CompactionJob& job, const NewPlaces& places, int32_t tables) {
+    TableDirectoryHeader oldHeader;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*w.old.fDirectory), &oldHeader);
+    OSErr err = noErr;
+    if (places.prepared) {
+        TakePreparedDataFile(*job.fPreparedDataFile.fState, places.file, w.nf);
+        err = w.nf.fDb.fNative && TableCount(w.nf.fDb) == 0 ? OSErr(noErr) : OSErr(paramErr);
+    } else {
+        err = MakePrivateDataFile(places.file, kCompactionFolderPrefix, oldHeader.fSortOrder, w.nf);
+    }
+    if (err == noErr) err = PrepareTables(w, tables);
+    if (err == noErr) err = PrepareIndexes(w);
+    return err;
+}
+
+// The records table by table, then the index pages (an old file in the other order has its
+// indexes built again instead); the space the copy did not use goes back to the new file's
+// free space.
+void CopyTablesAndIndexes(Work& w, int32_t tables) {
+    w.maps.assign(size_t(tables) + 1, {});
+    w.oldSlots.assign(size_t(tables) + 1, 0);
+    for (int32_t t = 1; t <= tables && w.Going(); ++t)
+        CopyTable(w, t);
+    const int32_t indexes =
+        w.old.fIndexDescriptors ? IndexDescriptorCount(w.old.fIndexDescriptors) : 0;
+    if (w.old.fNative)
+        for (int32_t i = 1; i <= indexes && w.Going(); ++i)
+            CopyIndex(w, i);
+    if (w.Going()) w.ReleaseRun();
+}
+
+// Every writer and reader goes (the writers flushing); their first failure counts.
+void CloseWritersAndReaders(Work& w) {
+    w.writers.clear();
+    if (w.writeError != noErr) w.Fail(w.writeError);
+    for (auto& reader : w.readers.readers)
+        if (reader && reader->GetError() != noErr) w.Fail(reader->GetError());
+    w.readers.readers.clear();
+}
+
+// The new file completed: the preferences, its header and tables written out, its type and
+// creator, and its companion (with the old file's link); madeCompanion gets the companion's
+// specification.
+void CompleteNewDataFile(Work& w, FSSpec* madeCompanion) {
+    OSErr err = noErr;
+    if (w.Going()) {
+        err = CopyPreferences(w);
+        if (err != noErr) w.Fail(err);
+    }
+    if (w.Going()) {
+        err = FinishPrivateDataFile(w.nf);
+        if (err != noErr) w.Fail(err);
+    }
+    if (w.Going()) {
+        FInfo info = {};
+        FSpGetFInfo(&w.nf.fMade, &info);
+        info.fdType = kDataFileKind;
+        info.fdCreator = DatabaseCreator();
+        err = FSpSetFInfo(&w.nf.fMade, &info);
+        BuildCompanionFileSpec(w.nf.fMade, kDataCompanionExtension, madeCompanion);
+        if (err == noErr) err = MakeCompanion(w, w.nf.fMade);
+        if (err != noErr) w.Fail(err);
+    }
+}
+
+// What the new file is made of once in place: the file, its companion, then its segments
+// (those it had before the copy, a prepared file's, then those added).
+std::vector<FSSpec> PlacedFilesOf(const Work& w, const NewPlaces& places) {
+    std::vector<FSSpec> placed = {places.file, places.companion};
+    const int32_t count = DataSegmentCount(w.nf.fDb);
+    const int32_t own = count - int32_t(w.nf.fAdded.size());
+    for (int32_t n = 2; n <= count; ++n)
+        placed.push_back(n <= own ? w.nf.fDb.fSegments[n - 1].fSpec
+                                  : w.nf.fAdded[size_t(n - own - 1)].fFinal);
+    return placed;
+}
+
+// The added segments, the file and then its companion take their places (N exists only once
+// it is complete), and the private folders go. False when the compaction failed: nothing new
+// is left.
+bool MoveNewDataFileIntoPlace(Work& w, const NewPlaces& places, const FSSpec& madeCompanion,
+                              const std::vector<FSSpec>& placedFiles) {
+    const bool madeInFolder = !w.nf.fPrepared;
+    w.nf.Dispose();
+    OSErr err = MovePrivateDataFileIntoPlace(w.nf);
+    if (err != noErr) {
+        w.nf.Remove();
+        w.Fail(err);
+        return false;
+    }
+    // N is complete from here on; its companion follows it.
+    if (madeInFolder) err = MoveIntoPlace(madeCompanion, places.companion);
+    if (err != noErr) {
+        // The file and the segments that reached their places go again.
+        for (const FSSpec& spec : placedFiles)
+            if (!SameFile(spec, places.companion) && FileSpecExists(spec)) FSpDelete(&spec);
+        w.nf.Remove();
+        w.Fail(err);
+        return false;
+    }
+    for (PrivateFolder& folder : w.nf.fFolders)
+        RemovePrivateFolder(folder);
+    w.nf.fFolders.clear();
+    return true;
+}
+
+// The new file becomes the data file, its indexes that could not be copied are built again,
+// and the structure names it. A failure before the structure was opened for writing uses the
+// old file again (as it was opened) and removes the new one with its companion and segments;
+// once it was opened, the structure may already name the new file, which then stays.
+void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>& placedFiles) {
+    DatabaseOpenState& database = w.database;
+    CompactionState& state = w.state;
+    PathOfFileSpec(places.file, &state.fNewDataPath);
+    FSSpec placed = places.file;
+    FSMakeFSSpec(places.file.vRefNum, places.file.parID, places.file.name, &placed);
+    const bool oldReadOnly = database.fReadOnly;
+    const auto putOldBack = [&](OSErr cause) {
+        w.Fail(cause);
+        database.fReadOnly = oldReadOnly;
+        OpenDataFile(database, state.fOldDataFile);
+        for (const FSSpec& spec : placedFiles)
+            if (FileSpecExists(spec)) FSpDelete(&spec);
+    };
+    OSErr err = AdoptNewFile(database, placed);
+    if (err != noErr) return putOldBack(err);
+    // The indexes that could not be copied are built again from the records.
+    IndexRebuildFlags rebuild;
+    for (int32_t i : w.rebuild)
+        rebuild.Set(i);
+    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
+    FlushDatabaseCache(database.fData, true);
+    FlushDatabaseVolumes(&database.fData);
+    // A structure opened only for reading takes this write alone.
+    bool opened = false;
+    err = WriteIntoStructureFile(database, [&database, &opened] {
+        opened = true;
+        return SaveDataPathPreference(database);
+    });
+    if (err != noErr) {
+        state.fStructureWriteFailed = true;
+        // A structure that does not name the new file leaves it unused: the compaction fails.
+        if (!opened) return putOldBack(err);
+        w.Fail(err);
+        return;
+    }
+    SaveStructurePathPreference(database);
+    MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
+}
+
 } // namespace
 
 int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title) {
@@ -1022,108 +1374,34 @@ int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstSt
     }
 }
 
-const CompactionState& LastCompactionState() {
-    return gLast;
-}
-
 void CompactDataFile(CompactionState& state, const CompactionJob& job,
                      CompactionProgressProc progress, bool interactive) {
     DatabaseOpenState& database = *state.fDatabase;
     state.fOldDataFile = database.fDataSpec;
     Work w(database, state, progress);
     DataFileContext& old = database.fData;
-
-    // Refusals, before anything is made: the damaged mode, and a new file naming one of the
-    // database's own.
-    if (database.fDataFileUnusable || old.fUnusable || !database.fHasDataFile || !old.fDirectory ||
-        DataSegmentCount(old) < 1) {
-        w.Fail(kErrCompactionDamagedMode);
-        return;
-    }
-    const bool prepared = job.fPreparedDataFile.fSpec.name[0] != 0;
-    if (prepared &&
-        (!job.fPreparedDataFile.fState || DataSegmentCount(*job.fPreparedDataFile.fState) < 1 ||
-         !job.fPreparedDataFile.fState->fDirectory))
-        return w.Fail(paramErr);
-    FSSpec newSpec = {};
-    OSErr err = prepared ? OSErr(noErr) : ChooseNewDataFile(database, job, interactive, &newSpec);
-    if (prepared) newSpec = job.fPreparedDataFile.fSpec;
-    if (err == kErrCompactionStopped) {
-        state.fStopped = true;
-        state.fFailed = 1;
-        return;
-    }
-    if (err != noErr) return w.Fail(err);
-    FSSpec newCompanion;
-    BuildCompanionFileSpec(newSpec, kDataCompanionExtension, &newCompanion);
-    FSSpec oldCompanion;
-    BuildCompanionFileSpec(database.fDataSpec, kDataCompanionExtension, &oldCompanion);
-    const auto ours = [&](const FSSpec& spec) {
-        return spec.name[0] != 0 &&
-               (CheckNewFileChoice(database, spec) != noErr || SameFile(spec, oldCompanion));
-    };
-    if (ours(newSpec) || ours(newCompanion)) return w.Fail(kErrNameTaken);
-    std::vector<FSSpec> segmentPlaces;
-    for (const std::string& path : database.fSegmentPaths) {
-        FSSpec segment;
-        const OSErr e = MakeFSSpecFromPath(path, &segment, false);
-        if ((e == noErr || e == fnfErr) && ours(segment)) return w.Fail(kErrNameTaken);
-        if (e == noErr || e == fnfErr) segmentPlaces.push_back(segment);
-    }
-    FSRef newFolder;
-    if (ParentFolderOf(newSpec, &newFolder) != noErr) return w.Fail(dirNFErr);
-    // A new file takes a free name or replaces a regular file; a folder, a link, a device or a
-    // pipe at one of the names is refused before anything is made.
-    {
-        std::vector<FSSpec> places = {newSpec, newCompanion};
-        places.insert(places.end(), segmentPlaces.begin(), segmentPlaces.end());
-        for (const FSSpec& place : places) {
-            const OSErr e = prepared && (SameFile(place, newSpec) || SameFile(place, newCompanion))
-                                ? OSErr(noErr)
-                                : CheckNewFilePlace(place);
-            if (e == kErrNameTaken) state.fRefusedPlace = ExistingItemPath(place);
-            if (e != noErr) return w.Fail(e);
-        }
-    }
+    NewPlaces places;
+    if (!ChooseNewPlaces(w, job, interactive, places)) return;
     // The private folders that killed runs left where this one makes its files go first.
     {
-        std::vector<FSSpec> places = {newSpec, database.fDataSpec, database.fStructureSpec};
-        places.insert(places.end(), segmentPlaces.begin(), segmentPlaces.end());
-        RemoveEndedCompactionFolders(places);
+        std::vector<FSSpec> folders = {places.file, database.fDataSpec, database.fStructureSpec};
+        folders.insert(folders.end(), places.segments.begin(), places.segments.end());
+        RemoveEndedCompactionFolders(folders);
     }
 
-    // 1. What the cache holds of the old file reaches it, the cache gives up what it can, and
-    // the cache process stays paused until the new file's tables are prepared (resumed by the
-    // pause's end on every way out); one reader per old segment.
+    // What the cache holds of the old file reaches it and the cache gives up what it can; the
+    // cache process stays paused until the new file's tables are prepared (resumed by the
+    // pause's end on every way out).
     FlushDatabaseCache(old, true);
     PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
-    for (int32_t k = 0; k < DataSegmentCount(old); ++k) {
-        const DataSegment& s = old.fSegments[k];
-        int32_t end = 0;
-        if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
-        w.readers.ends.push_back(end);
-        w.readers.readers.emplace_back(s.fFile != 0 ? new AFastRead(kCompactionReadPages, s.fFile)
-                                                    : nullptr);
-    }
-
-    // 2, 3, 4. The new file (the caller's, or one in its private folder), its tables and
-    // indexes. Segments may be added while it is written.
+    OpenOldReaders(w);
+    // Segments may be added while the new file is written.
     w.grow = GetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0) != 0;
     const int32_t tables = TableCount(old);
-    TableDirectoryHeader oldHeader;
-    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*old.fDirectory), &oldHeader);
-    if (prepared) {
-        TakePreparedDataFile(*job.fPreparedDataFile.fState, newSpec, w.nf);
-        err = w.nf.fDb.fNative && TableCount(w.nf.fDb) == 0 ? OSErr(noErr) : OSErr(paramErr);
-    } else {
-        err = MakePrivateDataFile(newSpec, kCompactionFolderPrefix, oldHeader.fSortOrder, w.nf);
-    }
-    if (err == noErr) err = PrepareTables(w, tables);
-    if (err == noErr) err = PrepareIndexes(w);
-    if (err != noErr) w.Fail(err);
-    // 5. The cache process runs again for the copy.
+    const OSErr made = MakeNewDataFile(w, job, places, tables);
+    if (made != noErr) w.Fail(made);
     cache.Resume();
     for (int32_t k = 0; w.Going() && k < DataSegmentCount(w.nf.fDb); ++k)
         w.writers.emplace_back(new AFastAppend(w.nf.fDb.fSegments[k].fFile,
@@ -1132,150 +1410,39 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
     Report(progress, kCompactionProgressOpen, 0, 0, title);
 
-    // 6. The records, table by table.
-    w.maps.assign(size_t(tables) + 1, {});
-    w.oldSlots.assign(size_t(tables) + 1, 0);
-    for (int32_t t = 1; t <= tables && w.Going(); ++t)
-        CopyTable(w, t);
-    // 7. The index pages (an old file in the other order has them built again instead).
-    const int32_t indexes = old.fIndexDescriptors ? IndexDescriptorCount(old.fIndexDescriptors) : 0;
-    if (old.fNative)
-        for (int32_t i = 1; i <= indexes && w.Going(); ++i)
-            CopyIndex(w, i);
-
-    // The space the copy did not use goes back to the new file's free space.
-    if (w.Going()) w.ReleaseRun();
+    CopyTablesAndIndexes(w, tables);
     // The segments the command line names that the copy did not need, each path once: added
     // now, so that they take their places with the file (or go with it).
     while (w.Going() && job.fAllSegmentPaths && w.CommandLinePathsLeft())
         if (!w.AddSegment()) w.Fail(w.segmentError != noErr ? w.segmentError : OSErr(dskFulErr));
-    // 8. Every writer goes (flushing it); their first failure counts.
-    w.writers.clear();
-    if (w.writeError != noErr) w.Fail(w.writeError);
-    for (auto& reader : w.readers.readers)
-        if (reader && reader->GetError() != noErr) w.Fail(reader->GetError());
-    w.readers.readers.clear();
-    if (w.Going()) {
-        err = CopyPreferences(w);
-        if (err != noErr) w.Fail(err);
-    }
-    if (w.Going()) {
-        err = FinishPrivateDataFile(w.nf);
-        if (err != noErr) w.Fail(err);
-    }
-    // 5. The companion beside the new file, with the old file's link.
+    CloseWritersAndReaders(w);
     FSSpec madeCompanion = {};
-    if (w.Going()) {
-        FInfo info = {};
-        FSpGetFInfo(&w.nf.fMade, &info);
-        info.fdType = kDataFileKind;
-        info.fdCreator = DatabaseCreator();
-        err = FSpSetFInfo(&w.nf.fMade, &info);
-        BuildCompanionFileSpec(w.nf.fMade, kDataCompanionExtension, &madeCompanion);
-        if (err == noErr) err = MakeCompanion(w, w.nf.fMade);
-        if (err != noErr) w.Fail(err);
-    }
+    CompleteNewDataFile(w, &madeCompanion);
     Report(progress, kCompactionProgressClose, 0, 0, nullptr);
 
-    // 10. Failure or stop: the new file goes with its segments and folders, the cache is
-    // flushed and gives up what it can; the old file stays in use.
+    // Failure or stop: the new file goes with its segments and folders, the cache is flushed
+    // and gives up what it can; the old file stays in use.
     if (!w.Going()) {
         w.nf.Remove();
         FlushDatabaseCache(old, true);
         PurgeDatabaseCache();
-        gLast = state;
         return;
     }
-    // 9. Success: the added segments, the file and then its companion take their places (N
-    // exists only once it is complete), the folders go, and the new file becomes the data
-    // file.
-    const bool madeInFolder = !w.nf.fPrepared;
-    // What the new file is made of once in place: the file, its companion, its segments.
-    std::vector<FSSpec> placedFiles = {newSpec, newCompanion};
-    const int32_t count = DataSegmentCount(w.nf.fDb);
-    // The segments the file had before the copy (a prepared file's), then those added.
-    const int32_t own = count - int32_t(w.nf.fAdded.size());
-    for (int32_t n = 2; n <= count; ++n)
-        placedFiles.push_back(n <= own ? w.nf.fDb.fSegments[n - 1].fSpec
-                                       : w.nf.fAdded[size_t(n - own - 1)].fFinal);
-    w.nf.Dispose();
-    err = MovePrivateDataFileIntoPlace(w.nf);
-    if (err != noErr) {
-        w.nf.Remove();
-        w.Fail(err);
-        gLast = state;
-        return;
-    }
-    // N is complete from here on; its companion follows it.
-    if (madeInFolder) err = MoveIntoPlace(madeCompanion, newCompanion);
-    if (err != noErr) {
-        // The file and the segments that reached their places go again.
-        for (const FSSpec& spec : placedFiles)
-            if (!SameFile(spec, newCompanion) && FileSpecExists(spec)) FSpDelete(&spec);
-        w.nf.Remove();
-        w.Fail(err);
-        gLast = state;
-        return;
-    }
-    for (PrivateFolder& folder : w.nf.fFolders)
-        RemovePrivateFolder(folder);
-    w.nf.fFolders.clear();
-    PathOfFileSpec(newSpec, &state.fNewDataPath);
-    FSSpec placed = newSpec;
-    FSMakeFSSpec(newSpec.vRefNum, newSpec.parID, newSpec.name, &placed);
-    const bool oldReadOnly = database.fReadOnly;
-    // A failure from here on: the old file is used again (as it was opened), the new one goes
-    // with its companion and segments.
-    const auto putOldBack = [&](OSErr cause) {
-        w.Fail(cause);
-        database.fReadOnly = oldReadOnly;
-        OpenDataFile(database, state.fOldDataFile);
-        for (const FSSpec& spec : placedFiles)
-            if (FileSpecExists(spec)) FSpDelete(&spec);
-        gLast = state;
-    };
-    err = AdoptNewFile(database, placed);
-    if (err != noErr) return putOldBack(err);
-    // The indexes that could not be copied are built again from the records.
-    IndexRebuildFlags rebuild;
-    for (int32_t i : w.rebuild)
-        rebuild.Set(i);
-    if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
-    FlushDatabaseCache(database.fData, true);
-    FlushDatabaseVolumes(&database.fData);
-    // The structure names the new file as its data file (a structure opened only for reading
-    // takes this write alone).
-    bool opened = false;
-    err = WriteIntoStructureFile(database, [&database, &opened] {
-        opened = true;
-        return SaveDataPathPreference(database);
-    });
-    if (err != noErr) {
-        state.fStructureWriteFailed = true;
-        // A structure that does not name the new file leaves it unused: the compaction fails.
-        // When the structure could not be opened for writing, nothing reached it and the new
-        // file goes; once it was opened, it may already name the new file, which then stays.
-        if (!opened) return putOldBack(err);
-        w.Fail(err);
-        gLast = state;
-        return;
-    }
-    SaveStructurePathPreference(database);
-    MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
-    gLast = state;
+    const std::vector<FSSpec> placedFiles = PlacedFilesOf(w, places);
+    if (!MoveNewDataFileIntoPlace(w, places, madeCompanion, placedFiles)) return;
+    UseNewDataFile(w, places, placedFiles);
 }
 
-OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
-                      CompactionProgressProc progress, bool interactive) {
+CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                                 CompactionProgressProc progress, bool interactive) {
     job.fStructureCopyFailed = 0;
-    gLast = CompactionState{};
-    OSErr err = noErr;
+    CompactionResult result;
+    OSErr& err = result.fError;
     if (job.fCompactStructure) err = CompactStructure(database, job, progress, interactive);
     if (err == noErr && job.fCompactData) {
-        CompactionState state;
+        CompactionState& state = result.fData;
         state.fDatabase = &database;
         CompactDataFile(state, job, progress, interactive);
-        gLast = state;
         if (state.fFailed)
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
@@ -1294,10 +1461,13 @@ OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
             return WriteStructureResource(look, true);
         });
     }
-    return err;
+    return result;
 }
 
-OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start) {
+CompactionResult RunCommandLineCompaction(DatabaseOpenState& database,
+                                          const MaintenanceStartState& start,
+                                          const CompactionRequest& request,
+                                          const FSSpec& newDataFile) {
     CompactionJob job;
     job.fCompiled = start.fCompiled;
     job.fCompactStructure = 0;
@@ -1309,16 +1479,16 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
                                                       : "the path names no place for it",
                      int(err));
         std::fflush(stderr);
-        return err == fnfErr ? OSErr(dirNFErr) : err;
+        return CompactionResult{err == fnfErr ? OSErr(dirNFErr) : err, {}};
     };
-    if (!gCompactionRequest.newDataPath.empty() && !FolderExists(gCompactionRequest.newDataPath))
-        return refuse("new data file", gCompactionRequest.newDataPath, dirNFErr);
-    if (gCompactionTargetFile.name[0] != 0) job.fNewDataFile = gCompactionTargetFile;
-    const int32_t given = std::clamp<int32_t>(gCompactionRequest.segmentCount, 0, kMaxSegmentPaths);
+    if (!request.newDataPath.empty() && !FolderExists(request.newDataPath))
+        return refuse("new data file", request.newDataPath, dirNFErr);
+    if (newDataFile.name[0] != 0) job.fNewDataFile = newDataFile;
+    const size_t given = std::min<size_t>(request.segmentPaths.size(), kMaxSegmentPaths);
     std::vector<std::string> segmentPaths;
-    for (int32_t n = 0; n < given; ++n) {
+    for (size_t n = 0; n < given; ++n) {
         FSSpec spec;
-        const std::string& path = gCompactionRequest.segmentPaths[n];
+        const std::string& path = request.segmentPaths[n];
         const OSErr found = FolderExists(path) ? MakeFSSpecFromPathText(path, &spec) : dirNFErr;
         if (found != noErr && found != fnfErr) return refuse("segment", path, found);
         segmentPaths.push_back(FullPathOfSpec(spec));
@@ -1332,9 +1502,9 @@ OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceSta
         int16_t probe = 0;
         const OSErr writable = FSpOpenDF(&database.fStructureSpec, fsRdWrPerm, &probe);
         if (writable != noErr) {
-            gLast = CompactionState{};
-            gLast.fStructureWriteFailed = true;
-            return writable;
+            CompactionResult refused{writable, {}};
+            refused.fData.fStructureWriteFailed = true;
+            return refused;
         }
         FSClose(probe);
     }

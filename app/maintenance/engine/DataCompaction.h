@@ -41,6 +41,7 @@
 
 #include "maintenance/engine/StructureCompaction.h"
 
+struct CompactionRequest;
 struct DatabaseOpenState;
 
 // Texts: 8005/1 the progress title before a table's name or the index title, 8009/1 the index
@@ -99,26 +100,34 @@ struct CompactionState {
 // 5), 2 closes it, 3 gives it the title; other kinds answer 5.
 int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstStr255Param title);
 
+// What a compaction answers: 0 or the error (-128 after a stop), and what its data phase did
+// (as it was made when the phase did not run).
+struct CompactionResult {
+    OSErr fError = noErr;
+    CompactionState fData;
+};
+
 // The driver: the structure phase (when asked), the data phase (when asked and nothing failed),
-// then 'Look' 128. 0 or the error; -128 after a stop.
-OSErr CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
-                      CompactionProgressProc progress, bool interactive);
+// then 'Look' 128.
+[[nodiscard]] CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
+                                               CompactionProgressProc progress, bool interactive);
 // The data phase; the state's failed flag and error tell how it ended.
 void CompactDataFile(CompactionState& state, const CompactionJob& job,
                      CompactionProgressProc progress, bool interactive);
-// The result of the last data phase (for the command line's report).
-const CompactionState& LastCompactionState();
 
 // The maintenance start record the command line's compaction reads.
 struct MaintenanceStartState {
     uint8_t fCompiled = 0;
 };
-// The compaction the command line asked for (gCompactionRequest): data only, not interactive,
-// through CompactionProgress; the copy takes the segment paths it needs in order, and on
-// success the segments the request names that it did not take are added (each given path
-// once; the first addition that adds none ends them, the paths left unused are named on
-// standard error). 0 or the error.
-OSErr RunCommandLineCompaction(DatabaseOpenState& database, const MaintenanceStartState& start);
+// The compaction the command line asked for, with its new data file as the start files
+// resolved it (an empty name: its folder is missing): data only, not interactive, through
+// CompactionProgress; the copy takes the segment paths it needs in order, and on success the
+// segments the request names that it did not take are added (each given path once; the first
+// addition that adds none ends them, the paths left unused are named on standard error).
+[[nodiscard]] CompactionResult RunCommandLineCompaction(DatabaseOpenState& database,
+                                                        const MaintenanceStartState& start,
+                                                        const CompactionRequest& request,
+                                                        const FSSpec& newDataFile);
 
 // The per-table tool.
 struct TableChoice {

@@ -301,173 +301,127 @@ void ProposeStructureName(ConstStr255Param current, bool compiled, Str255 out) {
     out[0] = uint8_t(length + 5);
 }
 
-OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
-                       CompactionProgressProc progress, bool interactive) {
-    job.fStructureCopyFailed = 0;
-    if (!job.fCompactStructure) return noErr;
-    // The kind of the new file.
-    bool compiled = job.fCompiled != 0;
-    {
-        const std::string name = TextOfPString(state.fStructureSpec.name);
-        if (name.find(".KzB") != std::string::npos) compiled = false;
-    }
-    const OSType kind = compiled ? kCompiledStructureType : kStructureType;
-    // 1. The name.
+namespace {
+
+// The new structure's specification: the job's, or (interactive) the one the user chose from
+// the proposal. False when the phase is switched off: no name without interaction, a cancelled
+// dialog, or the structure in use chosen.
+bool ChooseNewStructure(DatabaseOpenState& state, CompactionJob& job, bool compiled, OSType kind,
+                        bool interactive) {
     if (job.fNewStructure.name[0] == 0) {
-        if (!interactive) {
-            job.fCompactStructure = 0;
-            return noErr;
-        }
+        if (!interactive) return false;
         Str255 proposal, prompt;
         ProposeStructureName(state.fStructureSpec.name, compiled, proposal);
         GetIndStringCached(prompt, kCompactionPromptList, kCompactionPromptItem);
         FSSpec chosen = {};
         if (DbFilesDialogs().PutFileDialog(kind, prompt, proposal, nullptr, &chosen) ==
-            FileDialogAnswer::kCancelled) {
-            job.fCompactStructure = 0;
-            return noErr;
-        }
+            FileDialogAnswer::kCancelled)
+            return false;
         job.fNewStructure = chosen;
     }
-    if (IsCurrentStructure(state.fStructureSpec, job.fNewStructure)) {
-        job.fCompactStructure = 0;
-        return noErr;
-    }
-    // A new file may never be one of the database's own.
-    FSSpec companion;
-    BuildCompanionFileSpec(job.fNewStructure, kStructureCompanionExtension, &companion);
-    if (CheckNewFileChoice(state, job.fNewStructure) != noErr ||
-        (companion.name[0] != 0 && CheckNewFileChoice(state, companion) != noErr))
-        return kErrFileInUse;
-    if (companion.name[0] == 0) return bdNamErr;
+    return !IsCurrentStructure(state.fStructureSpec, job.fNewStructure);
+}
 
-    CPseudoResFile* old = PseudoFindResFile(state.fStructureResFile);
-    if (!old) return kPseudoErrUnknownReference;
-    const int16_t savedPseudo = PseudoCurResFile();
-    const int16_t savedMap = CurResFile();
-
-    // 2, 3. The new file and its companion, under temporary names beside their places.
-    NewFiles made;
+// The new file and its companion, under temporary names beside their places, the new file
+// with the old one's version and key provider. On failure what was made is left in made for
+// the caller to delete.
+OSErr MakeNewStructureFiles(CPseudoResFile* old, const CompactionJob& job, OSType kind,
+                            NewFiles& made) {
     OSErr err = TemporarySpec(job.fNewStructure, &made.fStructure);
     if (err != noErr) return err;
     // Whatever a failed creation left at the temporary name goes with the rest.
     made.fStructureMade = true;
     made.fPseudo = PseudoCreateResFile(&made.fStructure, DatabaseCreator(), kind);
-    if (made.fPseudo == 0) {
-        err = gPseudoLastError != noErr ? gPseudoLastError : OSErr(ioErr);
-        made.CloseAndDelete();
-        return err;
-    }
+    if (made.fPseudo == 0) return gPseudoLastError != noErr ? gPseudoLastError : OSErr(ioErr);
     CPseudoResFile* fresh = PseudoFindResFile(made.fPseudo);
     fresh->SetVersion(old->GetVersion());
     fresh->SetKeyProvider(old->GetKeyProvider());
     BuildCompanionFileSpec(made.fStructure, kStructureCompanionExtension, &made.fCompanion);
-    {
-        FSSpec probe;
-        if (FSMakeFSSpec(made.fCompanion.vRefNum, made.fCompanion.parID, made.fCompanion.name,
-                         &probe) == noErr)
-            err = dupFNErr;
-    }
-    if (err == noErr) {
-        made.fCompanionMade = true;
-        err = CreateStructureResourceFile(made.fStructure, kind);
-    }
-    if (err == noErr) {
-        made.fMap = OpenStructureResourceFile(made.fStructure, fsRdWrPerm);
-        if (made.fMap == -1) err = ResError() != noErr ? ResError() : OSErr(resFNotFound);
-    }
-    UseResFile(savedMap);
+    // A companion at the temporary name is someone else's: it is not replaced.
+    FSSpec probe;
+    if (FSMakeFSSpec(made.fCompanion.vRefNum, made.fCompanion.parID, made.fCompanion.name,
+                     &probe) == noErr)
+        return dupFNErr;
+    made.fCompanionMade = true;
+    err = CreateStructureResourceFile(made.fStructure, kind);
+    if (err != noErr) return err;
+    made.fMap = OpenStructureResourceFile(made.fStructure, fsRdWrPerm);
+    if (made.fMap == -1) return ResError() != noErr ? ResError() : OSErr(resFNotFound);
+    return noErr;
+}
 
-    // 4. The count.
+// The resources the copy goes through, for the progress: those of the structure (less the
+// ones always left out) and those of its companion.
+int32_t CountResourcesToCopy(const DatabaseOpenState& state, const CompactionJob& job,
+                             int16_t savedMap) {
     int32_t total = 0;
-    bool opened = false;
-    if (err == noErr) {
-        PseudoUseResFile(state.fStructureResFile);
-        const int16_t types = PseudoCount1Types();
-        for (int16_t t = 1; t <= types; ++t) {
-            const ResType type = PseudoGet1IndType(t);
-            if (type & 0x80000000u) continue;
-            if (job.fDropCompiledCode && AlwaysLeftOut(type)) continue;
-            total += PseudoCount1Resources(type, true);
+    PseudoUseResFile(state.fStructureResFile);
+    const int16_t types = PseudoCount1Types();
+    for (int16_t t = 1; t <= types; ++t) {
+        const ResType type = PseudoGet1IndType(t);
+        if (type & 0x80000000u) continue;
+        if (job.fDropCompiledCode && AlwaysLeftOut(type)) continue;
+        total += PseudoCount1Resources(type, true);
+    }
+    if (state.fStructureCompanion != -1) {
+        UseResFile(state.fStructureCompanion);
+        const int16_t mapTypes = Count1Types();
+        for (int16_t t = 1; t <= mapTypes; ++t) {
+            ResType type = 0;
+            Get1IndType(&type, t);
+            total += Count1Resources(type);
         }
-        if (state.fStructureCompanion != -1) {
-            UseResFile(state.fStructureCompanion);
-            const int16_t mapTypes = Count1Types();
-            for (int16_t t = 1; t <= mapTypes; ++t) {
-                ResType type = 0;
-                Get1IndType(&type, t);
-                total += Count1Resources(type);
-            }
-            UseResFile(savedMap);
-        }
-        Str255 title;
-        GetIndStringCached(title, kCompactionProgressList, kStructureCopyTitleItem);
-        Report(progress, kCompactionProgressOpen, 0, total, title);
-        opened = true;
-    }
-    // 5, 6. The copies.
-    int32_t done = 0;
-    if (err == noErr)
-        err = CopyStructureResources(old, state.fStructureResFile, made.fPseudo, job, progress,
-                                     &done, total);
-    if (err == noErr && !fresh->Update()) err = gPseudoLastError;
-    if (err == noErr)
-        err = CopyCompanionResources(state.fStructureCompanion, made.fMap, job, progress, &done,
-                                     total);
-    if (opened) Report(progress, kCompactionProgressClose, done, total, nullptr);
-    // 7. Both new files are closed, written out.
-    if (err == noErr) {
-        UpdateResFile(made.fMap);
-        err = ResError();
-        CloseResFile(made.fMap);
-        made.fMap = -1;
-    }
-    if (err == noErr) {
-        err = fresh->Close(true);
-        made.fPseudo = 0;
-    }
-    // 8. On error the new files go; the structure in use stays.
-    if (err != noErr) {
-        made.CloseAndDelete();
-        PseudoUseResFile(savedPseudo);
         UseResFile(savedMap);
+    }
+    return total;
+}
+
+// Both new files closed, written out.
+OSErr CloseNewStructureFiles(NewFiles& made) {
+    UpdateResFile(made.fMap);
+    OSErr err = ResError();
+    CloseResFile(made.fMap);
+    made.fMap = -1;
+    if (err != noErr) return err;
+    err = PseudoFindResFile(made.fPseudo)->Close(true);
+    made.fPseudo = 0;
+    return err;
+}
+
+// The new file, then its companion, take their final names; when the companion cannot, the
+// new file goes again.
+OSErr MoveNewStructureIntoPlace(NewFiles& made, const CompactionJob& job) {
+    OSErr err = MoveIntoPlace(made.fStructure, job.fNewStructure);
+    if (err != noErr) return err;
+    made.fStructureMade = false;
+    FSSpec placed;
+    BuildCompanionFileSpec(job.fNewStructure, kStructureCompanionExtension, &placed);
+    err = MoveIntoPlace(made.fCompanion, placed);
+    if (err != noErr) {
+        FSpDelete(&job.fNewStructure);
         return err;
     }
-    err = MoveIntoPlace(made.fStructure, job.fNewStructure);
-    if (err == noErr) {
-        made.fStructureMade = false;
-        FSSpec placed;
-        BuildCompanionFileSpec(job.fNewStructure, kStructureCompanionExtension, &placed);
-        err = MoveIntoPlace(made.fCompanion, placed);
-        if (err == noErr) {
-            made.fCompanionMade = false;
-        } else {
-            FSpDelete(&job.fNewStructure);
-        }
-    }
-    if (err != noErr) {
-        made.CloseAndDelete();
-        PseudoUseResFile(savedPseudo);
-        UseResFile(savedMap);
-        return err;
-    }
-    // The new structure becomes the database's: it and its companion are opened first (when
-    // either does not open, both new files go and the structure in use stays); the descriptors
-    // are loaded from it before the old file, which owns the loaded ones, closes.
+    made.fCompanionMade = false;
+    return noErr;
+}
+
+// The new structure becomes the database's: it and its companion are opened first (when
+// either does not open, both new files go and the structure in use stays); the descriptors
+// are loaded from it before the old file, which owns the loaded ones, closes.
+OSErr AdoptNewStructure(DatabaseOpenState& state, const CompactionJob& job) {
     FSSpec finalCompanion;
     BuildCompanionFileSpec(job.fNewStructure, kStructureCompanionExtension, &finalCompanion);
     const int16_t newRef = PseudoOpenResFile(&job.fNewStructure, false);
     const int16_t newMap =
         newRef != 0 ? OpenStructureResourceFile(job.fNewStructure, fsRdWrPerm) : int16_t(-1);
     if (newRef == 0 || newMap == -1) {
-        err = newRef == 0 ? (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr))
-                          : (ResError() != noErr ? ResError() : OSErr(resFNotFound));
+        const OSErr err = newRef == 0
+                              ? (gPseudoLastError != noErr ? gPseudoLastError : OSErr(fnfErr))
+                              : (ResError() != noErr ? ResError() : OSErr(resFNotFound));
         if (newMap != -1) CloseResFile(newMap);
         if (newRef != 0) PseudoCloseResFile(newRef, false);
         FSpDelete(&job.fNewStructure);
         FSpDelete(&finalCompanion);
-        PseudoUseResFile(savedPseudo);
-        UseResFile(savedMap);
         return err;
     }
     const std::vector<int16_t> ids = DescriptorIds(state);
@@ -494,4 +448,73 @@ OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
     LoadStructureModules();
     PseudoUseResFile(newRef);
     return noErr;
+}
+
+} // namespace
+
+OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
+                       CompactionProgressProc progress, bool interactive) {
+    job.fStructureCopyFailed = 0;
+    if (!job.fCompactStructure) return noErr;
+    // A compiled structure whose name holds ".KzB" is made as one not compiled.
+    bool compiled = job.fCompiled != 0;
+    if (TextOfPString(state.fStructureSpec.name).find(".KzB") != std::string::npos)
+        compiled = false;
+    const OSType kind = compiled ? kCompiledStructureType : kStructureType;
+    if (!ChooseNewStructure(state, job, compiled, kind, interactive)) {
+        job.fCompactStructure = 0;
+        return noErr;
+    }
+    // A new file may never be one of the database's own.
+    FSSpec companion;
+    BuildCompanionFileSpec(job.fNewStructure, kStructureCompanionExtension, &companion);
+    if (CheckNewFileChoice(state, job.fNewStructure) != noErr ||
+        (companion.name[0] != 0 && CheckNewFileChoice(state, companion) != noErr))
+        return kErrFileInUse;
+    if (companion.name[0] == 0) return bdNamErr;
+
+    CPseudoResFile* old = PseudoFindResFile(state.fStructureResFile);
+    if (!old) return kPseudoErrUnknownReference;
+    const int16_t savedPseudo = PseudoCurResFile();
+    const int16_t savedMap = CurResFile();
+    // On a failure the new files go and the structure in use stays.
+    NewFiles made;
+    const auto fail = [&](OSErr err) {
+        made.CloseAndDelete();
+        PseudoUseResFile(savedPseudo);
+        UseResFile(savedMap);
+        return err;
+    };
+
+    OSErr err = MakeNewStructureFiles(old, job, kind, made);
+    UseResFile(savedMap);
+    if (err != noErr && made.fPseudo == 0) {
+        // The new structure itself could not be made: nothing else was tried.
+        made.CloseAndDelete();
+        return err;
+    }
+    int32_t total = 0;
+    int32_t done = 0;
+    if (err == noErr) {
+        total = CountResourcesToCopy(state, job, savedMap);
+        Str255 title;
+        GetIndStringCached(title, kCompactionProgressList, kStructureCopyTitleItem);
+        Report(progress, kCompactionProgressOpen, 0, total, title);
+        err = CopyStructureResources(old, state.fStructureResFile, made.fPseudo, job, progress,
+                                     &done, total);
+        if (err == noErr && !PseudoFindResFile(made.fPseudo)->Update()) err = gPseudoLastError;
+        if (err == noErr)
+            err = CopyCompanionResources(state.fStructureCompanion, made.fMap, job, progress, &done,
+                                         total);
+        Report(progress, kCompactionProgressClose, done, total, nullptr);
+    }
+    if (err == noErr) err = CloseNewStructureFiles(made);
+    if (err == noErr) err = MoveNewStructureIntoPlace(made, job);
+    if (err != noErr) return fail(err);
+    err = AdoptNewStructure(state, job);
+    if (err != noErr) {
+        PseudoUseResFile(savedPseudo);
+        UseResFile(savedMap);
+    }
+    return err;
 }

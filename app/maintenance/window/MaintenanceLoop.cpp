@@ -3,11 +3,12 @@
 #include "dbfiles/DatabaseOpenState.h"
 #include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/lifecycle/CommandLine.h"
 #include "shell/lifecycle/RunStatus.h"
-#include "shell/globals/ShellMaintenance.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/records/RecordImages.h"
+#include "storage/tables/AddressTables.h"
 
 #include <string>
 
@@ -18,7 +19,9 @@ namespace {
 class MaintenanceForShell final : public IShellMaintenance {
 public:
     void LoadToolsSettings() override { ::LoadToolsSettings(); }
-    void MaintenanceEventLoop() override { ::MaintenanceEventLoop(); }
+    void MaintenanceEventLoop(const DatabaseRequest& request) override {
+        ::MaintenanceEventLoop(request);
+    }
 };
 
 MaintenanceForShell gMaintenanceForShell;
@@ -29,7 +32,7 @@ namespace {
 
 // The failure of the new data file (the command line's N), or of the compaction of the data
 // file D when the code does not tell which file refused.
-FileFailure CompactionFailure(OSErr err) {
+FileFailure CompactionFailure(const CompactionRequest& request, OSErr err) {
     FileFailure failure;
     failure.fCode = err;
     switch (err) {
@@ -42,15 +45,15 @@ FileFailure CompactionFailure(OSErr err) {
     case vLckdErr:
     case bdNamErr:
         failure.fAction = FileAction::kMakeNewData;
-        failure.fPath = gCompactionRequest.newDataPath;
+        failure.fPath = request.newDataPath;
         break;
     case dskFulErr:
         failure.fAction = FileAction::kWriteNewData;
-        failure.fPath = gCompactionRequest.newDataPath;
+        failure.fPath = request.newDataPath;
         break;
     default:
         failure.fAction = FileAction::kCompactData;
-        failure.fPath = gCompactionRequest.dataPath;
+        failure.fPath = request.dataPath;
         break;
     }
     return failure;
@@ -58,7 +61,9 @@ FileFailure CompactionFailure(OSErr err) {
 
 } // namespace
 
-void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
+void ReportCompactionResult(const DatabaseOpenState& database, const CompactionRequest& request,
+                            const CompactionResult& result) {
+    const OSErr err = result.fError;
     if (err == noErr) return;
     if (err == kErrCompactionDamagedMode && database.fFailure.IsSet() &&
         (database.fDataFileUnusable || database.fData.fUnusable)) {
@@ -66,7 +71,7 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
         ReportFileFailure(database.fFailure);
         return;
     }
-    const CompactionState& last = LastCompactionState();
+    const CompactionState& last = result.fData;
     std::string cause;
     if (err == kErrCompactionStopped) {
         cause = "The compaction was stopped";
@@ -93,17 +98,17 @@ void ReportCompactionResult(const DatabaseOpenState& database, OSErr err) {
     } else if (err == dupFNErr) {
         cause = "The compaction refused the new data file: it names a file of the database";
     } else if (last.fStructureWriteFailed) {
-        cause = "The compaction failed: the structure " + gCompactionRequest.structurePath +
-                " cannot be written";
+        cause =
+            "The compaction failed: the structure " + request.structurePath + " cannot be written";
     } else {
-        ReportFileFailure(CompactionFailure(err));
+        ReportFileFailure(CompactionFailure(request, err));
         return;
     }
     ReportRunFailure(cause.c_str(), err);
 }
 
-void StartMaintenanceSession() {
-    if (!gCompactionRequest.present) return;
+void StartMaintenanceSession(const DatabaseRequest& request) {
+    if (!request.compaction) return;
     DatabaseOpenState* database = OpenDatabase();
     if (!database || !database->fHasDataFile) {
         ReportRunFailure("The compaction did not run", -1);
@@ -111,11 +116,13 @@ void StartMaintenanceSession() {
     }
     MaintenanceStartState start;
     start.fCompiled = database->fCompiled ? 1 : 0;
-    ReportCompactionResult(*database, RunCommandLineCompaction(*database, start));
+    const CompactionResult result =
+        RunCommandLineCompaction(*database, start, request.paths, request.newDataFile);
+    ReportCompactionResult(*database, request.paths, result);
 }
 
-void MaintenanceEventLoop() {
-    StartMaintenanceSession();
+void MaintenanceEventLoop(const DatabaseRequest& request) {
+    StartMaintenanceSession(request);
 }
 
 void InstallShellMaintenance() {

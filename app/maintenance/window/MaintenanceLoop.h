@@ -9,17 +9,22 @@
 
 #include <kzmac/MacTypes.h>
 
+struct CompactionRequest;
+struct CompactionResult;
 struct DatabaseOpenState;
+struct DatabaseRequest;
 
-// Prepares the session; with a compaction request of the command line, runs it (without an
+// Prepares the session; with the command line's compaction in the request, runs it (without an
 // open database it did not run: the run fails).
-void StartMaintenanceSession();
+void StartMaintenanceSession(const DatabaseRequest& request);
 // Runs the maintenance window while the database is open; returns at once after the session's
 // start.
-void MaintenanceEventLoop();
+void MaintenanceEventLoop(const DatabaseRequest& request);
 
 void InstallShellMaintenance();
 void RemoveShellMaintenance();
 
-// The line and status of a command-line compaction's result (nothing for 0).
-void ReportCompactionResult(const DatabaseOpenState& database, OSErr err);
+// The line and status of a command-line compaction's result (nothing for 0); the request's
+// paths name the files concerned.
+void ReportCompactionResult(const DatabaseOpenState& database, const CompactionRequest& request,
+                            const CompactionResult& result);

@@ -10,7 +10,7 @@ IShellDatabase* gDatabase = nullptr;
 
 } // namespace
 
-void IShellDatabase::OpenStructure(const FSSpec&) {
+void IShellDatabase::OpenStructure(const DatabaseRequest&) {
     gLastError = fnfErr;
 }
 

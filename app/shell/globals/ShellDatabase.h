@@ -12,18 +12,34 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/lifecycle/CommandLine.h"
 #include "toolbox/system/FileFailure.h"
 
 class taskuser;
 
+// What the first process asks of the database, made by the start files from the run's request
+// (shell/lifecycle/StartFiles.h); the open and the maintenance session take it.
+struct DatabaseRequest {
+    FSSpec structure = {};
+    // The chosen data file: the compaction's, or the data file given as the document to open
+    // (an empty name: none).
+    FSSpec dataFile = {};
+    // The command line's compaction, with its paths as given: the open names its data file,
+    // opens it for reading and asks for the designer's password instead of the login dialog;
+    // the session runs it.
+    bool compaction = false;
+    CompactionRequest paths;
+    // The compaction's new data file (an empty name: its folder is missing, which the
+    // compaction refuses, naming it).
+    FSSpec newDataFile = {};
+};
+
 class IShellDatabase {
 public:
-    // The structure-open sequence for the structure file, with the chosen data file spec and
-    // the compaction request of the command line in their globals (shell/lifecycle/StartFiles.h,
-    // shell/lifecycle/CommandLine.h): sets gDatabaseOpen when the structure and its data file are open
-    // and a user is logged in. Default: nothing opens (the file stays closed, gDatabaseOpen
-    // false, the last error fnfErr).
-    virtual void OpenStructure(const FSSpec& structure);
+    // The structure-open sequence for the request's structure file: sets gDatabaseOpen when
+    // the structure and its data file are open and a user is logged in. Default: nothing opens
+    // (the file stays closed, gDatabaseOpen false, the last error fnfErr).
+    virtual void OpenStructure(const DatabaseRequest& request);
     // The structure path stored in a data file's preferences; the data file is closed again
     // and its header buffer and the last error cleared. Default: none.
     virtual bool ReadStructurePathOfDataFile(const FSSpec& dataFile, std::string* path);

@@ -12,7 +12,7 @@ void IShellMaintenance::LoadToolsSettings() {}
 bool IShellMaintenance::OpensDatabaseReadOnly() {
     return false;
 }
-void IShellMaintenance::MaintenanceEventLoop() {}
+void IShellMaintenance::MaintenanceEventLoop(const DatabaseRequest&) {}
 
 void SetShellMaintenance(IShellMaintenance* maintenance) {
     gMaintenance = maintenance;

@@ -6,13 +6,16 @@
 // defaults, the database opens as usual and the loop returns at once.
 #pragma once
 
+struct DatabaseRequest;
+
 class IShellMaintenance {
 public:
     virtual void LoadToolsSettings();
     // The session only reads the database (a check): it is opened for reading, and nothing the
     // open would write reaches its files. Default: false.
     virtual bool OpensDatabaseReadOnly();
-    virtual void MaintenanceEventLoop();
+    // The request the database was opened with (shell/globals/ShellDatabase.h).
+    virtual void MaintenanceEventLoop(const DatabaseRequest& request);
 
 protected:
     ~IShellMaintenance() = default;

@@ -15,13 +15,9 @@
 
 #include "shell/lifecycle/RunStatus.h"
 
-CompactionRequest gCompactionRequest;
-bool gCommandLineRequest = false;
-
 namespace {
 
-int gArgc = 0;
-char** gArgv = nullptr;
+RunRequest gRunRequest;
 bool gPrivilegesDropped = false;
 
 constexpr mode_t kGroupAndOtherWrite = 0022;
@@ -78,7 +74,7 @@ int FailWith(const char* message) {
 // The supplementary groups of the target: the -u user's, else those of the target user when
 // the system knows it, else the target group alone. Only a privileged process can set them;
 // without the privilege the groups are the caller's own and stay.
-bool SetTargetGroups(const CommandLineOptions& options, bool namedUser, uid_t uid, gid_t gid) {
+bool SetTargetGroups(const RunRequest& options, bool namedUser, uid_t uid, gid_t gid) {
     if (kz_geteuid() != 0 || uid == 0) return true;
     if (namedUser) return kz_initgroups(options.userName->c_str(), gid) == 0;
     if (passwd* pw = kz_getpwuid(uid)) {
@@ -88,75 +84,85 @@ bool SetTargetGroups(const CommandLineOptions& options, bool namedUser, uid_t ui
     return kz_setgroups(1, &gid) == 0;
 }
 
-} // namespace
-
-void KeepCommandLine(int argc, char** argv) {
-    gArgc = argv ? argc : 0;
-    gArgv = argv;
-}
-
-int GetCommandLineCount() {
-    return gArgc;
-}
-
-const char* GetCommandLineArgument(int n) {
-    return n >= 0 && n < gArgc ? gArgv[n] : nullptr;
-}
-
-void ParseCommandLine(CommandLineOptions* options, int argc, char** argv) {
-    if (!options) return;
-    *options = CommandLineOptions{};
-    if (!argv || argc < 1) return;
-    options->programPath = argv[0] ? argv[0] : "";
+// The options, looked for in every argument.
+void ReadOptions(RunRequest& request, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
         const bool hasNext = i + 1 < argc && argv[i + 1];
-        if (Is(a, "-u") && !options->userName && hasNext) {
-            options->userName = argv[++i];
+        if (Is(a, "-u") && !request.userName && hasNext) {
+            request.userName = argv[++i];
             if (passwd* pw = kz_getpwnam(argv[i])) {
-                options->userId = static_cast<int32_t>(pw->pw_uid);
-                options->userPrimaryGroup = static_cast<int32_t>(pw->pw_gid);
+                request.userId = static_cast<int32_t>(pw->pw_uid);
+                request.userPrimaryGroup = static_cast<int32_t>(pw->pw_gid);
             }
-        } else if (Is(a, "-g") && !options->groupName && hasNext) {
-            options->groupName = argv[++i];
+        } else if (Is(a, "-g") && !request.groupName && hasNext) {
+            request.groupName = argv[++i];
             if (group* gr = kz_getgrnam(argv[i]); gr && gr->gr_gid != 0)
-                options->groupId = static_cast<int32_t>(gr->gr_gid);
-        } else if (Is(a, "-d") && !options->dataPath && hasNext) {
-            options->dataPath = argv[++i];
+                request.groupId = static_cast<int32_t>(gr->gr_gid);
+        } else if (Is(a, "-d") && !request.dataPath && hasNext) {
+            request.dataPath = argv[++i];
         } else if (Is(a, "-su")) {
-            options->installSetuid = 1;
+            request.installSetuid = 1;
         } else if (Is(a, "-h")) {
-            options->showUsage = 1;
-        } else if (a[0] != '-' && !options->structurePath) {
-            options->structurePath = a;
+            request.showUsage = 1;
+        } else if (a[0] != '-' && !request.structurePath) {
+            request.structurePath = a;
         }
     }
 }
 
-void ParseKeptCommandLine(CommandLineOptions* options) {
-    ParseCommandLine(options, gArgc, gArgv);
+// The mode, from the first argument, and a compaction's paths.
+void ReadCompaction(RunRequest& request, int argc, char** argv) {
+    const char* first = argc > 1 ? argv[1] : nullptr;
+    if (Is(first, "-h") || Is(first, "-H")) {
+        request.mode = RunMode::kCompactionUsage;
+    } else if (Is(first, "-compdata")) {
+        if (argc < 5) {
+            request.mode = RunMode::kCompactionUsageError;
+            return;
+        }
+        request.mode = RunMode::kCompaction;
+        CompactionRequest& c = request.compaction;
+        c.structurePath = argv[2] ? argv[2] : "";
+        c.dataPath = argv[3] ? argv[3] : "";
+        c.newDataPath = argv[4] ? argv[4] : "";
+        for (int i = 5; i < argc && int32_t(c.segmentPaths.size()) < kMaxSegmentPaths; ++i)
+            c.segmentPaths.push_back(argv[i] ? argv[i] : "");
+    }
 }
 
-void DisposeCommandLineOptions(CommandLineOptions* options) {
-    if (options) *options = CommandLineOptions{};
+} // namespace
+
+RunRequest ParseCommandLine(int argc, char** argv) {
+    RunRequest request;
+    if (!argv || argc < 1) return request;
+    request.programPath = argv[0] ? argv[0] : "";
+    ReadOptions(request, argc, argv);
+    ReadCompaction(request, argc, argv);
+    return request;
 }
 
-bool HandleStartOptions() {
-    CommandLineOptions options;
-    ParseCommandLine(&options, gArgc, gArgv);
+void KeepRunRequest(const RunRequest& request) {
+    gRunRequest = request;
+}
+
+const RunRequest& KeptRunRequest() {
+    return gRunRequest;
+}
+
+bool HandleStartOptions(const RunRequest& request) {
     bool result = false;
-    if (options.installSetuid && kz_getuid() == 0) result = InstallSetuidProgram();
-    if (options.showUsage) {
-        std::printf(kUsageFormat, LastPathComponent(options.programPath.c_str()));
+    if (request.installSetuid && kz_getuid() == 0) result = InstallSetuidProgram();
+    if (request.showUsage) {
+        std::printf(kUsageFormat, LastPathComponent(request.programPath.c_str()));
         std::fflush(stdout);
         result = true;
     }
-    DisposeCommandLineOptions(&options);
     return result;
 }
 
-int DropPrivileges() {
+int DropPrivileges(const RunRequest& options) {
     if (gPrivilegesDropped) return kRunSucceeded;
     gPrivilegesDropped = true;
 
@@ -171,8 +177,6 @@ int DropPrivileges() {
 
     SetOpenFileLimit();
 
-    CommandLineOptions options;
-    ParseCommandLine(&options, gArgc, gArgv);
     bool namedUser = false;
     if (kz_getuid() == 0) {
         if (options.userName) {
@@ -194,7 +198,6 @@ int DropPrivileges() {
     }
 
     const bool groupsSet = SetTargetGroups(options, namedUser, uid, gid);
-    DisposeCommandLineOptions(&options);
     if (!groupsSet || kz_setgid(gid) != 0) return FailWith("Could not setgid !\n");
     if (kz_setuid(uid) != 0) return FailWith("Could not setuid !\n");
     gid_t rg = 0, eg = 0, sg = 0;
@@ -210,47 +213,35 @@ bool PrivilegesDropped() {
     return gPrivilegesDropped;
 }
 
-int16_t ParseCompactionRequest(CompactionRequest* request) {
-    CompactionRequest r;
-    int16_t answer = kNoCompactionRequest;
-    const char* first = GetCommandLineArgument(1);
-    if (gArgc > 1 && (Is(first, "-h") || Is(first, "-H"))) {
+int16_t HandleCompactionCommandLine(const RunRequest& request) {
+    switch (request.mode) {
+    case RunMode::kCompactionUsage:
         std::fputs(kCompactionUsage, stdout);
         std::fflush(stdout);
-        answer = kCompactionRequestHandled;
-    } else if (gArgc > 1 && Is(first, "-compdata")) {
-        if (gArgc >= 5) {
-            r.present = 1;
-            r.structurePath = gArgv[2] ? gArgv[2] : "";
-            r.dataPath = gArgv[3] ? gArgv[3] : "";
-            r.newDataPath = gArgv[4] ? gArgv[4] : "";
-            for (int i = 5; i < gArgc && r.segmentCount < kMaxSegmentPaths; ++i)
-                r.segmentPaths[r.segmentCount++] = gArgv[i] ? gArgv[i] : "";
-            answer = kCompactionRequestStored;
-        } else {
-            std::fputs(kCompactionUsage, stderr);
-            std::fflush(stderr);
-            SetRunExitStatus(kRunUsageError);
-            answer = kCompactionRequestHandled;
-        }
+        return kCompactionRequestHandled;
+    case RunMode::kCompactionUsageError:
+        std::fputs(kCompactionUsage, stderr);
+        std::fflush(stderr);
+        SetRunExitStatus(kRunUsageError);
+        return kCompactionRequestHandled;
+    case RunMode::kCompaction:
+        return kCompactionRequestStored;
+    case RunMode::kOpen:
+        break;
     }
-    if (request) *request = r;
-    return answer;
+    return kNoCompactionRequest;
 }
 
 CommandLineStartState SaveCommandLineStartState() {
-    return CommandLineStartState{gArgc, gArgv, gPrivilegesDropped};
+    return CommandLineStartState{gRunRequest, gPrivilegesDropped};
 }
 
 void RestoreCommandLineStartState(const CommandLineStartState& state) {
-    KeepCommandLine(state.argc, state.argv);
+    gRunRequest = state.request;
     gPrivilegesDropped = state.privilegesDropped;
 }
 
 void ResetCommandLine() {
-    gArgc = 0;
-    gArgv = nullptr;
+    gRunRequest = RunRequest{};
     gPrivilegesDropped = false;
-    gCompactionRequest = CompactionRequest{};
-    gCommandLineRequest = false;
 }

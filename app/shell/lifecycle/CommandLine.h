@@ -1,6 +1,7 @@
-// The command line: the start options read before anything else (the set-uid installation and
-// the usage text), the identity the application takes once at start-up, and the compaction
-// request that the first process hands to the maintenance loop.
+// The command line, read once by start-up into the run's request (RunRequest): the start
+// options handled before anything else (the set-uid installation and the usage text), the
+// identity the application takes once at start-up, and the structure or the compaction that
+// the first process opens and hands to the maintenance loop.
 //
 // Command line: the first argument that does not begin with '-' and is not an option's value is
 // the structure path; -d gives the data path, -u a user name and -g a group name whose identity
@@ -13,22 +14,41 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-// Start-up keeps the arguments here before it reads them (they must outlive the run).
-void KeepCommandLine(int argc, char** argv);
-int GetCommandLineCount();
-// Argument n, null out of range.
-const char* GetCommandLineArgument(int n);
+// The compaction the command line asks for: its paths as given.
+constexpr int32_t kMaxSegmentPaths = 64;
+struct CompactionRequest {
+    std::string structurePath;
+    std::string dataPath;
+    std::string newDataPath;
+    // At most kMaxSegmentPaths, in the order given.
+    std::vector<std::string> segmentPaths;
+};
 
-// The options of one reading of the command line; made per use.
-struct CommandLineOptions {
+// What the command line asks of the run.
+enum class RunMode : uint8_t {
+    kOpen,                 // the structure path (none: the open dialog)
+    kCompaction,           // -compdata with its three paths
+    kCompactionUsage,      // -h or -H first: the compaction's usage on standard output
+    kCompactionUsageError, // -compdata without its three paths: the usage on standard error
+};
+
+// The command line read once, at start-up, which hands it down: the start options and the
+// identity to the start, the structure (or the compaction) to the first process. Every
+// argument is looked at for the options, a compaction's paths included.
+struct RunRequest {
+    RunMode mode = RunMode::kOpen;
     std::string programPath; // argument 0
+    // The structure path of an open; -d's data path, kept for the record.
     std::optional<std::string> structurePath;
-    std::optional<std::string> dataPath; // -d, kept for the record
-    int32_t userId = -1;                 // the -u user's uid, -1 none
-    int32_t groupId = -1;                // the -g group's gid, -1 none
-    uint8_t installSetuid = 0;           // -su
-    uint8_t showUsage = 0;               // -h
+    std::optional<std::string> dataPath;
+    // Filled for kCompaction.
+    CompactionRequest compaction;
+    int32_t userId = -1;       // the -u user's uid, -1 none
+    int32_t groupId = -1;      // the -g group's gid, -1 none
+    uint8_t installSetuid = 0; // -su
+    uint8_t showUsage = 0;     // -h
     // The names as given (a name that was given but not found leaves its id at -1), and the
     // -u user's primary group.
     std::optional<std::string> userName;
@@ -36,10 +56,12 @@ struct CommandLineOptions {
     int32_t userPrimaryGroup = -1;
 };
 
-void ParseCommandLine(CommandLineOptions* options, int argc, char** argv);
-// The same over the kept arguments.
-void ParseKeptCommandLine(CommandLineOptions* options);
-void DisposeCommandLineOptions(CommandLineOptions* options);
+RunRequest ParseCommandLine(int argc, char** argv);
+
+// The request of the run, kept by start-up for the first process (whose body takes no
+// arguments) until the run ends; part of the shell's process-wide state.
+void KeepRunRequest(const RunRequest& request);
+const RunRequest& KeptRunRequest();
 
 // The usage text of -h; %s is the last path component of argument 0.
 constexpr const char kUsageFormat[] =
@@ -61,7 +83,7 @@ constexpr const char kRunningProgramPath[] = "/proc/self/exe";
 // owned by root, keeping its group, with the mode (mode & ~0o022) | 0o4111, through its own
 // descriptor. -h: prints the usage text on standard output. True when either was done: the
 // run then ends with status 0.
-bool HandleStartOptions();
+bool HandleStartOptions(const RunRequest& request);
 
 // The open-file limit every run sets, soft and hard.
 constexpr uint64_t kOpenFileLimit = 2048;
@@ -75,43 +97,25 @@ constexpr uint64_t kOpenFileLimit = 2048;
 // target afterwards. A failure prints "Could not setgid !" or "Could not setuid !" on standard
 // error, as does a real root naming a -u or -g the system does not know (with its own line);
 // the answer is then kRunFailed and the run must end.
-int DropPrivileges();
+int DropPrivileges(const RunRequest& request);
 // Whether DropPrivileges has run.
 bool PrivilegesDropped();
 
-// The compaction request of the command line.
-constexpr int32_t kMaxSegmentPaths = 64;
-struct CompactionRequest {
-    uint8_t present = 0;
-    std::string structurePath;
-    std::string dataPath;
-    std::string newDataPath;
-    int32_t segmentCount = 0;
-    std::string segmentPaths[kMaxSegmentPaths];
-};
-
-// Answers of ParseCompactionRequest.
+// Answers of HandleCompactionCommandLine.
 constexpr int16_t kCompactionRequestStored = 0;
 constexpr int16_t kCompactionRequestHandled = 253;
 constexpr int16_t kNoCompactionRequest = 255;
 
-// Reads the kept command line: 255 when it is not a compaction command line; 253 when it was
-// handled here (-h or -H as the first argument: the compaction usage on standard output; or
-// -compdata with fewer than three paths: the usage on standard error and exit status 2); 0
-// when the request is complete (three paths and at most 64 segment paths, any more ignored).
-// The request filled is copied to the caller in every case.
-int16_t ParseCompactionRequest(CompactionRequest* request);
+// What the first process does first with the request: 255 when it is no compaction command
+// line; 253 when it was handled here (kCompactionUsage: the compaction usage on standard
+// output; kCompactionUsageError: the usage on standard error and exit status 2); 0 for a
+// compaction (three paths and at most 64 segment paths, any more ignored).
+int16_t HandleCompactionCommandLine(const RunRequest& request);
 
-// The request the first process found, kept until the run ends; and whether the command line
-// asked for a compaction or its usage (the first process then opens no dialog).
-extern CompactionRequest gCompactionRequest;
-extern bool gCommandLineRequest;
-
-// What start-up reads before the toolbox starts (the kept arguments and whether the identity
+// What start-up reads before the toolbox starts (the kept request and whether the identity
 // was taken), kept across the start of the shell's state.
 struct CommandLineStartState {
-    int argc = 0;
-    char** argv = nullptr;
+    RunRequest request;
     bool privilegesDropped = false;
 };
 CommandLineStartState SaveCommandLineStartState();

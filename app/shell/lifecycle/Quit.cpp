@@ -66,7 +66,8 @@ void CloseDocuments(taskuser* record) {
 } // namespace
 
 void QuitApplication(bool proceed) {
-    // 1. Re-entry.
+    // A quit already under way: outside every process nothing happens, a live process closes its
+    // record and ends, and any other caller waits for the quit to finish.
     if (gQuitInProgress) {
         if (GetCurrentProcessSlot() == 0) return;
         if (taskuser* own = gCurrentProcessRecord; own && !own->free) {
@@ -79,11 +80,10 @@ void QuitApplication(bool proceed) {
         return;
     }
 
-    // 2, 3.
     gQuitInProgress = true;
     gQuitRequested = true;
     if (proceed) {
-        // 4, 5.
+        // The plug-ins' windows close, the tool bar goes inactive and the cache is written.
         ClosePluginWindowsForQuit();
         if (gToolBar) gToolBar->SetActive(false);
         ShellDatabase().FlushDatabaseCache(false);
@@ -104,99 +104,110 @@ void QuitApplication(bool proceed) {
     gQuitInProgress = false;
 }
 
+namespace {
+
+// The index builder is asked to stop and waited for; with no builder, the queued jobs go.
+void StopIndexBuilding(IShellDatabase& db) {
+    const int16_t builder = db.GetIndexBuilderProcess();
+    if (builder == 0 && db.CountQueuedIndexJobs() > 0) db.DropQueuedIndexJobs();
+    if (builder == 0) return;
+    if (taskuser* r = GetLiveProcessRecord(builder)) r->abort = 1;
+    for (;;) {
+        const taskuser* r = GetLiveProcessRecord(builder);
+        if (!r || r->free || db.GetIndexBuilderProcess() != builder) break;
+        YieldNow();
+    }
+}
+
+// The processes other than the running one and the cache process are asked to stop, their
+// methods aborted once kQuitMethodAbortTicks have passed; false when one still lives after
+// kQuitStopTicks.
+bool AskOtherProcessesToStop(int16_t running, int16_t cacheSlot) {
+    const uint32_t t0 = TickCount();
+    bool allStopped = true;
+    do {
+        allStopped = true;
+        for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+            TaskUserBasic* basic = GetProcessRecord(i);
+            if (!basic) continue;
+            const int16_t slot = basic->fiberSlot;
+            if ((cacheSlot && slot == cacheSlot) || i == gCacheProcessNumber ||
+                (slot && slot == running))
+                continue;
+            if (!basic->free) {
+                basic->abort = 1;
+                allStopped = false;
+                if (TicksSince(t0) > kQuitMethodAbortTicks) {
+                    if (taskuser* r = GetLiveProcessRecord(i)) {
+                        r->methodAbort = 1;
+                        ShellLanguage().AbortRunningMethod(r);
+                    }
+                }
+                ResumeProcess(slot);
+            } else if (FreeRecordSlotLives(basic, cacheSlot, running)) {
+                allStopped = false;
+            }
+        }
+        if (!allStopped) YieldNow();
+    } while (TicksSince(t0) <= kQuitStopTicks &&
+             (!allStopped || ShellFormExecution().CountClosingForms() > 0));
+    return allStopped;
+}
+
+// After a refusal the processes left are stopped by force: paused, closed and their fibers
+// killed.
+void StopProcessesByForce(int16_t running, int16_t cacheSlot) {
+    gShuttingDown = false;
+    for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
+        TaskUserBasic* basic = GetProcessRecord(i);
+        if (!basic || basic->free || i == gCacheProcessNumber) continue;
+        const int16_t slot = basic->fiberSlot;
+        if (slot && (slot == running || slot == cacheSlot)) continue;
+        PauseProcess(slot);
+        CloseProcessRecord(i);
+        KillOtherProcessFiber(slot);
+    }
+}
+
+// The cache process flushes and ends last; the quit waits for it.
+void EndCacheProcess(IShellDatabase& db, int16_t running, int16_t cacheSlot) {
+    ResumeProcess(cacheSlot);
+    db.MakeCacheFlushDue();
+    const bool wasShuttingDown = gShuttingDown;
+    gShuttingDown = true;
+    gCacheProcessMayEnd = true;
+    for (;;) {
+        if (gCacheProcessNumber == 0) break;
+        const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
+        if (!cache || cache->free || cacheSlot == running || GetProcessState(cacheSlot) < 0) break;
+        YieldNow();
+    }
+    gShuttingDown = wasShuttingDown;
+    // Set only for this wait: a later cycle's cache process must not end before its quit.
+    gCacheProcessMayEnd = false;
+    gCacheProcessNumber = 0;
+}
+
+} // namespace
+
 void QuitStopProcesses(bool final, bool* proceed) {
     IShellDatabase& db = ShellDatabase();
     const int16_t running = GetCurrentProcessSlot();
-
-    // 1. Index building.
-    const int16_t builder = db.GetIndexBuilderProcess();
-    if (builder == 0 && db.CountQueuedIndexJobs() > 0) db.DropQueuedIndexJobs();
-    if (builder != 0) {
-        if (taskuser* r = GetLiveProcessRecord(builder)) r->abort = 1;
-        for (;;) {
-            const taskuser* r = GetLiveProcessRecord(builder);
-            if (!r || r->free || db.GetIndexBuilderProcess() != builder) break;
-            YieldNow();
-        }
-    }
+    StopIndexBuilding(db);
 
     // Shutting down from here on.
     gShuttingDown = true;
     ShellFormExecution().ClearClosingFormCount();
-
-    // 3. The other processes are asked to stop.
     const int16_t cacheSlot = gCacheProcessNumber ? SlotOfProcess(gCacheProcessNumber) : 0;
-    if (*proceed) {
-        const uint32_t t0 = TickCount();
-        bool allStopped = true;
-        do {
-            allStopped = true;
-            for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
-                TaskUserBasic* basic = GetProcessRecord(i);
-                if (!basic) continue;
-                const int16_t slot = basic->fiberSlot;
-                if ((cacheSlot && slot == cacheSlot) || i == gCacheProcessNumber ||
-                    (slot && slot == running))
-                    continue;
-                if (!basic->free) {
-                    basic->abort = 1;
-                    allStopped = false;
-                    if (TicksSince(t0) > kQuitMethodAbortTicks) {
-                        if (taskuser* r = GetLiveProcessRecord(i)) {
-                            r->methodAbort = 1;
-                            ShellLanguage().AbortRunningMethod(r);
-                        }
-                    }
-                    ResumeProcess(slot);
-                } else if (FreeRecordSlotLives(basic, cacheSlot, running)) {
-                    allStopped = false;
-                }
-            }
-            if (!allStopped) YieldNow();
-        } while (TicksSince(t0) <= kQuitStopTicks &&
-                 (!allStopped || ShellFormExecution().CountClosingForms() > 0));
-        if (!allStopped) *proceed = false;
-    }
+    if (*proceed && !AskOtherProcessesToStop(running, cacheSlot)) *proceed = false;
+    if (!*proceed) StopProcessesByForce(running, cacheSlot);
 
-    // 4. A refusal: the ones left are stopped by force.
-    if (!*proceed) {
-        gShuttingDown = false;
-        for (int16_t i = 1; i <= gProcessRecordCount; ++i) {
-            TaskUserBasic* basic = GetProcessRecord(i);
-            if (!basic || basic->free || i == gCacheProcessNumber) continue;
-            const int16_t slot = basic->fiberSlot;
-            if (slot && (slot == running || slot == cacheSlot)) continue;
-            PauseProcess(slot);
-            CloseProcessRecord(i);
-            KillOtherProcessFiber(slot);
-        }
-    }
-
-    // 5, 6.
+    // The global work block is cleared; a quit before a restart empties the cache.
     ClearGlobalWorkBlock();
     if (!final) db.PurgeDatabaseCache(kPurgeEverything);
+    if (gCacheProcessNumber != 0) EndCacheProcess(db, running, cacheSlot);
 
-    // 7. The cache process flushes and ends last.
-    if (gCacheProcessNumber != 0) {
-        ResumeProcess(cacheSlot);
-        db.MakeCacheFlushDue();
-        const bool wasShuttingDown = gShuttingDown;
-        gShuttingDown = true;
-        gCacheProcessMayEnd = true;
-        for (;;) {
-            if (gCacheProcessNumber == 0) break;
-            const TaskUserBasic* cache = GetProcessRecord(gCacheProcessNumber);
-            if (!cache || cache->free || cacheSlot == running || GetProcessState(cacheSlot) < 0)
-                break;
-            YieldNow();
-        }
-        gShuttingDown = wasShuttingDown;
-        // Set only for this wait: a later cycle's cache process must not end before its quit.
-        gCacheProcessMayEnd = false;
-        gCacheProcessNumber = 0;
-    }
-
-    // 8, 9.
+    // The running process closes its own record; no update is left pending.
     if (running != 0 && gCurrentProcessRecord && gCurrentProcessRecord->fiberSlot == running)
         CloseProcessRecord(gCurrentProcessRecord->processNumber);
     DisposePendingUpdates();
@@ -255,13 +266,13 @@ void CloseProcessRecord(int16_t n) {
     gCurrentProcessRecord = record;
     gCurrentTableStates = record->tableStates;
 
-    // 3, 4.
+    // The plug-ins hear of its end; the record is free but still in use while it closes.
     ShellPluginHost().SetCurrentProcess(n);
     ShellPluginHost().BroadcastPackMessage(kPackMessageProcessDeinit, 0);
     record->free = 1;
     record->inUse = 1;
 
-    // 5, 6, 10, 11: the database state, and the record numbers the process had reserved for
+    // The database state, and the record numbers the process had reserved for
     // records it was saving.
     ShellDatabase().ReleaseProcessDatabaseState(record);
     if (DataFileContext* db = GetOpenDataFile()) ReleaseAllProcessReservations(*db, n);
@@ -272,12 +283,12 @@ void CloseProcessRecord(int16_t n) {
     record->formWord = 0;
     record->formWord3 = 0;
 
-    // 13. The current form window of a process other than the first.
+    // The current form window of a process other than the first.
     WindowRef formWindow = FromRef32As<OpaqueWindowPtr>(record->currentFormWindow);
     record->currentFormWindow = 0;
     if (n > 1 && formWindow && formWindow != gHiddenMainWindow) HideAndDisposeWindow(formWindow);
 
-    // 8, 12, 14: the handles, the table states and the token.
+    // The handles, the table states and the token.
     ReleaseProcessRecordBlocks(record);
     gCurrentTableStates = nullptr;
 

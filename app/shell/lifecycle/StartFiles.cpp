@@ -13,26 +13,24 @@
 #include "dbfiles/DatabasePaths.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/AppleEventHandlers.h"
-#include "shell/lifecycle/BundleInfo.h"
-#include "shell/lifecycle/CommandLine.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/lifecycle/Quit.h"
-#include "shell/lifecycle/RunStatus.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/BundleInfo.h"
+#include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/RunStatus.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/FileFailure.h"
 
 FSSpec gPendingOpenDocument = {};
-FSSpec gChosenDataFile = {};
-FSSpec gCompactionTargetFile = {};
 FSSpec gStructureLocalizedFile = {};
 int32_t gChooseAndOpenCount = 0;
 
@@ -288,114 +286,126 @@ bool NewDataFileNameFits(const FSSpec& structure, const FSSpec& data, std::strin
     return true;
 }
 
-bool FindStructureFromCommandLine(FSSpec* spec) {
-    CompactionRequest request;
-    const int16_t answer = ParseCompactionRequest(&request);
-    if (answer == kCompactionRequestHandled) {
-        gCommandLineRequest = true;
+namespace {
+
+// Whether each segment path of the compaction can go into the new file's segment table (Mac
+// characters, 255 at most, relative to the new file's folder); false with the failure
+// reported. A path whose folder is missing is the compaction's to refuse.
+bool SegmentPathsFit(const CompactionRequest& paths, const FSSpec& target) {
+    for (const std::string& given : paths.segmentPaths) {
+        FSSpec segment;
+        const OSErr found = MakeFSSpecFromPathText(given, &segment);
+        // A segment in a missing folder has no specification: the compaction refuses it.
+        if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
+        Str255 stored;
+        std::string cause;
+        if (!NameHasRoomForCompanion(segment, false, &cause)) {
+            // cause says why
+        } else if (!RelativePathToFolder(segment, FolderPathOfSpec(target), stored)) {
+            cause = "the data file keeps its segments' paths in the Mac character set, in " +
+                    std::to_string(kMaxFileNameBytes) +
+                    " characters at most, which cannot hold this path";
+        } else {
+            continue;
+        }
+        const std::string text = "Cannot make the data segment \"" + given + "\": " + cause;
+        ReportRunFailure(text.c_str(), bdNamErr);
         return false;
     }
+    return true;
+}
+
+// The compaction's three paths and its segments resolved into the request; false with the
+// failure reported.
+bool ResolveCompaction(const CompactionRequest& paths, DatabaseRequest* request) {
+    FSSpec structure, data, target;
+    OSErr err = MakeFSSpecFromPathText(paths.structurePath, &structure);
+    if (err != noErr) {
+        ReportFileFailure(FileAction::kFindStructure, paths.structurePath, err);
+        return false;
+    }
+    err = MakeFSSpecFromPathText(paths.dataPath, &data);
+    if (err != noErr) {
+        ReportFileFailure(FileAction::kFindData, paths.dataPath, err);
+        return false;
+    }
+    err = MakeFSSpecFromPathText(paths.newDataPath, &target);
+    // A folder of the path that is missing, or an item on it that is not a folder, is named as
+    // such, before the name itself is looked at.
+    if (err == fnfErr && PosixFolderMissing(paths.newDataPath)) err = dirNFErr;
+    if (err != noErr && err != fnfErr) {
+        ReportFileFailure(FileAction::kMakeNewData, paths.newDataPath, err);
+        return false;
+    }
+    std::string cause;
+    if (!NewDataFileNameFits(structure, target, &cause)) {
+        const std::string text =
+            "Cannot make the new data file \"" + paths.newDataPath + "\": " + cause;
+        ReportRunFailure(text.c_str(), bdNamErr);
+        return false;
+    }
+    if (!SegmentPathsFit(paths, target)) return false;
+    request->structure = structure;
+    request->dataFile = data;
+    request->compaction = true;
+    request->paths = paths;
+    request->newDataFile = target;
+    return true;
+}
+
+// The structure path of the command line as the pending open-document file; false when it
+// names no file (reported).
+bool TakeStructurePathAsDocument(const RunRequest& run, bool* fromCommandLine) {
+    if (gPendingOpenDocument.name[0] != 0 || !run.structurePath) return true;
+    FSSpec structure;
+    OSErr err = noErr;
+    if (!ResolveCommandLinePath(*run.structurePath, &structure, &err)) {
+        ReportFileFailure(FileAction::kFindStructure, *run.structurePath, err);
+        return false;
+    }
+    gPendingOpenDocument = structure;
+    *fromCommandLine = true;
+    return true;
+}
+
+} // namespace
+
+StartChoice FindStructureFromCommandLine(const RunRequest& run, DatabaseRequest* request) {
+    DatabaseRequest chosen;
+    const int16_t answer = HandleCompactionCommandLine(run);
+    if (answer == kCompactionRequestHandled) return StartChoice::kEnd;
     if (answer == kCompactionRequestStored) {
-        gCompactionRequest = request;
-        gCommandLineRequest = true;
-        FSSpec structure, data, target;
-        OSErr err = MakeFSSpecFromPathText(request.structurePath, &structure);
-        if (err != noErr) {
-            ReportFileFailure(FileAction::kFindStructure, request.structurePath, err);
-            return false;
-        }
-        err = MakeFSSpecFromPathText(request.dataPath, &data);
-        if (err != noErr) {
-            ReportFileFailure(FileAction::kFindData, request.dataPath, err);
-            return false;
-        }
-        err = MakeFSSpecFromPathText(request.newDataPath, &target);
-        // A folder of the path that is missing, or an item on it that is not a folder, is
-        // named as such, before the name itself is looked at.
-        if (err == fnfErr && PosixFolderMissing(request.newDataPath)) err = dirNFErr;
-        if (err != noErr && err != fnfErr) {
-            ReportFileFailure(FileAction::kMakeNewData, request.newDataPath, err);
-            return false;
-        }
-        std::string cause;
-        if (!NewDataFileNameFits(structure, target, &cause)) {
-            const std::string text =
-                "Cannot make the new data file \"" + request.newDataPath + "\": " + cause;
-            ReportRunFailure(text.c_str(), bdNamErr);
-            return false;
-        }
-        // Each segment's path goes into the new file's segment table (Mac characters, 255 at
-        // most, relative to the new file's folder): one that cannot be kept is refused here.
-        // A path whose folder is missing is the compaction's to refuse.
-        for (int32_t i = 0; i < request.segmentCount && i < kMaxSegmentPaths; ++i) {
-            FSSpec segment;
-            const std::string& given = request.segmentPaths[i];
-            const OSErr found = MakeFSSpecFromPathText(given, &segment);
-            // A segment in a missing folder has no specification: the compaction refuses it.
-            if ((found != noErr && found != fnfErr) || segment.name[0] == 0) continue;
-            Str255 stored;
-            cause.clear();
-            if (!NameHasRoomForCompanion(segment, false, &cause)) {
-                // cause says why
-            } else if (!RelativePathToFolder(segment, FolderPathOfSpec(target), stored)) {
-                cause = "the data file keeps its segments' paths in the Mac character set, in " +
-                        std::to_string(kMaxFileNameBytes) +
-                        " characters at most, which cannot hold this path";
-            } else {
-                continue;
-            }
-            const std::string text = "Cannot make the data segment \"" + given + "\": " + cause;
-            ReportRunFailure(text.c_str(), bdNamErr);
-            return false;
-        }
-        if (spec) *spec = structure;
-        gChosenDataFile = data;
-        gCompactionTargetFile = target;
-        return true;
+        if (!ResolveCompaction(run.compaction, &chosen)) return StartChoice::kEnd;
+        if (request) *request = chosen;
+        return StartChoice::kOpen;
     }
     // Not a compaction: the structure path of the command line stands for an open-document file.
     bool fromCommandLine = false;
-    if (gPendingOpenDocument.name[0] == 0) {
-        CommandLineOptions options;
-        ParseKeptCommandLine(&options);
-        if (options.structurePath) {
-            FSSpec structure;
-            OSErr err = noErr;
-            if (!ResolveCommandLinePath(*options.structurePath, &structure, &err)) {
-                ReportFileFailure(FileAction::kFindStructure, *options.structurePath, err);
-                gCommandLineRequest = true;
-                DisposeCommandLineOptions(&options);
-                return false;
-            }
-            gPendingOpenDocument = structure;
-            fromCommandLine = true;
-        }
-        DisposeCommandLineOptions(&options);
-    }
-    if (gPendingOpenDocument.name[0] == 0) return false;
+    if (!TakeStructurePathAsDocument(run, &fromCommandLine)) return StartChoice::kEnd;
+    if (gPendingOpenDocument.name[0] == 0) return StartChoice::kDialog;
     const FSSpec pending = gPendingOpenDocument;
     ClearPendingOpenDocument();
     OSErr err = noErr;
     const OSType type = FileTypeOf(pending, &err);
     if (IsStructureType(type)) {
-        if (spec) *spec = pending;
-        return true;
+        chosen.structure = pending;
+        if (request) *request = chosen;
+        return StartChoice::kOpen;
     }
     if (type == kDataFileType) {
         FSSpec structure = pending;
         if (FindStructureOfDataFile(&structure)) {
-            gChosenDataFile = pending;
-            if (spec) *spec = structure;
-            return true;
+            chosen.structure = structure;
+            chosen.dataFile = pending;
+            if (request) *request = chosen;
+            return StartChoice::kOpen;
         }
     }
-    if (fromCommandLine) {
-        ReportPathFailure(type == kDataFileType ? "No structure is recorded for the data file"
-                                                : "Not a structure file",
-                          PathOfSpec(pending), err != noErr ? err : -1);
-        gCommandLineRequest = true;
-    }
-    return false;
+    if (!fromCommandLine) return StartChoice::kDialog;
+    ReportPathFailure(type == kDataFileType ? "No structure is recorded for the data file"
+                                            : "Not a structure file",
+                      PathOfSpec(pending), err != noErr ? err : -1);
+    return StartChoice::kEnd;
 }
 
 bool ChooseStructureByDialog(FSSpec* spec) {
@@ -431,38 +441,53 @@ bool ChooseStructureByDialog(FSSpec* spec) {
     return true;
 }
 
-bool ChooseAndOpenDatabase() {
+bool ChooseAndOpenDatabase(const RunRequest& run, DatabaseRequest* request) {
     ++gChooseAndOpenCount;
-    FSSpec spec{};
+    DatabaseRequest chosen;
     ShellMaintenance().LoadToolsSettings();
-    const bool fromCommandLine = gChooseAndOpenCount == 1;
-    bool found = fromCommandLine && FindStructureFromCommandLine(&spec);
-    bool stop = gCommandLineRequest && !found;
+    // The command line is read by the first call only; after it, a compaction or its usage
+    // still opens no dialog.
+    const StartChoice choice = gChooseAndOpenCount == 1 ? FindStructureFromCommandLine(run, &chosen)
+                               : run.mode != RunMode::kOpen ? StartChoice::kEnd
+                                                            : StartChoice::kDialog;
+    bool stop = choice == StartChoice::kEnd;
     auto noUser = [] {
         return gDatabaseOpen && (!gCurrentProcessRecord || !gCurrentProcessRecord->securityToken);
     };
-    if (!stop) {
-        if (found) {
-            ShellDatabase().OpenStructure(spec);
-            if (noUser()) stop = true;
-            if (!gDatabaseOpen) ReportOpenFailure(spec);
-        } else {
-            for (;;) {
-                if (!ChooseStructureByDialog(&spec)) {
-                    if (!gDatabaseOpen)
-                        ReportRunFailure("No structure file was chosen", kUserCanceled);
-                    break;
-                }
-                ShellDatabase().OpenStructure(spec);
-                if (noUser()) stop = true;
-                if (gDatabaseOpen || stop) break;
+    if (choice == StartChoice::kOpen) {
+        ShellDatabase().OpenStructure(chosen);
+        if (noUser()) stop = true;
+        if (!gDatabaseOpen) ReportOpenFailure(chosen.structure);
+    } else if (choice == StartChoice::kDialog) {
+        for (;;) {
+            chosen = DatabaseRequest{};
+            if (!ChooseStructureByDialog(&chosen.structure)) {
+                if (!gDatabaseOpen) ReportRunFailure("No structure file was chosen", kUserCanceled);
+                break;
             }
+            ShellDatabase().OpenStructure(chosen);
+            if (noUser()) stop = true;
+            if (gDatabaseOpen || stop) break;
         }
     }
     if (stop && gDatabaseOpen && noUser())
-        ReportPathFailure("Nobody is logged in to the structure", PathOfSpec(spec), -1);
+        ReportPathFailure("Nobody is logged in to the structure", PathOfSpec(chosen.structure), -1);
+    if (request) *request = chosen;
     return gDatabaseOpen && !stop;
 }
+
+namespace {
+
+// The database chosen and opened, then the session on it. Its own function: the first
+// process's body never returns, so what it holds on its stack would never be released.
+void OpenDatabaseAndRunSession() {
+    // The run's request, kept by start-up: the first process's body takes no arguments.
+    DatabaseRequest request;
+    if (ChooseAndOpenDatabase(KeptRunRequest(), &request))
+        ShellMaintenance().MaintenanceEventLoop(request);
+}
+
+} // namespace
 
 void FirstProcessMain() {
     taskuser* record = gCurrentProcessRecord;
@@ -473,7 +498,7 @@ void FirstProcessMain() {
     SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, gHiddenMainWindow);
     YieldNow();
     CloseSplashWindow();
-    if (ChooseAndOpenDatabase()) ShellMaintenance().MaintenanceEventLoop();
+    OpenDatabaseAndRunSession();
     SetProcessMenuBar(GetCurrentProcessSlot(), nullptr);
     gShuttingDown = true;
     if (gToolBar) gToolBar->CloseWindow();
@@ -485,8 +510,6 @@ void FirstProcessMain() {
 
 void ResetStartFiles() {
     gPendingOpenDocument = FSSpec{};
-    gChosenDataFile = FSSpec{};
-    gCompactionTargetFile = FSSpec{};
     gStructureLocalizedFile = FSSpec{};
     gChooseAndOpenCount = 0;
 }

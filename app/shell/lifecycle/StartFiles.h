@@ -25,12 +25,9 @@ constexpr int16_t kOwnStructureResId = 308;
 // The open dialog's selector of structure files.
 constexpr OSType kStructureFileSelector = 0x21212121; // '!!!!'
 
-// The pending open-document file (an empty name: none), the chosen data file and the
-// compaction target (empty names: none), the structure's localised resource file of a package,
-// and the count of ChooseAndOpenDatabase calls.
+// The pending open-document file (an empty name: none), the structure's localised resource
+// file of a package, and the count of ChooseAndOpenDatabase calls.
 extern FSSpec gPendingOpenDocument;
-extern FSSpec gChosenDataFile;
-extern FSSpec gCompactionTargetFile;
 extern FSSpec gStructureLocalizedFile;
 extern int32_t gChooseAndOpenCount;
 void ClearPendingOpenDocument();
@@ -44,12 +41,21 @@ bool PosixPathToHfsPath(std::string* text);
 // an existing folder, or the error.
 OSErr MakeFSSpecFromPathText(const std::string& path, FSSpec* spec);
 
-bool FindStructureFromCommandLine(FSSpec* spec);
+struct DatabaseRequest;
+struct RunRequest;
+
+// What the command line (or a pending open-document file) leads to.
+enum class StartChoice : uint8_t {
+    kDialog, // nothing chosen: the open dialog
+    kOpen,   // the request names the database to open
+    kEnd,    // the command line was handled, or names nothing to open: the run ends
+};
+StartChoice FindStructureFromCommandLine(const RunRequest& run, DatabaseRequest* request);
 // spec in: a data file; out: the structure its preferences name.
 bool FindStructureOfDataFile(FSSpec* spec);
 bool ChooseStructureByDialog(FSSpec* spec);
-// True when a database is open and the run may go on.
-bool ChooseAndOpenDatabase();
+// True when a database is open and the run may go on; request tells what was opened.
+bool ChooseAndOpenDatabase(const RunRequest& run, DatabaseRequest* request);
 
 // The body of the first process; never returns.
 void FirstProcessMain();

@@ -150,107 +150,117 @@ void InstallProcessRecordLocators() {
     SetModalDialogMarkLocator(ModalMarkOf);
 }
 
-int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
-                      ConstStr255Param name, int16_t keepResFile, int32_t kind) {
-    const bool bindRunning = entry == kProcessEntryRunningFiber;
+namespace {
 
-    // 1. The creator is marked for the duration; no update handler runs meanwhile.
-    taskuser* creator = gCurrentProcessRecord;
-    const bool markCreator = GetCurrentProcessSlot() != 0 && creator;
-    if (markCreator) creator->creating = 1;
+// One creation of a process: the creator's state, put back at every exit, and the entry
+// claimed for the new process so far.
+struct ProcessCreation {
+    taskuser* fCreator = nullptr;
+    bool fMarkCreator = false;
+    ProcessTableStateArray* fCreatorStates = nullptr;
+    void* fCreatorFormWindow = nullptr;
+    MethodContextGlobals fCreatorContext{};
+    bool fContextSaved = false;
+    int16_t fNumber = 0;
+    bool fAppended = false;
+    bool fCounted = false;
+    taskuser* fRecord = nullptr;
+    TaskUserBasic* fPrevious = nullptr; // the free record a reused entry held, kept until done
+};
+
+// The creator is marked for the duration and no update handler runs meanwhile; what is put
+// back afterwards is saved.
+void BeginCreation(ProcessCreation& c) {
+    c.fCreator = gCurrentProcessRecord;
+    c.fMarkCreator = GetCurrentProcessSlot() != 0 && c.fCreator;
+    if (c.fMarkCreator) c.fCreator->creating = 1;
     ++gUpdateInhibitCount;
-
-    // 2. What is put back afterwards.
-    ProcessTableStateArray* creatorStates = gCurrentTableStates;
-    void* creatorFormWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
-    MethodContextGlobals creatorContext{};
+    c.fCreatorStates = gCurrentTableStates;
+    c.fCreatorFormWindow = GetSavedGlobalPointer<void>(SavedGlobal::kCurrentFormWindow);
     gNoSwitch = false;
-    const bool negativeSlice = timeSlice < 0;
-    const bool negativeStack = stackSize < 0;
-    const int32_t slice = negativeSlice ? -timeSlice : timeSlice;
-    const int32_t stack = negativeStack ? -stackSize : stackSize;
-    const int32_t memoryFigure = (stack + (stack >> 1)) & ~3;
+}
 
-    int16_t number = 0;
-    bool appended = false;
-    bool counted = false;
-    taskuser* record = nullptr;
-    bool contextSaved = false;
+// Every exit puts the creator back as it was (the record is left to the caller only when bound
+// to the running fiber).
+int16_t FinishCreation(ProcessCreation& c, int16_t answer, bool restoreCreator) {
+    if (restoreCreator) {
+        gCurrentProcessRecord = c.fCreator;
+        gCurrentTableStates = c.fCreatorStates;
+        SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, c.fCreatorFormWindow);
+        if (c.fContextSaved) RestoreMethodContextGlobals(&c.fCreatorContext);
+    }
+    --gUpdateInhibitCount;
+    if (c.fMarkCreator) c.fCreator->creating = 0;
+    return answer;
+}
 
-    // Every exit puts the creator back as it was (the record is left to the caller only when
-    // bound to the running fiber).
-    auto finish = [&](int16_t answer, bool restoreCreator) -> int16_t {
-        if (restoreCreator) {
-            gCurrentProcessRecord = creator;
-            gCurrentTableStates = creatorStates;
-            SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, creatorFormWindow);
-            if (contextSaved) RestoreMethodContextGlobals(&creatorContext);
-        }
-        --gUpdateInhibitCount;
-        if (markCreator) creator->creating = 0;
-        return answer;
-    };
-    // A failure after the entry was claimed: the table goes back to what it was (a reused
-    // entry gets its previous free record back, an appended one is removed again) and the
-    // counts to what they were.
-    TaskUserBasic* previous = nullptr; // the free record a reused entry held, kept until done
-    auto fail = [&](OSErr err) -> int16_t {
-        if (record) ReleaseProcessRecordBlocks(record);
-        if (counted) --gLiveProcessCount;
-        const bool ours = record && GetProcessRecord(number) == record;
-        if (ours && appended && number == gProcessRecordCount) {
-            SetEntry(number, nullptr);
-            DeleteProcessRecord(record);
-            DropLastEntry();
-        } else if (ours && previous) {
-            SetEntry(number, previous);
-            previous = nullptr;
-            DeleteProcessRecord(record);
-        } else if (ours) {
-            record->inUse = 0;
-            record->free = 1;
-            record->fiberSlot = 0;
-        } else if (!record && appended && number == gProcessRecordCount &&
-                   !GetProcessRecord(number)) {
-            DropLastEntry();
-        }
-        DeleteProcessRecord(previous);
-        if (err != noErr) gLastError = err;
-        return finish(0, true);
-    };
-    auto commit = [&] {
-        DeleteProcessRecord(previous);
-        previous = nullptr;
-    };
+// A failure after the entry was claimed: the table goes back to what it was (a reused entry
+// gets its previous free record back, an appended one is removed again) and the counts to what
+// they were.
+int16_t FailCreation(ProcessCreation& c, OSErr err) {
+    taskuser* record = c.fRecord;
+    const int16_t number = c.fNumber;
+    if (record) ReleaseProcessRecordBlocks(record);
+    if (c.fCounted) --gLiveProcessCount;
+    const bool ours = record && GetProcessRecord(number) == record;
+    if (ours && c.fAppended && number == gProcessRecordCount) {
+        SetEntry(number, nullptr);
+        DeleteProcessRecord(record);
+        DropLastEntry();
+    } else if (ours && c.fPrevious) {
+        SetEntry(number, c.fPrevious);
+        c.fPrevious = nullptr;
+        DeleteProcessRecord(record);
+    } else if (ours) {
+        record->inUse = 0;
+        record->free = 1;
+        record->fiberSlot = 0;
+    } else if (!record && c.fAppended && number == gProcessRecordCount &&
+               !GetProcessRecord(number)) {
+        DropLastEntry();
+    }
+    DeleteProcessRecord(c.fPrevious);
+    if (err != noErr) gLastError = err;
+    return FinishCreation(c, 0, true);
+}
 
-    // 3. The first free entry, or a new one.
+// The entry is the new process's for good: the free record it held goes.
+void CommitEntry(ProcessCreation& c) {
+    DeleteProcessRecord(c.fPrevious);
+    c.fPrevious = nullptr;
+}
+
+// The first free entry, or a new one, gets a new record, which becomes the current one.
+OSErr ClaimEntry(ProcessCreation& c) {
     for (int16_t n = 1; n <= gProcessRecordCount; ++n) {
         TaskUserBasic* r = GetProcessRecord(n);
         if (!r || (r->free && !r->inUse)) {
-            number = n;
+            c.fNumber = n;
             break;
         }
     }
-    if (number) {
+    if (c.fNumber) {
         auto* fresh = new taskuser;
-        if (!fresh) return fail(memFullErr);
-        previous = GetProcessRecord(number);
-        SetEntry(number, fresh);
-        record = fresh;
+        if (!fresh) return memFullErr;
+        c.fPrevious = GetProcessRecord(c.fNumber);
+        SetEntry(c.fNumber, fresh);
+        c.fRecord = fresh;
     } else {
-        if (!AppendEntry()) return fail(memFullErr);
-        appended = true;
-        number = gProcessRecordCount;
-        record = new taskuser;
-        if (!record) return fail(memFullErr);
-        SetEntry(number, record);
+        if (!AppendEntry()) return memFullErr;
+        c.fAppended = true;
+        c.fNumber = gProcessRecordCount;
+        c.fRecord = new taskuser;
+        if (!c.fRecord) return memFullErr;
+        SetEntry(c.fNumber, c.fRecord);
     }
+    gCurrentProcessRecord = c.fRecord;
+    c.fRecord->inUse = 1;
+    return noErr;
+}
 
-    // The new record becomes the current one.
-    gCurrentProcessRecord = record;
-    record->inUse = 1;
-
-    // 5. The memory test.
+// The memory test: a block of kProcessTestBlock (unless that much is free anyway), then room
+// for the stack and a margin; nothing of it is kept.
+OSErr TestProcessMemory(int32_t memoryFigure) {
     gLastError = noErr;
     Handle probe = NewHandleNoReserve(kProcessTestBlock);
     if (!probe && FreeMem() > kProcessTestBlock) gLastError = noErr;
@@ -259,11 +269,14 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
     const OSErr testResult = gLastError;
     if (probe) DisposeHandle(probe);
     if (room) DisposeHandle(room);
-    if (testResult != noErr) return fail(testResult);
+    return testResult;
+}
 
-    // 6. The record's own state.
+// The record's own state: its handles, name, id, variables, table states and security token.
+OSErr MakeRecordState(ProcessCreation& c, ConstStr255Param name, int32_t kind, bool negativeStack) {
+    taskuser* record = c.fRecord;
     ++gLiveProcessCount;
-    counted = true;
+    c.fCounted = true;
     record->fiberSlot = 0;
     record->nonNegativeStack = negativeStack ? 0 : 1;
     record->accessHandle = NewHandle(0);
@@ -282,62 +295,56 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
         madeAll = record->tableStates &&
                   AllocProcessTableStates(record->tableStates, 0, CountStructureTables());
     }
-    if (!madeAll) return fail(memFullErr);
-    if (creator && creator->securityToken) {
-        creator->securityToken->Retain();
-        record->securityToken = creator->securityToken;
+    if (!madeAll) return memFullErr;
+    if (c.fCreator && c.fCreator->securityToken) {
+        c.fCreator->securityToken->Retain();
+        record->securityToken = c.fCreator->securityToken;
     }
     GiveFirstProcessToken(record);
+    return noErr;
+}
 
-    // No error left from its start.
-    gLastError = noErr;
-    gStorageFlag = 0;
-    gPseudoLastError = 0;
-    if (!bindRunning) {
-        SaveMethodContextGlobals(&creatorContext);
-        contextSaved = true;
-    }
-
-    // 8. A new method context, made current.
+// A new method context, made current; the plug-ins hear of the new process.
+OSErr MakeMethodContext(ProcessCreation& c) {
+    taskuser* record = c.fRecord;
     record->methodContextBlock = NewHandleClear(kMethodContextBlockSize);
-    if (!record->methodContextBlock) return fail(memFullErr);
+    if (!record->methodContextBlock) return memFullErr;
     HLock(record->methodContextBlock);
     SetSavedGlobalPointer(SavedGlobal::kContextBlockHandle, record->methodContextBlock);
     SetSavedGlobalPointer(SavedGlobal::kCurrentContextBlock, *record->methodContextBlock);
-    record->processNumber = number;
+    record->processNumber = c.fNumber;
     if (gProcessRecordCount > 1) SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, nullptr);
     record->free = 0;
-    ShellPluginHost().SetCurrentProcess(number);
+    ShellPluginHost().SetCurrentProcess(c.fNumber);
     ShellPluginHost().BroadcastPackMessage(kPackMessageProcessInit, 0);
+    return noErr;
+}
 
-    // The start did not fail.
-    record->startFailed = 0;
-    record->startPending = negativeSlice ? 0 : 1;
+// The caller's fiber is the process: it stays current.
+int16_t BindToRunningFiber(ProcessCreation& c) {
+    c.fRecord->fiberSlot = GetCurrentProcessSlot();
+    gCurrentTableStates = c.fRecord->tableStates;
+    CommitEntry(c);
+    return FinishCreation(c, c.fNumber, false);
+}
 
-    // 10. The caller's fiber is the process.
-    if (bindRunning) {
-        record->fiberSlot = GetCurrentProcessSlot();
-        gCurrentTableStates = record->tableStates;
-        commit();
-        return finish(number, false);
-    }
-
-    // 11. The new process runs its first turn inside this call.
-    gCurrentTableStates = record->tableStates;
-    const uint32_t uniqueId = record->uniqueId;
+// The new process gets its fiber and runs its first turn inside this call. Other processes may
+// run meanwhile: the entry is found again by number and checked by its unique id before it is
+// touched. Unless the time slice was negative, the creator waits until the body has started.
+int16_t StartFiber(ProcessCreation& c, ProcessEntry entry, int32_t slice, int32_t memoryFigure,
+                   int16_t keepResFile, bool negativeSlice) {
+    const int16_t number = c.fNumber;
+    gCurrentTableStates = c.fRecord->tableStates;
+    const uint32_t uniqueId = c.fRecord->uniqueId;
     const int16_t slot = CreateFiberProcess(entry, slice, memoryFigure, keepResFile);
-
-    // No free slot: the table grows.
     if (slot <= 0) {
-        if (GetProcessRecord(number) != record) record = nullptr; // another owner by now
-        return fail(gLastError != noErr ? gLastError : OSErr{memFullErr});
+        if (GetProcessRecord(number) != c.fRecord) c.fRecord = nullptr; // another owner by now
+        return FailCreation(c, gLastError != noErr ? gLastError : OSErr{memFullErr});
     }
-    commit();
+    CommitEntry(c);
 
-    // 13. Other processes may have run meanwhile: the entry is found again by number and
-    // checked by its unique id before it is touched.
-    gCurrentProcessRecord = creator;
-    gCurrentTableStates = creatorStates;
+    gCurrentProcessRecord = c.fCreator;
+    gCurrentTableStates = c.fCreatorStates;
     auto sameEntry = [&]() -> taskuser* {
         taskuser* r = GetLiveProcessRecord(number);
         return r && r->inUse && !r->free && r->uniqueId == uniqueId ? r : nullptr;
@@ -358,9 +365,44 @@ int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
         r->fiberSlot = 0;
         failed = true;
     }
+    return FinishCreation(c, failed ? 0 : number, true);
+}
 
-    // 14, 15.
-    return finish(failed ? 0 : number, true);
+} // namespace
+
+int16_t CreateProcess(ProcessEntry entry, int32_t timeSlice, int32_t stackSize,
+                      ConstStr255Param name, int16_t keepResFile, int32_t kind) {
+    const bool bindRunning = entry == kProcessEntryRunningFiber;
+    ProcessCreation c;
+    BeginCreation(c);
+    // A negative time slice starts the process without waiting for it; a negative stack size
+    // is noted in the record.
+    const bool negativeSlice = timeSlice < 0;
+    const bool negativeStack = stackSize < 0;
+    const int32_t slice = negativeSlice ? -timeSlice : timeSlice;
+    const int32_t stack = negativeStack ? -stackSize : stackSize;
+    const int32_t memoryFigure = (stack + (stack >> 1)) & ~3;
+
+    OSErr err = ClaimEntry(c);
+    if (err == noErr) err = TestProcessMemory(memoryFigure);
+    if (err == noErr) err = MakeRecordState(c, name, kind, negativeStack);
+    if (err != noErr) return FailCreation(c, err);
+
+    // No error is left from its start.
+    gLastError = noErr;
+    gStorageFlag = 0;
+    gPseudoLastError = 0;
+    if (!bindRunning) {
+        SaveMethodContextGlobals(&c.fCreatorContext);
+        c.fContextSaved = true;
+    }
+    err = MakeMethodContext(c);
+    if (err != noErr) return FailCreation(c, err);
+    c.fRecord->startFailed = 0;
+    c.fRecord->startPending = negativeSlice ? 0 : 1;
+
+    if (bindRunning) return BindToRunningFiber(c);
+    return StartFiber(c, entry, slice, memoryFigure, keepResFile, negativeSlice);
 }
 
 void SetProcessKind(int16_t processNumber, int32_t kind) {

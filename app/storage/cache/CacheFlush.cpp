@@ -345,8 +345,11 @@ void VCacheManager::Flush(DataFileContext& db) {
         gCacheFlushInProgress = true;
         gState.fFlushError = noErr;
         for (int32_t step = 1; step <= kFlushStepCount; ++step) {
-            // The later writes of a round run only while no earlier one of the round failed.
-            if (round.Failed() && step >= 3 && step <= 6) continue;
+            // The index pages, the address tables and the index descriptors are written only
+            // while no earlier writer of the round failed.
+            if (round.Failed() && step >= int32_t(CacheFlushStep::kIndexPages) &&
+                step <= int32_t(CacheFlushStep::kIndexDescriptors))
+                continue;
             fStep = step;
             round.BeginStep();
             round.Fail(kStepWriters[step - 1](db, round));

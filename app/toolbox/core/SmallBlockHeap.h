@@ -8,19 +8,20 @@
 // requested size}, then the payload. A free block keeps {left, right, parent, next of the same
 // size} in its first four payload words.
 //
-// Rules that hold between calls (CheckSmallBlockHeap verifies them):
-//  1. A chunk's end word points at its end marker, header + first block header + payload
+// Rules that hold between calls (CheckSmallBlockHeap verifies them and reports the number of
+// one that breaks, R1 … R7):
+//  R1 A chunk's end word points at its end marker, header + first block header + payload
 //     bytes past the chunk, and the marker's size word is -1.
-//  2. A chunk after the first has its first block right behind its header (its word 1).
-//  3. The chunks counted and their payloads added give fChunkCount and fTotalBytes.
-//  4. The blocks of a chunk tile it up to its end marker: each block's previous link names
+//  R2 A chunk after the first has its first block right behind its header (its word 1).
+//  R3 The chunks counted and their payloads added give fChunkCount and fTotalBytes.
+//  R4 The blocks of a chunk tile it up to its end marker: each block's previous link names
 //     the block before it (null for the first), and no payload is below 16 bytes.
-//  5. No two free blocks are neighbours: a freed block merges with free neighbours.
-//  6. The free tree is ordered by payload (left smaller, right larger), each node's parent
+//  R5 No two free blocks are neighbours: a freed block merges with free neighbours.
+//  R6 The free tree is ordered by payload (left smaller, right larger), each node's parent
 //     link names its parent (null for the root); the other free blocks of a node's size hang
 //     off it through next links, with null left and right links and the parent link naming
 //     the block before them.
-//  7. The blocks of the free tree and its lists are exactly the free blocks of the chunks.
+//  R7 The blocks of the free tree and its lists are exactly the free blocks of the chunks.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,7 @@ extern SmallBlockHeap* gSmallBlockHeap;
 
 // Where a heap breaks one of its rules.
 struct SmallBlockHeapFault {
-    int rule = 0;          // the rule's number above; 0 when every rule holds
+    int rule = 0;          // n for the rule Rn above; 0 when every rule holds
     int32_t chunk = 0;     // the chunk, counted from 1 (0: the heap as a whole)
     int32_t offset = -1;   // the block's offset in its chunk (-1: the chunk itself)
     const char* what = ""; // the rule, in words

@@ -140,26 +140,104 @@ void VItemRef::MoveFlat(int32_t row) {
         fOutOfRange = false;
 }
 
+// The position within this level's list, held to 1 … Count() (out of range when it had to be).
+void VItemRef::MoveToPosition(int32_t position) {
+    DropSubRef();
+    fPosition = position;
+    if (position < 1) {
+        fPosition = 1;
+        fOutOfRange = true;
+    }
+    int32_t count = Count();
+    if (fPosition > count) {
+        fPosition = count;
+        fOutOfRange = true;
+    }
+}
+
+// The next row of the expanded list: into the item's child list first, else the next sibling
+// once the deeper level has run out.
+void VItemRef::MoveToNextRow(int32_t position) {
+    if (fSubRef) {
+        fSubRef->Move(position, kMoveNextRow);
+        if (fSubRef->IsOutOfRange()) {
+            DropSubRef();
+            Move(position, kMoveNextSibling);
+        }
+        return;
+    }
+    Move(position, kMoveFirstChild);
+    if (fSubRef && !fSubRef->IsOutOfRange()) return;
+    DropSubRef();
+    Move(position, kMoveNextSibling);
+}
+
+// The previous row of the expanded list: the deepest last item under the previous sibling.
+void VItemRef::MoveToPreviousRow(int32_t position) {
+    if (fSubRef) {
+        fSubRef->Move(position, kMovePreviousRow);
+        if (fSubRef->IsOutOfRange()) DropSubRef();
+        return;
+    }
+    Move(position, kMovePreviousSibling);
+    if (!fOutOfRange) {
+        Move(position, kMoveLastDescendant);
+        fOutOfRange = false;
+    }
+}
+
+// Siblings at the deepest level.
+void VItemRef::MoveToNextSibling(int32_t position) {
+    if (fSubRef) {
+        fSubRef->Move(position, kMoveNextSibling);
+        return;
+    }
+    int32_t count = Count();
+    ++fPosition;
+    if (fPosition > count) {
+        fPosition = count;
+        fOutOfRange = true;
+    }
+}
+
+void VItemRef::MoveToPreviousSibling(int32_t position) {
+    if (fSubRef) {
+        fSubRef->Move(position, kMovePreviousSibling);
+        return;
+    }
+    --fPosition;
+    if (fPosition < 1) {
+        fPosition = 1;
+        fOutOfRange = true;
+    }
+}
+
+// The next or previous item at the deepest level, past the end of its list to the neighbour of
+// its parent.
+void VItemRef::MoveAtDepth(int32_t position, int32_t mode) {
+    int32_t sibling = mode == kMoveNextAtDepth ? kMoveNextSibling : kMovePreviousSibling;
+    if (!fSubRef) {
+        Move(position, sibling);
+    } else if (fSubRef->fSubRef) {
+        fSubRef->Move(position, mode);
+    } else {
+        fSubRef->Move(position, sibling);
+        if (fSubRef->IsOutOfRange()) {
+            DropSubRef();
+            Move(position, sibling);
+        }
+    }
+}
+
 VItemRef* VItemRef::Move(int32_t position, int32_t mode) {
     fOutOfRange = false;
     switch (mode) {
     case kMoveFlatPosition:
         MoveFlat(position);
         break;
-    case kMovePosition: {
-        DropSubRef();
-        fPosition = position;
-        if (position < 1) {
-            fPosition = 1;
-            fOutOfRange = true;
-        }
-        int32_t count = Count();
-        if (fPosition > count) {
-            fPosition = count;
-            fOutOfRange = true;
-        }
+    case kMovePosition:
+        MoveToPosition(position);
         break;
-    }
     case kMoveDeepFlatPosition:
         if (fSubRef)
             fSubRef->Move(position, kMoveDeepFlatPosition);
@@ -173,70 +251,21 @@ VItemRef* VItemRef::Move(int32_t position, int32_t mode) {
             Move(position, kMovePosition);
         break;
     case kMoveNextRow:
-        if (fSubRef) {
-            fSubRef->Move(position, kMoveNextRow);
-            if (fSubRef->IsOutOfRange()) {
-                DropSubRef();
-                Move(position, kMoveNextSibling);
-            }
-        } else {
-            Move(position, kMoveFirstChild);
-            if (fSubRef && !fSubRef->IsOutOfRange()) break;
-            DropSubRef();
-            Move(position, kMoveNextSibling);
-        }
+        MoveToNextRow(position);
         break;
     case kMovePreviousRow:
-        if (fSubRef) {
-            fSubRef->Move(position, kMovePreviousRow);
-            if (fSubRef->IsOutOfRange()) DropSubRef();
-        } else {
-            Move(position, kMovePreviousSibling);
-            if (!fOutOfRange) {
-                Move(position, kMoveLastDescendant);
-                fOutOfRange = false;
-            }
-        }
+        MoveToPreviousRow(position);
         break;
     case kMoveNextSibling:
-        if (fSubRef) {
-            fSubRef->Move(position, kMoveNextSibling);
-        } else {
-            int32_t count = Count();
-            ++fPosition;
-            if (fPosition > count) {
-                fPosition = count;
-                fOutOfRange = true;
-            }
-        }
+        MoveToNextSibling(position);
         break;
     case kMovePreviousSibling:
-        if (fSubRef) {
-            fSubRef->Move(position, kMovePreviousSibling);
-        } else {
-            --fPosition;
-            if (fPosition < 1) {
-                fPosition = 1;
-                fOutOfRange = true;
-            }
-        }
+        MoveToPreviousSibling(position);
         break;
     case kMoveNextAtDepth:
-    case kMovePreviousAtDepth: {
-        int32_t sibling = mode == kMoveNextAtDepth ? kMoveNextSibling : kMovePreviousSibling;
-        if (!fSubRef) {
-            Move(position, sibling);
-        } else if (fSubRef->fSubRef) {
-            fSubRef->Move(position, mode);
-        } else {
-            fSubRef->Move(position, sibling);
-            if (fSubRef->IsOutOfRange()) {
-                DropSubRef();
-                Move(position, sibling);
-            }
-        }
+    case kMovePreviousAtDepth:
+        MoveAtDepth(position, mode);
         break;
-    }
     case kMoveFirstChild:
         Descend(false);
         break;

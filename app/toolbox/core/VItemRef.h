@@ -66,6 +66,13 @@ private:
     VValueMultiple* ChildListAt(int32_t position) const;
     void MoveFlat(int32_t row);
     void Descend(bool toLast);
+    // The moves of Move, by mode.
+    void MoveToPosition(int32_t position);
+    void MoveToNextRow(int32_t position);
+    void MoveToPreviousRow(int32_t position);
+    void MoveToNextSibling(int32_t position);
+    void MoveToPreviousSibling(int32_t position);
+    void MoveAtDepth(int32_t position, int32_t mode);
 
     int16_t fLevel = 1;
     VItemRef* fSubRef = nullptr; // owned

@@ -17,6 +17,7 @@
 #include "TempFolder.h"
 #include "shell/lifecycle/CommandLine.h"
 #include "shell/lifecycle/RunStatus.h"
+#include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
@@ -36,16 +37,19 @@ const char kCompactionLine[] = "Use KzMender -compdata StructurePath DataPath Ne
 
 class CommandLineTest : public kztest::ShellTest {
 protected:
-    void Keep(std::vector<std::string> args) {
+    // The request of that command line, read as start-up reads it.
+    const RunRequest& Keep(std::vector<std::string> args) {
         fArgs = std::move(args);
         fArgv.clear();
         for (std::string& a : fArgs)
             fArgv.push_back(a.data());
         fArgv.push_back(nullptr);
-        KeepCommandLine(static_cast<int>(fArgs.size()), fArgv.data());
+        fRequest = ParseCommandLine(static_cast<int>(fArgs.size()), fArgv.data());
+        return fRequest;
     }
     std::vector<std::string> fArgs;
     std::vector<char*> fArgv;
+    RunRequest fRequest;
 };
 
 // A set-uid root program run by alice (1000), who knows bob; and root itself.
@@ -92,12 +96,12 @@ TEST_F(CommandLineTest, UsageIsPrintedByteForByteWithTheProgramsLastPathComponen
     for (const auto& args : lines) {
         Keep(args);
         CaptureStdout();
-        EXPECT_TRUE(HandleStartOptions());
+        EXPECT_TRUE(HandleStartOptions(fRequest));
         EXPECT_EQ(GetCapturedStdout(), kUsage) << args[0];
     }
     Keep({"/x/other", "-h"});
     CaptureStdout();
-    EXPECT_TRUE(HandleStartOptions());
+    EXPECT_TRUE(HandleStartOptions(fRequest));
     std::string expected = kUsage;
     expected.replace(expected.find("KzMender"), 8, "other");
     EXPECT_EQ(GetCapturedStdout(), expected);
@@ -107,7 +111,7 @@ TEST_F(CommandLineTest, UsageIsPrintedByteForByteWithTheProgramsLastPathComponen
 TEST_F(CommandLineTest, WithoutAStartOptionTheRunGoesOn) {
     Keep({"KzMender", "S", "-s", "-d", "D"});
     CaptureStdout();
-    EXPECT_FALSE(HandleStartOptions());
+    EXPECT_FALSE(HandleStartOptions(fRequest));
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
@@ -137,16 +141,15 @@ TEST_F(CommandLineTest, CompactionRequestsAnswer253Or0Or255) {
     for (const CompactionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         ResetRunStatus();
-        Keep(c.args);
-        CompactionRequest request;
-        request.present = 9;
+        const RunRequest& run = Keep(c.args);
         CaptureStdout();
         CaptureStderr();
-        EXPECT_EQ(ParseCompactionRequest(&request), c.answer);
+        EXPECT_EQ(HandleCompactionCommandLine(run), c.answer);
         EXPECT_EQ(GetCapturedStderr(), c.err);
         EXPECT_EQ(GetCapturedStdout(), c.out);
-        EXPECT_EQ(request.present, c.present);
-        EXPECT_EQ(request.segmentCount, c.segments);
+        const CompactionRequest& request = run.compaction;
+        EXPECT_EQ(run.mode == RunMode::kCompaction ? 1 : 0, c.present);
+        EXPECT_EQ(int32_t(request.segmentPaths.size()), c.segments);
         EXPECT_EQ(GetRunExitStatus(), c.status);
         if (c.present) {
             EXPECT_EQ(request.structurePath, "S");
@@ -160,10 +163,10 @@ TEST_F(CommandLineTest, SeventySegmentPathsKeepTheFirstSixtyFour) {
     std::vector<std::string> args = {"KzMender", "-compdata", "S", "D", "N"};
     for (int i = 1; i <= 70; ++i)
         args.push_back("seg" + std::to_string(i));
-    Keep(args);
-    CompactionRequest request;
-    ASSERT_EQ(ParseCompactionRequest(&request), 0);
-    EXPECT_EQ(request.segmentCount, 64);
+    const RunRequest& run = Keep(args);
+    ASSERT_EQ(HandleCompactionCommandLine(run), 0);
+    const CompactionRequest& request = run.compaction;
+    EXPECT_EQ(int32_t(request.segmentPaths.size()), 64);
     EXPECT_EQ(request.segmentPaths[0], "seg1");
     EXPECT_EQ(request.segmentPaths[63], "seg64");
 }
@@ -188,9 +191,7 @@ TEST_F(CommandLineTest, OptionsAreReadAsTheTableSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        Keep(c.args);
-        CommandLineOptions o;
-        ParseKeptCommandLine(&o);
+        const RunRequest& o = Keep(c.args);
         EXPECT_EQ(o.programPath, "K");
         EXPECT_EQ(o.structurePath.has_value(), c.structure != nullptr);
         if (c.structure && o.structurePath) {
@@ -204,6 +205,22 @@ TEST_F(CommandLineTest, OptionsAreReadAsTheTableSays) {
     }
 }
 
+// Start-up keeps the request for the first process: it stays through the start of the shell's
+// state, and the state table's reset takes it away.
+TEST_F(CommandLineTest, TheKeptRequestLivesInTheShellsState) {
+    KeepRunRequest(Keep({"KzMender", "-compdata", "S", "D", "N", "s1"}));
+    const CommandLineStartState kept = SaveCommandLineStartState();
+    ResetShellState();
+    EXPECT_EQ(KeptRunRequest().mode, RunMode::kOpen);
+    RestoreCommandLineStartState(kept);
+    EXPECT_EQ(KeptRunRequest().mode, RunMode::kCompaction);
+    EXPECT_EQ(KeptRunRequest().compaction.newDataPath, "N");
+    EXPECT_EQ(KeptRunRequest().compaction.segmentPaths, std::vector<std::string>{"s1"});
+    ResetProcessWideStateForTest();
+    EXPECT_EQ(KeptRunRequest().mode, RunMode::kOpen);
+    EXPECT_TRUE(KeptRunRequest().compaction.segmentPaths.empty());
+}
+
 // The set-uid installation acts only for a real root, and only on the running program.
 TEST_F(CommandLineTest, SetuidInstallationChangesNoFileForAnotherRealUser) {
     kztest::TempFolder folder;
@@ -212,7 +229,7 @@ TEST_F(CommandLineTest, SetuidInstallationChangesNoFileForAnotherRealUser) {
     ::chmod(victim.c_str(), 0644);
     kzplat::UseFakeIdentity(SetUidProgramRunByAlice());
     Keep({victim, "-su"});
-    EXPECT_FALSE(HandleStartOptions());
+    EXPECT_FALSE(HandleStartOptions(fRequest));
     EXPECT_TRUE(kzplat::IdentityCalls().empty());
     struct stat st;
     ASSERT_EQ(::stat(victim.c_str(), &st), 0);
@@ -226,7 +243,7 @@ TEST_F(CommandLineTest, SetuidInstallationWorksOnTheRunningProgramThroughItsDesc
     ::chmod(victim.c_str(), 0644);
     kzplat::UseFakeIdentity(Root());
     Keep({victim, "-su"});
-    EXPECT_TRUE(HandleStartOptions());
+    EXPECT_TRUE(HandleStartOptions(fRequest));
     char exe[PATH_MAX] = {0};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     struct stat program;
@@ -253,7 +270,7 @@ TEST_F(CommandLineTest, SetuidInstallationWorksOnTheRunningProgramThroughItsDesc
 TEST_F(CommandLineTest, AnotherRealUserKeepsItsOwnIdentityWhateverMinusUAndMinusGSay) {
     kzplat::UseFakeIdentity(SetUidProgramRunByAlice());
     Keep({"KzMender", "-u", "bob", "-g", "staff", "S"});
-    EXPECT_EQ(DropPrivileges(), kRunSucceeded);
+    EXPECT_EQ(DropPrivileges(fRequest), kRunSucceeded);
     EXPECT_EQ(Calls(), "setrlimit initgroups(alice,1000) setgid(1000) setuid(1000)");
     const auto& now = kzplat::FakeIdentityNow();
     EXPECT_EQ(now.realUid, 1000u);
@@ -264,7 +281,7 @@ TEST_F(CommandLineTest, AnotherRealUserKeepsItsOwnIdentityWhateverMinusUAndMinus
     EXPECT_EQ(now.openFilesSoft, kOpenFileLimit);
     EXPECT_EQ(now.openFilesHard, kOpenFileLimit);
     // Once at start-up: the structure open's call finds nothing to do.
-    EXPECT_EQ(DropPrivileges(), kRunSucceeded);
+    EXPECT_EQ(DropPrivileges(fRequest), kRunSucceeded);
     EXPECT_EQ(kzplat::IdentityCalls().size(), 4u);
 }
 
@@ -273,7 +290,7 @@ TEST_F(CommandLineTest, TheIdentityIsDroppedBeforeTheFirstFileIsOpened) {
     std::ofstream(folder.Path("S")) << "structure";
     kzplat::UseFakeIdentity(SetUidProgramRunByAlice());
     Keep({"KzMender", folder.Path("S")});
-    ASSERT_EQ(DropPrivileges(), kRunSucceeded);
+    ASSERT_EQ(DropPrivileges(fRequest), kRunSucceeded);
     FSRef ref;
     ASSERT_EQ(
         FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.Path("S").c_str()), &ref, nullptr),
@@ -374,7 +391,7 @@ TEST_F(CommandLineTest, TheDropOfARealRootAndItsFailures) {
         kzplat::UseFakeIdentity(c.ids);
         Keep(c.args);
         CaptureStderr();
-        EXPECT_EQ(DropPrivileges(), c.answer);
+        EXPECT_EQ(DropPrivileges(fRequest), c.answer);
         EXPECT_EQ(GetCapturedStderr(), c.err);
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(GetRunExitStatus(), c.answer);

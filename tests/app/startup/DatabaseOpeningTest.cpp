@@ -35,22 +35,22 @@
 #include "dbfiles/StructureOpen.h"
 #include "language/VariableTables.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/lifecycle/CommandLists.h"
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/HelpTips.h"
-#include "shell/globals/ShellDatabase.h"
-#include "shell/globals/ShellMaintenance.h"
 #include "shell/windows/ToolBarKz.h"
 #include "startup/Application.h"
 #include "startup/DatabaseOpening.h"
 #include "startup/Toolbox.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DataFileLayout.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -63,15 +63,17 @@ TEST(DatabaseOpening, TheShellsOpenGoesToTheDatabaseLayers) {
     missing.parID = 2;
     missing.name[0] = 12;
     std::memcpy(missing.name + 1, "NoSuch.KzB!!", 12);
+    DatabaseRequest request;
+    request.structure = missing;
 
     // Without the wiring: the shell's default answers that nothing opens.
     gLastError = noErr;
-    ShellDatabase().OpenStructure(missing);
+    ShellDatabase().OpenStructure(request);
     EXPECT_EQ(gLastError, fnfErr);
 
     InstallDatabaseOpening();
     gLastError = noErr;
-    ShellDatabase().OpenStructure(missing);
+    ShellDatabase().OpenStructure(request);
     EXPECT_FALSE(gDatabaseOpen);
     EXPECT_NE(gLastError, noErr);
     EXPECT_EQ(GetOpenDataFile(), nullptr);
@@ -80,7 +82,7 @@ TEST(DatabaseOpening, TheShellsOpenGoesToTheDatabaseLayers) {
     RemoveDatabaseOpening();
 
     gLastError = noErr;
-    ShellDatabase().OpenStructure(missing);
+    ShellDatabase().OpenStructure(request);
     EXPECT_EQ(gLastError, fnfErr);
 }
 
@@ -177,8 +179,8 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
 // The open of the installed wiring, with the test's loop in place of the maintenance window.
 class WiredDatabase final : public IShellDatabase {
 public:
-    void OpenStructure(const FSSpec& s) override {
-        real->OpenStructure(s);
+    void OpenStructure(const DatabaseRequest& r) override {
+        real->OpenStructure(r);
         SetShellMaintenance(loop);
     }
     bool ReadStructurePathOfDataFile(const FSSpec& d, std::string* p) override {
@@ -223,7 +225,7 @@ struct Seen {
 
 class Checking final : public IShellMaintenance {
 public:
-    void MaintenanceEventLoop() override {
+    void MaintenanceEventLoop(const DatabaseRequest&) override {
         Seen s;
         DatabaseOpenState* state = OpenDatabase();
         s.open = gDatabaseOpen && state && state->fDatabaseOpen;

@@ -17,12 +17,12 @@
 #include "TempFolder.h"
 #include "access/VSecurityToken.h"
 #include "shell/globals/AppState.h"
-#include "shell/processes/ProcessEvents.h"
-#include "shell/processes/ProcessRecords.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "startup/Application.h"
 
 namespace {
@@ -47,7 +47,7 @@ public:
 // meanwhile: the test's take their place here.
 class OpeningDatabase final : public IShellDatabase {
 public:
-    void OpenStructure(const FSSpec&) override {
+    void OpenStructure(const DatabaseRequest&) override {
         ++opens;
         SetShellMaintenance(loop);
         SetShellDialogs(dialogs);
@@ -74,7 +74,7 @@ struct Cycle {
 // The loop: the test's step runs on its first turn; then it waits for a 'QUIT' message.
 class Maintenance final : public IShellMaintenance {
 public:
-    void MaintenanceEventLoop() override {
+    void MaintenanceEventLoop(const DatabaseRequest&) override {
         Cycle c;
         c.firstNumber = gCurrentProcessRecord ? gCurrentProcessRecord->processNumber : 0;
         c.firstId = gCurrentProcessRecord ? gCurrentProcessRecord->uniqueId : 0;

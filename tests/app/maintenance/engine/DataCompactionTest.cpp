@@ -52,30 +52,30 @@
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/helpers/TextComparison.h"
 #include "shell/lifecycle/CommandLine.h"
+#include "shell/lifecycle/StartFiles.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/lifecycle/StartFiles.h"
-#include "shell/helpers/StringHelpers.h"
-#include "shell/helpers/TextComparison.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/file/DatabasePathPreferences.h"
-#include "storage/descriptors/FieldInfo.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -334,7 +334,12 @@ protected:
         job.fNewDataFile = NewSpec(name);
         return job;
     }
-    OSErr Compact(CompactionJob job) { return CompactDatabase(state, job, Recording, false); }
+    OSErr Compact(CompactionJob job) {
+        lastResult = CompactDatabase(state, job, Recording, false);
+        return lastResult.fError;
+    }
+    // What the last Compact answered.
+    CompactionResult lastResult;
 
     // The old data file as it was, still the database's; no new file and no folder left.
     void ExpectOldFileKept() {
@@ -472,8 +477,8 @@ TEST_F(DataCompaction, DeletedNumbersDisappearAndKeysFollowTheirRecords) {
     // Old record 9 (value 9) is new record 6.
     ASSERT_FALSE(pairs.empty());
     EXPECT_EQ(pairs.front(), (std::pair<int32_t, int32_t>{9, 6}));
-    EXPECT_EQ(LastCompactionState().fRecordsCopied, 9);
-    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 0);
+    EXPECT_EQ(lastResult.fData.fRecordsCopied, 9);
+    EXPECT_EQ(lastResult.fData.fIndexesRebuilt, 0);
     ExpectChecksClean();
     EXPECT_TRUE(alerts.records.empty());
     // The structure's data path names the new file, and the structure has its look.
@@ -504,7 +509,7 @@ TEST_F(DataCompaction, BlocksPlacedAgainstTheirNumbersOrderKeepTheNumbersOrder) 
         EXPECT_GT(a, last) << n;
         last = a;
     }
-    EXPECT_EQ(LastCompactionState().fRecordsCopied, 9);
+    EXPECT_EQ(lastResult.fData.fRecordsCopied, 9);
     ExpectChecksClean();
 }
 
@@ -517,8 +522,8 @@ TEST_F(DataCompaction, AnotherOrderIsCompactedNativeWithItsIndexesRebuilt) {
     EXPECT_EQ(FileBytes(DataPath()), before);
     EXPECT_TRUE(Db().fNative);
     EXPECT_EQ(Live(1), ExpectedLive(0));
-    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
-    EXPECT_EQ(LastCompactionState().fIndexPagesCopied, 0);
+    EXPECT_EQ(lastResult.fData.fIndexesRebuilt, 1);
+    EXPECT_EQ(lastResult.fData.fIndexPagesCopied, 0);
     RebuildIndexes();
     EXPECT_EQ(IndexPairs(), ScanPairs());
     ExpectChecksClean();
@@ -642,7 +647,7 @@ TEST_F(DataCompaction, AStopDeletesTheNewFiles) {
         gUpdates = 0;
         gStopAtUpdate = at;
         EXPECT_EQ(Compact(Job()), kErrCompactionStopped);
-        EXPECT_TRUE(LastCompactionState().fStopped);
+        EXPECT_TRUE(lastResult.fData.fStopped);
         ExpectOldFileKept();
     }
 }
@@ -727,11 +732,11 @@ TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
         Snapshot();
         alerts.records.clear();
         EXPECT_EQ(Compact(Job()), kErrDamagedRecord);
-        EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
-        EXPECT_EQ(LastCompactionState().fDamagedRecord, 6);
-        EXPECT_EQ(LastCompactionState().fDamagedTableName, "T1");
-        EXPECT_EQ(LastCompactionState().fDamagedCause, c.cause);
-        EXPECT_EQ(LastCompactionState().fDamagedFile, DataPath());
+        EXPECT_EQ(lastResult.fData.fDamagedTable, 1);
+        EXPECT_EQ(lastResult.fData.fDamagedRecord, 6);
+        EXPECT_EQ(lastResult.fData.fDamagedTableName, "T1");
+        EXPECT_EQ(lastResult.fData.fDamagedCause, c.cause);
+        EXPECT_EQ(lastResult.fData.fDamagedFile, DataPath());
         ASSERT_EQ(alerts.records.size(), 1u);
         EXPECT_EQ(alerts.records[0].table, 1);
         EXPECT_EQ(alerts.records[0].record, 6);
@@ -752,7 +757,7 @@ TEST_F(DataCompaction, FewerLiveRecordsThanTheTableCountsFails) {
     FlushDatabaseCache(Db(), true);
     Snapshot();
     EXPECT_EQ(Compact(Job()), kErrDamagedRecordAddress);
-    EXPECT_EQ(LastCompactionState().fDamagedTable, 1);
+    EXPECT_EQ(lastResult.fData.fDamagedTable, 1);
     ExpectOldFileKept();
 }
 
@@ -790,7 +795,7 @@ TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
         Snapshot();
         ASSERT_EQ(Compact(Job()), noErr);
         EXPECT_EQ(FileBytes(DataPath()), before);
-        EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
+        EXPECT_EQ(lastResult.fData.fIndexesRebuilt, 1);
         EXPECT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, i)->fPageCount, 0);
         RebuildIndexes();
         EXPECT_EQ(IndexPairs(), ScanPairs());
@@ -859,8 +864,8 @@ TEST_F(DataCompactionKeyOrder, TheCompactionBuildsTheIndexAgainInsteadOfCopyingI
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Compact(Job()), noErr);
     EXPECT_EQ(FileBytes(DataPath()), before);
-    EXPECT_EQ(LastCompactionState().fIndexesRebuilt, 1);
-    EXPECT_EQ(LastCompactionState().fIndexPagesCopied, 0);
+    EXPECT_EQ(lastResult.fData.fIndexesRebuilt, 1);
+    EXPECT_EQ(lastResult.fData.fIndexPagesCopied, 0);
     EXPECT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, index)->fPageCount, 0);
     RebuildIndexes();
     EXPECT_EQ(IndexPairs(), ScanPairs());
@@ -945,22 +950,20 @@ namespace {
 // path once; an addition that adds none ends them, the unused paths named on standard error.
 class CommandLineCompaction : public DataCompaction {
 protected:
-    void TearDown() override {
-        gCompactionRequest = CompactionRequest{};
-        gCompactionTargetFile = FSSpec{};
-        DataCompaction::TearDown();
-    }
     void Request(const std::vector<std::string>& segments) {
-        gCompactionRequest = CompactionRequest{};
-        gCompactionRequest.present = 1;
-        gCompactionRequest.structurePath = folder.Path("Base.KzB");
-        gCompactionRequest.dataPath = DataPath();
-        gCompactionRequest.newDataPath = NewPath();
-        gCompactionRequest.segmentCount = int32_t(segments.size());
-        for (size_t k = 0; k < segments.size(); ++k)
-            gCompactionRequest.segmentPaths[k] = segments[k];
-        gCompactionTargetFile = NewSpec();
+        request = CompactionRequest{};
+        request.structurePath = folder.Path("Base.KzB");
+        request.dataPath = DataPath();
+        request.newDataPath = NewPath();
+        request.segmentPaths = segments;
+        newDataFile = NewSpec();
     }
+    OSErr RunCompaction() {
+        return RunCommandLineCompaction(state, MaintenanceStartState{}, request, newDataFile)
+            .fError;
+    }
+    CompactionRequest request;
+    FSSpec newDataFile = {};
 };
 
 TEST_F(CommandLineCompaction, TheNamedSegmentsAreAdded) {
@@ -968,7 +971,7 @@ TEST_F(CommandLineCompaction, TheNamedSegmentsAreAdded) {
     ASSERT_FALSE(HasFatalFailure());
     Request({folder.Path("Seg2.KzS"), folder.Path("Seg3.KzS")});
     testing::internal::CaptureStderr();
-    const OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
+    const OSErr err = RunCompaction();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(err, noErr);
     EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
@@ -1002,7 +1005,7 @@ TEST_F(CommandLineCompaction, ASegmentThatCannotBeAddedLeavesNothingNew) {
     const std::string missing = folder.Path("no such folder/Seg3.KzS");
     Request({folder.Path("Seg2.KzS"), missing, folder.Path("Seg4.KzS")});
     testing::internal::CaptureStderr();
-    OSErr err = RunCommandLineCompaction(state, MaintenanceStartState{});
+    OSErr err = RunCompaction();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, dirNFErr);
     EXPECT_EQ(said,
@@ -1014,7 +1017,7 @@ TEST_F(CommandLineCompaction, ASegmentThatCannotBeAddedLeavesNothingNew) {
     // new left and the old file in use, or gets through (a step whose failure it shrugs off).
     Request({folder.Path("Seg2.KzS"), folder.Path("Seg3.KzS")});
     kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
-    ASSERT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), noErr);
+    ASSERT_EQ(RunCompaction(), noErr);
     const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
     int failed = 0;
     bool fresh = false;
@@ -1045,7 +1048,7 @@ TEST_F(CommandLineCompaction, ASegmentThatCannotBeAddedLeavesNothingNew) {
             dialogs.files.push_back({FileDialogAnswer::kCancelled, ""});
         kzplat::FailStep(kzplat::StepKind::FileOperation, step);
         testing::internal::CaptureStderr();
-        err = RunCommandLineCompaction(state, MaintenanceStartState{});
+        err = RunCompaction();
         said = testing::internal::GetCapturedStderr();
         kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
         dialogs.files.clear();
@@ -1097,7 +1100,7 @@ TEST_F(CommandLineCompaction, ANameHoldingSomethingElseThanARegularFileIsRefused
         const std::set<std::string> files = Names(folder.Path(), true);
         Request(c.segment ? std::vector<std::string>{path} : std::vector<std::string>{});
         testing::internal::CaptureStderr();
-        EXPECT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), -48);
+        EXPECT_EQ(RunCompaction(), -48);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, "Cannot make a new file in the place of " + path + ": it is " + c.said +
                             " (error -48)\n");
@@ -1133,7 +1136,7 @@ TEST_F(CommandLineCompaction, AnExistingRegularFileAtNIsReplacedAndNamed) {
     ASSERT_TRUE(kztest::WriteFileBytes(NewPath(), kztest::Bytes{'o', 'l', 'd'}));
     Request({});
     testing::internal::CaptureStderr();
-    ASSERT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), noErr);
+    ASSERT_EQ(RunCompaction(), noErr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Replacing the existing file " + NewPath() + "\n");
     EXPECT_EQ(TextOfPString(state.fDataSpec.name), "Base-compacted.KzD");
@@ -1147,7 +1150,7 @@ TEST_F(CommandLineCompaction, ASegmentPathNamingTheDataFileIsRefused) {
     ASSERT_FALSE(HasFatalFailure());
     Request({DataPath()});
     const std::set<std::string> files = Names(folder.Path(), true);
-    EXPECT_EQ(RunCommandLineCompaction(state, MaintenanceStartState{}), -48);
+    EXPECT_EQ(RunCompaction(), -48);
     ExpectOldFileKept();
     EXPECT_EQ(Names(folder.Path(), true), files);
 }

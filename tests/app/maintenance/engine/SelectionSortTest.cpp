@@ -21,6 +21,7 @@
 #include "ByValue.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
+#include "TestSupport.h"
 #include "access/AccessProcessState.h"
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
@@ -159,7 +160,6 @@ public:
 class SelectionSort : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetStorageProcessState();
         ASSERT_TRUE(kzstoragetest::LoadInstalledTemplates());
         region = std::make_unique<kzstoragetest::CacheRegion>(4 << 20);
         ASSERT_TRUE(region->Ok());
@@ -190,6 +190,15 @@ protected:
         DisposeHandle(descriptor);
         region.reset();
         kzplat::ResetForTest();
+    }
+
+    // Between the cases of one test, a start as fresh as between tests: the process-wide state
+    // reset through its table, then the platform's.
+    void StartAgain() {
+        TearDown();
+        kztest::ResetProcessObjects();
+        kzplat::ResetForTest();
+        SetUp();
     }
 
     DataFileContext& Db() { return open.db; }
@@ -376,8 +385,7 @@ TEST_F(SelectionSort, SortsOrderTheSelectionAsTheirPathSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        StartAgain();
         Write(c.records, int32_t(c.records.size()), {});
         SelectAll();
         SortBy(c.items);
@@ -428,8 +436,7 @@ TEST_F(SelectionSort, OneIndexedFieldOverMostOfTheTableWalksTheIndex) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TearDown();
-        SetUp();
+        StartAgain();
         const std::vector<Record> records = WriteRepeatedKeys();
         ASSERT_TRUE(QueueIndexCreation(Db(), descriptor, 1, 0, 50, 0));
         RunIndexJobs(Db());
@@ -470,8 +477,7 @@ TEST_F(SelectionSort, IndexSortKeysGivesTheIndexOrderAndItsKeys) {
     };
     for (const Case& k : {Case{1, 4}, Case{2, 22}, Case{7, 82}, Case{3, 8}, Case{5, 2}}) {
         SCOPED_TRACE(k.field);
-        TearDown();
-        SetUp();
+        StartAgain();
         std::vector<Record> records;
         uint32_t seed = 12345;
         for (int32_t n = 0; n < 300; ++n) {
@@ -574,8 +580,7 @@ TEST_F(SelectionSort, TheIndexBuildersSortGivesTheOrderOfTheIndexOnEveryKeyedTyp
     constexpr int32_t kSlots = 400;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TearDown();
-        SetUp();
+        StartAgain();
         std::vector<Record> records;
         std::vector<int32_t> free;
         uint32_t seed = 777u + uint32_t(k.field);
@@ -762,8 +767,7 @@ TEST_F(SelectionSort, RenumberingEdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        StartAgain();
         std::vector<Record> records;
         for (int32_t n : c.live)
             records.push_back(R(n));
@@ -833,8 +837,7 @@ TEST_F(SelectionSort, AFailureHalfWayLeavesEveryHeaderAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        StartAgain();
         std::vector<Record> records = Numbered(10, {3, 5, 8});
         for (Record& r : records) {
             r.longValue = r.number;

@@ -10,9 +10,10 @@
 #include "maintenance/engine/DataCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/MaintenanceLoop.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellMaintenance.h"
 #include "shell/lifecycle/CommandLine.h"
 #include "shell/lifecycle/RunStatus.h"
-#include "shell/globals/ShellMaintenance.h"
 #include "storage/records/RecordImages.h"
 
 namespace {
@@ -23,12 +24,10 @@ protected:
         // The failure lines' texts are the application's.
         ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
         ResetRunStatus();
-        gCompactionRequest = CompactionRequest{};
         InstallShellMaintenance();
     }
     void TearDown() override {
         RemoveShellMaintenance();
-        gCompactionRequest = CompactionRequest{};
         ResetRunStatus();
         ::unsetenv("KZ_APP_RSRC");
     }
@@ -36,15 +35,16 @@ protected:
 
 TEST_F(MaintenanceLoop, WithoutACompactionTheLoopReturnsAndTheRunSucceeds) {
     testing::internal::CaptureStderr();
-    ShellMaintenance().MaintenanceEventLoop();
+    ShellMaintenance().MaintenanceEventLoop(DatabaseRequest{});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(GetRunExitStatus(), kRunSucceeded);
 }
 
 TEST_F(MaintenanceLoop, ACompactionThatDidNotRunIsNoSuccess) {
-    gCompactionRequest.present = 1;
+    DatabaseRequest request;
+    request.compaction = true;
     testing::internal::CaptureStderr();
-    ShellMaintenance().MaintenanceEventLoop();
+    ShellMaintenance().MaintenanceEventLoop(request);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The compaction did not run (error -1)\n");
     EXPECT_EQ(GetRunExitStatus(), kRunFailed);
 }
@@ -90,8 +90,9 @@ TEST_F(MaintenanceLoop, ACompactionsResultIsTheRunsStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ResetRunStatus();
-        gCompactionRequest.dataPath = "D.KzD";
-        gCompactionRequest.newDataPath = "N.KzD";
+        CompactionRequest request;
+        request.dataPath = "D.KzD";
+        request.newDataPath = "N.KzD";
         DatabaseOpenState database;
         InitDatabaseOpenState(database);
         database.fDataFileUnusable = c.damagedMode;
@@ -102,7 +103,7 @@ TEST_F(MaintenanceLoop, ACompactionsResultIsTheRunsStatus) {
             database.fFailure.fCode = -193;
         }
         testing::internal::CaptureStderr();
-        ReportCompactionResult(database, c.err);
+        ReportCompactionResult(database, request, CompactionResult{c.err, {}});
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
         EXPECT_EQ(GetRunExitStatus(), c.err == noErr ? kRunSucceeded : kRunFailed);
         DisposeDatabaseOpenState(database);
