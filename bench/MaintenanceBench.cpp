@@ -1,31 +1,48 @@
-// kz_maintenance_bench [--records N] [--folder F] [--keep]: the maintenance tools against
-// SQLite on the same records. kzsample's benchmark profile makes the database (one table of six
-// fields: a long key, two indexed alpha fields, a real, a long and a 60-character text, every
-// third record deleted); the sample library's generator (BenchRecord) gives the same values to
-// an SQLite table of the same columns, indexes and deletions. Then, in one run, it times the
-// data file check (kzcheck, through KzMender's start-up) against PRAGMA integrity_check, and the
-// command-line compaction (KzMender -compdata) against VACUUM INTO a new file (the compaction
-// too writes a new file and keeps the old one), printing MB/s, records/s and our time over
-// SQLite's. Both sides are timed as whole programs, start-up, open and quit included: SQLite's
-// statements run in a program of their own (this one, started again with --sqlite-verify or
-// --sqlite-vacuum); their time inside this process is shown too. Both databases are made, then
-// flushed to the disk, before anything is timed, so that neither side's timing pays for
-// writing out the other's or its own making. The last two lines are
-//   verify <our seconds> <SQLite seconds> <ours over SQLite>
-//   compact <our seconds> <SQLite seconds> <ours over SQLite>
+// kz_maintenance_bench [--records N] [--repeat R] [--folder F] [--keep]: the maintenance tools
+// against SQLite on the same records. kzsample's benchmark profile makes the database (one table
+// of six fields: a long key, two indexed alpha fields, a real, a long and a 60-character text,
+// every third record deleted); the sample library's generator (BenchRecord) gives the same values
+// to an SQLite table of the same columns, indexes and deletions. Then, in one run, it times:
+//   - the data file check (kzcheck, through KzMender's start-up) against PRAGMA quick_check,
+//     which checks the same things of each page and row (structure, sizes, order of the keys in
+//     each index) without looking up every index entry's row; and, as a further line, against
+//     PRAGMA integrity_check, which also matches every index against every row;
+//   - the command-line compaction (KzMender -compdata) against VACUUM INTO a new file (the
+//     compaction too writes a new file and keeps the old one);
+//   - the machine's copy floor: reading the data file and its segments once, writing a file of
+//     the compacted file's size and syncing it, the least any compaction can do here.
+// Both sides are timed as whole programs on the same records, start-up, open and quit included:
+// SQLite's statements run in a program of their own (this one, started again with
+// --sqlite-quick, --sqlite-integrity or --sqlite-vacuum); their time inside this process is
+// shown too. Each timed program runs R times (3 by default) and the median is taken. Both
+// databases are made, then flushed to the disk, before anything is timed, so that neither side's
+// timing pays for writing out the other's or its own making.
+//
+// For each run it also shows what the program read and wrote through its system calls (rchar and
+// wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's size
+// (the data file and its segments; the SQLite file), and how many fsyncs it made (see
+// SyncCountFile). The last lines are
+//   verify <our seconds> <quick_check's seconds> <ours over theirs>
+//   integrity <our seconds> <integrity_check's seconds> <ours over theirs>
+//   compact <our seconds> <VACUUM INTO's seconds> <ours over theirs>
+//   floor <the copy floor's seconds> <our compaction's seconds over them>
 // so that runs can be compared over time. Status 0 when every step succeeded.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +56,7 @@ namespace fs = std::filesystem;
 
 struct Options {
     int32_t records = 1000000;
+    int32_t repeat = 3;
     std::string folder;
     bool keep = false;
 };
@@ -46,11 +64,12 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options* out) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--records" && i + 1 < argc) {
+        if ((arg == "--records" || arg == "--repeat") && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end != '\0' || n < 1 || n > 100000000) return false;
-            out->records = static_cast<int32_t>(n);
+            if (arg == "--repeat" && n > 99) return false;
+            (arg == "--records" ? out->records : out->repeat) = static_cast<int32_t>(n);
         } else if (arg == "--folder" && i + 1 < argc) {
             out->folder = argv[++i];
         } else if (arg == "--keep") {
@@ -66,13 +85,60 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// How the fsyncs of a program are counted, without tracing it: each program counts its own and
+// writes the count at exit into the file an environment variable names, and a run's count is
+// the sum of what it wrote. Ours count in the platform's file layer, through which every
+// fsync(2) of our programs goes (Sync, SyncAll and the whole-file writes; KZ_SYNC_COUNT_OUT).
+// SQLite's program counts every xSync of its files through a VFS of its own over the default
+// one (CountingOpen; each xSync is one fsync or fdatasync of the file, and the first of a journal
+// it made one more, of the journal's folder, as the default VFS does); it writes its count into
+// a file of its own, since the platform layer this program links writes its own count (0) at
+// exit too. A run that wrote no count shows "-".
+constexpr char kSyncCountVariable[] = "KZ_SYNC_COUNT_OUT";
+constexpr char kSqliteSyncCountVariable[] = "KZ_BENCH_SQLITE_SYNC_COUNT_OUT";
+
+// What one whole-program run took: its time, the bytes its read and write calls moved and its
+// read and write calls (rchar, wchar, syscr, syscw of /proc/<pid>/io; the page cache is warm, so
+// these are what it asked for, not what the disk did), and its fsyncs (-1: not counted).
+struct RunCost {
+    double seconds = 0;
+    bool io = false; // the counts below were read
+    uint64_t readBytes = 0, writtenBytes = 0, readCalls = 0, writeCalls = 0;
+    int64_t syncs = -1;
+};
+
+// The counts of /proc/<pid>/io of a program that has ended and is not yet reaped.
+bool ReadProcessIo(pid_t pid, RunCost* cost) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    if (!in) return false;
+    std::string name;
+    uint64_t value = 0;
+    int found = 0;
+    while (in >> name >> value) {
+        if (name == "rchar:") cost->readBytes = value, ++found;
+        if (name == "wchar:") cost->writtenBytes = value, ++found;
+        if (name == "syscr:") cost->readCalls = value, ++found;
+        if (name == "syscw:") cost->writeCalls = value, ++found;
+    }
+    return found == 4;
+}
+
 // Runs a program with a home, a temporary folder and a local domain inside the bench's folder;
-// answers its exit status (-1 when it did not start or did not exit), its run time in *seconds.
-// What a failed run printed is shown unless showFailure is false.
-int RunTimed(const std::vector<std::string>& args, const std::string& root, double* seconds,
-             bool showFailure = true) {
-    std::vector<std::string> env = {"HOME=" + root + "/home", "TMPDIR=" + root + "/tmp",
-                                    "KZ_LOCAL_DOMAIN=" + root + "/local", "PATH=/usr/bin:/bin"};
+// answers its exit status (-1 when it did not start or did not exit), its run time and costs in
+// *cost. What a failed run printed is shown unless showFailure is false.
+int RunMeasured(const std::vector<std::string>& args, const std::string& root, RunCost* cost,
+                bool showFailure = true) {
+    *cost = RunCost{};
+    const std::string syncs[] = {root + "/tmp/syncs.txt", root + "/tmp/sqlite-syncs.txt"};
+    std::error_code ec;
+    for (const std::string& f : syncs)
+        fs::remove(f, ec);
+    std::vector<std::string> env = {"HOME=" + root + "/home",
+                                    "TMPDIR=" + root + "/tmp",
+                                    "KZ_LOCAL_DOMAIN=" + root + "/local",
+                                    "PATH=/usr/bin:/bin",
+                                    std::string(kSyncCountVariable) + "=" + syncs[0],
+                                    std::string(kSqliteSyncCountVariable) + "=" + syncs[1]};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 ||
             std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
@@ -96,10 +162,20 @@ int RunTimed(const std::vector<std::string>& args, const std::string& root, doub
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
+    // Waited for without reaping it, so that its /proc entry still holds its counts.
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) return -1;
+    cost->seconds = Seconds(start);
+    cost->io = ReadProcessIo(pid, cost);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
-    *seconds = Seconds(start);
+    for (const std::string& f : syncs) {
+        std::ifstream in(f);
+        int64_t n = -1;
+        if (in >> n && n >= 0) cost->syncs = std::max<int64_t>(cost->syncs, 0) + n;
+    }
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (result != 0 && showFailure) {
         std::ifstream in(output);
@@ -110,15 +186,189 @@ int RunTimed(const std::vector<std::string>& args, const std::string& root, doub
     return result;
 }
 
-// The megabytes of a file, and, for a data file, of its segment files (".KzS") beside it.
-double FileMegabytes(const std::string& path) {
+// The bytes of a file, and, for a data file, of its segment files (".KzS") beside it.
+uint64_t InputBytes(const std::string& path) {
     std::error_code ec;
     uint64_t bytes = fs::file_size(path, ec);
     if (ec) bytes = 0;
     if (fs::path(path).extension() == ".KzD")
         for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec))
             if (entry.path().extension() == ".KzS") bytes += entry.file_size(ec);
-    return double(bytes) / (1024.0 * 1024.0);
+    return bytes;
+}
+
+// The data file and its segments (".KzS" beside it), the data file first.
+std::vector<std::string> DataFileAndSegments(const std::string& path) {
+    std::vector<std::string> files = {path};
+    std::vector<std::string> segments;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec))
+        if (entry.path().extension() == ".KzS") segments.push_back(entry.path().string());
+    std::sort(segments.begin(), segments.end());
+    files.insert(files.end(), segments.begin(), segments.end());
+    return files;
+}
+
+// --- SQLite's side ---
+
+// Counts the xSync calls of every file SQLite opens through the default VFS, which this VFS
+// wraps; every other call goes to the wrapped one unchanged.
+std::atomic<int64_t> gSqliteSyncs{0};
+sqlite3_vfs* gRealVfs = nullptr;
+sqlite3_io_methods gCountingMethods{};
+const sqlite3_io_methods* gRealMethods = nullptr;
+
+struct CountingFile {
+    sqlite3_file base;
+    sqlite3_file* real; // the wrapped VFS's file, right after this one
+    // A journal the open made: the default VFS syncs its folder too at its first xSync.
+    bool folderSyncPending;
+};
+
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<CountingFile*>(f)->real;
+}
+
+int CountingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                 int* outFlags) {
+    auto* counting = reinterpret_cast<CountingFile*>(file);
+    counting->real = reinterpret_cast<sqlite3_file*>(counting + 1);
+    counting->base.pMethods = nullptr;
+    constexpr int kJournals =
+        SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL;
+    counting->folderSyncPending = (flags & SQLITE_OPEN_CREATE) && (flags & kJournals);
+    const int rc = gRealVfs->xOpen(gRealVfs, name, counting->real, flags, outFlags);
+    if (counting->real->pMethods) {
+        // The wrappers are made once, from the first file's methods (the default VFS's files all
+        // have methods of the same version).
+        if (!gRealMethods) {
+            gRealMethods = counting->real->pMethods;
+            gCountingMethods = *gRealMethods;
+            gCountingMethods.xClose = [](sqlite3_file* f) {
+                const int r = Real(f)->pMethods->xClose(Real(f));
+                f->pMethods = nullptr;
+                return r;
+            };
+            gCountingMethods.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+                return Real(f)->pMethods->xRead(Real(f), p, n, at);
+            };
+            gCountingMethods.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+                return Real(f)->pMethods->xWrite(Real(f), p, n, at);
+            };
+            gCountingMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+                return Real(f)->pMethods->xTruncate(Real(f), size);
+            };
+            gCountingMethods.xSync = [](sqlite3_file* f, int flags) {
+                auto* counting = reinterpret_cast<CountingFile*>(f);
+                gSqliteSyncs.fetch_add(counting->folderSyncPending ? 2 : 1,
+                                       std::memory_order_relaxed);
+                counting->folderSyncPending = false;
+                return Real(f)->pMethods->xSync(Real(f), flags);
+            };
+            gCountingMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+                return Real(f)->pMethods->xFileSize(Real(f), size);
+            };
+            gCountingMethods.xLock = [](sqlite3_file* f, int lock) {
+                return Real(f)->pMethods->xLock(Real(f), lock);
+            };
+            gCountingMethods.xUnlock = [](sqlite3_file* f, int lock) {
+                return Real(f)->pMethods->xUnlock(Real(f), lock);
+            };
+            gCountingMethods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+                return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+            };
+            gCountingMethods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+                return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+            };
+            gCountingMethods.xSectorSize = [](sqlite3_file* f) {
+                return Real(f)->pMethods->xSectorSize(Real(f));
+            };
+            gCountingMethods.xDeviceCharacteristics = [](sqlite3_file* f) {
+                return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+            };
+            if (gRealMethods->iVersion >= 2 && gRealMethods->xShmMap) {
+                gCountingMethods.xShmMap = [](sqlite3_file* f, int page, int size, int extend,
+                                              void volatile** out) {
+                    return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+                };
+                gCountingMethods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+                    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+                };
+                gCountingMethods.xShmBarrier = [](sqlite3_file* f) {
+                    Real(f)->pMethods->xShmBarrier(Real(f));
+                };
+                gCountingMethods.xShmUnmap = [](sqlite3_file* f, int remove) {
+                    return Real(f)->pMethods->xShmUnmap(Real(f), remove);
+                };
+            }
+            if (gRealMethods->iVersion >= 3 && gRealMethods->xFetch) {
+                gCountingMethods.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+                    return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+                };
+                gCountingMethods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+                    return Real(f)->pMethods->xUnfetch(Real(f), at, p);
+                };
+            }
+        }
+        // The wrappers call each file's own methods.
+        counting->base.pMethods = &gCountingMethods;
+    }
+    return rc;
+}
+
+sqlite3_vfs gCountingVfs{};
+
+// Makes the counting VFS the default one.
+bool InstallCountingVfs() {
+    gRealVfs = sqlite3_vfs_find(nullptr);
+    if (!gRealVfs) return false;
+    gCountingVfs = *gRealVfs;
+    gCountingVfs.zName = "kz-counting";
+    gCountingVfs.szOsFile = int(sizeof(CountingFile)) + gRealVfs->szOsFile;
+    gCountingVfs.pNext = nullptr;
+    gCountingVfs.xOpen = CountingOpen;
+    // The wrapped VFS's own calls get the wrapped VFS.
+    gCountingVfs.xDelete = [](sqlite3_vfs*, const char* name, int syncDir) {
+        return gRealVfs->xDelete(gRealVfs, name, syncDir);
+    };
+    gCountingVfs.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {
+        return gRealVfs->xAccess(gRealVfs, name, flags, out);
+    };
+    gCountingVfs.xFullPathname = [](sqlite3_vfs*, const char* name, int n, char* out) {
+        return gRealVfs->xFullPathname(gRealVfs, name, n, out);
+    };
+    gCountingVfs.xRandomness = [](sqlite3_vfs*, int n, char* out) {
+        return gRealVfs->xRandomness(gRealVfs, n, out);
+    };
+    gCountingVfs.xSleep = [](sqlite3_vfs*, int micro) { return gRealVfs->xSleep(gRealVfs, micro); };
+    gCountingVfs.xCurrentTime = [](sqlite3_vfs*, double* out) {
+        return gRealVfs->xCurrentTime(gRealVfs, out);
+    };
+    gCountingVfs.xGetLastError = [](sqlite3_vfs*, int n, char* out) {
+        return gRealVfs->xGetLastError(gRealVfs, n, out);
+    };
+    if (gRealVfs->iVersion >= 2 && gRealVfs->xCurrentTimeInt64)
+        gCountingVfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* out) {
+            return gRealVfs->xCurrentTimeInt64(gRealVfs, out);
+        };
+    // No extensions are loaded, and no system call is replaced.
+    gCountingVfs.xDlOpen = nullptr;
+    gCountingVfs.xDlError = nullptr;
+    gCountingVfs.xDlSym = nullptr;
+    gCountingVfs.xDlClose = nullptr;
+    if (gCountingVfs.iVersion >= 3) {
+        gCountingVfs.xSetSystemCall = nullptr;
+        gCountingVfs.xGetSystemCall = nullptr;
+        gCountingVfs.xNextSystemCall = nullptr;
+    }
+    return sqlite3_vfs_register(&gCountingVfs, 1) == SQLITE_OK;
+}
+
+void WriteSqliteSyncCount() {
+    const char* path = std::getenv(kSqliteSyncCountVariable);
+    if (!path || !*path) return;
+    std::ofstream out(path, std::ios::trunc);
+    out << gSqliteSyncs.load() << "\n";
 }
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -172,13 +422,14 @@ bool MakeSqliteTwin(const std::string& path, int32_t records) {
     return ok;
 }
 
-// PRAGMA integrity_check over the whole file: true when it answers "ok".
-bool SqliteIntegrityCheck(const std::string& path, double* seconds) {
+// PRAGMA quick_check or integrity_check over the whole file: true when it answers "ok".
+bool SqliteCheck(const std::string& path, const char* pragma, double* seconds) {
     const auto start = std::chrono::steady_clock::now();
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     sqlite3_stmt* check = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK;
+    const std::string sql = std::string("PRAGMA ") + pragma;
+    ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &check, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_step(check) == SQLITE_ROW &&
          std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
     sqlite3_finalize(check);
@@ -202,23 +453,115 @@ bool SqliteVacuum(const std::string& path, const std::string& into, double* seco
     return ok;
 }
 
-void PrintRates(const char* what, double seconds, double megabytes, int32_t records) {
-    const double s = seconds > 0 ? seconds : 1e-9;
-    std::printf("%-28s %9.3f s %10.1f MB/s %12.0f records/s\n", what, seconds, megabytes / s,
-                double(records) / s);
-}
-
-// The bench started again for one of SQLite's statements: --sqlite-verify PATH or
-// --sqlite-vacuum PATH INTO. Answers -1 when argv asks for neither, else the exit status.
+// The bench started again for one of SQLite's statements: --sqlite-quick PATH,
+// --sqlite-integrity PATH or --sqlite-vacuum PATH INTO. Answers -1 when argv asks for none,
+// else the exit status.
 int RunSqliteProgram(int argc, char** argv) {
     if (argc < 2) return -1;
     const std::string mode = argv[1];
+    if (mode != "--sqlite-quick" && mode != "--sqlite-integrity" && mode != "--sqlite-vacuum")
+        return -1;
+    if (!InstallCountingVfs()) return 1;
     double seconds = 0;
-    if (mode == "--sqlite-verify" && argc == 3)
-        return SqliteIntegrityCheck(argv[2], &seconds) ? 0 : 1;
-    if (mode == "--sqlite-vacuum" && argc == 4)
-        return SqliteVacuum(argv[2], argv[3], &seconds) ? 0 : 1;
-    return -1;
+    int status = 1;
+    if (mode == "--sqlite-quick" && argc == 3)
+        status = SqliteCheck(argv[2], "quick_check", &seconds) ? 0 : 1;
+    else if (mode == "--sqlite-integrity" && argc == 3)
+        status = SqliteCheck(argv[2], "integrity_check", &seconds) ? 0 : 1;
+    else if (mode == "--sqlite-vacuum" && argc == 4)
+        status = SqliteVacuum(argv[2], argv[3], &seconds) ? 0 : 1;
+    WriteSqliteSyncCount();
+    return status;
+}
+
+// --- the copy floor ---
+
+// Reads every file of inputs once from start to end, writes a new file of outBytes bytes (the
+// bytes read, over and over) and syncs it: the least a compaction of the inputs into a file of
+// that size does. The new file is removed afterwards. False when a step failed.
+bool CopyFloor(const std::vector<std::string>& inputs, uint64_t outBytes,
+               const std::string& outPath, double* seconds) {
+    constexpr size_t kChunk = 1 << 20;
+    std::vector<uint8_t> buffer(kChunk);
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    for (const std::string& input : inputs) {
+        const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), kChunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+        }
+        ::close(fd);
+    }
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    for (uint64_t done = 0; ok && done < outBytes;) {
+        const size_t want = size_t(std::min<uint64_t>(kChunk, outBytes - done));
+        const ssize_t n = ::write(out, buffer.data(), want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += uint64_t(n);
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    *seconds = Seconds(start);
+    std::error_code ec;
+    fs::remove(outPath, ec);
+    return ok;
+}
+
+// --- measuring and printing ---
+
+// The median of the runs' times; *last gets the last run's costs (the counts hardly vary).
+struct Measured {
+    double median = 0;
+    RunCost last;
+    bool ok = true;
+};
+
+// Runs the program `repeat` times (before each, `prepare` runs untimed) and takes the median.
+template <typename Prepare>
+Measured Measure(const std::vector<std::string>& args, const std::string& root, int32_t repeat,
+                 Prepare prepare) {
+    Measured m;
+    std::vector<double> times;
+    for (int32_t i = 0; i < repeat; ++i) {
+        prepare();
+        RunCost cost;
+        if (RunMeasured(args, root, &cost) != 0) m.ok = false;
+        times.push_back(cost.seconds);
+        m.last = cost;
+    }
+    std::sort(times.begin(), times.end());
+    m.median = times[times.size() / 2];
+    return m;
+}
+
+void PrintRun(const char* what, const Measured& m, uint64_t inputBytes, int32_t records) {
+    const double s = m.median > 0 ? m.median : 1e-9;
+    const double mb = double(inputBytes) / (1024.0 * 1024.0);
+    std::printf("%-32s %9.3f s %9.1f MB/s %11.0f records/s", what, m.median, mb / s,
+                double(records) / s);
+    const double in = inputBytes ? double(inputBytes) : 1.0;
+    if (m.last.io)
+        std::printf("  read %.2fx (%llu calls) written %.2fx (%llu calls)",
+                    double(m.last.readBytes) / in, (unsigned long long)m.last.readCalls,
+                    double(m.last.writtenBytes) / in, (unsigned long long)m.last.writeCalls);
+    else
+        std::printf("  read - written -");
+    if (m.last.syncs >= 0)
+        std::printf("  fsyncs %lld\n", (long long)m.last.syncs);
+    else
+        std::printf("  fsyncs -\n");
+}
+
+void PrintInside(const char* what, double seconds) {
+    std::printf("%-32s %9.3f s\n", what, seconds);
 }
 
 // This program's own path, to start it again.
@@ -234,7 +577,9 @@ int main(int argc, char** argv) {
     if (const int sqlite = RunSqliteProgram(argc, argv); sqlite >= 0) return sqlite;
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fputs("usage: kz_maintenance_bench [--records N] [--folder F] [--keep]\n", stderr);
+        std::fputs("usage: kz_maintenance_bench [--records N] [--repeat R] [--folder F] "
+                   "[--keep]\n",
+                   stderr);
         return 2;
     }
     std::string root = options.folder;
@@ -258,6 +603,7 @@ int main(int argc, char** argv) {
     const std::string compacted = kz + "/Sample-compacted.KzD";
     const std::string sqlite = root + "/bench.sqlite";
     const std::string sqliteCompacted = root + "/bench-vacuumed.sqlite";
+    const std::string floorFile = root + "/floor.bin";
 
     int status = 0;
     auto fail = [&](const char* what) {
@@ -267,14 +613,15 @@ int main(int argc, char** argv) {
 
     // Our database, made by kzsample with the benchmark profile.
     {
-        double seconds = 0;
-        if (RunTimed({KZ_SAMPLE_PROGRAM, kz, "--records", std::to_string(options.records),
-                      "--profile", "bench"},
-                     root, &seconds) != 0) {
+        RunCost cost;
+        if (RunMeasured({KZ_SAMPLE_PROGRAM, kz, "--records", std::to_string(options.records),
+                         "--profile", "bench"},
+                        root, &cost) != 0) {
             fail("kzsample could not make the database");
             return 1;
         }
-        std::printf("made %d records (every third deleted) in %.3f s\n", options.records, seconds);
+        std::printf("made %d records (every third deleted) in %.3f s\n", options.records,
+                    cost.seconds);
     }
     {
         const auto start = std::chrono::steady_clock::now();
@@ -290,46 +637,93 @@ int main(int argc, char** argv) {
     ::sync();
     const std::string self = OwnPath(argv[0]);
     // A first run of each program, untimed, so that both sides are timed with their programs
-    // and files as warm: the check and SQLite's check on the databases, the compaction on a
+    // and files as warm: the check and SQLite's checks on the databases, the compaction on a
     // structure that is not there (it stops at the open).
     {
-        double untimed = 0;
-        RunTimed({KZ_KZCHECK_PROGRAM, structure}, root, &untimed);
-        RunTimed({self, "--sqlite-verify", sqlite}, root, &untimed);
-        RunTimed({KZ_KZMENDER_PROGRAM, "-compdata", kz + "/None.KzB", data, compacted}, root,
-                 &untimed, false);
+        RunCost untimed;
+        RunMeasured({KZ_KZCHECK_PROGRAM, structure}, root, &untimed);
+        RunMeasured({self, "--sqlite-quick", sqlite}, root, &untimed);
+        RunMeasured({self, "--sqlite-integrity", sqlite}, root, &untimed);
+        RunMeasured({KZ_KZMENDER_PROGRAM, "-compdata", kz + "/None.KzB", data, compacted}, root,
+                    &untimed, false);
     }
+    const uint64_t ourBytes = InputBytes(data);
+    const uint64_t theirBytes = InputBytes(sqlite);
+    std::printf("inputs: data file and segments %llu bytes, SQLite file %llu bytes; %d runs "
+                "each, the median shown\n",
+                (unsigned long long)ourBytes, (unsigned long long)theirBytes, options.repeat);
+    const auto nothing = [] {};
 
-    // Verify.
-    double ourVerify = 0, theirVerify = 0, theirVerifyInside = 0;
-    const double ourMB = FileMegabytes(data);
-    const double theirMB = FileMegabytes(sqlite);
-    if (RunTimed({KZ_KZCHECK_PROGRAM, structure}, root, &ourVerify) != 0)
-        fail("kzcheck did not find the data file sound");
-    if (RunTimed({self, "--sqlite-verify", sqlite}, root, &theirVerify) != 0)
+    // Verify: one check of ours against both of SQLite's.
+    const Measured ourVerify =
+        Measure({KZ_KZCHECK_PROGRAM, structure}, root, options.repeat, nothing);
+    if (!ourVerify.ok) fail("kzcheck did not find the data file sound");
+    const Measured quick = Measure({self, "--sqlite-quick", sqlite}, root, options.repeat, nothing);
+    if (!quick.ok) fail("PRAGMA quick_check failed");
+    const Measured integrity =
+        Measure({self, "--sqlite-integrity", sqlite}, root, options.repeat, nothing);
+    if (!integrity.ok) fail("PRAGMA integrity_check failed");
+    double quickInside = 0, integrityInside = 0;
+    if (!SqliteCheck(sqlite, "quick_check", &quickInside)) fail("PRAGMA quick_check failed");
+    if (!SqliteCheck(sqlite, "integrity_check", &integrityInside))
         fail("PRAGMA integrity_check failed");
-    if (!SqliteIntegrityCheck(sqlite, &theirVerifyInside)) fail("PRAGMA integrity_check failed");
-    PrintRates("verify: kzcheck", ourVerify, ourMB, options.records);
-    PrintRates("verify: PRAGMA integrity_check", theirVerify, theirMB, options.records);
-    PrintRates("  (the statement alone)", theirVerifyInside, theirMB, options.records);
+    PrintRun("verify: kzcheck", ourVerify, ourBytes, options.records);
+    PrintRun("verify: PRAGMA quick_check", quick, theirBytes, options.records);
+    PrintInside("  (the statement alone)", quickInside);
+    PrintRun("verify: PRAGMA integrity_check", integrity, theirBytes, options.records);
+    PrintInside("  (the statement alone)", integrityInside);
 
-    // Compact.
-    double ourCompact = 0, theirCompact = 0, theirCompactInside = 0;
-    if (RunTimed({KZ_KZMENDER_PROGRAM, "-compdata", structure, data, compacted}, root,
-                 &ourCompact) != 0)
-        fail("KzMender -compdata failed");
-    if (RunTimed({self, "--sqlite-vacuum", sqlite, sqliteCompacted}, root, &theirCompact) != 0)
-        fail("VACUUM INTO failed");
+    // Compact; each run writes its new files afresh: what a run made in the database's folder
+    // (the new data file, its companion and segments) is removed before the next.
+    const std::vector<std::string> inputs = DataFileAndSegments(data);
+    std::vector<fs::path> before;
+    for (const auto& entry : fs::directory_iterator(kz, ec))
+        before.push_back(entry.path());
+    const auto removeNew = [&] {
+        std::vector<fs::path> made;
+        for (const auto& entry : fs::directory_iterator(kz, ec))
+            if (std::find(before.begin(), before.end(), entry.path()) == before.end())
+                made.push_back(entry.path());
+        for (const fs::path& p : made)
+            fs::remove_all(p, ec);
+    };
+    const Measured ourCompact =
+        Measure({KZ_KZMENDER_PROGRAM, "-compdata", structure, data, compacted}, root,
+                options.repeat, removeNew);
+    if (!ourCompact.ok) fail("KzMender -compdata failed");
+    const uint64_t compactedBytes = fs::file_size(compacted, ec);
+    const Measured vacuum = Measure({self, "--sqlite-vacuum", sqlite, sqliteCompacted}, root,
+                                    options.repeat, [&] { fs::remove(sqliteCompacted, ec); });
+    if (!vacuum.ok) fail("VACUUM INTO failed");
     fs::remove(sqliteCompacted, ec);
-    if (!SqliteVacuum(sqlite, sqliteCompacted, &theirCompactInside)) fail("VACUUM INTO failed");
-    PrintRates("compact: KzMender -compdata", ourCompact, ourMB, options.records);
-    PrintRates("compact: VACUUM INTO", theirCompact, theirMB, options.records);
-    PrintRates("  (the statement alone)", theirCompactInside, theirMB, options.records);
+    double vacuumInside = 0;
+    if (!SqliteVacuum(sqlite, sqliteCompacted, &vacuumInside)) fail("VACUUM INTO failed");
+    PrintRun("compact: KzMender -compdata", ourCompact, ourBytes, options.records);
+    PrintRun("compact: VACUUM INTO", vacuum, theirBytes, options.records);
+    PrintInside("  (the statement alone)", vacuumInside);
+
+    // The copy floor, as often as the others, with the new file's size from our compaction.
+    std::vector<double> floors;
+    for (int32_t i = 0; i < options.repeat; ++i) {
+        double seconds = 0;
+        if (!CopyFloor(inputs, compactedBytes, floorFile, &seconds))
+            fail("the copy floor could not be measured");
+        floors.push_back(seconds);
+    }
+    std::sort(floors.begin(), floors.end());
+    const double floor = floors[floors.size() / 2];
+    std::printf("%-32s %9.3f s  read 1.00x written %.2fx  fsyncs 1\n",
+                "floor: read D and S, write N", floor,
+                ourBytes ? double(compactedBytes) / double(ourBytes) : 0.0);
 
     const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
-    std::printf("verify %.3f %.3f %.3f\n", ourVerify, theirVerify, ratio(ourVerify, theirVerify));
-    std::printf("compact %.3f %.3f %.3f\n", ourCompact, theirCompact,
-                ratio(ourCompact, theirCompact));
+    std::printf("verify %.3f %.3f %.3f\n", ourVerify.median, quick.median,
+                ratio(ourVerify.median, quick.median));
+    std::printf("integrity %.3f %.3f %.3f\n", ourVerify.median, integrity.median,
+                ratio(ourVerify.median, integrity.median));
+    std::printf("compact %.3f %.3f %.3f\n", ourCompact.median, vacuum.median,
+                ratio(ourCompact.median, vacuum.median));
+    std::printf("floor %.3f %.3f\n", floor, ratio(ourCompact.median, floor));
     std::fflush(stdout);
 
     if (made && !options.keep) fs::remove_all(root, ec);

@@ -31,7 +31,8 @@ public:
         for (char& c : colon)
             if (c == '/') c = ':';
         FSSpec spec;
-        MakeFSSpecFromPath(colon.c_str(), &spec, false);
+        // A new file: the spec names it all the same
+        (void)MakeFSSpecFromPath(colon.c_str(), &spec, false);
         fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         for (ResType type : kTypes)
             for (int id = 1; id <= perType; ++id) {

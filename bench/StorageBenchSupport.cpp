@@ -27,7 +27,7 @@ BenchCacheRegion::BenchCacheRegion(int32_t bytes) {
     fBase = address;
     fBytes = bytes;
     CacheSetRegion(reinterpret_cast<void*>(address), bytes);
-    CacheInitZone(bytes);
+    if (CacheInitZone(bytes) != noErr) std::abort();
     SetPurgeQuantum(ComputePurgeQuantum(bytes));
 }
 

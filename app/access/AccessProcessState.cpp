@@ -168,8 +168,9 @@ void DisposeProcessTableStates(ProcessTableStateArray* states, int16_t process) 
         ProcessTableState* state = states[i].get();
         // A paged selection's numbers lie in its spill file, which nothing else will remove.
         if (state && state->fPaged && Ref(state->fSelection))
-            DeleteSelectionSpillFile(int16_t(i + 1), process, state->fSpillVolume,
-                                     state->fSpillDirectory);
+            // A spill file left behind is only a temporary file
+            (void)DeleteSelectionSpillFile(int16_t(i + 1), process, state->fSpillVolume,
+                                           state->fSpillDirectory);
         DisposeProcessTableState(state);
     }
     DisposePtr(reinterpret_cast<Ptr>(states));

@@ -31,7 +31,7 @@ public:
     // Installs the token in the running process (retained; the process's previous token is
     // released) and, with propagate, in every other live process whose kind
     // TokenPropagatesToKind accepts. False without a running process.
-    virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
+    [[nodiscard]] virtual bool InstallProcessToken(VSecurityToken* token, bool propagate);
     // The shell's structure-open flag: a structure has been opened completely.
     virtual bool StructureIsOpen();
     // The heads of the running process's chain of named sets and of its companion sets (two
@@ -143,7 +143,7 @@ class IExternalPasswordModule {
 public:
     // Selector 3: the module runs its own login; *userId receives the user it logged in, -1
     // for none.
-    virtual int16_t Login(int16_t* userId) = 0;
+    [[nodiscard]] virtual int16_t Login(int16_t* userId) = 0;
     // Selector 4: whether the user belongs to the group.
     virtual int16_t IsMemberOfGroup(int16_t userId, int32_t group) = 0;
     // Selector 6: the group of a menu position (position - 1 is passed); the name buffer holds

@@ -44,10 +44,11 @@ bool FindSubtableFieldOwner(Handle subtable, Handle* ownerInfo, int32_t* field);
 // (a subtable field without a current sub-record), a depth outside 0 to 16, a path through a
 // field that is no subtable field, or a field outside its descriptor. The answer is also left
 // in gLastResolvedField.
-int16_t ResolveFieldReference(const FieldReference& reference, Handle* descriptor, Handle* buffer,
-                              Handle context);
+[[nodiscard]] int16_t ResolveFieldReference(const FieldReference& reference, Handle* descriptor,
+                                            Handle* buffer, Handle context);
 // The same over the descriptors alone: no buffer is needed or answered.
-int16_t ResolveFieldDescriptor(const FieldReference& reference, Handle* descriptor, Handle context);
+[[nodiscard]] int16_t ResolveFieldDescriptor(const FieldReference& reference, Handle* descriptor,
+                                             Handle context);
 
 // Whether subtable is reached through subtable fields of table at any depth (the fields are
 // tried from the last to the first, at most 16 levels down).

@@ -96,7 +96,8 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
     HListRef list = nullptr;
     bool opened;
     if (withList) {
-        BuildUserNameList(*tables, dialog, &list);
+        // Without a list the dialog opens with none
+        (void)BuildUserNameList(*tables, dialog, &list);
         opened = dialogs.OpenDialog(dialog, PName(kLoginListForm));
     } else {
         dialogs.SetString(dialog, userName, name ? name : kEmpty);

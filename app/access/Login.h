@@ -34,12 +34,12 @@ constexpr int32_t kStructurePrefsLoginFormOffset = 7;
 
 // Logs the running process in (its token, propagated to the processes of the propagated
 // kinds): 0, kLoginCancelled, or the result of the module's login when it is not 0.
-int16_t Login();
+[[nodiscard]] int16_t Login();
 // Selector 3 of the module; a user it accepted gets the module's token, installed with
 // propagation. The module's result when it is not 0; kLoginCancelled when it answered 0
 // without a user (-1) or the user's token could not be installed (and when no module is in
 // use); 0 once the process acts for the user.
-int16_t LoginThroughModule();
+[[nodiscard]] int16_t LoginThroughModule();
 // Runs the login dialog ("PassBootList" with the users' names when withList, else
 // "PassBootNoList" with the name given, enterable or not) until a login succeeds or the
 // dialog is cancelled: the user's token (retained for the caller), or null. A validation whose
@@ -50,7 +50,7 @@ VSecurityToken* LoginDialog(const unsigned char* name, bool enterable, bool with
 // command line, the designer with the password the startup password provider gives, checked
 // (none or a wrong one: nobody is logged in); otherwise the designer, whose empty password is
 // checked, without a dialog. True when the process now acts for a user.
-bool LogInStartupUser(bool commandLineCompaction = false);
+[[nodiscard]] bool LogInStartupUser(bool commandLineCompaction = false);
 
 // Where a compaction run from the command line takes the designer's password from (the shell
 // sets it; null: nowhere). It answers false when there is none.

@@ -84,7 +84,8 @@ void Insert(Handle h) {
 void DisposeEntry(Handle h) {
     NamedSelection* e = Entry(h);
     if (e->fPaged)
-        DeleteParkedSpillFile(e->fParkedName, e->fSpillVolume, e->fSpillDirectory);
+        // A spill file left behind is only a temporary file
+        (void)DeleteParkedSpillFile(e->fParkedName, e->fSpillVolume, e->fSpillDirectory);
     else if (Handle storage = Ref(e->fStorage))
         CacheDisposeHandle(storage);
     DisposeHandle(h);
@@ -358,7 +359,8 @@ void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_
                         const int32_t* records) {
     count = records ? std::max(count, 0) : 0;
     if (mode == 2) {
-        CreateNamedSetFromArray(table, name, count, records);
+        // The error stays the last error
+        (void)CreateNamedSetFromArray(table, name, count, records);
         return;
     }
     if (mode == 1) {
@@ -430,12 +432,13 @@ int32_t PushSelection(int16_t table) {
     const int32_t number = ++gPushCounter;
     uint8_t name[64];
     PushedName(number, name);
-    CutNamedSelection(name, table);
+    // A failed cut keeps the selection, and the pop finds nothing
+    (void)CutNamedSelection(name, table);
     return number;
 }
 
 void PopSelection(int32_t number) {
     uint8_t name[64];
     PushedName(number, name);
-    UseNamedSelection(name);
+    (void)UseNamedSelection(name); // a pushed selection that was not kept leaves this one
 }

@@ -64,16 +64,16 @@ Handle FindNamedSelection(const uint8_t* name, bool* interprocess = nullptr);
 void ClearNamedSelection(const uint8_t* name);
 // Copies the table's selection under the name, replacing an entry of that name. A paged
 // selection cannot be copied (alert 83 with -108; nothing changes). Answers 0 or the error shown.
-OSErr CopyNamedSelection(const uint8_t* name, int16_t table);
+[[nodiscard]] OSErr CopyNamedSelection(const uint8_t* name, int16_t table);
 // Moves the table's selection under the name, replacing an entry of that name; the table's
 // selection becomes empty. A paged selection has its changed pages written back first: when a
 // write, or the renaming of its file, fails, the error is shown (alert 83) and the selection and
 // any entry of that name are kept as they were. Answers 0 or the error shown.
-OSErr CutNamedSelection(const uint8_t* name, int16_t table);
+[[nodiscard]] OSErr CutNamedSelection(const uint8_t* name, int16_t table);
 // Gives the entry's table its parked selection and position back and reloads its current record;
 // a cut entry is consumed. Answers the table number, -1 when the name is missing (alert 84 with
 // -9977). When the selection cannot be restored it is left empty (alert 84 with the error).
-int16_t UseNamedSelection(const uint8_t* name);
+[[nodiscard]] int16_t UseNamedSelection(const uint8_t* name);
 // mode 0: the table's selection becomes the array; 1: a named selection of it; 2: a named set of
 // it (CreateNamedSetFromArray); other modes do nothing.
 void SelectionFromArray(int16_t table, const uint8_t* name, int16_t mode, int32_t count,

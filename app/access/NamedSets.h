@@ -70,26 +70,26 @@ Handle GetOrCreateNamedSet(const uint8_t* name);
 int32_t IsInNamedSet(const uint8_t* name, int32_t record);
 // The set of the table's current selection, its current record the one at the position (-1
 // beyond the selection); answers 0 or the memory error.
-OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position);
+[[nodiscard]] OSErr CreateNamedSet(const uint8_t* name, int16_t table, int32_t position);
 // An empty set for the table (current record 0); answers 0 or the memory error.
-OSErr CreateEmptyNamedSet(const uint8_t* name, int16_t table);
+[[nodiscard]] OSErr CreateEmptyNamedSet(const uint8_t* name, int16_t table);
 // Adds or removes the table's current record (or the one at its position); 39 for a missing
 // set, 0 otherwise. A set of another table is left alone.
-int16_t ChangeNamedSetMembership(const uint8_t* name, int16_t table, bool add);
+[[nodiscard]] int16_t ChangeNamedSetMembership(const uint8_t* name, int16_t table, bool add);
 // Deletes the set and, inside a transaction, its companion.
 void ClearNamedSet(const uint8_t* name);
 // The table's selection becomes the set's records that are not deleted; the position the set's
 // current record when it is selected, else 0. Answers 0, or 39 with table 0 for a missing set
 // (and -10503 for a damaged chain of free numbers, whose records are then not dropped).
-int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position);
+[[nodiscard]] int16_t UseNamedSet(const uint8_t* name, int16_t* table, int32_t* position);
 // A set of the given records (names cut to 80 characters; an empty name does nothing).
-OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
-                              const int32_t* records);
+[[nodiscard]] OSErr CreateNamedSetFromArray(int16_t table, const uint8_t* name, int32_t count,
+                                            const int32_t* records);
 // "LockedSet" of the locked records; with none it is made anew, empty, for the table.
-OSErr MakeLockedSet(int16_t table, int32_t count, const int32_t* records);
+[[nodiscard]] OSErr MakeLockedSet(int16_t table, int32_t count, const int32_t* records);
 // A query's result (the main bitmap or none, the temporary bitmap) into the set named by the
 // query destination name.
-OSErr StoreQueryResultInNamedSet(Handle main, Handle temporary, int16_t table);
+[[nodiscard]] OSErr StoreQueryResultInNamedSet(Handle main, Handle temporary, int16_t table);
 
 // Frees a chain of sets from its head (a process's chains when it ends).
 void DisposeNamedSetChain(uint32_t head);

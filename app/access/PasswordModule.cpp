@@ -137,7 +137,8 @@ void BindStructure(CPseudoResFile* structure, uint16_t id) {
     uint8_t data[2];
     Store16BE(data, id);
     if (structure->AddResourceFromData(data, sizeof data, kPasswordModuleBindingType, 0, 0))
-        PseudoUpdateResFile(structure->GetFileRef());
+        // The binding stays in the map for the next update
+        (void)PseudoUpdateResFile(structure->GetFileRef());
 }
 
 OSErr LoadAndOpen(IExternalPasswordModule** module) {

@@ -71,7 +71,7 @@ using PasswordModuleEntry = int16_t (*)(PasswordModuleBlock* block);
 //   - no module: -9936 when the structure is bound, else 0.
 // The current pseudo resource file is kept; the pseudo resource error is cleared. *module is
 // null unless the module is in use.
-OSErr LoadExternalPasswordModule(IExternalPasswordModule** module);
+[[nodiscard]] OSErr LoadExternalPasswordModule(IExternalPasswordModule** module);
 // When the module is in use: selector 2, then its connection is closed and it is no longer in
 // use. Nothing otherwise.
 void CloseExternalPasswordModule();

@@ -111,16 +111,16 @@ struct PasswordTables {
 // replace the tables in force (whose records are disposed); otherwise what was read is freed,
 // the tables in force stay, the damaged flag is set and alert 7 of STR# 91 shows the error.
 // Answers the error, 0 when all is well.
-OSErr LoadPasswordTables(PasswordTables& tables, int16_t mode);
+[[nodiscard]] OSErr LoadPasswordTables(PasswordTables& tables, int16_t mode);
 // Rebuilds and rewrites both resources from the tables (every caller scrambles). A resource
 // whose new content cannot be made is left as it was, and alert 9 of STR# 91 shows the memory
 // error. Answers the first error.
-OSErr SavePasswordTables(PasswordTables& tables, bool scramble);
+[[nodiscard]] OSErr SavePasswordTables(PasswordTables& tables, bool scramble);
 // One table from a reader over the unscrambled resource, in either form: 0, the stream's error
 // (-1 for a truncated or refused table) or -108. On error every record read so far is freed
 // and the results are empty (null handles, counts 0).
-OSErr ReadPasswordTable(ValueStream* stream, Handle* users, int16_t* userCount, Handle* groups,
-                        int16_t* groupCount);
+[[nodiscard]] OSErr ReadPasswordTable(ValueStream* stream, Handle* users, int16_t* userCount,
+                                      Handle* groups, int16_t* groupCount);
 // Frees every record and list handle, counts 0.
 void DisposePasswordTables(PasswordTables& tables);
 
@@ -154,7 +154,7 @@ int16_t GroupNumberOfMenuItem(const PasswordTables& tables, int16_t item);
 // is in use), list 0 first: text the name, reference the id; sorted when the structure's
 // preferences ask for it; stores it in the dialog's variable "listpass". *list receives the
 // list (the caller disposes of it), null when none could be made (-108).
-OSErr BuildUserNameList(const PasswordTables& tables, void* dialog, HListRef* list);
+[[nodiscard]] OSErr BuildUserNameList(const PasswordTables& tables, void* dialog, HListRef* list);
 
 // Writes the tables and the structure file's map after a change of a user or group.
-OSErr SavePasswordChanges(PasswordTables& tables);
+[[nodiscard]] OSErr SavePasswordChanges(PasswordTables& tables);

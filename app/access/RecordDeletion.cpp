@@ -195,7 +195,7 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
         if (GetTableDirectoryEntry(db, t, &entry)) {
             entry.fFreeChainHead = n;
             if (entry.fRecordCount > 0) --entry.fRecordCount;
-            SetTableDirectoryEntry(db, t, entry);
+            (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
         }
         UncacheRecordImage(db, n, t);
         if (address > 0) {
@@ -239,7 +239,9 @@ bool DeleteInTransaction(DataFileContext& db, DeletionContext& context, ProcessT
     if (deletable) {
         --state->fTransactionNetCount;
         RemoveRecordIndexKeys(db, context.fDescriptor, Ref(state->fRecord.fBuffer), n);
-        SetTransactionRecordEntry(n, t, -1);
+        // A leaf that cannot be made leaves the record out of the transaction; the memory error
+        // stays the last error
+        (void)SetTransactionRecordEntry(n, t, -1);
         ForgetInStateStack(state, n);
     }
     UnloadCurrentRecord(db, t);

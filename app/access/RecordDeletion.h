@@ -80,7 +80,8 @@ bool DeletionControlOption();
 // cascadeCheck stops a deletion whose table is already being deleted from. The process's table
 // mask tells those tables: an outermost deletion starts it empty (the bits that record loads
 // left in it do not count) and every deletion puts it back as it found it.
-bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, bool cascadeCheck);
+[[nodiscard]] bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report,
+                                     bool cascadeCheck);
 // Applies the deletion rules of every automatic relation that points at the record.
 void RunDeletionControl(DeletionContext& context);
 // One table's share of the deletion control: descriptor (table j's or one of its subtables'),

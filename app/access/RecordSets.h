@@ -37,6 +37,6 @@ int32_t RecordSetCount(Handle bitmap, int16_t t);
 int32_t RecordSetBitmapBytes(int32_t bits);
 // Sizes the bitmap for t's count by that rule; bytes added are cleared. Answers the memory
 // error (paramErr for no bitmap).
-OSErr ResizeRecordSetBitmap(Handle bitmap, int16_t t);
+[[nodiscard]] OSErr ResizeRecordSetBitmap(Handle bitmap, int16_t t);
 // Does nothing and answers its argument.
 Handle ReleaseRecordSet(Handle bitmap);

@@ -239,7 +239,8 @@ void EndPagedForm(ProcessTableState* state, int16_t table) {
         SetEngineError(memFullErr);
         return;
     }
-    DeleteSelectionSpillFile(table, ProcessOf(), state->fSpillVolume, state->fSpillDirectory);
+    // A spill file left behind is only a temporary file
+    (void)DeleteSelectionSpillFile(table, ProcessOf(), state->fSpillVolume, state->fSpillDirectory);
     DisposeSelectionPages(Ref(state->fSelection));
     state->fSelection = ToRef32(empty);
     state->fPaged = 0;

@@ -29,11 +29,11 @@ constexpr int32_t kSelectionPageBlockBytes = 4096 + 4;
 // than it), the storage becomes an empty page table of entries / 1024 + 1 slots and the paged
 // flag is set. Answers the file or memory error (also the engine's last error); on any error
 // the selection stays flat and whole, and no file is left.
-OSErr SpillSelectionToFile(int16_t table, int32_t entries);
+[[nodiscard]] OSErr SpillSelectionToFile(int16_t table, int32_t entries);
 
 // Makes the table's spill file of the running process the open one (nothing when it is);
 // answers the open error, also left in the engine's last error.
-OSErr OpenSelectionSpillFile(int16_t table);
+[[nodiscard]] OSErr OpenSelectionSpillFile(int16_t table);
 
 // The flat selections the cache purge spills have at least this many entries.
 constexpr int32_t kSpillMinimumEntries = 1025;
@@ -48,7 +48,7 @@ void PurgeProcessSelections(int32_t* freed, int32_t wanted);
 
 // Writes every changed page of the running process's paged selection of the table back to its
 // spill file; a page whose write fails stays changed. Answers the first error (0 when not paged).
-OSErr WriteBackSelectionPages(int16_t table);
+[[nodiscard]] OSErr WriteBackSelectionPages(int16_t table);
 // Frees a page table of a paged selection and every page it holds.
 void DisposeSelectionPages(Handle pages);
 

@@ -50,9 +50,9 @@ public:
     // The provider in force is closed first. Answers the loader's result (0; -9936 when the
     // structure is bound to a module that is not there; or the module's open error: no
     // provider is made then).
-    OSErr OpenProvider();
+    [[nodiscard]] OSErr OpenProvider();
     // The same with the module already loaded (null: none).
-    OSErr OpenProviderWith(IExternalPasswordModule* module);
+    [[nodiscard]] OSErr OpenProviderWith(IExternalPasswordModule* module);
     // Releases every token of the array and the provider; closes the module when it is in use.
     void Close();
 
@@ -73,9 +73,9 @@ public:
                                 bool scrambled);
     // Installs the token in the running process and, with propagate, in the other processes of
     // the propagated kinds; then tells the provider. False without a token (or a process).
-    bool SetProcessToken(VSecurityToken* token, bool propagate);
+    [[nodiscard]] bool SetProcessToken(VSecurityToken* token, bool propagate);
     // The provider's DeleteUser; on success the user's token leaves the array.
-    OSErr DeleteUser(int16_t userId);
+    [[nodiscard]] OSErr DeleteUser(int16_t userId);
     bool UserExists(int16_t userId);
 
     VSecurityProvider* GetProvider() const { return fProvider; }

@@ -18,7 +18,8 @@ uint8_t* Bytes(Handle h) {
 // --- the base provider ---
 
 VSecurityProvider::VSecurityProvider(VSecurityManager* manager) : fManager(manager) {
-    if (AccessProcessServices().HasCurrentProcess()) LoadPasswordTables(fTables, 1);
+    if (AccessProcessServices().HasCurrentProcess())
+        (void)LoadPasswordTables(fTables, 1); // tables that cannot be read are empty
 }
 
 VSecurityProvider::~VSecurityProvider() {
@@ -95,9 +96,17 @@ OSErr VSecurityProvider_Kz::DeleteUser(int16_t userId) {
     if (fManager->GetCurrentUserId() == kAdministratorId && userId > 0) return kErrAccessDenied;
     Handle record = GetUserRecordById(fTables, userId);
     if (!record) return kErrNoSuchUser;
-    Store32BE(Bytes(record) + kUserStatusOffset, static_cast<uint32_t>(kUserDeleted));
-    SavePasswordChanges(fTables);
-    return noErr;
+    uint8_t* status = Bytes(record) + kUserStatusOffset;
+    uint8_t was[4];
+    std::memcpy(was, status, sizeof was);
+    Store32BE(status, static_cast<uint32_t>(kUserDeleted));
+    const OSErr err = SavePasswordChanges(fTables);
+    if (err != noErr) {
+        // The user stays, in memory and in the tables waiting in the structure file.
+        std::memcpy(Bytes(record) + kUserStatusOffset, was, sizeof was);
+        (void)SavePasswordTables(fTables, true); // best effort: the first failure is answered
+    }
+    return err;
 }
 
 bool VSecurityProvider_Kz::UserExists(int16_t userId) {

@@ -40,7 +40,7 @@ public:
                                       bool scrambled) = 0;
     virtual bool FindUserByName(const unsigned char* name, int16_t* userId) = 0;
     virtual bool KeepsGroupsInternally() = 0;
-    virtual OSErr DeleteUser(int16_t userId) = 0;
+    [[nodiscard]] virtual OSErr DeleteUser(int16_t userId) = 0;
     virtual bool UserExists(int16_t userId) = 0;
     // Notices that a token became current; nothing in both providers.
     virtual void TokenSet(VSecurityToken* token);
@@ -77,7 +77,7 @@ public:
     // -9991 unless the current user is the designer or the administrator, and for the
     // administrator deleting a user of list 0; -9979 without such a record; otherwise the
     // record is marked deleted and the tables are saved.
-    OSErr DeleteUser(int16_t userId) override;
+    [[nodiscard]] OSErr DeleteUser(int16_t userId) override;
     bool UserExists(int16_t userId) override;
     // The designer's token without a password, only while the tables were read and list 0
     // holds no user (a structure made without users); null otherwise.
@@ -96,7 +96,7 @@ public:
                               bool scrambled) override;
     bool FindUserByName(const unsigned char* name, int16_t* userId) override;
     bool KeepsGroupsInternally() override;
-    OSErr DeleteUser(int16_t userId) override;
+    [[nodiscard]] OSErr DeleteUser(int16_t userId) override;
     bool UserExists(int16_t userId) override;
 
     // The token of a user the module has accepted (the caller owns its reference), or null.

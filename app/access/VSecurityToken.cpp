@@ -214,10 +214,16 @@ bool VSecurityToken_Kz::ChangePassword(const unsigned char* newPassword) {
     ScramblePassword(scrambled, newPassword);
     PasswordTables& tables = GetProvider()->GetTables();
     Handle record = GetUserRecordById(tables, GetUserId());
-    std::memset(Bytes(record) + kUserPasswordOffset, 0, kUserPasswordField);
-    std::memcpy(Bytes(record) + kUserPasswordOffset, scrambled, size_t{scrambled[0]} + 1);
-    SavePasswordChanges(tables);
-    return true;
+    uint8_t* field = Bytes(record) + kUserPasswordOffset;
+    uint8_t was[kUserPasswordField];
+    std::memcpy(was, field, sizeof was);
+    std::memset(field, 0, kUserPasswordField);
+    std::memcpy(field, scrambled, size_t{scrambled[0]} + 1);
+    if (SavePasswordChanges(tables) == noErr) return true;
+    // The old password stays, in memory and in the tables waiting in the structure file.
+    std::memcpy(Bytes(record) + kUserPasswordOffset, was, sizeof was);
+    (void)SavePasswordTables(tables, true); // best effort: the failure is answered already
+    return false;
 }
 
 bool VSecurityToken_Kz::IsMemberOfGroup(int32_t group) {

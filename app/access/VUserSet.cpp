@@ -173,8 +173,9 @@ int32_t VUserSet::AddSelectionRange(int32_t record, int32_t position) {
     if (!GrowUserSetBitmap(&fMainBitmap, &fMainBits, std::max(slots, fMainBits))) return 0;
     if (InTransaction()) {
         const int32_t temporaries = RecordSetBitCount(static_cast<int16_t>(-fTable));
-        GrowUserSetBitmap(&fTemporaryBitmap, &fTemporaryBits,
-                          std::max(temporaries, fTemporaryBits));
+        // AddRecord grows the bitmap again for each record
+        (void)GrowUserSetBitmap(&fTemporaryBitmap, &fTemporaryBits,
+                                std::max(temporaries, fTemporaryBits));
     } else if (fTemporaryBitmap) {
         DisposeHandle(fTemporaryBitmap);
         fTemporaryBitmap = nullptr;

@@ -47,7 +47,7 @@ public:
     int32_t CountMembers();
     // Copies the set into the named set (and, inside a transaction, the temporary records into
     // its companion); false when memory fails.
-    bool SaveAsNamedSet(const uint8_t* name);
+    [[nodiscard]] bool SaveAsNamedSet(const uint8_t* name);
     // An empty temporary bitmap (size 0), and its freeing (count 0).
     void AddTemporaryBitmap();
     void DropTemporaryBitmap();
@@ -74,4 +74,4 @@ private:
 // Grows a set's bitmap of *bits meaningful bits to newBits, sized ceil(newBits / 8) bytes (made
 // when missing); the new bytes and the unused bits of the old last byte are cleared. False
 // without memory (nothing changes).
-bool GrowUserSetBitmap(Handle* bitmap, int32_t* bits, int32_t newBits);
+[[nodiscard]] bool GrowUserSetBitmap(Handle* bitmap, int32_t* bits, int32_t newBits);

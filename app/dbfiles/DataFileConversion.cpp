@@ -182,7 +182,8 @@ OSErr ConvertTable(DataFileContext& db, int32_t t, RewrittenDirectory* out) {
         if (err != noErr) return err;
         Store32(directoryEntry, placed, native);
     }
-    if (chainChanged) SetTableDirectoryEntry(db, t, entry);
+    if (chainChanged)
+        (void)SetTableDirectoryEntry(db, t, entry); // t is a table of the directory being converted
     return noErr;
 }
 

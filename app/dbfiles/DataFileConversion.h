@@ -12,8 +12,9 @@
 // keeps its value with size 0. A record's size is 14 + the length stored at offset 10 of its
 // block header (signatures 0x4444 and 0x4447: length in the host's order; 0x5555: least
 // significant byte first on every host, as the record reader takes it (OtherTagRecordOrder,
-// storage/records/RecordImages.h), so bytes 00 01 00 00 give 270; any other signature: size 0). An index
-// page's size is 8 + its data size + 4 x its key count (its first two int16), rounded up to 512.
+// storage/records/RecordImages.h), so bytes 00 01 00 00 give 270; any other signature: size 0). An
+// index page's size is 8 + its data size + 4 x its key count (its first two int16), rounded up to
+// 512.
 //
 // Safety of the conversion: every table and index is checked first (at most 16,777,216 slots,
 // at most 262,144 index pages, counts not negative); then every new page is written into new
@@ -67,17 +68,17 @@ constexpr int32_t kIndexPageRounding = 512;
 // of STR# 400 and 3. Then the header in memory has no preference document (address -1, size
 // 0); formats 1 and 2 become 3 and the header is written at 0 at once, in the file's order.
 // Format 0 keeps its format word until ConvertDataFileFormat0 succeeded.
-OSErr ConfirmDataFileConversion(DataFileContext& db, FSIORefNum dataFile);
+[[nodiscard]] OSErr ConfirmDataFileConversion(DataFileContext& db, FSIORefNum dataFile);
 
 // The conversion of a format-0 data file whose segments are open, its table directory and
 // index descriptors loaded: the write test of every segment (alert of item 7 of STR# 400 and 3
 // on a failure), ConvertAddressTables, then the header written at 0 with format 3. Any error
 // leaves the header's format word 0 and is answered.
-OSErr ConvertDataFileFormat0(DataFileContext& db);
+[[nodiscard]] OSErr ConvertDataFileFormat0(DataFileContext& db);
 
 // Rewrites every record address table and every index page-address table (descriptors of key
 // type 5 are skipped) from format 0 to format 3, writes the table directory and flushes the
 // cache. 3 for a table or index that format 3 cannot hold, before anything is written; else
 // the first error met (nothing stored is changed when it comes before the directories are
 // written).
-OSErr ConvertAddressTables(DataFileContext& db);
+[[nodiscard]] OSErr ConvertAddressTables(DataFileContext& db);

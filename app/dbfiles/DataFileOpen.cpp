@@ -368,7 +368,8 @@ OSErr CheckDocumentLink(DataFileOpening& o) {
 void BringOlderSortOrder(DataFileOpening& o) {
     if (!o.fState.fOldDataFormat || GetPrefShort(kSortOrderPrefType, kSortOrderPrefId, -1) != -1)
         return;
-    SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(o.fDb).fSortOrder);
+    // The file's sort order is in force already; the preference only remembers it
+    (void)SetPrefShort(kSortOrderPrefType, kSortOrderPrefId, DirectoryHeader(o.fDb).fSortOrder);
     DbFilesServices().LoadSortOrder();
 }
 
@@ -522,7 +523,8 @@ OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultNa
     }
 
     // The data file's path, kept in the structure.
-    if (err == noErr) SaveDataPathPreference(state);
+    if (err == noErr)
+        (void)SaveDataPathPreference(state); // the path is only remembered for the next open
     UseResFile(savedResFile);
     return SetEngineError(err);
 }

@@ -58,17 +58,17 @@ constexpr int16_t kReindexAccepted = 2;
 // structure), else the open dialog (kind 'dat5') when an error is pending or the Option key is
 // down. 0, 1 when the user gave up, 3, or an open error. On success the data path is stored in
 // the structure.
-OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultName);
+[[nodiscard]] OSErr LocateAndOpenDataFile(DatabaseOpenState& state, ConstStr255Param defaultName);
 
 // Opens and tests the data file spec (see the file comment): 0 on success, also in damaged mode;
 // 3 when the open was abandoned after a message; 125 when the data file does not belong to the
 // structure; or a file or memory error.
-OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec);
+[[nodiscard]] OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec);
 
 // Opens the data fork of spec (read only when it cannot be written) and reads its 64-byte
 // header into state.fData: 3 for a file that is not a data file or not of the current format.
 // On success the file is left open as segment 1's file; on any error it is closed again.
-OSErr OpenDataFileHeader(DatabaseOpenState& state, const FSSpec& spec);
+[[nodiscard]] OSErr OpenDataFileHeader(DatabaseOpenState& state, const FSSpec& spec);
 
 // Gives every open segment file the database creator (not in a read-only open); clears the last
 // error.
@@ -90,9 +90,9 @@ bool ReindexKeyFilter(IDbFilesDialogSession& dialog, char key, bool mayReindex, 
 // and the stamp already; otherwise the open is refused (item 19 of STR# 400 with the file's
 // path, error 3). A read-only open (DatabaseOpenState::fReadOnly) adds no table and changes the
 // stamp in memory alone.
-OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount);
+[[nodiscard]] OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount);
 
 // Adds one table to the directory: its 16,384-byte record address directory, the entry, and the
 // directory moved to new space of its new size (allocated and written before the old space is
 // freed), the header pointing to it. -34 without space; the directory on disk is then unchanged.
-OSErr AddTableToDirectory(DatabaseOpenState& state);
+[[nodiscard]] OSErr AddTableToDirectory(DatabaseOpenState& state);

@@ -42,7 +42,9 @@ bool StampOfResource(Handle h, Str255 out) {
 
 // The state's preference document, made when missing.
 VPrefsXMLData* Preferences(DatabaseOpenState& state) {
-    if (!state.fPreferences) ReplacePreferences(state, kPrefsReadByAddress);
+    if (!state.fPreferences)
+        // A failure leaves no document, which the callers test
+        (void)ReplacePreferences(state, kPrefsReadByAddress);
     return state.fPreferences;
 }
 
@@ -208,7 +210,9 @@ bool CheckDataStructureLink(DatabaseOpenState& state, bool fromCompanion) {
     const OSErr decision = gLastError;
     if (accepted && relinked) {
         if (!fromCompanion) {
-            if (VPrefsXMLData* prefs = Preferences(state)) prefs->SetLinkStamp(structureStamp);
+            if (VPrefsXMLData* prefs = Preferences(state))
+                // A stamp not written asks again at the next open
+                (void)prefs->SetLinkStamp(structureStamp);
         } else if (companion != -1) {
             if (resource) {
                 SetHandleSize(resource, structureStamp[0] + 1);

@@ -45,17 +45,17 @@ bool CompareLinkStamps(DatabaseOpenState& state, bool structureHasStamp,
 bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp);
 // Moves the data stamp from the data companion into the preference document: 0 when moved,
 // -1 when there was none or it could not be written.
-int16_t MoveOldDataStructureLink(DatabaseOpenState& state);
+[[nodiscard]] int16_t MoveOldDataStructureLink(DatabaseOpenState& state);
 // The structure's stamp: 0, the preference's error, or -1 when it is empty.
-OSErr ReadStructureLinkStamp(Str255 out);
+[[nodiscard]] OSErr ReadStructureLinkStamp(Str255 out);
 // The stored data path: 0, the preference's error, or -1 when it is empty.
-OSErr ReadStoredDataPath(VString& out);
-OSErr WriteStoredDataPath(const VString& path);
+[[nodiscard]] OSErr ReadStoredDataPath(VString& out);
+[[nodiscard]] OSErr WriteStoredDataPath(const VString& path);
 
 // The path preferences of the open database (storage/file/DatabasePathPreferences.h) over its
 // stores: the preference document and the structure's preference.
 void SaveStructurePathPreference(DatabaseOpenState& state);
-OSErr SaveDataPathPreference(DatabaseOpenState& state);
+[[nodiscard]] OSErr SaveDataPathPreference(DatabaseOpenState& state);
 // Writes a new structure's default resources into the pseudo resource file fileRef; false
 // when one could not be added.
-bool WriteNewStructureDefaults(DatabaseOpenState& state, int16_t fileRef);
+[[nodiscard]] bool WriteNewStructureDefaults(DatabaseOpenState& state, int16_t fileRef);

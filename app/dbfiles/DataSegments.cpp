@@ -476,7 +476,9 @@ void EnsureSegmentBaseName(DatabaseOpenState& state) {
         const int32_t count = DataSegmentCount(state.fData);
         if (count >= 1) NameWithoutExtension(state.fData.fSegments[count - 1].fSpec, name);
         PStringOfText(OneComponent(TextOfPString(name)), name);
-        if (name[0] != 0) SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
+        if (name[0] != 0)
+            // The base name is only remembered for the next segment
+            (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, name);
     }
     std::memcpy(state.fSegmentBaseName, name, size_t(name[0]) + 1);
 }
@@ -679,7 +681,8 @@ bool DeleteDataSegment(DatabaseOpenState& state, bool deleteFile, int32_t number
         db.fSegments[n - 1] = db.fSegments[n];
         DataSegment& moved = db.fSegments[n - 1];
         if (moved.fFile != 0 && SetFPos(moved.fFile, fsFromStart, 0) == noErr)
-            WriteShortSwapped(db, static_cast<int16_t>(n), moved.fFile, db.fNative);
+            // A stale number is refused by the number check when the segment opens
+            (void)WriteShortSwapped(db, static_cast<int16_t>(n), moved.fFile, db.fNative);
     }
     db.fSegments[count - 1] = DataSegment{};
     db.fHeader.fSegmentCount = count - 1;
@@ -835,6 +838,7 @@ bool EditDataSegments(DatabaseOpenState& state, bool create, bool addOneAtOnce) 
         ReloadBaseName(state);
         return false;
     }
-    SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, state.fSegmentBaseName);
+    // The base name is only remembered for the next segment
+    (void)SetPrefPString(kSegmentBaseNameType, kSegmentBaseNameId, state.fSegmentBaseName);
     return true;
 }

@@ -70,17 +70,18 @@ bool WriteTestFails(FSIORefNum ref);
 // could not be used, located when one was found anew. The error: 0, -9952 (not 128-byte
 // blocks), -9950 (another segment's file), 3 (nothing chosen) or the file system's; on an
 // error the segments opened are closed again.
-OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive, bool* locatedFailed,
-                       bool* located);
+[[nodiscard]] OSErr OpenDataSegments(DatabaseOpenState& state, bool interactive,
+                                     bool* locatedFailed, bool* located);
 
 // Adds a segment record after the previousCount segments kept so far: create makes a new file
 // (laid out later by TruncateDataSegments), otherwise an existing file is chosen and opened.
 // Silent takes the default name without asking. True when one was added.
-bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount, bool silent);
+[[nodiscard]] bool AddDataSegment(DatabaseOpenState& state, bool create, int32_t previousCount,
+                                  bool silent);
 // Removes segment number (1 to the count) when its open flag is clear: its file is closed (and
 // deleted with deleteFile), the later segments move down and their files take their new
 // numbers. True when removed.
-bool DeleteDataSegment(DatabaseOpenState& state, bool deleteFile, int32_t number);
+[[nodiscard]] bool DeleteDataSegment(DatabaseOpenState& state, bool deleteFile, int32_t number);
 // Ends a round of additions: cancelled, the segments above previousCount are closed (their
 // files deleted in create mode) and dropped; validated, each is laid out as a new segment and
 // belongs to the data file from then on (N2: its file takes its chosen name).
@@ -96,20 +97,21 @@ void SegmentListText(DatabaseOpenState& state, std::string& out, int32_t number,
                      IDbFilesDialogSession* dialog);
 // The full path of the first segment file name that is free in the last segment's folder,
 // trying the numbers from count on: 0, kNoSegmentYet or kSegmentFolderMissing.
-int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string& out);
+[[nodiscard]] int16_t DefaultSegmentName(DatabaseOpenState& state, int32_t count, std::string& out);
 // The same rule in a given folder (full path ending in ":"), for a data file that is not the
 // database's (a new file being written): the names of taken (files chosen but not made yet)
 // count as used, and a base name found from the last segment is not stored. 0 or
 // kSegmentFolderMissing.
-int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder, int32_t count,
-                             const std::vector<FSSpec>& taken, std::string& out);
+[[nodiscard]] int16_t DefaultSegmentNameIn(DatabaseOpenState& state, const std::string& folder,
+                                           int32_t count, const std::vector<FSSpec>& taken,
+                                           std::string& out);
 // Adds the open, empty file ref (spec) as the next segment of a data file that is not the
 // database's (a new file being written elsewhere): its first blocks zeroed, its number at
 // position 0, its record naming storedPath, laid out as TruncateDataSegments lays out a new
 // segment. The segment table is written later (it moves to a larger place then). 0 or the
 // error, when nothing was added (the file is the caller's to close and delete).
-OSErr AppendNewSegment(DataFileContext& db, FSIORefNum ref, const FSSpec& spec,
-                       ConstStr255Param storedPath);
+[[nodiscard]] OSErr AppendNewSegment(DataFileContext& db, FSIORefNum ref, const FSSpec& spec,
+                                     ConstStr255Param storedPath);
 // The path, shortened from its second component on with "..." until it is at most width
 // pixels wide by measure; a path that fits or has no ":" comes back unchanged.
 void FitPathToWidth(std::string& out, const std::string& path, int32_t width,
@@ -123,18 +125,19 @@ void EnsureSegmentBaseName(DatabaseOpenState& state);
 
 // A free temporary name (no file has it) in the folder of chosen, for a new file that takes
 // chosen's name only once it is complete.
-OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out);
+[[nodiscard]] OSErr TemporarySpec(const FSSpec& chosen, FSSpec* out);
 // N1: 0 when chosen may be made, else kErrFileInUse.
-OSErr CheckNewFileChoice(const DatabaseOpenState& state, const FSSpec& chosen);
+[[nodiscard]] OSErr CheckNewFileChoice(const DatabaseOpenState& state, const FSSpec& chosen);
 // N2: makes the file under a temporary name beside chosen (creator DatabaseCreator, kind),
 // opens it for reading and writing and writes blocks blocks of 1024 zero bytes; the pending
 // file is remembered in the state. 0 and the open reference, or the error (nothing left).
-OSErr CreatePendingFile(DatabaseOpenState& state, const FSSpec& chosen, OSType kind, int32_t blocks,
-                        FSIORefNum* file);
+[[nodiscard]] OSErr CreatePendingFile(DatabaseOpenState& state, const FSSpec& chosen, OSType kind,
+                                      int32_t blocks, FSIORefNum* file);
 // The pending file open as file: closed and deleted, forgotten.
 void DiscardPendingFile(DatabaseOpenState& state, FSIORefNum file);
 // Gives the pending file open as file its chosen name: the old file of that name is set aside
 // first and deleted only once the new one has the name (a failure puts it back). 0 or the
 // first error. On a failure the file stays pending (given up with the creation), or, with
 // keepOnFailure, keeps its temporary name, which the segment's record then names.
-OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file, bool keepOnFailure);
+[[nodiscard]] OSErr CommitPendingFile(DatabaseOpenState& state, FSIORefNum file,
+                                      bool keepOnFailure);

@@ -151,7 +151,7 @@ void CloseDataSegments(DatabaseOpenState& state);
 
 // Replaces the preference object by a new one of the access mode (VPrefsXMLData.h) on the
 // state's data file; false without memory (the state then has none).
-bool ReplacePreferences(DatabaseOpenState& state, uint8_t mode);
+[[nodiscard]] bool ReplacePreferences(DatabaseOpenState& state, uint8_t mode);
 
 // Installs the state as the open database of the lower layers' services (the folders of the
 // open structure and data file, the segments the allocator adds); null uninstalls.

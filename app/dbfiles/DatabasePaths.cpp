@@ -231,7 +231,8 @@ void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* o
         std::memset(out, 0, sizeof *out);
         return;
     }
-    MakeFSSpecFromPath(CompanionPath(path, extension), out, false);
+    // A companion that does not exist is a spec of a missing file
+    (void)MakeFSSpecFromPath(CompanionPath(path, extension), out, false);
 }
 
 void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size) {

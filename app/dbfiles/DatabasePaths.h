@@ -56,8 +56,8 @@ OSType DatabaseCreator();
 // resolved through the folder it names, without the length-byte limit. With create set, a file
 // that is missing is made (kind 'TEXT', creator four blanks, replacing nothing); the code
 // answered is still the earlier one, and out names the file.
-OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create);
-OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
+[[nodiscard]] OSErr MakeFSSpecFromPath(const char* path, FSSpec* out, bool create);
+[[nodiscard]] OSErr MakeFSSpecFromPath(const std::string& path, FSSpec* out, bool create);
 
 // The full colon path of a specification, in the Mac character set (the file need not exist,
 // its folder must); empty on failure. Each name is whole; a name that the Mac character set
@@ -85,14 +85,14 @@ void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size);
 // The companion resource files. Both creators are DatabaseCreator; both maps lie in the data
 // fork and replace any file of the name. The resource manager's code is answered and left as
 // the engine's last error.
-OSErr CreateDataResourceFile(const FSSpec& dataSpec);
-OSErr CreateStructureResourceFile(const FSSpec& structureSpec, OSType kind);
+[[nodiscard]] OSErr CreateDataResourceFile(const FSSpec& dataSpec);
+[[nodiscard]] OSErr CreateStructureResourceFile(const FSSpec& structureSpec, OSType kind);
 // The reference of the companion's resource map (permission 1 read, 3 read and write), or,
 // when it does not open, of the principal file's own map; -1 when neither opens. The data
 // version leaves the code of its last attempt as the last error; the structure version the
 // companion's code, replaced by that of its own map only when that map opens.
-int16_t OpenDataResourceFile(const FSSpec& dataSpec, SignedByte permission);
-int16_t OpenStructureResourceFile(const FSSpec& structureSpec, SignedByte permission);
+[[nodiscard]] int16_t OpenDataResourceFile(const FSSpec& dataSpec, SignedByte permission);
+[[nodiscard]] int16_t OpenStructureResourceFile(const FSSpec& structureSpec, SignedByte permission);
 
 // The name proposed for a new data file from the structure's name (length-byte strings): the
 // structure's name with the extension "KzD"; for a compaction, a ".KzB" name (any case) loses
@@ -104,8 +104,8 @@ std::string ColonPathFromStored(const std::string& stored);
 // The file spec of a stored segment path resolved against a folder (its full path, ending
 // in ":"): a path beginning with ":" or holding no ":" lies in that folder, any other is a
 // full path. Codes as MakeFSSpecFromPath.
-OSErr MakeSpecRelativeToFolder(const std::string& stored, const std::string& folderPath,
-                               FSSpec* out);
+[[nodiscard]] OSErr MakeSpecRelativeToFolder(const std::string& stored,
+                                             const std::string& folderPath, FSSpec* out);
 // The path of spec relative to a folder (full path ending in ":"): ":" and the rest when spec
 // lies in that folder or below it, else the full path. False when the path is empty, holds a
 // name the Mac character set cannot hold, or is longer than 255 characters (a segment table

@@ -38,8 +38,8 @@ public:
     // emergency reserve. Default: the Memory Manager's calls.
     virtual Handle NewHandleChecked(Size size);
     virtual Handle NewHandleNoReserve(Size size);
-    virtual OSErr SetHandleSizeChecked(Handle handle, Size size);
-    virtual OSErr SetHandleSizeNoReserve(Handle handle, Size size);
+    [[nodiscard]] virtual OSErr SetHandleSizeChecked(Handle handle, Size size);
+    [[nodiscard]] virtual OSErr SetHandleSizeNoReserve(Handle handle, Size size);
     // Lets the other processes run while the caller waits for one of them; false when none
     // can run (the caller must not wait then). Default: false.
     virtual bool YieldWhileWaiting();
@@ -123,8 +123,8 @@ public:
     // open; default: -9936, no provider), the password tables (0, or the error after the
     // loader's alert, which raises the state's abort and damaged flags; default: -9936), the
     // release of the running process's user token, and the provider closed.
-    virtual OSErr OpenSecurityProvider();
-    virtual OSErr LoadPasswordTables(DatabaseOpenState& state);
+    [[nodiscard]] virtual OSErr OpenSecurityProvider();
+    [[nodiscard]] virtual OSErr LoadPasswordTables(DatabaseOpenState& state);
     virtual void ReleaseProcessToken();
     virtual void CloseSecurity();
 

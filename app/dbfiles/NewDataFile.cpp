@@ -163,7 +163,9 @@ void CreateDataFile(DatabaseOpenState& state) {
     state.fHasDataFile = true;
     if (ReplacePreferences(state, kPrefsReadByAddress)) {
         Str255 stamp;
-        if (ReadStructureLinkStamp(stamp) == noErr) state.fPreferences->SetLinkStamp(stamp);
+        if (ReadStructureLinkStamp(stamp) == noErr)
+            // A stamp not written asks again at the next open
+            (void)state.fPreferences->SetLinkStamp(stamp);
     }
     FlushDatabaseVolumes(&db);
     SetEngineError(noErr);

@@ -30,4 +30,4 @@ constexpr OSErr kErrAskAgain = 2;
 void CreateDataFile(DatabaseOpenState& state);
 // The dialog part: fills the segment records and leaves their files made and open (under
 // their temporary names until laid out). 0, 1, 2 (ask again) or the error.
-OSErr AskAndCreateDataFile(DatabaseOpenState& state);
+[[nodiscard]] OSErr AskAndCreateDataFile(DatabaseOpenState& state);

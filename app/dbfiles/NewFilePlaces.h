@@ -15,10 +15,10 @@
 enum class NewFilePlace { kFree, kRegularFile, kOther };
 
 // 0 and what stands at spec, or the File Manager's error when the place cannot be looked at.
-OSErr FindNewFilePlace(const FSSpec& spec, NewFilePlace* place);
+[[nodiscard]] OSErr FindNewFilePlace(const FSSpec& spec, NewFilePlace* place);
 // -48 when something other than a regular file stands at spec (named on standard error); 0
 // for a free place or a regular file; the File Manager's error when it cannot be looked at.
-OSErr CheckNewFilePlace(const FSSpec& spec);
+[[nodiscard]] OSErr CheckNewFilePlace(const FSSpec& spec);
 // The path of the existing item spec names, as the file system knows it; its name when it
 // cannot be had.
 std::string ExistingItemPath(const FSSpec& spec);

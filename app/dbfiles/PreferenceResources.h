@@ -41,7 +41,7 @@ constexpr int32_t kMaxVolumeFreeBytes = 0x7FFFFFFE;
 bool LocatePrefsFile();
 // The first call opens the preferences file's resource map with the permission and makes it
 // current (false when it cannot be opened); nested calls only count.
-bool BeginPrefsResFile(SignedByte permission);
+[[nodiscard]] bool BeginPrefsResFile(SignedByte permission);
 // The last of the nested calls makes the resource file current again that was current before
 // the first, and closes the preferences file.
 void EndPrefsResFile();
@@ -49,27 +49,29 @@ void EndPrefsResFile();
 // Copies the first n bytes of the resource into buffer: kPrefRead, kPrefNoFile, kPrefMissing or
 // kPrefTooShort; on any other answer than kPrefRead the buffer is left as it was. A structure's
 // resource is made purgeable again afterwards.
-int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n, bool fromStructure);
+[[nodiscard]] int16_t ReadPrefValue(ResType type, int16_t id, void* buffer, int32_t n,
+                                    bool fromStructure);
 // The whole resource in a new handle the caller owns (null on failure): kPrefRead, kPrefNoFile
 // or kPrefMissing.
-int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure);
+[[nodiscard]] int16_t ReadPrefHandle(ResType type, int16_t id, Handle* out, bool fromStructure);
 // Writes n bytes as the resource: an existing one is resized and overwritten, a missing one
 // added; the file is updated. kPrefNoFile when the file cannot be opened (nothing changes), else
 // the resource manager's, memory manager's or pseudo resource error, 0 when all is well. In the
 // preferences file a resource counts as existing only when it is that file's own.
-OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n, bool toStructure);
+[[nodiscard]] OSErr WritePrefValue(ResType type, int16_t id, const void* data, int32_t n,
+                                   bool toStructure);
 
 // Negative ids read the structure, the others the preferences file; any failure gives dflt.
 int32_t GetPrefLong(ResType type, int16_t id, int32_t dflt);
 int16_t GetPrefShort(ResType type, int16_t id, int16_t dflt);
 uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
-OSErr SetPrefLong(ResType type, int16_t id, int32_t value);
-OSErr SetPrefShort(ResType type, int16_t id, int16_t value);
-OSErr SetPrefByte(ResType type, int16_t id, uint8_t value);
+[[nodiscard]] OSErr SetPrefLong(ResType type, int16_t id, int32_t value);
+[[nodiscard]] OSErr SetPrefShort(ResType type, int16_t id, int16_t value);
+[[nodiscard]] OSErr SetPrefByte(ResType type, int16_t id, uint8_t value);
 // A length-byte string: its length first, then the whole; on failure the string is empty and
 // the error is answered.
 int16_t GetPrefPString(ResType type, int16_t id, Str255 out);
-OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text);
+[[nodiscard]] OSErr SetPrefPString(ResType type, int16_t id, ConstStr255Param text);
 
 // Looks at the last four characters of the name (fewer in a shorter one), from the end; at the
 // first "." the name is cut before it.
@@ -78,7 +80,7 @@ void StripFileExtension(Str255 name);
 // the first three characters of extension (a text of at least three characters).
 void ReplaceFileExtension(Str255 name, const char* extension);
 // The free space of a volume, clamped to 0x7FFFFFFE; the file system's error.
-OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
+[[nodiscard]] OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
 // Shuts the toolbox layer down (every process-wide object, in reverse order) and ends the
 // application at once with exitStatus. Its callers are the start-up's failure exits, so the
 // status is a failure unless the caller says otherwise.

@@ -22,10 +22,11 @@ public:
     CPseudoCustResFile(const FSSpec& spec, OSType creator, bool readOnly = false);
 
     bool Open(bool openInUse) override;
-    bool AddResource(Handle data, ResType type, int16_t id, bool flag) override;
-    bool AddResourceFromHandle(Handle data, ResType type, int16_t id, uint32_t date) override;
-    bool AddResourceFromData(const void* data, int32_t length, ResType type, int16_t id,
-                             uint32_t date) override;
+    [[nodiscard]] bool AddResource(Handle data, ResType type, int16_t id, bool flag) override;
+    [[nodiscard]] bool AddResourceFromHandle(Handle data, ResType type, int16_t id,
+                                             uint32_t date) override;
+    [[nodiscard]] bool AddResourceFromData(const void* data, int32_t length, ResType type,
+                                           int16_t id, uint32_t date) override;
     bool GetResName(ResType type, int16_t id, unsigned char* name) override;
     bool SetResName(ResType type, int16_t id, const unsigned char* name) override;
     Handle GetResNamesOfType(ResType type) override;
@@ -52,10 +53,10 @@ public:
     bool ChangedResource(Handle data, int16_t typeIndex, int16_t entryIndex) override;
     bool FindEntry(ResType type, int16_t id, int16_t* typeIndex, int16_t* entryIndex,
                    bool withHidden) override;
-    bool WriteChangedData() override;
-    bool Update() override;
+    [[nodiscard]] bool WriteChangedData() override;
+    [[nodiscard]] bool Update() override;
     // A companion that was never opened is deleted without touching the disk.
-    OSErr Close(bool update) override;
+    [[nodiscard]] OSErr Close(bool update) override;
     bool FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t* entryIndex) override;
     bool SetEntryState(Handle data, int16_t state) override;
     bool LockResource(Handle data) override;
@@ -72,7 +73,7 @@ public:
     Handle FindDuplicateIDs(PseudoProgressProc progress, void* userData) override;
     bool CheckAllocation(PseudoProgressProc progress, void* userData) override;
     int16_t TypeIndex(ResType type) override;
-    bool WriteMap() override;
+    [[nodiscard]] bool WriteMap() override;
 
     // Operations of its own, after its base's last one.
     virtual bool IsScrambled(Handle data);

@@ -488,7 +488,9 @@ bool CPseudoResFile::Open(bool openInUse) {
         DisposePages();
         // The header goes back byte for byte, whatever its magic and reserved bytes held, so
         // that a failed open leaves the file as it found it.
-        if (markedInUse) WriteAt(0, bytes, kPseudoHeaderSize);
+        if (markedInUse)
+            // The open has failed already; its error is the one answered
+            (void)WriteAt(0, bytes, kPseudoHeaderSize);
         FSClose(fForkRef);
         fForkRef = 0;
         fForkWritable = false;

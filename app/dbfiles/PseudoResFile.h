@@ -137,16 +137,17 @@ public:
     // Opens the existing file; openInUse lets a file marked in use open (every opener passes it).
     virtual bool Open(bool openInUse);
     // Creates the new file; an existing file is opened instead.
-    virtual bool Create(OSType creator, OSType fileType);
+    [[nodiscard]] virtual bool Create(OSType creator, OSType fileType);
     // Registers the handle (may be null) as (type, id); the file owns it from now on. The
     // handle an entry already holds counts as a change of that entry.
-    virtual bool AddResource(Handle data, ResType type, int16_t id, bool flag);
+    [[nodiscard]] virtual bool AddResource(Handle data, ResType type, int16_t id, bool flag);
     // date 0: now.
-    virtual bool AddResourceFromHandle(Handle data, ResType type, int16_t id, uint32_t date);
+    [[nodiscard]] virtual bool AddResourceFromHandle(Handle data, ResType type, int16_t id,
+                                                     uint32_t date);
     // Adds or replaces (type, id) and writes its block at once: the new block is written first;
     // the old one is dropped only after every write succeeded.
-    virtual bool AddResourceFromData(const void* data, int32_t length, ResType type, int16_t id,
-                                     uint32_t date);
+    [[nodiscard]] virtual bool AddResourceFromData(const void* data, int32_t length, ResType type,
+                                                   int16_t id, uint32_t date);
     virtual int16_t GetNamedResource(ResType type, const unsigned char* name, bool nameOnly);
     // name: 32 bytes, a length-prefixed string.
     virtual bool GetResName(ResType type, int16_t id, unsigned char* name);
@@ -180,10 +181,10 @@ public:
     virtual bool ChangedResource(Handle data, int16_t typeIndex, int16_t entryIndex);
     virtual bool FindEntry(ResType type, int16_t id, int16_t* typeIndex, int16_t* entryIndex,
                            bool withHidden);
-    virtual bool WriteChangedData();
-    virtual bool Update();
+    [[nodiscard]] virtual bool WriteChangedData();
+    [[nodiscard]] virtual bool Update();
     // Closes the file and deletes the object; answers the first error of the closing.
-    virtual OSErr Close(bool update);
+    [[nodiscard]] virtual OSErr Close(bool update);
     virtual bool FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t* entryIndex);
     virtual bool SetEntryState(Handle data, int16_t state);
     virtual bool LockResource(Handle data);
@@ -202,7 +203,7 @@ public:
     virtual bool CheckAllocation(PseudoProgressProc progress, void* userData);
     virtual bool IsUpdatable();
     virtual int16_t TypeIndex(ResType type);
-    virtual bool WriteMap();
+    [[nodiscard]] virtual bool WriteMap();
 
     // --- other operations ---
     void SetVersion(uint32_t version);
@@ -281,16 +282,16 @@ protected:
 
     // Positions the fork for a write, lengthening the file with zeros when the target lies past
     // its end but below the used end + 512.
-    OSErr Position(int64_t target);
+    [[nodiscard]] OSErr Position(int64_t target);
     // Reads count bytes at offset. Reading never lengthens the file: a read that the header or
     // the map sends past the file's end answers -39 (the file is damaged) and changes nothing.
-    OSErr ReadAt(int64_t offset, void* buffer, int32_t count);
-    OSErr WriteAt(int64_t offset, const void* buffer, int32_t count);
-    OSErr WriteHeader(uint32_t flags);
-    OSErr WriteDataBlock(ResType type, int16_t id, int32_t offset, uint8_t* data, int32_t length,
-                         bool scrambled, uint32_t key);
-    OSErr ReadMap(uint32_t openDate);
-    OSErr WriteAllocTable(int32_t offset);
+    [[nodiscard]] OSErr ReadAt(int64_t offset, void* buffer, int32_t count);
+    [[nodiscard]] OSErr WriteAt(int64_t offset, const void* buffer, int32_t count);
+    [[nodiscard]] OSErr WriteHeader(uint32_t flags);
+    [[nodiscard]] OSErr WriteDataBlock(ResType type, int16_t id, int32_t offset, uint8_t* data,
+                                       int32_t length, bool scrambled, uint32_t key);
+    [[nodiscard]] OSErr ReadMap(uint32_t openDate);
+    [[nodiscard]] OSErr WriteAllocTable(int32_t offset);
     void DisposeMap();
     void DisposePages();
 

@@ -32,9 +32,9 @@ public:
     ~CPseudoResManager() override = default;
 
     // Virtual operations, in slot order.
-    virtual bool AddToCurrent(Handle data, ResType type, int16_t id, bool flag);
-    virtual bool AddDataToCurrent(const void* data, int32_t length, ResType type, int16_t id,
-                                  uint32_t date);
+    [[nodiscard]] virtual bool AddToCurrent(Handle data, ResType type, int16_t id, bool flag);
+    [[nodiscard]] virtual bool AddDataToCurrent(const void* data, int32_t length, ResType type,
+                                                int16_t id, uint32_t date);
     virtual Handle GetFromChain(ResType type, int16_t id, bool withHidden);
     virtual bool VisitInChain(ResType type, int16_t id, bool withHidden,
                               IPseudoResVisitor* visitor);
@@ -71,7 +71,7 @@ void CreatePseudoResManager();
 void DisposePseudoResManager();
 
 // The registry. Registering fails (false) only when memory runs out.
-bool RegisterPseudoResFile(CPseudoResFile* file);
+[[nodiscard]] bool RegisterPseudoResFile(CPseudoResFile* file);
 void UnregisterPseudoResFile(CPseudoResFile* file);
 int32_t CountPseudoResFiles();
 // The index-th object in order of making (0 first); null out of range.

@@ -31,13 +31,13 @@ extern int16_t gPseudoLastError;
 extern int16_t gStructureResFile;
 
 // Files.
-int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType);
-int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly);
+[[nodiscard]] int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType);
+[[nodiscard]] int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly);
 // -1 when the path gives no file specification, with the path's error as the last error.
-int16_t PseudoOpenResFileByPath(const char* path);
+[[nodiscard]] int16_t PseudoOpenResFileByPath(const char* path);
 void PseudoCloseResFile(int16_t fileRef, bool update);
-bool PseudoUpdateResFile(int16_t fileRef);
-bool PseudoWriteChangedData(int16_t fileRef);
+[[nodiscard]] bool PseudoUpdateResFile(int16_t fileRef);
+[[nodiscard]] bool PseudoWriteChangedData(int16_t fileRef);
 void PseudoUseResFile(int16_t fileRef);
 int16_t PseudoCurResFile();
 CPseudoResFile* PseudoFindResFile(int16_t fileRef);

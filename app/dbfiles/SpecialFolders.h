@@ -98,7 +98,7 @@ void GetPathDefaultDir(const uint8_t* name, int16_t* volume, int32_t* directory)
 // The POSIX path of "Kz Extensions" beside the application's folder, ending in '/'. On any
 // failure the buffer holds an empty string and the error is answered; a buffer smaller than
 // kExtensionsFolderPathMax is refused with paramErr.
-OSErr GetExtensionsFolderPath(char* buffer, size_t size);
+[[nodiscard]] OSErr GetExtensionsFolderPath(char* buffer, size_t size);
 
 // The open database's files. Whoever holds the open database installs its source; until then
 // no structure or data file is open.

@@ -129,7 +129,7 @@ void EnsureResourceBytes(ResType type, int16_t id, int32_t size, uint8_t fill, i
             SetHandleSize(h, size);
             if (MemError() == noErr) {
                 std::memset(*h + old, fill, size_t(size - old));
-                WriteStructureResource(h, false);
+                (void)WriteStructureResource(h, false); // a failure stays in the engine error
             }
         }
         return;
@@ -143,7 +143,7 @@ void EnsureResourceBytes(ResType type, int16_t id, int32_t size, uint8_t fill, i
     std::memset(*made, fill, size_t(size));
     PseudoAddResource(made, type, id);
     if (gPseudoLastError == noErr)
-        WriteStructureResource(made, false);
+        (void)WriteStructureResource(made, false); // a failure stays in the engine error
     else
         DisposeHandle(made);
 }
@@ -474,7 +474,8 @@ void AddNewLook() {
     **look = char(kNewLookByte);
     PseudoAddResource(look, kLook, kLookResourceId);
     if (gPseudoLastError == noErr)
-        WriteStructureResource(look, false);
+        // A failure stays in the engine error
+        (void)WriteStructureResource(look, false);
     else
         DisposeHandle(look);
 }
@@ -608,7 +609,8 @@ OSErr AddTablesTheDataFileLacks(StructureOpening& o) {
     state.fComparisonInForce = chosen;
     const OSErr err = AddMissingTables(state, state.fTableCount);
     if (err == noErr) {
-        SetPrefLong(kComparisonType, -1, chosen);
+        // The comparison is in force already; the preference only remembers it
+        (void)SetPrefLong(kComparisonType, -1, chosen);
         // The sort order or the comparison changed and the user agreed: every index is
         // emptied and built again under the new order.
         if (rebuild) MarkAllIndexesForRebuild(o.fDb, state.fDefinitions);
@@ -646,7 +648,7 @@ uint8_t ReadOrAddLook(StructureOpening& o) {
             **look = char(kMissingLookByte);
             PseudoAddResource(look, kLook, kLookResourceId);
             if (gPseudoLastError == noErr) {
-                WriteStructureResource(look, false);
+                (void)WriteStructureResource(look, false); // a failure stays in the engine error
             } else {
                 DisposeHandle(look);
                 look = nullptr;
@@ -782,5 +784,5 @@ void IncrementStructureCounter() {
         }
     }
     PseudoChangedResource(h);
-    WriteStructureResource(h, false);
+    (void)WriteStructureResource(h, false); // a failure stays in the engine error
 }

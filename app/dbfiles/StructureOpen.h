@@ -143,4 +143,5 @@ void IncrementStructureCounter();
 // written: the structure file is opened once more for writing, made the structure file for
 // write alone and closed again (written), so that only what write changes reaches the file.
 // The compaction of the command line stores its new data file's path this way.
-OSErr WriteIntoStructureFile(DatabaseOpenState& state, const std::function<OSErr()>& write);
+[[nodiscard]] OSErr WriteIntoStructureFile(DatabaseOpenState& state,
+                                           const std::function<OSErr()>& write);

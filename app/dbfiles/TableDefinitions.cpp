@@ -341,13 +341,14 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
             Store16BE(e, uint16_t(menuId));
             Store32BE(e + 2, menu ? ToRef32(menu) : 0);
         }
-        WriteStructureResource(bar, false);
+        // The menu bar is rebuilt from the menus at each open
+        (void)WriteStructureResource(bar, false);
         SetEngineError(noErr);
     }
     PseudoUnlockResource(old);
     Handle removed = PseudoRemoveResource(old);
     if (removed) DisposeHandle(removed);
-    WriteStructureResource(list, true);
+    (void)WriteStructureResource(list, true); // a failure stays in the engine error
     FlushDatabaseVolumes(s.fData);
 }
 
@@ -392,7 +393,8 @@ void RepairMenus(uint16_t bits) {
                     changed = true;
                 }
             }
-            if (changed) WriteStructureResource(menu, true);
+            if (changed)
+                (void)WriteStructureResource(menu, true); // a failure stays in the engine error
         }
         PseudoDetachResource(menu);
         DisposeHandle(menu);
@@ -506,8 +508,9 @@ void FixMenuItemFlags(int16_t structureFile) {
         const int16_t keptPseudo = PseudoCurResFile();
         PseudoUseResFile(structureFile);
         RepairMenus(pass.bits);
-        SetPrefByte(pass.type, kMenuFlagsRepairId, 1);
-        PseudoUpdateResFile(structureFile);
+        // A flag not kept repairs the menus again at the next open
+        (void)SetPrefByte(pass.type, kMenuFlagsRepairId, 1);
+        (void)PseudoUpdateResFile(structureFile); // a failure stays in the pseudo-resource error
         if (keptPseudo != 0) PseudoUseResFile(keptPseudo);
         UseResFile(keptResFile);
     }
@@ -542,7 +545,7 @@ void MarkAllIndexesForRebuild(DataFileContext& db, StructureDefinitions& s) {
         }
     });
     for (Handle d : changed)
-        WriteStructureResource(d, false);
+        (void)WriteStructureResource(d, false); // a failure stays in the engine error
     const int32_t tables = TableListCount(db.fTableList);
     for (int32_t t = 1; t <= tables; ++t) {
         IndexDefinition definition = MakeIndexDefinition(int16_t(t), 0);

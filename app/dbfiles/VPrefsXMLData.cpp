@@ -115,7 +115,7 @@ bool VPrefsXMLData::Load() {
         HUnlock(text);
         if (!parsed) {
             // A data file opened only for reading keeps the unparsable document's space.
-            if (!fDb.fReadOnly) FreeDocumentSpace();
+            if (!fDb.fReadOnly) (void)FreeDocumentSpace(); // space not freed is only lost to reuse
             fDocument->Clear();
         }
     } else if (err != fnfErr) {

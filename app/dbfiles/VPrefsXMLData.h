@@ -64,31 +64,31 @@ public:
     bool Load();
     // The stored text in a new handle the caller owns, ending in a 0 byte: 0, -1 (unreadable or
     // refused by X1), -43 (no document) or -108 (no memory).
-    OSErr ReadDocument(Handle* text);
+    [[nodiscard]] OSErr ReadDocument(Handle* text);
     // Stores the handle's bytes as the document (X2): 0 or the error, which is also the last
     // result (-3 when no space could be had).
-    OSErr WriteDocument(Handle text);
+    [[nodiscard]] OSErr WriteDocument(Handle text);
     // The place a text of size bytes goes to: the present one when it needs as many units,
     // else new space (any segment). The header is not changed. False without space.
-    bool ReserveDocumentSpace(int32_t size, DataAddress* place);
+    [[nodiscard]] bool ReserveDocumentSpace(int32_t size, DataAddress* place);
     // Points the header to the document's space (address -1 and size 0 when there is none),
     // writes it and the table directory, and frees the space. The last result is the error.
-    bool FreeDocumentSpace();
+    [[nodiscard]] bool FreeDocumentSpace();
 
     // 0 when found and not empty, else -1.
     int16_t GetLinkStamp(Str255 out);
     int16_t GetStructurePath(VString& out);
     // 0, or -1 when the document is unusable or could not be written.
-    int16_t SetLinkStamp(ConstStr255Param stamp);
-    int16_t SetStructurePath(const VString& path);
+    [[nodiscard]] int16_t SetLinkStamp(ConstStr255Param stamp);
+    [[nodiscard]] int16_t SetStructurePath(const VString& path);
 
     int16_t GetLastResult() const { return fLastResult; }
     uint8_t GetMode() const { return fMode; }
 
 private:
     bool Usable();
-    int16_t SetText(const char* key, const VString& text);
-    OSErr WriteHeaderAndDirectory();
+    [[nodiscard]] int16_t SetText(const char* key, const VString& text);
+    [[nodiscard]] OSErr WriteHeaderAndDirectory();
     bool WaitWhileBusy();
 
     VXmlPrefs* fDocument = nullptr;

@@ -234,7 +234,8 @@ OSErr ValueStreamAppendSwapped(ValueStream* stream, const void* record, int32_t 
     const int32_t at = stream->end;
     const OSErr err = ValueStreamAppend(stream, record, n);
     if (err == noErr && stream->swap && stream->handle && n > 0)
-        SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr, n);
+        // An overrun is kept in the swap-overrun flag
+        (void)SwapRecordToFile(templateNumber, Bytes(stream->handle) + at, 1, nullptr, n);
     return err;
 }
 
@@ -260,22 +261,22 @@ void SwapPictureHeader(uint8_t* p) {
 void AppendReal(ValueStream* s, double v) {
     uint8_t x[kValueStreamRealSize];
     StoreX80(x, v);
-    ValueStreamAppend(s, x, kValueStreamRealSize);
+    (void)ValueStreamAppend(s, x, kValueStreamRealSize); // the stream keeps the first error
 }
 
 // Appends a size and the bytes of h; a picture in a swapped stream gets its header swapped
 // when it has more than `headerFrom` - 1 bytes.
 void AppendSizedBytes(ValueStream* s, Handle h, int32_t n, bool picture, int32_t headerFrom) {
-    ValueStreamAppendLong(s, n);
+    (void)ValueStreamAppendLong(s, n); // the stream keeps the first error
     const int32_t at = s->end;
-    if (n > 0) ValueStreamAppend(s, *h, n);
+    if (n > 0) (void)ValueStreamAppend(s, *h, n); // the stream keeps the first error
     if (picture && s->swap && s->error == noErr && s->handle && n >= headerFrom)
         SwapPictureHeader(Bytes(s->handle) + at);
 }
 
 void AppendArrayHeader(ValueStream* s, const CellArray& a) {
-    ValueStreamAppendLong(s, a.fNbElements);
-    ValueStreamAppendLong(s, int32_t{a.fCurrent});
+    (void)ValueStreamAppendLong(s, a.fNbElements);       // the stream keeps the first error
+    (void)ValueStreamAppendLong(s, int32_t{a.fCurrent}); // the stream keeps the first error
 }
 
 // Bytes an array cell's elements occupy in memory, or -1 when the cell cannot be written: a
@@ -351,7 +352,8 @@ void AppendFixedArray(ValueStream* s, ValueKind kind, const CellArray& a) {
         kind == ValueKind::kArrayLongint ? 4 : (kind == ValueKind::kArrayDate ? kDateSize : 2);
     const int32_t at = s->end;
     const int64_t n = ArrayBytes(a, element, 0);
-    ValueStreamAppend(s, *a.fData.get(), static_cast<int32_t>(n));
+    // The stream keeps the first error
+    (void)ValueStreamAppend(s, *a.fData.get(), static_cast<int32_t>(n));
     if (kind == ValueKind::kArrayLongint)
         SwapWritten32(s, at, n);
     else
@@ -363,8 +365,10 @@ void AppendTextArray(ValueStream* s, const CellArray& a) {
     for (int64_t i = 0; i <= a.fNbElements && s->error == noErr; ++i) {
         const uint8_t* e = Bytes(data) + kTextElementSize * i;
         const int16_t length = LoadS16Native(e);
-        ValueStreamAppendShort(s, length);
-        if (length > 0) ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
+        // The stream keeps the first error
+        (void)ValueStreamAppendShort(s, length);
+        // The stream keeps the first error
+        if (length > 0) (void)ValueStreamAppend(s, *HandleOf(LoadU32Native(e + 2)), length);
     }
 }
 
@@ -381,9 +385,11 @@ void AppendPictureArray(ValueStream* s, const CellArray& a) {
 void AppendStringArray(ValueStream* s, const CellArray& a) {
     const Handle data = a.fData.get();
     const int16_t width = LoadS16Native(Bytes(data));
-    ValueStreamAppendShort(s, width);
+    // The stream keeps the first error
+    (void)ValueStreamAppendShort(s, width);
     const int64_t n = ArrayBytes(a, width, 0);
-    ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
+    // The stream keeps the first error
+    (void)ValueStreamAppend(s, Bytes(data) + 2, static_cast<int32_t>(n));
 }
 
 OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool longCell) {
@@ -401,20 +407,22 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         AppendReal(s, v.fReal);
         break;
     case ValueKind::kText:
-        ValueStreamAppendShort(s, v.fText.fSize);
-        if (v.fText.fSize > 0) ValueStreamAppend(s, *v.fText.fHandle.get(), v.fText.fSize);
+        (void)ValueStreamAppendShort(s, v.fText.fSize); // the stream keeps the first error
+        if (v.fText.fSize > 0)
+            // The stream keeps the first error
+            (void)ValueStreamAppend(s, *v.fText.fHandle.get(), v.fText.fSize);
         break;
     case ValueKind::kDate:
-        ValueStreamAppendShort(s, v.fDate.fDay);
-        ValueStreamAppendShort(s, v.fDate.fMonth);
-        ValueStreamAppendShort(s, v.fDate.fYear);
+        (void)ValueStreamAppendShort(s, v.fDate.fDay);   // the stream keeps the first error
+        (void)ValueStreamAppendShort(s, v.fDate.fMonth); // the stream keeps the first error
+        (void)ValueStreamAppendShort(s, v.fDate.fYear);  // the stream keeps the first error
         break;
     case ValueKind::kBoolean:
-        ValueStreamAppend(s, &v.fBoolean, 1);
+        (void)ValueStreamAppend(s, &v.fBoolean, 1); // the stream keeps the first error
         break;
     case ValueKind::kLongint:
     case ValueKind::kTime:
-        ValueStreamAppendLong(s, v.fLongint);
+        (void)ValueStreamAppendLong(s, v.fLongint); // the stream keeps the first error
         break;
     case ValueKind::kPicture:
         AppendSizedBytes(s, v.fPicture.fHandle.get(), v.fPicture.fSize, true, kPictureHeaderBytes);
@@ -446,12 +454,15 @@ OSErr WriteCell(ValueStream* s, ValueKind kind, const uint8_t* payload, bool lon
         break;
     case ValueKind::kArrayBoolean:
         AppendArrayHeader(s, v.fArray);
-        ValueStreamAppend(s, *v.fArray.fData.get(),
-                          static_cast<int32_t>(BooleanArrayBytes(v.fArray.fNbElements)));
+        // The stream keeps the first error
+        (void)ValueStreamAppend(s, *v.fArray.fData.get(),
+                                static_cast<int32_t>(BooleanArrayBytes(v.fArray.fNbElements)));
         break;
     case ValueKind::kString: {
-        ValueStreamAppendShort(s, static_cast<int16_t>(LoadU16Native(v.fBytes)));
-        ValueStreamAppend(s, v.fBytes + 2, v.fBytes[2] + 1);
+        // The stream keeps the first error
+        (void)ValueStreamAppendShort(s, static_cast<int16_t>(LoadU16Native(v.fBytes)));
+        // The stream keeps the first error
+        (void)ValueStreamAppend(s, v.fBytes + 2, v.fBytes[2] + 1);
         break;
     }
     case ValueKind::kArrayOfArray:
@@ -511,7 +522,8 @@ int32_t ValueStreamReadLong(ValueStream* stream, OSErr* error) {
 OSErr ValueStreamReadSwapped(ValueStream* stream, void* buffer, int32_t n, int32_t templateNumber) {
     const OSErr err = ValueStreamRead(stream, buffer, n);
     if (err == noErr && stream->swap && n > 0)
-        SwapRecordToNative(templateNumber, buffer, 1, nullptr, n);
+        // An overrun is kept in the swap-overrun flag
+        (void)SwapRecordToNative(templateNumber, buffer, 1, nullptr, n);
     return err;
 }
 
@@ -600,7 +612,7 @@ public:
         *size = n;
         if (n == 0 && noneForEmpty) return nullptr;
         Handle h = Allocate(n);
-        if (h) ValueStreamRead(s, *h, n);
+        if (h) (void)ValueStreamRead(s, *h, n); // the stream keeps the first error
         return h;
     }
     // The array header; false when it is refused. count + 1 elements of at least
@@ -634,7 +646,8 @@ OSErr ReadTextPayload(RecordReader& r) {
     if (!h) return r.s->error;
     v.fText.fHandle = h;
     v.fText.fSize = length;
-    ValueStreamRead(r.s, *h, length);
+    // The stream keeps the first error
+    (void)ValueStreamRead(r.s, *h, length);
     return r.s->error;
 }
 
@@ -700,7 +713,8 @@ OSErr ReadTextArrayPayload(RecordReader& r) {
         uint8_t* e = Bytes(data) + kTextElementSize * i;
         Store16Native(e, static_cast<uint16_t>(length));
         Store32Native(e + 2, ToRef32(h));
-        ValueStreamRead(r.s, *h, length);
+        // The stream keeps the first error
+        (void)ValueStreamRead(r.s, *h, length);
     }
     return r.s->error;
 }
@@ -736,7 +750,8 @@ OSErr ReadStringArrayPayload(RecordReader& r) {
     if (!h) return r.s->error;
     v.fArray.fData = h;
     Store16Native(*h, static_cast<uint16_t>(width));
-    ValueStreamRead(r.s, Bytes(h) + 2, static_cast<int32_t>(bytes));
+    // The stream keeps the first error
+    (void)ValueStreamRead(r.s, Bytes(h) + 2, static_cast<int32_t>(bytes));
     return r.s->error;
 }
 
@@ -748,7 +763,8 @@ OSErr ReadBooleanArrayPayload(RecordReader& r) {
     Handle h = r.Allocate(bytes);
     if (!h) return r.s->error;
     v.fArray.fData = h;
-    ValueStreamRead(r.s, *h, static_cast<int32_t>(bytes));
+    // The stream keeps the first error
+    (void)ValueStreamRead(r.s, *h, static_cast<int32_t>(bytes));
     return r.s->error;
 }
 
@@ -759,12 +775,14 @@ OSErr ReadInlineStringPayload(RecordReader& r, bool longCell) {
     if (!longCell) return r.Refuse();
     const int16_t capacity = r.Short();
     uint8_t length = 0;
-    ValueStreamRead(r.s, &length, 1);
+    // The stream keeps the first error
+    (void)ValueStreamRead(r.s, &length, 1);
     if (!r.ok()) return r.s->error;
     if (capacity < 0 || capacity > kInlineStringMax || length > capacity) return r.Refuse();
     Store16Native(v.fBytes, static_cast<uint16_t>(capacity));
     v.fBytes[2] = length;
-    ValueStreamRead(r.s, v.fBytes + 3, length);
+    // The stream keeps the first error
+    (void)ValueStreamRead(r.s, v.fBytes + 3, length);
     return r.s->error;
 }
 
@@ -783,7 +801,7 @@ OSErr ReadPayload(RecordReader& r, bool longCell) {
         v.fDate.fYear = r.Short();
         break;
     case ValueKind::kBoolean:
-        ValueStreamRead(s, &v.fBoolean, 1);
+        (void)ValueStreamRead(s, &v.fBoolean, 1); // the stream keeps the first error
         break;
     case ValueKind::kLongint:
     case ValueKind::kTime:

@@ -85,10 +85,11 @@ struct ValueStream {
 
 // A writer over a new handle of kValueStreamBlock bytes; the error becomes the allocation's
 // result. -1 when no handle could be made, else 0.
-OSErr ValueStreamInit(ValueStream* stream, bool swap, bool memoryMode);
+[[nodiscard]] OSErr ValueStreamInit(ValueStream* stream, bool swap, bool memoryMode);
 // A writer that continues the handle at offset (memory mode set). An offset that is negative or
 // past the handle's end is refused: -1, latched in the stream.
-OSErr ValueStreamOpenAppend(ValueStream* stream, bool swap, Handle handle, int32_t offset);
+[[nodiscard]] OSErr ValueStreamOpenAppend(ValueStream* stream, bool swap, Handle handle,
+                                          int32_t offset);
 // A reader over the whole handle (nothing to read without one).
 void ValueStreamOpenReader(ValueStream* stream, bool swap, Handle handle);
 // The same from offset; a negative offset or one past the end latches -1.
@@ -104,7 +105,7 @@ int32_t ValueStreamPosition(const ValueStream* stream);
 // A reader's bytes left after its position.
 int32_t ValueStreamRemaining(const ValueStream* stream);
 // Frees the stream's handle (a reader's too) and clears the stream; the memory manager's result.
-OSErr ValueStreamDispose(ValueStream* stream);
+[[nodiscard]] OSErr ValueStreamDispose(ValueStream* stream);
 // Frees the handles a cell read from a stream owns (text, picture and blob handles, an array's
 // data with its element handles) and leaves it undefined. The language's own release serves
 // cells in general; this one serves the layers below it.
@@ -114,37 +115,38 @@ void ValueStreamFreeCell(ValueCell& cell);
 
 // Does nothing without a handle. Growth: to (n + 2 x capacity + 4095), rounded down to a
 // multiple of 4096, by the memory mode's resize. A negative n latches -1.
-OSErr ValueStreamAppend(ValueStream* stream, const void* data, int32_t n);
-OSErr ValueStreamAppendPString(ValueStream* stream, const unsigned char* string);
-OSErr ValueStreamAppendShort(ValueStream* stream, int16_t value);
-OSErr ValueStreamAppendLong(ValueStream* stream, int32_t value);
+[[nodiscard]] OSErr ValueStreamAppend(ValueStream* stream, const void* data, int32_t n);
+[[nodiscard]] OSErr ValueStreamAppendPString(ValueStream* stream, const unsigned char* string);
+[[nodiscard]] OSErr ValueStreamAppendShort(ValueStream* stream, int16_t value);
+[[nodiscard]] OSErr ValueStreamAppendLong(ValueStream* stream, int32_t value);
 // Appends n bytes and, in a swapped stream, converts the appended copy to file order by swap
 // template `templateNumber` (walking at most those n bytes); the caller's record stays as it is.
-OSErr ValueStreamAppendSwapped(ValueStream* stream, const void* record, int32_t n,
-                               int32_t templateNumber);
+[[nodiscard]] OSErr ValueStreamAppendSwapped(ValueStream* stream, const void* record, int32_t n,
+                                             int32_t templateNumber);
 // One typed value record. The cell's handles are read in place and never changed; a size
 // that claims more than its handle holds is refused (-1, not latched). Kind 13 writes the tag
 // and answers -108 without latching it. A short cell claiming an inline string answers -1
 // without writing anything.
-OSErr ValueStreamWriteValue(ValueStream* stream, const ValueCell& cell);
-OSErr ValueStreamWriteValue(ValueStream* stream, const ShortValueCell& cell);
+[[nodiscard]] OSErr ValueStreamWriteValue(ValueStream* stream, const ValueCell& cell);
+[[nodiscard]] OSErr ValueStreamWriteValue(ValueStream* stream, const ShortValueCell& cell);
 
 // --- reading: a read past the end latches -1 ---
 
 // Nothing for n <= 0.
-OSErr ValueStreamRead(ValueStream* stream, void* buffer, int32_t n);
+[[nodiscard]] OSErr ValueStreamRead(ValueStream* stream, void* buffer, int32_t n);
 // string holds 256 bytes.
-OSErr ValueStreamReadPString(ValueStream* stream, unsigned char* string);
+[[nodiscard]] OSErr ValueStreamReadPString(ValueStream* stream, unsigned char* string);
 // The value, 0 on error; the error goes to *error when it is given.
 int16_t ValueStreamReadShort(ValueStream* stream, OSErr* error);
 int32_t ValueStreamReadLong(ValueStream* stream, OSErr* error);
 // Reads n bytes and, in a swapped stream, converts them to host order by the template
 // (walking at most those n bytes).
-OSErr ValueStreamReadSwapped(ValueStream* stream, void* buffer, int32_t n, int32_t templateNumber);
+[[nodiscard]] OSErr ValueStreamReadSwapped(ValueStream* stream, void* buffer, int32_t n,
+                                           int32_t templateNumber);
 // One typed value record into a cell whose previous content the caller has released. On any
 // error the cell is undefined and owns nothing.
-OSErr ValueStreamReadValue(ValueStream* stream, ValueCell& cell);
-OSErr ValueStreamReadValue(ValueStream* stream, ShortValueCell& cell);
+[[nodiscard]] OSErr ValueStreamReadValue(ValueStream* stream, ValueCell& cell);
+[[nodiscard]] OSErr ValueStreamReadValue(ValueStream* stream, ShortValueCell& cell);
 
 // The low byte of value as a length-prefixed string of two upper-case hexadecimal digits
 // (string holds at least 3 bytes).

@@ -436,7 +436,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
                 if (err != noErr) return err;
             }
             entry.fSegmentSelector = segment;
-            SetTableDirectoryEntry(db, t, entry);
+            (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
         }
         SetEngineError(noErr);
         LoadCurrentRecord(db, kNewRecordNumber, t, false, false);
@@ -458,7 +458,7 @@ OSErr SampleMaker::SaveRecords(int16_t t, int32_t count, const std::function<OSE
     // Any segment from now on, as for a table of the user's.
     if (GetTableDirectoryEntry(db, t, &entry)) {
         entry.fSegmentSelector = kSelectorAnySegment;
-        SetTableDirectoryEntry(db, t, entry);
+        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
     }
     for (int32_t i = 1; i <= count; ++i) {
         if (!deleted(i)) continue;

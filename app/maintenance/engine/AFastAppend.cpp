@@ -12,7 +12,7 @@ AFastAppend::AFastAppend(FSIORefNum file, int32_t blockSize, OSErr* firstError)
 }
 
 AFastAppend::~AFastAppend() {
-    Flush();
+    (void)Flush(); // the error stays in GetError() and the caller's error word
 }
 
 void AFastAppend::Keep(OSErr err) {
@@ -65,7 +65,7 @@ int32_t AFastAppend::Append(const void* source, int32_t count) {
     }
     if (fBufferPosition == -1 || fAppendPosition < fBufferPosition ||
         int64_t{fAppendPosition} + count >= int64_t{fBufferPosition} + kFastAppendBufferSize) {
-        Flush();
+        (void)Flush(); // the error stays in GetError() and the caller's error word
         StartWindow(fAppendPosition);
     }
     const int32_t offset = fAppendPosition - fBufferPosition;
@@ -87,7 +87,7 @@ void AFastAppend::MoveTo(int32_t position) {
         fAppendPosition = position;
         return;
     }
-    Flush();
+    (void)Flush(); // the error stays in GetError() and the caller's error word
     if (position < 0) {
         fBufferPosition = -1;
         fAppendPosition = -1;

@@ -45,7 +45,7 @@ public:
     int32_t Append(const void* source, int32_t count);
     // Writes the buffered bytes, if any, at the buffer position and empties the buffer; the
     // window stays, so later appends continue it. Answers the write's result.
-    OSErr Flush();
+    [[nodiscard]] OSErr Flush();
     // Makes position the append position: inside the window and at most one block past the
     // append position it continues the window, else the buffer is flushed and a new window
     // starts there.

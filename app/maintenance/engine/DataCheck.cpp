@@ -466,7 +466,8 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
         dataOk = true;
     } else {
         // From the file itself, where the header's read left the mark.
-        if (buffered) SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
+        // A failed seek makes the read below fail
+        if (buffered) (void)SeekDataAddressToRead(db, address, kRecordBlockHeaderSize);
         dataOk = DataFileRead(db, data.data(), h.fLength, db.fCurrentFile) == noErr;
         ForgetReads(c);
     }
@@ -837,8 +838,10 @@ void MarkConsistent(DataFileContext& db) {
     // A data file opened only for reading is marked in memory alone.
     if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
-        WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
-    WriteTableDirectory(db);
+        // A header not written keeps the file marked for a check
+        (void)WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
+    // A directory not written stays marked changed for the flush
+    (void)WriteTableDirectory(db);
 }
 
 void Show(Check& c, int16_t item) {
@@ -1043,7 +1046,8 @@ void ApplyPendingRepairs(DataFileContext& db, const PendingRepairList& repairs,
         if (gLastError != noErr) continue;
         e.fFreeChainHead = p.fItem;
         if (e.fRecordCount > 0) --e.fRecordCount;
-        SetTableDirectoryEntry(db, p.fNumber, e);
+        // The pending repair names a table of the directory
+        (void)SetTableDirectoryEntry(db, p.fNumber, e);
         ++outcome.fRecordsRepaired;
     }
     FlushDatabaseCache(db, true);

@@ -149,7 +149,7 @@ struct CheckBitmaps {
 
 // Reads every segment's bitmap page table and pages into the copies: 0, the read's or
 // positioning's error, or -108 without memory.
-OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps);
+[[nodiscard]] OSErr LoadCheckBitmaps(DataFileContext& db, CheckBitmaps& bitmaps);
 // Claims the blocks of [address, address + |length|): true when every one was still marked
 // used (and clears them). A negative length leaves the first block out. False at once for a
 // segment not below the count or a range past the segment's size.

@@ -542,7 +542,8 @@ bool StartTableCopy(TableCopy& c) {
     TableDirectoryEntry fresh;
     GetTableDirectoryEntry(w.nf.fDb, c.t, &fresh);
     fresh.fRecordSlots = c.slots;
-    SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
+    // Table t is one of the new file's directory
+    (void)SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
     if (c.slots > 0 && !c.addresses.Open(c.entry.fAddressDirectory, c.entry.fAddressPageCount,
                                          DataSegmentCount(w.old))) {
         const OSErr readErr = ReadersError(w.readers);
@@ -728,7 +729,8 @@ void FinishTableCopy(TableCopy& c) {
     fresh.fRecordSlots = c.next;
     fresh.fRecordCount = c.next;
     fresh.fFreeChainHead = kFreeChainEnd;
-    SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
+    // Table t is one of the new file's directory
+    (void)SetTableDirectoryEntry(w.nf.fDb, c.t, fresh);
 }
 
 // The records of table t, in chunks of consecutive numbers: a chunk's blocks are read in the
@@ -1318,7 +1320,8 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
     const auto putOldBack = [&](OSErr cause) {
         w.Fail(cause);
         database.fReadOnly = oldReadOnly;
-        OpenDataFile(database, state.fOldDataFile);
+        // The cause is what is answered; the old file is untouched
+        (void)OpenDataFile(database, state.fOldDataFile);
         for (const FSSpec& spec : placedFiles)
             if (FileSpecExists(spec)) FSpDelete(&spec);
     };
@@ -1448,7 +1451,7 @@ CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job
     }
     // The structure holds a look (a structure opened only for reading takes this write alone).
     if (err == noErr && database.fStructureResFile > 0) {
-        WriteIntoStructureFile(database, [] {
+        (void)WriteIntoStructureFile(database, [] {
             if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
             Handle look = NewHandle(1);
             if (!look) return OSErr(memFullErr);
@@ -1459,7 +1462,7 @@ CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job
                 return OSErr(gPseudoLastError);
             }
             return WriteStructureResource(look, true);
-        });
+        }); // the look is only the structure's appearance
     }
     return result;
 }
@@ -1575,7 +1578,7 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         GetIndStringCached(status, kTableToolStatusList, kTableToolRunningItem);
         window.ShowMaintenanceStatus(status, none);
     }
-    SortTableSelection(table, 0, true, true);
+    (void)SortTableSelection(table, 0, true, true); // the sort alerts its own failures
     DataFileContext& db = database.fData;
     if (db.fDirectory) {
         auto* bytes = reinterpret_cast<uint8_t*>(*db.fDirectory);
@@ -1584,7 +1587,7 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         header.fUnchanged = 0;
         header.fIdentityStamp += 1;
         StoreTableDirectoryHeader(header, bytes);
-        WriteTableDirectory(db);
+        (void)WriteTableDirectory(db); // the stamp stays in the directory in memory
         FlushDatabaseVolumes(&db);
     }
     window.StampMaintenanceDate(kStampTableTool);

@@ -37,8 +37,10 @@ int32_t RebuildFlaggedIndexes(DataFileContext& db, IndexRebuildFlags& flags) {
         int16_t field = 0;
         const bool resolved = ResolveIndexDefinition(db, definition, nullptr, &fields, &field);
         // The builder empties the index first, then builds it again from its field.
-        QueueIndexDeletion(db, int16_t(i));
-        if (resolved) QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+        // i is a live index; a memory error stays the last error
+        (void)QueueIndexDeletion(db, int16_t(i));
+        // False when already queued; a memory error stays the last error
+        if (resolved) (void)QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
         ++handled;
     }
     flags.Clear();

@@ -91,7 +91,7 @@ void CloseMaintenanceLog() {
     if (gLogFile == 0) return;
     const FSIORefNum file = gLogFile;
     gLogFile = 0;
-    CloseFileRecordError(file);
+    (void)CloseFileRecordError(file); // the error stays in the engine error
 }
 
 bool IsMaintenanceLogOpen() {

@@ -63,7 +63,7 @@ void WriteMaintenanceLogLine(ConstStr255Param line);
 // For writers of their own (the structure check): appends the line and a CR to the open log
 // file in one write, without counting it, and flushes the file when asked. noErr when the log
 // is closed.
-OSErr AppendMaintenanceLogFileLine(ConstStr255Param line, bool flush);
+[[nodiscard]] OSErr AppendMaintenanceLogFileLine(ConstStr255Param line, bool flush);
 
 // The count of the running operation's lines.
 void StartMaintenanceLineCount();
@@ -74,7 +74,7 @@ int32_t CountMaintenanceLine();
 // The error list: CreateDataCheckErrorList makes an empty one (false without memory: then
 // there is none); DisposeDataCheckErrorList frees it. Its text is every line it took, each
 // ended by a CR, in a handle the list owns: null while there is no list.
-bool CreateDataCheckErrorList();
+[[nodiscard]] bool CreateDataCheckErrorList();
 void DisposeDataCheckErrorList();
 Handle GetDataCheckErrorText();
 

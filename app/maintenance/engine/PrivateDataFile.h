@@ -39,7 +39,7 @@ bool FileSpecOfPath(const std::string& path, FSSpec* spec);
 // Whether the item a file specification names is there.
 bool FileSpecExists(const FSSpec& spec);
 // The folder that holds the item a file specification names (the item need not exist).
-OSErr ParentFolderOf(const FSSpec& spec, FSRef* folder);
+[[nodiscard]] OSErr ParentFolderOf(const FSSpec& spec, FSRef* folder);
 
 // A private folder and what it holds.
 struct PrivateFolder {
@@ -55,7 +55,8 @@ struct PrivateFolder {
 // mode 0700, retried under another name while one is taken, with its owner file (the folder's
 // name, holding this process's id) kept open. 0 or the File Manager's error, when nothing of it
 // is left.
-OSErr MakePrivateFolder(const FSRef& parent, const char* prefix, PrivateFolder* folder);
+[[nodiscard]] OSErr MakePrivateFolder(const FSRef& parent, const char* prefix,
+                                      PrivateFolder* folder);
 // Closes the owner file, removes every item in the folder, then the folder (no subfolder is
 // looked into); nothing for a folder not made.
 void RemovePrivateFolder(PrivateFolder& folder);
@@ -64,17 +65,18 @@ void RemovePrivateFolder(PrivateFolder& folder);
 void RemoveEndedPrivateFolders(const FSRef& parent, const char* prefix,
                                std::vector<std::string>* removed);
 // The file specification of name inside the folder; -48 when an item of that name is there.
-OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name, FSSpec* out);
+[[nodiscard]] OSErr SpecInPrivateFolder(const PrivateFolder& folder, ConstStr255Param name,
+                                        FSSpec* out);
 // Creates an empty file at spec with its creator and kind, never over an existing item (-48).
-OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind);
+[[nodiscard]] OSErr CreateExclusiveFile(const FSSpec& spec, OSType creator, OSType kind);
 
 // Gives an item its name in its own folder, never over an existing item (-48).
-OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name);
+[[nodiscard]] OSErr RenameNoReplace(const FSSpec& spec, ConstStr255Param name);
 // Moves a file made in a private folder to its final place, whose name it already has; a
 // regular file at the final place goes first (a new file takes its final name; standard error
 // names it), anything else there is refused with -48. 0 or the error; on an error the made
 // file stays where it was.
-OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final);
+[[nodiscard]] OSErr MoveIntoPlace(const FSSpec& made, const FSSpec& final);
 
 // A new data file in a private folder beside its final place. Segments the writing adds are
 // made in a private folder too (the file's own, or one beside a segment's final folder) and
@@ -111,14 +113,14 @@ struct PrivateDataFile {
     // companion and its segments are deleted.
     void Remove();
     // The private folder in the folder that holds item (made when there is none yet).
-    OSErr FolderBeside(const FSSpec& item, const char* prefix, PrivateFolder** out);
+    [[nodiscard]] OSErr FolderBeside(const FSSpec& item, const char* prefix, PrivateFolder** out);
 };
 
 // Makes the private folder (prefix) beside final and, in it, a data file named as final, laid
 // out with one segment in the host's order and an empty table directory of the sort order. 0
 // or the error; on an error the caller removes what was made (Remove).
-OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortOrder,
-                          PrivateDataFile& file);
+[[nodiscard]] OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortOrder,
+                                        PrivateDataFile& file);
 // Takes a data file the caller made (its state, which the caller's context gives up, and its
 // specification) as the new file: written in its place, its added segments in a private
 // folder (prefix) beside it.
@@ -127,22 +129,24 @@ void TakePreparedDataFile(DataFileContext& prepared, const FSSpec& spec, Private
 // Adds the next segment to the new file: made in the private folder beside final's folder
 // (prefix) under final's name, numbered and laid out; its record in the segment table names
 // final, relative to the data file's folder when inside it. 0 or the error (nothing added).
-OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final, const char* prefix);
+[[nodiscard]] OSErr AddPrivateSegment(PrivateDataFile& file, const FSSpec& final,
+                                      const char* prefix);
 // Moves the added segments, then the file, to their final places; the folders go. 0 or the
 // first error, when what was moved already is removed again (the file's final place may then
 // be empty).
-OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file);
+[[nodiscard]] OSErr MovePrivateDataFileIntoPlace(PrivateDataFile& file);
 
 // Makes the open file ref (spec, named name) the only segment of a new native data file and
 // fills its first blocks with zeros, as the layout of a new data file expects.
-OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
-                          const std::string& name);
+[[nodiscard]] OSErr StartOneSegmentFile(DataFileContext& db, int16_t ref, const FSSpec& spec,
+                                        const std::string& name);
 // Gives the new file's directory count tables (a zeroed 16,384-byte address directory each,
 // record slots from slots[table]), moves the directory to space of its size and writes it
 // with the header. The table list it makes belongs to the file.
-OSErr PrepareNewTables(DataFileContext& db, int32_t count, const std::vector<int32_t>& slots);
+[[nodiscard]] OSErr PrepareNewTables(DataFileContext& db, int32_t count,
+                                     const std::vector<int32_t>& slots);
 
 // Writes everything the new file holds in memory (address tables, index page tables and
 // descriptors when it has indexes, bitmaps, directory, segment table, the header marked
 // consistent), flushes every segment to disk and closes them. The first error.
-OSErr FinishPrivateDataFile(PrivateDataFile& file);
+[[nodiscard]] OSErr FinishPrivateDataFile(PrivateDataFile& file);

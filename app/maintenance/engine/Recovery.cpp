@@ -466,7 +466,8 @@ OSErr AdoptNewFile(DataFileContext& db, const FSSpec& spec) {
         Handle fields = nullptr;
         int16_t field = 0;
         if (ResolveIndexDefinition(db, d, nullptr, &fields, &field))
-            QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
+            // False when already queued; a memory error stays the last error
+            (void)QueueIndexCreation(db, fields, field, 0, kRebuildFillPercentage, 1);
     }
     return err;
 }
@@ -609,7 +610,8 @@ void GrowNewTable(RecoveryRun& run, int32_t table) {
     GetTableDirectoryEntry(run.nf.db, table, &e);
     if (e.fRecordSlots < run.slots[size_t(table)]) {
         e.fRecordSlots = run.slots[size_t(table)];
-        SetTableDirectoryEntry(run.nf.db, table, e);
+        // The table is one of the new file's directory
+        (void)SetTableDirectoryEntry(run.nf.db, table, e);
     }
 }
 
@@ -622,7 +624,8 @@ bool ReplacesWrittenCopy(RecoveryRun& run, AFastAppend& writer, const Found& f, 
     const DataAddress stored = GetRecordAddress(db, number, int16_t(f.table), &size);
     if (stored <= 0) return true;
     // The written copy's header is read from the file.
-    if (writer.GetBufferedCount() > 0) writer.Flush();
+    // The error stays in GetError(), tested below
+    if (writer.GetBufferedCount() > 0) (void)writer.Flush();
     uint8_t head[kRecordBlockHeaderSize];
     if (ReadDataAtAddress(db, head, kRecordBlockHeaderSize, stored, 0, true) == noErr &&
         RecordDateOrder(LoadU16Native(head + 4)) >= RecordDateOrder(f.date)) {
@@ -712,7 +715,8 @@ void ChainFreeNumbersAndFinish(RecoveryRun& run) {
         }
         e.fFreeChainHead = head;
         e.fRecordCount = run.written[size_t(t)];
-        SetTableDirectoryEntry(db, t, e);
+        // Table t is one of the new file's directory
+        (void)SetTableDirectoryEntry(db, t, e);
     }
     run.err = FinishNewFile(run.nf);
 }

@@ -594,7 +594,8 @@ OSErr ReadDirectoryPages(DataFileContext& db, DataAddress directory, int32_t pag
 }
 
 void SetEntry(DataFileContext& db, int16_t t, const TableDirectoryEntry& entry) {
-    SetTableDirectoryEntry(db, t, entry);
+    // Table t is one of the directory
+    (void)SetTableDirectoryEntry(db, t, entry);
     MarkTableDirectoryDirty(db, t);
 }
 
@@ -1083,7 +1084,8 @@ bool SortTableSelection(int16_t table, uint8_t, bool renumber, bool askOrder) {
         return false;
     }
     ++gSortWords.fNesting;
-    if (renumber) SelectAllRecords(c);
+    // The renumbering refuses a selection short of the table's records
+    if (renumber) (void)SelectAllRecords(c);
     PrepareRelatedTables(c);
     const int32_t h = state->fRecord.fSelectionSize;
     gSortWords.fLastSize = h;

@@ -159,25 +159,26 @@ ISortEditorServices& SortEditorServices();
 // askOrder is set) and, with renumber, first selects all records and afterwards renumbers them
 // in the sorted order. True when sorted and the sort result word is still 1. `unused` is not
 // read.
-bool SortTableSelection(int16_t table, uint8_t unused, bool renumber, bool askOrder);
+[[nodiscard]] bool SortTableSelection(int16_t table, uint8_t unused, bool renumber, bool askOrder);
 // Sorts the selection with the items of the context (fDb, fTable, the items set).
 void SortSelection(SortContext& context);
 // Sorts the running process's selection of the table by one field ascending and hands back its keys
 // in the sorted order: *keys (n keys of *keySize bytes; in application memory when *inMemory, else
 // a cache block), the selection then holding the record numbers in key order. False when nothing is
 // handed back: an empty table, a stop, an error (nothing is left allocated then).
-bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory, int32_t* keySize);
+[[nodiscard]] bool IndexSortKeys(int16_t table, int16_t field, Handle* keys, bool* inMemory,
+                                 int32_t* keySize);
 // The same on the data file given (the index builder's, which need not be the one open).
-bool IndexSortKeys(DataFileContext& db, int16_t table, int16_t field, Handle* keys, bool* inMemory,
-                   int32_t* keySize);
+[[nodiscard]] bool IndexSortKeys(DataFileContext& db, int16_t table, int16_t field, Handle* keys,
+                                 bool* inMemory, int32_t* keySize);
 // Makes the current selection all live records of the table (a record bitmap); false, with
 // the selection emptied, when the bitmap cannot be made or the table's chain of free numbers is
 // damaged (-10503).
-bool SelectAllRecords(SortContext& context);
+[[nodiscard]] bool SelectAllRecords(SortContext& context);
 // Rebuilds the table's record address table in selection order (see the header's note);
 // answers the error that stopped it (0 on success; 1 when the selection does not hold every
 // record, after the alert 8020/1).
-OSErr RenumberRecordsBySelection(SortContext& context);
+[[nodiscard]] OSErr RenumberRecordsBySelection(SortContext& context);
 
 // --- inner operations ---
 
@@ -193,7 +194,7 @@ bool CompareSortRecords(SortContext& context, int32_t a, int32_t ra, int32_t b, 
 void PrepareRelatedTables(SortContext& context);
 // Reads every key of the items that are fields of the sorted table in one pass in data-file
 // order; true when every key of the one item was loaded.
-bool LoadSortKeysByScan(SortContext& context);
+[[nodiscard]] bool LoadSortKeysByScan(SortContext& context);
 // The quicksort over the positions first .. last of the selection, and over a plain array of
 // record numbers; both stop on the stop request.
 void QuickSortSelection(SortContext& context, int32_t first, int32_t last);
@@ -212,7 +213,7 @@ void SortTextKeys(SortContext& context, int32_t first, int32_t last, uint8_t* ke
                   int32_t* records);
 // The place of the renumbering's temporary file "tempaddr": the run's private folder for
 // temporary files (made 0700 for this run), never the database's own folder.
-OSErr TempAddressFileSpec(FSSpec* spec);
+[[nodiscard]] OSErr TempAddressFileSpec(FSSpec* spec);
 // The index path of a sort: one item, a field of the sorted table of a sortable type, indexed
 // and not being indexed, and a selection of h records holding more than the table state's index
 // sort threshold (its first table value) in 100,000ths of the table's live records. The

@@ -271,7 +271,7 @@ void ReloadStructureRecords(DatabaseOpenState& state, int16_t companion) {
         LoadMenuBars(state.fDefinitions);
     PseudoUseResFile(current);
     SaveStructurePathPreference(state);
-    SaveDataPathPreference(state);
+    (void)SaveDataPathPreference(state); // the path is only remembered for the next open
     PseudoUseResFile(current);
 }
 

@@ -82,5 +82,5 @@ void ProposeStructureName(ConstStr255Param current, bool compiled, Str255 out);
 // new file naming one of the database's, -128 when the progress callback stopped it, or the
 // pseudo resource file's or Resource Manager's error. The request's compact structure flag is
 // cleared when the phase was switched off.
-OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
-                       CompactionProgressProc progress, bool interactive);
+[[nodiscard]] OSErr CompactStructure(DatabaseOpenState& state, CompactionJob& job,
+                                     CompactionProgressProc progress, bool interactive);

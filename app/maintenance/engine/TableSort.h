@@ -20,8 +20,8 @@ struct DataFileContext;
 // free, for an empty table, a field of no key type, keys no typed sort takes (64-bit integers:
 // the builder then builds record by record), a selection that cannot be sized, no memory, or a
 // stop in the progress window.
-bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* keys, bool* heapBlock,
-                      int32_t* elementSize);
+[[nodiscard]] bool SortTableByField(DataFileContext& db, int16_t t, int16_t field, Handle* keys,
+                                    bool* heapBlock, int32_t* elementSize);
 
 void InstallTableSortServices();
 void RemoveTableSortServices();

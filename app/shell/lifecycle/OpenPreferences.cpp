@@ -195,7 +195,8 @@ void ReadPublishedName(Str255 out) {
     if (out[0] != 0) return;
     out[0] = static_cast<uint8_t>(std::strlen(kDefaultPublishedName));
     std::memcpy(out + 1, kDefaultPublishedName, out[0]);
-    SetPrefPString(kPublishedNameType, kPublishPreferenceId, out);
+    // The name is only remembered; the default is in force
+    (void)SetPrefPString(kPublishedNameType, kPublishPreferenceId, out);
 }
 
 int32_t ReadPublishFlag() {

@@ -50,7 +50,8 @@ bool QuitAsked() {
 }
 
 void WriteDescriptor(Handle d, bool flush) {
-    WriteStructureResource(d, flush);
+    // A failure stays in the engine error
+    (void)WriteStructureResource(d, flush);
 }
 
 // Appends a length-byte string to another, at most 255 characters in all.
@@ -585,7 +586,8 @@ void DeleteIndex(DataFileContext& db, int16_t n) {
     builder.fStructureChanging = true;
     ClearIndexFlagsEverywhere(db, n);
     FlushDatabaseVolumes(&db);
-    DeleteIndexStorage(db, n);
+    // A read error only leaves pages unfreed: the index is deleted either way
+    (void)DeleteIndexStorage(db, n);
     builder.fStructureChanging = false;
     builder.fStructureChanged = true;
 }
@@ -651,14 +653,18 @@ void RunCreateIndexJob(DataFileContext& db, const IndexJob& job) {
             WriteDescriptor(d, true);
             IStorageProcessServices& process = StorageProcessServices();
             const int32_t quit = process.SuspendQuitRequest();
-            if (n > 0) DeleteIndexStorage(db, n);
+            if (n > 0)
+                // A read error only leaves pages unfreed: the index is deleted either way
+                (void)DeleteIndexStorage(db, n);
             process.RestoreQuitRequest(quit);
         } else {
             SetFieldAttributes(
                 d, field,
                 uint8_t(FieldAttributes(d, field) & ~(kFieldIndexed | kFieldIndexBeingBuilt)));
             WriteDescriptor(d, true);
-            if (n > 0) DeleteIndexStorage(db, n);
+            if (n > 0)
+                // A read error only leaves pages unfreed: the index is deleted either way
+                (void)DeleteIndexStorage(db, n);
         }
     } else {
         SetFieldAttributes(d, field, uint8_t(FieldAttributes(d, field) & ~kFieldIndexBeingBuilt));

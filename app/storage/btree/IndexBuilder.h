@@ -104,10 +104,11 @@ void ClearIndexFlags(Handle d, int16_t index);
 
 // How a build ended.
 enum class IndexBuildResult : uint8_t { kBuilt, kStopped, kQuit, kFailed };
-IndexBuildResult BuildIndexBySorting(DataFileContext& db, const IndexDefinition& definition,
-                                     int16_t n, int16_t fill);
-IndexBuildResult BuildIndexByRecords(DataFileContext& db, const IndexDefinition& definition,
-                                     int16_t n);
+[[nodiscard]] IndexBuildResult BuildIndexBySorting(DataFileContext& db,
+                                                   const IndexDefinition& definition, int16_t n,
+                                                   int16_t fill);
+[[nodiscard]] IndexBuildResult BuildIndexByRecords(DataFileContext& db,
+                                                   const IndexDefinition& definition, int16_t n);
 // Inserts the keys of field of a (sub)record buffer of descriptor d at path depth into the
 // current index, with the main record's number; one entry per sub-record for a subtable index.
 void InsertRecordKeys(DataFileContext& db, Handle d, Handle buffer, int16_t field, int32_t depth,
@@ -125,7 +126,8 @@ int32_t SortedBuildFill(int32_t capacity, int32_t fillPercentage);
 std::vector<int32_t> PlanSortedLevels(int32_t keys, int32_t fill);
 // Loads keys (count key records in index order) into the current index's empty tree bottom-up
 // at fill f; false at the first page error (alerted by the page access) or a stop.
-bool LoadSortedKeys(DataFileContext& db, const IndexKeyRecord* keys, int32_t count, int32_t fill);
+[[nodiscard]] bool LoadSortedKeys(DataFileContext& db, const IndexKeyRecord* keys, int32_t count,
+                                  int32_t fill);
 
 // From the cache process: starts the builder when none runs (a builder that ended is
 // forgotten), the application is not shutting down, a database is open, the data file is

@@ -18,10 +18,10 @@
 //   28  first field number, 30 table number, 32 subtable depth d, 34 five path field numbers
 //       (int16 each)
 //
-// Page numbers run from 0 to page count - 1; the page-address tables (storage/tables/AddressTables.h)
-// give each its data address and the size of its space (whole 512-byte blocks). A page on the
-// free-page chain holds -(next free page) in its address word, or -17,000,000 for the chain's
-// last page, and 0 in its size word.
+// Page numbers run from 0 to page count - 1; the page-address tables
+// (storage/tables/AddressTables.h) give each its data address and the size of its space (whole
+// 512-byte blocks). A page on the free-page chain holds -(next free page) in its address word, or
+// -17,000,000 for the chain's last page, and 0 in its size word.
 //
 // IndexPageImage (stored, at the page's data address, in the file's byte order):
 //   0   data size D (int16): bytes of the entry area
@@ -132,8 +132,10 @@ void LoadIndexDescriptor(const uint8_t* bytes, IndexDescriptor* descriptor);
 void StoreIndexDescriptor(const IndexDescriptor& descriptor, uint8_t* bytes);
 // In the file's order: native, or swapped with template 49 (the templates must be loaded; a
 // conversion that fails answers its error and leaves *descriptor or bytes unspecified).
-OSErr ReadIndexDescriptorBytes(const uint8_t* bytes, bool native, IndexDescriptor* descriptor);
-OSErr WriteIndexDescriptorBytes(const IndexDescriptor& descriptor, bool native, uint8_t* bytes);
+[[nodiscard]] OSErr ReadIndexDescriptorBytes(const uint8_t* bytes, bool native,
+                                             IndexDescriptor* descriptor);
+[[nodiscard]] OSErr WriteIndexDescriptorBytes(const IndexDescriptor& descriptor, bool native,
+                                              uint8_t* bytes);
 
 // Descriptor i (1-based) of an in-memory array, or null.
 IndexDescriptor* GetIndexDescriptor(Handle descriptors, int32_t index);
@@ -273,8 +275,9 @@ void SwapIndexPageEntries(Handle page, uint8_t keyType);
 // Checks a page image (in the file's order) against rules P1 to P5: 0 or -10501.
 // imageBytes is what the buffer holds of it; spaceSize the size of its space in the
 // page-address table.
-OSErr CheckIndexPageImage(const uint8_t* image, int32_t imageBytes, bool native, uint8_t keyType,
-                          int32_t capacity, int32_t pageCount, int32_t spaceSize);
+[[nodiscard]] OSErr CheckIndexPageImage(const uint8_t* image, int32_t imageBytes, bool native,
+                                        uint8_t keyType, int32_t capacity, int32_t pageCount,
+                                        int32_t spaceSize);
 // The cache block of a page built from an image that passed the check: kind 7, entries in host
 // order, the alpha offset table from the image's offsets (T = 2 + 2n); header: disk address and
 // size, key type, usage 0, use count 0, flags 0. roundUp raises the block to a multiple of

@@ -39,14 +39,14 @@ void IndexKeyValueOfRecord(const IndexKeyRecord& r, uint8_t keyType, IndexKeyVal
 void GetIndexEntry(Handle page, int32_t n, IndexKeyRecord* r);
 // Grows the block (and an alpha page's offset table) for one more entry like r; 0 and the
 // entry size in *size, or the cache's error with the page unchanged. Nothing is alerted.
-OSErr MakeRoomForIndexEntry(Handle page, const IndexKeyRecord& r, int32_t* size);
+[[nodiscard]] OSErr MakeRoomForIndexEntry(Handle page, const IndexKeyRecord& r, int32_t* size);
 // Adds r after the last entry.
-bool AppendIndexEntry(Handle page, const IndexKeyRecord& r);
+[[nodiscard]] bool AppendIndexEntry(Handle page, const IndexKeyRecord& r);
 // Inserts r as entry n; past the last entry it appends.
-bool InsertIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
+[[nodiscard]] bool InsertIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
 // Replaces entry n by r (an alpha entry of another size moves the later entries); past the last
 // entry it appends.
-bool SetIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
+[[nodiscard]] bool SetIndexEntry(Handle page, int32_t n, const IndexKeyRecord& r);
 // Removes entry n (1 to the key count); the block and the offset table keep their size.
 void DeleteIndexEntry(Handle page, int32_t n);
 // Keeps the first count entries (0 to the key count): D becomes the start of entry count + 1.

@@ -73,7 +73,8 @@ void QueueMarkedFrom(DataFileContext& db, Handle d, IndexDefinition& definition,
         const uint8_t attributes = FieldAttributes(d, j);
         if (IsKeyedFieldType(type) && (attributes & kFieldIndexed) &&
             (attributes & kFieldIndexBeingBuilt))
-            QueueIndexCreation(db, d, j, 0, 50, 1);
+            // False when already queued; a memory error stays the last error
+            (void)QueueIndexCreation(db, d, j, 0, 50, 1);
     }
 }
 

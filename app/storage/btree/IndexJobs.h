@@ -41,8 +41,8 @@ bool FindFieldPath(Handle table, Handle subtable, int16_t field, IndexDefinition
 // Queues the creation of the index of field of descriptor d (a table's or a subtable's of the
 // context's table list): false when the same definition is already queued or being built, when
 // no table leads to d, or when the queue cannot grow (the memory error is the last error).
-bool QueueIndexCreation(DataFileContext& db, Handle d, int16_t field, int16_t requester,
-                        int16_t fill, uint8_t sortedAllowed);
+[[nodiscard]] bool QueueIndexCreation(DataFileContext& db, Handle d, int16_t field,
+                                      int16_t requester, int16_t fill, uint8_t sortedAllowed);
 
 // Queues creation jobs for the fields of d and of its subtables that are marked indexed and being
 // built and are of a key type. definition is the one under construction (the table number and
@@ -60,7 +60,7 @@ void DisposeIndexJobs(DataFileContext& db);
 // deletion already queued or running for it keeps the queue as it is. When n is the index being
 // built, the build is told to stop (the builder's cancel flag). False when nothing could be
 // queued (the number, or the queue cannot grow: the memory error is the last error).
-bool QueueIndexDeletion(DataFileContext& db, int16_t n);
+[[nodiscard]] bool QueueIndexDeletion(DataFileContext& db, int16_t n);
 
 // Removes the head job (the builder has run it); nothing on an empty queue.
 void RemoveHeadIndexJob(DataFileContext& db);
@@ -85,15 +85,15 @@ constexpr int32_t kIndexDirectoryBlock = 512;
 // half the page capacity, and the definition's table, field, depth and path. On failure the
 // error is alerted (message item 10 of the structure error alert), nothing allocated is kept,
 // and the answer is -1.
-int16_t CreateIndexDescriptor(DataFileContext& db, uint8_t keyType,
-                              const IndexDefinition& definition);
+[[nodiscard]] int16_t CreateIndexDescriptor(DataFileContext& db, uint8_t keyType,
+                                            const IndexDefinition& definition);
 
 // Frees the storage of index n (1 to the index count): its cached pages and page tree, the
 // space of every page, the page-address pages and the page-address directory; the descriptor is
 // then marked deleted (key type 5, changed) with no cached tables. A directory address of 8714
 // or less holds nothing: nothing is freed. A read error stops the freeing; the descriptor is
 // marked deleted all the same. Answers the error that stopped it (0 when none).
-OSErr DeleteIndexStorage(DataFileContext& db, int16_t n);
+[[nodiscard]] OSErr DeleteIndexStorage(DataFileContext& db, int16_t n);
 // The title of the progress window of the freeing (the page count its maximum).
 constexpr int16_t kIndexDeletionTitleList = 177;
 constexpr int16_t kIndexDeletionTitleItem = 1;

@@ -1,11 +1,12 @@
 // Index page access. A process that works in an index takes it with BeginIndexAccess, which
 // copies what the tree code needs into the process's index state; the tree code then works on
 // the current index of the process. Pages are fetched by number with LoadIndexPage (from the
-// page table of cached pages, storage/tables/AddressTables.h, or from the data file, with read-ahead
-// of the pages laid out next to the wanted one), changed in memory (storage/btree/IndexEntries.h),
-// handed back with PlaceIndexPage and given up with ReleaseIndexPage; new pages come from
-// NewIndexPage. EndIndexAccess gives the index back and marks its descriptor changed when the
-// root, the page count or the free-page chain moved. Page formats: storage/btree/IndexDescriptor.h.
+// page table of cached pages, storage/tables/AddressTables.h, or from the data file, with
+// read-ahead of the pages laid out next to the wanted one), changed in memory
+// (storage/btree/IndexEntries.h), handed back with PlaceIndexPage and given up with
+// ReleaseIndexPage; new pages come from NewIndexPage. EndIndexAccess gives the index back and marks
+// its descriptor changed when the root, the page count or the free-page chain moved. Page formats:
+// storage/btree/IndexDescriptor.h.
 //
 // A page is on disk only; or cached and registered in the page table (usage counter >= 0),
 // shared by all processes; or a private copy (usage -1: not registered, freed at release); or
@@ -97,7 +98,7 @@ extern IndexProcessState gIndexProcessState;
 // process and no other process can run (the single-process services), or when the
 // transaction's index records cannot grow (-108). Otherwise waits (yielding) while another
 // process holds the index, takes it (use byte 16) and copies the descriptor into the process.
-bool BeginIndexAccess(DataFileContext& db, int16_t index);
+[[nodiscard]] bool BeginIndexAccess(DataFileContext& db, int16_t index);
 // Gives the current index back (no index: nothing).
 void EndIndexAccess(DataFileContext& db);
 // The current index of the running process, 0 when none.
@@ -156,7 +157,7 @@ void SetIndexPrivateMode(bool on);
 TransactionIndexState* GetTransactionIndexState(int16_t index);
 // Makes the array hold count records (new ones 0, -1, -1), keeping those held; false without
 // memory.
-bool EnsureTransactionIndexStates(int32_t count);
+[[nodiscard]] bool EnsureTransactionIndexStates(int32_t count);
 // Frees the process's private trees: every page of every map, the maps and the array.
 void DisposeTransactionIndexTrees();
 // Pages held in the map of index i, and the map's slots (page numbers 262,144 to 262,144 +

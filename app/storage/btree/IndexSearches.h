@@ -58,7 +58,7 @@ extern IndexSearchProcessState gIndexSearchState;
 void FreeFoundRecordSets();
 // Makes new, empty found-records bitmaps for table t (the temporary one only inside a
 // transaction), freeing those held; false without memory (nothing held then).
-bool MakeFoundRecordSets(const DataFileContext& db, int16_t t);
+[[nodiscard]] bool MakeFoundRecordSets(const DataFileContext& db, int16_t t);
 // Sets the bit of record n in the found bitmaps (the temporary one from 18,000,000 on); a bit
 // the bitmaps do not hold is left.
 void AddRecordToFoundSets(int32_t n);
@@ -99,7 +99,8 @@ void SearchIndexArrayIntoSet(DataFileContext& db, int16_t t, const IndexKeyValue
 int32_t FindRecordByIndex(DataFileContext& db, ValueCell* value, int16_t t, bool copy);
 
 // The engine's stored search value: one value per key type, filled by the record-by-record
-// relate (storage/selections/RelateSelections.h), and a value cell for searches without a descriptor.
+// relate (storage/selections/RelateSelections.h), and a value cell for searches without a
+// descriptor.
 struct IndexStoredSearchValue {
     // A length-byte string of at most 80 characters.
     uint8_t fAlpha[kIndexAlphaKeyMax + 2];

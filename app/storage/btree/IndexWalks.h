@@ -3,9 +3,9 @@
 // average, maximum or minimum of the keys of the selected records by walking only as far as
 // needed (IndexStatistic).
 //
-// Both work on a membership bitmap of the selection (storage/selections/SelectionServices.h): a selection
-// held as a bitmap is taken over for the call, any other is read position by position into a
-// new bitmap over the table's record slots (temporary records of a transaction into a second
+// Both work on a membership bitmap of the selection (storage/selections/SelectionServices.h): a
+// selection held as a bitmap is taken over for the call, any other is read position by position
+// into a new bitmap over the table's record slots (temporary records of a transaction into a second
 // bitmap, bit n - 18,000,000). Inside a transaction (the process's transaction state) the
 // shared tree is combined with the process's added-keys tree and the shared entries of every
 // record found in its removed-keys tree are left out, whatever form the selection has; a record
@@ -34,8 +34,8 @@ constexpr int16_t kIndexStatisticMinimum = 4;
 // dropped. False, with the selection unchanged, when the field has no usable index or no bitmap
 // could be made; false with an empty selection when the user stopped or a page failed. The
 // table's selection change counter rises in every case.
-bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int16_t table,
-                          bool ascending);
+[[nodiscard]] bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field,
+                                        int16_t table, bool ascending);
 
 // The sum, average, maximum or minimum (mode 1 to 4) of index's keys of key type over the
 // running process's selection of table. excluded (-1: none) is a record whose stored key is

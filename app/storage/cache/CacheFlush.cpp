@@ -121,7 +121,7 @@ VCacheWriteBuffer::VCacheWriteBuffer(VCacheManager* owner, DataFileContext& db)
 }
 
 VCacheWriteBuffer::~VCacheWriteBuffer() {
-    WriteOut();
+    (void)WriteOut(); // a failure reaches the owner through BufferFailed
     if (fBuffer) DisposePtr(fBuffer);
     if (fMarks) DisposePtr(reinterpret_cast<Ptr>(fMarks));
 }
@@ -167,7 +167,7 @@ OSErr BufferedWrite(VCacheWriteBuffer& buffer, DataAddress address, bool buffere
             err = buffer.WriteOut();
             if (err != noErr) return SetEngineError(err);
             buffer.fAddress = address;
-            buffer.AddPendingMark(mark);
+            (void)buffer.AddPendingMark(mark); // the buffer was just emptied, so the mark fits
         }
         char* at = buffer.fBuffer + buffer.fUsed;
         if (n1) std::memcpy(at, p1, size_t(n1));
@@ -293,7 +293,8 @@ void VCacheManager::StepPoint() {
         std::min<uint32_t>(kFlushYieldTicks, static_cast<uint32_t>(process.LiveProcessCount()) + 4);
     if (TicksBetween(now, fLastYieldTick) > limit ||
         TicksBetween(now, fStartTick) < kFlushEagerTicks) {
-        if (fWriteBuffer) fWriteBuffer->WriteOut();
+        if (fWriteBuffer)
+            (void)fWriteBuffer->WriteOut(); // a failure reaches the round through BufferFailed
         StorageProcessServices().YieldIfSliceUsed();
         fLastYieldTick = TickCount();
         if (fWindowOpen) StorageFlushWindow().RedrawFlushWindow();
@@ -508,7 +509,7 @@ OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round) {
             // A segment that another process allocates in is passed: the address is dropped.
             if (round.Busy(StorageLockArray::kSegment, DataAddressSegmentIndex(a) + 1)) continue;
             if (!IsRangeFree(db, a, 4)) continue;
-            round.Write(a, kZeros, 4);
+            (void)round.Write(a, kZeros, 4); // the round keeps the failure
         }
         CacheHUnlock(freed);
         if (round.StepFailed()) {
@@ -562,10 +563,12 @@ OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round) {
         }
         uint8_t bytes[kIndexDescriptorSize];
         StoreIndexDescriptor(*d, bytes);
-        SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
-                         kIndexDescriptorSize);
-        round.WriteDirect(table, (i - 1) * kIndexDescriptorSize, bytes, kIndexDescriptorSize,
-                          {ClearDescriptorChanged, &db, i});
+        // The built-in template fits the record
+        (void)SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
+                               kIndexDescriptorSize);
+        // The round keeps the failure
+        (void)round.WriteDirect(table, (i - 1) * kIndexDescriptorSize, bytes, kIndexDescriptorSize,
+                                {ClearDescriptorChanged, &db, i});
         round.StepPoint();
     }
     return noErr;
@@ -594,8 +597,9 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
             if (!s.fEndChanged) continue;
             uint8_t bytes[kSegmentTableEntrySize];
             StoreSegmentRecord(db, n, bytes);
-            SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
-                             kSegmentTableEntrySize);
+            // The built-in template fits the record
+            (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, bytes, Enabled(db), nullptr,
+                                   kSegmentTableEntrySize);
             const OSErr err =
                 WriteAtDataAddress(db, db.fHeader.fSegmentTable, (n - 1) * kSegmentTableEntrySize,
                                    bytes, kSegmentTableEntrySize);
@@ -620,7 +624,8 @@ OSErr FlushDataFileHeaders(DataFileContext& db) {
     if (GetHandleSize(db.fDirectory) < kTableDirectoryHeaderSize) return SetEngineError(paramErr);
     uint8_t header[kTableDirectoryHeaderSize];
     std::memcpy(header, *db.fDirectory, sizeof header);
-    SwapRecordToFile(kSwapTemplateDirectoryHeader, header, Enabled(db), nullptr,
-                     kTableDirectoryHeaderSize);
+    // The built-in template fits the record
+    (void)SwapRecordToFile(kSwapTemplateDirectoryHeader, header, Enabled(db), nullptr,
+                           kTableDirectoryHeaderSize);
     return WriteAtDataAddress(db, db.fHeader.fTableDirectory, 0, header, sizeof header);
 }

@@ -126,10 +126,10 @@ public:
 
     // Writes the buffered run at its address; on success the marks of its items are cleared,
     // on failure they stay (the items keep their modified marks). 0 when nothing is buffered.
-    OSErr WriteOut();
+    [[nodiscard]] OSErr WriteOut();
     // Keeps a mark to clear when the buffered run is written; false when the list is full
     // (the caller writes out first).
-    bool AddPendingMark(const FlushItemMark& mark);
+    [[nodiscard]] bool AddPendingMark(const FlushItemMark& mark);
 
     VCacheManager* fOwner;
     DataFileContext& fDb;
@@ -193,20 +193,20 @@ public:
     // Whether another process holds the bit (it is set); the flush passes set bits by.
     bool Busy(StorageLockArray array, int32_t bit) const;
     // Sets the bit while the flush writes what it guards: false (nothing set) when it is held.
-    bool Hold(StorageLockArray array, int32_t bit);
+    [[nodiscard]] bool Hold(StorageLockArray array, int32_t bit);
     void Release(StorageLockArray array, int32_t bit);
     // An item was passed by: the round repeats.
     void MarkSkipped() { fSkipped = true; }
     bool Skipped() const { return fSkipped; }
     // A buffered write of up to three pieces at address (BufferedWrite); an error fails the
     // round. The mark is cleared once the bytes are in the file.
-    OSErr Write(DataAddress address, const void* p1, int32_t n1, const void* p2 = nullptr,
-                int32_t n2 = 0, const void* p3 = nullptr, int32_t n3 = 0,
-                const FlushItemMark& mark = {});
+    [[nodiscard]] OSErr Write(DataAddress address, const void* p1, int32_t n1,
+                              const void* p2 = nullptr, int32_t n2 = 0, const void* p3 = nullptr,
+                              int32_t n3 = 0, const FlushItemMark& mark = {});
     // A direct write at address + delta (after the buffer is written out); an error fails the
     // round.
-    OSErr WriteDirect(DataAddress address, int32_t delta, const void* data, int32_t length,
-                      const FlushItemMark& mark = {});
+    [[nodiscard]] OSErr WriteDirect(DataAddress address, int32_t delta, const void* data,
+                                    int32_t length, const FlushItemMark& mark = {});
     // An item's cache footprint counts as flushed (the purge waits for flushed bytes).
     void CountFlushed(int32_t footprint);
     // The step point (VCacheManager::StepPoint).
@@ -266,20 +266,22 @@ void MakeCacheFlushDue(const DataFileContext* db);
 // process by the slow-down interval and yields.
 void SlowDownDuringFlush();
 // Writes at the file's current position (DataFileWrite), counting the bytes as written.
-OSErr WriteCounted(DataFileContext& db, const void* buffer, int32_t length, FSIORefNum file);
+[[nodiscard]] OSErr WriteCounted(DataFileContext& db, const void* buffer, int32_t length,
+                                 FSIORefNum file);
 // The buffered write: total = the pieces' lengths rounded up to the data file's block size.
 // Buffered and total <= capacity: appended when it continues the buffered run and still fits,
 // otherwise the buffer is written out and, when that succeeded, a new run starts at address.
 // Otherwise the buffer is written out and the pieces written directly one after the other.
 // 0 or a file error, also left in the engine error. The mark is cleared once the bytes are in
 // the file (at once for a direct write, with the run for a buffered one).
-OSErr BufferedWrite(VCacheWriteBuffer& buffer, DataAddress address, bool buffered, const void* p1,
-                    int32_t n1, const void* p2 = nullptr, int32_t n2 = 0, const void* p3 = nullptr,
-                    int32_t n3 = 0, const FlushItemMark& mark = {});
+[[nodiscard]] OSErr BufferedWrite(VCacheWriteBuffer& buffer, DataAddress address, bool buffered,
+                                  const void* p1, int32_t n1, const void* p2 = nullptr,
+                                  int32_t n2 = 0, const void* p3 = nullptr, int32_t n3 = 0,
+                                  const FlushItemMark& mark = {});
 // One synchronous write at the address's offset + delta in its segment's file; -39 for a
 // segment beyond the segment count. The length counts as written whatever the result.
-OSErr WriteAtDataAddress(DataFileContext& db, DataAddress address, int32_t delta, const void* data,
-                         int32_t length);
+[[nodiscard]] OSErr WriteAtDataAddress(DataFileContext& db, DataAddress address, int32_t delta,
+                                       const void* data, int32_t length);
 
 // --- what the cache process runs (the shell makes the process) ---
 
@@ -296,13 +298,13 @@ void CacheProcessQuitFlush(DataFileContext* db);
 
 // --- the writers of the steps (see the header's note) ---
 
-OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushRecordImages(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushIndexPages(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushRecordAddressTables(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushIndexAddressTables(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round);
-OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushFreedRecordSpaces(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushRecordImages(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushIndexPages(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushRecordAddressTables(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushIndexAddressTables(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round);
+[[nodiscard]] OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round);
 // The headers after the rounds: the changed segment records, then the table directory or its
 // header alone.
-OSErr FlushDataFileHeaders(DataFileContext& db);
+[[nodiscard]] OSErr FlushDataFileHeaders(DataFileContext& db);

@@ -157,7 +157,7 @@ int32_t CacheRegionBytes();
 // Lays out an empty zone over the first size bytes of the region (rounded down to a multiple
 // of 4): one free block of size - 140 bytes. paramErr, and no zone, when the region is
 // missing, smaller than size or size is below kCacheMinimumRegion.
-OSErr CacheInitZone(int32_t size);
+[[nodiscard]] OSErr CacheInitZone(int32_t size);
 // The least a purge is asked to free: for a region above 2 MB the larger of 512 KB and
 // 1 MB x ln(size in MB), otherwise a quarter of the region.
 int32_t ComputePurgeQuantum(int32_t regionBytes);
@@ -183,7 +183,7 @@ int32_t CacheGetHandleSize(Handle h);
 // The data keeps its first bytes; new bytes are not cleared. A locked block answers -117 and
 // nothing changes; no room answers -108 and the handle is unchanged. May move every unlocked
 // block.
-OSErr CacheSetHandleSize(Handle h, int32_t size);
+[[nodiscard]] OSErr CacheSetHandleSize(Handle h, int32_t size);
 void CacheHLock(Handle h);
 void CacheHUnlock(Handle h);
 bool CacheIsLocked(Handle h);

@@ -88,8 +88,9 @@ void WritePages(DataFileContext& db, CacheFlushRound& round, const int32_t* trip
         CacheHLock(block);
         image.resize(static_cast<size_t>(IndexPageImageSize(block)));
         StoreIndexPageImage(block, db.fNative, image.data());
-        round.Write(address, image.data(), static_cast<int32_t>(image.size()), nullptr, 0, nullptr,
-                    0, {ClearFlushPending, block, 0});
+        // The round keeps the failure
+        (void)round.Write(address, image.data(), static_cast<int32_t>(image.size()), nullptr, 0,
+                          nullptr, 0, {ClearFlushPending, block, 0});
         CacheHUnlock(block);
         round.CountFlushed(CacheBlockFootprint(block));
         gFlushBlockBeingWritten = nullptr;

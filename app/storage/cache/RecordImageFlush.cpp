@@ -2,9 +2,9 @@
 // stored record blocks in data-address order.
 //
 // The image cache (kind 11 nodes, kind 2 blocks) and the stored block are laid out in
-// storage/records/RecordImages.h; what the writer relies on: the table list entry's root, three levels
-// of 256 references by record number / 65,536, (number / 256) mod 256 and number mod 256, and a
-// cached block of a 6-byte prefix (flag byte: bit 0 modified, bit 1 being saved; use byte;
+// storage/records/RecordImages.h; what the writer relies on: the table list entry's root, three
+// levels of 256 references by record number / 65,536, (number / 256) mod 256 and number mod 256,
+// and a cached block of a 6-byte prefix (flag byte: bit 0 modified, bit 1 being saved; use byte;
 // data address, host order) followed by the image in host order. The block goes to the file in
 // the writer's (the host's) order: tag 0x4447, the image's checksum, today's date word, the key
 // (record number x 256 + table number), the image length, then the image.
@@ -152,8 +152,9 @@ void WriteImages(DataFileContext& db, CacheFlushRound& round, const int32_t* pai
             Store16Native(header + 4, today);
             Store32Native(header + 6, key);
             Store32Native(header + 10, static_cast<uint32_t>(length));
-            round.Write(LoadS32Native(bytes + 2), header, kHeaderSize, bytes + kPrefixSize, length,
-                        nullptr, 0, {ClearImageModified, block, 0});
+            // The round keeps the failure
+            (void)round.Write(LoadS32Native(bytes + 2), header, kHeaderSize, bytes + kPrefixSize,
+                              length, nullptr, 0, {ClearImageModified, block, 0});
             CacheHUnlock(block);
             round.CountFlushed(CacheBlockFootprint(block));
             gFlushBlockBeingWritten = nullptr;

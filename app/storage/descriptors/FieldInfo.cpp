@@ -296,7 +296,7 @@ bool SetFieldRelationOverrides(Handle info, int32_t n, int16_t manyToOne, int16_
 void SetTableRelationOverrides(Handle info, int16_t manyToOne, int16_t oneToMany) {
     const int32_t count = FieldInfoCount(info);
     for (int32_t n = 1; n <= count; ++n)
-        SetFieldRelationOverrides(info, n, manyToOne, oneToMany);
+        (void)SetFieldRelationOverrides(info, n, manyToOne, oneToMany); // n is within the count
 }
 
 // --- sort criteria ---

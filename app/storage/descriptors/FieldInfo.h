@@ -111,7 +111,8 @@ bool HasAutoRelationTo(const DataFileContext& db, int16_t t, int32_t n);
 // For a field with a relation (not a picture, not a subtable): a non-zero argument v sets the
 // override to v - 1; when the one-to-many override changes, the target field's answer in the
 // target table's block is reset (or set to automatic). False for a field without a relation.
-bool SetFieldRelationOverrides(Handle info, int32_t n, int16_t manyToOne, int16_t oneToMany);
+[[nodiscard]] bool SetFieldRelationOverrides(Handle info, int32_t n, int16_t manyToOne,
+                                             int16_t oneToMany);
 void SetTableRelationOverrides(Handle info, int16_t manyToOne, int16_t oneToMany);
 
 // --- sort criteria of the running process's table state ---
@@ -124,5 +125,6 @@ void DisposeTableCachedItems(int16_t t);
 // Appends a criterion to table t's list (emptied first when replace-on-next is set); a field
 // criterion on a text, picture, subtable or BLOB field is ignored. A formula handle passes to
 // the list; false when it could not be stored (no table state, no memory): it stays the caller's.
-bool AddSortCriterion(const DataFileContext& db, int16_t t, uint8_t direction, uint8_t kind,
-                      int16_t field, int16_t tableOfField, Handle formula);
+[[nodiscard]] bool AddSortCriterion(const DataFileContext& db, int16_t t, uint8_t direction,
+                                    uint8_t kind, int16_t field, int16_t tableOfField,
+                                    Handle formula);

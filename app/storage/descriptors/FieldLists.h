@@ -1,8 +1,8 @@
 // Field lists: the hierarchical list of a table's fields that the field choosers show, built
-// in a list of the built-in dialogs (through IStorageListServices, storage/records/RecordServices.h).
-// Each item's text is the field's title in the chosen display mode (TitleLists.h) and its
-// reference the table number (0 inside a subtable) in the high 16 bits and the field number in
-// the low 16 bits.
+// in a list of the built-in dialogs (through IStorageListServices,
+// storage/records/RecordServices.h). Each item's text is the field's title in the chosen display
+// mode (TitleLists.h) and its reference the table number (0 inside a subtable) in the high 16 bits
+// and the field number in the low 16 bits.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -43,5 +43,5 @@ int32_t BuildFieldList(const DataFileContext& db, Handle descriptor,
                        const FieldListOptions& options);
 // The same, appended under parent (0: the top level) of an existing list; false when an item
 // could not be added.
-bool BuildFieldListHandle(const DataFileContext& db, int32_t list, int32_t parent,
-                          Handle descriptor, const FieldListOptions& options);
+[[nodiscard]] bool BuildFieldListHandle(const DataFileContext& db, int32_t list, int32_t parent,
+                                        Handle descriptor, const FieldListOptions& options);

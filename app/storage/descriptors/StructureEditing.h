@@ -4,13 +4,14 @@
 //
 // Each editing call works on the resources of a given pseudo resource file, which it makes
 // current for its work and puts back afterwards, through the database files' services
-// (storage/records/RecordServices.h); each answers the pseudo resource error (0 when all is well), or
-// one of the two range errors below. Resources touched (big-endian in memory):
+// (storage/records/RecordServices.h); each answers the pseudo resource error (0 when all is well),
+// or one of the two range errors below. Resources touched (big-endian in memory):
 //   'PRKz' 0   the structure preferences: table count T (int16) at 0; the entry of table t
 //              (from 1) at 64 + 14 x t: its 'FIKz' id (int16), ten zero bytes, the invisible
 //              byte (1: shown in the structure editor's lists), a zero byte.
 //   'WNKz' 0   the table names, 32 bytes per table (a length byte and up to 31 characters).
-//   'FIKz' id  a table definition (storage/descriptors/TableDescriptors.h); a new one is the 30-byte header
+//   'FIKz' id  a table definition (storage/descriptors/TableDescriptors.h); a new one is the
+//   30-byte header
 //              alone: its 'TFKz' id at 4, the table number at 6 and its box at 14.
 //   'TFKz' id  a table's field display information; 6 zero bytes in a new table.
 //   'xfon' 0   the structure's fonts: the text font (int16) at 0 and the small size at 2, in
@@ -51,25 +52,25 @@ constexpr int16_t kDefaultStructureFontSize = 9;
 // definition alone is not listed, and newNumber receives its 'FIKz' id. 4001 when the
 // structure holds 255 tables already. A 'PRKz' 0 whose count is negative or whose entries do not
 // fit the record is refused with paramErr and nothing is added.
-OSErr CreateTable(int16_t file, ConstStr255Param name, bool definitionOnly, int16_t flag, int16_t x,
-                  int16_t y, int16_t* newNumber);
+[[nodiscard]] OSErr CreateTable(int16_t file, ConstStr255Param name, bool definitionOnly,
+                                int16_t flag, int16_t x, int16_t y, int16_t* newNumber);
 
 // Fields are made by editing the table definitions: this call is accepted and changes nothing.
-OSErr CreateField();
+[[nodiscard]] OSErr CreateField();
 
 // Makes field of table (1-based) lead to targetField of targetTable: the target is stored in the
 // field's descriptor, the relation flags gain 0x80 and 0x02, and the path into subtables is
 // emptied. 4001 for a table or target table outside 1 to the table count; 4003 for a field or
 // target field outside its table's fields, or a field whose type cannot start a relation (only
 // alpha, real, date, boolean, integer, long integer and time can).
-OSErr SetRelation(int16_t file, int16_t table, int16_t field, int16_t targetTable,
-                  int16_t targetField);
+[[nodiscard]] OSErr SetRelation(int16_t file, int16_t table, int16_t field, int16_t targetTable,
+                                int16_t targetField);
 
 // Places every table box of the structure in file on a 2000 x 2000 area so that relation lines
 // are short and cross few boxes, then shifts them so that the leftmost and topmost lie at 50, and
 // writes the boxes back. Changes nothing when a relation leads to a definition that is not in
 // the file or when an error comes before the boxes are written.
-OSErr ArrangeTables(int16_t file);
+[[nodiscard]] OSErr ArrangeTables(int16_t file);
 
 // Where field (1-based) of a table definition ('FIKz' as stored, in the current file) leads:
 // the 'FIKz' id of its subtable (a subtable field, target field 0), or of its related table with

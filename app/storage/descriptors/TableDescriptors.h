@@ -219,8 +219,8 @@ constexpr int16_t kStructureHeaderId = 1;
 
 // Marks a structure resource changed and, when that succeeds and flush is set, writes the map
 // and header of its file; the engine error receives the result, which is answered.
-OSErr WriteStructureResource(Handle data, bool flush);
+[[nodiscard]] OSErr WriteStructureResource(Handle data, bool flush);
 // With the structure file current: makes sure ('PRKz', 1) exists, marks it changed and, on
 // success, writes the structure file's map and header; the file that was current is made current
 // again. The engine error receives the result, which is answered.
-OSErr SaveTableDefinitions();
+[[nodiscard]] OSErr SaveTableDefinitions();

@@ -23,7 +23,7 @@ constexpr int32_t kTitleEntryHeaderSize = 38;
 constexpr int32_t kTitleEntryFieldSize = 34;
 
 // Makes both lists empty (disposing of what they held); false without memory.
-bool InitTitleLists(DataFileContext& db);
+[[nodiscard]] bool InitTitleLists(DataFileContext& db);
 // Frees both lists and their entries.
 void DisposeTitleLists(DataFileContext& db);
 
@@ -34,7 +34,7 @@ Handle NewTitleEntry(Handle descriptor, const uint8_t* tableTitle, int16_t field
 void SetTitleEntryField(Handle entry, int32_t i, int16_t field, const uint8_t* title);
 // Appends the entry to the list of the mode; it then belongs to the list. False (the entry stays
 // the caller's) for a mode outside 0 to 1, no list or no memory.
-bool AddTitleEntry(DataFileContext& db, int16_t mode, Handle entry);
+[[nodiscard]] bool AddTitleEntry(DataFileContext& db, int16_t mode, Handle entry);
 
 // The entry of the mode that gives titles to the descriptor, or null.
 Handle FindTableTitleEntry(const DataFileContext& db, Handle descriptor, int16_t mode);

@@ -175,8 +175,9 @@ OSErr WriteDataFileHeader(DataFileContext& db, const DataFileHeader& header, FSI
     uint8_t bytes[kDataFileHeaderSize];
     StoreDataFileHeader(header, bytes);
     if (!raw)
-        SwapRecordToFile(kSwapTemplateDataFileHeader, bytes, Enabled(db), nullptr,
-                         kDataFileHeaderSize);
+        // The built-in template fits the record
+        (void)SwapRecordToFile(kSwapTemplateDataFileHeader, bytes, Enabled(db), nullptr,
+                               kDataFileHeaderSize);
     return DataFileWrite(db, bytes, kDataFileHeaderSize, file);
 }
 
@@ -225,8 +226,9 @@ OSErr WriteSegmentTable(DataFileContext& db) {
     for (int32_t n = 1; n <= count; ++n) {
         auto* record = reinterpret_cast<uint8_t*>(buffer) + (n - 1) * kSegmentTableEntrySize;
         StoreSegmentRecord(db, n, record);
-        SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
-                         kSegmentTableEntrySize);
+        // The built-in template fits the record
+        (void)SwapRecordToFile(kSwapTemplateSegmentTableEntry, record, Enabled(db), nullptr,
+                               kSegmentTableEntrySize);
     }
     OSErr err = SeekDataAddress(db, at, 0);
     if (err == noErr) err = DataFileWrite(db, buffer, size, db.fCurrentFile);
@@ -256,9 +258,11 @@ OSErr WriteTableDirectory(DataFileContext& db) {
         return SetEngineError(paramErr);
     OSErr err = SeekDataAddress(db, db.fHeader.fTableDirectory, 0);
     if (err != noErr) return err;
-    SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
+    // The built-in template fits the directory
+    (void)SwapRecordToFile(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
     err = DataFileWrite(db, *db.fDirectory, size, db.fCurrentFile);
-    SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
+    // The built-in template fits the directory
+    (void)SwapRecordToNative(kSwapTemplateDirectory, *db.fDirectory, Enabled(db), nullptr, size);
     return err;
 }
 

@@ -33,39 +33,42 @@ constexpr int32_t kExtendSlack = 512;
 constexpr int32_t kUncachedReadThreshold = 32768;
 
 // Reads count bytes at the file's position; no retry.
-OSErr ReadFileOnce(void* buffer, int32_t count, FSIORefNum file);
+[[nodiscard]] OSErr ReadFileOnce(void* buffer, int32_t count, FSIORefNum file);
 // Reads count bytes at the file's position, with the retry.
-OSErr DataFileRead(DataFileContext& db, void* buffer, int32_t count, FSIORefNum file);
+[[nodiscard]] OSErr DataFileRead(DataFileContext& db, void* buffer, int32_t count, FSIORefNum file);
 // Writes count bytes at the file's position, with the retry; a count of 0 writes nothing and
 // leaves the engine error as it was.
-OSErr DataFileWrite(DataFileContext& db, const void* buffer, int32_t count, FSIORefNum file);
+[[nodiscard]] OSErr DataFileWrite(DataFileContext& db, const void* buffer, int32_t count,
+                                  FSIORefNum file);
 // A 32- or 16-bit value at the file's position, in the file's order (swapped unless native).
-OSErr WriteLongSwapped(DataFileContext& db, int32_t value, FSIORefNum file, bool native);
-OSErr WriteShortSwapped(DataFileContext& db, int16_t value, FSIORefNum file, bool native);
+[[nodiscard]] OSErr WriteLongSwapped(DataFileContext& db, int32_t value, FSIORefNum file,
+                                     bool native);
+[[nodiscard]] OSErr WriteShortSwapped(DataFileContext& db, int16_t value, FSIORefNum file,
+                                      bool native);
 
 // Reads count bytes from the segment of address (the current segment stays), at the address's
 // offset + delta when positioned, else at that file's position. An invalid address answers
 // -39 and reads nothing; a read that reaches past the file's end answers -39.
-OSErr ReadDataAtAddress(DataFileContext& db, void* buffer, int32_t count, DataAddress address,
-                        int32_t delta, bool positioned);
+[[nodiscard]] OSErr ReadDataAtAddress(DataFileContext& db, void* buffer, int32_t count,
+                                      DataAddress address, int32_t delta, bool positioned);
 
 // Makes the address's segment current and positions its file at the offset + delta for a
 // write, creating the position by lengthening when it lies below the segment end + 512. An
 // invalid address answers -39 and changes nothing.
-OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta);
+[[nodiscard]] OSErr SeekDataAddress(DataFileContext& db, DataAddress address, int32_t delta);
 // Makes the address's segment current and positions its file at the offset + delta for a
 // read. A position past the file's end answers -39 (damage: the file is shorter than its
 // tables say) and the file keeps its length; an invalid address answers -39 too.
-OSErr SeekDataAddressToRead(DataFileContext& db, DataAddress address, int32_t delta);
+[[nodiscard]] OSErr SeekDataAddressToRead(DataFileContext& db, DataAddress address, int32_t delta);
 // Positions file for a write; when it is the current segment's file and the position lies past
 // its end but below the segment end + 512, lengthens it first.
-OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file);
+[[nodiscard]] OSErr SetFilePosExtend(DataFileContext& db, int32_t position, FSIORefNum file);
 // Lengthens file with zero bytes to target and sets its end there; a file that is already as
 // long is left alone.
-OSErr ExtendFileWithZeros(DataFileContext& db, FSIORefNum file, int32_t target);
+[[nodiscard]] OSErr ExtendFileWithZeros(DataFileContext& db, FSIORefNum file, int32_t target);
 
 // Closes the file.
-OSErr CloseFileRecordError(FSIORefNum file);
+[[nodiscard]] OSErr CloseFileRecordError(FSIORefNum file);
 
 // True when the file cannot be written: its fork does not open for reading and writing, its
 // length cannot be read, or (when not empty) its first byte cannot be read and written back.

@@ -181,7 +181,7 @@ void StoreDataFileHeader(const DataFileHeader& header, uint8_t* bytes);
 // 0 or more, or a version outside 0 to 3). A mark of -1 reads alike in both orders: then a
 // version 1 to 3 as read means the host's order, a version 0 as read lets the segment count
 // (1 to 64 as read) decide, and anything else means the other order.
-OSErr DecodeDataFileHeader(uint8_t* bytes, DataFileHeader* header, bool* native);
+[[nodiscard]] OSErr DecodeDataFileHeader(uint8_t* bytes, DataFileHeader* header, bool* native);
 
 struct SegmentTableEntry {
     int32_t fEnd = 0;

@@ -95,10 +95,10 @@ void SaveStructurePathPreference(IDatabasePathStore& store);
 // Stores the data path (BuildDataPathText) when the stored one cannot be read or differs in
 // its Mac characters, then flushes the volumes; last error 0 afterwards. Answers the store's
 // error when the path had to be written and was not (0 otherwise).
-int16_t SaveDataPathPreference(IDatabasePathStore& store);
+[[nodiscard]] int16_t SaveDataPathPreference(IDatabasePathStore& store);
 // The data path of a data file for a structure: false when a folder's path cannot be had or the
 // Mac character set cannot hold the data file's name.
-bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out);
+[[nodiscard]] bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out);
 
 // The structure file that a new structure's defaults go to, given by the database files layer.
 // Begin makes it the current file (false when it cannot), End makes the previous one current
@@ -121,6 +121,7 @@ protected:
 // Resets the lists' defaults, adds the default resources in their order and updates the file;
 // the first addition that fails stops the sequence (its handle is disposed of) and answers
 // false. The previous file is current again in every case.
-bool WriteNewStructureDefaults(IStructureDefaultsTarget& target, StructureListDefaults& lists);
+[[nodiscard]] bool WriteNewStructureDefaults(IStructureDefaultsTarget& target,
+                                             StructureListDefaults& lists);
 // The 78-byte settings record of a new structure (buffer of kPrefsRecordSize bytes).
 void BuildNewPrefsRecord(uint8_t* bytes);

@@ -72,9 +72,9 @@ enum SwapKeyword : int16_t {
 // Reads the template file from the extensions folder and replaces the loaded set: 0, the file
 // error, -108, or kErrSwapTemplateFile for a file that breaks a rule (the line is logged and
 // kept by LastSwapTemplateFailure). On failure no templates are loaded.
-OSErr LoadSwapTemplates();
+[[nodiscard]] OSErr LoadSwapTemplates();
 // The same from text in memory (the keyword texts come from the application's resources).
-OSErr LoadSwapTemplatesFromText(const char* text, size_t length);
+[[nodiscard]] OSErr LoadSwapTemplatesFromText(const char* text, size_t length);
 // Frees the loaded set.
 void DisposeSwapTemplates();
 // True when template number is loaded.
@@ -90,10 +90,10 @@ const SwapTemplateFailure& LastSwapTemplateFailure();
 // Converts a record in place, file order to host order, or host order to file order. Nothing
 // (0, consumed 0) for template 0, an undefined template, or enabled 0. consumed, when given,
 // receives the bytes walked.
-OSErr SwapRecordToNative(int32_t templateNumber, void* record, int32_t enabled, int32_t* consumed,
-                         int32_t limit);
-OSErr SwapRecordToFile(int32_t templateNumber, void* record, int32_t enabled, int32_t* consumed,
-                       int32_t limit);
+[[nodiscard]] OSErr SwapRecordToNative(int32_t templateNumber, void* record, int32_t enabled,
+                                       int32_t* consumed, int32_t limit);
+[[nodiscard]] OSErr SwapRecordToFile(int32_t templateNumber, void* record, int32_t enabled,
+                                     int32_t* consumed, int32_t limit);
 
 // Set by a conversion that overran its limit.
 extern bool gSwapOverrun;

@@ -142,7 +142,7 @@ bool TestBufferBit(const uint8_t* bits, int32_t n);
 Handle AllocateRecordBuffer(int32_t fieldCount, int32_t dataSize);
 // Grows the block to hold dataSize bytes of data by the 256-byte rule; false when it cannot
 // (the buffer is unchanged).
-bool GrowRecordBuffer(Handle buffer, int32_t dataSize);
+[[nodiscard]] bool GrowRecordBuffer(Handle buffer, int32_t dataSize);
 // Frees the buffer with everything it owns, by the types held in its slots: out-of-line alphas
 // and texts to the cache, pictures and BLOBs to the Memory Manager, the sub-records of both
 // chains, the loaded-values copy, the slot table. Null does nothing; a placeholder frees its

@@ -587,7 +587,8 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
     }
     std::memmove(*block + kCachedImagePrefixSize, *block + kRecordBlockHeaderSize, header.fLength);
     WritePrefix(block, address);
-    CacheSetHandleSize(block, header.fLength + kCachedImagePrefixSize);
+    // Only shrinks an unlocked block, which cannot fail
+    (void)CacheSetHandleSize(block, header.fLength + kCachedImagePrefixSize);
     if (!FinishBlock(db, n, t, block, LoadU16Native(head), header, order, notCached))
         return Damaged(t, n, kErrDamagedRecord);
     *size = header.fLength;

@@ -143,15 +143,16 @@ enum class RecordBlockKeyTest : uint8_t { kOrderOnly, kMustMatch };
 // key naming record n of table t, and an image length of at least 1 that fits. *order and
 // *header receive the order and the fields as read (kNone and empty fields for a tag that is
 // not accepted).
-RecordBlockFault TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room,
-                                       bool fileNative, RecordBlockKeyTest key,
-                                       RecordBlockOrder* order, RecordBlockHeader* header);
+[[nodiscard]] RecordBlockFault
+TestRecordBlockHeader(const uint8_t* head, int32_t n, int32_t t, int64_t room, bool fileNative,
+                      RecordBlockKeyTest key, RecordBlockOrder* order, RecordBlockHeader* header);
 // Tests the image of a block whose header passed (header.fLength bytes, in the block's order)
 // against the header's checksum, unless the stored tag (its two bytes as the host reads them)
 // is one that carries none; an image of the other order is then converted to host order in
 // place. On a fault the image may be partly converted.
-RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
-                                      const RecordBlockHeader& header, RecordBlockOrder order);
+[[nodiscard]] RecordBlockFault TestRecordBlockImage(uint16_t storedTag, uint8_t* image,
+                                                    const RecordBlockHeader& header,
+                                                    RecordBlockOrder order);
 // Whether the tag, as the order reads it, is tested against the checksum.
 bool RecordBlockTagIsChecked(uint16_t tagAsRead);
 // The checksum of length image bytes taken in the given order.
@@ -197,7 +198,7 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
 Handle FindCachedRecordImage(DataFileContext& db, int32_t n, int16_t t);
 // Enters the block under record n of table t, replacing (and disposing) the one there; false
 // when a node could not be allocated (the block stays the caller's).
-bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block);
+[[nodiscard]] bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block);
 // Removes and disposes the cached block of record n and frees the nodes that became empty,
 // unless the flush walks them.
 void UncacheRecordImage(DataFileContext& db, int32_t n, int16_t t);

@@ -1,6 +1,6 @@
-// Record loading: unpacking a record image into a RecordBuffer (storage/records/RecordBuffer.h), loading
-// a record from the record image cache or the data file, making it the current record of the
-// running process's table state and unloading it; the transaction trees of changed records; and
+// Record loading: unpacking a record image into a RecordBuffer (storage/records/RecordBuffer.h),
+// loading a record from the record image cache or the data file, making it the current record of
+// the running process's table state and unloading it; the transaction trees of changed records; and
 // the data-file write turn.
 //
 // A table state goes from unloaded (current record -1) to loaded (a record number, or -3 for a
@@ -77,7 +77,7 @@ int32_t GetTransactionRecord(int32_t n, int16_t t);
 // Stores a block (or -1) as the leaf of record n, disposing the block it replaces (whose first
 // word, the position in the transaction file, the new block takes); false when a node could not
 // be made.
-bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value);
+[[nodiscard]] bool SetTransactionRecordEntry(int32_t n, int16_t t, int32_t value);
 // The first index m >= from (record number m, or temporary number 18,000,000 + m in the tree of
 // new records) whose leaf in table t's tree is not 0; -1 when there is none.
 int32_t NextTransactionLeaf(int16_t t, bool newRecords, int32_t from);

@@ -91,7 +91,7 @@ void Unlink(DataFileContext& db, int16_t t, const FreeRecordLink& link) {
         TableDirectoryEntry entry;
         if (!GetTableDirectoryEntry(db, t, &entry)) return;
         entry.fFreeChainHead = link.fNext;
-        SetTableDirectoryEntry(db, t, entry);
+        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
     } else {
         SetRecordAddress(db, link.fPrevious, t, link.fEntry, 0);
     }
@@ -153,14 +153,14 @@ int32_t RealNumber(DataFileContext& db, int16_t t, int32_t wanted, bool* shown) 
     }
     const int32_t oldHead = entry.fFreeChainHead;
     entry.fFreeChainHead = number;
-    SetTableDirectoryEntry(db, t, entry);
+    (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
     SetRecordAddress(db, number, t, -(oldHead + 1), 0);
     if (gLastError != noErr) {
         // The number is not linked: the chain and the slots stay as they were.
         const OSErr err = gLastError;
         entry.fFreeChainHead = oldHead;
         entry.fRecordSlots = oldSlots;
-        SetTableDirectoryEntry(db, t, entry);
+        (void)SetTableDirectoryEntry(db, t, entry); // t's entry was just read, so t is in range
         SetEngineError(err);
         *shown = true;
         return kNewRecordNumber;

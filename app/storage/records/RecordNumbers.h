@@ -4,8 +4,8 @@
 // process, so that no other process hands it out meanwhile.
 //
 // Reservation list (in memory, host order), one per table, held in the table's entry of the
-// table list (storage/tables/TableList.h: handle, count, capacity): a Memory Manager handle of 6-byte
-// entries, record number (int32) then process number (int16), growing 16 entries at a time.
+// table list (storage/tables/TableList.h: handle, count, capacity): a Memory Manager handle of
+// 6-byte entries, record number (int32) then process number (int16), growing 16 entries at a time.
 // Removing an entry moves the last one into its place.
 //
 // A number's states: free (in the deleted chain, or at or beyond the next number) -> reserved
@@ -43,7 +43,7 @@ int32_t NewRecordNumber(DataFileContext& db, int16_t t, int32_t wanted);
 // running process did.
 bool IsNumberReserved(DataFileContext& db, int16_t t, int32_t number);
 // Lists (number, running process); false when the list cannot grow or t is unknown.
-bool ReserveNumber(DataFileContext& db, int16_t t, int32_t number);
+[[nodiscard]] bool ReserveNumber(DataFileContext& db, int16_t t, int32_t number);
 // Removes the running process's reservation of the number; -3 does nothing, and a number
 // reserved by another process stays reserved.
 void ReleaseReservation(DataFileContext& db, int16_t t, int32_t number);

@@ -605,7 +605,8 @@ void CountNewRecord(DataFileContext& db, int16_t t, bool mark) {
     if (!GetTableDirectoryEntry(db, t, &entry)) return;
     ++entry.fRecordCount;
     if (mark) {
-        SetTableDirectoryEntry(db, t, entry);
+        // Table t's entry was just read, so t is in range
+        (void)SetTableDirectoryEntry(db, t, entry);
     } else {
         StoreTableDirectoryEntry(entry, reinterpret_cast<uint8_t*>(*db.fDirectory) +
                                             TableDirectoryEntryOffset(t));
@@ -800,7 +801,8 @@ int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t
         FailSave(kAlertItemSaveFailed, memFullErr, t, n);
         return 0;
     }
-    if (out.fPosition < CacheGetHandleSize(block)) CacheSetHandleSize(block, out.fPosition);
+    // Only shrinks an unlocked block, which cannot fail
+    if (out.fPosition < CacheGetHandleSize(block)) (void)CacheSetHandleSize(block, out.fPosition);
     const int32_t length = out.fPosition - kCachedImagePrefixSize;
     if (!transaction) {
         (*block)[0] = static_cast<char>(modified ? kCachedImageModified : 0);

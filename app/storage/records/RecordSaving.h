@@ -1,10 +1,10 @@
-// Saving records: a process's current record of a table (its RecordBuffer, storage/records/RecordBuffer.h)
-// becomes a record image in the record image cache, marked modified so that the next flush
-// writes it, with room found in the data file and its address recorded; the table's indexes are
-// kept in step with the changed values on the way.
+// Saving records: a process's current record of a table (its RecordBuffer,
+// storage/records/RecordBuffer.h) becomes a record image in the record image cache, marked modified
+// so that the next flush writes it, with room found in the data file and its address recorded; the
+// table's indexes are kept in step with the changed values on the way.
 //
-// Record image written (host order, the layout of storage/records/RecordImages.h): the header (1, the
-// fixed-data length D, the field count, the variable-data and sub-record flags), one 4-byte
+// Record image written (host order, the layout of storage/records/RecordImages.h): the header (1,
+// the fixed-data length D, the field count, the variable-data and sub-record flags), one 4-byte
 // entry per field (type, flag, offset into the fixed data), the fixed data, then for each
 // subtable field the images of its sub-records and a 0 word, then for each text, picture and
 // BLOB field its 32-bit length and bytes. Offsets are laid out by type in field order: alpha
@@ -79,8 +79,9 @@ void SaveRelatedRecord(DataFileContext& db, int16_t t, uint8_t* visited);
 // transaction, enters it into the record image cache with the data address (and the modified
 // mark when asked); inside one it becomes the transaction's block of n. imageSize sizes the
 // block first. The image's length, or 0 on failure (save-error flag set).
-int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t n, int16_t t,
-                           DataAddress address, bool modified, int32_t imageSize);
+[[nodiscard]] int32_t WriteRecordToCache(DataFileContext& db, Handle d, Handle buffer, int32_t n,
+                                         int16_t t, DataAddress address, bool modified,
+                                         int32_t imageSize);
 // Checks the buffer's changed unique fields (its sub-records' too) against their indexes: false
 // (the record alert shown with -9998 and the save-error flag set) when another record holds the
 // value. Alpha values compare exactly (no wildcard); reals within the comparison tolerance.
@@ -95,8 +96,8 @@ struct RecordImageOutput {
 // Appends the buffer's image at the output and, with updateKeys and n other than -1, maintains
 // the index keys (see the header's note). False when the output could not grow (the save-error
 // flag set, the keys untouched).
-bool WriteRecordImage(DataFileContext& db, Handle d, Handle buffer, int16_t t, bool updateKeys,
-                      int32_t n, RecordImageOutput& out);
+[[nodiscard]] bool WriteRecordImage(DataFileContext& db, Handle d, Handle buffer, int16_t t,
+                                    bool updateKeys, int32_t n, RecordImageOutput& out);
 // Removes the index keys of a chain of sub-records (linked through their all-chain links) of
 // record n, recursively through their own subtables, with the values as loaded, and frees them.
 void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int32_t n);

@@ -39,9 +39,9 @@ struct StorageTableState {
     // host order, at any address (read and written through the byte routines).
     uint8_t* fTemporaryRecords = nullptr;
     // The transaction's net record count (signed 32-bit: records added less those deleted), the
-    // table-state stack (a 32-bit handle reference of 24-byte entries, storage/transactions/Transactions.h)
-    // and its entry count (signed 16-bit): the bytes of each field, read and written through
-    // the byte routines.
+    // table-state stack (a 32-bit handle reference of 24-byte entries,
+    // storage/transactions/Transactions.h) and its entry count (signed 16-bit): the bytes of each
+    // field, read and written through the byte routines.
     uint8_t* fNetCount = nullptr;
     uint8_t* fStateStack = nullptr;
     uint8_t* fStateStackCount = nullptr;
@@ -96,9 +96,9 @@ constexpr OSErr kNoStructureFile = -4;
 class IStorageStructureServices {
 public:
     // Marks a structure resource changed.
-    virtual OSErr ChangedResource(Handle data);
+    [[nodiscard]] virtual OSErr ChangedResource(Handle data);
     // Writes the map and header of the file that holds data (the structure file for null).
-    virtual OSErr UpdateResourceFile(Handle data);
+    [[nodiscard]] virtual OSErr UpdateResourceFile(Handle data);
     // Makes the structure file current and answers the file that was current.
     virtual int16_t UseStructureFile(OSErr* err);
     virtual void UseResourceFile(int16_t file);
@@ -106,19 +106,19 @@ public:
     virtual Handle GetCurrentFileResource(ResType type, int16_t id);
     // Adds the handle as resource (type, id) of the current file; the handle passes to the
     // file on success and stays the caller's on failure.
-    virtual OSErr AddCurrentFileResource(Handle data, ResType type, int16_t id);
+    [[nodiscard]] virtual OSErr AddCurrentFileResource(Handle data, ResType type, int16_t id);
     // The structure editing calls' reach into any pseudo resource file: the current file (0 and
     // kNoStructureFile in err when there is none); making a file current (kNoStructureFile when
     // it is not an open file of the chain); a free id of a type, the count of a type's
     // resources (hidden ones included) and the index-th of them (1-based) in the current file;
     // a resource's id; the writing of a file's map and header.
     virtual int16_t CurrentResourceFile(OSErr* err);
-    virtual OSErr MakeResourceFileCurrent(int16_t file);
+    [[nodiscard]] virtual OSErr MakeResourceFileCurrent(int16_t file);
     virtual int16_t UniqueCurrentFileId(ResType type, OSErr* err);
     virtual int16_t CountCurrentFileResources(ResType type);
     virtual Handle GetCurrentFileIndResource(ResType type, int16_t index);
     virtual bool GetResourceId(Handle data, int16_t* id);
-    virtual OSErr UpdateFile(int16_t file);
+    [[nodiscard]] virtual OSErr UpdateFile(int16_t file);
     // The error of the last call above that answered a null handle or false (kNoStructureFile
     // by default).
     virtual OSErr LastError();

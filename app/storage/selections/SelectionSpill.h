@@ -42,41 +42,43 @@ int32_t SpillFileLength(int32_t reservedEntries);
 // followed), opens it, sets its length and writes the numbers and the zeros. On success the new
 // file is the open one. Any failure closes and removes the new file and answers the error; the
 // result is also the engine's last error.
-OSErr CreateSelectionSpillFile(int16_t table, int16_t process, const int32_t* numbers,
-                               int32_t count, int32_t reserved, int16_t* volume, int32_t* folder);
+[[nodiscard]] OSErr CreateSelectionSpillFile(int16_t table, int16_t process, const int32_t* numbers,
+                                             int32_t count, int32_t reserved, int16_t* volume,
+                                             int32_t* folder);
 
 // Makes the spill file of (table, process) in the folder the open one (nothing when it already
 // is), closing another first; answers the open error.
-OSErr OpenSpillFileOf(int16_t table, int16_t process, int16_t volume, int32_t folder);
+[[nodiscard]] OSErr OpenSpillFileOf(int16_t table, int16_t process, int16_t volume, int32_t folder);
 // Closes the open spill file, if any.
 void CloseSelectionSpillFile();
 // Whether the open spill file is that of (table, process).
 bool IsOpenSpillFile(int16_t table, int16_t process);
 // Removes the spill file of (table, process) from the folder, closing it first when it is the
 // open one; answers the delete error.
-OSErr DeleteSelectionSpillFile(int16_t table, int16_t process, int16_t volume, int32_t folder);
+[[nodiscard]] OSErr DeleteSelectionSpillFile(int16_t table, int16_t process, int16_t volume,
+                                             int32_t folder);
 
 // Parked spill files: a spill file renamed, in its folder, to a name its owner keeps (a
 // length-byte string of at most 63 characters), while no table's selection uses it.
 // Renames the spill file of (table, process) to parked, closing it first when it is the open
 // one; an old file of the parked name goes first (removed, never followed).
-OSErr ParkSelectionSpillFile(int16_t table, int16_t process, int16_t volume, int32_t folder,
-                             const uint8_t* parked);
+[[nodiscard]] OSErr ParkSelectionSpillFile(int16_t table, int16_t process, int16_t volume,
+                                           int32_t folder, const uint8_t* parked);
 // Gives the parked file the name of the spill file of (table, process) back; an old file of that
 // name goes first.
-OSErr UnparkSelectionSpillFile(const uint8_t* parked, int16_t volume, int32_t folder, int16_t table,
-                               int16_t process);
+[[nodiscard]] OSErr UnparkSelectionSpillFile(const uint8_t* parked, int16_t volume, int32_t folder,
+                                             int16_t table, int16_t process);
 // Removes a parked file; answers the delete error.
-OSErr DeleteParkedSpillFile(const uint8_t* parked, int16_t volume, int32_t folder);
+[[nodiscard]] OSErr DeleteParkedSpillFile(const uint8_t* parked, int16_t volume, int32_t folder);
 
 // Writes length bytes at offset of the open spill file; answers the write error (-38 when no
 // file is open). A short write is an error.
-OSErr WriteSpillFile(int32_t offset, const void* data, int32_t length);
+[[nodiscard]] OSErr WriteSpillFile(int32_t offset, const void* data, int32_t length);
 // Writes length zero bytes at offset of the open spill file.
-OSErr WriteSpillZeros(int32_t offset, int32_t length);
+[[nodiscard]] OSErr WriteSpillZeros(int32_t offset, int32_t length);
 // Reads up to length bytes at offset of the open spill file; what lies past its end is filled
 // with zeros. Answers the read error (end of file is none).
-OSErr ReadSpillFile(int32_t offset, void* data, int32_t length);
+[[nodiscard]] OSErr ReadSpillFile(int32_t offset, void* data, int32_t length);
 
 // Closes the open spill file and forgets it.
 void ResetSelectionSpillState();

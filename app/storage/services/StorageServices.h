@@ -33,7 +33,7 @@ public:
     virtual uint8_t GetPrefByte(ResType type, int16_t id, uint8_t dflt);
     // The free bytes of a volume, at most 0x7FFFFFFE; the file system's error (the default
     // answers nsvErr: not known).
-    virtual OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
+    [[nodiscard]] virtual OSErr GetVolumeFreeBytes(int16_t volume, int32_t* bytes);
     // Creates, opens and lays out the next segment of the data file (previous count segments
     // so far), without dialogs when silent; true when one was added (the default adds none).
     virtual bool AddDataSegment(DataFileContext& db, int32_t previousCount, bool silent);
@@ -83,9 +83,9 @@ constexpr int32_t kSingleLockIndexPageTable = 2;
 // until then the engine runs as a single process: the arrays are the engine's own, a bit is
 // taken at once (taking a bit that is already set is a fault of the engine's own and
 // asserted), a transaction is open while the process's in-transaction flag is set
-// (gInTransaction, storage/services/StorageProcessState.h), handles come from the Memory Manager, there
-// is no cache process (waking it does nothing), a delay does nothing, and no other process can
-// be given a turn.
+// (gInTransaction, storage/services/StorageProcessState.h), handles come from the Memory Manager,
+// there is no cache process (waking it does nothing), a delay does nothing, and no other process
+// can be given a turn.
 class IStorageProcessServices {
 public:
     // The array's bytes (kStorageLockArrayBytes of them).

@@ -426,7 +426,8 @@ bool ReservePageRoom(DataFileContext& db, const AddressTable& t, int32_t g, Page
 // The cached-page array back to g entries when page g was not entered after all.
 void ShrinkCachedPages(const AddressTable& t, int32_t g) {
     Handle pages = CachedPages(t);
-    if (pages && Count(pages) > g) CacheSetHandleSize(pages, g * 4);
+    if (pages && Count(pages) > g)
+        (void)CacheSetHandleSize(pages, g * 4); // only shrinks an unlocked block, which cannot fail
 }
 
 // Enters address page g at page in the memory reserved for it.
@@ -477,7 +478,8 @@ OSErr AddAddressPage(DataFileContext& db, const AddressTable& t, int32_t g, bool
     if (page < 0) {
         if (haveRoom) {
             CacheDisposeHandle(room.fBlock);
-            CacheSetHandleSize(room.fDirectory, g * 4);
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(room.fDirectory, g * 4);
         }
         ShrinkCachedPages(t, g);
         return kErrNoDataSpace;
@@ -1010,8 +1012,9 @@ void FlushPages(DataFileContext& db, CacheFlushRound& round, const AddressTable&
         CacheHLock(block);
         char* entries = *block + EntriesAt(t);
         if (!db.fNative) SwapLongArray(entries, bytes);
-        round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
-                    {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block, at});
+        // The round keeps the failure
+        (void)round.Write(at, entries, bytes, nullptr, 0, nullptr, 0,
+                          {t.fIndex ? ClearIndexPageDirty : ClearRecordPageDirty, block, at});
         if (!db.fNative) SwapLongArray(entries, bytes);
         CacheHUnlock(block);
         round.CountFlushed(CacheBlockFootprint(block));
@@ -1027,7 +1030,8 @@ void FlushDirectory(DataFileContext& db, CacheFlushRound& round, const AddressTa
     const int32_t bytes = Count(directory) * 4;
     CacheHLock(directory);
     if (!db.fNative) SwapLongArray(*directory, bytes);
-    round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0, mark);
+    // The round keeps the failure
+    (void)round.Write(t.fDirectory, *directory, bytes, nullptr, 0, nullptr, 0, mark);
     if (!db.fNative) SwapLongArray(*directory, bytes);
     CacheHUnlock(directory);
     round.CountFlushed(CacheBlockFootprint(directory));

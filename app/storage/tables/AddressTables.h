@@ -79,15 +79,15 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
 // The address of page p of index i; -2 on failure (-39 outside the pages).
 DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32_t* size);
 // The same without alerts, error flag or engine error: the error answered, -2 in *address then.
-OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress* address,
-                           int32_t* size);
+[[nodiscard]] OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i,
+                                         DataAddress* address, int32_t* size);
 // Writes the entry of page p of index i (p may equal the page count).
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
                          int32_t size);
 
 // The page table of cached index pages.
 Handle FindCachedIndexPage(DataFileContext& db, int32_t p, int16_t i, bool counted);
-bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block);
+[[nodiscard]] bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block);
 void ForgetIndexPage(DataFileContext& db, int32_t p, int16_t i);
 // Calls visit for every page block of index i in the page table, in page order; visit must not
 // register or forget pages.
@@ -96,8 +96,8 @@ void ForEachCachedIndexPage(const DataFileContext& db, int16_t i,
 
 // Writes the changed cached pages and the changed directory of table t (index i), as the
 // flush does, and clears their marks.
-OSErr WriteRecordAddressTables(DataFileContext& db, int16_t t);
-OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i);
+[[nodiscard]] OSErr WriteRecordAddressTables(DataFileContext& db, int16_t t);
+[[nodiscard]] OSErr WriteIndexAddressTables(DataFileContext& db, int16_t i);
 // Frees every cache of the address tables and of the index page tables, and the tables'
 // lists of reserved record numbers (before the table list and the descriptors go).
 void DisposeAddressTables(DataFileContext& db);

@@ -39,7 +39,8 @@ using FreeRecordVisit = bool (*)(void* context, const FreeRecordLink& link);
 // a table the directory does not hold; an address read's own error (shown by the address
 // tables). The visitor may change address entries behind the number it was given, never
 // ahead of it.
-OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit, void* context);
+[[nodiscard]] OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit,
+                                        void* context);
 
 // The same with any callable taking a FreeRecordLink and answering bool.
 template <typename F> OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, F&& visit) {

@@ -224,7 +224,8 @@ OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment) {
             return SetEngineError(memFullErr);
         const OSErr err = ReadPageTableEntries(db, segment, had, p);
         if (err != noErr) {
-            CacheSetHandleSize(s.fBitmapPageTable, had * 4);
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fBitmapPageTable, had * 4);
             return SetEngineError(err);
         }
     }
@@ -340,8 +341,10 @@ bool PrepareClaim(DataFileContext& db, AllocationRequest& request, int64_t first
         if (!AddPage(s, request)) {
             for (int32_t j = oldPages; j < request.fPages; ++j)
                 CacheDisposeHandle(LoadedPage(s, j));
-            CacheSetHandleSize(s.fLoadedPages, oldPages * 4);
-            CacheSetHandleSize(s.fBitmapPageTable, oldPages * 4);
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fLoadedPages, oldPages * 4);
+            // Only shrinks an unlocked block, which cannot fail
+            (void)CacheSetHandleSize(s.fBitmapPageTable, oldPages * 4);
             request.fPages = oldPages;
             return false;
         }
@@ -566,7 +569,7 @@ int32_t AddSegmentWhenFull(DataFileContext& db) {
     if (db.fSegmentTableRoom == 0) db.fSegmentTableRoom = count;
     if (!files.AddDataSegment(db, count, grow != 0)) return -1;
     db.fDataChanged = true;
-    WriteSegmentTable(db);
+    (void)WriteSegmentTable(db); // while the table outgrows its place, the flush writes it again
     StorageProcessServices().WakeCacheProcess();
     return 0;
 }
@@ -644,8 +647,9 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             if (!h || !((*h)[kBitmapPageSize] & kBitmapPageModified)) continue;
             const DataAddress at = j < Entries(s.fBitmapPageTable) ? PageTable(s)[j] : -1;
             if (!IsValidDataAddress(at, count)) continue;
-            round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
-                        {ClearBitmapPageModified, h, 0});
+            // The round keeps the failure
+            (void)round.Write(at, *h, kBitmapPageSize, nullptr, 0, nullptr, 0,
+                              {ClearBitmapPageModified, h, 0});
             round.CountFlushed(CacheBlockFootprint(h));
             round.StepPoint();
         }
@@ -657,8 +661,9 @@ OSErr FlushSegmentBitmaps(DataFileContext& db, CacheFlushRound& round) {
             } else {
                 std::memcpy(copy, *s.fBitmapPageTable, size_t(bytes));
                 if (!db.fNative) SwapLongArray(copy, bytes);
-                round.WriteDirect(MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
-                                  {ClearBitmapTableChanged, &db, n});
+                // The round keeps the failure
+                (void)round.WriteDirect(MakeDataAddress(PageTableOffset(n, s), n), 0, copy, bytes,
+                                        {ClearBitmapTableChanged, &db, n});
                 DisposePtr(copy);
                 round.CountFlushed(CacheBlockFootprint(s.fBitmapPageTable));
             }

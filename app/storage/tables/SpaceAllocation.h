@@ -87,7 +87,7 @@ bool IsRangeFree(DataFileContext& db, DataAddress address, int32_t size);
 int32_t AddSegmentWhenFull(DataFileContext& db);
 
 // The steps of AllocateDataSpace, also used by the flush.
-OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment);
+[[nodiscard]] OSErr LoadSegmentBitmaps(DataFileContext& db, int32_t segment);
 // The loaded page i of the request's segment, read when needed; null with the error in the
 // request.
 Handle GetBitmapPage(DataFileContext& db, AllocationRequest& request, int32_t page);
@@ -98,7 +98,7 @@ void ClaimRun(DataFileContext& db, AllocationRequest& request);
 int64_t SegmentBitmapPages(const DataSegment& segment);
 // Writes the modified loaded pages and, when changed, the bitmap page table of the segment
 // (what the flush does under the segment's lock bit); clears the marks.
-OSErr WriteSegmentBitmaps(DataFileContext& db, int32_t segment);
+[[nodiscard]] OSErr WriteSegmentBitmaps(DataFileContext& db, int32_t segment);
 // Frees the three tables and the loaded pages of every segment (before the context goes).
 void DisposeSegmentBitmaps(DataFileContext& db);
 

@@ -12,7 +12,7 @@ constexpr int32_t kRecordLockPageEntries = 512;
 int16_t GetRecordLockHolder(int16_t table, int32_t record);
 // Writes the entry (0 releases); the page is made when needed. False for a negative record
 // number or a table outside 1 to 255.
-bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry);
+[[nodiscard]] bool SetRecordLockEntry(int16_t table, int32_t record, int16_t entry);
 
 // Every record lock of the table that `process` holds goes (entries of either sign); the
 // pages left without a lock go with them. Nothing for a table outside 1 to 255 or a process

@@ -270,7 +270,7 @@ void ReplayExisting(DataFileContext& db, int16_t t, int32_t n, Replay& r) {
     if (leaf == 0) return;
     if (leaf == -1) {
         if (!StorageAccessServices().DeleteRecordOfTransaction(db, t, n)) NoteFailure(r);
-        SetTransactionRecordEntry(n, t, 0);
+        (void)SetTransactionRecordEntry(n, t, 0); // the entry was just read, so its leaf exists
         return;
     }
     Handle d = DescriptorOf(db, t);
@@ -307,7 +307,7 @@ void ReplayExisting(DataFileContext& db, int16_t t, int32_t n, Replay& r) {
                               static_cast<uint32_t>(s.fRecord->fImageSize));
         }
     }
-    SetTransactionRecordEntry(n, t, 0);
+    (void)SetTransactionRecordEntry(n, t, 0); // the entry was just read, so its leaf exists
     UnloadAfterReplay(db, t, n);
 }
 
@@ -354,7 +354,7 @@ void ReplayNew(DataFileContext& db, int16_t t, int32_t temporary, Replay& r) {
             }
         }
     }
-    SetTransactionRecordEntry(temporary, t, 0);
+    (void)SetTransactionRecordEntry(temporary, t, 0); // the entry was just read, so its leaf exists
     UnloadAfterReplay(db, t, temporary);
 }
 

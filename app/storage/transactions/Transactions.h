@@ -22,8 +22,8 @@
 // Transaction cache file: one per process, named from the application's process number (high
 // word XOR low word of its serial number) in decimal, ".TempCache." and the process number in
 // decimal; type 'TRNS', the application's creator; in the run's private temporary folder
-// (FindTempVolume, storage/selections/SelectionSpill.h). An image stored in it is a 32-bit length (host
-// order) followed by the image. The file is made exclusively (never over an existing file or
+// (FindTempVolume, storage/selections/SelectionSpill.h). An image stored in it is a 32-bit length
+// (host order) followed by the image. The file is made exclusively (never over an existing file or
 // through a link); a file of the name that is already there refuses the creation (-48) and is
 // left alone.
 #pragma once
@@ -88,7 +88,7 @@ void ValidateTransaction(DataFileContext& db, bool keepBuffers);
 void CancelTransaction(DataFileContext& db, bool countChange);
 // Makes the running process's transaction cache file the open one, creating it on first use;
 // answers the create or open error. gLastError is left as it was.
-OSErr OpenTransactionCacheFile();
+[[nodiscard]] OSErr OpenTransactionCacheFile();
 // Pushes (pops) one entry of every table's table-state stack (see TableStateStackEntry sizes
 // above); keepBuffers also moves the current record buffer into the entry (and back).
 void PushTableStates(DataFileContext& db, bool keepBuffers);
@@ -115,7 +115,8 @@ bool TransactionCacheFileLocation(int16_t* volume, int32_t* folder);
 // Writes one image (length bytes) at the end of the open transaction cache file as its 32-bit
 // length and bytes; *position receives where it starts. Answers the write error (-38 when the
 // running process's file is not the open one).
-OSErr AppendTransactionCacheImage(const void* image, int32_t length, int32_t* position);
+[[nodiscard]] OSErr AppendTransactionCacheImage(const void* image, int32_t length,
+                                                int32_t* position);
 // Reads the image stored at position of the open transaction cache file into a new cache block
 // (kind 15) whose first word holds the position; null when it cannot be read.
 Handle ReadTransactionCacheImage(int32_t position);

@@ -5,6 +5,8 @@
 //   KZ_FILE_FAULT=io:N         a read or write covering offset N answers ioErr, once
 //   KZ_FILE_FAULT=diskfull:N   writes and sizes reaching past offset N answer dskFulErr
 //   KZ_FILE_STEPS_OUT=path     at exit, the count of file operation steps is written there
+//   KZ_SYNC_COUNT_OUT=path     at exit, the count of fsync(2) calls made since the hooks were
+//                              read is written there (the maintenance benchmark counts them)
 // A value that is not a whole number in range is ignored.
 #include <fcntl.h>
 #include <kzmac/Test.h>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "../os/posix/FileSystem.h"
 
 namespace kzplat {
 namespace {
@@ -31,14 +35,24 @@ bool ParseCount(const char* text, int64_t* out) {
 // A plain buffer: the hooks are applied before the library's own static objects are made.
 char gStepsOut[4096];
 
-void WriteStepsAtExit() {
-    if (gStepsOut[0] == '\0') return;
-    const std::string text = std::to_string(StepsCounted(StepKind::FileOperation)) + "\n";
-    const int fd = ::open(gStepsOut, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+char gSyncsOut[4096];
+int64_t gSyncsBefore = 0;
+
+void WriteCount(const char* path, int64_t count) {
+    const std::string text = std::to_string(count) + "\n";
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
     ssize_t ignored = ::write(fd, text.data(), text.size());
     (void)ignored;
     ::close(fd);
+}
+
+void WriteStepsAtExit() {
+    if (gStepsOut[0] != '\0') WriteCount(gStepsOut, StepsCounted(StepKind::FileOperation));
+}
+
+void WriteSyncsAtExit() {
+    if (gSyncsOut[0] != '\0') WriteCount(gSyncsOut, os::SyncCallsMade() - gSyncsBefore);
 }
 
 } // namespace
@@ -61,6 +75,12 @@ void ApplyFileHooksFromEnvironment() {
     if (out && *out && gStepsOut[0] == '\0' && std::strlen(out) < sizeof gStepsOut) {
         std::strcpy(gStepsOut, out);
         std::atexit(WriteStepsAtExit);
+    }
+    const char* syncs = std::getenv("KZ_SYNC_COUNT_OUT");
+    if (syncs && *syncs && gSyncsOut[0] == '\0' && std::strlen(syncs) < sizeof gSyncsOut) {
+        std::strcpy(gSyncsOut, syncs);
+        gSyncsBefore = os::SyncCallsMade();
+        std::atexit(WriteSyncsAtExit);
     }
 }
 

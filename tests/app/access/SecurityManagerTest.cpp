@@ -398,6 +398,27 @@ TEST_F(SecurityTest, ATokenRefusesAMissingPasswordOfAUserWithOne) {
     }
 }
 
+// A deletion or a new password that the structure file cannot take is answered as a failure
+// and undone: the user and the old password stay, in memory and once the tables are read again.
+TEST_F(SecurityTest, AChangeTheStructureFileCannotTakeIsRefusedAndUndone) {
+    Act(1, "des");
+    VSecurityToken* member = Manager().GetUserToken(3, PStr("mem"), false);
+    ASSERT_NE(nullptr, member);
+    kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 0, kzplat::kFileFaultUntilReset);
+    EXPECT_NE(noErr, Manager().DeleteUser(6));
+    EXPECT_TRUE(Manager().UserExists(6));
+    EXPECT_FALSE(member->ChangePassword(PStr("new")));
+    EXPECT_TRUE(member->CheckPassword(PStr("mem"), false));
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    member->Release();
+    PasswordTables again;
+    ASSERT_EQ(noErr, LoadPasswordTables(again, 1));
+    EXPECT_FALSE(UserRecordIsDeleted(GetUserRecordById(again, 6)));
+    const uint8_t* stored = reinterpret_cast<uint8_t*>(*GetUserRecordById(again, 3)) + 36;
+    EXPECT_EQ(Xor(kztest::BytesOf("mem"), kDefaultPasswordKey), Bytes(stored + 1, stored + 4));
+    DisposePasswordTables(again);
+}
+
 TEST_F(SecurityTest, APasswordIsChangedAndSaved) {
     VSecurityToken* member = Act(3, "mem");
     EXPECT_FALSE(member->ChangePassword(PStr("0123456789abcdef"))) << "16 characters";

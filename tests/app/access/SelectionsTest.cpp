@@ -51,7 +51,8 @@ protected:
         kzplat::InjectFileFault(kzplat::FileFault::None, 0);
         int32_t folder = 0;
         const int16_t volume = FindTempVolume(&folder);
-        DeleteSelectionSpillFile(1, 1, volume, folder);
+        // Cleaning up: the file may be gone already
+        (void)DeleteSelectionSpillFile(1, 1, volume, folder);
         gCurrentTableStates = nullptr;
         DisposeProcessTableStates(states);
         ResetSelectionSpillState();

@@ -254,7 +254,7 @@ TEST_F(PathPreferencesTest, TheDataPathIsRelativeInsideTheStructuresFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         DataAt(c.data);
-        SaveDataPathPreference(state);
+        EXPECT_EQ(noErr, SaveDataPathPreference(state));
         EXPECT_EQ(gLastError, noErr);
         EXPECT_EQ(StoredDataPath(), c.stored);
         CloseDataSegments(state);
@@ -264,13 +264,13 @@ TEST_F(PathPreferencesTest, TheDataPathIsRelativeInsideTheStructuresFolder) {
     kztest::TempFolder other("elsewhere");
     ASSERT_TRUE(kzstoragetest::LayOutNewFilesInto(state.fData, {other.Path("Far.KzD")}, true));
     state.fDataSpec = state.fData.fSegments[0].fSpec;
-    SaveDataPathPreference(state);
+    EXPECT_EQ(noErr, SaveDataPathPreference(state));
     EXPECT_EQ(StoredDataPath(), other.Colon("Far.KzD"));
 }
 
 TEST_F(PathPreferencesTest, OpeningTwiceInTheSamePlaceWritesNeitherPreference) {
     DataAt("Base.KzD");
-    SaveDataPathPreference(state);
+    EXPECT_EQ(noErr, SaveDataPathPreference(state));
     SaveStructurePathPreference(state);
     VText path;
     ASSERT_EQ(state.fPreferences->GetStructurePath(path), 0);
@@ -285,7 +285,7 @@ TEST_F(PathPreferencesTest, OpeningTwiceInTheSamePlaceWritesNeitherPreference) {
     kzplat::AdvanceTicks(3600);
     // The second open.
     ASSERT_TRUE(ReplacePreferences(state, kPrefsReadByAddress));
-    SaveDataPathPreference(state);
+    EXPECT_EQ(noErr, SaveDataPathPreference(state));
     SaveStructurePathPreference(state);
     EXPECT_EQ(gLastError, noErr);
     ASSERT_TRUE(PseudoUpdateResFile(structureRef));

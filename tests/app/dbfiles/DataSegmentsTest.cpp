@@ -458,7 +458,8 @@ TEST_F(OpenSegmentsTest, AMovedSegmentIsFoundBesideTheDataFileWhenTheApplication
     // The application's resource file holding ('TRUC', 129).
     fs::create_directory(Path("App"));
     FSSpec spec;
-    MakeFSSpecFromPath(Colon("App") + ":App.rsrc", &spec, false);
+    // The file is made next: fnfErr is expected
+    (void)MakeFSSpecFromPath(Colon("App") + ":App.rsrc", &spec, false);
     FSpCreateResFile(&spec, kDatabaseCreator, 0x72737263 /* 'rsrc' */, smSystemScript);
     const short ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GE(ref, 0);

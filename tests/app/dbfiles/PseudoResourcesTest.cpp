@@ -118,7 +118,7 @@ TEST_F(PseudoResourcesTest, HiddenResourcesAreFoundOnlyWhenAskedFor) {
 TEST_F(PseudoResourcesTest, WithLoadingOffAnExistingResourceComesAsAnEmptyHandle) {
     Create("L");
     Add("data", 1);
-    PseudoUpdateResFile(PseudoCurResFile());
+    (void)PseudoUpdateResFile(PseudoCurResFile()); // only the loading is checked here
     PseudoCloseResFile(PseudoCurResFile(), true);
     Open("L");
     EXPECT_TRUE(PseudoSetResLoad(false));

@@ -374,7 +374,7 @@ protected:
         EXPECT_EQ(expect, ValueStreamWriteValue(&s, cell));
         Bytes out(reinterpret_cast<uint8_t*>(ValueStreamLockData(&s)),
                   reinterpret_cast<uint8_t*>(ValueStreamLockData(&s)) + ValueStreamSize(&s));
-        ValueStreamDispose(&s);
+        (void)ValueStreamDispose(&s); // only disposing
         return out;
     }
 
@@ -440,7 +440,7 @@ TEST_F(ValueStreamTest, ShortCellsTakeEveryKindButTheInlineString) {
     EXPECT_EQ(ValueKind::kLongint, back.fType);
     const int32_t value = back.uValue.fLongint;
     EXPECT_EQ(0x01020304, value);
-    ValueStreamDispose(&r);
+    (void)ValueStreamDispose(&r); // only disposing
 }
 
 TEST_F(ValueStreamTest, ArraysOfCellsAreNotStorable) {
@@ -451,7 +451,7 @@ TEST_F(ValueStreamTest, ArraysOfCellsAreNotStorable) {
     EXPECT_EQ(noErr, s.error) << "the refusal is not latched";
     EXPECT_EQ(noErr, ValueStreamAppendShort(&s, 7));
     EXPECT_EQ("0D 07 00", kztest::ToHex(ValueStreamLockData(&s), size_t(ValueStreamSize(&s))));
-    ValueStreamDispose(&s);
+    (void)ValueStreamDispose(&s); // only disposing
 
     ValueCell back{};
     ASSERT_EQ(noErr, Read(Hex("0D"), false, back));
@@ -667,7 +667,7 @@ TEST_F(ValueStreamTest, AFailedAppendIsLatchedAndLeavesTheEnd) {
     EXPECT_EQ(-108, ValueStreamAppendLong(&s, 1));
     EXPECT_EQ(-108, ValueStreamAppend(&s, block.data(), 1));
     EXPECT_EQ(4000, ValueStreamSize(&s));
-    ValueStreamDispose(&s);
+    (void)ValueStreamDispose(&s); // only disposing
 
     // A failed start: no handle, -1, and the allocation's error in the stream.
     kzplat::FailStep(kzplat::StepKind::Allocation, 1);
@@ -681,7 +681,7 @@ TEST_F(ValueStreamTest, AFailedAppendIsLatchedAndLeavesTheEnd) {
     ASSERT_EQ(noErr, ValueStreamInit(&s, false, false));
     EXPECT_EQ(-1, ValueStreamAppend(&s, block.data(), -5));
     EXPECT_EQ(-1, ValueStreamAppendShort(&s, 1));
-    ValueStreamDispose(&s);
+    (void)ValueStreamDispose(&s); // only disposing
 }
 
 TEST_F(ValueStreamTest, AppendingContinuesAHandleOnlyWithinIt) {
@@ -777,7 +777,7 @@ TEST_F(ValueStreamTest, SwappedRecordsGoThroughTheirTemplateAndLeaveTheCallersCo
     ASSERT_EQ(noErr, ValueStreamReadSwapped(&r, back, 6, 200));
     EXPECT_EQ(kept, Bytes(back, back + 6));
     EXPECT_EQ(-1, ValueStreamReadSwapped(&r, back, 6, 200));
-    ValueStreamDispose(&r);
+    (void)ValueStreamDispose(&r); // only disposing
     EXPECT_EQ(loaded, kzplat::ArenaBytesInUse());
     DisposeSwapTemplates();
     CloseResFile(resources);

@@ -293,7 +293,8 @@ TEST_F(RecordInUse, TheHoldingProcessIsNamed) {
     });
     ASSERT_GT(holder, 0);
     State(700, 0);
-    SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder)); // the entry's absolute value
+    ASSERT_TRUE(
+        SetRecordLockEntry(3, 700, static_cast<int16_t>(-holder))); // the entry's absolute value
     ReportRecordInUse(fOpen.db, 3);
     ASSERT_FALSE(gSeen.empty());
     EXPECT_EQ(gSeen.back().form, "messdejaoccupe2");

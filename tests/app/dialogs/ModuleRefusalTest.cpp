@@ -62,7 +62,8 @@ protected:
 
 TEST_F(ModuleRefusalTest, ACraftedModuleCountIsRefusedWithTheDamagedMessage) {
     FSSpec spec;
-    MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+    // The file is made next: fnfErr is expected
+    (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
     const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
     ASSERT_GT(ref, 0);
     // A version-512 module whose first object list claims 2^31 entries.
@@ -80,7 +81,8 @@ TEST_F(ModuleRefusalTest, ACraftedModuleCountIsRefusedWithTheDamagedMessage) {
 
 TEST_F(ModuleRefusalTest, ModulesOfTheRightVersionShowNothing) {
     FSSpec spec;
-    MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+    // The file is made next: fnfErr is expected
+    (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
     ASSERT_GT(PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335), 0);
     PseudoAddResource(kztest::NewHandleWith(kztest::Hex("00 0200")), 0x4D4F4434, 128);
     EXPECT_EQ(kModulesLoaded, LoadStructureModules());

@@ -166,13 +166,15 @@ protected:
     }
     int16_t CreateStructure(const std::string& name) {
         FSSpec spec;
-        MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
+        // The file is made next: fnfErr is expected
+        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
         return PseudoCreateResFile(&spec, Code("Kz06"), Code("BAS5"));
     }
     int16_t Reopen(const std::string& name) {
         PseudoCloseResFile(ref, true);
         FSSpec spec;
-        MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
+        // The open below reports a missing file
+        (void)MakeFSSpecFromPath(folder.Colon(name).c_str(), &spec, false);
         ref = PseudoOpenResFile(&spec, false);
         return ref;
     }

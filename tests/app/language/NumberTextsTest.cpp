@@ -304,7 +304,8 @@ public:
     explicit StoredFilters(const kztest::Bytes& list) {
         CreatePseudoResManager();
         FSSpec spec;
-        MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        // The file is made next: fnfErr is expected
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
         fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         EXPECT_GT(fRef, 0);
         PseudoAddResource(kztest::NewHandleWith(list), kStoredFilterType, kStoredFilterId);

@@ -260,8 +260,8 @@ TEST_F(QuitTest, ClosingAProcessRecordDropsItsReservedRecordNumbers) {
     int16_t mine = 0;
     const int16_t n = kztest::StartScriptedProcess("saving", [&] {
         mine = gCurrentProcessRecord->processNumber;
-        ReserveNumber(db, 1, 3);
-        ReserveNumber(db, 2, 4);
+        EXPECT_TRUE(ReserveNumber(db, 1, 3));
+        EXPECT_TRUE(ReserveNumber(db, 2, 4));
         CloseProcessRecord(mine);
         EndCurrentProcess();
         return false;

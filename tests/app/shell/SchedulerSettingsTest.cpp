@@ -29,7 +29,8 @@ protected:
         InstallStorageStructureServices();
         CreatePseudoResManager();
         FSSpec spec;
-        MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
+        // The file is made next: fnfErr is expected
+        (void)MakeFSSpecFromPath(folder.Colon("structure").c_str(), &spec, false);
         ref = PseudoCreateResFile(&spec, kCreator, kStructureKind);
         ASSERT_GT(ref, 0) << gPseudoLastError;
     }

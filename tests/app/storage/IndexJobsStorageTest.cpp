@@ -80,7 +80,7 @@ TEST_F(IndexJobsFileTest, ADeletionTakesBackACreationNotStartedAndIsQueuedOnce) 
     EXPECT_EQ(IndexJobCount(open.db), 2);
     // The index being built is told to stop.
     open.db.fIndexBuilder.fBuilding = MakeIndexDefinition(1, 1);
-    QueueIndexDeletion(open.db, 1);
+    (void)QueueIndexDeletion(open.db, 1); // only the stop request is checked here
     EXPECT_TRUE(open.db.fIndexBuilder.fCancelCurrent);
     DisposeIndexJobs(open.db);
 }

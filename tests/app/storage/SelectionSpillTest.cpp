@@ -53,7 +53,8 @@ protected:
         kzplat::InjectFileFault(kzplat::FileFault::None, 0);
         for (int16_t p : {1, 2, 7})
             for (int16_t t : {3, 5})
-                DeleteSelectionSpillFile(t, p, volume, dir);
+                // Cleaning up: the file may be gone already
+                (void)DeleteSelectionSpillFile(t, p, volume, dir);
         ResetSelectionSpillState();
         gLastError = 0;
     }

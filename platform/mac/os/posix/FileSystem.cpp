@@ -5,6 +5,7 @@
 
 #include <kzmac/Files.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -22,12 +23,37 @@ namespace kzplat::os {
 
 namespace {
 
+// Every fsync(2) this layer makes goes through here, so that a run can tell how many it made
+// (SyncCallsMade).
+std::atomic<int64_t> gSyncCalls{0};
+
+int CountedFsync(int fd) {
+    gSyncCalls.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
+
+// Write-back started early. A file that is written forward, as a new file is while it is
+// filled, has the disk write what it got in the background every kWriteBehindBytes, so that
+// its final fsync finds little left to do. Only data past what was already handed to the disk
+// this way counts: rewrites of earlier parts (tables updated in place) start nothing, since
+// pages rewritten while the disk writes them would have to wait. This only starts the writing
+// (sync_file_range with SYNC_FILE_RANGE_WRITE: it may wait for room in the disk's queue, never
+// for the writing itself, and promises nothing); what is durable still comes from the fsync of
+// Sync and SyncAll alone, and with the disk syncs turned off (tests) nothing is started.
+constexpr int64_t kWriteBehindBytes = int64_t(8) << 20;
+
+struct WriteBehind {
+    int64_t from = 0; // the first byte not yet handed to the disk this way
+    int64_t to = 0;   // the end of what was written past from
+};
+
 // What this process changed on disk since the last SyncAll: the files open for writing (by
 // descriptor, with their paths), those written since their last sync, the files closed with
 // writes not synced, and the folders whose entries changed.
 struct Unsynced {
     std::mutex lock;
     std::map<int, std::string> openForWriting;
+    std::map<int, WriteBehind> writeBehind; // of the files open for writing
     std::set<int> written;
     std::set<std::string> closedFiles;
     std::set<std::string> folders;
@@ -48,7 +74,32 @@ void NoteOpenForWriting(int fd, const std::string& path) {
     Unsynced& u = Pending();
     std::lock_guard<std::mutex> guard(u.lock);
     u.openForWriting[fd] = path;
+    u.writeBehind[fd] = WriteBehind{};
     u.written.erase(fd);
+}
+
+// After count bytes were written at offset: starts the write-back of what was written forward
+// once it reaches kWriteBehindBytes.
+void NoteWrittenRange(int fd, int64_t offset, int64_t count) {
+    if (count <= 0 || !steps::DiskSync()) return;
+    int64_t from = 0, length = 0;
+    {
+        Unsynced& u = Pending();
+        std::lock_guard<std::mutex> guard(u.lock);
+        const auto it = u.writeBehind.find(fd);
+        if (it == u.writeBehind.end()) return;
+        WriteBehind& w = it->second;
+        const int64_t end = offset + count;
+        if (end <= w.from) return;
+        if (end > w.to) w.to = end;
+        if (w.to - w.from < kWriteBehindBytes) return;
+        from = w.from;
+        length = w.to - w.from;
+        w.from = w.to;
+    }
+    // A filesystem that cannot do it writes everything back at the fsync, as without it.
+    while (::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE) != 0 && errno == EINTR) {
+    }
 }
 
 void NoteWritten(int fd) {
@@ -69,6 +120,7 @@ void NoteClosed(int fd) {
     const auto open = u.openForWriting.find(fd);
     if (u.written.erase(fd) && open != u.openForWriting.end()) u.closedFiles.insert(open->second);
     if (open != u.openForWriting.end()) u.openForWriting.erase(open);
+    u.writeBehind.erase(fd);
 }
 
 void NoteFileChanged(const std::string& path) {
@@ -113,7 +165,7 @@ void NoteRenamed(const std::string& from, const std::string& to) {
 void SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return; // gone since: nothing of it to keep
-    ::fsync(fd);
+    CountedFsync(fd);
     ::close(fd);
 }
 
@@ -266,6 +318,7 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
             return MapErrno(errno);
         }
         if (n == 0) return dskFulErr;
+        NoteWrittenRange(fd, offset + static_cast<int64_t>(done), n);
         done += static_cast<size_t>(n);
     }
     return noErr;
@@ -314,9 +367,13 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
     if (!steps::DiskSync()) return noErr;
-    if (::fsync(fd) != 0) return MapErrno(errno);
+    if (CountedFsync(fd) != 0) return MapErrno(errno);
     NoteSynced(fd);
     return noErr;
+}
+
+int64_t SyncCallsMade() {
+    return gSyncCalls.load(std::memory_order_relaxed);
 }
 
 void SyncAll() {
@@ -331,7 +388,7 @@ void SyncAll() {
     }
     if (!steps::DiskSync()) return;
     for (int fd : written)
-        ::fsync(fd);
+        CountedFsync(fd);
     for (const std::string& path : closedFiles)
         SyncPath(path, O_NOFOLLOW);
     for (const std::string& path : folders)

@@ -62,6 +62,9 @@ int16_t Sync(int fd);
 // it wrote (open or closed since), and the folders whose entries it made, removed or renamed.
 // What other processes have pending is theirs to flush.
 void SyncAll();
+// The fsync(2) calls made through Sync, SyncAll and the whole-file writes since the process
+// started (the only ones the File Manager makes).
+int64_t SyncCallsMade();
 
 int16_t MakeDir(const std::string& path, uint32_t mode);
 int16_t RemoveFile(const std::string& path);

@@ -808,7 +808,7 @@ TEST_F(Recovery, CopiesAreChosenByDateAsTable) {
         Write(a, 0, Block(0x4447, 7, 1, PlainImage(kHostBig, 71), kHostBig, c.second));
         TableDirectoryEntry e = Entry();
         e.fRecordCount = 8;
-        SetTableDirectoryEntry(fOpen.db, 1, e);
+        ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
         Reopen();
         fRecovery = RecoverDataByScan(fOpen.db, nullptr);
         ASSERT_EQ(fRecovery.fError, noErr);
@@ -828,7 +828,7 @@ TEST_F(Recovery, TheThirtyPercentRule) {
         PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
     TableDirectoryEntry e = Entry();
     e.fRecordCount = 3;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     fRecovery = RecoverDataByScan(fOpen.db, nullptr);
     ASSERT_EQ(fRecovery.fError, noErr);
@@ -847,7 +847,7 @@ TEST_F(Recovery, TheThirtyPercentRule) {
     e = Entry();
     e.fFreeChainHead = 4;
     e.fRecordCount = 9;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     // The block of record 4 is gone.
     Write(fAddresses[4], 0, std::vector<uint8_t>(38, 0));
@@ -911,7 +911,7 @@ TEST_F(Recovery, APlainRecordOfTheOtherOrderIsFoundByItsBody) {
     PutRecord(2, Block(0x4444, 2, 1, PlainImage(!kHostBig, 0x01020304), !kHostBig));
     TableDirectoryEntry e = Entry();
     e.fRecordSlots = e.fRecordCount = 3;
-    SetTableDirectoryEntry(fOpen.db, 1, e);
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
     Reopen();
     fRecovery = RecoverDataByScan(fOpen.db, nullptr);
     ASSERT_EQ(fRecovery.fError, noErr);

@@ -23,7 +23,7 @@ bool MutateDataFile(DataFileMutation kind, std::mt19937& random, DataFileContext
         const int32_t slots[] = {-5, 0x7FFFFFFF, 5000000, e.fRecordSlots + 100, 4096 * 4096 + 1};
         e.fRecordSlots = slots[random() % 5];
         if (random() % 2) e.fAddressPageCount = int32_t(random() % 9000) - 100;
-        SetTableDirectoryEntry(db, 1, e);
+        (void)SetTableDirectoryEntry(db, 1, e); // table 1 exists in every mutated file
         if (db.fIndexDescriptors)
             if (IndexDescriptor* d = GetIndexDescriptor(db.fIndexDescriptors, 1)) {
                 const int32_t pages[] = {-3, 300000, d->fPageCount + 7, 0};

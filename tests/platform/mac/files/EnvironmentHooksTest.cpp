@@ -22,8 +22,8 @@ protected:
             noErr);
     }
     void TearDown() override {
-        for (const char* name :
-             {"KZ_FAIL_AT_FILE_STEP", "KZ_KILL_AT_FILE_STEP", "KZ_FILE_FAULT", "KZ_FILE_STEPS_OUT"})
+        for (const char* name : {"KZ_FAIL_AT_FILE_STEP", "KZ_KILL_AT_FILE_STEP", "KZ_FILE_FAULT",
+                                 "KZ_FILE_STEPS_OUT", "KZ_SYNC_COUNT_OUT"})
             ::unsetenv(name);
         kzplat::ResetForTest();
     }
@@ -126,6 +126,47 @@ TEST_F(EnvironmentHooks, TheStepCountIsWrittenAtExit) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, std::to_string(3 * perCreate));
+}
+
+// Each flush of a fork written to is one fsync, counted and written at exit; with the disk
+// syncs turned off none is made. A child makes a file, writes it and flushes it `flushes` times:
+// what it counts beyond the child that never flushes is the flushes.
+TEST_F(EnvironmentHooks, TheSyncCountIsWrittenAtExit) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    UniChar letter = 'a';
+    const auto count = [&](bool sync, int flushes) {
+        const std::string out = fFolder.Path("syncs-" + std::to_string(letter));
+        const UniChar name[] = {letter++};
+        EXPECT_EXIT(
+            {
+                ::setenv("KZ_SYNC_COUNT_OUT", out.c_str(), 1);
+                kzplat::ApplyFileHooksFromEnvironment();
+                kzplat::SetDiskSync(sync);
+                FSRef file{};
+                FSIORefNum fork = 0;
+                ByteCount put = 0;
+                if (FSCreateFileUnicode(&fDir, 1, name, kFSCatInfoNone, nullptr, &file, nullptr) !=
+                        noErr ||
+                    FSOpenFork(&file, 0, nullptr, fsRdWrPerm, &fork) != noErr)
+                    std::_Exit(3);
+                for (int i = 0; i < 3; ++i) {
+                    FSWriteFork(fork, fsFromStart, 8 * i, 8, "12345678", &put);
+                    if (i < flushes && FSFlushFork(fork) != noErr) std::_Exit(4);
+                }
+                FSCloseFork(fork);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::ifstream in(out);
+        long n = -1;
+        in >> n;
+        return n;
+    };
+    const long none = count(true, 0);
+    EXPECT_GE(none, 0);
+    EXPECT_EQ(count(true, 3), none + 3);
+    EXPECT_EQ(count(false, 0), 0);
+    EXPECT_EQ(count(false, 3), 0);
 }
 
 } // namespace
