@@ -103,17 +103,10 @@ LoadedPasswordModule gModule;
 bool FindModuleFile(FSSpec* spec) {
     std::unique_ptr<VFolder> folder(GetFolderOfKind(kFolderKindApplication, false));
     if (!folder) return false;
-    FSSpec folderSpec;
-    folder->GetFSSpec(&folderSpec);
-    FSRef folderRef;
-    FSCatalogInfo info;
-    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
-        FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
-        return false;
     Str255 name;
     name[0] = static_cast<unsigned char>(sizeof kPasswordModuleFileName - 1);
     std::memcpy(name + 1, kPasswordModuleFileName, name[0]);
-    return FSMakeFSSpec(folderSpec.vRefNum, static_cast<int32_t>(info.nodeID), name, spec) == noErr;
+    return FileSpecInFolder(*folder, name, spec) == noErr;
 }
 
 // Loads the file as a code fragment (a private copy of the whole file) with its main entry

@@ -45,14 +45,7 @@ bool PrefsFileSpec(FSSpec* spec) {
     Str255 name;
     GetIndString(name, kPrefsFileNameList, kPrefsFileNameItem);
     if (name[0] == 0 || std::memchr(name + 1, ':', name[0])) return false;
-    FSSpec folderSpec;
-    folder->GetFSSpec(&folderSpec);
-    FSRef folderRef;
-    FSCatalogInfo info;
-    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
-        FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
-        return false;
-    const OSErr err = FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, spec);
+    const OSErr err = FileSpecInFolder(*folder, name, spec);
     return err == noErr || err == fnfErr;
 }
 

@@ -321,6 +321,17 @@ VFolder* GetFolderOfKind(int32_t kind, bool create) {
     }
 }
 
+OSErr FileSpecInFolder(VFolder& folder, ConstStr255Param name, FSSpec* spec) {
+    FSSpec folderSpec;
+    folder.GetFSSpec(&folderSpec);
+    FSRef folderRef;
+    FSCatalogInfo info;
+    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
+        FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
+        return dirNFErr;
+    return FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, spec);
+}
+
 VFolder* GetAppSupportSubfolder(int16_t domain, bool create) {
     FSRef support;
     if (FSFindFolder(domain, kApplicationSupportFolderType, create, &support) != noErr)

@@ -53,6 +53,13 @@ std::vector<std::string> TempFolder::Names() const {
     return names;
 }
 
+std::vector<std::string> TempFolder::FileNames() const {
+    std::vector<std::string> names;
+    for (const std::string& name : Names())
+        if (name.rfind("._", 0) != 0) names.push_back(name);
+    return names;
+}
+
 void RemoveTree(const std::string& path) {
     std::error_code ec;
     ::chmod(path.c_str(), 0700);

@@ -32,6 +32,9 @@ public:
     std::string Colon(const std::string& name) const { return Colon() + name; }
     // Every name in the folder (hidden ones and companions too), sorted.
     std::vector<std::string> Names() const;
+    // The same without the "._" companions in which the platform keeps each file's Finder
+    // information.
+    std::vector<std::string> FileNames() const;
 
 private:
     std::string fPath;

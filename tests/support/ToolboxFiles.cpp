@@ -42,11 +42,8 @@ bool FileTestFolder::Present(const std::string& name) const {
 }
 
 std::string FileTestFolder::Listing() const {
-    std::vector<std::string> names;
-    for (const std::string& n : fFolder->Names())
-        if (n.rfind("._", 0) != 0) names.push_back(n);
     std::string out;
-    for (auto& n : names)
+    for (const std::string& n : fFolder->FileNames())
         out += (out.empty() ? "" : ",") + n;
     return out;
 }

@@ -1,4 +1,4 @@
-// What the maintenance engine asks of the maintenance window (subsystem 21) above it: the
+// What the maintenance engine asks of the maintenance window (app/maintenance/window) above it: the
 // history stamps, the status lines, whether the maintenance runs without its window, the stop
 // dialog of a check and the register of damaged indexes. The window installs its services at
 // start-up (null puts the defaults back); what is installed must outlive every call made while

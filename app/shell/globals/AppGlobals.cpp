@@ -91,15 +91,8 @@ bool EndsWithIgnoringCase(ConstStr255Param name, ConstStr255Param suffix) {
 // open.
 int16_t OpenResourceFileIn(VFolder* folder, ConstStr255Param name) {
     if (!folder) return -1;
-    FSSpec folderSpec;
-    folder->GetFSSpec(&folderSpec);
-    FSRef folderRef;
-    FSCatalogInfo info;
-    if (FSpMakeFSRef(&folderSpec, &folderRef) != noErr ||
-        FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr)
-        return -1;
     FSSpec spec;
-    if (FSMakeFSSpec(folderSpec.vRefNum, int32_t(info.nodeID), name, &spec) != noErr) return -1;
+    if (FileSpecInFolder(*folder, name, &spec) != noErr) return -1;
     return OpenResourceFileOfSpec(&spec, fsRdPerm);
 }
 
@@ -207,7 +200,7 @@ void InitApplicationGlobals() {
     if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
     RestoreDefaultLockMode();
 
-    // 2, 3.
+    // Quartz text rendering, and the extensions folder's resource files on the chain.
     SetQuartzTextRendering(true, false);
     OpenExtensionResourceFiles();
 
@@ -243,7 +236,7 @@ void InitApplicationGlobals() {
     ShellDrawing().MakeLookManager();
     ShellFormObjects().MakePictureCache();
 
-    // 9, 10.
+    // Whether text is two-byte, and the interface font settings.
     InitTwoByteTextFlag();
     LoadInterfaceFontSettings();
 
@@ -257,8 +250,8 @@ void InitApplicationGlobals() {
     // The interprocess variables.
     if (!gInterprocessVariables) gInterprocessVariables = new VKzVariables;
 
-    // 15 to 19: the character and sort tables, the command and theme lists, the format
-    // characters, the separators, the epsilon, the grow-zone procedure and the font metrics.
+    // The character and sort tables, the command and theme lists, the format characters, the
+    // separators, the epsilon, the grow-zone procedure and the font metrics.
     {
         const int16_t previous = CurResFile();
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
@@ -272,7 +265,7 @@ void InitApplicationGlobals() {
     InstallGrowZoneProcedure();
     ComputeInterfaceFontMetrics();
 
-    // 20, 21.
+    // The engine's error message buffer and the message library's buffer; no offscreen drawing.
     if (!gErrorMessageBuffer) gErrorMessageBuffer = NewHandleClear(kErrorMessageBufferSize);
     if (!gMessageLibraryBuffer) gMessageLibraryBuffer = NewHandleClear(kMessageLibraryBufferSize);
     ShellDrawing().SetOffscreenBufferMode(kOffscreenOff);

@@ -1,6 +1,7 @@
 #include "AccessTestSupport.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace kzaccesstest {
 
@@ -221,6 +223,19 @@ void AccessTest::TearDown() {
     SetAccessProcessServices(nullptr);
     PseudoTest::TearDown();
     EXPECT_EQ(startBytes, kzplat::ArenaBytesInUse()) << "a block leaked";
+}
+
+void AccessTest::OpenResourcesWithIntlManager(int16_t* resources) {
+    const size_t cold = kzplat::ArenaBytesInUse();
+    *resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GE(*resources, 0);
+    ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
+    DisposeIntlManagerRoot();
+    CloseResFile(*resources);
+    startBytes += kzplat::ArenaBytesInUse() - cold;
+    *resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GE(*resources, 0);
+    ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
 }
 
 void AccessTest::Put(ResType type, int16_t id, const Bytes& data) {

@@ -131,6 +131,10 @@ protected:
     Bytes Stored(ResType type, int16_t id);
     // Both password tables, scrambled with the default key.
     void PutTables(const Bytes& list0, const Bytes& list1);
+    // Puts the application's resources on the chain (*resources, which the caller closes) and
+    // makes the international manager, which names compare through; what the manager keeps
+    // from its first use on is not counted as a leak.
+    void OpenResourcesWithIntlManager(int16_t* resources);
 
     CPseudoResFile* structure = nullptr;
     size_t startBytes = 0;

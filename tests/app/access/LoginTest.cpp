@@ -154,18 +154,7 @@ class LoginTest : public AccessTest {
 protected:
     void SetUp() override {
         AccessTest::SetUp();
-        // Names compare through the international manager; what it keeps from its first use
-        // on is not counted.
-        const size_t cold = kzplat::ArenaBytesInUse();
-        resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GE(resources, 0);
-        ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
-        DisposeIntlManagerRoot();
-        CloseResFile(resources);
-        startBytes += kzplat::ArenaBytesInUse() - cold;
-        resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GE(resources, 0);
-        ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
+        ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
         SetAccessDialogServices(&script);
         // The application is "KzMender" in a folder of its own.
         std::ofstream(app.Path("KzMender")) << "app";

@@ -230,18 +230,9 @@ TEST_F(SecurityTest, ATokenNeedsTheRightPassword) {
 }
 
 TEST_F(SecurityTest, LoginByNameComparesNamesWithoutTheWildcard) {
-    // What the managers keep from their first use on is not counted.
-    const size_t cold = kzplat::ArenaBytesInUse();
-    int16_t resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-    ASSERT_GE(resources, 0);
-    ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
-    DisposeIntlManagerRoot();
-    CloseResFile(resources);
-    startBytes += kzplat::ArenaBytesInUse() - cold;
     // The system's text comparison, which honours the wildcard where it is asked for.
-    resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-    ASSERT_GE(resources, 0);
-    ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
+    int16_t resources = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
     VStr<8> pattern, text;
     pattern.FromMacPString(PStr("ab@"));
     text.FromMacPString(PStr("abc"));

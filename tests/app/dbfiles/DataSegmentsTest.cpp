@@ -52,25 +52,7 @@ protected:
     void Session(std::deque<Step> steps) {
         dialogs.sessions.push_back(std::make_unique<ScriptedSession>(std::move(steps)));
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        // The platform keeps a file's kind and creator in a "._" file beside it.
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().rfind("._", 0) != 0)
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     int32_t Count() const { return DataSegmentCount(state.fData); }
-    // A fresh structure in an emptied folder (for the rows of a table).
-    void Restart() {
-        TearDown();
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            fs::remove_all(entry.path());
-        dialogs = kzdbtest::ScriptedDialogs();
-        security = kzdbtest::ScriptedSecurity();
-        SetUp();
-    }
 };
 
 // --- the layout of a new segment and its file name ---
@@ -89,7 +71,7 @@ TEST_F(DataSegmentsTest, ANewSegmentFileIsLaidOutAndTakesItsChosenName) {
     TruncateDataSegments(state, 2, true, false);
     EXPECT_TRUE(state.fData.fSegments[2].fOpen);
     EXPECT_EQ(state.fData.fSegments[2].fEnd, 17408);
-    EXPECT_EQ(Names(),
+    EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS", "Data3.KzS"}));
 
     // Hand-written from the layout: the number at 0, the first bitmap page's address (16,896 +
@@ -242,8 +224,8 @@ TEST_F(DataSegmentsTest, DeletingAnAddedSegmentRenumbersTheLaterOnes) {
     ASSERT_EQ(Count(), 4);
     EXPECT_EQ(kztest::PascalText(state.fData.fSegments[2].fPath), ":Data3.KzS");
     EXPECT_EQ(kztest::PascalText(state.fData.fSegments[3].fPath), ":Data4.KzS");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS", "Data3.KzS",
-                                                 "Data4.KzS"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS",
+                                                     "Data3.KzS", "Data4.KzS"}));
     EXPECT_EQ(NumberAt0(kztest::ReadFileBytes(Path("Data3.KzS"))), 3);
     EXPECT_EQ(NumberAt0(kztest::ReadFileBytes(Path("Data4.KzS"))), 4);
     EXPECT_TRUE(state.fData.fSegments[3].fOpen);
@@ -261,7 +243,8 @@ TEST_F(DataSegmentsTest, CancellingInCreateModeLeavesNoFileAndKeepsTheOldOneOfTh
     Session({{nullptr, "badd"}, {nullptr, "badd"}, {nullptr, "", true}});
     EXPECT_FALSE(EditDataSegments(state, true, false));
     EXPECT_EQ(Count(), 2);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS", "Keep.KzS"}));
+    EXPECT_EQ(FileNames(),
+              (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS", "Keep.KzS"}));
     EXPECT_EQ(kztest::ReadFileText(Path("Keep.KzS")), "keep");
     // The base name is read again from its preference.
     EXPECT_EQ(kztest::PascalText(state.fSegmentBaseName), "Data");
@@ -323,7 +306,7 @@ TEST_F(DataSegmentsTest, OnlyAnAddedSegmentCanBeDeleted) {
     EXPECT_EQ(Count(), 3);
     EXPECT_TRUE(DeleteDataSegment(state, true, 3));
     EXPECT_EQ(Count(), 2);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base2.KzS"}));
 }
 
 TEST_F(DataSegmentsTest, AnExistingFileAddedInOpenModeIsKeptWhenItsSegmentGoes) {

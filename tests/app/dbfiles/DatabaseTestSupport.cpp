@@ -3,6 +3,7 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "PascalStrings.h"
 #include "StorageTestSupport.h"
@@ -12,9 +13,9 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/VPrefsXMLData.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
 
 namespace kzdbtest {
 
@@ -224,6 +225,15 @@ void DatabaseTest::SetUp() {
     SetDbFilesDialogs(&dialogs);
     SetDbFilesSecurity(&security);
     SetOpenDatabase(&state);
+}
+
+void DatabaseTest::Restart() {
+    TearDown();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        std::filesystem::remove_all(entry.path());
+    dialogs = ScriptedDialogs();
+    security = ScriptedSecurity();
+    SetUp();
 }
 
 void DatabaseTest::TearDown() {

@@ -138,6 +138,12 @@ protected:
     // The structure's link stamp preference.
     void SetStructureStamp(const std::string& stamp);
     std::string Colon(const std::string& name) const { return folder.Colon(name); }
+    // The names of the folder's files, without the "._" companions in which the platform keeps
+    // each file's kind and creator.
+    std::vector<std::string> FileNames() const { return folder.FileNames(); }
+    // A fresh structure in an emptied folder, with fresh dialog and login scripts (for the rows
+    // of a table).
+    void Restart();
 
     DatabaseOpenState state;
     ScriptedDialogs dialogs;

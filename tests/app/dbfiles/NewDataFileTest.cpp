@@ -46,23 +46,6 @@ protected:
     void Choose(const std::string& name, FileDialogAnswer answer = FileDialogAnswer::kChosen) {
         dialogs.files.push_back({answer, name.empty() ? "" : Colon(name)});
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        // The platform keeps a file's kind and creator in a "._" file beside it.
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().rfind("._", 0) != 0)
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    void Restart() {
-        TearDown();
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            fs::remove_all(entry.path());
-        dialogs = kzdbtest::ScriptedDialogs();
-        security = kzdbtest::ScriptedSecurity();
-        SetUp();
-    }
     // The data file in use, moved aside as a compaction does before it makes the new one.
     void MakeOldDataFile() {
         MakeDataFile(2);
@@ -86,7 +69,7 @@ TEST_F(NewDataFileTest, ASingleFileMatchesItsGolden) {
     CreateDataFile(state);
     ASSERT_EQ(gLastError, noErr);
     EXPECT_EQ(dialogs.fileRequests, (std::vector<std::string>{"put dat5 Base.KzD"}));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
     EXPECT_TRUE(state.fHasDataFile);
     EXPECT_EQ(kztest::PascalText(state.fDataSpec.name), "New.KzD");
 
@@ -145,7 +128,7 @@ TEST_F(NewDataFileTest, CancellingTheSaveDialogMakesNothing) {
     CreateDataFile(state);
     EXPECT_EQ(gLastError, 1);
     EXPECT_FALSE(state.fHasDataFile);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB"}));
 }
 
 TEST_F(NewDataFileTest, CancellingTheSegmentsDialogAsksAgain) {
@@ -160,7 +143,7 @@ TEST_F(NewDataFileTest, CancellingTheSegmentsDialogAsksAgain) {
         dialogs.fileRequests,
         (std::vector<std::string>{"put dat5 Base.KzD", "put dat5 Base.KzD", "put dat5 Base.KzD"}));
     EXPECT_EQ(dialogs.openedForms, (std::vector<std::string>{"selectsegs"}));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Single.KzD", "Single.KzR"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "Single.KzD", "Single.KzR"}));
 }
 
 TEST_F(NewDataFileTest, SegmentsChosenInTheDialogAreLaidOut) {
@@ -174,7 +157,7 @@ TEST_F(NewDataFileTest, SegmentsChosenInTheDialogAreLaidOut) {
     EXPECT_EQ(
         dialogs.fileRequests,
         (std::vector<std::string>{"put dat5 Base.KzD", "put dat5 Base.KzD", "put dax5 New.KzS"}));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR", "New.KzS"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR", "New.KzS"}));
     ASSERT_EQ(DataSegmentCount(state.fData), 2);
     // Segment table 652 bytes in 768, the directory after it, one block long.
     EXPECT_EQ(state.fData.fHeader.fSegmentTable, 17536);
@@ -234,8 +217,8 @@ TEST_F(NewDataFileTest, TheDatabasesOwnFilesAreRefusedAndLeftUntouched) {
             EXPECT_EQ(dialogs.errorAlerts[0].substr(0, 6), "8 -48 ");
             for (size_t i = 0; i < all.size(); ++i)
                 EXPECT_EQ(kztest::ReadFileBytes(Path(all[i])), before[i]) << all[i];
-            EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base.KzR",
-                                                         "Base.RSR", "Base2.KzS"}));
+            EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base.KzR",
+                                                             "Base.RSR", "Base2.KzS"}));
         }
 }
 
@@ -245,7 +228,7 @@ TEST_F(NewDataFileTest, AnExistingFileOfTheNameIsReplacedOnlyOnceLaidOut) {
     CreateDataFile(state);
     ASSERT_EQ(gLastError, noErr);
     EXPECT_EQ(kztest::ReadFileBytes(Path("New.KzD")).size(), 18432u);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "New.KzD", "New.KzR"}));
 }
 
 // Only a regular file of the name is deleted; a folder, a pipe or a link at the name (of the
@@ -274,7 +257,7 @@ TEST_F(NewDataFileTest, OnlyARegularFileOfTheNameIsReplaced) {
         if (c.kind == "pipe") made = ::mkfifo(path.c_str(), 0600);
         if (c.kind == "link") made = ::symlink(Path("Other.txt").c_str(), path.c_str());
         ASSERT_EQ(made, 0);
-        const std::vector<std::string> before = Names();
+        const std::vector<std::string> before = FileNames();
         Choose("New.KzD");
         testing::internal::CaptureStderr();
         CreateDataFile(state);
@@ -282,7 +265,7 @@ TEST_F(NewDataFileTest, OnlyARegularFileOfTheNameIsReplaced) {
         EXPECT_EQ(gLastError, -48);
         EXPECT_NE(said.find("Cannot make a new file in the place of " + path), std::string::npos)
             << said;
-        EXPECT_EQ(Names(), before);
+        EXPECT_EQ(FileNames(), before);
         struct stat st;
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
         EXPECT_EQ(S_ISDIR(st.st_mode), c.kind == "folder");
@@ -304,7 +287,7 @@ TEST_F(NewDataFileTest, EveryFileOperationFailingInTurnKeepsTheOldFileOfTheName)
     const Bytes old = kztest::BytesOf("old contents");
     auto strays = [&] {
         int n = 0;
-        for (const std::string& name : Names())
+        for (const std::string& name : FileNames())
             n += name.rfind("KzNew", 0) == 0 ? 1 : 0;
         return n;
     };

@@ -57,12 +57,7 @@ protected:
         return h;
     }
     // The folder's files, without the platform's companions that hold their Finder information.
-    std::vector<std::string> FileNames() const {
-        std::vector<std::string> names;
-        for (const std::string& n : folder.Names())
-            if (n.rfind("._", 0) != 0) names.push_back(n);
-        return names;
-    }
+    std::vector<std::string> FileNames() const { return folder.FileNames(); }
     Bytes Read(CPseudoResFile* f, ResType type, int16_t id) {
         return kztest::HandleBytes(f->Get1Resource(type, id, true));
     }

@@ -496,4 +496,30 @@ TEST(SpecialFolders, AppDataFolderIsUsableAsksForThisProcessesWrite) {
     EXPECT_FALSE(AppDataFolderIsUsable(nullptr));
 }
 
+TEST(SpecialFolders, FileSpecInFolderNamesAnItemOfTheFolderPresentOrNot) {
+    kztest::TempFolder folder("kz-spec-in");
+    const std::string inner = folder.Path("inner");
+    fs::create_directories(inner);
+    std::ofstream(inner + "/present") << "x";
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(inner.c_str()), &ref, nullptr), noErr);
+    VFolder object(ref);
+    FSSpec folderSpec;
+    object.GetFSSpec(&folderSpec);
+    struct Case {
+        const char* name;
+        OSErr answer;
+    };
+    for (const Case& c : {Case{"present", noErr}, Case{"absent", fnfErr}}) {
+        FSSpec spec{};
+        EXPECT_EQ(FileSpecInFolder(object, kztest::PStr(c.name), &spec), c.answer) << c.name;
+        EXPECT_EQ(kztest::PascalText(spec.name), c.name);
+        EXPECT_EQ(spec.vRefNum, folderSpec.vRefNum) << c.name;
+    }
+    // A folder that has gone holds no item.
+    fs::remove_all(inner);
+    FSSpec spec{};
+    EXPECT_NE(FileSpecInFolder(object, kztest::PStr("present"), &spec), noErr);
+}
+
 } // namespace

@@ -186,16 +186,7 @@ class LoginThroughDialogsTest : public kzaccesstest::AccessTest {
 protected:
     void SetUp() override {
         AccessTest::SetUp();
-        const size_t cold = kzplat::ArenaBytesInUse();
-        resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GE(resources, 0);
-        ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
-        DisposeIntlManagerRoot();
-        CloseResFile(resources);
-        startBytes += kzplat::ArenaBytesInUse() - cold;
-        resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GE(resources, 0);
-        ASSERT_NE(nullptr, CreateIntlManagerRoot(0));
+        ASSERT_NO_FATAL_FAILURE(OpenResourcesWithIntlManager(&resources));
         InstallAccessDialogServices();
         SetDialKzResponder(Script);
         gSteps.clear();

@@ -12,8 +12,8 @@
 
 #include "ShellTestSupport.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessEvents.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessEvents.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -48,14 +48,7 @@ uint32_t Msg(WindowRef w) {
 class EventRoutingTest : public kztest::ShellTest {
 protected:
     // A live process that only yields; answers its slot.
-    int16_t Process() {
-        const int16_t n = kztest::StartScriptedProcess("p", [] {
-            YieldNow();
-            return true;
-        });
-        EXPECT_GT(n, 0);
-        return GetLiveProcessRecord(n)->fiberSlot;
-    }
+    int16_t Process() { return kztest::StartYieldingProcess(); }
     VKzEventQueue* Queue(int16_t slot) { return GetSchedulerSlot(slot)->eventQueue; }
     std::vector<uint16_t> Kinds(int16_t slot) {
         std::vector<uint16_t> kinds;

@@ -111,6 +111,15 @@ int16_t StartScriptedProcess(const std::string& name, std::function<bool()> step
     return CreateProcess(ScriptedBody, timeSlice, stackSize, pname, 0, kProcessKindDefault);
 }
 
+int16_t StartYieldingProcess() {
+    const int16_t n = StartScriptedProcess("p", [] {
+        YieldNow();
+        return true;
+    });
+    EXPECT_GT(n, 0);
+    return GetLiveProcessRecord(n)->fiberSlot;
+}
+
 int RunPassesUntil(const std::function<bool()>& done, int limit) {
     int passes = 0;
     while (passes < limit && !(done && done())) {

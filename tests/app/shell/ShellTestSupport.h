@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellState.h"
 
 namespace kztest {
 
@@ -34,6 +34,8 @@ void ProcessStarted();
 // ends. Answers the process number (0 on failure).
 int16_t StartScriptedProcess(const std::string& name, std::function<bool()> step,
                              int32_t timeSlice = 1, int32_t stackSize = 0x10000);
+// A live process that only yields, on every turn; answers its scheduler slot.
+int16_t StartYieldingProcess();
 // Runs passes without the event phase until `done` or `limit` passes.
 int RunPassesUntil(const std::function<bool()>& done, int limit = 1000);
 // Every process still alive ends (each gets an ending turn).

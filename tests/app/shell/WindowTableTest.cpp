@@ -22,14 +22,7 @@ WindowRef NewWindowOfClass(WindowClass c, const Rect& r = Rect{100, 100, 200, 20
 
 class WindowTableTest : public kztest::ShellTest {
 protected:
-    int16_t Process() {
-        const int16_t n = kztest::StartScriptedProcess("p", [] {
-            YieldNow();
-            return true;
-        });
-        EXPECT_GT(n, 0);
-        return GetLiveProcessRecord(n)->fiberSlot;
-    }
+    int16_t Process() { return kztest::StartYieldingProcess(); }
     // The activation messages queued for a slot: +window for an activation, -window for a
     // deactivation.
     std::vector<int64_t> Activations(int16_t slot) {

@@ -98,18 +98,7 @@ Handle CachedPage(const DataFileContext& db, int16_t t, int32_t g) {
         if (!CheckIndexAddressTables(db, int16_t(i), &found))
             return ::testing::AssertionFailure() << found.fRule << ": " << found.fWhere;
     }
-    for (int32_t n = 1; n <= DataSegmentCount(db); ++n) {
-        BitmapRuleBreak found;
-        if (!CheckSegmentBitmaps(db, n, &found))
-            return ::testing::AssertionFailure() << found.fRule << ": " << found.fWhere;
-    }
-    if (CountDefaultStorageLocksHeld() != 0)
-        return ::testing::AssertionFailure() << "a lock bit is still held";
-    // The tables live in the cache: its zone keeps its rules too.
-    CacheZoneRuleBreak zone;
-    if (!CheckCacheZone(&zone))
-        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
-    return ::testing::AssertionSuccess();
+    return kzstoragetest::SpaceAndCacheHold(db);
 }
 
 class AddressTablesTest : public ::testing::Test {

@@ -17,10 +17,10 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -126,21 +126,10 @@ DataAddress TableEntry(const DataSegment& s, int32_t page) {
 }
 
 ::testing::AssertionResult BitmapsHold(const DataFileContext& db) {
-    for (int32_t n = 1; n <= DataSegmentCount(db); ++n) {
-        BitmapRuleBreak found;
-        if (!CheckSegmentBitmaps(db, n, &found))
-            return ::testing::AssertionFailure() << found.fRule << ": " << found.fWhere;
-    }
     DataFileRuleBreak layout;
     if (!CheckDataFileLayout(db, &layout))
         return ::testing::AssertionFailure() << layout.fRule << ": " << layout.fWhere;
-    if (CountDefaultStorageLocksHeld() != 0)
-        return ::testing::AssertionFailure() << "a lock bit is still held";
-    // The tables live in the cache: its zone keeps its rules too.
-    CacheZoneRuleBreak zone;
-    if (!CheckCacheZone(&zone))
-        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
-    return ::testing::AssertionSuccess();
+    return kzstoragetest::SpaceAndCacheHold(db);
 }
 
 // The loaded pages agree with the model, page by page.

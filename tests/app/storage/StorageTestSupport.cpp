@@ -16,6 +16,7 @@
 #include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordImages.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/services/StorageServices.h"
 #include "storage/tables/AddressTables.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
@@ -163,6 +164,20 @@ void SetRecordSlots(DataFileContext& db, int16_t t, int32_t slots) {
     TableDirectoryEntry entry = DirectoryEntryOf(db, t);
     entry.fRecordSlots = slots;
     StoreDirectoryEntry(db, t, entry);
+}
+
+::testing::AssertionResult SpaceAndCacheHold(const DataFileContext& db) {
+    for (int32_t n = 1; n <= DataSegmentCount(db); ++n) {
+        BitmapRuleBreak found;
+        if (!CheckSegmentBitmaps(db, n, &found))
+            return ::testing::AssertionFailure() << found.fRule << ": " << found.fWhere;
+    }
+    if (CountDefaultStorageLocksHeld() != 0)
+        return ::testing::AssertionFailure() << "a lock bit is still held";
+    CacheZoneRuleBreak zone;
+    if (!CheckCacheZone(&zone))
+        return ::testing::AssertionFailure() << zone.fRule << ": " << zone.fWhere;
+    return ::testing::AssertionSuccess();
 }
 
 namespace {

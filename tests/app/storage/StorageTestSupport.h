@@ -70,6 +70,9 @@ TableDirectoryEntry DirectoryEntryOf(const DataFileContext& db, int16_t t);
 void StoreDirectoryEntry(DataFileContext& db, int16_t t, const TableDirectoryEntry& entry);
 // Gives table t that many record slots in the directory in memory, nothing marked changed.
 void SetRecordSlots(DataFileContext& db, int16_t t, int32_t slots);
+// The rules of the space beneath the tables: every segment's bitmaps hold (CheckSegmentBitmaps),
+// no storage lock bit is still held, and the cache zone, where the tables live, keeps its rules.
+::testing::AssertionResult SpaceAndCacheHold(const DataFileContext& db);
 // Gives the context count index descriptors (key type 9) with a zero-filled 2048-byte
 // page-address directory each, and writes the descriptor array into the data file (its address
 // and count in the directory's header). ReadIndexDescriptors reads them back (in the file's
