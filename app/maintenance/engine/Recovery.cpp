@@ -686,8 +686,6 @@ bool CopyFoundRecord(RecoveryRun& run, AFastAppend& writer, const Found& f) {
 
 void CopyGoodRecords(RecoveryRun& run) {
     OSErr writeError = noErr;
-    int32_t mark = 0;
-    GetFPos(run.nf.db.fSegments[0].fFile, &mark);
     std::unique_ptr<AFastAppend> writer(new AFastAppend(
         run.nf.db.fSegments[0].fFile, run.nf.db.fSegments[0].fBlockSize, &writeError));
     run.stopped = !Scan(run.db, run.tables, kProgressCopy,
