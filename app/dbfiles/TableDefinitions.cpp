@@ -10,11 +10,11 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResources.h"
+#include "storage/btree/IndexJobs.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexJobs.h"
 #include "storage/services/StorageErrors.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -405,6 +405,8 @@ void RepairMenus(uint16_t bits) {
 
 void DisposeStructureDefinitions(StructureDefinitions& s) {
     if (s.fBars) DisposeHandle(s.fBars);
+    // The language's method lookups stop reading the list that goes with the structure.
+    if (s.fMethods) DbFilesLanguage().BuildAccessibleMethodList(nullptr, 0);
     s = StructureDefinitions{};
 }
 

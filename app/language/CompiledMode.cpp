@@ -1,13 +1,41 @@
 #include "language/CompiledMode.h"
 
+#include "shell/processes/ProcessSavedGlobals.h"
+
 CompiledCodeCallbackProc gCompiledCodeCallback = nullptr;
+int16_t gCompiledCodeRequest = 0;
+void* gCompiledCodeBlock = nullptr;
+void* gCompiledCodeData = nullptr;
 void* gCompiledInterprocessBlock = nullptr;
 
 bool IsCompiledMode() {
     return gCompiledCodeCallback != nullptr;
 }
 
+void CallCompiledCode(int16_t request) {
+    if (!gCompiledCodeCallback) return;
+    gCompiledCodeRequest = request;
+    gCompiledCodeCallback(gCompiledCodeBlock);
+}
+
 void ResetCompiledMode() {
     gCompiledCodeCallback = nullptr;
+    gCompiledCodeRequest = 0;
+    gCompiledCodeBlock = nullptr;
+    gCompiledCodeData = nullptr;
     gCompiledInterprocessBlock = nullptr;
+}
+
+void RegisterCompiledModeProcessGlobals() {
+    RegisterProcessGlobal(&gCompiledCodeCallback, sizeof gCompiledCodeCallback);
+    RegisterProcessGlobal(&gCompiledCodeRequest, sizeof gCompiledCodeRequest);
+    RegisterProcessGlobal(&gCompiledCodeBlock, sizeof gCompiledCodeBlock);
+    RegisterProcessGlobal(&gCompiledCodeData, sizeof gCompiledCodeData);
+}
+
+void UnregisterCompiledModeProcessGlobals() {
+    UnregisterProcessGlobal(&gCompiledCodeCallback);
+    UnregisterProcessGlobal(&gCompiledCodeRequest);
+    UnregisterProcessGlobal(&gCompiledCodeBlock);
+    UnregisterProcessGlobal(&gCompiledCodeData);
 }

@@ -7,6 +7,7 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "language/MethodLookup.h"
 #include "language/ModuleKeys.h"
 #include "language/VariableTables.h"
 #include "toolbox/core/Ref32.h"
@@ -448,10 +449,17 @@ namespace {
 class ModulesForDbFiles final : public IDbFilesLanguage {
 public:
     int16_t LoadModules() override { return RecreateModuleMgr(); }
+    // The project method list is (re)loaded: the module's list of usable methods and the name
+    // indexes follow it.
     void BuildAccessibleMethodList(Handle methods, int16_t count) override {
         if (gCurrentModuleMgr) gCurrentModuleMgr->BuildAccessibleMethodList(methods, count);
+        SetProjectMethodList(methods, count);
+        BuildMethodNameIndex(true);
     }
-    void DisposeModules() override { DisposeCurrentModuleMgr(); }
+    void DisposeModules() override {
+        SetProjectMethodList(nullptr, 0);
+        DisposeCurrentModuleMgr();
+    }
     bool VariableLookupInstalled() override { return GetVariableLookupHook() != nullptr; }
     int32_t LookUpVariable(ConstStr255Param name, int16_t kind) override {
         VariableLookupHook hook = GetVariableLookupHook();
@@ -470,6 +478,8 @@ void InstallModuleServices() {
 
 void RemoveModuleServices() {
     SetDbFilesLanguage(nullptr);
+    SetProjectMethodList(nullptr, 0);
+    ReleaseRoutineNameIndex();
     DisposeCurrentModuleMgr();
     delete gAccessibleMethodList;
     gAccessibleMethodList = nullptr;

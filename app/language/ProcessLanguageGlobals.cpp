@@ -1,5 +1,6 @@
 #include "language/ProcessLanguageGlobals.h"
 
+#include "language/CompiledMode.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 
 int16_t gLanguageRuntimeError = 0;
@@ -60,9 +61,11 @@ const Binding kBindings[] = {
 void RegisterLanguageProcessGlobals() {
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, b.address, b.size);
+    RegisterCompiledModeProcessGlobals();
 }
 
 void UnregisterLanguageProcessGlobals() {
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, nullptr, 0);
+    UnregisterCompiledModeProcessGlobals();
 }

@@ -36,7 +36,8 @@ extern void* gCompiledVariableBlock;
 // The local variables and call frame of the running method.
 extern void* gCurrentMethodFrame;
 
-// Binds every global above to its field of the scheduler's per-process globals.
+// Binds every global above to its field of the scheduler's per-process globals, and registers
+// the compiled-code state of language/CompiledMode.h beside them.
 void RegisterLanguageProcessGlobals();
 // Unbinds them (the fields fall back to their homes in the shell).
 void UnregisterLanguageProcessGlobals();

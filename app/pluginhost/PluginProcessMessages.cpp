@@ -1,5 +1,6 @@
 #include "pluginhost/PluginProcessMessages.h"
 
+#include "pluginhost/PluginTables.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -28,6 +29,13 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          RemovePluginHostShellServices();
          InstallPluginHostShellServices();
+     }},
+    // Empty tables after a test.
+    {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
+     [](const ProcessWideStart&) { InstallPluginTables(); }, RemovePluginTables,
+     [] {
+         RemovePluginTables();
+         InstallPluginTables();
      }},
 };
 

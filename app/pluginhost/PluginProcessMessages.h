@@ -14,5 +14,6 @@ void BroadcastPackMessage(int32_t message, int16_t plugin);
 // Lets the shell reach the two above; the removal takes them away.
 void InstallPluginHostShellServices();
 void RemovePluginHostShellServices();
-// kPluginHostProcesses of the process-wide table: the two calls above.
+// kPluginHostProcesses of the process-wide table: the two calls above; kPluginHostTables: the
+// tables of pluginhost/PluginTables.h.
 void RegisterPluginHostState();

@@ -1,6 +1,7 @@
 #include "startup/Toolbox.h"
 
 #include "access/AccessState.h"
+#include "commands/CommandState.h"
 #include "dbfiles/DatabaseFilesState.h"
 #include "dialogs/FormDialogs.h"
 #include "drawing/DrawingState.h"
@@ -34,6 +35,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterShellState();
     RegisterMaintenanceEngineState();
     RegisterLanguageState();
+    RegisterCommandsState();
     RegisterPluginHostState();
     RegisterDrawingState();
     RegisterFrameworkState();

@@ -187,6 +187,10 @@ public:
     Handle fileHandle = nullptr;
     uint32_t words[4] = {};
     uint8_t dialogFlags2[3] = {}; // cleared by the constructor
+    // Set while the process has an error-handling method installed, and the method's name
+    // (language/ErrorMethod.h).
+    uint8_t errorMethodFlag = 0;
+    Str31 errorMethodName = {0};
 };
 
 // The process body: a function without arguments that never returns (it ends with

@@ -57,7 +57,11 @@ enum class ProcessWidePlace : uint8_t {
     kLanguageShellServices,  // language: value release and compiled-variable bases for the shell
     kLanguageModules,        // language: the open structure's module manager, installed into
                              // the database files' interface
+    kBuiltinCommands,        // built-in commands: the dispatcher installed into the language,
+                             // the command state registered per process
     kPluginHostProcesses,    // plug-in host: the process it serves and its process messages
+    kPluginHostTables,       // plug-in host: its plug-in, routine and module tables, installed
+                             // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags

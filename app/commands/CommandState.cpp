@@ -1,0 +1,46 @@
+#include "commands/CommandState.h"
+
+#include <iterator>
+
+#include "commands/CommandDispatcher.h"
+#include "language/LanguageCommands.h"
+#include "shell/processes/ProcessSavedGlobals.h"
+#include "toolbox/core/ProcessWideState.h"
+
+namespace {
+
+class Dispatcher final : public ILanguageCommands {
+public:
+    void ExecuteBuiltinCommand(void* const* parameters, int16_t count) override {
+        ::ExecuteBuiltinCommand(parameters, count);
+    }
+};
+
+Dispatcher gDispatcher;
+
+constexpr ProcessWideEntry kEntries[] = {
+    {ProcessWidePlace::kBuiltinCommands, "built-in commands",
+     [](const ProcessWideStart&) { InstallBuiltinCommands(); }, RemoveBuiltinCommands,
+     [] {
+         RemoveBuiltinCommands();
+         InstallBuiltinCommands();
+     }},
+};
+
+} // namespace
+
+void InstallBuiltinCommands() {
+    gCommandStatusWord = 0;
+    RegisterProcessGlobal(&gCommandStatusWord, sizeof gCommandStatusWord);
+    SetLanguageCommands(&gDispatcher);
+}
+
+void RemoveBuiltinCommands() {
+    SetLanguageCommands(nullptr);
+    UnregisterProcessGlobal(&gCommandStatusWord);
+    gCommandStatusWord = 0;
+}
+
+void RegisterCommandsState() {
+    RegisterProcessWideEntries(kEntries, std::size(kEntries));
+}

@@ -1,0 +1,334 @@
+#include "commands/CommandTable.h"
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+using T = CommandTheme;
+
+// A run of numbers of one theme that share one implementation (none yet: the theme's code
+// fills its slots, splitting a run where the numbers' implementations differ).
+struct CommandRange {
+    int16_t first;
+    int16_t last;
+    CommandTheme theme;
+    CommandProc implementation = nullptr;
+};
+
+constexpr CommandRange kCommandRanges[] = {
+    {1, 4, T::kFieldStatistics},
+    {8, 9, T::kNumbers},
+    {10, 12, T::kTexts},
+    {13, 14, T::kCaseConversion},
+    {15, 16, T::kTexts},
+    {17, 22, T::kNumbers},
+    {23, 25, T::kDates},
+    {26, 28, T::kFieldStatistics},
+    {29, 32, T::kRelationsExecution},
+    {33, 34, T::kInsideDispatcher},
+    {38, 38, T::kRunningForm},
+    {40, 40, T::kInsideDispatcher},
+    {41, 41, T::kAlertDialogs},
+    {82, 82, T::kInsideDispatcher},
+    {83, 83, T::kTableFieldInfo},
+    {88, 88, T::kMessageOutput},
+    {89, 89, T::kVariablesPointers},
+    {90, 91, T::kTexts},
+    {93, 93, T::kFormObjectProperties},
+    {94, 95, T::kNumbers},
+    {98, 99, T::kNumbers},
+    {100, 100, T::kInsideDispatcher},
+    {102, 102, T::kInsideDispatcher},
+    {112, 113, T::kRelationsExecution},
+    {114, 114, T::kDates},
+    {151, 151, T::kInsideDispatcher},
+    {152, 152, T::kEnvironment},
+    {153, 154, T::kMessageOutput},
+    {155, 155, T::kMethodHooks},
+    {156, 158, T::kInsideDispatcher},
+    {159, 159, T::kDocuments},
+    {160, 160, T::kWindowGeometry},
+    {161, 161, T::kMessageOutput},
+    {162, 163, T::kAlertDialogs},
+    {164, 166, T::kFormObjectProperties},
+    {171, 171, T::kMethodHooks},
+    {174, 174, T::kRunningForm},
+    {175, 175, T::kInsideDispatcher},
+    {178, 179, T::kInsideDispatcher},
+    {180, 180, T::kTexts},
+    {181, 182, T::kInsideDispatcher},
+    {186, 186, T::kUsersGroupsPlugins},
+    {187, 188, T::kEnvironment},
+    {190, 190, T::kMethodHooks},
+    {191, 191, T::kRelationsExecution},
+    {192, 194, T::kFormObjectProperties},
+    {201, 201, T::kRecordsSetsForms},
+    {206, 206, T::kFormObjectProperties},
+    {209, 210, T::kTextSelection},
+    {213, 213, T::kWindowReferences},
+    {214, 215, T::kInsideDispatcher},
+    {218, 224, T::kArrayDeclarations},
+    {226, 226, T::kArrayCopySort},
+    {227, 228, T::kArrayElements},
+    {229, 229, T::kArrayCopySort},
+    {230, 230, T::kArraySearchSort},
+    {231, 234, T::kTexts},
+    {235, 238, T::kFormObjectProperties},
+    {247, 249, T::kTextSelection},
+    {250, 251, T::kInsideDispatcher},
+    {252, 253, T::kTableFieldInfo},
+    {254, 254, T::kInsideDispatcher},
+    {255, 258, T::kTableFieldInfo},
+    {259, 259, T::kVariablesPointers},
+    {264, 270, T::kInsideDispatcher},
+    {271, 271, T::kFormObjectProperties},
+    {273, 273, T::kRecordsSetsForms},
+    {274, 274, T::kArrayElements},
+    {276, 276, T::kRunningForm},
+    {278, 278, T::kRunningForm},
+    {279, 280, T::kArrayDeclarations},
+    {282, 286, T::kDeclarations},
+    {287, 288, T::kHierarchicalLists},
+    {290, 290, T::kSound},
+    {293, 293, T::kDeclarations},
+    {294, 294, T::kInsideDispatcher},
+    {295, 295, T::kVariablesPointers},
+    {298, 298, T::kProcessesSerialPorts},
+    {301, 301, T::kDeclarations},
+    {304, 304, T::kVariablesPointers},
+    {305, 307, T::kDeclarations},
+    {308, 308, T::kVariablesPointers},
+    {315, 315, T::kVariablesPointers},
+    {328, 328, T::kRelationsExecution},
+    {329, 329, T::kProcessesSerialPorts},
+    {346, 347, T::kRelationsExecution},
+    {352, 352, T::kDeclarations},
+    {354, 354, T::kDeclarations},
+    {355, 355, T::kPictureDocuments},
+    {356, 356, T::kResourcesPictures},
+    {357, 359, T::kPictureDocuments},
+    {360, 360, T::kTexts},
+    {365, 365, T::kEnvironment},
+    {366, 366, T::kProcessesSerialPorts},
+    {367, 367, T::kEnvironment},
+    {375, 375, T::kInsideDispatcher},
+    {376, 387, T::kHierarchicalLists},
+    {388, 390, T::kInsideDispatcher},
+    {391, 391, T::kHierarchicalLists},
+    {392, 392, T::kInsideDispatcher},
+    {393, 393, T::kDates},
+    {394, 394, T::kTableFieldInfo},
+    {400, 401, T::kClipboard},
+    {402, 402, T::kInsideDispatcher},
+    {403, 403, T::kClipboard},
+    {433, 434, T::kInsideDispatcher},
+    {435, 436, T::kWindowReferences},
+    {437, 439, T::kScreens},
+    {440, 440, T::kInsideDispatcher},
+    {441, 441, T::kScreens},
+    {442, 442, T::kWindowReferences},
+    {443, 444, T::kWindowGeometry},
+    {445, 450, T::kWindowReferences},
+    {452, 452, T::kInsideDispatcher},
+    {453, 454, T::kWindowGeometry},
+    {456, 456, T::kWindowGeometry},
+    {457, 457, T::kResourcesPictures},
+    {458, 458, T::kInsideDispatcher},
+    {459, 459, T::kKeyboardMouseEvents},
+    {460, 464, T::kFonts},
+    {465, 469, T::kKeyboardMouseEvents},
+    {470, 470, T::kPictureLibrarySystem},
+    {471, 476, T::kVolumesFolders},
+    {477, 482, T::kDocumentProperties},
+    {483, 484, T::kPictureLibrarySystem},
+    {485, 487, T::kFoldersPaths},
+    {488, 488, T::kPictureLibrarySystem},
+    {489, 491, T::kFoldersPaths},
+    {492, 492, T::kInsideDispatcher},
+    {493, 493, T::kEnvironment},
+    {494, 494, T::kInsideDispatcher},
+    {496, 500, T::kResourceFiles},
+    {501, 517, T::kResourcesPictures},
+    {521, 524, T::kClipboard},
+    {525, 526, T::kDocumentsBlobs},
+    {527, 527, T::kFoldersPaths},
+    {528, 531, T::kDocumentProperties},
+    {532, 533, T::kBlobRecords},
+    {534, 536, T::kCompressedBlobs},
+    {537, 537, T::kScreens},
+    {538, 538, T::kResourcesPictures},
+    {539, 539, T::kInsideDispatcher},
+    {540, 541, T::kDocumentMoving},
+    {542, 542, T::kPopUpMenus},
+    {543, 547, T::kKeyboardMouseEvents},
+    {548, 555, T::kBlobBytes},
+    {556, 557, T::kBlobRecords},
+    {558, 560, T::kBlobBytes},
+    {561, 561, T::kRecordsSetsForms},
+    {562, 563, T::kKeyboardMouseEvents},
+    {564, 565, T::kPictureLibrarySystem},
+    {603, 603, T::kFormObjectProperties},
+    {604, 604, T::kDeclarations},
+    {605, 606, T::kBlobBytes},
+    {607, 608, T::kTextSelection},
+    {609, 615, T::kUsersGroupsPlugins},
+    {616, 616, T::kInsideDispatcher},
+    {621, 621, T::kInsideDispatcher},
+    {623, 623, T::kNumbers},
+    {624, 626, T::kHierarchicalLists},
+    {627, 627, T::kTextSelection},
+    {628, 628, T::kFormObjectProperties},
+    {629, 633, T::kHierarchicalLists},
+    {635, 635, T::kVariablesPointers},
+    {638, 638, T::kUsersGroupsPlugins},
+    {645, 645, T::kRunningForm},
+    {655, 655, T::kRunningForm},
+    {663, 664, T::kFormObjectGeometry},
+    {704, 705, T::kMethodHooks},
+    {706, 707, T::kFormObjectProperties},
+    {708, 708, T::kRelationsExecution},
+    {712, 713, T::kInsideDispatcher},
+    {714, 714, T::kTableFieldInfo},
+    {716, 716, T::kTableFieldInfo},
+    {717, 717, T::kFormObjectGeometry},
+    {718, 718, T::kArraySearchSort},
+    {785, 785, T::kPrinters},
+    {787, 789, T::kPrinters},
+    {803, 804, T::kTableFieldInfo},
+    {807, 810, T::kRecordsSetsForms},
+    {812, 812, T::kEnvironment},
+    {826, 826, T::kInsideDispatcher},
+    {827, 827, T::kWindowReferences},
+    {829, 836, T::kListBoxes},
+    {837, 837, T::kTextSelection},
+    {841, 842, T::kListBoxes},
+    {843, 843, T::kRunningForm},
+    {844, 844, T::kTextSelection},
+    {845, 847, T::kUsersGroupsPlugins},
+    {870, 870, T::kRunningForm},
+    {880, 881, T::kProcessesSerialPorts},
+    {890, 890, T::kWindowGeometry},
+    {891, 893, T::kRunningForm},
+    {894, 894, T::kFormObjectProperties},
+    {897, 897, T::kRunningForm},
+    {898, 898, T::kFormObjectGeometry},
+    {899, 899, T::kRelationsExecution},
+    {900, 900, T::kRunningForm},
+    {902, 902, T::kRecordsSetsForms},
+    {904, 904, T::kRunningForm},
+    {905, 905, T::kDocuments},
+    {906, 906, T::kRunningForm},
+    {907, 907, T::kArraySearchSort},
+    {909, 909, T::kProcessesSerialPorts},
+    {910, 910, T::kInsideDispatcher},
+    {911, 911, T::kArrayElements},
+    {912, 917, T::kListBoxes},
+    {919, 920, T::kRelationsExecution},
+    {922, 922, T::kDocumentMoving},
+    {928, 928, T::kPictureLibrarySystem},
+    {971, 971, T::kListBoxes},
+};
+
+constexpr CommandRange kInternalOperationRanges[] = {
+    {2049, 2062, T::kInternalOperations},
+    {2064, 2065, T::kInternalOperations},
+};
+
+struct Slot {
+    CommandTheme theme = T::kNone;
+    CommandProc implementation = nullptr;
+};
+
+constexpr int32_t kInternalSlots = kLastInternalOperation - kInternalOperationBase + 1;
+
+struct Slots {
+    std::array<Slot, kLastCommandNumber + 1> commands{};
+    std::array<Slot, kInternalSlots> internal{};
+};
+
+Slots& TheSlots() {
+    static Slots slots = [] {
+        Slots s;
+        for (const CommandRange& r : kCommandRanges)
+            for (int32_t n = r.first; n <= r.last; ++n)
+                if (n >= 0 && n <= kLastCommandNumber)
+                    s.commands[n] = Slot{r.theme, r.implementation};
+        for (const CommandRange& r : kInternalOperationRanges)
+            for (int32_t n = r.first; n <= r.last; ++n)
+                if (n > kInternalOperationBase && n <= kLastInternalOperation)
+                    s.internal[n - kInternalOperationBase] = Slot{r.theme, r.implementation};
+        return s;
+    }();
+    return slots;
+}
+
+Slot* SlotOf(int32_t number) {
+    if (number >= 0 && number <= kLastCommandNumber) return &TheSlots().commands[number];
+    if (number > kInternalOperationBase && number <= kLastInternalOperation)
+        return &TheSlots().internal[number - kInternalOperationBase];
+    return nullptr;
+}
+
+// Rule 1 and 2 over one list of ranges within [low, high]; 0 or the rule broken.
+int32_t CheckRanges(const CommandRange* ranges, size_t count, int32_t low, int32_t high,
+                    int32_t* where) {
+    int32_t previous = low - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const CommandRange& r = ranges[i];
+        if (r.first > r.last || r.first <= previous) {
+            *where = r.first;
+            return 1;
+        }
+        if (r.first < low || r.last > high || r.theme == T::kNone) {
+            *where = r.first;
+            return 2;
+        }
+        previous = r.last;
+    }
+    return 0;
+}
+
+} // namespace
+
+CommandTheme CommandOwner(int32_t number) {
+    const Slot* slot = SlotOf(number);
+    return slot ? slot->theme : T::kNone;
+}
+
+CommandProc CommandImplementation(int32_t number) {
+    const Slot* slot = SlotOf(number);
+    return slot ? slot->implementation : nullptr;
+}
+
+bool IsInternalOperation(int32_t number) {
+    return number > kInternalOperationBase && CommandOwner(number) == T::kInternalOperations;
+}
+
+CommandProc ReplaceCommandImplementation(int32_t number, CommandProc implementation) {
+    Slot* slot = SlotOf(number);
+    if (!slot || slot->theme == T::kNone) return nullptr;
+    const CommandProc previous = slot->implementation;
+    slot->implementation = implementation;
+    return previous;
+}
+
+int32_t CheckCommandTable(int32_t* where) {
+    int32_t at = 0;
+    int32_t rule =
+        CheckRanges(kCommandRanges, std::size(kCommandRanges), 1, kLastCommandNumber, &at);
+    if (rule == 0)
+        rule = CheckRanges(kInternalOperationRanges, std::size(kInternalOperationRanges),
+                           kFirstInternalOperation, kLastInternalOperation, &at);
+    if (rule == 0) {
+        for (const CommandRange& r : kCommandRanges)
+            if (r.theme == T::kInternalOperations) {
+                at = r.first;
+                rule = 2;
+                break;
+            }
+    }
+    if (where) *where = at;
+    return rule;
+}
