@@ -5,10 +5,13 @@
 #include <kzmac/TextUtils.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "language/Modules.h"
 #include "language/PluginTables.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -134,17 +137,15 @@ bool BuildRoutineNameIndex() {
     {
         HandleGuard lock(index);
         auto* positions = reinterpret_cast<int16_t*>(*index);
+        // The names are read once; the sort compares the copies.
+        std::vector<std::array<uint8_t, 256>> names(static_cast<size_t>(count));
         for (int16_t i = 0; i < count; ++i) {
-            Str255 name;
+            uint8_t* name = names[i].data();
             if (RoutineName(i, name, false) && name[0] > 0 && name[1] != kAtSign)
                 positions[used++] = i;
         }
-        std::stable_sort(positions, positions + used, [](int16_t a, int16_t b) {
-            Str255 nameA;
-            Str255 nameB;
-            RoutineName(a, nameA, false);
-            RoutineName(b, nameB, false);
-            return CompareNameStrings(nameA, nameB) == kCompareSmaller;
+        std::stable_sort(positions, positions + used, [&names](int16_t a, int16_t b) {
+            return CompareNameStrings(names[a].data(), names[b].data()) == kCompareSmaller;
         });
     }
     SetHandleSize(index, used * Size(sizeof(int16_t)));
@@ -175,7 +176,8 @@ int16_t ScanRoutines(ConstStr255Param name, bool upperCase) {
     const int16_t count = RoutineCount();
     for (int16_t i = 0; i < count; ++i) {
         Str255 entry;
-        if (!RoutineName(i, entry, upperCase)) continue;
+        // The routines the index leaves out stay out of reach by name here too.
+        if (!RoutineName(i, entry, upperCase) || entry[0] == 0 || entry[1] == kAtSign) continue;
         if (entry[0] > kProjectMethodNameMax) entry[0] = kProjectMethodNameMax;
         if (CompareNameStrings(entry, name) == kCompareEqual) return static_cast<int16_t>(i + 1);
     }
@@ -304,6 +306,25 @@ int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase) {
 
 void ReleaseRoutineNameIndex() {
     DisposeIfAny(gRoutineNameIndex);
+}
+
+bool RoutineReferenceName(int16_t routine, Str255 out) {
+    out[0] = 0;
+    Str255 name;
+    int16_t plugin = 0;
+    if (!LanguagePluginTables().GetRoutine(routine, name, &plugin)) return false;
+    PluginTableEntry entry;
+    if (LanguagePluginTables().GetPlugin(plugin, &entry) &&
+        entry.identifier >= kFirstNumberedPlugin && entry.identifier <= kLastNumberedPlugin) {
+        out[0] = kEncodedRoutineLength;
+        out[1] = kEncodedReferenceMark;
+        Store16BE(out + 2, static_cast<uint16_t>(entry.identifier));
+        Store16BE(out + 4, static_cast<uint16_t>(routine - entry.routineBase));
+        return true;
+    }
+    TruncatePStringSafely(name, kProjectMethodNameMax);
+    std::memcpy(out, name, size_t{name[0]} + 1);
+    return true;
 }
 
 bool HasRoutineNameIndex() {

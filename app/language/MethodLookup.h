@@ -40,6 +40,9 @@ constexpr int32_t kProjectMethodNameMax = 31;
 constexpr uint8_t kEncodedReferenceMark = 2;
 constexpr uint8_t kEncodedRoutineLength = 5;
 constexpr uint8_t kEncodedModuleRoutineLength = 7;
+// The plug-in identifiers whose routines are stored by number.
+constexpr int16_t kFirstNumberedPlugin = 10000;
+constexpr int16_t kLastNumberedPlugin = 14999;
 // FindPluginEntry's module key that matches every key.
 constexpr int16_t kAnyModuleKey = -2;
 constexpr int32_t kApplicationMethodRecordSize = 40;
@@ -73,6 +76,11 @@ int16_t FindPluginById(int16_t identifier);
 // it. With upperCase the table's names are upper-cased before they are compared.
 int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase);
 void ReleaseRoutineNameIndex();
+// What a routine token stores for routine `routine`: the encoded reference (5 bytes) when its
+// plug-in's identifier is from 10000 to 14999, whose numbers stay the same between
+// installations, else the routine's name cut to 31 characters (never inside a two-byte
+// character). False, and an empty name, for a routine the table does not have.
+bool RoutineReferenceName(int16_t routine, Str255 out);
 // Whether the routine name index is there (it is built by the first lookup by name).
 bool HasRoutineNameIndex();
 

@@ -652,7 +652,7 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     ASSERT_NE(gErrorMessageBuffer, nullptr);
     EXPECT_EQ(GetHandleSize(gErrorMessageBuffer), kErrorMessageBufferSize);
     EXPECT_NE(gInterprocessVariables, nullptr);
-    EXPECT_EQ(gCommandNameCount, 215);
+    EXPECT_EQ(gCommandNameCount, 971);
     EXPECT_EQ(gScriptNameCount, 39);
     EXPECT_EQ(QDSwapTextFlags(0), 7u); // Quartz rendering with its metrics
     EXPECT_NE(GetMenuBarListEntry(1), nullptr);
