@@ -653,7 +653,7 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     EXPECT_EQ(GetHandleSize(gErrorMessageBuffer), kErrorMessageBufferSize);
     EXPECT_NE(gInterprocessVariables, nullptr);
     EXPECT_EQ(gCommandNameCount, 215);
-    EXPECT_EQ(gScriptNameCount, 39);
+    EXPECT_EQ(gScriptNameCount, 46);
     EXPECT_EQ(QDSwapTextFlags(0), 7u); // Quartz rendering with its metrics
     EXPECT_NE(GetMenuBarListEntry(1), nullptr);
     EXPECT_EQ(gInterfaceFonts.largeSize, 12);
