@@ -568,7 +568,9 @@ void TokenizeSingleByte(Tokenizer& tk, Reader& r) {
             if (s.Length() == 0) {
                 MakeNumberToken(t, kTokenParameter, r.Peek() == '{' ? -1 : 0);
             } else if (number) {
-                MakeNumberToken(t, kTokenParameter, int16_t(PStringToLong(s.bytes)));
+                // A number past 16 bits would wrap into a negative parameter.
+                MakeNumberToken(t, kTokenParameter,
+                                int16_t(std::clamp<int32_t>(PStringToLong(s.bytes), 0, INT16_MAX)));
             } else {
                 s.CutTo(kMaxTokenName);
                 MakeNameToken(t, kTokenLocalVariable, s.bytes);

@@ -640,6 +640,24 @@ TEST_F(StartupPreferencesTest, CommandsAndThemesSortedByTheirNames) {
     EXPECT_TRUE(gScriptNamesByText.empty());
 }
 
+TEST_F(StartupPreferencesTest, TwoByteSystemsListTheSymbolsByTextAndByCode) {
+    auto list = [](std::vector<std::string> entries) {
+        Bytes b = {uint8_t(entries.size() >> 8), uint8_t(entries.size())};
+        for (const std::string& e : entries) {
+            b.push_back(uint8_t(e.size()));
+            b.insert(b.end(), e.begin(), e.end());
+        }
+        return b;
+    };
+    ResourceFile("symbols", {{{Code("STR#"), kScriptNameList}, list({"<=", ";", "("})}});
+    gTwoByteText = true;
+    BuildScriptNameLists();
+    gTwoByteText = false;
+    // By code: "(" 0x28, ";" 0x3B, "<=" 0x3C3D.
+    EXPECT_EQ(gScriptNamesByValue, (std::vector<int16_t>{3, 2, 1}));
+    EXPECT_EQ(gScriptNamesByText.size(), 3u);
+}
+
 TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     gApplicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
