@@ -5,9 +5,14 @@
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/IndexValueServices.h"
+#include "language/LanguageNames.h"
+#include "language/LineChecks.h"
+#include "language/MethodLookup.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ShellLanguageServices.h"
+#include "language/TokenTexts.h"
+#include "language/Tokenizer.h"
 #include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -19,14 +24,22 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallMethodNameLookups();
      },
      [] {
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         SetLanguageNameLookups(nullptr);
+         SetMethodResourceLoader(nullptr);
      },
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         InstallMethodNameLookups();
      }},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },

@@ -9,9 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "language/LanguageNames.h"
 #include "language/Modules.h"
 #include "language/PluginTables.h"
-#include "shell/helpers/StringHelpers.h"
+#include "language/TokenFormat.h"
 #include "shell/helpers/TextComparison.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -184,12 +185,12 @@ int16_t ScanRoutines(ConstStr255Param name, bool upperCase) {
     return 0;
 }
 
-int16_t ResolveEncodedRoutine(ConstStr255Param name) {
-    const int16_t identifier = LoadS16BE(name + 2);
-    const int16_t index = LoadS16BE(name + 4);
+int16_t ResolveEncodedRoutine(const EncodedReference& reference) {
+    const int16_t identifier = reference.first;
+    const int16_t index = reference.second;
     int16_t plugin = 0;
-    if (name[0] == kEncodedModuleRoutineLength) {
-        const int16_t module = LoadS16BE(name + 6);
+    if (reference.hasModule) {
+        const int16_t module = reference.module;
         int16_t key = -1;
         if (module < 0 || module >= LanguagePluginTables().CountModules() ||
             !LanguagePluginTables().GetModuleKey(module, &key))
@@ -210,18 +211,48 @@ int16_t ResolveEncodedRoutine(ConstStr255Param name) {
     return owner == plugin ? static_cast<int16_t>(routine) : 0;
 }
 
-bool IsEncodedRoutine(ConstStr255Param name) {
-    return (name[0] == kEncodedRoutineLength || name[0] == kEncodedModuleRoutineLength) &&
-           name[1] == kEncodedReferenceMark;
-}
-
 // --- the application method list ---
 
 uint8_t* ApplicationRecord(Handle list, int32_t position) {
     return reinterpret_cast<uint8_t*>(*list) + position * kApplicationMethodRecordSize;
 }
 
+// --- the lookups of the tokenizers ---
+
+int32_t FindUsableProjectMethod(const uint8_t* name, uint8_t* spelled) {
+    Handle list = gProjectMethods;
+    const int16_t method = FindProjectMethodByName(list, gProjectMethodCount, name, true);
+    if (method == 0 || !InCurrentModule(list, method - 1)) return 0;
+    if (spelled) RecordName(MethodRecord(list, method - 1), spelled);
+    return method;
+}
+
+int32_t ResolveRoutinePayload(const uint8_t* payload) {
+    return ResolveExternalRoutine(payload, false);
+}
+
+bool RoutineInfo(int32_t routine, uint8_t* name, int16_t* pluginId, int16_t* index) {
+    if (routine < 1 || routine > RoutineCount()) return false;
+    Str255 routineName;
+    int16_t plugin = 0;
+    PluginTableEntry entry;
+    if (!LanguagePluginTables().GetRoutine(static_cast<int16_t>(routine), routineName, &plugin) ||
+        !LanguagePluginTables().GetPlugin(plugin, &entry))
+        return false;
+    if (name) std::memcpy(name, routineName, size_t{routineName[0]} + 1);
+    if (pluginId) *pluginId = entry.identifier;
+    if (index) *index = static_cast<int16_t>(routine - entry.routineBase);
+    return true;
+}
+
+constexpr LanguageNameLookups kMethodNameLookups = {FindUsableProjectMethod, ResolveRoutinePayload,
+                                                    RoutineInfo};
+
 } // namespace
+
+void InstallMethodNameLookups() {
+    SetLanguageNameLookups(&kMethodNameLookups);
+}
 
 void SetProjectMethodList(Handle methods, int16_t count) {
     gProjectMethods = methods;
@@ -295,7 +326,8 @@ int16_t FindPluginById(int16_t identifier) {
 
 int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase) {
     if (!name || RoutineCount() == 0) return 0;
-    if (IsEncodedRoutine(name)) return ResolveEncodedRoutine(name);
+    EncodedReference reference;
+    if (ReadEncodedReference(name, &reference)) return ResolveEncodedRoutine(reference);
     int16_t found = 0;
     if (gRoutineNameIndex || BuildRoutineNameIndex())
         found = SearchRoutineIndex(name, upperCase);
@@ -306,25 +338,6 @@ int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase) {
 
 void ReleaseRoutineNameIndex() {
     DisposeIfAny(gRoutineNameIndex);
-}
-
-bool RoutineReferenceName(int16_t routine, Str255 out) {
-    out[0] = 0;
-    Str255 name;
-    int16_t plugin = 0;
-    if (!LanguagePluginTables().GetRoutine(routine, name, &plugin)) return false;
-    PluginTableEntry entry;
-    if (LanguagePluginTables().GetPlugin(plugin, &entry) &&
-        entry.identifier >= kFirstNumberedPlugin && entry.identifier <= kLastNumberedPlugin) {
-        out[0] = kEncodedRoutineLength;
-        out[1] = kEncodedReferenceMark;
-        Store16BE(out + 2, static_cast<uint16_t>(entry.identifier));
-        Store16BE(out + 4, static_cast<uint16_t>(routine - entry.routineBase));
-        return true;
-    }
-    TruncatePStringSafely(name, kProjectMethodNameMax);
-    std::memcpy(out, name, size_t{name[0]} + 1);
-    return true;
 }
 
 bool HasRoutineNameIndex() {
@@ -368,9 +381,14 @@ void DisposeApplicationMethodList(Handle list) {
     if (!list) return;
     const int32_t count = RecordsIn(list, kApplicationMethodRecordSize);
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t lines =
-            LoadU32BE(ApplicationRecord(list, i) + kApplicationMethodLinesOffset);
-        if (lines) DisposeHandle(FromRef32As<char*>(lines));
+        const uint32_t ref = LoadU32BE(ApplicationRecord(list, i) + kApplicationMethodLinesOffset);
+        if (!ref) continue;
+        Handle lines = FromRef32As<char*>(ref);
+        const int32_t count = GetHandleSize(lines) / int32_t(sizeof(uint32_t));
+        for (int32_t n = 0; n < count; ++n)
+            if (const uint32_t line = LoadU32Native(*lines + n * sizeof(uint32_t)))
+                DisposeHandle(FromRef32As<char*>(line));
+        DisposeHandle(lines);
     }
     DisposeHandle(list);
 }

@@ -18,11 +18,10 @@
 // the at sign, sorted by name; built by the first lookup by name, released when the host's
 // tables change and when the language closes.
 //
-// Encoded routine references (the name of a plug-in routine token), numbers big-endian:
-//   length 5: the byte 2, the plug-in's identifier, the routine's index in the plug-in
-//   length 7: the same, then a module number (-1 none): the plug-in is the last one with the
-//             identifier and the key of that module (-1 when the number names no module)
-// Any other name is a routine's name.
+// Encoded routine references (the name of a plug-in routine token, language/TokenFormat.h): the
+// plug-in's identifier and the routine's index in the plug-in, and in the 7-byte form a module
+// number (-1 none): the plug-in is then the last one with the identifier and the key of that
+// module (-1 when the number names no module). Any other name is a routine's name.
 //
 // Application method list: 40-byte records made from the application's 'TPKz' 0, sorted by name:
 //   0  32  the name
@@ -37,12 +36,6 @@
 
 constexpr int32_t kProjectMethodGroupOffset = 40;
 constexpr int32_t kProjectMethodNameMax = 31;
-constexpr uint8_t kEncodedReferenceMark = 2;
-constexpr uint8_t kEncodedRoutineLength = 5;
-constexpr uint8_t kEncodedModuleRoutineLength = 7;
-// The plug-in identifiers whose routines are stored by number.
-constexpr int16_t kFirstNumberedPlugin = 10000;
-constexpr int16_t kLastNumberedPlugin = 14999;
 // FindPluginEntry's module key that matches every key.
 constexpr int16_t kAnyModuleKey = -2;
 constexpr int32_t kApplicationMethodRecordSize = 40;
@@ -76,23 +69,23 @@ int16_t FindPluginById(int16_t identifier);
 // it. With upperCase the table's names are upper-cased before they are compared.
 int16_t ResolveExternalRoutine(ConstStr255Param name, bool upperCase);
 void ReleaseRoutineNameIndex();
-// What a routine token stores for routine `routine`: the encoded reference (5 bytes) when its
-// plug-in's identifier is from 10000 to 14999, whose numbers stay the same between
-// installations, else the routine's name cut to 31 characters (never inside a two-byte
-// character). False, and an empty name, for a routine the table does not have.
-bool RoutineReferenceName(int16_t routine, Str255 out);
+// Puts the lookups above in place for the tokenizers and detokenizers
+// (language/LanguageNames.h): a project method by name among those the current module may use,
+// a routine token's payload, and a routine's name, plug-in identifier and index in its plug-in.
+void InstallMethodNameLookups();
 // Whether the routine name index is there (it is built by the first lookup by name).
 bool HasRoutineNameIndex();
 
-// Turns a method resource ('CCKz') into its lines block and line count; installed by the form
-// definitions, which own the method resource's format. Until then no lines are loaded.
+// Turns a method resource ('CCKz') into its lines (an array of 4-byte references to the line
+// handles) and its stored line count; installed by the form definitions, which own the method
+// resource's format. Until then no lines are loaded.
 using MethodResourceParser = Handle (*)(Handle resource, int16_t* lineCount);
 void SetMethodResourceParser(MethodResourceParser parser);
 
 // The application's own methods from 'TPKz' 0 of the resource chain, sorted; none when the
 // resource is missing or memory runs short.
 Handle LoadApplicationMethodList();
-// Frees every loaded lines block and the list.
+// Frees every loaded method's lines (each line and the array) and the list.
 void DisposeApplicationMethodList(Handle list);
 // The lines of the application method named `name`, loaded from its 'CCKz' resource the first
 // time and kept in the list; out the line count and the 'CCKz' id (0 and 0 when no method has

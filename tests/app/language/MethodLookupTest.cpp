@@ -17,6 +17,7 @@
 #include "language/MethodLookup.h"
 #include "language/Modules.h"
 #include "language/PluginTables.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -137,10 +138,14 @@ TEST_F(MethodLookupTest, MethodsAreFoundByResourceId) {
 }
 
 int gParses = 0;
+// Lines as the form definitions make them: an array of references to the line handles.
 Handle ParseForTest(Handle resource, int16_t* lineCount) {
     ++gParses;
     *lineCount = static_cast<int16_t>(GetHandleSize(resource));
-    return NewHandle(8);
+    Handle lines = NewHandleClear(8);
+    for (int i = 0; i < 2; ++i)
+        Store32Native(reinterpret_cast<uint8_t*>(*lines) + 4 * i, ToRef32(NewHandle(20)));
+    return lines;
 }
 
 TEST_F(MethodLookupTest, ApplicationMethodsAreSortedAndTheirLinesLoadedOnce) {
@@ -177,7 +182,8 @@ TEST_F(MethodLookupTest, ApplicationMethodsAreSortedAndTheirLinesLoadedOnce) {
     SetMethodResourceParser(nullptr);
     const size_t blocks = kzplat::ArenaBlocksInUse();
     DisposeApplicationMethodList(list);
-    EXPECT_EQ(blocks - 4, kzplat::ArenaBlocksInUse()); // the list and the lines, each with its cell
+    // The list, the lines array and its two lines, each a block with its master cell.
+    EXPECT_EQ(blocks - 8, kzplat::ArenaBlocksInUse());
 }
 
 // A routine table that records which entries are read.

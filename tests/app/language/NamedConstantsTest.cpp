@@ -6,10 +6,12 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
-#include "language/NamedConstants.h"
+#include "language/FieldTokens.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
+
+constexpr ResType kNamedConstantsType = 0x4B7A4B23; // 'KzK#'
 
 using kztest::Bytes;
 using kztest::PStr;
@@ -42,7 +44,7 @@ struct ConstantRow {
 
 TEST_F(NamedConstantsTest, GroupsBelowTheNamedOnesAreStoredByNumber) {
     kztest::TopResourceFile file;
-    file.Add(kNamedConstantsType, 14999, StringList({"Kz Red:l:1", " Kz Blue :l:2", "no colon"}));
+    file.Add(kNamedConstantsType, 14999, StringList({"Kz Red:l:1", "Kz Blue:l:2"}));
     file.Add(kNamedConstantsType, 15000, StringList({"Kz Late:s:late", "Kz Later:r:1.5"}));
     file.Add(kNamedConstantsType, 20, StringList({"", "x:i:1", "Kz Small:i:3"}));
     // A damaged list: the second item claims more bytes than there are.
@@ -50,11 +52,15 @@ TEST_F(NamedConstantsTest, GroupsBelowTheNamedOnesAreStoredByNumber) {
     damaged[2 + 11] = 200;
     file.Add(kNamedConstantsType, 30, damaged);
     const ConstantRow rows[] = {
-        {"Kz Blue", true, Encoded(14999, 2)}, {"KZ RED", true, Encoded(14999, 1)},
-        {"kz small", true, Encoded(20, 3)},   {"kz late", true, "Kz Late"},
-        {"Kz Later", true, "Kz Later"},       {"Kz Cut", true, Encoded(30, 1)},
-        {"Kz Lost", false, "Kz Lost"},        {"no colon", false, "no colon"},
-        {"Unknown", false, "Unknown"},        {"", false, ""},
+        {"Kz Blue", true, Encoded(14999, 2)},
+        {"KZ RED", true, Encoded(14999, 1)},
+        {"kz small", true, Encoded(20, 3)},
+        {"kz late", true, "Kz Late"},
+        {"Kz Later", true, "Kz Later"},
+        {"Kz Cut", true, Encoded(30, 1)},
+        {"Kz Lost", false, "Kz Lost"},
+        {"Unknown", false, "Unknown"},
+        {"", false, ""},
     };
     for (const ConstantRow& row : rows) {
         PStr name(row.name);

@@ -8,6 +8,8 @@
 
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "language/FieldTokens.h"
+#include "language/LanguageNames.h"
 #include "language/MethodLookup.h"
 #include "pluginhost/PluginTables.h"
 #include "toolbox/core/StoredFields.h"
@@ -32,6 +34,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         InstallPluginTables();
+        InstallMethodNameLookups();
         // Plug-in 1 (identifier 12000, key 7) owns routines 1 to 3; plug-in 2 (identifier
         // 15000) routines 4 and 5; plug-in 3 (identifier 12000 again, key 9) routine 6.
         AddPluginModule(7);
@@ -47,6 +50,7 @@ protected:
         AddExternalRoutine(PStr("Grid Other"), 3);
     }
     void TearDown() override {
+        SetLanguageNameLookups(nullptr);
         RemovePluginTables();
         ShellTest::TearDown();
     }
@@ -138,7 +142,7 @@ TEST_F(RoutineLookupTest, RoutinesOfNumberedPluginsAreStoredByNumber) {
         AddExternalRoutine(PStr("First"), plugin);
         AddExternalRoutine(PStr("A Routine Whose Name Runs Past Thirty-One"), plugin);
         Str255 stored;
-        ASSERT_TRUE(RoutineReferenceName(2, stored)) << row.identifier;
+        RoutineReferenceName(stored, 2);
         if (row.encoded) {
             EXPECT_EQ(kztest::PascalText(Encoded(row.identifier, 2)), kztest::PascalText(stored))
                 << row.identifier;
@@ -151,8 +155,8 @@ TEST_F(RoutineLookupTest, RoutinesOfNumberedPluginsAreStoredByNumber) {
                          row.encoded ? Encoded(row.identifier, 1) : PStr("First"), false))
             << row.identifier;
     }
-    Str255 none;
-    EXPECT_FALSE(RoutineReferenceName(9, none));
+    Str255 none = {3, 'x', 'y', 'z'};
+    RoutineReferenceName(none, 9);
     EXPECT_EQ(0, none[0]);
 }
 
