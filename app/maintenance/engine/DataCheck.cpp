@@ -12,6 +12,7 @@
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
+#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
@@ -491,6 +492,167 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     return RecordVerdict::kGood;
 }
 
+// --- record blocks read in the order of their places ---
+
+// What the read of a record's block in the order of the places showed, kept under its visit
+// until the walk in number order reports it there: the tests that need only the block's bytes.
+// The claims, whose findings depend on the order of the walk, are the walk's.
+enum class BlockSeen : uint8_t {
+    // Not read so: the walk reads the block itself.
+    kNotSeen,
+    // No record tag, or the header names another record or table.
+    kHeader,
+    // Header, length and body hold: the rest of the block is to be claimed.
+    kSound,
+    // A block protected by its checksum whose image does not match it.
+    kChecksum,
+    // A plain block whose field table is malformed.
+    kBody,
+};
+struct SeenBlock {
+    BlockSeen seen = BlockSeen::kNotSeen;
+    // The image's length, for the claim of the rest.
+    int32_t length = 0;
+};
+
+// The read yields now and then: a table's blocks are many.
+constexpr size_t kBlocksBetweenYields = 4096;
+
+// Reads the blocks at the visits' addresses (an address of 0 or below: none) segment by segment
+// in the order of their places, each byte once, and notes in seen what each showed. A block the
+// file does not hold whole, or whose header puts its length past the file or the segment, stays
+// unseen: the walk tests it, as it stands then. A stop request ends the read; what it has not
+// seen, the walk reads.
+void SeeRecordBlocks(Check& c, int32_t t, const std::vector<int32_t>& numbers,
+                     const std::vector<DataAddress>& addresses, std::vector<SeenBlock>& seen) {
+    DataFileContext& db = c.db;
+    seen.assign(numbers.size(), SeenBlock{});
+    const int32_t segments = DataSegmentCount(db);
+    std::vector<uint64_t> places;
+    places.reserve(numbers.size());
+    for (size_t v = 0; v < numbers.size() && v < size_t(kPlaceItemLimit); ++v) {
+        const DataAddress a = addresses[v];
+        if (a > 0 && IsValidDataAddress(a, segments) &&
+            db.fSegments[DataAddressSegmentIndex(a)].fFile != 0)
+            places.push_back(PackPlace(a, int32_t(v)));
+    }
+    SortPlaces(places);
+    std::unique_ptr<SegmentPlaceScan> scan;
+    int32_t scanned = -1;
+    // The bytes a block may take: those of the segment's allocated space and of its file.
+    int64_t end = 0;
+    for (size_t k = 0; k < places.size(); ++k) {
+        if (k > 0 && k % kBlocksBetweenYields == 0) {
+            StorageProcessServices().YieldIfSliceUsed();
+            if (gStopRequest) break;
+        }
+        const uint64_t place = places[k];
+        const int32_t segment = PlaceSegmentIndex(place);
+        if (segment != scanned) {
+            const DataSegment& s = db.fSegments[segment];
+            int32_t length = 0;
+            if (GetEOF(s.fFile, &length) != noErr) length = 0;
+            scan = std::make_unique<SegmentPlaceScan>(s.fFile, std::max<int32_t>(length, 0));
+            end = std::min<int64_t>(s.fEnd, std::max<int32_t>(length, 0));
+            scanned = segment;
+        }
+        const int32_t v = PlaceItem(place);
+        const int64_t offset = PlaceOffset(place);
+        const uint8_t* head = scan->Bytes(offset, kRecordBlockHeaderSize);
+        if (!head) continue;
+        RecordBlockOrder order = RecordBlockOrder::kNone;
+        RecordBlockHeader h;
+        const RecordBlockFault fault =
+            TestRecordBlockHeader(head, numbers[size_t(v)], t, end - offset, db.fNative,
+                                  RecordBlockKeyTest::kMustMatch, &order, &h);
+        SeenBlock& b = seen[size_t(v)];
+        if (fault == RecordBlockFault::kTag || fault == RecordBlockFault::kKey) {
+            b.seen = BlockSeen::kHeader;
+            continue;
+        }
+        if (fault != RecordBlockFault::kNone) continue;
+        const bool checked = RecordBlockTagIsChecked(LoadU16Native(head));
+        const uint8_t* data = scan->Bytes(offset + kRecordBlockHeaderSize, h.fLength);
+        if (!data) continue;
+        b.length = h.fLength;
+        if (checked)
+            b.seen = RecordImageChecksum(data, h.fLength, order) == h.fChecksum
+                         ? BlockSeen::kSound
+                         : BlockSeen::kChecksum;
+        else
+            b.seen = PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound
+                                                                    : BlockSeen::kBody;
+    }
+}
+
+// TestRecord for a block that the read in place order has seen: the same findings, in the same
+// order, from what the read noted.
+RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address,
+                             const SeenBlock& b, bool silent) {
+    if (!ClaimBlocks(address, 1, c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kHardNoRepair;
+    }
+    switch (b.seen) {
+    case BlockSeen::kHeader:
+        if (silent) return RecordVerdict::kSkipped;
+        LogText(RecordLine(n, t, kProblemHeader));
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    case BlockSeen::kChecksum:
+        LogText(RecordLine(n, t, kProblemChecksum));
+        c.Mendable();
+        return RecordVerdict::kDamaged;
+    case BlockSeen::kBody:
+        if (silent) return RecordVerdict::kSkipped;
+        LogText(RecordLine(n, t, kProblemBody));
+        c.Mendable();
+        return RecordVerdict::kDamaged;
+    default:
+        break;
+    }
+    if (!ClaimBlocks(address, -(int64_t{b.length} + kRecordBlockHeaderSize), c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    }
+    return RecordVerdict::kGood;
+}
+
+// An address entry not read with its page: GetRecordAddress looks it up (and shows its failure).
+// A genuine entry of this value is negative, a deleted record, which the lookup answers alike.
+constexpr DataAddress kAddressNotRead = INT32_MIN;
+
+// The address entries of the numbers to visit, read a whole address page at a time
+// (PeekRecordAddressPage), in the order of the numbers; kAddressNotRead for a number whose page
+// could not be read so, or which no page holds.
+std::vector<DataAddress>
+ReadVisitedAddresses(Check& c, int32_t t, const std::vector<int32_t>& numbers, int64_t reachable) {
+    std::vector<DataAddress> addresses(numbers.size(), kAddressNotRead);
+    std::vector<size_t> order(numbers.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        order[v] = v;
+    if (!std::is_sorted(numbers.begin(), numbers.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
+    std::vector<int32_t> entries;
+    int32_t page = -1;
+    bool pageRead = false;
+    for (const size_t v : order) {
+        const int32_t n = numbers[v];
+        if (n < 0 || n >= reachable) continue;
+        const int32_t g = n / kRecordEntriesPerPage;
+        if (g != page) {
+            page = g;
+            pageRead = PeekRecordAddressPage(c.db, int16_t(t), g, entries) == noErr;
+        }
+        const size_t h = 2 * size_t(n % kRecordEntriesPerPage);
+        if (pageRead && h + 1 < entries.size()) addresses[v] = entries[h];
+    }
+    return addresses;
+}
+
 void FlagTableIndexes(Check& c, int32_t t) {
     const int32_t count = IndexCount(c.db);
     for (int32_t i = 1; i <= count; ++i) {
@@ -518,6 +680,35 @@ struct RecordsToVisit {
     CheckRange fRange;
     std::vector<int32_t> fListed;
 };
+
+// What was read of a table before its walk: the address entries and what the blocks showed, by
+// visit; empty when memory was short (the walk then looks up and reads every record itself).
+struct TableReadAhead {
+    std::vector<DataAddress> addresses;
+    std::vector<SeenBlock> seen;
+
+    DataAddress Address(int64_t visit) const {
+        return size_t(visit) < addresses.size() ? addresses[size_t(visit)] : kAddressNotRead;
+    }
+    const SeenBlock* Seen(int64_t visit) const {
+        if (size_t(visit) >= seen.size() || seen[size_t(visit)].seen == BlockSeen::kNotSeen)
+            return nullptr;
+        return &seen[size_t(visit)];
+    }
+};
+
+void ReadTableAhead(Check& c, int32_t t, const RecordsToVisit& visits, int64_t reachable,
+                    TableReadAhead& ahead) {
+    try {
+        std::vector<int32_t> numbers(size_t(visits.Count()));
+        for (size_t v = 0; v < numbers.size(); ++v)
+            numbers[v] = visits.At(int64_t(v));
+        ahead.addresses = ReadVisitedAddresses(c, t, numbers, reachable);
+        SeeRecordBlocks(c, t, numbers, ahead.addresses, ahead.seen);
+    } catch (const std::bad_alloc&) {
+        ahead = TableReadAhead{};
+    }
+}
 
 void CheckRecords(Check& c, bool reverse) {
     ForgetReads(c);
@@ -547,8 +738,13 @@ void CheckRecords(Check& c, bool reverse) {
         const int64_t reachable =
             int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
         bool pastPages = false;
+        // The address entries a page at a time, and the blocks in the order of their places;
+        // what they show is reported below in the order of the numbers.
+        TableReadAhead ahead;
+        ReadTableAhead(c, t, numbers, reachable, ahead);
         for (int64_t visit = 0; visit < visits; ++visit) {
-            const int32_t n = numbers.At(reverse ? visits - 1 - visit : visit);
+            const int64_t at = reverse ? visits - 1 - visit : visit;
+            const int32_t n = numbers.At(at);
             StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
             if (HandleStop(c)) break;
             if (n >= reachable) {
@@ -560,24 +756,29 @@ void CheckRecords(Check& c, bool reverse) {
                 pastPages = true;
                 continue;
             }
-            int32_t size = 0;
-            gLastError = noErr;
-            const DataAddress address = GetRecordAddress(c.db, n, int16_t(t), &size);
-            // -2 is also the entry of a deleted record whose next is record 1.
-            if (address == kAddressError && gLastError != noErr) {
-                if (!reverse) {
-                    LogText(RecordLine(n, t, kProblemRead));
-                    c.Hard();
-                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+            DataAddress address = ahead.Address(at);
+            if (address == kAddressNotRead) {
+                int32_t size = 0;
+                gLastError = noErr;
+                address = GetRecordAddress(c.db, n, int16_t(t), &size);
+                // -2 is also the entry of a deleted record whose next is record 1.
+                if (address == kAddressError && gLastError != noErr) {
+                    if (!reverse) {
+                        LogText(RecordLine(n, t, kProblemRead));
+                        c.Hard();
+                        if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                    }
+                    lookupFailed = true;
+                    break;
                 }
-                lookupFailed = true;
-                break;
             }
             if (address <= 0) {
                 --expectedDeleted;
                 continue;
             }
-            const RecordVerdict v = TestRecord(c, n, t, address, reverse);
+            const SeenBlock* block = ahead.Seen(at);
+            const RecordVerdict v = block ? TestSeenRecord(c, n, t, address, *block, reverse)
+                                          : TestRecord(c, n, t, address, reverse);
             if (v == RecordVerdict::kHardNoRepair) {
                 if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
             } else if (v == RecordVerdict::kDamaged) {
@@ -620,11 +821,104 @@ void CheckChains(Check& c) {
 
 // --- index pages ---
 
+// The images of an index's pages, read in the order of their places, each byte once, for the
+// walk over its pages in number order and the check of its keys' order, which read a page from
+// the file themselves when it is not here.
+class IndexImages {
+public:
+    // The 8 bytes of page p's head, or null.
+    const uint8_t* Head(int32_t p) const {
+        if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
+        return fBytes.data() + fAt[size_t(p)];
+    }
+    // Page p's whole image (the head's count of bytes), or null when only its head is here.
+    const uint8_t* Image(int32_t p, int64_t bytes) const {
+        const uint8_t* head = Head(p);
+        return head && fCount[size_t(p)] == bytes ? head : nullptr;
+    }
+    // Reads the pages of index i (below pageCount) that have an address: their whole images when
+    // the head's sizes fit the page's recorded space, else their heads. A page the file does
+    // not hold, or past the budget, is left out.
+    void Read(DataFileContext& db, int32_t i, int32_t pageCount);
+
+private:
+    std::vector<uint8_t> fBytes;
+    std::vector<int64_t> fAt;
+    std::vector<int32_t> fCount;
+};
+
+// The images of one index kept at a time, at most (a larger index reads the rest page by page).
+constexpr int64_t kIndexImagesBudget = int64_t{256} << 20;
+
+void IndexImages::Read(DataFileContext& db, int32_t i, int32_t pageCount) {
+    fBytes.clear();
+    fAt.clear();
+    fCount.clear();
+    try {
+        fAt.assign(size_t(std::max(pageCount, 0)), -1);
+        fCount.assign(fAt.size(), 0);
+        std::vector<int32_t> space(fAt.size(), 0);
+        std::vector<uint64_t> places;
+        const int32_t segments = DataSegmentCount(db);
+        for (int32_t p = 0; p < pageCount; ++p) {
+            DataAddress address = kAddressError;
+            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space[size_t(p)]) != noErr ||
+                address < 1 || !IsValidDataAddress(address, segments) ||
+                db.fSegments[DataAddressSegmentIndex(address)].fFile == 0)
+                continue;
+            places.push_back(PackPlace(address, p));
+        }
+        SortPlaces(places);
+        int64_t room = 0;
+        for (const uint64_t place : places)
+            room += std::max<int32_t>(space[size_t(PlaceItem(place))], kIndexImageHeadSize);
+        fBytes.reserve(size_t(std::min(room, kIndexImagesBudget)));
+        std::unique_ptr<SegmentPlaceScan> scan;
+        int32_t scanned = -1;
+        for (const uint64_t place : places) {
+            const int32_t segment = PlaceSegmentIndex(place);
+            if (segment != scanned) {
+                const FSIORefNum file = db.fSegments[segment].fFile;
+                int32_t length = 0;
+                if (GetEOF(file, &length) != noErr) length = 0;
+                scan = std::make_unique<SegmentPlaceScan>(file, std::max<int32_t>(length, 0));
+                scanned = segment;
+            }
+            const int32_t p = PlaceItem(place);
+            const int64_t offset = PlaceOffset(place);
+            const uint8_t* head = scan->Bytes(offset, kIndexImageHeadSize);
+            if (!head) continue;
+            const int32_t used = int16_t(FileU16(db, head));
+            const int32_t keys = int16_t(FileU16(db, head + 2));
+            int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
+            const uint8_t* image = nullptr;
+            if (used >= 0 && keys >= 0 && bytes <= space[size_t(p)])
+                image = scan->Bytes(offset, int32_t(bytes));
+            if (!image) {
+                // The head alone; read again, since the request for the image may have moved the
+                // scan's window.
+                bytes = kIndexImageHeadSize;
+                image = scan->Bytes(offset, kIndexImageHeadSize);
+                if (!image) continue;
+            }
+            if (int64_t(fBytes.size()) + bytes > kIndexImagesBudget) break;
+            fAt[size_t(p)] = int64_t(fBytes.size());
+            fCount[size_t(p)] = int32_t(bytes);
+            fBytes.insert(fBytes.end(), image, image + bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        fBytes.clear();
+        fAt.clear();
+        fCount.clear();
+    }
+}
+
 // The keys of index i stand in order through its whole tree, read page by page from the file: in
 // each page, across neighbouring pages and against the separating keys of the pages above, by
 // the comparison of the index's own searches (for every key type). 0 when they do, else the
 // problem text of the first break, its page in *page.
-int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int32_t* page) {
+int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
+                             const IndexImages& images, int32_t* page) {
     DataFileContext& db = c.db;
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
@@ -640,11 +934,19 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int3
             return false;
         uint8_t head[kIndexImageHeadSize];
         bool ok = false;
-        if (!ReadAt(db, address, head, sizeof head, &ok) || !ok) return false;
+        const uint8_t* read = images.Head(p);
+        if (read)
+            std::memcpy(head, read, sizeof head);
+        else if (!ReadAt(db, address, head, sizeof head, &ok) || !ok)
+            return false;
         const int32_t used = int16_t(FileU16(db, head));
         const int32_t keys = int16_t(FileU16(db, head + 2));
         const int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
         if (used < 0 || keys < 0 || bytes > space) return false;
+        if (const uint8_t* whole = images.Image(p, bytes)) {
+            image.assign(whole, whole + bytes);
+            return true;
+        }
         image.resize(size_t(bytes));
         return ReadAt(db, address, image.data(), int32_t(bytes), &ok) && ok;
     };
@@ -690,7 +992,8 @@ void PageToRebuild(Check& c, IndexFindings& f, const std::string& where, int16_t
 // Page p of the index: its address entry, its position, the claim of its first block, its size
 // and key count, then the claim of the rest of its image. The second pass (reverse) only claims:
 // it reports what the first did not see, the blocks claimed twice.
-void CheckIndexPage(Check& c, IndexFindings& f, int32_t p, bool reverse) {
+void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32_t p,
+                    bool reverse) {
     DataFileContext& db = c.db;
     const int32_t i = f.index;
     const std::string where = f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
@@ -704,10 +1007,12 @@ void CheckIndexPage(Check& c, IndexFindings& f, int32_t p, bool reverse) {
         return;
     }
     if (address < 1) return;
-    uint8_t head[8];
+    uint8_t head[kIndexImageHeadSize];
     bool readOk = false;
-    if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
-        !ReadAt(db, address, head, sizeof head, &readOk)) {
+    if (const uint8_t* read = images.Head(p)) {
+        std::memcpy(head, read, sizeof head);
+    } else if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+               !ReadAt(db, address, head, sizeof head, &readOk)) {
         if (!reverse) {
             LogText(where + Problem(kProblemPosition));
             IndexDamaged(c, f, false);
@@ -761,17 +1066,19 @@ void CheckIndexPages(Check& c, bool reverse) {
         IndexFindings f(i, IndexLabel(db, i));
         SetTitle(f.label);
         c.stopPhase = false;
+        IndexImages images;
+        images.Read(db, i, d.fPageCount);
         for (int32_t q = 0; q < d.fPageCount; ++q) {
             StorageProgressServices().ProgressSetValue(q + 1, d.fPageCount, false);
             if (HandleStop(c)) break;
-            CheckIndexPage(c, f, reverse ? d.fPageCount - 1 - q : q, reverse);
+            CheckIndexPage(c, f, images, reverse ? d.fPageCount - 1 - q : q, reverse);
         }
         // Pages that are sound one by one may still hold their keys out of order, so that a
         // search misses records: mendable, the index is built again. An index with a damaged
         // page is already reported and rebuilt.
         if (!reverse && !f.pagesDamaged && !c.stopPhase && !c.stoppedAll) {
             int32_t page = -1;
-            if (const int16_t problem = IndexKeyOrderProblem(c, i, d, &page)) {
+            if (const int16_t problem = IndexKeyOrderProblem(c, i, d, images, &page)) {
                 LogText(f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(page) +
                         Problem(problem));
                 c.rebuild.Set(i);
