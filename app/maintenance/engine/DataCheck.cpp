@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "maintenance/engine/AFastRead.h"
@@ -164,6 +165,84 @@ bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t 
     return int64_t{DataAddressOffset(page)} + 8 * entries <= end;
 }
 
+// --- what the check reads ahead, in the order of the places ---
+
+// What the read of a record's block in the order of the places showed, kept under its visit
+// until the walk in number order reports it there: the tests that need only the block's bytes.
+// The claims, whose findings depend on the order of the walk, are the walk's.
+enum class BlockSeen : uint8_t {
+    // Not read so: the walk reads the block itself.
+    kNotSeen,
+    // No record tag, or the header names another record or table.
+    kHeader,
+    // Header, length and body hold: the rest of the block is to be claimed.
+    kSound,
+    // A block protected by its checksum whose image does not match it.
+    kChecksum,
+    // A plain block whose field table is malformed.
+    kBody,
+};
+struct SeenBlock {
+    BlockSeen seen = BlockSeen::kNotSeen;
+    // The image's length, for the claim of the rest.
+    int32_t length = 0;
+};
+
+// An address entry not read with its page: GetRecordAddress looks it up (and shows its failure).
+// A genuine entry of this value is negative, a deleted record, which the lookup answers alike.
+constexpr DataAddress kAddressNotRead = INT32_MIN;
+
+// What was read of a table before its walk: the address entries and what the blocks showed, by
+// visit; empty when nothing was (the walk then looks up and reads every record itself).
+struct TableReadAhead {
+    std::vector<DataAddress> addresses;
+    std::vector<SeenBlock> seen;
+
+    DataAddress Address(int64_t visit) const {
+        return size_t(visit) < addresses.size() ? addresses[size_t(visit)] : kAddressNotRead;
+    }
+    const SeenBlock* Seen(int64_t visit) const {
+        if (size_t(visit) >= seen.size() || seen[size_t(visit)].seen == BlockSeen::kNotSeen)
+            return nullptr;
+        return &seen[size_t(visit)];
+    }
+};
+
+// The images of an index's pages read before its walk, for the walk over its pages in number
+// order and the check of its keys' order, which read a page from the file themselves when it is
+// not here.
+class IndexImages {
+public:
+    // Room for the pages below count, none kept yet.
+    void Start(int32_t count) {
+        fAt.assign(size_t(std::max(count, 0)), -1);
+        fCount.assign(fAt.size(), 0);
+    }
+    void Reserve(int64_t bytes) { fBytes.reserve(size_t(bytes)); }
+    // Keeps count bytes (the head alone, or the whole image) of page p.
+    void Keep(int32_t p, const uint8_t* bytes, int32_t count) {
+        if (p < 0 || size_t(p) >= fAt.size()) return;
+        fAt[size_t(p)] = int64_t(fBytes.size());
+        fCount[size_t(p)] = count;
+        fBytes.insert(fBytes.end(), bytes, bytes + count);
+    }
+    // The 8 bytes of page p's head, or null.
+    const uint8_t* Head(int32_t p) const {
+        if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
+        return fBytes.data() + fAt[size_t(p)];
+    }
+    // Page p's whole image (the head's count of bytes), or null when only its head is here.
+    const uint8_t* Image(int32_t p, int64_t bytes) const {
+        const uint8_t* head = Head(p);
+        return head && fCount[size_t(p)] == bytes ? head : nullptr;
+    }
+
+private:
+    std::vector<uint8_t> fBytes;
+    std::vector<int64_t> fAt;
+    std::vector<int32_t> fCount;
+};
+
 // The state of one check, passed down to every step of it.
 struct Check {
     Check(DataFileContext& d, const DataCheckRequest& r) : db(d), request(r) {}
@@ -186,6 +265,9 @@ struct Check {
     std::vector<std::unique_ptr<AFastRead>> readers;
     std::vector<int32_t> physical;
     std::vector<uint8_t> recordData;
+    // What the pass reads ahead for its walks, by table and by index.
+    std::vector<TableReadAhead> aheadTables;
+    std::vector<IndexImages> aheadIndexes;
 
     void Hard() {
         damage = true;
@@ -492,99 +574,6 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     return RecordVerdict::kGood;
 }
 
-// --- record blocks read in the order of their places ---
-
-// What the read of a record's block in the order of the places showed, kept under its visit
-// until the walk in number order reports it there: the tests that need only the block's bytes.
-// The claims, whose findings depend on the order of the walk, are the walk's.
-enum class BlockSeen : uint8_t {
-    // Not read so: the walk reads the block itself.
-    kNotSeen,
-    // No record tag, or the header names another record or table.
-    kHeader,
-    // Header, length and body hold: the rest of the block is to be claimed.
-    kSound,
-    // A block protected by its checksum whose image does not match it.
-    kChecksum,
-    // A plain block whose field table is malformed.
-    kBody,
-};
-struct SeenBlock {
-    BlockSeen seen = BlockSeen::kNotSeen;
-    // The image's length, for the claim of the rest.
-    int32_t length = 0;
-};
-
-// The read yields now and then: a table's blocks are many.
-constexpr size_t kBlocksBetweenYields = 4096;
-
-// Reads the blocks at the visits' addresses (an address of 0 or below: none) segment by segment
-// in the order of their places, each byte once, and notes in seen what each showed. A block the
-// file does not hold whole, or whose header puts its length past the file or the segment, stays
-// unseen: the walk tests it, as it stands then. A stop request ends the read; what it has not
-// seen, the walk reads.
-void SeeRecordBlocks(Check& c, int32_t t, const std::vector<int32_t>& numbers,
-                     const std::vector<DataAddress>& addresses, std::vector<SeenBlock>& seen) {
-    DataFileContext& db = c.db;
-    seen.assign(numbers.size(), SeenBlock{});
-    const int32_t segments = DataSegmentCount(db);
-    std::vector<uint64_t> places;
-    places.reserve(numbers.size());
-    for (size_t v = 0; v < numbers.size() && v < size_t(kPlaceItemLimit); ++v) {
-        const DataAddress a = addresses[v];
-        if (a > 0 && IsValidDataAddress(a, segments) &&
-            db.fSegments[DataAddressSegmentIndex(a)].fFile != 0)
-            places.push_back(PackPlace(a, int32_t(v)));
-    }
-    SortPlaces(places);
-    std::unique_ptr<SegmentPlaceScan> scan;
-    int32_t scanned = -1;
-    // The bytes a block may take: those of the segment's allocated space and of its file.
-    int64_t end = 0;
-    for (size_t k = 0; k < places.size(); ++k) {
-        if (k > 0 && k % kBlocksBetweenYields == 0) {
-            StorageProcessServices().YieldIfSliceUsed();
-            if (gStopRequest) break;
-        }
-        const uint64_t place = places[k];
-        const int32_t segment = PlaceSegmentIndex(place);
-        if (segment != scanned) {
-            const DataSegment& s = db.fSegments[segment];
-            int32_t length = 0;
-            if (GetEOF(s.fFile, &length) != noErr) length = 0;
-            scan = std::make_unique<SegmentPlaceScan>(s.fFile, std::max<int32_t>(length, 0));
-            end = std::min<int64_t>(s.fEnd, std::max<int32_t>(length, 0));
-            scanned = segment;
-        }
-        const int32_t v = PlaceItem(place);
-        const int64_t offset = PlaceOffset(place);
-        const uint8_t* head = scan->Bytes(offset, kRecordBlockHeaderSize);
-        if (!head) continue;
-        RecordBlockOrder order = RecordBlockOrder::kNone;
-        RecordBlockHeader h;
-        const RecordBlockFault fault =
-            TestRecordBlockHeader(head, numbers[size_t(v)], t, end - offset, db.fNative,
-                                  RecordBlockKeyTest::kMustMatch, &order, &h);
-        SeenBlock& b = seen[size_t(v)];
-        if (fault == RecordBlockFault::kTag || fault == RecordBlockFault::kKey) {
-            b.seen = BlockSeen::kHeader;
-            continue;
-        }
-        if (fault != RecordBlockFault::kNone) continue;
-        const bool checked = RecordBlockTagIsChecked(LoadU16Native(head));
-        const uint8_t* data = scan->Bytes(offset + kRecordBlockHeaderSize, h.fLength);
-        if (!data) continue;
-        b.length = h.fLength;
-        if (checked)
-            b.seen = RecordImageChecksum(data, h.fLength, order) == h.fChecksum
-                         ? BlockSeen::kSound
-                         : BlockSeen::kChecksum;
-        else
-            b.seen = PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound
-                                                                    : BlockSeen::kBody;
-    }
-}
-
 // TestRecord for a block that the read in place order has seen: the same findings, in the same
 // order, from what the read noted.
 RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address,
@@ -620,16 +609,14 @@ RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address
     return RecordVerdict::kGood;
 }
 
-// An address entry not read with its page: GetRecordAddress looks it up (and shows its failure).
-// A genuine entry of this value is negative, a deleted record, which the lookup answers alike.
-constexpr DataAddress kAddressNotRead = INT32_MIN;
-
 // The address entries of the numbers to visit, read a whole address page at a time
-// (PeekRecordAddressPage), in the order of the numbers; kAddressNotRead for a number whose page
-// could not be read so, or which no page holds.
-std::vector<DataAddress>
-ReadVisitedAddresses(Check& c, int32_t t, const std::vector<int32_t>& numbers, int64_t reachable) {
+// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes;
+// kAddressNotRead for a number whose page could not be read so, or which no page holds.
+std::vector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
+                                              const std::vector<int32_t>& numbers,
+                                              int64_t reachable, std::vector<int32_t>& sizes) {
     std::vector<DataAddress> addresses(numbers.size(), kAddressNotRead);
+    sizes.assign(numbers.size(), 0);
     std::vector<size_t> order(numbers.size());
     for (size_t v = 0; v < order.size(); ++v)
         order[v] = v;
@@ -648,7 +635,10 @@ ReadVisitedAddresses(Check& c, int32_t t, const std::vector<int32_t>& numbers, i
             pageRead = PeekRecordAddressPage(c.db, int16_t(t), g, entries) == noErr;
         }
         const size_t h = 2 * size_t(n % kRecordEntriesPerPage);
-        if (pageRead && h + 1 < entries.size()) addresses[v] = entries[h];
+        if (pageRead && h + 1 < entries.size()) {
+            addresses[v] = entries[h];
+            sizes[v] = entries[h + 1];
+        }
     }
     return addresses;
 }
@@ -681,32 +671,197 @@ struct RecordsToVisit {
     std::vector<int32_t> fListed;
 };
 
-// What was read of a table before its walk: the address entries and what the blocks showed, by
-// visit; empty when memory was short (the walk then looks up and reads every record itself).
-struct TableReadAhead {
-    std::vector<DataAddress> addresses;
-    std::vector<SeenBlock> seen;
+// --- reading ahead ---
 
-    DataAddress Address(int64_t visit) const {
-        return size_t(visit) < addresses.size() ? addresses[size_t(visit)] : kAddressNotRead;
+// The read yields now and then: the blocks are many.
+constexpr size_t kBlocksBetweenYields = 4096;
+// The images of the indexes kept at a time, at most (the pages past it are read by the walks).
+constexpr int64_t kIndexImagesBudget = int64_t{256} << 20;
+
+// What the block of record n of table t at offset shows (see BlockSeen). end: the bytes a block
+// may take, those of its segment's allocated space and of its file. A block the file does not
+// hold whole, or whose header puts its length past end, stays unseen: the walk tests it as it
+// stands then.
+void SeeRecordBlock(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int64_t end,
+                    int32_t n, int32_t t, SeenBlock& b) {
+    const uint8_t* head = scan.Bytes(offset, kRecordBlockHeaderSize);
+    if (!head) return;
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    RecordBlockHeader h;
+    const RecordBlockFault fault = TestRecordBlockHeader(
+        head, n, t, end - offset, db.fNative, RecordBlockKeyTest::kMustMatch, &order, &h);
+    if (fault == RecordBlockFault::kTag || fault == RecordBlockFault::kKey) {
+        b.seen = BlockSeen::kHeader;
+        return;
     }
-    const SeenBlock* Seen(int64_t visit) const {
-        if (size_t(visit) >= seen.size() || seen[size_t(visit)].seen == BlockSeen::kNotSeen)
-            return nullptr;
-        return &seen[size_t(visit)];
+    if (fault != RecordBlockFault::kNone) return;
+    const bool checked = RecordBlockTagIsChecked(LoadU16Native(head));
+    const uint8_t* data = scan.Bytes(offset + kRecordBlockHeaderSize, h.fLength);
+    if (!data) return;
+    b.length = h.fLength;
+    if (checked)
+        b.seen = RecordImageChecksum(data, h.fLength, order) == h.fChecksum ? BlockSeen::kSound
+                                                                            : BlockSeen::kChecksum;
+    else
+        b.seen =
+            PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound : BlockSeen::kBody;
+}
+
+// Keeps page p of an index, at offset, whose recorded space is space: its whole image when the
+// head's sizes fit the space, else its head; nothing when the file does not hold it or the budget
+// is spent.
+void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int32_t space,
+                   int32_t p, IndexImages& images, int64_t& budget) {
+    const uint8_t* head = scan.Bytes(offset, kIndexImageHeadSize);
+    if (!head) return;
+    const int32_t used = int16_t(FileU16(db, head));
+    const int32_t keys = int16_t(FileU16(db, head + 2));
+    int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
+    const uint8_t* image = nullptr;
+    if (used >= 0 && keys >= 0 && bytes <= space) image = scan.Bytes(offset, int32_t(bytes));
+    if (!image) {
+        // The head alone, asked again: the request for the image may have moved the window.
+        bytes = kIndexImageHeadSize;
+        image = scan.Bytes(offset, kIndexImageHeadSize);
+        if (!image) return;
     }
+    if (bytes > budget) return;
+    budget -= bytes;
+    images.Keep(p, image, int32_t(bytes));
+}
+
+// Where a packed place's item comes from: the visits of a table's walk or the pages of an index,
+// numbered from base on.
+struct AheadSource {
+    int64_t base = 0;
+    int32_t number = 0;
+    bool index = false;
 };
 
-void ReadTableAhead(Check& c, int32_t t, const RecordsToVisit& visits, int64_t reachable,
-                    TableReadAhead& ahead) {
+// Reads what the walks of this pass will look at, in one pass over each segment in the order of
+// the places: the address entries of the tables' numbers a page at a time, then every record
+// block and index page there, what each block showed by table and visit, each page's image by
+// index and page. Nothing is reported here; a read that fails, or memory that is short, leaves
+// the rest to the walks, which read it themselves as it stands then.
+void ReadAhead(Check& c) {
+    DataFileContext& db = c.db;
+    c.aheadTables.clear();
+    c.aheadIndexes.clear();
     try {
-        std::vector<int32_t> numbers(size_t(visits.Count()));
-        for (size_t v = 0; v < numbers.size(); ++v)
-            numbers[v] = visits.At(int64_t(v));
-        ahead.addresses = ReadVisitedAddresses(c, t, numbers, reachable);
-        SeeRecordBlocks(c, t, numbers, ahead.addresses, ahead.seen);
+        const int32_t tables = TableCount(db);
+        const int32_t indexes = IndexCount(db);
+        c.aheadTables.resize(size_t(tables) + 1);
+        c.aheadIndexes.resize(size_t(indexes) + 1);
+        const int32_t segments = DataSegmentCount(db);
+        const auto placeable = [&](DataAddress a) {
+            return a > 0 && IsValidDataAddress(a, segments) &&
+                   db.fSegments[DataAddressSegmentIndex(a)].fFile != 0;
+        };
+        std::vector<AheadSource> sources;
+        std::vector<std::vector<int32_t>> numbers(size_t(tables) + 1);
+        std::vector<uint64_t> places;
+        // The bytes expected at each item: a record's size word, an index page's space.
+        std::vector<int32_t> sizes;
+        int64_t item = 0;
+        int64_t reserve = kIndexImagesBudget;
+        for (int32_t t = 1; t <= tables && c.request.fCheckRecords; ++t) {
+            if (!TableSelected(c.request, t)) continue;
+            const CheckRange range = GetCheckRange(db, t, c.request);
+            TableDirectoryEntry e;
+            GetTableDirectoryEntry(db, t, &e);
+            if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
+            if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
+            const RecordsToVisit visits(c, t, range);
+            std::vector<int32_t>& all = numbers[size_t(t)];
+            all.resize(size_t(visits.Count()));
+            for (size_t v = 0; v < all.size(); ++v)
+                all[v] = visits.At(int64_t(v));
+            const int64_t reachable =
+                int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
+            TableReadAhead& ahead = c.aheadTables[size_t(t)];
+            std::vector<int32_t> sizeWords;
+            ahead.addresses = ReadVisitedAddresses(c, t, all, reachable, sizeWords);
+            ahead.seen.assign(all.size(), SeenBlock{});
+            sources.push_back(AheadSource{item, t, false});
+            sizes.resize(size_t(item) + all.size(), 0);
+            for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
+                if (placeable(ahead.addresses[v])) {
+                    places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
+                    sizes[size_t(item) + v] = sizeWords[v];
+                }
+            item += int64_t(all.size());
+        }
+        for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
+            if (!IndexSelected(c.request, i)) continue;
+            IndexDescriptor d;
+            if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
+            if (size_t(i) >= c.indexes.size() || !c.indexes[size_t(i)].fRead ||
+                c.indexes[size_t(i)].fPastEnd)
+                continue;
+            IndexImages& images = c.aheadIndexes[size_t(i)];
+            images.Start(d.fPageCount);
+            sources.push_back(AheadSource{item, i, true});
+            sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
+            int64_t room = 0;
+            for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
+                DataAddress address = kAddressError;
+                int32_t space = 0;
+                if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr ||
+                    !placeable(address))
+                    continue;
+                places.push_back(PackPlace(address, int32_t(item + p)));
+                sizes[size_t(item) + size_t(p)] = space;
+                room += std::clamp<int64_t>(space, kIndexImageHeadSize, 1 << 20);
+            }
+            room = std::min(room, reserve);
+            images.Reserve(room);
+            reserve -= room;
+            item += std::max(d.fPageCount, 0);
+        }
+        SortPlaces(places);
+        int64_t budget = kIndexImagesBudget;
+        std::vector<int32_t> planned;
+        size_t seenBlocks = 0;
+        for (size_t k = 0; k < places.size();) {
+            const int32_t segment = PlaceSegmentIndex(places[k]);
+            size_t last = k;
+            while (last < places.size() && PlaceSegmentIndex(places[last]) == segment)
+                ++last;
+            const DataSegment& s = db.fSegments[size_t(segment)];
+            int32_t length = 0;
+            if (GetEOF(s.fFile, &length) != noErr) length = 0;
+            length = std::max<int32_t>(length, 0);
+            const int64_t end = std::min<int64_t>(s.fEnd, length);
+            const std::span<const uint64_t> here(places.data() + k, last - k);
+            planned.resize(here.size());
+            for (size_t j = 0; j < here.size(); ++j)
+                planned[j] = sizes[size_t(PlaceItem(here[j]))];
+            SegmentPlaceScan scan(s.fFile, length);
+            scan.Plan(here, planned);
+            for (const uint64_t place : here) {
+                if (++seenBlocks % kBlocksBetweenYields == 0) {
+                    StorageProcessServices().YieldIfSliceUsed();
+                    if (gStopRequest) return;
+                }
+                const int64_t at = PlaceItem(place);
+                const AheadSource& from =
+                    *(std::upper_bound(sources.begin(), sources.end(), at,
+                                       [](int64_t x, const AheadSource& y) { return x < y.base; }) -
+                      1);
+                const int32_t within = int32_t(at - from.base);
+                if (from.index)
+                    KeepIndexPage(db, scan, PlaceOffset(place), sizes[size_t(at)], within,
+                                  c.aheadIndexes[size_t(from.number)], budget);
+                else
+                    SeeRecordBlock(db, scan, PlaceOffset(place), end,
+                                   numbers[size_t(from.number)][size_t(within)], from.number,
+                                   c.aheadTables[size_t(from.number)].seen[size_t(within)]);
+            }
+            k = last;
+        }
     } catch (const std::bad_alloc&) {
-        ahead = TableReadAhead{};
+        c.aheadTables.clear();
+        c.aheadIndexes.clear();
     }
 }
 
@@ -738,10 +893,11 @@ void CheckRecords(Check& c, bool reverse) {
         const int64_t reachable =
             int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
         bool pastPages = false;
-        // The address entries a page at a time, and the blocks in the order of their places;
-        // what they show is reported below in the order of the numbers.
+        // What the read ahead found, reported here in the order of the numbers.
         TableReadAhead ahead;
-        ReadTableAhead(c, t, numbers, reachable, ahead);
+        if (size_t(t) < c.aheadTables.size() &&
+            c.aheadTables[size_t(t)].addresses.size() == size_t(visits))
+            ahead = std::move(c.aheadTables[size_t(t)]);
         for (int64_t visit = 0; visit < visits; ++visit) {
             const int64_t at = reverse ? visits - 1 - visit : visit;
             const int32_t n = numbers.At(at);
@@ -820,98 +976,6 @@ void CheckChains(Check& c) {
 }
 
 // --- index pages ---
-
-// The images of an index's pages, read in the order of their places, each byte once, for the
-// walk over its pages in number order and the check of its keys' order, which read a page from
-// the file themselves when it is not here.
-class IndexImages {
-public:
-    // The 8 bytes of page p's head, or null.
-    const uint8_t* Head(int32_t p) const {
-        if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
-        return fBytes.data() + fAt[size_t(p)];
-    }
-    // Page p's whole image (the head's count of bytes), or null when only its head is here.
-    const uint8_t* Image(int32_t p, int64_t bytes) const {
-        const uint8_t* head = Head(p);
-        return head && fCount[size_t(p)] == bytes ? head : nullptr;
-    }
-    // Reads the pages of index i (below pageCount) that have an address: their whole images when
-    // the head's sizes fit the page's recorded space, else their heads. A page the file does
-    // not hold, or past the budget, is left out.
-    void Read(DataFileContext& db, int32_t i, int32_t pageCount);
-
-private:
-    std::vector<uint8_t> fBytes;
-    std::vector<int64_t> fAt;
-    std::vector<int32_t> fCount;
-};
-
-// The images of one index kept at a time, at most (a larger index reads the rest page by page).
-constexpr int64_t kIndexImagesBudget = int64_t{256} << 20;
-
-void IndexImages::Read(DataFileContext& db, int32_t i, int32_t pageCount) {
-    fBytes.clear();
-    fAt.clear();
-    fCount.clear();
-    try {
-        fAt.assign(size_t(std::max(pageCount, 0)), -1);
-        fCount.assign(fAt.size(), 0);
-        std::vector<int32_t> space(fAt.size(), 0);
-        std::vector<uint64_t> places;
-        const int32_t segments = DataSegmentCount(db);
-        for (int32_t p = 0; p < pageCount; ++p) {
-            DataAddress address = kAddressError;
-            if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space[size_t(p)]) != noErr ||
-                address < 1 || !IsValidDataAddress(address, segments) ||
-                db.fSegments[DataAddressSegmentIndex(address)].fFile == 0)
-                continue;
-            places.push_back(PackPlace(address, p));
-        }
-        SortPlaces(places);
-        int64_t room = 0;
-        for (const uint64_t place : places)
-            room += std::max<int32_t>(space[size_t(PlaceItem(place))], kIndexImageHeadSize);
-        fBytes.reserve(size_t(std::min(room, kIndexImagesBudget)));
-        std::unique_ptr<SegmentPlaceScan> scan;
-        int32_t scanned = -1;
-        for (const uint64_t place : places) {
-            const int32_t segment = PlaceSegmentIndex(place);
-            if (segment != scanned) {
-                const FSIORefNum file = db.fSegments[segment].fFile;
-                int32_t length = 0;
-                if (GetEOF(file, &length) != noErr) length = 0;
-                scan = std::make_unique<SegmentPlaceScan>(file, std::max<int32_t>(length, 0));
-                scanned = segment;
-            }
-            const int32_t p = PlaceItem(place);
-            const int64_t offset = PlaceOffset(place);
-            const uint8_t* head = scan->Bytes(offset, kIndexImageHeadSize);
-            if (!head) continue;
-            const int32_t used = int16_t(FileU16(db, head));
-            const int32_t keys = int16_t(FileU16(db, head + 2));
-            int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
-            const uint8_t* image = nullptr;
-            if (used >= 0 && keys >= 0 && bytes <= space[size_t(p)])
-                image = scan->Bytes(offset, int32_t(bytes));
-            if (!image) {
-                // The head alone; read again, since the request for the image may have moved the
-                // scan's window.
-                bytes = kIndexImageHeadSize;
-                image = scan->Bytes(offset, kIndexImageHeadSize);
-                if (!image) continue;
-            }
-            if (int64_t(fBytes.size()) + bytes > kIndexImagesBudget) break;
-            fAt[size_t(p)] = int64_t(fBytes.size());
-            fCount[size_t(p)] = int32_t(bytes);
-            fBytes.insert(fBytes.end(), image, image + bytes);
-        }
-    } catch (const std::bad_alloc&) {
-        fBytes.clear();
-        fAt.clear();
-        fCount.clear();
-    }
-}
 
 // The keys of index i stand in order through its whole tree, read page by page from the file: in
 // each page, across neighbouring pages and against the separating keys of the pages above, by
@@ -1067,7 +1131,7 @@ void CheckIndexPages(Check& c, bool reverse) {
         SetTitle(f.label);
         c.stopPhase = false;
         IndexImages images;
-        images.Read(db, i, d.fPageCount);
+        if (size_t(i) < c.aheadIndexes.size()) images = std::move(c.aheadIndexes[size_t(i)]);
         for (int32_t q = 0; q < d.fPageCount; ++q) {
             StorageProgressServices().ProgressSetValue(q + 1, d.fPageCount, false);
             if (HandleStop(c)) break;
@@ -1097,6 +1161,7 @@ void SecondPass(Check& c) {
         c.Hard();
         return;
     }
+    ReadAhead(c);
     if (c.request.fCheckIndexes) CheckIndexPages(c, true);
     if (c.stoppedAll) return;
     if (c.request.fCheckRecords) CheckRecords(c, true);
@@ -1194,6 +1259,7 @@ void CheckEverything(Check& c) {
     ClaimFixedStructures(c);
     ClaimRecordTables(c);
     ClaimIndexTables(c);
+    ReadAhead(c);
     if (request.fCheckRecords) CheckRecords(c, false);
     if (!c.hard && !c.stoppedAll) CheckChains(c);
     if (request.fCheckIndexes && !c.stoppedAll) {
