@@ -198,7 +198,8 @@ TEST_P(DispatchRows, RunsWhatTheNumberNames) {
     EXPECT_EQ(row.statusCleared ? 0 : 7, statusAfter);
     // The preset result keeps its type and value unless a command writes it.
     EXPECT_EQ(ValueKind::kLongint, fResult.fType);
-    EXPECT_EQ(77, fResult.uValue.fLongint);
+    const int32_t value = fResult.uValue.fLongint; // the cell's fields are packed
+    EXPECT_EQ(77, value);
     if (!row.runs) return;
     EXPECT_EQ(row.seenCount, gSeen.call.parameterCount);
     ASSERT_NE(nullptr, gSeen.call.parameters);
