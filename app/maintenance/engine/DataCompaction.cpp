@@ -32,6 +32,7 @@
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
+#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/SelectionSort.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -70,9 +71,17 @@ constexpr int32_t kMaxIndexKeys = 256;
 constexpr uint16_t kRecordTagOld = 0x5555;
 // The space the copy takes from the new file's allocator at a time.
 constexpr int32_t kCopyRunBytes = 64 * 1024;
-// The records read ahead of the copy, in a chunk of consecutive numbers.
-constexpr int32_t kCopyChunkRecords = 4096;
-constexpr int64_t kCopyChunkBytes = 8 * 1024 * 1024;
+// The records read ahead of the copy, in a chunk of consecutive numbers: the blocks of a run of
+// numbers lie spread over some megabytes of the file, so a chunk must be large for its pass in
+// the order of places to read each byte about once.
+constexpr int32_t kCopyChunkRecords = 1 << 19;
+constexpr int64_t kCopyChunkBytes = 64 * 1024 * 1024;
+// The index pages of one index kept in memory for its check and copy (at most), and the largest
+// page kept; pages further apart than kImageGap are read apart.
+constexpr int64_t kIndexImagesBytes = 256 * 1024 * 1024;
+constexpr int32_t kIndexImageLargest = 1024 * 1024;
+constexpr int64_t kIndexImageGap = 4096;
+constexpr int64_t kIndexImageRun = 1024 * 1024;
 
 int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
                ConstStr255Param title) {
@@ -121,24 +130,42 @@ std::string TableNameOf(const DataFileContext& db, int32_t t) {
     return std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 31));
 }
 
-// The old data file's segments, read only through one reader each.
+// The old data file's segments, only read: per segment a scan of its record blocks, visited in
+// the order of their places (it reads the file front to back in runs of 1 MB), and a reader whose
+// reads all go straight to the file, for what is read page by page where it lies (address pages
+// and directories, index pages: an index's pages lie far apart, and runs read from each would
+// read most of the file for every index).
 struct OldSegments {
-    std::vector<std::unique_ptr<AFastRead>> readers;
+    std::vector<std::unique_ptr<SegmentPlaceScan>> scans;
+    std::vector<std::unique_ptr<AFastRead>> direct;
     std::vector<int32_t> ends;
 };
 
-// Reads count bytes at offset of old segment k; false when the file does not hold them.
-bool ReadOld(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
-    if (k < 0 || size_t(k) >= old.readers.size() || !old.readers[size_t(k)]) return false;
+// The count bytes of a record block at offset of old segment k, valid until the next request of
+// the segment; null when the file does not hold them (or after a failure of its file).
+const uint8_t* ReadOld(OldSegments& old, int32_t k, int32_t offset, int32_t count) {
+    if (k < 0 || size_t(k) >= old.scans.size() || !old.scans[size_t(k)]) return nullptr;
+    if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return nullptr;
+    SegmentPlaceScan& scan = *old.scans[size_t(k)];
+    const uint8_t* bytes = scan.Bytes(offset, count);
+    return scan.GetError() == noErr ? bytes : nullptr;
+}
+
+// Reads count bytes at offset of old segment k where they lie; false when the file does not hold
+// them.
+bool ReadOldDirect(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
+    if (k < 0 || size_t(k) >= old.direct.size() || !old.direct[size_t(k)]) return false;
     if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return false;
-    AFastRead& r = *old.readers[size_t(k)];
+    AFastRead& r = *old.direct[size_t(k)];
     r.SetPosition(offset);
     return r.Read(out, count) == count && r.GetError() == noErr;
 }
 
 // The first failure of the file system among the readers (a read past a file's end is none).
 OSErr ReadersError(const OldSegments& old) {
-    for (const auto& r : old.readers)
+    for (const auto& s : old.scans)
+        if (s && s->GetError() != noErr) return s->GetError();
+    for (const auto& r : old.direct)
         if (r && r->GetError() != noErr) return r->GetError();
     return noErr;
 }
@@ -163,8 +190,8 @@ public:
         if (count <= 0) return true;
         if (!IsValidDataAddress(directory, segments)) return false;
         std::vector<uint8_t> bytes(size_t(count) * 4);
-        if (!ReadOld(fReaders, DataAddressSegmentIndex(directory), DataAddressOffset(directory),
-                     bytes.data(), int32_t(bytes.size())))
+        if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(directory),
+                           DataAddressOffset(directory), bytes.data(), int32_t(bytes.size())))
             return false;
         for (int32_t k = 0; k < count; ++k)
             fPages.push_back(Load32(bytes.data() + 4 * k, fNative));
@@ -184,8 +211,8 @@ public:
                 const int32_t count = std::min(fPerPage, total - page * fPerPage);
                 if (!IsValidDataAddress(at, fSegments)) return false;
                 fEntries.assign(size_t(count) * 8, 0);
-                if (!ReadOld(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
-                             fEntries.data(), int32_t(fEntries.size())))
+                if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
+                                   fEntries.data(), int32_t(fEntries.size())))
                     return false;
             }
         }
@@ -572,8 +599,10 @@ struct TableCopy {
     int32_t entryFailure = -1;
     OSErr entryError = noErr;
     NewAddressPage page;
-    // The blocks of the chunk being copied, one after the other (ChunkRecord::at).
+    // The blocks of the chunk being copied, one after the other (ChunkRecord::at), and what the
+    // address table's sizes say they take.
     std::vector<uint8_t> bytes;
+    int64_t chunkBytes = 0;
 
     TableCopy(Work& work, int32_t table)
         : w(work), t(table), addresses(work.readers, work.old.fNative, kRecordEntriesPerPage) {}
@@ -622,7 +651,7 @@ bool StartTableCopy(TableCopy& c) {
 // of those that have a block. Answers the number after the chunk; an address entry that cannot
 // be read ends the chunk there (entryFailure).
 int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                           std::vector<int32_t>& order) {
+                           std::vector<uint64_t>& order) {
     chunk.clear();
     order.clear();
     int64_t bytes = 0;
@@ -638,12 +667,13 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
             break;
         }
         if (record.address > 0) {
-            order.push_back(end - base);
+            order.push_back(PackPlace(record.address, end - base));
             bytes += std::max<int32_t>(size, 0);
         }
         chunk.push_back(std::move(record));
         ++end;
     }
+    c.chunkBytes = bytes;
     return end;
 }
 
@@ -657,17 +687,19 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
     const int32_t offset = DataAddressOffset(a);
     const auto failed = [&](bool readFailure) {
         const OSErr readErr =
-            readFailure && size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
-                ? w.readers.readers[size_t(k)]->GetError()
+            readFailure && size_t(k) < w.readers.scans.size() && w.readers.scans[size_t(k)]
+                ? w.readers.scans[size_t(k)]->GetError()
                 : OSErr(noErr);
         c.status = readErr != noErr ? 2 : 1;
         c.error = readErr;
         bytes.resize(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
-    if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-        !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
-        return failed(true);
+    const uint8_t* headBytes = IsValidDataAddress(a, DataSegmentCount(w.old))
+                                   ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
+                                   : nullptr;
+    if (!headBytes) return failed(true);
+    std::memcpy(head, headBytes, kRecordBlockHeaderSize);
     const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
     RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
     RecordBlockHeader& h = c.header;
@@ -677,8 +709,9 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
     c.at = bytes.size();
     bytes.resize(c.at + size_t(h.fLength) + kRecordBlockHeaderSize);
     uint8_t* data = bytes.data() + c.at + kRecordBlockHeaderSize;
-    if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
-        return failed(true);
+    const uint8_t* dataBytes = ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
+    if (!dataBytes) return failed(true);
+    std::memcpy(data, dataBytes, size_t(h.fLength));
     const uint16_t storedTag = LoadU16Native(head);
     if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
         c.fault = RecordBlockFault::kImage;
@@ -693,16 +726,15 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
 // near their numbers' order but not in it, and the segment readers then go through the file
 // front to back.
 void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                      std::vector<int32_t>& order) {
-    const auto place = [&](int32_t n) {
-        const DataAddress a = chunk[size_t(n)].address;
-        return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t x, int32_t y) { return place(x) < place(y); });
+                      std::vector<uint64_t>& order) {
+    SortPlaces(order);
     c.bytes.clear();
-    for (int32_t n : order)
+    // Room for the blocks as the sizes count them (a crafted size asks for no more than a chunk).
+    c.bytes.reserve(size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageRun)));
+    for (uint64_t place : order) {
+        const int32_t n = PlaceItem(place);
         ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n, c.bytes);
+    }
 }
 
 // A damaged record ends the compaction, naming its table, number, cause and file: its number
@@ -842,7 +874,7 @@ void CopyTable(Work& w, int32_t t) {
     TableCopy c(w, t);
     if (!StartTableCopy(c)) return;
     std::vector<ChunkRecord> chunk;
-    std::vector<int32_t> order;
+    std::vector<uint64_t> order;
     for (int32_t base = 0; base < c.slots && w.Going() && c.entryFailure < 0;) {
         const int32_t end = ReadChunkAddresses(c, base, chunk, order);
         ReadChunkRecords(c, base, chunk, order);
@@ -868,11 +900,108 @@ int32_t EntryOffset(const uint8_t* image, int32_t bytesUsed, int32_t keys, uint8
     return at;
 }
 
-// Whether the keys of index i stand in order through its whole tree, its pages read through the
-// readers (pages[p] holds page p's old address and space): pages that are each sound may still
-// hold their keys out of order, and a copy would keep searches missing records. Only a file in
-// the host's order has its pages copied.
-bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto& pages,
+// An index page being copied: its number, and its old address and space (once copied, its new
+// ones; -1 and 0 when it was not).
+struct PageCopy {
+    int32_t page;
+    DataAddress address;
+    int32_t size;
+};
+
+// The images of one index's pages, read once in the order of their places (an index's pages lie
+// all over the file) and kept for the check of its keys' order, which takes them in the tree's
+// order, and for the copy: of each page, what the file holds of its recorded space. Pages less
+// than kIndexImageGap apart are read together. A page that is not kept (one larger than
+// kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is read where it lies when
+// it is needed.
+struct IndexImages {
+    std::vector<uint8_t> bytes;
+    // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
+    std::vector<int64_t> at;
+    std::vector<int32_t> held;
+};
+
+int64_t PlaceOf(DataAddress a) {
+    return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
+}
+
+void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
+    images.bytes.clear();
+    images.at.assign(copies.size(), -1);
+    images.held.assign(copies.size(), -1);
+    std::vector<size_t> order;
+    for (size_t j = 0; j < copies.size(); ++j) {
+        const PageCopy& c = copies[j];
+        if (c.address > 0 && IsValidDataAddress(c.address, DataSegmentCount(w.old)) && c.size > 0 &&
+            c.size <= kIndexImageLargest &&
+            DataAddressOffset(c.address) <
+                w.readers.ends[size_t(DataAddressSegmentIndex(c.address))])
+            order.push_back(j);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return PlaceOf(copies[x].address) < PlaceOf(copies[y].address);
+    });
+    const auto held = [&](size_t j) {
+        const DataAddress a = copies[j].address;
+        return int32_t(std::min<int64_t>(
+            copies[j].size,
+            int64_t{w.readers.ends[size_t(DataAddressSegmentIndex(a))]} - DataAddressOffset(a)));
+    };
+    int64_t room = 0;
+    for (size_t j : order)
+        room += held(j);
+    images.bytes.reserve(size_t(std::min(room, kIndexImagesBytes)));
+    for (size_t first = 0; first < order.size();) {
+        // A run of pages of one segment, each less than the gap after the bytes before it.
+        const DataAddress start = copies[order[first]].address;
+        const int32_t k = DataAddressSegmentIndex(start);
+        const int64_t from = DataAddressOffset(start);
+        int64_t to = from + held(order[first]);
+        size_t last = first + 1;
+        for (; last < order.size(); ++last) {
+            const DataAddress a = copies[order[last]].address;
+            const int64_t offset = DataAddressOffset(a);
+            const int64_t end = std::max(to, offset + held(order[last]));
+            if (DataAddressSegmentIndex(a) != k || offset > to + kIndexImageGap ||
+                end - from > kIndexImageRun)
+                break;
+            to = end;
+        }
+        const int64_t base = int64_t(images.bytes.size());
+        if (base + (to - from) <= kIndexImagesBytes) {
+            images.bytes.resize(size_t(base + (to - from)));
+            if (ReadOldDirect(w.readers, k, int32_t(from), images.bytes.data() + base,
+                              int32_t(to - from))) {
+                for (size_t n = first; n < last; ++n) {
+                    images.at[order[n]] =
+                        base + (DataAddressOffset(copies[order[n]].address) - from);
+                    images.held[order[n]] = held(order[n]);
+                }
+            } else {
+                images.bytes.resize(size_t(base));
+            }
+        }
+        first = last;
+    }
+}
+
+// Reads count bytes of page j (at its old address a, valid) from its start: from its kept image,
+// else where it lies; false when the file does not hold them.
+bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, int32_t count,
+                   uint8_t* out) {
+    if (j < images.at.size() && images.at[j] >= 0 && count <= images.held[j]) {
+        std::memcpy(out, images.bytes.data() + images.at[j], size_t(count));
+        return true;
+    }
+    return ReadOldDirect(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), out, count);
+}
+
+// Whether the keys of index i stand in order through its whole tree (pages[p] holds page p's old
+// address and space): pages that are each sound may still hold their keys out of order, and a
+// copy would keep searches missing records. Only a file in the host's order has its pages
+// copied.
+bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
+                      const std::vector<PageCopy>& pages, const IndexImages& images,
                       int32_t capacity) {
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
@@ -887,27 +1016,18 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto
         space = pages[size_t(p)].size;
         uint8_t words[4];
         if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-            !ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), words, 4))
+            !ReadIndexPage(w, images, size_t(p), a, 4, words))
             return false;
         const int32_t bytesUsed = int16_t(LoadU16Native(words));
         const int32_t keys = int16_t(LoadU16Native(words + 2));
         const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
         if (bytesUsed < 0 || keys < 0 || total > space) return false;
         image.resize(size_t(total));
-        return ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), image.data(),
-                       int32_t(total));
+        return ReadIndexPage(w, images, size_t(p), a, int32_t(total), image.data());
     };
     IndexTreeRuleBreak found;
     return CheckIndexKeyOrder(w.old, tree, &found);
 }
-
-// An index page being copied: its number, and its old address and space (once copied, its new
-// ones; -1 and 0 when it was not).
-struct PageCopy {
-    int32_t page;
-    DataAddress address;
-    int32_t size;
-};
 
 // The progress titled with the index's number.
 void TitleIndexProgress(Work& w, int32_t i, int32_t pages) {
@@ -957,17 +1077,16 @@ enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
 // number translated through the table's map, written to new space. A page that is not sound is
 // dropped; a failure ends the copy.
 PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* map,
-                          int32_t capacity, int32_t pages, PageCopy& c,
-                          std::vector<uint8_t>& image) {
+                          int32_t capacity, int32_t pages, PageCopy& c, const IndexImages& images,
+                          size_t j, std::vector<uint8_t>& image) {
     const DataAddress a = c.address;
     const int32_t size = c.size;
     c.address = -1;
     c.size = 0;
-    const int32_t k = DataAddressSegmentIndex(a);
-    const int32_t offset = DataAddressOffset(a);
     uint8_t words[4];
     int32_t bytesUsed = -1, keys = -1;
-    if (IsValidDataAddress(a, DataSegmentCount(w.old)) && ReadOld(w.readers, k, offset, words, 4)) {
+    if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
+        ReadIndexPage(w, images, j, a, 4, words)) {
         bytesUsed = int16_t(LoadU16Native(words));
         keys = int16_t(LoadU16Native(words + 2));
     }
@@ -976,7 +1095,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
                  total <= size && size > 0;
     if (sound) {
         image.assign(size_t(total), 0);
-        sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+        sound = ReadIndexPage(w, images, j, a, int32_t(total), image.data()) &&
                 CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
                                     pages, size) == noErr;
     }
@@ -1007,7 +1126,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
 // go through the file front to back (pages in page order lie all over it). True when a page
 // was dropped.
 bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, int32_t capacity,
-                    int32_t pages, std::vector<PageCopy>& copies) {
+                    int32_t pages, std::vector<PageCopy>& copies, const IndexImages& images) {
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)
         order[n] = n;
@@ -1024,7 +1143,8 @@ bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, i
     for (size_t n : order) {
         if (!w.Going() || !w.Update(++done, pages)) break;
         if (copies[n].address <= 0) continue;
-        const PageOutcome outcome = CopyIndexPage(w, old, map, capacity, pages, copies[n], image);
+        const PageOutcome outcome =
+            CopyIndexPage(w, old, map, capacity, pages, copies[n], images, n, image);
         if (outcome == PageOutcome::kEnded) break;
         if (outcome == PageOutcome::kDropped) dropped = true;
     }
@@ -1069,12 +1189,14 @@ void CopyIndex(Work& w, int32_t i) {
     bool dropped = false;
     std::vector<PageCopy> copies;
     if (!ReadIndexPageAddresses(w, old, pages, copies, &dropped)) return;
-    if (!dropped && !IndexKeysInOrder(w, old, i, copies, capacity)) {
+    IndexImages images;
+    LoadIndexImages(w, copies, images);
+    if (!dropped && !IndexKeysInOrder(w, old, i, copies, images, capacity)) {
         if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
         copies.clear();
         dropped = true;
     }
-    if (CopyIndexPages(w, old, map, capacity, pages, copies)) dropped = true;
+    if (CopyIndexPages(w, old, map, capacity, pages, copies, images)) dropped = true;
     RecordIndexPageAddresses(w, i, copies);
     IndexDescriptor* d = GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i);
     d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
@@ -1295,8 +1417,9 @@ void OpenOldReaders(Work& w) {
         int32_t end = 0;
         if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
         w.readers.ends.push_back(end);
-        w.readers.readers.emplace_back(s.fFile != 0 ? new AFastRead(kCompactionReadPages, s.fFile)
-                                                    : nullptr);
+        w.readers.scans.emplace_back(s.fFile != 0 ? new SegmentPlaceScan(s.fFile, end) : nullptr);
+        // One page: no read fits its buffer.
+        w.readers.direct.emplace_back(s.fFile != 0 ? new AFastRead(1, s.fFile) : nullptr);
     }
 }
 
@@ -1337,9 +1460,9 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
 void CloseWritersAndReaders(Work& w) {
     w.writers.clear();
     if (w.writeError != noErr) w.Fail(w.writeError);
-    for (auto& reader : w.readers.readers)
-        if (reader && reader->GetError() != noErr) w.Fail(reader->GetError());
-    w.readers.readers.clear();
+    if (ReadersError(w.readers) != noErr) w.Fail(ReadersError(w.readers));
+    w.readers.scans.clear();
+    w.readers.direct.clear();
 }
 
 // The new file completed: the preferences, its header and tables written out, its type and
