@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,40 @@ private:
     std::vector<DataAddress> fPages;
     int32_t fPage = -1;
     std::vector<uint8_t> fEntries;
+};
+
+// Blocks kept one after the other in one buffer (the blocks of a chunk of records, the images
+// of an index's pages): appending sets no byte, and the buffer grows, moving what it holds,
+// only past the room reserved. No memory is an answer, never an exception.
+class ByteStore {
+public:
+    void Clear() { fSize = 0; }
+    // Room for n bytes in all; false without memory.
+    bool Reserve(size_t n) {
+        if (n <= fCapacity) return true;
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[n]);
+        if (!grown) return false;
+        if (fSize > 0) std::memcpy(grown.get(), fData.get(), fSize);
+        fData = std::move(grown);
+        fCapacity = n;
+        return true;
+    }
+    // n bytes more (what they hold is to be written), their place in *at; null without memory.
+    uint8_t* Append(size_t n, size_t* at) {
+        if (n > fCapacity - fSize && !Reserve(std::max(fSize + n, 2 * fCapacity))) return nullptr;
+        *at = fSize;
+        fSize += n;
+        return fData.get() + *at;
+    }
+    // Gives back the bytes from at on.
+    void Truncate(size_t at) { fSize = std::min(fSize, at); }
+    uint8_t* At(size_t at) { return fData.get() + at; }
+    const uint8_t* At(size_t at) const { return fData.get() + at; }
+
+private:
+    std::unique_ptr<uint8_t[]> fData;
+    size_t fSize = 0;
+    size_t fCapacity = 0;
 };
 
 // The record-number map of a table: bit r is set when old record r was copied, and each word
@@ -601,7 +636,7 @@ struct TableCopy {
     NewAddressPage page;
     // The blocks of the chunk being copied, one after the other (ChunkRecord::at), and what the
     // address table's sizes say they take.
-    std::vector<uint8_t> bytes;
+    ByteStore bytes;
     int64_t chunkBytes = 0;
 
     TableCopy(Work& work, int32_t table)
@@ -681,10 +716,11 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
 // record: as the record reader tests it (tag, key, length, checksum), and a block without a
 // checksum by its field table as the check does. The copy gets a fresh checksum, which would
 // make damage copied into it undetectable.
-void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<uint8_t>& bytes) {
+void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& bytes) {
     const DataAddress a = c.address;
     const int32_t k = DataAddressSegmentIndex(a);
     const int32_t offset = DataAddressOffset(a);
+    bool held = false;
     const auto failed = [&](bool readFailure) {
         const OSErr readErr =
             readFailure && size_t(k) < w.readers.scans.size() && w.readers.scans[size_t(k)]
@@ -692,7 +728,8 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
                 : OSErr(noErr);
         c.status = readErr != noErr ? 2 : 1;
         c.error = readErr;
-        bytes.resize(c.at);
+        // The chunk's bytes give back this block's, never those of the blocks before it.
+        if (held) bytes.Truncate(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
     const uint8_t* headBytes = IsValidDataAddress(a, DataSegmentCount(w.old))
@@ -706,9 +743,14 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
     c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
                                     &blockOrder, &h);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
-    c.at = bytes.size();
-    bytes.resize(c.at + size_t(h.fLength) + kRecordBlockHeaderSize);
-    uint8_t* data = bytes.data() + c.at + kRecordBlockHeaderSize;
+    uint8_t* block = bytes.Append(size_t(h.fLength) + kRecordBlockHeaderSize, &c.at);
+    if (!block) {
+        c.status = 2;
+        c.error = memFullErr;
+        return;
+    }
+    held = true;
+    uint8_t* data = block + kRecordBlockHeaderSize;
     const uint8_t* dataBytes = ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
     std::memcpy(data, dataBytes, size_t(h.fLength));
@@ -728,9 +770,11 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
 void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
                       std::vector<uint64_t>& order) {
     SortPlaces(order);
-    c.bytes.clear();
-    // Room for the blocks as the sizes count them (a crafted size asks for no more than a chunk).
-    c.bytes.reserve(size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageRun)));
+    c.bytes.Clear();
+    // Room for the blocks as the sizes count them (a crafted size asks for no more than a chunk;
+    // without that much memory the blocks take what they need one by one).
+    (void)c.bytes.Reserve(
+        size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageRun)));
     for (uint64_t place : order) {
         const int32_t n = PlaceItem(place);
         ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n, c.bytes);
@@ -800,7 +844,7 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
 bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Work& w = c.w;
     const RecordBlockHeader& h = record.header;
-    uint8_t* block = c.bytes.data() + record.at;
+    uint8_t* block = c.bytes.At(record.at);
     uint8_t* data = block + kRecordBlockHeaderSize;
     const int32_t size = h.fLength + kRecordBlockHeaderSize;
     const DataAddress placed = w.Place(size);
@@ -915,73 +959,73 @@ struct PageCopy {
 // kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is read where it lies when
 // it is needed.
 struct IndexImages {
-    std::vector<uint8_t> bytes;
+    ByteStore bytes;
     // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
     std::vector<int64_t> at;
     std::vector<int32_t> held;
 };
 
-int64_t PlaceOf(DataAddress a) {
-    return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
-}
-
 void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
-    images.bytes.clear();
+    images.bytes.Clear();
     images.at.assign(copies.size(), -1);
     images.held.assign(copies.size(), -1);
-    std::vector<size_t> order;
+    std::vector<uint64_t> order;
     for (size_t j = 0; j < copies.size(); ++j) {
         const PageCopy& c = copies[j];
         if (c.address > 0 && IsValidDataAddress(c.address, DataSegmentCount(w.old)) && c.size > 0 &&
             c.size <= kIndexImageLargest &&
             DataAddressOffset(c.address) <
                 w.readers.ends[size_t(DataAddressSegmentIndex(c.address))])
-            order.push_back(j);
+            order.push_back(PackPlace(c.address, int32_t(j)));
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return PlaceOf(copies[x].address) < PlaceOf(copies[y].address);
-    });
-    const auto held = [&](size_t j) {
-        const DataAddress a = copies[j].address;
-        return int32_t(std::min<int64_t>(
-            copies[j].size,
-            int64_t{w.readers.ends[size_t(DataAddressSegmentIndex(a))]} - DataAddressOffset(a)));
+    SortPlaces(order);
+    const auto held = [&](uint64_t place) {
+        return int32_t(std::min<int64_t>(copies[size_t(PlaceItem(place))].size,
+                                         w.readers.ends[size_t(PlaceSegmentIndex(place))] -
+                                             PlaceOffset(place)));
     };
+    // Runs of pages of one segment, each less than the gap after the bytes before it: first,
+    // the bytes they take in all.
+    struct Run {
+        size_t first, last;
+        int64_t from, to;
+    };
+    std::vector<Run> runs;
     int64_t room = 0;
-    for (size_t j : order)
-        room += held(j);
-    images.bytes.reserve(size_t(std::min(room, kIndexImagesBytes)));
     for (size_t first = 0; first < order.size();) {
-        // A run of pages of one segment, each less than the gap after the bytes before it.
-        const DataAddress start = copies[order[first]].address;
-        const int32_t k = DataAddressSegmentIndex(start);
-        const int64_t from = DataAddressOffset(start);
+        const int32_t k = PlaceSegmentIndex(order[first]);
+        const int64_t from = PlaceOffset(order[first]);
         int64_t to = from + held(order[first]);
         size_t last = first + 1;
         for (; last < order.size(); ++last) {
-            const DataAddress a = copies[order[last]].address;
-            const int64_t offset = DataAddressOffset(a);
+            const int64_t offset = PlaceOffset(order[last]);
             const int64_t end = std::max(to, offset + held(order[last]));
-            if (DataAddressSegmentIndex(a) != k || offset > to + kIndexImageGap ||
+            if (PlaceSegmentIndex(order[last]) != k || offset > to + kIndexImageGap ||
                 end - from > kIndexImageRun)
                 break;
             to = end;
         }
-        const int64_t base = int64_t(images.bytes.size());
-        if (base + (to - from) <= kIndexImagesBytes) {
-            images.bytes.resize(size_t(base + (to - from)));
-            if (ReadOldDirect(w.readers, k, int32_t(from), images.bytes.data() + base,
-                              int32_t(to - from))) {
-                for (size_t n = first; n < last; ++n) {
-                    images.at[order[n]] =
-                        base + (DataAddressOffset(copies[order[n]].address) - from);
-                    images.held[order[n]] = held(order[n]);
-                }
-            } else {
-                images.bytes.resize(size_t(base));
-            }
+        if (room + (to - from) <= kIndexImagesBytes) {
+            runs.push_back({first, last, from, to});
+            room += to - from;
         }
         first = last;
+    }
+    if (!images.bytes.Reserve(size_t(room))) return;
+    for (const Run& run : runs) {
+        size_t base = 0;
+        uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
+        if (!into) break;
+        if (!ReadOldDirect(w.readers, PlaceSegmentIndex(order[run.first]), int32_t(run.from), into,
+                           int32_t(run.to - run.from))) {
+            images.bytes.Truncate(base);
+            continue;
+        }
+        for (size_t n = run.first; n < run.last; ++n) {
+            const size_t j = size_t(PlaceItem(order[n]));
+            images.at[j] = int64_t(base) + (PlaceOffset(order[n]) - run.from);
+            images.held[j] = held(order[n]);
+        }
     }
 }
 
@@ -990,7 +1034,7 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
 bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, int32_t count,
                    uint8_t* out) {
     if (j < images.at.size() && images.at[j] >= 0 && count <= images.held[j]) {
-        std::memcpy(out, images.bytes.data() + images.at[j], size_t(count));
+        std::memcpy(out, images.bytes.At(size_t(images.at[j])), size_t(count));
         return true;
     }
     return ReadOldDirect(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), out, count);
