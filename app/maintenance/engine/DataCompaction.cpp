@@ -78,7 +78,8 @@ constexpr int32_t kCopyRunBytes = 64 * 1024;
 constexpr int32_t kCopyChunkRecords = 1 << 19;
 constexpr int64_t kCopyChunkBytes = 64 * 1024 * 1024;
 // The index pages of one index kept in memory for its check and copy (at most), and the largest
-// page kept; pages further apart than kImageGap are read apart.
+// page kept; pages further apart than kIndexImageGap are read apart, in reads of at most
+// kIndexImageRun.
 constexpr int64_t kIndexImagesBytes = 256 * 1024 * 1024;
 constexpr int32_t kIndexImageLargest = 1024 * 1024;
 constexpr int64_t kIndexImageGap = 4096;
@@ -131,16 +132,35 @@ std::string TableNameOf(const DataFileContext& db, int32_t t) {
     return std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 31));
 }
 
-// The old data file's segments, only read: per segment a scan of its record blocks, visited in
-// the order of their places (it reads the file front to back in runs of 1 MB), and a reader whose
-// reads all go straight to the file, for what is read page by page where it lies (address pages
-// and directories, index pages: an index's pages lie far apart, and runs read from each would
-// read most of the file for every index).
+// The old data file's segments, only read: per segment a scan, told the places of a chunk's
+// record blocks in their order, which reads them front to back in runs of up to 1 MB and skips
+// what lies between them; and a reader whose reads all go straight to the file, for what is
+// read where it lies (address pages and directories, index pages).
 struct OldSegments {
     std::vector<std::unique_ptr<SegmentPlaceScan>> scans;
     std::vector<std::unique_ptr<AFastRead>> direct;
     std::vector<int32_t> ends;
+    // The places of the blocks a pass visits (packed, sorted) and the bytes each takes: the plan
+    // of the scans, kept here for as long as the scans may be asked.
+    std::vector<uint64_t> places;
+    std::vector<int32_t> sizes;
 };
+
+// Tells each segment's scan the places to come (the sorted places, with their sizes), so that
+// its reads take the blocks and the small gaps between them and skip the rest.
+void PlanScans(OldSegments& old) {
+    for (size_t first = 0; first < old.places.size();) {
+        const int32_t k = PlaceSegmentIndex(old.places[first]);
+        size_t last = first;
+        while (last < old.places.size() && PlaceSegmentIndex(old.places[last]) == k)
+            ++last;
+        if (size_t(k) < old.scans.size() && old.scans[size_t(k)])
+            old.scans[size_t(k)]->Plan(
+                std::span<const uint64_t>(old.places.data() + first, last - first),
+                std::span<const int32_t>(old.sizes.data() + first, last - first));
+        first = last;
+    }
+}
 
 // The count bytes of a record block at offset of old segment k, valid until the next request of
 // the segment; null when the file does not hold them (or after a failure of its file).
@@ -597,6 +617,8 @@ struct ChunkRecord {
     // Why a damaged block is (status 1).
     RecordBlockFault fault = RecordBlockFault::kNone;
     RecordBlockHeader header;
+    // The size of the block's space by the address table.
+    int32_t size = 0;
     // Where the block (header, then data) lies in the chunk's bytes, once read.
     size_t at = 0;
 };
@@ -685,8 +707,8 @@ bool StartTableCopy(TableCopy& c) {
 // blocks would hold more than kCopyChunkBytes (by the address table's sizes), with the places
 // of those that have a block. Answers the number after the chunk; an address entry that cannot
 // be read ends the chunk there (entryFailure).
-int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                           std::vector<uint64_t>& order) {
+int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
+    std::vector<uint64_t>& order = c.w.readers.places;
     chunk.clear();
     order.clear();
     int64_t bytes = 0;
@@ -704,6 +726,7 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
         if (record.address > 0) {
             order.push_back(PackPlace(record.address, end - base));
             bytes += std::max<int32_t>(size, 0);
+            record.size = size;
         }
         chunk.push_back(std::move(record));
         ++end;
@@ -767,14 +790,19 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
 // The chunk's blocks read in the order of their places in the old file: a table's blocks lie
 // near their numbers' order but not in it, and the segment readers then go through the file
 // front to back.
-void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                      std::vector<uint64_t>& order) {
+void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
+    OldSegments& old = c.w.readers;
+    std::vector<uint64_t>& order = old.places;
     SortPlaces(order);
+    old.sizes.resize(order.size());
+    for (size_t j = 0; j < order.size(); ++j)
+        old.sizes[j] = chunk[size_t(PlaceItem(order[j]))].size;
+    PlanScans(old);
     c.bytes.Clear();
     // Room for the blocks as the sizes count them (a crafted size asks for no more than a chunk;
     // without that much memory the blocks take what they need one by one).
     (void)c.bytes.Reserve(
-        size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageRun)));
+        size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageLargest)));
     for (uint64_t place : order) {
         const int32_t n = PlaceItem(place);
         ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n, c.bytes);
@@ -820,8 +848,8 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
         if (!w.Reserve(kRecordAddressPageSize)) return false;
         OSErr err = w.WithRoom([&] { SetRecordAddress(w.nf.fDb, n, int16_t(c.t), placed, size); });
         if (err == noErr)
-            err =
-                PeekRecordAddressPage(w.nf.fDb, int16_t(c.t), n / kRecordEntriesPerPage, &page.at);
+            err = PeekRecordAddressPagePlace(w.nf.fDb, int16_t(c.t), n / kRecordEntriesPerPage,
+                                             &page.at);
         if (err != noErr) {
             w.Fail(err);
             return false;
@@ -918,10 +946,9 @@ void CopyTable(Work& w, int32_t t) {
     TableCopy c(w, t);
     if (!StartTableCopy(c)) return;
     std::vector<ChunkRecord> chunk;
-    std::vector<uint64_t> order;
     for (int32_t base = 0; base < c.slots && w.Going() && c.entryFailure < 0;) {
-        const int32_t end = ReadChunkAddresses(c, base, chunk, order);
-        ReadChunkRecords(c, base, chunk, order);
+        const int32_t end = ReadChunkAddresses(c, base, chunk);
+        ReadChunkRecords(c, base, chunk);
         WriteChunkRecords(c, base, end, chunk);
         base = end;
     }
@@ -954,10 +981,11 @@ struct PageCopy {
 
 // The images of one index's pages, read once in the order of their places (an index's pages lie
 // all over the file) and kept for the check of its keys' order, which takes them in the tree's
-// order, and for the copy: of each page, what the file holds of its recorded space. Pages less
-// than kIndexImageGap apart are read together. A page that is not kept (one larger than
-// kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is read where it lies when
-// it is needed.
+// order, and for the copy: of each page, what the file holds of its recorded space. The pages
+// are read exactly, those less than kIndexImageGap apart together: they lie far apart, and the
+// scans' reads from page boundaries would read a page and a half for each. A page that is not
+// kept (one larger than kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is
+// read where it lies when it is needed.
 struct IndexImages {
     ByteStore bytes;
     // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
