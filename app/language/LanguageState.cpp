@@ -7,6 +7,7 @@
 #include "language/IndexValueServices.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/QueryVariables.h"
 #include "language/ShellLanguageServices.h"
 #include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -19,14 +20,17 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallQueryLanguageServices();
      },
      [] {
+         RemoveQueryLanguageServices();
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
      },
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallQueryLanguageServices();
      }},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
