@@ -731,5 +731,42 @@ TEST_F(Queries, RandomLinesGiveWhatTheirLeftToRightReadingGives) {
     }
 }
 
+TEST_F(Queries, ALineWhoseIndexCannotBeTakenIsLeftToTheScan) {
+    SaveValues(EdgeValues());
+    const int16_t index = FieldIndexNumber(table, 8);
+    SetFieldIndexNumber(table, 8, 99);
+    const std::vector<Line> lines = {QShort(1, 0, 5)};
+    EXPECT_EQ(Brute(lines), Run(lines)) << "not every record";
+    SetFieldIndexNumber(table, 8, index);
+}
+
+TEST_F(Queries, RandomLinesInATransactionFindItsTemporaryRecordsToo) {
+    std::vector<Values> values = EdgeValues();
+    std::mt19937 random(5112);
+    for (int k = 0; k < 20; ++k) {
+        Values v = SampleValues(uint32_t(300 + k));
+        v.integer = int16_t(int(random() % 11) - 5);
+        values.push_back(v);
+    }
+    SaveValues(values);
+    StartTransaction(open.db, true, false);
+    for (int k = 0; k < 6; ++k) {
+        Values v = SampleValues(uint32_t(700 + k));
+        v.integer = int16_t(int(random() % 11) - 5);
+        v.text = std::string(random() % 5, 'q');
+        SaveNew(v);
+        values.push_back(v);
+    }
+    UnloadCurrentRecord(open.db, 1);
+    for (int round = 0; round < 60; ++round) {
+        const int32_t count = int32_t(1 + random() % 4);
+        std::vector<Line> lines;
+        for (int32_t j = 0; j < count; ++j)
+            lines.push_back(RandomLine(random, values, j == 0));
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(Brute(lines), Run(lines));
+    }
+}
+
 } // namespace
 } // namespace kzaccesstest

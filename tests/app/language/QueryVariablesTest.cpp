@@ -69,12 +69,14 @@ TEST_F(QueryVariablesTest, ALongVariableStaysLongAndAnyOtherBecomesAReal) {
     AccessLanguageServices().SetVariableLongThroughRef(Named("t"), 7);
     ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("t"), &out));
     EXPECT_EQ(out.fType, K::kReal);
-    EXPECT_EQ(out.uValue.fReal, 7.0);
+    const double seven = out.uValue.fReal; // a copy: the cell packs its double
+    EXPECT_EQ(seven, 7.0);
     // A variable not yet made.
     AccessLanguageServices().SetVariableLongThroughRef(Named("fresh"), -3);
     ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("fresh"), &out));
     EXPECT_EQ(out.fType, K::kReal);
-    EXPECT_EQ(out.uValue.fReal, -3.0);
+    const double minusThree = out.uValue.fReal;
+    EXPECT_EQ(minusThree, -3.0);
 }
 
 } // namespace
