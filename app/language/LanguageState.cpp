@@ -5,10 +5,14 @@
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/IndexValueServices.h"
+#include "language/LanguageNames.h"
+#include "language/LineChecks.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/QueryVariables.h"
 #include "language/ShellLanguageServices.h"
+#include "language/TokenTexts.h"
+#include "language/Tokenizer.h"
 #include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -26,11 +30,18 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveQueryLanguageServices();
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         SetLanguageNameLookups(nullptr);
+         SetMethodResourceLoader(nullptr);
      },
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
          InstallQueryLanguageServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         SetLanguageNameLookups(nullptr);
      }},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },
