@@ -6,6 +6,7 @@
 #include <kzmac/QDPorts.h>
 
 #include "access/AccessProcessState.h"
+#include "access/Semaphores.h"
 #include "dbfiles/PreferenceResources.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
@@ -273,6 +274,9 @@ void CloseProcessRecord(int16_t n) {
     ShellPluginHost().BroadcastPackMessage(kPackMessageProcessDeinit, 0);
     record->free = 1;
     record->inUse = 1;
+
+    // The named semaphores it owns go (their waiters woken), and so do its own waits.
+    ReleaseProcessSemaphores(n);
 
     // The database state, and the record numbers the process had reserved for
     // records it was saving.
