@@ -10,16 +10,17 @@ namespace {
 
 ASemaList* gSemaList = nullptr;
 
-// The name's bytes, cut to 31; false for an empty or missing name.
-bool NameOf(ConstStr255Param name, std::string& out) {
+// The name's bytes, cut to 31, in the caller's string (nothing is allocated: a wait's locals die
+// unfreed with a process that is stopped by force); false for an empty or missing name.
+bool NameOf(ConstStr255Param name, std::string_view& out) {
     if (!name || name[0] == 0) return false;
     const size_t length = std::min<size_t>(name[0], kSemaphoreNameMax);
-    out.assign(reinterpret_cast<const char*>(name + 1), length);
+    out = std::string_view(reinterpret_cast<const char*>(name + 1), length);
     return true;
 }
 
 // Bytewise over the length-prefixed names: the length byte first.
-int CompareNames(const std::string& a, const std::string& b) {
+int CompareNames(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return std::memcmp(a.data(), b.data(), a.size());
 }
@@ -54,14 +55,14 @@ private:
 
 // Under the lock: the semaphore of the name for owner, made when missing. False when owner
 // obtained it; index and found tell where it is.
-bool SetLocked(ASemaList& list, const std::string& name, int16_t owner, size_t* index) {
+bool SetLocked(ASemaList& list, std::string_view name, int16_t owner, size_t* index) {
     bool found = false;
     *index = list.Find(name, &found);
     if (found) return list.fItems[*index]->fOwner != owner;
     list.DeleteReleased();
     try {
         auto made = std::make_unique<ASemaphore>();
-        made->fName = name;
+        made->fName = std::string(name);
         made->fOwner = owner;
         list.fItems.insert(list.fItems.begin() + static_cast<std::ptrdiff_t>(*index),
                            std::move(made));
@@ -98,7 +99,7 @@ void ASemaList::Unlock() {
     fLock.store(0, std::memory_order_release);
 }
 
-size_t ASemaList::Find(const std::string& name, bool* found) const {
+size_t ASemaList::Find(std::string_view name, bool* found) const {
     size_t low = 0, high = fItems.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
@@ -156,7 +157,7 @@ bool SemaphoreListExists() {
 }
 
 bool SemaphoreSet(ConstStr255Param name, int16_t owner) {
-    std::string key;
+    std::string_view key;
     if (!gSemaList || owner <= 0 || !NameOf(name, key)) return true;
     ListTurn turn(*gSemaList);
     size_t index = 0;
@@ -171,7 +172,7 @@ bool SemaphoreWait(ConstStr255Param name, int32_t ticks, int16_t process) {
     // Off the application's thread there is no running process to default to.
     if (process == 0 && applicationThread) process = processes.CurrentProcessNumber();
     if (!applicationThread || ticks <= 0) return SemaphoreSet(name, process);
-    std::string key;
+    std::string_view key;
     if (process <= 0 || !NameOf(name, key)) return true;
 
     int16_t word = 1;
@@ -216,7 +217,7 @@ bool SemaphoreWait(ConstStr255Param name, int32_t ticks, int16_t process) {
 }
 
 void SemaphoreClear(ConstStr255Param name, int16_t owner) {
-    std::string key;
+    std::string_view key;
     if (!gSemaList || owner <= 0 || !NameOf(name, key)) return;
     ASemaList& list = *gSemaList;
     ListTurn turn(list);
@@ -236,7 +237,7 @@ void SemaphoreClear(ConstStr255Param name, int16_t owner) {
 }
 
 int16_t SemaphoreOwner(ConstStr255Param name) {
-    std::string key;
+    std::string_view key;
     if (!gSemaList || !NameOf(name, key)) return 0;
     ListTurn turn(*gSemaList);
     bool found = false;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -78,7 +79,7 @@ public:
     void Lock();
     void Unlock();
     // The index of the name, or where it would go (found false).
-    size_t Find(const std::string& name, bool* found) const;
+    size_t Find(std::string_view name, bool* found) const;
     // Deletes the semaphores of the released chain that no operation is busy with.
     void DeleteReleased();
     // Takes the semaphore at index out of the list onto the released chain.

@@ -6,7 +6,7 @@
 #include <kzmac/Test.h>
 
 #include <atomic>
-#include <memory>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,39 +43,51 @@ protected:
         CloseProcessRecord(number);
         KillOtherProcessFiber(slot);
     }
+    // The scripts' state lives in the fixture, and each step captures one pointer to it: the
+    // body copies its step on its stack for every turn, and a process stopped by force never
+    // frees that copy, so it must fit std::function's own room.
+    struct Owner {
+        const char* name = nullptr;
+        bool first = true;
+    };
+    struct Waiter {
+        const char* name = nullptr;
+        int32_t ticks = 0;
+        int16_t number = 0;
+        bool done = false;
+        bool taken = false;
+        uint32_t waited = 0;
+    };
     // A process that obtains the name at its first turn and keeps it until the test ends.
-    static int16_t StartOwner(const char* name) {
-        // The body copies its step for every turn: the flag lives outside it.
-        auto first = std::make_shared<bool>(true);
-        auto step = [name, first] {
-            if (*first) {
-                EXPECT_FALSE(SemaphoreWait(PStr(name), 0));
+    int16_t StartOwner(const char* name) {
+        Owner* o = &fOwners.emplace_back();
+        o->name = name;
+        const int16_t n = kztest::StartScriptedProcess("owner", [o] {
+            if (o->first) {
+                EXPECT_FALSE(SemaphoreWait(PStr(o->name), 0));
             }
-            *first = false;
+            o->first = false;
             YieldNow();
             return true;
-        };
-        const int16_t n = kztest::StartScriptedProcess("owner", step);
+        });
         kztest::RunPassesUntil([&] { return SemaphoreOwner(PStr(name)) == n; });
         EXPECT_EQ(SemaphoreOwner(PStr(name)), n);
         return n;
     }
-    struct Waiter {
-        int16_t number = 0;
-        bool done = false;
-        bool taken = false;
-        uint32_t ticks = 0;
-    };
     // A process that waits once for the name, then ends.
-    static void StartWaiter(Waiter& w, const char* name, int32_t ticks) {
-        w.number = kztest::StartScriptedProcess("waiter", [&w, name, ticks] {
+    static void StartWaiter(Waiter& waiter, const char* name, int32_t ticks) {
+        waiter.name = name;
+        waiter.ticks = ticks;
+        Waiter* w = &waiter;
+        w->number = kztest::StartScriptedProcess("waiter", [w] {
             const uint32_t start = TickCount();
-            w.taken = SemaphoreWait(PStr(name), ticks);
-            w.ticks = TickCount() - start;
-            w.done = true;
+            w->taken = SemaphoreWait(PStr(w->name), w->ticks);
+            w->waited = TickCount() - start;
+            w->done = true;
             return false;
         });
     }
+    std::deque<Owner> fOwners;
     static int32_t Waiting() { return CountSemaphores().waiters; }
 };
 
@@ -94,8 +106,8 @@ TEST_F(SemaphoreProcessesTest, AWaiterIsHandedTheSemaphoreAtTheClear) {
     kztest::RunPassesUntil([&] { return w.done; }, 5);
     ASSERT_TRUE(w.done);
     EXPECT_FALSE(w.taken);
-    EXPECT_GE(w.ticks, 10u);
-    EXPECT_LT(w.ticks, 60u);
+    EXPECT_GE(w.waited, 10u);
+    EXPECT_LT(w.waited, 60u);
     EXPECT_EQ(Waiting(), 0);
 }
 
@@ -110,8 +122,8 @@ TEST_F(SemaphoreProcessesTest, AWaitNobodyEndsEndsAfterItsTicksTaken) {
     }
     ASSERT_TRUE(w.done);
     EXPECT_TRUE(w.taken);
-    EXPECT_GE(w.ticks, 60u);
-    EXPECT_LE(w.ticks, 62u);
+    EXPECT_GE(w.waited, 60u);
+    EXPECT_LE(w.waited, 62u);
     EXPECT_EQ(SemaphoreOwner(PStr("s")), owner);
     EXPECT_EQ(Waiting(), 0) << "the waiter took its item away";
 }
