@@ -7,8 +7,8 @@
 
 #include "language/ValueCells.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessRecords.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

@@ -1,7 +1,7 @@
 // Variables by name in the tables of the scopes, least form: the process table of the running
 // process (the local and interprocess tables, the compiled variables and the contexts come with
-// the variable tables' own work). A table is a VKzVariables (shell/processes/VKzVariables.h) whose records
-// are kept sorted by name, compared in the language mode.
+// the variable tables' own work). A table is a VKzVariables (shell/processes/VKzVariables.h) whose
+// records are kept sorted by name, compared in the language mode.
 #pragma once
 
 #include <kzmac/MacTypes.h>
