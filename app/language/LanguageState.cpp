@@ -10,6 +10,7 @@
 #include "language/MethodLookup.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/QueryVariables.h"
 #include "language/ShellLanguageServices.h"
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
@@ -25,8 +26,10 @@ constexpr ProcessWideEntry kEntries[] = {
          InstallLanguageTextServices();
          InstallIndexValueServices();
          InstallMethodNameLookups();
+         InstallQueryLanguageServices();
      },
      [] {
+         RemoveQueryLanguageServices();
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
          ForgetTokenTexts();
@@ -37,6 +40,7 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallQueryLanguageServices();
          ForgetTokenTexts();
          ForgetCommandNameOffsets();
          InstallMethodNameLookups();
