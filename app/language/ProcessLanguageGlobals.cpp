@@ -20,6 +20,9 @@ int16_t gCurrentCommandNumber = 0;
 ValueCell* gCommandResultCell = nullptr;
 void* gCompiledVariableBlock = nullptr;
 void* gCurrentMethodFrame = nullptr;
+VKzVariables* gLocalVariables = nullptr;
+uint8_t gLastVariableDeclared = 0;
+VariableRefState gVariableRefState;
 
 namespace {
 
@@ -58,11 +61,17 @@ const Binding kBindings[] = {
 } // namespace
 
 void RegisterLanguageProcessGlobals() {
+    RegisterProcessGlobal(&gLocalVariables, sizeof gLocalVariables);
+    RegisterProcessGlobal(&gLastVariableDeclared, sizeof gLastVariableDeclared);
+    RegisterProcessGlobal(&gVariableRefState, sizeof gVariableRefState);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, b.address, b.size);
 }
 
 void UnregisterLanguageProcessGlobals() {
+    UnregisterProcessGlobal(&gLocalVariables);
+    UnregisterProcessGlobal(&gLastVariableDeclared);
+    UnregisterProcessGlobal(&gVariableRefState);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, nullptr, 0);
 }
