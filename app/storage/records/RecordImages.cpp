@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -614,7 +614,6 @@ Handle FindCachedRecordImage(DataFileContext& db, int32_t n, int16_t t) {
 bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     TreeIndex i;
     if (!block || !IndexOf(n, &i) || !EntryOf(db, t)) return false;
-    ++db.fImageCacheGeneration;
     const uint32_t start = TickCount();
     while (db.fImageTreeInWork != 0 && TickCount() - start < kTreeWaitTicks)
         StorageProcessServices().YieldNow();
@@ -640,6 +639,7 @@ bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block) {
     Entries(leaf)[i.level3] = ToRef32(block);
     if (reinterpret_cast<const uint8_t*>(*block)[0] & kCachedImageModified) db.fDataChanged = true;
     db.fImageTreeInWork = 0;
+    ++db.fImageCacheGeneration;
     return true;
 }
 

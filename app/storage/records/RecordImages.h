@@ -197,7 +197,9 @@ Handle ReadRecordImageSized(DataFileContext& db, Handle descriptor, int16_t t, i
 // none. Counted in the context's statistics.
 Handle FindCachedRecordImage(DataFileContext& db, int32_t n, int16_t t);
 // Enters the block under record n of table t, replacing (and disposing) the one there; false
-// when a node could not be allocated (the block stays the caller's).
+// when a node could not be allocated (the block stays the caller's). Every insertion raises the
+// context's image cache generation (fImageCacheGeneration) by one, a refused one leaves it: a
+// reader that feeds the cache sees from it whether another process inserted meanwhile.
 [[nodiscard]] bool CacheRecordImage(DataFileContext& db, int32_t n, int16_t t, Handle block);
 // Removes and disposes the cached block of record n and frees the nodes that became empty,
 // unless the flush walks them.

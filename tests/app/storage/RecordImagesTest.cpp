@@ -524,7 +524,9 @@ TEST_F(ImageCache, BlocksAreFoundByNumberAndTheirUseRises) {
     EXPECT_TRUE(db.fDataChanged) << "a modified block";
     EXPECT_EQ(2, (*FindCachedRecordImage(db, 70000, 2))[kCachedImagePrefixSize]);
     Handle stray = NewImage(3);
+    const uint32_t beforeRefusal = db.fImageCacheGeneration;
     EXPECT_FALSE(CacheRecordImage(db, 1, 9, stray)) << "no table 9";
+    EXPECT_EQ(beforeRefusal, db.fImageCacheGeneration) << "a refused insertion is none";
     CacheDisposeHandle(stray);
     EXPECT_TRUE(TreesHold());
     const uint32_t generation = db.fImageCacheGeneration;
