@@ -23,6 +23,8 @@ void* gCurrentMethodFrame = nullptr;
 VKzVariables* gLocalVariables = nullptr;
 uint8_t gLastVariableDeclared = 0;
 VariableRefState gVariableRefState;
+MethodParameterCells gMethodParameters;
+TextArrayResultOwner gTextArrayResultOwner;
 
 namespace {
 
@@ -64,6 +66,8 @@ void RegisterLanguageProcessGlobals() {
     RegisterProcessGlobal(&gLocalVariables, sizeof gLocalVariables);
     RegisterProcessGlobal(&gLastVariableDeclared, sizeof gLastVariableDeclared);
     RegisterProcessGlobal(&gVariableRefState, sizeof gVariableRefState);
+    RegisterProcessGlobal(&gMethodParameters, sizeof gMethodParameters);
+    RegisterProcessGlobal(&gTextArrayResultOwner, sizeof gTextArrayResultOwner);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, b.address, b.size);
 }
@@ -72,6 +76,8 @@ void UnregisterLanguageProcessGlobals() {
     UnregisterProcessGlobal(&gLocalVariables);
     UnregisterProcessGlobal(&gLastVariableDeclared);
     UnregisterProcessGlobal(&gVariableRefState);
+    UnregisterProcessGlobal(&gMethodParameters);
+    UnregisterProcessGlobal(&gTextArrayResultOwner);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, nullptr, 0);
 }

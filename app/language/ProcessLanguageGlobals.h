@@ -26,6 +26,19 @@ struct VariableRefState {
     int32_t second = -1;
 };
 extern VariableRefState gVariableRefState;
+// The parameters the running method was called with (language/ParameterAccess.h).
+struct MethodParameterCells {
+    ValueCell* cells = nullptr;
+    int16_t count = 0;
+};
+extern MethodParameterCells gMethodParameters;
+// The variable that the text-array result belongs to (language/ParameterAccess.h).
+struct TextArrayResultOwner {
+    Str31 name = {0};
+    int32_t element = -1;
+    uint8_t scope = 1;
+};
+extern TextArrayResultOwner gTextArrayResultOwner;
 
 // The language's last runtime error (0 = none).
 extern int16_t gLanguageRuntimeError;

@@ -27,10 +27,12 @@ class VariableTablesTest : public kztest::LanguageTest {
 protected:
     void SetUp() override {
         kztest::LanguageTest::SetUp();
+        kzplat::SetHeapScramble(true);
         fTable = new VKzVariables;
     }
     void TearDown() override {
         fTable->Release();
+        kzplat::SetHeapScramble(false);
         kztest::LanguageTest::TearDown();
     }
     int32_t Capacity() const { return GetHandleSize(fTable->fRecords) / 4; }
@@ -433,13 +435,13 @@ TEST_F(VariableTablesTest, TheErrorVariableKeepsItsNumericKind) {
         ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("error"), &out));
         EXPECT_EQ(out.fType, c.after) << int(c.kind);
         if (c.after == K::kReal) {
-            EXPECT_EQ(out.uValue.fReal, c.value);
+            EXPECT_EQ(double{out.uValue.fReal}, c.value);
         }
         if (c.after == K::kLongint) {
             EXPECT_EQ(+out.uValue.fLongint, -43);
         }
         if (c.after == K::kInteger64) {
-            EXPECT_EQ(out.uValue.fInteger64.fLow, 0u);
+            EXPECT_EQ(+out.uValue.fInteger64.fLow, 0u);
         }
         // The text's handle went with it.
         if (c.kind == K::kText) {
