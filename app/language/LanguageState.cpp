@@ -5,9 +5,13 @@
 #include "language/CompiledMode.h"
 #include "language/CoreTextServices.h"
 #include "language/IndexValueServices.h"
+#include "language/LanguageNames.h"
+#include "language/LineChecks.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/ShellLanguageServices.h"
+#include "language/TokenTexts.h"
+#include "language/Tokenizer.h"
 #include "language/ValueConversions.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -23,10 +27,17 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         SetLanguageNameLookups(nullptr);
+         SetMethodResourceLoader(nullptr);
      },
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         ForgetTokenTexts();
+         ForgetCommandNameOffsets();
+         SetLanguageNameLookups(nullptr);
      }},
     {ProcessWidePlace::kLanguageProcessGlobals, "language process globals",
      [](const ProcessWideStart&) { RegisterLanguageProcessGlobals(); },

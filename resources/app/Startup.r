@@ -69,16 +69,37 @@ resource 'STR#' 90 "System requirements" purgeable {
     }
 }
 
-# The names of the scripts of the international texts, by script code.
-resource 'STR#' 104 "Script names" purgeable {
+# The language's 46 symbols, item k symbol k, each spelled as the single-byte tokenizer reads it
+# (at most 3 characters): what the detokenizers write and the two-byte tokenizer recognises.
+# Item 13 marks an unresolved name when a line is shown; it ends a name and is itself skipped,
+# so that a shown line reads back to the same tokens. Item 39 is also the interprocess prefix.
+resource 'STR#' 104 "Language symbols" purgeable {
     strings {
-        "Roman" "Japanese" "Traditional Chinese" "Korean" "Arabic" "Hebrew" "Greek" "Cyrillic"
-        "Right-to-left symbols" "Devanagari" "Gurmukhi" "Gujarati" "Oriya" "Bengali" "Tamil"
-        "Telugu" "Kannada" "Malayalam" "Sinhalese" "Burmese" "Khmer" "Thai" "Laotian"
-        "Georgian" "Armenian" "Simplified Chinese" "Tibetan" "Mongolian" "Geez" "Central European" "Vietnamese" "Extended Arabic" "Uninterpreted symbols" "Emoji" "Unused 34"
-        "Unused 35" "Unused 36" "Unused 37"
-        "<>"                                                        # 39 the interprocess prefix
+        ";"    "["    "]"    "!"    "\x22" "'"    "("    ")"    "{"    "}"     # 1 to 10
+        "`"    "$"    "\xA5" "\xA4" ":="   "+"    "-"    "*"    "/"    "^"     # 11 to 20
+        "<"    ">"    "="    "\xB1" "#"    "&"    "|"    "<="   ">="   "*+"    # 21 to 30
+        "*/"   "->"   "\xB2" "\xB3" "\\"  "%"    "\xA0" "\xD4" "\xD7" "^|"    # 31 to 40
+        "~"    ">>"   "<<"   "?+"   "?-"   "??"                                 # 41 to 46
     }
+}
+
+# The flow keywords, in the order of their token kinds' table: If, Else, End if, While,
+# End while, Case of, the case branch, End case, For, End for, Repeat, Until.
+resource 'STR#' 34 "Flow keywords" purgeable {
+    strings {
+        "If" "Else" "End if" "While" "End while" "Case of" ":" "End case" "For" "End for"
+        "Repeat" "Until"
+    }
+}
+
+# The other spellings of operators 18 to 24 and of the pointer dereference.
+resource 'STR#' 404 "Operator texts" purgeable {
+    strings { "^|" "~" ">>" "<<" "?+" "?-" "??" "->" }
+}
+
+# The character sequences that stand for the language's special characters: none.
+resource 'w2mT' 128 "Character sequences" {
+    hex ""
 }
 
 # The processes' names: 1 the cache process, 2 the first process, 6 the index builder.

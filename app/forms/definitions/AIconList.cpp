@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -28,8 +29,15 @@ FormDefinitionsForShell gFormDefinitionsForShell;
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kIconLists, "icon lists",
-     [](const ProcessWideStart&) { InstallFormDefinitionShellServices(); },
-     RemoveFormDefinitionShellServices, nullptr},
+     [](const ProcessWideStart&) {
+         InstallFormDefinitionShellServices();
+         InstallMethodResourceLoader();
+     },
+     [] {
+         RemoveMethodResourceLoader();
+         RemoveFormDefinitionShellServices();
+     },
+     nullptr},
 };
 
 } // namespace

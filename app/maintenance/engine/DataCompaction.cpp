@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -205,6 +206,42 @@ private:
     std::vector<uint8_t> fEntries;
 };
 
+// The record-number map of a table: bit r is set when old record r was copied, and each word
+// of 64 bits has the count of records copied before it. Old record r takes the new number
+// (records copied up to r) - 1, so a number that was not copied maps to the last new number
+// given before it (-1 before the first). For 1.5 million slots that is 280 KB: the index keys,
+// which take the numbers in key order, find it in the processor's cache, where an array of 4
+// bytes a number (6 MB) missed it at almost every key.
+class NumberMap {
+public:
+    void Reset(int32_t slots) {
+        fSlots = std::max<int32_t>(slots, 0);
+        fLive.assign((size_t(fSlots) + 63) / 64, 0);
+        fBefore.assign(fLive.size(), 0);
+    }
+    int32_t Slots() const { return fSlots; }
+    void Copied(int32_t r) { fLive[size_t(r) >> 6] |= uint64_t{1} << (r & 63); }
+    // Once the table is copied: the counts before each word.
+    void Count() {
+        int32_t sum = 0;
+        for (size_t k = 0; k < fLive.size(); ++k) {
+            fBefore[k] = sum;
+            sum += std::popcount(fLive[k]);
+        }
+    }
+    // r from 0 to Slots() - 1.
+    int32_t NewNumber(int32_t r) const {
+        const size_t k = size_t(r) >> 6;
+        const uint64_t upTo = fLive[k] & (~uint64_t{0} >> (63 - (r & 63)));
+        return fBefore[k] + std::popcount(upTo) - 1;
+    }
+
+private:
+    int32_t fSlots = 0;
+    std::vector<uint64_t> fLive;
+    std::vector<int32_t> fBefore;
+};
+
 // The data phase at work: the new file and its writers.
 struct Work {
     DatabaseOpenState& database;
@@ -215,8 +252,8 @@ struct Work {
     OldSegments readers;
     std::vector<std::unique_ptr<AFastAppend>> writers;
     OSErr writeError = noErr;
-    // The record-number map of each table: entry r holds the new number of old record r.
-    std::vector<std::vector<int32_t>> maps;
+    // The record-number map of each table.
+    std::vector<NumberMap> maps;
     std::vector<int32_t> oldSlots;
     // Indexes to build again from their records once the new file is in use.
     std::vector<int32_t> rebuild;
@@ -491,15 +528,39 @@ struct ChunkRecord {
     DataAddress address = 0;
     // What the read found: 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
     int8_t status = 3;
+    // The read compared the image with the header's checksum in the host's order: the copy,
+    // whose image is the same, takes that checksum.
+    bool checksumChecked = false;
     OSErr error = noErr;
     // Why a damaged block is (status 1).
     RecordBlockFault fault = RecordBlockFault::kNone;
     RecordBlockHeader header;
-    std::vector<uint8_t> block;
+    // Where the block (header, then data) lies in the chunk's bytes, once read.
+    size_t at = 0;
+};
+
+// The bytes of a record page block in the engine's cache that holds entries up to h: the next
+// multiple of 512 at least 8 x (h + 2) + 3 (a dirty word, then the entries).
+constexpr int32_t GrownRecordPageBlock(int32_t h) {
+    return (8 * (h + 2) + 3 + 511) & ~511;
+}
+
+// The new table's address page being filled, in number order. The engine adds each page (its
+// space, the directory's entry, the table's page count) when the page's first number is
+// recorded through it; the other entries go into this array, and the page is written whole
+// once it is full or the table is done. Its bytes are those the engine's cached page would have
+// written: the block grows as the engine grows it (12 bytes for one entry, then steps of 512),
+// the entries past the last one hold -1, at most 32,768 bytes. The engine's cached copy holds
+// only the first entry, which its flush writes again with the same bytes.
+struct NewAddressPage {
+    DataAddress at = kNoDataAddress;
+    int32_t entries = 0;
+    int32_t block = 0;
+    std::vector<uint8_t> bytes;
 };
 
 // The copy of one table's records: the old table's entry and address table, the number map,
-// and the next new number.
+// the next new number and its address page, and the chunk's bytes.
 struct TableCopy {
     Work& w;
     const int32_t t;
@@ -510,10 +571,13 @@ struct TableCopy {
     // The first number whose address entry could not be read (-1 none), and why.
     int32_t entryFailure = -1;
     OSErr entryError = noErr;
+    NewAddressPage page;
+    // The blocks of the chunk being copied, one after the other (ChunkRecord::at).
+    std::vector<uint8_t> bytes;
 
     TableCopy(Work& work, int32_t table)
         : w(work), t(table), addresses(work.readers, work.old.fNative, kRecordEntriesPerPage) {}
-    std::vector<int32_t>& Map() { return w.maps[size_t(t)]; }
+    NumberMap& Map() { return w.maps[size_t(t)]; }
 };
 
 // The old table's entry read and checked, the number map made, the progress titled with the
@@ -531,7 +595,7 @@ bool StartTableCopy(TableCopy& c) {
         return false;
     }
     c.slots = std::max<int32_t>(0, c.entry.fRecordSlots);
-    c.Map().assign(size_t(c.slots), -1);
+    c.Map().Reset(c.slots);
     w.oldSlots[size_t(c.t)] = c.slots;
     Str255 title;
     GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
@@ -587,7 +651,7 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
 // record: as the record reader tests it (tag, key, length, checksum), and a block without a
 // checksum by its field table as the check does. The copy gets a fresh checksum, which would
 // make damage copied into it undetectable.
-void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r) {
+void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<uint8_t>& bytes) {
     const DataAddress a = c.address;
     const int32_t k = DataAddressSegmentIndex(a);
     const int32_t offset = DataAddressOffset(a);
@@ -598,7 +662,7 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r) {
                 : OSErr(noErr);
         c.status = readErr != noErr ? 2 : 1;
         c.error = readErr;
-        c.block.clear();
+        bytes.resize(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
     if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
@@ -610,8 +674,9 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r) {
     c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
                                     &blockOrder, &h);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
-    c.block.assign(size_t(h.fLength) + kRecordBlockHeaderSize, 0);
-    uint8_t* data = c.block.data() + kRecordBlockHeaderSize;
+    c.at = bytes.size();
+    bytes.resize(c.at + size_t(h.fLength) + kRecordBlockHeaderSize);
+    uint8_t* data = bytes.data() + c.at + kRecordBlockHeaderSize;
     if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
         return failed(true);
     const uint16_t storedTag = LoadU16Native(head);
@@ -620,6 +685,7 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r) {
     if (c.fault == RecordBlockFault::kNone)
         c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
+    c.checksumChecked = RecordBlockTagIsChecked(storedTag) && blockOrder == RecordBlockOrder::kHost;
     c.status = 0;
 }
 
@@ -634,8 +700,9 @@ void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chun
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](int32_t x, int32_t y) { return place(x) < place(y); });
+    c.bytes.clear();
     for (int32_t n : order)
-        ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n);
+        ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n, c.bytes);
 }
 
 // A damaged record ends the compaction, naming its table, number, cause and file: its number
@@ -657,33 +724,66 @@ void FailOnDamagedRecord(Work& w, int32_t t, int32_t r, const ChunkRecord& c) {
                                                   int16_t(t), r);
 }
 
+// Writes the address page being filled, if any; false when the copy failed.
+bool WriteAddressPage(TableCopy& c) {
+    NewAddressPage& page = c.page;
+    if (page.entries == 0) return true;
+    const int32_t count = std::min((page.block - 4) / 8 * 8, kRecordAddressPageSize);
+    page.entries = 0;
+    return c.w.Put(page.at, page.bytes.data(), count);
+}
+
+// The address of new number n: the first number of an address page is recorded through the
+// engine, which adds the page (with room found for it as for a record); every number's entry
+// goes into the page's array. False when the copy failed.
+bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size) {
+    Work& w = c.w;
+    NewAddressPage& page = c.page;
+    const int32_t h = n % kRecordEntriesPerPage;
+    if (h == 0) {
+        if (!w.Reserve(kRecordAddressPageSize)) return false;
+        OSErr err = w.WithRoom([&] { SetRecordAddress(w.nf.fDb, n, int16_t(c.t), placed, size); });
+        if (err == noErr)
+            err =
+                PeekRecordAddressPage(w.nf.fDb, int16_t(c.t), n / kRecordEntriesPerPage, &page.at);
+        if (err != noErr) {
+            w.Fail(err);
+            return false;
+        }
+        page.bytes.assign(size_t(kRecordAddressPageSize), 0xFF);
+        page.block = 12;
+    } else if (h >= (page.block - 4) / 8) {
+        page.block = GrownRecordPageBlock(h);
+    }
+    uint8_t* e = page.bytes.data() + size_t(h) * 8;
+    const bool native = w.nf.fDb.fNative;
+    Store32Native(e, native ? uint32_t(placed) : ByteSwapped32(uint32_t(placed)));
+    Store32Native(e + 4, native ? uint32_t(size) : ByteSwapped32(uint32_t(size)));
+    page.entries = h + 1;
+    return page.entries < kRecordEntriesPerPage || WriteAddressPage(c);
+}
+
 // A sound record written into the new file under the next new number: its space, its number's
 // address, the block with its new key and checksum. False when the copy failed.
 bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Work& w = c.w;
     const RecordBlockHeader& h = record.header;
-    uint8_t* data = record.block.data() + kRecordBlockHeaderSize;
+    uint8_t* block = c.bytes.data() + record.at;
+    uint8_t* data = block + kRecordBlockHeaderSize;
     const int32_t size = h.fLength + kRecordBlockHeaderSize;
     const DataAddress placed = w.Place(size);
     if (placed == kNoDataAddress) return false;
     const int32_t number = c.next++;
-    // A number that starts an address page: the page finds room.
-    if (number % kRecordEntriesPerPage == 0 && !w.Reserve(kRecordAddressPageSize)) return false;
-    const OSErr recorded =
-        w.WithRoom([&] { SetRecordAddress(w.nf.fDb, number, int16_t(c.t), placed, size); });
-    if (recorded != noErr) {
-        w.Fail(recorded);
-        return false;
-    }
-    Store16Native(record.block.data(), kRecordTagWritten);
-    Store16Native(record.block.data() + 2,
-                  RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
-    Store16Native(record.block.data() + 4, h.fDate);
-    Store32Native(record.block.data() + 6, RecordBlockKey(number, c.t));
-    Store32Native(record.block.data() + 10, uint32_t(h.fLength));
-    if (!w.Put(placed, record.block.data(), size)) return false;
+    if (!RecordNewAddress(c, number, placed, size)) return false;
+    Store16Native(block, kRecordTagWritten);
+    Store16Native(block + 2, record.checksumChecked
+                                 ? h.fChecksum
+                                 : RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
+    Store16Native(block + 4, h.fDate);
+    Store32Native(block + 6, RecordBlockKey(number, c.t));
+    Store32Native(block + 10, uint32_t(h.fLength));
+    if (!w.Put(placed, block, size)) return false;
     ++w.state.fRecordsCopied;
-    std::vector<uint8_t>().swap(record.block);
     return true;
 }
 
@@ -691,7 +791,7 @@ bool WriteRecord(TableCopy& c, ChunkRecord& record) {
 // could not be read, which fails the copy there).
 void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end, std::vector<ChunkRecord>& chunk) {
     Work& w = c.w;
-    std::vector<int32_t>& map = c.Map();
+    NumberMap& map = c.Map();
     for (int32_t r = base; r < end + (c.entryFailure == end ? 1 : 0) && w.Going(); ++r) {
         if (!w.Update(r + 1, c.slots)) break;
         if (r == c.entryFailure) {
@@ -707,9 +807,10 @@ void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end, std::vector<Chun
             FailOnDamagedRecord(w, c.t, r, record);
             break;
         }
-        if (record.status == 0 && !WriteRecord(c, record)) break;
-        // Every old number, live or not, maps to the last new number given.
-        map[size_t(r)] = c.next - 1;
+        if (record.status == 0) {
+            if (!WriteRecord(c, record)) break;
+            map.Copied(r);
+        }
     }
 }
 
@@ -719,6 +820,8 @@ void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end, std::vector<Chun
 // first.
 void FinishTableCopy(TableCopy& c) {
     Work& w = c.w;
+    c.Map().Count();
+    if (w.Going()) WriteAddressPage(c);
     if (w.Going() && c.next < c.entry.fRecordCount) {
         w.state.fDamagedTable = int16_t(c.t);
         w.state.fDamagedRecord = -1;
@@ -853,7 +956,7 @@ enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
 // Copies one page: read and checked inside the page and its recorded space, every key's record
 // number translated through the table's map, written to new space. A page that is not sound is
 // dropped; a failure ends the copy.
-PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const std::vector<int32_t>* map,
+PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* map,
                           int32_t capacity, int32_t pages, PageCopy& c,
                           std::vector<uint8_t>& image) {
     const DataAddress a = c.address;
@@ -889,8 +992,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const std::vector
         uint8_t* rec =
             image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
         const int32_t r = LoadS32Native(rec);
-        if (map && r >= 0 && size_t(r) < map->size())
-            Store32Native(rec, uint32_t((*map)[size_t(r)]));
+        if (map && r >= 0 && r < map->Slots()) Store32Native(rec, uint32_t(map->NewNumber(r)));
     }
     const DataAddress placed = w.Place(int32_t(total));
     if (placed == kNoDataAddress) return PageOutcome::kEnded;
@@ -904,8 +1006,8 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const std::vector
 // The pages copied in the order of their places in the old file, so that the segment readers
 // go through the file front to back (pages in page order lie all over it). True when a page
 // was dropped.
-bool CopyIndexPages(Work& w, const IndexDescriptor& old, const std::vector<int32_t>* map,
-                    int32_t capacity, int32_t pages, std::vector<PageCopy>& copies) {
+bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, int32_t capacity,
+                    int32_t pages, std::vector<PageCopy>& copies) {
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)
         order[n] = n;
@@ -961,7 +1063,7 @@ void CopyIndex(Work& w, int32_t i) {
     }
     TitleIndexProgress(w, i, pages);
     const int16_t table = old.fTable;
-    const std::vector<int32_t>* map =
+    const NumberMap* map =
         table >= 1 && size_t(table) < w.maps.size() ? &w.maps[size_t(table)] : nullptr;
     const int32_t capacity = std::max<int32_t>(2 * old.fHalfPageSize, 1);
     bool dropped = false;

@@ -4,7 +4,6 @@
 #include <kzmac/Resources.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "shell/helpers/StringHelpers.h"
@@ -33,11 +32,14 @@ bool Usable(ConstStr255Param text) {
     return text[0] > 0 && text[1] != '@';
 }
 
+// The code of a symbol text: its bytes (at most 3) as one big-endian number.
 long ValueOf(int16_t n) {
     Str255 text;
     Item(kScriptNameList, n, text);
-    const std::string digits(reinterpret_cast<const char*>(text + 1), text[0]);
-    return std::strtol(digits.c_str(), nullptr, 10);
+    long code = 0;
+    for (int i = 1; i <= text[0] && i <= 3; ++i)
+        code = code << 8 | text[i];
+    return code;
 }
 
 } // namespace

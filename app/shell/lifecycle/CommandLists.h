@@ -26,7 +26,7 @@ struct ThemeCommands {
 
 extern std::vector<int16_t> gCommandList;
 extern std::vector<ThemeCommands> gThemeLists;
-// Two-byte systems only: STR# 104 by text and by numeric value.
+// Two-byte systems only: the symbol texts of STR# 104 by text and by their characters' codes.
 extern std::vector<int16_t> gScriptNamesByText;
 extern std::vector<int16_t> gScriptNamesByValue;
 
@@ -34,7 +34,8 @@ void BuildCommandAndThemeLists();
 void BuildScriptNameLists();
 
 // The comparisons the lists are sorted with: items of a string list by the system's text
-// order, items of STR# 104 by their numeric value, two bytes by the system's text order. Each
+// order, items of STR# 104 by their characters' codes (the bytes as one number), two bytes by
+// the system's text order. Each
 // answers less than 0, 0 or more than 0.
 int CompareListItems(int16_t list, int16_t a, int16_t b);
 int CompareScriptValues(int16_t a, int16_t b);

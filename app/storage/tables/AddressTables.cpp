@@ -746,6 +746,24 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
     PurgeCacheIfPressed(generation);
 }
 
+OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g, DataAddress* page) {
+    *page = kAddressError;
+    HandleGuard listGuard(db.fTableList);
+    AddressTable table;
+    TableDirectoryEntry entry;
+    if (!RecordTable(db, t, &table, &entry) || table.fPages < 0 ||
+        table.fPages > kMaxAddressPages || g < 0 || g >= table.fPages)
+        return kErrDamagedRecordAddress;
+    TakeStorageLock(StorageLockArray::kRecordAddress, t);
+    TakeStorageLock(StorageLockArray::kRecordAddress2, t);
+    DataAddress address = kNoDataAddress;
+    const OSErr err = DirectoryEntry(db, table, g, &address);
+    ReleaseStorageLock(StorageLockArray::kRecordAddress2, t);
+    ReleaseStorageLock(StorageLockArray::kRecordAddress, t);
+    if (err == noErr) *page = address;
+    return err;
+}
+
 // --- index pages ---
 
 namespace {

@@ -378,7 +378,6 @@ TEST_F(ArrayElementsTest, TwoDimensionalRows) {
     Put("grid", rows);
     // A whole row written with an array value, then one element of it.
     VariableRef row = MakeVariableRef(PStr("grid"), 1, 1);
-    SetVariableThroughRef(row, LongArray(4));
     ValueCell holder = LongArray(4);
     SetVariableThroughRef(row, holder);
     DisposeValue(holder);

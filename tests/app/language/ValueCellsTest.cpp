@@ -19,8 +19,8 @@
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessRecords.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 

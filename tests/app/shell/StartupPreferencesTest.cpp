@@ -640,6 +640,24 @@ TEST_F(StartupPreferencesTest, CommandsAndThemesSortedByTheirNames) {
     EXPECT_TRUE(gScriptNamesByText.empty());
 }
 
+TEST_F(StartupPreferencesTest, TwoByteSystemsListTheSymbolsByTextAndByCode) {
+    auto list = [](std::vector<std::string> entries) {
+        Bytes b = {uint8_t(entries.size() >> 8), uint8_t(entries.size())};
+        for (const std::string& e : entries) {
+            b.push_back(uint8_t(e.size()));
+            b.insert(b.end(), e.begin(), e.end());
+        }
+        return b;
+    };
+    ResourceFile("symbols", {{{Code("STR#"), kScriptNameList}, list({"<=", ";", "("})}});
+    gTwoByteText = true;
+    BuildScriptNameLists();
+    gTwoByteText = false;
+    // By code: "(" 0x28, ";" 0x3B, "<=" 0x3C3D.
+    EXPECT_EQ(gScriptNamesByValue, (std::vector<int16_t>{3, 2, 1}));
+    EXPECT_EQ(gScriptNamesByText.size(), 3u);
+}
+
 TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     gApplicationResFileRef = CurResFile();
     ASSERT_TRUE(EnsureAppSettingsBlock());
@@ -653,7 +671,7 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     EXPECT_EQ(GetHandleSize(gErrorMessageBuffer), kErrorMessageBufferSize);
     EXPECT_NE(gInterprocessVariables, nullptr);
     EXPECT_EQ(gCommandNameCount, 215);
-    EXPECT_EQ(gScriptNameCount, 39);
+    EXPECT_EQ(gScriptNameCount, 46);
     EXPECT_EQ(QDSwapTextFlags(0), 7u); // Quartz rendering with its metrics
     EXPECT_NE(GetMenuBarListEntry(1), nullptr);
     EXPECT_EQ(gInterfaceFonts.largeSize, 12);

@@ -638,6 +638,58 @@ TEST_P(DataCompactionFaults, AFaultAnywhereLeavesTheOldFileOrACompleteNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DataCompactionFaults, ::testing::Range(1u, 13u));
 
+// The new table's address pages as a record page block of the cache leaves them: for m entries
+// the block holds 12 bytes (m = 1) or the least multiple of 512 with room for a dirty word and
+// m entries, its entries are written (at most 32,768 bytes), those past the m-th hold -1, and
+// the bytes after that are the file's (zeros in a new file).
+class NewAddressPages : public DataCompaction, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(NewAddressPages, HoldTheEntriesAsTheCachedPageWroteThem) {
+    const int32_t live = GetParam();
+    // Every fourth record deleted, so that new numbers differ from the old ones.
+    std::vector<int32_t> v, gone;
+    for (int32_t k = 0; k < live + live / 3; ++k)
+        v.push_back(k);
+    for (int32_t k = 3; k < int32_t(v.size()) && int32_t(gone.size()) < live / 3; k += 4)
+        gone.push_back(k);
+    ASSERT_EQ(int32_t(v.size() - gone.size()), live);
+    Make(true, {v}, {gone}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Compact(Job()), noErr);
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(Db(), 1, &e));
+    const int32_t pages = (live + 4095) / 4096;
+    ASSERT_EQ(e.fAddressPageCount, pages);
+    const std::string file = FileBytes(NewPath());
+    const auto at = [&](DataAddress a) { return size_t(DataAddressOffset(a)); };
+    for (int32_t g = 0; g < pages; ++g) {
+        const DataAddress page =
+            DataAddress(LoadU32Native(file.data() + at(e.fAddressDirectory) + 4 * size_t(g)));
+        const int32_t m = std::min(4096, live - 4096 * g);
+        const int32_t block = m == 1 ? 12 : (8 * (m + 1) + 511) / 512 * 512;
+        const int32_t written = std::min(block - 8, 32768);
+        for (int32_t h = 0; h < 4096; ++h) {
+            const char* entry = file.data() + at(page) + 8 * size_t(h);
+            int32_t size = 0;
+            const DataAddress expected =
+                h < m ? GetRecordAddress(Db(), 4096 * g + h, 1, &size) : DataAddress(0);
+            if (h < m) {
+                ASSERT_EQ(DataAddress(LoadU32Native(entry)), expected) << g << " " << h;
+                ASSERT_EQ(int32_t(LoadU32Native(entry + 4)), size) << g << " " << h;
+            } else if (8 * h < written) {
+                ASSERT_EQ(LoadU64Native(entry), ~uint64_t{0}) << g << " " << h;
+            } else if (at(page) + 8 * size_t(h) + 8 <= file.size()) {
+                ASSERT_EQ(LoadU64Native(entry), 0u) << g << " " << h;
+            }
+        }
+    }
+    ExpectChecksClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NewAddressPages,
+                         ::testing::Values(1, 2, 62, 63, 64, 127, 128, 4095, 4096, 4097, 8193));
+
 // A stop during the copy deletes the new files; the old file stays in use.
 TEST_F(DataCompaction, AStopDeletesTheNewFiles) {
     Make(true, {kTen, kTen}, {{3, 5, 8}, {}}, true, 2);

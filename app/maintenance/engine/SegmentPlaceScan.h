@@ -1,0 +1,94 @@
+// One pass over the blocks of a data file in the order of their places, for the maintenance
+// tools that look at every record block and index page (the data check, the compaction).
+//
+// Records are known by number, but their blocks lie wherever the allocator put them: visiting
+// them in number order jumps back and forth in the file and reads the same stretches again and
+// again. The tools instead collect the places first (from the address pages), sort them, visit
+// the blocks front to back in each segment, and keep what each block showed under its number, so
+// that what they report still goes in number order.
+//
+//   PackPlace / SortPlaces   a block's place and the caller's number for it, packed into one
+//                            64-bit value whose order is (segment, offset, number); sorting the
+//                            values gives the order of the visit.
+//   SegmentPlaceScan         the bytes of one segment file, read in runs of about 1 MB from the
+//                            place asked for on: while the places asked for do not go back, each
+//                            byte of the file is read at most once, and stretches that no block
+//                            asks for (free space) are skipped when longer than a run.
+//
+// Rules of a scan:
+//   S1 nothing at or past the length given at construction is read or answered, nor anything
+//      before offset 0: a place or count from the file (a crafted address, a length past the
+//      segment's end) gives no bytes, never a read outside the scan's buffers.
+//   S2 the bytes answered are those of the file at that place, whatever the order of the
+//      requests (a place behind the window is read again), or none when the file did not give
+//      them all (its end came first, or a read failed: GetError).
+//   S3 the bytes answered stay valid until the next request.
+//
+// A scan does not own its file and never closes it, sets no mark and writes nothing.
+#pragma once
+
+#include <kzmac/Files.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "storage/file/DataFileLayout.h"
+
+// The size of the scan's reads.
+constexpr int32_t kPlaceScanRunBytes = 1 << 20;
+// The callers' numbers that a packed place holds: 0 to 2^24 - 1 (every record number, every
+// index page number).
+constexpr int32_t kPlaceItemLimit = 1 << 24;
+
+// Address's place (its segment and offset) and item (0 to kPlaceItemLimit - 1), packed; address
+// must be above 0 (a block's address).
+uint64_t PackPlace(DataAddress address, int32_t item);
+// The parts of a packed place.
+int32_t PlaceItem(uint64_t place);
+int32_t PlaceSegmentIndex(uint64_t place);
+int64_t PlaceOffset(uint64_t place);
+// Sorts packed places: by segment, then offset, then item.
+void SortPlaces(std::vector<uint64_t>& places);
+
+class SegmentPlaceScan {
+public:
+    // A scan of file's first length bytes (the caller measures the file); runBytes below 4096
+    // count as 4096.
+    SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes = kPlaceScanRunBytes);
+    SegmentPlaceScan(const SegmentPlaceScan&) = delete;
+    SegmentPlaceScan& operator=(const SegmentPlaceScan&) = delete;
+
+    // The count bytes at offset (a count of 0 gives a valid pointer to nothing), or null when
+    // they do not all lie inside the scan's length or the file did not give them.
+    const uint8_t* Bytes(int64_t offset, int32_t count);
+
+    // The first failure of the file system (the end of the file aside), or memFullErr when no
+    // buffer could be had; 0 when none.
+    OSErr GetError() const { return fError; }
+    // How many bytes the scan has read from the file so far.
+    int64_t GetBytesRead() const { return fBytesRead; }
+    int64_t GetLength() const { return fLength; }
+
+private:
+    // Makes the window start at the page that holds offset, keeping what it already holds from
+    // there on and reading the rest of a run.
+    void Slide(int64_t offset);
+    // Reads [offset, offset + count) into at; answers the bytes the file gave.
+    int64_t ReadInto(uint8_t* at, int64_t offset, int64_t count);
+    const uint8_t* ReadLarge(int64_t offset, int32_t count);
+
+    FSIORefNum fFile;
+    int64_t fLength;
+    int32_t fRunBytes;
+    std::unique_ptr<uint8_t[]> fWindow;
+    // The window holds the file's bytes [fStart, fStart + fValid).
+    int64_t fStart = 0;
+    int64_t fValid = 0;
+    // A request larger than a run is read on its own.
+    std::unique_ptr<uint8_t[]> fLarge;
+    int32_t fLargeSize = 0;
+    OSErr fError = noErr;
+    int64_t fBytesRead = 0;
+};

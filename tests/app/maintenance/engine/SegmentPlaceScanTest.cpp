@@ -1,0 +1,257 @@
+// The place-ordered reader of the maintenance tools over real files in a temporary folder: the
+// packing and sorting of places, visits that read each byte once, requests outside the scan's
+// length, a file shorter than its measure, read failures, and a seeded workload of requests
+// compared with the file's bytes.
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/Test.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Bytes.h"
+#include "StorageTestSupport.h"
+#include "TempFolder.h"
+#include "maintenance/engine/SegmentPlaceScan.h"
+
+using kztest::Bytes;
+
+namespace {
+
+uint8_t PatternByte(size_t i) {
+    return uint8_t((i * 13 + i / 509) & 0xFF);
+}
+Bytes Pattern(size_t size) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = PatternByte(i);
+    return b;
+}
+
+// Whether the count bytes at p are the pattern's at offset.
+bool IsPatternAt(const uint8_t* p, int64_t offset, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (p[i] != PatternByte(size_t(offset + i))) return false;
+    return true;
+}
+
+class PlaceScan : public ::testing::Test {
+protected:
+    void SetUp() override { fFolder = std::make_unique<kztest::TempFolder>("kz-placescan"); }
+    void TearDown() override {
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        if (fFile) FSClose(fFile);
+    }
+    void OpenPatternFile(size_t size) {
+        fPath = fFolder->Path("Segment");
+        ASSERT_TRUE(kztest::WriteFileBytes(fPath, Pattern(size)));
+        fFile = kzstoragetest::OpenFile(fPath);
+        ASSERT_NE(fFile, 0);
+    }
+
+    std::unique_ptr<kztest::TempFolder> fFolder;
+    std::string fPath;
+    FSIORefNum fFile = 0;
+};
+
+TEST(PlacePacking, APlaceKeepsItsSegmentOffsetAndItem) {
+    struct Case {
+        int32_t offset, segmentNumber, item;
+    };
+    const Case cases[] = {
+        {0, 1, 0},          {64, 1, 1},         {2147479552, 64, kPlaceItemLimit - 1},
+        {1 << 20, 3, 4095}, {128, 2, 16777215},
+    };
+    for (const Case& c : cases) {
+        const uint64_t p = PackPlace(MakeDataAddress(c.offset, c.segmentNumber), c.item);
+        EXPECT_EQ(PlaceOffset(p), c.offset);
+        EXPECT_EQ(PlaceSegmentIndex(p), c.segmentNumber - 1);
+        EXPECT_EQ(PlaceItem(p), c.item);
+    }
+}
+
+TEST(PlacePacking, PlacesSortBySegmentThenOffsetThenItem) {
+    // Small lists (a comparison sort) and large ones (the radix sort), sorted or not.
+    for (const size_t n :
+         {size_t{0}, size_t{1}, size_t{5}, size_t{255}, size_t{256}, size_t{20000}}) {
+        std::mt19937 random(uint32_t(n) + 7);
+        struct Block {
+            int32_t segment, offset, item;
+        };
+        std::vector<Block> blocks;
+        std::vector<uint64_t> places;
+        for (size_t i = 0; i < n; ++i) {
+            const Block b{int32_t(random() % 3) + 1, int32_t(random() % (1 << 25)) * 64,
+                          int32_t(random() % kPlaceItemLimit)};
+            blocks.push_back(b);
+            places.push_back(PackPlace(MakeDataAddress(b.offset, b.segment), b.item));
+        }
+        SortPlaces(places);
+        std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+            if (a.segment != b.segment) return a.segment < b.segment;
+            if (a.offset != b.offset) return a.offset < b.offset;
+            return a.item < b.item;
+        });
+        ASSERT_EQ(places.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(PlaceSegmentIndex(places[i]), blocks[i].segment - 1) << n << " at " << i;
+            EXPECT_EQ(PlaceOffset(places[i]), blocks[i].offset) << n << " at " << i;
+            EXPECT_EQ(PlaceItem(places[i]), blocks[i].item) << n << " at " << i;
+        }
+    }
+}
+
+TEST_F(PlaceScan, BlocksVisitedInPlaceOrderReadEachByteOnce) {
+    // Blocks that tile the file, of sizes that straddle the runs' ends.
+    const size_t size = 3 * 65536 + 1234;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    int64_t at = 0;
+    for (int32_t k = 0; at < int64_t(size); ++k) {
+        const int32_t count = int32_t(std::min<int64_t>(100 + (k * 37) % 900, int64_t(size) - at));
+        const uint8_t* p = scan.Bytes(at, count);
+        ASSERT_NE(p, nullptr) << at;
+        ASSERT_TRUE(IsPatternAt(p, at, count)) << at;
+        at += count;
+    }
+    EXPECT_EQ(scan.GetBytesRead(), int64_t(size));
+    EXPECT_EQ(scan.GetError(), noErr);
+}
+
+TEST_F(PlaceScan, StretchesNoBlockAsksForAreNotRead) {
+    const size_t size = 16 * 65536;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    // Two blocks with four runs of free space between them.
+    ASSERT_NE(scan.Bytes(100, 200), nullptr);
+    const uint8_t* p = scan.Bytes(5 * 65536 + 10, 300);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 5 * 65536 + 10, 300));
+    EXPECT_EQ(scan.GetBytesRead(), 2 * 65536);
+}
+
+TEST_F(PlaceScan, RequestsOutsideTheLengthGiveNoBytes) {
+    const size_t size = 10000;
+    OpenPatternFile(size);
+    // The scan's length is below the file's: nothing past it is answered.
+    SegmentPlaceScan scan(fFile, 9000, 4096);
+    struct Case {
+        const char* what;
+        int64_t offset;
+        int32_t count;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"inside", 100, 50, true},
+        {"ending at the length", 8990, 10, true},
+        {"nothing at the length", 9000, 0, true},
+        {"one byte past the length", 8990, 11, false},
+        {"starting past the length", 9500, 1, false},
+        {"a negative offset", -64, 10, false},
+        {"a negative count", 100, -1, false},
+        {"a count past any length", 100, 0x7FFFFFFF, false},
+        {"an offset near the top", 0x7FFFFFC0, 64, false},
+    };
+    for (const Case& c : cases) {
+        const uint8_t* p = scan.Bytes(c.offset, c.count);
+        EXPECT_EQ(p != nullptr, c.answered) << c.what;
+        if (p && c.count > 0) {
+            EXPECT_TRUE(IsPatternAt(p, c.offset, c.count)) << c.what;
+        }
+    }
+}
+
+TEST_F(PlaceScan, AFileShorterThanItsMeasureGivesNoBytesPastItsEnd) {
+    OpenPatternFile(5000);
+    SegmentPlaceScan scan(fFile, 1 << 20, 65536);
+    const uint8_t* p = scan.Bytes(4000, 1000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 4000, 1000));
+    EXPECT_EQ(scan.Bytes(4990, 20), nullptr);
+    EXPECT_EQ(scan.Bytes(6000, 10), nullptr);
+    // A request larger than a run, past the end too.
+    EXPECT_EQ(scan.Bytes(0, 100000), nullptr);
+    EXPECT_EQ(scan.GetError(), noErr);
+}
+
+TEST_F(PlaceScan, RequestsLargerThanARunAndRequestsBehindTheWindow) {
+    const size_t size = 300000;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size), 8192);
+    const uint8_t* p = scan.Bytes(1000, 100000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 1000, 100000));
+    p = scan.Bytes(200000, 3000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 200000, 3000));
+    // Behind the window (an overlap, a place list not in order): read again.
+    p = scan.Bytes(50, 400);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 50, 400));
+    // A request that starts late in a page and fills more than the run from that page on.
+    p = scan.Bytes(4000, 8000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 4000, 8000));
+}
+
+TEST_F(PlaceScan, AReadFailureGivesNoBytesAndIsKept) {
+    const size_t size = 200000;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 70000);
+    EXPECT_NE(scan.Bytes(100, 100), nullptr);
+    EXPECT_EQ(scan.Bytes(69990, 100), nullptr);
+    EXPECT_EQ(scan.GetError(), ioErr);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    // Later requests read again; the first failure stays.
+    const uint8_t* p = scan.Bytes(69990, 100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 69990, 100));
+    EXPECT_EQ(scan.GetError(), ioErr);
+}
+
+TEST_F(PlaceScan, AnEmptyFileAndAZeroLength) {
+    OpenPatternFile(0);
+    SegmentPlaceScan scan(fFile, 0);
+    EXPECT_NE(scan.Bytes(0, 0), nullptr);
+    EXPECT_EQ(scan.Bytes(0, 1), nullptr);
+    EXPECT_EQ(scan.GetBytesRead(), 0);
+    EXPECT_EQ(scan.GetError(), noErr);
+}
+
+TEST_F(PlaceScan, ASeededWorkloadAnswersTheFilesBytes) {
+    const size_t size = 2 * 1024 * 1024 + 777;
+    OpenPatternFile(size);
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        std::mt19937 random(seed);
+        SegmentPlaceScan scan(fFile, int64_t(size), int32_t(4096 << (seed % 4)));
+        // Mostly forward with overlaps and small gaps, now and then a jump back or past the end.
+        int64_t at = 0;
+        for (int k = 0; k < 4000; ++k) {
+            const uint32_t r = random() % 100;
+            if (r < 3)
+                at = int64_t(random() % size);
+            else if (r < 60)
+                at += int64_t(random() % 600);
+            else if (r < 95)
+                at -= std::min<int64_t>(at, int64_t(random() % 200));
+            else
+                at += int64_t(random() % 100000);
+            const int32_t count = r == 99 ? int32_t(random() % 200000) : int32_t(random() % 3000);
+            const uint8_t* p = scan.Bytes(at, count);
+            const bool inside = at + count <= int64_t(size);
+            ASSERT_EQ(p != nullptr, inside) << "seed " << seed << " step " << k;
+            if (p) {
+                ASSERT_TRUE(IsPatternAt(p, at, count)) << "seed " << seed << " step " << k;
+            }
+            if (!inside) at = 0;
+        }
+        EXPECT_EQ(scan.GetError(), noErr);
+    }
+}
+
+} // namespace
