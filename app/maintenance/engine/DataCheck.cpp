@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
+#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
@@ -163,6 +165,84 @@ bool AddressPageInsideFile(const DataFileContext& db, DataAddress page, int32_t 
     return int64_t{DataAddressOffset(page)} + 8 * entries <= end;
 }
 
+// --- what the check reads ahead, in the order of the places ---
+
+// What the read of a record's block in the order of the places showed, kept under its visit
+// until the walk in number order reports it there: the tests that need only the block's bytes.
+// The claims, whose findings depend on the order of the walk, are the walk's.
+enum class BlockSeen : uint8_t {
+    // Not read so: the walk reads the block itself.
+    kNotSeen,
+    // No record tag, or the header names another record or table.
+    kHeader,
+    // Header, length and body hold: the rest of the block is to be claimed.
+    kSound,
+    // A block protected by its checksum whose image does not match it.
+    kChecksum,
+    // A plain block whose field table is malformed.
+    kBody,
+};
+struct SeenBlock {
+    BlockSeen seen = BlockSeen::kNotSeen;
+    // The image's length, for the claim of the rest.
+    int32_t length = 0;
+};
+
+// An address entry not read with its page: GetRecordAddress looks it up (and shows its failure).
+// A genuine entry of this value is negative, a deleted record, which the lookup answers alike.
+constexpr DataAddress kAddressNotRead = INT32_MIN;
+
+// What was read of a table before its walk: the address entries and what the blocks showed, by
+// visit; empty when nothing was (the walk then looks up and reads every record itself).
+struct TableReadAhead {
+    std::vector<DataAddress> addresses;
+    std::vector<SeenBlock> seen;
+
+    DataAddress Address(int64_t visit) const {
+        return size_t(visit) < addresses.size() ? addresses[size_t(visit)] : kAddressNotRead;
+    }
+    const SeenBlock* Seen(int64_t visit) const {
+        if (size_t(visit) >= seen.size() || seen[size_t(visit)].seen == BlockSeen::kNotSeen)
+            return nullptr;
+        return &seen[size_t(visit)];
+    }
+};
+
+// The images of an index's pages read before its walk, for the walk over its pages in number
+// order and the check of its keys' order, which read a page from the file themselves when it is
+// not here.
+class IndexImages {
+public:
+    // Room for the pages below count, none kept yet.
+    void Start(int32_t count) {
+        fAt.assign(size_t(std::max(count, 0)), -1);
+        fCount.assign(fAt.size(), 0);
+    }
+    void Reserve(int64_t bytes) { fBytes.reserve(size_t(bytes)); }
+    // Keeps count bytes (the head alone, or the whole image) of page p.
+    void Keep(int32_t p, const uint8_t* bytes, int32_t count) {
+        if (p < 0 || size_t(p) >= fAt.size()) return;
+        fAt[size_t(p)] = int64_t(fBytes.size());
+        fCount[size_t(p)] = count;
+        fBytes.insert(fBytes.end(), bytes, bytes + count);
+    }
+    // The 8 bytes of page p's head, or null.
+    const uint8_t* Head(int32_t p) const {
+        if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
+        return fBytes.data() + fAt[size_t(p)];
+    }
+    // Page p's whole image (the head's count of bytes), or null when only its head is here.
+    const uint8_t* Image(int32_t p, int64_t bytes) const {
+        const uint8_t* head = Head(p);
+        return head && fCount[size_t(p)] == bytes ? head : nullptr;
+    }
+
+private:
+    std::vector<uint8_t> fBytes;
+    std::vector<int64_t> fAt;
+    std::vector<int32_t> fCount;
+};
+
 // The state of one check, passed down to every step of it.
 struct Check {
     Check(DataFileContext& d, const DataCheckRequest& r) : db(d), request(r) {}
@@ -185,6 +265,9 @@ struct Check {
     std::vector<std::unique_ptr<AFastRead>> readers;
     std::vector<int32_t> physical;
     std::vector<uint8_t> recordData;
+    // What the pass reads ahead for its walks, by table and by index.
+    std::vector<TableReadAhead> aheadTables;
+    std::vector<IndexImages> aheadIndexes;
 
     void Hard() {
         damage = true;
@@ -491,6 +574,75 @@ RecordVerdict TestRecord(Check& c, int32_t n, int32_t t, DataAddress address, bo
     return RecordVerdict::kGood;
 }
 
+// TestRecord for a block that the read in place order has seen: the same findings, in the same
+// order, from what the read noted.
+RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address,
+                             const SeenBlock& b, bool silent) {
+    if (!ClaimBlocks(address, 1, c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kHardNoRepair;
+    }
+    switch (b.seen) {
+    case BlockSeen::kHeader:
+        if (silent) return RecordVerdict::kSkipped;
+        LogText(RecordLine(n, t, kProblemHeader));
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    case BlockSeen::kChecksum:
+        LogText(RecordLine(n, t, kProblemChecksum));
+        c.Mendable();
+        return RecordVerdict::kDamaged;
+    case BlockSeen::kBody:
+        if (silent) return RecordVerdict::kSkipped;
+        LogText(RecordLine(n, t, kProblemBody));
+        c.Mendable();
+        return RecordVerdict::kDamaged;
+    default:
+        break;
+    }
+    if (!ClaimBlocks(address, -(int64_t{b.length} + kRecordBlockHeaderSize), c.bitmaps)) {
+        LogText(RecordLine(n, t, kProblemClaim));
+        c.Hard();
+        return RecordVerdict::kDamaged;
+    }
+    return RecordVerdict::kGood;
+}
+
+// The address entries of the numbers to visit, read a whole address page at a time
+// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes;
+// kAddressNotRead for a number whose page could not be read so, or which no page holds.
+std::vector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
+                                              const std::vector<int32_t>& numbers,
+                                              int64_t reachable, std::vector<int32_t>& sizes) {
+    std::vector<DataAddress> addresses(numbers.size(), kAddressNotRead);
+    sizes.assign(numbers.size(), 0);
+    std::vector<size_t> order(numbers.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        order[v] = v;
+    if (!std::is_sorted(numbers.begin(), numbers.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
+    std::vector<int32_t> entries;
+    int32_t page = -1;
+    bool pageRead = false;
+    for (const size_t v : order) {
+        const int32_t n = numbers[v];
+        if (n < 0 || n >= reachable) continue;
+        const int32_t g = n / kRecordEntriesPerPage;
+        if (g != page) {
+            page = g;
+            pageRead = PeekRecordAddressPage(c.db, int16_t(t), g, entries) == noErr;
+        }
+        const size_t h = 2 * size_t(n % kRecordEntriesPerPage);
+        if (pageRead && h + 1 < entries.size()) {
+            addresses[v] = entries[h];
+            sizes[v] = entries[h + 1];
+        }
+    }
+    return addresses;
+}
+
 void FlagTableIndexes(Check& c, int32_t t) {
     const int32_t count = IndexCount(c.db);
     for (int32_t i = 1; i <= count; ++i) {
@@ -518,6 +670,200 @@ struct RecordsToVisit {
     CheckRange fRange;
     std::vector<int32_t> fListed;
 };
+
+// --- reading ahead ---
+
+// The read yields now and then: the blocks are many.
+constexpr size_t kBlocksBetweenYields = 4096;
+// The images of the indexes kept at a time, at most (the pages past it are read by the walks).
+constexpr int64_t kIndexImagesBudget = int64_t{256} << 20;
+
+// What the block of record n of table t at offset shows (see BlockSeen). end: the bytes a block
+// may take, those of its segment's allocated space and of its file. A block the file does not
+// hold whole, or whose header puts its length past end, stays unseen: the walk tests it as it
+// stands then.
+void SeeRecordBlock(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int64_t end,
+                    int32_t n, int32_t t, SeenBlock& b) {
+    const uint8_t* head = scan.Bytes(offset, kRecordBlockHeaderSize);
+    if (!head) return;
+    RecordBlockOrder order = RecordBlockOrder::kNone;
+    RecordBlockHeader h;
+    const RecordBlockFault fault = TestRecordBlockHeader(
+        head, n, t, end - offset, db.fNative, RecordBlockKeyTest::kMustMatch, &order, &h);
+    if (fault == RecordBlockFault::kTag || fault == RecordBlockFault::kKey) {
+        b.seen = BlockSeen::kHeader;
+        return;
+    }
+    if (fault != RecordBlockFault::kNone) return;
+    const bool checked = RecordBlockTagIsChecked(LoadU16Native(head));
+    const uint8_t* data = scan.Bytes(offset + kRecordBlockHeaderSize, h.fLength);
+    if (!data) return;
+    b.length = h.fLength;
+    if (checked)
+        b.seen = RecordImageChecksum(data, h.fLength, order) == h.fChecksum ? BlockSeen::kSound
+                                                                            : BlockSeen::kChecksum;
+    else
+        b.seen =
+            PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound : BlockSeen::kBody;
+}
+
+// Keeps page p of an index, at offset, whose recorded space is space: its whole image when the
+// head's sizes fit the space, else its head; nothing when the file does not hold it or the budget
+// is spent.
+void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int32_t space,
+                   int32_t p, IndexImages& images, int64_t& budget) {
+    const uint8_t* head = scan.Bytes(offset, kIndexImageHeadSize);
+    if (!head) return;
+    const int32_t used = int16_t(FileU16(db, head));
+    const int32_t keys = int16_t(FileU16(db, head + 2));
+    int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
+    const uint8_t* image = nullptr;
+    if (used >= 0 && keys >= 0 && bytes <= space) image = scan.Bytes(offset, int32_t(bytes));
+    if (!image) {
+        // The head alone, asked again: the request for the image may have moved the window.
+        bytes = kIndexImageHeadSize;
+        image = scan.Bytes(offset, kIndexImageHeadSize);
+        if (!image) return;
+    }
+    if (bytes > budget) return;
+    budget -= bytes;
+    images.Keep(p, image, int32_t(bytes));
+}
+
+// Where a packed place's item comes from: the visits of a table's walk or the pages of an index,
+// numbered from base on.
+struct AheadSource {
+    int64_t base = 0;
+    int32_t number = 0;
+    bool index = false;
+};
+
+// Reads what the walks of this pass will look at, in one pass over each segment in the order of
+// the places: the address entries of the tables' numbers a page at a time, then every record
+// block and index page there, what each block showed by table and visit, each page's image by
+// index and page. Nothing is reported here; a read that fails, or memory that is short, leaves
+// the rest to the walks, which read it themselves as it stands then.
+void ReadAhead(Check& c) {
+    DataFileContext& db = c.db;
+    c.aheadTables.clear();
+    c.aheadIndexes.clear();
+    try {
+        const int32_t tables = TableCount(db);
+        const int32_t indexes = IndexCount(db);
+        c.aheadTables.resize(size_t(tables) + 1);
+        c.aheadIndexes.resize(size_t(indexes) + 1);
+        const int32_t segments = DataSegmentCount(db);
+        const auto placeable = [&](DataAddress a) {
+            return a > 0 && IsValidDataAddress(a, segments) &&
+                   db.fSegments[DataAddressSegmentIndex(a)].fFile != 0;
+        };
+        std::vector<AheadSource> sources;
+        std::vector<std::vector<int32_t>> numbers(size_t(tables) + 1);
+        std::vector<uint64_t> places;
+        // The bytes expected at each item: a record's size word, an index page's space.
+        std::vector<int32_t> sizes;
+        int64_t item = 0;
+        int64_t reserve = kIndexImagesBudget;
+        for (int32_t t = 1; t <= tables && c.request.fCheckRecords; ++t) {
+            if (!TableSelected(c.request, t)) continue;
+            const CheckRange range = GetCheckRange(db, t, c.request);
+            TableDirectoryEntry e;
+            GetTableDirectoryEntry(db, t, &e);
+            if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
+            if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
+            const RecordsToVisit visits(c, t, range);
+            std::vector<int32_t>& all = numbers[size_t(t)];
+            all.resize(size_t(visits.Count()));
+            for (size_t v = 0; v < all.size(); ++v)
+                all[v] = visits.At(int64_t(v));
+            const int64_t reachable =
+                int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
+            TableReadAhead& ahead = c.aheadTables[size_t(t)];
+            std::vector<int32_t> sizeWords;
+            ahead.addresses = ReadVisitedAddresses(c, t, all, reachable, sizeWords);
+            ahead.seen.assign(all.size(), SeenBlock{});
+            sources.push_back(AheadSource{item, t, false});
+            sizes.resize(size_t(item) + all.size(), 0);
+            for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
+                if (placeable(ahead.addresses[v])) {
+                    places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
+                    sizes[size_t(item) + v] = sizeWords[v];
+                }
+            item += int64_t(all.size());
+        }
+        for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
+            if (!IndexSelected(c.request, i)) continue;
+            IndexDescriptor d;
+            if (!LoadDescriptor(db, i, &d) || d.fKeyType == kDeletedIndexKeyType) continue;
+            if (size_t(i) >= c.indexes.size() || !c.indexes[size_t(i)].fRead ||
+                c.indexes[size_t(i)].fPastEnd)
+                continue;
+            IndexImages& images = c.aheadIndexes[size_t(i)];
+            images.Start(d.fPageCount);
+            sources.push_back(AheadSource{item, i, true});
+            sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
+            int64_t room = 0;
+            for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
+                DataAddress address = kAddressError;
+                int32_t space = 0;
+                if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr ||
+                    !placeable(address))
+                    continue;
+                places.push_back(PackPlace(address, int32_t(item + p)));
+                sizes[size_t(item) + size_t(p)] = space;
+                room += std::clamp<int64_t>(space, kIndexImageHeadSize, 1 << 20);
+            }
+            room = std::min(room, reserve);
+            images.Reserve(room);
+            reserve -= room;
+            item += std::max(d.fPageCount, 0);
+        }
+        SortPlaces(places);
+        int64_t budget = kIndexImagesBudget;
+        std::vector<int32_t> planned;
+        size_t seenBlocks = 0;
+        for (size_t k = 0; k < places.size();) {
+            const int32_t segment = PlaceSegmentIndex(places[k]);
+            size_t last = k;
+            while (last < places.size() && PlaceSegmentIndex(places[last]) == segment)
+                ++last;
+            const DataSegment& s = db.fSegments[size_t(segment)];
+            int32_t length = 0;
+            if (GetEOF(s.fFile, &length) != noErr) length = 0;
+            length = std::max<int32_t>(length, 0);
+            const int64_t end = std::min<int64_t>(s.fEnd, length);
+            const std::span<const uint64_t> here(places.data() + k, last - k);
+            planned.resize(here.size());
+            for (size_t j = 0; j < here.size(); ++j)
+                planned[j] = sizes[size_t(PlaceItem(here[j]))];
+            SegmentPlaceScan scan(s.fFile, length);
+            scan.Plan(here, planned);
+            for (const uint64_t place : here) {
+                if (++seenBlocks % kBlocksBetweenYields == 0) {
+                    StorageProcessServices().YieldIfSliceUsed();
+                    if (gStopRequest) return;
+                }
+                const int64_t at = PlaceItem(place);
+                const AheadSource& from =
+                    *(std::upper_bound(sources.begin(), sources.end(), at,
+                                       [](int64_t x, const AheadSource& y) { return x < y.base; }) -
+                      1);
+                const int32_t within = int32_t(at - from.base);
+                if (from.index)
+                    KeepIndexPage(db, scan, PlaceOffset(place), sizes[size_t(at)], within,
+                                  c.aheadIndexes[size_t(from.number)], budget);
+                else
+                    SeeRecordBlock(db, scan, PlaceOffset(place), end,
+                                   numbers[size_t(from.number)][size_t(within)], from.number,
+                                   c.aheadTables[size_t(from.number)].seen[size_t(within)]);
+            }
+            k = last;
+        }
+    } catch (const std::bad_alloc&) {
+        c.aheadTables.clear();
+        c.aheadIndexes.clear();
+    }
+}
 
 void CheckRecords(Check& c, bool reverse) {
     ForgetReads(c);
@@ -547,8 +893,14 @@ void CheckRecords(Check& c, bool reverse) {
         const int64_t reachable =
             int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
         bool pastPages = false;
+        // What the read ahead found, reported here in the order of the numbers.
+        TableReadAhead ahead;
+        if (size_t(t) < c.aheadTables.size() &&
+            c.aheadTables[size_t(t)].addresses.size() == size_t(visits))
+            ahead = std::move(c.aheadTables[size_t(t)]);
         for (int64_t visit = 0; visit < visits; ++visit) {
-            const int32_t n = numbers.At(reverse ? visits - 1 - visit : visit);
+            const int64_t at = reverse ? visits - 1 - visit : visit;
+            const int32_t n = numbers.At(at);
             StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
             if (HandleStop(c)) break;
             if (n >= reachable) {
@@ -560,24 +912,29 @@ void CheckRecords(Check& c, bool reverse) {
                 pastPages = true;
                 continue;
             }
-            int32_t size = 0;
-            gLastError = noErr;
-            const DataAddress address = GetRecordAddress(c.db, n, int16_t(t), &size);
-            // -2 is also the entry of a deleted record whose next is record 1.
-            if (address == kAddressError && gLastError != noErr) {
-                if (!reverse) {
-                    LogText(RecordLine(n, t, kProblemRead));
-                    c.Hard();
-                    if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+            DataAddress address = ahead.Address(at);
+            if (address == kAddressNotRead) {
+                int32_t size = 0;
+                gLastError = noErr;
+                address = GetRecordAddress(c.db, n, int16_t(t), &size);
+                // -2 is also the entry of a deleted record whose next is record 1.
+                if (address == kAddressError && gLastError != noErr) {
+                    if (!reverse) {
+                        LogText(RecordLine(n, t, kProblemRead));
+                        c.Hard();
+                        if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
+                    }
+                    lookupFailed = true;
+                    break;
                 }
-                lookupFailed = true;
-                break;
             }
             if (address <= 0) {
                 --expectedDeleted;
                 continue;
             }
-            const RecordVerdict v = TestRecord(c, n, t, address, reverse);
+            const SeenBlock* block = ahead.Seen(at);
+            const RecordVerdict v = block ? TestSeenRecord(c, n, t, address, *block, reverse)
+                                          : TestRecord(c, n, t, address, reverse);
             if (v == RecordVerdict::kHardNoRepair) {
                 if (!c.request.fRepair) StorageDamageServices().RegisterDamagedRecord(t, n);
             } else if (v == RecordVerdict::kDamaged) {
@@ -624,7 +981,8 @@ void CheckChains(Check& c) {
 // each page, across neighbouring pages and against the separating keys of the pages above, by
 // the comparison of the index's own searches (for every key type). 0 when they do, else the
 // problem text of the first break, its page in *page.
-int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int32_t* page) {
+int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
+                             const IndexImages& images, int32_t* page) {
     DataFileContext& db = c.db;
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
@@ -640,11 +998,19 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d, int3
             return false;
         uint8_t head[kIndexImageHeadSize];
         bool ok = false;
-        if (!ReadAt(db, address, head, sizeof head, &ok) || !ok) return false;
+        const uint8_t* read = images.Head(p);
+        if (read)
+            std::memcpy(head, read, sizeof head);
+        else if (!ReadAt(db, address, head, sizeof head, &ok) || !ok)
+            return false;
         const int32_t used = int16_t(FileU16(db, head));
         const int32_t keys = int16_t(FileU16(db, head + 2));
         const int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
         if (used < 0 || keys < 0 || bytes > space) return false;
+        if (const uint8_t* whole = images.Image(p, bytes)) {
+            image.assign(whole, whole + bytes);
+            return true;
+        }
         image.resize(size_t(bytes));
         return ReadAt(db, address, image.data(), int32_t(bytes), &ok) && ok;
     };
@@ -690,7 +1056,8 @@ void PageToRebuild(Check& c, IndexFindings& f, const std::string& where, int16_t
 // Page p of the index: its address entry, its position, the claim of its first block, its size
 // and key count, then the claim of the rest of its image. The second pass (reverse) only claims:
 // it reports what the first did not see, the blocks claimed twice.
-void CheckIndexPage(Check& c, IndexFindings& f, int32_t p, bool reverse) {
+void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32_t p,
+                    bool reverse) {
     DataFileContext& db = c.db;
     const int32_t i = f.index;
     const std::string where = f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
@@ -704,10 +1071,12 @@ void CheckIndexPage(Check& c, IndexFindings& f, int32_t p, bool reverse) {
         return;
     }
     if (address < 1) return;
-    uint8_t head[8];
+    uint8_t head[kIndexImageHeadSize];
     bool readOk = false;
-    if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
-        !ReadAt(db, address, head, sizeof head, &readOk)) {
+    if (const uint8_t* read = images.Head(p)) {
+        std::memcpy(head, read, sizeof head);
+    } else if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
+               !ReadAt(db, address, head, sizeof head, &readOk)) {
         if (!reverse) {
             LogText(where + Problem(kProblemPosition));
             IndexDamaged(c, f, false);
@@ -761,17 +1130,19 @@ void CheckIndexPages(Check& c, bool reverse) {
         IndexFindings f(i, IndexLabel(db, i));
         SetTitle(f.label);
         c.stopPhase = false;
+        IndexImages images;
+        if (size_t(i) < c.aheadIndexes.size()) images = std::move(c.aheadIndexes[size_t(i)]);
         for (int32_t q = 0; q < d.fPageCount; ++q) {
             StorageProgressServices().ProgressSetValue(q + 1, d.fPageCount, false);
             if (HandleStop(c)) break;
-            CheckIndexPage(c, f, reverse ? d.fPageCount - 1 - q : q, reverse);
+            CheckIndexPage(c, f, images, reverse ? d.fPageCount - 1 - q : q, reverse);
         }
         // Pages that are sound one by one may still hold their keys out of order, so that a
         // search misses records: mendable, the index is built again. An index with a damaged
         // page is already reported and rebuilt.
         if (!reverse && !f.pagesDamaged && !c.stopPhase && !c.stoppedAll) {
             int32_t page = -1;
-            if (const int16_t problem = IndexKeyOrderProblem(c, i, d, &page)) {
+            if (const int16_t problem = IndexKeyOrderProblem(c, i, d, images, &page)) {
                 LogText(f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(page) +
                         Problem(problem));
                 c.rebuild.Set(i);
@@ -790,6 +1161,7 @@ void SecondPass(Check& c) {
         c.Hard();
         return;
     }
+    ReadAhead(c);
     if (c.request.fCheckIndexes) CheckIndexPages(c, true);
     if (c.stoppedAll) return;
     if (c.request.fCheckRecords) CheckRecords(c, true);
@@ -887,6 +1259,7 @@ void CheckEverything(Check& c) {
     ClaimFixedStructures(c);
     ClaimRecordTables(c);
     ClaimIndexTables(c);
+    ReadAhead(c);
     if (request.fCheckRecords) CheckRecords(c, false);
     if (!c.hard && !c.stoppedAll) CheckChains(c);
     if (request.fCheckIndexes && !c.stoppedAll) {

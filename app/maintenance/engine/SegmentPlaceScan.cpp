@@ -8,13 +8,14 @@
 
 namespace {
 
-// A packed place: the segment index in bits 55 to 60, the offset (below 2^31) in bits 24 to 54,
-// the item in bits 0 to 23.
-constexpr int kItemBits = 24;
-constexpr int kOffsetBits = 31;
+// A packed place: the segment index in bits 58 to 63, the offset in 64-byte units (an address's
+// offset is a multiple of 64 below 2^31) in bits 33 to 57, the item in bits 0 to 32.
+constexpr int kItemBits = 33;
+constexpr int kOffsetUnitBits = 6;
+constexpr int kOffsetBits = 31 - kOffsetUnitBits;
 constexpr uint64_t kItemMask = (uint64_t{1} << kItemBits) - 1;
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
-constexpr int kPlaceBits = kItemBits + kOffsetBits + 6;
+constexpr int kPlaceBits = 64;
 
 constexpr int64_t kPage = 4096;
 
@@ -55,7 +56,8 @@ uint64_t PackPlace(DataAddress address, int32_t item) {
     KZ_ASSERT(address >= 0, "a block's place is not negative");
     KZ_ASSERT(item >= 0 && item < kPlaceItemLimit, "a place's item fits 24 bits");
     return uint64_t(DataAddressSegmentIndex(address)) << (kItemBits + kOffsetBits) |
-           (uint64_t(uint32_t(DataAddressOffset(address))) & kOffsetMask) << kItemBits |
+           (uint64_t(uint32_t(DataAddressOffset(address)) >> kOffsetUnitBits) & kOffsetMask)
+               << kItemBits |
            (uint64_t(uint32_t(item)) & kItemMask);
 }
 
@@ -68,7 +70,7 @@ int32_t PlaceSegmentIndex(uint64_t place) {
 }
 
 int64_t PlaceOffset(uint64_t place) {
-    return int64_t((place >> kItemBits) & kOffsetMask);
+    return int64_t((place >> kItemBits) & kOffsetMask) << kOffsetUnitBits;
 }
 
 void SortPlaces(std::vector<uint64_t>& places) {
@@ -103,7 +105,25 @@ int64_t SegmentPlaceScan::ReadInto(uint8_t* at, int64_t offset, int64_t count) {
     return err == noErr || err == eofErr ? delivered : 0;
 }
 
-void SegmentPlaceScan::Slide(int64_t offset) {
+void SegmentPlaceScan::Plan(std::span<const uint64_t> places, std::span<const int32_t> sizes) {
+    fPlaces = places;
+    fSizes = sizes.size() < places.size() ? sizes : sizes.first(places.size());
+    fPlanned = true;
+    fNext = 0;
+}
+
+int64_t SegmentPlaceScan::PlannedEnd(int64_t start, int64_t end) {
+    const int64_t limit = start + fRunBytes;
+    for (size_t k = fNext; k < fPlaces.size(); ++k) {
+        const int64_t at = PlaceOffset(fPlaces[k]);
+        if (at > end + kPlaceScanGapBytes || at >= limit) break;
+        const int32_t size = k < fSizes.size() ? fSizes[k] : 0;
+        end = std::max(end, at + std::clamp<int64_t>(size, 0, fRunBytes));
+    }
+    return std::min(end, limit);
+}
+
+void SegmentPlaceScan::Slide(int64_t offset, int32_t count) {
     const int64_t start = offset / kPage * kPage;
     const int64_t end = fStart + fValid;
     int64_t kept = 0;
@@ -112,8 +132,15 @@ void SegmentPlaceScan::Slide(int64_t offset) {
         std::memmove(fWindow.get(), fWindow.get() + (start - fStart), size_t(kept));
     }
     fStart = start;
-    const int64_t want = std::min<int64_t>(fRunBytes, fLength - start);
-    fValid = kept + ReadInto(fWindow.get() + kept, start + kept, want - kept);
+    int64_t want = fRunBytes;
+    if (fPlanned) {
+        // The planned blocks behind this request are done with.
+        while (fNext < fPlaces.size() && PlaceOffset(fPlaces[fNext]) < offset)
+            ++fNext;
+        want = (PlannedEnd(start, offset + count) - start + kPage - 1) / kPage * kPage;
+    }
+    want = std::min<int64_t>({want, fRunBytes, fLength - start});
+    fValid = kept + ReadInto(fWindow.get() + kept, start + kept, std::max<int64_t>(want - kept, 0));
 }
 
 const uint8_t* SegmentPlaceScan::ReadLarge(int64_t offset, int32_t count) {
@@ -136,7 +163,7 @@ const uint8_t* SegmentPlaceScan::Bytes(int64_t offset, int32_t count) {
         return fWindow.get() + (offset - fStart);
     // A window starts at a page boundary and must hold the whole request from there.
     if (!fWindow || offset % kPage + count > fRunBytes) return ReadLarge(offset, count);
-    Slide(offset);
+    Slide(offset, count);
     if (offset + count > fStart + fValid) return nullptr;
     return fWindow.get() + (offset - fStart);
 }

@@ -10,10 +10,12 @@
 //   PackPlace / SortPlaces   a block's place and the caller's number for it, packed into one
 //                            64-bit value whose order is (segment, offset, number); sorting the
 //                            values gives the order of the visit.
-//   SegmentPlaceScan         the bytes of one segment file, read in runs of about 1 MB from the
+//   SegmentPlaceScan         the bytes of one segment file, read in runs of up to 1 MB from the
 //                            place asked for on: while the places asked for do not go back, each
-//                            byte of the file is read at most once, and stretches that no block
-//                            asks for (free space) are skipped when longer than a run.
+//                            byte of the file is read at most once. Told the places to come
+//                            (Plan), a run reads the blocks ahead and the gaps between them up to
+//                            16 KB, and skips longer stretches that no block asks for (free
+//                            space, other structures); without a plan a run is read whole.
 //
 // Rules of a scan:
 //   S1 nothing at or past the length given at construction is read or answered, nor anything
@@ -32,18 +34,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "storage/file/DataFileLayout.h"
 
 // The size of the scan's reads.
 constexpr int32_t kPlaceScanRunBytes = 1 << 20;
-// The callers' numbers that a packed place holds: 0 to 2^24 - 1 (every record number, every
-// index page number).
-constexpr int32_t kPlaceItemLimit = 1 << 24;
+// With a plan, a gap between blocks that a read takes along rather than make another read.
+constexpr int32_t kPlaceScanGapBytes = 16 << 10;
+// The callers' numbers that a packed place holds: 0 to kPlaceItemLimit - 1 (every record number,
+// every index page number, or a running count of both).
+constexpr int32_t kPlaceItemLimit = INT32_MAX;
 
 // Address's place (its segment and offset) and item (0 to kPlaceItemLimit - 1), packed; address
-// must be above 0 (a block's address).
+// must not be negative.
 uint64_t PackPlace(DataAddress address, int32_t item);
 // The parts of a packed place.
 int32_t PlaceItem(uint64_t place);
@@ -60,6 +65,12 @@ public:
     SegmentPlaceScan(const SegmentPlaceScan&) = delete;
     SegmentPlaceScan& operator=(const SegmentPlaceScan&) = delete;
 
+    // The requests to come: the places of the blocks they ask for, packed and sorted (this
+    // scan's segment), and the bytes expected at each (sizes[k] at places[k]; a request may ask
+    // for more, and a size out of range is taken as 0). Both stay the caller's and must outlive
+    // the requests.
+    void Plan(std::span<const uint64_t> places, std::span<const int32_t> sizes);
+
     // The count bytes at offset (a count of 0 gives a valid pointer to nothing), or null when
     // they do not all lie inside the scan's length or the file did not give them.
     const uint8_t* Bytes(int64_t offset, int32_t count);
@@ -73,8 +84,11 @@ public:
 
 private:
     // Makes the window start at the page that holds offset, keeping what it already holds from
-    // there on and reading the rest of a run.
-    void Slide(int64_t offset);
+    // there on and reading the rest: a run, or with a plan what the blocks ahead need of it.
+    void Slide(int64_t offset, int32_t count);
+    // Where a read from start that must reach end stops: the end of the planned blocks it
+    // reaches through small gaps, within a run.
+    int64_t PlannedEnd(int64_t start, int64_t end);
     // Reads [offset, offset + count) into at; answers the bytes the file gave.
     int64_t ReadInto(uint8_t* at, int64_t offset, int64_t count);
     const uint8_t* ReadLarge(int64_t offset, int32_t count);
@@ -91,4 +105,9 @@ private:
     int32_t fLargeSize = 0;
     OSErr fError = noErr;
     int64_t fBytesRead = 0;
+    std::span<const uint64_t> fPlaces;
+    std::span<const int32_t> fSizes;
+    bool fPlanned = false;
+    // The first planned block not before the last request.
+    size_t fNext = 0;
 };

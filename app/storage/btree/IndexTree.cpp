@@ -3,6 +3,7 @@
 #include <kzmac/KzAssert.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "storage/tables/AddressTables.h"
@@ -554,9 +555,56 @@ Handle LoadPageImage(Checker& c, int32_t p) {
 
 // a compared with b as pairs: 0, 1 (a greater) or 2.
 uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t keyType) {
+    // Texts of the same bytes are equal in every sort order: the records decide. (Neighbouring
+    // keys of a text index are often the same.)
+    if (keyType == kKeyTypeAlpha) {
+        const int32_t length = std::min<int32_t>(a.fKey.fAlpha[0], kIndexAlphaKeyMax);
+        if (length == std::min<int32_t>(b.fKey.fAlpha[0], kIndexAlphaKeyMax) &&
+            std::memcmp(a.fKey.fAlpha + 1, b.fKey.fAlpha + 1, size_t(length)) == 0) {
+            if (a.fRecord == -1 || a.fRecord == b.fRecord) return kKeyEqual;
+            return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
+        }
+    }
     IndexKeyValue value;
     IndexKeyValueOfRecord(a, keyType, &value);
     return CompareKeyWithEntry(value, b, a.fRecord, true);
+}
+
+bool AboveRight(const IndexKeyRecord& e, const IndexKeyRecord* high, uint8_t keyType) {
+    return high && ComparePairs(e, *high, keyType) == kKeyGreater;
+}
+
+// B1 within a page: each entry not below the one before it (the first not below low) and none
+// above high; the first entry that breaks either is the one reported. Entries that keep their
+// order rise, so only the last of a rising run needs comparing with high: when it is not above
+// it, none before it is. Real keys are compared entry by entry with high, as a NaN key would
+// make that conclusion wrong.
+bool EntriesBetween(Checker& c, const std::vector<IndexKeyRecord>& entries,
+                    const IndexKeyRecord* low, const IndexKeyRecord* high, const std::string& at) {
+    const int32_t n = int32_t(entries.size());
+    const bool everyEntry = c.keyType == kKeyTypeReal;
+    // The first entry of [0, end) above high, when they rise; n when none.
+    auto firstAbove = [&](int32_t end) {
+        if (end == 0 || !AboveRight(entries[size_t(end - 1)], high, c.keyType)) return n;
+        for (int32_t j = 0; j < end; ++j)
+            if (AboveRight(entries[size_t(j)], high, c.keyType)) return j;
+        return n;
+    };
+    auto above = [&](int32_t j) {
+        return Broken(c, "B1", at + ": entry " + std::to_string(j + 1) + " above its right");
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const IndexKeyRecord& e = entries[size_t(i)];
+        const IndexKeyRecord* before = i == 0 ? low : &entries[size_t(i - 1)];
+        if (before && ComparePairs(e, *before, c.keyType) == kKeySmaller) {
+            const int32_t j = everyEntry ? n : firstAbove(i);
+            if (j < i) return above(j);
+            return Broken(c, "B1", at + ": entry " + std::to_string(i + 1) + " below its left");
+        }
+        if (everyEntry && AboveRight(e, high, c.keyType)) return above(i);
+    }
+    const int32_t j = everyEntry ? n : firstAbove(n);
+    return j < n ? above(j) : true;
 }
 
 bool CheckHeader(Checker& c, int32_t p, Handle page, const std::string& at) {
@@ -639,14 +687,7 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
                               std::to_string(c.leafDepth));
     }
     c.page = p;
-    for (int32_t i = 0; i < n; ++i) {
-        const IndexKeyRecord& e = entries[size_t(i)];
-        const IndexKeyRecord* before = i == 0 ? low : &entries[size_t(i - 1)];
-        if (before && ComparePairs(e, *before, c.keyType) == kKeySmaller)
-            return Broken(c, "B1", at + ": entry " + std::to_string(i + 1) + " below its left");
-        if (high && ComparePairs(e, *high, c.keyType) == kKeyGreater)
-            return Broken(c, "B1", at + ": entry " + std::to_string(i + 1) + " above its right");
-    }
+    if (!EntriesBetween(c, entries, low, high, at)) return false;
     for (int32_t i = 0; i <= n; ++i) {
         const int32_t child = i == 0 ? left : entries[size_t(i - 1)].fChild;
         if (i > 0 && c.visit && c.check.fVisit)

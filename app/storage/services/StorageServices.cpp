@@ -136,6 +136,7 @@ void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
 void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
 void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
+void IStorageProcessServices::SetProcessWaitWord(int16_t*) {}
 void IStorageProcessServices::EnterLockWait() {}
 void IStorageProcessServices::LeaveLockWait() {}
 
@@ -332,6 +333,10 @@ void SetPString(Str255 out, const std::string& text) {
 } // namespace
 
 void IStorageProgressServices::ProgressOpen(ConstStr255Param) {}
+
+void IStorageProgressServices::ProgressOpenKind(ConstStr255Param title, int16_t) {
+    ProgressOpen(title);
+}
 
 void IStorageProgressServices::ProgressSetValue(int32_t, int32_t, bool) {
     StorageProcessServices().YieldIfSliceUsed();

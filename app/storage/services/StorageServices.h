@@ -118,6 +118,11 @@ public:
     virtual void WaitWhileFlushing(Handle block);
     // Keeps the running process from its next turn for ticks.
     virtual void DelayCurrentProcess(uint32_t ticks);
+    // Makes word (a 16-bit word on the running process's stack; null: none) the word the running
+    // process waits on: the scheduler runs it again only once the word is 0 or its delay
+    // (DelayCurrentProcess, the wait's timeout) has passed. Another thread may clear the word,
+    // through std::atomic_ref. The default does nothing (nothing waits).
+    virtual void SetProcessWaitWord(int16_t* word);
     // Counts the running process among those waiting on record locks, and back (the default
     // counts nothing).
     virtual void EnterLockWait();
@@ -242,6 +247,8 @@ class IStorageProgressServices {
 public:
     // Opens (or nests) the progress window with a title.
     virtual void ProgressOpen(ConstStr255Param title);
+    // The same for a window of a kind (kProgressKind…); the default opens it as ProgressOpen.
+    virtual void ProgressOpenKind(ConstStr255Param title, int16_t kind);
     // value of maximum (-1: the maximum unchanged); yields to the other processes.
     virtual void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw);
     virtual void ProgressSetText(ConstStr255Param text);
@@ -256,6 +263,10 @@ public:
 protected:
     ~IStorageProgressServices() = default;
 };
+
+// Progress window kinds: an ordered index walk; a query's scan and the query itself
+// (kProgressKindQueryScan and kProgressKindQuery, access/QueryExecution.h).
+constexpr int16_t kProgressKindIndexWalk = 6;
 
 // The size texts' list and items.
 constexpr int16_t kSizeTextList = 852;

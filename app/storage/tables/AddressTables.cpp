@@ -719,6 +719,53 @@ DataAddress GetRecordAddress(DataFileContext& db, int32_t n, int16_t t, int32_t*
     return address;
 }
 
+OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g,
+                            std::vector<int32_t>& entries) {
+    entries.clear();
+    HandleGuard listGuard(db.fTableList);
+    AddressTable table;
+    TableDirectoryEntry entry;
+    if (!RecordTable(db, t, &table, &entry) || table.fPages < 0 ||
+        table.fPages > kMaxAddressPages || g < 0)
+        return kErrDamagedRecordAddress;
+    const int64_t first = int64_t{g} * kRecordEntriesPerPage;
+    const int32_t count =
+        int32_t(std::clamp<int64_t>(int64_t{table.fSlots} - first, 0, kRecordEntriesPerPage));
+    // A page that does not exist yet: its numbers have no stored data.
+    if (g >= table.fPages) {
+        entries.assign(size_t(count) * 2, 0);
+        return noErr;
+    }
+    TakeStorageLock(StorageLockArray::kRecordAddress, t);
+    TakeStorageLock(StorageLockArray::kRecordAddress2, t);
+    OSErr err = noErr;
+    if (Handle block = CachedPage(table, g)) {
+        entries.resize(size_t(count) * 2);
+        const int32_t held = std::min(count, BlockEntries(table, block));
+        for (int32_t h = 0; h < held; ++h)
+            GetEntry(table, block, h, &entries[2 * size_t(h)], &entries[2 * size_t(h) + 1]);
+        std::fill(entries.begin() + 2 * ptrdiff_t(held), entries.end(), -1);
+    } else {
+        // The lookup's steps, with its errors: the directory, its entry, the page's place and
+        // its entries on file.
+        const Handle directory = GetDirectory(db, table, &err);
+        if (directory || err == memFullErr) {
+            DataAddress pageAddress = kNoDataAddress;
+            err = DirectoryEntry(db, table, g, &pageAddress);
+            if (err == noErr) err = CheckPlace(db, table, pageAddress, PageSize(table));
+            if (err == noErr) {
+                const int32_t onFile = std::min(count, EntriesOnFile(table, g));
+                entries.assign(size_t(count) * 2, -1);
+                if (onFile > 0) err = ReadLongs(db, entries.data(), 2 * onFile, pageAddress, 0);
+            }
+        }
+    }
+    ReleaseStorageLock(StorageLockArray::kRecordAddress2, t);
+    ReleaseStorageLock(StorageLockArray::kRecordAddress, t);
+    if (err != noErr) entries.clear();
+    return err;
+}
+
 void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress address,
                       int32_t size) {
     if (StorageProcessServices().TransactionOpen()) return;
@@ -746,7 +793,7 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
     PurgeCacheIfPressed(generation);
 }
 
-OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g, DataAddress* page) {
+OSErr PeekRecordAddressPagePlace(DataFileContext& db, int16_t t, int32_t g, DataAddress* page) {
     *page = kAddressError;
     HandleGuard listGuard(db.fTableList);
     AddressTable table;

@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/file/DataFileContext.h"
 
@@ -72,6 +73,14 @@ constexpr OSErr kErrNoDataSpace = -9999;
 // for a temporary record of the running transaction; -2 on failure (-10503 for a number
 // outside the slots), with the error shown.
 DataAddress GetRecordAddress(DataFileContext& db, int32_t n, int16_t t, int32_t* size);
+// The entries of address page g of table t as GetRecordAddress answers them, for a caller that
+// reads every entry of a table: from the cached page when it is in memory, else from the file,
+// without entering the page in the cache. entries receives 2 values (address, size) for each
+// record number of the page below the table's slots, in host order. No alert, no error flag, no
+// engine error: on failure the error is answered, entries is empty, and GetRecordAddress of the
+// page's numbers answers (and shows) the failure.
+[[nodiscard]] OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g,
+                                          std::vector<int32_t>& entries);
 // Writes the entry of record n (n may equal the slots): adds an address page when n needs
 // one. Nothing while the running process has a transaction open. A shortage of cache memory
 // never fails: the first attempt purges the cache, the second writes through to the file.
@@ -79,8 +88,8 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
 // The place of address page g of table t (from the cached directory, else the file), for a
 // writer that fills the page's entries itself once the engine added the page; no alert. The
 // error answered, -2 in *page then (-10503 for a page the table does not have).
-[[nodiscard]] OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g,
-                                          DataAddress* page);
+[[nodiscard]] OSErr PeekRecordAddressPagePlace(DataFileContext& db, int16_t t, int32_t g,
+                                               DataAddress* page);
 // The address of page p of index i; -2 on failure (-39 outside the pages).
 DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32_t* size);
 // The same without alerts, error flag or engine error: the error answered, -2 in *address then.

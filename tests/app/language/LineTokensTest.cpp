@@ -375,7 +375,8 @@ TEST_F(LineTokensTest, ALineNeverPassesItsSixteenBitUsedCount) {
     MethodToken t;
     MakeStringConstant(t, Name(std::string(80, 'z')).data());
     int appended = 0;
-    while (AppendTokenToLineGrowing(line, t))
+    // A line that lets its count wrap would take tokens for ever: 1000 is far past 32,767 bytes.
+    while (appended < 1000 && AppendTokenToLineGrowing(line, t))
         ++appended;
     EXPECT_EQ(appended, 32767 / 86);
     EXPECT_EQ(LineUsedCount(line), appended * 86);

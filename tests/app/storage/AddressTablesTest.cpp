@@ -224,20 +224,20 @@ TEST_F(AddressTablesTest, TheAddressPagesPlacesAreReadFromTheDirectoryInMemoryOr
     SetRecordSlots(open.db, 1, 4096);
     SetRecordAddress(open.db, 4096, 1, 2048, 30);
     DataAddress page = 0;
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 0, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 0, &page), noErr);
     EXPECT_EQ(page, endBefore);
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 1, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 1, &page), noErr);
     EXPECT_EQ(page, endBefore + kRecordAddressPageSize);
     // A page the table does not have, or a table that is not there: refused without an alert.
     for (const auto& [t, g] : {std::pair<int16_t, int32_t>{1, 2}, {1, -1}, {2, 0}, {0, 0}}) {
-        EXPECT_EQ(PeekRecordAddressPage(open.db, t, g, &page), kErrDamagedRecordAddress) << g;
+        EXPECT_EQ(PeekRecordAddressPagePlace(open.db, t, g, &page), kErrDamagedRecordAddress) << g;
         EXPECT_EQ(page, kAddressError);
     }
     EXPECT_TRUE(alerts.alerts.empty());
     // Once the file holds the directory and its cached copy is gone, the file answers.
     SetRecordSlots(open.db, 1, 4097);
     Reopen();
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 1, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 1, &page), noErr);
     EXPECT_EQ(page, endBefore + kRecordAddressPageSize);
     EXPECT_TRUE(TablesHold(open.db));
 }
@@ -493,6 +493,103 @@ TEST_F(AddressTablesTest, AnAddressPageCutByTheFilesEndIsDamageAndTheFileKeepsIt
     EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
     open.Close();
     EXPECT_EQ(kztest::ReadFileBytes(paths[0]), before);
+}
+
+// --- whole pages for a reader of every entry ---
+
+TEST_F(AddressTablesTest, AWholePageAnswersWhatTheLookupsAnswerWithoutCachingIt) {
+    Make(1, 1);
+    SetRecordSlots(open.db, 1, 4100);
+    struct Case {
+        int32_t n, address, size;
+    };
+    const Case cases[] = {{0, 640, 20},
+                          {7, -13, 0},
+                          {4095, 1280, 30},
+                          {4096, 1920, 40},
+                          {4099, -(kFreeChainEnd + 1), 0}};
+    for (const Case& c : cases)
+        SetRecordAddress(open.db, c.n, 1, c.address, c.size);
+    Reopen();
+    std::vector<int32_t> page0, page1;
+    ASSERT_EQ(PeekRecordAddressPage(open.db, 1, 0, page0), noErr);
+    ASSERT_EQ(PeekRecordAddressPage(open.db, 1, 1, page1), noErr);
+    // One pair per number below the slots; neither page entered in the cache; nothing shown.
+    EXPECT_EQ(page0.size(), size_t(2 * 4096));
+    EXPECT_EQ(page1.size(), size_t(2 * 4));
+    EXPECT_EQ(CachedPage(open.db, 1, 0), nullptr);
+    EXPECT_EQ(CachedPage(open.db, 1, 1), nullptr);
+    EXPECT_TRUE(alerts.alerts.empty());
+    for (int32_t n = 0; n < 4100; ++n) {
+        const std::vector<int32_t>& page = n < 4096 ? page0 : page1;
+        const size_t h = 2 * size_t(n % 4096);
+        int32_t size = 0;
+        ASSERT_EQ(Get(n, 1, &size), page[h]) << n;
+        ASSERT_EQ(size, page[h + 1]) << n;
+    }
+    // A page changed in the cache and not yet written: the cache's entries.
+    SetRecordAddress(open.db, 3, 1, 2560, 50);
+    ASSERT_EQ(PeekRecordAddressPage(open.db, 1, 0, page0), noErr);
+    EXPECT_EQ(page0[6], 2560);
+    EXPECT_EQ(page0[7], 50);
+    EXPECT_EQ(page0[0], 640);
+    // A page past the table's pages: numbers without stored data.
+    SetRecordSlots(open.db, 1, 8200);
+    std::vector<int32_t> page2;
+    ASSERT_EQ(PeekRecordAddressPage(open.db, 1, 2, page2), noErr);
+    EXPECT_EQ(page2, std::vector<int32_t>(2 * 8, 0));
+    EXPECT_TRUE(TablesHold(open.db));
+}
+
+TEST_F(AddressTablesTest, AWholePageOfCraftedAddressesFailsAsTheLookupDoesAndShowsNothing) {
+    Make(2, 1);
+    SetRecordSlots(open.db, 1, 10);
+    SetRecordAddress(open.db, 5, 1, 640, 10);
+    Reopen();
+    const DataAddress directory = DirectoryEntryOf(open.db, 1).fAddressDirectory;
+    int32_t page = 0;
+    ASSERT_EQ(ReadDataAtAddress(open.db, &page, 4, directory, 0, true), noErr);
+    open.Close();
+    struct Case {
+        bool inDirectory; // the table's directory address, else its page address
+        DataAddress crafted;
+    };
+    const Case cases[] = {
+        {true, directory + 5},     {true, -64},       {true, 0},
+        {true, 64 * 1024 * 1024},  {false, page + 3}, {false, 640},
+        {false, 1024 * 1024 * 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crafted);
+        ASSERT_EQ(kzstoragetest::OpenDataFiles(open, paths), noErr);
+        if (c.inDirectory) {
+            TableDirectoryEntry e = DirectoryEntryOf(open.db, 1);
+            e.fAddressDirectory = c.crafted;
+            StoreTableDirectoryEntry(e, reinterpret_cast<uint8_t*>(*open.db.fDirectory) +
+                                            TableDirectoryEntryOffset(1));
+        } else {
+            int32_t crafted = c.crafted;
+            ASSERT_EQ(SeekDataAddress(open.db, directory, 0), noErr);
+            ASSERT_EQ(DataFileWrite(open.db, &crafted, 4, open.db.fCurrentFile), noErr);
+        }
+        alerts.alerts.clear();
+        std::vector<int32_t> entries(3, 7);
+        const OSErr err = PeekRecordAddressPage(open.db, 1, 0, entries);
+        EXPECT_NE(err, noErr);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_TRUE(alerts.alerts.empty());
+        EXPECT_EQ(CountDefaultStorageLocksHeld(), 0);
+        // The lookup fails alike, and shows it.
+        EXPECT_EQ(Get(5), kAddressError);
+        EXPECT_EQ(gLastError, err);
+        EXPECT_FALSE(alerts.alerts.empty());
+        open.Close();
+        ASSERT_EQ(kzstoragetest::OpenDataFiles(open, paths), noErr);
+        int32_t real = page;
+        ASSERT_EQ(SeekDataAddress(open.db, directory, 0), noErr);
+        ASSERT_EQ(DataFileWrite(open.db, &real, 4, open.db.fCurrentFile), noErr);
+        open.Close();
+    }
 }
 
 // --- memory short: the second attempt writes through ---

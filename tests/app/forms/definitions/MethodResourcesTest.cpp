@@ -160,6 +160,11 @@ TEST_F(MethodResourcesTest, ParsingKeepsTheRectangleAndTheSignedCount) {
     EXPECT_EQ(kztest::HandleBytes(second), Line("05 00"));
     int32_t n = 2;
     DisposeHandleList(&lines, &n);
+    // A line whose used count claims more than its stored length is refused with the others.
+    const Bytes lying = Method({Line("04 00"), Line("04 00", 7)});
+    EXPECT_EQ(ParseMethodResource(lying.data(), int32_t(lying.size()), &lines, &count, nullptr),
+              kMethodMalformed);
+    EXPECT_EQ(lines, nullptr);
     // Every prefix of the resource is refused whole, reading nothing past it.
     for (size_t cut = 0; cut < m.size(); ++cut) {
         Handle part = kztest::NewHandleWith(Bytes(m.begin(), m.begin() + long(cut)));

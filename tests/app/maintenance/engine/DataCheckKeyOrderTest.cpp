@@ -26,6 +26,7 @@
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -240,6 +241,81 @@ TEST_F(DataCheckKeyOrder, AKeyOutOfOrderIsFoundInEveryKeyTypeAndRebuilt) {
             EXPECT_EQ(IndexJobCount(open.db), 0);
             EXPECT_EQ(Run(false), "");
             EXPECT_EQ(last.fResult, kResultClean);
+            open.Close();
+        }
+    }
+}
+
+// Of two entries out of place in one leaf, the walk names the one it meets first, as it takes
+// each entry in turn against the entry before it and against the separator on its right: for
+// texts, whose rising entries are compared with the separator only at the end of their run, as
+// for reals, compared one by one.
+TEST_F(DataCheckKeyOrder, TheFirstEntryOutOfPlaceIsTheOneNamed) {
+    struct Case {
+        const char* what;
+        // Entries (1-based) raised above the separator on the leaf's right, and lowered below
+        // the entry before them; 0: none.
+        int32_t raised, raisedToo, lowered;
+        // The entry named and how.
+        int32_t named;
+        const char* how;
+    };
+    const Case cases[] = {
+        {"raised, then lowered", 3, 0, 6, 3, "above its right"},
+        {"lowered, then raised", 6, 0, 3, 3, "below its left"},
+        {"the last raised", -1, 0, 0, -1, "above its right"},
+        {"two raised in a row", 2, 5, 0, 2, "above its right"},
+        {"the first lowered below the leaf's left", 0, 0, 1, 1, "below its left"},
+    };
+    for (const KeyKind* kind : {&kKinds[0], &kKinds[1]}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind->fName) + ", " + c.what);
+            Build(*kind);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(Begin());
+            const int32_t root = Descriptor()->fRoot;
+            // The second leaf: bounded by the root's entries 1 and 2.
+            const int32_t leaf = EntryOf(root, 1).fChild;
+            const int32_t next = EntryOf(root, 2).fChild;
+            const int32_t count = CountOf(leaf);
+            const auto entry = [&](int32_t k) { return k < 0 ? count : k; };
+            if (c.raised) SetEntry(leaf, entry(c.raised), EntryOf(next, 2));
+            if (c.raisedToo) SetEntry(leaf, entry(c.raisedToo), EntryOf(next, 3));
+            // Below the entry before it (the first: below the separator on the leaf's left, as
+            // the first entry of the leaf before it is).
+            Handle rootPage = LoadIndexPage(open.db, root);
+            ASSERT_NE(rootPage, nullptr);
+            const int32_t first = IndexPageHead(rootPage)->fLeftChild;
+            ReleaseIndexPage(&rootPage);
+            if (c.lowered) SetEntry(leaf, c.lowered, EntryOf(c.lowered == 1 ? first : leaf, 1));
+            End();
+            Reopen();
+            const IndexDescriptor* d = GetIndexDescriptor(open.db.fIndexDescriptors, 1);
+            ASSERT_NE(d, nullptr);
+            IndexImageTree tree;
+            tree.fIndex = 1;
+            tree.fKeyType = kind->fType;
+            tree.fCapacity = 2 * int32_t{kHalf};
+            tree.fPageCount = d->fPageCount;
+            tree.fRoot = d->fRoot;
+            tree.fNative = open.db.fNative;
+            tree.fRead = [&](int32_t p, std::vector<uint8_t>& image, int32_t& space) {
+                DataAddress a = 0;
+                uint8_t head[kIndexImageHeadSize];
+                if (PeekIndexPageAddress(open.db, p, 1, &a, &space) != noErr || a < 1 ||
+                    ReadDataAtAddress(open.db, head, sizeof head, a, 0, true) != noErr)
+                    return false;
+                const int32_t bytes = kIndexImageHeadSize + int16_t(LoadU16Native(head)) +
+                                      4 * int16_t(LoadU16Native(head + 2));
+                image.resize(size_t(bytes));
+                return ReadDataAtAddress(open.db, image.data(), bytes, a, 0, true) == noErr;
+            };
+            IndexTreeRuleBreak found;
+            EXPECT_FALSE(CheckIndexKeyOrder(open.db, tree, &found));
+            EXPECT_EQ(found.fRule, "B1");
+            EXPECT_EQ(found.fPage, leaf);
+            EXPECT_EQ(found.fWhere, "index 1: page " + std::to_string(leaf) + ": entry " +
+                                        std::to_string(entry(c.named)) + " " + c.how);
             open.Close();
         }
     }

@@ -516,6 +516,89 @@ TEST_F(DataCheck, SharedBlocksAreReportedOnBothRecords) {
     EXPECT_TRUE(fOutcome.fHardDamage);
 }
 
+// Records whose blocks lie in the reverse order of their numbers: the check reads them in the
+// order of their places, and reports, registers and repairs in the order of their numbers.
+TEST_F(DataCheck, RecordsPlacedAgainstTheirNumbersAreReportedInNumberOrder) {
+    const int32_t count = 24;
+    ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, true));
+    ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 1));
+    std::vector<DataAddress> at(count);
+    for (int32_t n = count - 1; n >= 0; --n) {
+        PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
+        at[size_t(n)] = fAddresses.back();
+    }
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    e.fRecordCount = count;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    Reopen();
+    ASSERT_GT(at[0], at[count - 1]);
+    // Checksum mismatches (mendable) on 3, 17 and 20, in the order of their places.
+    for (const int32_t n : {20, 17, 3})
+        Write(at[size_t(n)], 14 + 16, {0x5A, 0xA5});
+    Damage damage;
+    Window window;
+    std::string expected;
+    for (const int32_t n : {3, 17, 20})
+        expected += Line(n, kProblemChecksum) + "\r";
+    // The second pass reports them again, from the last number to the first.
+    for (const int32_t n : {20, 17, 3})
+        expected += Line(n, kProblemChecksum) + "\r";
+    EXPECT_EQ(Run(false), expected);
+    EXPECT_EQ(fOutcome.fResult, kResultMendable);
+    const std::vector<std::pair<int32_t, int32_t>> registered = {{1, 3},  {1, 17}, {1, 20},
+                                                                 {1, 20}, {1, 17}, {1, 3}};
+    EXPECT_EQ(damage.records, registered);
+    // A header naming another record (hard damage) among them: the same order.
+    Write(at[10], 6, [] {
+        Writer w{kHostBig, {}};
+        w.U32(11 * 256 + 1);
+        return w.bytes;
+    }());
+    damage.records.clear();
+    expected = Line(3, kProblemChecksum) + "\r" + Line(10, kProblemHeader) + "\r" +
+               Line(17, kProblemChecksum) + "\r" + Line(20, kProblemChecksum) + "\r" +
+               Line(20, kProblemChecksum) + "\r" + Line(17, kProblemChecksum) + "\r" +
+               Line(3, kProblemChecksum) + "\r";
+    EXPECT_EQ(Run(false), expected);
+    EXPECT_EQ(fOutcome.fResult, kResultHard);
+    // The repair mends the three, in number order, and nothing else.
+    Write(at[10], 6, [] {
+        Writer w{kHostBig, {}};
+        w.U32(10 * 256 + 1);
+        return w.bytes;
+    }());
+    Run(true);
+    EXPECT_EQ(fOutcome.fResult, kResultRepaired);
+    EXPECT_EQ(fOutcome.fRecordsRepaired, 3);
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    EXPECT_EQ(e.fFreeChainHead, 20);
+    EXPECT_EQ(GetRecordAddress(fOpen.db, 20, 1, nullptr), -(17 + 1));
+    EXPECT_EQ(GetRecordAddress(fOpen.db, 17, 1, nullptr), -(3 + 1));
+    EXPECT_EQ(GetRecordAddress(fOpen.db, 3, 1, nullptr), -(kFreeChainEnd + 1));
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
+}
+
+// A table whose blocks lie against the order of their numbers is read in a few long runs, not
+// block by block.
+TEST_F(DataCheck, BlocksAgainstTheirNumbersAreReadInLongRuns) {
+    const int32_t count = 3000;
+    ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, true));
+    ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 1));
+    for (int32_t n = count - 1; n >= 0; --n)
+        PutRecord(n, Block(0x4447, n, 1, PlainImage(kHostBig, n), kHostBig));
+    TableDirectoryEntry e;
+    ASSERT_TRUE(GetTableDirectoryEntry(fOpen.db, 1, &e));
+    e.fRecordCount = count;
+    ASSERT_TRUE(SetTableDirectoryEntry(fOpen.db, 1, e));
+    Reopen();
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    EXPECT_EQ(Run(false), "");
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
+    EXPECT_LT(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 100);
+}
+
 // A chain of deleted records that loops is broken, and the second pass is skipped.
 TEST_F(DataCheck, ALoopingChainIsBroken) {
     Make(true, 4);

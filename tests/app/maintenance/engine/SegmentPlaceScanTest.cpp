@@ -64,7 +64,7 @@ TEST(PlacePacking, APlaceKeepsItsSegmentOffsetAndItem) {
     };
     const Case cases[] = {
         {0, 1, 0},          {64, 1, 1},         {2147479552, 64, kPlaceItemLimit - 1},
-        {1 << 20, 3, 4095}, {128, 2, 16777215},
+        {1 << 20, 3, 4095}, {128, 2, 16777215}, {64, 1, 1 << 30},
     };
     for (const Case& c : cases) {
         const uint64_t p = PackPlace(MakeDataAddress(c.offset, c.segmentNumber), c.item);
@@ -132,6 +132,43 @@ TEST_F(PlaceScan, StretchesNoBlockAsksForAreNotRead) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(IsPatternAt(p, 5 * 65536 + 10, 300));
     EXPECT_EQ(scan.GetBytesRead(), 2 * 65536);
+}
+
+TEST_F(PlaceScan, APlanReadsTheBlocksAndSmallGapsAndSkipsLongOnes) {
+    const size_t size = 4 << 20;
+    OpenPatternFile(size);
+    struct Block {
+        int32_t offset, size;
+    };
+    // Two blocks a small gap apart, one alone, one far out; then blocks whose sizes are wrong
+    // (negative, far too large): their requests are still answered.
+    const Block blocks[] = {{0, 1000},       {5056, 1000},  {100032, 500},
+                            {3 << 20, 2000}, {3300032, -5}, {3400000, 0x7FFFFFFF}};
+    std::vector<uint64_t> places;
+    std::vector<int32_t> sizes;
+    for (size_t k = 0; k < std::size(blocks); ++k) {
+        places.push_back(PackPlace(MakeDataAddress(blocks[k].offset, 1), int32_t(k)));
+        sizes.push_back(blocks[k].size);
+    }
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    scan.Plan(places, sizes);
+    for (size_t k = 0; k < 4; ++k) {
+        const int64_t at = PlaceOffset(places[k]);
+        ASSERT_EQ(at, blocks[k].offset);
+        const uint8_t* p = scan.Bytes(at, blocks[k].size);
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_TRUE(IsPatternAt(p, at, blocks[k].size)) << k;
+    }
+    // Pages: the first two blocks in one read (8 KB), the third and the fourth alone (4 KB each).
+    EXPECT_EQ(scan.GetBytesRead(), 16384);
+    for (size_t k = 4; k < std::size(blocks); ++k) {
+        const int64_t at = PlaceOffset(places[k]);
+        const uint8_t* p = scan.Bytes(at, 300);
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_TRUE(IsPatternAt(p, at, 300)) << k;
+    }
+    EXPECT_LE(scan.GetBytesRead(), 16384 + 4096 + 65536);
+    EXPECT_EQ(scan.GetError(), noErr);
 }
 
 TEST_F(PlaceScan, RequestsOutsideTheLengthGiveNoBytes) {
