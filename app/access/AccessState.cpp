@@ -4,6 +4,7 @@
 
 #include "access/AccessProcessState.h"
 #include "access/RecordDeletion.h"
+#include "access/Semaphores.h"
 #include "access/VSecurityManager.h"
 #include "toolbox/core/ProcessWideState.h"
 
@@ -33,6 +34,10 @@ constexpr ProcessWideEntry kEntries[] = {
          DestroySecurityManager();
          MakeSecurityManager();
      }},
+    // Made at start, destroyed at quit; between tests every semaphore goes.
+    {ProcessWidePlace::kSemaphores, "semaphores",
+     [](const ProcessWideStart&) { MakeSemaphoreList(); }, DestroySemaphoreList,
+     ClearAllSemaphores},
 };
 
 } // namespace

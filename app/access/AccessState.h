@@ -2,6 +2,6 @@
 // (toolbox/core/ProcessWideState.h).
 #pragma once
 
-// kAccess: its process state; kSecurityManager: the security manager. A second call changes
-// nothing.
+// kAccess: its process state; kSecurityManager: the security manager; kSemaphores: the list of
+// named semaphores. A second call changes nothing.
 void RegisterAccessState();

@@ -71,7 +71,7 @@ public:
     }
     int16_t ReadDataPath(VString& out) override { return ReadStoredDataPath(out); }
     int16_t WriteDataPath(const VString& path) override { return WriteStoredDataPath(path); }
-    void FlushDatabaseVolumes() override { ::FlushDatabaseVolumes(&fState.fData); }
+    OSErr FlushDatabaseVolumes() override { return ::FlushDatabaseVolumes(&fState.fData); }
 
 private:
     DatabaseOpenState& fState;

@@ -94,7 +94,7 @@ public:
         CloseStructure(fState);
         SetOpenDatabase(nullptr);
     }
-    void FlushDatabaseVolumes() override { ::FlushDatabaseVolumes(&fState.fData); }
+    OSErr FlushDatabaseVolumes() override { return ::FlushDatabaseVolumes(&fState.fData); }
 
 private:
     DatabaseOpenState fState;

@@ -40,7 +40,9 @@ int16_t IShellDatabase::GetIndexBuilderProcess() {
 void IShellDatabase::ReleaseProcessDatabaseState(taskuser*) {}
 void IShellDatabase::CloseDatabase(bool) {}
 void IShellDatabase::LogOutAllUsers() {}
-void IShellDatabase::FlushDatabaseVolumes() {}
+OSErr IShellDatabase::FlushDatabaseVolumes() {
+    return noErr;
+}
 
 void SetShellDatabase(IShellDatabase* database) {
     gDatabase = database;

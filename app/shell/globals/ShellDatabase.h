@@ -71,8 +71,9 @@ public:
     virtual void CloseDatabase(bool final);
     // Logs every user out and releases the security provider (its password module with it).
     virtual void LogOutAllUsers();
-    // Flushes every volume that holds database files.
-    virtual void FlushDatabaseVolumes();
+    // Flushes every volume that holds database files; answers the first error (a write-out
+    // the disk refused). The default answers noErr.
+    virtual OSErr FlushDatabaseVolumes();
 
 protected:
     ~IShellDatabase() = default;

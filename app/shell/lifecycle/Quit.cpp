@@ -6,18 +6,19 @@
 #include <kzmac/QDPorts.h>
 
 #include "access/AccessProcessState.h"
+#include "access/Semaphores.h"
 #include "dbfiles/PreferenceResources.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/ShellDatabase.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/lifecycle/DatabaseCache.h"
 #include "shell/processes/GlobalWorkBlock.h"
-#include "shell/windows/HelpTips.h"
-#include "shell/windows/PluginWindows.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellDatabase.h"
-#include "shell/globals/ShellServices.h"
+#include "shell/windows/HelpTips.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
@@ -243,7 +244,9 @@ void QuitCloseResources(bool final, bool*) {
         CloseLocalizedResourceFile();
         DisposeMessageLibraryBuffer();
     }
-    ShellDatabase().FlushDatabaseVolumes();
+    // The database is closed by now, and its cache flush already kept the data file marked
+    // not clean if its write-out failed; a failure here is left in the engine error.
+    (void)ShellDatabase().FlushDatabaseVolumes();
     if (final) EndPrefsResFile();
     ShellLanguage().QuitLanguageResources(final);
     if (final) {
@@ -271,6 +274,9 @@ void CloseProcessRecord(int16_t n) {
     ShellPluginHost().BroadcastPackMessage(kPackMessageProcessDeinit, 0);
     record->free = 1;
     record->inUse = 1;
+
+    // The named semaphores it owns go (their waiters woken), and so do its own waits.
+    ReleaseProcessSemaphores(n);
 
     // The database state, and the record numbers the process had reserved for
     // records it was saving.

@@ -4,19 +4,20 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 
 #include "access/AccessProcessState.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/InputHelpers.h"
 #include "shell/globals/NetworkComponents.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/SchedulerClock.h"
-#include "shell/windows/VKzMenuBar.h"
 #include "shell/processes/VMacFiber.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/services/StorageProcessState.h"
 #include "toolbox/system/VKzEvent.h"
@@ -80,13 +81,18 @@ taskuser* SavedRecordOf(const SchedulerSlot* s) {
     return FindLiveProcessRecord(s->savedGlobals.processRecord);
 }
 
+// A wait word may be cleared from another thread (a plug-in's semaphore call).
+bool WaitWordCleared(int16_t* word) {
+    return std::atomic_ref<int16_t>(*word).load(std::memory_order_acquire) == 0;
+}
+
 bool WaitsLetRun(int16_t n) {
     SchedulerSlot* s = GetSchedulerSlot(n);
     const taskuser* record = SavedRecordOf(s);
     const bool aborted = record && record->abort;
     const uint32_t now = TickCount();
     if (s->waitWord) {
-        if (*s->waitWord == 0 ||
+        if (WaitWordCleared(s->waitWord) ||
             (record && record->interruptibleWait && (gShuttingDown || record->abort))) {
             s->delay = 0;
             return true;
@@ -557,7 +563,7 @@ int16_t AnyProcessReady() {
     for (int16_t n = 1; n <= gSlotCount; ++n) {
         const SchedulerSlot* s = GetSchedulerSlot(n);
         if (!s->alive || s->paused) continue;
-        if (s->waitWord && *s->waitWord == 0) return 2;
+        if (s->waitWord && WaitWordCleared(s->waitWord)) return 2;
         if (s->waitCounter && *s->waitCounter <= 0) return 2;
         if (!s->delay && !s->waitCounter && !s->waitWord) return 2;
         if (s->delay && s->waitingForEvent && s->eventQueue && s->eventQueue->GetCount() > 0)

@@ -2,14 +2,14 @@
 
 #include "access/RecordDeletion.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/CacheProcess.h"
 #include "shell/processes/GlobalWorkBlock.h"
-#include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/lifecycle/Quit.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/lifecycle/StartupPreferences.h"
 #include "storage/cache/CacheProcess.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
@@ -57,6 +57,9 @@ public:
     void LeaveLockWait() override { ::LeaveLockWait(); }
     void DelayCurrentProcess(uint32_t ticks) override {
         if (gRunningSlot != 0) SetProcessDelay(gRunningSlot, ticks);
+    }
+    void SetProcessWaitWord(int16_t* word) override {
+        if (gRunningSlot != 0) ::SetProcessWaitWord(word);
     }
     int32_t LiveProcessCount() override { return gLiveProcessCount; }
     bool CacheProcessExists() override {

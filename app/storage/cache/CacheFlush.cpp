@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -390,10 +390,17 @@ void VCacheManager::Flush(DataFileContext& db) {
         db.fDataChanged = true;
         ++gState.fFailedFlushes;
     } else {
-        // The items reach the disk before the state says that the file is whole.
-        FlushDatabaseVolumes(&db);
-        err = WriteConsistencyState(db, committing ? kStateFlushedInCommit : kStateConsistent,
-                                    kHeaderReservedWord);
+        // The items reach the disk before the state says that the file is whole; when the disk
+        // refused them the file keeps showing a flush under way, and the next flush writes
+        // them again.
+        err = FlushDatabaseVolumes(&db);
+        if (err == noErr)
+            err = WriteConsistencyState(db, committing ? kStateFlushedInCommit : kStateConsistent,
+                                        kHeaderReservedWord);
+        else {
+            db.fDataChanged = true;
+            ++gState.fFailedFlushes;
+        }
         if (err != noErr) gState.fFlushError = err;
     }
     gLastError = gState.fFlushError;

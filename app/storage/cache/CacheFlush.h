@@ -21,7 +21,9 @@
 // - Otherwise the headers: each changed segment record (template 45), then the whole table
 //   directory when its entries changed (template 48), else its 42-byte header alone
 //   (template 46).
-// - The items are made durable (FlushDatabaseVolumes) and the state becomes 0 (8).
+// - The items are made durable (FlushDatabaseVolumes) and the state becomes 0 (8). When the
+//   disk refuses to make them durable the state stays 6 (7), the flush counts as failed and
+//   the cache is marked dirty again, so that the next flush goes through it all once more.
 // A written item loses its modified mark only once its bytes are in the file: a buffered item
 // keeps its mark until the buffer is written out, so a buffer that fails to go out leaves every
 // item in it marked.

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -340,7 +340,8 @@ OSErr WriteConsistencyState(DataFileContext& db, uint8_t state, int16_t word) {
     if (!db.fNative) SwapShort(bytes + 2);
     OSErr err = SeekDataAddress(db, 0, kConsistencyAt);
     if (err == noErr) err = DataFileWrite(db, bytes, kConsistencySize, db.fCurrentFile);
-    FlushDatabaseVolumes(&db);
+    const OSErr synced = FlushDatabaseVolumes(&db);
+    if (err == noErr) err = synced;
     return SetEngineError(err);
 }
 
@@ -410,7 +411,8 @@ OSErr LayOutNewDataFile(DataFileContext& db) {
         const OSErr err = LayOutNewSegment(db, n);
         if (first == noErr) first = err;
     }
-    FlushDatabaseVolumes(&db);
+    const OSErr synced = FlushDatabaseVolumes(&db);
+    if (first == noErr) first = synced;
     return SetEngineError(first);
 }
 

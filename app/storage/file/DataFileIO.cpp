@@ -76,8 +76,12 @@ IOCompletionUPP FlushCompletion() {
 }
 
 // Starts the flush of a volume; without a free block (flushes queued faster than they
-// complete) the volume is flushed at once.
+// complete) it is only the write-out. The volume is written out first, at once, so that a
+// write-out the disk refused is known to the caller (the request's completion would tell it
+// only at the next event poll); a volume that is not there is left for the request to report.
 OSErr StartVolumeFlush(int16_t volume) {
+    const OSErr written = FlushVol(nullptr, volume);
+    if (written != noErr && written != nsvErr) return written;
     for (FlushBlock& f : gFlushBlocks) {
         if (f.pending) continue;
         std::memset(&f.block, 0, sizeof f.block);
@@ -88,7 +92,7 @@ OSErr StartVolumeFlush(int16_t volume) {
         if (err != noErr) f.pending = false;
         return err;
     }
-    return FlushVol(nullptr, volume);
+    return written; // noErr, or the missing volume's nsvErr
 }
 
 bool ApplicationVolume(int16_t* volume) {
@@ -281,7 +285,7 @@ bool IsFileReadOnly(const FSSpec& spec, bool resourceFork) {
     return readOnly;
 }
 
-void FlushDatabaseVolumes(const DataFileContext* db) {
+OSErr FlushDatabaseVolumes(const DataFileContext* db) {
     int16_t volumes[kMaxDataSegments + 4];
     int count = 0;
     int16_t volume = 0;
@@ -309,7 +313,7 @@ void FlushDatabaseVolumes(const DataFileContext* db) {
         const OSErr err = StartVolumeFlush(0);
         if (first == noErr) first = err;
     }
-    SetEngineError(first);
+    return SetEngineError(first);
 }
 
 int32_t PendingVolumeFlushes() {

@@ -78,9 +78,10 @@ bool IsFileReadOnly(const FSSpec& spec, bool resourceFork);
 // Flushes each volume that holds database files once: the application's, the structure
 // file's, the data file's, every writable segment's, and the default volume unless it was
 // among them. The flushes are asynchronous: each writes its volume out before it is queued,
-// and only its completion waits (for the next event poll). The errors of the requests are left
-// in the engine error; nothing waits for the completions.
-void FlushDatabaseVolumes(const DataFileContext* db);
+// and only its completion waits (for the next event poll). Answers the first error of the
+// requests (a write-out the disk refused among them), also left in the engine error; nothing
+// waits for the completions.
+OSErr FlushDatabaseVolumes(const DataFileContext* db);
 // Flushes whose completion has not come yet.
 int32_t PendingVolumeFlushes();
 // Takes back every parameter block, as after the file system dropped its pending completions

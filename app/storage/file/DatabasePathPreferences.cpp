@@ -98,9 +98,11 @@ int16_t SaveDataPathPreference(IDatabasePathStore& store) {
     if (store.GetStructureFileSpec(&structure) && store.GetDataFileSpec(&data) &&
         BuildDataPathText(structure, data, path)) {
         VText stored;
-        if (store.ReadDataPath(stored) != noErr || MacBytes(stored) != MacBytes(path))
-            written = store.WriteDataPath(path);
-        store.FlushDatabaseVolumes();
+        const bool changed =
+            store.ReadDataPath(stored) != noErr || MacBytes(stored) != MacBytes(path);
+        if (changed) written = store.WriteDataPath(path);
+        const OSErr flushed = store.FlushDatabaseVolumes();
+        if (written == noErr && changed) written = flushed;
     }
     SetEngineError(noErr);
     return written;

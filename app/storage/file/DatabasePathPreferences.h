@@ -83,7 +83,8 @@ public:
     virtual int16_t WriteStructurePath(const VString& path) = 0;
     virtual int16_t ReadDataPath(VString& out) = 0;
     virtual int16_t WriteDataPath(const VString& path) = 0;
-    virtual void FlushDatabaseVolumes() = 0;
+    // Answers the flush's error (a write-out the disk refused).
+    virtual OSErr FlushDatabaseVolumes() = 0;
 
 protected:
     ~IDatabasePathStore() = default;
@@ -94,7 +95,8 @@ protected:
 void SaveStructurePathPreference(IDatabasePathStore& store);
 // Stores the data path (BuildDataPathText) when the stored one cannot be read or differs in
 // its Mac characters, then flushes the volumes; last error 0 afterwards. Answers the store's
-// error when the path had to be written and was not (0 otherwise).
+// error when the path had to be written and was not, else the flush's error when the path was
+// written and the flush failed (0 otherwise).
 [[nodiscard]] int16_t SaveDataPathPreference(IDatabasePathStore& store);
 // The data path of a data file for a structure: false when a folder's path cannot be had or the
 // Mac character set cannot hold the data file's name.

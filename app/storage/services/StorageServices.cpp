@@ -136,6 +136,7 @@ void IStorageProcessServices::ChangeCallbackInhibit(bool) {}
 void IStorageProcessServices::WaitWhileFlushing(Handle) {}
 
 void IStorageProcessServices::DelayCurrentProcess(uint32_t) {}
+void IStorageProcessServices::SetProcessWaitWord(int16_t*) {}
 void IStorageProcessServices::EnterLockWait() {}
 void IStorageProcessServices::LeaveLockWait() {}
 

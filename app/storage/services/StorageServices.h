@@ -118,6 +118,11 @@ public:
     virtual void WaitWhileFlushing(Handle block);
     // Keeps the running process from its next turn for ticks.
     virtual void DelayCurrentProcess(uint32_t ticks);
+    // Makes word (a 16-bit word on the running process's stack; null: none) the word the running
+    // process waits on: the scheduler runs it again only once the word is 0 or its delay
+    // (DelayCurrentProcess, the wait's timeout) has passed. Another thread may clear the word,
+    // through std::atomic_ref. The default does nothing (nothing waits).
+    virtual void SetProcessWaitWord(int16_t* word);
     // Counts the running process among those waiting on record locks, and back (the default
     // counts nothing).
     virtual void EnterLockWait();

@@ -45,6 +45,7 @@ enum class ProcessWidePlace : uint8_t {
     kPseudoResources,   // database files: the pseudo resources
     kAccess,            // database access: its process state
     kSecurityManager,   // database access: the security manager (gSecurityManager)
+    kSemaphores,        // database access: the list of named semaphores
     kShell,             // application shell: the process records, the scheduler and its
                         // registry of per-process globals (ProcessSavedGlobals)
     kApplicationText,   // application shell: the text globals read at start (format

@@ -222,8 +222,7 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
 OSErr FlushVol(ConstStr63Param, int16_t vRefNum) {
     Volume vol;
     if (!VolumeByRefNum(vRefNum, vol)) return nsvErr;
-    os::SyncAll();
-    return noErr;
+    return os::SyncAll();
 }
 
 IOCompletionUPP NewIOCompletionUPP(IOCompletionProcPtr userRoutine) {

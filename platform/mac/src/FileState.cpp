@@ -1,5 +1,6 @@
 #include "FileState.h"
 
+#include "../os/posix/FaultSteps.h"
 #include "../os/posix/TextCodec.h"
 #include "AppleDouble.h"
 #include "UnicodeText.h"
@@ -660,6 +661,11 @@ void SetVolumesFolder(const char* posixPath) {
 }
 
 void InjectFileFault(FileFault fault, int64_t offset, int times) {
+    if (fault == FileFault::SyncFails) {
+        steps::FailSyncs(times == 0 ? kFileFaultUntilReset : times);
+        return;
+    }
+    steps::FailSyncs(0);
     files::S().fault = fault;
     files::S().faultOffset = offset;
     if (times == 0) times = fault == FileFault::IoErrorAt ? 1 : kFileFaultUntilReset;

@@ -11,12 +11,12 @@
 
 #include "ShellTestSupport.h"
 #include "shell/globals/AppState.h"
-#include "shell/processes/GlobalWorkBlock.h"
-#include "shell/windows/PluginWindows.h"
-#include "shell/lifecycle/Quit.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/StorageScheduling.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/file/DataFileContext.h"
@@ -48,7 +48,10 @@ public:
     }
     void CloseDatabase(bool final) override { gSteps.push_back(final ? "close final" : "close"); }
     void LogOutAllUsers() override { gSteps.push_back("logout"); }
-    void FlushDatabaseVolumes() override { gSteps.push_back("volumes"); }
+    OSErr FlushDatabaseVolumes() override {
+        gSteps.push_back("volumes");
+        return noErr;
+    }
 };
 
 class RecordingLanguage final : public IShellLanguage {

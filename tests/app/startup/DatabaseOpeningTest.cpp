@@ -195,7 +195,7 @@ public:
     void ReleaseProcessDatabaseState(taskuser* r) override { real->ReleaseProcessDatabaseState(r); }
     void CloseDatabase(bool final) override { real->CloseDatabase(final); }
     void LogOutAllUsers() override { real->LogOutAllUsers(); }
-    void FlushDatabaseVolumes() override { real->FlushDatabaseVolumes(); }
+    OSErr FlushDatabaseVolumes() override { return real->FlushDatabaseVolumes(); }
     IShellDatabase* real = nullptr;
     IShellMaintenance* loop = nullptr;
 };

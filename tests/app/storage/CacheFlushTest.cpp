@@ -384,6 +384,51 @@ TEST_F(CacheFlushTest, AWriteErrorLeavesStateSixAndADirtyCacheAndTheNextFlushWri
         EXPECT_EQ(GetRecordAddress(open.db, n, 1, nullptr), AddressOf(1, n)) << n;
 }
 
+// A write-out the disk refuses (fsync fails) keeps the file marked not clean: the state stays
+// 6, the flush counts as failed and the cache dirty, and the next flush, whose syncs succeed,
+// makes the file clean with everything in it.
+TEST_F(CacheFlushTest, AFailedSyncLeavesStateSixAndTheNextFlushMakesTheFileClean) {
+    Make(2);
+    SetAddresses(1, 100);
+    SetAddresses(2, 100);
+    WatchingProcess process;
+    // Once the state shows the flush under way, every sync fails.
+    process.onYield = [] {
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    };
+    SetStorageProcessServices(&process);
+    FlushDatabaseCache(open.db, true);
+    EXPECT_EQ(StateOnFile(), kStateFlushing);
+    EXPECT_TRUE(open.db.fDataChanged);
+    EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
+    EXPECT_EQ(GetCacheFlushState().fFlushError, ioErr);
+
+    process.onYield = nullptr;
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    FlushDatabaseCache(open.db, true);
+    EXPECT_EQ(StateOnFile(), kStateConsistent);
+    EXPECT_FALSE(open.db.fDataChanged);
+    EXPECT_EQ(GetCacheFlushState().fFailedFlushes, 1u);
+    ReopenWithAFreshCache();
+    for (int16_t t = 1; t <= 2; ++t)
+        for (int32_t n = 0; n < 100; ++n)
+            EXPECT_EQ(GetRecordAddress(open.db, n, t, nullptr), AddressOf(t, n)) << t << " " << n;
+}
+
+// A sync that fails while the state 6 is made durable ends the flush before anything else is
+// written.
+TEST_F(CacheFlushTest, AFailedSyncOfTheStateSixWritesNothingElse) {
+    Make(1);
+    SetAddresses(1, 20);
+    const DataAddress at = static_cast<DataAddress>(LoadU32Native(*CachedPage(open.db, 1, 0)));
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, 1);
+    FlushDatabaseCache(open.db, true);
+    EXPECT_TRUE(open.db.fDataChanged);
+    EXPECT_EQ(GetCacheFlushState().fFlushError, ioErr);
+    EXPECT_EQ(LoadU32Native(*CachedPage(open.db, 1, 0)), uint32_t(at)) << "still marked";
+    EXPECT_NE(StateOnFile(), kStateConsistent);
+}
+
 TEST_F(CacheFlushTest, AFailedStateWriteWritesNothingElse) {
     Make(1);
     SetAddresses(1, 20);

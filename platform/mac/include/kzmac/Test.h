@@ -140,10 +140,12 @@ enum class FileFault {
     None,
     IoErrorAt,    // a read or write covering the offset answers ioErr
     DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
+    SyncFails,    // each fsync of a file or folder fails with EIO (ioErr); offset unused
 };
 // `times` is how many calls the fault meets (reads and writes covering the offset; writes and
-// lengthenings refused past it) before it is gone. 0 is each fault's usual: once for
-// IoErrorAt, until the reset for DiskFullPast; kFileFaultUntilReset lasts until the reset.
+// lengthenings refused past it; syncs) before it is gone. 0 is each fault's usual: once for
+// IoErrorAt, until the reset for DiskFullPast and SyncFails; kFileFaultUntilReset lasts until
+// the reset. A sync fault lasts beside the other kinds; any other call replaces it.
 constexpr int kFileFaultUntilReset = -1;
 void InjectFileFault(FileFault fault, int64_t offset, int times = 0);
 

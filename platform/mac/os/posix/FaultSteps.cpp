@@ -15,6 +15,7 @@ struct Counter {
 
 Counter gCounters[2];
 bool gDiskSync = true;
+int gSyncFaults = 0; // syncs left that fail; -1: no end
 
 Counter& Of(StepKind kind) {
     return gCounters[kind == StepKind::Allocation ? 0 : 1];
@@ -33,10 +34,21 @@ bool DiskSync() {
     return gDiskSync;
 }
 
+bool SyncFails() {
+    if (gSyncFaults == 0) return false;
+    if (gSyncFaults > 0) --gSyncFaults;
+    return true;
+}
+
+void FailSyncs(int times) {
+    gSyncFaults = times < 0 ? -1 : times;
+}
+
 void Reset() {
     gCounters[0] = Counter{};
     gCounters[1] = Counter{};
     gDiskSync = true;
+    gSyncFaults = 0;
 }
 
 } // namespace steps

@@ -11,6 +11,10 @@ namespace kzplat::steps {
 bool Fails(StepKind kind);
 // Whether syncs reach the disk.
 bool DiskSync();
+// Counts one sync that reaches the disk; true when an injected fault makes it fail.
+bool SyncFails();
+// The next `times` syncs fail (-1: every one until the reset, 0: none).
+void FailSyncs(int times);
 void Reset();
 
 } // namespace kzplat::steps

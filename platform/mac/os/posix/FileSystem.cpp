@@ -28,6 +28,10 @@ namespace {
 std::atomic<int64_t> gSyncCalls{0};
 
 int CountedFsync(int fd) {
+    if (steps::SyncFails()) { // an injected fault: the disk refused the writing
+        errno = EIO;
+        return -1;
+    }
     gSyncCalls.fetch_add(1, std::memory_order_relaxed);
     return ::fsync(fd);
 }
@@ -162,11 +166,13 @@ void NoteRenamed(const std::string& from, const std::string& to) {
     u.folders.swap(folders);
 }
 
-void SyncPath(const std::string& path, int flags) {
+// 0, or the errno of the failed fsync.
+int SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0) return; // gone since: nothing of it to keep
-    CountedFsync(fd);
+    if (fd < 0) return 0; // gone since: nothing of it to keep
+    const int failed = CountedFsync(fd) != 0 ? errno : 0;
     ::close(fd);
+    return failed;
 }
 
 } // namespace
@@ -376,7 +382,7 @@ int64_t SyncCallsMade() {
     return gSyncCalls.load(std::memory_order_relaxed);
 }
 
-void SyncAll() {
+int16_t SyncAll() {
     Unsynced& u = Pending();
     std::set<int> written;
     std::set<std::string> closedFiles, folders;
@@ -386,13 +392,36 @@ void SyncAll() {
         closedFiles.swap(u.closedFiles);
         folders.swap(u.folders);
     }
-    if (!steps::DiskSync()) return;
+    if (!steps::DiskSync()) return noErr;
+    // What did not reach the disk stays pending, so that a later sync tries it again; the
+    // first failure is the answer.
+    int firstFailure = 0;
+    std::set<int> failedFiles;
+    std::set<std::string> failedPaths, failedFolders;
     for (int fd : written)
-        CountedFsync(fd);
+        if (CountedFsync(fd) != 0) {
+            if (firstFailure == 0) firstFailure = errno;
+            failedFiles.insert(fd);
+        }
     for (const std::string& path : closedFiles)
-        SyncPath(path, O_NOFOLLOW);
+        if (const int failed = SyncPath(path, O_NOFOLLOW)) {
+            if (firstFailure == 0) firstFailure = failed;
+            failedPaths.insert(path);
+        }
     for (const std::string& path : folders)
-        SyncPath(path, O_DIRECTORY);
+        if (const int failed = SyncPath(path, O_DIRECTORY)) {
+            if (firstFailure == 0) firstFailure = failed;
+            failedFolders.insert(path);
+        }
+    if (firstFailure == 0) return noErr;
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        for (int fd : failedFiles)
+            if (u.openForWriting.count(fd)) u.written.insert(fd);
+        u.closedFiles.insert(failedPaths.begin(), failedPaths.end());
+        u.folders.insert(failedFolders.begin(), failedFolders.end());
+    }
+    return MapErrno(firstFailure);
 }
 
 int16_t MakeDir(const std::string& path, uint32_t mode) {

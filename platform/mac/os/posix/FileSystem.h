@@ -60,8 +60,9 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot);
 int16_t Sync(int fd);
 // Makes durable what this process changed through these calls since the last time: the files
 // it wrote (open or closed since), and the folders whose entries it made, removed or renamed.
-// What other processes have pending is theirs to flush.
-void SyncAll();
+// What other processes have pending is theirs to flush. Answers the error of the first sync
+// that failed (noErr when all reached the disk); what failed stays pending for the next call.
+int16_t SyncAll();
 // The fsync(2) calls made through Sync, SyncAll and the whole-file writes since the process
 // started (the only ones the File Manager makes).
 int64_t SyncCallsMade();

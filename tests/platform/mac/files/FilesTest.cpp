@@ -553,6 +553,25 @@ TEST_F(FileTest, InjectedFaults) {
     FSCloseFork(rf);
 }
 
+// A sync the disk refuses is answered by the volume flush and by the fork's flush; what did
+// not reach the disk stays pending, so that the next flush writes it out again.
+TEST_F(FileTest, InjectedSyncFaultsAreAnsweredAndTheWriteOutIsTriedAgain) {
+    FSRef ref = CreateFile("s");
+    FSIORefNum rf = OpenFork(ref, false, fsRdWrPerm);
+    ByteCount done = 0;
+    ASSERT_EQ(FSWriteFork(rf, fsFromStart, 0, 4, "abcd", &done), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, 1);
+    EXPECT_EQ(FlushVol(nullptr, 0), ioErr);
+    EXPECT_EQ(FlushVol(nullptr, 0), noErr) << "once only";
+    ASSERT_EQ(FSWriteFork(rf, fsFromStart, 4, 2, "ef", &done), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0);
+    EXPECT_EQ(FSFlushFork(rf), ioErr);
+    EXPECT_EQ(FlushVol(nullptr, 0), ioErr) << "until the reset";
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(FlushVol(nullptr, 0), noErr);
+    FSCloseFork(rf);
+}
+
 // ---- volumes and special folders ----
 
 TEST_F(FileTest, OtherVolumesLiveInTheVolumesFolder) {
