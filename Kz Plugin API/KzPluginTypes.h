@@ -9,6 +9,26 @@ typedef char** PA_Handle;
 // The error a host answers for a selector it does not serve.
 constexpr int16_t eER_CallNotImplemented = -1;
 
+// The comparison of a query line and the logical operator that joins it to the lines before it
+// (one byte each in a query line).
+enum PA_QueryComparison : uint8_t {
+    eQC_NoOperation = 0,
+    eQC_IsEqual = 1,
+    eQC_IsDifferent = 2,
+    eQC_IsGreater = 3,
+    eQC_IsGreaterOrEqual = 4,
+    eQC_IsLess = 5,
+    eQC_IsLessOrEqual = 6,
+    eQC_Contains = 7,
+    eQC_NotContains = 8,
+};
+enum PA_QueryOperator : uint8_t {
+    eQO_NoOperator = 0,
+    eQO_LogicalAND = 1,
+    eQO_LogicalOR = 2,
+    eQO_Except = 3,
+};
+
 #pragma pack(push, 2)
 
 struct PA_Date {

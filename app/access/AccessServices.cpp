@@ -2,19 +2,36 @@
 
 #include <kzmac/TextUtils.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "storage/btree/IndexServices.h"
 #include "storage/services/StorageServices.h"
 
 namespace {
 
 class DefaultProcessServices final : public IAccessProcessServices {};
 class DefaultDialogServices final : public IAccessDialogServices {};
+class DefaultLanguageServices final : public IAccessLanguageServices {};
 
 DefaultProcessServices gDefaultProcessServices;
 DefaultDialogServices gDefaultDialogServices;
+DefaultLanguageServices gDefaultLanguageServices;
 IAccessProcessServices* gProcessServices = nullptr;
 IAccessDialogServices* gDialogServices = nullptr;
+IAccessLanguageServices* gLanguageServices = nullptr;
+
+AccessQuerySettings gDefaultQuerySettings;
+int16_t gDefaultOKValue = 0;
+uint8_t gDefaultInterrupted = 0;
+
+// A text's first 255 bytes as a length-byte string.
+void ShortText(int16_t length, Handle h, uint8_t* out) {
+    const int32_t n = h && *h && length > 0 ? std::min<int32_t>(length, 255) : 0;
+    out[0] = static_cast<uint8_t>(n);
+    if (n > 0) std::memcpy(out + 1, *h, static_cast<size_t>(n));
+}
 
 } // namespace
 
@@ -57,6 +74,55 @@ uint8_t IAccessProcessServices::CompareTextWithPattern(const unsigned char* text
                                                        const unsigned char* pattern) {
     if (!text || !pattern) return 1;
     return RelString(text, pattern, false, false) == 0 ? kTextsMatch : 1;
+}
+
+AccessQuerySettings& DefaultQuerySettings() {
+    return gDefaultQuerySettings;
+}
+
+int16_t& DefaultOKValue() {
+    return gDefaultOKValue;
+}
+
+uint8_t& DefaultInterrupted() {
+    return gDefaultInterrupted;
+}
+
+AccessQuerySettings* IAccessProcessServices::QuerySettings() {
+    return &gDefaultQuerySettings;
+}
+
+int16_t* IAccessProcessServices::OKValue() {
+    return &gDefaultOKValue;
+}
+
+uint8_t* IAccessProcessServices::Interrupted() {
+    return &gDefaultInterrupted;
+}
+
+bool IAccessProcessServices::LanguageErrorStops() {
+    return false;
+}
+
+uint8_t IAccessProcessServices::CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB,
+                                                   Handle b) {
+    uint8_t x[256];
+    uint8_t y[256];
+    ShortText(lengthA, a, x);
+    ShortText(lengthB, b, y);
+    return IndexTextServices().CompareNameStrings(x, y);
+}
+
+void IAccessLanguageServices::StoreOKVariable(int16_t) {}
+
+void IAccessLanguageServices::SetVariableLongThroughRef(const AccessVariableReference&, int32_t) {}
+
+void SetAccessLanguageServices(IAccessLanguageServices* services) {
+    gLanguageServices = services;
+}
+
+IAccessLanguageServices& AccessLanguageServices() {
+    return gLanguageServices ? *gLanguageServices : gDefaultLanguageServices;
 }
 
 void SetAccessProcessServices(IAccessProcessServices* services) {
@@ -138,6 +204,8 @@ bool IAccessDialogServices::GetListSelection(void*, const unsigned char*, unsign
 void IAccessDialogServices::CloseDialog(void*) {}
 
 void IAccessDialogServices::Beep(int16_t) {}
+
+void IAccessDialogServices::RedrawCurrentWindow() {}
 
 void SetAccessDialogServices(IAccessDialogServices* services) {
     gDialogServices = services;

@@ -16,6 +16,36 @@ class VSecurityToken;
 struct HListRecord;
 using HListRef = HListRecord*;
 
+// A language variable as a query's count destination names it: its scope and its name (a
+// length-byte string).
+struct AccessVariableReference {
+    int16_t fScope = 0;
+    unsigned char fName[256] = {0};
+};
+
+// A process's query settings; all 0 when a process is made. The destination name is the
+// process global gQueryDestinationName (access/NamedSets.h).
+struct AccessQuerySettings {
+    // The next query starts from the current selection instead of all records.
+    uint8_t fInSelection = 0;
+    // The found records are to be locked, waiting for records other processes hold.
+    int16_t fWithLock = 0;
+    // The editor is the web form.
+    uint8_t fWebEditor = 0;
+    // 0 the current selection, 1 a named set, 2 a named selection, anything else the count only.
+    int16_t fDestination = 0;
+    // The count destination: the found-count field when set, else the count variable.
+    uint8_t fCountToField = 0;
+    int32_t fFoundCount = 0;
+    AccessVariableReference fCountVariable;
+    // The most records a query finds; 0 = no limit.
+    int32_t fMaximum = 0;
+    // Ticks a query with lock waits for a record another process holds.
+    int32_t fLockWait = 0;
+    // Raised while a query runs.
+    int16_t fNesting = 0;
+};
+
 // --- the application shell ---
 
 // The defaults stand for a run without processes: there is no current process and no first
@@ -50,9 +80,31 @@ public:
     // Default: the script's comparison without regard to case and diacritics, no wildcard.
     virtual uint8_t CompareTextWithPattern(const unsigned char* text, const unsigned char* pattern);
 
+    // The running process's query settings, its OK value (16-bit) and its interrupted flag (set
+    // by the progress window's stop button and by a cancelled query editor; long operations
+    // stop when it is set). The defaults: one of each of the engine's own, which the shell
+    // registers as per-process globals.
+    virtual AccessQuerySettings* QuerySettings();
+    virtual int16_t* OKValue();
+    virtual uint8_t* Interrupted();
+    // Whether the language has a runtime error pending and the process has no error-handling
+    // method installed (the query scans stop then). Default: no.
+    virtual bool LanguageErrorStops();
+    // Compares two texts held in blocks (database cache blocks or heap handles; lengths of at
+    // most 32,767 bytes) as the language compares texts, the second holding the wildcard: 0
+    // equal, 1 the first greater, 2 the first smaller. Default: the first 255 bytes of each
+    // through the index text services' name comparison (storage/btree/IndexServices.h).
+    virtual uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b);
+
 protected:
     ~IAccessProcessServices() = default;
 };
+
+// The defaults' own query settings, OK value and interrupted flag (the shell registers them as
+// per-process globals, so that every process keeps its own).
+AccessQuerySettings& DefaultQuerySettings();
+int16_t& DefaultOKValue();
+uint8_t& DefaultInterrupted();
 
 // The answer of CompareTextWithPattern for a match; any other value is none.
 constexpr uint8_t kTextsMatch = 0;
@@ -63,6 +115,25 @@ IAccessProcessServices& AccessProcessServices();
 // The process kinds a propagated token reaches: 2, 3, 4, -1, -2 and -6 to -9 (not the cache
 // process, -4, nor the index builder, -5, which get the first process's token when made).
 bool TokenPropagatesToKind(int32_t kind);
+
+// --- the language ---
+
+// What the queries ask of the language runtime, which installs its implementation at start-up
+// (null puts the defaults back, which do nothing).
+class IAccessLanguageServices {
+public:
+    // Copies the running process's OK value into the language's OK variable.
+    virtual void StoreOKVariable(int16_t ok);
+    // Stores a long integer into the variable the reference names, keeping a long variable
+    // long and making any other a real.
+    virtual void SetVariableLongThroughRef(const AccessVariableReference& variable, int32_t value);
+
+protected:
+    ~IAccessLanguageServices() = default;
+};
+
+void SetAccessLanguageServices(IAccessLanguageServices* services);
+IAccessLanguageServices& AccessLanguageServices();
 
 // --- the built-in dialogs ---
 
@@ -123,6 +194,9 @@ public:
     virtual void CloseDialog(void* dialog);
     // The system beep.
     virtual void Beep(int16_t duration);
+    // Marks the whole of the application's current window for redrawing (after a query that
+    // showed a window).
+    virtual void RedrawCurrentWindow();
 
 protected:
     ~IAccessDialogServices() = default;

@@ -9,6 +9,7 @@
 #include "language/LineChecks.h"
 #include "language/Modules.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "language/QueryVariables.h"
 #include "language/ShellLanguageServices.h"
 #include "language/TokenTexts.h"
 #include "language/Tokenizer.h"
@@ -23,8 +24,10 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallQueryLanguageServices();
      },
      [] {
+         RemoveQueryLanguageServices();
          RemoveIndexValueServices();
          RemoveLanguageTextServices();
          ForgetTokenTexts();
@@ -35,6 +38,7 @@ constexpr ProcessWideEntry kEntries[] = {
      [] {
          InstallLanguageTextServices();
          InstallIndexValueServices();
+         InstallQueryLanguageServices();
          ForgetTokenTexts();
          ForgetCommandNameOffsets();
          SetLanguageNameLookups(nullptr);

@@ -27,7 +27,10 @@
 #include <kzmac/Files.h>
 #include <kzmac/MacTypes.h>
 
+struct DataFileContext;
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,10 @@ struct SampleOptions {
     // and index keys do not depend on it; where the items lie in the file does once the cache fills
     // up.
     int32_t cacheMegabytes = 0;
+    // Called by MakeSampleData once the data file is made and flushed, while it is still open
+    // with the tables' states of the running process (the query benchmark times its queries
+    // there); its error ends the making. None: nothing.
+    std::function<OSErr(DataFileContext&)> whileOpen;
 };
 
 // kzsample <folder> [--password <text>] [--records <count>] [--profile standard|wide|bench]

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
+#include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/SelectionSort.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
@@ -70,9 +72,18 @@ constexpr int32_t kMaxIndexKeys = 256;
 constexpr uint16_t kRecordTagOld = 0x5555;
 // The space the copy takes from the new file's allocator at a time.
 constexpr int32_t kCopyRunBytes = 64 * 1024;
-// The records read ahead of the copy, in a chunk of consecutive numbers.
-constexpr int32_t kCopyChunkRecords = 4096;
-constexpr int64_t kCopyChunkBytes = 8 * 1024 * 1024;
+// The records read ahead of the copy, in a chunk of consecutive numbers: the blocks of a run of
+// numbers lie spread over some megabytes of the file, so a chunk must be large for its pass in
+// the order of places to read each byte about once.
+constexpr int32_t kCopyChunkRecords = 1 << 19;
+constexpr int64_t kCopyChunkBytes = 64 * 1024 * 1024;
+// The index pages of one index kept in memory for its check and copy (at most), and the largest
+// page kept; pages further apart than kIndexImageGap are read apart, in reads of at most
+// kIndexImageRun.
+constexpr int64_t kIndexImagesBytes = 256 * 1024 * 1024;
+constexpr int32_t kIndexImageLargest = 1024 * 1024;
+constexpr int64_t kIndexImageGap = 4096;
+constexpr int64_t kIndexImageRun = 1024 * 1024;
 
 int16_t Report(CompactionProgressProc progress, int16_t kind, int32_t value, int32_t maximum,
                ConstStr255Param title) {
@@ -121,24 +132,61 @@ std::string TableNameOf(const DataFileContext& db, int32_t t) {
     return std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 31));
 }
 
-// The old data file's segments, read only through one reader each.
+// The old data file's segments, only read: per segment a scan, told the places of a chunk's
+// record blocks in their order, which reads them front to back in runs of up to 1 MB and skips
+// what lies between them; and a reader whose reads all go straight to the file, for what is
+// read where it lies (address pages and directories, index pages).
 struct OldSegments {
-    std::vector<std::unique_ptr<AFastRead>> readers;
+    std::vector<std::unique_ptr<SegmentPlaceScan>> scans;
+    std::vector<std::unique_ptr<AFastRead>> direct;
     std::vector<int32_t> ends;
+    // The places of the blocks a pass visits (packed, sorted) and the bytes each takes: the plan
+    // of the scans, kept here for as long as the scans may be asked.
+    std::vector<uint64_t> places;
+    std::vector<int32_t> sizes;
 };
 
-// Reads count bytes at offset of old segment k; false when the file does not hold them.
-bool ReadOld(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
-    if (k < 0 || size_t(k) >= old.readers.size() || !old.readers[size_t(k)]) return false;
+// Tells each segment's scan the places to come (the sorted places, with their sizes), so that
+// its reads take the blocks and the small gaps between them and skip the rest.
+void PlanScans(OldSegments& old) {
+    for (size_t first = 0; first < old.places.size();) {
+        const int32_t k = PlaceSegmentIndex(old.places[first]);
+        size_t last = first;
+        while (last < old.places.size() && PlaceSegmentIndex(old.places[last]) == k)
+            ++last;
+        if (size_t(k) < old.scans.size() && old.scans[size_t(k)])
+            old.scans[size_t(k)]->Plan(
+                std::span<const uint64_t>(old.places.data() + first, last - first),
+                std::span<const int32_t>(old.sizes.data() + first, last - first));
+        first = last;
+    }
+}
+
+// The count bytes of a record block at offset of old segment k, valid until the next request of
+// the segment; null when the file does not hold them (or after a failure of its file).
+const uint8_t* ReadOld(OldSegments& old, int32_t k, int32_t offset, int32_t count) {
+    if (k < 0 || size_t(k) >= old.scans.size() || !old.scans[size_t(k)]) return nullptr;
+    if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return nullptr;
+    SegmentPlaceScan& scan = *old.scans[size_t(k)];
+    const uint8_t* bytes = scan.Bytes(offset, count);
+    return scan.GetError() == noErr ? bytes : nullptr;
+}
+
+// Reads count bytes at offset of old segment k where they lie; false when the file does not hold
+// them.
+bool ReadOldDirect(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
+    if (k < 0 || size_t(k) >= old.direct.size() || !old.direct[size_t(k)]) return false;
     if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return false;
-    AFastRead& r = *old.readers[size_t(k)];
+    AFastRead& r = *old.direct[size_t(k)];
     r.SetPosition(offset);
     return r.Read(out, count) == count && r.GetError() == noErr;
 }
 
 // The first failure of the file system among the readers (a read past a file's end is none).
 OSErr ReadersError(const OldSegments& old) {
-    for (const auto& r : old.readers)
+    for (const auto& s : old.scans)
+        if (s && s->GetError() != noErr) return s->GetError();
+    for (const auto& r : old.direct)
         if (r && r->GetError() != noErr) return r->GetError();
     return noErr;
 }
@@ -163,8 +211,8 @@ public:
         if (count <= 0) return true;
         if (!IsValidDataAddress(directory, segments)) return false;
         std::vector<uint8_t> bytes(size_t(count) * 4);
-        if (!ReadOld(fReaders, DataAddressSegmentIndex(directory), DataAddressOffset(directory),
-                     bytes.data(), int32_t(bytes.size())))
+        if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(directory),
+                           DataAddressOffset(directory), bytes.data(), int32_t(bytes.size())))
             return false;
         for (int32_t k = 0; k < count; ++k)
             fPages.push_back(Load32(bytes.data() + 4 * k, fNative));
@@ -184,8 +232,8 @@ public:
                 const int32_t count = std::min(fPerPage, total - page * fPerPage);
                 if (!IsValidDataAddress(at, fSegments)) return false;
                 fEntries.assign(size_t(count) * 8, 0);
-                if (!ReadOld(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
-                             fEntries.data(), int32_t(fEntries.size())))
+                if (!ReadOldDirect(fReaders, DataAddressSegmentIndex(at), DataAddressOffset(at),
+                                   fEntries.data(), int32_t(fEntries.size())))
                     return false;
             }
         }
@@ -204,6 +252,40 @@ private:
     std::vector<DataAddress> fPages;
     int32_t fPage = -1;
     std::vector<uint8_t> fEntries;
+};
+
+// Blocks kept one after the other in one buffer (the blocks of a chunk of records, the images
+// of an index's pages): appending sets no byte, and the buffer grows, moving what it holds,
+// only past the room reserved. No memory is an answer, never an exception.
+class ByteStore {
+public:
+    void Clear() { fSize = 0; }
+    // Room for n bytes in all; false without memory.
+    bool Reserve(size_t n) {
+        if (n <= fCapacity) return true;
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[n]);
+        if (!grown) return false;
+        if (fSize > 0) std::memcpy(grown.get(), fData.get(), fSize);
+        fData = std::move(grown);
+        fCapacity = n;
+        return true;
+    }
+    // n bytes more (what they hold is to be written), their place in *at; null without memory.
+    uint8_t* Append(size_t n, size_t* at) {
+        if (n > fCapacity - fSize && !Reserve(std::max(fSize + n, 2 * fCapacity))) return nullptr;
+        *at = fSize;
+        fSize += n;
+        return fData.get() + *at;
+    }
+    // Gives back the bytes from at on.
+    void Truncate(size_t at) { fSize = std::min(fSize, at); }
+    uint8_t* At(size_t at) { return fData.get() + at; }
+    const uint8_t* At(size_t at) const { return fData.get() + at; }
+
+private:
+    std::unique_ptr<uint8_t[]> fData;
+    size_t fSize = 0;
+    size_t fCapacity = 0;
 };
 
 // The record-number map of a table: bit r is set when old record r was copied, and each word
@@ -535,6 +617,8 @@ struct ChunkRecord {
     // Why a damaged block is (status 1).
     RecordBlockFault fault = RecordBlockFault::kNone;
     RecordBlockHeader header;
+    // The size of the block's space by the address table.
+    int32_t size = 0;
     // Where the block (header, then data) lies in the chunk's bytes, once read.
     size_t at = 0;
 };
@@ -572,8 +656,10 @@ struct TableCopy {
     int32_t entryFailure = -1;
     OSErr entryError = noErr;
     NewAddressPage page;
-    // The blocks of the chunk being copied, one after the other (ChunkRecord::at).
-    std::vector<uint8_t> bytes;
+    // The blocks of the chunk being copied, one after the other (ChunkRecord::at), and what the
+    // address table's sizes say they take.
+    ByteStore bytes;
+    int64_t chunkBytes = 0;
 
     TableCopy(Work& work, int32_t table)
         : w(work), t(table), addresses(work.readers, work.old.fNative, kRecordEntriesPerPage) {}
@@ -621,8 +707,8 @@ bool StartTableCopy(TableCopy& c) {
 // blocks would hold more than kCopyChunkBytes (by the address table's sizes), with the places
 // of those that have a block. Answers the number after the chunk; an address entry that cannot
 // be read ends the chunk there (entryFailure).
-int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                           std::vector<int32_t>& order) {
+int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
+    std::vector<uint64_t>& order = c.w.readers.places;
     chunk.clear();
     order.clear();
     int64_t bytes = 0;
@@ -638,12 +724,14 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
             break;
         }
         if (record.address > 0) {
-            order.push_back(end - base);
+            order.push_back(PackPlace(record.address, end - base));
             bytes += std::max<int32_t>(size, 0);
+            record.size = size;
         }
         chunk.push_back(std::move(record));
         ++end;
     }
+    c.chunkBytes = bytes;
     return end;
 }
 
@@ -651,34 +739,44 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>&
 // record: as the record reader tests it (tag, key, length, checksum), and a block without a
 // checksum by its field table as the check does. The copy gets a fresh checksum, which would
 // make damage copied into it undetectable.
-void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<uint8_t>& bytes) {
+void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& bytes) {
     const DataAddress a = c.address;
     const int32_t k = DataAddressSegmentIndex(a);
     const int32_t offset = DataAddressOffset(a);
+    bool held = false;
     const auto failed = [&](bool readFailure) {
         const OSErr readErr =
-            readFailure && size_t(k) < w.readers.readers.size() && w.readers.readers[size_t(k)]
-                ? w.readers.readers[size_t(k)]->GetError()
+            readFailure && size_t(k) < w.readers.scans.size() && w.readers.scans[size_t(k)]
+                ? w.readers.scans[size_t(k)]->GetError()
                 : OSErr(noErr);
         c.status = readErr != noErr ? 2 : 1;
         c.error = readErr;
-        bytes.resize(c.at);
+        // The chunk's bytes give back this block's, never those of the blocks before it.
+        if (held) bytes.Truncate(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
-    if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-        !ReadOld(w.readers, k, offset, head, kRecordBlockHeaderSize))
-        return failed(true);
+    const uint8_t* headBytes = IsValidDataAddress(a, DataSegmentCount(w.old))
+                                   ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
+                                   : nullptr;
+    if (!headBytes) return failed(true);
+    std::memcpy(head, headBytes, kRecordBlockHeaderSize);
     const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
     RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
     RecordBlockHeader& h = c.header;
     c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
                                     &blockOrder, &h);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
-    c.at = bytes.size();
-    bytes.resize(c.at + size_t(h.fLength) + kRecordBlockHeaderSize);
-    uint8_t* data = bytes.data() + c.at + kRecordBlockHeaderSize;
-    if (!ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, data, h.fLength))
-        return failed(true);
+    uint8_t* block = bytes.Append(size_t(h.fLength) + kRecordBlockHeaderSize, &c.at);
+    if (!block) {
+        c.status = 2;
+        c.error = memFullErr;
+        return;
+    }
+    held = true;
+    uint8_t* data = block + kRecordBlockHeaderSize;
+    const uint8_t* dataBytes = ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
+    if (!dataBytes) return failed(true);
+    std::memcpy(data, dataBytes, size_t(h.fLength));
     const uint16_t storedTag = LoadU16Native(head);
     if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
         c.fault = RecordBlockFault::kImage;
@@ -692,17 +790,23 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, std::vector<
 // The chunk's blocks read in the order of their places in the old file: a table's blocks lie
 // near their numbers' order but not in it, and the segment readers then go through the file
 // front to back.
-void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk,
-                      std::vector<int32_t>& order) {
-    const auto place = [&](int32_t n) {
-        const DataAddress a = chunk[size_t(n)].address;
-        return int64_t{DataAddressSegmentIndex(a)} << 32 | uint32_t(DataAddressOffset(a));
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t x, int32_t y) { return place(x) < place(y); });
-    c.bytes.clear();
-    for (int32_t n : order)
+void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
+    OldSegments& old = c.w.readers;
+    std::vector<uint64_t>& order = old.places;
+    SortPlaces(order);
+    old.sizes.resize(order.size());
+    for (size_t j = 0; j < order.size(); ++j)
+        old.sizes[j] = chunk[size_t(PlaceItem(order[j]))].size;
+    PlanScans(old);
+    c.bytes.Clear();
+    // Room for the blocks as the sizes count them (a crafted size asks for no more than a chunk;
+    // without that much memory the blocks take what they need one by one).
+    (void)c.bytes.Reserve(
+        size_t(std::min<int64_t>(c.chunkBytes, kCopyChunkBytes + kIndexImageLargest)));
+    for (uint64_t place : order) {
+        const int32_t n = PlaceItem(place);
         ReadRecordBlock(c.w, chunk[size_t(n)], c.t, base + n, c.bytes);
+    }
 }
 
 // A damaged record ends the compaction, naming its table, number, cause and file: its number
@@ -744,8 +848,8 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
         if (!w.Reserve(kRecordAddressPageSize)) return false;
         OSErr err = w.WithRoom([&] { SetRecordAddress(w.nf.fDb, n, int16_t(c.t), placed, size); });
         if (err == noErr)
-            err =
-                PeekRecordAddressPage(w.nf.fDb, int16_t(c.t), n / kRecordEntriesPerPage, &page.at);
+            err = PeekRecordAddressPagePlace(w.nf.fDb, int16_t(c.t), n / kRecordEntriesPerPage,
+                                             &page.at);
         if (err != noErr) {
             w.Fail(err);
             return false;
@@ -768,7 +872,7 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
 bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Work& w = c.w;
     const RecordBlockHeader& h = record.header;
-    uint8_t* block = c.bytes.data() + record.at;
+    uint8_t* block = c.bytes.At(record.at);
     uint8_t* data = block + kRecordBlockHeaderSize;
     const int32_t size = h.fLength + kRecordBlockHeaderSize;
     const DataAddress placed = w.Place(size);
@@ -842,10 +946,9 @@ void CopyTable(Work& w, int32_t t) {
     TableCopy c(w, t);
     if (!StartTableCopy(c)) return;
     std::vector<ChunkRecord> chunk;
-    std::vector<int32_t> order;
     for (int32_t base = 0; base < c.slots && w.Going() && c.entryFailure < 0;) {
-        const int32_t end = ReadChunkAddresses(c, base, chunk, order);
-        ReadChunkRecords(c, base, chunk, order);
+        const int32_t end = ReadChunkAddresses(c, base, chunk);
+        ReadChunkRecords(c, base, chunk);
         WriteChunkRecords(c, base, end, chunk);
         base = end;
     }
@@ -868,11 +971,109 @@ int32_t EntryOffset(const uint8_t* image, int32_t bytesUsed, int32_t keys, uint8
     return at;
 }
 
-// Whether the keys of index i stand in order through its whole tree, its pages read through the
-// readers (pages[p] holds page p's old address and space): pages that are each sound may still
-// hold their keys out of order, and a copy would keep searches missing records. Only a file in
-// the host's order has its pages copied.
-bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto& pages,
+// An index page being copied: its number, and its old address and space (once copied, its new
+// ones; -1 and 0 when it was not).
+struct PageCopy {
+    int32_t page;
+    DataAddress address;
+    int32_t size;
+};
+
+// The images of one index's pages, read once in the order of their places (an index's pages lie
+// all over the file) and kept for the check of its keys' order, which takes them in the tree's
+// order, and for the copy: of each page, what the file holds of its recorded space. The pages
+// are read exactly, those less than kIndexImageGap apart together: they lie far apart, and the
+// scans' reads from page boundaries would read a page and a half for each. A page that is not
+// kept (one larger than kIndexImageLargest, past kIndexImagesBytes, or whose read failed) is
+// read where it lies when it is needed.
+struct IndexImages {
+    ByteStore bytes;
+    // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
+    std::vector<int64_t> at;
+    std::vector<int32_t> held;
+};
+
+void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
+    images.bytes.Clear();
+    images.at.assign(copies.size(), -1);
+    images.held.assign(copies.size(), -1);
+    std::vector<uint64_t> order;
+    for (size_t j = 0; j < copies.size(); ++j) {
+        const PageCopy& c = copies[j];
+        if (c.address > 0 && IsValidDataAddress(c.address, DataSegmentCount(w.old)) && c.size > 0 &&
+            c.size <= kIndexImageLargest &&
+            DataAddressOffset(c.address) <
+                w.readers.ends[size_t(DataAddressSegmentIndex(c.address))])
+            order.push_back(PackPlace(c.address, int32_t(j)));
+    }
+    SortPlaces(order);
+    const auto held = [&](uint64_t place) {
+        return int32_t(std::min<int64_t>(copies[size_t(PlaceItem(place))].size,
+                                         w.readers.ends[size_t(PlaceSegmentIndex(place))] -
+                                             PlaceOffset(place)));
+    };
+    // Runs of pages of one segment, each less than the gap after the bytes before it: first,
+    // the bytes they take in all.
+    struct Run {
+        size_t first, last;
+        int64_t from, to;
+    };
+    std::vector<Run> runs;
+    int64_t room = 0;
+    for (size_t first = 0; first < order.size();) {
+        const int32_t k = PlaceSegmentIndex(order[first]);
+        const int64_t from = PlaceOffset(order[first]);
+        int64_t to = from + held(order[first]);
+        size_t last = first + 1;
+        for (; last < order.size(); ++last) {
+            const int64_t offset = PlaceOffset(order[last]);
+            const int64_t end = std::max(to, offset + held(order[last]));
+            if (PlaceSegmentIndex(order[last]) != k || offset > to + kIndexImageGap ||
+                end - from > kIndexImageRun)
+                break;
+            to = end;
+        }
+        if (room + (to - from) <= kIndexImagesBytes) {
+            runs.push_back({first, last, from, to});
+            room += to - from;
+        }
+        first = last;
+    }
+    if (!images.bytes.Reserve(size_t(room))) return;
+    for (const Run& run : runs) {
+        size_t base = 0;
+        uint8_t* into = images.bytes.Append(size_t(run.to - run.from), &base);
+        if (!into) break;
+        if (!ReadOldDirect(w.readers, PlaceSegmentIndex(order[run.first]), int32_t(run.from), into,
+                           int32_t(run.to - run.from))) {
+            images.bytes.Truncate(base);
+            continue;
+        }
+        for (size_t n = run.first; n < run.last; ++n) {
+            const size_t j = size_t(PlaceItem(order[n]));
+            images.at[j] = int64_t(base) + (PlaceOffset(order[n]) - run.from);
+            images.held[j] = held(order[n]);
+        }
+    }
+}
+
+// Reads count bytes of page j (at its old address a, valid) from its start: from its kept image,
+// else where it lies; false when the file does not hold them.
+bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, int32_t count,
+                   uint8_t* out) {
+    if (j < images.at.size() && images.at[j] >= 0 && count <= images.held[j]) {
+        std::memcpy(out, images.bytes.At(size_t(images.at[j])), size_t(count));
+        return true;
+    }
+    return ReadOldDirect(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), out, count);
+}
+
+// Whether the keys of index i stand in order through its whole tree (pages[p] holds page p's old
+// address and space): pages that are each sound may still hold their keys out of order, and a
+// copy would keep searches missing records. Only a file in the host's order has its pages
+// copied.
+bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
+                      const std::vector<PageCopy>& pages, const IndexImages& images,
                       int32_t capacity) {
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
@@ -887,27 +1088,18 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i, const auto
         space = pages[size_t(p)].size;
         uint8_t words[4];
         if (!IsValidDataAddress(a, DataSegmentCount(w.old)) ||
-            !ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), words, 4))
+            !ReadIndexPage(w, images, size_t(p), a, 4, words))
             return false;
         const int32_t bytesUsed = int16_t(LoadU16Native(words));
         const int32_t keys = int16_t(LoadU16Native(words + 2));
         const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
         if (bytesUsed < 0 || keys < 0 || total > space) return false;
         image.resize(size_t(total));
-        return ReadOld(w.readers, DataAddressSegmentIndex(a), DataAddressOffset(a), image.data(),
-                       int32_t(total));
+        return ReadIndexPage(w, images, size_t(p), a, int32_t(total), image.data());
     };
     IndexTreeRuleBreak found;
     return CheckIndexKeyOrder(w.old, tree, &found);
 }
-
-// An index page being copied: its number, and its old address and space (once copied, its new
-// ones; -1 and 0 when it was not).
-struct PageCopy {
-    int32_t page;
-    DataAddress address;
-    int32_t size;
-};
 
 // The progress titled with the index's number.
 void TitleIndexProgress(Work& w, int32_t i, int32_t pages) {
@@ -957,17 +1149,16 @@ enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
 // number translated through the table's map, written to new space. A page that is not sound is
 // dropped; a failure ends the copy.
 PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* map,
-                          int32_t capacity, int32_t pages, PageCopy& c,
-                          std::vector<uint8_t>& image) {
+                          int32_t capacity, int32_t pages, PageCopy& c, const IndexImages& images,
+                          size_t j, std::vector<uint8_t>& image) {
     const DataAddress a = c.address;
     const int32_t size = c.size;
     c.address = -1;
     c.size = 0;
-    const int32_t k = DataAddressSegmentIndex(a);
-    const int32_t offset = DataAddressOffset(a);
     uint8_t words[4];
     int32_t bytesUsed = -1, keys = -1;
-    if (IsValidDataAddress(a, DataSegmentCount(w.old)) && ReadOld(w.readers, k, offset, words, 4)) {
+    if (IsValidDataAddress(a, DataSegmentCount(w.old)) &&
+        ReadIndexPage(w, images, j, a, 4, words)) {
         bytesUsed = int16_t(LoadU16Native(words));
         keys = int16_t(LoadU16Native(words + 2));
     }
@@ -976,7 +1167,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
                  total <= size && size > 0;
     if (sound) {
         image.assign(size_t(total), 0);
-        sound = ReadOld(w.readers, k, offset, image.data(), int32_t(total)) &&
+        sound = ReadIndexPage(w, images, j, a, int32_t(total), image.data()) &&
                 CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
                                     pages, size) == noErr;
     }
@@ -1007,7 +1198,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
 // go through the file front to back (pages in page order lie all over it). True when a page
 // was dropped.
 bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, int32_t capacity,
-                    int32_t pages, std::vector<PageCopy>& copies) {
+                    int32_t pages, std::vector<PageCopy>& copies, const IndexImages& images) {
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)
         order[n] = n;
@@ -1024,7 +1215,8 @@ bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, i
     for (size_t n : order) {
         if (!w.Going() || !w.Update(++done, pages)) break;
         if (copies[n].address <= 0) continue;
-        const PageOutcome outcome = CopyIndexPage(w, old, map, capacity, pages, copies[n], image);
+        const PageOutcome outcome =
+            CopyIndexPage(w, old, map, capacity, pages, copies[n], images, n, image);
         if (outcome == PageOutcome::kEnded) break;
         if (outcome == PageOutcome::kDropped) dropped = true;
     }
@@ -1069,12 +1261,14 @@ void CopyIndex(Work& w, int32_t i) {
     bool dropped = false;
     std::vector<PageCopy> copies;
     if (!ReadIndexPageAddresses(w, old, pages, copies, &dropped)) return;
-    if (!dropped && !IndexKeysInOrder(w, old, i, copies, capacity)) {
+    IndexImages images;
+    LoadIndexImages(w, copies, images);
+    if (!dropped && !IndexKeysInOrder(w, old, i, copies, images, capacity)) {
         if (ReadersError(w.readers) != noErr) return w.Fail(ReadersError(w.readers));
         copies.clear();
         dropped = true;
     }
-    if (CopyIndexPages(w, old, map, capacity, pages, copies)) dropped = true;
+    if (CopyIndexPages(w, old, map, capacity, pages, copies, images)) dropped = true;
     RecordIndexPageAddresses(w, i, copies);
     IndexDescriptor* d = GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i);
     d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
@@ -1295,8 +1489,9 @@ void OpenOldReaders(Work& w) {
         int32_t end = 0;
         if (s.fFile == 0 || GetEOF(s.fFile, &end) != noErr) end = 0;
         w.readers.ends.push_back(end);
-        w.readers.readers.emplace_back(s.fFile != 0 ? new AFastRead(kCompactionReadPages, s.fFile)
-                                                    : nullptr);
+        w.readers.scans.emplace_back(s.fFile != 0 ? new SegmentPlaceScan(s.fFile, end) : nullptr);
+        // One page: no read fits its buffer.
+        w.readers.direct.emplace_back(s.fFile != 0 ? new AFastRead(1, s.fFile) : nullptr);
     }
 }
 
@@ -1337,9 +1532,9 @@ void CopyTablesAndIndexes(Work& w, int32_t tables) {
 void CloseWritersAndReaders(Work& w) {
     w.writers.clear();
     if (w.writeError != noErr) w.Fail(w.writeError);
-    for (auto& reader : w.readers.readers)
-        if (reader && reader->GetError() != noErr) w.Fail(reader->GetError());
-    w.readers.readers.clear();
+    if (ReadersError(w.readers) != noErr) w.Fail(ReadersError(w.readers));
+    w.readers.scans.clear();
+    w.readers.direct.clear();
 }
 
 // The new file completed: the preferences, its header and tables written out, its type and

@@ -58,6 +58,9 @@ public:
         if (!text || !pattern) return kCompareGreater;
         return ComparePStringsMode(text, pattern, kCompareModeLanguage);
     }
+    uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b) override {
+        return ::CompareCachedTexts(lengthA, a, lengthB, b);
+    }
 };
 
 ProcessesForAccess gProcessesForAccess;
@@ -66,13 +69,20 @@ ProcessesForAccess gProcessesForAccess;
 
 void InstallAccessProcessServices() {
     SetAccessProcessServices(&gProcessesForAccess);
-    // Each process keeps its own query destination name.
+    // Each process keeps its own query destination name, query settings, OK value and
+    // interrupted flag.
     RegisterProcessGlobal(gQueryDestinationName, sizeof gQueryDestinationName);
+    RegisterProcessGlobal(&DefaultQuerySettings(), sizeof(AccessQuerySettings));
+    RegisterProcessGlobal(&DefaultOKValue(), sizeof(int16_t));
+    RegisterProcessGlobal(&DefaultInterrupted(), sizeof(uint8_t));
 }
 
 void RemoveAccessProcessServices() {
     if (&AccessProcessServices() == &gProcessesForAccess) SetAccessProcessServices(nullptr);
     UnregisterProcessGlobal(gQueryDestinationName);
+    UnregisterProcessGlobal(&DefaultQuerySettings());
+    UnregisterProcessGlobal(&DefaultOKValue());
+    UnregisterProcessGlobal(&DefaultInterrupted());
 }
 
 void GiveFirstProcessToken(taskuser* record) {

@@ -533,7 +533,7 @@ bool SortSelectionByIndex(DataFileContext& db, Handle fields, int16_t field, int
         gIndexProcessState.fSequentialScan = 1;
         sequential = true;
     }
-    progress.ProgressOpen(reinterpret_cast<ConstStr255Param>("\0"));
+    progress.ProgressOpenKind(reinterpret_cast<ConstStr255Param>("\0"), kProgressKindIndexWalk);
     Membership m;
     const bool paged = selections.SelectionIsPaged(table);
     if (!BuildMembership(db, table, m, paged ? 1 : 1024)) {

@@ -130,6 +130,10 @@ bool DescriptorLoadBeforeDelete(Handle d) {
     return HasHeader(d) && Bytes(d)[kTdLoadBeforeDelete] != 0;
 }
 
+bool DescriptorRefusesImageTests(Handle d) {
+    return HasHeader(d) && Bytes(d)[kTdNoImageTests] != 0;
+}
+
 // --- the fields ---
 
 void GetFieldName(Handle d, int32_t n, uint8_t* name) {

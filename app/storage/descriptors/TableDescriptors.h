@@ -130,6 +130,7 @@ constexpr int32_t kTdDisplayInfoHandle = 10;
 constexpr int32_t kTdBox = 14;
 constexpr int32_t kTdFixedSize = 22;
 constexpr int32_t kTdLoadBeforeDelete = 26;
+constexpr int32_t kTdNoImageTests = 27;
 // Field descriptor offsets.
 constexpr int32_t kFdName = 0;
 constexpr int32_t kFdType = 32;
@@ -168,6 +169,8 @@ void SetTableDisplayInfoHandle(Handle d, Handle info);
 void GetTableBox(Handle d, int16_t box[4]);
 int16_t DescriptorFixedDataSize(Handle d);
 bool DescriptorLoadBeforeDelete(Handle d);
+// Byte 27 of the header: when set, a query tests no line on the table's stored images.
+bool DescriptorRefusesImageTests(Handle d);
 
 // --- the fields (1-based; a number outside 1 to the field count answers the neutral value:
 // an empty name, kUndefined, 0, null) ---

@@ -334,6 +334,10 @@ void SetPString(Str255 out, const std::string& text) {
 
 void IStorageProgressServices::ProgressOpen(ConstStr255Param) {}
 
+void IStorageProgressServices::ProgressOpenKind(ConstStr255Param title, int16_t) {
+    ProgressOpen(title);
+}
+
 void IStorageProgressServices::ProgressSetValue(int32_t, int32_t, bool) {
     StorageProcessServices().YieldIfSliceUsed();
 }

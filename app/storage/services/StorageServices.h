@@ -247,6 +247,8 @@ class IStorageProgressServices {
 public:
     // Opens (or nests) the progress window with a title.
     virtual void ProgressOpen(ConstStr255Param title);
+    // The same for a window of a kind (kProgressKind…); the default opens it as ProgressOpen.
+    virtual void ProgressOpenKind(ConstStr255Param title, int16_t kind);
     // value of maximum (-1: the maximum unchanged); yields to the other processes.
     virtual void ProgressSetValue(int32_t value, int32_t maximum, bool noRedraw);
     virtual void ProgressSetText(ConstStr255Param text);
@@ -261,6 +263,10 @@ public:
 protected:
     ~IStorageProgressServices() = default;
 };
+
+// Progress window kinds: an ordered index walk; a query's scan and the query itself
+// (kProgressKindQueryScan and kProgressKindQuery, access/QueryExecution.h).
+constexpr int16_t kProgressKindIndexWalk = 6;
 
 // The size texts' list and items.
 constexpr int16_t kSizeTextList = 852;

@@ -793,7 +793,7 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
     PurgeCacheIfPressed(generation);
 }
 
-OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g, DataAddress* page) {
+OSErr PeekRecordAddressPagePlace(DataFileContext& db, int16_t t, int32_t g, DataAddress* page) {
     *page = kAddressError;
     HandleGuard listGuard(db.fTableList);
     AddressTable table;

@@ -88,8 +88,8 @@ void SetRecordAddress(DataFileContext& db, int32_t n, int16_t t, DataAddress add
 // The place of address page g of table t (from the cached directory, else the file), for a
 // writer that fills the page's entries itself once the engine added the page; no alert. The
 // error answered, -2 in *page then (-10503 for a page the table does not have).
-[[nodiscard]] OSErr PeekRecordAddressPage(DataFileContext& db, int16_t t, int32_t g,
-                                          DataAddress* page);
+[[nodiscard]] OSErr PeekRecordAddressPagePlace(DataFileContext& db, int16_t t, int32_t g,
+                                               DataAddress* page);
 // The address of page p of index i; -2 on failure (-39 outside the pages).
 DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32_t* size);
 // The same without alerts, error flag or engine error: the error answered, -2 in *address then.

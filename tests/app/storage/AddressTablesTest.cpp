@@ -224,20 +224,20 @@ TEST_F(AddressTablesTest, TheAddressPagesPlacesAreReadFromTheDirectoryInMemoryOr
     SetRecordSlots(open.db, 1, 4096);
     SetRecordAddress(open.db, 4096, 1, 2048, 30);
     DataAddress page = 0;
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 0, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 0, &page), noErr);
     EXPECT_EQ(page, endBefore);
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 1, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 1, &page), noErr);
     EXPECT_EQ(page, endBefore + kRecordAddressPageSize);
     // A page the table does not have, or a table that is not there: refused without an alert.
     for (const auto& [t, g] : {std::pair<int16_t, int32_t>{1, 2}, {1, -1}, {2, 0}, {0, 0}}) {
-        EXPECT_EQ(PeekRecordAddressPage(open.db, t, g, &page), kErrDamagedRecordAddress) << g;
+        EXPECT_EQ(PeekRecordAddressPagePlace(open.db, t, g, &page), kErrDamagedRecordAddress) << g;
         EXPECT_EQ(page, kAddressError);
     }
     EXPECT_TRUE(alerts.alerts.empty());
     // Once the file holds the directory and its cached copy is gone, the file answers.
     SetRecordSlots(open.db, 1, 4097);
     Reopen();
-    EXPECT_EQ(PeekRecordAddressPage(open.db, 1, 1, &page), noErr);
+    EXPECT_EQ(PeekRecordAddressPagePlace(open.db, 1, 1, &page), noErr);
     EXPECT_EQ(page, endBefore + kRecordAddressPageSize);
     EXPECT_TRUE(TablesHold(open.db));
 }

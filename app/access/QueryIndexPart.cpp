@@ -1,0 +1,399 @@
+#include "access/QueryIndexPart.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "access/AccessServices.h"
+#include "access/RecordSets.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexSearches.h"
+#include "storage/btree/IndexServices.h"
+#include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/FreeRecordChain.h"
+
+namespace {
+
+// The type of an undefined key value: it compares equal to every key, so that as a low bound
+// it lies below them all.
+constexpr uint8_t kUndefinedKeyType = static_cast<uint8_t>(FieldType::kUndefined);
+
+bool IsRange(uint8_t comparison) {
+    return comparison >= eQC_IsGreater && comparison <= eQC_IsLessOrEqual;
+}
+
+bool IsLowSide(uint8_t comparison) {
+    return comparison == eQC_IsGreater || comparison == eQC_IsGreaterOrEqual;
+}
+
+bool IsNegation(uint8_t comparison) {
+    return comparison == eQC_IsDifferent || comparison == eQC_NotContains;
+}
+
+bool IsKeyedType(FieldType type) {
+    switch (type) {
+    case FieldType::kAlpha:
+    case FieldType::kReal:
+    case FieldType::kDate:
+    case FieldType::kBoolean:
+    case FieldType::kInteger:
+    case FieldType::kLongInteger:
+    case FieldType::kTime:
+    case FieldType::kInteger64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether an alpha line's wildcards let a key walk answer it.
+bool AlphaWildcardsIndexable(const QueryLine& line, uint8_t wildcard) {
+    const int32_t n = std::min<int32_t>(line.fValue.fAlpha[0], kQueryValueAlphaMax);
+    const uint8_t* v = line.fValue.fAlpha + 1;
+    const bool contains = line.fComparison == eQC_Contains || line.fComparison == eQC_NotContains;
+    // The pattern of "contains" is the value between two wildcards: the search key holds at
+    // most kIndexAlphaKeyMax characters of it.
+    if (contains && n + 2 > kIndexAlphaKeyMax) return false;
+    int32_t p = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (v[i] == wildcard) {
+            p = i + 1;
+            break;
+        }
+    if (p == 0) return true;
+    const bool leading = p == 1;
+    bool trailing = p == n;
+    if (leading) {
+        int32_t next = 0;
+        for (int32_t i = 1; i < n; ++i)
+            if (v[i] == wildcard) {
+                next = i + 1;
+                break;
+            }
+        trailing = next == n;
+    }
+    if (leading && trailing && line.fComparison == eQC_IsEqual) return true;
+    return trailing && !leading && !contains;
+}
+
+QueryLine& Line(QueryRun& run, int32_t j) {
+    return QueryLines(run.fDefinition)[j];
+}
+
+void SwapLines(QueryRun& run, int32_t a, int32_t b, std::vector<uint8_t>* marks) {
+    std::swap(QueryLines(run.fDefinition)[a], QueryLines(run.fDefinition)[b]);
+    std::swap(QueryPaths(run.fDefinition)[a], QueryPaths(run.fDefinition)[b]);
+    if (marks) std::swap((*marks)[size_t(a)], (*marks)[size_t(b)]);
+}
+
+// The key value of a line's value in the field's key type.
+IndexKeyValue KeyOfLine(const QueryLine& line, FieldType type, uint8_t wildcard) {
+    IndexKeyValue key{};
+    key.fType = static_cast<uint8_t>(type);
+    switch (type) {
+    case FieldType::kAlpha: {
+        Str255 pattern;
+        QueryLinePattern(line, wildcard, pattern);
+        const int32_t n = std::min<int32_t>(pattern[0], kIndexAlphaKeyMax);
+        key.fKey.fAlpha[0] = static_cast<uint8_t>(n);
+        std::memcpy(key.fKey.fAlpha + 1, pattern + 1, static_cast<size_t>(n));
+        break;
+    }
+    case FieldType::kReal:
+        key.fKey.fReal = line.fValue.fReal;
+        break;
+    case FieldType::kDate:
+        key.fKey.fDate = line.fValue.fDate;
+        break;
+    case FieldType::kBoolean:
+        key.fKey.fShort = line.fValue.fShort != 0 ? 1 : 0;
+        break;
+    case FieldType::kInteger:
+        key.fKey.fShort = line.fValue.fShort;
+        break;
+    case FieldType::kLongInteger:
+    case FieldType::kTime:
+        key.fKey.fLong = line.fValue.fLong;
+        break;
+    case FieldType::kInteger64:
+        SetIndexKeyInteger64(&key.fKey, QueryLineInteger64(line));
+        break;
+    default:
+        break;
+    }
+    return key;
+}
+
+struct Range {
+    IndexKeyValue low{};
+    IndexKeyValue high{};
+    bool hasHigh = true;
+    bool lowExclusive = false;
+    bool highExclusive = false;
+};
+
+// The bounds of a line's comparison: the value itself on the closed side, strictness through the
+// exclusive flags, no bound on an open side.
+void SetBound(Range* r, const QueryLine& line, FieldType type, uint8_t wildcard) {
+    const IndexKeyValue v = KeyOfLine(line, type, wildcard);
+    switch (line.fComparison) {
+    case eQC_IsGreater:
+    case eQC_IsGreaterOrEqual:
+        r->low = v;
+        r->lowExclusive = line.fComparison == eQC_IsGreater;
+        break;
+    case eQC_IsLess:
+    case eQC_IsLessOrEqual:
+        r->high = v;
+        r->hasHigh = true;
+        r->highExclusive = line.fComparison == eQC_IsLess;
+        break;
+    default:
+        r->low = r->high = v;
+        break;
+    }
+}
+
+Range BoundsOf(const QueryLine& line, FieldType type, uint8_t wildcard) {
+    Range r;
+    if (IsLowSide(line.fComparison)) {
+        r.hasHigh = false;
+    } else if (IsRange(line.fComparison)) {
+        r.low.fType = kUndefinedKeyType;
+    }
+    SetBound(&r, line, type, wildcard);
+    return r;
+}
+
+void ClearFreeSlots(QueryRun& run) {
+    DataFileContext& db = *run.fDatabase;
+    Handle result = run.fResult;
+    const int16_t t = run.fDefinition.fTable;
+    if (!result) return;
+    const int32_t bits = std::min<int32_t>(GetHandleSize(result) * 8, RecordSetBitCount(t));
+    const OSErr err = WalkFreeRecordChain(db, t, [&](const FreeRecordLink& link) {
+        if (link.fNumber >= 0 && link.fNumber < bits)
+            (*result)[link.fNumber / 8] = static_cast<char>(uint8_t((*result)[link.fNumber / 8]) &
+                                                            ~(1u << (link.fNumber % 8)));
+        return true;
+    });
+    if (err != noErr) SetEngineError(err);
+}
+
+} // namespace
+
+bool QueryLineIndexable(QueryRun& run, int32_t j, bool indexUseDisabled) {
+    if (indexUseDisabled) return false;
+    DataFileContext& db = *run.fDatabase;
+    const QueryDefinition& d = run.fDefinition;
+    const QueryLine& line = QueryLines(d)[j];
+    const QueryLinePath& path = QueryPaths(d)[j];
+    if (line.fTable != 0 && line.fTable != d.fTable) return false;
+    if (!QueryLineHasTest(db, d, line, path)) return false;
+    QueryLineField field;
+    if (!ResolveQueryLineField(db, d, line, path, &field) || !IsKeyedType(field.fType))
+        return false;
+    const uint8_t attributes = FieldAttributes(field.fFieldDescriptor, field.fField);
+    if (!(attributes & kFieldIndexed) || (attributes & kFieldIndexBeingBuilt)) return false;
+    const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
+    if (index < 1 || !GetIndexDescriptor(db.fIndexDescriptors, index)) return false;
+    if (line.fField < 0 && IsNegation(line.fComparison)) return false;
+    if (field.fType == FieldType::kAlpha &&
+        !AlphaWildcardsIndexable(line, IndexTextServices().Wildcard()))
+        return false;
+    return true;
+}
+
+void RunIndexPart(QueryRun& run, bool indexUseDisabled) {
+    DataFileContext& db = *run.fDatabase;
+    QueryDefinition& d = run.fDefinition;
+    const int32_t count = d.fCount;
+    const int16_t t = d.fTable;
+    const bool inSelection = AccessProcessServices().QuerySettings()->fInSelection != 0;
+    const uint8_t wildcard = IndexTextServices().Wildcard();
+    run.fIndexPartCount = 0;
+    run.fAllByIndex = 0;
+    if (count <= 0 || !d.fLines || !d.fPaths) return;
+    HLock(d.fLines);
+    HLock(d.fPaths);
+
+    // Which lines an index can answer.
+    std::vector<uint8_t> indexable(static_cast<size_t>(count));
+    for (int32_t j = 0; j < count; ++j)
+        indexable[size_t(j)] = QueryLineIndexable(run, j, indexUseDisabled);
+
+    // With only none and AND, the indexable lines move in front, in their order.
+    bool allAnd = count >= 2;
+    for (int32_t j = 0; j < count && allAnd; ++j)
+        allAnd =
+            Line(run, j).fOperator == eQO_NoOperator || Line(run, j).fOperator == eQO_LogicalAND;
+    if (allAnd) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int32_t j = 0; j + 1 < count; ++j)
+                if (!indexable[size_t(j)] && indexable[size_t(j + 1)]) {
+                    SwapLines(run, j, j + 1, &indexable);
+                    moved = true;
+                }
+        }
+        for (int32_t j = 0; j < count; ++j)
+            Line(run, j).fOperator = j == 0 ? eQO_NoOperator : eQO_LogicalAND;
+    }
+
+    // How many leading lines the index part takes (positions from 1 here).
+    auto indexableAt = [&](int32_t j) { return indexable[size_t(j - 1)] != 0; };
+    auto operatorAt = [&](int32_t j) { return Line(run, j - 1).fOperator; };
+    int32_t k = 0;
+    for (int32_t j = 1; j <= count;) {
+        if (!indexableAt(j)) {
+            for (int32_t q = k + 1; q <= count; ++q)
+                if (operatorAt(q) == eQO_LogicalOR) k = 0;
+            break;
+        }
+        const uint8_t op = operatorAt(j);
+        if (op == eQO_NoOperator || op == eQO_LogicalAND || op == eQO_Except) {
+            k = j++;
+            continue;
+        }
+        // An OR: the lines up to the next AND must all be indexable.
+        int32_t q = j;
+        bool success = false;
+        for (;; ++q) {
+            if (q > count) {
+                success = true;
+                break;
+            }
+            if (!indexableAt(q)) break;
+            if (operatorAt(q) == eQO_LogicalAND) {
+                success = true;
+                break;
+            }
+        }
+        if (!success) {
+            k = 0;
+            break;
+        }
+        k = q;
+        if (q > count) break;
+        j = q;
+    }
+    k = std::min(k, count);
+    run.fIndexPartCount = static_cast<int16_t>(k);
+    run.fAllByIndex = k >= count;
+
+    // Range lines on one field joined by AND gather behind the first of them.
+    for (int32_t j = 0; j < k;) {
+        if (!IsRange(Line(run, j).fComparison)) {
+            ++j;
+            continue;
+        }
+        int32_t grouped = j + 1;
+        for (int32_t q = j + 1; q < k; ++q) {
+            const QueryLine& other = Line(run, q);
+            if (other.fOperator != eQO_LogicalAND) break;
+            if (other.fField == Line(run, j).fField && other.fTable == Line(run, j).fTable &&
+                IsRange(other.fComparison)) {
+                if (q != grouped) SwapLines(run, q, grouped, nullptr);
+                ++grouped;
+            }
+        }
+        j = grouped;
+    }
+
+    // The search limit: only a single line outside the selection may stop early.
+    const int32_t savedLimit = IndexSearchLimit();
+    const int32_t maximum = AccessProcessServices().QuerySettings()->fMaximum;
+    bool someNotIndexable = false;
+    for (int32_t j = 0; j < count; ++j)
+        someNotIndexable = someNotIndexable || !indexable[size_t(j)];
+
+    bool mayHoldFree = false;
+    if (k > 0) {
+        bool restricting = false;
+        bool negationByOr = false;
+        for (int32_t j = 0; j < k; ++j) {
+            const QueryLine& line = Line(run, j);
+            if (!IsNegation(line.fComparison) && line.fOperator != eQO_LogicalOR)
+                restricting = true;
+            if (IsNegation(line.fComparison) && line.fOperator == eQO_LogicalOR)
+                negationByOr = true;
+        }
+        mayHoldFree =
+            !restricting || negationByOr || (k == 1 && Line(run, 0).fOperator == eQO_Except);
+    }
+
+    for (int32_t j = 0; j < k; ++j) {
+        const QueryLine line = Line(run, j);
+        const QueryLinePath path = QueryPaths(d)[j];
+        QueryLineField field;
+        if (!ResolveQueryLineField(db, d, line, path, &field)) continue;
+        Range range = BoundsOf(line, field.fType, wildcard);
+        // A second range line on the field, joined by AND and pointing the other way, closes the
+        // open side; only when this line itself is joined by none or AND.
+        // Never for sub-records: "some sub-record above a and some below b" is not "some
+        // sub-record between a and b".
+        if (j + 1 < k && IsRange(line.fComparison) && line.fField > 0 &&
+            (line.fOperator == eQO_NoOperator || line.fOperator == eQO_LogicalAND)) {
+            const QueryLine& next = Line(run, j + 1);
+            if (next.fField == line.fField && next.fTable == line.fTable &&
+                next.fOperator == eQO_LogicalAND && IsRange(next.fComparison) &&
+                IsLowSide(next.fComparison) != IsLowSide(line.fComparison)) {
+                SetBound(&range, next, field.fType, wildcard);
+                ++j;
+            }
+        }
+        if (ResizeRecordSetBitmap(run.fResult, t) != noErr) continue;
+        if (gInTransaction && run.fTemporaryResult)
+            (void)ResizeRecordSetBitmap(run.fTemporaryResult, static_cast<int16_t>(-t));
+        const int16_t index = FieldIndexNumber(field.fFieldDescriptor, field.fField);
+        if (!BeginIndexAccess(db, index)) continue;
+        int32_t limit = 0;
+        if (!someNotIndexable && !inSelection && count == 1 && !IsNegation(line.fComparison))
+            limit = maximum;
+        SetIndexSearchLimit(limit);
+        gLastError = noErr;
+        (void)SearchIndexKeysIntoSet(db, t, &range.low, range.hasHigh ? &range.high : nullptr,
+                                     range.lowExclusive, range.highExclusive, false);
+        Handle found = gIndexSearchState.fFoundRecords;
+        Handle foundTemporary = gIndexSearchState.fFoundTemporary;
+        if (gLastError == noErr && found) {
+            if (IsNegation(line.fComparison)) {
+                RecordSetInvert(found, t);
+                if (foundTemporary) RecordSetInvert(foundTemporary, static_cast<int16_t>(-t));
+            }
+            auto combine = [&](Handle result, Handle set, Handle start, int16_t table) {
+                if (!result || !set) return;
+                switch (line.fOperator) {
+                case eQO_LogicalOR:
+                    RecordSetUnion(result, set, table);
+                    if (inSelection && start) RecordSetIntersect(result, start, table);
+                    break;
+                case eQO_NoOperator:
+                case eQO_LogicalAND:
+                    RecordSetIntersect(result, set, table);
+                    break;
+                case eQO_Except:
+                    RecordSetMinus(result, set, table);
+                    break;
+                default:
+                    break;
+                }
+            };
+            combine(run.fResult, found, run.fStartCopy, t);
+            if (gInTransaction)
+                combine(run.fTemporaryResult, foundTemporary, run.fTemporaryStartCopy,
+                        static_cast<int16_t>(-t));
+        }
+        FreeFoundRecordSets();
+        EndIndexAccess(db);
+    }
+    SetIndexSearchLimit(savedLimit);
+    if (mayHoldFree) ClearFreeSlots(run);
+    HUnlock(d.fLines);
+    HUnlock(d.fPaths);
+}

@@ -1,0 +1,11 @@
+// The language's side of the queries' variables (access/AccessServices.h): the OK variable and
+// the count destination, least form over the process's variable table (language/VariableTables.h).
+#pragma once
+
+#include <cstdint>
+
+// The process variable that holds the OK value: a long integer.
+constexpr unsigned char kOKVariableName[] = "\x02OK";
+
+void InstallQueryLanguageServices();
+void RemoveQueryLanguageServices();

@@ -1,0 +1,278 @@
+// kz_query_bench [--records N] [--folder F] [--keep]: queries against SQLite on the same records.
+// The sample maker's benchmark profile makes the database in this process (one table of six
+// fields: a long key with a unique index, two indexed alpha fields, a real, a long and a
+// 60-character text, every third record deleted); the sample library's generator (BenchRecord)
+// gives the same values to an SQLite table of the same columns, indexes and deletions, made as
+// kz_maintenance_bench makes it. With the data file flushed and its record image cache emptied, it
+// times, each against the same SELECT COUNT(*) in SQLite (texts compare as the database compares
+// them, without regard to case, as LIKE does):
+//   - image: a line on the real, which no index answers: the records are read in file order and
+//     tested on their stored images;
+//   - text: a "contains" line on the text, which images cannot answer: every record is loaded;
+//   - range: an indexed long range (two lines on the key, one search);
+//   - prefix: an indexed alpha prefix (the wildcard at the end).
+// It prints one line per query: its name, our seconds, SQLite's, ours over theirs, and both
+// counts. Measured, not asserted; status 0 when every query ran and both sides agree on the count.
+#include <kzmac/MacMemory.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SampleDatabase.h"
+#include "access/AccessServices.h"
+#include "access/AccessState.h"
+#include "access/QueryExecution.h"
+#include "dbfiles/DatabaseFilesState.h"
+#include "storage/records/RecordImages.h"
+#include "storage/services/StorageState.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/ToolboxSystemState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int16_t kBenchTable = 1;
+constexpr int16_t kKeyField = 1;
+constexpr int16_t kFirstField = 2;
+constexpr int16_t kAmountField = 4;
+constexpr int16_t kNoteField = 6;
+
+struct Options {
+    int32_t records = 1000000;
+    std::string folder;
+    bool keep = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options* out) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--records" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || n < 1 || n > 100000000) return false;
+            out->records = static_cast<int32_t>(n);
+        } else if (arg == "--folder" && i + 1 < argc) {
+            out->folder = argv[++i];
+        } else if (arg == "--keep") {
+            out->keep = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+QueryLine MakeLine(int16_t field, uint8_t comparison, uint8_t op, FieldType type) {
+    QueryLine l{};
+    l.fField = field;
+    l.fComparison = comparison;
+    l.fOperator = op;
+    l.fValueType = static_cast<uint8_t>(type);
+    return l;
+}
+
+QueryLine AlphaLine(int16_t field, uint8_t comparison, const char* text, FieldType type) {
+    QueryLine l = MakeLine(field, comparison, eQO_NoOperator, type);
+    l.fValue.fAlpha[0] = static_cast<uint8_t>(std::strlen(text));
+    std::memcpy(l.fValue.fAlpha + 1, text, l.fValue.fAlpha[0]);
+    return l;
+}
+
+struct BenchQuery {
+    const char* name;
+    std::vector<QueryLine> lines;
+    const char* sql;
+};
+
+// Runs the lines through RunQuery with the count destination; the count, or -1.
+int32_t RunOurs(DataFileContext& db, const std::vector<QueryLine>& lines, double* seconds) {
+    Handle l = NewHandle(static_cast<Size>(lines.size() * sizeof(QueryLine)));
+    Handle p = NewHandleClear(static_cast<Size>(lines.size() * sizeof(QueryLinePath)));
+    if (!l || !p) return -1;
+    std::memcpy(*l, lines.data(), lines.size() * sizeof(QueryLine));
+    int16_t count = static_cast<int16_t>(lines.size());
+    AccessQuerySettings& settings = *AccessProcessServices().QuerySettings();
+    settings.fDestination = 3;
+    settings.fCountToField = 1;
+    settings.fFoundCount = -1;
+    const auto start = std::chrono::steady_clock::now();
+    RunQuery(db, kBenchTable, false, &l, &p, &count, true, false);
+    *seconds = Seconds(start);
+    return settings.fFoundCount;
+}
+
+int64_t RunSqlite(sqlite3* db, const char* sql, double* seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* statement = nullptr;
+    int64_t count = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    *seconds = Seconds(start);
+    return count;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    std::fprintf(stderr, "kz_query_bench: SQLite: %s\n", message ? message : "error");
+    sqlite3_free(message);
+    return false;
+}
+
+// The SQLite twin of the sample's benchmark table: the same columns, indexes, values and
+// deletions as kz_maintenance_bench makes it.
+bool MakeSqliteTwin(const std::string& path, int32_t records) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+    bool ok = Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
+              Exec(db, "CREATE TABLE Bench (Key INTEGER, First TEXT, Second TEXT, Amount REAL, "
+                       "Count INTEGER, Note TEXT)") &&
+              Exec(db, "CREATE UNIQUE INDEX BenchKey ON Bench(Key)") &&
+              Exec(db, "CREATE INDEX BenchFirst ON Bench(First)") &&
+              Exec(db, "CREATE INDEX BenchSecond ON Bench(Second)") && Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    if (ok)
+        ok = sqlite3_prepare_v2(db, "INSERT INTO Bench VALUES (?, ?, ?, ?, ?, ?)", -1, &insert,
+                                nullptr) == SQLITE_OK;
+    for (int32_t i = 1; ok && i <= records; ++i) {
+        const BenchValues v = BenchRecord(kBenchSeed, i);
+        sqlite3_bind_int(insert, 1, v.key);
+        sqlite3_bind_text(insert, 2, v.first.c_str(), int(v.first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, v.second.c_str(), int(v.second.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 4, v.amount);
+        sqlite3_bind_int(insert, 5, v.count);
+        sqlite3_bind_text(insert, 6, v.note.c_str(), int(v.note.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* remove = nullptr;
+    if (ok)
+        ok = sqlite3_prepare_v2(db, "DELETE FROM Bench WHERE rowid = ?", -1, &remove, nullptr) ==
+             SQLITE_OK;
+    for (int32_t i = 1; ok && i <= records; ++i) {
+        if (!IsBenchRecordDeleted(i)) continue;
+        sqlite3_bind_int64(remove, 1, i);
+        ok = sqlite3_step(remove) == SQLITE_DONE && sqlite3_reset(remove) == SQLITE_OK;
+    }
+    sqlite3_finalize(remove);
+    ok = ok && Exec(db, "COMMIT") && Exec(db, "ANALYZE");
+    sqlite3_close(db);
+    return ok;
+}
+
+std::vector<BenchQuery> Queries() {
+    std::vector<BenchQuery> out;
+    out.push_back({"image",
+                   {MakeLine(kAmountField, eQC_IsGreater, eQO_NoOperator, FieldType::kReal)},
+                   "SELECT COUNT(*) FROM Bench WHERE Amount > 500000.0"});
+    out.back().lines[0].fValue.fReal = 500000.0;
+    out.push_back({"text",
+                   {AlphaLine(kNoteField, eQC_Contains, "abc", FieldType::kText)},
+                   "SELECT COUNT(*) FROM Bench WHERE Note LIKE '%abc%'"});
+    QueryLine low =
+        MakeLine(kKeyField, eQC_IsGreaterOrEqual, eQO_NoOperator, FieldType::kLongInteger);
+    low.fValue.fLong = 100000000;
+    QueryLine high = MakeLine(kKeyField, eQC_IsLess, eQO_LogicalAND, FieldType::kLongInteger);
+    high.fValue.fLong = 600000000;
+    out.push_back({"range",
+                   {low, high},
+                   "SELECT COUNT(*) FROM Bench WHERE Key >= 100000000 AND Key < 600000000"});
+    out.push_back({"prefix",
+                   {AlphaLine(kFirstField, eQC_IsEqual, "Ab@", FieldType::kAlpha)},
+                   "SELECT COUNT(*) FROM Bench WHERE First >= 'Ab' AND First < 'Ac'"});
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: kz_query_bench [--records N] [--folder F] [--keep]\n");
+        return 2;
+    }
+    std::error_code ec;
+    const std::string root =
+        options.folder.empty()
+            ? (fs::temp_directory_path() / ("kz_query_bench." + std::to_string(::getpid())))
+                  .string()
+            : options.folder;
+    fs::create_directories(root + "/kz", ec);
+    if (ec) {
+        std::fprintf(stderr, "kz_query_bench: %s: %s\n", root.c_str(), ec.message().c_str());
+        return 1;
+    }
+    ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 0);
+    RegisterToolboxCoreState();
+    RegisterToolboxSystemState();
+    RegisterStorageState();
+    RegisterDatabaseFilesState();
+    RegisterAccessState();
+    MakeProcessWideState(ProcessWideStart{});
+
+    int status = 0;
+    const std::string sqlitePath = root + "/bench.sqlite";
+    const auto made = std::chrono::steady_clock::now();
+    if (!MakeSqliteTwin(sqlitePath, options.records)) {
+        std::fprintf(stderr, "kz_query_bench: the SQLite twin could not be made\n");
+        status = 1;
+    }
+    std::printf("made the SQLite twin of %d records in %.3f s\n", options.records, Seconds(made));
+    sqlite3* sqlite = nullptr;
+    if (status == 0 &&
+        sqlite3_open_v2(sqlitePath.c_str(), &sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "kz_query_bench: %s cannot be opened\n", sqlitePath.c_str());
+        status = 1;
+    }
+
+    SampleOptions sample;
+    sample.folder = root + "/kz";
+    sample.recordCount = options.records;
+    sample.profile = "bench";
+    sample.whileOpen = [&](DataFileContext& db) -> OSErr {
+        // The records come from the file, as after an open.
+        DisposeRecordImageCaches(db);
+        std::printf("query seconds sqlite ratio count sqlite-count\n");
+        for (const BenchQuery& q : Queries()) {
+            double ours = 0;
+            double theirs = 0;
+            const int32_t count = RunOurs(db, q.lines, &ours);
+            const int64_t expected = RunSqlite(sqlite, q.sql, &theirs);
+            std::printf("%s %.4f %.4f %.2f %d %lld\n", q.name, ours, theirs,
+                        theirs > 0 ? ours / theirs : 0.0, count, static_cast<long long>(expected));
+            if (count < 0 || expected < 0 || count != expected) status = 1;
+        }
+        return noErr;
+    };
+    if (status == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        OSErr err = MakeSampleStructure(sample);
+        if (err == noErr) err = MakeSampleData(sample);
+        if (err != noErr) {
+            std::fprintf(stderr, "kz_query_bench: the sample database could not be made (%d)\n",
+                         err);
+            status = 1;
+        }
+        std::printf("made and queried our database in %.3f s\n", Seconds(start));
+    }
+    if (sqlite) sqlite3_close(sqlite);
+    DestroyProcessWideState();
+    if (!options.keep && options.folder.empty()) fs::remove_all(root, ec);
+    return status;
+}
