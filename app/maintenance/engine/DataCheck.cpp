@@ -268,6 +268,8 @@ struct Check {
     // What the pass reads ahead for its walks, by table and by index.
     std::vector<TableReadAhead> aheadTables;
     std::vector<IndexImages> aheadIndexes;
+    // The address entries of each whole table checked, by number, until its chain is walked.
+    std::vector<std::vector<DataAddress>> chainAddresses;
 
     void Hard() {
         damage = true;
@@ -954,6 +956,12 @@ void CheckRecords(Check& c, bool reverse) {
             c.Mendable();
         }
         if (c.request.fRepair && tableDamaged) FlagTableIndexes(c, t);
+        // The entries of a whole table, by number, for the walk along its chain of deleted
+        // records.
+        if (!reverse && !range.fListMode && range.fFirst == 0) {
+            if (c.chainAddresses.size() <= size_t(t)) c.chainAddresses.resize(size_t(t) + 1);
+            c.chainAddresses[size_t(t)] = std::move(ahead.addresses);
+        }
         if (c.stopPhase) break;
     }
 }
@@ -964,8 +972,19 @@ void CheckChains(Check& c) {
         if (!TableSelected(c.request, t)) continue;
         SetTitle(Text(kCheckProgressTexts, kProgressChains) + Number(t));
         StorageProgressServices().ProgressSetValue(0, 100, false);
-        const OSErr err =
-            WalkFreeRecordChain(c.db, int16_t(t), [](const FreeRecordLink&) { return true; });
+        const std::vector<DataAddress>* read =
+            size_t(t) < c.chainAddresses.size() ? &c.chainAddresses[size_t(t)] : nullptr;
+        const OSErr err = WalkFreeRecordChain(
+            c.db, int16_t(t), [](void*, const FreeRecordLink&) { return true; }, nullptr,
+            [](void* context, int32_t n, DataAddress* entry) {
+                const auto* read = static_cast<const std::vector<DataAddress>*>(context);
+                if (!read || n < 0 || size_t(n) >= read->size() ||
+                    (*read)[size_t(n)] == kAddressNotRead)
+                    return false;
+                *entry = (*read)[size_t(n)];
+                return true;
+            },
+            const_cast<std::vector<DataAddress>*>(read));
         if (err != noErr) {
             LogText("[" + TableName(c.db, t) + "]" + Problem(kProblemChain));
             c.Hard();
@@ -1262,6 +1281,7 @@ void CheckEverything(Check& c) {
     ReadAhead(c);
     if (request.fCheckRecords) CheckRecords(c, false);
     if (!c.hard && !c.stoppedAll) CheckChains(c);
+    c.chainAddresses.clear();
     if (request.fCheckIndexes && !c.stoppedAll) {
         if (request.fRepair) RepairIndexCount(c.db);
         CheckIndexPages(c, false);

@@ -10,6 +10,7 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexServices.h"
 #include "storage/services/StorageServices.h"
 
 namespace {
@@ -564,6 +565,14 @@ uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t k
             if (a.fRecord == -1 || a.fRecord == b.fRecord) return kKeyEqual;
             return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
         }
+    }
+    // Texts that need no cutting to 80 characters are compared as they stand, as the entry
+    // comparison would compare its copies of them.
+    if (keyType == kKeyTypeAlpha && a.fKey.fAlpha[0] <= kIndexAlphaKeyMax &&
+        b.fKey.fAlpha[0] <= kIndexAlphaKeyMax) {
+        const uint8_t result = IndexTextServices().CompareKeyTexts(a.fKey.fAlpha, b.fKey.fAlpha, 0);
+        if (result != kKeyEqual || a.fRecord == -1 || a.fRecord == b.fRecord) return result;
+        return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
     }
     IndexKeyValue value;
     IndexKeyValueOfRecord(a, keyType, &value);

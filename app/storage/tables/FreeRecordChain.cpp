@@ -14,6 +14,11 @@ OSErr Damaged() {
 } // namespace
 
 OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit, void* context) {
+    return WalkFreeRecordChain(db, t, visit, context, nullptr, nullptr);
+}
+
+OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit, void* context,
+                          FreeRecordLookup lookup, void* lookupContext) {
     TableDirectoryEntry entry;
     if (!GetTableDirectoryEntry(db, t, &entry)) return Damaged();
     const int32_t slots = entry.fRecordSlots;
@@ -24,9 +29,12 @@ OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit,
         if (!inSlots(number) || steps >= slots) return Damaged();
         int32_t size = 0;
         const int32_t n = static_cast<int32_t>(number);
-        const DataAddress address = GetRecordAddress(db, n, t, &size);
-        // -2 is also the link to number 1: the flag tells a failed read.
-        if (gStorageFlag) return gLastError;
+        DataAddress address = 0;
+        if (!lookup || !lookup(lookupContext, n, &address)) {
+            address = GetRecordAddress(db, n, t, &size);
+            // -2 is also the link to number 1: the flag tells a failed read.
+            if (gStorageFlag) return gLastError;
+        }
         if (address >= 0) return Damaged();
         const int64_t next = -int64_t{address} - 1;
         if (next != kFreeChainEnd && !inSlots(next)) return Damaged();

@@ -42,6 +42,15 @@ using FreeRecordVisit = bool (*)(void* context, const FreeRecordLink& link);
 [[nodiscard]] OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit,
                                         void* context);
 
+// The address entries of a table that a caller has read itself: true with the entry of number
+// n in *entry, false when it holds none (the walk then reads it through GetRecordAddress).
+using FreeRecordLookup = bool (*)(void* context, int32_t n, DataAddress* entry);
+
+// The same walk taking the entries from lookup where it holds them.
+[[nodiscard]] OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, FreeRecordVisit visit,
+                                        void* context, FreeRecordLookup lookup,
+                                        void* lookupContext);
+
 // The same with any callable taking a FreeRecordLink and answering bool.
 template <typename F> OSErr WalkFreeRecordChain(DataFileContext& db, int16_t t, F&& visit) {
     using Visit = std::remove_reference_t<F>;

@@ -1,5 +1,6 @@
 #include "toolbox/core/NumericUtils.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -29,8 +30,20 @@ int16_t XorChecksum16(const void* block, int32_t length) {
     if (length <= 0) return 0;
     const auto* p = static_cast<const uint8_t*>(block);
     const uint32_t words = (static_cast<uint32_t>(length) & 0xFFFF) / 2;
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < words; ++i)
+    // Eight bytes at a time: the XOR of the words as the host reads them, folded to 16 bits, is
+    // the XOR of the big-endian words with its two bytes in the host's order.
+    uint64_t wide = 0;
+    uint32_t i = 0;
+    for (; i + 4 <= words; i += 4) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p + 2 * i, sizeof chunk);
+        wide ^= chunk;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    uint16_t sum = LoadU16BE(reinterpret_cast<const uint8_t*>(&wide) +
+                             (std::endian::native == std::endian::little ? 0 : 6));
+    for (; i < words; ++i)
         sum ^= LoadU16BE(p + 2 * i);
     return static_cast<int16_t>(sum);
 }

@@ -583,7 +583,7 @@ TEST_F(DataCheck, RecordsPlacedAgainstTheirNumbersAreReportedInNumberOrder) {
 // A table whose blocks lie against the order of their numbers is read in a few long runs, not
 // block by block.
 TEST_F(DataCheck, BlocksAgainstTheirNumbersAreReadInLongRuns) {
-    const int32_t count = 3000;
+    const int32_t count = 4000;
     ASSERT_TRUE(kzstoragetest::LayOutNewFiles(fOpen, fPaths, true));
     ASSERT_TRUE(kzstoragetest::AddTables(fOpen.db, 1));
     for (int32_t n = count - 1; n >= 0; --n)
@@ -596,7 +596,9 @@ TEST_F(DataCheck, BlocksAgainstTheirNumbersAreReadInLongRuns) {
     kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
     EXPECT_EQ(Run(false), "");
     EXPECT_EQ(fOutcome.fResult, kResultClean);
-    EXPECT_LT(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 100);
+    // The bitmaps, the address tables and a run or two of blocks: a few dozen file operations,
+    // where reading the blocks in the order of their numbers takes one for every page of them.
+    EXPECT_LT(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 40);
 }
 
 // A chain of deleted records that loops is broken, and the second pass is skipped.

@@ -40,6 +40,21 @@ TEST(XorChecksum16, OnlyTheLowSixteenBitsOfTheLengthCount) {
     EXPECT_EQ(XorChecksum16(block.data(), 65536), 0);
 }
 
+// Every length and alignment against the sum taken word by word.
+TEST(XorChecksum16, AnswersTheWordByWordSumAtEveryLengthAndAlignment) {
+    std::vector<uint8_t> bytes(400);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 37 + i / 7 + 1);
+    for (size_t start = 0; start < 8; ++start)
+        for (int32_t length = 0; length + start <= bytes.size(); ++length) {
+            uint16_t want = 0;
+            for (int32_t w = 0; w + 1 < length; w += 2)
+                want ^= uint16_t(bytes[start + size_t(w)] << 8 | bytes[start + size_t(w) + 1]);
+            ASSERT_EQ(XorChecksum16(bytes.data() + start, length), int16_t(want))
+                << start << " " << length;
+        }
+}
+
 TEST(Counters, BufferSerialAndWideCounter) {
     gBufferSerial = 5;
     EXPECT_EQ(NextBufferSerial(), 6);
