@@ -21,6 +21,11 @@ int16_t gCurrentCommandNumber = 0;
 ValueCell* gCommandResultCell = nullptr;
 void* gCompiledVariableBlock = nullptr;
 void* gCurrentMethodFrame = nullptr;
+VKzVariables* gLocalVariables = nullptr;
+uint8_t gLastVariableDeclared = 0;
+VariableRefState gVariableRefState;
+MethodParameterCells gMethodParameters;
+TextArrayResultOwner gTextArrayResultOwner;
 
 namespace {
 
@@ -59,12 +64,22 @@ const Binding kBindings[] = {
 } // namespace
 
 void RegisterLanguageProcessGlobals() {
+    RegisterProcessGlobal(&gLocalVariables, sizeof gLocalVariables);
+    RegisterProcessGlobal(&gLastVariableDeclared, sizeof gLastVariableDeclared);
+    RegisterProcessGlobal(&gVariableRefState, sizeof gVariableRefState);
+    RegisterProcessGlobal(&gMethodParameters, sizeof gMethodParameters);
+    RegisterProcessGlobal(&gTextArrayResultOwner, sizeof gTextArrayResultOwner);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, b.address, b.size);
     RegisterCompiledModeProcessGlobals();
 }
 
 void UnregisterLanguageProcessGlobals() {
+    UnregisterProcessGlobal(&gLocalVariables);
+    UnregisterProcessGlobal(&gLastVariableDeclared);
+    UnregisterProcessGlobal(&gVariableRefState);
+    UnregisterProcessGlobal(&gMethodParameters);
+    UnregisterProcessGlobal(&gTextArrayResultOwner);
     for (const Binding& b : kBindings)
         RegisterSavedGlobal(b.field, nullptr, 0);
     UnregisterCompiledModeProcessGlobals();

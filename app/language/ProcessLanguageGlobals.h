@@ -11,6 +11,35 @@
 
 #include "toolbox/core/ValueCell.h"
 
+class VKzVariables;
+
+// The local variables of the method the process runs (null: none), a counted reference that the
+// method run holds.
+extern VKzVariables* gLocalVariables;
+// Whether the last variable read by name (GetVariableValueByName) has its declared type.
+extern uint8_t gLastVariableDeclared;
+// What the variable reference operations loaded from the last reference: its scope, element
+// index and second index (-1: none).
+struct VariableRefState {
+    uint8_t scope = 1;
+    int32_t element = -1;
+    int32_t second = -1;
+};
+extern VariableRefState gVariableRefState;
+// The parameters the running method was called with (language/ParameterAccess.h).
+struct MethodParameterCells {
+    ValueCell* cells = nullptr;
+    int16_t count = 0;
+};
+extern MethodParameterCells gMethodParameters;
+// The variable that the text-array result belongs to (language/ParameterAccess.h).
+struct TextArrayResultOwner {
+    Str31 name = {0};
+    int32_t element = -1;
+    uint8_t scope = 1;
+};
+extern TextArrayResultOwner gTextArrayResultOwner;
+
 // The language's last runtime error (0 = none).
 extern int16_t gLanguageRuntimeError;
 extern int16_t gInterpreterWord;

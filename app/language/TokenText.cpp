@@ -31,6 +31,16 @@ struct Out {
     void Add(uint8_t c) {
         if (text[0] < 255) text[++text[0]] = c;
     }
+    // A name or text of the record: its length byte is held to the record's end, so that a
+    // record made by hand is never read past.
+    void AddOfRecord(const MethodToken& t, const uint8_t* s) {
+        if (!s) return;
+        const int32_t room = int32_t(t.bytes + kTokenRecordSize - (s + 1));
+        uint8_t held[256];
+        held[0] = uint8_t(std::clamp<int32_t>(s[0], 0, std::max(room, 0)));
+        std::memcpy(held + 1, s + 1, held[0]);
+        Add(held);
+    }
 };
 
 bool IsSubtable(Handle list, int32_t field) {
@@ -93,7 +103,7 @@ void ConstantText(const MethodToken& t, Out& out) {
     switch (ConstantTypeOf(t)) {
     case kConstantString:
         out.Add(SymbolText(kSymbolString));
-        out.Add(t.bytes + kTokenConstantValueAt);
+        out.AddOfRecord(t, t.bytes + kTokenConstantValueAt);
         out.Add(SymbolText(kSymbolString));
         break;
     case kConstantReal: {
@@ -184,12 +194,12 @@ void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToke
         break;
     case kTokenProcessVariable:
         colourKind = kColourVariable;
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         break;
     case kTokenProjectMethod:
         styleKind = kStyleMethod;
         colourKind = kColourMethod;
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         out.Add(space);
         break;
     case kTokenIndirection:
@@ -218,7 +228,7 @@ void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToke
         out.Add(separator);
         out.Add(separator);
         out.Add(SymbolText(kSymbolComment));
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         break;
     case kTokenOpenBrace:
         out.Add(SymbolText(kSymbolOpenBrace));
@@ -229,13 +239,13 @@ void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToke
     case kTokenLocalVariable:
         colourKind = kColourLocal;
         out.Add(SymbolText(kSymbolLocal));
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         break;
     case kTokenUnresolved:
         colourKind = kColourUnresolved;
         out.Add(separator);
         out.Add(SymbolText(kSymbolUnresolved));
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         out.Add(SymbolText(kSymbolUnresolved));
         out.Add(separator);
         break;
@@ -251,7 +261,7 @@ void TokenToText(const StructureNames* s, Handle defaultFields, const MethodToke
     case kTokenInterprocessVariable:
         colourKind = kColourInterprocess;
         out.Add(SymbolText(kSymbolInterprocess));
-        out.Add(TokenName(token));
+        out.AddOfRecord(token, TokenName(token));
         break;
     case kTokenNamedConstant:
         styleKind = kStyleConstant;

@@ -227,7 +227,7 @@ template <typename S, typename T> void ShallowCopy(const S& s, T& t) {
                 b.fString.fSize = a.fString.fSize;
                 CopyString(b.fString.fString, a.fString.fString, Capacity(a.fString));
             } else if (s.fType == K::kStringField) {
-                CopyString(b.fStringField.fString, a.fStringField.fString, 255);
+                CopyString(b.fStringField.fString, a.fStringField.fString, kStringFieldMax);
             }
         }
         break;
@@ -400,7 +400,7 @@ template <typename S, typename T> bool DuplicateInto(const S& s, T& t) {
             return true;
         }
         if (s.fType == K::kStringField) {
-            CopyString(b.fStringField.fString, a.fStringField.fString, 255);
+            CopyString(b.fStringField.fString, a.fStringField.fString, kStringFieldMax);
             return true;
         }
     }

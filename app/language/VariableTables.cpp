@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -16,11 +20,13 @@ namespace {
 
 using K = ValueKind;
 
+// The payload bytes that CopyValueCell writes for the cell's kind. Kinds copied as a whole
+// short payload (compound blocks, 64-bit integer and BLOB arrays, unknown kinds) keep all ten.
 int32_t PayloadBytes(const ValueCell& cell) {
     const int32_t kind = static_cast<int32_t>(cell.fType);
     switch (cell.fType) {
     case K::kStringField:
-        return std::min<int32_t>(cell.uValue.fStringField.fString[0], 255) + 1;
+        return std::min<int32_t>(cell.uValue.fStringField.fString[0], kStringFieldMax) + 1;
     case K::kString:
         return std::min<int32_t>(cell.uValue.fString.fString[0], 255) + 3;
     case K::kReal:
@@ -31,21 +37,20 @@ int32_t PayloadBytes(const ValueCell& cell) {
     case K::kText:
     case K::kDate:
         return 6;
-    case K::kCompound:
     case K::kLongint:
     case K::kTime:
     case K::kPointer:
         return 4;
     case K::kBoolean:
     case K::kInteger:
-        return 2; // an integer keeps its value
+        return 2;
+    case K::kUndefined:
+        return 0;
     default:
         break;
     }
-    if (kind == 12) return 4;
-    // Every array keeps its count, handle and current element.
-    if ((kind >= 13 && kind <= 22) || kind == 26 || kind == 31 || kind == 32) return 10;
-    return 0;
+    if ((kind >= 13 && kind <= 22) || kind == 32) return sizeof(CellArray);
+    return kShortCellPayload;
 }
 
 Handle RecordAt(const VKzVariables& table, int32_t position) {
@@ -60,9 +65,32 @@ void SetRecordAt(VKzVariables& table, int32_t position, Handle record) {
                   ToRef32(record));
 }
 
+// The entries the records array holds, and the count within them.
+int32_t Entries(const VKzVariables& table) {
+    return table.fRecords && *table.fRecords ? GetHandleSize(table.fRecords) / 4 : 0;
+}
+
+int32_t CountWithin(const VKzVariables& table) {
+    return std::clamp<int32_t>(table.fCount, 0, Entries(table));
+}
+
 void RecordName(Handle record, uint8_t* name) {
     std::memcpy(name, *record, kVariableNameSize);
     name[0] = std::min<uint8_t>(name[0], kVariableNameSize - 1);
+}
+
+uint8_t* RecordFlags(Handle record) {
+    return reinterpret_cast<uint8_t*>(*record) + kVariableFlagsOffset;
+}
+
+int32_t RecordStamp(Handle record) {
+    return static_cast<int32_t>(
+        LoadU32Native(reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset));
+}
+
+void SetRecordStamp(Handle record, int32_t stamp) {
+    Store32Native(reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset,
+                  static_cast<uint32_t>(stamp));
 }
 
 // The record's value cell; the bytes the record does not hold read as zeros.
@@ -76,6 +104,16 @@ ValueCell RecordCell(Handle record) {
     return cell;
 }
 
+// Writes the cell's copy into the record, which holds VariableRecordSize(cell) bytes or more.
+void WriteRecordCell(Handle record, const ValueCell& cell) {
+    ValueCell copy{};
+    CopyValueCell(cell, copy);
+    copy.fFiller = cell.fFiller;
+    const int32_t room = GetHandleSize(record) - kVariableCellOffset;
+    const int32_t n = std::min<int32_t>(room, VariableRecordSize(cell) - kVariableCellOffset);
+    if (n > 0) std::memcpy(*record + kVariableCellOffset, &copy, static_cast<size_t>(n));
+}
+
 // Equal values for the change stamp; texts, pictures, arrays and the like always changed.
 bool SameValue(const ValueCell& a, const ValueCell& b) {
     if (a.fType != b.fType) return false;
@@ -84,7 +122,9 @@ bool SameValue(const ValueCell& a, const ValueCell& b) {
     switch (a.fType) {
     case K::kStringField:
         return std::memcmp(x.fStringField.fString, y.fStringField.fString,
-                           static_cast<size_t>(x.fStringField.fString[0]) + 1) == 0;
+                           static_cast<size_t>(
+                               std::min<int32_t>(x.fStringField.fString[0], kStringFieldMax)) +
+                               1) == 0;
     case K::kReal:
         return x.fReal == y.fReal;
     case K::kDate:
@@ -92,8 +132,6 @@ bool SameValue(const ValueCell& a, const ValueCell& b) {
                x.fDate.fYear == y.fDate.fYear;
     case K::kBoolean:
         return x.fBoolean == y.fBoolean;
-    case K::kInteger:
-        return x.fInteger == y.fInteger;
     case K::kLongint:
     case K::kTime:
         return x.fLongint == y.fLongint;
@@ -107,6 +145,12 @@ bool SameValue(const ValueCell& a, const ValueCell& b) {
     }
 }
 
+void Undefined(ValueCell* cell) {
+    if (!cell) return;
+    *cell = ValueCell{};
+    cell->fType = K::kUndefined;
+}
+
 } // namespace
 
 int32_t VariableRecordSize(const ValueCell& cell) {
@@ -116,12 +160,13 @@ int32_t VariableRecordSize(const ValueCell& cell) {
 int32_t FindVariablePosition(VKzVariables& table, ConstStr255Param name, bool* found) {
     if (found) *found = false;
     if (!name) return 1;
-    if (table.fCachedPosition > 0 && table.fCachedPosition <= table.fCount &&
+    const int32_t count = CountWithin(table);
+    if (table.fCachedPosition > 0 && table.fCachedPosition <= count &&
         std::memcmp(table.fCachedName, name, static_cast<size_t>(name[0]) + 1) == 0) {
         if (found) *found = true;
         return table.fCachedPosition;
     }
-    int32_t low = 0, high = table.fRecords && *table.fRecords ? table.fCount : 0;
+    int32_t low = 0, high = count;
     while (low < high) {
         const int32_t middle = (low + high) / 2;
         uint8_t recordName[kVariableNameSize];
@@ -149,104 +194,269 @@ Handle FindVariable(VKzVariables& table, ConstStr255Param name) {
 }
 
 bool GetTableVariableValue(VKzVariables& table, ConstStr255Param name, ValueCell* out) {
-    if (out) {
-        *out = ValueCell{};
-        out->fType = K::kUndefined;
-    }
+    return GetTableVariableValue(table, name, out, nullptr, nullptr, nullptr);
+}
+
+bool GetTableVariableValue(VKzVariables& table, ConstStr255Param name, ValueCell* out,
+                           uint8_t* declared, uint8_t* mark, int32_t* stamp) {
+    Undefined(out);
+    if (declared) *declared = 0;
+    if (mark) *mark = 0;
+    if (stamp) *stamp = 0;
     if (!name || name[0] == 0) return false;
     Handle record = FindVariable(table, name);
-    if (!record) return false;
+    if (!record || !*record) return false;
     if (out) {
         CopyValueCell(RecordCell(record), *out);
         out->fFiller = 0;
     }
+    const uint8_t flags = *RecordFlags(record);
+    if (declared) *declared = (flags & kVariableDeclaredBit) ? 1 : 0;
+    if (mark) *mark = (flags & kVariableMarkBit) ? 1 : 0;
+    if (stamp) *stamp = RecordStamp(record);
     return true;
 }
 
 bool StoreVariableValue(Handle record, const ValueCell* cell, bool force) {
-    if (!record || !*record) return false;
-    if (!cell) return true;
+    return StoreVariableValue(record, cell, force, std::nullopt, std::nullopt);
+}
+
+bool StoreVariableValue(Handle record, const ValueCell* cell, bool force, std::optional<bool> mark,
+                        std::optional<int32_t> stamp) {
+    if (!record || !*record || GetHandleSize(record) < kVariableCellOffset + kCellHeadSize)
+        return false;
+    const bool marked = (*RecordFlags(record) & kVariableMarkBit) != 0;
+    const bool markChanges = mark.has_value() && *mark != marked;
+    if (!cell) {
+        if (markChanges) *RecordFlags(record) ^= kVariableMarkBit;
+        if (stamp)
+            SetRecordStamp(record, *stamp);
+        else if (markChanges)
+            SetRecordStamp(record, RecordStamp(record) + 1);
+        return true;
+    }
     const ValueCell old = RecordCell(record);
     if (old.fType != cell->fType || cell->fType == K::kStringField || cell->fType == K::kString) {
-        if (SetHandleSizeChecked(record, VariableRecordSize(*cell)) != noErr) return false;
+        const OSErr err = SetHandleSizeChecked(record, VariableRecordSize(*cell));
+        if (err != noErr) {
+            LanguageAlerts().ErrorAlertLanguage(kAlertNoMemoryForValue, err);
+            return false;
+        }
     }
-    const bool changed = force || !SameValue(old, *cell);
-    if (changed) {
-        uint8_t* stamp = reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset;
-        Store32Native(stamp, LoadU32Native(stamp) + 1);
-    }
-    const int32_t size = GetHandleSize(record);
-    std::memcpy(*record + kVariableCellOffset, cell,
-                static_cast<size_t>(std::min<int32_t>(size - kVariableCellOffset, sizeof *cell)));
+    if (stamp)
+        SetRecordStamp(record, *stamp);
+    else if (markChanges || force || !SameValue(old, *cell))
+        SetRecordStamp(record, RecordStamp(record) + 1);
+    if (markChanges) *RecordFlags(record) ^= kVariableMarkBit;
+    WriteRecordCell(record, *cell);
     return true;
 }
 
 bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell) {
+    return FindOrCreateVariable(table, name, cell, std::nullopt, std::nullopt);
+}
+
+bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell,
+                          std::optional<bool> mark, std::optional<int32_t> stamp) {
     if (!name) return false;
     bool found = false;
     const int32_t position = FindVariablePosition(table, name, &found);
-    if (found) return StoreVariableValue(RecordAt(table, position), cell, true);
+    if (found) return StoreVariableValue(RecordAt(table, position), cell, true, mark, stamp);
     table.fCachedPosition = 0;
     ValueCell undefined{};
     undefined.fType = K::kUndefined;
+    // The new record, filled before it joins the table: a failure disposes it alone (the cell
+    // stays its caller's).
     Handle record = NewHandleChecked(VariableRecordSize(cell ? *cell : undefined));
-    if (!record) return false;
+    if (!record) {
+        LanguageAlerts().ErrorAlertLanguage(kAlertNoMemoryForVariable, gLastError);
+        return false;
+    }
     std::memset(*record, 0, static_cast<size_t>(GetHandleSize(record)));
-    std::memcpy(*record, name,
-                std::min<size_t>(static_cast<size_t>(name[0]) + 1, kVariableNameSize));
-    (*record)[0] = static_cast<char>(std::min<uint8_t>(name[0], kVariableNameSize - 1));
+    const uint8_t length = std::min<uint8_t>(name[0], kVariableNameSize - 1);
+    (*record)[0] = static_cast<char>(length);
+    std::memcpy(*record + 1, name + 1, length);
     (*record)[kVariableCellOffset] = static_cast<char>(K::kUndefined);
+    if (cell) {
+        WriteRecordCell(record, *cell);
+        SetRecordStamp(record, 1); // the forced store of the creation
+    }
+    if (mark && *mark) *RecordFlags(record) |= kVariableMarkBit;
+    if (stamp) SetRecordStamp(record, *stamp);
+    if (!cell && mark && *mark && !stamp) SetRecordStamp(record, 1);
     // Room in the records array.
+    const int32_t count = CountWithin(table);
     if (!table.fRecords) {
         table.fRecords = NewHandleChecked(kVariableFirstCapacity * 4);
         if (!table.fRecords) {
+            LanguageAlerts().ErrorAlertLanguage(kAlertNoMemoryForVariable, gLastError);
             DisposeHandleChecked(record);
             return false;
         }
-        table.fCount = 0;
-    } else if (table.fCount >= GetHandleSize(table.fRecords) / 4) {
+    } else if (count >= Entries(table)) {
         const int32_t capacity =
-            (table.fCount + kVariableCapacityStep) / kVariableCapacityStep * kVariableCapacityStep;
-        if (SetHandleSizeChecked(table.fRecords, capacity * 4) != noErr) {
+            (count + kVariableCapacityStep) / kVariableCapacityStep * kVariableCapacityStep;
+        const OSErr err = SetHandleSizeChecked(table.fRecords, capacity * 4);
+        if (err != noErr) {
+            LanguageAlerts().ErrorAlertLanguage(kAlertNoMemoryForVariable, err);
             DisposeHandleChecked(record);
             return false;
         }
     }
     char* entries = *table.fRecords;
     std::memmove(entries + 4 * position, entries + 4 * (position - 1),
-                 4 * static_cast<size_t>(table.fCount - (position - 1)));
+                 4 * static_cast<size_t>(count - (position - 1)));
     SetRecordAt(table, position, record);
-    ++table.fCount;
-    if (!StoreVariableValue(record, cell, true)) return false;
+    table.fCount = count + 1;
+    return true;
+}
+
+bool AssignVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell, bool convert,
+                    bool force, std::optional<bool> mark, std::optional<int32_t> stamp) {
+    if (!cell) return FindOrCreateVariable(table, name, nullptr, mark, stamp);
+    if (!name) return false;
+    Handle record = FindVariable(table, name);
+    if (!record || !*record) {
+        ValueCell copy{};
+        copy.fType = K::kUndefined;
+        DuplicateValue(*cell, copy);
+        if (copy.fType == K::kUndefined && cell->fType != K::kUndefined) return false;
+        if (FindOrCreateVariable(table, name, &copy, mark, stamp)) return true;
+        DisposeValue(copy);
+        return false;
+    }
+    // A copy that shares the variable's handles, converted in place: the conversion itself
+    // releases what it replaces.
+    ValueCell current = RecordCell(record);
+    current.fFiller = 0;
+    if (ConvertValueToKind(*cell, current, convert))
+        return StoreVariableValue(record, &current, force, mark, stamp);
+    if (*RecordFlags(record) & kVariableDeclaredBit) return false;
+    // The variable takes the new kind: the old value goes only once the new one is stored.
+    ValueCell copy{};
+    copy.fType = K::kUndefined;
+    DuplicateValue(*cell, copy);
+    if (copy.fType == K::kUndefined && cell->fType != K::kUndefined) return false;
+    if (!StoreVariableValue(record, &copy, force, mark, stamp)) {
+        DisposeValue(copy);
+        return false;
+    }
+    DisposeValue(current);
+    return true;
+}
+
+bool DeleteVariable(VKzVariables& table, ConstStr255Param name) {
+    bool found = false;
+    const int32_t position = FindVariablePosition(table, name, &found);
+    table.fCachedPosition = 0;
+    if (!found) return false;
+    Handle record = RecordAt(table, position);
+    if (record && *record) {
+        ValueCell value = RecordCell(record);
+        DisposeValue(value);
+    }
+    if (record) DisposeHandleChecked(record);
+    const int32_t count = CountWithin(table);
+    char* entries = *table.fRecords;
+    std::memmove(entries + 4 * (position - 1), entries + 4 * position,
+                 4 * static_cast<size_t>(count - position));
+    table.fCount = count - 1;
+    return true;
+}
+
+bool MarkVariableDeclared(VKzVariables& table, ConstStr255Param name) {
+    Handle record = FindVariable(table, name);
+    if (!record || !*record) return false;
+    *RecordFlags(record) |= kVariableDeclaredBit;
     return true;
 }
 
 int32_t GetVariableStamp(VKzVariables& table, ConstStr255Param name) {
     Handle record = FindVariable(table, name);
-    return record ? static_cast<int32_t>(
-                        LoadU32Native(reinterpret_cast<uint8_t*>(*record) + kVariableStampOffset))
-                  : 0;
+    return record && *record ? RecordStamp(record) : 0;
 }
 
 VKzVariables* GetVariableTable(int16_t scope) {
-    if (scope == kVariableScopeProcess && gCurrentProcessRecord)
-        return gCurrentProcessRecord->processVariables;
+    switch (scope) {
+    case kVariableScopeLocal:
+        return gLocalVariables;
+    case kVariableScopeProcess:
+        return gCurrentProcessRecord ? gCurrentProcessRecord->processVariables : nullptr;
+    case kVariableScopeInterprocess:
+        return gInterprocessVariables;
+    default:
+        return nullptr;
+    }
+}
+
+VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope) {
+    if (!context) return GetVariableTable(scope);
+    if (scope < kVariableScopeLocal || scope > kVariableScopeInterprocess) return nullptr;
+    if (VKzVariables* own = context->OwnVariableTable(scope)) return own;
+    taskuser* owner = GetSlotProcessRecord(context->OwnerFiberSlot());
+    if (!owner || owner == gCurrentProcessRecord) return GetVariableTable(scope);
+    // Another process's local table is not reachable while it does not run.
+    if (scope == kVariableScopeProcess) return owner->processVariables;
+    if (scope == kVariableScopeInterprocess) return gInterprocessVariables;
     return nullptr;
 }
 
-bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cell) {
-    if (cell) {
-        *cell = ValueCell{};
-        cell->fType = K::kUndefined;
-    }
+bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name, ValueCell* out,
+                 uint8_t* declared, uint8_t* mark, int32_t* stamp) {
+    Undefined(out);
+    if (declared) *declared = 0;
+    if (mark) *mark = 0;
+    if (stamp) *stamp = 0;
     if (!name || name[0] == 0) return false;
-    VKzVariables* table = GetVariableTable(scope);
-    return table && GetTableVariableValue(*table, name, cell);
+    VKzVariables* table = GetVariableTable(context, scope);
+    return table && GetTableVariableValue(*table, name, out, declared, mark, stamp);
+}
+
+bool SetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name,
+                 const ValueCell* cell, std::optional<bool> mark, std::optional<int32_t> stamp) {
+    if (!name || name[0] == 0) return false;
+    VKzVariables* table = GetVariableTable(context, scope);
+    return table && FindOrCreateVariable(*table, name, cell, mark, stamp);
+}
+
+bool AssignVariableInScope(IVariableContext* context, int16_t scope, ConstStr255Param name,
+                           const ValueCell* cell, bool convert, bool force,
+                           std::optional<bool> mark, std::optional<int32_t> stamp) {
+    if (!name || name[0] == 0) return false;
+    VKzVariables* table = GetVariableTable(context, scope);
+    return table && AssignVariable(*table, name, cell, convert, force, mark, stamp);
+}
+
+bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cell) {
+    uint8_t declared = 0;
+    const bool found = GetVariable(nullptr, scope, name, cell, &declared);
+    gLastVariableDeclared = declared;
+    return found;
 }
 
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell) {
-    if (!name || name[0] == 0) return;
-    if (VKzVariables* table = GetVariableTable(scope)) FindOrCreateVariable(*table, name, cell);
+    SetVariable(nullptr, scope, name, cell);
+}
+
+void SetErrorVariable(int32_t code) {
+    ValueCell cell{};
+    GetVariableValueByName(kVariableScopeProcess, kErrorVariable, &cell);
+    switch (cell.fType) {
+    case K::kLongint:
+        cell.uValue.fLongint = code;
+        break;
+    case K::kInteger64:
+        cell.uValue.fInteger64 = CellInteger64{0, 0};
+        break;
+    default:
+        // The read shares the variable's handles: the old value goes before the new kind.
+        DisposeValue(cell);
+        cell.fType = K::kReal;
+        cell.fFiller = 0;
+        cell.uValue.fReal = code;
+        break;
+    }
+    SetVariableValueByName(kVariableScopeProcess, kErrorVariable, &cell);
 }
 
 namespace {

@@ -1,12 +1,21 @@
-// Variables by name in the tables of the scopes, least form: the process table of the running
-// process (the local and interprocess tables, the compiled variables and the contexts come with
-// the variable tables' own work). A table is a VKzVariables (shell/processes/VKzVariables.h) whose
-// records are kept sorted by name, compared in the language mode.
+// Variables by name in the tables of the scopes. A table is a VKzVariables
+// (shell/processes/VKzVariables.h): its records are kept sorted by name, compared in the
+// language mode of the sort order, and found by binary search with a one-entry cache that only
+// serves byte-identical names. The scopes: 0 the local table of the method the process runs
+// (gLocalVariables), 1 the running process's table (made with its process record), 2 the
+// application's interprocess table (made with the application globals, released by the quit).
+// A context object (a form or a built-in dialog) may keep tables of its own.
+//
+// Ownership: the stores take over what the cell owns (text, picture, BLOB and array handles)
+// without copying it, and do not release the variable's previous value; a read shares the
+// variable's handles. A store that fails leaves the table as it was and the cell with its
+// caller.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "shell/processes/VKzVariables.h"
 #include "toolbox/core/ValueCell.h"
@@ -19,7 +28,12 @@ constexpr int16_t kVariableScopeInterprocess = 2;
 constexpr int32_t kVariableFirstCapacity = 8;
 constexpr int32_t kVariableCapacityStep = 64;
 
-// The bytes of a record that holds the cell: the record's head and the payload of its kind.
+// The process variable that receives the error handed to the error method.
+constexpr uint8_t kErrorVariable[] = "\x05"
+                                     "ERROR";
+
+// The bytes of a record that holds the cell: the record's head and exactly the payload that
+// copying the cell (CopyValueCell) writes.
 int32_t VariableRecordSize(const ValueCell& cell);
 
 // The 1-based position of the name (found), or where it would be inserted.
@@ -27,24 +41,78 @@ int32_t FindVariablePosition(VKzVariables& table, ConstStr255Param name, bool* f
 // The variable's record, or null.
 Handle FindVariable(VKzVariables& table, ConstStr255Param name);
 // A copy of the value that shares its handles, with the flag byte cleared; an undefined cell and
-// false when there is no such variable.
+// false when there is no such variable or the name is empty. Each output may be null: the
+// declared-type bit, the mark bit, the change stamp.
 bool GetTableVariableValue(VKzVariables& table, ConstStr255Param name, ValueCell* out);
-// Stores the cell (its handles taken over, the previous value not released); the change stamp
-// rises when the value changed, or with force. False when the record could not be resized.
+bool GetTableVariableValue(VKzVariables& table, ConstStr255Param name, ValueCell* out,
+                           uint8_t* declared, uint8_t* mark, int32_t* stamp);
+// Stores the cell (its handles taken over, the previous value not released). Without a cell
+// only the mark and the stamp change. The stamp becomes the given one; without one it rises
+// when the mark changed, with force, or when the value changed. False when the record could
+// not be resized (after the language alert 54; the record as it was).
 bool StoreVariableValue(Handle record, const ValueCell* cell, bool force);
-// Finds or creates the variable, then stores the cell with force; false without memory (the
-// table stays as it was).
+bool StoreVariableValue(Handle record, const ValueCell* cell, bool force, std::optional<bool> mark,
+                        std::optional<int32_t> stamp);
+// Finds or creates the variable, then stores the cell with force. False without memory, after
+// the language alert 53 or 54; the table stays as it was.
 bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell);
+bool FindOrCreateVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell,
+                          std::optional<bool> mark, std::optional<int32_t> stamp);
+// Stores a copy of the cell converted into the variable's current kind. A value the kind does
+// not take replaces the variable (which takes the new kind) unless the variable's type is
+// declared: then nothing changes and the answer is false. A new variable gets a copy of the
+// cell. The cell stays its caller's.
+bool AssignVariable(VKzVariables& table, ConstStr255Param name, const ValueCell* cell, bool convert,
+                    bool force, std::optional<bool> mark = std::nullopt,
+                    std::optional<int32_t> stamp = std::nullopt);
+// Removes the variable (its value released, its record disposed); false when there is none.
+bool DeleteVariable(VKzVariables& table, ConstStr255Param name);
+// Sets the declared-type bit of the variable (the declaration commands); false without it.
+bool MarkVariableDeclared(VKzVariables& table, ConstStr255Param name);
 // The variable's change stamp (0 without it).
 int32_t GetVariableStamp(VKzVariables& table, ConstStr255Param name);
 
+// A form or dialog context that names variable tables. The context's own table of a scope, or
+// null when the context uses those of the process that owns it.
+class IVariableContext {
+public:
+    virtual VKzVariables* OwnVariableTable(int16_t scope) = 0;
+    // The scheduler slot of the process that owns the context.
+    virtual int16_t OwnerFiberSlot() = 0;
+
+protected:
+    ~IVariableContext() = default;
+};
+
 // The table of the scope for the running process, or null.
 VKzVariables* GetVariableTable(int16_t scope);
-// An empty name or a missing variable or table gives an undefined cell and false.
+// The table of the scope for the context: its own, else that of the process that owns it (the
+// local table only when that process runs). Without a context: GetVariableTable(scope).
+VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope);
+
+// Reads the variable: an undefined cell, 0 outputs and false for an empty name, a missing
+// variable or a scope without a table. Outputs may be null.
+bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name, ValueCell* out,
+                 uint8_t* declared = nullptr, uint8_t* mark = nullptr, int32_t* stamp = nullptr);
+// Stores the cell unchanged (the variable takes its kind), creating the variable when needed.
+bool SetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name,
+                 const ValueCell* cell, std::optional<bool> mark = std::nullopt,
+                 std::optional<int32_t> stamp = std::nullopt);
+// The converting store of AssignVariable in the scope's table.
+bool AssignVariableInScope(IVariableContext* context, int16_t scope, ConstStr255Param name,
+                           const ValueCell* cell, bool convert, bool force,
+                           std::optional<bool> mark = std::nullopt,
+                           std::optional<int32_t> stamp = std::nullopt);
+
+// GetVariable without a context; the declared bit goes to gLastVariableDeclared (an empty name
+// clears it). An empty name or a missing variable or table gives an undefined cell and false.
 bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cell);
-// Stores the cell unchanged (the variable takes its kind), creating the variable when needed;
-// nothing for an empty name.
+// SetVariable without a context; nothing for an empty name.
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell);
+
+// The process variable "ERROR" receives the code in its numeric kind: a long stays long, an
+// 8-byte integer is cleared, anything else becomes a real.
+void SetErrorVariable(int32_t code);
 
 // The variable lookup hook: the form runtime installs it to resolve the variable names of form
 // objects (upper case, without diacritics) of a kind (4 a variable, 13 an array) to a reference,

@@ -1,5 +1,8 @@
-// A table of language variables: a process's own variables, or the interprocess ones. The shell
-// makes, shares and releases tables; the language finds, creates and stores their variables.
+// A table of language variables: the local variables of a method run, a process's own
+// variables, the interprocess ones (made with the application globals, released by the quit),
+// or those of a built-in dialog. The shell makes, shares and releases the process and
+// interprocess tables; the language finds, creates and stores their variables
+// (language/VariableTables.h), and shows its alert when memory for them runs short.
 //
 // Records: a handle of 4-byte references, one relocatable block (a VariableRecord) per
 // variable, sorted by name; none until the first variable is made. A record holds, packed to 2

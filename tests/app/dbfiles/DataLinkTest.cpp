@@ -268,6 +268,18 @@ TEST_F(PathPreferencesTest, TheDataPathIsRelativeInsideTheStructuresFolder) {
     EXPECT_EQ(StoredDataPath(), other.Colon("Far.KzD"));
 }
 
+// A write-out the disk refuses after the data path was written is the answer (the engine error
+// stays 0, as always); with nothing to write, the flush's result is not.
+TEST_F(PathPreferencesTest, AFailedSyncAfterWritingTheDataPathIsTheAnswer) {
+    DataAt("Base.KzD");
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(ioErr, SaveDataPathPreference(state));
+    EXPECT_EQ(gLastError, noErr);
+    EXPECT_EQ(noErr, SaveDataPathPreference(state)) << "the path is stored: nothing to write";
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(StoredDataPath(), ":Base.KzD");
+}
+
 TEST_F(PathPreferencesTest, OpeningTwiceInTheSamePlaceWritesNeitherPreference) {
     DataAt("Base.KzD");
     EXPECT_EQ(noErr, SaveDataPathPreference(state));

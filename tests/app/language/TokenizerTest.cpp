@@ -257,6 +257,21 @@ TEST_F(TokenizerTest, FieldTokensAndReferenceTexts) {
     EXPECT_EQ(kztest::PascalText(text), "[Customers]Orders'Lines'Code");
 }
 
+TEST_F(TokenizerTest, ARecordMadeByHandIsNeverReadPast) {
+    // Length bytes that claim more than the 88-byte record holds.
+    for (uint8_t kind : {kTokenProcessVariable, kTokenLocalVariable, kTokenUnresolved,
+                         kTokenComment, kTokenConstant}) {
+        MethodToken t;
+        std::memset(t.bytes, 'z', sizeof t.bytes);
+        t.bytes[0] = kind;
+        t.bytes[2] = kind == kTokenConstant ? kConstantString : 250;
+        t.bytes[4] = 250;
+        uint8_t text[256];
+        TokenToText(nullptr, nullptr, t, text, 256, nullptr, nullptr);
+        EXPECT_LE(text[0], kTokenRecordSize) << int(kind);
+    }
+}
+
 TEST_F(TokenizerTest, TokenTextsTakeTheirStylesAndColours) {
     struct Case {
         const char* what;

@@ -9,8 +9,12 @@
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 
@@ -23,10 +27,12 @@ class VariableTablesTest : public kztest::LanguageTest {
 protected:
     void SetUp() override {
         kztest::LanguageTest::SetUp();
+        kzplat::SetHeapScramble(true);
         fTable = new VKzVariables;
     }
     void TearDown() override {
         fTable->Release();
+        kzplat::SetHeapScramble(false);
         kztest::LanguageTest::TearDown();
     }
     int32_t Capacity() const { return GetHandleSize(fTable->fRecords) / 4; }
@@ -203,6 +209,382 @@ TEST_F(VariableTablesTest, ACreationWithoutMemoryLeavesTheTableAsItWas) {
         return first && ok;
     };
     kztest::FailEachStep(spec);
+}
+
+// Every kind, with its payload bytes set: a record holds exactly what copying the cell writes,
+// and gives back what the copy gives.
+TEST_F(VariableTablesTest, ARecordHoldsWhatTheCopyWritesForEveryKind) {
+    for (int kind = 0; kind < 256; ++kind) {
+        for (int length : {3, 81, 200}) {
+            ValueCell source{};
+            source.fType = static_cast<K>(kind);
+            source.fFiller = 0x11;
+            for (size_t j = 0; j < sizeof source.uValue; ++j)
+                source.uValue.fBytes[j] = static_cast<uint8_t>(j * 7 + kind + 1);
+            if (source.fType == K::kStringField)
+                source.uValue.fStringField.fString[0] = static_cast<uint8_t>(length);
+            if (source.fType == K::kString) {
+                source.uValue.fString.fSize = 255;
+                source.uValue.fString.fString[0] = static_cast<uint8_t>(length);
+            }
+            const int32_t payload = VariableRecordSize(source) - kVariableCellOffset - 2;
+            ASSERT_GE(payload, 0);
+            ASSERT_LE(payload, 258);
+            // What the copy writes stays inside the payload the record keeps.
+            ValueCell written;
+            std::memset(&written, 0xAA, sizeof written);
+            CopyValueCell(source, written);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&written);
+            for (size_t j = 2 + static_cast<size_t>(payload); j < sizeof written; ++j)
+                ASSERT_EQ(bytes[j], 0xAA) << "kind " << kind << " byte " << j;
+            // A stored value reads back as its copy.
+            ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("v"), &source));
+            Handle record = FindVariable(*fTable, PStr("v"));
+            ASSERT_EQ(GetHandleSize(record), VariableRecordSize(source)) << kind;
+            ValueCell out;
+            ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("v"), &out));
+            ValueCell expected{};
+            CopyValueCell(source, expected);
+            EXPECT_EQ(out.fType, expected.fType);
+            EXPECT_EQ(std::memcmp(&out.uValue, &expected.uValue, static_cast<size_t>(payload)), 0)
+                << "kind " << kind;
+            // The payload is no real handle: the variable goes without releasing it.
+            ValueCell undefined{};
+            undefined.fType = K::kUndefined;
+            ASSERT_TRUE(StoreVariableValue(record, &undefined, true));
+            ASSERT_TRUE(DeleteVariable(*fTable, PStr("v")));
+        }
+    }
+    EXPECT_EQ(fTable->fCount, 0);
+}
+
+TEST_F(VariableTablesTest, AKindZeroStringHoldsEightyOneCharacters) {
+    ValueCell field{};
+    field.fType = K::kStringField;
+    field.uValue.fStringField.fString[0] = 200;
+    std::memset(field.uValue.fStringField.fString + 1, 'x', 200);
+    EXPECT_EQ(VariableRecordSize(field), kVariableCellOffset + 2 + 82);
+    ValueCell copy{};
+    CopyValueCell(field, copy);
+    EXPECT_EQ(copy.uValue.fStringField.fString[0], 81);
+}
+
+TEST_F(VariableTablesTest, StampsMarksAndGivenStamps) {
+    const ValueCell one = Long(1);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("x"), &one));
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("x")), 1); // the forced store of the creation
+    Handle record = FindVariable(*fTable, PStr("x"));
+    // The mark alone raises the stamp once; the same mark again changes nothing.
+    EXPECT_TRUE(StoreVariableValue(record, nullptr, false, true, std::nullopt));
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("x")), 2);
+    EXPECT_TRUE(StoreVariableValue(record, nullptr, false, true, std::nullopt));
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("x")), 2);
+    uint8_t declared = 9, mark = 9;
+    int32_t stamp = 0;
+    ValueCell out;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("x"), &out, &declared, &mark, &stamp));
+    EXPECT_EQ(declared, 0);
+    EXPECT_EQ(mark, 1);
+    EXPECT_EQ(stamp, 2);
+    // The same value with a new mark raises it; a given stamp is taken as it is.
+    EXPECT_TRUE(StoreVariableValue(record, &one, false, false, std::nullopt));
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("x")), 3);
+    EXPECT_TRUE(StoreVariableValue(record, &one, true, std::nullopt, 77));
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("x")), 77);
+    // A creation with a stamp and a mark.
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("y"), &one, true, 500));
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("y"), &out, &declared, &mark, &stamp));
+    EXPECT_EQ(mark, 1);
+    EXPECT_EQ(stamp, 500);
+}
+
+TEST_F(VariableTablesTest, AssignmentsConvertUnlessTheTypeIsDeclared) {
+    const ValueCell seven = Long(7);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("n"), &seven));
+    ValueCell real{};
+    real.fType = K::kReal;
+    real.uValue.fReal = 2.6;
+    // A real into a long variable: it stays long, rounded.
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("n"), &real, false, true));
+    ValueCell out;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("n"), &out));
+    EXPECT_EQ(out.fType, K::kLongint);
+    EXPECT_EQ(+out.uValue.fLongint, 3);
+    // A text: the undeclared variable becomes a text; the cell stays the caller's.
+    ValueCell text{};
+    ValueParamToText(PStr("abc"), text);
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("n"), &text, false, true));
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("n"), &out));
+    EXPECT_EQ(out.fType, K::kText);
+    EXPECT_NE(out.uValue.fText.fHandle.get(), text.uValue.fText.fHandle.get());
+    // Declared long: the text is refused and the value stays.
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("d"), &seven));
+    ASSERT_TRUE(MarkVariableDeclared(*fTable, PStr("d")));
+    const int32_t stamp = GetVariableStamp(*fTable, PStr("d"));
+    EXPECT_FALSE(AssignVariable(*fTable, PStr("d"), &text, false, true));
+    uint8_t declared = 0;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("d"), &out, &declared, nullptr, nullptr));
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(out.fType, K::kLongint);
+    EXPECT_EQ(+out.uValue.fLongint, 7);
+    EXPECT_EQ(GetVariableStamp(*fTable, PStr("d")), stamp);
+    // A new variable gets its own copy.
+    ASSERT_TRUE(AssignVariable(*fTable, PStr("t"), &text, false, true));
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("t"), &out));
+    EXPECT_NE(out.uValue.fText.fHandle.get(), text.uValue.fText.fHandle.get());
+    DisposeValue(text);
+}
+
+TEST_F(VariableTablesTest, SortOrderEqualNamesNameOneVariableTheCacheOnlyByteIdentical) {
+    const ValueCell v = Long(1);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("Total"), &v));
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("alpha"), &v));
+    bool found = false;
+    EXPECT_EQ(FindVariablePosition(*fTable, PStr("TOTAL"), &found), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::memcmp(fTable->fCachedName, "\x05TOTAL", 6), 0);
+    // A cache that names another position serves only its own bytes: "total" is searched.
+    fTable->fCachedPosition = 1;
+    EXPECT_EQ(FindVariablePosition(*fTable, PStr("total"), &found), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(fTable->fCachedPosition, 2);
+    EXPECT_EQ(std::memcmp(fTable->fCachedName, "\x05total", 6), 0);
+    // A creation of a sort-order-equal name stores into the same variable.
+    const ValueCell two = Long(2);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("TOTAL"), &two));
+    EXPECT_EQ(fTable->fCount, 2);
+    // A deletion clears the cache.
+    EXPECT_TRUE(DeleteVariable(*fTable, PStr("alpha")));
+    EXPECT_EQ(fTable->fCachedPosition, 0);
+    ValueCell out;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("total"), &out));
+    EXPECT_EQ(+out.uValue.fLongint, 2);
+    EXPECT_FALSE(DeleteVariable(*fTable, PStr("alpha")));
+}
+
+class RecordingAlerts final : public ILanguageAlerts {
+public:
+    void ErrorAlertLanguage(int16_t message, OSErr error) override {
+        fMessages.push_back(message);
+        fError = error;
+    }
+    std::vector<int16_t> fMessages;
+    OSErr fError = noErr;
+};
+
+TEST_F(VariableTablesTest, AllocationFailuresShowTheLanguageAlert) {
+    RecordingAlerts alerts;
+    SetLanguageAlerts(&alerts);
+    const ValueCell v = Long(1);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    EXPECT_FALSE(FindOrCreateVariable(*fTable, PStr("a"), &v));
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(fTable->fCount, 0);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("a"), &v));
+    // A store that must grow the record.
+    ValueCell longString{};
+    longString.fType = K::kString;
+    longString.uValue.fString.fSize = 255;
+    longString.uValue.fString.fString[0] = 250;
+    kzplat::SetMemoryBudget(kzplat::ArenaBytesInUse() + 16);
+    EXPECT_FALSE(FindOrCreateVariable(*fTable, PStr("a"), &longString));
+    kzplat::SetMemoryBudget(0);
+    ValueCell out;
+    ASSERT_TRUE(GetTableVariableValue(*fTable, PStr("a"), &out));
+    EXPECT_EQ(out.fType, K::kLongint);
+    ASSERT_EQ(alerts.fMessages.size(), 2u);
+    EXPECT_EQ(alerts.fMessages[0], kAlertNoMemoryForVariable);
+    EXPECT_EQ(alerts.fMessages[1], kAlertNoMemoryForValue);
+    EXPECT_EQ(alerts.fError, memFullErr);
+    SetLanguageAlerts(nullptr);
+    // Without installed alerts the current error becomes 10001.
+    gLanguageRuntimeError = 0;
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    EXPECT_FALSE(FindOrCreateVariable(*fTable, PStr("b"), &v));
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorAlertShown);
+    gLanguageRuntimeError = 0;
+}
+
+TEST_F(VariableTablesTest, TheErrorVariableKeepsItsNumericKind) {
+    taskuser* record = new taskuser;
+    record->processVariables = fTable;
+    fTable->Retain();
+    gCurrentProcessRecord = record;
+    const struct {
+        K kind;
+        K after;
+        double value;
+    } cases[] = {
+        {K::kUndefined, K::kReal, -43}, {K::kLongint, K::kLongint, -43},
+        {K::kReal, K::kReal, -43},      {K::kInteger64, K::kInteger64, 0},
+        {K::kText, K::kReal, -43},
+    };
+    for (const auto& c : cases) {
+        DeleteVariable(*fTable, kErrorVariable);
+        ValueCell start{};
+        start.fType = c.kind;
+        if (c.kind == K::kText) ValueParamToText(PStr("old"), start);
+        if (c.kind == K::kInteger64) start.uValue.fInteger64 = CellInteger64{1, 2};
+        if (c.kind != K::kUndefined) {
+            ASSERT_TRUE(FindOrCreateVariable(*fTable, kErrorVariable, &start));
+        }
+        const size_t before = kzplat::ArenaBytesInUse();
+        SetErrorVariable(-43);
+        ValueCell out;
+        ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("error"), &out));
+        EXPECT_EQ(out.fType, c.after) << int(c.kind);
+        if (c.after == K::kReal) {
+            EXPECT_EQ(double{out.uValue.fReal}, c.value);
+        }
+        if (c.after == K::kLongint) {
+            EXPECT_EQ(+out.uValue.fLongint, -43);
+        }
+        if (c.after == K::kInteger64) {
+            EXPECT_EQ(+out.uValue.fInteger64.fLow, 0u);
+        }
+        // The text's handle went with it.
+        if (c.kind == K::kText) {
+            EXPECT_LT(kzplat::ArenaBytesInUse(), before);
+        }
+    }
+    gCurrentProcessRecord = nullptr;
+    record->processVariables->Release();
+    delete record;
+}
+
+TEST_F(VariableTablesTest, TheLastDeclaredFlagFollowsTheLastReadByName) {
+    taskuser* record = new taskuser;
+    record->processVariables = fTable;
+    fTable->Retain();
+    gCurrentProcessRecord = record;
+    const ValueCell v = Long(1);
+    ASSERT_TRUE(FindOrCreateVariable(*fTable, PStr("d"), &v));
+    ASSERT_TRUE(MarkVariableDeclared(*fTable, PStr("d")));
+    ValueCell out;
+    EXPECT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("d"), &out));
+    EXPECT_EQ(gLastVariableDeclared, 1);
+    EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr(""), &out));
+    EXPECT_EQ(gLastVariableDeclared, 0);
+    EXPECT_EQ(out.fType, K::kUndefined);
+    EXPECT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("d"), &out));
+    EXPECT_FALSE(GetVariableValueByName(kVariableScopeProcess, PStr("missing"), &out));
+    EXPECT_EQ(gLastVariableDeclared, 0);
+    // Scopes outside 0 to 2 name no table.
+    EXPECT_EQ(GetVariableTable(3), nullptr);
+    EXPECT_EQ(GetVariableTable(-1), nullptr);
+    gCurrentProcessRecord = nullptr;
+    record->processVariables->Release();
+    delete record;
+}
+
+// A context with a process table of its own.
+class OwnTableContext final : public IVariableContext {
+public:
+    VKzVariables* OwnVariableTable(int16_t scope) override {
+        return scope == kVariableScopeProcess ? fTable : nullptr;
+    }
+    int16_t OwnerFiberSlot() override { return fSlot; }
+    VKzVariables* fTable = nullptr;
+    int16_t fSlot = 0;
+};
+
+class VariableScopesTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterLanguageProcessGlobals();
+        gInterprocessVariables = new VKzVariables;
+    }
+    void TearDown() override {
+        gInterprocessVariables->Release();
+        gInterprocessVariables = nullptr;
+        ShellTest::TearDown();
+        UnregisterLanguageProcessGlobals();
+    }
+};
+
+int32_t ReadLong(IVariableContext* context, int16_t scope, const char* name) {
+    ValueCell out;
+    if (!GetVariable(context, scope, PStr(name), &out)) return -1;
+    return out.fType == K::kLongint ? out.uValue.fLongint : -2;
+}
+
+TEST_F(VariableScopesTest, ThreeScopesAcrossTwoProcesses) {
+    struct Seen {
+        int32_t local = 0, process = 0, interprocess = 0;
+    } seen[2];
+    int16_t slots[2] = {0, 0};
+    int turns[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_GT(kztest::StartScriptedProcess(
+                      p == 0 ? "first" : "second",
+                      [p, &seen, &slots, &turns] {
+                          int& turn = turns[p];
+                          const int32_t base = (p + 1) * 10;
+                          if (turn == 0) {
+                              slots[p] = GetCurrentProcessSlot();
+                              gLocalVariables = new VKzVariables;
+                              for (int16_t scope = 0; scope < 2; ++scope) {
+                                  const ValueCell v = Long(base + scope);
+                                  EXPECT_TRUE(SetVariable(nullptr, scope, PStr("x"), &v));
+                              }
+                              if (p == 0) {
+                                  const ValueCell v = Long(3);
+                                  EXPECT_TRUE(SetVariable(nullptr, kVariableScopeInterprocess,
+                                                          PStr("x"), &v));
+                              }
+                          } else if (turn == 1 && p == 1) {
+                              EXPECT_EQ(ReadLong(nullptr, kVariableScopeInterprocess, "x"), 3);
+                              const ValueCell v = Long(30);
+                              EXPECT_TRUE(
+                                  SetVariable(nullptr, kVariableScopeInterprocess, PStr("x"), &v));
+                          } else if (turn == 3) {
+                              seen[p] = {ReadLong(nullptr, 0, "x"), ReadLong(nullptr, 1, "x"),
+                                         ReadLong(nullptr, 2, "x")};
+                              gLocalVariables->Release();
+                              gLocalVariables = nullptr;
+                              return false;
+                          }
+                          ++turn;
+                          YieldNow();
+                          return true;
+                      }),
+                  0);
+    }
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_EQ(seen[0].local, 10);
+    EXPECT_EQ(seen[0].process, 11);
+    EXPECT_EQ(seen[0].interprocess, 30);
+    EXPECT_EQ(seen[1].local, 20);
+    EXPECT_EQ(seen[1].process, 21);
+    EXPECT_EQ(seen[1].interprocess, 30);
+}
+
+TEST_F(VariableScopesTest, AContextNamesItsOwnTablesFirst) {
+    int32_t own = 0, fromProcess = 0, local = 0;
+    ASSERT_GT(
+        kztest::StartScriptedProcess("owner",
+                                     [&] {
+                                         OwnTableContext context;
+                                         context.fTable = new VKzVariables;
+                                         context.fSlot = GetCurrentProcessSlot();
+                                         const ValueCell five = Long(5);
+                                         const ValueCell six = Long(6);
+                                         EXPECT_TRUE(SetVariable(&context, 1, PStr("v"), &five));
+                                         EXPECT_TRUE(SetVariable(nullptr, 1, PStr("v"), &six));
+                                         own = ReadLong(&context, 1, "v");
+                                         fromProcess = ReadLong(nullptr, 1, "v");
+                                         // The local scope falls back to the process's: none.
+                                         local = ReadLong(&context, 0, "v");
+                                         context.fTable->Release();
+                                         return false;
+                                     }),
+        0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_EQ(own, 5);
+    EXPECT_EQ(fromProcess, 6);
+    EXPECT_EQ(local, -1);
 }
 
 } // namespace

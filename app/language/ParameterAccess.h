@@ -1,0 +1,82 @@
+// The parameters of a built-in command as the commands that take a variable, a picture, a BLOB
+// or an array by reference read and write them, and the process's text-array result.
+//
+// A command receives its parsed parameters: each a field, a parameter of the running method
+// (by number) or a variable (by name, scope and element index). Method parameters are the
+// cells the running method was called with (SetCurrentMethodParameters; none while no method
+// runs). The process's parameter cell (the first scratch cell of its record) doubles as the
+// text-array result: ResizeTextArrayResult makes it the array of the variable named and
+// AppendTextArrayResult appends to it; both store it back into that variable, so that the
+// variable and the cell always hold the same elements.
+//
+// Field parameters are resolved by the database access layer; here they answer no value and
+// take no handle.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "toolbox/core/ValueCell.h"
+
+constexpr int16_t kParameterField = 3;
+constexpr int16_t kParameterMethod = 13;
+
+struct ParsedParameter {
+    int16_t kind = 0; // 3 field, 13 method parameter, otherwise a variable
+    uint8_t isVariable = 0;
+    Str31 name = {0};     // a variable's name
+    int16_t number = 0;   // a method parameter's number (its magnitude is used)
+    int32_t element = -1; // -1: the whole variable
+    uint8_t scope = 1;
+    int32_t frame = 0;
+};
+
+// What these functions read of the command call: its result cell and its parameters (1-based
+// through n, parameter n at parameters[n - 1]).
+struct CommandParameters {
+    ValueCell* result = nullptr;
+    const ParsedParameter* const* parameters = nullptr;
+    int16_t count = 0;
+};
+
+// The running method's parameter cells (cell 1 to count at cells[0 .. count - 1]).
+void SetCurrentMethodParameters(ValueCell* cells, int16_t count);
+
+// The process's scratch cells: the parameter cell (the text-array result) and the second.
+ValueCell& ParameterCell();
+ValueCell& SecondParameterCell();
+
+// Parameter n when it is a variable: its value (with its element index) read into the second
+// parameter cell; otherwise error 30 and null.
+const ParsedParameter* GetParamVariable(const CommandParameters& call, int16_t n);
+// The variable's value as a long: a real truncated toward zero, a long or time as it is; false
+// for other kinds.
+bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out);
+// The kind of parameter n's value (5 when there is none).
+ValueKind GetParamValueType(const CommandParameters& call, int16_t n);
+// A long method parameter stays long, another becomes a real; a variable as SetLongThroughRef.
+void SetParamLong(const CommandParameters& call, int16_t n, int32_t value);
+
+// The handle of a picture (kind 10) or BLOB (kind 30) parameter, or of such an element of a
+// picture or BLOB array; null otherwise. `cell` receives the value read.
+Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind kind,
+                             ValueCell* cell);
+// Stores the handle (taken over) into the parameter; a parameter that cannot take it (a
+// declared variable of another kind: error 64; a method parameter past the count) disposes it.
+void SetParamPictureOrBlob(const CommandParameters& call, int16_t n, Handle handle, ValueKind kind);
+
+// Makes parameter n's variable an empty text array of size + 1 elements (a fixed-width array
+// keeps its width); an element parameter raises 52. A negative size or one whose bytes pass the
+// memory manager's limit changes nothing and sets the last error to -108. Errors already set stop
+// it.
+void ResizeTextArrayResult(const CommandParameters& call, int16_t n, int32_t size);
+// Appends the text to the text-array result; nothing while an error is set; a growth that
+// fails keeps the count and the elements. Answers whether it was appended.
+bool AppendTextArrayResult(ConstStr255Param text);
+// Makes parameter n's variable a cleared number array of size + 1 elements (a real, integer or
+// long array keeps its kind; anything else becomes a real array); an element parameter raises
+// 52. Answers true when it failed
+// (an error is set, memory ran short, a negative or too large size: nothing changed).
+bool ResizeNumberArrayParam(const CommandParameters& call, int16_t n, int32_t size,
+                            ValueCell* cell);
