@@ -13,6 +13,7 @@
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
 #include "storage/btree/IndexServices.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/tables/FreeRecordChain.h"
@@ -35,20 +36,9 @@ bool IsNegation(uint8_t comparison) {
     return comparison == eQC_IsDifferent || comparison == eQC_NotContains;
 }
 
+// A field whose values an index can hold; "indexable, no data" fields have no value to compare.
 bool IsKeyedType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
+    return type != FieldType::kIndexableNoData && IsIndexableFieldType(type);
 }
 
 // Whether an alpha line's wildcards let a key walk answer it.

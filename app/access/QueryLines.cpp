@@ -99,20 +99,8 @@ bool MatchAlpha(const uint8_t* field, const QueryLine& line) {
 }
 
 bool IsTestedType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-    case FieldType::kReal:
-    case FieldType::kText:
-    case FieldType::kDate:
-    case FieldType::kBoolean:
-    case FieldType::kInteger:
-    case FieldType::kLongInteger:
-    case FieldType::kTime:
-    case FieldType::kInteger64:
-        return true;
-    default:
-        return false;
-    }
+    return type == FieldType::kText ||
+           (type != FieldType::kIndexableNoData && IsIndexableFieldType(type));
 }
 
 // The per-line state of a record test.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/ArrayCells.h"
 #include "language/Integer64.h"
 #include "language/LanguageArrays.h"
 #include "language/NumberTexts.h"
@@ -18,36 +19,11 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
+using namespace arraycells;
+
 namespace {
 
 using K = ValueKind;
-
-int32_t SizeOf(Handle h) {
-    return h && *h ? GetHandleSize(h) : 0;
-}
-
-Handle Elements(const ValueCell& cell) {
-    return cell.uValue.fArray.fData.get();
-}
-
-int32_t Count(const ValueCell& cell) {
-    return cell.uValue.fArray.fNbElements;
-}
-
-int32_t Width(Handle h) {
-    return SizeOf(h) >= kArrayStringHeader ? LoadS16Native(reinterpret_cast<uint8_t*>(*h)) : 0;
-}
-
-uint8_t* ElementAt(const ValueCell& cell, int32_t i) {
-    Handle h = Elements(cell);
-    const int32_t header = cell.fType == K::kArrayString ? kArrayStringHeader : 0;
-    return reinterpret_cast<uint8_t*>(*h) + header +
-           static_cast<size_t>(i) * ArrayElementSize(cell.fType, h);
-}
-
-Handle HandleAt(const uint8_t* p) {
-    return static_cast<Handle>(FromRef32(LoadU32Native(p)));
-}
 
 void SetHandleAt(uint8_t* p, Handle h) {
     Store32Native(p, ToRef32(h));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/ArrayCells.h"
 #include "language/ArrayElements.h"
 #include "language/CompiledMode.h"
 #include "language/ValueCells.h"
@@ -15,40 +16,11 @@
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
+using namespace arraycells;
+
 namespace {
 
 using K = ValueKind;
-
-int32_t SizeOf(Handle h) {
-    return h && *h ? GetHandleSize(h) : 0;
-}
-
-Handle Elements(const ValueCell& cell) {
-    return cell.uValue.fArray.fData.get();
-}
-
-int32_t Count(const ValueCell& cell) {
-    return cell.uValue.fArray.fNbElements;
-}
-
-int32_t Width(Handle h) {
-    return SizeOf(h) >= kArrayStringHeader ? LoadS16Native(reinterpret_cast<uint8_t*>(*h)) : 0;
-}
-
-int32_t Header(K kind) {
-    return kind == K::kArrayString ? kArrayStringHeader : 0;
-}
-
-// The first byte of element i of a sound array (not for booleans).
-uint8_t* ElementAt(const ValueCell& cell, int32_t i) {
-    Handle h = Elements(cell);
-    const int32_t size = ArrayElementSize(cell.fType, h);
-    return reinterpret_cast<uint8_t*>(*h) + Header(cell.fType) + static_cast<size_t>(i) * size;
-}
-
-Handle HandleAt(const uint8_t* p) {
-    return static_cast<Handle>(FromRef32(LoadU32Native(p)));
-}
 
 void SetHandleAt(uint8_t* p, Handle h) {
     Store32Native(p, ToRef32(h));
