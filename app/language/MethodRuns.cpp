@@ -28,7 +28,6 @@
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
 
-uint8_t gUserBreak = 0;
 int32_t gMethodStackReserve = 0;
 
 void* IMethodFormContexts::DefaultTableContext(void*) {
@@ -104,9 +103,9 @@ void PresetUndefined(ValueCell& cell) {
 void CheckAbortAndBreak() {
     if (gCurrentProcessRecord && gCurrentProcessRecord->methodAbort) {
         gLanguageRuntimeError = kErrorMethodAborted;
-    } else if (gUserBreak) {
+    } else if (gUserBreakFlag) {
         gLanguageRuntimeError = kErrorUserBreak;
-        gUserBreak = 0;
+        gUserBreakFlag = 0;
     }
 }
 
@@ -571,7 +570,7 @@ void RunLines(MethodRun& run, bool linked) {
     run.lineNumber = 1;
     do {
         YieldIfSliceUsed();
-        gUserBreak = 0;
+        gUserBreakFlag = 0;
         if (gLanguageRuntimeError == 0) {
             if (linked)
                 RunLinkedLine(run);

@@ -12,7 +12,8 @@
 //
 // Errors travel in the current error code (language/RuntimeErrors.h); the callers do not look at
 // any result. After every line the method-abort flag of the process turns the error into -1000
-// and the user-break flag into 2001. A failing line calls the process's error method unless the
+// and the user-break flag (gUserBreakFlag, language/RuntimeErrors.h, cleared before every line)
+// into 2001. A failing line calls the process's error method unless the
 // code is one of 2000, 2001, 10001 and -1000 or the process is being aborted; the error method
 // clears the error, so the method goes on where the failing line led.
 #pragma once
@@ -42,9 +43,6 @@ constexpr int32_t kErrorMethodStackReserve = 4000;
 // Tolerance of the For loop's end test, in both directions.
 constexpr double kForLoopTolerance = 0.000001;
 
-// Application-wide: set by the runtime error dialog to stop the running method as a user break;
-// cleared before every line.
-extern uint8_t gUserBreak;
 // Bytes less than normal that a run may start with (0 but while the error method runs after a
 // stack overflow).
 extern int32_t gMethodStackReserve;

@@ -84,7 +84,7 @@ protected:
         fRecord->processVariables = new VKzVariables;
         gCurrentProcessRecord = fRecord;
         gLanguageRuntimeError = 0;
-        gUserBreak = 0;
+        gUserBreakFlag = 0;
         SetStrictLanguageChecks(false);
         gStructure = &fStructure;
         SetMethodResourceLoader(&kTestLoader);
@@ -100,7 +100,7 @@ protected:
         fRecord->processVariables->Release();
         delete fRecord;
         gLanguageRuntimeError = 0;
-        gUserBreak = 0;
+        gUserBreakFlag = 0;
         SetStrictLanguageChecks(false);
         ResetCompiledMode();
         kzplat::SetHeapScramble(false);
@@ -376,11 +376,11 @@ TEST_F(MethodRunsTest, AFlowStackThatCannotGrowEndsTheRun) {
 TEST_F(MethodRunsTest, AbortAndUserBreakStopTheMethodAfterTheLine) {
     fEvaluator.onStatement = [&](const std::string& name) {
         if (name == "abortme") fRecord->methodAbort = 1;
-        if (name == "breakme") gUserBreak = 1;
+        if (name == "breakme") gUserBreakFlag = 1;
     };
     Run({"x:=1", "breakme", "x:=2"});
     EXPECT_EQ(kErrorUserBreak, gLanguageRuntimeError);
-    EXPECT_EQ(0, gUserBreak);
+    EXPECT_EQ(0, gUserBreakFlag);
     EXPECT_EQ(1, Number("x"));
     gLanguageRuntimeError = 0;
     Run({"y:=1", "abortme", "y:=2"});
@@ -501,7 +501,7 @@ TEST_P(ErrorMethodRows, RunsUnlessTheErrorStopsEverything) {
     Put("runs", ValueCell{K::kReal, 0, {}});
     fEvaluator.onStatement = [&](const std::string& name) {
         if (name == "abortme") fRecord->methodAbort = 1;
-        if (name == "breakme") gUserBreak = 1;
+        if (name == "breakme") gUserBreakFlag = 1;
     };
     uint8_t ran = 0;
     RunMethodByName(PStr("Main"), &ran);
@@ -541,7 +541,7 @@ TEST_F(MethodRunsTest, AnErrorInsideTheErrorMethodDoesNotCallItAgain) {
 TEST_F(MethodRunsTest, AnErrorMethodEndedByABreakStaysUninstalled) {
     MakeMethods({{"Main", {"raise:=12", "after:=1"}}, {"OnErr", {"breakme"}}});
     fEvaluator.onStatement = [&](const std::string& name) {
-        if (name == "breakme") gUserBreak = 1;
+        if (name == "breakme") gUserBreakFlag = 1;
     };
     uint8_t ran = 0;
     RunMethodByName(PStr("Main"), &ran);
