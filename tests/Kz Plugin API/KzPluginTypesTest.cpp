@@ -347,15 +347,19 @@ TEST(PluginTypesPointers, OlderHostsUseShortPointerBlocks) {
     EXPECT_EQ(offsetof(PointerBlock, uValue.fVariable.fTag), 38u);
 }
 
+// The packed fields are copied out before they are compared: a reference to one may be
+// misaligned.
 TEST(PluginTypesValues, WideLongsAreSignExtended) {
     EngineBlock block;
     std::memset(&block, 0, sizeof block);
     block.fParam1 = -1;
-    EXPECT_EQ(static_cast<int32_t>(block.fParam1), -1);
-    EXPECT_EQ(block.fParam1, static_cast<intptr_t>(-1));
+    const intptr_t param1 = block.fParam1;
+    EXPECT_EQ(static_cast<int32_t>(param1), -1);
+    EXPECT_EQ(param1, static_cast<intptr_t>(-1));
     int dummy = 0;
     block.fParam2 = reinterpret_cast<intptr_t>(&dummy);
-    EXPECT_EQ(reinterpret_cast<int*>(block.fParam2), &dummy);
+    const intptr_t param2 = block.fParam2;
+    EXPECT_EQ(reinterpret_cast<int*>(param2), &dummy);
 }
 
 TEST(PluginTypesValues, EnumerationsKeepTheirValues) {
