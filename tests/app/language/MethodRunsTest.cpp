@@ -15,6 +15,7 @@
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
 #include "TestLineEvaluator.h"
 #include "TokenTestSupport.h"
 #include "language/CompiledMode.h"
@@ -30,7 +31,9 @@
 #include "language/TokenFormat.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "shell/lifecycle/Quit.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 
 namespace {
@@ -287,6 +290,24 @@ TEST_F(MethodRunsTest, AnInt64LoopStepsInSixtyFourBits) {
     ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("big"), &out));
     ASSERT_EQ(K::kInteger64, out.fType);
     EXPECT_EQ(base + 3, Int64Value(out.uValue.fInteger64));
+}
+
+// End for may meet a While entry: the entry must hold its own defaults, not what an earlier
+// run's For entry left in the memory that the flow stack reuses.
+TEST_F(MethodRunsTest, EndForOnAWhileEntryReadsAFullySetEntry) {
+    kzplat::SetHeapScramble(false);
+    Handle first = kztest::MethodLinesOf(fStructure.Names(), {"For (i;100;1;-5)", "End for"});
+    Handle second = kztest::MethodLinesOf(fStructure.Names(),
+                                          {"i:=0", "While (i<3)", "i:=i+1", "End for", "y:=1"});
+    RunMethodLinesWithContext(first, -2, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                              nullptr, 1);
+    RunMethodLinesWithContext(second, -5, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                              nullptr, 1);
+    kztest::DisposeMethodLines(first);
+    kztest::DisposeMethodLines(second);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(3, Number("i"));
+    EXPECT_FALSE(Number("y"));
 }
 
 TEST_F(MethodRunsTest, TheFirstErrorOfALineWins) {
@@ -719,6 +740,61 @@ TEST_F(MethodRunsTest, ACompiledLineGoesToTheCompiledCode) {
     EXPECT_EQ(42, int32_t{result.uValue.fLongint});
     EXPECT_EQ(0, fEvaluator.expressions);
     DisposeHandle(line);
+}
+
+// --- the quit ---
+
+class MethodQuitTest : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterLanguageProcessGlobals();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        UnregisterLanguageProcessGlobals();
+    }
+};
+
+// A line that takes longer than the quit waits (it never looks at the abort flag) has its method
+// aborted once 600 ticks have passed: the method ends after that line with -1000, and no error
+// method runs.
+TEST_F(MethodQuitTest, TheQuitsAbortAfter600TicksEndsTheMethodWithMinus1000) {
+    kztest::TestLineEvaluator evaluator;
+    evaluator.onStatement = [](const std::string& name) {
+        if (name != "stall") return;
+        while (!gCurrentProcessRecord->methodAbort) {
+            kzplat::AdvanceTicks(1);
+            YieldNow();
+        }
+    };
+    int16_t error = 0;
+    bool after = true;
+    bool ran = false;
+    const uint32_t start = TickCount();
+    uint32_t endTick = 0;
+    ASSERT_GT(kztest::StartScriptedProcess(
+                  "method",
+                  [&] {
+                      Handle lines = kztest::MethodLinesOf(nullptr, {"stall", "after:=1"});
+                      gCurrentProcessRecord->errorMethodFlag = 1;
+                      RunMethodLinesWithContext(lines, -2, nullptr, nullptr, 0, 0, nullptr,
+                                                kNoParameterCells, nullptr, 1);
+                      endTick = TickCount();
+                      error = gLanguageRuntimeError;
+                      after = Number("after").has_value();
+                      kztest::DisposeMethodLines(lines);
+                      ran = true;
+                      return false;
+                  },
+                  1, 0x40000),
+              0);
+    QuitApplication(true);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(kErrorMethodAborted, error);
+    EXPECT_FALSE(after);
+    EXPECT_GT(endTick - start, kQuitMethodAbortTicks);
+    EXPECT_LE(endTick - start, kQuitStopTicks);
 }
 
 } // namespace
