@@ -524,22 +524,24 @@ Handle gAnimatedCursors = nullptr;
 
 void ReleaseAnimatedCursors() {
     if (!gAnimatedCursors) return;
-    const int16_t count = AnimatedCursorCount();
-    for (int16_t i = 0; i < count; ++i)
-        if (Handle cursor = AnimatedCursor(i)) ReleaseResource(cursor);
+    // The cursors stay the resource map's (two frames may share one).
     DisposeHandle(gAnimatedCursors);
     gAnimatedCursors = nullptr;
 }
 
 bool LoadAnimatedCursors() {
     ReleaseAnimatedCursors();
-    Handle list = GetResource(kAnimatedCursorType, kAnimatedCursorsId);
-    if (!list) list = GetResource(kAnimatedCursorType, kAnimatedCursorsFallbackId);
-    if (!list || !*list) return false;
-    DetachResource(list);
-    const Size size = GetHandleSize(list);
+    Handle resource = GetResource(kAnimatedCursorType, kAnimatedCursorsId);
+    if (!resource) resource = GetResource(kAnimatedCursorType, kAnimatedCursorsFallbackId);
+    if (!resource || !*resource) return false;
+    const Size size = GetHandleSize(resource);
+    if (size < kCursorListHead) return false;
+    // A copy of our own: the resource stays its file's, which may close before the list goes.
+    Handle list = NewHandleChecked(size);
+    if (!list) return false;
+    std::memcpy(*list, *resource, static_cast<size_t>(size));
     // A list that claims more frames than it holds keeps the frames it holds.
-    int32_t count = size >= kCursorListHead ? LoadS16BE(reinterpret_cast<uint8_t*>(*list)) : 0;
+    int32_t count = LoadS16BE(reinterpret_cast<uint8_t*>(*list));
     count = std::clamp<int32_t>(count, 0,
                                 static_cast<int32_t>((size - kCursorListHead) / kCursorEntrySize));
     Store16Native(reinterpret_cast<uint8_t*>(*list), static_cast<uint16_t>(count));

@@ -109,11 +109,12 @@ bool IsFirstProcessWindow(WindowRef window);
 // is in the list; false while the process is edit-blocked.
 bool OtherProcessWindowInFront();
 
-// The animated cursor list: resource 'acur' 0 (else 'acur' 2) detached, each frame's cursor id
-// replaced by the handle of that 'CURS' (the list: a 16-bit frame count, a 16-bit frame
-// counter, then per frame 4 bytes, the cursor id in the first two). The previous list and its
-// cursors are released first. False, with no list, when neither resource is there or memory
-// runs short; a frame whose cursor is missing gets none.
+// The animated cursor list: a copy of resource 'acur' 0 (else 'acur' 2), each frame's cursor
+// id replaced by the handle of that 'CURS' (the list: a 16-bit frame count, a 16-bit frame
+// counter, then per frame 4 bytes, the cursor id in the first two). The previous list is
+// released first (the cursors stay the resource map's). False, with no list, when neither
+// resource is there, it is shorter than its 4-byte head or memory runs short; a frame whose
+// cursor is missing gets none.
 constexpr ResType kAnimatedCursorType = 0x61637572; // 'acur'
 constexpr int16_t kAnimatedCursorsId = 0;
 constexpr int16_t kAnimatedCursorsFallbackId = 2;

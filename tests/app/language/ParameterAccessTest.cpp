@@ -40,6 +40,8 @@ protected:
         // The errors raised here are recorded without the error dialog.
         fRecord->dialogsAllowed = 0;
         gCurrentProcessRecord = fRecord;
+        // No method runs: the context block of an earlier test's process is gone.
+        SetCurrentMethodContext(nullptr);
         gLanguageRuntimeError = 0;
         gLastError = noErr;
     }
@@ -410,6 +412,24 @@ TEST_F(ParameterAccessTest, TheAnimatedCursors) {
         EXPECT_NE(AnimatedCursor(0), nullptr); // 'CURS' 9020
         EXPECT_EQ(AnimatedCursor(1), nullptr); // no 'CURS' 32512
     }
+    // Two frames of one cursor, loaded twice; then a list too short for its head.
+    {
+        kztest::TopResourceFile top;
+        top.Add(kAnimatedCursorType, kAnimatedCursorsId,
+                kztest::Bytes{0, 2, 0, 0, 0x23, 0x3C, 0, 0, 0x23, 0x3C, 0, 0});
+        ASSERT_TRUE(LoadAnimatedCursors());
+        ASSERT_TRUE(LoadAnimatedCursors());
+        EXPECT_EQ(AnimatedCursorCount(), 2);
+        EXPECT_EQ(AnimatedCursor(0), AnimatedCursor(1));
+    }
+    {
+        kztest::TopResourceFile top;
+        top.Add(kAnimatedCursorType, kAnimatedCursorsId, kztest::Bytes{0, 9});
+        const size_t before = kzplat::ArenaBytesInUse();
+        EXPECT_FALSE(LoadAnimatedCursors());
+        EXPECT_EQ(AnimatedCursorList(), nullptr);
+        EXPECT_LE(kzplat::ArenaBytesInUse(), before);
+    }
     ReleaseAnimatedCursors();
     EXPECT_EQ(AnimatedCursorList(), nullptr);
     EXPECT_EQ(AnimatedCursorCount(), 0);
@@ -429,6 +449,7 @@ protected:
         }
         gCurrentProcessRecord = nullptr;
         kztest::EndAllScriptedProcesses();
+        SetCurrentMethodContext(nullptr);
         kztest::LanguageTest::TearDown();
     }
     // A new window in front, owned by the slot.

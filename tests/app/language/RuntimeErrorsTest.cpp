@@ -72,6 +72,8 @@ protected:
         kztest::LanguageTest::SetUp();
         fRecord = new taskuser;
         gCurrentProcessRecord = fRecord;
+        // No method runs: the context block of an earlier test's process is gone.
+        SetCurrentMethodContext(nullptr);
         gLanguageRuntimeError = 0;
         gUserBreakFlag = 0;
         SetShellDialogs(&fDialogs);
