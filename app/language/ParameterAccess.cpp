@@ -1,11 +1,15 @@
 #include "language/ParameterAccess.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDCursors.h>
+#include <kzmac/Resources.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "access/RecordBuffers.h"
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -14,7 +18,12 @@
 #include "language/VariableRefs.h"
 #include "language/VariableTables.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -61,6 +70,83 @@ void StoreTextArrayResult() {
     VariableRef ref = MakeVariableRef(gTextArrayResultOwner.name, gTextArrayResultOwner.element,
                                       gTextArrayResultOwner.scope);
     SetVariableThroughRef(ref, ParameterCell());
+}
+
+// A field parameter resolved: its descriptor, the current record's buffer and its number (0
+// when it names no field that can be read).
+struct ResolvedField {
+    Handle descriptor = nullptr;
+    Handle buffer = nullptr;
+    int16_t field = 0;
+};
+ResolvedField Resolve(const CommandParameters& call, const ParsedParameter& p) {
+    ResolvedField r;
+    r.field = ResolveFieldReference(p.field, &r.descriptor, &r.buffer, call.tableContext);
+    if (r.field <= 0) r = ResolvedField{};
+    return r;
+}
+
+// The field type that holds values of the kind (kUndefined for none).
+FieldType FieldTypeForKind(ValueKind kind) {
+    if (kind == K::kPicture) return FieldType::kPicture;
+    if (kind == K::kBlob) return FieldType::kBlob;
+    return FieldType::kUndefined;
+}
+
+// The value kind of a field type's values.
+ValueKind KindOfFieldType(FieldType type) {
+    switch (type) {
+    case FieldType::kAlpha:
+        return K::kStringField;
+    case FieldType::kReal:
+        return K::kReal;
+    case FieldType::kText:
+        return K::kText;
+    case FieldType::kPicture:
+        return K::kPicture;
+    case FieldType::kDate:
+        return K::kDate;
+    case FieldType::kBoolean:
+        return K::kBoolean;
+    case FieldType::kInteger:
+        return K::kInteger;
+    case FieldType::kLongInteger:
+        return K::kLongint;
+    case FieldType::kTime:
+        return K::kTime;
+    case FieldType::kInteger64:
+        return K::kInteger64;
+    case FieldType::kBlob:
+        return K::kBlob;
+    default:
+        return K::kUndefined;
+    }
+}
+
+// The handle the field's value holds in the record buffer (the buffer's own), or null.
+Handle FieldHandle(const ResolvedField& f) {
+    uint8_t block[kFieldValueBlockSize] = {};
+    GetFieldValue(f.descriptor, f.buffer, f.field, block);
+    return FromRef32As<std::remove_pointer_t<Handle>>(LoadU32Native(block + 2));
+}
+
+// The buffer takes the handle (its previous one is disposed).
+void StoreFieldHandle(const ResolvedField& f, Handle handle) {
+    uint8_t block[kFieldValueBlockSize] = {};
+    const Size size = handle ? GetHandleSize(handle) : 0;
+    Store16Native(block, static_cast<uint16_t>(size > 32767 ? -1 : size));
+    Store32Native(block + 2, ToRef32(handle));
+    SetFieldValue(f.descriptor, f.buffer, f.field, block);
+}
+
+// Replaces what the destination holds by the cell: the old value is released unless it is the
+// very handle being stored.
+void ReplaceHolding(ValueCell& destination, const ValueCell& made) {
+    const bool same =
+        (destination.fType == K::kPicture || destination.fType == K::kBlob) &&
+        destination.uValue.fPicture.fHandle.get() == made.uValue.fPicture.fHandle.get();
+    if (!same) DisposeValue(destination);
+    destination = made;
 }
 
 int64_t BytesOr(int64_t bytes) {
@@ -122,7 +208,12 @@ bool GetParamVariableLong(const CommandParameters& call, int16_t n, int32_t* out
 
 ValueKind GetParamValueType(const CommandParameters& call, int16_t n) {
     const ParsedParameter* p = ParameterAt(call, n);
-    if (!p || p->kind == kParameterField) return K::kUndefined;
+    if (!p) return K::kUndefined;
+    if (p->kind == kParameterField) {
+        Handle descriptor = nullptr;
+        const int16_t field = ResolveFieldDescriptor(p->field, &descriptor, call.tableContext);
+        return field > 0 ? KindOfFieldType(GetFieldType(descriptor, field)) : K::kUndefined;
+    }
     if (p->kind == kParameterMethod) {
         const ValueCell* cell = MethodParameter(p->number);
         return cell ? cell->fType : K::kUndefined;
@@ -158,7 +249,13 @@ void SetParamLong(const CommandParameters& call, int16_t n, int32_t value) {
 Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind kind,
                              ValueCell* cell) {
     const ParsedParameter* p = ParameterAt(call, n);
-    if (!p || !cell || p->kind == kParameterField) return nullptr;
+    if (!p || !cell) return nullptr;
+    if (p->kind == kParameterField) {
+        const ResolvedField f = Resolve(call, *p);
+        if (f.field == 0 || GetFieldType(f.descriptor, f.field) != FieldTypeForKind(kind))
+            return nullptr;
+        return FieldHandle(f);
+    }
     Undefine(*cell);
     if (p->kind == kParameterMethod) {
         if (const ValueCell* m = MethodParameter(p->number)) CopyValueCell(*m, *cell);
@@ -181,9 +278,18 @@ Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind
 void SetParamPictureOrBlob(const CommandParameters& call, int16_t n, Handle handle,
                            ValueKind kind) {
     const ParsedParameter* p = ParameterAt(call, n);
-    if (!p || p->kind == kParameterField) {
+    if (!p) {
         if (handle) DisposeHandleChecked(handle);
-        if (p) RaiseRuntimeErrorAtLine(kErrorCannotTakeHandle);
+        return;
+    }
+    if (p->kind == kParameterField) {
+        const ResolvedField f = Resolve(call, *p);
+        if (f.field != 0 && GetFieldType(f.descriptor, f.field) == FieldTypeForKind(kind)) {
+            StoreFieldHandle(f, handle);
+            return;
+        }
+        if (handle) DisposeHandleChecked(handle);
+        RaiseRuntimeErrorAtLine(kErrorCannotTakeHandle);
         return;
     }
     ValueCell made{};
@@ -317,4 +423,151 @@ bool ResizeNumberArrayParam(const CommandParameters& call, int16_t n, int32_t si
     }
     DisposeValue(old);
     return false;
+}
+
+void StoreTextInResultCell(const CommandParameters& call, Handle text) {
+    ValueCell* result = call.result;
+    if (!result) return;
+    const Size size = text && *text ? GetHandleSize(text) : 0;
+    if (result->fType == K::kString) {
+        const int16_t capacity = std::clamp<int16_t>(result->uValue.fString.fSize, 0, 255);
+        Str255 s;
+        s[0] = static_cast<uint8_t>(std::min<Size>(size, kStringFieldMax - 1));
+        if (s[0] > 0) std::memcpy(s + 1, *text, s[0]);
+        if (s[0] > capacity) TruncatePStringSafely(s, capacity);
+        std::memcpy(result->uValue.fString.fString, s, static_cast<size_t>(s[0]) + 1);
+        return;
+    }
+    DisposeValue(*result);
+    *result = ValueCell{};
+    result->fType = K::kText;
+    Handle copy = NewHandleChecked(size);
+    if (copy && size > 0) std::memcpy(*copy, *text, static_cast<size_t>(size));
+    result->uValue.fText.fSize = copy ? static_cast<int16_t>(size > 32767 ? -1 : size) : 0;
+    result->uValue.fText.fHandle = copy;
+}
+
+bool SetParamHandle(const CommandParameters& call, int16_t n, Handle handle, ValueKind kind,
+                    ValueCell* cell) {
+    const ParsedParameter* p = ParameterAt(call, n);
+    if (!p || !cell) return false;
+    if (p->kind == kParameterField) {
+        const ResolvedField f = Resolve(call, *p);
+        if (f.field == 0 || GetFieldType(f.descriptor, f.field) != FieldTypeForKind(kind))
+            return false;
+        StoreFieldHandle(f, handle);
+        return true;
+    }
+    if (gLastVariableDeclared != 0 && cell->fType != kind && cell->fType != K::kUndefined)
+        return false;
+    ValueCell made{};
+    made.fType = kind;
+    made.uValue.fPicture.fHandle = handle;
+    made.uValue.fPicture.fSize = handle ? static_cast<int32_t>(GetHandleSize(handle)) : 0;
+    if (p->kind == kParameterMethod) {
+        ValueCell* m = MethodParameter(p->number);
+        if (!m) return false;
+        ReplaceHolding(*m, made);
+        *cell = made;
+        return true;
+    }
+    ValueCell current{};
+    GetVariableValueByName(p->scope, p->name, &current);
+    const ValueCell old = current;
+    if (!SetVariable(nullptr, p->scope, p->name, &made)) return false;
+    ValueCell released = old;
+    ReplaceHolding(released, made);
+    *cell = made;
+    return true;
+}
+
+namespace {
+
+// The running process's windows: those its slot owns in the window table.
+bool IsProcessWindow(WindowRef w, int16_t slot) {
+    return slot != 0 && GetWindowProcess(w) == slot;
+}
+
+} // namespace
+
+bool IsFirstProcessWindow(WindowRef window) {
+    if (!window || !gCurrentProcessRecord) return false;
+    const int16_t slot = gCurrentProcessRecord->fiberSlot;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
+        if (IsProcessWindow(w, slot)) return w == window;
+    return false;
+}
+
+bool OtherProcessWindowInFront() {
+    taskuser* record = gCurrentProcessRecord;
+    if (!record || record->editBlocked != 0) return false;
+    const int16_t slot = record->fiberSlot;
+    WindowRef current = FromRef32As<std::remove_pointer_t<WindowRef>>(record->currentFormWindow);
+    if (!current) current = record->processWindow;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+        if (w == current) return false;
+        if (IsProcessWindow(w, slot) || w == record->processWindow) return true;
+    }
+    return true;
+}
+
+namespace {
+
+// The list's frame i: its 4-byte entry (the cursor id in the first two bytes on disk, the
+// cursor's handle once loaded).
+constexpr ResType kCursorType = 0x43555253; // 'CURS'
+constexpr int32_t kCursorListHead = 4;
+constexpr int32_t kCursorEntrySize = 4;
+Handle gAnimatedCursors = nullptr;
+
+} // namespace
+
+void ReleaseAnimatedCursors() {
+    if (!gAnimatedCursors) return;
+    // The cursors stay the resource map's (two frames may share one).
+    DisposeHandle(gAnimatedCursors);
+    gAnimatedCursors = nullptr;
+}
+
+bool LoadAnimatedCursors() {
+    ReleaseAnimatedCursors();
+    Handle resource = GetResource(kAnimatedCursorType, kAnimatedCursorsId);
+    if (!resource) resource = GetResource(kAnimatedCursorType, kAnimatedCursorsFallbackId);
+    if (!resource || !*resource) return false;
+    const Size size = GetHandleSize(resource);
+    if (size < kCursorListHead) return false;
+    // A copy of our own: the resource stays its file's, which may close before the list goes.
+    Handle list = NewHandleChecked(size);
+    if (!list) return false;
+    std::memcpy(*list, *resource, static_cast<size_t>(size));
+    // A list that claims more frames than it holds keeps the frames it holds.
+    int32_t count = LoadS16BE(reinterpret_cast<uint8_t*>(*list));
+    count = std::clamp<int32_t>(count, 0,
+                                static_cast<int32_t>((size - kCursorListHead) / kCursorEntrySize));
+    Store16Native(reinterpret_cast<uint8_t*>(*list), static_cast<uint16_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* entry = reinterpret_cast<uint8_t*>(*list) + kCursorListHead + kCursorEntrySize * i;
+        const int16_t id = LoadS16BE(entry);
+        Handle cursor = GetResource(kCursorType, id);
+        entry = reinterpret_cast<uint8_t*>(*list) + kCursorListHead + kCursorEntrySize * i;
+        Store32Native(entry, ToRef32(cursor));
+    }
+    gAnimatedCursors = list;
+    return true;
+}
+
+Handle AnimatedCursorList() {
+    return gAnimatedCursors;
+}
+
+int16_t AnimatedCursorCount() {
+    if (!gAnimatedCursors || !*gAnimatedCursors) return 0;
+    return static_cast<int16_t>(LoadU16Native(reinterpret_cast<uint8_t*>(*gAnimatedCursors)));
+}
+
+Handle AnimatedCursor(int16_t frame) {
+    if (frame < 0 || frame >= AnimatedCursorCount()) return nullptr;
+    const uint8_t* entry =
+        reinterpret_cast<uint8_t*>(*gAnimatedCursors) + kCursorListHead + kCursorEntrySize * frame;
+    return FromRef32As<std::remove_pointer_t<Handle>>(LoadU32Native(entry));
 }

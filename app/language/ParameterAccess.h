@@ -9,15 +9,20 @@
 // AppendTextArrayResult appends to it; both store it back into that variable, so that the
 // variable and the cell always hold the same elements.
 //
-// Field parameters are resolved by the database access layer; here they answer no value and
-// take no handle.
+// Field parameters are resolved by the database access layer (access/CurrentRecords.h) against
+// the call's table context: a picture or BLOB field gives and takes the handle of the current
+// record's buffer. The current record buffer of a table context is access's
+// GetTableRecordBuffer.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
+#include "access/CurrentRecords.h"
 #include "toolbox/core/ValueCell.h"
+
+typedef struct OpaqueWindowPtr* WindowRef;
 
 constexpr int16_t kParameterField = 3;
 constexpr int16_t kParameterMethod = 13;
@@ -30,6 +35,7 @@ struct ParsedParameter {
     int32_t element = -1; // -1: the whole variable
     uint8_t scope = 1;
     int32_t frame = 0;
+    FieldReference field; // a field parameter's field
 };
 
 // What these functions read of the command call: its result cell and its parameters (1-based
@@ -38,7 +44,14 @@ struct CommandParameters {
     ValueCell* result = nullptr;
     const ParsedParameter* const* parameters = nullptr;
     int16_t count = 0;
+    // The descriptor of the table that field parameters of table 0 name (null: none).
+    Handle tableContext = nullptr;
 };
+
+// The result cell takes the text: an inline string (kind 24) up to 80 bytes of it, cut to its
+// capacity without splitting a two-byte character; any other result becomes a text with a copy
+// of the bytes (an empty handle for no text; no handle when the copy fails).
+void StoreTextInResultCell(const CommandParameters& call, Handle text);
 
 // The running method's parameter cells (cell 1 to count at cells[0 .. count - 1]).
 void SetCurrentMethodParameters(ValueCell* cells, int16_t count);
@@ -66,6 +79,13 @@ Handle GetParamPictureOrBlob(const CommandParameters& call, int16_t n, ValueKind
 // declared variable of another kind: error 64; a method parameter past the count) disposes it.
 void SetParamPictureOrBlob(const CommandParameters& call, int16_t n, Handle handle, ValueKind kind);
 
+// Stores the handle (the caller keeps it when it is not stored): a field of the kind's type
+// takes it; otherwise, when the variable is not declared or `cell` holds the kind or nothing,
+// `cell` becomes (kind, handle, handle size) and is written to the variable or to the method
+// parameter. Answers whether it was stored.
+bool SetParamHandle(const CommandParameters& call, int16_t n, Handle handle, ValueKind kind,
+                    ValueCell* cell);
+
 // Makes parameter n's variable an empty text array of size + 1 elements (a fixed-width array
 // keeps its width); an element parameter raises 52. A negative size or one whose bytes pass the
 // memory manager's limit changes nothing and sets the last error to -108. Errors already set stop
@@ -80,3 +100,27 @@ bool AppendTextArrayResult(ConstStr255Param text);
 // (an error is set, memory ran short, a negative or too large size: nothing changed).
 bool ResizeNumberArrayParam(const CommandParameters& call, int16_t n, int32_t size,
                             ValueCell* cell);
+
+// Whether the window is the front-most of the running process's windows (walking the window list
+// from the front).
+bool IsFirstProcessWindow(WindowRef window);
+// Whether another window of the running process (or its default window) comes before its current
+// window (its current form window, else its default window) in the window list, or none of them
+// is in the list; false while the process is edit-blocked.
+bool OtherProcessWindowInFront();
+
+// The animated cursor list: a copy of resource 'acur' 0 (else 'acur' 2), each frame's cursor
+// id replaced by the handle of that 'CURS' (the list: a 16-bit frame count, a 16-bit frame
+// counter, then per frame 4 bytes, the cursor id in the first two). The previous list is
+// released first (the cursors stay the resource map's). False, with no list, when neither
+// resource is there, it is shorter than its 4-byte head or memory runs short; a frame whose
+// cursor is missing gets none.
+constexpr ResType kAnimatedCursorType = 0x61637572; // 'acur'
+constexpr int16_t kAnimatedCursorsId = 0;
+constexpr int16_t kAnimatedCursorsFallbackId = 2;
+bool LoadAnimatedCursors();
+// The list loaded (null: none), its frame count and frame i's cursor (0-based; null outside).
+Handle AnimatedCursorList();
+int16_t AnimatedCursorCount();
+Handle AnimatedCursor(int16_t frame);
+void ReleaseAnimatedCursors();

@@ -11,6 +11,7 @@
 #include "language/ErrorMethod.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
+#include "language/MethodContext.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
@@ -196,7 +197,10 @@ void RaiseRuntimeError(int16_t error, int16_t table, Handle line, int32_t positi
 }
 
 void RaiseRuntimeErrorAtLine(int16_t error) {
-    RaiseRuntimeError(error, 0, nullptr, -1, nullptr, 0);
+    // Outside a method the code is still recorded, without a line, so that no error goes
+    // unnoticed by the command that raised it.
+    const MethodContext* context = CurrentMethodContext();
+    RaiseRuntimeError(error, 0, context ? context->currentLine : nullptr, -1, nullptr, 0);
 }
 
 bool StrictLanguageChecks() {

@@ -11,3 +11,30 @@ resource 'CURS' 9011 "Split rows" purgeable {
     hex "00 00 00 00 03 80 07 C0 0F E0 0F E0 FF FF FF FF FF FF FF FF 0F E0 0F E0 07 C0 03 80 00 00 00 00"
     word 8  word 7  # hot spot v, h
 }
+
+# The animated cursor: a bar turning by an eighth of a turn each frame. 'acur' 0 lists the
+# frames: their count, a frame counter and per frame the cursor's id and two zero bytes.
+resource 'acur' 0 "Busy" purgeable {
+    word 4  word 0
+    word 9020  word 0  word 9021  word 0  word 9022  word 0  word 9023  word 0
+}
+resource 'CURS' 9020 "Busy 1" purgeable {
+    hex "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FE 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    hex "00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00"
+    word 7  word 7  # hot spot v, h
+}
+resource 'CURS' 9021 "Busy 2" purgeable {
+    hex "00 00 00 00 00 00 10 00 08 00 04 00 02 00 01 00 00 80 00 40 00 20 00 10 00 08 00 00 00 00 00 00"
+    hex "00 00 00 00 38 00 3C 00 3E 00 1F 00 0F 80 07 C0 03 E0 01 F0 00 F8 00 7C 00 3C 00 1C 00 00 00 00"
+    word 7  word 7  # hot spot v, h
+}
+resource 'CURS' 9022 "Busy 3" purgeable {
+    hex "00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 00"
+    hex "01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0 01 C0"
+    word 7  word 7  # hot spot v, h
+}
+resource 'CURS' 9023 "Busy 4" purgeable {
+    hex "00 00 00 00 00 00 00 08 00 10 00 20 00 40 00 80 01 80 02 00 04 00 08 00 10 00 00 00 00 00 00 00"
+    hex "00 00 00 00 00 1C 00 3C 00 7C 00 F8 01 F0 03 E0 07 C0 0F C0 1F 00 3E 00 3C 00 38 00 00 00 00 00"
+    word 7  word 7  # hot spot v, h
+}

@@ -211,6 +211,7 @@ TEST_F(ErrorAlertsTest, HeadlessARuntimeErrorStays) {
     SetFormDialogResponder(nullptr);
     taskuser record;
     gCurrentProcessRecord = &record;
+    SetCurrentMethodContext(nullptr);
     gLanguageRuntimeError = 0;
     testing::internal::CaptureStderr();
     RaiseRuntimeError(kErrorIndexOutOfRange);

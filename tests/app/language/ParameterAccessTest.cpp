@@ -2,6 +2,7 @@
 // the text-array result and its appends, number array parameters, pictures into variables.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "ShellTestSupport.h"
 #include "language/LanguageArrays.h"
 #include "language/ParameterAccess.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -19,7 +21,9 @@
 #include "language/VariableTables.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 
@@ -36,6 +40,8 @@ protected:
         // The errors raised here are recorded without the error dialog.
         fRecord->dialogsAllowed = 0;
         gCurrentProcessRecord = fRecord;
+        // No method runs: the context block of an earlier test's process is gone.
+        SetCurrentMethodContext(nullptr);
         gLanguageRuntimeError = 0;
         gLastError = noErr;
     }
@@ -261,6 +267,230 @@ TEST_F(ParameterAccessTest, PicturesIntoVariables) {
     ValueCell cell{};
     EXPECT_EQ(GetParamPictureOrBlob(Variable("u"), 1, K::kPicture, &cell), picture);
     EXPECT_EQ(GetParamPictureOrBlob(Variable("d"), 1, K::kPicture, &cell), nullptr);
+}
+
+// The result cell takes a text: an inline string keeps its form, cut to its capacity and to 80
+// characters; any other result becomes a text holding a copy.
+TEST_F(ParameterAccessTest, ATextIntoTheResultCell) {
+    const std::string longText(100, 'x');
+    const struct {
+        bool inlineString;
+        int16_t capacity;
+        const char* text; // null: no text
+        std::string stored;
+    } cases[] = {
+        {true, 5, "abcdefgh", "abcde"},
+        {true, 200, longText.c_str(), std::string(80, 'x')},
+        {true, 10, "", ""},
+        {true, 10, nullptr, ""},
+        {false, 0, "abcdefgh", "abcdefgh"},
+        {false, 0, longText.c_str(), longText},
+        {false, 0, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inlineString) + " " + std::to_string(c.capacity));
+        ValueCell result{};
+        if (c.inlineString) {
+            result.fType = K::kString;
+            result.uValue.fString.fSize = c.capacity;
+        } else {
+            ValueParamToText(PStr("previous"), result);
+        }
+        CommandParameters call;
+        call.result = &result;
+        Handle text = nullptr;
+        if (c.text) {
+            text = NewHandle(Size(std::strlen(c.text)));
+            std::memcpy(*text, c.text, std::strlen(c.text));
+        }
+        StoreTextInResultCell(call, text);
+        if (c.inlineString) {
+            ASSERT_EQ(result.fType, K::kString);
+            const uint8_t* s = result.uValue.fString.fString;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(s + 1), s[0]), c.stored);
+        } else {
+            ASSERT_EQ(result.fType, K::kText);
+            Handle h = result.uValue.fText.fHandle.get();
+            ASSERT_NE(h, nullptr);
+            EXPECT_NE(h, text);
+            EXPECT_EQ(std::string(*h, size_t(GetHandleSize(h))), c.stored);
+            EXPECT_EQ(+result.uValue.fText.fSize, int16_t(c.stored.size()));
+            DisposeValue(result);
+        }
+        if (text) DisposeHandle(text);
+    }
+}
+
+// A handle stored through SetParamHandle: an undeclared variable or one of the kind takes it; a
+// declared one of another kind, a method parameter past the count or a field that cannot be
+// read do not, and the caller keeps the handle.
+TEST_F(ParameterAccessTest, AHandleIntoAParameter) {
+    ValueCell text{};
+    ValueParamToText(PStr("text"), text);
+    ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("u"), &text));
+    ValueCell cell{};
+    ASSERT_EQ(GetParamPictureOrBlob(Variable("u"), 1, K::kPicture, &cell), nullptr);
+    const size_t before = kzplat::ArenaBytesInUse();
+    Handle picture = NewHandle(20);
+    EXPECT_TRUE(SetParamHandle(Variable("u"), 1, picture, K::kPicture, &cell));
+    EXPECT_EQ(Get("u").fType, K::kPicture);
+    EXPECT_EQ(Get("u").uValue.fPicture.fHandle.get(), picture);
+    EXPECT_EQ(+cell.uValue.fPicture.fSize, 20);
+    // The text went with the old value.
+    EXPECT_LT(kzplat::ArenaBytesInUse(), before + 20 + 64);
+    // The same handle stored again is kept.
+    EXPECT_TRUE(SetParamHandle(Variable("u"), 1, picture, K::kPicture, &cell));
+    EXPECT_TRUE(kzplat::IsLiveHandle(picture));
+
+    ValueCell declared{};
+    ValueParamToText(PStr("text"), declared);
+    ASSERT_TRUE(FindOrCreateVariable(Table(), PStr("d"), &declared));
+    ASSERT_TRUE(MarkVariableDeclared(Table(), PStr("d")));
+    ValueCell read{};
+    GetParamPictureOrBlob(Variable("d"), 1, K::kPicture, &read);
+    Handle kept = NewHandle(8);
+    EXPECT_FALSE(SetParamHandle(Variable("d"), 1, kept, K::kPicture, &read));
+    EXPECT_TRUE(kzplat::IsLiveHandle(kept));
+    EXPECT_EQ(Get("d").fType, K::kText);
+
+    ValueCell cells[1] = {};
+    cells[0].fType = K::kUndefined;
+    SetCurrentMethodParameters(cells, 1);
+    ParsedParameter method;
+    method.kind = kParameterMethod;
+    method.number = 2;
+    EXPECT_FALSE(SetParamHandle(Call(method), 1, kept, K::kPicture, &read));
+    method.number = 1;
+    ValueCell undefined{};
+    undefined.fType = K::kUndefined;
+    EXPECT_TRUE(SetParamHandle(Call(method), 1, kept, K::kPicture, &undefined));
+    EXPECT_EQ(cells[0].fType, K::kPicture);
+    EXPECT_EQ(cells[0].uValue.fPicture.fHandle.get(), kept);
+    DisposeValue(cells[0]);
+    SetCurrentMethodParameters(nullptr, 0);
+}
+
+// Without an open database a field parameter gives no handle, takes none and has no type.
+TEST_F(ParameterAccessTest, AFieldThatCannotBeReadTakesNoHandle) {
+    ParsedParameter field;
+    field.kind = kParameterField;
+    field.field.fTable = 1;
+    field.field.fField = 1;
+    ValueCell cell{};
+    EXPECT_EQ(GetParamPictureOrBlob(Call(field), 1, K::kPicture, &cell), nullptr);
+    EXPECT_EQ(GetParamValueType(Call(field), 1), K::kUndefined);
+    Handle kept = NewHandle(8);
+    EXPECT_FALSE(SetParamHandle(Call(field), 1, kept, K::kPicture, &cell));
+    EXPECT_TRUE(kzplat::IsLiveHandle(kept));
+    Handle given = NewHandle(8);
+    SetParamPictureOrBlob(Call(field), 1, given, K::kPicture);
+    EXPECT_FALSE(kzplat::IsLiveHandle(given));
+    EXPECT_EQ(gLanguageRuntimeError, kErrorCannotTakeHandle);
+    DisposeHandle(kept);
+}
+
+// The animated cursors: 'acur' 0 with each frame's cursor, 'acur' 2 when 0 is missing, and a
+// list that claims more frames than it holds keeps those it holds.
+TEST_F(ParameterAccessTest, TheAnimatedCursors) {
+    ASSERT_TRUE(LoadAnimatedCursors());
+    ASSERT_EQ(AnimatedCursorCount(), 4);
+    for (int16_t i = 0; i < 4; ++i) {
+        Handle cursor = AnimatedCursor(i);
+        ASSERT_NE(cursor, nullptr) << i;
+        EXPECT_EQ(GetHandleSize(cursor), 68);
+    }
+    EXPECT_EQ(AnimatedCursor(4), nullptr);
+    EXPECT_EQ(AnimatedCursor(-1), nullptr);
+    // A structure's list of its own, on top of the chain: one frame missing its cursor, and a
+    // count past its end.
+    {
+        kztest::TopResourceFile top;
+        top.Add(kAnimatedCursorType, kAnimatedCursorsId,
+                kztest::Bytes{0, 9, 0, 0, 0x23, 0x3C, 0, 0, 0x7F, 0x00, 0, 0});
+        ASSERT_TRUE(LoadAnimatedCursors());
+        EXPECT_EQ(AnimatedCursorCount(), 2);
+        EXPECT_NE(AnimatedCursor(0), nullptr); // 'CURS' 9020
+        EXPECT_EQ(AnimatedCursor(1), nullptr); // no 'CURS' 32512
+    }
+    // Two frames of one cursor, loaded twice; then a list too short for its head.
+    {
+        kztest::TopResourceFile top;
+        top.Add(kAnimatedCursorType, kAnimatedCursorsId,
+                kztest::Bytes{0, 2, 0, 0, 0x23, 0x3C, 0, 0, 0x23, 0x3C, 0, 0});
+        ASSERT_TRUE(LoadAnimatedCursors());
+        ASSERT_TRUE(LoadAnimatedCursors());
+        EXPECT_EQ(AnimatedCursorCount(), 2);
+        EXPECT_EQ(AnimatedCursor(0), AnimatedCursor(1));
+    }
+    {
+        kztest::TopResourceFile top;
+        top.Add(kAnimatedCursorType, kAnimatedCursorsId, kztest::Bytes{0, 9});
+        const size_t before = kzplat::ArenaBytesInUse();
+        EXPECT_FALSE(LoadAnimatedCursors());
+        EXPECT_EQ(AnimatedCursorList(), nullptr);
+        EXPECT_LE(kzplat::ArenaBytesInUse(), before);
+    }
+    ReleaseAnimatedCursors();
+    EXPECT_EQ(AnimatedCursorList(), nullptr);
+    EXPECT_EQ(AnimatedCursorCount(), 0);
+}
+
+class ProcessWindowsTest : public kztest::LanguageTest {
+protected:
+    void SetUp() override {
+        kztest::LanguageTest::SetUp();
+        InitScheduler();
+        ASSERT_TRUE(InitWindowTable());
+    }
+    void TearDown() override {
+        for (WindowRef w : fWindows) {
+            UnregisterWindow(w);
+            DisposeWindow(w);
+        }
+        gCurrentProcessRecord = nullptr;
+        kztest::EndAllScriptedProcesses();
+        SetCurrentMethodContext(nullptr);
+        kztest::LanguageTest::TearDown();
+    }
+    // A new window in front, owned by the slot.
+    WindowRef Window(int16_t slot) {
+        WindowRef w = nullptr;
+        const Rect r{100, 100, 200, 200};
+        EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &w), noErr);
+        ShowWindow(w);
+        SelectWindow(w);
+        RegisterWindow(w, slot, 0, nullptr, 0);
+        fWindows.push_back(w);
+        return w;
+    }
+    std::vector<WindowRef> fWindows;
+};
+
+TEST_F(ProcessWindowsTest, TheProcessWindowsInFront) {
+    const int16_t a = kztest::StartYieldingProcess();
+    const int16_t b = kztest::StartYieldingProcess();
+    taskuser record;
+    record.fiberSlot = a;
+    gCurrentProcessRecord = &record;
+    WindowRef mine = Window(a);
+    WindowRef other = Window(b); // in front of mine
+    EXPECT_TRUE(IsFirstProcessWindow(mine));
+    EXPECT_FALSE(IsFirstProcessWindow(other));
+    EXPECT_FALSE(IsFirstProcessWindow(nullptr));
+    // The current window is the default one: it comes first among the process's windows.
+    record.processWindow = mine;
+    EXPECT_FALSE(OtherProcessWindowInFront());
+    WindowRef second = Window(a); // a window of the process before the current one
+    EXPECT_TRUE(OtherProcessWindowInFront());
+    EXPECT_TRUE(IsFirstProcessWindow(second));
+    EXPECT_FALSE(IsFirstProcessWindow(mine));
+    record.editBlocked = 1;
+    EXPECT_FALSE(OtherProcessWindowInFront());
+    record.editBlocked = 0;
+    // No current window in the list at all.
+    record.processWindow = nullptr;
+    EXPECT_TRUE(OtherProcessWindowInFront());
+    (void)other;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "TokenTestSupport.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "shell/globals/ShellServices.h"
@@ -71,6 +72,8 @@ protected:
         kztest::LanguageTest::SetUp();
         fRecord = new taskuser;
         gCurrentProcessRecord = fRecord;
+        // No method runs: the context block of an earlier test's process is gone.
+        SetCurrentMethodContext(nullptr);
         gLanguageRuntimeError = 0;
         gUserBreakFlag = 0;
         SetShellDialogs(&fDialogs);
@@ -261,6 +264,24 @@ TEST_F(RuntimeErrorsTest, TheLineSelection) {
     ShowErrorLine(&dialog, nullptr);
     EXPECT_EQ(dialog.text[0], 0);
     EXPECT_FALSE(dialog.focused);
+}
+
+// The dialog shows the failing line's text, not enterable, with the error position selected.
+TEST_F(RuntimeErrorsTest, TheDialogShowsTheLine) {
+    kztest::TestStructure structure;
+    Handle line = kztest::Tokenized(&structure, nullptr, "a:=b+c");
+    ASSERT_NE(line, nullptr);
+    const std::string text = kztest::TextOf(&structure, nullptr, line);
+    ASSERT_GT(text.size(), 3u);
+    RaiseRuntimeError(48, 0, line, -1);
+    ASSERT_EQ(fDialogs.fRuns.size(), 1u);
+    EXPECT_EQ(fDialogs.fRuns[0].message, "This line cannot be run.");
+    EXPECT_EQ(fDialogs.fRuns[0].line, text);
+    EXPECT_TRUE(fDialogs.fRuns[0].focused);
+    EXPECT_EQ(fDialogs.fRuns[0].start, 0);
+    EXPECT_EQ(fDialogs.fRuns[0].end, 1);
+    EXPECT_EQ(gLanguageRuntimeError, 48);
+    DisposeHandle(line);
 }
 
 } // namespace
