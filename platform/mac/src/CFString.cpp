@@ -312,3 +312,13 @@ CFStringRef __CFStringMakeConstantString(const char* cStr) {
 }
 
 } // extern "C"
+
+namespace kzplat::cf {
+
+bool ReplaceCharacters(CFMutableStringRef theString, const UniChar* units, size_t count) {
+    String* s = LiveString(theString);
+    if (!s || !s->mutableString) return false;
+    return SetChars(s, units, count);
+}
+
+} // namespace kzplat::cf

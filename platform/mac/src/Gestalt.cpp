@@ -17,7 +17,6 @@ constexpr GestaltEntry kFixedAnswers[] = {
     {0x63626F6E, 0x0160}, // Carbon ('cbon')
     {0x71647277, 0},      // QuickDraw ('qdrw')
     {0x61707072, 1},      // Appearance Manager present ('appr')
-    {0x61707672, 0x0110}, // Appearance Manager version ('apvr')
     {0x766D2020, 1},      // virtual memory on ('vm  ')
     {0x64726167, 1},      // Drag Manager present ('drag')
     {0x6D656E75, 3},      // menu manager attributes ('menu')
@@ -27,6 +26,9 @@ constexpr GestaltEntry kFixedAnswers[] = {
 
 int32_t gSystemVersion = kKzSystemVersionBCD;
 OSType gMissingSelector = 0;
+constexpr OSType kAppearanceVersionSelector = 0x61707672; // 'apvr'
+constexpr int32_t kAppearanceVersion = 0x0110;
+int32_t gAppearanceVersion = kAppearanceVersion;
 
 int32_t BCDDigits(int32_t bcd, int shift, int count) {
     int32_t value = 0;
@@ -42,12 +44,17 @@ namespace gestalt {
 void Reset() {
     gSystemVersion = kKzSystemVersionBCD;
     gMissingSelector = 0;
+    gAppearanceVersion = kAppearanceVersion;
 }
 
 } // namespace gestalt
 
 void SetGestaltMissing(OSType selector) {
     gMissingSelector = selector;
+}
+
+void SetAppearanceVersion(int32_t bcdVersion) {
+    gAppearanceVersion = bcdVersion;
 }
 
 void SetSystemVersion(int32_t bcdVersion) {
@@ -64,6 +71,9 @@ extern "C" OSErr Gestalt(OSType selector, int32_t* response) {
     }
     const int32_t sysv = kzplat::gSystemVersion;
     switch (selector) {
+    case kzplat::kAppearanceVersionSelector:
+        *response = kzplat::gAppearanceVersion;
+        return noErr;
     case 0x73797376: // 'sysv'
         *response = sysv;
         return noErr;

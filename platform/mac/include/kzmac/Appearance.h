@@ -2,6 +2,8 @@
 // platform has (Aqua blue).
 #pragma once
 
+#include <kzmac/CFString.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
 extern "C" {
@@ -37,5 +39,90 @@ OSStatus GetThemeTextColor(ThemeTextColor textColor, int16_t depth, Boolean isCo
 // Gives the current port the theme's plain drawing state: the normal pen, black on white, the
 // white background pattern and text mode srcOr. Always noErr.
 OSStatus NormalizeThemeDrawingState(void);
+
+// The theme's metrics, fonts and text. Font 200 is the current port's font; every other font
+// is "Lucida Grande" at the theme's size and style.
+typedef uint16_t ThemeFontID;
+typedef uint32_t ThemeDrawState;
+typedef uint32_t ThemeMetric;
+typedef int16_t TruncCode;
+
+enum : ThemeFontID {
+    kThemeSystemFont = 0,
+    kThemeSmallSystemFont = 1,
+    kThemeSmallEmphasizedSystemFont = 2,
+    kThemeViewsFont = 3,
+    kThemeEmphasizedSystemFont = 4,
+    kThemeApplicationFont = 5,
+    kThemeLabelFont = 6,
+    kThemeMenuTitleFont = 100,
+    kThemeMenuItemFont = 101,
+    kThemeMenuItemMarkFont = 102,
+    kThemeMenuItemCmdKeyFont = 103,
+    kThemeWindowTitleFont = 104,
+    kThemePushButtonFont = 105,
+    kThemeUtilityWindowTitleFont = 106,
+    kThemeAlertHeaderFont = 107,
+    kThemeCurrentPortFont = 200,
+};
+
+enum : ThemeDrawState {
+    kThemeStateInactive = 0,
+    kThemeStateActive = 1,
+    kThemeStatePressed = 2,
+};
+
+enum : ThemeMetric {
+    kThemeMetricScrollBarWidth = 0,
+    kThemeMetricSmallScrollBarWidth = 1,
+    kThemeMetricCheckBoxHeight = 2,
+    kThemeMetricRadioButtonHeight = 3,
+    kThemeMetricEditTextWhitespace = 4,
+    kThemeMetricEditTextFrameOutset = 5,
+    kThemeMetricListBoxFrameOutset = 6,
+    kThemeMetricFocusRectOutset = 7,
+    kThemeMetricImageWellThickness = 8,
+    kThemeMetricScrollBarOverlap = 9,
+    kThemeMetricLargeTabHeight = 10,
+    kThemeMetricLargeTabCapsWidth = 11,
+    kThemeMetricTabFrameOverlap = 12,
+    kThemeMetricTabIndentOrStyle = 13,
+    kThemeMetricTabOverlap = 14,
+    kThemeMetricSmallTabHeight = 15,
+    kThemeMetricSmallTabCapsWidth = 16,
+    kThemeMetricDisclosureButtonHeight = 17,
+    kThemeMetricRoundButtonSize = 18,
+    kThemeMetricPushButtonHeight = 19,
+    kThemeMetricListHeaderHeight = 20,
+};
+
+enum : TruncCode {
+    truncEnd = 0,
+    truncMiddle = 1,
+};
+
+// The metric's value in pixels; paramErr (and *outMetric untouched) for an unknown metric or a
+// null result.
+OSStatus GetThemeMetric(ThemeMetric inMetric, int32_t* outMetric);
+// The font's name, size and style; paramErr for an unknown font.
+OSStatus GetThemeFont(ThemeFontID inFontID, int16_t inScript, Str255 outFontName,
+                      int16_t* outFontSize, Style* outStyle);
+// The size of the text in the font: its width (every character advances alike) and its height,
+// ascent plus descent a line; with wrapToWidth and ioBounds->h above 0 the text wraps at that
+// width and the height counts every line. outBaseline (may be null) is the baseline's offset
+// from the bottom, minus the descent.
+OSStatus GetThemeTextDimensions(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState inState,
+                                Boolean inWrapToWidth, Point* ioBounds, int16_t* outBaseline);
+// Shortens a mutable string to the width, with an ellipsis (U+2026) at its end or in its
+// middle; *outTruncated (may be null) says whether it changed.
+OSStatus TruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID,
+                           ThemeDrawState inState, int16_t inPixelWidthLimit,
+                           TruncCode inTruncateWhere, Boolean* outTruncated);
+// Draws the text (its Mac Roman form) in the box in the font, from the box's top, justified as
+// TETextBox does (teFlushDefault, teCenter, teFlushRight), wrapped when asked, clipped to the
+// box; nothing is erased, and the port's text settings and clip are put back.
+OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState inState,
+                          Boolean inWrapToWidth, const Rect* inBox, int16_t inJust,
+                          void* inContext);
 
 } // extern "C"

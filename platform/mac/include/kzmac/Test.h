@@ -152,6 +152,8 @@ void InjectFileFault(FileFault fault, int64_t offset, int times = 0);
 // Gestalt: the system version in its four-digit form (0x1049 is 10.4.9); 'sys1', 'sys2' and
 // 'sys3' follow it.
 void SetSystemVersion(int32_t bcdVersion);
+// Gestalt 'apvr': the Appearance Manager's version (0x0110 at the start).
+void SetAppearanceVersion(int32_t bcdVersion);
 // The screens, main one first, each at depth 32 (null or 0: the one 1024×768 screen).
 void SetScreens(const Rect* bounds, int count);
 // Queues an event that happens at event.when: from that tick on the key map, the button and

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <kzmac/Appearance.h>
+#include <kzmac/Gestalt.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Test.h>
+#include <kzmac/TextEdit.h>
+
+#include <string>
 
 namespace {
 
@@ -48,6 +54,155 @@ TEST(Appearance, UnknownColoursAreRefusedAndLeaveTheAnswerAlone) {
     EXPECT_EQ(GetThemeTextColor(999, 32, true, &got), kThemeUnknownColorErr);
     EXPECT_TRUE(Same(got, RGBColor{1, 2, 3}));
     EXPECT_EQ(GetThemeTextColor(kThemeTextColorDialogActive, 32, true, nullptr), noErr);
+}
+
+// --- metrics, fonts and text ---
+
+std::string Name(const Str255 name) {
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+std::u16string Characters(CFStringRef s) {
+    std::u16string out(static_cast<size_t>(CFStringGetLength(s)), u'\0');
+    CFStringGetCharacters(s, CFRange{0, CFStringGetLength(s)},
+                          reinterpret_cast<UniChar*>(out.data()));
+    return out;
+}
+
+TEST(ThemeMetrics, TheThemeAnswersItsTableAndRefusesOtherMetrics) {
+    struct Case {
+        ThemeMetric metric;
+        int32_t value;
+    } const cases[] = {{kThemeMetricScrollBarWidth, 15},
+                       {kThemeMetricSmallScrollBarWidth, 11},
+                       {kThemeMetricPushButtonHeight, 20},
+                       {kThemeMetricFocusRectOutset, 4},
+                       {kThemeMetricListHeaderHeight, 18}};
+    for (const Case& c : cases) {
+        int32_t value = -1;
+        EXPECT_EQ(GetThemeMetric(c.metric, &value), noErr) << c.metric;
+        EXPECT_EQ(value, c.value) << c.metric;
+    }
+    int32_t value = 7;
+    EXPECT_EQ(GetThemeMetric(9999, &value), paramErr);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(GetThemeMetric(kThemeMetricScrollBarWidth, nullptr), paramErr);
+}
+
+TEST(ThemeMetrics, TheAppearanceVersionCanBeVaried) {
+    int32_t version = 0;
+    EXPECT_EQ(Gestalt(0x61707672, &version), noErr); // 'apvr'
+    EXPECT_EQ(version, 0x0110);
+    kzplat::SetAppearanceVersion(0x0101);
+    EXPECT_EQ(Gestalt(0x61707672, &version), noErr);
+    EXPECT_EQ(version, 0x0101);
+    int32_t present = 0;
+    EXPECT_EQ(Gestalt(0x61707072, &present), noErr); // 'appr'
+    EXPECT_EQ(present, 1);
+    kzplat::ResetForTest();
+    EXPECT_EQ(Gestalt(0x61707672, &version), noErr);
+    EXPECT_EQ(version, 0x0110);
+}
+
+TEST(ThemeFonts, EachFontHasItsSizeAndStyleAndTheCurrentPortFontFollowsThePort) {
+    struct Case {
+        ThemeFontID id;
+        int16_t size;
+        Style style;
+    } const cases[] = {{kThemeSystemFont, 13, normal},
+                       {kThemeSmallSystemFont, 11, normal},
+                       {kThemeSmallEmphasizedSystemFont, 11, bold},
+                       {kThemeEmphasizedSystemFont, 13, bold},
+                       {kThemeViewsFont, 12, normal},
+                       {kThemeMenuItemFont, 14, normal}};
+    for (const Case& c : cases) {
+        Str255 name{};
+        int16_t size = 0;
+        Style style = 0xFF;
+        EXPECT_EQ(GetThemeFont(c.id, 0, name, &size, &style), noErr) << c.id;
+        EXPECT_EQ(Name(name), "Lucida Grande");
+        EXPECT_EQ(size, c.size) << c.id;
+        EXPECT_EQ(style, c.style) << c.id;
+    }
+    Str255 name{};
+    int16_t size = 0;
+    Style style = 0;
+    EXPECT_EQ(GetThemeFont(999, 0, name, &size, &style), paramErr);
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    TextFont(4);
+    TextSize(10);
+    TextFace(bold);
+    EXPECT_EQ(GetThemeFont(kThemeCurrentPortFont, 0, name, &size, &style), noErr);
+    EXPECT_EQ(Name(name), "Monaco");
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(style, bold);
+    DisposePort(port);
+}
+
+TEST(ThemeText, DimensionsWrapAndTruncation) {
+    CFStringRef text = CFSTR("Hello World");
+    // System font 13: advance (2 × 13 + 2) / 3 = 9, line 13 + 15 / 4 = 16.
+    Point bounds{0, 0};
+    int16_t baseline = 0;
+    EXPECT_EQ(GetThemeTextDimensions(text, kThemeSystemFont, kThemeStateActive, false, &bounds,
+                                     &baseline),
+              noErr);
+    EXPECT_EQ(bounds.h, 99);
+    EXPECT_EQ(bounds.v, 16);
+    EXPECT_EQ(baseline, -3);
+    bounds = Point{0, 50};
+    EXPECT_EQ(
+        GetThemeTextDimensions(text, kThemeSystemFont, kThemeStateActive, true, &bounds, nullptr),
+        noErr);
+    EXPECT_EQ(bounds.h, 45); // "Hello" and "World"
+    EXPECT_EQ(bounds.v, 32);
+    EXPECT_EQ(GetThemeTextDimensions(nullptr, kThemeSystemFont, 1, false, &bounds, nullptr),
+              paramErr);
+    struct Case {
+        int16_t width;
+        TruncCode where;
+        std::u16string result;
+        bool truncated;
+    } const cases[] = {{50, truncEnd, u"Hell\u2026", true},
+                       {50, truncMiddle, u"He\u2026ld", true},
+                       {99, truncEnd, u"Hello World", false},
+                       {5, truncEnd, u"\u2026", true}};
+    for (const Case& c : cases) {
+        CFMutableStringRef s = CFStringCreateMutableCopy(nullptr, 0, text);
+        Boolean truncated = !c.truncated;
+        EXPECT_EQ(
+            TruncateThemeText(s, kThemeSystemFont, kThemeStateActive, c.width, c.where, &truncated),
+            noErr);
+        EXPECT_EQ(Characters(s), c.result) << c.width;
+        EXPECT_EQ(truncated, c.truncated) << c.width;
+        CFRelease(s);
+    }
+}
+
+TEST(ThemeText, TheTextBoxDrawsInTheThemeFontWithoutErasing) {
+    kzplat::SetBoxGlyphs(true);
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 30, 60};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    PaintRect(&bounds);
+    ForeColor(blackColor);
+    TextSize(9);
+    const Rect box{2, 2, 20, 50};
+    EXPECT_EQ(DrawThemeTextBox(CFSTR("ab"), kThemeSystemFont, kThemeStateActive, false, &box,
+                               teFlushDefault, nullptr),
+              noErr);
+    // Size 13: the 'a' box spans columns 2 to 9 and rows 2 to 14.
+    EXPECT_EQ(kzplat::PortPixel(world, 2, 2), 0u);
+    EXPECT_EQ(kzplat::PortPixel(world, 9, 14), 0u);
+    EXPECT_EQ(kzplat::PortPixel(world, 5, 8), 0xFF0000u); // not erased
+    EXPECT_EQ(GetPortTextSize(world), 9);                 // the port's settings come back
+    EXPECT_EQ(DrawThemeTextBox(CFSTR("ab"), kThemeSystemFont, 1, false, nullptr, 0, nullptr),
+              paramErr);
+    DisposeGWorld(world);
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+// The costs of the QuickDraw stand-in's pixels on a 1024 × 768 port: rectangle fills, thick
+// lines, text runs in box and outline glyphs, and 32-bit CopyBits.
+#include <benchmark/benchmark.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/Test.h>
+
+namespace {
+
+constexpr int16_t kWidth = 1024;
+constexpr int16_t kHeight = 768;
+
+// A world as large as the screen, current, drawn once so that its pixels exist.
+class ScreenWorld {
+public:
+    ScreenWorld() {
+        kzplat::ResetForTest();
+        const Rect bounds{0, 0, kHeight, kWidth};
+        NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0);
+        SetGWorld(fWorld, nullptr);
+    }
+    ~ScreenWorld() { DisposeGWorld(fWorld); }
+    GWorldPtr World() const { return fWorld; }
+
+private:
+    GWorldPtr fWorld = nullptr;
+};
+
+void BM_FillWholePort(benchmark::State& state) {
+    ScreenWorld screen;
+    Pattern gray{};
+    GetQDGlobalsGray(&gray);
+    const Rect all{0, 0, kHeight, kWidth};
+    for (auto _ : state)
+        FillRect(&all, &gray);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_FillWholePort)->Unit(benchmark::kMillisecond);
+
+void BM_PaintSmallRects(benchmark::State& state) {
+    ScreenWorld screen;
+    for (auto _ : state) {
+        for (int16_t i = 0; i < 256; ++i) {
+            const int16_t h = static_cast<int16_t>((i * 37) % (kWidth - 20));
+            const int16_t v = static_cast<int16_t>((i * 53) % (kHeight - 20));
+            const Rect r{v, h, static_cast<int16_t>(v + 16), static_cast<int16_t>(h + 16)};
+            PaintRect(&r);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_PaintSmallRects)->Unit(benchmark::kMicrosecond);
+
+void BM_ThickLines(benchmark::State& state) {
+    ScreenWorld screen;
+    const auto pen = static_cast<int16_t>(state.range(0));
+    PenSize(pen, pen);
+    for (auto _ : state) {
+        for (int16_t i = 0; i < 64; ++i) {
+            MoveTo(0, static_cast<int16_t>(i * 12));
+            LineTo(kWidth - 1, static_cast<int16_t>(kHeight - 1 - i * 12));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_ThickLines)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void TextRuns(benchmark::State& state, bool boxes) {
+    ScreenWorld screen;
+    kzplat::SetBoxGlyphs(boxes);
+    static const char kLine[] = "The quick brown fox jumps over the lazy dog 0123456789";
+    constexpr int16_t kCount = sizeof kLine - 1;
+    TextSize(12);
+    for (auto _ : state) {
+        for (int16_t v = 16; v < kHeight; v += 16) {
+            MoveTo(4, v);
+            DrawText(kLine, 0, kCount);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount * ((kHeight - 16) / 16 + 1));
+}
+
+void BM_TextRunsBoxGlyphs(benchmark::State& state) {
+    TextRuns(state, true);
+}
+BENCHMARK(BM_TextRunsBoxGlyphs)->Unit(benchmark::kMillisecond);
+
+void BM_TextRunsOutlineGlyphs(benchmark::State& state) {
+    TextRuns(state, false);
+}
+BENCHMARK(BM_TextRunsOutlineGlyphs)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBits32(benchmark::State& state) {
+    ScreenWorld screen;
+    GWorldPtr source = nullptr;
+    const Rect all{0, 0, kHeight, kWidth};
+    NewGWorld(&source, 32, &all, nullptr, nullptr, 0);
+    const auto mode = static_cast<int16_t>(state.range(0));
+    const BitMap* from = GetPortBitMapForCopyBits(source);
+    const BitMap* to = GetPortBitMapForCopyBits(screen.World());
+    for (auto _ : state)
+        CopyBits(from, to, &all, &all, mode, nullptr);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    DisposeGWorld(source);
+}
+BENCHMARK(BM_CopyBits32)->Arg(srcCopy)->Arg(transparent)->Arg(blend)->Unit(benchmark::kMillisecond);
+
+} // namespace
