@@ -1,0 +1,58 @@
+// The handlers that the callback dispatcher's table names, by family. Each reads and answers
+// fields of the caller's block; the dispatcher has cleared fError before.
+#pragma once
+
+#include <cstdint>
+
+#include "KzPluginTypes.h"
+
+using SelectorHandler = void (*)(EngineBlock& block);
+
+// Named semaphores (602 to 605).
+void SemaphoreTestAndSetOp(EngineBlock& block);
+void SemaphoreClearOp(EngineBlock& block);
+void SemaphoreStateOp(EngineBlock& block);
+void SemaphoreTestAndSetWithArgOp(EngineBlock& block);
+
+// Handles, settings words and compression (433, 434, 441, 445, 446).
+void SmallBlockServiceOp(EngineBlock& block);
+void HandleServiceOp(EngineBlock& block);
+void CompressionServiceOp(EngineBlock& block);
+void GetSettingsWordOp(EngineBlock& block);
+void SetSettingsWordOp(EngineBlock& block);
+
+// Host information and utilities (56, 115, 305).
+void HostInfoOp(EngineBlock& block);
+void PreferencesLocationOp(EngineBlock& block);
+void ShowTipOp(EngineBlock& block);
+
+// Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566).
+void FormatValueOp(EngineBlock& block);
+void EvaluateTextOp(EngineBlock& block);
+void NextWindowKindOp(EngineBlock& block);
+void HostFolderOp(EngineBlock& block);
+void SpellerBindingOp(EngineBlock& block);
+void SameVariableNameOp(EngineBlock& block);
+
+// Engine services answered in a few lines (processes, scheduling, host constants).
+void AnswerOneOp(EngineBlock& block);
+void AnswerZeroOp(EngineBlock& block);
+void AnswerNullHandleOp(EngineBlock& block);
+void NotAvailableOp(EngineBlock& block);
+void NotAvailableWithLimitOp(EngineBlock& block);
+void NotAvailableClearParam3Op(EngineBlock& block);
+void CurrentProcessNumberOp(EngineBlock& block);
+void CountProcessesOp(EngineBlock& block);
+void YieldIfSliceUsedOp(EngineBlock& block);
+void YieldNowOp(EngineBlock& block);
+void FreezeProcessOp(EngineBlock& block);
+void UnfreezeProcessOp(EngineBlock& block);
+void SleepProcessOp(EngineBlock& block);
+void UnsetGlobalOp(EngineBlock& block);
+void WebServerInfoOp(EngineBlock& block);
+void CheckFreeStackOp(EngineBlock& block);
+void CenturyInfoOp(EngineBlock& block);
+
+// The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81
+// characters).
+void TipTextOf(const EngineBlock& block, unsigned char text[256]);
