@@ -109,6 +109,25 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {115}, PreferencesLocationOp);
     Serve(table, {305}, ShowTipOp);
 
+    // Resources.
+    Serve(table, {310}, CreateResourceOp);
+    Serve(table, {311}, RemoveResourceOp);
+    Serve(table, {312}, GetResourceOp);
+    Serve(table, {313}, GetIndexedResourceOp);
+    Serve(table, {314}, ReleaseResourceOp);
+    Serve(table, {317}, CountResourcesOp);
+    Serve(table, {318}, ResourceNameOp);
+    Serve(table, {319}, SetResourceNameOp);
+    Serve(table, {320}, CountResourceKindsOp);
+    Serve(table, {321}, IndexedResourceKindOp);
+    Serve(table, {322}, LockResourceOp);
+    Serve(table, {323}, SetResourceLoadingOp);
+    Serve(table, {324}, ResourceIdListOp);
+    Serve(table, {325}, ResourceNameListOp);
+    Serve(table, {326}, ResourceKindListOp);
+    Serve(table, {392}, UniqueResourceIdOp);
+    Serve(table, {417}, ResourceTimeStampOp);
+
     // Handles, settings words and compression.
     Serve(table, {433}, SmallBlockServiceOp);
     Serve(table, {434}, HandleServiceOp);

@@ -21,6 +21,26 @@ void CompressionServiceOp(EngineBlock& block);
 void GetSettingsWordOp(EngineBlock& block);
 void SetSettingsWordOp(EngineBlock& block);
 
+// Resources of the pseudo resource files (310 to 326, 392, 417), with the file of fTable
+// current.
+void CreateResourceOp(EngineBlock& block);
+void RemoveResourceOp(EngineBlock& block);
+void GetResourceOp(EngineBlock& block);
+void GetIndexedResourceOp(EngineBlock& block);
+void ReleaseResourceOp(EngineBlock& block);
+void CountResourcesOp(EngineBlock& block);
+void ResourceNameOp(EngineBlock& block);
+void SetResourceNameOp(EngineBlock& block);
+void CountResourceKindsOp(EngineBlock& block);
+void IndexedResourceKindOp(EngineBlock& block);
+void LockResourceOp(EngineBlock& block);
+void SetResourceLoadingOp(EngineBlock& block);
+void ResourceIdListOp(EngineBlock& block);
+void ResourceNameListOp(EngineBlock& block);
+void ResourceKindListOp(EngineBlock& block);
+void UniqueResourceIdOp(EngineBlock& block);
+void ResourceTimeStampOp(EngineBlock& block);
+
 // Host information and utilities (56, 115, 305).
 void HostInfoOp(EngineBlock& block);
 void PreferencesLocationOp(EngineBlock& block);
