@@ -127,6 +127,12 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {326}, ResourceKindListOp);
     Serve(table, {392}, UniqueResourceIdOp);
     Serve(table, {417}, ResourceTimeStampOp);
+    Serve(table, {315}, DetachResourceOp);
+    Serve(table, {316}, WriteResourceOp);
+    Serve(table, {343}, CloseResFileOp);
+    Serve(table, {347}, StructureResFileOp);
+    Serve(table, {348}, UpdateResFileOp);
+    Serve(table, {384}, UseResFileOp);
 
     // Handles, settings words and compression.
     Serve(table, {433}, SmallBlockServiceOp);

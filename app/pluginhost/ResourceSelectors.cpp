@@ -10,6 +10,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/StructureResources.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ void CreateResourceOp(EngineBlock& block) {
         PseudoSetResName(TypeOf(block), IdOf(block), block.fName);
 }
 
-void RemoveResourceOp(EngineBlock& block) {
+namespace {
+
+void RemoveResource(EngineBlock& block, bool withHidden) {
     Handle data = LiveHandleOf(block);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
@@ -107,22 +110,43 @@ void RemoveResourceOp(EngineBlock& block) {
     }
     if (block.fParam2 == 0)
         block.fParam2 = PseudoGetNamedResource(TypeOf(block), block.fName, true);
-    PseudoRemoveResourceByID(TypeOf(block), IdOf(block), false);
+    PseudoRemoveResourceByID(TypeOf(block), IdOf(block), withHidden);
 }
 
-void GetResourceOp(EngineBlock& block) {
+void GetResource(EngineBlock& block, bool withHidden) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     block.fHandle =
-        reinterpret_cast<PA_Handle>(PseudoGetResource(TypeOf(block), IdOf(block), false));
+        reinterpret_cast<PA_Handle>(PseudoGetResource(TypeOf(block), IdOf(block), withHidden));
     block.fManyToOne = 0;
 }
 
-void GetIndexedResourceOp(EngineBlock& block) {
+void GetIndexedResource(EngineBlock& block, bool withHidden) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     block.fHandle =
-        reinterpret_cast<PA_Handle>(PseudoGet1IndResource(TypeOf(block), IdOf(block), false));
+        reinterpret_cast<PA_Handle>(PseudoGet1IndResource(TypeOf(block), IdOf(block), withHidden));
+    block.fManyToOne = 0;
+}
+
+void CountResources(EngineBlock& block, bool withHidden) {
+    ResourceFileScope scope(block);
+    if (!scope.Entered()) return;
+    block.fParam3 = PseudoCount1Resources(TypeOf(block), withHidden);
+}
+
+} // namespace
+
+void RemoveResourceOp(EngineBlock& block) {
+    RemoveResource(block, false);
+}
+
+void GetResourceOp(EngineBlock& block) {
+    GetResource(block, false);
+}
+
+void GetIndexedResourceOp(EngineBlock& block) {
+    GetIndexedResource(block, false);
 }
 
 void ReleaseResourceOp(EngineBlock& block) {
@@ -144,9 +168,7 @@ void ReleaseResourceOp(EngineBlock& block) {
 }
 
 void CountResourcesOp(EngineBlock& block) {
-    ResourceFileScope scope(block);
-    if (!scope.Entered()) return;
-    block.fParam3 = PseudoCount1Resources(TypeOf(block), false);
+    CountResources(block, false);
 }
 
 void ResourceNameOp(EngineBlock& block) {
@@ -230,7 +252,14 @@ void ResourceIdListOp(EngineBlock& block) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     int16_t count = 0;
-    block.fHandle = reinterpret_cast<PA_Handle>(PseudoGet1ResIDs(TypeOf(block), &count));
+    Handle ids = PseudoGet1ResIDs(TypeOf(block), &count);
+    // The list holds exactly its ids: its size is the count the caller reads.
+    if (ids && GetHandleSize(ids) > Size{count} * 2) {
+        const int16_t error = gPseudoLastError;
+        SetHandleSize(ids, Size{count} * 2);
+        gPseudoLastError = error;
+    }
+    block.fHandle = reinterpret_cast<PA_Handle>(ids);
 }
 
 void ResourceNameListOp(EngineBlock& block) {
@@ -259,4 +288,102 @@ void ResourceTimeStampOp(EngineBlock& block) {
     block.fParam1 = static_cast<int32_t>(
         data ? PseudoGetResDate(data)
              : PseudoGetResDateByID(static_cast<ResType>(block.fLongint), block.fShort, false));
+}
+
+void ServeStructureResourceRequest(int32_t selector, EngineBlock& block) {
+    block.fError = 0;
+    switch (selector) {
+    case 311:
+        RemoveResource(block, true);
+        break;
+    case 312:
+        GetResource(block, true);
+        break;
+    case 313:
+        GetIndexedResource(block, true);
+        break;
+    case 317:
+        CountResources(block, true);
+        break;
+    case 318:
+        ResourceNameOp(block);
+        break;
+    case 319:
+        SetResourceNameOp(block);
+        break;
+    case 324:
+        ResourceIdListOp(block);
+        break;
+    case 325:
+        ResourceNameListOp(block);
+        break;
+    default:
+        block.fError = eER_CallNotImplemented;
+        break;
+    }
+}
+
+// The environment's resource files. A reference that is no file of the chain is refused with
+// -1; nothing is done with it.
+namespace {
+
+bool InChain(int16_t fileRef) {
+    CPseudoResFile* file = PseudoFindResFile(fileRef);
+    return file && gPseudoResManager && gPseudoResManager->InChain(file);
+}
+
+} // namespace
+
+void UseResFileOp(EngineBlock& block) {
+    if (!InChain(block.fTable)) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    const int16_t previous = PseudoCurResFile();
+    PseudoUseResFile(block.fTable);
+    block.fTable = previous;
+}
+
+void CloseResFileOp(EngineBlock& block) {
+    if (!InChain(block.fTable)) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    PseudoCloseResFile(block.fTable, true);
+}
+
+void UpdateResFileOp(EngineBlock& block) {
+    if (!InChain(block.fTable)) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    (void)PseudoUpdateResFile(block.fTable);
+}
+
+void StructureResFileOp(EngineBlock& block) {
+    CPseudoResFile* structure = GetPseudoStructureFile();
+    block.fTable = structure ? structure->GetFileRef() : -1;
+    block.fField = gStructureResFile;
+}
+
+void DetachResourceOp(EngineBlock& block) {
+    Handle data = LiveHandleOf(block);
+    if (!data) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    ResourceFileScope scope(block);
+    if (!scope.Entered()) return;
+    PseudoDetachResource(data);
+}
+
+void WriteResourceOp(EngineBlock& block) {
+    Handle data = LiveHandleOf(block);
+    if (!data) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    ResourceFileScope scope(block);
+    if (!scope.Entered()) return;
+    PseudoChangedResource(data);
 }

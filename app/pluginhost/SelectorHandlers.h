@@ -40,6 +40,14 @@ void ResourceNameListOp(EngineBlock& block);
 void ResourceKindListOp(EngineBlock& block);
 void UniqueResourceIdOp(EngineBlock& block);
 void ResourceTimeStampOp(EngineBlock& block);
+// The environment's resource files (343, 347, 348, 384) and handles of their resources (315,
+// 316).
+void UseResFileOp(EngineBlock& block);
+void CloseResFileOp(EngineBlock& block);
+void UpdateResFileOp(EngineBlock& block);
+void StructureResFileOp(EngineBlock& block);
+void DetachResourceOp(EngineBlock& block);
+void WriteResourceOp(EngineBlock& block);
 
 // Host information and utilities (56, 115, 305).
 void HostInfoOp(EngineBlock& block);
