@@ -18,7 +18,7 @@ constexpr int32_t kDefaultCentury = 19;
 
 // The scheduler slot of process `number` when it names a live process of the table, else 0.
 // The number comes from a plug-in: anything else counts as no process.
-int16_t LiveProcessSlot(int32_t number) {
+int16_t LiveProcessSlot(int64_t number) {
     if (number < 1 || number > gProcessRecordCount) return 0;
     taskuser* record = GetLiveProcessRecord(static_cast<int16_t>(number));
     if (!record || record->free) return 0;

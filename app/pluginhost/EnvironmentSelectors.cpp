@@ -84,7 +84,8 @@ void NextWindowKindOp(EngineBlock& block) {
 
 void HostFolderOp(EngineBlock& block) {
     block.fHandle = nullptr;
-    VFolder* folder = GetFolderOfKind(block.fParam1, block.fParam2 != 0);
+    if (block.fParam1 < 0 || block.fParam1 > INT32_MAX) return;
+    VFolder* folder = GetFolderOfKind(static_cast<int32_t>(block.fParam1), block.fParam2 != 0);
     if (!folder) return;
     VText path;
     folder->GetFullPath(path);

@@ -63,10 +63,12 @@ void PreferencesLocationOp(EngineBlock& block) {
     // The path goes to the caller's buffer at fParam3 when one is given, else into fString;
     // never past fParam4 bytes, nor past fString's own bytes.
     auto* buffer = reinterpret_cast<char*>(static_cast<uintptr_t>(block.fParam3));
-    int32_t capacity = block.fParam4;
+    // No path is longer than this; a larger capacity changes nothing.
+    constexpr int64_t kPathMax = 4096;
+    int64_t capacity = std::min<int64_t>(block.fParam4, kPathMax);
     if (!buffer) {
         buffer = reinterpret_cast<char*>(block.fString);
-        capacity = std::min<int32_t>(capacity, sizeof block.fString);
+        capacity = std::min<int64_t>(capacity, sizeof block.fString);
     }
     if (capacity <= 0) {
         block.fParam4 = 0;
@@ -76,7 +78,7 @@ void PreferencesLocationOp(EngineBlock& block) {
     VText path;
     if (folder) folder->GetFullPath(path);
     delete folder;
-    path.ToCString(buffer, capacity, kCharSetMac, nullptr);
+    path.ToCString(buffer, static_cast<int32_t>(capacity), kCharSetMac, nullptr);
     int32_t length = static_cast<int32_t>(strnlen(buffer, static_cast<size_t>(capacity)));
     // The last character (the folder's trailing separator) is cleared.
     if (length > 0) buffer[--length] = 0;

@@ -1,5 +1,6 @@
 // The named-semaphore selectors over the application's semaphore list. 602 to 604 given positive
 // are reached before the dispatcher's common steps, so each answers its error itself.
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 
@@ -18,7 +19,7 @@ const std::thread::id kApplicationThread = std::this_thread::get_id();
 // The owning process of a request: fParam2, or the running process when fParam2 is 0 and the
 // call comes from the application's thread; 0 when that names no live process of the table.
 int16_t SemaphoreOwnerOf(const EngineBlock& block) {
-    int32_t number = block.fParam2;
+    int64_t number = block.fParam2;
     if (number == 0) {
         if (std::this_thread::get_id() != kApplicationThread) return 0;
         if (!gCurrentProcessRecord || gCurrentProcessRecord->free) return 0;
@@ -78,6 +79,10 @@ void SemaphoreTestAndSetWithArgOp(EngineBlock& block) {
         block.fError = kErrNoSemaphoreList;
         return;
     }
-    block.fParam1 = SemaphoreWait(block.fName, block.fParam2) ? 1 : 0;
+    const int64_t ticks = block.fParam2;
+    block.fParam1 =
+        SemaphoreWait(block.fName, static_cast<int32_t>(std::clamp<int64_t>(ticks, 0, INT32_MAX)))
+            ? 1
+            : 0;
     block.fError = 0;
 }
