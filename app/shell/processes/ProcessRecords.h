@@ -191,6 +191,14 @@ public:
     // (language/ErrorMethod.h).
     uint8_t errorMethodFlag = 0;
     Str31 errorMethodName = {0};
+    // Set by the error-method call just before the error method runs; the run clears it.
+    uint8_t errorMethodRunning = 0;
+    // The code an error alert leaves for the error method (0 none); cleared after a method
+    // run by name.
+    int16_t pendingAlertError = 0;
+    // The rectangle reference of the current form object, put aside while a method runs by
+    // name.
+    uint32_t currentObjectRect = 0;
 };
 
 // The process body: a function without arguments that never returns (it ends with
