@@ -87,7 +87,7 @@ TEST(HandleService, OtherOperationsDoNothing) {
         EngineBlock block = HandleRequest(operation, nullptr, 5);
         DispatchExternCall(-434, &block);
         EXPECT_EQ(block.fError, 0);
-        EXPECT_EQ(block.fHandle, nullptr);
+        EXPECT_EQ(Value(block.fHandle), nullptr);
         EXPECT_EQ(Value(block.fParam2), 5);
     }
 }
@@ -113,7 +113,7 @@ TEST(SmallBlockService, FreesOnlyTheAllocatorsOwnBlocks) {
     release.fManyToOne = 1;
     release.fHandle = reinterpret_cast<PA_Handle>(own);
     DispatchExternCall(-433, &release);
-    EXPECT_EQ(release.fHandle, reinterpret_cast<PA_Handle>(gSmallBlockHeap));
+    EXPECT_EQ(Value(release.fHandle), reinterpret_cast<PA_Handle>(gSmallBlockHeap));
     EXPECT_EQ(CheckSmallBlockHeap(*gSmallBlockHeap).rule, 0);
     // Given back: the next block of that size comes from the same place.
     void* again = gSmallBlockHeap->Allocate(24);
@@ -125,7 +125,7 @@ TEST(SmallBlockService, FreesOnlyTheAllocatorsOwnBlocks) {
     clear.fHandle = reinterpret_cast<PA_Handle>(onStack);
     clear.fParam2 = 3;
     DispatchExternCall(-433, &clear);
-    EXPECT_EQ(clear.fHandle, reinterpret_cast<PA_Handle>(onStack));
+    EXPECT_EQ(Value(clear.fHandle), reinterpret_cast<PA_Handle>(onStack));
     EXPECT_EQ(Value(clear.fParam2), 3);
 }
 

@@ -196,7 +196,7 @@ TEST(Environment, NoSpellCheckKit) {
     block.fParam3 = 0;
     block.fHandle = reinterpret_cast<PA_Handle>(&block);
     DispatchExternCall(-565, &block);
-    EXPECT_EQ(block.fHandle, nullptr);
+    EXPECT_EQ(Value(block.fHandle), nullptr);
     EXPECT_EQ(Value(block.fParam1), 0);
 }
 

@@ -68,7 +68,7 @@ TEST_F(ResourceSelectors, WorkOnTheFileOfTheReference) {
         get.fManyToOne = 1;
         DispatchExternCall(-312, &get);
         EXPECT_EQ(get.fError, 0);
-        ASSERT_NE(get.fHandle, nullptr);
+        ASSERT_NE(Value(get.fHandle), nullptr);
         EXPECT_EQ(std::memcmp(*get.fHandle, "abcd", 4), 0);
         EXPECT_EQ(get.fManyToOne, 0);
 
