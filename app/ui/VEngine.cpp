@@ -8,7 +8,6 @@
 
 #include "drawing/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
-#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
@@ -87,8 +86,8 @@ int32_t VEngine::EvaluateTimeText(const VString& text) {
 void VEngine::GetCenturyInfo(int32_t* pivot, int32_t* century) {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(kEngineGetCenturyInfo, block);
-    if (pivot) *pivot = block.fParam1;
-    if (century) *century = block.fParam2;
+    if (pivot) *pivot = static_cast<int32_t>(block.fParam1);
+    if (century) *century = static_cast<int32_t>(block.fParam2);
 }
 
 int16_t VEngine::LoadKeyboardMapping(Handle* out) {
@@ -189,7 +188,7 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
     auto* rect = reinterpret_cast<Rect*>(NewPtrClear(sizeof(Rect)));
     if (!rect) return;
     *rect = frame;
-    block.fParam1 = static_cast<decltype(block.fParam1)>(ToRef32(rect));
+    block.fParam1 = reinterpret_cast<intptr_t>(rect);
     // The whole text travels in the name field, which holds 255 characters; the tag tells the
     // host to read it there rather than in the short string field.
     text.ToPString(block.fName, kTipTextMax, kCharSetMac);
@@ -206,13 +205,13 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
 int32_t VEngine::GetPlatformInterface() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetPlatformInterface, block);
-    return block.fParam1;
+    return static_cast<int32_t>(block.fParam1);
 }
 
 void VEngine::RefreshHostInfo() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetHostInfo, block);
-    fCompiled = (block.fParam1 >> kHostInfoCompiledBit) & 1;
+    fCompiled = (static_cast<int32_t>(block.fParam1) >> kHostInfoCompiledBit) & 1;
     if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
     delete fApplicationResFile;
     fApplicationResFile = nullptr;

@@ -141,6 +141,13 @@ public:
     WindowRef processWindow = nullptr;
     uint32_t interpreterWords2[2] = {};
     uint8_t inModalDialog = 0;
+    // What decides the runtime error dialog (language/RuntimeErrors.h): dialogs are shown while
+    // they are allowed and no alert is suppressed; the trace list's entry count (-1: the process
+    // has no trace list) and the edit-block flag enable its trace and edit buttons.
+    uint8_t dialogsAllowed = 1;
+    int16_t alertSuppression = 0;
+    int32_t traceListEntries = -1;
+    uint8_t editBlocked = 0;
     uint8_t interpreterFlag3 = 1;
     uint32_t currentFormWindow = 0;
     uint8_t flag4 = 0;
