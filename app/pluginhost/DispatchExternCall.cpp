@@ -1,8 +1,15 @@
 #include "pluginhost/DispatchExternCall.h"
 
 #include <kzmac/Events.h>
+#include <kzmac/MacFP.h>
 #include <kzmac/MacMemory.h>
 
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/MemoryHelpers.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -41,41 +48,228 @@ void GetLastKeyEvent(EngineBlock& block) {
     gIntlManagerRoot->GetLastKeyEvent(event);
 }
 
+void LoadOldKeyboardSettingsOp(EngineBlock& block) {
+    LoadOldKeyboardSettings(&block);
+}
+
+void SaveKeyboardSettingsOp(EngineBlock& block) {
+    SaveKeyboardSettingsFile(&block);
+}
+
+void ReadKeyboardMappingOp(EngineBlock& block) {
+    block.fHandle = reinterpret_cast<PA_Handle>(ReadKeyboardMappingFile());
+}
+
+void DisposeKeyboardMappingOp(EngineBlock& block) {
+    DisposeKeyboardMappingRecord(&block);
+}
+
+// One entry of the table: a handler, or none with a flag saying whether the selector is a
+// no-op (else it is unserved).
+struct SelectorEntry {
+    SelectorHandler handler = nullptr;
+    bool noOp = false;
+    bool blocked = false;
+};
+
+using SelectorTable = std::array<SelectorEntry, kSelectorCount>;
+
+constexpr void Serve(SelectorTable& table, std::initializer_list<int> selectors,
+                     SelectorHandler handler) {
+    for (int s : selectors)
+        table[s].handler = handler;
+}
+
+constexpr SelectorTable MakeSelectorTable() {
+    SelectorTable table{};
+
+    // Selectors that a process restricted to the harmless callbacks may not run: the record,
+    // field and set family (but 96), the order and query dialogs and pop-ups, variable get and
+    // set, method execution, the criteria command and the messages switch.
+    for (int s : {1,  2,  3,  4,  5,  6,  7,  8,  13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26,  27,
+                  28, 29, 30, 31, 36, 40, 41, 42, 43, 44, 48, 49, 51, 57, 73, 74, 75, 76, 166, 559})
+        table[s].blocked = true;
+
+    for (int s : {39, 52, 53, 54, 55, 58, 59, 62, 63, 70, 71, 72, 77, 78, 79, 100, 101, 105, 154,
+                  155, 168, 304, 344, 345, 402, 415, 439, 500, 501, 502, 503, 533, 534, 535, 538,
+                  539, 554, 593, 597, 601,
+                  // Reached only negated: given positive they take the semaphore fast path.
+                  602, 603, 604})
+        table[s].noOp = true;
+
+    // Values and the environment.
+    Serve(table, {47}, FormatValueOp);
+    Serve(table, {61}, EvaluateTextOp);
+    Serve(table, {357}, NextWindowKindOp);
+    Serve(table, {551}, HostFolderOp);
+    Serve(table, {565}, SpellerBindingOp);
+    Serve(table, {566}, SameVariableNameOp);
+
+    // Host information and utilities.
+    Serve(table, {56}, HostInfoOp);
+    Serve(table, {115}, PreferencesLocationOp);
+    Serve(table, {305}, ShowTipOp);
+
+    // Resources.
+    Serve(table, {310}, CreateResourceOp);
+    Serve(table, {311}, RemoveResourceOp);
+    Serve(table, {312}, GetResourceOp);
+    Serve(table, {313}, GetIndexedResourceOp);
+    Serve(table, {314}, ReleaseResourceOp);
+    Serve(table, {317}, CountResourcesOp);
+    Serve(table, {318}, ResourceNameOp);
+    Serve(table, {319}, SetResourceNameOp);
+    Serve(table, {320}, CountResourceKindsOp);
+    Serve(table, {321}, IndexedResourceKindOp);
+    Serve(table, {322}, LockResourceOp);
+    Serve(table, {323}, SetResourceLoadingOp);
+    Serve(table, {324}, ResourceIdListOp);
+    Serve(table, {325}, ResourceNameListOp);
+    Serve(table, {326}, ResourceKindListOp);
+    Serve(table, {392}, UniqueResourceIdOp);
+    Serve(table, {417}, ResourceTimeStampOp);
+    Serve(table, {315}, DetachResourceOp);
+    Serve(table, {316}, WriteResourceOp);
+    Serve(table, {343}, CloseResFileOp);
+    Serve(table, {347}, StructureResFileOp);
+    Serve(table, {348}, UpdateResFileOp);
+    Serve(table, {384}, UseResFileOp);
+
+    // Handles, settings words and compression.
+    Serve(table, {433}, SmallBlockServiceOp);
+    Serve(table, {434}, HandleServiceOp);
+    Serve(table, {441}, CompressionServiceOp);
+    Serve(table, {445}, GetSettingsWordOp);
+    Serve(table, {446}, SetSettingsWordOp);
+
+    // Semaphores given negated, with an argument.
+    Serve(table, {605}, SemaphoreTestAndSetWithArgOp);
+
+    // Engine services answered in the dispatcher.
+    Serve(table, {45}, AnswerOneOp);
+    Serve(table, {104, 120, 248, 432}, AnswerZeroOp);
+    Serve(table, {129}, AnswerNullHandleOp);
+    Serve(table, {21, 22, 127, 423, 435, 436, 519, 520, 521, 522, 526, 527, 530}, NotAvailableOp);
+    Serve(table, {119, 186}, NotAvailableWithLimitOp);
+    Serve(table, {437}, NotAvailableClearParam3Op);
+    Serve(table, {87}, FreezeProcessOp);
+    Serve(table, {88}, UnfreezeProcessOp);
+    Serve(table, {89}, SleepProcessOp);
+    Serve(table, {91}, CurrentProcessNumberOp);
+    Serve(table, {93}, YieldIfSliceUsedOp);
+    Serve(table, {95}, CountProcessesOp);
+    Serve(table, {122}, YieldNowOp);
+    Serve(table, {426}, UnsetGlobalOp);
+    Serve(table, {174}, WebServerInfoOp);
+    Serve(table, {255}, CheckFreeStackOp);
+    Serve(table, {531}, CenturyInfoOp);
+    Serve(table, {kEngineLoadOldKeyboardSettings}, LoadOldKeyboardSettingsOp);
+    Serve(table, {kEngineSaveKeyboardSettings}, SaveKeyboardSettingsOp);
+    Serve(table, {kEngineGetConverterTables}, GetConverterTables);
+    Serve(table, {kEngineReleaseConverter}, ReleaseConverter);
+    Serve(table, {kEngineReadKeyboardMapping}, ReadKeyboardMappingOp);
+    Serve(table, {kEngineDisposeKeyboardMapping}, DisposeKeyboardMappingOp);
+    Serve(table, {kEngineGetLastKeyEvent}, GetLastKeyEvent);
+    return table;
+}
+
+constexpr SelectorTable kSelectorTable = MakeSelectorTable();
+
+constexpr int32_t kSemaphoreTestAndSet = 602;
+constexpr int32_t kSemaphoreClear = 603;
+constexpr int32_t kSemaphoreState = 604;
+// Selectors whose real is left as it is on entry, on exit, or both.
+constexpr int32_t kRealKeptOnEntry = 154;
+constexpr int32_t kRealKeptOnExit = 155;
+constexpr int32_t kHostInformation = 56;
+
+// The 10 bytes of fReal and the filler after it, as an extended real.
+void RealToDouble(EngineBlock& block) {
+    extended80 x80;
+    std::memcpy(&x80, reinterpret_cast<const uint8_t*>(&block) + offsetof(EngineBlock, fReal),
+                sizeof x80);
+    const double value = x80tod(&x80);
+    std::memcpy(reinterpret_cast<uint8_t*>(&block) + offsetof(EngineBlock, fReal), &value,
+                sizeof value);
+}
+
+void DoubleToReal(EngineBlock& block) {
+    double value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&block) + offsetof(EngineBlock, fReal),
+                sizeof value);
+    extended80 x80;
+    dtox80(&value, &x80);
+    std::memcpy(reinterpret_cast<uint8_t*>(&block) + offsetof(EngineBlock, fReal), &x80,
+                sizeof x80);
+}
+
+static_assert(offsetof(EngineBlock, fFiller) == offsetof(EngineBlock, fReal) + 8,
+              "the extended real spans fReal and the filler");
+
+// Whether the running process may only make the harmless callbacks. No process of this
+// application is ever restricted, so every blocked selector runs.
+bool CallbacksRestricted() {
+    return false;
+}
+
 } // namespace
+
+SelectorInfo DescribeSelector(int32_t selector) {
+    // -2^31 has no positive counterpart: widen before taking the magnitude.
+    const int64_t magnitude = selector < 0 ? -int64_t{selector} : int64_t{selector};
+    if (magnitude >= kSelectorCount) return {SelectorKind::kUnserved, false};
+    const SelectorEntry& e = kSelectorTable[static_cast<size_t>(magnitude)];
+    const SelectorKind kind = e.handler ? SelectorKind::kServed
+                              : e.noOp  ? SelectorKind::kNoOp
+                                        : SelectorKind::kUnserved;
+    return {kind, e.blocked};
+}
 
 void DispatchExternCall(int32_t selector, EngineBlock* block) {
     if (!block) return;
-    if (selector < 0) {
+    switch (selector) {
+    case kSemaphoreTestAndSet:
+        SemaphoreTestAndSetOp(*block);
+        return;
+    case kSemaphoreClear:
+        SemaphoreClearOp(*block);
+        return;
+    case kSemaphoreState:
+        SemaphoreStateOp(*block);
+        return;
+    default:
+        break;
+    }
+
+    const int64_t magnitude = selector < 0 ? -int64_t{selector} : int64_t{selector};
+    const bool native = selector < 0;
+    if (native) {
         block->fNativeReal = 1;
-        selector = -selector;
     } else {
         block->fNativeReal = 0;
+        if (magnitude != kRealKeptOnEntry && magnitude != kHostInformation) RealToDouble(*block);
     }
+
+    const bool reserveAllowed = gReserveAllowed;
+    const int16_t lockWaits = gLockWaitCount;
     block->fError = 0;
-    switch (selector) {
-    case kEngineGetConverterTables:
-        GetConverterTables(*block);
-        break;
-    case kEngineReleaseConverter:
-        ReleaseConverter(*block);
-        break;
-    case kEngineGetLastKeyEvent:
-        GetLastKeyEvent(*block);
-        break;
-    case kEngineLoadOldKeyboardSettings:
-        LoadOldKeyboardSettings(block);
-        break;
-    case kEngineSaveKeyboardSettings:
-        SaveKeyboardSettingsFile(block);
-        break;
-    case kEngineReadKeyboardMapping:
-        block->fHandle = reinterpret_cast<PA_Handle>(ReadKeyboardMappingFile());
-        break;
-    case kEngineDisposeKeyboardMapping:
-        DisposeKeyboardMappingRecord(block);
-        break;
-    default:
+
+    if (magnitude >= kSelectorCount) {
         block->fError = eER_CallNotImplemented;
-        break;
+    } else {
+        const SelectorEntry& e = kSelectorTable[static_cast<size_t>(magnitude)];
+        if (e.blocked && CallbacksRestricted()) {
+            // Refused without a word: the caller sees success.
+        } else if (e.handler) {
+            e.handler(*block);
+        } else if (!e.noOp) {
+            block->fError = eER_CallNotImplemented;
+        }
     }
+
+    if (!native && magnitude != kRealKeptOnExit && magnitude != kHostInformation)
+        DoubleToReal(*block);
+    gReserveAllowed = reserveAllowed;
+    gLastError = 0;
+    gLockWaitCount = lockWaits;
 }

@@ -3,10 +3,8 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "drawing/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
@@ -27,6 +25,7 @@ namespace {
 constexpr int32_t kEngineFormatReal = 47;
 constexpr int32_t kEngineEvaluate = 61;
 constexpr int32_t kEngineSleepProcess = 89;
+constexpr int32_t kEngineCurrentProcessNumber = 91;
 constexpr int32_t kEngineYield = 93;
 constexpr int32_t kEngineYieldOnce = 122;
 constexpr int32_t kEngineBeginSystemDialog = 147;
@@ -132,9 +131,12 @@ bool VEngine::SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2,
 int32_t VEngine::CheckFreeStack(int32_t required) {
     EngineBlock block = ClearedBlock();
     block.fParam1 = required;
+    block.fParam2 = 0;
     SendEngineRequest(-kEngineCheckFreeStack, block);
-    if (block.fError != 0) return std::numeric_limits<int32_t>::max();
-    return block.fLongint;
+    // Only an engine that does not serve the request leaves the stack unlimited; a stack below
+    // the need (error -9996) is answered as it is.
+    if (block.fError == eER_CallNotImplemented) return std::numeric_limits<int32_t>::max();
+    return block.fParam2;
 }
 
 void VEngine::BeginSystemDialog() {
@@ -147,50 +149,56 @@ void VEngine::EndSystemDialog() {
     SendEngineRequest(-kEngineEndSystemDialog, block);
 }
 
-void VEngine::SleepProcess(int32_t ticks, void* process) {
+int32_t VEngine::GetCurrentProcessNumber() {
     EngineBlock block = ClearedBlock();
-    block.fParam1 = ticks;
-    block.fHandle = static_cast<PA_Handle>(process);
+    SendEngineRequest(-kEngineCurrentProcessNumber, block);
+    return block.fParam1;
+}
+
+void VEngine::SleepProcess(int32_t ticks, int32_t process) {
+    if (process == 0) process = GetCurrentProcessNumber();
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = process;
+    block.fParam2 = ticks;
     SendEngineRequest(-kEngineSleepProcess, block);
 }
 
 void VEngine::Yield(int32_t count) {
-    EngineBlock block = ClearedBlock();
     if (count <= 0) {
+        EngineBlock block = ClearedBlock();
         SendEngineRequest(-kEngineYieldOnce, block);
         return;
     }
-    block.fParam1 = count;
-    SendEngineRequest(-kEngineYield, block);
+    for (int32_t i = 0; i < count; ++i) {
+        EngineBlock block = ClearedBlock();
+        SendEngineRequest(-kEngineYield, block);
+    }
 }
 
 namespace {
 
 constexpr int32_t kTipTextMax = 255;
 constexpr int32_t kTipPositionTag = 0x57484552; // 'WHER'
+constexpr int32_t kTipTextTag = 0x54495053;     // 'TIPS'
 
 } // namespace
 
 void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* where) {
-    // The host reads the tag's text past the block's string field: the buffer holding the
-    // block runs 256 bytes beyond fString, and the rectangle lives where a 32-bit field reaches.
-    constexpr size_t kStringOffset = offsetof(EngineBlock, fString);
-    constexpr size_t kBufferSize = std::max(sizeof(EngineBlock), kStringOffset + 256);
-    alignas(EngineBlock) uint8_t buffer[kBufferSize] = {};
-    auto* block = new (buffer) EngineBlock;
-    std::memset(buffer, 0, sizeof buffer);
+    EngineBlock block = ClearedBlock();
     auto* rect = reinterpret_cast<Rect*>(NewPtrClear(sizeof(Rect)));
     if (!rect) return;
     *rect = frame;
-    block->fParam1 = reinterpret_cast<intptr_t>(rect);
-    text.ToPString(buffer + kStringOffset, kTipTextMax, kCharSetMac);
+    block.fParam1 = reinterpret_cast<intptr_t>(rect);
+    // The whole text travels in the name field, which holds 255 characters; the tag tells the
+    // host to read it there rather than in the short string field.
+    text.ToPString(block.fName, kTipTextMax, kCharSetMac);
+    block.fLongint = kTipTextTag;
     if (where) {
-        block->fParam2 = kTipPositionTag;
-        block->fParam3 = where->GetX();
-        block->fParam4 = where->GetY();
+        block.fParam2 = kTipPositionTag;
+        block.fParam3 = where->GetX();
+        block.fParam4 = where->GetY();
     }
-    block->fLongint = 0;
-    SendEngineRequest(-kEngineCreateTip, *block);
+    SendEngineRequest(-kEngineCreateTip, block);
     DisposePtr(reinterpret_cast<Ptr>(rect));
 }
 
@@ -247,7 +255,7 @@ public:
     }
     void BeginSystemDialog() override { gServicesEngine->BeginSystemDialog(); }
     void EndSystemDialog() override { gServicesEngine->EndSystemDialog(); }
-    void SleepProcess(int32_t ticks) override { gServicesEngine->SleepProcess(ticks, nullptr); }
+    void SleepProcess(int32_t ticks) override { gServicesEngine->SleepProcess(ticks); }
     void Yield(int32_t count) override { gServicesEngine->Yield(count); }
 };
 

@@ -38,18 +38,22 @@ public:
     void GetCenturyInfo(int32_t* pivot, int32_t* century);
     // Whether two length-byte variable names, with their scope codes, name one variable.
     bool SameVariable(uint8_t scope1, const uint8_t* name1, uint8_t scope2, const uint8_t* name2);
-    // Bytes of stack left to the current process (selector -255); an engine that does not
-    // answer leaves it unlimited.
+    // Bytes of stack left to the current process (selector -255), also when they are fewer
+    // than required; an engine that does not serve the request leaves it unlimited.
     int32_t CheckFreeStack(int32_t required);
     // A system modal dialog starts (-147) or has ended (-148).
     void BeginSystemDialog();
     void EndSystemDialog();
-    // Puts the process (null: the current one) to sleep for the ticks (-89).
-    void SleepProcess(int32_t ticks, void* process);
-    // Yields count times (-93), or once unconditionally when count <= 0 (-122).
+    // The running process's number (-91; 0 inside the scheduler).
+    int32_t GetCurrentProcessNumber();
+    // Puts process `process` (0: the current one, asked first) to sleep for the ticks (-89).
+    void SleepProcess(int32_t ticks, int32_t process = 0);
+    // Yields when the time slice is used, count times (-93 each), or once at once when
+    // count <= 0 (-122).
     void Yield(int32_t count);
-    // Asks the engine to show a help tag with the text (at most 255 characters reach it) over
-    // the frame (window coordinates), at the point (window coordinates) when one is given.
+    // Asks the engine to show a help tag with the text (at most 255 characters reach it, in the
+    // name field, tagged 'TIPS') over the frame (window coordinates), at the point (window
+    // coordinates) when one is given.
     void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
     // The engine's platform look number, -1 when it gives none.
     int32_t GetPlatformInterface();

@@ -14,14 +14,17 @@ namespace {
 struct Request {
     int32_t selector;
     int32_t param1;
-    PA_Handle handle;
+    int32_t param2;
 };
 std::vector<Request> gRequests;
 int32_t gStackLeft = 0;
+constexpr int32_t kRunningProcess = 6;
 
 void Host(int32_t selector, EngineBlock* block) {
-    gRequests.push_back({selector, block->fParam1, block->fHandle});
-    if (selector == -255) block->fLongint = gStackLeft;
+    gRequests.push_back(
+        {selector, static_cast<int32_t>(block->fParam1), static_cast<int32_t>(block->fParam2)});
+    if (selector == -255) block->fParam2 = gStackLeft;
+    if (selector == -91) block->fParam1 = kRunningProcess;
 }
 
 class EngineDialogServices : public ::testing::Test {
@@ -37,25 +40,27 @@ TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
     EXPECT_EQ(engine.CheckFreeStack(kDialogStackBytes), 9000);
     engine.BeginSystemDialog();
     engine.EndSystemDialog();
-    int process = 0;
-    engine.SleepProcess(kDialogSleepTicks, &process);
+    engine.SleepProcess(kDialogSleepTicks, 3);
     engine.Yield(3);
     engine.Yield(0);
     engine.Yield(-4);
+    // fParam1 and fParam2 as sent.
     const Request expected[] = {
-        {-255, kDialogStackBytes, nullptr},
-        {-147, 0, nullptr},
-        {-148, 0, nullptr},
-        {-89, kDialogSleepTicks, reinterpret_cast<PA_Handle>(&process)},
-        {-93, 3, nullptr},
-        {-122, 0, nullptr},
-        {-122, 0, nullptr},
+        {-255, kDialogStackBytes, 0},
+        {-147, 0, 0},
+        {-148, 0, 0},
+        {-89, 3, kDialogSleepTicks},
+        {-93, 0, 0},
+        {-93, 0, 0},
+        {-93, 0, 0},
+        {-122, 0, 0},
+        {-122, 0, 0},
     };
     ASSERT_EQ(gRequests.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(gRequests[i].selector, expected[i].selector) << i;
         EXPECT_EQ(gRequests[i].param1, expected[i].param1) << i;
-        EXPECT_EQ(gRequests[i].handle, expected[i].handle) << i;
+        EXPECT_EQ(gRequests[i].param2, expected[i].param2) << i;
     }
 }
 
@@ -81,8 +86,10 @@ TEST_F(EngineDialogServices, TheSystemLibraryReachesTheBridgeOnlyWhileItsService
         std::vector<int32_t> selectors;
         for (const Request& r : gRequests)
             selectors.push_back(r.selector);
-        EXPECT_EQ(selectors, (std::vector<int32_t>{-255, -147, -89, -93, -148}));
-        EXPECT_EQ(gRequests[2].handle, nullptr); // the current process
+        EXPECT_EQ(selectors, (std::vector<int32_t>{-255, -147, -91, -89, -93, -148}));
+        // The current process, asked first.
+        EXPECT_EQ(gRequests[3].param1, kRunningProcess);
+        EXPECT_EQ(gRequests[3].param2, kDialogSleepTicks);
     }
     // The bridge's services are gone: the defaults again.
     EXPECT_EQ(GetDialogEngineServices(), nullptr);

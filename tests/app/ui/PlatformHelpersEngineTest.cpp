@@ -30,7 +30,8 @@ void Host(int32_t selector, EngineBlock* block) {
         TipSeen t;
         t.selector = selector;
         if (auto* r = FromRef32As<Rect>(static_cast<uint32_t>(block->fParam1))) t.rect = *r;
-        const uint8_t* s = block->fString; // the text runs past the field
+        // The whole text travels in the name field, tagged 'TIPS'; the string field holds 81.
+        const uint8_t* s = block->fLongint == 0x54495053 ? block->fName : block->fString;
         t.text.assign(reinterpret_cast<const char*>(s + 1), s[0]);
         t.param2 = block->fParam2;
         t.param3 = block->fParam3;
@@ -68,7 +69,7 @@ TEST_F(EngineHelpers, TipReachesTheHostWholeWithItsPointWhenGiven) {
     EXPECT_EQ(gTips[0].rect.left, 20);
     EXPECT_EQ(gTips[0].rect.bottom, 110);
     EXPECT_EQ(gTips[0].param2, 0);
-    EXPECT_EQ(gTips[0].longint, 0);
+    EXPECT_EQ(gTips[0].longint, 0x54495053); // 'TIPS'
     EXPECT_EQ(gTips[1].param2, 0x57484552);
     EXPECT_EQ(gTips[1].param3, 7);
     EXPECT_EQ(gTips[1].param4, 9);

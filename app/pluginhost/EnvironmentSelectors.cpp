@@ -1,0 +1,113 @@
+// Value formatting and evaluation, and the environment services that the framework's bridge
+// needs: the next window's kind, host folders, the spell-check binding and variable names.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "dbfiles/SpecialFolders.h"
+#include "language/NumberTexts.h"
+#include "language/ValueConversions.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "shell/helpers/TextComparison.h"
+#include "shell/windows/WindowTable.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/VFolder.h"
+
+namespace {
+
+// Value kinds of the format and evaluation requests, in fParam1.
+constexpr int32_t kValueKindReal = 1;
+constexpr int32_t kValueKindTime = 11;
+
+// The longest text of fString after its length byte.
+constexpr uint8_t kStringFieldMax = sizeof(EngineBlock::fString) - 1;
+// The longest folder path that fName carries.
+constexpr int32_t kFolderPathMax = 247;
+
+// fString as a length-byte string in a 256-byte buffer, never read past the field.
+void StringField(const EngineBlock& block, Str255 text) {
+    std::memset(text, 0, 256);
+    const uint8_t n = std::min(block.fString[0], kStringFieldMax);
+    text[0] = n;
+    std::memcpy(text + 1, block.fString + 1, n);
+}
+
+// A length-byte text into fString, cut to what the field holds.
+void SetStringField(EngineBlock& block, const uint8_t* text) {
+    const uint8_t n = std::min(text[0], kStringFieldMax);
+    block.fString[0] = n;
+    std::memcpy(block.fString + 1, text + 1, n);
+}
+
+struct WindowLevel {
+    int32_t kind;
+};
+// The kind the next registered window takes, by window level 0 to 11.
+constexpr WindowLevel kWindowLevels[] = {{0}, {1}, {3}, {4}, {4}, {4},
+                                         {5}, {2}, {7}, {8}, {6}, {9}};
+
+} // namespace
+
+void FormatValueOp(EngineBlock& block) {
+    if (block.fParam1 != kValueKindReal) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    Str255 format;
+    StringField(block, format);
+    const double value = block.fReal;
+    // Room for the real's bytes that follow the text.
+    uint8_t text[256 + kCarriedRealSize] = {};
+    RealToText(&value, text);
+    if (format[0]) ApplyNumericDisplayFormat(text, format, &value);
+    SetStringField(block, text);
+}
+
+void EvaluateTextOp(EngineBlock& block) {
+    if (block.fParam1 != kValueKindTime) {
+        block.fError = eER_CallNotImplemented;
+        return;
+    }
+    Str255 text;
+    StringField(block, text);
+    int32_t seconds = 0;
+    TextToTime(text, &seconds);
+    block.fLongint = seconds;
+}
+
+void NextWindowKindOp(EngineBlock& block) {
+    if (block.fParam1 < 0 || block.fParam1 >= static_cast<int32_t>(std::size(kWindowLevels)))
+        return;
+    SetNextWindowKind(kWindowLevels[block.fParam1].kind);
+}
+
+void HostFolderOp(EngineBlock& block) {
+    block.fHandle = nullptr;
+    if (block.fParam1 < 0 || block.fParam1 > INT32_MAX) return;
+    VFolder* folder = GetFolderOfKind(static_cast<int32_t>(block.fParam1), block.fParam2 != 0);
+    if (!folder) return;
+    VText path;
+    folder->GetFullPath(path);
+    path.ToPString(block.fName, kFolderPathMax, kCharSetMac);
+    // The caller owns the folder object and deletes it.
+    block.fHandle = reinterpret_cast<PA_Handle>(folder);
+}
+
+// No spell-check kit is part of this application: the binding is always empty.
+void SpellerBindingOp(EngineBlock& block) {
+    block.fHandle = nullptr;
+    block.fParam1 = 0;
+    block.fParam2 = 0;
+}
+
+void SameVariableNameOp(EngineBlock& block) {
+    Str255 first;
+    Str255 second;
+    std::memcpy(first, block.fName, sizeof block.fName);
+    StringField(block, second);
+    block.fParam1 =
+        block.fManyToOne == block.fOneToMany && CompareNameStrings(first, second) == kCompareEqual
+            ? 1
+            : 0;
+}

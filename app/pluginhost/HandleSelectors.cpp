@@ -1,0 +1,123 @@
+// The handle service, the small-block release, the settings words and the compression service.
+#include <kzmac/MacMemory.h>
+
+#include <cstdint>
+
+#include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/AppSettings.h"
+#include "toolbox/core/SmallBlockHeap.h"
+#include "toolbox/core/VMemoryMgr.h"
+
+namespace {
+
+// Operations of the handle service, in fParam1.
+enum HandleOperation : int32_t {
+    kHandleNew = 1,
+    kHandleDispose = 2,
+    kHandleResize = 3,
+    kHandleSize = 4,
+    kHandleLock = 5,
+    kHandleUnlock = 6,
+    kHandleGetState = 7,
+    kHandleSetState = 8,
+};
+
+// The handle in fHandle when it is a live handle of the memory manager; a null, stale or forged
+// one counts as none and is never followed.
+Handle LiveHandle(const EngineBlock& block) {
+    auto h = reinterpret_cast<Handle>(block.fHandle);
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
+
+template <typename Field> Field AddressField(const void* p) {
+    return static_cast<Field>(reinterpret_cast<uintptr_t>(p));
+}
+
+} // namespace
+
+void HandleServiceOp(EngineBlock& block) {
+    if (block.fParam1 == kHandleNew) {
+        block.fHandle =
+            reinterpret_cast<PA_Handle>(block.fParam2 >= 0 ? NewHandle(block.fParam2) : nullptr);
+        return;
+    }
+    Handle h = LiveHandle(block);
+    switch (block.fParam1) {
+    case kHandleDispose:
+        if (h) DisposeHandle(h);
+        break;
+    case kHandleResize:
+        if (h) {
+            if (block.fParam2 < 0) {
+                block.fError = paramErr;
+            } else {
+                SetHandleSize(h, block.fParam2);
+                block.fError = MemError();
+            }
+        }
+        break;
+    case kHandleSize:
+        if (h) block.fParam2 = static_cast<int32_t>(GetHandleSize(h));
+        break;
+    case kHandleLock:
+        if (h) {
+            HLock(h);
+            block.fParam3 = AddressField<decltype(block.fParam3)>(*h);
+        } else {
+            block.fParam3 = 0;
+        }
+        break;
+    case kHandleUnlock:
+        if (h) HUnlock(h);
+        break;
+    case kHandleGetState:
+        if (h) block.fParam2 = static_cast<uint8_t>(HGetState(h));
+        break;
+    case kHandleSetState:
+        if (h) HSetState(h, static_cast<SignedByte>(block.fParam2 & 0xFF));
+        break;
+    default:
+        break;
+    }
+}
+
+void SmallBlockServiceOp(EngineBlock& block) {
+    if (!block.fManyToOne) return;
+    // The allocator gives back only a block it handed out; any other address is left alone.
+    if (gSmallBlockHeap && block.fHandle) gSmallBlockHeap->Free(block.fHandle);
+    block.fHandle = reinterpret_cast<PA_Handle>(gSmallBlockHeap);
+    block.fParam1 = AddressField<decltype(block.fParam1)>(gMemoryMgr);
+    block.fParam2 = 0;
+    block.fParam3 = 0;
+    block.fParam4 = 0;
+}
+
+namespace {
+
+// The settings block's word at fTable, or -1 when fTable names none of its words.
+int32_t SettingsWordIndex(const EngineBlock& block) {
+    const int32_t index = block.fTable;
+    return index >= 0 && index < kAppSettingsWordCount ? index : -1;
+}
+
+} // namespace
+
+void GetSettingsWordOp(EngineBlock& block) {
+    const int32_t index = SettingsWordIndex(block);
+    if (index < 0) return;
+    block.fField = GetAppSettingsWord(index);
+}
+
+void SetSettingsWordOp(EngineBlock& block) {
+    const int32_t index = SettingsWordIndex(block);
+    if (index < 0) return;
+    SetAppSettingsWord(index, block.fField);
+}
+
+// No compressor is in place yet: every request answers a result size of 0 (nothing written),
+// whatever the method, direction and capacity.
+void CompressionServiceOp(EngineBlock& block) {
+    block.fLongint = 0;
+}

@@ -1,0 +1,103 @@
+// Host information, the preferences location and help tips.
+#include <kzmac/Resources.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "dbfiles/PreferenceResources.h"
+#include "dbfiles/SpecialFolders.h"
+#include "pluginhost/SelectorHandlers.h"
+#include "shell/globals/AppGlobals.h"
+#include "shell/globals/AppState.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/VFolder.h"
+
+namespace {
+
+constexpr int32_t kPathTag = 0x50415448;    // 'PATH'
+constexpr int32_t kTipTextTag = 0x54495053; // 'TIPS'
+
+// The longest name the block's string field holds after its length byte.
+constexpr uint8_t kStringFieldMax = sizeof(EngineBlock::fString) - 1;
+
+// Copies a length-byte string into a field of `size` bytes, cut to what the field holds.
+void CopyPString(uint8_t* to, size_t size, const uint8_t* from) {
+    const uint8_t n = static_cast<uint8_t>(std::min<size_t>(from[0], size - 1));
+    to[0] = n;
+    std::memcpy(to + 1, from + 1, n);
+}
+
+} // namespace
+
+void HostInfoOp(EngineBlock& block) {
+    block.fParam1 = 0;
+    block.fParam2 = static_cast<int32_t>(kHostVersionStamp);
+    block.fHandle = nullptr;
+    block.fShort = 0;
+    block.fOneToMany = 0;
+    block.fString[0] = 0;
+    CopyPString(block.fName, sizeof block.fName, gStructureFileSpec.name);
+    // The application's own resource file, which the framework's bridge opens on start-up.
+    block.fLongint = gApplicationResFileRef;
+}
+
+void PreferencesLocationOp(EngineBlock& block) {
+    block.fParam1 = 0;
+    block.fField = 0;
+    block.fRecord = 0;
+    GetIndString(block.fName, kPrefsFileNameList, kPrefsFileNameItem);
+    VFolder* folder = GetFolderOfKind(kFolderKindAppData, false);
+    if (folder) {
+        FSSpec spec{};
+        folder->GetFSSpec(&spec);
+        block.fParam1 = spec.vRefNum;
+        block.fField = spec.vRefNum;
+        block.fRecord = spec.parID;
+    }
+    if (block.fParam2 != kPathTag) {
+        delete folder;
+        return;
+    }
+
+    // The path goes to the caller's buffer at fParam3 when one is given, else into fString;
+    // never past fParam4 bytes, nor past fString's own bytes.
+    auto* buffer = reinterpret_cast<char*>(static_cast<uintptr_t>(block.fParam3));
+    // No path is longer than this; a larger capacity changes nothing.
+    constexpr int64_t kPathMax = 4096;
+    int64_t capacity = std::min<int64_t>(block.fParam4, kPathMax);
+    if (!buffer) {
+        buffer = reinterpret_cast<char*>(block.fString);
+        capacity = std::min<int64_t>(capacity, sizeof block.fString);
+    }
+    if (capacity <= 0) {
+        block.fParam4 = 0;
+        delete folder;
+        return;
+    }
+    VText path;
+    if (folder) folder->GetFullPath(path);
+    delete folder;
+    path.ToCString(buffer, static_cast<int32_t>(capacity), kCharSetMac, nullptr);
+    int32_t length = static_cast<int32_t>(strnlen(buffer, static_cast<size_t>(capacity)));
+    // The last character (the folder's trailing separator) is cleared.
+    if (length > 0) buffer[--length] = 0;
+    block.fParam4 = length;
+}
+
+void TipTextOf(const EngineBlock& block, Str255 text) {
+    if (block.fLongint == kTipTextTag) {
+        CopyPString(text, 256, block.fName);
+        return;
+    }
+    // Never past the block: the short form holds at most 81 characters.
+    const uint8_t n = std::min(block.fString[0], kStringFieldMax);
+    text[0] = n;
+    std::memcpy(text + 1, block.fString + 1, n);
+}
+
+// The shell shows no help tip yet: the text is read (safely) and nothing is shown.
+void ShowTipOp(EngineBlock& block) {
+    Str255 text;
+    TipTextOf(block, text);
+}

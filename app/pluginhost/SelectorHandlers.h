@@ -1,0 +1,86 @@
+// The handlers that the callback dispatcher's table names, by family. Each reads and answers
+// fields of the caller's block; the dispatcher has cleared fError before.
+#pragma once
+
+#include <cstdint>
+
+#include "KzPluginTypes.h"
+
+using SelectorHandler = void (*)(EngineBlock& block);
+
+// Named semaphores (602 to 605).
+void SemaphoreTestAndSetOp(EngineBlock& block);
+void SemaphoreClearOp(EngineBlock& block);
+void SemaphoreStateOp(EngineBlock& block);
+void SemaphoreTestAndSetWithArgOp(EngineBlock& block);
+
+// Handles, settings words and compression (433, 434, 441, 445, 446).
+void SmallBlockServiceOp(EngineBlock& block);
+void HandleServiceOp(EngineBlock& block);
+void CompressionServiceOp(EngineBlock& block);
+void GetSettingsWordOp(EngineBlock& block);
+void SetSettingsWordOp(EngineBlock& block);
+
+// Resources of the pseudo resource files (310 to 326, 392, 417), with the file of fTable
+// current.
+void CreateResourceOp(EngineBlock& block);
+void RemoveResourceOp(EngineBlock& block);
+void GetResourceOp(EngineBlock& block);
+void GetIndexedResourceOp(EngineBlock& block);
+void ReleaseResourceOp(EngineBlock& block);
+void CountResourcesOp(EngineBlock& block);
+void ResourceNameOp(EngineBlock& block);
+void SetResourceNameOp(EngineBlock& block);
+void CountResourceKindsOp(EngineBlock& block);
+void IndexedResourceKindOp(EngineBlock& block);
+void LockResourceOp(EngineBlock& block);
+void SetResourceLoadingOp(EngineBlock& block);
+void ResourceIdListOp(EngineBlock& block);
+void ResourceNameListOp(EngineBlock& block);
+void ResourceKindListOp(EngineBlock& block);
+void UniqueResourceIdOp(EngineBlock& block);
+void ResourceTimeStampOp(EngineBlock& block);
+// The environment's resource files (343, 347, 348, 384) and handles of their resources (315,
+// 316).
+void UseResFileOp(EngineBlock& block);
+void CloseResFileOp(EngineBlock& block);
+void UpdateResFileOp(EngineBlock& block);
+void StructureResFileOp(EngineBlock& block);
+void DetachResourceOp(EngineBlock& block);
+void WriteResourceOp(EngineBlock& block);
+
+// Host information and utilities (56, 115, 305).
+void HostInfoOp(EngineBlock& block);
+void PreferencesLocationOp(EngineBlock& block);
+void ShowTipOp(EngineBlock& block);
+
+// Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566).
+void FormatValueOp(EngineBlock& block);
+void EvaluateTextOp(EngineBlock& block);
+void NextWindowKindOp(EngineBlock& block);
+void HostFolderOp(EngineBlock& block);
+void SpellerBindingOp(EngineBlock& block);
+void SameVariableNameOp(EngineBlock& block);
+
+// Engine services answered in a few lines (processes, scheduling, host constants).
+void AnswerOneOp(EngineBlock& block);
+void AnswerZeroOp(EngineBlock& block);
+void AnswerNullHandleOp(EngineBlock& block);
+void NotAvailableOp(EngineBlock& block);
+void NotAvailableWithLimitOp(EngineBlock& block);
+void NotAvailableClearParam3Op(EngineBlock& block);
+void CurrentProcessNumberOp(EngineBlock& block);
+void CountProcessesOp(EngineBlock& block);
+void YieldIfSliceUsedOp(EngineBlock& block);
+void YieldNowOp(EngineBlock& block);
+void FreezeProcessOp(EngineBlock& block);
+void UnfreezeProcessOp(EngineBlock& block);
+void SleepProcessOp(EngineBlock& block);
+void UnsetGlobalOp(EngineBlock& block);
+void WebServerInfoOp(EngineBlock& block);
+void CheckFreeStackOp(EngineBlock& block);
+void CenturyInfoOp(EngineBlock& block);
+
+// The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81
+// characters).
+void TipTextOf(const EngineBlock& block, unsigned char text[256]);
