@@ -15,6 +15,7 @@
 #include "pluginhost/PluginLoader.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "pluginhost/PluginTables.h"
+#include "shell/globals/AppState.h"
 
 namespace fs = std::filesystem;
 
@@ -103,10 +104,13 @@ TEST_F(PluginLoader, ACommandRunsThePluginsRoutine) {
     PA_Text text{4, &master};
     void* parameters[] = {&number, &text};
     intptr_t result = 0;
+    // The plug-in adds the long and the text's size to the dispatcher's answer to 56, the
+    // application's resource file.
+    const int16_t applicationFile = gApplicationResFileRef;
+    gApplicationResFileRef = 7;
     CallPluginCommand(1, parameters, 2, &result, false);
-    // The host's answers: 434 and 56 are the dispatcher's, whatever they are now; the plug-in
-    // adds the long and the text's size to its answer to 56.
-    EXPECT_GE(result, 44);
+    gApplicationResFileRef = applicationFile;
+    EXPECT_EQ(result, 40 + 4 + 7);
 }
 
 TEST_F(PluginLoader, ACopyInTheDatabasesFolderIsNotLoaded) {

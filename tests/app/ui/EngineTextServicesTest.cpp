@@ -29,7 +29,8 @@ int32_t gPivot = 0;
 int32_t gCentury = 0;
 
 void Host(int32_t selector, EngineBlock* block) {
-    gLast = {selector, block->fParam1, block->fReal, kztest::PascalText(block->fString)};
+    gLast = {selector, static_cast<int32_t>(block->fParam1), block->fReal,
+             kztest::PascalText(block->fString)};
     switch (selector) {
     case -47:
         kztest::SetPascal(block->fString,
