@@ -1,0 +1,405 @@
+#include "pluginhost/VariableConversion.h"
+
+#include <kzmac/MacMemory.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "language/LanguageArrays.h"
+
+namespace {
+
+using K = ValueKind;
+
+// The handle when it is a live handle of the memory manager, else null.
+Handle Live(Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
+
+int64_t SizeOf(Handle h) {
+    if (!h) return 0;
+    const Size size = GetHandleSize(h);
+    return MemError() == noErr ? size : 0;
+}
+
+bool HasHandleElements(K kind) {
+    return kind == K::kArrayOfArray || kind == K::kArrayText || kind == K::kArrayPicture;
+}
+
+// The element sizes on each side for the kinds whose elements hold handles.
+int32_t CellElementSize(K kind) {
+    switch (kind) {
+    case K::kArrayOfArray:
+        return kArrayRowElementSize;
+    case K::kArrayText:
+        return 6;
+    case K::kArrayPicture:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int32_t VariableElementSize(K kind) {
+    switch (kind) {
+    case K::kArrayOfArray:
+        return sizeof(PA_ArrayVariable);
+    case K::kArrayText:
+        return sizeof(PA_Text);
+    case K::kArrayPicture:
+        return sizeof(PA_Handle);
+    default:
+        return 0;
+    }
+}
+
+// The count that the elements handle really holds (elements 0 to count): the given one cut to
+// the handle, -1 when the handle cannot hold element 0 (or for a width below 2).
+int32_t HeldCount(K kind, Handle data, int32_t count, int32_t elementSize) {
+    if (!data) return -1;
+    const int64_t size = SizeOf(data);
+    if (kind == K::kArrayBoolean) {
+        const int64_t bits = size * 8 - 1;
+        return static_cast<int32_t>(std::min<int64_t>(std::max(count, 0), bits));
+    }
+    const int32_t header = kind == K::kArrayString ? kArrayStringHeader : 0;
+    if (elementSize <= 0 || size < header + elementSize) return -1;
+    const int64_t slots = (size - header) / elementSize;
+    return static_cast<int32_t>(std::min<int64_t>(std::max(count, 0), slots - 1));
+}
+
+// Rows of a kind-13 array are arrays of one of these kinds.
+bool IsRowKind(uint8_t kind) {
+    return kind >= static_cast<uint8_t>(K::kArrayReal) &&
+           kind <= static_cast<uint8_t>(K::kArrayBoolean);
+}
+
+void DisposeVariableArray(K kind, PA_Array& array);
+void DisposeCellArray(K kind, CellArray& array);
+
+// One array, cell side to variable side. Arrays whose elements hold handles get a new elements
+// handle; the others share theirs.
+OSErr ArrayToVariable(K kind, const CellArray& from, PA_Array& to) {
+    to.fNbElements = 0;
+    to.fData = nullptr;
+    to.fCurrent = from.fCurrent;
+    Handle data = from.fData.get();
+    if (!data) return noErr;
+    if (!HasHandleElements(kind)) {
+        to.fNbElements = from.fNbElements;
+        to.fData = reinterpret_cast<PA_Handle>(data);
+        return noErr;
+    }
+    const int32_t count = HeldCount(kind, data, from.fNbElements, CellElementSize(kind));
+    if (count < 0) return noErr;
+    const int32_t slots = count + 1;
+    Handle made = NewHandleClear(Size{slots} * VariableElementSize(kind));
+    if (!made) return memFullErr;
+    for (int32_t i = 0; i < slots; ++i) {
+        const uint8_t* in =
+            reinterpret_cast<const uint8_t*>(*data) + size_t(i) * CellElementSize(kind);
+        uint8_t* out = reinterpret_cast<uint8_t*>(*made) + size_t(i) * VariableElementSize(kind);
+        if (kind == K::kArrayText) {
+            CellText text;
+            std::memcpy(&text, in, sizeof text);
+            PA_Text element{};
+            element.fSize = text.fSize;
+            element.fHandle = reinterpret_cast<PA_Handle>(text.fHandle.get());
+            std::memcpy(out, &element, sizeof element);
+        } else if (kind == K::kArrayPicture) {
+            KzRef32<Handle> ref;
+            std::memcpy(&ref, in, sizeof ref);
+            const PA_Handle h = reinterpret_cast<PA_Handle>(ref.get());
+            std::memcpy(out, &h, sizeof h);
+        } else {
+            ShortValueCell row;
+            std::memcpy(&row, in, sizeof row);
+            PA_ArrayVariable element{};
+            element.fType = static_cast<uint8_t>(row.fType);
+            if (IsRowKind(element.fType)) {
+                PA_Array inner{};
+                const OSErr err = ArrayToVariable(row.fType, row.uValue.fArray, inner);
+                if (err != noErr) {
+                    to.fNbElements = i - 1;
+                    to.fData = reinterpret_cast<PA_Handle>(made);
+                    DisposeVariableArray(kind, to);
+                    return err;
+                }
+                element.fArray = inner;
+            }
+            std::memcpy(out, &element, sizeof element);
+        }
+    }
+    to.fNbElements = count;
+    to.fData = reinterpret_cast<PA_Handle>(made);
+    return noErr;
+}
+
+// One array, variable side to cell side; the variable's handles are checked first.
+OSErr ArrayToCell(K kind, const PA_Array& from, CellArray& to) {
+    to.fNbElements = 0;
+    to.fData.set(nullptr);
+    to.fCurrent = from.fCurrent;
+    Handle data = Live(from.fData);
+    if (!data) return noErr;
+    const int32_t elementSize =
+        HasHandleElements(kind) ? VariableElementSize(kind) : ArrayElementSize(kind, data);
+    const int32_t count = HeldCount(kind, data, from.fNbElements, elementSize);
+    if (count < 0) return noErr;
+    if (!HasHandleElements(kind)) {
+        to.fNbElements = count;
+        to.fData.set(data);
+        return noErr;
+    }
+    const int32_t slots = count + 1;
+    Handle made = NewHandleClear(Size{slots} * CellElementSize(kind));
+    if (!made) return memFullErr;
+    for (int32_t i = 0; i < slots; ++i) {
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(*data) + size_t(i) * elementSize;
+        uint8_t* out = reinterpret_cast<uint8_t*>(*made) + size_t(i) * CellElementSize(kind);
+        if (kind == K::kArrayText) {
+            PA_Text element;
+            std::memcpy(&element, in, sizeof element);
+            CellText text{};
+            Handle h = Live(element.fHandle);
+            text.fSize =
+                h ? static_cast<int16_t>(std::clamp<int64_t>(element.fSize, 0, SizeOf(h))) : 0;
+            text.fHandle.set(h);
+            std::memcpy(out, &text, sizeof text);
+        } else if (kind == K::kArrayPicture) {
+            PA_Handle element;
+            std::memcpy(&element, in, sizeof element);
+            Handle h = Live(element);
+            // A picture without its trailer is no picture.
+            if (SizeOf(h) < kPA_PictureInfoSize) h = nullptr;
+            KzRef32<Handle> ref;
+            ref.set(h);
+            std::memcpy(out, &ref, sizeof ref);
+        } else {
+            PA_ArrayVariable element;
+            std::memcpy(&element, in, sizeof element);
+            ShortValueCell row{};
+            row.fType = K::kUndefined;
+            if (IsRowKind(element.fType)) {
+                row.fType = static_cast<K>(element.fType);
+                const OSErr err = ArrayToCell(row.fType, element.fArray, row.uValue.fArray);
+                if (err != noErr) {
+                    to.fNbElements = i - 1;
+                    to.fData.set(made);
+                    DisposeCellArray(kind, to);
+                    return err;
+                }
+            }
+            std::memcpy(out, &row, sizeof row);
+        }
+    }
+    to.fNbElements = count;
+    to.fData.set(made);
+    return noErr;
+}
+
+void DisposeVariableArray(K kind, PA_Array& array) {
+    Handle data = reinterpret_cast<Handle>(array.fData);
+    if (data && kind == K::kArrayOfArray) {
+        for (int32_t i = 0; i <= array.fNbElements; ++i) {
+            PA_ArrayVariable row;
+            std::memcpy(&row, *data + size_t(i) * sizeof row, sizeof row);
+            const auto rowKind = static_cast<K>(row.fType);
+            if (rowKind == K::kArrayText || rowKind == K::kArrayPicture)
+                DisposeVariableArray(rowKind, row.fArray);
+        }
+    }
+    if (data) DisposeHandle(data);
+    array.fData = nullptr;
+    array.fNbElements = 0;
+}
+
+void DisposeCellArray(K kind, CellArray& array) {
+    Handle data = array.fData.get();
+    if (data && kind == K::kArrayOfArray) {
+        for (int32_t i = 0; i <= array.fNbElements; ++i) {
+            ShortValueCell row;
+            std::memcpy(&row, *data + size_t(i) * sizeof row, sizeof row);
+            if (row.fType == K::kArrayText || row.fType == K::kArrayPicture)
+                DisposeCellArray(row.fType, row.uValue.fArray);
+        }
+    }
+    if (data) DisposeHandle(data);
+    array.fData.set(nullptr);
+    array.fNbElements = 0;
+}
+
+} // namespace
+
+OSErr CellToVariable(const ValueCell& cell, PA_Variable& variable) {
+    std::memset(&variable, 0, sizeof variable);
+    variable.fType = static_cast<uint8_t>(cell.fType);
+    const LongPayload& in = cell.uValue;
+    auto& out = variable.uValue;
+    switch (cell.fType) {
+    case K::kStringField:
+        std::memcpy(out.fStringField.fString, in.fStringField.fString, kStringFieldSize);
+        break;
+    case K::kString:
+        out.fString.fSize = in.fString.fSize;
+        std::memcpy(out.fString.fString, in.fString.fString, sizeof out.fString.fString);
+        break;
+    case K::kReal:
+        out.fReal = in.fReal;
+        break;
+    case K::kDate:
+        out.fDate.fDay = in.fDate.fDay;
+        out.fDate.fMonth = in.fDate.fMonth;
+        out.fDate.fYear = in.fDate.fYear;
+        break;
+    case K::kBoolean:
+        out.fBoolean = in.fBoolean;
+        break;
+    case K::kInteger:
+        std::memcpy(&out, &in.fInteger, sizeof in.fInteger);
+        break;
+    case K::kLongint:
+    case K::kTime:
+        out.fLongint = in.fLongint;
+        break;
+    case K::kInteger64:
+        std::memcpy(&out, &in.fInteger64, sizeof in.fInteger64);
+        break;
+    case K::kText:
+        out.fText.fSize = in.fText.fSize;
+        out.fText.fHandle = reinterpret_cast<PA_Handle>(in.fText.fHandle.get());
+        break;
+    case K::kPicture:
+    case K::kBlob:
+        out.fPicture.fSize = in.fPicture.fSize;
+        out.fPicture.fHandle = reinterpret_cast<PA_Handle>(in.fPicture.fHandle.get());
+        break;
+    case K::kPointer:
+        out.fPointer = reinterpret_cast<PA_Handle>(in.fPointer.get());
+        break;
+    case K::kArrayOfArray:
+    case K::kArrayReal:
+    case K::kArrayInteger:
+    case K::kArrayLongint:
+    case K::kArrayDate:
+    case K::kArrayText:
+    case K::kArrayPicture:
+    case K::kArrayPointer:
+    case K::kArrayString:
+    case K::kArrayBoolean:
+    case K::kArrayInteger64:
+    case K::kArrayBlob:
+    case K::kArrayTime: {
+        const OSErr err = ArrayToVariable(cell.fType, in.fArray, out.fArray);
+        if (err != noErr) {
+            std::memset(&variable, 0, sizeof variable);
+            variable.fType = static_cast<uint8_t>(K::kUndefined);
+            return err;
+        }
+        break;
+    }
+    default:
+        // Undefined, and the kinds that do not cross (compound values).
+        variable.fType = static_cast<uint8_t>(K::kUndefined);
+        break;
+    }
+    return noErr;
+}
+
+OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell) {
+    std::memset(&cell, 0, sizeof cell);
+    const auto kind = static_cast<K>(variable.fType);
+    cell.fType = kind;
+    const auto& in = variable.uValue;
+    LongPayload& out = cell.uValue;
+    switch (kind) {
+    case K::kStringField:
+        std::memcpy(out.fStringField.fString, in.fStringField.fString, kStringFieldSize);
+        out.fStringField.fString[0] =
+            std::min<uint8_t>(out.fStringField.fString[0], kStringFieldMax);
+        break;
+    case K::kString:
+        out.fString.fSize = static_cast<int16_t>(std::clamp<int>(in.fString.fSize, 0, 255));
+        std::memcpy(out.fString.fString, in.fString.fString, sizeof out.fString.fString);
+        break;
+    case K::kReal:
+        out.fReal = in.fReal;
+        break;
+    case K::kDate:
+        out.fDate.fDay = in.fDate.fDay;
+        out.fDate.fMonth = in.fDate.fMonth;
+        out.fDate.fYear = in.fDate.fYear;
+        break;
+    case K::kBoolean:
+        out.fBoolean = in.fBoolean;
+        break;
+    case K::kInteger:
+        std::memcpy(&out.fInteger, &in, sizeof out.fInteger);
+        break;
+    case K::kLongint:
+    case K::kTime:
+        out.fLongint = in.fLongint;
+        break;
+    case K::kInteger64:
+        std::memcpy(&out.fInteger64, &in, sizeof out.fInteger64);
+        break;
+    case K::kText: {
+        Handle h = Live(in.fText.fHandle);
+        out.fText.fSize =
+            h ? static_cast<int16_t>(std::clamp<int64_t>(in.fText.fSize, 0, SizeOf(h))) : 0;
+        out.fText.fHandle.set(h);
+        break;
+    }
+    case K::kPicture:
+    case K::kBlob: {
+        Handle h = Live(in.fPicture.fHandle);
+        // A picture without its 6-byte trailer is empty; never a negative size.
+        if (kind == K::kPicture && SizeOf(h) < kPA_PictureInfoSize) h = nullptr;
+        out.fPicture.fSize =
+            h ? static_cast<int32_t>(std::clamp<int64_t>(in.fPicture.fSize, 0, SizeOf(h))) : 0;
+        out.fPicture.fHandle.set(h);
+        break;
+    }
+    case K::kPointer: {
+        Handle h = Live(in.fPointer);
+        out.fPointer.set(SizeOf(h) >= static_cast<int64_t>(sizeof(PointerBlock)) ? h : nullptr);
+        break;
+    }
+    case K::kArrayOfArray:
+    case K::kArrayReal:
+    case K::kArrayInteger:
+    case K::kArrayLongint:
+    case K::kArrayDate:
+    case K::kArrayText:
+    case K::kArrayPicture:
+    case K::kArrayPointer:
+    case K::kArrayString:
+    case K::kArrayBoolean:
+    case K::kArrayInteger64:
+    case K::kArrayBlob:
+    case K::kArrayTime: {
+        const OSErr err = ArrayToCell(kind, in.fArray, out.fArray);
+        if (err != noErr) {
+            std::memset(&cell, 0, sizeof cell);
+            cell.fType = K::kUndefined;
+            return err;
+        }
+        break;
+    }
+    default:
+        cell.fType = K::kUndefined;
+        break;
+    }
+    return noErr;
+}
+
+void DisposeConvertedElements(PA_Variable& variable) {
+    const auto kind = static_cast<K>(variable.fType);
+    if (HasHandleElements(kind)) DisposeVariableArray(kind, variable.uValue.fArray);
+}
+
+void DisposeConvertedElements(ValueCell& cell) {
+    if (HasHandleElements(cell.fType)) DisposeCellArray(cell.fType, cell.uValue.fArray);
+}
