@@ -65,7 +65,8 @@ void PreferencesLocationOp(EngineBlock& block) {
     auto* buffer = reinterpret_cast<char*>(static_cast<uintptr_t>(block.fParam3));
     // No path is longer than this; a larger capacity changes nothing.
     constexpr int64_t kPathMax = 4096;
-    int64_t capacity = std::min<int64_t>(block.fParam4, kPathMax);
+    const int64_t given = block.fParam4; // a packed field: read by value, never bound
+    int64_t capacity = std::min<int64_t>(given, kPathMax);
     if (!buffer) {
         buffer = reinterpret_cast<char*>(block.fString);
         capacity = std::min<int64_t>(capacity, sizeof block.fString);
