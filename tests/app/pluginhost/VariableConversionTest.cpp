@@ -95,7 +95,7 @@ TEST(VariableConversion, ScalarsCrossBothWays) {
         row.fill(cell);
         PA_Variable variable;
         ASSERT_EQ(CellToVariable(cell, variable), noErr);
-        EXPECT_EQ(variable.fType, static_cast<uint8_t>(row.kind));
+        EXPECT_EQ(+variable.fType, static_cast<uint8_t>(row.kind));
         ValueCell back;
         ASSERT_EQ(VariableToCell(variable, back), noErr);
         EXPECT_EQ(std::memcmp(&back, &cell, sizeof cell), 0) << int(row.kind);
@@ -106,27 +106,27 @@ TEST(VariableConversion, TextArraysGetElementHandlesInEachLayout) {
     ValueCell cell = TextArray({"one", "two", std::string(300, 't')});
     PA_Variable variable;
     ASSERT_EQ(CellToVariable(cell, variable), noErr);
-    ASSERT_EQ(variable.fType, 18);
+    ASSERT_EQ(+variable.fType, 18);
     const PA_Array& array = variable.uValue.fArray;
-    EXPECT_EQ(array.fNbElements, 3);
-    EXPECT_EQ(array.fCurrent, 1);
-    ASSERT_NE(array.fData, nullptr);
+    EXPECT_EQ(+array.fNbElements, 3);
+    EXPECT_EQ(+array.fCurrent, 1);
+    ASSERT_NE(+array.fData, nullptr);
     EXPECT_NE(reinterpret_cast<Handle>(array.fData), cell.uValue.fArray.fData.get());
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(array.fData)),
               Size{4} * static_cast<Size>(sizeof(PA_Text)));
     PA_Text second;
     std::memcpy(&second, *array.fData + 2 * sizeof(PA_Text), sizeof second);
-    EXPECT_EQ(second.fSize, 3);
+    EXPECT_EQ(+second.fSize, 3);
     EXPECT_EQ(std::string(*second.fHandle, 3), "two");
 
     ValueCell back;
     ASSERT_EQ(VariableToCell(variable, back), noErr);
-    EXPECT_EQ(back.uValue.fArray.fNbElements, 3);
+    EXPECT_EQ(+back.uValue.fArray.fNbElements, 3);
     for (int32_t i = 1; i <= 3; ++i)
         EXPECT_EQ(CellTextAt(back, i), CellTextAt(cell, i));
     DisposeConvertedElements(back);
     DisposeConvertedElements(variable);
-    EXPECT_EQ(variable.uValue.fArray.fData, nullptr);
+    EXPECT_EQ(+variable.uValue.fArray.fData, nullptr);
     DisposeTexts(cell);
 }
 
@@ -156,17 +156,17 @@ TEST(VariableConversion, TwoDimensionalArraysRoundTrip) {
 
     PA_Variable variable;
     ASSERT_EQ(CellToVariable(grid, variable), noErr);
-    ASSERT_EQ(variable.fType, 13);
+    ASSERT_EQ(+variable.fType, 13);
     PA_ArrayVariable first;
     std::memcpy(&first, *variable.uValue.fArray.fData + sizeof first, sizeof first);
-    EXPECT_EQ(first.fType, 18);
-    EXPECT_EQ(first.fArray.fNbElements, 2);
+    EXPECT_EQ(+first.fType, 18);
+    EXPECT_EQ(+first.fArray.fNbElements, 2);
     PA_Text bc;
     std::memcpy(&bc, *first.fArray.fData + 2 * sizeof(PA_Text), sizeof bc);
     EXPECT_EQ(std::string(*bc.fHandle, bc.fSize), "bc");
     PA_ArrayVariable second;
     std::memcpy(&second, *variable.uValue.fArray.fData + 2 * sizeof second, sizeof second);
-    EXPECT_EQ(second.fType, 16);
+    EXPECT_EQ(+second.fType, 16);
     EXPECT_EQ(reinterpret_cast<Handle>(second.fArray.fData), longData); // shared
 
     ValueCell back;
@@ -205,7 +205,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     for (Handle forged : {reinterpret_cast<Handle>(onStack), freed}) {
         text.uValue.fText.fHandle = reinterpret_cast<PA_Handle>(forged);
         ASSERT_EQ(VariableToCell(text, cell), noErr);
-        EXPECT_EQ(cell.uValue.fText.fSize, 0);
+        EXPECT_EQ(+cell.uValue.fText.fSize, 0);
         EXPECT_EQ(cell.uValue.fText.fHandle.get(), nullptr);
     }
 
@@ -216,7 +216,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     picture.uValue.fPicture.fSize = -5;
     picture.uValue.fPicture.fHandle = reinterpret_cast<PA_Handle>(tiny);
     ASSERT_EQ(VariableToCell(picture, cell), noErr);
-    EXPECT_EQ(cell.uValue.fPicture.fSize, 0);
+    EXPECT_EQ(+cell.uValue.fPicture.fSize, 0);
     EXPECT_EQ(cell.uValue.fPicture.fHandle.get(), nullptr);
     DisposeHandle(tiny);
 
@@ -224,7 +224,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     Handle small = HandleWith("xy");
     text.uValue.fText.fHandle = reinterpret_cast<PA_Handle>(small);
     ASSERT_EQ(VariableToCell(text, cell), noErr);
-    EXPECT_EQ(cell.uValue.fText.fSize, 2);
+    EXPECT_EQ(+cell.uValue.fText.fSize, 2);
     DisposeHandle(small);
 
     // A count beyond the elements handle is cut to what it holds.
@@ -234,7 +234,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     array.uValue.fArray.fNbElements = 1000000;
     array.uValue.fArray.fData = reinterpret_cast<PA_Handle>(longs);
     ASSERT_EQ(VariableToCell(array, cell), noErr);
-    EXPECT_EQ(cell.uValue.fArray.fNbElements, 2);
+    EXPECT_EQ(+cell.uValue.fArray.fNbElements, 2);
     DisposeHandle(longs);
 
     // A text array whose elements handle is short, with forged text handles inside.
@@ -248,7 +248,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     texts.uValue.fArray.fNbElements = 50;
     texts.uValue.fArray.fData = reinterpret_cast<PA_Handle>(elements);
     ASSERT_EQ(VariableToCell(texts, cell), noErr);
-    EXPECT_EQ(cell.uValue.fArray.fNbElements, 1);
+    EXPECT_EQ(+cell.uValue.fArray.fNbElements, 1);
     EXPECT_EQ(CellTextAt(cell, 1), "");
     DisposeConvertedElements(cell);
     DisposeHandle(elements);
@@ -260,7 +260,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     narrow.uValue.fArray.fNbElements = 5;
     narrow.uValue.fArray.fData = reinterpret_cast<PA_Handle>(strings);
     ASSERT_EQ(VariableToCell(narrow, cell), noErr);
-    EXPECT_EQ(cell.uValue.fArray.fNbElements, 0);
+    EXPECT_EQ(+cell.uValue.fArray.fNbElements, 0);
     EXPECT_EQ(cell.uValue.fArray.fData.get(), nullptr);
     DisposeHandle(strings);
 
@@ -271,7 +271,7 @@ TEST(VariableConversion, CraftedVariablesAreHeldToTheirHandles) {
     forgedArray.uValue.fArray.fData = reinterpret_cast<PA_Handle>(onStack);
     ASSERT_EQ(VariableToCell(forgedArray, cell), noErr);
     EXPECT_EQ(cell.uValue.fArray.fData.get(), nullptr);
-    EXPECT_EQ(cell.uValue.fArray.fNbElements, 0);
+    EXPECT_EQ(+cell.uValue.fArray.fNbElements, 0);
 }
 
 TEST(VariableConversion, AFailedAllocationLeavesAnUndefinedResultOwningNothing) {
@@ -281,7 +281,7 @@ TEST(VariableConversion, AFailedAllocationLeavesAnUndefinedResultOwningNothing) 
     PA_Variable variable;
     EXPECT_EQ(CellToVariable(cell, variable), memFullErr);
     kzplat::FailStep(kzplat::StepKind::Allocation, 0);
-    EXPECT_EQ(variable.fType, 5);
+    EXPECT_EQ(+variable.fType, 5);
     EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocks);
     DisposeTexts(cell);
 }
