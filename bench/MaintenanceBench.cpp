@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "SampleDatabase.h"
+#include "SqliteTwin.h"
 
 extern char** environ;
 
@@ -371,57 +372,6 @@ void WriteSqliteSyncCount() {
     out << gSqliteSyncs.load() << "\n";
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    std::fprintf(stderr, "kz_maintenance_bench: SQLite: %s\n", message ? message : "error");
-    sqlite3_free(message);
-    return false;
-}
-
-// The SQLite twin of the sample's benchmark table: the same columns, the same indexes (the key's
-// unique, the two alpha fields'), the same values from the sample's generator, the same records
-// deleted.
-bool MakeSqliteTwin(const std::string& path, int32_t records) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
-              Exec(db, "CREATE TABLE Bench (Key INTEGER, First TEXT, Second TEXT, Amount REAL, "
-                       "Count INTEGER, Note TEXT)") &&
-              Exec(db, "CREATE UNIQUE INDEX BenchKey ON Bench(Key)") &&
-              Exec(db, "CREATE INDEX BenchFirst ON Bench(First)") &&
-              Exec(db, "CREATE INDEX BenchSecond ON Bench(Second)") && Exec(db, "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    if (ok)
-        ok = sqlite3_prepare_v2(db, "INSERT INTO Bench VALUES (?, ?, ?, ?, ?, ?)", -1, &insert,
-                                nullptr) == SQLITE_OK;
-    for (int32_t i = 1; ok && i <= records; ++i) {
-        const BenchValues v = BenchRecord(kBenchSeed, i);
-        sqlite3_bind_int(insert, 1, v.key);
-        sqlite3_bind_text(insert, 2, v.first.c_str(), int(v.first.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, v.second.c_str(), int(v.second.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 4, v.amount);
-        sqlite3_bind_int(insert, 5, v.count);
-        sqlite3_bind_text(insert, 6, v.note.c_str(), int(v.note.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
-    }
-    sqlite3_finalize(insert);
-    // The records the sample deletes once all are saved, by their rows (row i is record i).
-    sqlite3_stmt* remove = nullptr;
-    if (ok)
-        ok = sqlite3_prepare_v2(db, "DELETE FROM Bench WHERE rowid = ?", -1, &remove, nullptr) ==
-             SQLITE_OK;
-    for (int32_t i = 1; ok && i <= records; ++i) {
-        if (!IsBenchRecordDeleted(i)) continue;
-        sqlite3_bind_int64(remove, 1, i);
-        ok = sqlite3_step(remove) == SQLITE_DONE && sqlite3_reset(remove) == SQLITE_OK;
-    }
-    sqlite3_finalize(remove);
-    ok = ok && Exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
-}
-
 // PRAGMA quick_check or integrity_check over the whole file: true when it answers "ok".
 bool SqliteCheck(const std::string& path, const char* pragma, double* seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -625,7 +575,7 @@ int main(int argc, char** argv) {
     }
     {
         const auto start = std::chrono::steady_clock::now();
-        if (!MakeSqliteTwin(sqlite, options.records)) {
+        if (!MakeSqliteTwin(sqlite, options.records, /*analyze=*/false)) {
             fail("the SQLite twin could not be made");
             return 1;
         }
