@@ -218,6 +218,17 @@ bool CurrentUserInPrefsAccessGroup() {
     return CurrentUserInGroup(group);
 }
 
+bool HasDesignAccess() {
+    VSecurityManager* manager = gSecurityManager;
+    if (!manager) return false;
+    bool found = false;
+    StructureLong(kStructurePrefsType, 0, 0, 0, &found);
+    if (!found) return false;
+    if (IExternalPasswordModule* module = manager->GetModule())
+        return module->HasAllRights(manager->GetCurrentUserId()) == kModuleYes;
+    return manager->CurrentUserIsDesignerOrAdmin();
+}
+
 bool CurrentUserInUmodGroup() {
     VSecurityManager* manager = gSecurityManager;
     if (!manager) return false;

@@ -118,6 +118,10 @@ IExternalPasswordModule* ActivePasswordModule();
 bool CurrentUserInGroup(int32_t group, VSecurityToken* token = nullptr);
 bool CurrentUserInPrefsAccessGroup();
 bool CurrentUserInUmodGroup();
+// Whether the current user has design access: false without a security manager or without the
+// open structure's properties record ('PRKz' 0); with the external password module, when it
+// grants the user all rights; otherwise the Designer and the Administrator.
+bool HasDesignAccess();
 // The current user's name (up to 80 characters; out holds 81 bytes), empty without a record.
 void GetCurrentUserName(unsigned char* name);
 // The access-denied alert; the process's last error becomes -9991.

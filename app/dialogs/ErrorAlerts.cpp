@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "dialogs/FormDialogs.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/file/DataFileContext.h"
+#include "shell/processes/ProcessRecords.h"
 #include "storage/btree/IndexPageAccess.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
@@ -71,6 +74,24 @@ void TableAndRecord(unsigned char* detail, int16_t table, int32_t record) {
     AppendP(detail, part);
 }
 
+// The alert's texts that are not empty, in order, and its number, as one line on standard
+// error; nothing for an alert that says nothing.
+void WriteAlertLine(const ErrorAlertTexts& texts) {
+    std::string line;
+    for (const unsigned char* text : {texts.fMessage, texts.fDetail, texts.fAction}) {
+        if (text[0] == 0) continue;
+        if (!line.empty()) line += ' ';
+        line.append(reinterpret_cast<const char*>(text + 1), text[0]);
+    }
+    if (texts.fNumber != 0) {
+        if (!line.empty()) line += ' ';
+        line += "(error " + std::to_string(texts.fNumber) + ")";
+    }
+    if (line.empty()) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 class AlertsForStorage final : public IStorageAlertServices {
 public:
     void ErrorAlertOS(int16_t context, OSErr err) override { ::ErrorAlertOS(context, err); }
@@ -90,6 +111,21 @@ public:
 };
 
 AlertsForStorage gAlertsForStorage;
+
+class AlertsForLanguage final : public ILanguageAlerts {
+public:
+    void ErrorAlertLanguage(int16_t message, OSErr error) override {
+        if (gAlertsEnabled) {
+            Str255 text = {0};
+            AppendItem(text, kAlertMessages, message);
+            ErrorAlert(text, nullptr, nullptr, error);
+        }
+        gLanguageRuntimeError = kErrorAlertShown;
+    }
+    void ErrorAlertOS(int16_t message, OSErr error) override { ::ErrorAlertOS(message, error); }
+};
+
+AlertsForLanguage gAlertsForLanguage;
 
 } // namespace
 
@@ -116,7 +152,13 @@ bool ErrorAlert(ConstStr255Param message, ConstStr255Param detail, ConstStr255Pa
     texts.fNumber = number;
     const ErrorAlertTexts outer = gCurrent;
     gCurrent = texts;
-    const bool continued = RunFormDialog(texts.fForm, nullptr);
+    bool continued = false;
+    if (HasFormDialogResponder()) {
+        continued = RunFormDialog(texts.fForm, nullptr);
+    } else if (!gCurrentProcessRecord || !gCurrentProcessRecord->abort) {
+        // Without a screen the alert is the line of what it says; nobody continues.
+        WriteAlertLine(texts);
+    }
     gCurrent = outer;
     return continued;
 }
@@ -174,6 +216,14 @@ bool ErrorAlertIndexPage(int16_t item, OSErr err, bool withAction) {
     Str255 action = {0};
     if (withAction) AppendItem(action, kAlertIndexTexts, kIndexTextPageAction);
     return ErrorAlert(message, detail, action, err);
+}
+
+void InstallLanguageAlerts() {
+    SetLanguageAlerts(&gAlertsForLanguage);
+}
+
+void RemoveLanguageAlerts() {
+    if (&LanguageAlerts() == &gAlertsForLanguage) SetLanguageAlerts(nullptr);
 }
 
 void InstallStorageAlerts() {

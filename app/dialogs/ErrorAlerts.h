@@ -3,7 +3,9 @@
 // list 91 the caller names; detail: list 92's templates; action: list 144's texts), decides
 // whether the alert may be shown at all, runs it as the built-in dialog on its form
 // ("ErrorAction", or "ErrorRuntime" with an action text; "ErrorAction1" / "ErrorRuntime1" for the
-// numbers 9999 and -9999), and leaves the error number as the last error. The damage registers,
+// numbers 9999 and -9999), and leaves the error number as the last error. Without a screen (no
+// dialog responder) an alert is one line on standard error: its message, detail and action and
+// "(error n)", and nobody continues. The damage registers,
 // the explanation of the number and the names of tables and fields come with the dialogs in
 // full.
 #pragma once
@@ -64,6 +66,12 @@ bool IsIndexRegisteredDamaged(int16_t index);
 void RegisterDamagedIndex(int16_t index);
 void ClearDamagedIndexes();
 int32_t CountDamagedIndexes();
+
+// Installs the language's alerts (language/RuntimeErrors.h): the language alert shows message
+// item `message` of list 91 and leaves 10001 as the current error; the system one is
+// ErrorAlertOS. The removal puts the language's defaults back.
+void InstallLanguageAlerts();
+void RemoveLanguageAlerts();
 
 // Installs these entry points as the storage engine's alerts; the removal puts the engine's
 // defaults back and empties the register of damaged indexes.

@@ -4,8 +4,8 @@
 #include "dialogs/HierLists.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
-#include "shell/processes/ProcessRecords.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/ProcessWideState.h"
 
 #include <cstdio>
@@ -18,6 +18,7 @@ FormDialogResponder gResponder = nullptr;
 // The texts of the dialog a responder answers now.
 const FormDialogText* gTexts = nullptr;
 int32_t gTextCount = 0;
+FormDialogExchange* gExchange = nullptr;
 
 class DialogsForShell final : public IShellDialogs {
 public:
@@ -25,8 +26,9 @@ public:
         return ::RunFormDialog(formName, parent);
     }
     bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
-                                const FormDialogText* texts, int32_t count) override {
-        return ::RunFormDialog(formName, parent, texts, count);
+                                const FormDialogText* texts, int32_t count,
+                                FormDialogExchange* exchange) override {
+        return ::RunFormDialog(formName, parent, texts, count, exchange);
     }
     bool StopProgressWindow() override { return ProgressPressStop(); }
 };
@@ -52,6 +54,7 @@ DialogsForShell gDialogsForShell;
 void InstallDialogs() {
     InstallDialogShellServices();
     InstallStorageAlerts();
+    InstallLanguageAlerts();
     InstallStorageProgress();
     InstallStorageListServices();
     InstallIndexDialogs();
@@ -61,6 +64,7 @@ void RemoveDialogs() {
     RemoveIndexDialogs();
     RemoveStorageListServices();
     RemoveStorageProgress();
+    RemoveLanguageAlerts();
     RemoveStorageAlerts();
     RemoveDialogShellServices();
 }
@@ -83,8 +87,13 @@ void SetFormDialogResponder(FormDialogResponder responder) {
     gResponder = responder;
 }
 
+bool HasFormDialogResponder() {
+    return gResponder != nullptr;
+}
+
 bool RunFormDialog(const unsigned char* formName, WindowRef parent, const FormDialogText* texts,
-                   int32_t count) {
+                   int32_t count, FormDialogExchange* exchange) {
+    if (exchange) exchange->hit[0] = 0;
     if (!formName) return false;
     if (gCurrentProcessRecord && gCurrentProcessRecord->abort) return false;
     if (!texts) count = 0;
@@ -94,12 +103,36 @@ bool RunFormDialog(const unsigned char* formName, WindowRef parent, const FormDi
     }
     const FormDialogText* outerTexts = gTexts;
     const int32_t outerCount = gTextCount;
+    FormDialogExchange* outerExchange = gExchange;
     gTexts = texts;
     gTextCount = count;
+    gExchange = exchange;
     const bool accepted = gResponder(formName, parent);
     gTexts = outerTexts;
     gTextCount = outerCount;
+    gExchange = outerExchange;
     return accepted;
+}
+
+bool IsFormDialogObjectEnabled(const unsigned char* object) {
+    if (!gExchange || !object) return true;
+    for (int32_t i = 0; i < gExchange->disabledCount; ++i)
+        if (gExchange->disabled && SameName(gExchange->disabled[i], object)) return false;
+    return true;
+}
+
+void HitFormDialogObject(const unsigned char* object) {
+    if (!gExchange) return;
+    gExchange->hit[0] = 0;
+    if (!object || !IsFormDialogObjectEnabled(object)) return;
+    std::memcpy(gExchange->hit, object, static_cast<size_t>(object[0]) + 1);
+}
+
+bool GetFormDialogSelection(const unsigned char* variable, int16_t* start, int16_t* end) {
+    if (!gExchange || !gExchange->focus || !SameName(gExchange->focus, variable)) return false;
+    if (start) *start = gExchange->selectionStart;
+    if (end) *end = gExchange->selectionEnd;
+    return true;
 }
 
 bool GetFormDialogText(const unsigned char* variable, unsigned char* out) {

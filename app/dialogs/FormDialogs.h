@@ -15,11 +15,26 @@ typedef struct OpaqueWindowPtr* WindowRef;
 using FormDialogResponder = bool (*)(const unsigned char* formName, WindowRef parent);
 // Null removes the responder: every dialog is cancelled.
 void SetFormDialogResponder(FormDialogResponder responder);
+// Whether a responder answers the dialogs (without one there is no screen to show them on).
+bool HasFormDialogResponder();
 
 // Opens the form as a built-in dialog, runs it and closes it; true when accepted. The texts
-// are the form variables it receives first.
+// are the form variables it receives first; the exchange (shell/globals/ShellServices.h), when
+// given, sets the objects' states and receives the object hit (none unless the responder hits
+// one).
 bool RunFormDialog(const unsigned char* formName, WindowRef parent,
-                   const FormDialogText* texts = nullptr, int32_t count = 0);
+                   const FormDialogText* texts = nullptr, int32_t count = 0,
+                   FormDialogExchange* exchange = nullptr);
+// While a responder answers: it hits an object of its dialog (a button, by name); the dialog
+// answers the last one hit. An object the dialog shows disabled cannot be hit: the dialog then
+// answers none.
+void HitFormDialogObject(const unsigned char* object);
+// While a responder answers: whether the object is enabled (true for one the dialog does not
+// name).
+bool IsFormDialogObjectEnabled(const unsigned char* object);
+// While a responder answers: the selection of the variable that has the focus; false for
+// another variable.
+bool GetFormDialogSelection(const unsigned char* variable, int16_t* start, int16_t* end);
 // While a responder answers: the text of a variable of its dialog (a length-byte string into
 // out, 256 bytes); false, and the empty text, for a variable the dialog did not receive.
 bool GetFormDialogText(const unsigned char* variable, unsigned char* out);

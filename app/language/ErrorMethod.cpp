@@ -3,7 +3,7 @@
 #include "language/CompiledMode.h"
 #include "language/MethodLookup.h"
 
-uint8_t gEmptyMethodContext[kMethodContextBlockSize] = {};
+alignas(8) uint8_t gEmptyMethodContext[kMethodContextBlockSize] = {};
 
 bool ProcessHasErrorMethod() {
     return gCurrentProcessRecord && gCurrentProcessRecord->errorMethodFlag != 0;

@@ -12,7 +12,7 @@
 
 // The process-wide empty method context (no form context, no line), current while the error
 // method runs after a compiled command.
-extern uint8_t gEmptyMethodContext[kMethodContextBlockSize];
+alignas(8) extern uint8_t gEmptyMethodContext[kMethodContextBlockSize];
 
 // Whether the running process has an error-handling method installed.
 bool ProcessHasErrorMethod();

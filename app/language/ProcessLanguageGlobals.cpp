@@ -1,6 +1,7 @@
 #include "language/ProcessLanguageGlobals.h"
 
 #include "language/CompiledMode.h"
+#include "language/MethodContext.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 
 int16_t gLanguageRuntimeError = 0;
@@ -62,6 +63,16 @@ const Binding kBindings[] = {
 #undef KZ_BIND
 
 } // namespace
+
+MethodContext* CurrentMethodContext() {
+    return static_cast<MethodContext*>(gCurrentContextBlock);
+}
+
+MethodContext* SetCurrentMethodContext(MethodContext* context) {
+    MethodContext* const previous = CurrentMethodContext();
+    gCurrentContextBlock = context;
+    return previous;
+}
 
 void RegisterLanguageProcessGlobals() {
     RegisterProcessGlobal(&gLocalVariables, sizeof gLocalVariables);

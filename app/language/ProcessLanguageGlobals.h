@@ -12,6 +12,7 @@
 #include "toolbox/core/ValueCell.h"
 
 class VKzVariables;
+struct MethodContext;
 
 // The local variables of the method the process runs (null: none), a counted reference that the
 // method run holds.
@@ -53,7 +54,9 @@ extern int16_t gCommandShort;
 extern int16_t gInterpreterShort;
 extern void* gInterpreterPointer;
 extern int16_t gContextShort;
-// The locked contents of the process's method-context block, and its handle.
+// The process's current method context (a MethodContext, language/MethodContext.h): the
+// context of the running method, else the locked contents of the process's own empty block.
+// Read and switched through CurrentMethodContext and SetCurrentMethodContext.
 extern void* gCurrentContextBlock;
 extern void* gContextPointer;
 extern Handle gContextBlockHandle;
@@ -64,6 +67,12 @@ extern ValueCell* gCommandResultCell;
 extern void* gCompiledVariableBlock;
 // The local variables and call frame of the running method.
 extern void* gCurrentMethodFrame;
+
+// The current method context, null when the process has none.
+MethodContext* CurrentMethodContext();
+// Makes `context` the current method context and answers the one it replaces, which the caller
+// puts back when its run ends.
+MethodContext* SetCurrentMethodContext(MethodContext* context);
 
 // Binds every global above to its field of the scheduler's per-process globals, and registers
 // the compiled-code state of language/CompiledMode.h beside them.

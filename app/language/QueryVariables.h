@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// The process variable that holds the OK value: a long integer.
+// The process variable that holds the OK value, in whatever numeric kind it has (a new one is a
+// real).
 constexpr unsigned char kOKVariableName[] = "\x02OK";
 
 void InstallQueryLanguageServices();

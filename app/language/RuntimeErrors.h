@@ -1,7 +1,11 @@
-// Runtime errors of the language, least form: the running process's current error code, which
-// the first error of a line sets and later ones leave alone, the strict checking option, and
-// the language's alerts. The error dialog, the line it shows and the error method come with the
-// execution loop; until then a raise only records the code.
+// Runtime errors of the language: the running process's current error code, which the first
+// error of a line sets and later ones leave alone, the runtime error dialog ("s_mess") that a
+// raise shows when the process may show dialogs and has no error method, the strict checking
+// option, and the language's alerts.
+//
+// Codes above 0 name item (code) of STR# 29; codes of 0 and below item |code| of STR# 35, whose
+// first "^" a table number given with the raise replaces by that table's name. A negative code
+// is kept as 1000 + its magnitude.
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -23,10 +27,68 @@ constexpr int16_t kAlertNoMemoryForValue = 54;
 // Message of the system error alert when an array cannot be resized.
 constexpr int16_t kAlertNoMemoryForArray = 62;
 
-// Raises the error on the line being run: it becomes the current error unless one is set.
+// String lists of the dialog's texts.
+constexpr int16_t kRuntimeErrorTexts = 29;
+constexpr int16_t kSystemErrorTexts = 35;
+constexpr int16_t kExpectedItemTexts = 142;
+constexpr int16_t kExpectedItemNames = 143;
+constexpr int16_t kCompiledPlaceTexts = 164;
+constexpr int16_t kExpectedItemsOpening = 3;
+constexpr int16_t kExpectedItemsClosing = 4;
+constexpr int16_t kExpectedItemsSeparator = 5;
+
+// The dialog's form and objects.
+constexpr unsigned char kErrorDialogForm[] = "\x06s_mess";
+constexpr unsigned char kErrorMessageVariable[] = "\x05mess0";
+constexpr unsigned char kErrorLineVariable[] = "\x05mess1";
+constexpr unsigned char kErrorTraceButton[] = "\x06"
+                                              "bTrace";
+constexpr unsigned char kErrorEditButton[] = "\x05"
+                                             "bEdit";
+constexpr unsigned char kErrorContinueButton[] = "\x09"
+                                                 "bContinue";
+
+// Set when the user asks to stop the running method as a break (the dialog's edit button); the
+// method loop turns it into error 2001 after the line and clears it.
+extern uint8_t gUserBreakFlag;
+
+// Raises the error: when no error is set it becomes the current error (negative codes as 1000 +
+// their magnitude), and later raises change nothing. The dialog shows only for the first error,
+// in a process that allows dialogs, suppresses no alert and has no error method: the message
+// (the expected items when `expected` lists their codes, `expectedCount` of them, zeros
+// skipped), the line's text (when `line` is given) with the error position selected, and the
+// buttons; "bContinue" and "bTrace" clear the error, "bEdit" keeps it and raises the user
+// break, any other way out keeps it. `table` (0: none) names the table of a "^". Without a
+// screen nothing is hit: the message and the line go to standard error and the error stays.
+void RaiseRuntimeError(int16_t error, int16_t table = 0, Handle line = nullptr,
+                       int32_t position = -1, const uint8_t* expected = nullptr,
+                       int16_t expectedCount = 0);
+// Raises the error on the line being run.
 void RaiseRuntimeErrorAtLine(int16_t error);
-// The same for an error that has no line (compiled code).
-void RaiseRuntimeError(int16_t error);
+
+// The text of the failing line as the dialog shows it: the text and the error range (0-based
+// start and end, end excluded; an empty range is a position).
+struct ErrorLineText {
+    Str255 text = {0};
+    int16_t start = 0;
+    int16_t end = 0;
+};
+// The dialog's line object: its text, whether it may be typed into, whether it has the focus
+// and its selection.
+struct ErrorDialogLine {
+    Str255 text = {0};
+    bool enterable = true;
+    bool focused = false;
+    int16_t start = 0;
+    int16_t end = 0;
+};
+// Fills the line object from the line's text (null: none). A position is widened to one
+// character: the next when it stands more than two characters before the end, else the
+// previous unless it is at the start.
+void ShowErrorLine(ErrorDialogLine* dialog, const ErrorLineText* line);
+// The message of the error, as the dialog shows it (out: 256 bytes).
+void RuntimeErrorMessage(int16_t error, int16_t table, const uint8_t* expected,
+                         int16_t expectedCount, uint8_t* out);
 
 // The strict checking option of the open structure: conditions that are not booleans and
 // element syntax on a variable that is not an array are errors. Off while no structure is open.

@@ -439,8 +439,12 @@ void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCel
 }
 
 void SetErrorVariable(int32_t code) {
+    StoreLongKeepingKind(kVariableScopeProcess, kErrorVariable, code);
+}
+
+void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t code) {
     ValueCell cell{};
-    GetVariableValueByName(kVariableScopeProcess, kErrorVariable, &cell);
+    GetVariableValueByName(scope, name, &cell);
     switch (cell.fType) {
     case K::kLongint:
         cell.uValue.fLongint = code;
@@ -456,7 +460,7 @@ void SetErrorVariable(int32_t code) {
         cell.uValue.fReal = code;
         break;
     }
-    SetVariableValueByName(kVariableScopeProcess, kErrorVariable, &cell);
+    SetVariableValueByName(scope, name, &cell);
 }
 
 namespace {

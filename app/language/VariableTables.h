@@ -110,8 +110,11 @@ bool GetVariableValueByName(int16_t scope, ConstStr255Param name, ValueCell* cel
 // SetVariable without a context; nothing for an empty name.
 void SetVariableValueByName(int16_t scope, ConstStr255Param name, const ValueCell* cell);
 
-// The process variable "ERROR" receives the code in its numeric kind: a long stays long, an
-// 8-byte integer is cleared, anything else becomes a real.
+// The variable of the scope receives the value in its numeric kind: a long stays long, an
+// 8-byte integer is cleared, anything else (a missing variable too) becomes a real, its old
+// value released.
+void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t value);
+// The process variable "ERROR" receives the code that way.
 void SetErrorVariable(int32_t code);
 
 // The variable lookup hook: the form runtime installs it to resolve the variable names of form

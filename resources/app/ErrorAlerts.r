@@ -11,14 +11,19 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The address of a record could not be read."                      # 20
         "The address of a record could not be written."                   # 21
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" "" "" "" ""
+        "" "" ""                                                           # 22 to 52
+        "There is not enough memory to make the variable."                # 53
+        "There is not enough memory for the variable's value."            # 54
+        "" ""
         "The segment file could not be created."                          # 57
         ""
         "Space in the data file could not be allocated or freed."         # 59
+        "" ""
+        "There is not enough memory to resize the array."                 # 62
+        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
-        ""  ""                                                             # 60 to 121
+        ""  ""                                                             # 63 to 121
         ""                                                                 # 122
         "The database cache could not be reserved: there is not enough memory." # 123
     }

@@ -132,7 +132,9 @@ bool IShellDialogs::StopProgressWindow() {
 }
 
 bool IShellDialogs::RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
-                                           const FormDialogText*, int32_t) {
+                                           const FormDialogText*, int32_t,
+                                           FormDialogExchange* exchange) {
+    if (exchange) exchange->hit[0] = 0;
     return RunFormDialog(formName, parent);
 }
 

@@ -121,6 +121,18 @@ struct FormDialogText {
     const unsigned char* variable;
     const unsigned char* text;
 };
+// What a dialog may be asked besides its texts, and what it answers: the objects it shows
+// disabled (a hit on one of them counts as none), the text variable that gets the focus, not
+// enterable, with its characters start to end selected (0-based, end excluded), and the object
+// hit last (a length-byte name, empty when the dialog ended without one).
+struct FormDialogExchange {
+    const unsigned char* const* disabled = nullptr;
+    int32_t disabledCount = 0;
+    const unsigned char* focus = nullptr;
+    int16_t selectionStart = 0;
+    int16_t selectionEnd = 0;
+    unsigned char hit[256] = {0};
+};
 class IShellDialogs {
 public:
     // Opens the named form as a built-in dialog over `parent`, runs its modal loop and closes
@@ -136,9 +148,11 @@ public:
     // Presses the stop button of the progress window that is open (its process's stop request
     // is raised); false when none is open. Default: none is open.
     virtual bool StopProgressWindow();
-    // The same with the form's text variables set first. Default: RunFormDialog.
+    // The same with the form's text variables set first and, with an exchange, its objects'
+    // states set and the object hit answered. Default: RunFormDialog, nothing hit.
     virtual bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
-                                        const FormDialogText* texts, int32_t count);
+                                        const FormDialogText* texts, int32_t count,
+                                        FormDialogExchange* exchange = nullptr);
 
 protected:
     ~IShellDialogs() = default;

@@ -141,6 +141,13 @@ public:
     WindowRef processWindow = nullptr;
     uint32_t interpreterWords2[2] = {};
     uint8_t inModalDialog = 0;
+    // What decides the runtime error dialog (language/RuntimeErrors.h): dialogs are shown while
+    // they are allowed and no alert is suppressed; the trace list's entry count (-1: the process
+    // has no trace list) and the edit-block flag enable its trace and edit buttons.
+    uint8_t dialogsAllowed = 1;
+    int16_t alertSuppression = 0;
+    int32_t traceListEntries = -1;
+    uint8_t editBlocked = 0;
     uint8_t interpreterFlag3 = 1;
     uint32_t currentFormWindow = 0;
     uint8_t flag4 = 0;
@@ -191,6 +198,14 @@ public:
     // (language/ErrorMethod.h).
     uint8_t errorMethodFlag = 0;
     Str31 errorMethodName = {0};
+    // Set by the error-method call just before the error method runs; the run clears it.
+    uint8_t errorMethodRunning = 0;
+    // The code an error alert leaves for the error method (0 none); cleared after a method
+    // run by name.
+    int16_t pendingAlertError = 0;
+    // The rectangle reference of the current form object, put aside while a method runs by
+    // name.
+    uint32_t currentObjectRect = 0;
 };
 
 // The process body: a function without arguments that never returns (it ends with

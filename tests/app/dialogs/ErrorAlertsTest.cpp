@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "dialogs/ErrorAlerts.h"
 #include "dialogs/FormDialogs.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/services/StorageErrors.h"
@@ -172,6 +176,57 @@ TEST_F(ErrorAlertsTest, AnIndexPageAlertRegistersTheCurrentIndexAsDamaged) {
     RemoveStorageAlerts();
     EXPECT_EQ(CountDamagedIndexes(), 0);
     SetStorageFileServices(nullptr);
+}
+
+// Without a screen (no responder) an alert is the one line of what it says: its message, detail
+// and action and its number, never the name of its form.
+TEST_F(ErrorAlertsTest, HeadlessAnAlertPrintsOnlyWhatItSays) {
+    SetFormDialogResponder(nullptr);
+    const struct {
+        const char* what;
+        bool (*show)();
+        const char* line;
+    } cases[] = {
+        {"operating system", [] { return ErrorAlertOS(59, -34); },
+         "Space in the data file could not be allocated or freed. (error -34)\n"},
+        {"record", [] { return ErrorAlertRecordAction(20, -36, 1, 5); },
+         "The address of a record could not be read. Table: 1, record 5 The record will be "
+         "registered as damaged. (error -36)\n"},
+        {"without a number",
+         [] { return ErrorAlert(kztest::PStr("Nothing more."), nullptr, nullptr, 0); },
+         "Nothing more.\n"},
+        {"without any text", [] { return ErrorAlert(nullptr, nullptr, nullptr, 0); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.show()); // nobody continues
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+}
+
+// Headless, the runtime error dialog ends without a button: the error stays and its message goes
+// to standard error; the language's alerts are these alerts once installed.
+TEST_F(ErrorAlertsTest, HeadlessARuntimeErrorStays) {
+    SetFormDialogResponder(nullptr);
+    taskuser record;
+    gCurrentProcessRecord = &record;
+    gLanguageRuntimeError = 0;
+    testing::internal::CaptureStderr();
+    RaiseRuntimeError(kErrorIndexOutOfRange);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gLanguageRuntimeError, kErrorIndexOutOfRange);
+    EXPECT_NE(said.find("The element index is out of range."), std::string::npos) << said;
+    InstallLanguageAlerts();
+    gLanguageRuntimeError = 0;
+    testing::internal::CaptureStderr();
+    LanguageAlerts().ErrorAlertLanguage(kAlertNoMemoryForVariable, -108);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "There is not enough memory to make the variable. (error -108)\n");
+    EXPECT_EQ(gLanguageRuntimeError, kErrorAlertShown);
+    RemoveLanguageAlerts();
+    gCurrentProcessRecord = nullptr;
+    gLanguageRuntimeError = 0;
 }
 
 } // namespace

@@ -33,6 +33,8 @@ protected:
         kzplat::SetHeapScramble(true);
         fRecord = new taskuser;
         fRecord->processVariables = new VKzVariables;
+        // The errors raised here are recorded without the error dialog.
+        fRecord->dialogsAllowed = 0;
         gCurrentProcessRecord = fRecord;
         gLanguageRuntimeError = 0;
         gLastError = noErr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "language/ErrorMethod.h"
+#include "language/MethodContext.h"
 #include "language/ProcessLanguageGlobals.h"
 
 namespace {
@@ -67,6 +69,53 @@ TEST_F(ProcessLanguageGlobalsTest, TheCreatorsContextIsPutBackAfterACreation) {
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
     EXPECT_EQ(creatorBlock, afterBlock);
     EXPECT_EQ(42, afterCommand);
+}
+
+TEST_F(ProcessLanguageGlobalsTest, ANewProcessStartsInAnEmptyMethodContext) {
+    bool checked = false;
+    ASSERT_GT(kztest::StartScriptedProcess(
+                  "empty",
+                  [&] {
+                      MethodContext* const context = CurrentMethodContext();
+                      EXPECT_EQ(gCurrentContextBlock, context);
+                      if (!context) return false;
+                      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(context) % alignof(MethodContext));
+                      EXPECT_EQ(nullptr, context->currentLine);
+                      EXPECT_EQ(nullptr, context->parameters);
+                      EXPECT_EQ(nullptr, context->formContext);
+                      EXPECT_EQ(0, context->lineNumber);
+                      checked = true;
+                      return false;
+                  }),
+              0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(gEmptyMethodContext) % alignof(MethodContext));
+}
+
+TEST_F(ProcessLanguageGlobalsTest, EachProcessKeepsItsOwnMethodContext) {
+    MethodContext contexts[2];
+    int checks = 0;
+    for (int i = 0; i < 2; ++i) {
+        contexts[i].methodNumber = static_cast<int16_t>(100 + i);
+        ASSERT_GT(
+            kztest::StartScriptedProcess("ctx",
+                                         [&, i] {
+                                             MethodContext* const own = CurrentMethodContext();
+                                             EXPECT_EQ(own, SetCurrentMethodContext(&contexts[i]));
+                                             for (int pass = 0; pass < 3; ++pass) {
+                                                 YieldNow();
+                                                 EXPECT_EQ(&contexts[i], CurrentMethodContext());
+                                                 ++checks;
+                                             }
+                                             EXPECT_EQ(&contexts[i], SetCurrentMethodContext(own));
+                                             EXPECT_EQ(own, CurrentMethodContext());
+                                             return false;
+                                         }),
+            0);
+    }
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_EQ(6, checks);
 }
 
 } // namespace

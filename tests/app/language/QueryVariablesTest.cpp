@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 
@@ -42,14 +43,63 @@ protected:
 };
 
 TEST_F(QueryVariablesTest, TheOKValueGoesToTheOKVariable) {
+    // A new OK variable is a real; once it is a long it stays one.
     AccessLanguageServices().StoreOKVariable(1);
     ValueCell out;
+    ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kOKVariableName, &out));
+    EXPECT_EQ(out.fType, K::kReal);
+    const double one = out.uValue.fReal;
+    EXPECT_EQ(one, 1.0);
+    ValueCell longValue{};
+    longValue.fType = K::kLongint;
+    SetVariableValueByName(kVariableScopeProcess, kOKVariableName, &longValue);
+    AccessLanguageServices().StoreOKVariable(1);
     ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kOKVariableName, &out));
     EXPECT_EQ(out.fType, K::kLongint);
     EXPECT_EQ(+out.uValue.fLongint, 1);
     AccessLanguageServices().StoreOKVariable(0);
     ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kOKVariableName, &out));
     EXPECT_EQ(+out.uValue.fLongint, 0);
+}
+
+// "OK" keeps the numeric kind it has: a long stays long, a real a real, an 8-byte integer is
+// cleared; anything else becomes a real and its old value goes.
+TEST_F(QueryVariablesTest, TheOKVariableKeepsItsKind) {
+    const struct {
+        K kind;
+        K after;
+    } cases[] = {
+        {K::kLongint, K::kLongint}, {K::kReal, K::kReal},    {K::kInteger64, K::kInteger64},
+        {K::kText, K::kReal},       {K::kBoolean, K::kReal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        ValueCell start{};
+        start.fType = c.kind;
+        if (c.kind == K::kText) ValueParamToText(PStr("old"), start);
+        if (c.kind == K::kInteger64) start.uValue.fInteger64 = CellInteger64{1, 2};
+        ASSERT_TRUE(FindOrCreateVariable(*fRecord->processVariables, kOKVariableName, &start));
+        const size_t before = kzplat::ArenaBytesInUse();
+        AccessLanguageServices().StoreOKVariable(1);
+        ValueCell out;
+        ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, kOKVariableName, &out));
+        EXPECT_EQ(out.fType, c.after);
+        if (c.after == K::kLongint) {
+            EXPECT_EQ(+out.uValue.fLongint, 1);
+        }
+        if (c.after == K::kReal) {
+            const double value = out.uValue.fReal;
+            EXPECT_EQ(value, 1.0);
+        }
+        if (c.after == K::kInteger64) {
+            EXPECT_EQ(+out.uValue.fInteger64.fHigh, 0u);
+            EXPECT_EQ(+out.uValue.fInteger64.fLow, 0u);
+        }
+        if (c.kind == K::kText) {
+            EXPECT_LT(kzplat::ArenaBytesInUse(), before);
+        }
+        DeleteVariable(*fRecord->processVariables, kOKVariableName);
+    }
 }
 
 TEST_F(QueryVariablesTest, ALongVariableStaysLongAndAnyOtherBecomesAReal) {

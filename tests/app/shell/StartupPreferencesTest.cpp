@@ -491,7 +491,7 @@ std::vector<std::string> gAlerts;
 class AlertRecorder final : public IShellDialogs {
 public:
     bool RunFormDialogWithTexts(const unsigned char*, WindowRef, const FormDialogText* texts,
-                                int32_t count) override {
+                                int32_t count, FormDialogExchange*) override {
         for (int32_t i = 0; i < count; ++i)
             gAlerts.emplace_back(reinterpret_cast<const char*>(texts[i].text + 1),
                                  texts[i].text[0]);
