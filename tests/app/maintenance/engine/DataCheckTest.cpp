@@ -21,6 +21,7 @@
 #include "Bytes.h"
 #include "DataFileMutations.h"
 #include "FailEachStep.h"
+#include "FailEachSync.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
@@ -1071,6 +1072,25 @@ public:
     bool copying = false;
     int calls = 0;
 };
+
+// Each sync of a recovery failing in turn: the recovery answers the failure, never a new file
+// the disk may not hold.
+TEST_F(Recovery, ASyncTheDiskRefusesIsTheRecoverysError) {
+    kztest::FailEachSyncSpec spec;
+    spec.prepare = [&] {
+        fOpen.Close();
+        fFolder = std::make_unique<kztest::TempFolder>("kz-check");
+        fPaths = kzstoragetest::DataFilePaths(fFolder->Path(), 1);
+        fAddresses.clear();
+        Make(true, 3);
+        Reopen();
+    };
+    spec.operation = [&] {
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+        return fRecovery.fError == noErr;
+    };
+    EXPECT_GT(kztest::FailEachSync(spec), 0);
+}
 
 TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
     Make(true, 5);
