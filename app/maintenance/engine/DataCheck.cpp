@@ -349,6 +349,14 @@ bool HandleStop(Check& c) {
     }
 }
 
+// Whether a loop over count items shows its progress at item done (1 to count): the first, every
+// kProgressStep-th and the last. Showing it yields to the other processes and reads the clock,
+// too much at every record; the line shows a value a few times a second at most.
+constexpr int32_t kProgressStep = 64;
+bool ShowsProgress(int32_t done, int64_t count) {
+    return done <= 1 || done % kProgressStep == 0 || done >= count;
+}
+
 void SetTitle(const std::string& title) {
     Str255 s;
     ToPascal(title, s);
@@ -903,7 +911,8 @@ void CheckRecords(Check& c, bool reverse) {
         for (int64_t visit = 0; visit < visits; ++visit) {
             const int64_t at = reverse ? visits - 1 - visit : visit;
             const int32_t n = numbers.At(at);
-            StorageProgressServices().ProgressSetValue(++done, int32_t(visits), false);
+            if (ShowsProgress(++done, visits))
+                StorageProgressServices().ProgressSetValue(done, int32_t(visits), false);
             if (HandleStop(c)) break;
             if (n >= reachable) {
                 if (!reverse && !pastPages) {

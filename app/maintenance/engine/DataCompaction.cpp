@@ -1662,7 +1662,11 @@ int16_t CompactionProgress(int16_t kind, int32_t value, int32_t maximum, ConstSt
         window.ProgressSetValue(value, maximum, false);
         return kCompactionProgressGoOn;
     case kCompactionProgressUpdate:
-        window.ProgressSetValue(value, maximum, false);
+        // Told at every record; the window is shown the first, every 64th and the last value
+        // (showing yields to the other processes and reads the clock; the line is drawn a few
+        // times a second at most).
+        if (value <= 1 || value % 64 == 0 || value >= maximum)
+            window.ProgressSetValue(value, maximum, false);
         if (window.ProgressIsStopped()) gStopRequest = 1;
         return gStopRequest ? kCompactionProgressStop : kCompactionProgressGoOn;
     case kCompactionProgressClose:

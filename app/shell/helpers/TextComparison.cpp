@@ -370,10 +370,12 @@ uint8_t CompareTextsWithSortOrder(const void* a, const void* b, int16_t lengthA,
 }
 
 uint8_t ComparePStringsMode(ConstStr255Param a, ConstStr255Param b, int16_t mode) {
-    uint8_t ca[256] = {}, cb[256] = {};
-    if (a) std::memcpy(ca, a, static_cast<size_t>(a[0]) + 1);
-    if (b) std::memcpy(cb, b, static_cast<size_t>(b[0]) + 1);
-    return CompareTextsWithSortOrder(ca + 1, cb + 1, ca[0], cb[0], mode);
+    // A missing text compares as the empty one. The texts are read where they stand: the
+    // comparisons only read them, and make their own copies where they transform them.
+    static const uint8_t kEmpty[1] = {0};
+    if (!a) a = kEmpty;
+    if (!b) b = kEmpty;
+    return CompareTextsWithSortOrder(a + 1, b + 1, a[0], b[0], mode);
 }
 
 uint8_t ComparePStrings(ConstStr255Param a, ConstStr255Param b) {

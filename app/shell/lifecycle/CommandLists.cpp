@@ -4,6 +4,7 @@
 #include <kzmac/Resources.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "shell/helpers/StringHelpers.h"
@@ -42,6 +43,22 @@ long ValueOf(int16_t n) {
     return code;
 }
 
+// Sorts items of a string list by their texts, as CompareListItems orders them, each text read
+// once rather than at every comparison (the command list has hundreds of items).
+void SortByText(int16_t list, std::vector<int16_t>& items) {
+    int16_t highest = 0;
+    for (int16_t i : items)
+        highest = std::max(highest, i);
+    std::vector<std::array<unsigned char, 256>> texts(size_t(highest) + 1);
+    for (int16_t i : items)
+        Item(list, i, texts[size_t(i)].data());
+    std::stable_sort(items.begin(), items.end(), [&](int16_t a, int16_t b) {
+        const unsigned char* ta = texts[size_t(a)].data();
+        const unsigned char* tb = texts[size_t(b)].data();
+        return CompareTextOrder(ta + 1, tb + 1, ta[0], tb[0]) < 0;
+    });
+}
+
 } // namespace
 
 int CompareListItems(int16_t list, int16_t a, int16_t b) {
@@ -75,10 +92,7 @@ void BuildCommandAndThemeLists() {
             (*map)[i - 1] = 0; // a hidden command belongs to no theme
         }
     }
-    const auto byText = [](int16_t list) {
-        return [list](int16_t a, int16_t b) { return CompareListItems(list, a, b) < 0; };
-    };
-    std::stable_sort(gCommandList.begin(), gCommandList.end(), byText(kCommandNameList));
+    SortByText(kCommandNameList, gCommandList);
     const int16_t themes = CountItems(kThemeNameList);
     for (int16_t t = 1; t <= themes; ++t) {
         Str255 text;
@@ -105,9 +119,7 @@ void BuildScriptNameLists() {
     for (int16_t i = 1; i <= count; ++i)
         gScriptNamesByText.push_back(i);
     gScriptNamesByValue = gScriptNamesByText;
-    std::stable_sort(
-        gScriptNamesByText.begin(), gScriptNamesByText.end(),
-        [](int16_t a, int16_t b) { return CompareListItems(kScriptNameList, a, b) < 0; });
+    SortByText(kScriptNameList, gScriptNamesByText);
     std::stable_sort(gScriptNamesByValue.begin(), gScriptNamesByValue.end(),
                      [](int16_t a, int16_t b) { return CompareScriptValues(a, b) < 0; });
 }

@@ -528,6 +528,10 @@ struct Checker {
     const IndexImageTree* images = nullptr;
     // The page the walk is at.
     int32_t page = -1;
+    // Buffers kept from page to page: the image being read, and the entries of the page the
+    // walk is in at each depth (a page's entries stay in place while its subtrees are walked).
+    std::vector<uint8_t> image = {};
+    std::vector<std::vector<IndexKeyRecord>> levels = {};
 };
 
 bool Broken(Checker& c, const char* rule, const std::string& where) {
@@ -543,7 +547,7 @@ bool Broken(Checker& c, const char* rule, const std::string& where) {
 // breaks P1 to P5 or finds no memory.
 Handle LoadPageImage(Checker& c, int32_t p) {
     const IndexImageTree& t = *c.images;
-    std::vector<uint8_t> image;
+    std::vector<uint8_t>& image = c.image;
     int32_t space = 0;
     if (!t.fRead || !t.fRead(p, image, space)) return nullptr;
     if (image.size() < size_t(kIndexImageHeadSize) || image.size() > size_t(INT32_MAX))
@@ -668,11 +672,13 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
     // An image passed P1 to P5 before it became a page.
     bool ok = c.images || CheckHeader(c, p, page, at);
     const int32_t n = Count(page);
-    std::vector<IndexKeyRecord> entries;
+    std::vector<IndexKeyRecord>& entries = c.levels[size_t(depth)];
+    entries.clear();
     int32_t left = IndexPageHead(page)->fLeftChild;
     if (ok) {
+        entries.resize(size_t(std::max(n, 0)));
         for (int32_t i = 1; i <= n; ++i)
-            entries.push_back(Entry(page, i));
+            GetIndexEntry(page, i, &entries[size_t(i - 1)]);
     }
     if (c.images)
         DisposeIndexPage(page);
@@ -711,6 +717,9 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
 
 bool WalkTree(Checker& c, int32_t root) {
     c.leafDepth = -1;
+    // One list of entries for each depth a walk may reach (B5 stops it below that), made before
+    // the walk so that none moves while the pages above hold theirs.
+    c.levels.resize(size_t(kMaxIndexDepth) + 1);
     if (root != -1 && !Walk(c, root, 1, nullptr, nullptr, true)) return false;
     c.census.fDepth = std::max(c.census.fDepth, c.leafDepth < 0 ? 0 : c.leafDepth);
     return true;
