@@ -227,7 +227,8 @@ TEST_P(FlushInBothOrders, AddressesBitmapsAndDescriptorsReadBackThroughAFreshCac
     EXPECT_FALSE(open.db.fSegments[0].fBitmapPageTableChanged);
     // The cached page-address directories are this process's handles: the file holds 0 there
     // (words 18 and 22 of each descriptor), whatever the descriptors in memory hold.
-    EXPECT_NE(GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory, 0u);
+    EXPECT_NE(kztest::ByValue(GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory),
+              0u);
     TableDirectoryHeader header;
     LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*open.db.fDirectory), &header);
     uint8_t stored[2 * kIndexDescriptorSize];
