@@ -1,16 +1,24 @@
 // The costs of finding variables by name (a cache hit, and a binary search over 10,000
 // variables that the cache does not serve) and of reading and writing array elements.
 #include <benchmark/benchmark.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "TestLineEvaluator.h"
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
+#include "language/MethodRuns.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/TokenTexts.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "shell/globals/ApplicationTextGlobals.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 
 namespace {
@@ -107,5 +115,46 @@ void BM_TextElementWrite(benchmark::State& state) {
     DisposeValue(array);
 }
 BENCHMARK(BM_TextElementWrite);
+
+// The application's resources (the flow keywords' texts) on top of the chain while a bench runs.
+class AppResources {
+public:
+    AppResources() {
+        fFile = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+        ReloadTokenTexts();
+    }
+    ~AppResources() {
+        if (fFile > 0) CloseResFile(fFile);
+    }
+
+private:
+    short fFile = -1;
+};
+
+constexpr int32_t kForPasses = 1000000;
+
+// A For loop of a million passes over local variables, through the tests' line evaluator: the
+// cost of the interpreter's loop, its End for step and one statement per pass.
+void BM_ForLoopMillionPasses(benchmark::State& state) {
+    AppResources resources;
+    InitApplicationTextGlobals();
+    kztest::TestLineEvaluator evaluator;
+    Handle lines = kztest::MethodLinesOf(
+        nullptr, {"$n:=0", "For ($i;1;" + std::to_string(kForPasses) + ")", "$n:=$n+1", "End for"});
+    // Outside any process a yield would run a whole scheduler pass, event wait included: the
+    // bench measures the loop without the switches.
+    const bool keptNoSwitch = gNoSwitch;
+    gNoSwitch = true;
+    for (auto _ : state) {
+        gLanguageRuntimeError = 0;
+        RunMethodLinesWithContext(lines, -4, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                                  nullptr, 1);
+    }
+    gNoSwitch = keptNoSwitch;
+    kztest::DisposeMethodLines(lines);
+    if (gLanguageRuntimeError != 0) state.SkipWithError("the loop failed");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForPasses);
+}
+BENCHMARK(BM_ForLoopMillionPasses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

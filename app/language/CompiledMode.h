@@ -9,12 +9,37 @@
 
 #include <cstdint>
 
+#include "toolbox/core/ValueCell.h"
+
 // Called with one parameter block whose selector and arguments the compiled code reads.
 using CompiledCodeCallbackProc = void (*)(void* parameterBlock);
 
 // The requests the language and the built-in commands make of the compiled code.
-constexpr int16_t kCompiledRequestRunMethod = 3;     // run a compiled method (its number)
+constexpr int16_t kCompiledRequestRunMethod = 3; // run a compiled method (its number)
+// Run a compiled method with parameters (CompiledRunRequest).
+constexpr int16_t kCompiledRequestRunMethodWithParameters = 8;
 constexpr int16_t kCompiledRequestCommandFailed = 9; // the command that just ran failed
+// Run one compiled line (CompiledLineRequest).
+constexpr int16_t kCompiledRequestExecuteLine = 15;
+
+// What a run request hands over in gCompiledCodeData: the method number first (all a plain run
+// request reads), then for a run with parameters their count and cell 0 of the 260-byte cells
+// (the result; the parameters follow it).
+struct CompiledRunRequest {
+    int32_t methodNumber = 0;
+    int16_t parameterCount = 0;
+    ValueCell* firstCell = nullptr;
+};
+// A compiled line holds no tokens: its used count is -1 and two 32-bit numbers of the compiled
+// code (big-endian) follow its header.
+constexpr int32_t kCompiledLineFirstAt = 16;
+constexpr int32_t kCompiledLineSecondAt = 20;
+// The line's two numbers, and the cell an expression line's value comes back in.
+struct CompiledLineRequest {
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ValueCell result = {};
+};
 
 // Null while the database runs interpreted.
 extern CompiledCodeCallbackProc gCompiledCodeCallback;

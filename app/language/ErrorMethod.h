@@ -1,9 +1,7 @@
-// The process's error-handling method, least form: the name and flag kept in the running
-// process record (shell/processes/ProcessRecords.h), and its run. While methods run compiled,
-// the method runs on the compiled side: the callback is asked to run the method's number (its
-// position in the project method list). Interpreted methods are not run here: the dispatcher
-// calls the error method only under compiled code, and the interpreter's own loop takes over
-// this function once it exists.
+// The process's error-handling method: its name and installed flag live in the running process
+// record (shell/processes/ProcessRecords.h), set by the command that installs it. A failing line
+// calls it (language/MethodRuns.h); the dispatcher calls it for errors that a command reports
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +14,9 @@ alignas(8) extern uint8_t gEmptyMethodContext[kMethodContextBlockSize];
 
 // Whether the running process has an error-handling method installed.
 bool ProcessHasErrorMethod();
-// Runs the running process's error-handling method for `error`: nothing when none is installed
-// or no project method has its name.
+// Runs the running process's error-handling method for `error`, between the debug log's
+// markers: nothing when no project method has its name or the user may not run it. The method
+// takes the error over (into "ERROR") and clears it; after a stack overflow it may start with
+// kErrorMethodStackReserve bytes less stack than other runs need. While methods run compiled,
+// the compiled code runs the method by its number (its position in the project method list).
 void CallOnErrorMethod(int16_t error);

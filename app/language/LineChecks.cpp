@@ -133,6 +133,16 @@ void SetMethodResourceLoader(const MethodResourceLoader* loader) {
     if (!gLoader.release) gLoader.release = NoRelease;
 }
 
+int16_t LoadMethodLines(int16_t id, Handle* lines, int16_t* count) {
+    *lines = nullptr;
+    *count = 0;
+    return gLoader.load(id, lines, count);
+}
+
+void ReleaseMethodResource(int16_t id) {
+    gLoader.release(id);
+}
+
 int16_t CheckMethodResource(const StructureNames* s, Handle defaultFields, int16_t id) {
     Handle lines = nullptr;
     int16_t stored = 0;

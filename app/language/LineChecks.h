@@ -47,5 +47,10 @@ struct MethodResourceLoader {
 // Null puts back the loader that finds no method.
 void SetMethodResourceLoader(const MethodResourceLoader* loader);
 
+// Method id's lines and count through the installed loader (answers as the loader's load), and
+// the drop of the resource's memory copy once the caller has disposed of the lines.
+int16_t LoadMethodLines(int16_t id, Handle* lines, int16_t* count);
+void ReleaseMethodResource(int16_t id);
+
 // Checks every line of method id; the lines and the resource's memory copy are freed after.
 int16_t CheckMethodResource(const StructureNames* s, Handle defaultFields, int16_t id);

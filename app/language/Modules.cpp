@@ -9,6 +9,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "language/MethodLookup.h"
 #include "language/ModuleKeys.h"
+#include "language/RuntimeErrors.h"
 #include "language/VariableTables.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -446,9 +447,23 @@ void DisposeCurrentModuleMgr() {
 
 namespace {
 
+// Bit 0 of byte 2 of the structure's properties record asks for strict checking.
+constexpr int32_t kStrictOptionByte = 2;
+constexpr uint8_t kStrictOptionBit = 0x01;
+
+bool StructureAsksForStrictChecks() {
+    Handle properties = PseudoGetResource(kTableListResourceType, kTableListResourceId, false);
+    return properties && *properties && GetHandleSize(properties) > kStrictOptionByte &&
+           (uint8_t((*properties)[kStrictOptionByte]) & kStrictOptionBit) != 0;
+}
+
 class ModulesForDbFiles final : public IDbFilesLanguage {
 public:
-    int16_t LoadModules() override { return RecreateModuleMgr(); }
+    // The structure opens: its language options come with its modules.
+    int16_t LoadModules() override {
+        SetStrictLanguageChecks(StructureAsksForStrictChecks());
+        return RecreateModuleMgr();
+    }
     // The project method list is (re)loaded: the module's list of usable methods and the name
     // indexes follow it.
     void BuildAccessibleMethodList(Handle methods, int16_t count) override {
@@ -457,6 +472,7 @@ public:
         BuildMethodNameIndex(true);
     }
     void DisposeModules() override {
+        SetStrictLanguageChecks(false);
         SetProjectMethodList(nullptr, 0);
         DisposeCurrentModuleMgr();
     }

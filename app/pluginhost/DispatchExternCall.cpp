@@ -23,12 +23,13 @@ void GetConverterTables(EngineBlock& block) {
     auto* record =
         static_cast<ConverterTablesRecord*>(LiveRecord(block, sizeof(ConverterTablesRecord)));
     const bool ok =
-        record && gIntlManagerRoot && gIntlManagerRoot->GetConverterTables(block.fParam1, record);
+        record && gIntlManagerRoot &&
+        gIntlManagerRoot->GetConverterTables(static_cast<int32_t>(block.fParam1), record);
     block.fError = ok ? 0 : kErrNoConverterTables;
 }
 
 void ReleaseConverter(EngineBlock& block) {
-    if (gIntlManagerRoot) gIntlManagerRoot->ReleaseConverter(block.fParam1);
+    if (gIntlManagerRoot) gIntlManagerRoot->ReleaseConverter(static_cast<int32_t>(block.fParam1));
 }
 
 void GetLastKeyEvent(EngineBlock& block) {

@@ -1,15 +1,43 @@
-// The plug-in host's side of process creation and ending: the process the host serves now and
-// the plug-in messages sent to the loaded plug-ins. No plug-in is loaded yet: the messages
-// reach nobody.
+// Phase messages to the loaded plug-ins, and the plug-in host's side of process creation and
+// ending. The shell reaches both through IShellPluginHost.
 #pragma once
 
 #include <cstdint>
 
-// The process the host serves now (0: none).
-extern int16_t gPluginHostCurrentProcess;
+// The messages.
+constexpr int32_t kPackMsgClientInit = -1;
+constexpr int32_t kPackMsgClientDeInit = -2;
+constexpr int32_t kPackMsgProcessInit = -3;
+constexpr int32_t kPackMsgProcessDeInit = -4;
+// Sent only to plug-ins that answered their init with kPluginNotUsable.
+constexpr int32_t kPackMsgNotUsable = -10;
+constexpr int32_t kPackMsgFirstResourceMessage = -199;
+constexpr int32_t kPackMsgLastResourceMessage = -100;
+constexpr int32_t kPackMsgServerInit = -200;
+constexpr int32_t kPackMsgServerNewClient = -201;
+constexpr int32_t kPackMsgServerKillClient = -202;
+constexpr int32_t kPackMsgServerReadData = -205;
+constexpr int32_t kPackMsgServerWriteData = -206;
+constexpr int32_t kPackMsgServerDisposeData = -207;
+constexpr int32_t kPackMsgServerDeInit = -220;
+// The answer to an init message that makes a plug-in not usable.
+constexpr int32_t kPluginNotUsable = 1022;
+// The answer to -100 that the broadcast passes on.
+constexpr int32_t kPluginResourceAnswer = 254;
+// The plug-in whose data slot the host keeps in gPlugin14500DataSlot.
+constexpr int16_t kKeptDataSlotPlugin = 14500;
+// The resource that a plug-in must have for the messages -199 to -100.
+constexpr uint32_t kPluginResourceMessageType = 0x50617423; // 'Pat#'
 
-// Sends a plug-in message to every loaded plug-in (plugin 0) or to plug-in `plugin`.
-void BroadcastPackMessage(int32_t message, int16_t plugin);
+// The process the host serves now (0: none), the argument of -3 and -4.
+extern int16_t gPluginHostCurrentProcess;
+extern intptr_t gPlugin14500DataSlot;
+
+// Sends a plug-in message to every plug-in (plugin 0; -2 visits them from the last to the
+// first, every other message from the first to the last) or to plug-in `plugin`, and answers the
+// combined answer: -1 when nobody answered. With no structure open, a message to all returns 0
+// at once.
+int32_t BroadcastPackMessage(int32_t message, int16_t plugin);
 
 // Lets the shell reach the two above; the removal takes them away.
 void InstallPluginHostShellServices();

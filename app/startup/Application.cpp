@@ -11,6 +11,7 @@
 
 #include "access/VSecurityManager.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginLoader.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
@@ -160,6 +161,8 @@ bool StartApplication() {
     // The state the quit leaves behind.
     gDatabaseOpen = false;
     InitApplicationGlobals();
+    // The plug-ins of the application's folder, into the tables the globals left empty.
+    PluginStartupHook();
     MakeHiddenMainWindow(0);
     InitCursor();
     InitScheduler();
@@ -222,6 +225,8 @@ void RunMainLoop() {
 void Teardown() {
     gTeardownSteps.push_back("icon images");
     ShellFormDefinitions().PurgeIconCaches(0);
+    // The loaded plug-ins get their last message, last first, before anything they use goes.
+    PluginQuitHook();
     gTeardownSteps.push_back("database contexts");
     FreeAllProcessRecords();
     if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);

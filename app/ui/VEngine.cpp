@@ -10,7 +10,6 @@
 
 #include "drawing/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
-#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
@@ -88,8 +87,8 @@ int32_t VEngine::EvaluateTimeText(const VString& text) {
 void VEngine::GetCenturyInfo(int32_t* pivot, int32_t* century) {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(kEngineGetCenturyInfo, block);
-    if (pivot) *pivot = block.fParam1;
-    if (century) *century = block.fParam2;
+    if (pivot) *pivot = static_cast<int32_t>(block.fParam1);
+    if (century) *century = static_cast<int32_t>(block.fParam2);
 }
 
 int16_t VEngine::LoadKeyboardMapping(Handle* out) {
@@ -183,7 +182,7 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
     auto* rect = reinterpret_cast<Rect*>(NewPtrClear(sizeof(Rect)));
     if (!rect) return;
     *rect = frame;
-    block->fParam1 = static_cast<int32_t>(ToRef32(rect));
+    block->fParam1 = reinterpret_cast<intptr_t>(rect);
     text.ToPString(buffer + kStringOffset, kTipTextMax, kCharSetMac);
     if (where) {
         block->fParam2 = kTipPositionTag;
@@ -198,13 +197,13 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
 int32_t VEngine::GetPlatformInterface() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetPlatformInterface, block);
-    return block.fParam1;
+    return static_cast<int32_t>(block.fParam1);
 }
 
 void VEngine::RefreshHostInfo() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetHostInfo, block);
-    fCompiled = (block.fParam1 >> kHostInfoCompiledBit) & 1;
+    fCompiled = (static_cast<int32_t>(block.fParam1) >> kHostInfoCompiledBit) & 1;
     if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
     delete fApplicationResFile;
     fApplicationResFile = nullptr;

@@ -22,9 +22,11 @@ constexpr int64_t kPage = 4096;
 // Below this many places a comparison sort is quicker than the passes of a radix sort.
 constexpr size_t kRadixThreshold = 256;
 
-// Least significant digit first, 16 bits a pass; a pass whose digit is the same in every place
-// is skipped (one segment, offsets below 2^24 …).
-void RadixSort(std::vector<uint64_t>& places) {
+// Least significant digit first, 16 bits a pass from bit firstBit on; a pass whose digit is the
+// same in every place is skipped (one segment, offsets below 2^24 …). Each pass keeps the order
+// of places with the same digit, so that places already in the order of the bits below firstBit
+// end in the order of the whole value.
+void RadixSort(std::vector<uint64_t>& places, int firstBit) {
     constexpr int kDigitBits = 16;
     constexpr size_t kBuckets = size_t{1} << kDigitBits;
     std::vector<uint64_t> other(places.size());
@@ -32,7 +34,7 @@ void RadixSort(std::vector<uint64_t>& places) {
     uint64_t* from = places.data();
     uint64_t* to = other.data();
     const size_t n = places.size();
-    for (int shift = 0; shift < kPlaceBits; shift += kDigitBits) {
+    for (int shift = firstBit; shift < kPlaceBits; shift += kDigitBits) {
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < n; ++i)
             ++counts[(from[i] >> shift) & (kBuckets - 1)];
@@ -80,7 +82,12 @@ void SortPlaces(std::vector<uint64_t>& places) {
         std::sort(places.begin(), places.end());
         return;
     }
-    RadixSort(places);
+    // The callers collect the places in the order of their items: then only the place's bits
+    // need sorting (two passes rather than four).
+    bool itemsRise = true;
+    for (size_t k = 1; k < places.size() && itemsRise; ++k)
+        itemsRise = PlaceItem(places[k - 1]) <= PlaceItem(places[k]);
+    RadixSort(places, itemsRise ? kItemBits : 0);
 }
 
 SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes)

@@ -4,6 +4,8 @@
 
 #include <kzmac/MacTypes.h>
 
+#include <KzPluginTypes.h>
+
 #include <cstdint>
 
 #include "toolbox/core/VValue.h"
@@ -21,25 +23,7 @@ constexpr int32_t kPointerKindVariable = 1;
 constexpr int32_t kPointerKindTable = 2;
 constexpr int32_t kPointerKindField = 3;
 
-#pragma pack(push, 2)
-struct PointerBlock {
-    uint8_t fClass;
-    uint8_t fScope; // of a variable
-    union {
-        struct {
-            uint8_t fName[kPointerNameSize]; // length-byte, at most 31 characters
-            int32_t fIndice;                 // array element, -1 none
-            int32_t fTag;
-        } fVariable;
-        struct {
-            int16_t fField;
-            int16_t fTable;
-            int16_t fNbSubTables; // 0 to 5
-            int16_t fSubTables[kPointerMaxSubTables];
-        } fTableField;
-    } uValue;
-};
-#pragma pack(pop)
+// The block is the one exchanged with plug-ins (KzPluginTypes.h): it holds no address.
 static_assert(sizeof(PointerBlock) == kPointerBlockSize, "PointerBlock size");
 
 // Two pointer blocks naming the same thing; the names of two variables are compared by the

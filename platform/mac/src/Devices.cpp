@@ -152,6 +152,22 @@ Boolean TestDeviceAttribute(GDHandle gdh, int16_t attribute) {
     return false;
 }
 
+GDHandle GetMaxDevice(const Rect* globalRect) {
+    if (!globalRect || !kzplat::Build()) return nullptr;
+    GDHandle best = nullptr;
+    int16_t bestDepth = 0;
+    for (GDHandle gd : kzplat::gDevices.devices) {
+        Rect meet{};
+        if (!SectRect(&(**gd).gdRect, globalRect, &meet)) continue;
+        PixMapHandle pm = (**gd).gdPMap.get();
+        const int16_t depth = pm && kzplat::IsLiveHandle(reinterpret_cast<Handle>(pm))
+                                  ? (**pm).pixelSize
+                                  : kKzScreenDepth;
+        if (!best || depth > bestDepth) best = gd, bestDepth = depth;
+    }
+    return best;
+}
+
 RgnHandle GetGrayRgn(void) {
     kzplat::Build();
     return kzplat::gDevices.gray;

@@ -368,9 +368,18 @@ OSErr FSSetForkPosition(FSIORefNum forkRefNum, uint16_t positionMode, int64_t po
     Fork* f = Find(forkRefNum);
     if (!f) return rfNumErr;
     int64_t start = 0, size = 0;
-    OSErr err = StartOf(*f, positionMode, positionOffset, start);
-    if (err == noErr) err = ForkSize(*f, size);
-    if (err != noErr) return err;
+    OSErr err = noErr;
+    if ((positionMode & 3) == fsFromLEOF) {
+        // The end is measured once, for the place and for the check against the end.
+        err = ForkSize(*f, size);
+        if (err != noErr) return err;
+        start = size + positionOffset;
+        if (start < 0) return posErr;
+    } else {
+        err = StartOf(*f, positionMode, positionOffset, start);
+        if (err == noErr) err = ForkSize(*f, size);
+        if (err != noErr) return err;
+    }
     if (start > size) {
         f->mark = size;
         return eofErr;

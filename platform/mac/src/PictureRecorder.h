@@ -15,6 +15,19 @@ constexpr uint32_t kPictureResourceType = 0x50494354; // 'PICT'
 using RegionWords = std::vector<int16_t>;
 RegionWords RectRegionWords(const Rect& r);
 
+enum class ShapeKind { Rect, Oval };
+
+// The port state a shape or line draws with.
+struct DrawState {
+    Point penSize{1, 1};
+    int16_t penMode = patCopy;
+    Pattern penPat{};
+    Pattern bkPat{};
+    Pattern fillPat{};
+    RGBColor fore{0, 0, 0};
+    RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
+};
+
 class Recorder {
 public:
     // The picture's handle holds an empty picture of the frame from the start. Null when there
@@ -28,6 +41,19 @@ public:
     void Text(Point at, const char* text, int16_t count, int16_t font, int16_t size, Style face,
               const RegionWords& clip);
     void Invert(const Rect& r, bool hilite, const RegionWords& clip);
+    // Shapes and lines: first the state the verb draws with (pen for frame and paint,
+    // background for erase, fill pattern and colours for fill), then the opcode.
+    void Shape(ShapeKind kind, GrafVerb verb, const Rect& r, const DrawState& state,
+               const RegionWords& clip);
+    void RoundRect(GrafVerb verb, const Rect& r, int16_t ovalWidth, int16_t ovalHeight,
+                   const DrawState& state, const RegionWords& clip);
+    void Arc(GrafVerb verb, const Rect& r, int16_t startAngle, int16_t arcAngle,
+             const DrawState& state, const RegionWords& clip);
+    void Polygon(GrafVerb verb, const Rect& bounds, const std::vector<Point>& points,
+                 const DrawState& state, const RegionWords& clip);
+    void Region(GrafVerb verb, const RegionWords& region, const DrawState& state,
+                const RegionWords& clip);
+    void Line(Point from, Point to, const DrawState& state, const RegionWords& clip);
     OSErr Comment(int16_t kind, int16_t dataSize, Handle data);
     // Writes the opcodes into the handle: noErr, memFullErr (the handle keeps the empty
     // picture) or paramErr (the handle was disposed of meanwhile, or no longer holds the empty
@@ -40,6 +66,10 @@ private:
           fClip(RectRegionWords(Rect{-32767, -32767, 32767, 32767})) {}
 
     void Clip(const RegionWords& clip);
+    void State(GrafVerb verb, const DrawState& state);
+    void PutRect(const Rect& r);
+    void PutPattern(uint16_t op, const Pattern& pat, Pattern& recorded);
+    void PutColor(uint16_t op, const RGBColor& c, RGBColor& recorded);
     void Word(uint16_t w);
     void Byte(uint8_t b);
     void Align();
@@ -53,6 +83,15 @@ private:
     int16_t fFont = 0;
     int16_t fSize = 0;
     Style fFace = normal;
+    // What a player starts from: the normal pen, black on white, white background.
+    Point fPenSize{1, 1};
+    int16_t fPenMode = patCopy;
+    Pattern fPenPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    Pattern fBkPat{};
+    Pattern fFillPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    RGBColor fFore{0, 0, 0};
+    RGBColor fBack{0xFFFF, 0xFFFF, 0xFFFF};
+    Point fOvalSize{0, 0};
 };
 
 // The bytes of an empty version 2 picture of the frame with these opcodes between its header

@@ -137,6 +137,126 @@ void Recorder::Invert(const Rect& r, bool hilite, const RegionWords& clip) {
         Word(static_cast<uint16_t>(v));
 }
 
+void Recorder::PutRect(const Rect& r) {
+    for (int16_t v : {r.top, r.left, r.bottom, r.right})
+        Word(static_cast<uint16_t>(v));
+}
+
+void Recorder::PutPattern(uint16_t op, const Pattern& pat, Pattern& recorded) {
+    if (std::memcmp(pat.pat, recorded.pat, sizeof pat.pat) == 0) return;
+    Word(op);
+    for (uint8_t b : pat.pat)
+        Byte(b);
+    recorded = pat;
+}
+
+void Recorder::PutColor(uint16_t op, const RGBColor& c, RGBColor& recorded) {
+    if (c.red == recorded.red && c.green == recorded.green && c.blue == recorded.blue) return;
+    Word(op);
+    Word(c.red);
+    Word(c.green);
+    Word(c.blue);
+    recorded = c;
+}
+
+void Recorder::State(GrafVerb verb, const DrawState& state) {
+    switch (verb) {
+    case frame:
+    case paint:
+        if (state.penSize.h != fPenSize.h || state.penSize.v != fPenSize.v) {
+            Word(kPictOpPnSize);
+            Word(static_cast<uint16_t>(state.penSize.v));
+            Word(static_cast<uint16_t>(state.penSize.h));
+            fPenSize = state.penSize;
+        }
+        if (state.penMode != fPenMode) {
+            Word(kPictOpPnMode);
+            Word(static_cast<uint16_t>(state.penMode));
+            fPenMode = state.penMode;
+        }
+        PutPattern(kPictOpPnPat, state.penPat, fPenPat);
+        PutColor(kPictOpRGBFgCol, state.fore, fFore);
+        break;
+    case erase:
+        PutPattern(kPictOpBkPat, state.bkPat, fBkPat);
+        PutColor(kPictOpRGBBkCol, state.back, fBack);
+        break;
+    case fill:
+        PutPattern(kPictOpFillPat, state.fillPat, fFillPat);
+        PutColor(kPictOpRGBFgCol, state.fore, fFore);
+        PutColor(kPictOpRGBBkCol, state.back, fBack);
+        break;
+    default:
+        break;
+    }
+}
+
+void Recorder::Shape(ShapeKind kind, GrafVerb verb, const Rect& r, const DrawState& state,
+                     const RegionWords& clip) {
+    Clip(clip);
+    State(verb, state);
+    Word(static_cast<uint16_t>((kind == ShapeKind::Rect ? kPictOpFrameRect : kPictOpFrameOval) +
+                               verb));
+    PutRect(r);
+}
+
+void Recorder::RoundRect(GrafVerb verb, const Rect& r, int16_t ovalWidth, int16_t ovalHeight,
+                         const DrawState& state, const RegionWords& clip) {
+    Clip(clip);
+    State(verb, state);
+    if (ovalWidth != fOvalSize.h || ovalHeight != fOvalSize.v) {
+        Word(kPictOpOvSize);
+        Word(static_cast<uint16_t>(ovalHeight));
+        Word(static_cast<uint16_t>(ovalWidth));
+        fOvalSize = Point{ovalHeight, ovalWidth};
+    }
+    Word(static_cast<uint16_t>(kPictOpFrameRRect + verb));
+    PutRect(r);
+}
+
+void Recorder::Arc(GrafVerb verb, const Rect& r, int16_t startAngle, int16_t arcAngle,
+                   const DrawState& state, const RegionWords& clip) {
+    Clip(clip);
+    State(verb, state);
+    Word(static_cast<uint16_t>(kPictOpFrameArc + verb));
+    PutRect(r);
+    Word(static_cast<uint16_t>(startAngle));
+    Word(static_cast<uint16_t>(arcAngle));
+}
+
+void Recorder::Polygon(GrafVerb verb, const Rect& bounds, const std::vector<Point>& points,
+                       const DrawState& state, const RegionWords& clip) {
+    Clip(clip);
+    State(verb, state);
+    Word(static_cast<uint16_t>(kPictOpFramePoly + verb));
+    Word(static_cast<uint16_t>(10 + 4 * points.size()));
+    PutRect(bounds);
+    for (const Point& pt : points) {
+        Word(static_cast<uint16_t>(pt.v));
+        Word(static_cast<uint16_t>(pt.h));
+    }
+}
+
+void Recorder::Region(GrafVerb verb, const RegionWords& region, const DrawState& state,
+                      const RegionWords& clip) {
+    if (region.empty()) return;
+    Clip(clip);
+    State(verb, state);
+    Word(static_cast<uint16_t>(kPictOpFrameRgn + verb));
+    for (int16_t w : region)
+        Word(static_cast<uint16_t>(w));
+}
+
+void Recorder::Line(Point from, Point to, const DrawState& state, const RegionWords& clip) {
+    Clip(clip);
+    State(paint, state);
+    Word(kPictOpLine);
+    Word(static_cast<uint16_t>(from.v));
+    Word(static_cast<uint16_t>(from.h));
+    Word(static_cast<uint16_t>(to.v));
+    Word(static_cast<uint16_t>(to.h));
+}
+
 OSErr Recorder::Comment(int16_t kind, int16_t dataSize, Handle data) {
     if (dataSize < 0) return paramErr;
     if (!data) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/QuickDraw.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace kzplat::qd {
 
@@ -18,5 +20,14 @@ int32_t CharAdvance(int16_t size, uint8_t face);
 
 // True when h is a live Memory Manager handle whose block is present.
 bool IsUsableHandle(const void* h);
+
+// A region as bands of rows: from top down to the next band's top, the pixels inside are the
+// pairs [x0, x1) of spans. The last band is empty.
+struct RegionBand {
+    int32_t top;
+    std::vector<int32_t> spans;
+};
+// False when rgn is not a live, well-formed region.
+bool RegionBands(RgnHandle rgn, std::vector<RegionBand>& out);
 
 } // namespace kzplat::qd

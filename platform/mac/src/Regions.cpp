@@ -353,6 +353,23 @@ void Binary(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
 
 } // namespace
 
+namespace kzplat::qd {
+
+bool RegionBands(RgnHandle rgn, std::vector<RegionBand>& out) {
+    try {
+        Lines lines;
+        if (!Decode(rgn, lines)) return false;
+        out.clear();
+        for (const Band& band : ToBands(lines))
+            out.push_back({band.y, band.spans});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kzplat::qd
+
 extern "C" {
 
 OSErr QDError(void) {

@@ -1,5 +1,6 @@
 // The TextEdit scrap is one handle per process, made on the first cut or copy.
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Scrap.h>
 #include <kzmac/TextEdit.h>
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -48,9 +50,85 @@ bool CopySelection(TEHandle hTE) {
     return true;
 }
 
+// The lines of a text box: [start, end) byte ranges, each fitting the width (a single
+// character always fits), broken after the last space that fits or at a return.
+std::vector<std::pair<int32_t, int32_t>> WrapLines(const char* text, int32_t length,
+                                                   int32_t width) {
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    int32_t start = 0;
+    while (start < length) {
+        int32_t end = start, lastBreak = -1;
+        while (end < length && text[end] != '\r') {
+            const int32_t w = TextWidth(text, static_cast<int16_t>(start),
+                                        static_cast<int16_t>(std::min(end + 1 - start, 32767)));
+            if (w > width && end > start) break;
+            if (text[end] == ' ') lastBreak = end + 1;
+            ++end;
+        }
+        if (end < length && text[end] == '\r') {
+            lines.emplace_back(start, end);
+            start = end + 1;
+            continue;
+        }
+        if (end < length && lastBreak > start) end = lastBreak;
+        lines.emplace_back(start, end);
+        start = end;
+    }
+    return lines;
+}
+
 } // namespace
 
 extern "C" {
+
+void TETextBox(const void* text, int32_t length, const Rect* box, int16_t just) {
+    if (!box) return;
+    EraseRect(box);
+    if (!text || length <= 0 || EmptyRect(box)) return;
+    RgnHandle saved = NewRgn();
+    RgnHandle inside = NewRgn();
+    if (!saved || !inside) {
+        if (saved) DisposeRgn(saved);
+        if (inside) DisposeRgn(inside);
+        return;
+    }
+    GetClip(saved);
+    RectRgn(inside, box);
+    SectRgn(saved, inside, inside);
+    SetClip(inside);
+    const auto* bytes = static_cast<const char*>(text);
+    FontInfo info{};
+    GetFontInfo(&info);
+    const int32_t lineHeight = std::max(1, info.ascent + info.descent + info.leading);
+    const int32_t width = int32_t{box->right} - box->left;
+    // Lines of more than 32767 bytes are measured and drawn in their first 32767.
+    length = std::min<int32_t>(length, 32767);
+    try {
+        int32_t top = box->top;
+        for (const auto& [start, end] : WrapLines(bytes, length, width)) {
+            if (top >= box->bottom) break;
+            int32_t shown = end;
+            while (shown > start && bytes[shown - 1] == ' ')
+                --shown;
+            const auto count = static_cast<int16_t>(shown - start);
+            const int32_t lineWidth = TextWidth(bytes, static_cast<int16_t>(start), count);
+            int32_t h = box->left;
+            if (just == teCenter)
+                h += (width - lineWidth) / 2;
+            else if (just == teFlushRight)
+                h = box->right - lineWidth;
+            MoveTo(
+                static_cast<int16_t>(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX)),
+                static_cast<int16_t>(std::clamp<int32_t>(top + info.ascent, INT16_MIN, INT16_MAX)));
+            DrawText(bytes, static_cast<int16_t>(start), count);
+            top += lineHeight;
+        }
+    } catch (...) {
+    }
+    SetClip(saved);
+    DisposeRgn(saved);
+    DisposeRgn(inside);
+}
 
 TEHandle TENew(const Rect* destRect, const Rect* viewRect) {
     Handle h = NewHandleClear(sizeof(TERec));

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Raster.h"
+
 namespace kzplat::ports {
 
 // A port for a window whose content is the rectangle (global): its bounds are the content's
@@ -16,5 +18,7 @@ void MoveWindowPort(CGrafPtr port, const Rect& content);
 void LogDrawing(CGrafPtr port, const std::string& line);
 // Only a window's port is disposed of here; DisposePort refuses it.
 void DisposeWindowPort(CGrafPtr port);
+// The pixels of a live port or world, made when it has none yet; false when there are none.
+bool PortPixels(CGrafPtr port, raster::Surface& out);
 
 } // namespace kzplat::ports

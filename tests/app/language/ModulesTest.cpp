@@ -24,6 +24,7 @@
 #include "dbfiles/StructureModules.h"
 #include "language/ModuleKeys.h"
 #include "language/Modules.h"
+#include "language/RuntimeErrors.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 
@@ -856,6 +857,28 @@ TEST_F(StructureModulesTest, TheOpenBuildsTheListAndDisposesTheManagerThroughThe
     EXPECT_EQ(nullptr, CurrentModuleMgr());
     EXPECT_EQ(nullptr, PseudoFindResFile(ref)->GetKeyProvider());
     DisposeHandle(methods);
+}
+
+TEST_F(StructureModulesTest, TheStrictOptionComesFromTheStructurePropertiesWhenItOpens) {
+    struct Case {
+        const char* properties; // hex, empty: no record
+        bool strict;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"", false}, Case{"0002 00", false}, Case{"0002 01", true},
+                          Case{"0002 FE", false}, Case{"0002", false}}) {
+        SCOPED_TRACE(c.properties);
+        ASSERT_GT(ref = CreateStructure("P" + std::to_string(n++)), 0);
+        if (*c.properties)
+            Add(kTableListResourceType, kTableListResourceId, kztest::Hex(c.properties));
+        SetStrictLanguageChecks(!c.strict);
+        EXPECT_EQ(kModulesLoaded, LoadStructureModules());
+        EXPECT_EQ(c.strict, StrictLanguageChecks());
+        DbFilesLanguage().DisposeModules();
+        EXPECT_FALSE(StrictLanguageChecks());
+        PseudoCloseResFile(ref, false);
+    }
+    ref = 0;
 }
 
 } // namespace

@@ -141,6 +141,7 @@ TEST(DispatcherWithoutRoot, AnswersErrorsWithoutTouchingRecords) {
 }
 
 TEST(EngineBlockLayout, KeepsTheFieldOrderWithPointerSizedAddresses) {
+    // fHandle, the four call-specific longs and the text's handle are pointer-sized.
     constexpr size_t grow = sizeof(void*) - 4;
     EXPECT_EQ(offsetof(EngineBlock, fTable), 0u);
     EXPECT_EQ(offsetof(EngineBlock, fRecord), 4u);
@@ -148,13 +149,13 @@ TEST(EngineBlockLayout, KeepsTheFieldOrderWithPointerSizedAddresses) {
     EXPECT_EQ(offsetof(EngineBlock, fHandle), 266u);
     EXPECT_EQ(offsetof(EngineBlock, fError), 270u + grow);
     EXPECT_EQ(offsetof(EngineBlock, fParam1), 272u + grow);
-    EXPECT_EQ(offsetof(EngineBlock, fReal), 288u + grow);
-    EXPECT_EQ(offsetof(EngineBlock, fDate), 298u + grow);
-    EXPECT_EQ(offsetof(EngineBlock, fString), 310u + grow);
-    EXPECT_EQ(offsetof(EngineBlock, fText), 392u + grow);
-    EXPECT_EQ(offsetof(EngineBlock, fClearOldVariable), 398u + 2 * grow);
-    EXPECT_EQ(offsetof(EngineBlock, fNbSearchLines), 400u + 2 * grow);
-    EXPECT_EQ(sizeof(EngineBlock), 402u + 2 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fReal), 288u + 5 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fDate), 298u + 5 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fString), 310u + 5 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fText), 392u + 5 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fClearOldVariable), 398u + 6 * grow);
+    EXPECT_EQ(offsetof(EngineBlock, fNbSearchLines), 400u + 6 * grow);
+    EXPECT_EQ(sizeof(EngineBlock), 402u + 6 * grow);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window);
 Boolean IsValidWindowPtr(WindowRef window);
 // The window's port; null for a window that is not live.
 CGrafPtr GetWindowPort(WindowRef window);
+// Draws the grow box, 15 × 15 at the bottom right of the window port's bounds, black on white,
+// through the port's clip.
+void DrawGrowIcon(WindowRef window);
 // The live window that owns the port, or null.
 WindowRef GetWindowFromPort(CGrafPtr port);
 // The window's content or structure rectangle in global coordinates; -5600 for a window that

@@ -54,6 +54,9 @@ GDHandle GetMainDevice(void);
 GDHandle GetDeviceList(void);
 GDHandle GetNextDevice(GDHandle curDevice);
 Boolean TestDeviceAttribute(GDHandle gdh, int16_t attribute);
+// The deepest screen that the global rectangle meets (the first of equal depth); null when it
+// meets none.
+GDHandle GetMaxDevice(const Rect* globalRect);
 // The desktop: every screen, less the menu bar. Owned by the system.
 RgnHandle GetGrayRgn(void);
 int16_t GetMBarHeight(void);

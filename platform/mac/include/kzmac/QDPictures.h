@@ -21,6 +21,22 @@ typedef PicPtr* PicHandle;
 
 // Opcodes of the version 2 pictures that the recorder writes.
 constexpr uint16_t kPictOpClipRgn = 0x0001;
+constexpr uint16_t kPictOpBkPat = 0x0002;
+constexpr uint16_t kPictOpPnSize = 0x0007;
+constexpr uint16_t kPictOpPnMode = 0x0008;
+constexpr uint16_t kPictOpPnPat = 0x0009;
+constexpr uint16_t kPictOpFillPat = 0x000A;
+constexpr uint16_t kPictOpOvSize = 0x000B;
+constexpr uint16_t kPictOpRGBFgCol = 0x001A;
+constexpr uint16_t kPictOpRGBBkCol = 0x001B;
+constexpr uint16_t kPictOpLine = 0x0020;
+// The shape opcodes: the verb (frame 0 to fill 4) is added to each.
+constexpr uint16_t kPictOpFrameRect = 0x0030;
+constexpr uint16_t kPictOpFrameRRect = 0x0040;
+constexpr uint16_t kPictOpFrameOval = 0x0050;
+constexpr uint16_t kPictOpFrameArc = 0x0060;
+constexpr uint16_t kPictOpFramePoly = 0x0070;
+constexpr uint16_t kPictOpFrameRgn = 0x0080;
 constexpr uint16_t kPictOpTxFont = 0x0003;
 constexpr uint16_t kPictOpTxFace = 0x0004;
 constexpr uint16_t kPictOpTxSize = 0x000D;

@@ -1,6 +1,12 @@
 // QuickDraw ports: the current port and graphics world, port regions, the pen, text settings,
-// inversion, the standard patterns and the highlight settings. Drawing is recorded per port;
-// pixels come with the rest of QuickDraw.
+// the standard patterns and the highlight settings; the shapes, lines, text and pixel copies
+// that draw into a port's pixels; offscreen worlds and the drawing bottlenecks.
+//
+// Pixels: a port's are 32-bit host-order 0x00RRGGBB, made white on its first drawing and as
+// large as its bounds (up to 16384 a side and 2^24 pixels; a larger port draws nothing). An
+// offscreen world's are made with it at its depth. Drawing meets the port's clip with its
+// bounds and never writes outside its pixels; a rectangle with right <= left or
+// bottom <= top covers nothing.
 #pragma once
 
 #include <kzmac/QDDevices.h>
@@ -16,6 +22,7 @@ typedef GrafPtr CGrafPtr;
 typedef CGrafPtr GWorldPtr;
 
 typedef uint8_t Style;
+typedef int16_t CharParameter;
 typedef int16_t StyleParameter;
 
 enum : Style {
@@ -86,6 +93,75 @@ enum : int32_t {
     magentaColor = 137,
     yellowColor = 69,
 };
+
+// The hilite transfer mode: with PenMode, painting swaps the back and highlight colours.
+constexpr int16_t hilite = 50;
+
+// Drawing verbs, as the bottleneck procedures receive them.
+typedef int16_t GrafVerb;
+enum : GrafVerb {
+    frame = 0,
+    paint = 1,
+    erase = 2,
+    invert = 3,
+    fill = 4,
+};
+
+// A polygon, in host order: size in bytes, bounds, then the points.
+#pragma pack(push, 2)
+struct MacPolygon {
+    int16_t polySize;
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(MacPolygon) == 14, "MacPolygon");
+typedef MacPolygon* PolyPtr;
+typedef PolyPtr* PolyHandle;
+
+// The drawing bottlenecks of a port. Every rectangle verb goes through rectProc and every
+// CopyBits through bitsProc; the standard procedures are StdRect and StdBits. A null procedure
+// stands for the standard one. The other entries are kept as given and unused.
+typedef void (*QDRectProcPtr)(GrafVerb verb, const Rect* r);
+typedef void (*QDBitsProcPtr)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect,
+                              int16_t mode, RgnHandle maskRgn);
+typedef void (*QDOtherProcPtr)(void);
+struct CQDProcs {
+    QDOtherProcPtr textProc;
+    QDOtherProcPtr lineProc;
+    QDRectProcPtr rectProc;
+    QDOtherProcPtr rRectProc;
+    QDOtherProcPtr ovalProc;
+    QDOtherProcPtr arcProc;
+    QDOtherProcPtr polyProc;
+    QDOtherProcPtr rgnProc;
+    QDBitsProcPtr bitsProc;
+    QDOtherProcPtr commentProc;
+    QDOtherProcPtr txMeasProc;
+    QDOtherProcPtr getPicProc;
+    QDOtherProcPtr putPicProc;
+    QDOtherProcPtr opcodeProc;
+    QDOtherProcPtr newProc1;
+    QDOtherProcPtr glyphsProc;
+    QDOtherProcPtr printerStatusProc;
+    QDOtherProcPtr newProc4;
+    QDOtherProcPtr newProc5;
+    QDOtherProcPtr newProc6;
+};
+typedef CQDProcs* CQDProcsPtr;
+
+// Fills the record with the standard procedures.
+void SetStdCProcs(CQDProcs* procs);
+// The port's procedures (null: the standard ones); the record stays the caller's and must
+// outlive its use by the port.
+void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
+CQDProcsPtr GetPortGrafProcs(CGrafPtr port);
+// The standard rectangle procedure: the verb on the rectangle with the current port's pen,
+// background or fill pattern (verbs outside frame to fill draw nothing).
+void StdRect(GrafVerb verb, const Rect* r);
+// The standard bits procedure: CopyBits from the bits to the current port.
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
+             RgnHandle maskRgn);
 
 // Bit of the low-memory highlight mode that, when clear, makes the next inversion use the
 // highlight colour; the inversion sets it again.
@@ -174,16 +250,83 @@ int16_t StringWidth(ConstStr255Param s);
 // the advance of every character as widest, leading 0.
 void GetFontInfo(FontInfo* info);
 
-// Drawing. The pixels come with the rest of QuickDraw; until then each call is logged with
-// the state it would use (see RecordPort).
-void FrameRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+// Drawing. Each call is also logged with the state it uses (see RecordPort) and, while a
+// picture is open, recorded into it.
+//
+// The five verbs: frame draws the shape's outline inside it with the pen (size, mode and
+// pattern; a pen of width or height 0 draws nothing), paint fills it with the pen's pattern and
+// mode, erase with the background pattern (patCopy), fill with the pattern given (patCopy),
+// invert inverts it (or swaps the back and highlight colours when the highlight mode bit is
+// clear). Pattern bits set draw the fore colour, clear ones the back colour; pen modes 0 to 7
+// act as 8 to 15, mode hilite swaps as invert does, other modes draw nothing.
+void FrameRect(const Rect* r);
+void PaintRect(const Rect* r);
 void EraseRect(const Rect* r);
+void InvertRect(const Rect* r);
+void FillRect(const Rect* r, const Pattern* pat);
+void FrameOval(const Rect* r);
+void PaintOval(const Rect* r);
+void EraseOval(const Rect* r);
+void InvertOval(const Rect* r);
+void FillOval(const Rect* r, const Pattern* pat);
+void FrameRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void PaintRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void EraseRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void InvertRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight);
+void FillRoundRect(const Rect* r, int16_t ovalWidth, int16_t ovalHeight, const Pattern* pat);
+// Angles in degrees, clockwise from 12 o'clock, of the rectangle (45 reaches its corner).
+void FrameArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void PaintArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void EraseArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void InvertArc(const Rect* r, int16_t startAngle, int16_t arcAngle);
+void FillArc(const Rect* r, int16_t startAngle, int16_t arcAngle, const Pattern* pat);
+// Between OpenPoly and ClosePoly the port's lines become the polygon's points instead of
+// being drawn. A handle that is not a live polygon of consistent size draws nothing.
+PolyHandle OpenPoly(void);
+void ClosePoly(void);
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv);
+void FramePoly(PolyHandle poly);
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+// Regions that are not live draw nothing.
+void FrameRgn(RgnHandle rgn);
+void PaintRgn(RgnHandle rgn);
 void EraseRgn(RgnHandle rgn);
-// Shifts the rectangle's contents by (dh, dv); the part left uncovered is erased and becomes
-// updateRgn (when it is a live region): the rectangle less the shifted one.
+void InvertRgn(RgnHandle rgn);
+void FillRgn(RgnHandle rgn, const Pattern* pat);
+// Lines from the pen with the pen hanging below-right of each point; both ends are drawn.
+void LineTo(int16_t h, int16_t v);
+void Line(int16_t dh, int16_t dv);
+void Move(int16_t dh, int16_t dv);
+void GetPen(Point* pt);
+// The blend weights of CopyBits mode blend (per component; black at the start).
+void OpColor(const RGBColor* color);
+// The highlight colour (LMGetHiliteRGB).
+void HiliteColor(const RGBColor* color);
+// Text at the pen, the pen being on the baseline; the text mode puts the glyphs' ink in the
+// fore colour (srcOr), fills the character cells too (srcCopy), inverts the ink (srcXor) or
+// puts it in the back colour (srcBic).
+void DrawString(ConstStr255Param s);
+void DrawChar(CharParameter ch);
+int16_t CharWidth(CharParameter ch);
+// Shifts the rectangle's contents by (dh, dv), inside the clip; the part left uncovered is
+// erased and becomes updateRgn (when it is a live region): the rectangle less the shifted one.
 void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn);
-// The bits of the port as CopyBits takes them: no pixels yet, the port's bounds.
+// The port's pixels as a pixel map (made when the port has none yet): CopyBits takes it as
+// source or destination.
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
+// Copies srcRect of the source onto dstRect of the destination, scaled: modes srcCopy to
+// notSrcBic, blend (OpColor's weights), transparent (source pixels of the back colour leave
+// the destination) and adMin; dither flag 64 ignored; other modes draw nothing. 1-bit sources
+// draw set bits in the fore colour, clear ones in the back colour; colour sources are coloured
+// by fore and back (nothing changes with black on white) and the boolean modes act on ink, the
+// complement of the colour. Into the current port's own pixels the copy goes through the
+// port's bits procedure and the port's clip; maskRgn (when not null; a dead region draws
+// nothing) limits it further. The bits are a port's, a world's pixel map or a map whose
+// pixels start a live block large enough for all its rows; others draw nothing.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, int16_t mode, RgnHandle maskRgn);
 int16_t GetPortTextFont(CGrafPtr port);
@@ -208,6 +351,11 @@ namespace kzplat {
 //   "CopyBits 0,0,10,10 to 5,5,15,15 mode 0" (" mask l,t,r,b" with a mask region)
 //   "DrawPicture 0,0,20,10 to 5,5,25,15" (the picture's frame, the destination)
 //   "NormalizeThemeDrawingState"
+// The other calls follow the same pattern: the verb and shape ("PaintRect", "FillOval",
+// "InvertRgn" with the region's bounds, "FramePoly" with the polygon's, "PaintArc … angles
+// s,a", "FrameRoundRect … oval w,h"), then the pen ("pen …" for frame and paint), the
+// background ("bkpat …" for erase), "fillpat p fore … back …" for fill or " hilite" for an
+// inversion that swaps; "LineTo h,v from h,v pen …"; "DrawGrowIcon l,t,r,b".
 void RecordPort(CGrafPtr port, bool on);
 std::vector<std::string> PortLog(CGrafPtr port);
 // Gives the port a buffer (on) or takes it away; the flush count restarts at 0.
@@ -215,5 +363,15 @@ void SetPortBuffered(CGrafPtr port, bool on);
 int PortFlushCount(CGrafPtr port);
 // The device that the last SetGWorld named.
 GDHandle CurrentGWorldDevice();
+// The pixel at local (h, v) of the port or world as 0x00RRGGBB; white for a port that has not
+// drawn yet, and 0xFFFFFFFF outside its pixels or for a port that is not live.
+uint32_t PortPixel(CGrafPtr port, int16_t h, int16_t v);
+// Writes the port's (or world's) pixels to a PNG file: 8-bit RGB, no time chunk, fixed
+// compression, so the same pixels always give the same bytes. noErr, paramErr (not a live
+// port, or no pixels can be made) or ioErr (the file cannot be written; nothing is left at
+// path).
+OSErr WritePortPNG(CGrafPtr port, const char* path);
+// Box glyphs in place of the outline font (also KZ_TEST_GLYPHS=box), for pixel goldens.
+void SetBoxGlyphs(bool on);
 
 } // namespace kzplat

@@ -32,4 +32,17 @@ OSErr TEToScrap(void);
 Handle TEScrapHandle(void);
 int32_t TEGetScrapLength(void);
 
+// Justifications of TETextBox.
+enum : int16_t {
+    teFlushDefault = 0,
+    teCenter = 1,
+    teFlushRight = -1,
+    teFlushLeft = -2,
+};
+// Erases the box (through the current port's rectangle procedure), then draws the text in the
+// current port's font, wrapped at word boundaries (a word wider than the box at a character)
+// and at returns, one line every ascent + descent + leading from the box's top, justified, and
+// clipped to the box; the port's clip is put back afterwards.
+void TETextBox(const void* text, int32_t length, const Rect* box, int16_t just);
+
 } // extern "C"

@@ -43,6 +43,7 @@
 #include <kzmac/Processes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDDevices.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QDRandom.h>

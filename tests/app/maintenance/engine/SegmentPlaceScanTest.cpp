@@ -105,6 +105,27 @@ TEST(PlacePacking, PlacesSortBySegmentThenOffsetThenItem) {
     }
 }
 
+// Places collected in the order of their items, as the tools collect them, some at the same
+// place: sorted by place, the items of one place in their order.
+TEST(PlacePacking, PlacesCollectedByItemSortByPlaceThenItem) {
+    for (const size_t n : {size_t{300}, size_t{70000}}) {
+        std::mt19937 random(uint32_t(n) + 11);
+        std::vector<uint64_t> places;
+        std::vector<uint64_t> expected;
+        for (size_t i = 0; i < n; ++i) {
+            // Few offsets, so that many items share one; items rise, spaced to use their high bits.
+            const int32_t segment = int32_t(random() % 2) + 1;
+            const int32_t offset = int32_t(random() % 64) * 64 + (i % 7 == 0 ? (1 << 30) : 0);
+            const int32_t item = int32_t(i) * 30000;
+            places.push_back(PackPlace(MakeDataAddress(offset, segment), item));
+        }
+        expected = places;
+        std::sort(expected.begin(), expected.end());
+        SortPlaces(places);
+        EXPECT_EQ(places, expected) << n;
+    }
+}
+
 TEST_F(PlaceScan, BlocksVisitedInPlaceOrderReadEachByteOnce) {
     // Blocks that tile the file, of sizes that straddle the runs' ends.
     const size_t size = 3 * 65536 + 1234;

@@ -281,3 +281,45 @@ TEST_F(Pictures, PictureThatCannotGrowKeepsTheEmptyPictureAndSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// Shapes and lines record the state they draw with, once each change, then their opcode.
+TEST_F(Pictures, ShapesAndLinesRecordTheirStateAndOpcodes) {
+    PicHandle pic = OpenPicture(&kFrameRect);
+    ASSERT_NE(pic, nullptr);
+    const Rect r{10, 20, 30, 40};
+    PenSize(2, 3);
+    FrameRect(&r);
+    PaintOval(&r); // same pen: no state again
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBBackColor(&red);
+    EraseRoundRect(&r, 6, 4);
+    Pattern gray{};
+    FillArc(&r, 45, 90, GetQDGlobalsGray(&gray));
+    MoveTo(1, 2);
+    LineTo(3, 4);
+    ClosePicture();
+    const Bytes ops = kztest::Hex(R"(
+        0007 0003 0002                  # pen size v 3, h 2
+        0030 000A 0014 001E 0028        # frameRect top 10 left 20 bottom 30 right 40
+        0051 000A 0014 001E 0028        # paintOval
+        001B FFFF 0000 0000             # back colour red
+        000B 0004 0006                  # oval size v 4, h 6
+        0042 000A 0014 001E 0028        # eraseRRect
+        000A AA55 AA55 AA55 AA55        # fill pattern grey
+        0064 000A 0014 001E 0028 002D 005A # fillArc 45, 90
+        0020 0002 0001 0004 0003        # line from v 2 h 1 to v 4 h 3
+    )");
+    // The fill's fore (black) and back (red) are recorded already.
+    const Bytes expected = Cat(Cat(Head(0, kFrame), ops), kEnd);
+    Bytes got = PictureOf(pic);
+    ASSERT_GE(got.size(), 2u);
+    Bytes sized = expected;
+    sized[0] = static_cast<uint8_t>(expected.size() >> 8);
+    sized[1] = static_cast<uint8_t>(expected.size());
+    EXPECT_EQ(kztest::ToHex(got), kztest::ToHex(sized));
+    KillPicture(pic);
+}
+
+} // namespace

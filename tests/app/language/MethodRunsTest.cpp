@@ -1,0 +1,724 @@
+// Method runs through the test evaluator: the flow keywords of plain lines, linked lines, the
+// error method, and the framing of a line's execution.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/StoredFields.h>
+#include <kzmac/Test.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FailEachStep.h"
+#include "LanguageTestSupport.h"
+#include "PascalStrings.h"
+#include "TestLineEvaluator.h"
+#include "TokenTestSupport.h"
+#include "language/CompiledMode.h"
+#include "language/ErrorMethod.h"
+#include "language/Integer64.h"
+#include "language/LineChecks.h"
+#include "language/LineExecution.h"
+#include "language/MethodLookup.h"
+#include "language/MethodRuns.h"
+#include "language/Modules.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/RuntimeErrors.h"
+#include "language/TokenFormat.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
+
+namespace {
+
+using K = ValueKind;
+using kztest::PStr;
+
+// The process's variable as a real (nullopt: no such variable or not a number).
+std::optional<double> Number(const char* name) {
+    ValueCell out{};
+    if (!GetVariableValueByName(kVariableScopeProcess, PStr(name), &out)) return std::nullopt;
+    switch (out.fType) {
+    case K::kReal:
+        return double{out.uValue.fReal};
+    case K::kLongint:
+        return double(out.uValue.fLongint);
+    case K::kInteger64:
+        return Int64ToReal(&out.uValue.fInteger64);
+    default:
+        return std::nullopt;
+    }
+}
+
+ValueCell BigCell(int64_t v) {
+    ValueCell c{};
+    c.fType = K::kInteger64;
+    c.uValue.fInteger64 = Int64Halves(v);
+    return c;
+}
+
+// The methods that runs by name find: number n (1-based) has 'CCKz' id 1000 + n.
+std::map<int16_t, std::vector<std::string>> gMethodTexts;
+const kztest::TestStructure* gStructure = nullptr;
+
+int16_t LoadTestMethod(int16_t id, Handle* lines, int16_t* count) {
+    auto it = gMethodTexts.find(id);
+    if (it == gMethodTexts.end() || !gStructure) return kLineCorrupt;
+    *lines = kztest::MethodLinesOf(gStructure->Names(), it->second);
+    *count = static_cast<int16_t>(-int32_t(it->second.size()));
+    return 0;
+}
+void ReleaseTestMethod(int16_t) {}
+const MethodResourceLoader kTestLoader = {LoadTestMethod, ReleaseTestMethod};
+
+class MethodRunsTest : public kztest::LanguageTest {
+protected:
+    void SetUp() override {
+        kztest::LanguageTest::SetUp();
+        kzplat::SetHeapScramble(true);
+        fRecord = new taskuser;
+        fRecord->processVariables = new VKzVariables;
+        gCurrentProcessRecord = fRecord;
+        gLanguageRuntimeError = 0;
+        gUserBreakFlag = 0;
+        SetStrictLanguageChecks(false);
+        gStructure = &fStructure;
+        SetMethodResourceLoader(&kTestLoader);
+    }
+    void TearDown() override {
+        SetMethodResourceLoader(nullptr);
+        SetProjectMethodList(nullptr, 0);
+        if (fMethods) DisposeHandle(fMethods);
+        gMethodTexts.clear();
+        gStructure = nullptr;
+        SetCurrentMethodContext(nullptr);
+        gCurrentProcessRecord = nullptr;
+        fRecord->processVariables->Release();
+        delete fRecord;
+        gLanguageRuntimeError = 0;
+        gUserBreakFlag = 0;
+        SetStrictLanguageChecks(false);
+        ResetCompiledMode();
+        kzplat::SetHeapScramble(false);
+        kztest::LanguageTest::TearDown();
+    }
+
+    // Runs plain lines made from the texts.
+    void Run(const std::vector<std::string>& texts) {
+        Handle lines = kztest::MethodLinesOf(fStructure.Names(), texts);
+        RunMethodLinesWithContext(lines, static_cast<int16_t>(-int32_t(texts.size())), nullptr,
+                                  nullptr, 0, 0, nullptr, kNoParameterCells, nullptr, 1);
+        kztest::DisposeMethodLines(lines);
+    }
+
+    // The project methods by name; "OnErr" is installed as the error method.
+    void MakeMethods(const std::vector<std::pair<std::string, std::vector<std::string>>>& methods) {
+        fMethods = NewHandleClear(Size(methods.size() * kProjectMethodEntrySize));
+        for (size_t i = 0; i < methods.size(); ++i) {
+            uint8_t* record = reinterpret_cast<uint8_t*>(*fMethods) + kProjectMethodEntrySize * i;
+            record[0] = static_cast<uint8_t>(methods[i].first.size());
+            std::memcpy(record + 1, methods[i].first.data(), record[0]);
+            const int16_t id = static_cast<int16_t>(1001 + i);
+            Store16BE(record + kProjectMethodIdOffset, static_cast<uint16_t>(id));
+            gMethodTexts[id] = methods[i].second;
+        }
+        SetProjectMethodList(fMethods, static_cast<int16_t>(methods.size()));
+        BuildMethodNameIndex(true);
+        fRecord->errorMethodFlag = 1;
+        std::memcpy(fRecord->errorMethodName, "\x05OnErr", 6);
+    }
+
+    void Put(const char* name, const ValueCell& cell) {
+        ASSERT_TRUE(SetVariable(nullptr, kVariableScopeProcess, PStr(name), &cell));
+    }
+
+    kztest::TestStructure fStructure;
+    kztest::TestLineEvaluator fEvaluator;
+    taskuser* fRecord = nullptr;
+    Handle fMethods = nullptr;
+};
+
+// --- plain lines ---
+
+struct FlowRow {
+    const char* name;
+    std::vector<std::string> lines;
+    bool strict;
+    int16_t error;
+    // Expected process variables; nullopt: the variable does not exist.
+    std::vector<std::pair<const char*, std::optional<double>>> expected;
+};
+
+const FlowRow kFlowRows[] = {
+    {"EmptyMethod", {}, false, 0, {}},
+    {"IfWithoutEndIfEndsTheMethod", {"x:=1", "If (x>5)", "x:=2"}, false, 0, {{"x", 1}}},
+    {"IfTakesTheElseBranch",
+     {"If (1>2)", "x:=1", "Else", "x:=2", "End if", "y:=3"},
+     false,
+     0,
+     {{"x", 2}, {"y", 3}}},
+    {"IfTrueSkipsTheElseBranch",
+     {"If (1<2)", "x:=1", "Else", "x:=2", "End if", "y:=3"},
+     false,
+     0,
+     {{"x", 1}, {"y", 3}}},
+    {"NestedIfInTheSkippedBranch",
+     {"If (1>2)", "If (1<2)", "x:=1", "Else", "x:=2", "End if", "Else", "x:=3", "End if"},
+     false,
+     0,
+     {{"x", 3}}},
+    {"NestedCaseOf",
+     {"x:=2", "Case of", ": (x=1)", "r:=10", ": (x=2)", "Case of", ": (x=2)", "r:=20", "Else",
+      "r:=30", "End case", ": (x=2)", "r:=40", "Else", "r:=50", "End case", "y:=1"},
+     false,
+     0,
+     {{"r", 20}, {"y", 1}}},
+    {"CaseOfFallsToElse",
+     {"x:=7", "Case of", ": (x=1)", "r:=10", "Else", "r:=30", "End case"},
+     false,
+     0,
+     {{"r", 30}}},
+    {"While",
+     {"i:=0", "n:=0", "While (i<5)", "i:=i+1", "n:=n+2", "End while"},
+     false,
+     0,
+     {{"i", 5}, {"n", 10}}},
+    {"WhileFalseSkipsTheBody",
+     {"i:=9", "While (i<5)", "i:=i+1", "End while", "y:=1"},
+     false,
+     0,
+     {{"i", 9}, {"y", 1}}},
+    {"RepeatUntil",
+     {"i:=0", "Repeat", "i:=i+1", "Until (i>=3)", "y:=1"},
+     false,
+     0,
+     {{"i", 3}, {"y", 1}}},
+    {"ForDownFromTenToOne",
+     {"n:=0", "For (i;10;1;-1)", "n:=n+1", "End for"},
+     false,
+     0,
+     {{"n", 10}, {"i", 0}}},
+    {"ForUpWithDefaultStep",
+     {"n:=0", "For (i;1;4)", "n:=n+i", "End for"},
+     false,
+     0,
+     {{"n", 10}, {"i", 5}}},
+    // 0.1 added three times passes 0.3 by less than the tolerance: that pass still runs.
+    {"ForRealWithinTheTolerance",
+     {"n:=0", "For (x;0;0.3;0.1)", "n:=n+1", "End for"},
+     false,
+     0,
+     {{"n", 4}}},
+    {"NestedFor",
+     {"n:=0", "For (i;1;3)", "For (j;1;2)", "n:=n+1", "End for", "End for"},
+     false,
+     0,
+     {{"n", 6}}},
+    {"ForWithAnArrayElementIsMalformed",
+     {"For (a{1};1;3)", "x:=1", "End for", "y:=1"},
+     false,
+     kErrorBadForLine,
+     {{"x", std::nullopt}, {"y", std::nullopt}}},
+    {"ForWithAConstantIsMalformed", {"For (3;1;3)", "End for"}, false, kErrorBadForLine, {}},
+    // Without "(" the entry is pushed fully set: an unnamed variable, step 1, end 0.
+    {"ForWithoutParenthesis",
+     {"n:=0", "For", "n:=n+1", "End for", "y:=1"},
+     false,
+     0,
+     {{"n", 1}, {"y", 1}}},
+    {"StrayEndWhile", {"End while", "x:=1"}, false, 0, {{"x", std::nullopt}}},
+    {"StrayEndFor", {"End for", "x:=1"}, false, 0, {{"x", std::nullopt}}},
+    {"StrayUntil", {"Until (1=1)", "x:=1"}, false, 0, {{"x", std::nullopt}}},
+    // End for on a While entry reads the entry's unnamed variable and goes back to the While.
+    {"EndForOnAWhileEntry",
+     {"i:=0", "While (i<3)", "i:=i+1", "End for", "y:=1"},
+     false,
+     0,
+     {{"i", 3}, {"y", std::nullopt}}},
+    {"NonBooleanConditionIsSilentlyFalse",
+     {"If (1)", "x:=1", "Else", "x:=2", "End if"},
+     false,
+     0,
+     {{"x", 2}}},
+    {"NonBooleanConditionIsAnErrorWhenStrict",
+     {"If (1)", "x:=1", "Else", "x:=2", "End if"},
+     true,
+     kErrorNotABoolean,
+     {{"x", std::nullopt}}},
+    {"NonBooleanUntilEndsTheLoop",
+     {"i:=0", "Repeat", "i:=i+1", "Until (i)", "y:=1"},
+     false,
+     0,
+     {{"i", 1}, {"y", 1}}},
+    {"ErrorStopsTheMethod", {"x:=1", "raise:=12", "x:=2"}, false, 12, {{"x", 1}}},
+};
+
+class FlowRows : public MethodRunsTest, public ::testing::WithParamInterface<FlowRow> {};
+
+TEST_P(FlowRows, RunsAsTheKeywordsSay) {
+    const FlowRow& row = GetParam();
+    SetStrictLanguageChecks(row.strict);
+    Run(row.lines);
+    EXPECT_EQ(row.error, gLanguageRuntimeError);
+    for (const auto& [name, value] : row.expected) {
+        const std::optional<double> got = Number(name);
+        ASSERT_EQ(value.has_value(), got.has_value()) << name;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *got) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plain, FlowRows, ::testing::ValuesIn(kFlowRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MethodRunsTest, AnInt64LoopStepsInSixtyFourBits) {
+    const int64_t base = int64_t{1} << 40;
+    Put("big0", BigCell(base));
+    Put("big2", BigCell(base + 2));
+    Run({"n:=0", "For (big;big0;big2)", "n:=n+1", "End for"});
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(3, Number("n"));
+    ValueCell out{};
+    ASSERT_TRUE(GetVariableValueByName(kVariableScopeProcess, PStr("big"), &out));
+    ASSERT_EQ(K::kInteger64, out.fType);
+    EXPECT_EQ(base + 3, Int64Value(out.uValue.fInteger64));
+}
+
+TEST_F(MethodRunsTest, TheFirstErrorOfALineWins) {
+    SetStrictLanguageChecks(true);
+    fEvaluator.onRead = [](const std::string& name, ValueCell& out) {
+        if (name != "boom") return false;
+        RaiseRuntimeErrorAtLine(12);
+        out = ValueCell{};
+        out.fType = K::kUndefined;
+        return true;
+    };
+    Run({"If (boom)", "x:=1", "End if"});
+    EXPECT_EQ(12, gLanguageRuntimeError);
+    EXPECT_FALSE(Number("x"));
+}
+
+TEST_F(MethodRunsTest, AMethodStartedWithAnErrorPendingRunsNoLine) {
+    gLanguageRuntimeError = 7;
+    Run({"x:=1", "y:=2"});
+    EXPECT_EQ(7, gLanguageRuntimeError);
+    EXPECT_EQ(0, fEvaluator.statements);
+}
+
+TEST_F(MethodRunsTest, TheRunsContextIsCurrentAndThePreviousComesBack) {
+    MethodContext outer;
+    SetCurrentMethodContext(&outer);
+    MethodContext* seen = nullptr;
+    int16_t seenLine = 0;
+    fEvaluator.onStatement = [&](const std::string&) {
+        seen = CurrentMethodContext();
+        seenLine = seen->lineNumber;
+    };
+    Run({"x:=1", "probe"});
+    ASSERT_NE(nullptr, seen);
+    EXPECT_NE(&outer, seen);
+    EXPECT_EQ(2, seenLine);
+    EXPECT_EQ(&outer, CurrentMethodContext());
+}
+
+TEST_F(MethodRunsTest, LocalVariablesLiveForTheRunOnly) {
+    Run({"$i:=5", "x:=$i+1"});
+    EXPECT_EQ(6, Number("x"));
+    EXPECT_EQ(nullptr, gLocalVariables);
+}
+
+// A run that cannot make its local table must not run "without" it, its local writes lost.
+TEST_F(MethodRunsTest, ALocalTableThatCannotBeMadeEndsTheRun) {
+    Handle lines = kztest::MethodLinesOf(fStructure.Names(), {"$i:=5", "x:=$i+1"});
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    RunMethodLinesWithContext(lines, -2, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                              nullptr, 1);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    kztest::DisposeMethodLines(lines);
+    EXPECT_EQ(kErrorRunOutOfMemory, gLanguageRuntimeError);
+    EXPECT_EQ(0, fEvaluator.statements);
+    EXPECT_FALSE(Number("x"));
+}
+
+// Every allocation of a run with a flow stack fails in turn: the run either ends as normal or
+// with -108 (a variable store that fails shows the language alert: 10001), and gives back all
+// it took. Some failure past the local table's is the flow stack's.
+TEST_F(MethodRunsTest, AFlowStackThatCannotGrowEndsTheRun) {
+    Handle lines =
+        kztest::MethodLinesOf(fStructure.Names(), {"$i:=0", "While ($i<2)", "Repeat", "$i:=$i+1",
+                                                   "Until (1=1)", "End while"});
+    bool sawLaterOutOfMemory = false;
+    kztest::FailEachStep(
+        {kzplat::StepKind::Allocation, [] { gLanguageRuntimeError = 0; },
+         [&] {
+             RunMethodLinesWithContext(lines, -6, nullptr, nullptr, 0, 0, nullptr,
+                                       kNoParameterCells, nullptr, 1);
+             return gLanguageRuntimeError == 0;
+         },
+         [&](const kztest::StepRun& run) {
+             const int16_t e = gLanguageRuntimeError;
+             EXPECT_TRUE(e == 0 || e == kErrorRunOutOfMemory || e == kErrorAlertShown)
+                 << e << " at step " << run.failingStep;
+             if (!run.reached) {
+                 EXPECT_EQ(0, e);
+             }
+             if (run.failingStep > 1 && e == kErrorRunOutOfMemory) sawLaterOutOfMemory = true;
+         }});
+    kztest::DisposeMethodLines(lines);
+    EXPECT_TRUE(sawLaterOutOfMemory);
+}
+
+TEST_F(MethodRunsTest, AbortAndUserBreakStopTheMethodAfterTheLine) {
+    fEvaluator.onStatement = [&](const std::string& name) {
+        if (name == "abortme") fRecord->methodAbort = 1;
+        if (name == "breakme") gUserBreakFlag = 1;
+    };
+    Run({"x:=1", "breakme", "x:=2"});
+    EXPECT_EQ(kErrorUserBreak, gLanguageRuntimeError);
+    EXPECT_EQ(0, gUserBreakFlag);
+    EXPECT_EQ(1, Number("x"));
+    gLanguageRuntimeError = 0;
+    Run({"y:=1", "abortme", "y:=2"});
+    EXPECT_EQ(kErrorMethodAborted, gLanguageRuntimeError);
+    EXPECT_EQ(1, Number("y"));
+}
+
+TEST_F(MethodRunsTest, AnAbortedProcessRunsNothing) {
+    fRecord->abort = 1;
+    Run({"x:=1"});
+    EXPECT_EQ(0, fEvaluator.statements);
+    EXPECT_FALSE(Number("x"));
+}
+
+// --- linked lines ---
+
+struct Link {
+    std::string text;
+    int16_t successor;
+    int16_t target;
+    bool condition;
+};
+
+struct LinkedRow {
+    const char* name;
+    std::vector<Link> lines;
+    std::vector<std::pair<const char*, std::optional<double>>> expected;
+    int statements;
+};
+
+const LinkedRow kLinkedRows[] = {
+    {"LoopThroughTrueTargets",
+     {{"x:=0", 2, 0, false}, {"x<3", 4, 3, true}, {"x:=x+1", 2, 0, false}, {"y:=1", 0, 0, false}},
+     {{"x", 3}, {"y", 1}},
+     5},
+    // A condition that is not a boolean takes the successor, without an error.
+    {"NonBooleanTakesTheSuccessor",
+     {{"5", 3, 2, true}, {"x:=2", 0, 0, false}, {"x:=3", 0, 0, false}},
+     {{"x", 3}},
+     1},
+    {"SuccessorBelowOneEndsTheMethod",
+     {{"x:=1", -1, 0, false}, {"x:=2", 0, 0, false}},
+     {{"x", 1}},
+     1},
+    {"MostNegativeSuccessorEndsTheMethod",
+     {{"x:=1", -32768, 0, false}, {"x:=2", 0, 0, false}},
+     {{"x", 1}},
+     1},
+    {"TrueTargetBelowOneEndsTheMethod",
+     {{"1<2", 2, -5, true}, {"x:=2", 0, 0, false}},
+     {{"x", std::nullopt}},
+     0},
+    {"SuccessorPastTheCountEndsTheMethod",
+     {{"x:=1", 9, 0, false}, {"x:=2", 0, 0, false}},
+     {{"x", 1}},
+     1},
+};
+
+class LinkedRows : public MethodRunsTest, public ::testing::WithParamInterface<LinkedRow> {};
+
+TEST_P(LinkedRows, FollowTheLinks) {
+    const LinkedRow& row = GetParam();
+    SetStrictLanguageChecks(true);
+    std::vector<std::string> texts;
+    for (const Link& l : row.lines)
+        texts.push_back(l.text);
+    Handle lines = kztest::MethodLinesOf(fStructure.Names(), texts);
+    for (size_t i = 0; i < row.lines.size(); ++i) {
+        Handle line = reinterpret_cast<KzRef32<Handle>*>(*lines)[i].get();
+        uint8_t* header = reinterpret_cast<uint8_t*>(*line);
+        Store16BE(header + kLineLinkedNext, static_cast<uint16_t>(row.lines[i].successor));
+        Store16BE(header + kLineLinkedTarget, static_cast<uint16_t>(row.lines[i].target));
+        header[kLineLinkedCondition] = row.lines[i].condition ? 1 : 0;
+    }
+    RunMethodLinesWithContext(lines, static_cast<int16_t>(row.lines.size()), nullptr, nullptr, 0, 0,
+                              nullptr, kNoParameterCells, nullptr, 1);
+    kztest::DisposeMethodLines(lines);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(row.statements, fEvaluator.statements);
+    for (const auto& [name, value] : row.expected) {
+        const std::optional<double> got = Number(name);
+        ASSERT_EQ(value.has_value(), got.has_value()) << name;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *got) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Linked, LinkedRows, ::testing::ValuesIn(kLinkedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the error method ---
+
+struct ErrorMethodRow {
+    const char* name;
+    std::vector<std::string> lines;
+    int16_t errorAfter;
+    bool errorMethodRuns;
+    bool goesOn; // the failing method went on to its next line
+};
+
+const ErrorMethodRow kErrorMethodRows[] = {
+    {"RunsAndTheMethodGoesOn", {"raise:=12", "after:=1"}, 0, true, true},
+    {"SkippedForTwoThousand", {"raise:=2000", "after:=1"}, 2000, false, false},
+    {"SkippedForAUserBreak", {"breakme", "after:=1"}, kErrorUserBreak, false, false},
+    {"SkippedForAnErrorAlreadyShown", {"raise:=10001", "after:=1"}, kErrorAlertShown, false, false},
+    {"SkippedForAnAbortedMethod", {"abortme", "after:=1"}, kErrorMethodAborted, false, false},
+    {"TakesOverAFalseIf", {"If (1)", "after:=2", "Else", "after:=1", "End if"}, 0, true, true},
+};
+
+class ErrorMethodRows : public MethodRunsTest,
+                        public ::testing::WithParamInterface<ErrorMethodRow> {};
+
+TEST_P(ErrorMethodRows, RunsUnlessTheErrorStopsEverything) {
+    const ErrorMethodRow& row = GetParam();
+    SetStrictLanguageChecks(true);
+    MakeMethods({{"Main", row.lines}, {"OnErr", {"runs:=runs+1", "caught:=ERROR"}}});
+    Put("runs", ValueCell{K::kReal, 0, {}});
+    fEvaluator.onStatement = [&](const std::string& name) {
+        if (name == "abortme") fRecord->methodAbort = 1;
+        if (name == "breakme") gUserBreakFlag = 1;
+    };
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    EXPECT_EQ(1, ran);
+    EXPECT_EQ(row.errorAfter, gLanguageRuntimeError);
+    EXPECT_EQ(row.errorMethodRuns ? 1 : 0, Number("runs"));
+    EXPECT_EQ(row.goesOn, Number("after").has_value());
+    if (row.goesOn) {
+        EXPECT_EQ(1, Number("after"));
+    }
+    // The error method is installed again after a normal end.
+    EXPECT_EQ(1, fRecord->errorMethodFlag);
+    EXPECT_EQ(0, fRecord->errorMethodRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorMethodRows, ::testing::ValuesIn(kErrorMethodRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MethodRunsTest, TheErrorMethodSeesTheCodeInError) {
+    MakeMethods({{"Main", {"raise:=12"}}, {"OnErr", {"caught:=ERROR"}}});
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    EXPECT_EQ(12, Number("caught"));
+}
+
+TEST_F(MethodRunsTest, AnErrorInsideTheErrorMethodDoesNotCallItAgain) {
+    MakeMethods({{"Main", {"raise:=12", "after:=1"}}, {"OnErr", {"runs:=runs+1", "raise:=13"}}});
+    Put("runs", ValueCell{K::kReal, 0, {}});
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    EXPECT_EQ(13, gLanguageRuntimeError);
+    EXPECT_EQ(1, Number("runs"));
+    EXPECT_FALSE(Number("after"));
+    EXPECT_EQ(1, fRecord->errorMethodFlag);
+}
+
+TEST_F(MethodRunsTest, AnErrorMethodEndedByABreakStaysUninstalled) {
+    MakeMethods({{"Main", {"raise:=12", "after:=1"}}, {"OnErr", {"breakme"}}});
+    fEvaluator.onStatement = [&](const std::string& name) {
+        if (name == "breakme") gUserBreakFlag = 1;
+    };
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    EXPECT_EQ(kErrorUserBreak, gLanguageRuntimeError);
+    EXPECT_EQ(0, fRecord->errorMethodFlag);
+}
+
+TEST_F(MethodRunsTest, TheErrorMethodGetsTheStackReserveAfterAnOverflow) {
+    MakeMethods(
+        {{"Main", {"overflow", "after:=1"}}, {"OnErr", {"probe"}}, {"Other", {"raise:=12"}}});
+    std::vector<int32_t> reserves;
+    fEvaluator.onStatement = [&](const std::string& name) {
+        if (name == "overflow") gLanguageRuntimeError = kErrorNotEnoughStack;
+        if (name == "probe") reserves.push_back(gMethodStackReserve);
+    };
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    RunMethodByName(PStr("Other"), &ran);
+    EXPECT_EQ((std::vector<int32_t>{kErrorMethodStackReserve, 0}), reserves);
+    EXPECT_EQ(0, gMethodStackReserve);
+    EXPECT_EQ(1, Number("after"));
+}
+
+// An error method whose lines cannot be loaded never ran: the next run must not take itself for
+// the error method (which would swallow its error and uninstall the error method).
+TEST_F(MethodRunsTest, AnErrorMethodThatCouldNotLoadLeavesNoRunningMark) {
+    MakeMethods({{"Main", {"raise:=12"}}, {"OnErr", {"x:=1"}}, {"Other", {"raise:=13"}}});
+    gMethodTexts.erase(1002);
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    EXPECT_EQ(12, gLanguageRuntimeError);
+    EXPECT_EQ(0, fRecord->errorMethodRunning);
+    gLanguageRuntimeError = 0;
+    gMethodTexts[1002] = {"x:=1"};
+    RunMethodByName(PStr("Other"), &ran);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(1, Number("x"));
+    EXPECT_EQ(1, fRecord->errorMethodFlag);
+}
+
+TEST_F(MethodRunsTest, RunByNameSkipsUnknownMethodsAndClearsThePendingAlert) {
+    MakeMethods({{"Main", {"x:=1"}}});
+    fRecord->pendingAlertError = 9;
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Nothing"), &ran);
+    EXPECT_EQ(0, ran);
+    EXPECT_EQ(0, fRecord->pendingAlertError);
+    EXPECT_FALSE(Number("x"));
+}
+
+struct LogEntry {
+    char what;
+    int16_t number;
+    bool operator==(const LogEntry&) const = default;
+};
+
+class RecordingLog final : public IMethodDebugLog {
+public:
+    void LogMethodStart(int16_t n) override { entries.push_back({'S', n}); }
+    void LogMethodEnd(int16_t n) override { entries.push_back({'E', n}); }
+    void LogOnErrCallStart() override { entries.push_back({'s', 0}); }
+    void LogOnErrCallEnd() override { entries.push_back({'e', 0}); }
+    std::vector<LogEntry> entries;
+};
+
+TEST_F(MethodRunsTest, TheDebugLogFramesRunsAndErrorMethodCalls) {
+    RecordingLog log;
+    SetMethodDebugLog(&log);
+    MakeMethods({{"Main", {"raise:=12"}}, {"OnErr", {"x:=1"}}});
+    uint8_t ran = 0;
+    RunMethodByName(PStr("Main"), &ran);
+    SetMethodDebugLog(nullptr);
+    EXPECT_EQ((std::vector<LogEntry>{
+                  {'S', 1001}, {'s', 0}, {'S', 1002}, {'E', 1002}, {'e', 0}, {'E', 1001}}),
+              log.entries);
+}
+
+// --- one line ---
+
+TEST_F(MethodRunsTest, WithoutAnEvaluatorALineIsAnError) {
+    SetLineEvaluator(nullptr);
+    Handle line = kztest::Tokenized(&fStructure, nullptr, "x:=1");
+    ValueCell result{};
+    result.fType = K::kLongint;
+    ExecuteLine(nullptr, nullptr, line, true, &result, 0, 0, nullptr, kNoParameterCells, nullptr,
+                nullptr);
+    EXPECT_EQ(kErrorLineNotRunnable, gLanguageRuntimeError);
+    EXPECT_EQ(K::kUndefined, result.fType);
+    EXPECT_FALSE(Number("x"));
+    DisposeHandle(line);
+    SetLineEvaluator(&fEvaluator);
+}
+
+TEST_F(MethodRunsTest, ExecuteLineFramesTheLine) {
+    MethodContext outer;
+    SetCurrentMethodContext(&outer);
+    Handle line = kztest::Tokenized(&fStructure, nullptr, "1+2");
+    MethodContext* during = nullptr;
+    Handle lineDuring = nullptr;
+    fEvaluator.onRead = [&](const std::string&, ValueCell&) { return false; };
+    struct Probe final : public ILineEvaluator {
+        void RunLine(Handle l, bool, ValueCell& result, MethodContext& c) override {
+            *during = CurrentMethodContext();
+            *lineDuring = c.currentLine;
+            EXPECT_EQ(&c, *during);
+            EXPECT_EQ(l, c.currentLine);
+            result.fType = K::kLongint;
+            result.uValue.fLongint = 3;
+        }
+        MethodContext** during;
+        Handle* lineDuring;
+    } probe;
+    probe.during = &during;
+    probe.lineDuring = &lineDuring;
+    SetLineEvaluator(&probe);
+    ValueCell result{};
+    ExecuteLine(nullptr, nullptr, line, false, &result, -7, 3, nullptr, 0, nullptr, nullptr);
+    SetLineEvaluator(&fEvaluator);
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ(K::kLongint, result.fType);
+    EXPECT_EQ(3, int32_t{result.uValue.fLongint});
+    ASSERT_NE(nullptr, during);
+    EXPECT_NE(&outer, during);
+    EXPECT_EQ(line, lineDuring);
+    EXPECT_EQ(&outer, CurrentMethodContext());
+    // With a context given, that one is used and keeps the line.
+    MethodContext given;
+    ExecuteLineInContext(given, line, true, nullptr);
+    EXPECT_EQ(line, given.currentLine);
+    EXPECT_EQ(&outer, CurrentMethodContext());
+    DisposeHandle(line);
+}
+
+TEST_F(MethodRunsTest, AnAbortedProcessGetsItsLineRefused) {
+    fRecord->abort = 1;
+    Handle line = kztest::Tokenized(&fStructure, nullptr, "x:=1");
+    ExecuteLine(nullptr, nullptr, line, true, nullptr, 0, 0, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(kErrorProcessAborting, gLanguageRuntimeError);
+    EXPECT_EQ(0, fEvaluator.statements);
+    DisposeHandle(line);
+}
+
+// The compiled code's line requests.
+std::vector<std::pair<uint32_t, uint32_t>> gCompiledLines;
+void CompiledLines(void*) {
+    if (gCompiledCodeRequest != kCompiledRequestExecuteLine) return;
+    auto* request = static_cast<CompiledLineRequest*>(gCompiledCodeData);
+    gCompiledLines.push_back({request->first, request->second});
+    request->result.fType = K::kLongint;
+    request->result.uValue.fLongint = 42;
+}
+
+Handle CompiledLine(uint32_t first, uint32_t second) {
+    Handle line = NewHandleClear(kLineOverhead + 8);
+    uint8_t* b = reinterpret_cast<uint8_t*>(*line);
+    Store16BE(b + kLineUsedCount, static_cast<uint16_t>(kCompiledLineMark));
+    Store32BE(b + kCompiledLineFirstAt, first);
+    Store32BE(b + kCompiledLineSecondAt, second);
+    return line;
+}
+
+TEST_F(MethodRunsTest, ACompiledLineGoesToTheCompiledCode) {
+    Handle line = CompiledLine(7, 0x01020304);
+    ValueCell result{};
+    ExecuteLine(nullptr, nullptr, line, false, &result, 0, 0, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(kErrorLineNotRunnable, gLanguageRuntimeError);
+    gLanguageRuntimeError = 0;
+    gCompiledLines.clear();
+    gCompiledCodeCallback = CompiledLines;
+    ExecuteLine(nullptr, nullptr, line, false, &result, 0, 0, nullptr, 0, nullptr, nullptr);
+    ResetCompiledMode();
+    EXPECT_EQ(0, gLanguageRuntimeError);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{7, 0x01020304}}), gCompiledLines);
+    EXPECT_EQ(K::kLongint, result.fType);
+    EXPECT_EQ(42, int32_t{result.uValue.fLongint});
+    EXPECT_EQ(0, fEvaluator.expressions);
+    DisposeHandle(line);
+}
+
+} // namespace

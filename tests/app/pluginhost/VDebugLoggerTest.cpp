@@ -1,0 +1,249 @@
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Bytes.h"
+#include "TempFolder.h"
+#include "dbfiles/SpecialFolders.h"
+#include "pluginhost/PluginCalls.h"
+#include "pluginhost/PluginTables.h"
+#include "pluginhost/VDebugLogger.h"
+#include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "toolbox/system/ResourceForkHelpers.h"
+
+namespace {
+
+// The open structure: a file in the test's folder.
+class StructureHere final : public IOpenDatabaseFiles {
+public:
+    explicit StructureHere(const FSSpec& spec) : fSpec(spec) {}
+    bool GetStructureFileSpec(FSSpec* spec) override {
+        *spec = fSpec;
+        return true;
+    }
+    bool GetDataFileSpec(FSSpec*) override { return false; }
+
+private:
+    FSSpec fSpec;
+};
+
+FSSpec SpecOf(const std::string& folder, const std::string& name) {
+    FSRef dir{};
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(folder.c_str()), &dir, nullptr),
+              noErr);
+    FSCatalogInfo ci{};
+    EXPECT_EQ(
+        FSGetCatalogInfo(&dir, kFSCatInfoVolume | kFSCatInfoNodeID, &ci, nullptr, nullptr, nullptr),
+        noErr);
+    uint8_t pname[64];
+    pname[0] = static_cast<uint8_t>(name.size());
+    std::memcpy(pname + 1, name.data(), name.size());
+    FSSpec spec{};
+    FSMakeFSSpec(ci.volume, static_cast<int32_t>(ci.nodeID), pname, &spec);
+    return spec;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The test plug-in: routine 2 calls the host back twice, logged as the dispatcher logs a
+// callback on entry.
+void LoggedEntry(int32_t selector, void*, intptr_t*, intptr_t*) {
+    if (selector != 2) return;
+    for (int32_t callback : {-91, -434}) {
+        kzplat::AdvanceTicks(6);
+        LogExternCall(callback);
+    }
+}
+
+constexpr int16_t kRoutineList = 15001;
+
+class DebugLog : public kztest::TempFolderTest {
+protected:
+    void SetUp() override {
+        // The application's resources name the form events.
+        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
+        kzplat::ResetForTest();
+        std::ofstream(Path("Base.kzs")).put('x');
+        fStructure = std::make_unique<StructureHere>(SpecOf(fFolder.Path(), "Base.kzs"));
+        SetOpenDatabaseFiles(fStructure.get());
+        gDatabaseOpen = true;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        fProcess.processNumber = 1;
+        fProcess.free = 0;
+        gCurrentProcessRecord = &fProcess;
+        ClearPluginTables();
+    }
+    void TearDown() override {
+        gCurrentProcessRecord = nullptr;
+        ClearPluginTables();
+        ResetDebugLogger();
+        SetDebugLogLevel(0);
+        gDatabaseOpen = false;
+        SetOpenDatabaseFiles(nullptr);
+        if (fResFile > 0) CloseResFile(fResFile);
+        ::unsetenv("KZ_APP_RSRC");
+        kzplat::ResetForTest();
+    }
+    // A plug-in whose resource file holds its routine list.
+    int16_t AddLoggedPlugin() {
+        const FSSpec spec = SpecOf(fFolder.Path(), "Sampler.rsrc");
+        EXPECT_EQ(CreateResourceFileOfSpec(&spec, 0x4B7A4D64, 0x72737263, 0, true), noErr);
+        fResFile = OpenResourceFileOfSpec(&spec, fsRdWrPerm);
+        EXPECT_NE(fResFile, -1);
+        const std::string list = std::string("\x00\x02", 2) + "\x0aHello(L;T)" +
+                                 "\x04"
+                                 "Call";
+        Handle h = NewHandle(static_cast<Size>(list.size()));
+        std::memcpy(*h, list.data(), list.size());
+        const int16_t saved = CurResFile();
+        UseResFile(fResFile);
+        AddResource(h, 0x53545223, kRoutineList, reinterpret_cast<const uint8_t*>("\0")); // 'STR#'
+        UpdateResFile(fResFile);
+        UseResFile(saved);
+        const uint8_t name[] = "\x07Sampler";
+        PluginEntry entry = MakePluginEntry(name, kRoutineList);
+        entry.fBundle = 1;
+        entry.fEntryPoint = LoggedEntry;
+        entry.fResourceFile = fResFile;
+        return AddPlugin(entry);
+    }
+    std::unique_ptr<StructureHere> fStructure;
+    taskuser fProcess;
+    int16_t fResFile = -1;
+};
+
+// Written by hand from the log's format: the header on its own line, two messages (each left
+// open, so the next line begins with an empty one), a command without callbacks, a command with
+// two, then method, error-method and form lines.
+TEST_F(DebugLog, TheLogEqualsItsGolden) {
+    setenv(kDebugLogVariable, "2", 1);
+    InitDebugLogFromEnvironment();
+    unsetenv(kDebugLogVariable);
+    ASSERT_EQ(gDebugLogLevel, 2);
+    const int16_t p = AddLoggedPlugin();
+    LogPluginCall(p, -1, nullptr);
+    kzplat::AdvanceTicks(60);
+    LogPluginCall(p, -5, nullptr);
+    intptr_t result = 0;
+    CallPluginRoutine(p, 1, nullptr, &GetPluginEntry(p)->fDataSlot, &result, false);
+    CallPluginRoutine(p, 2, nullptr, &GetPluginEntry(p)->fDataSlot, &result, false);
+    LogMethodStart(reinterpret_cast<const uint8_t*>("\x04Main"));
+    LogMethodEnd();
+    LogOnErrCallStart();
+    LogOnErrCallEnd();
+    LogFormEvent(3, reinterpret_cast<const uint8_t*>("\x05Input"), 1);
+    ResetDebugLogger();
+    const std::string expected = "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
+                                 " [0] (1) \tplugInName: Sampler; packMsg: PackMsgClientInit\r\n"
+                                 "\r\n"
+                                 " [1000] (1) \tplugInName: Sampler; packMsg: Unknown\r\n"
+                                 "\r\n"
+                                 " [1000] (1) \tplugInName: Sampler; cmd: Hello.\r\n"
+                                 " [1000] (1) \tplugInName: Sampler; cmd: Call\r\n"
+                                 " [1100] (1) \tplugInName: Sampler; externCall: -91\r\n"
+                                 " [1200] (1) \tplugInName: Sampler; externCall: -434.\r\n"
+                                 " [1200] (1) meth: Main\r\n"
+                                 ".\r\n"
+                                 " [1200] (1) onErrCall\r\n"
+                                 ".\r\n"
+                                 " [1200] (1) form: [3]Input; event: On Load\r\n";
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)), expected);
+}
+
+TEST_F(DebugLog, LevelOneLogsCommandsButNoMessagesOrCallbacks) {
+    SetDebugLogLevel(1);
+    const int16_t p = AddLoggedPlugin();
+    LogPluginCall(p, -1, nullptr);
+    intptr_t result = 0;
+    CallPluginRoutine(p, 2, nullptr, &GetPluginEntry(p)->fDataSlot, &result, false);
+    ResetDebugLogger();
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
+              "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
+              " [0] (1) \tplugInName: Sampler; cmd: Call.\r\n");
+}
+
+TEST_F(DebugLog, AnIdleAreaCallIsNotLogged) {
+    SetDebugLogLevel(2);
+    const int16_t p = AddLoggedPlugin();
+    // Routine 1 named as an area routine.
+    UseResFile(fResFile);
+    Handle list = Get1Resource(0x53545223, kRoutineList);
+    ASSERT_TRUE(list);
+    (*list)[3] = '_';
+    PA_Event event{};
+    void* parameters[5] = {&event, nullptr, nullptr, nullptr, nullptr};
+    LogPluginCall(p, 1, parameters); // idle: nothing
+    LogPluginCall(p, 1, nullptr);    // no parameters: nothing
+    event.fWhat = eAE_MouseDown;
+    LogPluginCall(p, 1, parameters);
+    ResetDebugLogger();
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
+              "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
+              " [0] (1) \tplugInName: Sampler; cmd: _ello; eventCode: 1");
+}
+
+TEST_F(DebugLog, OffWithoutALevelOrAStructure) {
+    SetDebugLogLevel(0);
+    LogOnErrCallStart();
+    SetDebugLogLevel(2);
+    gDatabaseOpen = false;
+    LogOnErrCallStart();
+    ResetDebugLogger();
+    EXPECT_EQ(access(Path(kDebugLogFileName).c_str(), F_OK), -1);
+}
+
+TEST_F(DebugLog, TheLevelComesFromTheEnvironment) {
+    struct Row {
+        const char* value;
+        int32_t level;
+    };
+    for (const Row& row : {Row{"1", 1}, Row{"2", 2}, Row{"3", 0}, Row{"", 0}, Row{"12", 0}}) {
+        setenv(kDebugLogVariable, row.value, 1);
+        InitDebugLogFromEnvironment();
+        EXPECT_EQ(gDebugLogLevel, row.level) << row.value;
+    }
+    unsetenv(kDebugLogVariable);
+    InitDebugLogFromEnvironment();
+    EXPECT_EQ(gDebugLogLevel, 0);
+}
+
+TEST_F(DebugLog, ALinkInItsPlaceIsNotFollowed) {
+    const std::string target = Path("elsewhere.txt");
+    std::ofstream(target) << "keep";
+    ASSERT_EQ(symlink(target.c_str(), Path(kDebugLogFileName).c_str()), 0);
+    SetDebugLogLevel(1);
+    LogOnErrCallStart();
+    ResetDebugLogger();
+    EXPECT_EQ(ReadFile(target), "keep");
+}
+
+TEST_F(DebugLog, TheFileIsOwnerWriteOnly) {
+    SetDebugLogLevel(1);
+    LogOnErrCallStart();
+    ResetDebugLogger();
+    struct stat info;
+    ASSERT_EQ(stat(Path(kDebugLogFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0200);
+}
+
+} // namespace
