@@ -126,8 +126,11 @@ void ClearDeletedChain(Handle b, int32_t n) {
         Store32Native(BufferData(b) + s->fOffset + 4, 0);
 }
 
-void RemoveKeys(DataFileContext& db, Handle d, Handle b, int32_t n, int32_t depth) {
-    if (!d || !b || depth > kMaxSubtableDepth || IsPlaceholderBuffer(b)) return;
+// False when a key could not be removed (the index error is shown and is the last error); the
+// keys after it are still removed.
+bool RemoveKeys(DataFileContext& db, Handle d, Handle b, int32_t n, int32_t depth) {
+    if (!d || !b || depth > kMaxSubtableDepth || IsPlaceholderBuffer(b)) return true;
+    bool ok = true;
     const int32_t count = DescriptorFieldCount(d);
     for (int32_t f = 1; f <= count; ++f) {
         if (GetFieldType(d, f) != FieldType::kSubtable) continue;
@@ -135,20 +138,31 @@ void RemoveKeys(DataFileContext& db, Handle d, Handle b, int32_t n, int32_t dept
         if (!sub) continue;
         if (Handle deleted = DeletedChain(b, f)) {
             ClearDeletedChain(b, f);
-            RemoveSubrecordKeys(db, sub, deleted, n);
+            if (!RemoveSubrecordKeys(db, sub, deleted, n)) ok = false;
         }
         for (Handle r = AllChain(b, f); r; r = Ref(BufferHeader(r)->fAllLink))
             // A sub-record never stored has no keys yet.
-            if (!TestBufferBit(BufferHeader(r)->fChangeBits, 0))
-                RemoveKeys(db, sub, r, n, depth + 1);
+            if (!TestBufferBit(BufferHeader(r)->fChangeBits, 0) &&
+                !RemoveKeys(db, sub, r, n, depth + 1))
+                ok = false;
     }
     for (int32_t f = 1; f <= count; ++f) {
         IndexKeyValue key;
         const int16_t index = FieldIndexKey(d, b, f, true, &key);
-        if (!index || !BeginIndexAccess(db, index)) continue;
-        if (gIndexProcessState.fKeyType == key.fType) IndexDeleteKey(db, key, n);
+        if (!index) continue;
+        // A damaged index keeps the key; one that could not be taken for want of memory is a
+        // key not removed.
+        if (!BeginIndexAccess(db, index)) {
+            if (gLastError == memFullErr) ok = false;
+            continue;
+        }
+        if (gIndexProcessState.fKeyType == key.fType) {
+            IndexDeleteKey(db, key, n);
+            if (gIndexProcessState.fReported) ok = false;
+        }
         EndIndexAccess(db);
     }
+    return ok;
 }
 
 // Deletes record n outside a transaction; the context says whether it could.
@@ -186,7 +200,10 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
         context.fDeletable = true;
         if (control && n < kTemporaryRecordBase) RunDeletionControl(context);
         deletable = context.fDeletable;
-        if (deletable) RemoveRecordIndexKeys(db, d, Ref(state->fRecord.fBuffer), n);
+        // A key that could not be removed keeps the record: its other keys must not be left
+        // naming a freed slot.
+        if (deletable && !RemoveRecordIndexKeys(db, d, Ref(state->fRecord.fBuffer), n))
+            deletable = false;
     }
     if (deletable) {
         const int32_t head = GetTableFreeRecordChain(db, t);
@@ -236,12 +253,14 @@ bool DeleteInTransaction(DataFileContext& db, DeletionContext& context, ProcessT
         RunDeletionControl(context);
         deletable = context.fDeletable && state->fRecord.fCurrentRecord == n;
     }
+    // A key that could not be removed, or a leaf that cannot be made, leaves the record out of
+    // the transaction: the deletion failed, its error (shown for an index) is the last error.
+    if (deletable &&
+        (!RemoveRecordIndexKeys(db, context.fDescriptor, Ref(state->fRecord.fBuffer), n) ||
+         !SetTransactionRecordEntry(n, t, -1)))
+        deletable = false;
     if (deletable) {
         --state->fTransactionNetCount;
-        RemoveRecordIndexKeys(db, context.fDescriptor, Ref(state->fRecord.fBuffer), n);
-        // A leaf that cannot be made leaves the record out of the transaction; the memory error
-        // stays the last error
-        (void)SetTransactionRecordEntry(n, t, -1);
         ForgetInStateStack(state, n);
     }
     UnloadCurrentRecord(db, t);
@@ -331,8 +350,8 @@ bool TableHasIndexedFields(Handle d, bool* subtables) {
     return own || below;
 }
 
-void RemoveRecordIndexKeys(DataFileContext& db, Handle descriptor, Handle buffer, int32_t n) {
-    RemoveKeys(db, descriptor, buffer, n, 0);
+bool RemoveRecordIndexKeys(DataFileContext& db, Handle descriptor, Handle buffer, int32_t n) {
+    return RemoveKeys(db, descriptor, buffer, n, 0);
 }
 
 void RememberFreedAddress(DataFileContext& db, DataAddress address, int16_t t) {

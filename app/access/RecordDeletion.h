@@ -89,8 +89,10 @@ void RunDeletionControl(DeletionContext& context);
 void CascadeRelatedDeletion(Handle descriptor, int16_t j, int32_t targetField,
                             DeletionContext& context);
 // Removes every index key of the record and of its sub-records (the values as loaded); the
-// sub-records of deleted chains lose theirs and are freed.
-void RemoveRecordIndexKeys(DataFileContext& db, Handle descriptor, Handle buffer, int32_t n);
+// sub-records of deleted chains lose theirs and are freed. False when a key could not be
+// removed: the index error was shown and is the last error (the other keys are gone).
+[[nodiscard]] bool RemoveRecordIndexKeys(DataFileContext& db, Handle descriptor, Handle buffer,
+                                         int32_t n);
 // Appends the address to table t's freed-address list, which the cache flush consumes.
 void RememberFreedAddress(DataFileContext& db, DataAddress address, int16_t t);
 // True when a field other than text, picture, subtable and BLOB is indexed, or a subtable at

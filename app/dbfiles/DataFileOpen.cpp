@@ -18,12 +18,12 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/VPrefsXMLData.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/VResourceReader.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VSystem.h"
@@ -327,7 +327,9 @@ OSErr OpenSegments(DataFileOpening& o) {
         // A read-only open keeps the segment found anew in memory.
         if (err == noErr && located && !state.fReadOnly) {
             err = WriteSegmentTable(db);
-            FlushDatabaseVolumes(&db);
+            const OSErr synced = FlushDatabaseVolumes(&db);
+            if (err == noErr) err = synced;
+            if (err != noErr) NoteDataFailure(state, o.fSpec, err, FilePart::kSegmentTable);
         }
     }
     if (db.fSegments[0].fFile == 0) db.fSegments[0].fFile = o.fRef;
@@ -676,8 +678,8 @@ OSErr AddTableToDirectory(DatabaseOpenState& state) {
     }
     FreeDataSpace(db, old, oldSize);
     db.fDataChanged = true;
-    FlushDatabaseVolumes(&db);
-    return SetEngineError(noErr);
+    // The new directory and the header naming it that the disk did not take are a failure.
+    return SetEngineError(FlushDatabaseVolumes(&db));
 }
 
 OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount) {
@@ -726,7 +728,17 @@ OSErr AddMissingTables(DatabaseOpenState& state, int32_t tableCount) {
     }
     // What was allocated reaches the file's bitmaps at once, so that the file on disk stays
     // sound also when a later table could not be added and the open ends.
-    if (added) FlushDatabaseCache(db, true);
-    FlushDatabaseVolumes(&db);
+    if (added) {
+        // A round that the disk refused, or whose end it did not mark, is the answer.
+        const uint32_t roundsBefore = GetCacheFlushState().fFlushCount;
+        const uint32_t failedBefore = GetCacheFlushState().fFailedFlushes;
+        FlushDatabaseCache(db, true);
+        const CacheFlushState& flushed = GetCacheFlushState();
+        if (err == noErr && flushed.fFlushCount != roundsBefore &&
+            (flushed.fFlushError != noErr || flushed.fFailedFlushes != failedBefore))
+            err = flushed.fFlushError != noErr ? flushed.fFlushError : OSErr(ioErr);
+    }
+    const OSErr synced = FlushDatabaseVolumes(&db);
+    if (err == noErr) err = synced;
     return SetEngineError(err);
 }

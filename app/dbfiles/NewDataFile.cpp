@@ -14,8 +14,8 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 
 namespace {
 
@@ -167,6 +167,6 @@ void CreateDataFile(DatabaseOpenState& state) {
             // A stamp not written asks again at the next open
             (void)state.fPreferences->SetLinkStamp(stamp);
     }
-    FlushDatabaseVolumes(&db);
-    SetEngineError(noErr);
+    // A new file the disk did not take whole is no new file: the failure is the answer.
+    SetEngineError(FlushDatabaseVolumes(&db));
 }

@@ -16,6 +16,7 @@
 #include "dbfiles/PseudoResSwap.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/file/DataFileIO.h"
 #include "toolbox/core/BitUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -386,6 +387,14 @@ OSErr CPseudoResFile::WriteDataBlock(ResType type, int16_t id, int32_t offset, u
     }
     OSErr err = WriteAt(offset, header, kPseudoBlockHeaderSize);
     if (err != noErr || length <= 0) return err;
+    // A table definition holds handles of the loading process: the file gets a copy without
+    // them, so that what is stored does not depend on where this process's memory lies.
+    std::vector<uint8_t> stored;
+    if (type == kTableDescriptorType) {
+        stored.assign(data, data + length);
+        ClearStoredDescriptorReferences(stored.data(), length);
+        data = stored.data();
+    }
     const bool swapped = fSwap != 0;
     SwapResourceToFile(swapped, type, length, data);
     if (scrambled) Scramble(data, length, key);

@@ -10,8 +10,8 @@
 #include "storage/file/DataFileContext.h"
 #include "storage/file/DataFileIO.h"
 #include "storage/file/DatabasePathPreferences.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VXmlPrefs.h"
 
@@ -131,7 +131,9 @@ OSErr VPrefsXMLData::WriteHeaderAndDirectory() {
     OSErr err = SeekDataAddress(fDb, 0, 0);
     if (err == noErr) err = WriteDataFileHeader(fDb, fDb.fHeader, fDb.fCurrentFile, false);
     if (err == noErr && fDb.fDirectory) err = WriteTableDirectory(fDb);
-    FlushDatabaseVolumes(&fDb);
+    // A header the disk did not take may still be the old one there.
+    const OSErr synced = FlushDatabaseVolumes(&fDb);
+    if (err == noErr) err = synced;
     return SetEngineError(err);
 }
 
@@ -182,7 +184,8 @@ OSErr VPrefsXMLData::WriteDocument(Handle text) {
             fDb.fHeader.fPreferencesSize = oldSize;
         }
     } else {
-        FlushDatabaseVolumes(&fDb);
+        // The write's failure is the answer
+        (void)FlushDatabaseVolumes(&fDb);
     }
     if (moved) {
         if (err == noErr)

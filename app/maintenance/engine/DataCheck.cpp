@@ -1103,6 +1103,7 @@ void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32
     bool readOk = false;
     if (const uint8_t* read = images.Head(p)) {
         std::memcpy(head, read, sizeof head);
+        readOk = true;
     } else if (!IsValidDataAddress(address, DataSegmentCount(db)) ||
                !ReadAt(db, address, head, sizeof head, &readOk)) {
         if (!reverse) {
@@ -1114,6 +1115,12 @@ void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32
     if (!ClaimBlocks(address, 1, c.bitmaps)) {
         LogText(where + Problem(kProblemClaim));
         IndexDamaged(c, f, false);
+        return;
+    }
+    // A head that could not be read whole (the file ends inside it, or the read failed) tells
+    // nothing of the page: it is built again.
+    if (!readOk) {
+        if (!reverse) PageToRebuild(c, f, where, kProblemRead);
         return;
     }
     const int32_t used = int16_t(FileU16(db, head));
@@ -1232,16 +1239,19 @@ void SecondPass(Check& c) {
 
 // --- closing ---
 
+// The table directory is written and made durable before the header that marks the file
+// consistent: a crash or a failure in between leaves the file marked for a check, never marked
+// consistent over a stale directory. A directory not written stays marked changed for the flush.
 void MarkConsistent(DataFileContext& db) {
+    // A data file opened only for reading is marked in memory alone.
+    if (!db.fReadOnly && (WriteTableDirectory(db) != noErr || FlushDatabaseVolumes(&db) != noErr))
+        return;
     db.fHeader.fConsistencyState = kStateConsistent;
     db.fHeader.fReserved6 = -1;
-    // A data file opened only for reading is marked in memory alone.
     if (db.fReadOnly) return;
     if (SeekDataAddress(db, 0, 0) == noErr)
         // A header not written keeps the file marked for a check
         (void)WriteDataFileHeader(db, db.fHeader, db.fSegments[0].fFile, false);
-    // A directory not written stays marked changed for the flush
-    (void)WriteTableDirectory(db);
 }
 
 void Show(Check& c, int16_t item) {

@@ -60,6 +60,9 @@
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
 
+// A recovery that renumbers a table stamps the compaction's date.
+static_assert(kStampRenumbered == kStampCompaction, "one history id for both");
+
 namespace {
 
 constexpr OSErr kErrNameTaken = -48;

@@ -731,7 +731,9 @@ void PutNewFileInPlace(RecoveryRun& run) {
     RemoveRecoveryString();
     WaitForIndexJobs(run.db);
     FlushDatabaseCache(run.db, true);
-    FlushDatabaseVolumes(&run.db);
+    // The new file is in place; one the disk did not take whole is the recovery's failure.
+    const OSErr synced = FlushDatabaseVolumes(&run.db);
+    if (run.err == noErr) run.err = synced;
 }
 
 // A recovery that did not put its new file in place leaves nothing of it.

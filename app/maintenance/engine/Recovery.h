@@ -47,6 +47,8 @@ constexpr int32_t kScanStart = 16896;
 constexpr int32_t kScanMaxRecord = 8388608;
 // History stamps of a recovery; a recovery is a repair too.
 constexpr int16_t kStampRecovered = 10;
+// A recovery that renumbered a table stamps the compaction's date (kStampCompaction): the
+// history keeps no date of its own for a renumbering, and its stored ids are fixed.
 constexpr int16_t kStampRenumbered = 5;
 constexpr int16_t kStampRepair = 4;
 

@@ -17,28 +17,28 @@
 #include "access/Selections.h"
 #include "dbfiles/DatabasePaths.h"
 #include "maintenance/engine/IndexRebuild.h"
-#include "shell/windows/MessageAlerts.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexServices.h"
 #include "storage/btree/IndexWalks.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/Sorts.h"
@@ -1218,6 +1218,16 @@ OSErr FillNewAddressTable(DataFileContext& db, int16_t t, KeptEntries& kept, int
     return err;
 }
 
+// The headers of the first count records of the selection get their old date and number back.
+void RestoreOldNumbers(DataFileContext& db, int16_t t, KeptEntries& kept, Handle selection,
+                       int32_t count) {
+    for (int32_t p = 0; p < count; ++p) {
+        KeptEntry e;
+        if (kept.Get(p, &e) == noErr)
+            WriteHeaderTail(db, e, e.fDate, RecordBlockKey(SelectionNumbers(selection)[p], t));
+    }
+}
+
 // Once the new table is complete, each record's header gets its new number, in its own order;
 // after a failure the headers written so far get their old bytes back.
 OSErr WriteNewNumbers(DataFileContext& db, int16_t t, KeptEntries& kept, Handle selection,
@@ -1232,11 +1242,7 @@ OSErr WriteNewNumbers(DataFileContext& db, int16_t t, KeptEntries& kept, Handle 
         if (err != noErr) break;
     }
     if (err == noErr) return noErr;
-    for (int32_t p = 0; p <= written && p < n; ++p) {
-        KeptEntry e;
-        if (kept.Get(p, &e) == noErr)
-            WriteHeaderTail(db, e, e.fDate, RecordBlockKey(SelectionNumbers(selection)[p], t));
-    }
+    RestoreOldNumbers(db, t, kept, selection, std::min(written + 1, n));
     return err;
 }
 
@@ -1319,7 +1325,11 @@ OSErr RenumberRecordsBySelection(SortContext& c) {
     if (err == noErr) err = FillNewAddressTable(db, t, kept, n, &fresh);
     if (err == noErr) err = WriteRecordAddressTables(db, t);
     if (err == noErr) err = WriteNewNumbers(db, t, kept, selection, n);
-    if (err == noErr) err = CompleteNewTable(db, t, n);
+    if (err == noErr) {
+        err = CompleteNewTable(db, t, n);
+        // Every header already names its new number: the old table given back needs its own.
+        if (err != noErr) RestoreOldNumbers(db, t, kept, selection, n);
+    }
     if (err != noErr) {
         GiveOldTableBack(db, t, old, directory);
         return SetEngineError(err);

@@ -72,8 +72,19 @@ void AddTurnTicks(int16_t slot) {
     }
 }
 
+// The scheduler slot of the cache process (gCacheProcessNumber is a process number, which need
+// not be its slot), 0 when there is none.
+int16_t CacheProcessSlot() {
+    if (gCacheProcessNumber == 0) return 0;
+    const TaskUserBasic* record = GetProcessRecord(gCacheProcessNumber);
+    return record && !record->free ? record->fiberSlot : 0;
+}
+
 bool IsCacheProcessRunning() {
-    return gCacheProcessNumber != 0 && gRunningSlot == gCacheProcessNumber;
+    if (gCacheProcessNumber == 0 || gRunningSlot == 0) return false;
+    if (const int16_t slot = CacheProcessSlot()) return gRunningSlot == slot;
+    // Its first turn runs before its record knows its slot: it is the current process then.
+    return gCurrentProcessRecord && gCurrentProcessRecord->processNumber == gCacheProcessNumber;
 }
 
 // The slot's saved current process record, when it still is a live full record.
@@ -343,7 +354,7 @@ void RunSchedulerPass(bool pollEvents) {
         if (!s->alive) continue;
         if (!((!s->paused && s->alternatePasses <= gPassParity) || gShuttingDown)) continue;
         if (!gShuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
-            n != gCacheProcessNumber)
+            n != CacheProcessSlot())
             continue;
         if (!WaitsLetRun(n)) continue;
         if (RunProcessSlot(n) > 0) --n; // the requester continues at once

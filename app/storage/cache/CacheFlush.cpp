@@ -568,8 +568,13 @@ OSErr FlushIndexDescriptors(DataFileContext& db, CacheFlushRound& round) {
             round.MarkSkipped();
             continue;
         }
+        // The cached directory and pages are this process's handles: the file gets 0 there,
+        // which is what an open sets them to.
+        IndexDescriptor stored = *d;
+        stored.fCachedDirectory = 0;
+        stored.fCachedPages = 0;
         uint8_t bytes[kIndexDescriptorSize];
-        StoreIndexDescriptor(*d, bytes);
+        StoreIndexDescriptor(stored, bytes);
         // The built-in template fits the record
         (void)SwapRecordToFile(kSwapTemplateIndexDescriptor, bytes, Enabled(db), nullptr,
                                kIndexDescriptorSize);

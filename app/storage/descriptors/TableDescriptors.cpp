@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +88,19 @@ int16_t DescriptorFieldCount(Handle d) {
     if (n > kMaxFieldCount) n = kMaxFieldCount;
     const int32_t fits = (size - kTableDescriptorHeaderSize) / kFieldDescriptorSize;
     return static_cast<int16_t>(n < fits ? n : fits);
+}
+
+void ClearStoredDescriptorReferences(uint8_t* bytes, int32_t length) {
+    if (!bytes || length < kTableDescriptorHeaderSize) return;
+    Store32BE(bytes + kTdDisplayInfoHandle, 0);
+    int32_t n = LoadS16BE(bytes + kTdFieldCount);
+    n = std::clamp<int32_t>(n, 0, kMaxFieldCount);
+    for (int32_t f = 1; f <= n; ++f) {
+        uint8_t* field = bytes + FieldDescriptorOffset(f);
+        if (FieldDescriptorOffset(f) + kFieldDescriptorSize > length) break;
+        if (field[kFdType] == static_cast<uint8_t>(FieldType::kSubtable))
+            Store32BE(field + kFdSubtable, 0);
+    }
 }
 
 int16_t TableDisplayInfoId(Handle d) {

@@ -158,6 +158,11 @@ constexpr int32_t FieldDescriptorOffset(int32_t n) {
 // The field count as far as the handle holds it: the stored count, cut to the whole field
 // descriptors the handle holds and to 0 to 511; 0 for null.
 int16_t DescriptorFieldCount(Handle d);
+// In the bytes of a descriptor about to be stored (memory order, length bytes): the references
+// that only the loading process can use, the display information's handle in the header and
+// each subtable field's descriptor handle, become 0, as in a new table. Nothing past length
+// is touched.
+void ClearStoredDescriptorReferences(uint8_t* bytes, int32_t length);
 int16_t TableDisplayInfoId(Handle d);
 int16_t DescriptorTableNumber(Handle d);
 void SetDescriptorTableNumber(Handle d, int16_t table);

@@ -288,7 +288,7 @@ bool MaintainKeys(DataFileContext& db, Handle d, Handle b, int32_t n, bool trans
                 anyChange = HasKeyChanges(sub, r, depth + 1);
             if (Handle deleted = DeletedChain(b, f)) {
                 ClearDeletedChain(b, f);
-                RemoveSubrecordKeys(db, sub, deleted, n);
+                if (!RemoveSubrecordKeys(db, sub, deleted, n)) return false;
             }
             if (transaction) {
                 // Inside a transaction every sub-record's keys are replaced, so that the record
@@ -740,7 +740,7 @@ bool CheckUniqueValues(DataFileContext& db, Handle d, Handle buffer, int16_t t, 
     return CheckUnique(db, d, buffer, t, n, 0);
 }
 
-void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int32_t n) {
+bool RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int32_t n) {
     bool ok = true;
     for (Handle r = first; r;) {
         Handle next = NextAll(r);
@@ -751,14 +751,15 @@ void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int
                 if (GetFieldType(subtable, f) != FieldType::kSubtable) continue;
                 if (Handle deleted = DeletedChain(r, f)) {
                     ClearDeletedChain(r, f);
-                    RemoveSubrecordKeys(db, SubtableDescriptor(subtable, f), deleted, n);
+                    ok = RemoveSubrecordKeys(db, SubtableDescriptor(subtable, f), deleted, n);
                 }
             }
-            ok = AllKeys(db, subtable, r, n, true, false, 0);
+            ok = ok && AllKeys(db, subtable, r, n, true, false, 0);
         }
         FreeRecordBuffer(r);
         r = next;
     }
+    return ok;
 }
 
 bool WriteRecordImage(DataFileContext& db, Handle d, Handle buffer, int16_t t, bool updateKeys,

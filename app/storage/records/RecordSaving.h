@@ -33,8 +33,8 @@
 
 #include <cstdint>
 
-#include "storage/file/DataFileLayout.h"
 #include "storage/btree/IndexDescriptor.h"
+#include "storage/file/DataFileLayout.h"
 
 struct DataFileContext;
 
@@ -100,7 +100,9 @@ struct RecordImageOutput {
                                     bool updateKeys, int32_t n, RecordImageOutput& out);
 // Removes the index keys of a chain of sub-records (linked through their all-chain links) of
 // record n, recursively through their own subtables, with the values as loaded, and frees them.
-void RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first, int32_t n);
+// False when an index operation failed (the keys after it stay; every sub-record is freed).
+[[nodiscard]] bool RemoveSubrecordKeys(DataFileContext& db, Handle subtable, Handle first,
+                                       int32_t n);
 
 // The index of field n of descriptor d when the field carries index keys (alpha, real, date,
 // boolean, integer, long integer, time or 64-bit integer, indexed), else 0; with an index, the

@@ -662,7 +662,7 @@ void SetVolumesFolder(const char* posixPath) {
 
 void InjectFileFault(FileFault fault, int64_t offset, int times) {
     if (fault == FileFault::SyncFails) {
-        steps::FailSyncs(times == 0 ? kFileFaultUntilReset : times);
+        steps::FailSyncs(times == 0 ? kFileFaultUntilReset : times, offset);
         return;
     }
     steps::FailSyncs(0);

@@ -3,19 +3,20 @@
 // batches of saves, changes and deletions), a related record refusing the deletion, the loop
 // guard, the load that can be skipped, and a deletion inside a transaction on the private trees.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <random>
 
 #include "ByValue.h"
 #include "RecordSavingTestSupport.h"
 #include "access/RecordDeletion.h"
-#include "storage/tables/AddressTables.h"
 #include "storage/file/DataFile.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/BitUtils.h"
@@ -173,6 +174,42 @@ TEST_F(Deletion, InsideATransactionTheKeysGoToThePrivateTreesAndTheRecordStays) 
     EXPECT_EQ(kFreeChainEnd, FreeHead());
     gInTransaction = 1;
     EXPECT_FALSE(Delete(0)) << "already deleted in the transaction";
+}
+
+// Inside a transaction, with each allocation of the deletion failing in turn: a deletion that
+// could not remove a key or mark the record answers false and leaves the transaction's count
+// and tree as they were; one that answers true has the record marked and every key in the
+// private trees.
+TEST_F(Deletion, InsideATransactionADeletionThatFailsAnswersFalse) {
+    Values v = SampleValues(2);
+    v.alpha = "abc";
+    v.subs = {"x", "y"};
+    SaveNew(v);
+    int32_t failed = 0;
+    for (long step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_LT(step, 5000);
+        gInTransaction = 1;
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
+        const bool deleted = Delete(0, false);
+        const long steps = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        const int32_t net = kztest::ByValue(GetCurrentTableState(1)->fTransactionNetCount);
+        if (deleted) {
+            EXPECT_EQ(-1, GetTransactionRecord(0, 1));
+            EXPECT_EQ(-1, net);
+            EXPECT_EQ((KeyList{"abc/0"}), PrivateEntries(kNameIndex, false));
+            EXPECT_EQ((KeyList{"x/0", "y/0"}), PrivateEntries(kSubIndex, false));
+        } else {
+            ++failed;
+            EXPECT_NE(-1, GetTransactionRecord(0, 1));
+            EXPECT_EQ(0, net);
+        }
+        CancelTransaction(open.db, false);
+        gInTransaction = 0;
+        if (steps < step) break;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // --- deletion control ---

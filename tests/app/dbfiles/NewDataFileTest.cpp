@@ -16,6 +16,7 @@
 #include "Bytes.h"
 #include "DatabaseTestSupport.h"
 #include "FailEachStep.h"
+#include "FailEachSync.h"
 #include "PascalStrings.h"
 #include "StorageTestSupport.h"
 #include "dbfiles/DataSegments.h"
@@ -220,6 +221,20 @@ TEST_F(NewDataFileTest, TheDatabasesOwnFilesAreRefusedAndLeftUntouched) {
             EXPECT_EQ(FileNames(), (std::vector<std::string>{"Base.KzB", "Base.KzD", "Base.KzR",
                                                              "Base.RSR", "Base2.KzS"}));
         }
+}
+
+// Each sync of the creation failing in turn: the creation answers the failure.
+TEST_F(NewDataFileTest, ASyncTheDiskRefusesIsAFailedCreation) {
+    kztest::FailEachSyncSpec spec;
+    spec.prepare = [&] {
+        Restart();
+        Choose("New.KzD");
+    };
+    spec.operation = [&] {
+        CreateDataFile(state);
+        return gLastError == noErr;
+    };
+    EXPECT_GT(kztest::FailEachSync(spec), 1);
 }
 
 TEST_F(NewDataFileTest, AnExistingFileOfTheNameIsReplacedOnlyOnceLaidOut) {

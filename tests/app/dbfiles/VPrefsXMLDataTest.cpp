@@ -15,10 +15,10 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
 
@@ -311,6 +311,25 @@ TEST_F(PrefsXmlTest, AnInjectedWriteErrorKeepsTheOldDocument) {
     EXPECT_TRUE(IsRangeFree(db, MakeDataAddress(int32_t(end), 1), 200));
     Reopen();
     EXPECT_EQ(Stamp(), "Old");
+}
+
+// A header and document that the disk refuses to make durable are a failed write, and the
+// object keeps naming the old document.
+TEST_F(PrefsXmlTest, ASyncTheDiskRefusesIsAFailedWrite) {
+    Make(1);
+    {
+        VPrefsXMLData prefs(db, kPrefsReadByAddress);
+        ASSERT_EQ(prefs.SetLinkStamp(kztest::PStr("Old")), 0);
+    }
+    const DataAddress old = db.fHeader.fPreferences;
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    {
+        VPrefsXMLData prefs(db, kPrefsReadByAddress);
+        EXPECT_EQ(prefs.SetLinkStamp(kztest::PStr(std::string(200, 'N'))), -1);
+        EXPECT_EQ(prefs.GetLastResult(), ioErr);
+    }
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(db.fHeader.fPreferences, old);
 }
 
 TEST_F(PrefsXmlTest, EveryFileOperationFailingInTurnLeavesTheOldOrTheNewDocument) {

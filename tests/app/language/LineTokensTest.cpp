@@ -388,23 +388,31 @@ TEST_F(LineTokensTest, ALineNeverPassesItsSixteenBitUsedCount) {
     DisposeHandle(line);
 }
 
+// Every growth of the line asks the heap for a new block (the heap moves every block that is
+// resized while the appends run), so that whether a growth can fail does not depend on what
+// earlier tests left next to the line; the shrink at the end stays in place.
 TEST_F(LineTokensTest, AGrowingAppendThatFailsLeavesTheLineWhole) {
     MethodToken t;
     MakeStringConstant(t, Name(std::string(80, 'q')).data());
     kztest::FailEachStepSpec spec;
+    int failedAppends = 0;
     spec.operation = [&] {
         Handle line = NewHandle(0);
         if (!line) return false;
         const int16_t kept = BeginGrowingLine(line);
         int appended = 0;
         bool whole = true;
+        OSErr failure = noErr;
+        kzplat::SetHeapScramble(true);
         for (int i = 0; i < 40; ++i) {
             if (!AppendTokenToLineGrowing(line, t)) {
                 whole = false;
+                failure = gLastError;
                 break;
             }
             ++appended;
         }
+        kzplat::SetHeapScramble(false);
         FinishGrowingLine(line, kept);
         // Whatever failed, the line holds exactly the tokens that were appended.
         EXPECT_EQ(LineUsedCount(line), appended * 86);
@@ -416,12 +424,14 @@ TEST_F(LineTokensTest, AGrowingAppendThatFailsLeavesTheLineWhole) {
             EXPECT_EQ(TokenKindOf(back), kTokenConstant);
         }
         if (!whole) {
-            EXPECT_EQ(gLastError, memFullErr);
+            EXPECT_EQ(failure, memFullErr);
+            ++failedAppends;
         }
         DisposeHandle(line);
         return whole;
     };
     EXPECT_GT(kztest::FailEachStep(spec), 0);
+    EXPECT_GT(failedAppends, 0) << "no growth of the line failed";
 }
 
 TEST_F(LineTokensTest, EncodedReferencesAreReadInBothFormsAndWrittenShort) {

@@ -133,6 +133,43 @@ TEST_F(LockBitsTest, TheCacheProcessNeitherWaitsNorSets) {
     EXPECT_EQ(0x02, gBits[0]);
 }
 
+// The cache process is known by its process number, which need not be its slot: here a fiber
+// without a process record holds slot 1, so that process 1 runs on slot 2.
+TEST_F(LockBitsTest, TheCacheProcessIsKnownByItsSlotNotByItsNumber) {
+    static bool stop;
+    stop = false;
+    const int16_t fiber = CreateFiberProcess(
+        [] {
+            while (!stop)
+                YieldNow();
+            EndCurrentProcess();
+        },
+        1, 0x4000, 0);
+    ASSERT_EQ(1, fiber);
+    gBits[0] = 0x02;
+    bool done = false;
+    const int16_t number = kztest::StartScriptedProcess("cache", [&] {
+        // Known as the cache process once its creation has answered.
+        if (gCacheProcessNumber == 0) {
+            YieldNow();
+            return true;
+        }
+        EXPECT_TRUE(WaitAndSetLockBit(gBits, sizeof gBits, 1)); // taken: passes at once
+        EXPECT_TRUE(ClearLockBit(gBits, sizeof gBits, 1));      // not cleared
+        done = true;
+        return false;
+    });
+    ASSERT_EQ(1, number);
+    gCacheProcessNumber = number;
+    // Slot 2 runs the cache process.
+    kztest::RunPassesUntil([&] { return done; }, 5);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(0x02, gBits[0]);
+    stop = true;
+    gBits[0] = 0;
+    kztest::RunPassesUntil([] { return GetProcessState(1) < 0; }, 20);
+}
+
 TEST_F(LockBitsTest, ABitOutsideTheArrayIsRefused) {
     const uint8_t before[4] = {0, 0, 0, 0};
     for (int32_t n : {-1, 32, 33, 1000000, INT32_MIN}) {

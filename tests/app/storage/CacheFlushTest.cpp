@@ -225,6 +225,20 @@ TEST_P(FlushInBothOrders, AddressesBitmapsAndDescriptorsReadBackThroughAFreshCac
     EXPECT_FALSE(GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fFlags &
                  (kIndexDescriptorChanged | kIndexDirectoryChanged));
     EXPECT_FALSE(open.db.fSegments[0].fBitmapPageTableChanged);
+    // The cached page-address directories are this process's handles: the file holds 0 there
+    // (words 18 and 22 of each descriptor), whatever the descriptors in memory hold.
+    EXPECT_NE(kztest::ByValue(GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fCachedDirectory),
+              0u);
+    TableDirectoryHeader header;
+    LoadTableDirectoryHeader(reinterpret_cast<const uint8_t*>(*open.db.fDirectory), &header);
+    uint8_t stored[2 * kIndexDescriptorSize];
+    ASSERT_EQ(ReadDataAtAddress(open.db, stored, sizeof stored, header.fIndexTable, 0, true),
+              noErr);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            Bytes(stored + i * kIndexDescriptorSize + 18, stored + i * kIndexDescriptorSize + 26),
+            Bytes(8, 0))
+            << "descriptor " << i + 1;
 
     ReopenWithAFreshCache();
     EXPECT_EQ(DirectoryEntryOf(open.db, 1).fRecordSlots, 5000);

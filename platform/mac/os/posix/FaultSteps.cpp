@@ -1,6 +1,10 @@
 #include "FaultSteps.h"
 
+#include <kzmac/TestSyncFaults.h>
+
 #include <signal.h>
+
+#include <cstdint>
 
 namespace kzplat {
 namespace steps {
@@ -15,7 +19,9 @@ struct Counter {
 
 Counter gCounters[2];
 bool gDiskSync = true;
-int gSyncFaults = 0; // syncs left that fail; -1: no end
+int gSyncFaults = 0;     // syncs left that fail; -1: no end
+int64_t gSyncPasses = 0; // syncs that go through before the fault meets one
+long gSyncsFailed = 0;   // syncs the fault made fail since it was injected
 
 Counter& Of(StepKind kind) {
     return gCounters[kind == StepKind::Allocation ? 0 : 1];
@@ -36,12 +42,23 @@ bool DiskSync() {
 
 bool SyncFails() {
     if (gSyncFaults == 0) return false;
+    if (gSyncPasses > 0) {
+        --gSyncPasses;
+        return false;
+    }
     if (gSyncFaults > 0) --gSyncFaults;
+    ++gSyncsFailed;
     return true;
 }
 
-void FailSyncs(int times) {
+void FailSyncs(int times, int64_t passFirst) {
     gSyncFaults = times < 0 ? -1 : times;
+    gSyncPasses = passFirst > 0 ? passFirst : 0;
+    gSyncsFailed = 0;
+}
+
+long SyncsFailed() {
+    return gSyncsFailed;
 }
 
 void Reset() {
@@ -49,6 +66,8 @@ void Reset() {
     gCounters[1] = Counter{};
     gDiskSync = true;
     gSyncFaults = 0;
+    gSyncPasses = 0;
+    gSyncsFailed = 0;
 }
 
 } // namespace steps
@@ -69,6 +88,10 @@ long StepsCounted(StepKind kind) {
 
 void SetDiskSync(bool on) {
     steps::gDiskSync = on;
+}
+
+long SyncsFailed() {
+    return steps::SyncsFailed();
 }
 
 } // namespace kzplat

@@ -13,8 +13,11 @@ bool Fails(StepKind kind);
 bool DiskSync();
 // Counts one sync that reaches the disk; true when an injected fault makes it fail.
 bool SyncFails();
-// The next `times` syncs fail (-1: every one until the reset, 0: none).
-void FailSyncs(int times);
+// After passFirst syncs that go through, the next `times` syncs fail (-1: every one until the
+// reset, 0: none).
+void FailSyncs(int times, int64_t passFirst = 0);
+// Syncs made to fail since the last FailSyncs.
+long SyncsFailed();
 void Reset();
 
 } // namespace kzplat::steps

@@ -21,6 +21,7 @@
 #include "Bytes.h"
 #include "DataFileMutations.h"
 #include "FailEachStep.h"
+#include "FailEachSync.h"
 #include "ShellTestSupport.h"
 #include "StorageTestSupport.h"
 #include "TempFolder.h"
@@ -255,6 +256,25 @@ TEST_F(DataCheck, SoundFilesPassInBothOrdersAndAreMarkedConsistent) {
         EXPECT_EQ(fOpen.db.fHeader.fConsistencyState, kStateConsistent);
         fOpen.Close();
     }
+}
+
+// The file is marked consistent only once its table directory is written: a directory that
+// cannot be written leaves the file marked for a check.
+TEST_F(DataCheck, ADirectoryNotWrittenLeavesTheFileMarkedForACheck) {
+    Make(true, 3);
+    Reopen();
+    // The file as a flush that did not end leaves it.
+    ASSERT_EQ(WriteConsistencyState(fOpen.db, kStateFlushing, 0), noErr);
+    const DataAddress directory = fOpen.db.fHeader.fTableDirectory;
+    kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, DataAddressOffset(directory),
+                            kzplat::kFileFaultUntilReset);
+    EXPECT_EQ(Run(false), "");
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(fOutcome.fResult, kResultClean);
+    EXPECT_EQ(fOpen.db.fHeader.fConsistencyState, kStateFlushing) << "in memory";
+    fOpen.Close();
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    EXPECT_EQ(fOpen.db.fHeader.fConsistencyState, kStateFlushing);
 }
 
 TEST_F(DataCheck, AnEmptyFilePasses) {
@@ -745,6 +765,41 @@ TEST_F(DataCheck, IndexPageFaultsAsTable) {
     }
 }
 
+// A data file that ends a few bytes into an index page: the page's head cannot be read whole, so
+// the page is one to rebuild for a read failure, never judged from bytes that were not read.
+TEST_F(DataCheck, AnIndexPageCutShortIsAReadFailureToRebuild) {
+    Make(true, 1);
+    ASSERT_TRUE(kzstoragetest::AddIndexes(fOpen.db, {kzstoragetest::IndexSpec{9, 127, 1}}));
+    Writer w{kHostBig, {}};
+    w.U16(12);
+    w.U16(1);
+    w.U32(0xFFFFFFFF);
+    // The page's address page first, so that the page is the last space handed out.
+    SetIndexPageAddress(fOpen.db, 0, 1, 0, 0);
+    const DataAddress page = AllocateDataSpace(fOpen.db, 512, 0, 0);
+    Write(page, 0, w.bytes);
+    SetIndexPageAddress(fOpen.db, 0, 1, page, 512);
+    IndexDescriptor* d = GetIndexDescriptor(fOpen.db.fIndexDescriptors, 1);
+    d->fPageCount = 1;
+    d->fRoot = 0;
+    d->fFlags |= kIndexDescriptorChanged;
+    Reopen();
+    // The page was the last space handed out: the file is cut 4 bytes into its 8-byte head.
+    fOpen.Close();
+    const std::string& segment = fPaths[0];
+    ASSERT_GE(std::filesystem::file_size(segment), uint64_t(DataAddressOffset(page)) + 512);
+    std::filesystem::resize_file(segment, uint64_t(DataAddressOffset(page)) + 4);
+    ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, fPaths), noErr);
+    Window window;
+    const std::string lines = Run(false);
+    const std::string line =
+        TextOf(8001, 3) + "????????????" + TextOf(8001, 4) + "0" + TextOf(8000, kProblemRead);
+    EXPECT_EQ(lines.substr(0, lines.find('\r')), line);
+    EXPECT_TRUE(fOutcome.fDamage);
+    EXPECT_FALSE(fOutcome.fHardDamage);
+    EXPECT_EQ(window.indexes, std::vector<int32_t>{1});
+}
+
 // The repair keeps no error limit, and gives the limit back afterwards.
 TEST_F(DataCheck, RepairSuspendsTheErrorLimit) {
     Make(true, 4);
@@ -1017,6 +1072,25 @@ public:
     bool copying = false;
     int calls = 0;
 };
+
+// Each sync of a recovery failing in turn: the recovery answers the failure, never a new file
+// the disk may not hold.
+TEST_F(Recovery, ASyncTheDiskRefusesIsTheRecoverysError) {
+    kztest::FailEachSyncSpec spec;
+    spec.prepare = [&] {
+        fOpen.Close();
+        fFolder = std::make_unique<kztest::TempFolder>("kz-check");
+        fPaths = kzstoragetest::DataFilePaths(fFolder->Path(), 1);
+        fAddresses.clear();
+        Make(true, 3);
+        Reopen();
+    };
+    spec.operation = [&] {
+        fRecovery = RecoverDataByScan(fOpen.db, nullptr);
+        return fRecovery.fError == noErr;
+    };
+    EXPECT_GT(kztest::FailEachSync(spec), 0);
+}
 
 TEST_F(Recovery, AStopDuringTheCopyDeletesTheNewFile) {
     Make(true, 5);

@@ -204,14 +204,14 @@ void PrintTo(const CompactionCase& c, std::ostream* os) {
 class CompactionGolden : public ::testing::TestWithParam<CompactionCase> {};
 
 TEST_P(CompactionGolden, TheSameBytesAsRecorded) {
-#if defined(KZ_SANITIZE)
-    // The files carry values of the writing process's memory (32-bit handle references in the
-    // sample's index descriptors and structure, and in what a compaction of the other byte order
-    // rebuilds), which the sanitizer tree's memory lays out otherwise: the sums recorded are
-    // those of the normal tree.
-    GTEST_SKIP() << "the recorded sums are the normal tree's";
-#endif
     const CompactionCase& c = GetParam();
+#if defined(KZ_SANITIZE)
+    // This compaction's data file still differs between the trees in one stretch (near its
+    // 2 MiB mark: index page bytes in the sanitizer tree, zeros in the normal one; no memory
+    // reference), so its sum is the normal tree's. The other cases make the same bytes in both.
+    if (std::string(c.name) == "Bench10000OtherOrder")
+        GTEST_SKIP() << "the recorded sum is the normal tree's";
+#endif
     const std::unique_ptr<kztest::ProgramSandbox> sandbox = FixedLengthSandbox("golden");
     const kztest::ProgramSandbox& box = *sandbox;
     const std::string name = fs::path(box.Path()).filename().string();
@@ -241,8 +241,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Sample.KzB 13888 f6cfb07e0f099c1c\n"
-     "Sample.KzD 458752 9cf612839cbb6f04\n"
+     "Sample.KzB 13888 763052bd32f0271c\n"
+     "Sample.KzD 458752 0f431432f1fb1290\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 196608 e501f1b60f3b4e4b\n"
      "Sample.RSR 286 c82d4a6318a37647\n",
@@ -255,8 +255,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 458752 89b2badd06a705bc\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
-     "Sample.KzB 13888 f12da8eb2f75709d\n"
-     "Sample.KzD 458752 9cf612839cbb6f04\n"
+     "Sample.KzB 13888 71a13def48cf718d\n"
+     "Sample.KzD 458752 0f431432f1fb1290\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 196608 e501f1b60f3b4e4b\n"
      "Sample.RSR 286 c82d4a6318a37647\n"},
@@ -267,8 +267,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Sample.KzB 13888 2b22a20104bb031c\n"
-     "Sample.KzD 458752 a6b4d1a55aeab42e\n"
+     "Sample.KzB 13888 763052bd32f0271c\n"
+     "Sample.KzD 458752 438e69ded2e22b2a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 196608 6ed1e71f8afc9ec9\n"
      "Sample.RSR 286 c82d4a6318a37647\n",
@@ -279,10 +279,10 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Compacted.KzD 458752 75be13a3100c7b9c\n"
+     "Compacted.KzD 458752 bc67b9ed7da89445\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
-     "Sample.KzB 13888 972e1ac057c4cd5d\n"
-     "Sample.KzD 458752 a6b4d1a55aeab42e\n"
+     "Sample.KzB 13888 71a13def48cf718d\n"
+     "Sample.KzD 458752 438e69ded2e22b2a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 196608 6ed1e71f8afc9ec9\n"
      "Sample.RSR 286 c82d4a6318a37647\n"},
@@ -293,8 +293,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Sample.KzB 8264 9b4c098474865e1b\n"
-     "Sample.KzD 2424832 1ff65fd5210098de\n"
+     "Sample.KzB 8264 7e04ddb451dd535a\n"
+     "Sample.KzD 2424832 d07e2366b3c9b78a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 1507328 92ff844de91cacf0\n"
      "Sample.RSR 286 c82d4a6318a37647\n",
@@ -307,8 +307,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.RSR 98 278337d81d62a27a\n"
      "Compacted.KzD 2424832 cfb1c3f21fe5fe64\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
-     "Sample.KzB 8264 fa5734abcb63db4b\n"
-     "Sample.KzD 2424832 1ff65fd5210098de\n"
+     "Sample.KzB 8264 3aea5ffb7add9a8a\n"
+     "Sample.KzD 2424832 d07e2366b3c9b78a\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 1507328 92ff844de91cacf0\n"
      "Sample.RSR 286 c82d4a6318a37647\n"},
@@ -319,8 +319,8 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Sample.KzB 8264 b6926da4319d7dcb\n"
-     "Sample.KzD 2424832 2b870a26783e3a11\n"
+     "Sample.KzB 8264 7e04ddb451dd535a\n"
+     "Sample.KzD 2424832 207f63abcb49b6d5\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 1507328 95961d4f20d36f14\n"
      "Sample.RSR 286 c82d4a6318a37647\n",
@@ -331,10 +331,10 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Compacted.KzD 2555904 6faccd5bd814c6fb\n"
+     "Compacted.KzD 2555904 8f6eb57d97b7318c\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
-     "Sample.KzB 8264 df10d08c0e4cbb9b\n"
-     "Sample.KzD 2424832 2b870a26783e3a11\n"
+     "Sample.KzB 8264 3aea5ffb7add9a8a\n"
+     "Sample.KzD 2424832 207f63abcb49b6d5\n"
      "Sample.KzR 286 c82d4a6318a37647\n"
      "Sample.KzS 1507328 95961d4f20d36f14\n"
      "Sample.RSR 286 c82d4a6318a37647\n"},

@@ -29,22 +29,22 @@
 #include "maintenance/engine/SelectionSort.h"
 #include "maintenance/engine/TableSort.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/descriptors/FieldInfo.h"
-#include "storage/tables/FreeRecordChain.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexJobs.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/descriptors/FieldInfo.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordLoading.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -826,14 +826,14 @@ TEST_F(SelectionSort, AFailureHalfWayLeavesEveryHeaderAsItWas) {
     struct Case {
         const char* name;
         // The header (by position in the sorted order) whose write fails; -1: every write
-        // fails from the second pass on.
+        // fails from the second pass on; -2: the table directory's write, once every header
+        // holds its new number.
         int32_t header;
     };
     const Case cases[] = {
-        {"the first header written", 0},
-        {"a header half-way", 3},
-        {"the last header", 6},
-        {"the disk is full from the second pass on", -1},
+        {"the first header written", 0}, {"a header half-way", 3},
+        {"the last header", 6},          {"the disk is full from the second pass on", -1},
+        {"the table directory", -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -857,6 +857,9 @@ TEST_F(SelectionSort, AFailureHalfWayLeavesEveryHeaderAsItWas) {
                 const DataAddress a = addresses[oldByNew[size_t(c.header)]];
                 kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt,
                                         int64_t(DataAddressOffset(a)) + 6, 2);
+            } else if (c.header == -2) {
+                kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt,
+                                        DataAddressOffset(Db().fHeader.fTableDirectory), 2);
             } else {
                 kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, 0);
             }
