@@ -449,6 +449,20 @@ K ResizedKind(const ValueCell& cell, K valueType, int32_t width) {
     }
 }
 
+void MarkRowsUndefined(ValueCell& cell, int32_t from, int32_t to) {
+    if (cell.fType != K::kArrayOfArray) return;
+    for (int32_t i = from; i <= to; ++i)
+        *ElementAt(cell, i) = static_cast<uint8_t>(K::kUndefined);
+}
+
+bool RefuseResize(bool quiet, OSErr err) {
+    gLastError = err;
+    if (!quiet) LanguageAlerts().ErrorAlertOS(kAlertNoMemoryForArray, err);
+    return false;
+}
+
+} // namespace
+
 void DisposeOwnedElements(ValueCell& cell, int32_t from, int32_t to) {
     for (int32_t i = from; i <= to; ++i) {
         uint8_t* e = ElementAt(cell, i);
@@ -473,20 +487,6 @@ void DisposeOwnedElements(ValueCell& cell, int32_t from, int32_t to) {
         }
     }
 }
-
-void MarkRowsUndefined(ValueCell& cell, int32_t from, int32_t to) {
-    if (cell.fType != K::kArrayOfArray) return;
-    for (int32_t i = from; i <= to; ++i)
-        *ElementAt(cell, i) = static_cast<uint8_t>(K::kUndefined);
-}
-
-bool RefuseResize(bool quiet, OSErr err) {
-    gLastError = err;
-    if (!quiet) LanguageAlerts().ErrorAlertOS(kAlertNoMemoryForArray, err);
-    return false;
-}
-
-} // namespace
 
 void GetArrayElement(const ValueCell& array, int32_t index, int32_t second, bool duplicate,
                      ValueCell* out) {

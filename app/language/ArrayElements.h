@@ -28,6 +28,10 @@ void GetArrayElementValue(const ValueCell& array, ValueCell* out);
 bool SetArrayElement(ValueCell& array, const ValueCell& value);
 bool SetArrayElementAt(ValueCell& array, int32_t index, int32_t second, const ValueCell& value);
 
+// Frees what elements from to to own (the rows of an array of arrays, the texts, pictures and
+// BLOBs) and clears their handles; elements of other kinds own nothing.
+void DisposeOwnedElements(ValueCell& cell, int32_t from, int32_t to);
+
 // Makes the cell an array for values of valueType with size + 1 elements (count = size): a new
 // cleared array when recreate is set or the kind (or width) differs, the old value released
 // once the new one is made; otherwise the same array shrunk (what the dropped elements own

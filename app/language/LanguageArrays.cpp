@@ -624,26 +624,7 @@ void DeleteArrayElements(ValueCell& cell, int32_t first, int32_t n) {
         return;
     }
     // What the deleted elements own goes first.
-    for (int32_t i = first; i < first + n; ++i) {
-        uint8_t* e = ElementAt(cell, i);
-        switch (cell.fType) {
-        case K::kArrayOfArray: {
-            ShortValueCell row;
-            std::memcpy(&row, e, sizeof row);
-            DisposeValue(row);
-            break;
-        }
-        case K::kArrayText:
-            if (Handle t = HandleAt(e + 2)) DisposeHandleChecked(t);
-            break;
-        case K::kArrayPicture:
-        case K::kArrayBlob:
-            if (Handle t = HandleAt(e)) DisposeHandleChecked(t);
-            break;
-        default:
-            break;
-        }
-    }
+    DisposeOwnedElements(cell, first, first + n - 1);
     const int32_t size = ArrayElementSize(cell.fType, h);
     std::memmove(ElementAt(cell, first), ElementAt(cell, first + n),
                  static_cast<size_t>(count - (first + n) + 1) * size);
