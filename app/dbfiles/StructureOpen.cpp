@@ -218,7 +218,7 @@ void IStructureOpenShell::CreateCacheProcess() {}
 void IStructureOpenDisplay::RefreshHostInfo() {}
 void IStructureOpenDisplay::CreateDesignTipsManager() {}
 void IStructureOpenDisplay::SetOffscreenBufferMode(int16_t) {}
-void IStructureOpenDisplay::SetTextFontMapped(bool) {}
+void IStructureOpenDisplay::SetSmoothTextRendering(bool) {}
 
 int16_t IStructureOpenMaintenance::CheckAtOpenSetting() {
     return 0;
@@ -683,7 +683,7 @@ void MarkDatabaseOpen(StructureOpening& o) {
     display.RefreshHostInfo();
     display.CreateDesignTipsManager();
     display.SetOffscreenBufferMode(kOffscreenBufferingOff);
-    display.SetTextFontMapped(GetPrefLong(kTextRendering, -1, 0) == 0);
+    display.SetSmoothTextRendering(GetPrefLong(kTextRendering, -1, 0) == 0);
 }
 
 // The cursor and the tool bar back, the structure's palette, its runtime preferences, the

@@ -101,7 +101,7 @@ public:
     virtual void CreateDesignTipsManager();
     virtual void SetOffscreenBufferMode(int16_t mode);
     // smooth: the system's smooth text rendering is switched on.
-    virtual void SetTextFontMapped(bool smooth);
+    virtual void SetSmoothTextRendering(bool smooth);
 
 protected:
     ~IStructureOpenDisplay() = default;

@@ -2,18 +2,22 @@
 
 #include <iterator>
 
-#include "drawing/LookHandlers.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLookHandlers, "look handlers",
-     [](const ProcessWideStart&) { CreateLookHandlers(); }, DisposeLookHandlers, nullptr},
+     // A handler that cannot be made leaves the start incomplete: nothing draws without it.
+     [](const ProcessWideStart&) {
+         if (!CreateLookHandlers()) MarkProcessWideEntryIncomplete(ProcessWidePlace::kLookHandlers);
+     },
+     DisposeLookHandlers, nullptr},
     {ProcessWidePlace::kPictureServices, "clipboard picture walk",
      [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
     {ProcessWidePlace::kTextServicesProcs, "text services callbacks",

@@ -1,5 +1,8 @@
 #include "drawing/OffscreenBuffer.h"
 
+#include "drawing/quickdraw/FontMapping.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/quickdraw/StandardColors.h"
 #include "shell/globals/ShellServices.h"
 
 namespace {
@@ -11,6 +14,11 @@ class DrawingForShell final : public IShellDrawing {
 public:
     int16_t GetOffscreenBufferMode() override { return ::GetOffscreenBufferMode(); }
     int16_t SetOffscreenBufferMode(int16_t mode) override { return ::SetOffscreenBufferMode(mode); }
+    void MapThemeFonts() override { ::MapThemeFonts(); }
+    void FillStandardColors() override { ::FillStandardColors(); }
+    void RecordAppearanceVersion() override { ::RecordAppearanceVersion(); }
+    void LoadResourceLookColors() override { ::LoadResourceLookColors(); }
+    void RestoreDefaultLookColors() override { ::RestoreDefaultLookColors(); }
 };
 
 DrawingForShell gDrawingForShell;

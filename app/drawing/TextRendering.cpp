@@ -4,10 +4,10 @@ namespace {
 bool gSmooth = false;
 } // namespace
 
-void SetTextFontMapped(bool smooth) {
+void SetSmoothTextRendering(bool smooth) {
     gSmooth = smooth;
 }
 
-bool TextFontMapped() {
+bool SmoothTextRendering() {
     return gSmooth;
 }

@@ -3,5 +3,5 @@
 // painters read it.
 #pragma once
 
-void SetTextFontMapped(bool smooth);
-bool TextFontMapped();
+void SetSmoothTextRendering(bool smooth);
+bool SmoothTextRendering();

@@ -131,8 +131,12 @@ bool StartApplication() {
     // A system recent enough for this program.
     if (!SystemIsRecentEnough()) return false;
 
-    // The identity taken once at start-up.
+    // The theme's font numbers stand for fonts 0 and 1.
+    ShellDrawing().MapThemeFonts();
+
+    // The identity taken once at start-up, the standard colours.
     InitApplicationIdentity();
+    ShellDrawing().FillStandardColors();
 
     // The byte-swap templates.
     if (const OSErr err = LoadSwapTemplates(); err != noErr) {
@@ -140,7 +144,8 @@ bool StartApplication() {
         return false;
     }
 
-    // The run's state before the first process.
+    // The Appearance Manager's version; the run's state before the first process.
+    ShellDrawing().RecordAppearanceVersion();
     gQuitRequested = false;
     gStructureCreator = kDefaultStructureCreator;
     InstallDialogUserItemProcs();
@@ -155,7 +160,13 @@ bool StartApplication() {
     // The interface fonts, the number and date preferences, the tool bar; no document waits.
     LoadInterfaceFontSettings();
     StoreNumberAndDatePreferences();
-    if (!gToolBar) gToolBar = new ToolBarKz;
+    if (!gToolBar) {
+        gToolBar = new ToolBarKz;
+        // The resource colours are read and the standard ones saved once; the standard ones
+        // stay in force.
+        ShellDrawing().LoadResourceLookColors();
+        ShellDrawing().RestoreDefaultLookColors();
+    }
     ClearPendingOpenDocument();
 
     // The state the quit leaves behind.
@@ -256,11 +267,15 @@ int RunApplication(int argc, char** argv, IShellMaintenance* session) {
     if (HandleStartOptions(request)) return GetRunExitStatus();
     if (DropPrivileges(request) != kRunSucceeded) return GetRunExitStatus();
 
-    // The toolbox, with the plug-in dispatcher.
-    InitToolbox(DispatchExternCall, GetForcedDialect());
+    // The toolbox, with the plug-in dispatcher. Without all of it (a look handler the memory
+    // could not hold) nothing can be drawn, and the run ends with the memory error.
+    const bool toolbox = InitToolbox(DispatchExternCall, GetForcedDialect());
     if (session) SetShellMaintenance(session);
 
-    if (StartApplication()) RunMainLoop();
+    if (!toolbox)
+        ReportRunFailure("There is not enough memory to start", memFullErr);
+    else if (StartApplication())
+        RunMainLoop();
     const int status = GetRunExitStatus();
     if (session && &ShellMaintenance() == session) SetShellMaintenance(nullptr);
     Teardown();

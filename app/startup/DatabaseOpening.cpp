@@ -33,7 +33,7 @@ public:
     }
     void CreateDesignTipsManager() override { ::CreateDesignTipsManager(); }
     void SetOffscreenBufferMode(int16_t mode) override { ::SetOffscreenBufferMode(mode); }
-    void SetTextFontMapped(bool smooth) override { ::SetTextFontMapped(smooth); }
+    void SetSmoothTextRendering(bool smooth) override { ::SetSmoothTextRendering(smooth); }
 };
 
 class MaintenanceForStructureOpen final : public IStructureOpenMaintenance {

@@ -23,6 +23,7 @@ namespace {
 // Kept apart from the heap's global, so that a heap that could not be made does not leave
 // the rest of start-up unreleased.
 bool gToolboxStarted = false;
+bool gToolboxWhole = false;
 
 } // namespace
 
@@ -45,15 +46,17 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterMaintenanceWindowState();
 }
 
-void InitToolbox(EngineProcPtr callback, int32_t languageId) {
-    if (gToolboxStarted) return;
+bool InitToolbox(EngineProcPtr callback, int32_t languageId) {
+    if (gToolboxStarted) return gToolboxWhole;
     gToolboxStarted = true;
     RegisterProcessWideStateOfEveryLayer();
-    MakeProcessWideState(ProcessWideStart{callback, languageId});
+    gToolboxWhole = MakeProcessWideState(ProcessWideStart{callback, languageId});
+    return gToolboxWhole;
 }
 
 void ExitToolbox() {
     if (!gToolboxStarted) return;
     DestroyProcessWideState();
     gToolboxStarted = false;
+    gToolboxWhole = false;
 }

@@ -11,7 +11,9 @@
 void RegisterProcessWideStateOfEveryLayer();
 
 // Main calls it once, before anything else of the toolbox is used; a second call while the
-// toolbox runs does nothing. An object that cannot be made leaves its global null.
-void InitToolbox(EngineProcPtr callback, int32_t languageId);
+// toolbox runs does nothing and answers as the first did. An object that cannot be made leaves
+// its global null; the answer is false when an entry that the drawing needs was not made whole
+// (a look handler), and the run must not go on.
+bool InitToolbox(EngineProcPtr callback, int32_t languageId);
 // Releases what InitToolbox made; nothing when it never ran.
 void ExitToolbox();

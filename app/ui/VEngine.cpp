@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "drawing/LookHandlers.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPoint.h"

@@ -58,6 +58,11 @@ void IShellDrawing::EndSpellChecking() {}
 void IShellDrawing::ReloadAnimatedCursors() {}
 void IShellDrawing::MakeLookManager() {}
 void IShellDrawing::DeleteLookManager() {}
+void IShellDrawing::MapThemeFonts() {}
+void IShellDrawing::FillStandardColors() {}
+void IShellDrawing::RecordAppearanceVersion() {}
+void IShellDrawing::LoadResourceLookColors() {}
+void IShellDrawing::RestoreDefaultLookColors() {}
 
 void SetShellDrawing(IShellDrawing* drawing) {
     gDrawing = drawing;

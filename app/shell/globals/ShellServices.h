@@ -57,6 +57,16 @@ public:
     // Default: none.
     virtual void MakeLookManager();
     virtual void DeleteLookManager();
+    // The start-up's drawing settings: the font numbers of the theme's system and application
+    // fonts, the standard colours and their look table, the Appearance Manager's version.
+    // Default: nothing.
+    virtual void MapThemeFonts();
+    virtual void FillStandardColors();
+    virtual void RecordAppearanceVersion();
+    // The tool bar's creation reads the Windows 2000 look's resource colours once and puts the
+    // standard ones back. Default: nothing.
+    virtual void LoadResourceLookColors();
+    virtual void RestoreDefaultLookColors();
 
 protected:
     ~IShellDrawing() = default;

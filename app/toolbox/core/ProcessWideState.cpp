@@ -34,22 +34,37 @@ bool ProcessWideTable::IsMade(ProcessWidePlace place) const {
     return at < kProcessWidePlaceCount && fMade[at];
 }
 
-void ProcessWideTable::Make(const ProcessWideStart& start, ProcessWidePlace last) {
+bool ProcessWideTable::Make(const ProcessWideStart& start, ProcessWidePlace last) {
     const size_t end =
         IndexOf(last) < kProcessWidePlaceCount ? IndexOf(last) + 1 : kProcessWidePlaceCount;
+    bool whole = true;
     for (size_t at = 0; at < end; ++at) {
         const ProcessWideEntry* entry = fEntries[at];
-        if (!entry || fMade[at]) continue;
-        // Marked first: a make that fails halfway still has its destroy run.
-        fMade[at] = true;
-        if (entry->make) entry->make(start);
+        if (entry && !fMade[at]) {
+            // Marked first: a make that fails halfway still has its destroy run.
+            fMade[at] = true;
+            if (entry->make) entry->make(start);
+        }
+        if (fIncomplete[at]) whole = false;
     }
+    return whole;
+}
+
+void ProcessWideTable::MarkIncomplete(ProcessWidePlace place) {
+    const size_t at = IndexOf(place);
+    if (at < kProcessWidePlaceCount) fIncomplete[at] = true;
+}
+
+bool ProcessWideTable::IsIncomplete(ProcessWidePlace place) const {
+    const size_t at = IndexOf(place);
+    return at < kProcessWidePlaceCount && fIncomplete[at];
 }
 
 void ProcessWideTable::Destroy() {
     for (size_t at = kProcessWidePlaceCount; at-- > 0;) {
         const ProcessWideEntry* entry = fEntries[at];
         fMade[at] = false;
+        fIncomplete[at] = false;
         if (entry && entry->destroy) entry->destroy();
     }
 }

@@ -107,8 +107,13 @@ public:
     // Null when no entry is registered at the place.
     const ProcessWideEntry* Entry(ProcessWidePlace place) const;
     bool IsMade(ProcessWidePlace place) const;
-    // Makes, in order, every registered entry up to and including last that is not made yet.
-    void Make(const ProcessWideStart& start, ProcessWidePlace last = kLastProcessWidePlace);
+    // Makes, in order, every registered entry up to and including last that is not made yet;
+    // answers whether every entry made so far is whole (none marked incomplete).
+    bool Make(const ProcessWideStart& start, ProcessWidePlace last = kLastProcessWidePlace);
+    // A make that could not make all of its state marks its place; the mark goes when the
+    // entry is destroyed.
+    void MarkIncomplete(ProcessWidePlace place);
+    bool IsIncomplete(ProcessWidePlace place) const;
     // Destroys every registered entry, made or not, in reverse order; none is made afterwards.
     void Destroy();
     // The tests' reset, in reverse order: a made entry is reset, any other destroyed, so that
@@ -118,6 +123,7 @@ public:
 private:
     const ProcessWideEntry* fEntries[kProcessWidePlaceCount] = {};
     bool fMade[kProcessWidePlaceCount] = {};
+    bool fIncomplete[kProcessWidePlaceCount] = {};
 };
 
 // The process's table. Static storage: it is used before the memory manager exists and after
@@ -133,9 +139,12 @@ inline const ProcessWideEntry* GetProcessWideEntry(ProcessWidePlace place) {
 inline bool IsProcessWideEntryMade(ProcessWidePlace place) {
     return ProcessWideState().IsMade(place);
 }
-inline void MakeProcessWideState(const ProcessWideStart& start,
+inline bool MakeProcessWideState(const ProcessWideStart& start,
                                  ProcessWidePlace last = kLastProcessWidePlace) {
-    ProcessWideState().Make(start, last);
+    return ProcessWideState().Make(start, last);
+}
+inline void MarkProcessWideEntryIncomplete(ProcessWidePlace place) {
+    ProcessWideState().MarkIncomplete(place);
 }
 inline void DestroyProcessWideState() {
     ProcessWideState().Destroy();

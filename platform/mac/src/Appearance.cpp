@@ -163,6 +163,19 @@ int32_t LineHeight(const ThemeText& f) {
 
 } // namespace
 
+OSStatus GetThemeScrollBarThumbStyle(ThemeScrollBarThumbStyle* outStyle) {
+    if (!outStyle) return paramErr;
+    *outStyle = kThemeScrollBarThumbProportional;
+    return noErr;
+}
+
+OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle, uint32_t* outSetting) {
+    if (!outStyle) return paramErr;
+    *outStyle = kThemeScrollBarArrowsLowerRight;
+    if (outSetting) *outSetting = 0;
+    return noErr;
+}
+
 OSStatus GetThemeMetric(ThemeMetric inMetric, int32_t* outMetric) {
     if (!outMetric) return paramErr;
     for (const ThemeMetricEntry& m : kThemeMetrics) {

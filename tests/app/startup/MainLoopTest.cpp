@@ -24,6 +24,13 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "startup/Application.h"
+#include "drawing/quickdraw/FontMapping.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/quickdraw/StandardColors.h"
+#include "pluginhost/DispatchExternCall.h"
+#include "startup/Toolbox.h"
+#include "toolbox/system/KeyboardMappingFile.h"
+#include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
@@ -228,6 +235,62 @@ TEST_F(MainLoop, TemplatesThatCannotBeLoadedEndTheRunWith1) {
     EXPECT_EQ(fDatabase.opens, 0);
     EXPECT_TRUE(fMaintenance.cycles.empty());
     EXPECT_EQ(Teardown(), kTeardown);
+}
+
+// The start-up maps the theme fonts, fills the standard colours, keeps the Appearance Manager's
+// version, and the tool bar's creation saves the standard look colours after reading the
+// resource ones, which are not left in force.
+TEST_F(MainLoop, TheStartUpSetsTheStandardColoursFontsAndAppearance) {
+    ResetStandardColorsForTest();
+    ForgetAppearanceVersion();
+    ResetMappedFontNumbers();
+    SetMappedFontNumbers(77, 78);
+    fMaintenance.step = [] { return true; };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(HaveSavedLookColors());
+    const int32_t table[] = {0x000000, 0x888888, 0xDDDDDD, 0xFFFFFF, 0x000000, 0x888888, 0xFFFFFF};
+    for (int16_t i = 0; i < kLookColorTableSize; ++i)
+        EXPECT_EQ(PackedColorValue(GetLookTableColor(i)), table[i]) << i;
+    const RGBColor& mid = GetStandardColor(StandardColor::kMidGray);
+    EXPECT_EQ(mid.red, 0xAAAA);
+    EXPECT_TRUE(HasAppearance11());
+    EXPECT_NE(GetMappedSystemFont(), 77);
+    EXPECT_NE(GetMappedApplicationFont(), 78);
+    ResetStandardColorsForTest();
+    ForgetAppearanceVersion();
+    ResetMappedFontNumbers();
+}
+
+// A look handler that the memory cannot hold ends the run with the memory error and 1 before
+// the start-up goes on: no process is made and no database opened; the teardown still runs.
+// The failing allocation is found by failing, one run at a time, those just past the ones a
+// start-up up to the look table takes.
+TEST_F(MainLoop, ALookHandlerThatCannotBeMadeEndsTheRunWith1) {
+    fMaintenance.step = [] { return true; };
+    ASSERT_EQ(Run(), 0); // a whole run first: what a process keeps is then made
+    RegisterProcessWideStateOfEveryLayer();
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    MakeProcessWideState(ProcessWideStart{DispatchExternCall, GetForcedDialect()},
+                         ProcessWidePlace::kClipScrap);
+    const long before = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+    DestroyProcessWideState();
+    bool ended = false;
+    for (long step = before + 1; step <= before + 12 && !ended; ++step) {
+        fDatabase.opens = 0;
+        fMaintenance.cycles.clear();
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
+        testing::internal::CaptureStderr();
+        const int status = Run();
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ended = err.find("There is not enough memory to start (error -108)\n") != std::string::npos;
+        if (!ended) continue;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(fDatabase.opens, 0);
+        EXPECT_TRUE(fMaintenance.cycles.empty());
+        EXPECT_EQ(Teardown(), kTeardown);
+    }
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

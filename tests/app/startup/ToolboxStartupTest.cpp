@@ -11,7 +11,7 @@
 
 #include "TempFolder.h"
 #include "dbfiles/PseudoResManager.h"
-#include "drawing/LookHandlers.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "language/ValueConversions.h"
@@ -97,8 +97,8 @@ void ExpectAllNull() {
     EXPECT_EQ(gTip, nullptr);
     EXPECT_EQ(gClipScrap, nullptr);
     for (int32_t look = 1; look <= 7; ++look)
-        EXPECT_EQ(GetPainterLookHandler(look), nullptr);
-    EXPECT_EQ(GetCurrentLookHandler(), nullptr);
+        EXPECT_EQ(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr);
+    EXPECT_EQ(GetPlatformLookHandler(), nullptr);
     EXPECT_EQ(gSingleLineTextBoxFrame, nullptr);
     EXPECT_EQ(gMultiLineTextBoxFrame, nullptr);
     EXPECT_EQ(gCurrentTextBoxFrame, nullptr);
@@ -169,8 +169,8 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         EXPECT_FALSE(gTip->IsShown());
         ASSERT_NE(gClipScrap, nullptr);
         for (int32_t look = 1; look <= 7; ++look)
-            EXPECT_NE(GetPainterLookHandler(look), nullptr) << look;
-        EXPECT_NE(GetCurrentLookHandler(), nullptr);
+            EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr) << look;
+        EXPECT_NE(GetPlatformLookHandler(), nullptr);
         EXPECT_NE(gSingleLineTextBoxFrame, nullptr);
         EXPECT_NE(gMultiLineTextBoxFrame, nullptr);
         EXPECT_TRUE(kzplat::IsTextEngineStarted());
@@ -204,6 +204,53 @@ TEST(ProcessWideOrder, ThePlacesKeepTheStartUpOrder) {
                        P::kTextBoxFrames};
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(static_cast<int>(order[i - 1]), static_cast<int>(order[i])) << i;
+}
+
+// The allocations a start-up takes up to a place, after a first whole start (what a process
+// keeps from its first use is not counted again).
+long StepsUpTo(ProcessWidePlace last) {
+    EXPECT_TRUE(InitToolbox(TestHost, kUSEnglish));
+    ExitToolbox();
+    RegisterProcessWideStateOfEveryLayer();
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    MakeProcessWideState(ProcessWideStart{TestHost, kUSEnglish}, last);
+    const long steps = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+    DestroyProcessWideState();
+    return steps;
+}
+
+// Each look handler that the memory cannot hold makes the start-up answer false; a whole start
+// answers true, and its table has no null entry.
+TEST_F(Toolbox, AStartWithoutALookHandlerAnswersFalse) {
+    const long before = StepsUpTo(ProcessWidePlace::kClipScrap);
+    const long through = StepsUpTo(ProcessWidePlace::kLookHandlers);
+    ASSERT_GE(through - before, 7);
+    int handlersFailed = 0;
+    // A step or two of slack: a start from the first place may take one allocation more than
+    // the count of a start made in two parts.
+    for (long step = before + 1; step <= through + 2; ++step) {
+        kzplat::FailStep(kzplat::StepKind::Allocation, step);
+        const bool whole = InitToolbox(TestHost, kUSEnglish);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        int missing = 0;
+        for (int32_t look = 1; look <= 7; ++look)
+            if (!GetPainterLookHandler(MakeFrameworkLook(look))) ++missing;
+        EXPECT_LE(missing, 1) << step;
+        EXPECT_EQ(whole, missing == 0) << step;
+        handlersFailed += missing;
+        // A second call answers as the first did.
+        EXPECT_EQ(InitToolbox(TestHost, kUSEnglish), whole) << step;
+        ExitToolbox();
+        ExpectAllNull();
+    }
+    // Objects may come from memory the small-block heap holds already, which is no step: at
+    // least most handlers were failed.
+    EXPECT_GE(handlersFailed, 5);
+    EXPECT_TRUE(InitToolbox(TestHost, kUSEnglish));
+    for (int32_t look = -1; look <= 8; ++look)
+        EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr) << look;
+    EXPECT_NE(GetPlatformLookHandler(), nullptr);
+    ExitToolbox();
 }
 
 TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BridgeServices.h"
-#include "drawing/LookHandlers.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/core/VPoint.h"
@@ -107,7 +107,7 @@ TEST_F(EngineHelpers, TheLookTableUsesTheEnginesPlatformLook) {
     for (const Case& c : cases) {
         gLookAnswer = c.answer;
         EXPECT_EQ(engine.GetPlatformInterface(), c.answer);
-        EXPECT_EQ(GetCurrentLookHandler(), GetPainterLookHandler(c.entry)) << c.answer;
+        EXPECT_EQ(GetPlatformLookHandler(), GetPainterLookHandler(MakeFrameworkLook(c.entry))) << c.answer;
     }
 }
 

@@ -94,12 +94,29 @@ enum : ThemeMetric {
     kThemeMetricRoundButtonSize = 18,
     kThemeMetricPushButtonHeight = 19,
     kThemeMetricListHeaderHeight = 20,
+    kThemeMetricDisclosureTriangleWidth = 25,
 };
 
 enum : TruncCode {
     truncEnd = 0,
     truncMiddle = 1,
 };
+
+// The scroll bars' thumb and arrow styles of the user's settings: this theme has proportional
+// thumbs and both arrows together at the lower right.
+typedef uint16_t ThemeScrollBarThumbStyle;
+typedef uint16_t ThemeScrollBarArrowStyle;
+enum : ThemeScrollBarThumbStyle {
+    kThemeScrollBarThumbNormal = 0,
+    kThemeScrollBarThumbProportional = 1,
+};
+enum : ThemeScrollBarArrowStyle {
+    kThemeScrollBarArrowsSingle = 0,
+    kThemeScrollBarArrowsLowerRight = 1,
+};
+OSStatus GetThemeScrollBarThumbStyle(ThemeScrollBarThumbStyle* outStyle);
+OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle,
+                                     uint32_t* outSetting);
 
 // The metric's value in pixels; paramErr (and *outMetric untouched) for an unknown metric or a
 // null result.

@@ -87,6 +87,20 @@ TEST_F(ProcessWideWalk, MakesUpToTheLastPlaceAsked) {
     EXPECT_EQ(gCalls, (Calls{"make4:0"}));
 }
 
+// An entry marked incomplete makes every later Make answer false until it is destroyed.
+TEST_F(ProcessWideWalk, AnIncompleteEntryMakesTheWalkAnswerFalseUntilDestroyed) {
+    EXPECT_TRUE(fTable.Make(ProcessWideStart{}, ProcessWidePlace::kMemory));
+    fTable.MarkIncomplete(ProcessWidePlace::kEngineBridge);
+    EXPECT_TRUE(fTable.Make(ProcessWideStart{}, ProcessWidePlace::kMemory)); // not reached yet
+    EXPECT_FALSE(fTable.Make(ProcessWideStart{}));
+    EXPECT_TRUE(fTable.IsIncomplete(ProcessWidePlace::kEngineBridge));
+    EXPECT_FALSE(fTable.Make(ProcessWideStart{}));
+    fTable.Destroy();
+    EXPECT_FALSE(fTable.IsIncomplete(ProcessWidePlace::kEngineBridge));
+    EXPECT_TRUE(fTable.Make(ProcessWideStart{}));
+    fTable.Destroy();
+}
+
 // Before each test the made entries are reset and whatever else a test left is destroyed.
 TEST_F(ProcessWideWalk, TheTestResetResetsWhatIsMadeAndDestroysTheRest) {
     fTable.Make(ProcessWideStart{}, ProcessWidePlace::kEngineBridge);

@@ -1,0 +1,65 @@
+// The framework looks: one handler per look number 1 to 7 in a process-wide table that owns
+// them. The painter, frames and the form-object looks pick the entry of their look number.
+//
+// | entry | handler                                   |
+// |-------|-------------------------------------------|
+// | 1, 7  | VMacLookHandler (classic Mac, printing)   |
+// | 2, 3  | VWinLookHandler (Windows 3.11, 2000)      |
+// | 4-6   | VMacThemeLookHandler (Platinum, theme)    |
+//
+// Every entry is an object of its own. The table is empty until CreateLookHandlers and after
+// DisposeLookHandlers; after a start at which every entry was made, no entry is null.
+#pragma once
+
+#include <cstdint>
+
+#include "drawing/VCopLookHandler.h"
+#include "drawing/frameworklooks/VLookHandler.h"
+
+// Classic Mac OS look (entries 1 and 7).
+class VMacLookHandler : public VLookHandler {
+public:
+    PackedColor GetColor(int32_t code) override;
+    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                 uint8_t* italic) override;
+    int32_t GetMetric(int32_t code) override;
+};
+
+// Windows looks (entries 2 and 3).
+class VWinLookHandler : public VLookHandler {
+public:
+    PackedColor GetColor(int32_t code) override;
+    // "Geneva" 9 for every kind, negative ones too, but 6: "New York" 10.
+    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                 uint8_t* italic) override;
+    int32_t GetMetric(int32_t code) override;
+};
+
+// Theme look (entries 4, 5 and 6): the Appearance Manager's answers for the codes it has, the
+// rest from its embedded grey look.
+class VMacThemeLookHandler : public VLookHandler {
+public:
+    PackedColor GetColor(int32_t code) override;
+    bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                 uint8_t* italic) override;
+    int32_t GetMetric(int32_t code) override;
+
+private:
+    VCopLookHandler fFallback;
+};
+
+// Fills entries 1 to 7 in that order. A handler whose memory cannot be had leaves its entry
+// null; the answer is then false (every entry made: true).
+bool CreateLookHandlers();
+// Deletes every handler of the table; the entries become null. Safe to call twice.
+void DisposeLookHandlers();
+// The handler of a look number (out of range: entry 6); null before CreateLookHandlers.
+VLookHandler* GetPainterLookHandler(FrameworkLook look);
+// The handler of the engine's platform look (out of range: entry 6), null before the table.
+VLookHandler* GetPlatformLookHandler();
+
+// The engine answers the platform look number; without a source (or with null) the look is
+// kDefaultLook. The engine bridge installs its request here.
+using PlatformLookSource = int32_t (*)();
+void SetPlatformLookSource(PlatformLookSource source);
+PlatformLookSource GetPlatformLookSource();

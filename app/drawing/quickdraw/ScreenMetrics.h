@@ -1,0 +1,22 @@
+// The Appearance Manager's version as the start-up keeps it, and the scroll-bar width that
+// follows from it.
+#pragma once
+
+#include <cstdint>
+
+// The version from which the theme's metrics and scroll-bar styles are asked.
+constexpr int32_t kAppearanceVersion11 = 0x0110;
+// Without the Appearance Manager 1.1 a scroll bar is this wide.
+constexpr int16_t kClassicScrollBarWidth = 16;
+
+// Gestalt 'apvr' now; 0 when the call fails.
+int32_t AskAppearanceVersion();
+// The start-up keeps the version and whether it is 1.1 or later; until then both are 0.
+void RecordAppearanceVersion();
+int32_t GetRecordedAppearanceVersion();
+bool HasAppearance11();
+// Back to "not recorded" (tests).
+void ForgetAppearanceVersion();
+
+// 16, or the theme's scroll-bar width with the Appearance Manager 1.1 or later.
+int16_t GetScrollBarWidth();
