@@ -70,7 +70,8 @@ int16_t GetSystemFontSizeNow() {
     return GetDefFontSize();
 }
 
-VCopLookHandler::VCopLookHandler() : fNewAppearance(AskAppearanceVersion() >= kAppearanceVersion11) {}
+VCopLookHandler::VCopLookHandler()
+    : fNewAppearance(AskAppearanceVersion() >= kAppearanceVersion11) {}
 
 PackedColor VCopLookHandler::GetColor(int32_t code) {
     if (code < 0 || code >= kColorCodeCount) return PackedColor::kNone;
@@ -86,8 +87,8 @@ PackedColor VCopLookHandler::GetColor(int32_t code) {
     return MakePackedColor(v);
 }
 
-bool VCopLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* size,
-                              uint8_t* bold, uint8_t* italic) {
+bool VCopLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                              uint8_t* italic) {
     if (kind < 0 || kind > kLastLookFont || !name || !size || !bold || !italic) return false;
     *italic = 0;
     *bold = 0;

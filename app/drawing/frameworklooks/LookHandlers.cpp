@@ -74,8 +74,8 @@ constexpr int32_t kThemeListHeaderHeightDefault = 17;
 std::array<VLookHandler*, kLastLook + 1> gLookHandlers{};
 PlatformLookSource gPlatformLookSource = nullptr;
 
-void SetPlainFont(VString* name, int16_t* size, uint8_t* bold, uint8_t* italic,
-                  const char* family, int16_t points) {
+void SetPlainFont(VString* name, int16_t* size, uint8_t* bold, uint8_t* italic, const char* family,
+                  int16_t points) {
     name->FromCString(family, kCharSetMac);
     *size = points;
     *bold = 0;
@@ -105,8 +105,8 @@ PackedColor VMacLookHandler::GetColor(int32_t code) {
     return Lookup(kMacColors, code);
 }
 
-bool VMacLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* size,
-                              uint8_t* bold, uint8_t* italic) {
+bool VMacLookHandler::GetFont(CGrafPtr, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                              uint8_t* italic) {
     if (kind < 0 || kind > kLastLookFont || !name || !size || !bold || !italic) return false;
     *bold = 0;
     *italic = 0;

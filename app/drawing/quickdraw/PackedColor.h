@@ -30,6 +30,7 @@ constexpr uint8_t PackedBlue(PackedColor color) {
 }
 // The high byte of each 16-bit component.
 constexpr PackedColor PackedColorOf(const RGBColor& c) {
-    return PackedColorFromBytes(static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8),
+    return PackedColorFromBytes(static_cast<uint8_t>(c.red >> 8),
+                                static_cast<uint8_t>(c.green >> 8),
                                 static_cast<uint8_t>(c.blue >> 8));
 }

@@ -26,12 +26,10 @@ constexpr RGBColor Grey(uint16_t level) {
 using Colors = std::array<RGBColor, kStandardColorCount>;
 using Table = std::array<PackedColor, kLookColorTableSize>;
 
-constexpr Colors kEarlyColors = {Grey(0),           Grey(kFull),  Grey(0),
-                                 Grey(kEarlyShadow), Grey(kEarlyFace), Grey(kFull),
-                                 Grey(kFull),        Grey(kStartMid)};
-constexpr Colors kStartColors = {Grey(0),           Grey(kFull),  Grey(0),
-                                 Grey(kStartShadow), Grey(kStartFace), Grey(kFull),
-                                 Grey(kFull),        Grey(kStartMid)};
+constexpr Colors kEarlyColors = {Grey(0),          Grey(kFull), Grey(0),     Grey(kEarlyShadow),
+                                 Grey(kEarlyFace), Grey(kFull), Grey(kFull), Grey(kStartMid)};
+constexpr Colors kStartColors = {Grey(0),          Grey(kFull), Grey(0),     Grey(kStartShadow),
+                                 Grey(kStartFace), Grey(kFull), Grey(kFull), Grey(kStartMid)};
 constexpr Table kEarlyTable = {MakePackedColor(0x000000), MakePackedColor(0x404040),
                                MakePackedColor(0xC0C0C0), MakePackedColor(0xFFFFFF),
                                MakePackedColor(0x000000), MakePackedColor(0x808080),
@@ -170,10 +168,10 @@ void LoadResourceLookColors() {
         for (int16_t id = 0; id < 3; ++id)
             if (!ReadResourceColor(id, &read[id])) return;
         gDefaultsSaved = true;
-        gDefaults = LookColorSet{Std(StandardColor::kHighlightWhite),
-                                 Std(StandardColor::kLightWhite), Std(StandardColor::kFrameBlack),
-                                 Std(StandardColor::kShadowGray), Std(StandardColor::kMidGray),
-                                 gTable};
+        gDefaults =
+            LookColorSet{Std(StandardColor::kHighlightWhite), Std(StandardColor::kLightWhite),
+                         Std(StandardColor::kFrameBlack),     Std(StandardColor::kShadowGray),
+                         Std(StandardColor::kMidGray),        gTable};
         for (int i = 0; i < 3; ++i)
             gResourceColors[i] = read[i];
         gResourceTable = gTable;

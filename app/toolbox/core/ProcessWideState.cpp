@@ -18,8 +18,7 @@ void ProcessWideTable::Register(const ProcessWideEntry* entries, size_t count) {
         const size_t at = IndexOf(entry.place);
         KZ_ASSERT(at < kProcessWidePlaceCount, "a process-wide entry outside the places");
         if (at >= kProcessWidePlaceCount) continue;
-        KZ_ASSERT(!fEntries[at] || fEntries[at] == &entry,
-                  "two process-wide entries at one place");
+        KZ_ASSERT(!fEntries[at] || fEntries[at] == &entry, "two process-wide entries at one place");
         if (!fEntries[at]) fEntries[at] = &entry;
     }
 }

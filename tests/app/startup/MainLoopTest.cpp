@@ -16,6 +16,10 @@
 
 #include "TempFolder.h"
 #include "access/VSecurityToken.h"
+#include "drawing/quickdraw/FontMapping.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/quickdraw/StandardColors.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
@@ -24,13 +28,9 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "startup/Application.h"
-#include "drawing/quickdraw/FontMapping.h"
-#include "drawing/quickdraw/ScreenMetrics.h"
-#include "drawing/quickdraw/StandardColors.h"
-#include "pluginhost/DispatchExternCall.h"
 #include "startup/Toolbox.h"
-#include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/core/ProcessWideState.h"
+#include "toolbox/system/KeyboardMappingFile.h"
 
 namespace {
 

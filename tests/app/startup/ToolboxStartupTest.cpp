@@ -11,9 +11,9 @@
 
 #include "TempFolder.h"
 #include "dbfiles/PseudoResManager.h"
-#include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
+#include "drawing/frameworklooks/LookHandlers.h"
 #include "language/ValueConversions.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"

@@ -107,7 +107,8 @@ TEST_F(EngineHelpers, TheLookTableUsesTheEnginesPlatformLook) {
     for (const Case& c : cases) {
         gLookAnswer = c.answer;
         EXPECT_EQ(engine.GetPlatformInterface(), c.answer);
-        EXPECT_EQ(GetPlatformLookHandler(), GetPainterLookHandler(MakeFrameworkLook(c.entry))) << c.answer;
+        EXPECT_EQ(GetPlatformLookHandler(), GetPainterLookHandler(MakeFrameworkLook(c.entry)))
+            << c.answer;
     }
 }
 

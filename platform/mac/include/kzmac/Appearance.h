@@ -115,8 +115,7 @@ enum : ThemeScrollBarArrowStyle {
     kThemeScrollBarArrowsLowerRight = 1,
 };
 OSStatus GetThemeScrollBarThumbStyle(ThemeScrollBarThumbStyle* outStyle);
-OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle,
-                                     uint32_t* outSetting);
+OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle, uint32_t* outSetting);
 
 // The metric's value in pixels; paramErr (and *outMetric untouched) for an unknown metric or a
 // null result.

@@ -67,16 +67,22 @@ TEST_F(LookTable, OutOfRangeNumbersGiveEntrySix) {
 }
 
 TEST_F(LookTable, EntriesAreDistinctObjectsOfTheirClasses) {
-    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(2)), GetPainterLookHandler(MakeFrameworkLook(3)));
-    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(1)), GetPainterLookHandler(MakeFrameworkLook(7)));
-    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(4)), GetPainterLookHandler(MakeFrameworkLook(5)));
-    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(5)), GetPainterLookHandler(MakeFrameworkLook(6)));
+    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(2)),
+              GetPainterLookHandler(MakeFrameworkLook(3)));
+    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(1)),
+              GetPainterLookHandler(MakeFrameworkLook(7)));
+    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(4)),
+              GetPainterLookHandler(MakeFrameworkLook(5)));
+    EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(5)),
+              GetPainterLookHandler(MakeFrameworkLook(6)));
     EXPECT_NE(dynamic_cast<VMacLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(1))), nullptr);
     EXPECT_NE(dynamic_cast<VMacLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(7))), nullptr);
     EXPECT_NE(dynamic_cast<VWinLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(2))), nullptr);
     EXPECT_NE(dynamic_cast<VWinLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(3))), nullptr);
     for (int32_t look : {4, 5, 6})
-        EXPECT_NE(dynamic_cast<VMacThemeLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(look))), nullptr);
+        EXPECT_NE(
+            dynamic_cast<VMacThemeLookHandler*>(GetPainterLookHandler(MakeFrameworkLook(look))),
+            nullptr);
 }
 
 TEST_F(LookTable, ColourTablesOfTheLooks) {
@@ -104,9 +110,15 @@ TEST_F(LookTable, ColourTablesOfTheLooks) {
         {-5, -1, -1, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(1))->GetColor(c.code)), c.mac) << c.code;
-        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(2))->GetColor(c.code)), c.win) << c.code;
-        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(6))->GetColor(c.code)), c.theme) << c.code;
+        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(1))->GetColor(c.code)),
+                  c.mac)
+            << c.code;
+        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(2))->GetColor(c.code)),
+                  c.win)
+            << c.code;
+        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(6))->GetColor(c.code)),
+                  c.theme)
+            << c.code;
     }
 }
 
@@ -117,7 +129,8 @@ TEST_F(LookTable, ClassicSelectionFollowsTheHighlightAtEachCall) {
     LMSetHiliteRGB(&other);
     EXPECT_EQ(PackedColorValue(mac->GetColor(30)), 0x9A5612);
     EXPECT_EQ(PackedColorValue(mac->GetColor(62)), 0x9A5612);
-    EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(2))->GetColor(30)), 0x800000);
+    EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(2))->GetColor(30)),
+              0x800000);
 }
 
 // The framework's own look, which answers the theme look's other codes: its table, with the
@@ -164,7 +177,9 @@ TEST_F(LookTable, FallbackSelectionColoursFollowTheHighlight) {
         EXPECT_EQ(PackedColorValue(cop.GetColor(30)), c.selection) << c.highlight.red;
         EXPECT_EQ(PackedColorValue(cop.GetColor(28)), c.textOnSelection) << c.highlight.red;
         EXPECT_EQ(PackedColorValue(cop.GetColor(61)), c.textOnSelection) << c.highlight.red;
-        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(6))->GetColor(30)), c.selection) << c.highlight.red;
+        EXPECT_EQ(PackedColorValue(GetPainterLookHandler(MakeFrameworkLook(6))->GetColor(30)),
+                  c.selection)
+            << c.highlight.red;
     }
 }
 
@@ -226,8 +241,7 @@ TEST_F(LookTable, FontTablesOfTheClassicAndWindowsLooks) {
         ExpectFont(AskFont(GetPainterLookHandler(FrameworkLook::kPrinting), kind), mac[kind], kind);
     }
     for (int32_t kind : {8, -1, 100})
-        ExpectFont(AskFont(GetPainterLookHandler(FrameworkLook::kClassicMac), kind), kNoFont,
-                   kind);
+        ExpectFont(AskFont(GetPainterLookHandler(FrameworkLook::kClassicMac), kind), kNoFont, kind);
     // The Windows looks: one fixed font for every kind but 6, negative kinds too.
     for (int32_t kind : {0, 1, 2, 3, 4, 5, 7, 8, 38, -1, -100, 1000}) {
         ExpectFont(AskFont(GetPainterLookHandler(FrameworkLook::kWindows311), kind),
@@ -292,11 +306,11 @@ TEST_F(LookTable, MetricTablesOfTheLooks) {
     struct Row {
         int32_t code, mac, win, theme, cop;
     } const rows[] = {
-        {0, 0, 1, 1, 1},           {1, 16, 16, width, width},  {2, 16, 16, width, width},
-        {3, 16, 10, width, width}, {4, 0, 0, 1, 1},            {5, 16, 16, width, width},
-        {6, 0, 0, 1, 0},           {7, 16, 16, 24, 24},        {8, 16, 16, 22, 22},
-        {9, 16, 16, 22, 22},       {10, 18, 18, 18, 18},       {11, 12, 12, triangle, 0},
-        {12, 0, 17, header, 0},    {13, 0, 0, 0, 0},           {-1, 0, 0, 0, 0},
+        {0, 0, 1, 1, 1},           {1, 16, 16, width, width}, {2, 16, 16, width, width},
+        {3, 16, 10, width, width}, {4, 0, 0, 1, 1},           {5, 16, 16, width, width},
+        {6, 0, 0, 1, 0},           {7, 16, 16, 24, 24},       {8, 16, 16, 22, 22},
+        {9, 16, 16, 22, 22},       {10, 18, 18, 18, 18},      {11, 12, 12, triangle, 0},
+        {12, 0, 17, header, 0},    {13, 0, 0, 0, 0},          {-1, 0, 0, 0, 0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(GetPainterLookHandler(FrameworkLook::kClassicMac)->GetMetric(r.code), r.mac)
@@ -331,8 +345,8 @@ struct DrawnRect {
 std::vector<DrawnRect> gDrawn;
 void RecordRect(VPainter* painter, PackedColor fill, PackedColor frame, int32_t left, int32_t top,
                 int32_t width, int32_t height) {
-    gDrawn.push_back({painter, PackedColorValue(fill), PackedColorValue(frame), left, top, width,
-                      height});
+    gDrawn.push_back(
+        {painter, PackedColorValue(fill), PackedColorValue(frame), left, top, width, height});
 }
 
 TEST_F(LookTable, AnUnknownKindIsWhiteFramedInBlackInEveryLook) {
@@ -391,4 +405,3 @@ TEST(LookTableCreation, AHandlerThatCannotBeMadeIsReported) {
 }
 
 } // namespace
-

@@ -207,7 +207,8 @@ TEST_F(QuickDrawHelpers, TheLookTableBeforeAndAfterTheStart) {
     const int32_t after[] = {0x000000, 0x888888, 0xDDDDDD, 0xFFFFFF, 0x000000, 0x888888, 0xFFFFFF};
     for (int16_t i = 0; i < kLookColorTableSize; ++i)
         EXPECT_EQ(PackedColorValue(GetLookTableColor(i)), before[i]) << i;
-    EXPECT_TRUE(Same(GetStandardColor(StandardColor::kShadowGray), RGBColor{0x4000, 0x4000, 0x4000}));
+    EXPECT_TRUE(
+        Same(GetStandardColor(StandardColor::kShadowGray), RGBColor{0x4000, 0x4000, 0x4000}));
     FillStandardColors();
     for (int16_t i = 0; i < kLookColorTableSize; ++i)
         EXPECT_EQ(PackedColorValue(GetLookTableColor(i)), after[i]) << i;
@@ -215,10 +216,10 @@ TEST_F(QuickDrawHelpers, TheLookTableBeforeAndAfterTheStart) {
         StandardColor which;
         uint16_t level;
     } const colors[] = {
-        {StandardColor::kStdBlack, 0},          {StandardColor::kStdWhite, 0xFFFF},
-        {StandardColor::kFrameBlack, 0},        {StandardColor::kShadowGray, 0x8888},
-        {StandardColor::kFaceGray, 0xDDDD},     {StandardColor::kHighlightWhite, 0xFFFF},
-        {StandardColor::kLightWhite, 0xFFFF},   {StandardColor::kMidGray, 0xAAAA},
+        {StandardColor::kStdBlack, 0},        {StandardColor::kStdWhite, 0xFFFF},
+        {StandardColor::kFrameBlack, 0},      {StandardColor::kShadowGray, 0x8888},
+        {StandardColor::kFaceGray, 0xDDDD},   {StandardColor::kHighlightWhite, 0xFFFF},
+        {StandardColor::kLightWhite, 0xFFFF}, {StandardColor::kMidGray, 0xAAAA},
     };
     for (const Case& c : colors)
         EXPECT_TRUE(Same(GetStandardColor(c.which), RGBColor{c.level, c.level, c.level}))

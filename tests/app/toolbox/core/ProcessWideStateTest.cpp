@@ -12,16 +12,13 @@ namespace {
 
 std::vector<std::string> gCalls;
 
-template <int N>
-void Make(const ProcessWideStart& start) {
+template <int N> void Make(const ProcessWideStart& start) {
     gCalls.push_back("make" + std::to_string(N) + ":" + std::to_string(start.languageId));
 }
-template <int N>
-void Destroy() {
+template <int N> void Destroy() {
     gCalls.push_back("destroy" + std::to_string(N));
 }
-template <int N>
-void Reset() {
+template <int N> void Reset() {
     gCalls.push_back("reset" + std::to_string(N));
 }
 
@@ -56,8 +53,8 @@ TEST_F(ProcessWideWalk, MakesByPlaceAndDestroysInReverse) {
     EXPECT_EQ(fTable.Entry(ProcessWidePlace::kTip), nullptr);
     fTable.Make(ProcessWideStart{nullptr, 1036});
     EXPECT_EQ(gCalls, (Calls{"make0:1036", "make1:1036", "make2:1036", "make4:1036"}));
-    for (ProcessWidePlace place : {ProcessWidePlace::kMemory, ProcessWidePlace::kCursor,
-                                   ProcessWidePlace::kTextBoxFrames})
+    for (ProcessWidePlace place :
+         {ProcessWidePlace::kMemory, ProcessWidePlace::kCursor, ProcessWidePlace::kTextBoxFrames})
         EXPECT_TRUE(fTable.IsMade(place));
     EXPECT_FALSE(fTable.IsMade(ProcessWidePlace::kTip)); // no entry there
 
