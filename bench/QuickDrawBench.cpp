@@ -1,5 +1,6 @@
 // The costs of the QuickDraw stand-in's pixels on a 1024 × 768 port: rectangle fills, thick
-// lines, text runs in box and outline glyphs, and 32-bit CopyBits.
+// lines, text runs in box and outline glyphs, 32-bit CopyBits, and the widths of the 256
+// characters of a font that a painter's font buffer measures.
 #include <benchmark/benchmark.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
@@ -89,6 +90,26 @@ void BM_TextRunsOutlineGlyphs(benchmark::State& state) {
     TextRuns(state, false);
 }
 BENCHMARK(BM_TextRunsOutlineGlyphs)->Unit(benchmark::kMillisecond);
+
+// The widths a font buffer takes for one font: every character alone, then the whole set in
+// one run, at the sizes the looks use.
+void BM_FontBufferWidths(benchmark::State& state) {
+    ScreenWorld screen;
+    TextFont(1);
+    TextSize(static_cast<int16_t>(state.range(0)));
+    char all[256];
+    for (int c = 0; c < 256; ++c)
+        all[c] = static_cast<char>(c);
+    int16_t widths[256];
+    for (auto _ : state) {
+        for (int c = 0; c < 256; ++c)
+            widths[c] = CharWidth(static_cast<CharParameter>(c));
+        benchmark::DoNotOptimize(widths);
+        benchmark::DoNotOptimize(TextWidth(all, 0, 256));
+    }
+    state.SetItemsProcessed(state.iterations() * 257);
+}
+BENCHMARK(BM_FontBufferWidths)->Arg(9)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyBits32(benchmark::State& state) {
     ScreenWorld screen;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/QDPictures.h>
 
 #include <cstdint>
 
-// Opcodes of the version 2 picture format that the walk needs by name.
-constexpr uint16_t kPictOpDirectBitsRect = 0x009A;
-constexpr uint16_t kPictOpDirectBitsRgn = 0x009B;
+// Opcodes of the version 2 picture format that the walk needs by name (the direct-pixel ones
+// are the platform's).
 constexpr uint16_t kPictOpNop = 0x00FF;
 // The opcodes of a picture in memory start after its size word and frame.
 constexpr int32_t kPictFirstOpcodeInMemory = 10;

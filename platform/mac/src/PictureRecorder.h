@@ -54,6 +54,12 @@ public:
     void Region(GrafVerb verb, const RegionWords& region, const DrawState& state,
                 const RegionWords& clip);
     void Line(Point from, Point to, const DrawState& state, const RegionWords& clip);
+    // A CopyBits into the port: the fore and back colours (and the blend weights for blend)
+    // first, then the source's pixels of bounds (0x00RRGGBB, row by row), srcRect, dstRect,
+    // mode and, with a mask, the mask region.
+    void Bits(bool oneBit, const Rect& bounds, const std::vector<uint32_t>& pixels,
+              const Rect& srcRect, const Rect& dstRect, int16_t mode, const RegionWords* mask,
+              const DrawState& state, const RGBColor& opColor, const RegionWords& clip);
     OSErr Comment(int16_t kind, int16_t dataSize, Handle data);
     // Writes the opcodes into the handle: noErr, memFullErr (the handle keeps the empty
     // picture) or paramErr (the handle was disposed of meanwhile, or no longer holds the empty
@@ -92,6 +98,7 @@ private:
     RGBColor fFore{0, 0, 0};
     RGBColor fBack{0xFFFF, 0xFFFF, 0xFFFF};
     Point fOvalSize{0, 0};
+    RGBColor fOpColor{0, 0, 0};
 };
 
 // The bytes of an empty version 2 picture of the frame with these opcodes between its header

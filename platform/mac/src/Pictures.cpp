@@ -257,6 +257,78 @@ void Recorder::Line(Point from, Point to, const DrawState& state, const RegionWo
     Word(static_cast<uint16_t>(to.h));
 }
 
+void Recorder::Bits(bool oneBit, const Rect& bounds, const std::vector<uint32_t>& pixels,
+                    const Rect& srcRect, const Rect& dstRect, int16_t mode, const RegionWords* mask,
+                    const DrawState& state, const RGBColor& opColor, const RegionWords& clip) {
+    const int32_t width = int32_t{bounds.right} - bounds.left;
+    const int32_t height = int32_t{bounds.bottom} - bounds.top;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return;
+    if (mask && mask->empty()) return;
+    // Rows of whole bytes, even: 1 bit or 4 bytes a pixel.
+    const int32_t rowBytes = oneBit ? (width + 15) / 16 * 2 : width * 4;
+    if (rowBytes > 0x3FFF) return;
+    Clip(clip);
+    PutColor(kPictOpRGBFgCol, state.fore, fFore);
+    PutColor(kPictOpRGBBkCol, state.back, fBack);
+    if ((mode & ~64) == blend) PutColor(kPictOpOpColor, opColor, fOpColor);
+    if (oneBit) {
+        Word(mask ? kPictOpBitsRgn : kPictOpBitsRect);
+        Word(static_cast<uint16_t>(rowBytes));
+        PutRect(bounds);
+    } else {
+        constexpr uint32_t kNoBaseAddress = 0x000000FF;
+        constexpr uint16_t kPixMapFlag = 0x8000;
+        constexpr uint16_t kUnpacked = 1;
+        constexpr uint16_t kDirectPixels = 16;
+        Word(mask ? kPictOpDirectBitsRgn : kPictOpDirectBitsRect);
+        Word(static_cast<uint16_t>(kNoBaseAddress >> 16));
+        Word(static_cast<uint16_t>(kNoBaseAddress));
+        Word(static_cast<uint16_t>(rowBytes | kPixMapFlag));
+        PutRect(bounds);
+        Word(0);          // pixel map version
+        Word(kUnpacked);  // pack type
+        Word(0), Word(0); // pack size
+        for (int i = 0; i < 2; ++i) {
+            Word(static_cast<uint16_t>(kPictResolution72 >> 16));
+            Word(static_cast<uint16_t>(kPictResolution72));
+        }
+        Word(kDirectPixels);
+        Word(32); // pixel size
+        Word(3);  // components
+        Word(8);  // component size
+        for (int i = 0; i < 6; ++i)
+            Word(0); // plane bytes, table, reserved
+    }
+    PutRect(srcRect);
+    PutRect(dstRect);
+    Word(static_cast<uint16_t>(mode));
+    if (mask)
+        for (int16_t w : *mask)
+            Word(static_cast<uint16_t>(w));
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        if (oneBit) {
+            for (int32_t byte = 0; byte < rowBytes; ++byte) {
+                uint8_t bits = 0;
+                for (int32_t b = 0; b < 8; ++b) {
+                    const int32_t x = byte * 8 + b;
+                    // A set bit is a black pixel.
+                    if (x < width && row[x] == 0) bits |= static_cast<uint8_t>(0x80 >> b);
+                }
+                Byte(bits);
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x) {
+                Byte(0);
+                Byte(static_cast<uint8_t>(row[x] >> 16));
+                Byte(static_cast<uint8_t>(row[x] >> 8));
+                Byte(static_cast<uint8_t>(row[x]));
+            }
+        }
+    }
+    Align();
+}
+
 OSErr Recorder::Comment(int16_t kind, int16_t dataSize, Handle data) {
     if (dataSize < 0) return paramErr;
     if (!data) {

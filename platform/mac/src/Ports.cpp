@@ -289,22 +289,31 @@ Surface SurfaceOf(PortState* p) {
     return s;
 }
 
-// Where drawing may go in the port: its pixels met with its clip.
+// Where drawing may go in the port: its pixels met with its clip. The clip's pixels are made
+// only within the reach of what is drawn, so that a small shape does not pay for the rows of
+// the whole port.
 struct Target {
     Surface surface;
-    Area clip;
-    Box limit; // the clip's bounds
+    Box limit; // the clip's bounds met with the pixels
+    RgnHandle clipRgn = nullptr;
+    Box clipBox;
+    Area Clip(const Box& reach) const {
+        const Box within = kzplat::raster::Meet(limit, reach);
+        if (within.Empty()) return Area{};
+        return clipRgn ? kzplat::raster::RegionArea(clipRgn, within)
+                       : kzplat::raster::BoxArea(clipBox, within);
+    }
+    Area Clip(const Area& shape) const { return Clip(shape.Bounds()); }
 };
 
 bool TargetOf(PortState* p, Target& t) {
     try {
         t.surface = SurfaceOf(p);
         if (!t.surface.Valid()) return false;
-        if (p->clipRgn)
-            t.clip = kzplat::raster::RegionArea(p->clipRgn, t.surface.bounds);
-        else
-            t.clip = kzplat::raster::BoxArea(kzplat::raster::BoxOf(p->clip), t.surface.bounds);
-        t.limit = t.clip.Bounds();
+        t.clipRgn = p->clipRgn;
+        t.clipBox =
+            p->clipRgn ? kzplat::raster::RegionBox(p->clipRgn) : kzplat::raster::BoxOf(p->clip);
+        t.limit = kzplat::raster::Meet(t.clipBox, t.surface.bounds);
         return !t.limit.Empty();
     } catch (...) {
         return false;
@@ -329,7 +338,7 @@ bool TakeHilite() {
 }
 
 void InvertIn(PortState* p, Target& t, const Area& shape, bool hilite) {
-    kzplat::raster::InvertArea(t.surface, kzplat::raster::Meet(shape, t.clip), hilite,
+    kzplat::raster::InvertArea(t.surface, kzplat::raster::Meet(shape, t.Clip(shape)), hilite,
                                kzplat::raster::PixelOf(p->back),
                                kzplat::raster::PixelOf(gHiliteRGB));
 }
@@ -346,15 +355,15 @@ void PaintVerb(PortState* p, Target& t, GrafVerb verb, const Area& shape, bool h
                 return;
             }
             if (p->penMode < srcCopy || p->penMode > notPatBic) return;
-            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.clip),
+            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.Clip(shape)),
                                          PenInk(p, p->penMode, p->penPat));
             return;
         case erase:
-            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.clip),
+            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.Clip(shape)),
                                          PenInk(p, patCopy, p->bkPat));
             return;
         case fill:
-            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.clip),
+            kzplat::raster::PaintPattern(t.surface, kzplat::raster::Meet(shape, t.Clip(shape)),
                                          PenInk(p, patCopy, p->fillPat));
             return;
         case invert:
@@ -549,7 +558,7 @@ void CopyInto(PortState* p, const BitMap* srcBits, const BitMap* dstBits, const 
         if (intoPort || to.base == p->pixels) {
             Target t;
             if (!TargetOf(p, t)) return;
-            through = t.clip;
+            through = t.Clip(kzplat::raster::BoxOf(*dstRect));
         } else {
             through = kzplat::raster::BoxArea(to.bounds, to.bounds);
         }
@@ -566,6 +575,77 @@ void CopyInto(PortState* p, const BitMap* srcBits, const BitMap* dstBits, const 
         ink.sourceIsBits = fromBits;
         kzplat::raster::CopyPixels(from, kzplat::raster::BoxOf(*srcRect), to,
                                    kzplat::raster::BoxOf(*dstRect), through, ink);
+    } catch (...) {
+    }
+}
+
+// A copy into a port that records a picture: the source's pixels inside srcRect, as the
+// picture holds them. Bits that are no source, or a mask that is no live region, record
+// nothing, as they draw nothing.
+void RecordBits(PortState* p, const BitMap* srcBits, const Rect& srcRect, const Rect& dstRect,
+                int16_t mode, RgnHandle maskRgn) {
+    try {
+        Surface from;
+        bool oneBit = false;
+        if (!SurfaceOfBits(srcBits, from, oneBit)) return;
+        kzplat::pict::RegionWords mask;
+        if (maskRgn) {
+            std::vector<kzplat::qd::RegionBand> bands;
+            if (!kzplat::qd::RegionBands(maskRgn, bands)) return;
+            mask = RegionWordsOf(maskRgn);
+            if (mask.empty()) return;
+        }
+        const Box box = kzplat::raster::Meet(kzplat::raster::BoxOf(srcRect), from.bounds);
+        if (box.Empty()) return;
+        std::vector<uint32_t> pixels;
+        pixels.reserve(static_cast<size_t>(int64_t{box.right - box.left} * (box.bottom - box.top)));
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
+                pixels.push_back(from.Get(x, y));
+        const Rect bounds{static_cast<int16_t>(box.top), static_cast<int16_t>(box.left),
+                          static_cast<int16_t>(box.bottom), static_cast<int16_t>(box.right)};
+        p->picture->Bits(oneBit, bounds, pixels, srcRect, dstRect, mode, maskRgn ? &mask : nullptr,
+                         PictureState(p), p->opColor, ClipWords(p));
+    } catch (...) {
+    }
+}
+
+// CopyMask and CopyDeepMask: as CopyInto with a mask of pixels; no bottleneck and no picture.
+void CopyMaskInto(PortState* p, const BitMap* srcBits, const BitMap* maskBits,
+                  const BitMap* dstBits, const Rect* srcRect, const Rect* maskRect,
+                  const Rect* dstRect, int16_t mode, RgnHandle maskRgn, const char* name) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " mode %d", mode);
+    Log(p, std::string(name) + " " + RectText(*srcRect) + " mask " + RectText(*maskRect) + " to " +
+               RectText(*dstRect) + tail);
+    try {
+        Surface from, mask, to;
+        bool fromBits = false, maskIsBits = false, toBits = false;
+        if (!SurfaceOfBits(srcBits, from, fromBits) || !SurfaceOfBits(maskBits, mask, maskIsBits) ||
+            !SurfaceOfBits(dstBits, to, toBits))
+            return;
+        Area through;
+        if (to.base == p->pixels) {
+            Target t;
+            if (!TargetOf(p, t)) return;
+            through = t.Clip(kzplat::raster::BoxOf(*dstRect));
+        } else {
+            through = kzplat::raster::BoxArea(kzplat::raster::BoxOf(*dstRect), to.bounds);
+        }
+        if (maskRgn) {
+            std::vector<kzplat::qd::RegionBand> bands;
+            if (!kzplat::qd::RegionBands(maskRgn, bands)) return;
+            through = kzplat::raster::Meet(through, kzplat::raster::RegionArea(maskRgn, to.bounds));
+        }
+        kzplat::raster::SourceInk ink;
+        ink.mode = mode;
+        ink.fore = kzplat::raster::PixelOf(p->fore);
+        ink.back = kzplat::raster::PixelOf(p->back);
+        ink.op = kzplat::raster::PixelOf(p->opColor);
+        ink.sourceIsBits = fromBits;
+        kzplat::raster::CopyMaskedPixels(from, kzplat::raster::BoxOf(*srcRect), mask,
+                                         kzplat::raster::BoxOf(*maskRect), to,
+                                         kzplat::raster::BoxOf(*dstRect), through, ink);
     } catch (...) {
     }
 }
@@ -1352,7 +1432,8 @@ void ScrollRect(const Rect* r, int16_t dh, int16_t dv, RgnHandle updateRgn) {
     if (!EmptyRect(r) && TargetOf(p, t)) {
         try {
             const Box box = kzplat::raster::BoxOf(*r);
-            const Area inside = kzplat::raster::Meet(kzplat::raster::BoxArea(box, t.limit), t.clip);
+            const Area inside =
+                kzplat::raster::Meet(kzplat::raster::BoxArea(box, t.limit), t.Clip(box));
             Box moved = box;
             moved.left += dh, moved.right += dh, moved.top += dv, moved.bottom += dv;
             const Area kept = kzplat::raster::Meet(inside, kzplat::raster::BoxArea(moved, t.limit));
@@ -1404,11 +1485,27 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
     CopyInto(p, srcBits, dstBits, srcRect, dstRect, mode, maskRgn, false);
 }
 
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect) {
+    if (!srcBits || !maskBits || !dstBits || !srcRect || !maskRect || !dstRect) return;
+    CopyMaskInto(Current(), srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, srcCopy,
+                 nullptr, "CopyMask");
+}
+
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                  const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, int16_t mode,
+                  RgnHandle maskRgn) {
+    if (!srcBits || !maskBits || !dstBits || !srcRect || !maskRect || !dstRect) return;
+    CopyMaskInto(Current(), srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, mode, maskRgn,
+                 "CopyDeepMask");
+}
+
 void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
              RgnHandle maskRgn) {
     if (!srcBits || !srcRect || !dstRect) return;
     PortState* p = Current();
     RefreshBits(p);
+    if (p->picture) RecordBits(p, srcBits, *srcRect, *dstRect, mode, maskRgn);
     CopyInto(p, srcBits, reinterpret_cast<const BitMap*>(&p->bits), srcRect, dstRect, mode, maskRgn,
              true);
 }
@@ -1435,7 +1532,8 @@ void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
         ink.fore = kzplat::raster::PixelOf(p->fore);
         ink.back = kzplat::raster::PixelOf(p->back);
         try {
-            kzplat::glyphs::DrawRun(t.surface, t.clip, p->pen.h, p->pen.v, bytes, byteCount, ink);
+            kzplat::glyphs::DrawRun(t.surface, t.Clip(t.limit), p->pen.h, p->pen.v, bytes,
+                                    byteCount, ink);
         } catch (...) {
         }
     }

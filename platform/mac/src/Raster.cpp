@@ -115,9 +115,27 @@ Spans Combine(const Spans& a, const Spans& b, bool keepA, bool keepB, bool both)
 Area Binary(const Area& a, const Area& b, bool keepA, bool keepB, bool both) {
     Area out;
     if (a.rows.empty() && b.rows.empty()) return out;
-    const int32_t top = a.rows.empty() ? b.top : b.rows.empty() ? a.top : std::min(a.top, b.top);
-    const int32_t bottom = std::max(a.top + static_cast<int32_t>(a.rows.size()),
-                                    b.top + static_cast<int32_t>(b.rows.size()));
+    const int32_t aBottom = a.top + static_cast<int32_t>(a.rows.size());
+    const int32_t bBottom = b.top + static_cast<int32_t>(b.rows.size());
+    // Only the rows where the result can hold pixels: both areas' for a meet, a's alone when
+    // only what lies in a is kept, and so on; a small shape met with a whole port's clip walks
+    // the shape's rows, not the port's.
+    int32_t top = 0, bottom = 0;
+    if (!keepA && !keepB) {
+        if (a.rows.empty() || b.rows.empty()) return out;
+        top = std::max(a.top, b.top);
+        bottom = std::min(aBottom, bBottom);
+    } else if (!keepB) {
+        top = a.top;
+        bottom = aBottom;
+    } else if (!keepA) {
+        top = b.top;
+        bottom = bBottom;
+    } else {
+        top = a.rows.empty() ? b.top : b.rows.empty() ? a.top : std::min(a.top, b.top);
+        bottom = a.rows.empty() ? bBottom : b.rows.empty() ? aBottom : std::max(aBottom, bBottom);
+    }
+    if (bottom <= top) return out;
     static const Spans kNone;
     out.top = top;
     out.rows.resize(static_cast<size_t>(bottom - top));
@@ -256,6 +274,38 @@ Box Area::Bounds() const {
         b.bottom = std::max(b.bottom, y + 1);
         b.left = std::min(b.left, rows[i].front());
         b.right = std::max(b.right, rows[i].back());
+    }
+    return b.Empty() ? Box{} : b;
+}
+
+Area ClipTo(const Area& a, const Box& box) {
+    Area out;
+    if (box.Empty() || a.rows.empty()) return out;
+    const int32_t top = std::max(a.top, box.top);
+    const int32_t bottom = std::min(a.top + static_cast<int32_t>(a.rows.size()), box.bottom);
+    if (bottom <= top) return out;
+    out.top = top;
+    out.rows.resize(static_cast<size_t>(bottom - top));
+    for (int32_t y = top; y < bottom; ++y) {
+        const Spans& row = a.rows[static_cast<size_t>(y - a.top)];
+        Spans& kept = out.rows[static_cast<size_t>(y - top)];
+        for (size_t k = 0; k + 1 < row.size(); k += 2)
+            PushSpan(kept, row[k], row[k + 1], box);
+    }
+    return out;
+}
+
+Box RegionBox(RgnHandle rgn) {
+    std::vector<qd::RegionBand> bands;
+    if (!qd::RegionBands(rgn, bands)) return Box{};
+    Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        const Spans& spans = bands[i].spans;
+        if (spans.size() < 2) continue;
+        b.top = std::min(b.top, bands[i].top);
+        b.bottom = std::max(b.bottom, bands[i + 1].top);
+        b.left = std::min(b.left, spans.front());
+        b.right = std::max(b.right, spans.back());
     }
     return b.Empty() ? Box{} : b;
 }
@@ -454,7 +504,7 @@ RGBColor ColorOf(uint32_t pixel) {
 
 void PaintPattern(Surface& s, const Area& a, const PatternInk& ink) {
     if (!s.Valid()) return;
-    const Area in = Meet(a, BoxArea(s.bounds, s.bounds));
+    const Area in = ClipTo(a, s.bounds);
     const int16_t mode = static_cast<int16_t>((ink.mode & 7) | 8);
     for (size_t i = 0; i < in.rows.size(); ++i) {
         const int32_t y = in.top + static_cast<int32_t>(i);
@@ -488,7 +538,7 @@ void PaintPattern(Surface& s, const Area& a, const PatternInk& ink) {
 
 void InvertArea(Surface& s, const Area& a, bool hilite, uint32_t back, uint32_t hiliteColor) {
     if (!s.Valid()) return;
-    const Area in = Meet(a, BoxArea(s.bounds, s.bounds));
+    const Area in = ClipTo(a, s.bounds);
     for (size_t i = 0; i < in.rows.size(); ++i) {
         const int32_t y = in.top + static_cast<int32_t>(i);
         for (size_t k = 0; k + 1 < in.rows[i].size(); k += 2) {
@@ -585,12 +635,89 @@ uint32_t Transfer(uint32_t src, uint32_t dst, const SourceInk& ink) {
     return Invert(out);
 }
 
+namespace {
+
+// The pixels of box in surface, row by row; read ahead of a copy whose destination shares
+// them.
+std::vector<uint32_t> ReadAhead(const Surface& s, const Box& box) {
+    std::vector<uint32_t> copy;
+    copy.reserve(static_cast<size_t>(int64_t{box.right - box.left} * (box.bottom - box.top)));
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
+            copy.push_back(s.Get(x, y));
+    return copy;
+}
+
+uint32_t Weigh(uint32_t result, uint32_t dst, uint32_t mask) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const uint32_t w = 255 - ((mask >> shift) & 0xFF);
+        const uint32_t rc = (result >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= ((rc * w + dc * (255 - w) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+void CopyMaskedPixels(const Surface& src, const Box& srcBox, const Surface& mask,
+                      const Box& maskBox, Surface& dst, const Box& dstBox, const Area& through,
+                      const SourceInk& ink) {
+    if (!src.Valid() || !mask.Valid() || !dst.Valid() || srcBox.Empty() || maskBox.Empty() ||
+        dstBox.Empty())
+        return;
+    if (!IsSourceMode(ink.mode)) return;
+    const Area in = ClipTo(through, Meet(dstBox, dst.bounds));
+    if (in.Empty()) return;
+    const int64_t sw = int64_t{srcBox.right} - srcBox.left,
+                  sh = int64_t{srcBox.bottom} - srcBox.top;
+    const int64_t mw = int64_t{maskBox.right} - maskBox.left,
+                  mh = int64_t{maskBox.bottom} - maskBox.top;
+    const int64_t dw = int64_t{dstBox.right} - dstBox.left,
+                  dh = int64_t{dstBox.bottom} - dstBox.top;
+    const Box readable = Meet(srcBox, src.bounds);
+    const Box maskReadable = Meet(maskBox, mask.bounds);
+    if (readable.Empty() || maskReadable.Empty()) return;
+    const bool shared = src.base == dst.base;
+    const bool maskShared = mask.base == dst.base;
+    const std::vector<uint32_t> copy = shared ? ReadAhead(src, readable) : std::vector<uint32_t>{};
+    const std::vector<uint32_t> maskCopy =
+        maskShared ? ReadAhead(mask, maskReadable) : std::vector<uint32_t>{};
+    for (size_t i = 0; i < in.rows.size(); ++i) {
+        const int32_t y = in.top + static_cast<int32_t>(i);
+        const int64_t sy = srcBox.top + (int64_t{y} - dstBox.top) * sh / dh;
+        const int64_t my = maskBox.top + (int64_t{y} - dstBox.top) * mh / dh;
+        if (sy < readable.top || sy >= readable.bottom) continue;
+        if (my < maskReadable.top || my >= maskReadable.bottom) continue;
+        for (size_t k = 0; k + 1 < in.rows[i].size(); k += 2) {
+            for (int32_t x = in.rows[i][k]; x < in.rows[i][k + 1]; ++x) {
+                const int64_t sx = srcBox.left + (int64_t{x} - dstBox.left) * sw / dw;
+                const int64_t mx = maskBox.left + (int64_t{x} - dstBox.left) * mw / dw;
+                if (sx < readable.left || sx >= readable.right) continue;
+                if (mx < maskReadable.left || mx >= maskReadable.right) continue;
+                const uint32_t s =
+                    shared ? copy[static_cast<size_t>((sy - readable.top) *
+                                                          (readable.right - readable.left) +
+                                                      (sx - readable.left))]
+                           : src.Get(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+                const uint32_t m =
+                    maskShared
+                        ? maskCopy[static_cast<size_t>(
+                              (my - maskReadable.top) * (maskReadable.right - maskReadable.left) +
+                              (mx - maskReadable.left))]
+                        : mask.Get(static_cast<int32_t>(mx), static_cast<int32_t>(my));
+                const uint32_t d = dst.Get(x, y);
+                dst.Put(x, y, Weigh(Transfer(s, d, ink), d, m));
+            }
+        }
+    }
+}
+
 void CopyPixels(const Surface& src, const Box& srcBox, Surface& dst, const Box& dstBox,
                 const Area& through, const SourceInk& ink) {
     if (!src.Valid() || !dst.Valid() || srcBox.Empty() || dstBox.Empty()) return;
     if (!IsSourceMode(ink.mode)) return;
-    const Area in =
-        Meet(Meet(through, BoxArea(dstBox, dst.bounds)), BoxArea(dst.bounds, dst.bounds));
+    const Area in = ClipTo(through, Meet(dstBox, dst.bounds));
     if (in.Empty()) return;
     const int64_t sw = int64_t{srcBox.right} - srcBox.left,
                   sh = int64_t{srcBox.bottom} - srcBox.top;

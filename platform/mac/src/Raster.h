@@ -50,6 +50,10 @@ struct Area {
 };
 
 Area BoxArea(const Box& b, const Box& limit);
+// The part of the area inside the box; it costs the rows of the area inside the box only.
+Area ClipTo(const Area& a, const Box& box);
+// The bounds of the region's pixels; empty when the region is not live or malformed.
+Box RegionBox(RgnHandle rgn);
 Area Meet(const Area& a, const Area& b);
 Area Minus(const Area& a, const Area& b);
 Area Join(const Area& a, const Area& b);
@@ -103,5 +107,11 @@ uint32_t Transfer(uint32_t src, uint32_t dst, const SourceInk& ink);
 // local coordinates). src and dst may be the same surface.
 void CopyPixels(const Surface& src, const Box& srcBox, Surface& dst, const Box& dstBox,
                 const Area& through, const SourceInk& ink);
+// The same through a mask: maskBox of mask is scaled onto dstBox like the source, and each
+// component of a mask pixel weighs the transfer's result against the destination (black: all
+// of the result, white: none of it; a 1-bit mask's set bits are black).
+void CopyMaskedPixels(const Surface& src, const Box& srcBox, const Surface& mask,
+                      const Box& maskBox, Surface& dst, const Box& dstBox, const Area& through,
+                      const SourceInk& ink);
 
 } // namespace kzplat::raster

@@ -47,6 +47,13 @@ constexpr uint16_t kPictOpLongText = 0x0028;
 constexpr uint16_t kPictOpInvertRect = 0x0034;
 constexpr uint16_t kPictOpShortComment = 0x00A0;
 constexpr uint16_t kPictOpLongComment = 0x00A1;
+// CopyBits into a picture: a 1-bit source as a bit map, any other as 32-bit direct pixels,
+// unpacked; the Rgn forms carry the mask region. OpColor gives blend its weights.
+constexpr uint16_t kPictOpOpColor = 0x001F;
+constexpr uint16_t kPictOpBitsRect = 0x0090;
+constexpr uint16_t kPictOpBitsRgn = 0x0091;
+constexpr uint16_t kPictOpDirectBitsRect = 0x009A;
+constexpr uint16_t kPictOpDirectBitsRgn = 0x009B;
 constexpr uint16_t kPictOpEndPic = 0x00FF;
 constexpr uint16_t kPictOpHeader = 0x0C00;
 // The extended header: its version word, then resolutions in 16.16 fixed point.

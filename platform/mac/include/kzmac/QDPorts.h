@@ -329,6 +329,19 @@ const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 // pixels start a live block large enough for all its rows; others draw nothing.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, int16_t mode, RgnHandle maskRgn);
+// Copies srcRect of the source onto dstRect through maskRect of a 1-bit mask, all three scaled
+// alike: where a mask bit is set the source pixel is copied (srcCopy), elsewhere the
+// destination stays. Into the current port's own pixels it is clipped to the port's clip; it
+// goes through no bottleneck and no picture records it. Bits as for CopyBits; bad ones draw
+// nothing.
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect);
+// The same with a mask of any depth and a transfer mode (as CopyBits') and maskRgn: each
+// component of a mask pixel weighs the mode's result against the destination, black all of
+// it, white none of it, grey in proportion.
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                  const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, int16_t mode,
+                  RgnHandle maskRgn);
 int16_t GetPortTextFont(CGrafPtr port);
 int16_t GetPortTextSize(CGrafPtr port);
 Style GetPortTextFace(CGrafPtr port);

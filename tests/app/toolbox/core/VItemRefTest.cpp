@@ -224,4 +224,103 @@ TEST_F(Hierarchy, NoMemoryMakesNoReferences) {
     EXPECT_EQ(Describe(*ref), (Where{2, 3, 2, 3, false}));
 }
 
+// Three items; the first has two children. Every mode from the places the tree offers, with
+// the ends of each level.
+class TwoLevels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fill<int32_t>(top, {10, 20, 30});
+        Fill<int32_t>(child, {11, 12});
+        entries.Add(VChildListEntry{1, &child});
+        top.SetChildList(&entries);
+    }
+    VArrayListOf<int32_t> top;
+    VArrayListOf<int32_t> child;
+    VArrayListOf<VChildListEntry> entries;
+};
+
+TEST_F(TwoLevels, TheModeTable) {
+    struct Case {
+        int32_t row; // start, as a flat row: 1 is item 1, 2 and 3 its children, 4 item 2
+        int32_t value;
+        int32_t mode;
+        Where expected;
+    };
+    const Case cases[] = {
+        // 0: a flat position inside the sub-array makes the chain down to it.
+        {4, 3, kMoveFlatPosition, {1, 2, 0, 2, false}},
+        {1, 6, kMoveFlatPosition, {3, 0, 0, 1, true}},
+        // 1: the child goes; 0 gives 1 and above the count the count, both out of range.
+        {3, 0, kMovePosition, {1, 0, 0, 1, true}},
+        {3, 4, kMovePosition, {3, 0, 0, 1, true}},
+        {3, 2, kMovePosition, {2, 0, 0, 1, false}},
+        // 2 and 3: modes 0 and 1 at the innermost cursor.
+        {2, 2, kMoveDeepFlatPosition, {1, 2, 0, 2, false}},
+        {4, 2, kMoveDeepFlatPosition, {1, 1, 0, 2, false}},
+        {2, 5, kMoveDeepPosition, {1, 2, 0, 2, true}},
+        {2, 0, kMoveDeepPosition, {1, 1, 0, 2, true}},
+        // 4: into the sub-array, through it, and out to the next item.
+        {1, 0, kMoveNextRow, {1, 1, 0, 2, false}},
+        {2, 0, kMoveNextRow, {1, 2, 0, 2, false}},
+        {3, 0, kMoveNextRow, {2, 0, 0, 1, false}},
+        {5, 0, kMoveNextRow, {3, 0, 0, 1, true}},
+        // 5: from the first child to the element that owns the sub-array; from an item after one
+        // with children to that one's last child; at the first item, clamped there.
+        {2, 0, kMovePreviousRow, {1, 0, 0, 1, false}},
+        {3, 0, kMovePreviousRow, {1, 1, 0, 2, false}},
+        {4, 0, kMovePreviousRow, {1, 2, 0, 2, false}},
+        {1, 0, kMovePreviousRow, {1, 0, 0, 1, true}},
+        // 6 and 7: the innermost position, clamped.
+        {2, 0, kMoveNextSibling, {1, 2, 0, 2, false}},
+        {3, 0, kMoveNextSibling, {1, 2, 0, 2, true}},
+        {2, 0, kMovePreviousSibling, {1, 1, 0, 2, true}},
+        {5, 0, kMovePreviousSibling, {2, 0, 0, 1, false}},
+        // 8 and 9: at the innermost level; running out drops the child and moves the parent.
+        {2, 0, kMoveNextAtDepth, {1, 2, 0, 2, false}},
+        {3, 0, kMoveNextAtDepth, {2, 0, 0, 1, false}},
+        {2, 0, kMovePreviousAtDepth, {1, 0, 0, 1, true}},
+        {3, 0, kMovePreviousAtDepth, {1, 1, 0, 2, false}},
+        {4, 0, kMovePreviousAtDepth, {1, 0, 0, 1, false}},
+        // 10: enter at the first element; a cursor with a child gets a new one at this level;
+        // without a sub-array, out of range.
+        {1, 0, kMoveFirstChild, {1, 1, 0, 2, false}},
+        {3, 0, kMoveFirstChild, {1, 1, 0, 2, false}},
+        {4, 0, kMoveFirstChild, {2, 0, 0, 1, true}},
+        // 11: enter at the end.
+        {1, 0, kMoveLastDescendant, {1, 2, 0, 2, false}},
+        {5, 0, kMoveLastDescendant, {3, 0, 0, 1, true}},
+        // 12: leave the innermost level; without a child, out of range.
+        {3, 0, kMoveUp, {1, 0, 0, 1, false}},
+        {4, 0, kMoveUp, {2, 0, 0, 1, true}},
+        // 13: the child goes, position 1.
+        {3, 0, kMoveTopFirst, {1, 0, 0, 1, false}},
+        {5, 0, kMoveTopFirst, {1, 0, 0, 1, false}},
+        // 14 and 15: the innermost cursor's first and last element.
+        {3, 0, kMoveFirstAtDepth, {1, 1, 0, 2, false}},
+        {2, 0, kMoveLastAtDepth, {1, 2, 0, 2, false}},
+        {4, 0, kMoveLastAtDepth, {3, 0, 0, 1, false}},
+        {5, 0, kMoveFirstAtDepth, {1, 0, 0, 1, false}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VItemRef> ref(top.NewItemRefAt(c.row, kMoveFlatPosition));
+        ASSERT_NE(ref, nullptr);
+        ref->Move(c.value, c.mode);
+        EXPECT_EQ(Describe(*ref), c.expected) << "row " << c.row << " mode " << c.mode;
+    }
+}
+
+// A move clears the cursor's own flag first: a cursor left out of range by one move is in
+// range after the next that lands.
+TEST_F(TwoLevels, EachMoveClearsTheOutOfRangeFlagFirst) {
+    std::unique_ptr<VItemRef> ref(top.NewItemRefAt(0, kMovePosition));
+    EXPECT_TRUE(ref->IsOutOfRange());
+    ref->Move(0, kMoveNextRow);
+    EXPECT_EQ(Describe(*ref), (Where{1, 1, 0, 2, false}));
+    ref->Move(0, kMoveNextSibling);
+    ref->Move(0, kMoveNextSibling);
+    EXPECT_TRUE(ref->IsOutOfRange());
+    ref->Move(0, kMovePreviousSibling);
+    EXPECT_EQ(Describe(*ref), (Where{1, 1, 0, 2, false}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Picture recording: version 2 pictures written from the current port's drawing.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
@@ -320,6 +321,73 @@ TEST_F(Pictures, ShapesAndLinesRecordTheirStateAndOpcodes) {
     sized[1] = static_cast<uint8_t>(expected.size());
     EXPECT_EQ(kztest::ToHex(got), kztest::ToHex(sized));
     KillPicture(pic);
+}
+
+// CopyBits into the port while it records: 32-bit direct pixels, unpacked, written out by hand.
+TEST_F(Pictures, CopyBitsIsRecordedAsDirectPixels) {
+    GWorldPtr source = nullptr;
+    const Rect two{0, 0, 1, 2};
+    ASSERT_EQ(NewGWorld(&source, 32, &two, nullptr, nullptr, 0), noErr);
+    SetGWorld(source, nullptr);
+    const Rect left{0, 0, 1, 1};
+    const RGBColor green{0, 0xFFFF, 0};
+    RGBForeColor(&green);
+    PaintRect(&left); // pixel 0 green, pixel 1 stays white
+    SetPort(port);
+    PicHandle pic = OpenPicture(&kFrameRect);
+    const Rect to{10, 20, 11, 22};
+    CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(port), &two, &to, srcCopy,
+             nullptr);
+    ClosePicture();
+    const Bytes ops{
+        0x00, 0x9A, 0x00, 0x00, 0x00, 0xFF,                         // opcode, no base address
+        0x80, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, // row bytes, bounds
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,             // version, unpacked, pack size
+        0x00, 0x48, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00,             // 72 dpi both ways
+        0x00, 0x10, 0x00, 0x20, 0x00, 0x03, 0x00, 0x08,             // direct, 32 bits, 3 × 8
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // planes, table,
+                                                                                // reserved
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02,                         // source rectangle
+        0x00, 0x0A, 0x00, 0x14, 0x00, 0x0B, 0x00, 0x16, // destination rectangle
+        0x00, 0x00,                                     // srcCopy
+        0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, // green, white
+    };
+    EXPECT_EQ(PictureOf(pic), Cat(Cat(Head(42 + 78, kFrame), ops), kEnd));
+    KillPicture(pic);
+    DisposeGWorld(source);
+}
+
+// A 1-bit source as a bit map with a mask region, after the colours it draws with.
+TEST_F(Pictures, OneBitCopyBitsWithAMaskIsRecordedAsBitsAndItsRegion) {
+    GWorldPtr source = nullptr;
+    const Rect three{0, 0, 1, 3};
+    ASSERT_EQ(NewGWorld(&source, 1, &three, nullptr, nullptr, 0), noErr);
+    SetGWorld(source, nullptr);
+    const Rect left{0, 0, 1, 1};
+    PaintRect(&left); // pixel 0 black: its bit set
+    SetPort(port);
+    PicHandle pic = OpenPicture(&kFrameRect);
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    RgnHandle mask = NewRgn();
+    SetRectRgn(mask, 0, 0, 2, 1);
+    CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(port), &three, &three,
+             srcOr, mask);
+    ClosePicture();
+    const Bytes ops{
+        0x00, 0x1A, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,             // fore colour red
+        0x00, 0x91, 0x00, 0x02,                                     // bits with a region, row bytes
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03,             // bounds
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03,             // source rectangle
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03,             // destination rectangle
+        0x00, 0x01,                                                 // srcOr
+        0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, // the mask region
+        0x80, 0x00,                                                 // the bits
+    };
+    EXPECT_EQ(PictureOf(pic), Cat(Cat(Head(42 + 50, kFrame), ops), kEnd));
+    KillPicture(pic);
+    DisposeRgn(mask);
+    DisposeGWorld(source);
 }
 
 } // namespace

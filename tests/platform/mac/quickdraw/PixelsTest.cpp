@@ -442,4 +442,99 @@ TEST(Pixels, TheDeepestDeviceMeetsTheRectangle) {
     EXPECT_EQ(GetMaxDevice(&both), GetMainDevice()); // equal depths: the first
 }
 
+// A world of the depth, w × 1, its pixels painted from the left in the colours given.
+GWorldPtr Strip(int16_t depth, const std::vector<uint32_t>& colors) {
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 1, static_cast<int16_t>(colors.size())};
+    EXPECT_EQ(NewGWorld(&world, depth, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const Rect one{0, static_cast<int16_t>(i), 1, static_cast<int16_t>(i + 1)};
+        Fore(colors[i]);
+        PaintRect(&one);
+    }
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    return world;
+}
+
+std::vector<uint32_t> StripPixels(CGrafPtr port, int16_t count) {
+    std::vector<uint32_t> out;
+    for (int16_t h = 0; h < count; ++h)
+        out.push_back(kzplat::PortPixel(port, h, 0));
+    return out;
+}
+
+TEST(Pixels, CopyMaskCopiesWhereTheMaskIsSet) {
+    GWorldPtr source = Strip(32, {0x00FF00, 0xFF0000, 0x123456});
+    GWorldPtr mask = Strip(1, {kBlack, kWhite, kBlack});
+    GWorldPtr port = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF});
+    const Rect all{0, 0, 1, 3};
+    CopyMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+             GetPortBitMapForCopyBits(port), &all, &all, &all);
+    EXPECT_EQ(StripPixels(port, 3), (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0x123456}));
+    // The mask is scaled like the source: its one left pixel covers the whole destination.
+    GWorldPtr again = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF});
+    const Rect first{0, 0, 1, 1};
+    CopyMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+             GetPortBitMapForCopyBits(again), &all, &first, &all);
+    EXPECT_EQ(StripPixels(again, 3), (std::vector<uint32_t>{0x00FF00, 0xFF0000, 0x123456}));
+    // Into the current port: its clip holds.
+    SetGWorld(port, nullptr);
+    const Rect right{0, 2, 1, 3};
+    ClipRect(&right);
+    Fore(0x0000FF);
+    PaintRect(&all); // only the clipped pixel
+    ForeColor(blackColor);
+    CopyMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+             GetPortBitMapForCopyBits(port), &all, &all, &all);
+    EXPECT_EQ(StripPixels(port, 3), (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0x123456}));
+    // Bad bits and null arguments draw nothing.
+    BitMap forged{};
+    forged.rowBytes = 4;
+    forged.bounds = all;
+    GWorldPtr untouched = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF});
+    CopyMask(GetPortBitMapForCopyBits(source), &forged, GetPortBitMapForCopyBits(untouched), &all,
+             &all, &all);
+    CopyMask(GetPortBitMapForCopyBits(source), nullptr, GetPortBitMapForCopyBits(untouched), &all,
+             &all, &all);
+    CopyMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+             GetPortBitMapForCopyBits(untouched), &all, nullptr, &all);
+    EXPECT_EQ(StripPixels(untouched, 3), (std::vector<uint32_t>(3, 0x0000FF)));
+    for (GWorldPtr w : {source, mask, port, again, untouched})
+        DisposeGWorld(w);
+}
+
+TEST(Pixels, CopyDeepMaskWeighsEachComponentByTheMask) {
+    GWorldPtr source = Strip(32, {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00});
+    GWorldPtr mask = Strip(32, {kBlack, 0x808080, kWhite, 0x00FF80});
+    GWorldPtr port = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
+    const Rect all{0, 0, 1, 4};
+    CopyDeepMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+                 GetPortBitMapForCopyBits(port), &all, &all, &all, srcCopy, nullptr);
+    // Grey 0x80 weighs the source 127/255 and the destination 128/255: green (255 × 127 + 127)
+    // / 255 = 127, blue (255 × 128 + 127) / 255 = 128. The last mask takes red wholly from the
+    // source (0), green not at all (0), blue half: (0 × 127 + 255 × 128 + 127) / 255 = 128.
+    EXPECT_EQ(StripPixels(port, 4),
+              (std::vector<uint32_t>{0x00FF00, 0x007F80, 0x0000FF, 0x000080}));
+    // The mode applies before the weighing; the mask region limits the copy.
+    GWorldPtr other = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
+    RgnHandle rgn = NewRgn();
+    SetRectRgn(rgn, 1, 0, 4, 1);
+    CopyDeepMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+                 GetPortBitMapForCopyBits(other), &all, &all, &all, notSrcCopy, rgn);
+    // notSrcCopy of green is magenta 0xFF00FF; pixel 0 is outside the region. Onto blue: the
+    // grey mask gives red 127, blue 255; the last mask takes red and blue, not green.
+    EXPECT_EQ(StripPixels(other, 4),
+              (std::vector<uint32_t>{0x0000FF, 0x7F00FF, 0x0000FF, 0xFF00FF}));
+    // A dead region draws nothing.
+    DisposeRgn(rgn);
+    GWorldPtr untouched = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
+    CopyDeepMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+                 GetPortBitMapForCopyBits(untouched), &all, &all, &all, srcCopy, rgn);
+    EXPECT_EQ(StripPixels(untouched, 4), (std::vector<uint32_t>(4, 0x0000FF)));
+    for (GWorldPtr w : {source, mask, port, other, untouched})
+        DisposeGWorld(w);
+}
+
 } // namespace
