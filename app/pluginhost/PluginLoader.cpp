@@ -97,8 +97,12 @@ bool LoadBundle(const fs::path& bundle, std::string* cause) {
     }
     auto entryPoint =
         reinterpret_cast<PluginEntryProc>(library->GetSymbolByCString(kPluginEntryPointName));
+    const bool newer = entryPoint == nullptr;
+    if (newer)
+        entryPoint = reinterpret_cast<PluginEntryProc>(
+            library->GetSymbolByCString(kPluginNewerEntryPointName));
     if (!entryPoint) {
-        *cause = "the module does not export KazenPack";
+        *cause = "the module exports neither KazenPack nor KazenPackex";
         return false;
     }
     const int16_t saved = CurResFile();
@@ -138,6 +142,7 @@ bool LoadBundle(const fs::path& bundle, std::string* cause) {
     entry.fAlternateRefusal = read.alternateRefusal;
     entry.fBundle = 1;
     entry.fEntryPoint = entryPoint;
+    entry.fNewerGeneration = newer;
     entry.fResourceFile = resourceFile;
     entry.fAccessGroup = 0;
     entry.fRoutineBase = CountExternalRoutines();

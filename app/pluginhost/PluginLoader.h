@@ -1,7 +1,7 @@
 // The plug-in loader: at start-up it loads every module of the application's plug-ins folder
 // (Contents/Plugins beside the application's Contents/MacOS) and never code from a database's
-// folder. Each plug-in is a folder "<Name>.bundle" whose executable exports "KazenPack" and whose
-// Contents/Resources/<Name>.rsrc describes it:
+// folder. Each plug-in is a folder "<Name>.bundle" whose executable exports "KazenPack" (or, for
+// the newer generation, "KazenPackex") and whose Contents/Resources/<Name>.rsrc describes it:
 //
 // 'Kzpx' 0, big-endian, every field checked against the resource's size:
 //   0  plug-in id (int16)              2  command resource id (int16)
@@ -23,6 +23,7 @@
 constexpr uint32_t kPluginDescriptionType = 0x4B7A7078; // 'Kzpx'
 constexpr int16_t kPluginDescriptionId = 0;
 constexpr char kPluginEntryPointName[] = "KazenPack";
+constexpr char kPluginNewerEntryPointName[] = "KazenPackex";
 constexpr char kPluginBundleSuffix[] = ".bundle";
 constexpr int32_t kPluginRoutineParametersMax = 32;
 

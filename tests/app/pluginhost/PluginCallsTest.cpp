@@ -37,6 +37,8 @@ std::map<std::pair<intptr_t, int32_t>, intptr_t> gAnswers;
 // The API level each tag writes back at init.
 std::map<intptr_t, int32_t> gLevels;
 PluginInitBlock gLastInit;
+// The Unicode callback of the last newer hand-shake (null for an older one).
+UnicodeEngineProcPtr gLastUnicodeCallback = nullptr;
 // Something the plug-in does while it runs.
 void (*gDuring)(int32_t selector) = nullptr;
 
@@ -45,6 +47,9 @@ void TestEntry(int32_t selector, void* argument, intptr_t* data, intptr_t* resul
     if (selector == kPackMsgClientInit || selector == kPackMsgServerInit) {
         auto* init = static_cast<PluginInitBlock*>(argument);
         gLastInit = *init;
+        gLastUnicodeCallback = nullptr;
+        if (init->fSize == int32_t(sizeof(PluginInitBlockNewer)))
+            gLastUnicodeCallback = static_cast<PluginInitBlockNewer*>(argument)->fUnicodeCallback;
         auto level = gLevels.find(*data);
         init->fApiLevel = level == gLevels.end() ? kPA_APILevel : level->second;
     }
@@ -120,6 +125,28 @@ TEST_F(PluginCalls, TheHandShakeCarriesTheCallbackAndTakesTheLevel) {
     EXPECT_TRUE(entry->fLevel600);
     EXPECT_TRUE(entry->fLevel650);
     EXPECT_FALSE(entry->fLevel660);
+}
+
+TEST_F(PluginCalls, ANewerModuleGetsTheLongerHandShakeWithBothCallbacks) {
+    const int16_t older = AddModule(1);
+    const int16_t newer = AddModule(2);
+    GetPluginEntry(newer)->fNewerGeneration = 1;
+    gLevels[2] = 0x660;
+    struct Row {
+        int16_t plugin;
+        int32_t size;
+        UnicodeEngineProcPtr unicode;
+    };
+    for (const Row& row : {Row{older, 24, nullptr}, Row{newer, 32, &DispatchUnicodeExternCall}}) {
+        BroadcastPackMessage(kPackMsgClientInit, row.plugin);
+        const int32_t size = gLastInit.fSize;
+        const EngineProcPtr callback = gLastInit.fCallback;
+        EXPECT_EQ(size, row.size) << row.plugin;
+        EXPECT_EQ(callback, &DispatchExternCall) << row.plugin;
+        EXPECT_EQ(gLastUnicodeCallback, row.unicode) << row.plugin;
+    }
+    EXPECT_TRUE(GetPluginEntry(newer)->fLevel660);
+    EXPECT_EQ(offsetof(PluginInitBlockNewer, fUnicodeCallback), 24u);
 }
 
 TEST_F(PluginCalls, MessagesVisitTheEntriesInOrderAndTheDeinitInReverse) {
