@@ -136,11 +136,16 @@ public:
     uint32_t lineWord = 0;
     uint8_t commandFlag = 0;
     int16_t currentPlugin = 0;
+    // Set while the process may make only the callbacks that change nothing: the dispatcher
+    // then refuses the blocked selectors without a word. A new record starts with it clear.
+    uint8_t restrictedCallbacks = 0;
     uint8_t pluginFlag = 0;
     uint32_t interpreterWords[2] = {};
     WindowRef processWindow = nullptr;
     uint32_t interpreterWords2[2] = {};
     uint8_t inModalDialog = 0;
+    // Set while the process hides its progress messages.
+    uint8_t hideMessages = 0;
     // What decides the runtime error dialog (language/RuntimeErrors.h): dialogs are shown while
     // they are allowed and no alert is suppressed; the trace list's entry count (-1: the process
     // has no trace list) and the edit-block flag enable its trace and edit buttons.
