@@ -797,4 +797,50 @@ TEST_F(MethodQuitTest, TheQuitsAbortAfter600TicksEndsTheMethodWithMinus1000) {
     EXPECT_LE(endTick - start, kQuitStopTicks);
 }
 
+// A method that closes its own process record runs on with the record's context block gone:
+// neither the line's context nor the run's puts back the address of the freed block.
+TEST_F(MethodQuitTest, AMethodThatClosesItsOwnRecordLeavesNoContextBehind) {
+    kztest::TestLineEvaluator evaluator;
+    bool closed = false;
+    evaluator.onStatement = [&closed](const std::string& name) {
+        if (name != "close") return;
+        CloseProcessRecord(gCurrentProcessRecord->processNumber);
+        closed = true;
+    };
+    bool ran = false;
+    void* blockBefore = nullptr;
+    void* contextAfter = &ran;
+    Handle handleAfter = nullptr;
+    int16_t error = -1;
+    ASSERT_GT(kztest::StartScriptedProcess(
+                  "closer",
+                  [&] {
+                      blockBefore = CurrentMethodContext();
+                      gLanguageRuntimeError = 0;
+                      Handle lines = kztest::MethodLinesOf(nullptr, {"close", "after:=1"});
+                      RunMethodLinesWithContext(lines, -2, nullptr, nullptr, 0, 0, nullptr,
+                                                kNoParameterCells, nullptr, 1);
+                      kztest::DisposeMethodLines(lines);
+                      contextAfter = CurrentMethodContext();
+                      handleAfter = gContextBlockHandle;
+                      // An error raised now reads no line.
+                      gLanguageRuntimeError = 0;
+                      RaiseRuntimeErrorAtLine(kErrorLineNotRunnable);
+                      error = gLanguageRuntimeError;
+                      gLanguageRuntimeError = 0;
+                      ran = true;
+                      EndCurrentProcess();
+                      return false;
+                  },
+                  1, 0x40000),
+              0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(closed);
+    EXPECT_NE(nullptr, blockBefore);
+    EXPECT_EQ(nullptr, contextAfter);
+    EXPECT_EQ(nullptr, handleAfter);
+    EXPECT_EQ(kErrorLineNotRunnable, error);
+}
+
 } // namespace
