@@ -292,6 +292,33 @@ TEST_F(MethodRunsTest, AnInt64LoopStepsInSixtyFourBits) {
     EXPECT_EQ(base + 3, Int64Value(out.uValue.fInteger64));
 }
 
+// A count that claims more lines than the lines handle holds (a crafted 'CCKz') runs the lines
+// it holds and reads nothing past them, plain and linked.
+TEST_F(MethodRunsTest, ACountPastTheLinesRunsOnlyTheLinesHeld) {
+    int statements = 0;
+    fEvaluator.onStatement = [&statements](const std::string&) { ++statements; };
+    for (const int16_t count : {int16_t{-40}, int16_t{40}}) {
+        SCOPED_TRACE(count);
+        statements = 0;
+        gLanguageRuntimeError = 0;
+        Handle lines = kztest::MethodLinesOf(fStructure.Names(), {"one", "two"});
+        if (count > 0) {
+            // Linked: line 1 goes on to line 2, which goes on to line 3 (past the lines held).
+            for (int16_t n = 1; n <= 2; ++n) {
+                Handle line = reinterpret_cast<KzRef32<Handle>*>(*lines)[n - 1].get();
+                uint8_t* header = reinterpret_cast<uint8_t*>(*line);
+                Store16BE(header + kLineLinkedNext, static_cast<uint16_t>(n + 1));
+                header[kLineLinkedCondition] = 0;
+            }
+        }
+        RunMethodLinesWithContext(lines, count, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                                  nullptr, 1);
+        kztest::DisposeMethodLines(lines);
+        EXPECT_EQ(2, statements);
+        EXPECT_EQ(0, gLanguageRuntimeError);
+    }
+}
+
 // End for may meet a While entry: the entry must hold its own defaults, not what an earlier
 // run's For entry left in the memory that the flow stack reuses.
 TEST_F(MethodRunsTest, EndForOnAWhileEntryReadsAFullySetEntry) {
@@ -829,7 +856,6 @@ TEST_F(MethodQuitTest, AMethodThatClosesItsOwnRecordLeavesNoContextBehind) {
                       error = gLanguageRuntimeError;
                       gLanguageRuntimeError = 0;
                       ran = true;
-                      EndCurrentProcess();
                       return false;
                   },
                   1, 0x40000),

@@ -133,7 +133,6 @@ TEST_F(ProcessLanguageGlobalsTest, ClosingTheProcessRecordLeavesNoContextBlock) 
                                                EXPECT_EQ(nullptr, CurrentMethodContext());
                                                EXPECT_EQ(nullptr, gContextBlockHandle);
                                                checked = true;
-                                               EndCurrentProcess();
                                                return false;
                                            }),
               0);
