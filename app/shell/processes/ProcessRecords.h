@@ -144,6 +144,8 @@ public:
     WindowRef processWindow = nullptr;
     uint32_t interpreterWords2[2] = {};
     uint8_t inModalDialog = 0;
+    // Set while the process hides its progress messages.
+    uint8_t hideMessages = 0;
     // What decides the runtime error dialog (language/RuntimeErrors.h): dialogs are shown while
     // they are allowed and no alert is suppressed; the trace list's entry count (-1: the process
     // has no trace list) and the edit-block flag enable its trace and edit buttons.
@@ -252,7 +254,8 @@ void RetireProcessRecord(int16_t processNumber);
 void DeleteProcessRecord(TaskUserBasic* record);
 // Frees what CreateProcess gave a record (the method-context block, the file handle, the spare
 // handles, the variable table, the security token, the access handle, the table states) and
-// clears the fields.
+// clears the fields. When the running fiber's current method context is the record's block, the
+// current context and its block handle become null.
 void ReleaseProcessRecordBlocks(taskuser* record);
 // Deletes every record, empties and frees the table, then frees the scheduler tables.
 void FreeAllProcessRecords();
