@@ -1347,6 +1347,8 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     // open only for reading.
     database.fReadOnly = false;
     OSErr err = OpenDataFile(database, newSpec);
+    // The structure's path the new file was given at its open, refused by the disk, fails it.
+    if (err == noErr && database.fStructurePathStored != noErr) err = database.fStructurePathStored;
     database.fCommandLine = commandLine;
     (void)dataPath;
     return err;
@@ -1633,7 +1635,9 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
         rebuild.Set(i);
     if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
     FlushDatabaseCache(database.fData, true);
-    FlushDatabaseVolumes(&database.fData);
+    // A new file the disk did not take whole is not named by the structure: the old one stays.
+    const OSErr synced = FlushDatabaseVolumes(&database.fData);
+    if (synced != noErr) return putOldBack(synced);
     // A structure opened only for reading takes this write alone.
     bool opened = false;
     err = WriteIntoStructureFile(database, [&database, &opened] {
@@ -1647,7 +1651,9 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
         w.Fail(err);
         return;
     }
-    SaveStructurePathPreference(database);
+    // The structure names the new file, which stays; a path the disk refused is the failure.
+    const int16_t stored = SaveStructurePathPreference(database);
+    if (stored != noErr) return w.Fail(stored);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
 }
 
@@ -1892,7 +1898,12 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         header.fIdentityStamp += 1;
         StoreTableDirectoryHeader(header, bytes);
         (void)WriteTableDirectory(db); // the stamp stays in the directory in memory
-        FlushDatabaseVolumes(&db);
+        // What the disk did not take is no finished operation: the cause is shown instead.
+        const OSErr synced = FlushDatabaseVolumes(&db);
+        if (synced != noErr) {
+            StorageAlertServices().ErrorAlertOS(kAlertContextWrite, synced);
+            return;
+        }
     }
     window.StampMaintenanceDate(kStampTableTool);
     window.StampMaintenanceDate(kStampCompaction);
