@@ -7,6 +7,15 @@
 
 #include "toolbox/system/Colors.h"
 
+bool VLookHandler::DrawWidget(VPainter*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              const VString*, void*) {
+    return false;
+}
+
+bool VLookHandler::GetFont(CGrafPtr, int32_t, VString*, int16_t*, uint8_t*, uint8_t*) {
+    return false;
+}
+
 namespace {
 
 // Table marker: the user's text highlight colour, read at each call.

@@ -2,12 +2,27 @@
 // the handler of their look for colours; the drawing operations come with the painter.
 #pragma once
 
+#include <kzmac/QDPorts.h>
+
 #include <cstdint>
 
 #include "toolbox/core/VObject.h"
 
+class VPainter;
+class VString;
+
 // A colour value: 0x00BBGGRR, red in the lowest byte.
 constexpr int32_t kNoLookColor = -1;
+
+// The packed colour of painters and framework looks as a type of its own: 0x00BBGGRR, red in
+// the lowest byte, top byte 0; kNone (-1) is no colour, which a port shows as white.
+enum class PackedColor : int32_t { kNone = -1 };
+constexpr PackedColor MakePackedColor(int32_t value) {
+    return static_cast<PackedColor>(value);
+}
+constexpr int32_t PackedColorValue(PackedColor color) {
+    return static_cast<int32_t>(color);
+}
 
 constexpr int32_t kFirstLook = 1;
 constexpr int32_t kLastLook = 7;
@@ -24,8 +39,18 @@ constexpr int32_t kLookColorDialogTextInactive = 64;
 
 class VLookHandler : public VObject {
 public:
+    // Draws a widget of the kind in the state in the painter's rectangle (before the painter's
+    // offset), with its text (may be null) and the kind's extra argument. False: nothing was
+    // drawn and the caller draws its plain default. The base answers false.
+    virtual bool DrawWidget(VPainter* painter, int32_t kind, int32_t state, int32_t left,
+                            int32_t top, int32_t width, int32_t height, const VString* text,
+                            void* extra);
     // The colour value of a colour code, or kNoLookColor when the look has none for it.
     virtual int32_t GetColor(int32_t code) = 0;
+    // The font of the kind for text drawn in the port. False: the look has no font for it and
+    // the outputs are not set. The base answers false.
+    virtual bool GetFont(CGrafPtr port, int32_t kind, VString* name, int16_t* size, uint8_t* bold,
+                         uint8_t* italic);
 };
 
 // Classic Mac OS look (entries 1 and 7).

@@ -9,7 +9,9 @@
 #include <initializer_list>
 
 #include "pluginhost/SelectorHandlers.h"
+#include "pluginhost/VDebugLogger.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/KeyboardMappingFile.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -206,12 +208,6 @@ void DoubleToReal(EngineBlock& block) {
 static_assert(offsetof(EngineBlock, fFiller) == offsetof(EngineBlock, fReal) + 8,
               "the extended real spans fReal and the filler");
 
-// Whether the running process may only make the harmless callbacks. No process of this
-// application is ever restricted, so every blocked selector runs.
-bool CallbacksRestricted() {
-    return false;
-}
-
 } // namespace
 
 SelectorInfo DescribeSelector(int32_t selector) {
@@ -241,6 +237,8 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
         break;
     }
 
+    LogExternCall(selector);
+
     const int64_t magnitude = selector < 0 ? -int64_t{selector} : int64_t{selector};
     const bool native = selector < 0;
     if (native) {
@@ -253,12 +251,15 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
     const bool reserveAllowed = gReserveAllowed;
     const int16_t lockWaits = gLockWaitCount;
     block->fError = 0;
+    // A process restricted to the harmless callbacks gets the blocked selectors refused.
+    const taskuser* const process = gCurrentProcessRecord;
+    const bool blocking = process && process->restrictedCallbacks;
 
     if (magnitude >= kSelectorCount) {
         block->fError = eER_CallNotImplemented;
     } else {
         const SelectorEntry& e = kSelectorTable[static_cast<size_t>(magnitude)];
-        if (e.blocked && CallbacksRestricted()) {
+        if (e.blocked && blocking) {
             // Refused without a word: the caller sees success.
         } else if (e.handler) {
             e.handler(*block);
@@ -269,6 +270,7 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
 
     if (!native && magnitude != kRealKeptOnExit && magnitude != kHostInformation)
         DoubleToReal(*block);
+    LogPluginCallEnd();
     gReserveAllowed = reserveAllowed;
     gLastError = 0;
     gLockWaitCount = lockWaits;

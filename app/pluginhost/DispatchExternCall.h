@@ -20,6 +20,9 @@ constexpr int32_t kSelectorCount = 608;
 // (a double); a positive one carries a 10-byte extended real in fReal and the filler after it,
 // converted to a double around the handler (not on entry for 154 and 56, not on exit for 155
 // and 56). The error is cleared first; every answer, the error included, is left in the block.
+// Every call is logged on entry and its line ended on exit (the debug log writes it at level 2
+// from a plug-in). A process whose record is restricted to the harmless callbacks gets the
+// blocked selectors refused: nothing done, fError 0.
 // Positive 602 to 604 go straight to the named-semaphore handlers, with none of that.
 void DispatchExternCall(int32_t selector, EngineBlock* block);
 

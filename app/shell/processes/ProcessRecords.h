@@ -136,6 +136,9 @@ public:
     uint32_t lineWord = 0;
     uint8_t commandFlag = 0;
     int16_t currentPlugin = 0;
+    // Set while the process may make only the callbacks that change nothing: the dispatcher
+    // then refuses the blocked selectors without a word. A new record starts with it clear.
+    uint8_t restrictedCallbacks = 0;
     uint8_t pluginFlag = 0;
     uint32_t interpreterWords[2] = {};
     WindowRef processWindow = nullptr;

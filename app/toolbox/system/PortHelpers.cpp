@@ -1,7 +1,11 @@
 #include "toolbox/system/PortHelpers.h"
 
+#include <kzmac/Fonts.h>
+
 #include <set>
 #include <vector>
+
+#include "toolbox/core/VString.h"
 
 namespace {
 
@@ -113,4 +117,12 @@ void SetMenuFontDeep(MenuRef menu, int16_t fontID, uint16_t size) {
     const std::vector<MenuRef> menus = ReachableMenus(menu);
     for (auto it = menus.rbegin(); it != menus.rend(); ++it)
         SetMenuFont(*it, fontID, size);
+}
+
+int16_t GetFontNumberByName(const VString& name) {
+    Str255 pascalName{};
+    name.ToPString(pascalName, 255, kCharSetMac);
+    int16_t number = 0;
+    GetFNum(pascalName, &number);
+    return number;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class VString;
+
 // Makes the port current with no graphics device.
 void SetCurrentGWorld(CGrafPtr port);
 // Flushes the window's port buffer (null: the current port's); unbuffered ports are left alone,
@@ -30,6 +32,10 @@ const Pattern* GetWhitePattern();
 
 // Draws the bytes at (h, v) of the current port in its font, size and style.
 void DrawTextAt(const void* bytes, int16_t length, int16_t h, int16_t v);
+
+// The font number of a font name: with no font mapping lists, the Font Manager's number of the
+// name in the Mac set (0 for a name no font has).
+int16_t GetFontNumberByName(const VString& name);
 
 // Sets the font of every submenu reachable from the menu, then of the menu itself. A submenu
 // reached twice (or a menu that is its own submenu) is set once.

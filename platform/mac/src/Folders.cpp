@@ -4,7 +4,10 @@
 #include <kzmac/Folders.h>
 #include <kzmac/Test.h>
 
+#include <cstdlib>
 #include <map>
+
+#include <unistd.h>
 
 using namespace kzplat;
 using namespace kzplat::files;
@@ -16,7 +19,10 @@ constexpr const char kTempFolderPrefix[] = "KzTemp-";
 
 struct FolderState {
     std::map<int16_t, std::string> roots;
+    // The process's private temporary folder, made on first use and removed when the process
+    // that made it ends (a forked child inherits the name but never removes it).
     std::string tempFolder;
+    pid_t tempFolderOwner = 0;
 };
 
 FolderState& F() {
@@ -77,6 +83,14 @@ OSErr MakeFolders(const std::string& real) {
     return err == dupFNErr ? OSErr(noErr) : err;
 }
 
+// Removes the temporary folder if this process made it, and forgets it either way.
+void DropTempFolder() {
+    FolderState& s = F();
+    if (!s.tempFolder.empty() && s.tempFolderOwner == ::getpid()) os::RemoveTree(s.tempFolder);
+    s.tempFolder.clear();
+    s.tempFolderOwner = 0;
+}
+
 OSErr TempFolder(Boolean create, std::string& real) {
     os::FileStat st;
     FolderState& s = F();
@@ -88,6 +102,9 @@ OSErr TempFolder(Boolean create, std::string& real) {
     OSErr err = os::MakePrivateDir(NormalizePath(os::EnvOr("TMPDIR", "/tmp")), kTempFolderPrefix,
                                    s.tempFolder);
     if (err != noErr) return err;
+    s.tempFolderOwner = ::getpid();
+    static const bool removedAtExit = std::atexit(DropTempFolder) == 0;
+    (void)removedAtExit;
     real = s.tempFolder;
     return noErr;
 }
@@ -97,6 +114,7 @@ OSErr TempFolder(Boolean create, std::string& real) {
 namespace kzplat::files {
 void ResetFolders() {
     F().roots.clear();
+    DropTempFolder();
 }
 } // namespace kzplat::files
 

@@ -12,6 +12,7 @@
 #include "access/Semaphores.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/ProcessRecords.h"
 
 namespace {
 
@@ -218,6 +219,52 @@ TEST(SelectorTable, TheDispatcherRestoresTheReserveFlagAndTheLockWaitCount) {
     EXPECT_EQ(gLockWaitCount, 3);
     EXPECT_EQ(gLastError, 0);
     gLockWaitCount = 0;
+}
+
+TEST(SelectorTable, ARestrictedProcessHasTheBlockedSelectorsRefusedSilently) {
+    taskuser process;
+    EXPECT_EQ(process.restrictedCallbacks, 0); // a new record is not restricted
+    process.processNumber = 4;
+    process.free = 0;
+    gCurrentProcessRecord = &process;
+    struct Row {
+        bool restricted;
+        bool blockedAnswer; // the blocked selectors do nothing and answer 0
+    };
+    for (const Row& row : {Row{false, false}, Row{true, true}}) {
+        process.restrictedCallbacks = row.restricted;
+        for (int s : kBlockedSelectors) {
+            EngineBlock block;
+            std::memset(&block, 0x5A, sizeof block);
+            block.fNativeReal = 1;
+            EngineBlock expected = block;
+            DispatchExternCall(-s, &block);
+            if (row.blockedAnswer) {
+                expected.fError = 0;
+                EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0) << s;
+            } else {
+                // Not built yet: unserved when they run.
+                EXPECT_EQ(block.fError, eER_CallNotImplemented) << s;
+            }
+            EngineBlock positive{};
+            positive.fError = 3;
+            DispatchExternCall(s, &positive);
+            EXPECT_EQ(positive.fError, row.blockedAnswer ? 0 : eER_CallNotImplemented) << s;
+        }
+        // The other selectors run as ever.
+        EngineBlock current{};
+        DispatchExternCall(-91, &current);
+        EXPECT_EQ(current.fError, 0);
+        EXPECT_EQ(Value(current.fParam1), 4);
+        EngineBlock unserved{};
+        DispatchExternCall(-32, &unserved);
+        EXPECT_EQ(unserved.fError, eER_CallNotImplemented);
+    }
+    // Without a current process nothing is restricted.
+    gCurrentProcessRecord = nullptr;
+    EngineBlock none{};
+    DispatchExternCall(-19, &none);
+    EXPECT_EQ(none.fError, eER_CallNotImplemented);
 }
 
 TEST(SelectorTable, PositiveSemaphoreSelectorsTakeTheFastPath) {

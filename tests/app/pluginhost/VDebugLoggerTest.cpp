@@ -18,6 +18,7 @@
 #include "Bytes.h"
 #include "TempFolder.h"
 #include "dbfiles/SpecialFolders.h"
+#include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/VDebugLogger.h"
@@ -64,13 +65,14 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// The test plug-in: routine 2 calls the host back twice, logged as the dispatcher logs a
-// callback on entry.
+// The test plug-in: routine 2 calls the host back twice through the dispatcher, which logs
+// each callback on entry and ends its line on exit.
 void LoggedEntry(int32_t selector, void*, intptr_t*, intptr_t*) {
     if (selector != 2) return;
     for (int32_t callback : {-91, -434}) {
         kzplat::AdvanceTicks(6);
-        LogExternCall(callback);
+        EngineBlock block{};
+        DispatchExternCall(callback, &block);
     }
 }
 
@@ -160,7 +162,7 @@ TEST_F(DebugLog, TheLogEqualsItsGolden) {
                                  "\r\n"
                                  " [1000] (1) \tplugInName: Sampler; cmd: Hello.\r\n"
                                  " [1000] (1) \tplugInName: Sampler; cmd: Call\r\n"
-                                 " [1100] (1) \tplugInName: Sampler; externCall: -91\r\n"
+                                 " [1100] (1) \tplugInName: Sampler; externCall: -91.\r\n"
                                  " [1200] (1) \tplugInName: Sampler; externCall: -434.\r\n"
                                  " [1200] (1) meth: Main\r\n"
                                  ".\r\n"
@@ -180,6 +182,30 @@ TEST_F(DebugLog, LevelOneLogsCommandsButNoMessagesOrCallbacks) {
     EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
               "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
               " [0] (1) \tplugInName: Sampler; cmd: Call.\r\n");
+}
+
+// Callbacks are logged only at level 2 and only while a plug-in is current; the semaphore fast
+// path is never logged.
+TEST_F(DebugLog, CallbacksAreLoggedOnlyFromAPluginAndNotOnTheFastPath) {
+    SetDebugLogLevel(2);
+    const int16_t p = AddLoggedPlugin();
+    EngineBlock block{};
+    DispatchExternCall(-91, &block); // no plug-in current: the framework calling
+    fProcess.currentPlugin = p;
+    block = EngineBlock{};
+    block.fName[0] = 1;
+    block.fName[1] = 'a';
+    DispatchExternCall(602, &block); // the fast path
+    block = EngineBlock{};
+    DispatchExternCall(-602, &block);
+    DispatchExternCall(1000, &block);
+    fProcess.currentPlugin = 0;
+    ResetDebugLogger();
+    // The framework's callback writes no line, but its end closes the open header line.
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
+              "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --.\r\n"
+              " [0] (1) \tplugInName: Sampler; externCall: -602.\r\n"
+              " [0] (1) \tplugInName: Sampler; externCall: 1000.\r\n");
 }
 
 TEST_F(DebugLog, AnIdleAreaCallIsNotLogged) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -623,6 +624,19 @@ int16_t MakePrivateDir(const std::string& parent, const std::string& prefix, std
     if (!::mkdtemp(buf.data())) return MapErrno(errno);
     out = buf.data();
     NoteEntriesChanged(out);
+    return noErr;
+}
+
+namespace {
+int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path) == 0 || errno == ENOENT ? 0 : -1;
+}
+} // namespace
+
+int16_t RemoveTree(const std::string& path) {
+    if (::nftw(path.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0)
+        return MapErrno(errno);
+    NoteEntriesChanged(path);
     return noErr;
 }
 

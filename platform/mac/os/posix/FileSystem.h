@@ -96,5 +96,8 @@ std::string CurrentDirectory();
 std::string EnvOr(const char* name, const char* fallback);
 // A fresh private (0700) folder under parent, O_EXCL-style.
 int16_t MakePrivateDir(const std::string& parent, const std::string& prefix, std::string& out);
+// Removes a folder and everything in it, never following a link and never leaving its
+// filesystem. Housekeeping, not a counted file operation step (so no fault hook fires in it).
+int16_t RemoveTree(const std::string& path);
 
 } // namespace kzplat::os

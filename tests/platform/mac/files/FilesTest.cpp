@@ -5,6 +5,8 @@
 #include <kzmac/Folders.h>
 #include <kzmac/StoredFields.h>
 
+#include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kztest;
@@ -664,6 +666,62 @@ TEST_F(FileTest, SpecialFoldersPerDomain) {
     EXPECT_EQ(vRefNum, kStartupVolumeRefNum);
     EXPECT_GE(dirID, 16);
     rmdir(PathOf(ref).c_str());
+}
+
+// The private temporary folder is the process's own: it goes with everything in it when the
+// process that made it ends, without following a link out of it, and a forked child that
+// inherits its name leaves it alone.
+TEST_F(FileTest, TheTemporaryFolderGoesWithTheProcessThatMadeIt) {
+    ASSERT_EQ(mkdir(P("tmproot").c_str(), 0700), 0);
+    WriteFileBytes(P("outside"), {1, 2, 3});
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        kzplat::ResetForTest(); // forgets a folder the parent made, without removing it
+        setenv("TMPDIR", P("tmproot").c_str(), 1);
+        FSRef ref;
+        if (FSFindFolder(kUserDomain, kTemporaryFolderType, kCreateFolder, &ref) != noErr) _exit(2);
+        std::string path = PathOf(ref);
+        bool made = mkdir((path + "/sub").c_str(), 0700) == 0 &&
+                    symlink(P("outside").c_str(), (path + "/sub/link").c_str()) == 0;
+        FILE* f = std::fopen((path + "/spill").c_str(), "w");
+        if (!made || !f) _exit(3);
+        std::fclose(f);
+        if (write(fds[1], path.data(), path.size()) != ssize_t(path.size())) _exit(4);
+        close(fds[1]);
+        std::exit(0);
+    }
+    close(fds[1]);
+    std::string path;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        path.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(path.rfind(P("tmproot") + "/KzTemp-", 0), 0u) << path;
+    struct stat st;
+    EXPECT_NE(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(ReadFileBytes(P("outside")), (std::vector<uint8_t>{1, 2, 3}));
+
+    // The parent's own folder outlives a child that ends, and goes at the reset.
+    FSRef ref;
+    ASSERT_EQ(FSFindFolder(kUserDomain, kTemporaryFolderType, kCreateFolder, &ref), noErr);
+    std::string own = PathOf(ref);
+    std::fflush(nullptr);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::exit(0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(stat(own.c_str(), &st), 0);
+    kzplat::ResetForTest();
+    EXPECT_NE(stat(own.c_str(), &st), 0);
 }
 
 } // namespace
