@@ -291,6 +291,18 @@ private:
     size_t fCapacity = 0;
 };
 
+// The bits set in x, counted in a few register steps: std::popcount becomes a call into the
+// compiler's support library where the processor's own instruction is not assumed, and the map
+// below counts at every index key.
+constexpr int BitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(BitCount(0) == 0 && BitCount(~uint64_t{0}) == 64 &&
+              BitCount(0x8000000000000001ull) == 2);
+
 // The record-number map of a table: bit r is set when old record r was copied, and each word
 // of 64 bits has the count of records copied before it. Old record r takes the new number
 // (records copied up to r) - 1, so a number that was not copied maps to the last new number
@@ -311,14 +323,14 @@ public:
         int32_t sum = 0;
         for (size_t k = 0; k < fLive.size(); ++k) {
             fBefore[k] = sum;
-            sum += std::popcount(fLive[k]);
+            sum += BitCount(fLive[k]);
         }
     }
     // r from 0 to Slots() - 1.
     int32_t NewNumber(int32_t r) const {
         const size_t k = size_t(r) >> 6;
         const uint64_t upTo = fLive[k] & (~uint64_t{0} >> (63 - (r & 63)));
-        return fBefore[k] + std::popcount(upTo) - 1;
+        return fBefore[k] + BitCount(upTo) - 1;
     }
 
 private:
