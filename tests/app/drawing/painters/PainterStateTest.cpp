@@ -356,6 +356,20 @@ TEST_F(PainterStateTest, StacksPopWholeNumbersAndNothingWhenEmpty) {
     EXPECT_EQ(painter.GetOffsetTop(), 0);
     painter.PopClip();
     EXPECT_EQ(painter.GetClipDepth(), 0u);
+
+    // Offsets at the ends of 32 bits come back exactly, also through a drawing bracket.
+    painter.PushOffset(INT32_MAX, INT32_MIN);
+    painter.PushOffset(INT32_MAX, INT32_MIN);
+    painter.BeginDrawing(nullptr);
+    EXPECT_EQ(painter.GetOffsetLeft(), 0);
+    painter.DrawLine(0, 0, 10, 0);
+    painter.EndDrawing();
+    painter.GetOrigin(&oh, &ov);
+    painter.PaintRect(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX);
+    painter.PopOffset();
+    painter.PopOffset();
+    EXPECT_EQ(painter.GetOffsetLeft(), 0);
+    EXPECT_EQ(painter.GetOffsetTop(), 0);
 }
 
 TEST_F(PainterStateTest, ResetStateEmptiesTheStacksAndKeepsColours) {
