@@ -111,6 +111,7 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {56}, HostInfoOp);
     Serve(table, {115}, PreferencesLocationOp);
     Serve(table, {305}, ShowTipOp);
+    Serve(table, {510}, RunAggregateCommandOp);
 
     // Resources.
     Serve(table, {310}, CreateResourceOp);
@@ -165,6 +166,9 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {174}, WebServerInfoOp);
     Serve(table, {255}, CheckFreeStackOp);
     Serve(table, {531}, CenturyInfoOp);
+    Serve(table, {147}, BeginSystemModalOp);
+    Serve(table, {148}, EndSystemModalOp);
+    Serve(table, {164}, PlatformInterfaceOp);
     Serve(table, {kEngineLoadOldKeyboardSettings}, LoadOldKeyboardSettingsOp);
     Serve(table, {kEngineSaveKeyboardSettings}, SaveKeyboardSettingsOp);
     Serve(table, {kEngineGetConverterTables}, GetConverterTables);

@@ -2,11 +2,13 @@
 // the stack, the century and the host's constant answers.
 #include <cstdint>
 
+#include "dbfiles/DatabaseOpenState.h"
 #include "language/ValueConversions.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
 #include "shell/windows/MessageAlerts.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 
@@ -15,6 +17,9 @@ constexpr int32_t kNotAvailableLimit = 10000;
 // The century answers of a host where no default century was set.
 constexpr int32_t kDefaultCenturyPivot = 30;
 constexpr int32_t kDefaultCentury = 19;
+// Look settings from this one on name no platform look.
+constexpr int32_t kFirstUnknownLook = 15;
+constexpr int32_t kNoPlatformLook = -1;
 
 // The scheduler slot of process `number` when it names a live process of the table, else 0.
 // The number comes from a plug-in: anything else counts as no process.
@@ -126,4 +131,28 @@ void CenturyInfoOp(EngineBlock& block) {
         block.fParam1 = kDefaultCenturyPivot;
         block.fParam2 = kDefaultCentury;
     }
+}
+
+// While a system modal dialog runs, window updates are not collected: the pending ones are let
+// go (once, when they are being collected) and the nesting is counted.
+void BeginSystemModalOp(EngineBlock&) {
+    if (PendingUpdatesLive()) {
+        SuspendPendingUpdates();
+    } else {
+        ++gUpdateInhibitCount;
+    }
+}
+
+// Lowers the nesting, collects updates again and yields once.
+void EndSystemModalOp(EngineBlock&) {
+    ResumePendingUpdates();
+    YieldNow();
+}
+
+// The open structure's look setting; none without a current process, or for a setting that
+// names no look.
+void PlatformInterfaceOp(EngineBlock& block) {
+    const DatabaseOpenState* db = OpenDatabase();
+    const int32_t look = db ? db->fLook : 0;
+    block.fParam1 = gCurrentProcessRecord && look < kFirstUnknownLook ? look : kNoPlatformLook;
 }

@@ -1,10 +1,14 @@
 // The handle service, the small-block release, the settings words and the compression service.
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pluginhost/SelectorHandlers.h"
+#include <kzmac/MacWindows.h>
+
 #include "shell/globals/AppSettings.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/SmallBlockHeap.h"
 #include "toolbox/core/VMemoryMgr.h"
 
@@ -114,6 +118,19 @@ void SetSettingsWordOp(EngineBlock& block) {
     const int32_t index = SettingsWordIndex(block);
     if (index < 0) return;
     SetAppSettingsWord(index, block.fField);
+    // Words 14 to 17 are the main window's rectangle (top, left, bottom, right): the window
+    // takes it at once.
+    if (index < kSettingsWordWindowRect || index > kSettingsWordWindowRect + 3) return;
+    const int32_t top = GetAppSettingsWord(kSettingsWordWindowRect);
+    const int32_t left = GetAppSettingsWord(kSettingsWordWindowRect + 1);
+    const int32_t bottom = GetAppSettingsWord(kSettingsWordWindowRect + 2);
+    const int32_t right = GetAppSettingsWord(kSettingsWordWindowRect + 3);
+    if (!gHiddenMainWindow) return;
+    // A rectangle turned inside out keeps the window's size.
+    if (right >= left && bottom >= top)
+        SizeWindow(gHiddenMainWindow, static_cast<int16_t>(std::min(right - left, 32767)),
+                   static_cast<int16_t>(std::min(bottom - top, 32767)), true);
+    MoveWindow(gHiddenMainWindow, static_cast<int16_t>(left), static_cast<int16_t>(top), false);
 }
 
 // No compressor is in place yet: every request answers a result size of 0 (nothing written),

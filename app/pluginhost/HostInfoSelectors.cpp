@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/CommandDispatcher.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "dbfiles/PreferenceResources.h"
+#include "dbfiles/PseudoResources.h"
 #include "dbfiles/SpecialFolders.h"
+#include "language/CompiledMode.h"
+#include "language/ParameterAccess.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/ValueCells.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VFolder.h"
 
@@ -19,7 +27,7 @@ constexpr int32_t kPathTag = 0x50415448;    // 'PATH'
 constexpr int32_t kTipTextTag = 0x54495053; // 'TIPS'
 
 // The longest name the block's string field holds after its length byte.
-constexpr uint8_t kStringFieldMax = sizeof(EngineBlock::fString) - 1;
+constexpr uint8_t kBlockStringMax = sizeof(EngineBlock::fString) - 1;
 
 // Copies a length-byte string into a field of `size` bytes, cut to what the field holds.
 void CopyPString(uint8_t* to, size_t size, const uint8_t* from) {
@@ -28,15 +36,35 @@ void CopyPString(uint8_t* to, size_t size, const uint8_t* from) {
     std::memcpy(to + 1, from + 1, n);
 }
 
+// The built-in commands that take one field and answer a number (sum, average, minimum and
+// maximum of the field over the selection).
+constexpr int32_t kFirstAggregateCommand = 1;
+constexpr int32_t kLastAggregateCommand = 4;
+
+// Flags of the host information: in fParam1, and in fHandle.
+constexpr uint32_t kShowsMessagesBit = 1u << 28;
+constexpr uint32_t kCompiledBit = 1u << 27;
+constexpr uint64_t kDatabaseLockedBit = 1u << 30;
+
 } // namespace
 
 void HostInfoOp(EngineBlock& block) {
-    block.fParam1 = 0;
+    const DatabaseOpenState* db = OpenDatabase();
+    uint32_t flags = 0;
+    if (gCurrentProcessRecord && !gCurrentProcessRecord->hideMessages) flags |= kShowsMessagesBit;
+    if (IsCompiledMode() || (db && db->fCompiled)) flags |= kCompiledBit;
+    // This application is neither a client nor a server, nor does it run web processes.
+    block.fParam1 = static_cast<int32_t>(flags);
     block.fParam2 = static_cast<int32_t>(kHostVersionStamp);
-    block.fHandle = nullptr;
-    block.fShort = 0;
+    // A database opened for reading only, or whose data could not be written, is locked.
+    const bool locked = db && db->fHasDataFile && (db->fReadOnly || db->fDataReadOnly);
+    block.fHandle =
+        reinterpret_cast<PA_Handle>(static_cast<uintptr_t>(locked ? kDatabaseLockedBit : 0));
+    block.fShort = gStructureResFile;
     block.fOneToMany = 0;
     block.fString[0] = 0;
+    if (db && db->fHasDataFile)
+        CopyPString(block.fString, sizeof block.fString, db->fDataSpec.name);
     CopyPString(block.fName, sizeof block.fName, gStructureFileSpec.name);
     // The application's own resource file, which the framework's bridge opens on start-up.
     block.fLongint = gApplicationResFileRef;
@@ -92,7 +120,7 @@ void TipTextOf(const EngineBlock& block, Str255 text) {
         return;
     }
     // Never past the block: the short form holds at most 81 characters.
-    const uint8_t n = std::min(block.fString[0], kStringFieldMax);
+    const uint8_t n = std::min(block.fString[0], kBlockStringMax);
     text[0] = n;
     std::memcpy(text + 1, block.fString + 1, n);
 }
@@ -101,4 +129,41 @@ void TipTextOf(const EngineBlock& block, Str255 text) {
 void ShowTipOp(EngineBlock& block) {
     Str255 text;
     TipTextOf(block, text);
+}
+
+void RunAggregateCommandOp(EngineBlock& block) {
+    block.fReal = 0;
+    const int32_t command = block.fParam1;
+    if (command < kFirstAggregateCommand || command > kLastAggregateCommand) return;
+    ParsedParameter field;
+    field.kind = kParameterField;
+    field.field.fTable = block.fTable;
+    field.field.fField = block.fField;
+    void* const parameters[1] = {&field};
+    ValueCell result{};
+    result.fType = ValueKind::kUndefined;
+
+    // The command runs with its own number and result cell; the caller's are put back.
+    const int16_t keptNumber = gCurrentCommandNumber;
+    ValueCell* const keptResult = gCommandResultCell;
+    gCurrentCommandNumber = static_cast<int16_t>(command);
+    gCommandResultCell = &result;
+    ExecuteBuiltinCommand(parameters, 1);
+    gCurrentCommandNumber = keptNumber;
+    gCommandResultCell = keptResult;
+
+    switch (result.fType) {
+    case ValueKind::kReal:
+        block.fReal = result.uValue.fReal;
+        break;
+    case ValueKind::kInteger:
+        block.fReal = result.uValue.fInteger;
+        break;
+    case ValueKind::kLongint:
+        block.fReal = result.uValue.fLongint;
+        break;
+    default:
+        break;
+    }
+    DisposeValue(result);
 }

@@ -49,10 +49,12 @@ void StructureResFileOp(EngineBlock& block);
 void DetachResourceOp(EngineBlock& block);
 void WriteResourceOp(EngineBlock& block);
 
-// Host information and utilities (56, 115, 305).
+// Host information and utilities (56, 115, 305, 510).
 void HostInfoOp(EngineBlock& block);
 void PreferencesLocationOp(EngineBlock& block);
 void ShowTipOp(EngineBlock& block);
+// Runs built-in command fParam1 (1 to 4) on the field fTable/fField; its number in fReal.
+void RunAggregateCommandOp(EngineBlock& block);
 
 // Values, formats and the environment, least forms (47, 61, 357, 551, 565, 566).
 void FormatValueOp(EngineBlock& block);
@@ -80,6 +82,9 @@ void UnsetGlobalOp(EngineBlock& block);
 void WebServerInfoOp(EngineBlock& block);
 void CheckFreeStackOp(EngineBlock& block);
 void CenturyInfoOp(EngineBlock& block);
+void BeginSystemModalOp(EngineBlock& block);
+void EndSystemModalOp(EngineBlock& block);
+void PlatformInterfaceOp(EngineBlock& block);
 
 // The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81
 // characters).

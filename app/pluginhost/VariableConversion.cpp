@@ -403,3 +403,58 @@ void DisposeConvertedElements(PA_Variable& variable) {
 void DisposeConvertedElements(ValueCell& cell) {
     if (HasHandleElements(cell.fType)) DisposeCellArray(cell.fType, cell.uValue.fArray);
 }
+
+namespace {
+
+// The bytes a block of the version holds.
+size_t BlockBytes(int32_t hostVersion) {
+    return static_cast<size_t>(PA_PointerBlockSize(hostVersion));
+}
+
+} // namespace
+
+Handle PointerToBlockHandle(const VPointer& pointer, int32_t hostVersion) {
+    const size_t bytes = BlockBytes(hostVersion);
+    Handle h = NewHandle(static_cast<Size>(bytes));
+    if (!h) return nullptr;
+    std::memcpy(*h, &pointer.GetBlock(), bytes);
+    return h;
+}
+
+bool BlockHandleToPointer(PA_Handle block, int32_t hostVersion, VKzPointer& pointer) {
+    pointer.ClearBlock();
+    Handle h = Live(reinterpret_cast<Handle>(block));
+    const size_t bytes = BlockBytes(hostVersion);
+    if (!h || SizeOf(h) < static_cast<int64_t>(bytes)) return false;
+    PointerBlock read{};
+    std::memcpy(&read, *h, bytes);
+    if (read.fClass == kPointerClassTableOrField) {
+        auto& tf = read.uValue.fTableField;
+        tf.fNbSubTables = std::clamp<int16_t>(tf.fNbSubTables, 0, kPointerMaxSubTables);
+    } else {
+        auto& name = read.uValue.fVariable.fName;
+        name[0] = std::min<uint8_t>(name[0], kPointerNameSize - 1);
+    }
+    pointer.VPointerFromBlock(read);
+    return true;
+}
+
+OSErr PointerToVariable(const VPointer& pointer, int32_t hostVersion, PA_Variable& variable) {
+    std::memset(&variable, 0, sizeof variable);
+    Handle h = PointerToBlockHandle(pointer, hostVersion);
+    if (!h) {
+        variable.fType = static_cast<uint8_t>(K::kUndefined);
+        return memFullErr;
+    }
+    variable.fType = static_cast<uint8_t>(K::kPointer);
+    variable.uValue.fPointer = reinterpret_cast<PA_Handle>(h);
+    return noErr;
+}
+
+bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPointer& pointer) {
+    if (static_cast<K>(variable.fType) != K::kPointer) {
+        pointer.ClearBlock();
+        return false;
+    }
+    return BlockHandleToPointer(variable.uValue.fPointer, hostVersion, pointer);
+}

@@ -13,7 +13,10 @@
 
 #include <kzmac/MacTypes.h>
 
+#include <cstdint>
+
 #include "KzPluginTypes.h"
+#include "toolbox/core/VPointer.h"
 #include "toolbox/core/ValueCell.h"
 
 // 0, or memFullErr when an elements handle cannot be made (the result is then undefined, kind
@@ -25,3 +28,24 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell);
 // 13), never the shared ones; the array is left empty with no elements handle.
 void DisposeConvertedElements(PA_Variable& variable);
 void DisposeConvertedElements(ValueCell& cell);
+
+// Pointer values and the pointer blocks exchanged with plug-ins. A host whose version word (low
+// 16 bits of the stamp) is 0x0800 or lower exchanges 38-byte blocks that end after fIndice (no
+// fTag); later hosts 42-byte blocks. A block read from a plug-in is held to its fields' ranges:
+// a variable name of at most 31 characters, 0 to 5 subtables; fClass and fScope are kept as
+// given (fClass 0 a table or field, anything else a variable).
+
+// The pointer's block in a new handle of the version's block size, owned by the caller; null
+// when memory runs out.
+Handle PointerToBlockHandle(const VPointer& pointer, int32_t hostVersion);
+// The block in a handle that a plug-in gave: false (and `pointer` cleared) unless it is a live
+// handle of the memory manager holding at least the version's block size. A short block gives
+// fTag 0; bytes past the version's block size are not read.
+bool BlockHandleToPointer(PA_Handle block, int32_t hostVersion, VKzPointer& pointer);
+
+// The pointer as a variable of kind 23 with a new block handle (owned by the variable's
+// receiver); memFullErr, with an undefined variable, when the handle cannot be made.
+OSErr PointerToVariable(const VPointer& pointer, int32_t hostVersion, PA_Variable& variable);
+// A variable of kind 23 whose block handle holds a block (as BlockHandleToPointer); false for
+// any other variable.
+bool VariableToPointer(const PA_Variable& variable, int32_t hostVersion, VKzPointer& pointer);

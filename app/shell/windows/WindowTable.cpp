@@ -707,6 +707,10 @@ void SuspendPendingUpdates() {
     ++gUpdateInhibitCount;
 }
 
+bool PendingUpdatesLive() {
+    return gPendingLive;
+}
+
 void ResumePendingUpdates() {
     gPendingLive = true;
     if (gUpdateInhibitCount > 0) --gUpdateInhibitCount;

@@ -197,6 +197,9 @@ bool WindowNeedsUpdate(WindowRef window);
 bool HasPendingUpdate(WindowRef window);
 void SuspendPendingUpdates();
 void ResumePendingUpdates();
+// Whether updates are being collected (between SuspendPendingUpdates and ResumePendingUpdates
+// they are not).
+bool PendingUpdatesLive();
 // Drops every pending entry.
 void DisposePendingUpdates();
 // The window of the first pending entry (newest first) whose window the slot owns and whose

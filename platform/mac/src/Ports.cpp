@@ -592,6 +592,24 @@ void MoveWindowPort(CGrafPtr port, const Rect& content) {
     if (PortState* p = Live(port); p && p->ofWindow) p->global = Point{content.top, content.left};
 }
 
+void ResizeWindowPort(CGrafPtr port, const Rect& content) {
+    PortState* p = Live(port);
+    if (!p || !p->ofWindow) return;
+    p->global = Point{content.top, content.left};
+    const int32_t width = int32_t{content.right} - content.left;
+    const int32_t height = int32_t{content.bottom} - content.top;
+    p->bounds.bottom = qd::Clamp16(int32_t{p->bounds.top} + height);
+    p->bounds.right = qd::Clamp16(int32_t{p->bounds.left} + width);
+    // Pixels of another size are made again, white, on the next drawing.
+    if (p->pixels && (p->pixelWidth != width || p->pixelHeight != height)) {
+        KzLowFree(p->pixels);
+        p->pixels = nullptr;
+        p->pixelWidth = 0;
+        p->pixelHeight = 0;
+        p->bits.baseAddr.set(nullptr);
+    }
+}
+
 void DisposeWindowPort(CGrafPtr port) {
     PortState* p = Live(port);
     if (!p || !p->ofWindow) return;

@@ -14,6 +14,9 @@ namespace kzplat::ports {
 CGrafPtr NewWindowPort(const Rect& content);
 // The window moved: its port now lies at the content's new top-left.
 void MoveWindowPort(CGrafPtr port, const Rect& content);
+// The window's content changed size (and place): the port's bounds keep their top-left and take
+// the content's size.
+void ResizeWindowPort(CGrafPtr port, const Rect& content);
 // Adds a line to the port's log when it records (drawing that is not QuickDraw's own).
 void LogDrawing(CGrafPtr port, const std::string& line);
 // Only a window's port is disposed of here; DisposePort refuses it.

@@ -304,6 +304,14 @@ void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean fron
     if (front) SelectWindow(window);
 }
 
+void SizeWindow(WindowRef window, int16_t width, int16_t height, Boolean) {
+    Window* w = LiveWindow(window);
+    if (!w || width < 0 || height < 0) return;
+    w->content.bottom = kzplat::qd::Clamp16(int32_t{w->content.top} + height);
+    w->content.right = kzplat::qd::Clamp16(int32_t{w->content.left} + width);
+    kzplat::ports::ResizeWindowPort(w->port, w->content);
+}
+
 void SelectWindow(WindowRef window) {
     Window* w = LiveWindow(window);
     if (!w) return;

@@ -2,12 +2,14 @@
 // words and the compression service, all through the dispatcher.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
 
 #include "pluginhost/DispatchExternCall.h"
 #include "shell/globals/AppSettings.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/SmallBlockHeap.h"
 
 namespace {
@@ -175,3 +177,58 @@ TEST(CompressionService, AnswersNothingWrittenUntilCompressorsExist) {
 }
 
 } // namespace
+
+namespace {
+
+void SetWord(int16_t index, int16_t value) {
+    EngineBlock set{};
+    set.fTable = index;
+    set.fField = value;
+    DispatchExternCall(-446, &set);
+    EXPECT_EQ(set.fError, 0);
+}
+
+Rect ContentOf(WindowRef window) {
+    Rect content{};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    return content;
+}
+
+} // namespace
+
+// Words 14 to 17 are the main window's rectangle: writing any of them moves and resizes it.
+TEST(SettingsWords, TheWindowWordsMoveAndResizeTheMainWindow) {
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    WindowRef saved = gHiddenMainWindow;
+    gHiddenMainWindow = kzplat::NewTestWindow(Rect{40, 40, 100, 100});
+    SetWord(14, 50);  // top
+    SetWord(16, 250); // bottom
+    SetWord(17, 430); // right
+    SetWord(15, 30);  // left
+    Rect content = ContentOf(gHiddenMainWindow);
+    EXPECT_EQ(content.top, 50);
+    EXPECT_EQ(content.left, 30);
+    EXPECT_EQ(content.bottom, 250);
+    EXPECT_EQ(content.right, 430);
+
+    // Another word leaves the window alone; an inside-out rectangle moves it, keeping its size.
+    SetWord(13, 999);
+    EXPECT_EQ(ContentOf(gHiddenMainWindow).right, 430);
+    SetWord(17, 10);
+    content = ContentOf(gHiddenMainWindow);
+    EXPECT_EQ(content.left, 30);
+    EXPECT_EQ(content.right - content.left, 400);
+    EXPECT_EQ(content.bottom - content.top, 200);
+
+    kzplat::DisposeTestWindow(gHiddenMainWindow);
+    // Without a main window the words are only stored.
+    gHiddenMainWindow = nullptr;
+    SetWord(15, 60);
+    EngineBlock get{};
+    get.fTable = 15;
+    DispatchExternCall(-445, &get);
+    EXPECT_EQ(get.fField, 60);
+    for (int16_t i = 13; i <= 17; ++i)
+        SetAppSettingsWord(i, 0);
+    gHiddenMainWindow = saved;
+}

@@ -1,7 +1,10 @@
 // Host information, the preferences path, help-tip texts, the process and century answers and
 // the named semaphores, through the dispatcher.
 #include <gtest/gtest.h>
+#include <kzmac/MacFP.h>
 #include <kzmac/Test.h>
+
+#include <cstddef>
 
 #include <cstring>
 #include <string>
@@ -9,11 +12,17 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "access/Semaphores.h"
+#include "commands/CommandCall.h"
+#include "commands/CommandTable.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "language/ParameterAccess.h"
+#include "language/ProcessLanguageGlobals.h"
 #include "language/ValueConversions.h"
 #include "pluginhost/DispatchExternCall.h"
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -267,3 +276,230 @@ TEST_F(Semaphores, SetClearAndStateForALiveProcess) {
 }
 
 } // namespace
+
+namespace {
+
+// A process record made current for one test, and the open database's state installed.
+class HostState {
+public:
+    HostState() {
+        InitDatabaseOpenState(fDatabase);
+        fSavedRecord = gCurrentProcessRecord;
+    }
+    ~HostState() {
+        SetOpenDatabase(nullptr);
+        gCurrentProcessRecord = fSavedRecord;
+    }
+    HostState(const HostState&) = delete;
+    HostState& operator=(const HostState&) = delete;
+    void UseProcess(bool use) { gCurrentProcessRecord = use ? &fRecord : nullptr; }
+    void UseDatabase(bool use) { SetOpenDatabase(use ? &fDatabase : nullptr); }
+    taskuser fRecord;
+    DatabaseOpenState fDatabase;
+
+private:
+    taskuser* fSavedRecord = nullptr;
+};
+
+void SetName(Str255 name, const std::string& text) {
+    name[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(name + 1, text.data(), text.size());
+}
+
+} // namespace
+
+// The flags and the data file's name: messages, compiled and locked, each on its own.
+TEST(HostInfo, FlagsAndTheDataFilesName) {
+    struct Row {
+        const char* what;
+        bool process, hidesMessages, database, compiled, readOnly, dataReadOnly;
+        uint32_t param1;
+        uint64_t handle;
+    };
+    const Row rows[] = {
+        {"nothing current", false, false, false, false, false, false, 0, 0},
+        {"a process that shows messages", true, false, false, false, false, false, 1u << 28, 0},
+        {"a process that hides them", true, true, false, false, false, false, 0, 0},
+        {"a compiled structure", false, false, true, true, false, false, 1u << 27, 0},
+        {"a read-only open", false, false, true, false, true, false, 0, 1u << 30},
+        {"data that could not be written", false, false, true, false, false, true, 0, 1u << 30},
+        {"all of them", true, false, true, true, true, false, (1u << 28) | (1u << 27), 1u << 30},
+    };
+    for (const Row& row : rows) {
+        HostState state;
+        state.UseProcess(row.process);
+        state.fRecord.hideMessages = row.hidesMessages;
+        state.fDatabase.fHasDataFile = true;
+        state.fDatabase.fCompiled = row.compiled;
+        state.fDatabase.fReadOnly = row.readOnly;
+        state.fDatabase.fDataReadOnly = row.dataReadOnly;
+        SetName(state.fDatabase.fDataSpec.name, "Orders.data");
+        state.UseDatabase(row.database);
+        EngineBlock block{};
+        block.fParam1 = -1;
+        block.fHandle = reinterpret_cast<PA_Handle>(uintptr_t{0xFFFF});
+        std::memcpy(block.fString, "\x03old", 4);
+        DispatchExternCall(-56, &block);
+        EXPECT_EQ(block.fError, 0) << row.what;
+        EXPECT_EQ(static_cast<uint32_t>(block.fParam1), row.param1) << row.what;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(Value(block.fHandle)), row.handle) << row.what;
+        EXPECT_EQ(Text(block.fString), row.database ? "Orders.data" : "") << row.what;
+        EXPECT_EQ(+block.fOneToMany, 0) << row.what;
+    }
+
+    // A data file's name longer than the string field holds is cut to its 81 characters.
+    HostState state;
+    state.fDatabase.fHasDataFile = true;
+    SetName(state.fDatabase.fDataSpec.name, std::string(200, 'd'));
+    state.UseDatabase(true);
+    EngineBlock block{};
+    DispatchExternCall(-56, &block);
+    EXPECT_EQ(Text(block.fString), std::string(81, 'd'));
+}
+
+// The platform look: the open structure's look setting while a process is current, none for a
+// setting of 15 or more.
+TEST(EngineAnswers, ThePlatformLook) {
+    struct Row {
+        bool process;
+        bool database;
+        uint8_t look;
+        int32_t answer;
+    };
+    for (const Row& row : {Row{false, true, 3, -1}, Row{true, false, 3, 0}, Row{true, true, 3, 3},
+                           Row{true, true, 14, 14}, Row{true, true, 15, -1},
+                           Row{true, true, 255, -1}, Row{true, true, 0, 0}}) {
+        HostState state;
+        state.fDatabase.fLook = row.look;
+        state.UseDatabase(row.database);
+        state.UseProcess(row.process);
+        EngineBlock block{};
+        block.fParam1 = 77;
+        DispatchExternCall(-164, &block);
+        EXPECT_EQ(block.fError, 0);
+        EXPECT_EQ(Value(block.fParam1), row.answer) << +row.look << " " << row.process;
+    }
+}
+
+// Around a system modal dialog updates are not collected and the nesting is counted; the end
+// collects them again, one level at a time.
+TEST(EngineAnswers, SystemModalDialogsHoldTheUpdates) {
+    ASSERT_TRUE(InitWindowTable());
+    const int16_t saved = gUpdateInhibitCount;
+    gUpdateInhibitCount = 0;
+    const int16_t inhibit = 0;
+    ASSERT_TRUE(PendingUpdatesLive());
+    EngineBlock block{};
+    DispatchExternCall(-147, &block);
+    EXPECT_EQ(block.fError, 0);
+    EXPECT_FALSE(PendingUpdatesLive());
+    EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    DispatchExternCall(-147, &block);
+    EXPECT_EQ(gUpdateInhibitCount, inhibit + 2);
+    DispatchExternCall(-148, &block);
+    EXPECT_EQ(block.fError, 0);
+    EXPECT_TRUE(PendingUpdatesLive());
+    EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    DispatchExternCall(-148, &block);
+    EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    // One end too many lowers nothing.
+    DispatchExternCall(-148, &block);
+    EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    gUpdateInhibitCount = saved;
+    DisposeWindowTable();
+}
+
+namespace {
+
+// What the stand-in for the aggregate commands saw, and what it answers.
+struct AggregateRun {
+    int runs = 0;
+    int16_t command = 0;
+    int16_t parameterCount = 0;
+    int16_t parameterKind = 0;
+    int16_t table = 0;
+    int16_t field = 0;
+    ValueCell answer{};
+};
+AggregateRun gAggregate;
+
+void AggregateStandIn(CommandCall* call) {
+    ++gAggregate.runs;
+    gAggregate.command = call->commandNumber;
+    gAggregate.parameterCount = call->parameterCount;
+    const auto* field = static_cast<const ParsedParameter*>(call->parameters[0]);
+    gAggregate.parameterKind = field->kind;
+    gAggregate.table = field->field.fTable;
+    gAggregate.field = field->field.fField;
+    *call->result = gAggregate.answer;
+}
+
+double RealOf(const EngineBlock& block, bool extended) {
+    if (!extended) return Value(block.fReal);
+    extended80 x80;
+    std::memcpy(&x80, reinterpret_cast<const uint8_t*>(&block) + offsetof(EngineBlock, fReal),
+                sizeof x80);
+    return x80tod(&x80);
+}
+
+} // namespace
+
+// The aggregate commands through the real dispatcher and the command dispatcher: the field is
+// the one parameter, the numeric result comes back in fReal, anything else is 0.
+TEST(AggregateCommands, TheResultComesBackAsAReal) {
+    CommandProc kept[4];
+    for (int16_t n = 1; n <= 4; ++n)
+        kept[n - 1] = ReplaceCommandImplementation(n, AggregateStandIn);
+    const int16_t keptNumber = gCurrentCommandNumber;
+    ValueCell* const keptResult = gCommandResultCell;
+
+    struct Row {
+        const char* what;
+        int32_t command;
+        ValueKind kind;
+        double value;
+        double expected;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"sum as a real", 1, ValueKind::kReal, 12.5, 12.5, true},
+        {"average of an integer", 2, ValueKind::kInteger, -7, -7, true},
+        {"minimum as a long", 3, ValueKind::kLongint, 100000, 100000, true},
+        {"maximum as a date", 4, ValueKind::kDate, 1, 0, true},
+        {"command 5", 5, ValueKind::kReal, 3, 0, false},
+        {"command 0", 0, ValueKind::kReal, 3, 0, false},
+        {"a negative command", -1, ValueKind::kReal, 3, 0, false},
+    };
+    for (const Row& row : rows) {
+        for (bool extended : {false, true}) {
+            gAggregate = AggregateRun{};
+            gAggregate.answer.fType = row.kind;
+            if (row.kind == ValueKind::kReal) gAggregate.answer.uValue.fReal = row.value;
+            if (row.kind == ValueKind::kInteger)
+                gAggregate.answer.uValue.fInteger = static_cast<int16_t>(row.value);
+            if (row.kind == ValueKind::kLongint)
+                gAggregate.answer.uValue.fLongint = static_cast<int32_t>(row.value);
+            EngineBlock block{};
+            block.fParam1 = row.command;
+            block.fTable = 3;
+            block.fField = 2;
+            block.fReal = 99;
+            DispatchExternCall(extended ? 510 : -510, &block);
+            EXPECT_EQ(block.fError, 0) << row.what;
+            EXPECT_EQ(RealOf(block, extended), row.expected) << row.what;
+            EXPECT_EQ(gAggregate.runs, row.runs ? 1 : 0) << row.what;
+            if (row.runs) {
+                EXPECT_EQ(gAggregate.command, row.command) << row.what;
+                EXPECT_EQ(gAggregate.parameterCount, 1) << row.what;
+                EXPECT_EQ(gAggregate.parameterKind, kParameterField) << row.what;
+                EXPECT_EQ(gAggregate.table, 3) << row.what;
+                EXPECT_EQ(gAggregate.field, 2) << row.what;
+            }
+            // The caller's command number and result cell are its own again.
+            EXPECT_EQ(gCurrentCommandNumber, keptNumber) << row.what;
+            EXPECT_EQ(gCommandResultCell, keptResult) << row.what;
+        }
+    }
+    for (int16_t n = 1; n <= 4; ++n)
+        ReplaceCommandImplementation(n, kept[n - 1]);
+}

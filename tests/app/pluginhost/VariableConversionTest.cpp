@@ -287,3 +287,172 @@ TEST(VariableConversion, AFailedAllocationLeavesAnUndefinedResultOwningNothing) 
 }
 
 } // namespace
+
+namespace {
+
+PointerBlock VariableBlock(const char* name, int32_t element, int32_t tag) {
+    PointerBlock block{};
+    block.fClass = kPointerClassVariable;
+    block.fScope = 2;
+    block.uValue.fVariable.fName[0] = static_cast<uint8_t>(std::strlen(name));
+    std::memcpy(block.uValue.fVariable.fName + 1, name, std::strlen(name));
+    block.uValue.fVariable.fIndice = element;
+    block.uValue.fVariable.fTag = tag;
+    return block;
+}
+
+PointerBlock FieldBlock(int16_t table, int16_t field, int16_t subTables) {
+    PointerBlock block{};
+    block.fClass = kPointerClassTableOrField;
+    block.uValue.fTableField.fTable = table;
+    block.uValue.fTableField.fField = field;
+    block.uValue.fTableField.fNbSubTables = subTables;
+    for (int16_t i = 0; i < 5; ++i)
+        block.uValue.fTableField.fSubTables[i] = static_cast<int16_t>(i + 7);
+    return block;
+}
+
+bool SameBlock(const PointerBlock& a, const PointerBlock& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Pointer values cross as blocks of the host version's size, both ways and through variables.
+TEST(PointerConversion, BlocksRoundTripAtEachVersionsSize) {
+    struct Row {
+        const char* what;
+        int32_t version;
+        int32_t blockSize;
+        bool tagKept;
+    };
+    const Row rows[] = {
+        {"0x0800 exchanges 38 bytes", 0x0800, 38, false},
+        {"0x0801 exchanges 42 bytes", 0x0801, 42, true},
+        {"this host's stamp", static_cast<int32_t>(0xF0030807), 42, true},
+        {"an old host in the stamp's high half", static_cast<int32_t>(0xF0030700), 38, false},
+    };
+    for (const Row& row : rows) {
+        for (const PointerBlock& original :
+             {VariableBlock("vCount", 4, 0x11223344), FieldBlock(3, 2, 2)}) {
+            VKzPointer pointer(original);
+            Handle h = PointerToBlockHandle(pointer, row.version);
+            ASSERT_NE(h, nullptr) << row.what;
+            EXPECT_EQ(GetHandleSize(h), row.blockSize) << row.what;
+
+            VKzPointer back;
+            ASSERT_TRUE(BlockHandleToPointer(reinterpret_cast<PA_Handle>(h), row.version, back))
+                << row.what;
+            PointerBlock expected = original;
+            if (!row.tagKept && original.fClass != kPointerClassTableOrField)
+                expected.uValue.fVariable.fTag = 0;
+            EXPECT_TRUE(SameBlock(back.GetBlock(), expected)) << row.what;
+            DisposeHandle(h);
+
+            PA_Variable variable{};
+            ASSERT_EQ(PointerToVariable(pointer, row.version, variable), noErr);
+            EXPECT_EQ(+variable.fType, 23);
+            VKzPointer fromVariable;
+            ASSERT_TRUE(VariableToPointer(variable, row.version, fromVariable));
+            EXPECT_TRUE(SameBlock(fromVariable.GetBlock(), expected)) << row.what;
+            DisposeHandle(reinterpret_cast<Handle>(variable.uValue.fPointer));
+        }
+    }
+}
+
+// Blocks as a plug-in may hand them over: nothing is read past a live handle, and the fields
+// that size what follows are held to their ranges.
+TEST(PointerConversion, ForgedAndOddBlocksAreHeldToTheirHandles) {
+    char onStack[64] = {};
+    Handle freed = NewHandle(42);
+    DisposeHandle(freed);
+    const PointerBlock sample = VariableBlock("v", 1, 5);
+
+    struct Row {
+        const char* what;
+        Handle handle;
+        int32_t version;
+        bool read;
+    };
+    Handle short38 = NewHandle(38);
+    std::memcpy(*short38, &sample, 38);
+    Handle short41 = NewHandle(41);
+    std::memcpy(*short41, &sample, 41);
+    Handle empty = NewHandle(0);
+    const Row rows[] = {
+        {"null", nullptr, 0x0801, false},
+        {"on the stack", reinterpret_cast<Handle>(onStack), 0x0801, false},
+        {"freed", freed, 0x0801, false},
+        {"a master pointer's block", reinterpret_cast<Handle>(*short41), 0x0801, false},
+        {"empty", empty, 0x0800, false},
+        {"38 bytes for 0x0800", short38, 0x0800, true},
+        {"38 bytes for 0x0801", short38, 0x0801, false},
+        {"41 bytes for 0x0801", short41, 0x0801, false},
+        {"41 bytes for 0x0800", short41, 0x0800, true},
+    };
+    for (const Row& row : rows) {
+        VKzPointer pointer(FieldBlock(9, 9, 1));
+        EXPECT_EQ(
+            BlockHandleToPointer(reinterpret_cast<PA_Handle>(row.handle), row.version, pointer),
+            row.read)
+            << row.what;
+        if (row.read) {
+            PointerBlock expected = sample;
+            expected.uValue.fVariable.fTag = 0;
+            EXPECT_TRUE(SameBlock(pointer.GetBlock(), expected)) << row.what;
+        } else {
+            EXPECT_EQ(pointer.GetPointerKind(), kPointerKindNone) << row.what;
+        }
+    }
+    DisposeHandle(short38);
+    DisposeHandle(short41);
+    DisposeHandle(empty);
+
+    // A name longer than its 31 characters and a subtable count outside 0 to 5.
+    struct OddRow {
+        PointerBlock block;
+        int expectedLength;
+        int expectedSubTables;
+    };
+    PointerBlock longName = VariableBlock("", 0, 0);
+    longName.uValue.fVariable.fName[0] = 200;
+    PointerBlock otherClass = longName;
+    otherClass.fClass = 7;
+    const OddRow odd[] = {
+        {longName, 31, -1},
+        {otherClass, 31, -1},
+        {FieldBlock(1, 1, 6), -1, 5},
+        {FieldBlock(1, 1, -3), -1, 0},
+        {FieldBlock(1, 1, 32767), -1, 5},
+    };
+    for (const OddRow& row : odd) {
+        Handle h = NewHandle(42);
+        std::memcpy(*h, &row.block, 42);
+        VKzPointer pointer;
+        ASSERT_TRUE(BlockHandleToPointer(reinterpret_cast<PA_Handle>(h), 0x0801, pointer));
+        const PointerBlock& got = pointer.GetBlock();
+        EXPECT_EQ(+got.fClass, +row.block.fClass);
+        if (row.expectedLength >= 0) EXPECT_EQ(+got.uValue.fVariable.fName[0], row.expectedLength);
+        if (row.expectedSubTables >= 0)
+            EXPECT_EQ(+got.uValue.fTableField.fNbSubTables, row.expectedSubTables);
+        DisposeHandle(h);
+    }
+
+    // A variable of another kind is no pointer.
+    PA_Variable longint{};
+    longint.fType = 9;
+    longint.uValue.fLongint = 0x1234;
+    VKzPointer pointer;
+    EXPECT_FALSE(VariableToPointer(longint, 0x0801, pointer));
+}
+
+TEST(PointerConversion, AFailedAllocationGivesAnUndefinedVariable) {
+    VKzPointer pointer(FieldBlock(2, 1, 0));
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    PA_Variable variable{};
+    variable.fType = 9;
+    EXPECT_EQ(PointerToVariable(pointer, 0x0801, variable), memFullErr);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(+variable.fType, 5);
+    EXPECT_TRUE(variable.uValue.fPointer == nullptr);
+}

@@ -99,6 +99,10 @@ Boolean IsWindowVisible(WindowRef window);
 // Moves the content's top-left corner to (h, v) in global coordinates, keeping its size; with
 // front the window also comes to the front.
 void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean front);
+// Gives the content the width and height, its top-left kept; the port's bounds follow, and its
+// pixels are made again (white) when their size changes. A negative size, or a window that is
+// not live, is ignored; fUpdate asks for nothing more here.
+void SizeWindow(WindowRef window, int16_t width, int16_t height, Boolean fUpdate);
 // Brings the window in front of the others.
 void SelectWindow(WindowRef window);
 void BringToFront(WindowRef window);

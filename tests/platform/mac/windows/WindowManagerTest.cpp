@@ -63,6 +63,33 @@ TEST(WindowManager, MovingKeepsTheSizeAndCarriesThePort) {
     kzplat::DisposeTestWindow(back);
 }
 
+TEST(WindowManager, SizingKeepsTheTopLeftAndResizesThePort) {
+    WindowRef w = kzplat::NewTestWindow(Rect{100, 100, 160, 200});
+    // Drawn once, so that the port has pixels of the old size.
+    SetPort(GetWindowPort(w));
+    Rect all{0, 0, 60, 100};
+    PaintRect(&all);
+    SizeWindow(w, 250, 120, true);
+    Rect content{};
+    GetWindowBounds(w, kWindowContentRgn, &content);
+    EXPECT_EQ(content.left, 100);
+    EXPECT_EQ(content.top, 100);
+    EXPECT_EQ(content.right, 350);
+    EXPECT_EQ(content.bottom, 220);
+    Rect port{};
+    GetPortBounds(GetWindowPort(w), &port);
+    EXPECT_EQ(port.right - port.left, 250);
+    EXPECT_EQ(port.bottom - port.top, 120);
+    // The whole new size can be drawn.
+    Rect grown{0, 0, 120, 250};
+    PaintRect(&grown);
+    SizeWindow(w, -1, 10, true);
+    GetWindowBounds(w, kWindowContentRgn, &content);
+    EXPECT_EQ(content.right, 350);
+    SizeWindow(nullptr, 10, 10, true);
+    kzplat::DisposeTestWindow(w);
+}
+
 TEST(WindowManager, KindsStartAsTheApplicationsOwn) {
     WindowRef w = kzplat::NewTestWindow(Rect{100, 100, 160, 200});
     EXPECT_EQ(GetWindowKind(w), kApplicationWindowKind);
