@@ -321,3 +321,33 @@ TEST_F(ResourceSelectors, CreatingBesideATakenCompanionNameLeavesIt) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("new")));
     EXPECT_EQ(kztest::ReadFileBytes(folder.Path("new.RSR")), (kztest::Bytes{1, 2, 3}));
 }
+
+// Without a handle, an id of 0 with an empty name asks for the name of the resource whose id is
+// 0; with a name it asks for that resource's id.
+TEST_F(ResourceSelectors, NameAndIdOfAResourceWithoutItsHandle) {
+    Handle data = NewHandle(6);
+    std::memcpy(*data, "zeroid", 6);
+    PseudoAddResource(data, kType, 0);
+    PseudoSetResName(kType, 0, kztest::PStr("zero"));
+    ASSERT_EQ(gPseudoLastError, 0);
+
+    EngineBlock byId{};
+    byId.fTable = ref;
+    byId.fParam1 = static_cast<int32_t>(kType);
+    byId.fParam2 = 0;
+    DispatchExternCall(-318, &byId);
+    EXPECT_EQ(byId.fError, 0);
+    EXPECT_EQ(kztest::PascalText(byId.fName), "zero");
+    EXPECT_EQ(Value(byId.fParam2), 0);
+    EXPECT_EQ(Value(byId.fParam3), 6);
+
+    EngineBlock byName{};
+    byName.fTable = ref;
+    byName.fParam1 = static_cast<int32_t>(kType);
+    byName.fParam2 = 0;
+    std::memcpy(byName.fName, kztest::PStr("first"), 6);
+    DispatchExternCall(-318, &byName);
+    EXPECT_EQ(byName.fError, 0);
+    EXPECT_EQ(Value(byName.fParam2), 128);
+    EXPECT_EQ(Value(byName.fParam3), 4);
+}
