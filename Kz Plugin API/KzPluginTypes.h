@@ -64,6 +64,11 @@
 //     fLogNumber 24, fFiller 28, fLastPos 32.
 //   PA_LogTag 24: fTag 0, fWhen 4, fAction 8, fFiller 9, fProcess 10, fUser 12, fRecord 14,
 //     fTable 18, fSize 20.
+//   PA_Unistring (20 [16]): fLength 0, fString 4, fReserved1 12 [8], fReserved2 16 [12].
+//   UnicodeEngineBlock (1514 [1474]): fUName 0 (512), fUString 512 (512), fUnistring 1024,
+//     fReserved1 1044 [1040] (16), fPictureRef 1060 [1056], fRef1 1068 [1060],
+//     fRef2 1076 [1064], fReserved2 1084 [1068], then the engine block's fields at 1088 [1072]
+//     (fBlock): each field of EngineBlock 1088 [1072] bytes after its place there.
 //
 // Array data (the handle in PA_Array.fData): n elements occupy n + 1 slots, element 0 first.
 // Element sizes: kind 13 a PA_ArrayVariable, 14 a double (8), 15 a 16-bit integer (2), 16 a
@@ -709,3 +714,41 @@ static_assert(sizeof(ParameterBlock) == sizeof(EngineBlock) + sizeof(LineBlock),
 // block, which carries every answer; nothing is returned.
 typedef void (*EngineProcPtr)(int32_t selector, EngineBlock* block);
 typedef EngineProcPtr CallKzProcPtr;
+
+// The newer generation: UTF-16 texts and a larger parameter block whose Unicode area comes
+// before every field of EngineBlock, in its order.
+typedef uint16_t PA_Unichar;
+
+#pragma pack(push, 2)
+
+// A Unicode string: its length in code units, its characters (the host's), then two longs that
+// are carried along but never read.
+struct PA_Unistring {
+    int32_t fLength;
+    PA_Unichar* fString;
+    int32_t fReserved1;
+    int32_t fReserved2;
+};
+static_assert(sizeof(PA_Unistring) == 12 + sizeof(void*), "PA_Unistring size");
+
+struct UnicodeEngineBlock {
+    PA_Unichar fUName[256];   // zero-terminated, at most 255 code units
+    PA_Unichar fUString[256]; // zero-terminated, at most 255 code units
+    PA_Unistring fUnistring;
+    uint8_t fReserved1[16];
+    void* fPictureRef;
+    void* fRef1;
+    void* fRef2;
+    int32_t fReserved2;
+    EngineBlock fBlock; // the older block's fields, each kUnicodeAreaSize further on
+};
+
+#pragma pack(pop)
+
+constexpr size_t kUnicodeAreaSize = 1072 + 4 * (sizeof(void*) - 4);
+static_assert(offsetof(UnicodeEngineBlock, fBlock) == kUnicodeAreaSize, "the Unicode area");
+static_assert(sizeof(UnicodeEngineBlock) == kUnicodeAreaSize + sizeof(EngineBlock),
+              "UnicodeEngineBlock size");
+
+// The newer generation's callback: the same selectors, the larger block.
+typedef void (*UnicodeEngineProcPtr)(int32_t selector, UnicodeEngineBlock* block);

@@ -7,6 +7,8 @@ int16_t gCompiledCodeRequest = 0;
 void* gCompiledCodeBlock = nullptr;
 void* gCompiledCodeData = nullptr;
 void* gCompiledInterprocessBlock = nullptr;
+int32_t gCompiledInterprocessBlockSize = 0;
+int32_t gCompiledVariableBlockSize = 0;
 
 bool IsCompiledMode() {
     return gCompiledCodeCallback != nullptr;
@@ -24,6 +26,8 @@ void ResetCompiledMode() {
     gCompiledCodeBlock = nullptr;
     gCompiledCodeData = nullptr;
     gCompiledInterprocessBlock = nullptr;
+    gCompiledInterprocessBlockSize = 0;
+    gCompiledVariableBlockSize = 0;
 }
 
 void RegisterCompiledModeProcessGlobals() {
@@ -31,6 +35,7 @@ void RegisterCompiledModeProcessGlobals() {
     RegisterProcessGlobal(&gCompiledCodeRequest, sizeof gCompiledCodeRequest);
     RegisterProcessGlobal(&gCompiledCodeBlock, sizeof gCompiledCodeBlock);
     RegisterProcessGlobal(&gCompiledCodeData, sizeof gCompiledCodeData);
+    RegisterProcessGlobal(&gCompiledVariableBlockSize, sizeof gCompiledVariableBlockSize);
 }
 
 void UnregisterCompiledModeProcessGlobals() {
@@ -38,4 +43,5 @@ void UnregisterCompiledModeProcessGlobals() {
     UnregisterProcessGlobal(&gCompiledCodeRequest);
     UnregisterProcessGlobal(&gCompiledCodeBlock);
     UnregisterProcessGlobal(&gCompiledCodeData);
+    UnregisterProcessGlobal(&gCompiledVariableBlockSize);
 }

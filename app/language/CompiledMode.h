@@ -7,6 +7,8 @@
 // every process has its own (a new process starts with its creator's).
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
 #include <cstdint>
 
 #include "toolbox/core/ValueCell.h"
@@ -21,6 +23,11 @@ constexpr int16_t kCompiledRequestRunMethodWithParameters = 8;
 constexpr int16_t kCompiledRequestCommandFailed = 9; // the command that just ran failed
 // Run one compiled line (CompiledLineRequest).
 constexpr int16_t kCompiledRequestExecuteLine = 15;
+// Answer the storage of a variable by name (CompiledVariableRequest), to read it or to write it.
+constexpr int16_t kCompiledRequestFindVariable = 4;
+constexpr int16_t kCompiledRequestFindVariableToWrite = 13;
+// Answer the running compiled method's name and line number (CompiledPlaceRequest).
+constexpr int16_t kCompiledRequestCurrentPlace = 10;
 
 // What a run request hands over in gCompiledCodeData: the method number first (all a plain run
 // request reads), then for a run with parameters their count and cell 0 of the 260-byte cells
@@ -41,6 +48,18 @@ struct CompiledLineRequest {
     ValueCell result = {};
 };
 
+// The name looked up (upper case, without diacritics) and the address of its storage that the
+// compiled code answers (null: it knows no such variable).
+struct CompiledVariableRequest {
+    Str255 name = {0};
+    void* address = nullptr;
+};
+// The running method's name (empty: none) and line number.
+struct CompiledPlaceRequest {
+    Str255 name = {0};
+    int32_t line = 0;
+};
+
 // Null while the database runs interpreted.
 extern CompiledCodeCallbackProc gCompiledCodeCallback;
 // The request of the next call of the callback.
@@ -49,8 +68,12 @@ extern int16_t gCompiledCodeRequest;
 extern void* gCompiledCodeBlock;
 // Where a request's arguments go in and its answer comes back (the method number of a run).
 extern void* gCompiledCodeData;
-// The interprocess compiled-variable area (null while interpreted).
+// The interprocess compiled-variable area (null while interpreted) and its size in bytes.
 extern void* gCompiledInterprocessBlock;
+extern int32_t gCompiledInterprocessBlockSize;
+// The size in bytes of the process's compiled-variable area (gCompiledVariableBlock), kept per
+// process. A reference whose offset does not fall inside its area names no variable.
+extern int32_t gCompiledVariableBlockSize;
 
 bool IsCompiledMode();
 // Sets the request code and calls the callback with the block; nothing without a callback.

@@ -68,7 +68,7 @@ void ExecuteLine(void* defaultTableContext, void* secondContext, Handle line, bo
         built.parameters = parameters;
         context = &built;
     }
-    MethodContext* const previous = SetCurrentMethodContext(context);
+    const MethodContextSwitch kept = SwitchMethodContext(context);
     context->currentLine = line;
     if (ProcessAborting() && gLanguageRuntimeError == 0)
         gLanguageRuntimeError = kErrorProcessAborting;
@@ -82,7 +82,7 @@ void ExecuteLine(void* defaultTableContext, void* secondContext, Handle line, bo
     }
     // A statement has no result, whatever the step left.
     if (result == &scratch) DisposeValue(scratch);
-    SetCurrentMethodContext(previous);
+    PutBackMethodContext(kept);
 }
 
 void ExecuteLineInContext(MethodContext& context, Handle line, bool statement, ValueCell* result) {

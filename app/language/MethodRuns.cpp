@@ -694,12 +694,12 @@ void RunMethodInContext(Handle lines, int16_t lineCount, void* defaultTableConte
     } else {
         SetCurrentMethodParameters(nullptr, 0);
     }
-    MethodContext* const previous = SetCurrentMethodContext(&context);
+    const MethodContextSwitch kept = SwitchMethodContext(&context);
     if (IsCompiledMode())
         RunCompiledMethod(context, methodNumber);
     else
         RunMethodLoop(context, methodNumber, lines, lineCount);
-    SetCurrentMethodContext(previous);
+    PutBackMethodContext(kept);
     if (parameters && *parameters) HSetState(parameters, parameterState);
     gMethodParameters = keptParameters;
 }

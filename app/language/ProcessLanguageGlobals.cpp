@@ -74,6 +74,22 @@ MethodContext* SetCurrentMethodContext(MethodContext* context) {
     return previous;
 }
 
+MethodContextSwitch SwitchMethodContext(MethodContext* context) {
+    MethodContextSwitch kept;
+    kept.block = gContextBlockHandle;
+    // The block is locked for the life of its process record: its contents stay where they are.
+    kept.blockContents = gContextBlockHandle ? *gContextBlockHandle : nullptr;
+    kept.previous = SetCurrentMethodContext(context);
+    return kept;
+}
+
+void PutBackMethodContext(const MethodContextSwitch& kept) {
+    MethodContext* previous = kept.previous;
+    const bool wasBlock = previous && previous == kept.blockContents;
+    if (wasBlock && gContextBlockHandle != kept.block) previous = nullptr;
+    SetCurrentMethodContext(previous);
+}
+
 void RegisterLanguageProcessGlobals() {
     RegisterProcessGlobal(&gLocalVariables, sizeof gLocalVariables);
     RegisterProcessGlobal(&gLastVariableDeclared, sizeof gLastVariableDeclared);

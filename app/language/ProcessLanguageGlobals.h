@@ -73,6 +73,17 @@ MethodContext* CurrentMethodContext();
 // Makes `context` the current method context and answers the one it replaces, which the caller
 // puts back when its run ends.
 MethodContext* SetCurrentMethodContext(MethodContext* context);
+// A switch of the current method context for the length of a run: what it replaced, and the
+// process's own context block as it stood then. A run that closes its own process record
+// releases that block; putting back the context then puts back none rather than the address of
+// the freed block.
+struct MethodContextSwitch {
+    MethodContext* previous = nullptr;
+    Handle block = nullptr;
+    void* blockContents = nullptr;
+};
+MethodContextSwitch SwitchMethodContext(MethodContext* context);
+void PutBackMethodContext(const MethodContextSwitch& kept);
 
 // Binds every global above to its field of the scheduler's per-process globals, and registers
 // the compiled-code state of language/CompiledMode.h beside them.

@@ -3,6 +3,7 @@
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +74,25 @@ bool LineText(Handle line, int32_t position, ErrorLineText* out) {
     return true;
 }
 
+// A compiled method has no lines: the compiled code names the method and the line number
+// instead. Nothing when it answers no name.
+void CompiledPlaceText(uint8_t* out) {
+    CompiledPlaceRequest request;
+    void* const keptData = gCompiledCodeData;
+    gCompiledCodeData = &request;
+    CallCompiledCode(kCompiledRequestCurrentPlace);
+    gCompiledCodeData = keptData;
+    if (request.name[0] == 0) return;
+    AppendItem(out, kCompiledPlaceTexts, kCompiledPlaceMethod);
+    Append(out, request.name + 1, request.name[0]);
+    const uint8_t carriageReturn = '\r';
+    Append(out, &carriageReturn, 1);
+    AppendItem(out, kCompiledPlaceTexts, kCompiledPlaceLine);
+    char number[16];
+    const int written = std::snprintf(number, sizeof number, "%d", int{request.line});
+    if (written > 0) Append(out, reinterpret_cast<const uint8_t*>(number), size_t(written));
+}
+
 bool ProcessShowsDialogs(const taskuser* record) {
     return record && record->dialogsAllowed != 0 && record->alertSuppression == 0 &&
            !ProcessHasErrorMethod();
@@ -128,9 +148,8 @@ void RuntimeErrorMessage(int16_t error, int16_t table, const uint8_t* expected,
 void ShowErrorLine(ErrorDialogLine* dialog, const ErrorLineText* line) {
     if (!dialog) return;
     if (!line) {
-        // A compiled method names its place through the compiled code, which no database runs
-        // here yet: the line stays empty.
         dialog->text[0] = 0;
+        if (IsCompiledMode()) CompiledPlaceText(dialog->text);
         return;
     }
     std::memcpy(dialog->text, line->text, static_cast<size_t>(line->text[0]) + 1);

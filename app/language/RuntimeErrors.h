@@ -33,6 +33,8 @@ constexpr int16_t kSystemErrorTexts = 35;
 constexpr int16_t kExpectedItemTexts = 142;
 constexpr int16_t kExpectedItemNames = 143;
 constexpr int16_t kCompiledPlaceTexts = 164;
+constexpr int16_t kCompiledPlaceMethod = 3;
+constexpr int16_t kCompiledPlaceLine = 4;
 constexpr int16_t kExpectedItemsOpening = 3;
 constexpr int16_t kExpectedItemsClosing = 4;
 constexpr int16_t kExpectedItemsSeparator = 5;
@@ -82,9 +84,10 @@ struct ErrorDialogLine {
     int16_t start = 0;
     int16_t end = 0;
 };
-// Fills the line object from the line's text (null: none). A position is widened to one
-// character: the next when it stands more than two characters before the end, else the
-// previous unless it is at the start.
+// Fills the line object from the line's text. A position is widened to one character: the next
+// when it stands more than two characters before the end, else the previous unless it is at the
+// start. Without a line text, while compiled, the line object shows the method's name and line
+// number as the compiled code answers them; otherwise it stays empty.
 void ShowErrorLine(ErrorDialogLine* dialog, const ErrorLineText* line);
 // The message of the error, as the dialog shows it (out: 256 bytes).
 void RuntimeErrorMessage(int16_t error, int16_t table, const uint8_t* expected,

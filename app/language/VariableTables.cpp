@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/CompiledMode.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
@@ -464,8 +466,89 @@ void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t code) {
 }
 
 namespace {
+
+void NameCell(ConstStr255Param name, ValueCell* out) {
+    const uint8_t length = std::min<uint8_t>(name[0], 31);
+    out->uValue.fBytes[0] = length;
+    std::memcpy(out->uValue.fBytes + 1, name + 1, length);
+}
+
+void PointerCell(uint32_t storage, ValueCell* out) {
+    out->fFiller = kCompiledRefPointer;
+    Store32Native(out->uValue.fBytes, storage);
+}
+
+// The area of an offset reference of the code (1 interprocess, 7 the process's).
+void CompiledArea(uint8_t code, uint8_t** base, int32_t* size) {
+    const bool interprocess = code == kCompiledRefInterprocess;
+    *base =
+        static_cast<uint8_t*>(interprocess ? gCompiledInterprocessBlock : gCompiledVariableBlock);
+    *size = interprocess ? gCompiledInterprocessBlockSize : gCompiledVariableBlockSize;
+}
+
+// The storage of a plain name, as the compiled code answers it (0: none).
+uint32_t LookUpCompiledName(ConstStr255Param name, bool forWrite) {
+    CompiledVariableRequest request;
+    std::memcpy(request.name, name, static_cast<size_t>(name[0]) + 1);
+    UppercaseStripDiacriticsText(reinterpret_cast<Ptr>(request.name + 1), request.name[0]);
+    void* const keptData = gCompiledCodeData;
+    gCompiledCodeData = &request;
+    CallCompiledCode(forWrite ? kCompiledRequestFindVariableToWrite : kCompiledRequestFindVariable);
+    gCompiledCodeData = keptData;
+    return ToRef32(request.address);
+}
+
 VariableLookupHook gVariableLookupHook = nullptr;
+
 } // namespace
+
+bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite) {
+    if (!out) return false;
+    Undefined(out);
+    if (!name) return false;
+    const uint8_t code = name[0] > 0 ? name[1] : 0;
+    if (!IsCompiledMode() || name[0] == 0 ||
+        (code <= 7 && code != kCompiledRefInterprocess && code != kCompiledRefProcess)) {
+        NameCell(name, out);
+        return true;
+    }
+    if (code > 7) {
+        const uint32_t storage = LookUpCompiledName(name, forWrite);
+        if (storage == 0) return false;
+        PointerCell(storage, out);
+        return true;
+    }
+    // The offset comes from the name, which a method or a plug-in may have made: it must fall
+    // inside its area before an address is formed from it.
+    if (name[0] < kCompiledRefNameLength) return false;
+    const uint32_t offset = LoadU32Native(name + 2);
+    uint8_t* base = nullptr;
+    int32_t size = 0;
+    CompiledArea(code, &base, &size);
+    if (!base || size <= 0 || offset >= static_cast<uint32_t>(size)) return false;
+    const uint32_t storage = ToRef32(base + offset);
+    if (storage == 0) return false;
+    PointerCell(storage, out);
+    return true;
+}
+
+bool UnresolveCompiledVariable(ValueCell* cell) {
+    if (!cell || !IsCompiledMode() || cell->fType != K::kUndefined ||
+        cell->fFiller != kCompiledRefPointer)
+        return false;
+    const uint8_t code = gVariableRefState.scope == kVariableScopeInterprocess
+                             ? kCompiledRefInterprocess
+                             : kCompiledRefProcess;
+    uint8_t* base = nullptr;
+    int32_t size = 0;
+    CompiledArea(code, &base, &size);
+    const auto* storage =
+        static_cast<const uint8_t*>(FromRef32(LoadU32Native(cell->uValue.fBytes)));
+    if (!base || size <= 0 || !storage || storage < base || storage >= base + size) return false;
+    cell->fFiller = code;
+    Store32Native(cell->uValue.fBytes, static_cast<uint32_t>(storage - base));
+    return true;
+}
 
 void SetVariableLookupHook(VariableLookupHook hook) {
     gVariableLookupHook = hook;

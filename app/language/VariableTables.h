@@ -117,6 +117,31 @@ void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t value);
 // The process variable "ERROR" receives the code that way.
 void SetErrorVariable(int32_t code);
 
+// Compiled variable references in a cell of kind 5 (undefined): the flag byte says what the
+// payload holds. While the database runs compiled, process and interprocess variables live in
+// the compiled code's two variable areas, and a name whose first character code is below 10 is
+// such a reference: the code (1 or 7) and the 32-bit offset (host order) that follows it.
+constexpr uint8_t kCompiledRefName = 0;         // a length-byte name of at most 31 characters
+constexpr uint8_t kCompiledRefInterprocess = 1; // an offset into the interprocess area
+constexpr uint8_t kCompiledRefPointer = 3;      // the 32-bit reference of the variable's storage
+constexpr uint8_t kCompiledRefProcess = 7;      // an offset into the running process's area
+// The 5-character name of an offset reference: the code and the offset.
+constexpr int32_t kCompiledRefNameLength = 5;
+
+// The cell that stands for the variable the name token names. Interpreted, and for a name whose
+// first character code is neither above 7 nor 1 or 7, the name itself (cut at 31 characters).
+// Compiled: a plain name is looked up by the compiled code (the lookup to write when
+// `forWrite`) and an offset reference is taken relative to its area; both give a pointer cell.
+// An offset that does not fall inside its area, an area that is missing, a name the compiled
+// code does not know or storage outside the arena give an undefined cell (flag 0, no payload)
+// and false: no address is ever formed outside the areas.
+bool ResolveCompiledVariable(ConstStr255Param name, ValueCell* out, bool forWrite);
+// Compiled: turns a pointer cell back into the offset form, relative to the interprocess area
+// (flag 1) when the loaded reference's scope is interprocess, else to the process area (flag 7).
+// False, the cell unchanged, when not compiled, for any other cell, or when the storage lies
+// outside that area.
+bool UnresolveCompiledVariable(ValueCell* cell);
+
 // The variable lookup hook: the form runtime installs it to resolve the variable names of form
 // objects (upper case, without diacritics) of a kind (4 a variable, 13 an array) to a reference,
 // 0 when it knows none. The structure open removes it. Null: none installed.

@@ -39,3 +39,7 @@ struct SelectorInfo {
 };
 // Selectors outside 0 to kSelectorCount - 1 in magnitude, -2^31 included, are unserved.
 SelectorInfo DescribeSelector(int32_t selector);
+
+// The callback of the newer generation's hand-shake. No selector of that generation is served
+// yet: every call answers fError -1 and changes nothing else but fNativeReal.
+void DispatchUnicodeExternCall(int32_t selector, UnicodeEngineBlock* block);

@@ -3,6 +3,7 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
+#include "access/PasswordTables.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "pluginhost/PluginTables.h"
@@ -11,6 +12,8 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/services/StorageErrors.h"
+
+#include <limits>
 
 int16_t gCurrentPluginResourceId = 0;
 uint8_t gPluginRunning = 0;
@@ -37,7 +40,14 @@ IPluginHostAlerts& PluginHostAlerts() {
 
 bool PluginAccessAllowed(int32_t group) {
     // Group 0 names no group: every user may run the plug-in, with or without a password system.
-    return group == 0 || CurrentUserInGroup(group);
+    if (group == 0) return true;
+    // The access checks take the group's number in its list, not its id.
+    int32_t number = std::numeric_limits<int32_t>::min(); // no group has it
+    if (group > kGroupIdBase)
+        number = group - kGroupIdBase;
+    else if (group < -kGroupIdBase)
+        number = group + kGroupIdBase;
+    return CurrentUserInGroup(number);
 }
 
 void UsePluginResourceFile(int16_t resourceFile) {

@@ -39,7 +39,9 @@ protected:
 void SetPluginHostAlerts(IPluginHostAlerts* alerts);
 IPluginHostAlerts& PluginHostAlerts();
 
-// Whether the current user may run a plug-in of the access group: group 0 is no restriction.
+// Whether the current user may run a plug-in of the access group, a group id (15000 + k for
+// group k of the first list, -(15000 + k) for the second's): 0 is no restriction, and an id
+// that names no group admits only those the access checks admit for every group.
 bool PluginAccessAllowed(int32_t group);
 
 // Runs routine `routine` of plug-in `plugin` with the parameter array, the data slot and the

@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
+#include "access/PasswordTables.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/SpecialFolders.h"
 #include "pluginhost/PluginProcessMessages.h"
 #include "pluginhost/PluginTables.h"
 #include "pluginhost/VDebugLogger.h"
+#include "toolbox/core/StoredFields.h"
 #include "toolbox/system/ResourceForkHelpers.h"
 #include "toolbox/system/VFolder.h"
 #include "toolbox/system/VLibrary.h"
@@ -92,8 +97,12 @@ bool LoadBundle(const fs::path& bundle, std::string* cause) {
     }
     auto entryPoint =
         reinterpret_cast<PluginEntryProc>(library->GetSymbolByCString(kPluginEntryPointName));
+    const bool newer = entryPoint == nullptr;
+    if (newer)
+        entryPoint = reinterpret_cast<PluginEntryProc>(
+            library->GetSymbolByCString(kPluginNewerEntryPointName));
     if (!entryPoint) {
-        *cause = "the module does not export KazenPack";
+        *cause = "the module exports neither KazenPack nor KazenPackex";
         return false;
     }
     const int16_t saved = CurResFile();
@@ -133,6 +142,7 @@ bool LoadBundle(const fs::path& bundle, std::string* cause) {
     entry.fAlternateRefusal = read.alternateRefusal;
     entry.fBundle = 1;
     entry.fEntryPoint = entryPoint;
+    entry.fNewerGeneration = newer;
     entry.fResourceFile = resourceFile;
     entry.fAccessGroup = 0;
     entry.fRoutineBase = CountExternalRoutines();
@@ -225,6 +235,34 @@ void UnloadPlugins() {
     for (LoadedModule& module : gModules)
         if (module.resourceFile != -1) CloseResFile(module.resourceFile);
     gModules.clear();
+}
+
+int32_t PluginAccessGroupOf(int32_t stored) {
+    if (stored == 0) return 0;
+    const int64_t group =
+        stored > 0 ? int64_t{kGroupIdBase} + stored : int64_t{stored} - kGroupIdBase;
+    return static_cast<int32_t>(std::clamp<int64_t>(group, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+void ReadPluginAccessGroups() {
+    CPseudoResFile* structure = GetPseudoStructureFile();
+    for (int16_t i = 1; i <= CountPluginEntries(); ++i) {
+        PluginEntry* entry = GetPluginEntry(i);
+        if (!entry) continue;
+        Handle access = structure
+                            ? structure->Get1Resource(kPluginAccessType, entry->fPluginId, true)
+                            : nullptr;
+        int32_t stored = 0;
+        if (access && *access && GetHandleSize(access) >= 4)
+            stored = LoadS32BE(reinterpret_cast<const uint8_t*>(*access));
+        entry->fAccessGroup = PluginAccessGroupOf(stored);
+    }
+}
+
+void ClearPluginAccessGroups() {
+    for (int16_t i = 1; i <= CountPluginEntries(); ++i)
+        if (PluginEntry* entry = GetPluginEntry(i)) entry->fAccessGroup = 0;
 }
 
 void PluginStartupHook() {

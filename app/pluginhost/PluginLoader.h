@@ -1,7 +1,7 @@
 // The plug-in loader: at start-up it loads every module of the application's plug-ins folder
 // (Contents/Plugins beside the application's Contents/MacOS) and never code from a database's
-// folder. Each plug-in is a folder "<Name>.bundle" whose executable exports "KazenPack" and whose
-// Contents/Resources/<Name>.rsrc describes it:
+// folder. Each plug-in is a folder "<Name>.bundle" whose executable exports "KazenPack" (or, for
+// the newer generation, "KazenPackex") and whose Contents/Resources/<Name>.rsrc describes it:
 //
 // 'Kzpx' 0, big-endian, every field checked against the resource's size:
 //   0  plug-in id (int16)              2  command resource id (int16)
@@ -23,6 +23,7 @@
 constexpr uint32_t kPluginDescriptionType = 0x4B7A7078; // 'Kzpx'
 constexpr int16_t kPluginDescriptionId = 0;
 constexpr char kPluginEntryPointName[] = "KazenPack";
+constexpr char kPluginNewerEntryPointName[] = "KazenPackex";
 constexpr char kPluginBundleSuffix[] = ".bundle";
 constexpr int32_t kPluginRoutineParametersMax = 32;
 
@@ -48,6 +49,19 @@ bool ReadPluginDescription(const uint8_t* bytes, size_t size, PluginDescription*
 int16_t LoadPluginsFromFolder(const std::string& folder, std::vector<std::string>* problems);
 // Sends -2 to the loaded plug-ins, last first, then unloads them and empties the tables.
 void UnloadPlugins();
+
+// The plug-in access resource of a structure: 'grac' with the plug-in id as its id, a big-endian
+// long. A stored i > 0 names the group 15000 + i of the first list, -i the group -(15000 + i) of
+// the second; 0, a missing resource or one shorter than a long is no restriction. A plug-in's
+// access group is 0 until a structure opens.
+constexpr uint32_t kPluginAccessType = 0x67726163; // 'grac'
+// The id of the group a stored value names; values past the group ids saturate (no group has
+// them).
+int32_t PluginAccessGroupOf(int32_t stored);
+// Once a structure opens: each plug-in's access group from the structure's resources.
+void ReadPluginAccessGroups();
+// When it closes: no plug-in is restricted.
+void ClearPluginAccessGroups();
 
 // The start-up step: the debug log's level, then the plug-ins of the application's folder.
 void PluginStartupHook();

@@ -82,12 +82,19 @@ int32_t SendToEntry(int16_t index, int32_t message) {
     gCurrentPluginResourceId = entry->fPluginId;
     entry->fInitialised = 1;
 
-    PluginInitBlock init{kHostVersionStamp, static_cast<int32_t>(sizeof(PluginInitBlock)),
-                         kPluginInitConstant, nullptr, 0};
+    // The newer generation gets the block with both callbacks, the older one its own size.
+    const bool newer = entry->fNewerGeneration != 0;
+    PluginInitBlockNewer init{
+        {kHostVersionStamp,
+         static_cast<int32_t>(newer ? sizeof(PluginInitBlockNewer) : sizeof(PluginInitBlock)),
+         kPluginInitConstant, nullptr, 0},
+        nullptr};
     // Only native code gets the callback; a plug-in that wants transition vectors gets none,
     // since no glue is ever made.
-    if (entry->fCodeKind == kPluginCodeKindNative && !entry->fTransitionVectorCallback)
-        init.fCallback = DispatchExternCall;
+    if (entry->fCodeKind == kPluginCodeKindNative && !entry->fTransitionVectorCallback) {
+        init.fBlock.fCallback = DispatchExternCall;
+        if (newer) init.fUnicodeCallback = DispatchUnicodeExternCall;
+    }
     void* argument = nullptr;
     if (IsInitMessage(message))
         argument = &init;
@@ -106,7 +113,7 @@ int32_t SendToEntry(int16_t index, int32_t message) {
         --entry->fCodeLockCount;
         if (IsInitMessage(message)) {
             entry->fUsable = answer != kPluginNotUsable;
-            const int32_t level = init.fApiLevel & 0xFFFF;
+            const int32_t level = init.fBlock.fApiLevel & 0xFFFF;
             entry->fLevel600 = level >= 0x600;
             entry->fLevel650 = level >= 0x650;
             entry->fLevel660 = level >= 0x660;

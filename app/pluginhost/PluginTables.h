@@ -13,6 +13,9 @@
 //   0  host version stamp (32)       4  size of the block: 24 on a 64-bit build (32)
 //   8  the constant 2 (32)          12  the callback, pointer-sized (null when not given)
 //   12 + pointer  the API level the plug-in writes back (32; only its low 16 bits are read)
+// A module of the newer generation (it exports KazenPackex) gets PluginInitBlockNewer: the same
+// block with its size word 32 on a 64-bit build (24), followed by
+//   16 + pointer  the callback that serves UnicodeEngineBlock, pointer-sized
 #pragma once
 
 #include <kzmac/MacTypes.h>
@@ -63,7 +66,8 @@ struct PluginEntry {
     uint8_t fLevel660;
     int16_t fTransitionVectorCallback; // never given a callback: no glue is made
     uint8_t fAlternateRefusal;
-    int16_t fModuleKey; // the language's module key, -1 none
+    int16_t fModuleKey;       // the language's module key, -1 none
+    uint8_t fNewerGeneration; // the module exports KazenPackex: it gets the newer hand-shake
 };
 
 #pragma pack(push, 2)
@@ -77,6 +81,16 @@ struct PluginInitBlock {
 #pragma pack(pop)
 static_assert(sizeof(PluginInitBlock) == 16 + sizeof(void*), "PluginInitBlock size");
 static_assert(offsetof(PluginInitBlock, fCallback) == 12, "the callback's offset");
+
+#pragma pack(push, 2)
+struct PluginInitBlockNewer {
+    PluginInitBlock fBlock;
+    UnicodeEngineProcPtr fUnicodeCallback;
+};
+#pragma pack(pop)
+static_assert(sizeof(PluginInitBlockNewer) == 16 + 2 * sizeof(void*), "PluginInitBlockNewer size");
+static_assert(offsetof(PluginInitBlockNewer, fUnicodeCallback) == 16 + sizeof(void*),
+              "the Unicode callback's offset");
 
 // A cleared entry: enabled, usable, no resource file, no module key.
 PluginEntry MakePluginEntry(ConstStr255Param name, int16_t pluginId);

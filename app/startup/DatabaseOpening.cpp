@@ -9,6 +9,7 @@
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "pluginhost/PluginLoader.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ConfirmMessages.h"
 #include "shell/globals/ShellDatabase.h"
@@ -75,7 +76,10 @@ public:
         if (!gDatabaseOpen) {
             SetOpenDataFile(nullptr);
             SetOpenDatabase(nullptr);
+            return;
         }
+        // The structure names who may run each plug-in.
+        ReadPluginAccessGroups();
     }
     FileFailure LastOpenFailure() override { return fState.fFailure; }
     void FlushDatabaseCache(bool forced) override {
@@ -90,6 +94,7 @@ public:
     int32_t CountQueuedIndexJobs() override { return IndexJobCount(fState.fData); }
     void DropQueuedIndexJobs() override { DisposeIndexJobs(fState.fData); }
     void CloseDatabase(bool) override {
+        ClearPluginAccessGroups();
         SetOpenDataFile(nullptr);
         CloseStructure(fState);
         SetOpenDatabase(nullptr);

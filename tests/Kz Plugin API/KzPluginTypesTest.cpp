@@ -378,4 +378,27 @@ TEST(PluginTypesValues, EnumerationsKeepTheirValues) {
               (uint32_t('M') << 24) | (uint32_t('A') << 16) | (uint32_t('C') << 8) | uint32_t('H'));
 }
 
+// The newer generation's records on a 64-bit build: every older field of the block sits the
+// Unicode area's size after its place in EngineBlock.
+TEST(PluginTypesLayout, TheNewerBlockPutsItsUnicodeAreaBeforeTheOlderFields) {
+    if (sizeof(void*) != 8) GTEST_SKIP() << "the table is the 64-bit build's";
+    EXPECT_EQ(offsetof(PA_Unistring, fLength), 0u);
+    EXPECT_EQ(offsetof(PA_Unistring, fString), 4u);
+    EXPECT_EQ(offsetof(PA_Unistring, fReserved1), 12u);
+    EXPECT_EQ(offsetof(PA_Unistring, fReserved2), 16u);
+    EXPECT_EQ(sizeof(PA_Unistring), 20u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fUName), 0u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fUString), 512u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fUnistring), 1024u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fReserved1), 1044u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fPictureRef), 1060u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fRef1), 1068u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fRef2), 1076u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fReserved2), 1084u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fBlock), 1088u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fBlock.fError), 1088u + 274u);
+    EXPECT_EQ(offsetof(UnicodeEngineBlock, fBlock.fNbSearchLines), 1088u + 424u);
+    EXPECT_EQ(sizeof(UnicodeEngineBlock), 1514u);
+}
+
 } // namespace

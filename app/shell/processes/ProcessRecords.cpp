@@ -8,14 +8,14 @@
 #include "access/NamedSelections.h"
 #include "access/NamedSets.h"
 #include "dbfiles/PseudoResources.h"
-#include "shell/processes/AccessProcesses.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/processes/AccessProcesses.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellServices.h"
-#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/services/StorageProcessState.h"
@@ -127,6 +127,15 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
         if (h) DisposeHandle(h);
         h = nullptr;
     };
+    // A process that closes its own record runs on with the block gone: the running fiber's
+    // current context must not be left pointing into it.
+    if (r->methodContextBlock) {
+        if (GetSavedGlobalPointer<void>(SavedGlobal::kContextBlockHandle) == r->methodContextBlock)
+            SetSavedGlobalPointer(SavedGlobal::kContextBlockHandle, nullptr);
+        if (GetSavedGlobalPointer<void>(SavedGlobal::kCurrentContextBlock) ==
+            *r->methodContextBlock)
+            SetSavedGlobalPointer(SavedGlobal::kCurrentContextBlock, nullptr);
+    }
     dispose(r->methodContextBlock);
     dispose(r->fileHandle);
     for (Handle& h : r->spareHandles)

@@ -254,7 +254,8 @@ void RetireProcessRecord(int16_t processNumber);
 void DeleteProcessRecord(TaskUserBasic* record);
 // Frees what CreateProcess gave a record (the method-context block, the file handle, the spare
 // handles, the variable table, the security token, the access handle, the table states) and
-// clears the fields.
+// clears the fields. When the running fiber's current method context is the record's block, the
+// current context and its block handle become null.
 void ReleaseProcessRecordBlocks(taskuser* record);
 // Deletes every record, empties and frees the table, then frees the scheduler tables.
 void FreeAllProcessRecords();

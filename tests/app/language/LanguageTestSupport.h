@@ -19,6 +19,8 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Takes the application's resources off the chain for the rest of the test.
+    void DropApplicationResources() { fResources.reset(); }
 
 private:
     std::unique_ptr<ApplicationResourcesInChain> fResources;

@@ -292,6 +292,33 @@ TEST_F(MethodRunsTest, AnInt64LoopStepsInSixtyFourBits) {
     EXPECT_EQ(base + 3, Int64Value(out.uValue.fInteger64));
 }
 
+// A count that claims more lines than the lines handle holds (a crafted 'CCKz') runs the lines
+// it holds and reads nothing past them, plain and linked.
+TEST_F(MethodRunsTest, ACountPastTheLinesRunsOnlyTheLinesHeld) {
+    int statements = 0;
+    fEvaluator.onStatement = [&statements](const std::string&) { ++statements; };
+    for (const int16_t count : {int16_t{-40}, int16_t{40}}) {
+        SCOPED_TRACE(count);
+        statements = 0;
+        gLanguageRuntimeError = 0;
+        Handle lines = kztest::MethodLinesOf(fStructure.Names(), {"one", "two"});
+        if (count > 0) {
+            // Linked: line 1 goes on to line 2, which goes on to line 3 (past the lines held).
+            for (int16_t n = 1; n <= 2; ++n) {
+                Handle line = reinterpret_cast<KzRef32<Handle>*>(*lines)[n - 1].get();
+                uint8_t* header = reinterpret_cast<uint8_t*>(*line);
+                Store16BE(header + kLineLinkedNext, static_cast<uint16_t>(n + 1));
+                header[kLineLinkedCondition] = 0;
+            }
+        }
+        RunMethodLinesWithContext(lines, count, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                                  nullptr, 1);
+        kztest::DisposeMethodLines(lines);
+        EXPECT_EQ(2, statements);
+        EXPECT_EQ(0, gLanguageRuntimeError);
+    }
+}
+
 // End for may meet a While entry: the entry must hold its own defaults, not what an earlier
 // run's For entry left in the memory that the flow stack reuses.
 TEST_F(MethodRunsTest, EndForOnAWhileEntryReadsAFullySetEntry) {
@@ -795,6 +822,51 @@ TEST_F(MethodQuitTest, TheQuitsAbortAfter600TicksEndsTheMethodWithMinus1000) {
     EXPECT_FALSE(after);
     EXPECT_GT(endTick - start, kQuitMethodAbortTicks);
     EXPECT_LE(endTick - start, kQuitStopTicks);
+}
+
+// A method that closes its own process record runs on with the record's context block gone:
+// neither the line's context nor the run's puts back the address of the freed block.
+TEST_F(MethodQuitTest, AMethodThatClosesItsOwnRecordLeavesNoContextBehind) {
+    kztest::TestLineEvaluator evaluator;
+    bool closed = false;
+    evaluator.onStatement = [&closed](const std::string& name) {
+        if (name != "close") return;
+        CloseProcessRecord(gCurrentProcessRecord->processNumber);
+        closed = true;
+    };
+    bool ran = false;
+    void* blockBefore = nullptr;
+    void* contextAfter = &ran;
+    Handle handleAfter = nullptr;
+    int16_t error = -1;
+    ASSERT_GT(kztest::StartScriptedProcess(
+                  "closer",
+                  [&] {
+                      blockBefore = CurrentMethodContext();
+                      gLanguageRuntimeError = 0;
+                      Handle lines = kztest::MethodLinesOf(nullptr, {"close", "after:=1"});
+                      RunMethodLinesWithContext(lines, -2, nullptr, nullptr, 0, 0, nullptr,
+                                                kNoParameterCells, nullptr, 1);
+                      kztest::DisposeMethodLines(lines);
+                      contextAfter = CurrentMethodContext();
+                      handleAfter = gContextBlockHandle;
+                      // An error raised now reads no line.
+                      gLanguageRuntimeError = 0;
+                      RaiseRuntimeErrorAtLine(kErrorLineNotRunnable);
+                      error = gLanguageRuntimeError;
+                      gLanguageRuntimeError = 0;
+                      ran = true;
+                      return false;
+                  },
+                  1, 0x40000),
+              0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(closed);
+    EXPECT_NE(nullptr, blockBefore);
+    EXPECT_EQ(nullptr, contextAfter);
+    EXPECT_EQ(nullptr, handleAfter);
+    EXPECT_EQ(kErrorLineNotRunnable, error);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
@@ -10,9 +11,14 @@
 #include <vector>
 
 #include "FailEachStep.h"
+#include "IndexBuildSupport.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "access/AccessProcessState.h"
+#include "access/CurrentRecords.h"
+#include "access/ProcessTableState.h"
+#include "access/RecordBuffers.h"
 #include "language/LanguageArrays.h"
 #include "language/ParameterAccess.h"
 #include "language/ProcessLanguageGlobals.h"
@@ -24,11 +30,17 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
 using K = ValueKind;
 using kztest::PStr;
+
+constexpr ResType kCursorResourceType = 0x43555253; // 'CURS'
 
 class ParameterAccessTest : public kztest::LanguageTest {
 protected:
@@ -389,6 +401,127 @@ TEST_F(ParameterAccessTest, AFieldThatCannotBeReadTakesNoHandle) {
     DisposeHandle(kept);
 }
 
+// A database open with a picture table (1) and a BLOB table (2), each of one field, whose
+// current records are loaded for the running process.
+class FieldParametersTest : public ParameterAccessTest {
+protected:
+    void SetUp() override {
+        ParameterAccessTest::SetUp();
+        fBefore = kzplat::ArenaBytesInUse();
+        fDescriptors[0] = kzstoragetest::OneFieldTableDescriptor(FieldType::kPicture);
+        fDescriptors[1] = kzstoragetest::OneFieldTableDescriptor(FieldType::kBlob);
+        fDb.fTableList = NewTableList(2);
+        ASSERT_NE(fDb.fTableList, nullptr);
+        for (int16_t t = 1; t <= 2; ++t)
+            GetTableEntry(fDb.fTableList, t)->fDescriptor = ToRef32(fDescriptors[t - 1]);
+        SetOpenDataFile(&fDb);
+        fStates = NewProcessTableStateArray();
+        ASSERT_NE(fStates, nullptr);
+        for (int16_t t = 1; t <= 2; ++t)
+            fStates[t - 1].set(NewProcessTableState(&fDb, t));
+        gCurrentTableStates = fStates;
+        InstallAccessStorageServices();
+        for (int16_t t = 1; t <= 2; ++t) {
+            NewRecordBuffer(fDescriptors[t - 1], &fBuffers[t - 1], false);
+            ASSERT_NE(fBuffers[t - 1], nullptr);
+            ProcessTableState* state = GetCurrentTableState(t);
+            ASSERT_NE(state, nullptr);
+            state->fRecord.fBuffer = ToRef32(fBuffers[t - 1]);
+            state->fRecord.fLoaded = 1;
+            state->fRecord.fCurrentRecord = 0;
+        }
+    }
+    void TearDown() override {
+        for (int16_t t = 1; t <= 2; ++t) {
+            GetCurrentTableState(t)->fRecord.fBuffer = 0;
+            DisposeRecordBuffer(fDescriptors[t - 1], fBuffers[t - 1]);
+        }
+        RemoveAccessStorageServices();
+        gCurrentTableStates = nullptr;
+        DisposeProcessTableStates(fStates);
+        SetOpenDataFile(nullptr);
+        DisposeHandle(fDb.fTableList);
+        for (Handle d : fDescriptors)
+            DisposeHandle(d);
+        EXPECT_EQ(kzplat::ArenaBytesInUse(), fBefore) << "a block leaked";
+        ParameterAccessTest::TearDown();
+    }
+    CommandParameters Field(int16_t table) {
+        ParsedParameter p;
+        p.kind = kParameterField;
+        p.field.fTable = table;
+        p.field.fField = 1;
+        return Call(p);
+    }
+    // A handle of n bytes of the value.
+    static Handle Filled(Size n, uint8_t value) {
+        Handle h = NewHandle(n);
+        if (h) std::memset(*h, value, static_cast<size_t>(n));
+        return h;
+    }
+    size_t fBefore = 0;
+    DataFileContext fDb;
+    ProcessTableStateArray* fStates = nullptr;
+    Handle fDescriptors[2] = {nullptr, nullptr};
+    Handle fBuffers[2] = {nullptr, nullptr};
+};
+
+// A picture or BLOB field takes and gives the handle of its kind through the current record;
+// the other kind is refused: SetParamHandle leaves the handle with its caller,
+// SetParamPictureOrBlob disposes it and raises 64. A field past the table's reads no type and takes
+// nothing.
+TEST_F(FieldParametersTest, FieldsTakeAndGiveTheHandlesOfTheirKind) {
+    const struct {
+        int16_t table;
+        K kind, other;
+    } cases[] = {{1, K::kPicture, K::kBlob}, {2, K::kBlob, K::kPicture}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        ValueCell cell{};
+        EXPECT_EQ(GetParamValueType(Field(c.table), 1), c.kind);
+        EXPECT_EQ(GetParamPictureOrBlob(Field(c.table), 1, c.kind, &cell), nullptr);
+        // Stored through SetParamHandle, read back as the very handle.
+        Handle first = Filled(12, 0xA1);
+        ASSERT_TRUE(SetParamHandle(Field(c.table), 1, first, c.kind, &cell));
+        EXPECT_EQ(GetParamPictureOrBlob(Field(c.table), 1, c.kind, &cell), first);
+        // The other kind is refused both ways, and the field keeps its handle.
+        Handle kept = Filled(4, 0xB2);
+        EXPECT_FALSE(SetParamHandle(Field(c.table), 1, kept, c.other, &cell));
+        EXPECT_TRUE(kzplat::IsLiveHandle(kept));
+        DisposeHandle(kept);
+        EXPECT_EQ(GetParamPictureOrBlob(Field(c.table), 1, c.other, &cell), nullptr);
+        gLanguageRuntimeError = 0;
+        Handle given = Filled(4, 0xC3);
+        SetParamPictureOrBlob(Field(c.table), 1, given, c.other);
+        EXPECT_FALSE(kzplat::IsLiveHandle(given));
+        EXPECT_EQ(gLanguageRuntimeError, kErrorCannotTakeHandle);
+        gLanguageRuntimeError = 0;
+        EXPECT_EQ(GetParamPictureOrBlob(Field(c.table), 1, c.kind, &cell), first);
+        // A second handle of the kind replaces the first (what becomes of the first is the
+        // record buffer's affair; it is not the field's any more).
+        Handle second = Filled(20, 0xD4);
+        SetParamPictureOrBlob(Field(c.table), 1, second, c.kind);
+        EXPECT_EQ(gLanguageRuntimeError, 0);
+        EXPECT_EQ(GetParamPictureOrBlob(Field(c.table), 1, c.kind, &cell), second);
+        if (kzplat::IsLiveHandle(first)) DisposeHandle(first);
+        ASSERT_EQ(GetHandleSize(second), 20);
+        EXPECT_EQ(static_cast<uint8_t>((*second)[19]), 0xD4);
+    }
+    // No such field, no such table.
+    for (const FieldReference& r :
+         {FieldReference{kFieldReferenceKind, 2, 1}, FieldReference{kFieldReferenceKind, 1, 3}}) {
+        ParsedParameter p;
+        p.kind = kParameterField;
+        p.field = r;
+        ValueCell cell{};
+        EXPECT_EQ(GetParamValueType(Call(p), 1), K::kUndefined);
+        Handle kept = Filled(4, 0xE5);
+        EXPECT_FALSE(SetParamHandle(Call(p), 1, kept, K::kPicture, &cell));
+        EXPECT_TRUE(kzplat::IsLiveHandle(kept));
+        DisposeHandle(kept);
+    }
+}
+
 // The animated cursors: 'acur' 0 with each frame's cursor, 'acur' 2 when 0 is missing, and a
 // list that claims more frames than it holds keeps those it holds.
 TEST_F(ParameterAccessTest, TheAnimatedCursors) {
@@ -433,6 +566,26 @@ TEST_F(ParameterAccessTest, TheAnimatedCursors) {
     ReleaseAnimatedCursors();
     EXPECT_EQ(AnimatedCursorList(), nullptr);
     EXPECT_EQ(AnimatedCursorCount(), 0);
+}
+
+// Without 'acur' 0 anywhere on the chain the list comes from 'acur' 2; with neither there is no
+// list.
+TEST_F(ParameterAccessTest, TheAnimatedCursorsFallBackToTheSecondList) {
+    DropApplicationResources();
+    {
+        kztest::TopResourceFile top;
+        top.Add(kCursorResourceType, 700, kztest::Bytes(68, 0x11));
+        top.Add(kAnimatedCursorType, kAnimatedCursorsFallbackId,
+                kztest::Bytes{0, 2, 0, 0, 0x02, 0xBC, 0, 0, 0x02, 0xBD, 0, 0});
+        ASSERT_TRUE(LoadAnimatedCursors());
+        ASSERT_EQ(AnimatedCursorCount(), 2);
+        EXPECT_EQ(AnimatedCursor(0), GetResource(kCursorResourceType, 700));
+        EXPECT_NE(AnimatedCursor(0), nullptr);
+        EXPECT_EQ(AnimatedCursor(1), nullptr); // no 'CURS' 701
+        ReleaseAnimatedCursors();
+    }
+    EXPECT_FALSE(LoadAnimatedCursors());
+    EXPECT_EQ(AnimatedCursorList(), nullptr);
 }
 
 class ProcessWindowsTest : public kztest::LanguageTest {

@@ -6,6 +6,9 @@
 #include "language/ErrorMethod.h"
 #include "language/MethodContext.h"
 #include "language/ProcessLanguageGlobals.h"
+#include "shell/lifecycle/Quit.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 
 namespace {
 
@@ -116,6 +119,25 @@ TEST_F(ProcessLanguageGlobalsTest, EachProcessKeepsItsOwnMethodContext) {
     }
     kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
     EXPECT_EQ(6, checks);
+}
+
+// A process that closes its own record is left with no current method context: not the
+// address of the block that went with the record.
+TEST_F(ProcessLanguageGlobalsTest, ClosingTheProcessRecordLeavesNoContextBlock) {
+    bool checked = false;
+    ASSERT_GT(kztest::StartScriptedProcess("closer",
+                                           [&] {
+                                               EXPECT_NE(nullptr, CurrentMethodContext());
+                                               CloseProcessRecord(
+                                                   gCurrentProcessRecord->processNumber);
+                                               EXPECT_EQ(nullptr, CurrentMethodContext());
+                                               EXPECT_EQ(nullptr, gContextBlockHandle);
+                                               checked = true;
+                                               return false;
+                                           }),
+              0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; }, 10);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

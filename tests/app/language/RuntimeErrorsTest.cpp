@@ -3,13 +3,23 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
+#include "TempFolder.h"
+#include "TestLineEvaluator.h"
 #include "TokenTestSupport.h"
+#include "access/VSecurityManager.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "language/CompiledMode.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "shell/globals/ShellServices.h"
@@ -66,6 +76,36 @@ public:
     std::vector<Run> fRuns;
 };
 
+// An open structure with its properties record and the security manager made, without a
+// password system: the current user is the Designer, who has design access.
+class DesignAccess {
+public:
+    DesignAccess() {
+        CreatePseudoResManager();
+        FSSpec spec;
+        const OSErr err = MakeFSSpecFromPath(fFolder.Colon("Base"), &spec, false);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        CPseudoResFile* file = ref > 0 ? PseudoFindResFile(ref) : nullptr;
+        EXPECT_NE(file, nullptr);
+        if (!file) return;
+        PseudoSetStructureFile(file);
+        uint8_t prefs[78] = {0};
+        prefs[4] = 15;
+        EXPECT_TRUE(file->AddResourceFromData(prefs, sizeof prefs, FourCharCodeOf("PRKz"), 0, 0));
+        MakeSecurityManager();
+    }
+    ~DesignAccess() {
+        DestroySecurityManager();
+        ResetPseudoResources();
+    }
+    DesignAccess(const DesignAccess&) = delete;
+    DesignAccess& operator=(const DesignAccess&) = delete;
+
+private:
+    kztest::TempFolder fFolder{"design"};
+};
+
 class RuntimeErrorsTest : public kztest::LanguageTest {
 protected:
     void SetUp() override {
@@ -79,6 +119,7 @@ protected:
         SetShellDialogs(&fDialogs);
     }
     void TearDown() override {
+        ResetCompiledMode();
         SetShellDialogs(nullptr);
         SetOpenDataFile(nullptr);
         gCurrentProcessRecord = nullptr;
@@ -177,6 +218,58 @@ TEST_F(RuntimeErrorsTest, EachButtonOfTheDialog) {
         EXPECT_NE(std::find(d.begin(), d.end(), "bEdit"), d.end());
     }
     fRecord->abort = 0;
+}
+
+// With design access the edit button is enabled next to the trace button: hit, it keeps the
+// error and raises the user break, which the method loop turns into 2001. The process's
+// edit-block flag and the lack of a trace list still keep it off.
+TEST_F(RuntimeErrorsTest, TheEditButtonWithDesignAccess) {
+    DesignAccess access;
+    ASSERT_TRUE(HasDesignAccess());
+    const struct {
+        int32_t traceEntries;
+        uint8_t editBlocked;
+        bool editEnabled;
+        int16_t error;
+        uint8_t userBreak;
+    } cases[] = {
+        {3, 0, true, kErrorNotAnArray, 1},
+        {3, 1, false, kErrorNotAnArray, 0},
+        {0, 0, false, kErrorNotAnArray, 0},
+        {-1, 0, false, kErrorNotAnArray, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.traceEntries) + " " + std::to_string(c.editBlocked));
+        fDialogs.fRuns.clear();
+        fDialogs.fHit = "bEdit";
+        fRecord->traceListEntries = c.traceEntries;
+        fRecord->editBlocked = c.editBlocked;
+        gLanguageRuntimeError = 0;
+        gUserBreakFlag = 0;
+        RaiseRuntimeError(kErrorNotAnArray);
+        EXPECT_EQ(gLanguageRuntimeError, c.error);
+        EXPECT_EQ(gUserBreakFlag, c.userBreak);
+        ASSERT_EQ(fDialogs.fRuns.size(), 1u);
+        const auto& d = fDialogs.fRuns[0].disabled;
+        EXPECT_EQ(std::find(d.begin(), d.end(), "bEdit") == d.end(), c.editEnabled);
+    }
+    fRecord->editBlocked = 0;
+    // In a method: the line's error becomes the user break, and the method stops there.
+    kztest::TestLineEvaluator evaluator;
+    int after = 0;
+    evaluator.onStatement = [&after](const std::string& name) { after += name == "after"; };
+    fRecord->traceListEntries = 3;
+    fDialogs.fRuns.clear();
+    gLanguageRuntimeError = 0;
+    gUserBreakFlag = 0;
+    Handle lines = kztest::MethodLinesOf(nullptr, {"raise:=52", "after"});
+    RunMethodLinesWithContext(lines, -2, nullptr, nullptr, 0, 0, nullptr, kNoParameterCells,
+                              nullptr, 1);
+    kztest::DisposeMethodLines(lines);
+    EXPECT_EQ(fDialogs.fRuns.size(), 1u);
+    EXPECT_EQ(gLanguageRuntimeError, kErrorUserBreak);
+    EXPECT_EQ(gUserBreakFlag, 0);
+    EXPECT_EQ(after, 0);
 }
 
 // A table number names the table of the "^" only when the open structure has that table.
@@ -282,6 +375,47 @@ TEST_F(RuntimeErrorsTest, TheDialogShowsTheLine) {
     EXPECT_EQ(fDialogs.fRuns[0].end, 1);
     EXPECT_EQ(gLanguageRuntimeError, 48);
     DisposeHandle(line);
+}
+
+// A compiled method's place, as the compiled code answers it.
+std::string gCompiledMethodName;
+int32_t gCompiledLine = 0;
+int gPlaceRequests = 0;
+void AnswerCompiledPlace(void*) {
+    if (gCompiledCodeRequest != kCompiledRequestCurrentPlace) return;
+    ++gPlaceRequests;
+    auto* request = static_cast<CompiledPlaceRequest*>(gCompiledCodeData);
+    kztest::SetPascal(request->name, gCompiledMethodName);
+    request->line = gCompiledLine;
+}
+
+// Without a line, a compiled method shows its name and line number; with no name answered, or
+// interpreted, the line object stays empty.
+TEST_F(RuntimeErrorsTest, ACompiledMethodShowsItsPlace) {
+    gCompiledCodeCallback = AnswerCompiledPlace;
+    gCompiledMethodName = "Compute_Totals";
+    gCompiledLine = 27;
+    gPlaceRequests = 0;
+    ErrorDialogLine dialog;
+    ShowErrorLine(&dialog, nullptr);
+    EXPECT_EQ(Text(dialog.text), "Method: Compute_Totals\rLine: 27");
+    EXPECT_FALSE(dialog.focused);
+    EXPECT_EQ(gPlaceRequests, 1);
+    // Through the dialog, where the edit and trace buttons stay off while compiled.
+    fRecord->traceListEntries = 3;
+    RaiseRuntimeError(kErrorNotAnArray);
+    ASSERT_EQ(fDialogs.fRuns.size(), 1u);
+    EXPECT_EQ(fDialogs.fRuns[0].line, "Method: Compute_Totals\rLine: 27");
+    EXPECT_FALSE(fDialogs.fRuns[0].focused);
+    EXPECT_EQ(fDialogs.fRuns[0].disabled, (std::vector<std::string>{"bTrace", "bEdit"}));
+    gCompiledMethodName.clear();
+    ShowErrorLine(&dialog, nullptr);
+    EXPECT_EQ(dialog.text[0], 0);
+    ResetCompiledMode();
+    gCompiledMethodName = "Compute_Totals";
+    ShowErrorLine(&dialog, nullptr);
+    EXPECT_EQ(dialog.text[0], 0);
+    EXPECT_EQ(gPlaceRequests, 3);
 }
 
 } // namespace

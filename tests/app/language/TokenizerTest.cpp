@@ -101,6 +101,9 @@ TEST_F(TokenizerTest, TheEdgeCasesGiveTheirTokens) {
         {"0x", "02 00 09 00 00 00 00 00", false},
         {"1.5", "02 00 01 00 3F FF C0 00 00 00 00 00 00 00", false},
         {"$1", "0D 00 00 01", false},
+        // A parameter number past 16 bits is held at the greatest, never wrapped.
+        {"$32767", "0D 00 7F FF", false},
+        {"$70000", "0D 00 7F FF", false},
         {"${", "0D 00 FF FF 18 00", false},
         {"$abc", "1A 00 03 61 62 63", false},
         {name32, Padded("1B 00 00 00 20", name32), false},

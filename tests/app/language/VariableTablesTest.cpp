@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FailEachStep.h"
 #include "LanguageTestSupport.h"
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
+#include "language/CompiledMode.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
 #include "language/ValueCells.h"
@@ -17,6 +19,8 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -585,6 +589,177 @@ TEST_F(VariableScopesTest, AContextNamesItsOwnTablesFirst) {
     EXPECT_EQ(own, 5);
     EXPECT_EQ(fromProcess, 6);
     EXPECT_EQ(local, -1);
+}
+
+// --- compiled variable references ---
+
+// A stand-in for the compiled code: it answers the storage of the names it knows (upper case)
+// and notes the requests it was sent.
+struct CompiledNames {
+    std::string known;
+    void* storage = nullptr;
+    std::vector<int16_t> requests;
+    std::vector<std::string> names;
+};
+CompiledNames* gCompiledNames = nullptr;
+
+void AnswerCompiledName(void*) {
+    gCompiledNames->requests.push_back(gCompiledCodeRequest);
+    auto* request = static_cast<CompiledVariableRequest*>(gCompiledCodeData);
+    const std::string name(reinterpret_cast<const char*>(request->name + 1), request->name[0]);
+    gCompiledNames->names.push_back(name);
+    request->address = name == gCompiledNames->known ? gCompiledNames->storage : nullptr;
+}
+
+class CompiledVariablesTest : public kztest::LanguageTest {
+protected:
+    void SetUp() override {
+        kztest::LanguageTest::SetUp();
+        fProcessArea = NewPtrClear(64);
+        fInterprocessArea = NewPtrClear(32);
+        ASSERT_NE(fProcessArea, nullptr);
+        ASSERT_NE(fInterprocessArea, nullptr);
+        gCompiledNames = &fNames;
+        gCompiledCodeCallback = AnswerCompiledName;
+        gCompiledVariableBlock = fProcessArea;
+        gCompiledVariableBlockSize = 64;
+        gCompiledInterprocessBlock = fInterprocessArea;
+        gCompiledInterprocessBlockSize = 32;
+        gVariableRefState = VariableRefState{};
+    }
+    void TearDown() override {
+        ResetCompiledMode();
+        gCompiledVariableBlock = nullptr;
+        gVariableRefState = VariableRefState{};
+        gCompiledNames = nullptr;
+        DisposePtr(fInterprocessArea);
+        DisposePtr(fProcessArea);
+        kztest::LanguageTest::TearDown();
+    }
+    // The 5-character reference of the code and offset.
+    static std::string Reference(uint8_t code, uint32_t offset) {
+        std::string name(1, char(code));
+        name.append(reinterpret_cast<const char*>(&offset), 4);
+        return name;
+    }
+    static uint32_t Payload(const ValueCell& cell) { return LoadU32Native(cell.uValue.fBytes); }
+    Ptr fProcessArea = nullptr;
+    Ptr fInterprocessArea = nullptr;
+    CompiledNames fNames;
+};
+
+// Offset references resolve inside their area only: an offset at or past the area's size (or an
+// area that is missing) forms no address.
+TEST_F(CompiledVariablesTest, AnOffsetReferenceIsCheckedAgainstItsArea) {
+    const struct {
+        uint8_t code;
+        uint32_t offset;
+        bool resolves;
+    } cases[] = {
+        {kCompiledRefProcess, 0, true},           {kCompiledRefProcess, 63, true},
+        {kCompiledRefProcess, 64, false},         {kCompiledRefProcess, 0x7FFFFFFF, false},
+        {kCompiledRefProcess, 0xFFFFFFF0, false}, {kCompiledRefInterprocess, 31, true},
+        {kCompiledRefInterprocess, 32, false},    {kCompiledRefInterprocess, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.offset));
+        ValueCell out{};
+        out.fType = K::kLongint;
+        out.uValue.fLongint = 99;
+        const bool resolved =
+            ResolveCompiledVariable(PStr(Reference(c.code, c.offset)), &out, false);
+        EXPECT_EQ(resolved, c.resolves);
+        EXPECT_EQ(out.fType, K::kUndefined);
+        if (!c.resolves) {
+            EXPECT_EQ(out.fFiller, 0);
+            EXPECT_EQ(Payload(out), 0u);
+            continue;
+        }
+        EXPECT_EQ(out.fFiller, kCompiledRefPointer);
+        const Ptr base = c.code == kCompiledRefProcess ? fProcessArea : fInterprocessArea;
+        EXPECT_EQ(FromRef32(Payload(out)), base + c.offset);
+    }
+    EXPECT_TRUE(fNames.requests.empty());
+    // A reference cut short, and an area that is missing.
+    ValueCell out{};
+    EXPECT_FALSE(ResolveCompiledVariable(PStr("\x07\x01\x02"), &out, false));
+    gCompiledVariableBlock = nullptr;
+    EXPECT_FALSE(ResolveCompiledVariable(PStr(Reference(kCompiledRefProcess, 0)), &out, false));
+    gCompiledVariableBlock = fProcessArea;
+    gCompiledVariableBlockSize = 0;
+    EXPECT_FALSE(ResolveCompiledVariable(PStr(Reference(kCompiledRefProcess, 0)), &out, false));
+}
+
+// A plain name goes to the compiled code in upper case (the lookup to write when writing); the
+// other codes below 8 and every name while interpreted stay names.
+TEST_F(CompiledVariablesTest, NamesAreLookedUpOrCopied) {
+    fNames.known = "TOTAL";
+    fNames.storage = fProcessArea + 8;
+    ValueCell out{};
+    ASSERT_TRUE(ResolveCompiledVariable(PStr("total"), &out, false));
+    EXPECT_EQ(out.fFiller, kCompiledRefPointer);
+    EXPECT_EQ(FromRef32(Payload(out)), fProcessArea + 8);
+    ASSERT_TRUE(ResolveCompiledVariable(PStr("Total"), &out, true));
+    EXPECT_EQ(fNames.requests, (std::vector<int16_t>{kCompiledRequestFindVariable,
+                                                     kCompiledRequestFindVariableToWrite}));
+    EXPECT_EQ(fNames.names, (std::vector<std::string>{"TOTAL", "TOTAL"}));
+    // A name it does not know; storage outside the arena.
+    EXPECT_FALSE(ResolveCompiledVariable(PStr("other"), &out, false));
+    EXPECT_EQ(out.fFiller, 0);
+    int onTheStack = 0;
+    fNames.storage = &onTheStack;
+    EXPECT_FALSE(ResolveCompiledVariable(PStr("total"), &out, false));
+    // Code 3 (already a pointer's name) stays a name.
+    ASSERT_TRUE(ResolveCompiledVariable(PStr("\x03"
+                                             "abcd"),
+                                        &out, false));
+    EXPECT_EQ(out.fFiller, kCompiledRefName);
+    EXPECT_EQ(out.uValue.fBytes[0], 5);
+    // Interpreted: the name, cut at 31 characters.
+    ResetCompiledMode();
+    const std::string longName(40, 'n');
+    ASSERT_TRUE(ResolveCompiledVariable(PStr(longName), &out, false));
+    EXPECT_EQ(out.fType, K::kUndefined);
+    EXPECT_EQ(out.fFiller, kCompiledRefName);
+    EXPECT_EQ(out.uValue.fBytes[0], 31);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.uValue.fBytes + 1), 31),
+              longName.substr(0, 31));
+    ASSERT_TRUE(ResolveCompiledVariable(PStr(Reference(kCompiledRefProcess, 4)), &out, false));
+    EXPECT_EQ(out.fFiller, kCompiledRefName);
+    EXPECT_EQ(fNames.requests.size(), 4u);
+}
+
+// A pointer cell goes back to the offset form of the loaded reference's scope, only when its
+// storage lies in that area.
+TEST_F(CompiledVariablesTest, APointerCellGoesBackToItsOffset) {
+    ValueCell cell{};
+    ASSERT_TRUE(ResolveCompiledVariable(PStr(Reference(kCompiledRefProcess, 12)), &cell, false));
+    gVariableRefState.scope = kVariableScopeProcess;
+    ASSERT_TRUE(UnresolveCompiledVariable(&cell));
+    EXPECT_EQ(cell.fFiller, kCompiledRefProcess);
+    EXPECT_EQ(Payload(cell), 12u);
+    // Not a pointer cell any more.
+    EXPECT_FALSE(UnresolveCompiledVariable(&cell));
+    ASSERT_TRUE(
+        ResolveCompiledVariable(PStr(Reference(kCompiledRefInterprocess, 30)), &cell, false));
+    gVariableRefState.scope = kVariableScopeInterprocess;
+    ASSERT_TRUE(UnresolveCompiledVariable(&cell));
+    EXPECT_EQ(cell.fFiller, kCompiledRefInterprocess);
+    EXPECT_EQ(Payload(cell), 30u);
+    // Storage of the process area under the interprocess scope, and storage of neither.
+    ASSERT_TRUE(ResolveCompiledVariable(PStr(Reference(kCompiledRefProcess, 40)), &cell, false));
+    const ValueCell pointer = cell;
+    EXPECT_FALSE(UnresolveCompiledVariable(&cell));
+    EXPECT_EQ(std::memcmp(&cell, &pointer, sizeof cell), 0);
+    Store32Native(cell.uValue.fBytes, ToRef32(fProcessArea + 64));
+    gVariableRefState.scope = kVariableScopeProcess;
+    EXPECT_FALSE(UnresolveCompiledVariable(&cell));
+    EXPECT_EQ(cell.fFiller, kCompiledRefPointer);
+    // Interpreted: nothing changes.
+    ResetCompiledMode();
+    cell = pointer;
+    EXPECT_FALSE(UnresolveCompiledVariable(&cell));
+    EXPECT_EQ(cell.fFiller, kCompiledRefPointer);
 }
 
 } // namespace

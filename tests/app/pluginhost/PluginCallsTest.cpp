@@ -1,6 +1,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ShellTestSupport.h"
+#include "TempFolder.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "pluginhost/DispatchExternCall.h"
@@ -34,6 +37,8 @@ std::map<std::pair<intptr_t, int32_t>, intptr_t> gAnswers;
 // The API level each tag writes back at init.
 std::map<intptr_t, int32_t> gLevels;
 PluginInitBlock gLastInit;
+// The Unicode callback of the last newer hand-shake (null for an older one).
+UnicodeEngineProcPtr gLastUnicodeCallback = nullptr;
 // Something the plug-in does while it runs.
 void (*gDuring)(int32_t selector) = nullptr;
 
@@ -42,6 +47,9 @@ void TestEntry(int32_t selector, void* argument, intptr_t* data, intptr_t* resul
     if (selector == kPackMsgClientInit || selector == kPackMsgServerInit) {
         auto* init = static_cast<PluginInitBlock*>(argument);
         gLastInit = *init;
+        gLastUnicodeCallback = nullptr;
+        if (init->fSize == int32_t(sizeof(PluginInitBlockNewer)))
+            gLastUnicodeCallback = static_cast<PluginInitBlockNewer*>(argument)->fUnicodeCallback;
         auto level = gLevels.find(*data);
         init->fApiLevel = level == gLevels.end() ? kPA_APILevel : level->second;
     }
@@ -117,6 +125,28 @@ TEST_F(PluginCalls, TheHandShakeCarriesTheCallbackAndTakesTheLevel) {
     EXPECT_TRUE(entry->fLevel600);
     EXPECT_TRUE(entry->fLevel650);
     EXPECT_FALSE(entry->fLevel660);
+}
+
+TEST_F(PluginCalls, ANewerModuleGetsTheLongerHandShakeWithBothCallbacks) {
+    const int16_t older = AddModule(1);
+    const int16_t newer = AddModule(2);
+    GetPluginEntry(newer)->fNewerGeneration = 1;
+    gLevels[2] = 0x660;
+    struct Row {
+        int16_t plugin;
+        int32_t size;
+        UnicodeEngineProcPtr unicode;
+    };
+    for (const Row& row : {Row{older, 24, nullptr}, Row{newer, 32, &DispatchUnicodeExternCall}}) {
+        BroadcastPackMessage(kPackMsgClientInit, row.plugin);
+        const int32_t size = gLastInit.fSize;
+        const EngineProcPtr callback = gLastInit.fCallback;
+        EXPECT_EQ(size, row.size) << row.plugin;
+        EXPECT_EQ(callback, &DispatchExternCall) << row.plugin;
+        EXPECT_EQ(gLastUnicodeCallback, row.unicode) << row.plugin;
+    }
+    EXPECT_TRUE(GetPluginEntry(newer)->fLevel660);
+    EXPECT_EQ(offsetof(PluginInitBlockNewer, fUnicodeCallback), 24u);
 }
 
 TEST_F(PluginCalls, MessagesVisitTheEntriesInOrderAndTheDeinitInReverse) {
@@ -384,6 +414,52 @@ TEST_F(PluginCalls, TheKeptPluginsDataSlotIsCopied) {
     EXPECT_EQ(gPlugin14500DataSlot, 1);
 }
 
+TEST_F(PluginCalls, ResourceMessagesGoWhereThePatternResourceIsAndMinus100KeepsOnly254) {
+    // The first plug-in has no resource file, so the application's chain is current for it; the
+    // second has a file with 'Pat#' 700.
+    kztest::TempFolder folder{"kzpat"};
+    const std::string path = folder.Path("Patterns.rsrc");
+    const int16_t saved = CurResFile();
+    ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    const int16_t file = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_NE(file, -1);
+    Handle pattern = NewHandleClear(2);
+    AddResource(pattern, kPluginResourceMessageType, 700, reinterpret_cast<const uint8_t*>("\0"));
+    UpdateResFile(file);
+    UseResFile(saved);
+    AddModule(1);
+    const int16_t with = AddModule(2);
+    GetPluginEntry(with)->fResourceFile = file;
+    BroadcastPackMessage(kPackMsgClientInit, 0);
+
+    struct Row {
+        int32_t message;
+        int16_t resourceId; // the current plug-in resource id during the broadcast
+        intptr_t answer;    // what the second plug-in answers
+        bool reached;       // whether it got the message
+        int32_t expected;
+    };
+    const std::vector<Row> rows = {
+        {-100, 700, 254, true, 254}, {-100, 700, 7, true, -1},  {-100, 701, 254, false, -1},
+        {-150, 700, 7, true, 7},     {-199, 700, -1, true, -1}, {-199, 701, 7, false, -1},
+    };
+    for (const Row& row : rows) {
+        gSeen.clear();
+        gAnswers.clear();
+        gAnswers[{1, row.message}] = 254; // never reached: the first has no 'Pat#'
+        gAnswers[{2, row.message}] = row.answer;
+        gCurrentPluginResourceId = row.resourceId;
+        EXPECT_EQ(BroadcastPackMessage(row.message, 0), row.expected) << row.message;
+        EXPECT_EQ(TagsOf(row.message),
+                  row.reached ? std::vector<intptr_t>{2} : std::vector<intptr_t>{})
+            << row.message << " " << row.resourceId;
+        EXPECT_EQ(gCurrentPluginResourceId, row.resourceId);
+    }
+    gCurrentPluginResourceId = 0;
+    EXPECT_EQ(CurResFile(), saved);
+    CloseResFile(file);
+}
+
 TEST_F(PluginCalls, NumbersOutsideTheTableDoNothing) {
     AddModule(1);
     intptr_t result = 5;
@@ -393,6 +469,114 @@ TEST_F(PluginCalls, NumbersOutsideTheTableDoNothing) {
     }
     EXPECT_TRUE(gSeen.empty());
     EXPECT_EQ(result, 5);
+}
+
+// What a call can change, as the running process sees it.
+struct CallGlobals {
+    int16_t resourceId;
+    uint8_t running;
+    bool reserve;
+    int16_t resFile;
+    int16_t plugin;
+    CGrafPtr port;
+    bool operator==(const CallGlobals&) const = default;
+};
+
+CallGlobals GlobalsNow() {
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    return {gCurrentPluginResourceId,
+            gPluginRunning,
+            gReserveAllowed,
+            CurResFile(),
+            gCurrentProcessRecord ? gCurrentProcessRecord->currentPlugin : int16_t(-1),
+            port};
+}
+
+// Routine 1 yields through the callback until the other process has called routine 2 of the
+// same plug-in, which changes everything it can reach.
+std::vector<CallGlobals> gAroundYield;
+bool gYielded = false;
+bool gOtherCalled = false;
+
+void YieldingEntry(int32_t selector, void*, intptr_t*, intptr_t*) {
+    if (selector == 1) {
+        gAroundYield.push_back(GlobalsNow());
+        gYielded = true;
+        while (!gOtherCalled) {
+            EngineBlock block{};
+            DispatchExternCall(-122, &block);
+        }
+        gAroundYield.push_back(GlobalsNow());
+    } else if (selector == 2) {
+        gCurrentPluginResourceId = 1;
+        gPluginRunning = 0;
+        gReserveAllowed = true;
+        UseResFile(kSystemResFile);
+        SetGWorld(nullptr, nullptr);
+        if (gCurrentProcessRecord) gCurrentProcessRecord->currentPlugin = 9;
+    }
+}
+
+class PluginCallsInProcesses : public kztest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        InstallPluginHostShellServices();
+        gDatabaseOpen = true;
+        ClearPluginTables();
+        gAroundYield.clear();
+        gYielded = false;
+        gOtherCalled = false;
+    }
+    void TearDown() override {
+        ClearPluginTables();
+        gDatabaseOpen = false;
+        ShellTest::TearDown();
+        RemovePluginHostShellServices();
+    }
+};
+
+TEST_F(PluginCallsInProcesses, EverySavedGlobalComesBackWhenTheCallYieldsAndAnotherCallsIn) {
+    const uint8_t name[] = "\x07Yielder";
+    PluginEntry entry = MakePluginEntry(name, 15030);
+    entry.fBundle = 1;
+    entry.fEntryPoint = YieldingEntry;
+    entry.fCommandResourceId = 15031;
+    const int16_t p = AddPlugin(entry);
+    CallGlobals firstBefore{}, firstAfter{}, otherBefore{}, otherAfter{};
+    bool firstDone = false;
+    kztest::StartScriptedProcess("first", [&] {
+        gReserveAllowed = true;
+        firstBefore = GlobalsNow();
+        CallPluginRoutine(p, 1, nullptr, &GetPluginEntry(p)->fDataSlot, nullptr, false);
+        firstAfter = GlobalsNow();
+        firstDone = true;
+        return false;
+    });
+    kztest::StartScriptedProcess("other", [&] {
+        if (!gYielded) return true;
+        otherBefore = GlobalsNow();
+        CallPluginRoutine(p, 2, nullptr, &GetPluginEntry(p)->fDataSlot, nullptr, false);
+        otherAfter = GlobalsNow();
+        gOtherCalled = true;
+        return false;
+    });
+    kztest::RunPassesUntil([&] { return firstDone; });
+    ASSERT_TRUE(firstDone);
+    ASSERT_EQ(gAroundYield.size(), 2u);
+    // Inside the call, across the yield: what the call set, as it set it.
+    EXPECT_TRUE(gAroundYield[1] == gAroundYield[0]);
+    EXPECT_EQ(gAroundYield[0].resourceId, 15031);
+    EXPECT_EQ(gAroundYield[0].running, 1);
+    EXPECT_FALSE(gAroundYield[0].reserve);
+    EXPECT_EQ(gAroundYield[0].plugin, p);
+    // After each call: what its process had before.
+    EXPECT_TRUE(firstAfter == firstBefore);
+    EXPECT_TRUE(otherAfter == otherBefore);
+    EXPECT_EQ(GetPluginEntry(p)->fCodeLockCount, 0);
+    kztest::EndAllScriptedProcesses();
 }
 
 } // namespace

@@ -113,6 +113,42 @@ TEST_F(PluginLoader, ACommandRunsThePluginsRoutine) {
     EXPECT_EQ(result, 40 + 4 + 7);
 }
 
+TEST_F(PluginLoader, ANewerModuleLoadsByItsOwnEntryPointAndGetsTheUnicodeCallback) {
+    const fs::path folder = fContents / "Plugins";
+    CopyPluginTo(folder);
+    fs::copy(KZ_TEST_PLUGIN_EX_BUNDLE, folder / "TestPluginEx.bundle", fs::copy_options::recursive);
+    std::vector<std::string> problems;
+    ASSERT_EQ(LoadPluginsFromFolder(folder.string(), &problems), 2);
+    EXPECT_TRUE(problems.empty());
+    const PluginEntry* older = GetPluginEntry(1);
+    const PluginEntry* newer = GetPluginEntry(2);
+    ASSERT_TRUE(older && newer);
+    EXPECT_FALSE(older->fNewerGeneration);
+    EXPECT_TRUE(newer->fNewerGeneration);
+    EXPECT_EQ(Text(newer->fName), "TestPluginEx");
+    EXPECT_EQ(newer->fPluginId, 15002);
+    EXPECT_EQ(newer->fSignature, 0x4B7A5458); // 'KzTX'
+    EXPECT_TRUE(newer->fLevel660);
+    // It kept the Unicode callback found after the API level.
+    EXPECT_EQ(newer->fDataSlot, reinterpret_cast<intptr_t>(&DispatchUnicodeExternCall));
+    ASSERT_EQ(CountExternalRoutines(), 3);
+    Str255 name;
+    int16_t plugin = 0;
+    ASSERT_TRUE(LanguagePluginTables().GetRoutine(3, name, &plugin));
+    EXPECT_EQ(Text(name), "TPX_Echo");
+    EXPECT_EQ(plugin, 2);
+    // Its routine adds the long, the text's size and the answer's error: nothing is served to
+    // the newer block yet.
+    int32_t number = 40;
+    char characters[] = "abcd";
+    char* master = characters;
+    PA_Text text{4, &master};
+    void* parameters[] = {&number, &text};
+    intptr_t result = 0;
+    CallPluginCommand(3, parameters, 2, &result, false);
+    EXPECT_EQ(result, 40 + 4 - 1);
+}
+
 TEST_F(PluginLoader, ACopyInTheDatabasesFolderIsNotLoaded) {
     CopyPluginTo(fRoot / "Base" / "Plugins");
     CopyPluginTo(fRoot / "Base" / "MacKZX");
