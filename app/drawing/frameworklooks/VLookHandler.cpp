@@ -1,10 +1,6 @@
 #include "drawing/frameworklooks/VLookHandler.h"
 
-namespace {
-
-LookRectDrawer gLookRectDrawer = nullptr;
-
-} // namespace
+#include "drawing/painters/VPainter.h"
 
 bool VLookHandler::DrawWidget(VPainter* painter, int32_t, int32_t, int32_t left, int32_t top,
                               int32_t width, int32_t height, const VString*, void*) {
@@ -13,18 +9,15 @@ bool VLookHandler::DrawWidget(VPainter* painter, int32_t, int32_t, int32_t left,
 
 bool VLookHandler::DrawUnknownWidget(VPainter* painter, int32_t left, int32_t top, int32_t width,
                                      int32_t height) {
-    if (painter && gLookRectDrawer)
-        gLookRectDrawer(painter, GetColor(kLookColorWhite), GetColor(kLookColorBlack), left, top,
-                        width, height);
+    if (!painter) return true;
+    painter->SetFillPattern(kPatternBlack);
+    painter->SetLinePattern(kPatternBlack);
+    painter->SetLineWidth(1.0);
+    painter->SetPenMode(kModeCopy);
+    painter->SetFillColor(GetColor(kLookColorWhite));
+    painter->SetLineColor(GetColor(kLookColorBlack));
+    painter->PaintFrameRect(left, top, width, height);
     return true;
-}
-
-void SetLookRectDrawer(LookRectDrawer drawer) {
-    gLookRectDrawer = drawer;
-}
-
-LookRectDrawer GetLookRectDrawer() {
-    return gLookRectDrawer;
 }
 
 PackedColor SystemHighlightColor() {

@@ -125,13 +125,5 @@ protected:
                            int32_t height);
 };
 
-// The painters' part of the unknown-kind drawing: fills the rectangle with the fill colour and
-// frames it one pixel wide with the frame colour, in the painter's coordinates, solid patterns,
-// copy mode. The painters install it; until then (and with a null painter) nothing is drawn.
-using LookRectDrawer = void (*)(VPainter* painter, PackedColor fill, PackedColor frame,
-                                int32_t left, int32_t top, int32_t width, int32_t height);
-void SetLookRectDrawer(LookRectDrawer drawer);
-LookRectDrawer GetLookRectDrawer();
-
 // The user's text highlight colour, read at each call.
 PackedColor SystemHighlightColor();

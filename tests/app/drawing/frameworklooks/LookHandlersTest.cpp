@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/painters/VPainter.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "toolbox/core/VByteString.h"
 #include "toolbox/system/Colors.h"
@@ -337,46 +338,34 @@ TEST_F(LookTable, MetricTablesOfTheLooks) {
     ForgetAppearanceVersion();
 }
 
-// What the painters' rectangle drawing was asked for.
-struct DrawnRect {
-    VPainter* painter;
-    int32_t fill, frame, left, top, width, height;
-};
-std::vector<DrawnRect> gDrawn;
-void RecordRect(VPainter* painter, PackedColor fill, PackedColor frame, int32_t left, int32_t top,
-                int32_t width, int32_t height) {
-    gDrawn.push_back(
-        {painter, PackedColorValue(fill), PackedColorValue(frame), left, top, width, height});
-}
-
+// Every look draws a kind it does not know as a white rectangle framed one pixel wide in black,
+// in the painter's port, and answers true; without a painter it draws nothing and still answers
+// true.
 TEST_F(LookTable, AnUnknownKindIsWhiteFramedInBlackInEveryLook) {
-    VPainter* painter = reinterpret_cast<VPainter*>(&gDrawn); // only passed through
-    SetLookRectDrawer(RecordRect);
+    CGrafPtr port = CreateNewPort();
+    ASSERT_NE(port, nullptr);
     VCopLookHandler fallback;
     std::vector<VLookHandler*> handlers{&fallback};
     for (int32_t look = 1; look <= 7; ++look)
         handlers.push_back(GetPainterLookHandler(MakeFrameworkLook(look)));
     for (VLookHandler* handler : handlers) {
         for (int32_t kind : {38, 42, 1000, -1}) {
-            gDrawn.clear();
-            EXPECT_TRUE(handler->DrawWidget(painter, kind, 0, 3, 4, 50, 20, nullptr, nullptr));
-            ASSERT_EQ(gDrawn.size(), 1u) << kind;
-            EXPECT_EQ(gDrawn[0].painter, painter);
-            EXPECT_EQ(gDrawn[0].fill, 0xFFFFFF);
-            EXPECT_EQ(gDrawn[0].frame, 0x000000);
-            EXPECT_EQ(gDrawn[0].left, 3);
-            EXPECT_EQ(gDrawn[0].top, 4);
-            EXPECT_EQ(gDrawn[0].width, 50);
-            EXPECT_EQ(gDrawn[0].height, 20);
+            SCOPED_TRACE(kind);
+            VPainter painter(port, true);
+            painter.SetFillColor(PackedColorFromBytes(0xFF, 0, 0));
+            painter.PaintRect(0, 0, 60, 30);
+            EXPECT_TRUE(handler->DrawWidget(&painter, kind, 0, 3, 4, 50, 20, nullptr, nullptr));
+            EXPECT_EQ(kzplat::PortPixel(port, 3, 10), 0x000000u);  // left edge
+            EXPECT_EQ(kzplat::PortPixel(port, 52, 10), 0x000000u); // right edge
+            EXPECT_EQ(kzplat::PortPixel(port, 20, 4), 0x000000u);  // top edge
+            EXPECT_EQ(kzplat::PortPixel(port, 20, 23), 0x000000u); // bottom edge
+            EXPECT_EQ(kzplat::PortPixel(port, 20, 10), 0xFFFFFFu); // inside
+            EXPECT_EQ(kzplat::PortPixel(port, 2, 2), 0xFF0000u);   // outside, untouched
+            EXPECT_EQ(kzplat::PortPixel(port, 53, 10), 0xFF0000u);
         }
-        // Without a painter nothing is drawn, and the answer is still true.
-        gDrawn.clear();
         EXPECT_TRUE(handler->DrawWidget(nullptr, 38, 0, 0, 0, 5, 5, nullptr, nullptr));
-        EXPECT_TRUE(gDrawn.empty());
     }
-    SetLookRectDrawer(nullptr);
-    EXPECT_TRUE(GetPainterLookHandler(FrameworkLook::kThemeDefault)
-                    ->DrawWidget(painter, 38, 0, 0, 0, 5, 5, nullptr, nullptr));
+    DisposePort(port);
 }
 
 // A handler whose memory cannot be had leaves its entry null and the creation answers false;
