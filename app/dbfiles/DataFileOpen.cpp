@@ -354,8 +354,9 @@ OSErr CheckDocumentLink(DataFileOpening& o) {
         // The stamp moves from the data companion into the document. A structure without a
         // stamp has let a data file without one pass: there is nothing to move.
         Str255 stamp;
+        // A move the disk refused fails the open whatever the structure holds.
         const int16_t moved = MoveOldDataStructureLink(state);
-        if (moved != 0 && ReadStructureLinkStamp(stamp) == noErr) err = moved;
+        if (moved != 0 && (moved != -1 || ReadStructureLinkStamp(stamp) == noErr)) err = moved;
     } else if (!CheckDataStructureLink(state, false) || gLastError != noErr) {
         const bool refused = gLastError == kErrWrongDataFile || gLastError == noErr;
         err = refused ? kErrWrongDataFile : gLastError;
@@ -458,7 +459,9 @@ OSErr OpenDataFile(DatabaseOpenState& state, const FSSpec& spec) {
     }
     db.fUnusable = state.fDataFileUnusable;
 
-    if (err == noErr && !state.fDataFileUnusable) SaveStructurePathPreference(state);
+    state.fStructurePathStored = noErr;
+    if (err == noErr && !state.fDataFileUnusable)
+        state.fStructurePathStored = SaveStructurePathPreference(state);
     state.fReadWriteDatabase = GetPrefLong(kReadWriteDatabaseType, kReadWriteDatabaseId, 1);
     if (err == noErr && state.fReadWriteDatabase == 0) err = RefuseReadOnlySegments(o);
     return SetEngineError(err);

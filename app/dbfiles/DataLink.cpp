@@ -67,7 +67,13 @@ public:
     }
     int16_t WriteStructurePath(const VString& path) override {
         VPrefsXMLData* prefs = Preferences(fState);
-        return prefs ? prefs->SetStructurePath(path) : kPrefsResultFailed;
+        if (!prefs) return kPrefsResultFailed;
+        if (prefs->SetStructurePath(path) == 0) return 0;
+        // The disk's refusal is told apart from a path the document could not keep.
+        const int16_t cause = prefs->GetLastResult();
+        return cause == 0 || cause == kPrefsResultFailed || cause == kPrefsResultNoSpace
+                   ? kPrefsResultFailed
+                   : cause;
     }
     int16_t ReadDataPath(VString& out) override { return ReadStoredDataPath(out); }
     int16_t WriteDataPath(const VString& path) override { return WriteStoredDataPath(path); }
@@ -267,16 +273,22 @@ int16_t MoveOldDataStructureLink(DatabaseOpenState& state) {
     }
     if (!state.fReadOnly) {
         UpdateResFile(companion);
-        FlushDatabaseVolumes(&state.fData);
+        const OSErr updated = ResError();
+        // A move the disk did not take is no move: the stamp may be in neither place.
+        const OSErr synced = FlushDatabaseVolumes(&state.fData);
+        if (updated != noErr)
+            result = updated;
+        else if (synced != noErr)
+            result = synced;
     }
     UseResFile(saved);
     CloseResFile(companion);
     return result;
 }
 
-void SaveStructurePathPreference(DatabaseOpenState& state) {
+int16_t SaveStructurePathPreference(DatabaseOpenState& state) {
     StatePathStore store(state);
-    SaveStructurePathPreference(store);
+    return SaveStructurePathPreference(store);
 }
 
 OSErr SaveDataPathPreference(DatabaseOpenState& state) {

@@ -44,7 +44,8 @@ bool CompareLinkStamps(DatabaseOpenState& state, bool structureHasStamp,
 // structure's stamp.
 bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp);
 // Moves the data stamp from the data companion into the preference document: 0 when moved,
-// -1 when there was none or it could not be written.
+// -1 when there was none or it could not be written, the disk's error when what was written
+// could not be made durable.
 [[nodiscard]] int16_t MoveOldDataStructureLink(DatabaseOpenState& state);
 // The structure's stamp: 0, the preference's error, or -1 when it is empty.
 [[nodiscard]] OSErr ReadStructureLinkStamp(Str255 out);
@@ -54,7 +55,7 @@ bool ConfirmDataLink(ConstStr255Param structureStamp, ConstStr255Param dataStamp
 
 // The path preferences of the open database (storage/file/DatabasePathPreferences.h) over its
 // stores: the preference document and the structure's preference.
-void SaveStructurePathPreference(DatabaseOpenState& state);
+int16_t SaveStructurePathPreference(DatabaseOpenState& state);
 [[nodiscard]] OSErr SaveDataPathPreference(DatabaseOpenState& state);
 // Writes a new structure's default resources into the pseudo resource file fileRef; false
 // when one could not be added.

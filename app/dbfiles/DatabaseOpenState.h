@@ -101,6 +101,9 @@ struct DatabaseOpenState {
     bool fSegmentsReached = false;
     // A segment the user located anew could not be used.
     bool fLocatedSegmentFailed = false;
+    // What storing the structure's path at the last open answered (0, or the store's or the
+    // flush's error): the open goes on without it, a caller that needs it durable tests it.
+    int16_t fStructurePathStored = 0;
     // The data file had an older format, and its conversion was agreed.
     bool fOldDataFormat = false;
     bool fConversionAgreed = false;

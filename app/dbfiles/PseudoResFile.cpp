@@ -576,7 +576,7 @@ bool CPseudoResFile::Create(OSType creator, OSType fileType) {
     if (fForkRef) return SetError(paramErr), false;
     OSErr err = CreateFileOfSpec(&fSpec, creator, fileType);
     if (err == dupFNErr) {
-        if (Open(true)) return true;
+        if (!fNewFileOnly && Open(true)) return true;
         return SetError(kPseudoErrExists), false;
     }
     if (err != noErr) return SetError(err), false;

@@ -136,7 +136,8 @@ public:
     // --- virtual operations, in slot order ---
     // Opens the existing file; openInUse lets a file marked in use open (every opener passes it).
     virtual bool Open(bool openInUse);
-    // Creates the new file; an existing file is opened instead.
+    // Creates the new file; an existing file is opened instead, unless the file asks for a new
+    // one only (RequireNewFile): then it is left as it is and the create fails with -48.
     [[nodiscard]] virtual bool Create(OSType creator, OSType fileType);
     // Registers the handle (may be null) as (type, id); the file owns it from now on. The
     // handle an entry already holds counts as a change of that entry.
@@ -235,6 +236,7 @@ public:
     int16_t GetForkRef() const { return fForkRef; }
     bool IsNative() const { return fNative != 0; }
     bool IsReadOnly() const { return fReadOnly != 0; }
+    void RequireNewFile() { fNewFileOnly = true; }
     bool WasInUse() const { return fWasInUse != 0; }
     uint32_t GetVersion() const { return fVersion; }
     const FSSpec& GetSpec() const { return fSpec; }
@@ -321,6 +323,7 @@ protected:
     CPseudoCustResFile* fCompanion = nullptr;
     FSSpec fSpec;
     uint8_t fReadOnly = 0;
+    bool fNewFileOnly = false;
     uint8_t fAllocTableChanged = 0;
     uint8_t fNative = 1;
     uint8_t fWasInUse = 0;

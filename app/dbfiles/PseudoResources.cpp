@@ -65,6 +65,17 @@ int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType)
     return SetError(err), 0;
 }
 
+int16_t PseudoCreateNewResFile(const FSSpec* spec, OSType creator, OSType fileType) {
+    if (!spec) return SetError(paramErr), 0;
+    auto* file = new CPseudoResFile(*spec, false);
+    if (!file || !file->IsRegistered()) return delete file, SetError(kPseudoErrNoMemory), 0;
+    file->RequireNewFile();
+    if (file->Create(creator, fileType)) return file->GetFileRef();
+    const OSErr err = gPseudoLastError;
+    delete file;
+    return SetError(err), 0;
+}
+
 int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly) {
     if (!spec) return SetError(paramErr), 0;
     auto* file = new CPseudoResFile(*spec, readOnly);

@@ -32,6 +32,9 @@ extern int16_t gStructureResFile;
 
 // Files.
 [[nodiscard]] int16_t PseudoCreateResFile(const FSSpec* spec, OSType creator, OSType fileType);
+// The same, where no file is only: the file is made exclusively, and one that exists (whatever
+// it is) is left untouched, answering 0 with -48.
+[[nodiscard]] int16_t PseudoCreateNewResFile(const FSSpec* spec, OSType creator, OSType fileType);
 [[nodiscard]] int16_t PseudoOpenResFile(const FSSpec* spec, bool readOnly);
 // -1 when the path gives no file specification, with the path's error as the last error.
 [[nodiscard]] int16_t PseudoOpenResFileByPath(const char* path);

@@ -349,7 +349,14 @@ void ConvertOldMenus(StructureDefinitions& s, Handle old) {
     Handle removed = PseudoRemoveResource(old);
     if (removed) DisposeHandle(removed);
     (void)WriteStructureResource(list, true); // a failure stays in the engine error
-    FlushDatabaseVolumes(s.fData);
+    // Converted menus the disk did not take open no structure: the open ends with the cause
+    // shown, and the next open finds the menus in whichever form the disk kept.
+    const OSErr synced = FlushDatabaseVolumes(s.fData);
+    if (synced != noErr) {
+        SetEngineError(synced);
+        s.fAbort = true;
+        DbFilesDialogs().ErrorAlertMessage(kAlertMenusUnreadable, synced);
+    }
 }
 
 void LoadBarTable(StructureDefinitions& s) {

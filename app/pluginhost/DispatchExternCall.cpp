@@ -129,6 +129,8 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {324}, ResourceIdListOp);
     Serve(table, {325}, ResourceNameListOp);
     Serve(table, {326}, ResourceKindListOp);
+    Serve(table, {342}, OpenResFileOp);
+    Serve(table, {346}, CreateResFileOp);
     Serve(table, {392}, UniqueResourceIdOp);
     Serve(table, {417}, ResourceTimeStampOp);
     Serve(table, {315}, DetachResourceOp);

@@ -39,6 +39,10 @@ void ResourceIdListOp(EngineBlock& block);
 void ResourceNameListOp(EngineBlock& block);
 void ResourceKindListOp(EngineBlock& block);
 void UniqueResourceIdOp(EngineBlock& block);
+// Opening (342) and creating (346) a resource file by the path at fHandle: the pseudo file in
+// fTable, the classic one beside it in fField (-1 none).
+void OpenResFileOp(EngineBlock& block);
+void CreateResFileOp(EngineBlock& block);
 void ResourceTimeStampOp(EngineBlock& block);
 // The environment's resource files (343, 347, 348, 384) and handles of their resources (315,
 // 316).

@@ -253,8 +253,10 @@ void VPainter::DrawTextBox(const VString& text, int32_t hAlign, int32_t vAlign, 
                 top += height - th;
             const Rect box{ClampToQDCoord(top), ClampToQDCoord(left), ClampToQDCoord(top + height),
                            ClampToQDCoord(left + width)};
+            // The box is already placed by the alignment; justifying the text inside it again
+            // would move it by the spare width a second time.
             DrawThemeTextBox(cf, kThemeCurrentPortFont, kThemeStateActive, false, &box,
-                             static_cast<int16_t>(hAlign), nullptr);
+                             teFlushDefault, nullptr);
             CFRelease(cf);
         }
         release();

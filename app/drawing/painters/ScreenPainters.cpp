@@ -60,7 +60,8 @@ int32_t VScreenPainter::BeginBuffered(const IPainterFrame* frame) {
     ClipRect(&bounds);
     fClipStack.push_back(saved);
     fBufferStack.push_back(BufferEntry{frame, previousWorld, previousDevice, world, h, v});
-    PushOffset(-h, -v);
+    PushOffset(static_cast<int32_t>(0u - static_cast<uint32_t>(h)),
+               static_cast<int32_t>(0u - static_cast<uint32_t>(v)));
     SetGWorld(world, nullptr);
     ClipRect(&local);
     fDrawingPort = world;
@@ -130,8 +131,8 @@ void VScreenPainter::EndBufferedCopy(const VRect* rect, VRegion* region, bool ke
         const BitMap* to = GetPortBitMapForCopyBits(fAttachedPort);
         if (region) {
             RgnHandle mask = region->GetRgn(false);
-            const int32_t mh = entry.windowLeft + fOffsetLeft - sh;
-            const int32_t mv = entry.windowTop + fOffsetTop - sv;
+            const int64_t mh = int64_t{entry.windowLeft} + fOffsetLeft - sh;
+            const int64_t mv = int64_t{entry.windowTop} + fOffsetTop - sv;
             OffsetRgn(mask, ClampToQDCoord(mh), ClampToQDCoord(mv));
             CopyBits(from, to, &source, &dest, srcCopy, mask);
             OffsetRgn(mask, static_cast<int16_t>(-ClampToQDCoord(mh)),

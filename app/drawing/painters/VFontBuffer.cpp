@@ -45,8 +45,8 @@ uint16_t VFontBuffer::GetCharWidth(UniChar ch, VPainter* painter, CGrafPtr port)
     const UniChar* src = &ch;
     if (gDefaultIntlMgr)
         gDefaultIntlMgr->UnicodeToMacText(src, dst, bytes + kMaxMacBytesPerChar, 1);
-    else if (ch < 0x80)
-        *dst++ = static_cast<uint8_t>(ch);
+    else
+        *dst++ = ch < 0x80 ? static_cast<uint8_t>(ch) : uint8_t{'?'};
     SetGWorld(port, nullptr);
     const int16_t width = TextWidth(bytes, 0, static_cast<int16_t>(dst - bytes));
     entry = static_cast<uint16_t>(width < 0 ? 0 : width);

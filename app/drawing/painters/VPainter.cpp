@@ -75,6 +75,15 @@ int16_t PenSide(double width) {
     return side > 32767 ? int16_t{32767} : static_cast<int16_t>(side);
 }
 
+// Offsets add and subtract modulo 2^32: any push is undone exactly by its pop, whatever the
+// amounts.
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 } // namespace
 
 bool IsAppearanceAvailable() {
@@ -195,7 +204,7 @@ void VPainter::BeginDrawing(CGrafPtr port) {
     if (fNestingDepth == 0 && !IsBuffered()) {
         fOwnsPortState = true;
         if (!port) port = fDrawingPort;
-        PushOffset(-fOffsetLeft, -fOffsetTop);
+        PushOffset(WrapSub(0, fOffsetLeft), WrapSub(0, fOffsetTop));
         // AttachPort starts the offset over; the pushed one comes back at EndDrawing.
         AttachPort(port);
     }
@@ -448,13 +457,13 @@ void VPainter::PushOffset(int32_t h, int32_t v) {
         fOffsetStack.Pop();
         return;
     }
-    fOffsetLeft += h;
-    fOffsetTop += v;
+    fOffsetLeft = WrapAdd(fOffsetLeft, h);
+    fOffsetTop = WrapAdd(fOffsetTop, v);
 }
 
 void VPainter::PopOffset() {
-    fOffsetTop -= fOffsetStack.Pop();
-    fOffsetLeft -= fOffsetStack.Pop();
+    fOffsetTop = WrapSub(fOffsetTop, fOffsetStack.Pop());
+    fOffsetLeft = WrapSub(fOffsetLeft, fOffsetStack.Pop());
 }
 
 void VPainter::GetBufferOrigin(int32_t* h, int32_t* v) const {
@@ -470,8 +479,8 @@ void VPainter::GetBufferOrigin(int32_t* h, int32_t* v) const {
 void VPainter::GetOrigin(int32_t* h, int32_t* v) const {
     int32_t bh = 0, bv = 0;
     GetBufferOrigin(&bh, &bv);
-    if (h) *h = bh + fOffsetLeft;
-    if (v) *v = bv + fOffsetTop;
+    if (h) *h = WrapAdd(bh, fOffsetLeft);
+    if (v) *v = WrapAdd(bv, fOffsetTop);
 }
 
 void VPainter::SetTextPen(double h, double v) {

@@ -291,6 +291,18 @@ private:
     size_t fCapacity = 0;
 };
 
+// The bits set in x, counted in a few register steps: std::popcount becomes a call into the
+// compiler's support library where the processor's own instruction is not assumed, and the map
+// below counts at every index key.
+constexpr int BitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(BitCount(0) == 0 && BitCount(~uint64_t{0}) == 64 &&
+              BitCount(0x8000000000000001ull) == 2);
+
 // The record-number map of a table: bit r is set when old record r was copied, and each word
 // of 64 bits has the count of records copied before it. Old record r takes the new number
 // (records copied up to r) - 1, so a number that was not copied maps to the last new number
@@ -311,14 +323,14 @@ public:
         int32_t sum = 0;
         for (size_t k = 0; k < fLive.size(); ++k) {
             fBefore[k] = sum;
-            sum += std::popcount(fLive[k]);
+            sum += BitCount(fLive[k]);
         }
     }
     // r from 0 to Slots() - 1.
     int32_t NewNumber(int32_t r) const {
         const size_t k = size_t(r) >> 6;
         const uint64_t upTo = fLive[k] & (~uint64_t{0} >> (63 - (r & 63)));
-        return fBefore[k] + std::popcount(upTo) - 1;
+        return fBefore[k] + BitCount(upTo) - 1;
     }
 
 private:
@@ -1347,6 +1359,8 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     // open only for reading.
     database.fReadOnly = false;
     OSErr err = OpenDataFile(database, newSpec);
+    // The structure's path the new file was given at its open, refused by the disk, fails it.
+    if (err == noErr && database.fStructurePathStored != noErr) err = database.fStructurePathStored;
     database.fCommandLine = commandLine;
     (void)dataPath;
     return err;
@@ -1633,7 +1647,9 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
         rebuild.Set(i);
     if (!w.rebuild.empty()) state.fIndexesRebuilt = RebuildFlaggedIndexes(database.fData, rebuild);
     FlushDatabaseCache(database.fData, true);
-    FlushDatabaseVolumes(&database.fData);
+    // A new file the disk did not take whole is not named by the structure: the old one stays.
+    const OSErr synced = FlushDatabaseVolumes(&database.fData);
+    if (synced != noErr) return putOldBack(synced);
     // A structure opened only for reading takes this write alone.
     bool opened = false;
     err = WriteIntoStructureFile(database, [&database, &opened] {
@@ -1647,7 +1663,9 @@ void UseNewDataFile(Work& w, const NewPlaces& places, const std::vector<FSSpec>&
         w.Fail(err);
         return;
     }
-    SaveStructurePathPreference(database);
+    // The structure names the new file, which stays; a path the disk refused is the failure.
+    const int16_t stored = SaveStructurePathPreference(database);
+    if (stored != noErr) return w.Fail(stored);
     MaintenanceWindowServices().StampMaintenanceDate(kStampCompaction);
 }
 
@@ -1892,7 +1910,12 @@ void MaintainChosenTable(DatabaseOpenState& database) {
         header.fIdentityStamp += 1;
         StoreTableDirectoryHeader(header, bytes);
         (void)WriteTableDirectory(db); // the stamp stays in the directory in memory
-        FlushDatabaseVolumes(&db);
+        // What the disk did not take is no finished operation: the cause is shown instead.
+        const OSErr synced = FlushDatabaseVolumes(&db);
+        if (synced != noErr) {
+            StorageAlertServices().ErrorAlertOS(kAlertContextWrite, synced);
+            return;
+        }
     }
     window.StampMaintenanceDate(kStampTableTool);
     window.StampMaintenanceDate(kStampCompaction);

@@ -15,13 +15,13 @@
 #include "dbfiles/DataSegments.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/NewFilePlaces.h"
-#include "storage/tables/AddressTables.h"
+#include "storage/btree/IndexDescriptor.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
 #include "storage/records/RecordImages.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 
 namespace {
@@ -397,7 +397,8 @@ OSErr MakePrivateDataFile(const FSSpec& final, const char* prefix, int16_t sortO
     err = StartOneSegmentFile(db, ref, file.fMade, TextOfPString(final.name));
     if (err != noErr) return err;
     err = NewTableDirectory(db, sortOrder);
-    if (err == noErr) err = LayOutNewDataFile(db);
+    // Nothing reaches the file in its private folder before FinishPrivateDataFile syncs it.
+    if (err == noErr) err = LayOutNewDataFile(db, false);
     return err;
 }
 

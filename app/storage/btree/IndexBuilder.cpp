@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/cache/CacheMemory.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/cache/CacheMemory.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordBuffer.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordServices.h"
@@ -23,7 +23,7 @@
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -580,16 +580,26 @@ void ClearIndexFlagsEverywhere(DataFileContext& db, int16_t index) {
         ClearIndexFlags(TableDescriptorOf(db, int16_t(t)), index);
 }
 
-// Frees index n's storage with its marks: the structure-changing flag around it.
-void DeleteIndex(DataFileContext& db, int16_t n) {
+// Frees index n's storage with its marks: the structure-changing flag around it. The storage
+// is freed only once the cleared marks are on the disk: freed pages can be taken again at once,
+// and a structure the disk still holds with the marks would name an index made of them. When the
+// disk refuses the flush the failure is alerted and left in the engine error, and the index
+// keeps its storage (space lost, nothing named twice); false then.
+bool DeleteIndex(DataFileContext& db, int16_t n) {
     IndexBuilderState& builder = db.fIndexBuilder;
     builder.fStructureChanging = true;
     ClearIndexFlagsEverywhere(db, n);
-    FlushDatabaseVolumes(&db);
-    // A read error only leaves pages unfreed: the index is deleted either way
-    (void)DeleteIndexStorage(db, n);
+    const OSErr synced = FlushDatabaseVolumes(&db);
+    if (synced == noErr) {
+        // A read error only leaves pages unfreed: the index is deleted either way
+        (void)DeleteIndexStorage(db, n);
+    } else {
+        StorageAlertServices().ErrorAlertOS(kAlertContextWrite, synced);
+        SetEngineError(synced);
+    }
     builder.fStructureChanging = false;
     builder.fStructureChanged = true;
+    return synced == noErr;
 }
 
 } // namespace
@@ -686,8 +696,11 @@ void RunDeleteIndexJob(DataFileContext& db, const IndexJob& job) {
     // Waits for the index like BeginIndexAccess, then keeps it.
     while (GetIndexDescriptor(db.fIndexDescriptors, n)->fUse > kIndexUseFree)
         if (!process.YieldNow()) break;
-    GetIndexDescriptor(db.fIndexDescriptors, n)->fUse = kIndexInUse;
-    DeleteIndex(db, n);
+    IndexDescriptor* held = GetIndexDescriptor(db.fIndexDescriptors, n);
+    const uint8_t use = held->fUse;
+    held->fUse = kIndexInUse;
+    // An index that keeps its storage is given back as it was taken.
+    if (!DeleteIndex(db, n)) GetIndexDescriptor(db.fIndexDescriptors, n)->fUse = use;
 }
 
 void RunIndexJobs(DataFileContext& db) {

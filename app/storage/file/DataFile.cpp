@@ -368,7 +368,7 @@ OSErr NewTableDirectory(DataFileContext& db, int16_t sortOrder) {
 
 // --- a new data file ---
 
-OSErr LayOutNewDataFile(DataFileContext& db) {
+OSErr LayOutNewDataFile(DataFileContext& db, bool flush) {
     const int32_t count = db.fHeader.fSegmentCount;
     if (count < 1 || count > kMaxDataSegments || !db.fDirectory) return SetEngineError(paramErr);
     for (int32_t n = 1; n <= count; ++n)
@@ -411,8 +411,10 @@ OSErr LayOutNewDataFile(DataFileContext& db) {
         const OSErr err = LayOutNewSegment(db, n);
         if (first == noErr) first = err;
     }
-    const OSErr synced = FlushDatabaseVolumes(&db);
-    if (first == noErr) first = synced;
+    if (flush) {
+        const OSErr synced = FlushDatabaseVolumes(&db);
+        if (first == noErr) first = synced;
+    }
     return SetEngineError(first);
 }
 

@@ -82,8 +82,11 @@ uint32_t DrawIdentityStamp();
 // segment 1's bitmap page table entry and first bitmap page, the segment table and the table
 // directory, then each later segment's number, bitmap page table entry and first bitmap page,
 // sets every segment end, and flushes the volumes. Every step is tried; the first error is
-// answered (-9952 for a segment that is not 128/7, before anything is written).
-[[nodiscard]] OSErr LayOutNewDataFile(DataFileContext& db);
+// answered (-9952 for a segment that is not 128/7, before anything is written). A file that
+// nothing can reach before its maker syncs it whole (a maintenance tool's new file in its
+// private folder) is laid out without the flush (flush false): syncing it while it is still
+// empty protects nothing, and its final sync writes these bytes too.
+[[nodiscard]] OSErr LayOutNewDataFile(DataFileContext& db, bool flush = true);
 // Lays out segment number (2 to the count) of the open data file as a new segment: its number
 // at 0, its bitmap page table's first entry at 512 (the first bitmap page, data address 16,896
 // + number - 1) and that page with blocks 0 to 135 in use; its end becomes 17,408. -9952 for a

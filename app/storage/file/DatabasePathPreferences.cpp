@@ -78,17 +78,23 @@ bool BuildDataPathText(const FSSpec& structure, const FSSpec& data, VString& out
     return out.FromString(dataFolder);
 }
 
-void SaveStructurePathPreference(IDatabasePathStore& store) {
+int16_t SaveStructurePathPreference(IDatabasePathStore& store) {
     FSSpec structure;
     VText path;
+    int16_t written = noErr;
     if (store.GetStructureFileSpec(&structure) && GetItemNameFromFSSpec(structure, path) == noErr &&
         path.GetLength() > 0) {
         VText stored;
-        if (store.ReadStructurePath(stored) != noErr || !SameUnits(stored, path))
-            store.WriteStructurePath(path);
-        store.FlushDatabaseVolumes();
+        const bool changed = store.ReadStructurePath(stored) != noErr || !SameUnits(stored, path);
+        // A path the store could not keep (-1) only stays unstored; the disk's refusal of its
+        // writing is the answer.
+        if (changed) written = store.WriteStructurePath(path);
+        if (written == -1) written = noErr;
+        const OSErr flushed = store.FlushDatabaseVolumes();
+        if (written == noErr) written = flushed;
     }
     SetEngineError(noErr);
+    return written;
 }
 
 int16_t SaveDataPathPreference(IDatabasePathStore& store) {

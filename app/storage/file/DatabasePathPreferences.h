@@ -80,6 +80,7 @@ public:
     virtual bool GetDataFileSpec(FSSpec* spec) = 0;
     // 0 when the stored text was read (and is not empty), else an error.
     virtual int16_t ReadStructurePath(VString& out) = 0;
+    // 0, the disk's error when it refused the writing, or -1 when the path could not be kept.
     virtual int16_t WriteStructurePath(const VString& path) = 0;
     virtual int16_t ReadDataPath(VString& out) = 0;
     virtual int16_t WriteDataPath(const VString& path) = 0;
@@ -91,8 +92,11 @@ protected:
 };
 
 // Stores the structure's present full path when the stored one cannot be read or differs,
-// then flushes the volumes. The engine's last error is 0 afterwards, whatever happened.
-void SaveStructurePathPreference(IDatabasePathStore& store);
+// then flushes the volumes. The engine's last error is 0 afterwards, whatever happened. Answers
+// the store's error when the disk refused the path's writing (a path the store could not keep,
+// -1, only stays unstored), else the flush's error (0 when both succeeded); callers that keep
+// the path only as a hint may leave it.
+int16_t SaveStructurePathPreference(IDatabasePathStore& store);
 // Stores the data path (BuildDataPathText) when the stored one cannot be read or differs in
 // its Mac characters, then flushes the volumes; last error 0 afterwards. Answers the store's
 // error when the path had to be written and was not, else the flush's error when the path was

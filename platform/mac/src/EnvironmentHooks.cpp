@@ -7,6 +7,9 @@
 //   KZ_FILE_STEPS_OUT=path     at exit, the count of file operation steps is written there
 //   KZ_SYNC_COUNT_OUT=path     at exit, the count of fsync(2) calls made since the hooks were
 //                              read is written there (the maintenance benchmark counts them)
+//   KZ_VIRTUAL_CLOCK=1         the tick clock is virtual (UseVirtualClock): it moves only as it
+//                              is read, so the cooperative processes switch at the same points
+//                              in every run and a run's output does not depend on the load
 // A value that is not a whole number in range is ignored.
 #include <fcntl.h>
 #include <kzmac/Test.h>
@@ -71,6 +74,8 @@ void ApplyFileHooksFromEnvironment() {
             if (kind == "diskfull") InjectFileFault(FileFault::DiskFullPast, n);
         }
     }
+    const char* virtualClock = std::getenv("KZ_VIRTUAL_CLOCK");
+    if (virtualClock && std::strcmp(virtualClock, "1") == 0) UseVirtualClock(true);
     const char* out = std::getenv("KZ_FILE_STEPS_OUT");
     if (out && *out && gStepsOut[0] == '\0' && std::strlen(out) < sizeof gStepsOut) {
         std::strcpy(gStepsOut, out);

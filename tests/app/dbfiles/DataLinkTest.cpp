@@ -13,6 +13,7 @@
 #include "Bytes.h"
 #include "DatabaseTestSupport.h"
 #include "FailEachStep.h"
+#include "FailEachSync.h"
 #include "PascalStrings.h"
 #include "StorageTestSupport.h"
 #include "dbfiles/DataLink.h"
@@ -182,6 +183,35 @@ TEST_F(DataLinkTest, TheOldLinkInTheDataCompanion) {
     EXPECT_TRUE(CheckDataStructureLink(state, true));
     EXPECT_EQ(MoveOldDataStructureLink(state), 0);
     EXPECT_EQ(dialogs.questions.size(), 2u);
+}
+
+// Each sync of the move failing in turn: the move answers the failure, never a stamp moved
+// that the disk may hold in neither place.
+TEST_F(DataLinkTest, AMoveOfTheOldStampTheDiskRefusesIsAFailure) {
+    ASSERT_EQ(CreateDataResourceFile(state.fDataSpec), noErr);
+    FSSpec companion;
+    BuildCompanionFileSpec(state.fDataSpec, kDataCompanionExtension, &companion);
+    kztest::FailEachSyncSpec spec;
+    spec.prepare = [&] {
+        ASSERT_TRUE(ReplacePreferences(state, kPrefsReadByAddress));
+        ASSERT_EQ(state.fPreferences->SetLinkStamp(PStr("")), 0);
+        const int16_t saved = CurResFile();
+        const int16_t ref = OpenResourceFileOfSpec(&companion, fsRdWrPerm);
+        ASSERT_NE(ref, -1);
+        UseResFile(ref);
+        if (Handle old = Get1Resource(kLinkStampType, kOldDataLinkStampId)) {
+            RemoveResource(old);
+            DisposeHandle(old);
+        }
+        Handle h = kztest::NewHandleWith(Bytes{5, 'O', 'l', 'd', '-', '2'});
+        AddResource(h, kLinkStampType, kOldDataLinkStampId, PStr(""));
+        ASSERT_EQ(ResError(), noErr);
+        CloseResFile(ref);
+        UseResFile(saved);
+    };
+    spec.operation = [&] { return MoveOldDataStructureLink(state) == 0; };
+    EXPECT_GT(kztest::FailEachSync(spec), 0);
+    EXPECT_EQ(DataStamp(), "Old-2");
 }
 
 TEST_F(DataLinkTest, AStampLongerThanItsResourceIsCut) {

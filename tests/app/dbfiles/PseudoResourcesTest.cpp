@@ -518,3 +518,24 @@ TEST_F(PseudoResourcesTest, ChangesToAReadOnlyFileAreRefusedAtTheUpdate) {
 }
 
 } // namespace
+
+// A new file is made only where none is: an existing one, of any kind, is left as it was.
+TEST_F(PseudoResourcesTest, ANewFileIsMadeOnlyWhereNoneIs) {
+    const int16_t existing = Create("Existing");
+    ASSERT_GT(existing, 0);
+    Add("kept", 1);
+    ASSERT_TRUE(PseudoUpdateResFile(existing));
+    PseudoCloseResFile(existing, true);
+    const kztest::Bytes before = kztest::ReadFileBytes(Path("Existing"));
+
+    const FSSpec spec = Spec("Existing");
+    EXPECT_EQ(0, PseudoCreateNewResFile(&spec, kCreator, kStructureKind));
+    EXPECT_EQ(kPseudoErrExists, gPseudoLastError);
+    EXPECT_EQ(before, kztest::ReadFileBytes(Path("Existing")));
+
+    const FSSpec fresh = Spec("Fresh");
+    const int16_t made = PseudoCreateNewResFile(&fresh, kCreator, kStructureKind);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(noErr, gPseudoLastError);
+    PseudoCloseResFile(made, true);
+}

@@ -5,6 +5,7 @@
 // the marking of every index for rebuilding with the jobs it queues.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <string>
 #include <utility>
@@ -18,10 +19,10 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/TableDefinitions.h"
-#include "storage/file/DataFileContext.h"
 #include "storage/btree/IndexJobs.h"
-#include "storage/services/StorageErrors.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageErrors.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -509,6 +510,18 @@ TEST_F(TableDefinitionsTest, TheOldestMenusConvertToTwoBars) {
     ASSERT_TRUE(GetMenuBarEntry(defs, 2, &id, &bar));
     EXPECT_EQ(int16_t(Get16(list, 4)), id);
     EXPECT_EQ(bar2, bar);
+}
+
+// A conversion whose writing the disk refuses to make durable ends the open with the cause.
+TEST_F(TableDefinitionsTest, AConvertedMenuListTheDiskRefusesEndsTheOpen) {
+    ASSERT_NE(nullptr, Open("S", {{kMEKz, 0, 0, 1, kztest::Hex("FC16" + OldBars())}}));
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    LoadMenuBars(defs);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_TRUE(defs.fAbort);
+    ASSERT_EQ(1u, recorder.alerts.size());
+    EXPECT_EQ(kAlertMenusUnreadable, recorder.alerts[0].first);
+    EXPECT_EQ(ioErr, recorder.alerts[0].second);
 }
 
 TEST_F(TableDefinitionsTest, OldMenusWithoutACountWordAreCountedByWalkingThem) {

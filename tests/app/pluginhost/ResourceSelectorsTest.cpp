@@ -2,9 +2,11 @@
 // the one worked on, a reference outside the chain changes nothing, handles are checked.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Bytes.h"
@@ -12,10 +14,12 @@
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureServices.h"
 #include "pluginhost/DispatchExternCall.h"
+#include "toolbox/system/ResourceForkHelpers.h"
 
 namespace {
 
@@ -162,3 +166,188 @@ TEST_F(ResourceSelectors, CreateWithAChosenIdAndRemoveByName) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr int32_t kPseudoOnly = 0x5052657A;  // 'PRez'
+constexpr ResType kInitialType = 0x494E4B7A; // 'INKz'
+
+// A request of 342 or 346 with the path as the library sends it: the zero-terminated
+// characters of a length-byte string.
+EngineBlock PathRequest(const std::string& path, std::string& buffer) {
+    buffer = path;
+    EngineBlock block{};
+    block.fTable = -1;
+    block.fHandle = reinterpret_cast<PA_Handle>(buffer.data());
+    return block;
+}
+
+// A classic resource file (its map in the data fork) holding 'INKz' 1, opened and current.
+int16_t OpenClassicFileWithInitialResource(const std::string& colonPath, const char* bytes) {
+    FSSpec spec;
+    (void)MakeFSSpecFromPath(colonPath.c_str(), &spec, false);
+    if (CreateResourceFileOfSpec(&spec, kCreator, kStructureKind, 0, true) != noErr) return -1;
+    const int16_t file = OpenResourceFileOfSpec(&spec, 3);
+    if (file == -1) return -1;
+    UseResFile(file);
+    Handle h = NewHandle(static_cast<Size>(std::strlen(bytes)));
+    std::memcpy(*h, bytes, std::strlen(bytes));
+    AddResource(h, kInitialType, 1, kztest::PStr(""));
+    UpdateResFile(file);
+    return file;
+}
+
+} // namespace
+
+// 'PRez' opens the pseudo resource file only; without it a classic file of the path, or its
+// ".RSR" companion, must open too, else the pseudo file is closed again.
+TEST_F(ResourceSelectors, OpeningAPathWithAndWithoutItsClassicFile) {
+    FSSpec spec;
+    (void)MakeFSSpecFromPath(folder.Colon("other").c_str(), &spec, false);
+    const int16_t made = PseudoCreateResFile(&spec, kCreator, kStructureKind);
+    ASSERT_GT(made, 0);
+    PseudoCloseResFile(made, true);
+    const int32_t files = CountPseudoResFiles();
+    std::string buffer;
+
+    EngineBlock pseudoOnly = PathRequest(folder.Colon("other"), buffer);
+    pseudoOnly.fParam1 = kPseudoOnly;
+    DispatchExternCall(-342, &pseudoOnly);
+    EXPECT_EQ(pseudoOnly.fError, 0);
+    ASSERT_GT(pseudoOnly.fTable, 0);
+    EXPECT_EQ(pseudoOnly.fField, -1);
+    PseudoCloseResFile(pseudoOnly.fTable, false);
+    EXPECT_EQ(CountPseudoResFiles(), files);
+
+    // No classic file and no companion: both answers -1, the pseudo file closed again.
+    EngineBlock withoutClassic = PathRequest(folder.Colon("other"), buffer);
+    DispatchExternCall(-342, &withoutClassic);
+    EXPECT_EQ(withoutClassic.fTable, -1);
+    EXPECT_EQ(withoutClassic.fField, -1);
+    EXPECT_EQ(CountPseudoResFiles(), files);
+
+    // With a companion, both are open.
+    FSSpec companion = spec;
+    ReplaceFileExtension(companion.name, "RSR");
+    ASSERT_EQ(CreateResourceFileOfSpec(&companion, kCreator, kStructureKind, 0, true), noErr);
+    EngineBlock withClassic = PathRequest(folder.Colon("other"), buffer);
+    DispatchExternCall(-342, &withClassic);
+    ASSERT_GT(withClassic.fTable, 0);
+    EXPECT_GT(withClassic.fField, 0);
+    PseudoCloseResFile(withClassic.fTable, false);
+    CloseResFile(withClassic.fField);
+
+    // A missing file, and no path at all, open nothing.
+    EngineBlock missing = PathRequest(folder.Colon("missing"), buffer);
+    DispatchExternCall(-342, &missing);
+    EXPECT_LE(missing.fTable, 0);
+    EXPECT_EQ(missing.fField, -1);
+    EngineBlock none{};
+    none.fHandle = nullptr;
+    DispatchExternCall(-342, &none);
+    EXPECT_EQ(none.fTable, -1);
+    EXPECT_EQ(none.fField, -1);
+    EXPECT_EQ(CountPseudoResFiles(), files);
+}
+
+// An existing file is never replaced: 346 answers -1 in both fields and changes nothing.
+TEST_F(ResourceSelectors, CreatingOverAnExistingFileChangesNothing) {
+    PseudoCloseResFile(ref, true);
+    const kztest::Bytes before = kztest::ReadFileBytes(folder.Path("structure"));
+    std::string buffer;
+    EngineBlock create = PathRequest(folder.Colon("structure"), buffer);
+    DispatchExternCall(-346, &create);
+    EXPECT_EQ(create.fTable, -1);
+    EXPECT_EQ(create.fField, -1);
+    EXPECT_EQ(kztest::ReadFileBytes(folder.Path("structure")), before);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("structure.RSR")));
+}
+
+// A new file gets the structure defaults and, from the classic chain's 'INKz' 1, its own
+// 'INKz' 0, written into it; the open structure is left alone.
+TEST_F(ResourceSelectors, CreatingAFileWritesItsInitialResourceIntoTheNewFile) {
+    CPseudoResFile* structure = PseudoFindResFile(ref);
+    SetPseudoStructureFile(structure);
+    const int16_t classicBefore = CurResFile();
+    const int16_t source = OpenClassicFileWithInitialResource(folder.Colon("source.rsrc"), "ink!");
+    ASSERT_NE(source, -1);
+
+    std::string buffer;
+    EngineBlock create = PathRequest(folder.Colon("made"), buffer);
+    DispatchExternCall(-346, &create);
+    EXPECT_EQ(create.fError, 0);
+    ASSERT_GT(create.fTable, 0);
+    ASSERT_GT(create.fField, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("made.RSR")));
+    // The classic file that was current before is current again.
+    EXPECT_EQ(CurResFile(), source);
+
+    // The open structure holds no initial resource.
+    EngineBlock inStructure{};
+    inStructure.fTable = ref;
+    inStructure.fParam1 = static_cast<int32_t>(kInitialType);
+    DispatchExternCall(-317, &inStructure);
+    EXPECT_EQ(Value(inStructure.fParam3), 0);
+
+    // The new file does, on disk: closed and opened again it still answers it.
+    PseudoCloseResFile(create.fTable, true);
+    FSSpec made;
+    (void)MakeFSSpecFromPath(folder.Colon("made").c_str(), &made, false);
+    const int16_t reopened = PseudoOpenResFile(&made, true);
+    ASSERT_GT(reopened, 0);
+    EngineBlock get{};
+    get.fTable = reopened;
+    get.fParam1 = static_cast<int32_t>(kInitialType);
+    get.fParam2 = 0;
+    DispatchExternCall(-312, &get);
+    ASSERT_NE(Value(get.fHandle), nullptr);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(Value(get.fHandle))), 4);
+    EXPECT_EQ(std::memcmp(*reinterpret_cast<Handle>(Value(get.fHandle)), "ink!", 4), 0);
+    PseudoCloseResFile(reopened, false);
+    CloseResFile(create.fField);
+    CloseResFile(source);
+    UseResFile(classicBefore);
+    SetPseudoStructureFile(nullptr);
+}
+
+// A companion name that is taken is not replaced: the new pseudo file goes again.
+TEST_F(ResourceSelectors, CreatingBesideATakenCompanionNameLeavesIt) {
+    ASSERT_TRUE(kztest::WriteFileBytes(folder.Path("new.RSR"), kztest::Bytes{1, 2, 3}));
+    std::string buffer;
+    EngineBlock create = PathRequest(folder.Colon("new"), buffer);
+    DispatchExternCall(-346, &create);
+    EXPECT_EQ(create.fTable, -1);
+    EXPECT_EQ(create.fField, -1);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("new")));
+    EXPECT_EQ(kztest::ReadFileBytes(folder.Path("new.RSR")), (kztest::Bytes{1, 2, 3}));
+}
+
+// Without a handle, an id of 0 with an empty name asks for the name of the resource whose id is
+// 0; with a name it asks for that resource's id.
+TEST_F(ResourceSelectors, NameAndIdOfAResourceWithoutItsHandle) {
+    Handle data = NewHandle(6);
+    std::memcpy(*data, "zeroid", 6);
+    PseudoAddResource(data, kType, 0);
+    PseudoSetResName(kType, 0, kztest::PStr("zero"));
+    ASSERT_EQ(gPseudoLastError, 0);
+
+    EngineBlock byId{};
+    byId.fTable = ref;
+    byId.fParam1 = static_cast<int32_t>(kType);
+    byId.fParam2 = 0;
+    DispatchExternCall(-318, &byId);
+    EXPECT_EQ(byId.fError, 0);
+    EXPECT_EQ(kztest::PascalText(byId.fName), "zero");
+    EXPECT_EQ(Value(byId.fParam2), 0);
+    EXPECT_EQ(Value(byId.fParam3), 6);
+
+    EngineBlock byName{};
+    byName.fTable = ref;
+    byName.fParam1 = static_cast<int32_t>(kType);
+    byName.fParam2 = 0;
+    std::memcpy(byName.fName, kztest::PStr("first"), 6);
+    DispatchExternCall(-318, &byName);
+    EXPECT_EQ(byName.fError, 0);
+    EXPECT_EQ(Value(byName.fParam2), 128);
+    EXPECT_EQ(Value(byName.fParam3), 4);
+}

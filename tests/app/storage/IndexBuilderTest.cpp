@@ -3,6 +3,7 @@
 // runs, deletion jobs, and the cache process's start of the builder.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,16 +19,16 @@
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
 #include "SelectionStandIn.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheProcess.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
-#include "storage/tables/SpaceAllocation.h"
-#include "storage/services/StorageProcessState.h"
+#include "storage/cache/CacheProcess.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 
@@ -368,6 +369,31 @@ TEST_F(IndexBuilderTest, ACreateJobForAnExistingIndexFirstDeletesItAndADeleteJob
     BitmapRuleBreak bitmap;
     EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
     EXPECT_TRUE(alerts.fAlerts.empty());
+}
+
+// A delete job whose cleared marks the disk refuses to take: the failure is alerted and left
+// in the engine error, and the index keeps its storage (its pages are not freed for reuse while
+// the structure on the disk may still name them); the descriptor is given back unused.
+TEST_F(IndexBuilderTest, ADeleteJobWhoseFlushFailsKeepsTheStorageAndSaysSo) {
+    MakeTables({Values(800, 7)});
+    ASSERT_TRUE(Queue(1, 0));
+    RunIndexJobs(open.db);
+    ASSERT_EQ(GetFieldIndexNumber(Table(1), 1), 1);
+    const int32_t pages = Descriptor(1)->fPageCount;
+    ASSERT_GT(pages, 0);
+    alerts.fAlerts.clear();
+    ASSERT_TRUE(QueueIndexDeletion(open.db, 1));
+    // Something written since the last flush, for the flush to make durable.
+    ASSERT_EQ(WriteTableDirectory(open.db), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+    RunIndexJobs(open.db);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_EQ(alerts.CountOf(ioErr), 1);
+    EXPECT_NE(Descriptor(1)->fKeyType, kDeletedIndexKeyType);
+    EXPECT_EQ(Descriptor(1)->fPageCount, pages);
+    EXPECT_LT(Descriptor(1)->fUse, kIndexInUse);
+    BitmapRuleBreak bitmap;
+    EXPECT_TRUE(CheckSegmentBitmaps(open.db, 1, &bitmap)) << bitmap.fRule;
 }
 
 // The sort of the long-integer keys the sorted build takes: the values of each table, in key

@@ -108,6 +108,40 @@ TEST_F(PainterStateTest, PenModeCodesReachThePortWithTheNextLineOrFillState) {
     }
 }
 
+// Text mode codes reach the port at the first text after a reset; other codes leave the port's
+// mode as it was. Drawn over red: copy fills the cells white, or puts black ink on the red, xor
+// inverts the red under the ink.
+TEST_F(PainterStateTest, TextModeCodesReachThePortAtTheFirstTextAfterAReset) {
+    struct Case {
+        int16_t code;
+        bool white, black, cyan;
+    } const cases[] = {{0, true, true, false},
+                       {1, false, true, false},
+                       {8, false, true, false},
+                       {2, false, false, true},
+                       {5, false, false, true}};
+    VPainter painter(fPort, true);
+    painter.SetFontSize(12);
+    for (const Case& c : cases) {
+        painter.SetFillColor(kRed);
+        painter.PaintRect(0, 0, 60, 30);
+        painter.SetTextMode(c.code);
+        painter.ResetState();
+        painter.SetTextPen(5, 20);
+        painter.DrawText("HH", 2, kRunMac);
+        bool white = false, black = false, cyan = false;
+        for (int16_t y = 0; y < 30; ++y)
+            for (int16_t x = 0; x < 60; ++x) {
+                white = white || Pixel(x, y) == kWhitePixel;
+                black = black || Pixel(x, y) == kBlackPixel;
+                cyan = cyan || Pixel(x, y) == 0x00FFFFu;
+            }
+        EXPECT_EQ(white, c.white) << c.code;
+        EXPECT_EQ(black, c.black) << c.code;
+        EXPECT_EQ(cyan, c.cyan) << c.code;
+    }
+}
+
 TEST_F(PainterStateTest, AttachPortResetsTheStateAndKeepsWidthFontAndLook) {
     VPainter painter(fPort, false);
     painter.SetLineWidth(2.5);
@@ -322,6 +356,20 @@ TEST_F(PainterStateTest, StacksPopWholeNumbersAndNothingWhenEmpty) {
     EXPECT_EQ(painter.GetOffsetTop(), 0);
     painter.PopClip();
     EXPECT_EQ(painter.GetClipDepth(), 0u);
+
+    // Offsets at the ends of 32 bits come back exactly, also through a drawing bracket.
+    painter.PushOffset(INT32_MAX, INT32_MIN);
+    painter.PushOffset(INT32_MAX, INT32_MIN);
+    painter.BeginDrawing(nullptr);
+    EXPECT_EQ(painter.GetOffsetLeft(), 0);
+    painter.DrawLine(0, 0, 10, 0);
+    painter.EndDrawing();
+    painter.GetOrigin(&oh, &ov);
+    painter.PaintRect(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX);
+    painter.PopOffset();
+    painter.PopOffset();
+    EXPECT_EQ(painter.GetOffsetLeft(), 0);
+    EXPECT_EQ(painter.GetOffsetTop(), 0);
 }
 
 TEST_F(PainterStateTest, ResetStateEmptiesTheStacksAndKeepsColours) {

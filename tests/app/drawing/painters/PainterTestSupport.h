@@ -1,5 +1,6 @@
-// What the painter tests share: the look table and a port made for each test, the pixel
-// colours the painter's packed colours give, and a frame of the tests' own.
+// What the painter tests share: the look table, the Western international manager and a port
+// made for each test, the pixel colours the painter's packed colours give, and a frame of the
+// tests' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +9,12 @@
 
 #include <cstdint>
 
+#include "CharsetTestSupport.h"
 #include "drawing/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
+#include "toolbox/core/VStringServices.h"
+#include "toolbox/system/IntlStringServices.h"
+#include "toolbox/system/VIntlMgr.h"
 
 namespace kzpaint {
 
@@ -24,9 +29,12 @@ constexpr PackedColor kBlue = MakePackedColor(0xFF0000);
 constexpr PackedColor kBlack = MakePackedColor(0);
 constexpr PackedColor kWhite = MakePackedColor(0xFFFFFF);
 
-class PainterTest : public ::testing::Test {
+class PainterTest : public kzcharset::CharsetTest {
 protected:
     void SetUp() override {
+        kzcharset::CharsetTest::SetUp();
+        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
+        SetStringServices(&fServices);
         kzplat::SetBoxGlyphs(true);
         CreateLookHandlers();
         fPort = CreateNewPort();
@@ -36,10 +44,19 @@ protected:
         DisposePort(fPort);
         DisposeLookHandlers();
         kzplat::SetBoxGlyphs(false);
+        SetStringServices(nullptr);
+        gDefaultIntlMgr = nullptr;
+        kzcharset::CharsetTest::TearDown();
+    }
+    void UseJapanese() {
+        gDefaultIntlMgr =
+            Manager(ConverterFromImage(1, kzcharset::LoadHexFixture("ucvt-kind2.hex")), 1041);
     }
     uint32_t Pixel(int16_t h, int16_t v) const { return kzplat::PortPixel(fPort, h, v); }
 
     CGrafPtr fPort = nullptr;
+    // Strings convert through the default manager.
+    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
 };
 
 // A frame at a window position and a screen position, of a size, maybe scrolled.

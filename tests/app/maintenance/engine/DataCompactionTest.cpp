@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "DataFileMutations.h"
 #include "DatabaseTestSupport.h"
 #include "FailEachStep.h"
+#include "FailEachSync.h"
 #include "IndexBuildSupport.h"
 #include "IndexFixture.h"
 #include "RecordTestSupport.h"
@@ -585,6 +587,39 @@ public:
 
 // The cache process is paused from the start until the new file's tables are prepared, runs
 // during the copy, and runs again when the preparation fails.
+// Each sync of a compaction failing in turn: the compaction answers the failure, and the old
+// file stays the database's unless the structure already names the new one, complete.
+TEST_F(DataCompaction, ASyncTheDiskRefusesIsTheCompactionsError) {
+    Make(true, {kTen}, {{3, 5, 8}});
+    ASSERT_FALSE(HasFatalFailure());
+    kztest::FailEachSyncSpec spec;
+    // A run that left the new file in use: the old one is taken again and the new one goes.
+    spec.prepare = [&] {
+        if (TextOfPString(state.fDataSpec.name) == "Base.KzD") return;
+        ASSERT_EQ(OpenDataFile(state, NewSpec("Base.KzD")), noErr);
+        std::error_code ec;
+        std::filesystem::remove(NewPath(), ec);
+        std::filesystem::remove(folder.Path("Base-compacted.KzR"), ec);
+    };
+    // The old file's live records as numbered there.
+    std::vector<std::pair<int32_t, int32_t>> old;
+    for (int32_t n = 0; n < int32_t(kTen.size()); ++n)
+        if (n != 3 && n != 5 && n != 8) old.push_back({n, kTen[size_t(n)]});
+    spec.operation = [&] { return Compact(Job()) == noErr; };
+    spec.verify = [&](bool failed) {
+        if (!failed) return;
+        if (TextOfPString(state.fDataSpec.name) != "Base.KzD") {
+            EXPECT_EQ(Live(1), ExpectedLive(0));
+            return;
+        }
+        EXPECT_EQ(Live(1), old);
+        EXPECT_EQ(Names(folder.Path(), false).count("Base-compacted.KzD"), 0u);
+        EXPECT_FALSE(HasPrivateFolder(folder.Path()));
+    };
+    EXPECT_GT(kztest::FailEachSync(spec), 0);
+    EXPECT_EQ(Live(1), ExpectedLive(0));
+}
+
 TEST_F(DataCompaction, TheCacheProcessIsPausedWhileTheNewFileIsPrepared) {
     InitScheduler();
     kztest::ScriptedCacheProcess cache;
