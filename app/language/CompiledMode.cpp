@@ -10,6 +10,37 @@ void* gCompiledInterprocessBlock = nullptr;
 int32_t gCompiledInterprocessBlockSize = 0;
 int32_t gCompiledVariableBlockSize = 0;
 
+namespace {
+class NoCompiledVariables final : public ICompiledVariables {};
+NoCompiledVariables gNoCompiledVariables;
+ICompiledVariables* gCompiledVariables = &gNoCompiledVariables;
+} // namespace
+
+bool ICompiledVariables::GetCompiledVariable(int16_t, ConstStr255Param, void*, ValueCell*, uint8_t*,
+                                             int32_t*) {
+    return false;
+}
+
+bool ICompiledVariables::SetCompiledVariable(int16_t, ConstStr255Param, void*, const ValueCell*,
+                                             std::optional<bool>, std::optional<int32_t>) {
+    return false;
+}
+
+bool ICompiledVariables::AssignCompiledVariable(int16_t, ConstStr255Param, void*, const ValueCell*,
+                                                bool, bool, std::optional<bool>,
+                                                std::optional<int32_t>, bool* stored) {
+    if (stored) *stored = false;
+    return false;
+}
+
+void SetCompiledVariables(ICompiledVariables* variables) {
+    gCompiledVariables = variables ? variables : &gNoCompiledVariables;
+}
+
+ICompiledVariables& CompiledVariables() {
+    return *gCompiledVariables;
+}
+
 bool IsCompiledMode() {
     return gCompiledCodeCallback != nullptr;
 }

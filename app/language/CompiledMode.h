@@ -10,6 +10,7 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "toolbox/core/ValueCell.h"
 
@@ -74,6 +75,31 @@ extern int32_t gCompiledInterprocessBlockSize;
 // The size in bytes of the process's compiled-variable area (gCompiledVariableBlock), kept per
 // process. A reference whose offset does not fall inside its area names no variable.
 extern int32_t gCompiledVariableBlockSize;
+
+// The compiled code's own variables: the process variables in a process's compiled-variable
+// block and the interprocess ones in the interprocess block. The variable operations ask it
+// first, while the database runs compiled, for scopes 1 and 2 of tables that no context keeps
+// of its own. Each answers whether it handled the variable; the default handles none.
+class ICompiledVariables {
+public:
+    virtual bool GetCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
+                                     ValueCell* out, uint8_t* mark, int32_t* stamp);
+    virtual bool SetCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
+                                     const ValueCell* cell, std::optional<bool> mark,
+                                     std::optional<int32_t> stamp);
+    // Converts the cell into the variable's kind; `stored` says whether that succeeded and the
+    // variable took it.
+    virtual bool AssignCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
+                                        const ValueCell* cell, bool convert, bool force,
+                                        std::optional<bool> mark, std::optional<int32_t> stamp,
+                                        bool* stored);
+
+protected:
+    ~ICompiledVariables() = default;
+};
+// Null puts the default back. The object must outlive its installation.
+void SetCompiledVariables(ICompiledVariables* variables);
+ICompiledVariables& CompiledVariables();
 
 bool IsCompiledMode();
 // Sets the request code and calls the callback with the block; nothing without a callback.

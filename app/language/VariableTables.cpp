@@ -403,6 +403,23 @@ VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope) {
     return nullptr;
 }
 
+namespace {
+
+// The compiled-variable block that the compiled code is asked with for the scope, or null when
+// it is not asked: interpreted, the local scope, or a context that keeps the scope's table of
+// its own.
+void* CompiledBlockFor(IVariableContext* context, int16_t scope) {
+    if (!IsCompiledMode()) return nullptr;
+    if (scope != kVariableScopeProcess && scope != kVariableScopeInterprocess) return nullptr;
+    if (context && context->OwnVariableTable(scope)) return nullptr;
+    if (scope == kVariableScopeInterprocess) return gCompiledInterprocessBlock;
+    if (!context) return gCompiledVariableBlock;
+    const int16_t slot = context->OwnerFiberSlot();
+    return slot == GetCurrentProcessSlot() ? gCompiledVariableBlock : GetProcessVariableBlock(slot);
+}
+
+} // namespace
+
 bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name, ValueCell* out,
                  uint8_t* declared, uint8_t* mark, int32_t* stamp) {
     Undefined(out);
@@ -410,6 +427,12 @@ bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name
     if (mark) *mark = 0;
     if (stamp) *stamp = 0;
     if (!name || name[0] == 0) return false;
+    if (void* block = CompiledBlockFor(context, scope)) {
+        if (CompiledVariables().GetCompiledVariable(scope, name, block, out, mark, stamp)) {
+            if (declared) *declared = 1;
+            return true;
+        }
+    }
     VKzVariables* table = GetVariableTable(context, scope);
     return table && GetTableVariableValue(*table, name, out, declared, mark, stamp);
 }
@@ -417,6 +440,10 @@ bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name
 bool SetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name,
                  const ValueCell* cell, std::optional<bool> mark, std::optional<int32_t> stamp) {
     if (!name || name[0] == 0) return false;
+    if (void* block = CompiledBlockFor(context, scope)) {
+        if (CompiledVariables().SetCompiledVariable(scope, name, block, cell, mark, stamp))
+            return true;
+    }
     VKzVariables* table = GetVariableTable(context, scope);
     return table && FindOrCreateVariable(*table, name, cell, mark, stamp);
 }
@@ -425,6 +452,12 @@ bool AssignVariableInScope(IVariableContext* context, int16_t scope, ConstStr255
                            const ValueCell* cell, bool convert, bool force,
                            std::optional<bool> mark, std::optional<int32_t> stamp) {
     if (!name || name[0] == 0) return false;
+    if (void* block = CompiledBlockFor(context, scope)) {
+        bool stored = false;
+        if (CompiledVariables().AssignCompiledVariable(scope, name, block, cell, convert, force,
+                                                       mark, stamp, &stored))
+            return stored;
+    }
     VKzVariables* table = GetVariableTable(context, scope);
     return table && AssignVariable(*table, name, cell, convert, force, mark, stamp);
 }

@@ -91,7 +91,11 @@ VKzVariables* GetVariableTable(int16_t scope);
 VKzVariables* GetVariableTable(IVariableContext* context, int16_t scope);
 
 // Reads the variable: an undefined cell, 0 outputs and false for an empty name, a missing
-// variable or a scope without a table. Outputs may be null.
+// variable or a scope without a table. Outputs may be null. While the database runs compiled,
+// process and interprocess variables are asked of the compiled code first (CompiledMode.h),
+// with the block of the context's process (or the running one's), unless the context keeps the
+// scope's table of its own; a variable it handles is the answer (declared: 1). The stores below
+// ask it the same way.
 bool GetVariable(IVariableContext* context, int16_t scope, ConstStr255Param name, ValueCell* out,
                  uint8_t* declared = nullptr, uint8_t* mark = nullptr, int32_t* stamp = nullptr);
 // Stores the cell unchanged (the variable takes its kind), creating the variable when needed.

@@ -4,7 +4,9 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FailEachStep.h"
@@ -589,6 +591,122 @@ TEST_F(VariableScopesTest, AContextNamesItsOwnTablesFirst) {
     EXPECT_EQ(own, 5);
     EXPECT_EQ(fromProcess, 6);
     EXPECT_EQ(local, -1);
+}
+
+// The compiled code's own variables as a stand-in keeps them: one variable "CV" per block, which
+// it converts nothing into; it notes the scope and block of each request.
+class FakeCompiledVariables final : public ICompiledVariables {
+public:
+    bool GetCompiledVariable(int16_t scope, ConstStr255Param name, void* block, ValueCell* out,
+                             uint8_t*, int32_t*) override {
+        asked.push_back({scope, block});
+        if (!Mine(name)) return false;
+        if (out) *out = Long(values[block]);
+        return true;
+    }
+    bool SetCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
+                             const ValueCell* cell, std::optional<bool>,
+                             std::optional<int32_t>) override {
+        asked.push_back({scope, block});
+        if (!Mine(name)) return false;
+        if (cell && cell->fType == K::kLongint) values[block] = cell->uValue.fLongint;
+        return true;
+    }
+    bool AssignCompiledVariable(int16_t scope, ConstStr255Param name, void* block,
+                                const ValueCell* cell, bool, bool, std::optional<bool>,
+                                std::optional<int32_t>, bool* stored) override {
+        asked.push_back({scope, block});
+        *stored = false;
+        if (!Mine(name)) return false;
+        *stored = cell && cell->fType == K::kLongint;
+        if (*stored) values[block] = cell->uValue.fLongint;
+        return true;
+    }
+    static bool Mine(ConstStr255Param name) { return kztest::PascalText(name) == "CV"; }
+    std::vector<std::pair<int16_t, void*>> asked;
+    std::map<void*, int32_t> values;
+};
+
+void NoCompiledCode(void*) {}
+
+// Compiled, the process and interprocess scopes ask the compiled code first, with the running
+// process's block or the interprocess block; what it handles never reaches the tables, what it
+// does not goes on to them. The local scope, a context's own table and interpreted runs never
+// ask it.
+TEST_F(VariableScopesTest, CompiledVariablesAreAskedFirst) {
+    FakeCompiledVariables compiled;
+    int32_t area[2] = {0, 0};
+    bool checked = false;
+    ASSERT_GT(
+        kztest::StartScriptedProcess(
+            "compiled",
+            [&] {
+                SetCompiledVariables(&compiled);
+                gCompiledCodeCallback = NoCompiledCode;
+                gCompiledVariableBlock = &area[0];
+                gCompiledInterprocessBlock = &area[1];
+                const ValueCell seven = Long(7), eight = Long(8), nine = Long(9);
+                EXPECT_TRUE(SetVariable(nullptr, 1, PStr("CV"), &seven));
+                EXPECT_TRUE(SetVariable(nullptr, 2, PStr("CV"), &eight));
+                uint8_t declared = 0;
+                ValueCell out{};
+                EXPECT_TRUE(GetVariable(nullptr, 1, PStr("CV"), &out, &declared));
+                EXPECT_EQ(declared, 1);
+                EXPECT_EQ(+out.uValue.fLongint, 7);
+                EXPECT_EQ(ReadLong(nullptr, 2, "CV"), 8);
+                EXPECT_GE(compiled.asked.size(), 2u);
+                if (compiled.asked.size() >= 2) {
+                    EXPECT_EQ(compiled.asked[0], (std::pair<int16_t, void*>{1, &area[0]}));
+                    EXPECT_EQ(compiled.asked[1], (std::pair<int16_t, void*>{2, &area[1]}));
+                }
+                // Handled by the compiled code: the tables never saw it.
+                EXPECT_EQ(FindVariable(*gCurrentProcessRecord->processVariables, PStr("CV")),
+                          nullptr);
+                EXPECT_EQ(FindVariable(*gInterprocessVariables, PStr("CV")), nullptr);
+                // A kind the compiled variable does not take: handled, not stored.
+                const ValueCell real = [] {
+                    ValueCell c{};
+                    c.fType = K::kReal;
+                    c.uValue.fReal = 1.5;
+                    return c;
+                }();
+                EXPECT_FALSE(AssignVariableInScope(nullptr, 1, PStr("CV"), &real, true, false));
+                EXPECT_TRUE(AssignVariableInScope(nullptr, 1, PStr("CV"), &nine, true, false));
+                EXPECT_EQ(ReadLong(nullptr, 1, "CV"), 9);
+                // Other names go on to the tables.
+                EXPECT_TRUE(SetVariable(nullptr, 1, PStr("plain"), &seven));
+                EXPECT_NE(FindVariable(*gCurrentProcessRecord->processVariables, PStr("plain")),
+                          nullptr);
+                // Never asked: the local scope, a context's own table, interpreted.
+                const size_t before = compiled.asked.size();
+                ReadLong(nullptr, 0, "CV");
+                OwnTableContext context;
+                context.fTable = new VKzVariables;
+                context.fSlot = GetCurrentProcessSlot();
+                EXPECT_EQ(ReadLong(&context, 1, "CV"), -1);
+                context.fTable->Release();
+                gCompiledCodeCallback = nullptr;
+                EXPECT_EQ(ReadLong(nullptr, 1, "CV"), -1);
+                EXPECT_EQ(compiled.asked.size(), before);
+                // A context of the running process asks with the running block.
+                gCompiledCodeCallback = NoCompiledCode;
+                OwnTableContext shared;
+                shared.fSlot = GetCurrentProcessSlot();
+                EXPECT_EQ(ReadLong(&shared, 1, "CV"), 9);
+                EXPECT_FALSE(compiled.asked.empty());
+                if (!compiled.asked.empty()) {
+                    EXPECT_EQ(compiled.asked.back(), (std::pair<int16_t, void*>{1, &area[0]}));
+                }
+                gCompiledCodeCallback = nullptr;
+                gCompiledVariableBlock = nullptr;
+                gCompiledInterprocessBlock = nullptr;
+                SetCompiledVariables(nullptr);
+                checked = true;
+                return false;
+            }),
+        0);
+    kztest::RunPassesUntil([] { return gLiveProcessCount == 0; });
+    EXPECT_TRUE(checked);
 }
 
 // --- compiled variable references ---
