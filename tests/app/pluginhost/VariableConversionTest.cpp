@@ -432,9 +432,12 @@ TEST(PointerConversion, ForgedAndOddBlocksAreHeldToTheirHandles) {
         ASSERT_TRUE(BlockHandleToPointer(reinterpret_cast<PA_Handle>(h), 0x0801, pointer));
         const PointerBlock& got = pointer.GetBlock();
         EXPECT_EQ(+got.fClass, +row.block.fClass);
-        if (row.expectedLength >= 0) EXPECT_EQ(+got.uValue.fVariable.fName[0], row.expectedLength);
-        if (row.expectedSubTables >= 0)
+        if (row.expectedLength >= 0) {
+            EXPECT_EQ(+got.uValue.fVariable.fName[0], row.expectedLength);
+        }
+        if (row.expectedSubTables >= 0) {
             EXPECT_EQ(+got.uValue.fTableField.fNbSubTables, row.expectedSubTables);
+        }
         DisposeHandle(h);
     }
 

@@ -263,8 +263,8 @@ TEST_F(MainLoop, TheStartUpSetsTheStandardColoursFontsAndAppearance) {
 
 // A look handler that the memory cannot hold ends the run with the memory error and 1 before
 // the start-up goes on: no process is made and no database opened; the teardown still runs.
-// The failing allocation is found by failing, one run at a time, those just past the ones a
-// start-up up to the look table takes.
+// The failing allocation is found by failing, one run at a time, those past the ones a start-up
+// up to the look table takes (how many lie between depends on the paths and the environment).
 TEST_F(MainLoop, ALookHandlerThatCannotBeMadeEndsTheRunWith1) {
     fMaintenance.step = [] { return true; };
     ASSERT_EQ(Run(), 0); // a whole run first: what a process keeps is then made
@@ -275,7 +275,7 @@ TEST_F(MainLoop, ALookHandlerThatCannotBeMadeEndsTheRunWith1) {
     const long before = kzplat::StepsCounted(kzplat::StepKind::Allocation);
     DestroyProcessWideState();
     bool ended = false;
-    for (long step = before + 1; step <= before + 12 && !ended; ++step) {
+    for (long step = before + 1; step <= before + 400 && !ended; ++step) {
         fDatabase.opens = 0;
         fMaintenance.cycles.clear();
         kzplat::FailStep(kzplat::StepKind::Allocation, step);
