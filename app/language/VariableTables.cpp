@@ -117,7 +117,7 @@ void WriteRecordCell(Handle record, const ValueCell& cell) {
 }
 
 // Equal values for the change stamp; texts, pictures, arrays and the like always changed.
-bool SameValue(const ValueCell& a, const ValueCell& b) {
+bool CompareValueCells(const ValueCell& a, const ValueCell& b) {
     if (a.fType != b.fType) return false;
     const auto& x = a.uValue;
     const auto& y = b.uValue;
@@ -247,7 +247,7 @@ bool StoreVariableValue(Handle record, const ValueCell* cell, bool force, std::o
     }
     if (stamp)
         SetRecordStamp(record, *stamp);
-    else if (markChanges || force || !SameValue(old, *cell))
+    else if (markChanges || force || !CompareValueCells(old, *cell))
         SetRecordStamp(record, RecordStamp(record) + 1);
     if (markChanges) *RecordFlags(record) ^= kVariableMarkBit;
     WriteRecordCell(record, *cell);
@@ -477,24 +477,28 @@ void SetErrorVariable(int32_t code) {
     StoreLongKeepingKind(kVariableScopeProcess, kErrorVariable, code);
 }
 
-void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t code) {
-    ValueCell cell{};
-    GetVariableValueByName(scope, name, &cell);
+void LongToValue(ValueCell& cell, int32_t value) {
     switch (cell.fType) {
     case K::kLongint:
-        cell.uValue.fLongint = code;
+        cell.uValue.fLongint = value;
         break;
     case K::kInteger64:
         cell.uValue.fInteger64 = CellInteger64{0, 0};
         break;
     default:
-        // The read shares the variable's handles: the old value goes before the new kind.
+        // The cell may share a variable's handles: the old value goes before the new kind.
         DisposeValue(cell);
         cell.fType = K::kReal;
         cell.fFiller = 0;
-        cell.uValue.fReal = code;
+        cell.uValue.fReal = value;
         break;
     }
+}
+
+void StoreLongKeepingKind(int16_t scope, ConstStr255Param name, int32_t code) {
+    ValueCell cell{};
+    GetVariableValueByName(scope, name, &cell);
+    LongToValue(cell, code);
     SetVariableValueByName(scope, name, &cell);
 }
 
