@@ -221,6 +221,25 @@ void InvalWindowRect(WindowRef window, const Rect* bounds) {
     DisposeRgn(r);
 }
 
+void ValidWindowRect(WindowRef window, const Rect* bounds) {
+    Extras* e = Of(window);
+    if (!e || !bounds || !kzplat::windows::UpdatePending(window)) return;
+    if (e->wholeContent) {
+        if (!e->update) e->update = NewRgn();
+        if (!e->update) return;
+        Rect content{};
+        GetWindowPortBounds(window, &content);
+        RectRgn(e->update, &content);
+        e->wholeContent = false;
+    }
+    if (!e->update) return;
+    RgnHandle r = NewRgn();
+    if (!r) return;
+    RectRgn(r, bounds);
+    DiffRgn(e->update, r, e->update);
+    DisposeRgn(r);
+}
+
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn) {
     if (!IsValidWindowPtr(window)) return kErrInvalidWindowRef;
     if (!ioWinRgn) return paramErr;

@@ -183,6 +183,9 @@ void SetWRefCon(WindowRef window, int32_t data);
 // content drawn.
 void InvalWindowRgn(WindowRef window, RgnHandle region);
 void InvalWindowRect(WindowRef window, const Rect* bounds);
+// Takes the rectangle (local) out of the pending update region; calls on a window that is not
+// live, or without a rectangle, are ignored.
+void ValidWindowRect(WindowRef window, const Rect* bounds);
 // The content, structure or update region in global coordinates.
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn);
 // The window port's bounds (local: (0, 0) at the content's top-left).
