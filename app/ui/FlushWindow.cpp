@@ -1,7 +1,6 @@
 #include "ui/FlushWindow.h"
 
-#include <kzmac/QDDevices.h>
-
+#include "drawing/quickdraw/ScreenMetrics.h"
 #include "storage/services/StorageServices.h"
 
 namespace {
@@ -15,14 +14,6 @@ public:
 HeadlessFlushWindow gFlushWindow;
 
 } // namespace
-
-void GetUsableMainScreenRect(Rect* usable) {
-    GDHandle device = GetMainDevice();
-    Rect r = {0, 0, 768, 1024};
-    if (device && *device) r = (*device)->gdRect;
-    r.top = static_cast<int16_t>(r.top + GetMBarHeight());
-    *usable = r;
-}
 
 Rect FlushWindowRect(int16_t width, int16_t height) {
     Rect usable;

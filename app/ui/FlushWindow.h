@@ -9,10 +9,8 @@
 constexpr int16_t kFlushWindowPicture = 4424;
 constexpr int16_t kFlushWindowMargin = 5;
 
-// The main screen's rectangle without the menu bar (and the Dock, which a headless run lacks).
-void GetUsableMainScreenRect(Rect* usable);
 // The window's rectangle for a picture of width x height: 5 pixels from the left and bottom of
-// the usable main screen, as large as the picture plus 5.
+// the usable main screen (GetUsableMainScreenRect), as large as the picture plus 5.
 Rect FlushWindowRect(int16_t width, int16_t height);
 
 // Installs the least form as the storage engine's flush window; the removal puts the default

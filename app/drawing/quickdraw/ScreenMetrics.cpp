@@ -2,6 +2,9 @@
 
 #include <kzmac/Appearance.h>
 #include <kzmac/Gestalt.h>
+#include <kzmac/QDDevices.h>
+
+#include "shell/windows/ToolBarKz.h"
 
 namespace {
 
@@ -41,4 +44,17 @@ int16_t GetScrollBarWidth() {
     if (gAppearance11 && GetThemeMetric(kThemeMetricScrollBarWidth, &width) != noErr)
         width = kClassicScrollBarWidth;
     return static_cast<int16_t>(width);
+}
+
+int32_t GetUsableMainScreenRect(Rect* usable) {
+    GDHandle device = GetMainDevice();
+    Rect r{};
+    if (device && *device) r = (*device)->gdRect;
+    int32_t added = 0;
+    if (gToolBar) {
+        added = gToolBar->GetHeight(-1);
+        r.top = static_cast<int16_t>(r.top + added);
+    }
+    *usable = r;
+    return added;
 }

@@ -1,6 +1,8 @@
-// The Appearance Manager's version as the start-up keeps it, and the scroll-bar width that
-// follows from it.
+// The Appearance Manager's version as the start-up keeps it, the scroll-bar width that follows
+// from it, and the usable main screen.
 #pragma once
+
+#include <kzmac/QuickDraw.h>
 
 #include <cstdint>
 
@@ -20,3 +22,8 @@ void ForgetAppearanceVersion();
 
 // 16, or the theme's scroll-bar width with the Appearance Manager 1.1 or later.
 int16_t GetScrollBarWidth();
+
+// The main screen device's bounds with the top moved down by the application tool bar's height
+// (its current kind) while the tool bar exists; answers the height added, 0 without a tool bar.
+// Without a main device the rectangle is empty.
+int32_t GetUsableMainScreenRect(Rect* usable);

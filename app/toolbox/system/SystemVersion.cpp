@@ -19,6 +19,10 @@ int32_t GetSystemVersion() {
     return sSystemVersion;
 }
 
+void ForgetSystemVersion() {
+    sSystemVersion = 0;
+}
+
 int32_t ComputeSystemVersion() {
     int32_t major = 0, minor = 0, patch = 0;
     if (Gestalt(kGestaltMajor, &major) != noErr || Gestalt(kGestaltMinor, &minor) != noErr) {

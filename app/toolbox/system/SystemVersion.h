@@ -7,3 +7,6 @@
 int32_t GetSystemVersion();
 // The same answer asked of the system again, without the cache.
 int32_t ComputeSystemVersion();
+// Drops the kept answer, so that the next GetSystemVersion asks the system again (after the
+// system's version was changed under a running program).
+void ForgetSystemVersion();

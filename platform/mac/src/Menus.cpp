@@ -1,21 +1,29 @@
-// The Menu Manager's menus: live registry, items and the menu list.
+// The Menu Manager's menus: live registry with reference counts, items, the root menu that is
+// the menu bar, the submenu list and the application menu.
 #include <kzmac/LowAlloc.h>
 #include <kzmac/Menus.h>
+#include <kzmac/Test.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+struct MenuState;
+
 struct MenuItem {
     std::string text;
     CharParameter cmd = 0;
     MenuID hierID = 0;
+    // A submenu given by reference; the item holds one reference to it.
+    MenuState* submenu = nullptr;
+    MenuCommand command = 0;
     uint8_t mark = 0;
     uint8_t icon = 0;
     uint8_t style = 0;
@@ -26,11 +34,16 @@ constexpr size_t kMenuBlockSize = 16;
 
 struct MenuState {
     void* self = nullptr;
+    int32_t refCount = 1;
     MenuID id = 0;
     std::string title;
     std::vector<MenuItem> items;
     int16_t font = 0;
     uint16_t size = 0;
+    bool enabled = true;
+    // While the menu is a root menu: its submenu list (menus inserted with hierMenu, not
+    // counted; a freed menu leaves every list).
+    std::vector<MenuState*> hierList;
 };
 
 // Each menu's address is a block of the low arena; its state lives here, in ordinary memory.
@@ -43,14 +56,55 @@ MenuRef AsMenu(MenuState* m) {
     return static_cast<MenuRef>(m->self);
 }
 
-// The menu bar's menus, then the submenu list.
-std::vector<MenuState*> gMenuBar;
-std::vector<MenuState*> gSubmenus;
+// The system's two menus take their addresses from here, so that they exist without taking an
+// arena block (the arena's counts stay those of the program's own menus).
+unsigned char gSystemMenuTokens[2];
+
+MenuState* gRoot = nullptr;
+MenuState* gApplicationMenu = nullptr;
 MenuID gHilitedMenu = 0;
+size_t gDrawCount = 0;
+size_t gInvalCount = 0;
 
 MenuState* Live(MenuRef menu) {
+    if (!menu) return nullptr;
     auto it = LiveMenus().find(menu);
-    return menu && it != LiveMenus().end() ? it->second.get() : nullptr;
+    return it != LiveMenus().end() ? it->second.get() : nullptr;
+}
+
+MenuState* Register(void* block, MenuID id, const std::string& title) {
+    auto m = std::make_unique<MenuState>();
+    m->self = block;
+    m->id = id;
+    m->title = title;
+    MenuState* raw = m.get();
+    LiveMenus()[block] = std::move(m);
+    return raw;
+}
+
+MenuState* Root() {
+    if (!gRoot) gRoot = Register(&gSystemMenuTokens[0], 0, "");
+    return gRoot;
+}
+
+void AddAppItem(MenuState* m, const char* text, MenuCommand command, CharParameter key,
+                bool enabled) {
+    MenuItem item;
+    item.text = text;
+    item.command = command;
+    item.cmd = key;
+    item.enabled = enabled;
+    m->items.push_back(item);
+}
+
+MenuState* ApplicationMenu() {
+    if (!gApplicationMenu) {
+        gApplicationMenu = Register(&gSystemMenuTokens[1], 0, "");
+        AddAppItem(gApplicationMenu, "About", kHICommandAbout, 0, true);
+        AddAppItem(gApplicationMenu, "Preferences\xC9", kHICommandPreferences, 0, false);
+        AddAppItem(gApplicationMenu, "Quit", kHICommandQuit, 'Q', true);
+    }
+    return gApplicationMenu;
 }
 
 MenuItem* ItemOf(MenuRef menu, MenuItemIndex item) {
@@ -59,16 +113,112 @@ MenuItem* ItemOf(MenuRef menu, MenuItemIndex item) {
     return &m->items[item - 1u];
 }
 
-void Unlist(MenuState* m) {
-    std::erase(gMenuBar, m);
-    std::erase(gSubmenus, m);
+void Release(MenuState* m);
+
+// Drops the item's submenu reference (the item keeps its text and place).
+void DropSubmenu(MenuItem& item) {
+    MenuState* sub = item.submenu;
+    item.submenu = nullptr;
+    if (sub) Release(sub);
 }
 
-void FreeMenu(MenuState* m) {
-    Unlist(m);
-    void* block = m->self;
-    LiveMenus().erase(block);
-    KzLowFree(block);
+// Frees the menu and gives up the references its items held, without recursion: a chain of
+// submenus may be long.
+void Release(MenuState* first) {
+    std::vector<MenuState*> pending{first};
+    while (!pending.empty()) {
+        MenuState* m = pending.back();
+        pending.pop_back();
+        if (--m->refCount > 0) continue;
+        for (MenuItem& item : m->items)
+            if (item.submenu) pending.push_back(item.submenu);
+        for (auto& [block, other] : LiveMenus())
+            std::erase(other->hierList, m);
+        if (m == gRoot) gRoot = nullptr;
+        if (m == gApplicationMenu) gApplicationMenu = nullptr;
+        void* block = m->self;
+        LiveMenus().erase(block); // m is gone from here on
+        KzLowFree(block);         // the system's tokens are not arena blocks and are ignored
+    }
+}
+
+// The root's items whose submenu is m leave the root.
+void TakeOutOfRoot(MenuState* m) {
+    if (!gRoot) return;
+    std::vector<MenuState*> dropped;
+    std::erase_if(gRoot->items, [&](const MenuItem& item) {
+        if (item.submenu != m) return false;
+        dropped.push_back(item.submenu);
+        return true;
+    });
+    for (MenuState* d : dropped)
+        Release(d);
+}
+
+// The bar's menu of that id: the first item of the root menu whose submenu has it.
+MenuState* BarMenu(MenuID id) {
+    if (!gRoot) return nullptr;
+    for (const MenuItem& item : gRoot->items)
+        if (item.submenu && item.submenu->id == id) return item.submenu;
+    return nullptr;
+}
+
+MenuState* SubmenuOf(const MenuItem& item) {
+    if (item.submenu) return item.submenu;
+    if (item.cmd == hMenuCmd && item.hierID != 0) return Live(GetMenuHandle(item.hierID));
+    return nullptr;
+}
+
+// The items with the command, in the order of a depth-first walk from the menu (each menu
+// visited once, so a menu that lists itself ends the walk).
+bool FindCommand(MenuState* start, MenuCommand command, uint32_t& index, MenuState** outMenu,
+                 MenuItemIndex* outItem) {
+    std::set<MenuState*> seen;
+    struct Frame {
+        MenuState* menu;
+        size_t next;
+    };
+    std::vector<Frame> stack{{start, 0}};
+    seen.insert(start);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.menu->items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t i = f.next++;
+        MenuState* menu = f.menu;
+        const MenuItem& item = menu->items[i];
+        if (command != 0 && item.command == command && --index == 0) {
+            *outMenu = menu;
+            *outItem = static_cast<MenuItemIndex>(i + 1);
+            return true;
+        }
+        MenuState* sub = SubmenuOf(item);
+        if (sub && seen.insert(sub).second) stack.push_back({sub, 0});
+    }
+    return false;
+}
+
+bool LocateCommand(MenuRef menu, MenuCommand command, uint32_t index, MenuState** outMenu,
+                   MenuItemIndex* outItem) {
+    if (index < 1) return false;
+    if (menu) {
+        MenuState* m = Live(menu);
+        return m && FindCommand(m, command, index, outMenu, outItem);
+    }
+    return FindCommand(ApplicationMenu(), command, index, outMenu, outItem) ||
+           FindCommand(Root(), command, index, outMenu, outItem);
+}
+
+std::string FromPString(ConstStr255Param s) {
+    return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
+}
+
+void ToPString(const std::string& text, Str255 out) {
+    const size_t n = std::min<size_t>(text.size(), 255);
+    out[0] = static_cast<uint8_t>(n);
+    std::memcpy(out + 1, text.data(), n);
 }
 
 // One item of AppendMenu's data, its metacharacters taken out.
@@ -107,60 +257,122 @@ MenuItem ParseItem(const std::string& spec) {
 
 } // namespace
 
-namespace kzplat::menus {
+namespace kzplat {
+
+size_t MenuBarDrawCount() {
+    return gDrawCount;
+}
+
+size_t MenuBarInvalCount() {
+    return gInvalCount;
+}
+
+int16_t HilitedMenuID() {
+    return gHilitedMenu;
+}
+
+namespace menus {
 
 void Reset() {
     for (auto& [block, state] : LiveMenus())
         KzLowFree(const_cast<void*>(block));
     LiveMenus().clear();
-    gMenuBar.clear();
-    gSubmenus.clear();
+    gRoot = nullptr;
+    gApplicationMenu = nullptr;
+    gHilitedMenu = 0;
+    gDrawCount = 0;
+    gInvalCount = 0;
 }
 
-} // namespace kzplat::menus
+} // namespace menus
+} // namespace kzplat
 
 extern "C" {
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
     void* block = KzLowAlloc(kMenuBlockSize);
     if (!block) return nullptr;
-    auto m = std::make_unique<MenuState>();
-    m->self = block;
-    m->id = menuID;
-    if (menuTitle) m->title.assign(reinterpret_cast<const char*>(menuTitle + 1), menuTitle[0]);
-    LiveMenus()[block] = std::move(m);
-    return static_cast<MenuRef>(block);
+    return AsMenu(Register(block, menuID, FromPString(menuTitle)));
 }
 
 void DisposeMenu(MenuRef menu) {
-    if (MenuState* m = Live(menu)) FreeMenu(m);
+    MenuState* m = Live(menu);
+    if (!m) return;
+    if (gRoot) std::erase(gRoot->hierList, m);
+    if (m != gRoot && m != gApplicationMenu) {
+        // Keep m alive while its root items go, then give up the caller's reference.
+        ++m->refCount;
+        TakeOutOfRoot(m);
+        --m->refCount;
+    }
+    Release(m);
 }
 
 Boolean IsValidMenu(MenuRef menu) {
     return Live(menu) != nullptr;
 }
 
+OSStatus RetainMenu(MenuRef menu) {
+    MenuState* m = Live(menu);
+    if (!m) return menuInvalidErr;
+    ++m->refCount;
+    return noErr;
+}
+
+OSStatus ReleaseMenu(MenuRef menu) {
+    MenuState* m = Live(menu);
+    if (!m) return menuInvalidErr;
+    Release(m);
+    return noErr;
+}
+
+int32_t GetMenuRetainCount(MenuRef menu) {
+    MenuState* m = Live(menu);
+    return m ? m->refCount : 0;
+}
+
 void InsertMenu(MenuRef menu, MenuID beforeID) {
     MenuState* m = Live(menu);
-    if (!m || GetMenuHandle(m->id)) return;
+    if (!m || m == gRoot || GetMenuHandle(m->id)) return;
+    MenuState* root = Root();
     if (beforeID == hierMenu) {
-        gSubmenus.push_back(m);
+        root->hierList.push_back(m);
         return;
     }
-    auto at = std::find_if(gMenuBar.begin(), gMenuBar.end(),
-                           [&](MenuState* other) { return other->id == beforeID; });
-    gMenuBar.insert(at, m);
+    MenuItem item;
+    item.text = m->title;
+    item.submenu = m;
+    ++m->refCount;
+    auto at = std::find_if(root->items.begin(), root->items.end(), [&](const MenuItem& other) {
+        return other.submenu && other.submenu->id == beforeID;
+    });
+    root->items.insert(at, item);
 }
 
 void DeleteMenu(MenuID menuID) {
-    if (MenuState* m = Live(GetMenuHandle(menuID))) Unlist(m);
+    MenuState* m = Live(GetMenuHandle(menuID));
+    if (!m) return;
+    if (std::find(gRoot->hierList.begin(), gRoot->hierList.end(), m) != gRoot->hierList.end()) {
+        std::erase(gRoot->hierList, m);
+        return;
+    }
+    TakeOutOfRoot(m);
+}
+
+void ClearMenuBar() {
+    if (!gRoot) return;
+    std::vector<MenuItem> items;
+    items.swap(gRoot->items);
+    for (MenuItem& item : items)
+        DropSubmenu(item);
 }
 
 MenuRef GetMenuHandle(MenuID menuID) {
-    for (const auto* list : {&gSubmenus, &gMenuBar})
-        for (MenuState* m : *list)
-            if (m->id == menuID) return AsMenu(m);
-    return nullptr;
+    if (!gRoot) return nullptr;
+    for (MenuState* m : gRoot->hierList)
+        if (m->id == menuID) return AsMenu(m);
+    MenuState* m = BarMenu(menuID);
+    return m ? AsMenu(m) : nullptr;
 }
 
 MenuID GetMenuID(MenuRef menu) {
@@ -168,10 +380,62 @@ MenuID GetMenuID(MenuRef menu) {
     return m ? m->id : 0;
 }
 
+MenuRef AcquireRootMenu() {
+    MenuState* root = Root();
+    ++root->refCount;
+    return AsMenu(root);
+}
+
+OSStatus SetRootMenu(MenuRef menu) {
+    MenuState* m = Live(menu);
+    if (!m) return menuInvalidErr;
+    if (m != Root()) {
+        ++m->refCount;
+        MenuState* old = gRoot;
+        gRoot = m;
+        Release(old);
+    }
+    ++gDrawCount;
+    return noErr;
+}
+
+OSStatus DuplicateMenu(MenuRef inSourceMenu, MenuRef* outMenu) {
+    if (!outMenu) return paramErr;
+    *outMenu = nullptr;
+    MenuState* source = Live(inSourceMenu);
+    if (!source) return menuInvalidErr;
+    void* block = KzLowAlloc(kMenuBlockSize);
+    if (!block) return memFullErr;
+    MenuState* copy = Register(block, source->id, source->title);
+    copy->items = source->items;
+    copy->font = source->font;
+    copy->size = source->size;
+    copy->enabled = source->enabled;
+    copy->hierList = source->hierList;
+    for (MenuItem& item : copy->items)
+        if (item.submenu) ++item.submenu->refCount;
+    *outMenu = AsMenu(copy);
+    return noErr;
+}
+
+StringPtr GetMenuTitle(MenuRef menu, Str255 title) {
+    if (!title) return title;
+    title[0] = 0;
+    if (MenuState* m = Live(menu)) ToPString(m->title, title);
+    return title;
+}
+
+OSStatus SetMenuTitle(MenuRef menu, ConstStr255Param title) {
+    MenuState* m = Live(menu);
+    if (!m) return menuInvalidErr;
+    m->title = FromPString(title);
+    return noErr;
+}
+
 void AppendMenu(MenuRef menu, ConstStr255Param data) {
     MenuState* m = Live(menu);
     if (!m || !data || data[0] == 0) return;
-    const std::string all(reinterpret_cast<const char*>(data + 1), data[0]);
+    const std::string all = FromPString(data);
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find_first_of(";\r", start);
@@ -186,20 +450,42 @@ uint16_t CountMenuItems(MenuRef menu) {
     return m ? static_cast<uint16_t>(m->items.size()) : 0;
 }
 
+OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem) {
+    MenuState* m = Live(menu);
+    if (!m) return menuInvalidErr;
+    if (m->items.size() >= 0xFFFF) return paramErr;
+    MenuItem item;
+    item.text = FromPString(inString);
+    const size_t at = std::min<size_t>(afterItem, m->items.size());
+    m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+    return noErr;
+}
+
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
+    MenuState* m = Live(menu);
+    if (!m || !ItemOf(menu, item)) return;
+    MenuItem gone = m->items[item - 1u];
+    m->items.erase(m->items.begin() + (item - 1));
+    DropSubmenu(gone);
+}
+
 void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 itemString) {
     if (!itemString) return;
     itemString[0] = 0;
-    const MenuItem* it = ItemOf(menu, item);
-    if (!it) return;
-    const size_t n = std::min<size_t>(it->text.size(), 255);
-    itemString[0] = static_cast<uint8_t>(n);
-    std::memcpy(itemString + 1, it->text.data(), n);
+    if (const MenuItem* it = ItemOf(menu, item)) ToPString(it->text, itemString);
+}
+
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, ConstStr255Param itemString) {
+    if (MenuItem* it = ItemOf(menu, item)) it->text = FromPString(itemString);
 }
 
 void SetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter cmdChar) {
     if (MenuItem* it = ItemOf(menu, item)) {
         it->cmd = static_cast<CharParameter>(cmdChar & 0xFF);
-        if (it->cmd != hMenuCmd) it->hierID = 0;
+        if (it->cmd != hMenuCmd) {
+            it->hierID = 0;
+            DropSubmenu(*it);
+        }
     }
 }
 
@@ -213,6 +499,7 @@ OSErr SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierID)
     if (!Live(menu)) return menuInvalidErr;
     MenuItem* it = ItemOf(menu, item);
     if (!it) return menuItemNotFoundErr;
+    DropSubmenu(*it);
     it->hierID = hierID;
     it->cmd = hierID ? hMenuCmd : 0;
     return noErr;
@@ -224,8 +511,114 @@ OSErr GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hierID
     if (!Live(menu)) return menuInvalidErr;
     const MenuItem* it = ItemOf(menu, item);
     if (!it) return menuItemNotFoundErr;
-    if (it->cmd == hMenuCmd) *hierID = it->hierID;
+    if (it->submenu)
+        *hierID = it->submenu->id;
+    else if (it->cmd == hMenuCmd)
+        *hierID = it->hierID;
     return noErr;
+}
+
+OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef hierMenu) {
+    if (!Live(menu)) return menuInvalidErr;
+    MenuItem* it = ItemOf(menu, item);
+    if (!it) return menuItemNotFoundErr;
+    MenuState* sub = nullptr;
+    if (hierMenu) {
+        sub = Live(hierMenu);
+        if (!sub) return menuInvalidErr;
+        ++sub->refCount; // before the old one goes: it may be the same menu
+    }
+    MenuItem& target = *it;
+    DropSubmenu(target);
+    target.submenu = sub;
+    target.hierID = 0;
+    target.cmd = sub ? hMenuCmd : 0;
+    return noErr;
+}
+
+OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outHierMenu) {
+    if (!outHierMenu) return paramErr;
+    *outHierMenu = nullptr;
+    if (!Live(menu)) return menuInvalidErr;
+    const MenuItem* it = ItemOf(menu, item);
+    if (!it) return menuItemNotFoundErr;
+    if (MenuState* sub = SubmenuOf(*it)) *outHierMenu = AsMenu(sub);
+    return noErr;
+}
+
+void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (item == 0) {
+        if (MenuState* m = Live(menu)) m->enabled = true;
+    } else if (MenuItem* it = ItemOf(menu, item)) {
+        it->enabled = true;
+    }
+}
+
+void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (item == 0) {
+        if (MenuState* m = Live(menu)) m->enabled = false;
+    } else if (MenuItem* it = ItemOf(menu, item)) {
+        it->enabled = false;
+    }
+}
+
+Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
+    if (item == 0) {
+        const MenuState* m = Live(menu);
+        return m && m->enabled;
+    }
+    const MenuItem* it = ItemOf(menu, item);
+    return it && it->enabled;
+}
+
+OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID) {
+    if (!Live(menu)) return menuInvalidErr;
+    MenuItem* it = ItemOf(menu, item);
+    if (!it) return menuItemNotFoundErr;
+    it->command = commandID;
+    return noErr;
+}
+
+OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID) {
+    if (!outCommandID) return paramErr;
+    *outCommandID = 0;
+    if (!Live(menu)) return menuInvalidErr;
+    const MenuItem* it = ItemOf(menu, item);
+    if (!it) return menuItemNotFoundErr;
+    *outCommandID = it->command;
+    return noErr;
+}
+
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, uint32_t index,
+                                     MenuRef* outMenu, MenuItemIndex* outIndex) {
+    if (outMenu) *outMenu = nullptr;
+    if (outIndex) *outIndex = 0;
+    if (menu && !Live(menu)) return menuInvalidErr;
+    MenuState* found = nullptr;
+    MenuItemIndex item = 0;
+    if (!LocateCommand(menu, commandID, index, &found, &item)) return menuItemNotFoundErr;
+    if (outMenu) *outMenu = AsMenu(found);
+    if (outIndex) *outIndex = item;
+    return noErr;
+}
+
+void EnableMenuCommand(MenuRef menu, MenuCommand commandID) {
+    MenuState* found = nullptr;
+    MenuItemIndex item = 0;
+    if (LocateCommand(menu, commandID, 1, &found, &item)) found->items[item - 1u].enabled = true;
+}
+
+void DisableMenuCommand(MenuRef menu, MenuCommand commandID) {
+    MenuState* found = nullptr;
+    MenuItemIndex item = 0;
+    if (LocateCommand(menu, commandID, 1, &found, &item)) found->items[item - 1u].enabled = false;
+}
+
+Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand commandID) {
+    MenuState* found = nullptr;
+    MenuItemIndex item = 0;
+    return LocateCommand(menu, commandID, 1, &found, &item) && found->enabled &&
+           found->items[item - 1u].enabled;
 }
 
 OSStatus SetMenuFont(MenuRef menu, int16_t inFontID, uint16_t inFontSize) {
@@ -250,10 +643,12 @@ Boolean IsShowContextualMenuClick(const EventRecord* inEvent) {
 
 uint32_t MenuEvent(const EventRecord* inEvent) {
     if (!inEvent || (inEvent->what != keyDown && inEvent->what != autoKey) ||
-        !(inEvent->modifiers & cmdKey))
+        !(inEvent->modifiers & cmdKey) || !gRoot)
         return 0;
     const auto key = static_cast<unsigned char>(inEvent->message & charCodeMask);
-    for (const MenuState* m : gMenuBar) {
+    for (const MenuItem& top : gRoot->items) {
+        const MenuState* m = top.submenu;
+        if (!m || !m->enabled) continue;
         for (size_t i = 0; i < m->items.size(); ++i) {
             const auto cmd = static_cast<unsigned char>(m->items[i].cmd);
             if (cmd < 0x20 || !m->items[i].enabled) continue; // none, or a special mark
@@ -266,6 +661,14 @@ uint32_t MenuEvent(const EventRecord* inEvent) {
 
 void HiliteMenu(MenuID menuID) {
     gHilitedMenu = menuID;
+}
+
+void DrawMenuBar() {
+    ++gDrawCount;
+}
+
+void InvalMenuBar() {
+    ++gInvalCount;
 }
 
 } // extern "C"

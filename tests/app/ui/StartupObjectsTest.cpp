@@ -12,6 +12,7 @@
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VResourceFile.h"
+#include "ui/FlushWindow.h"
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
@@ -175,6 +176,18 @@ TEST_F(BridgeResFile, NoFileWhenTheHostNamesNone) {
     }
     VEngine unserved(nullptr);
     EXPECT_EQ(unserved.GetApplicationResFile(), nullptr);
+}
+
+// The flush window sits 5 pixels from the left and bottom of the usable main screen.
+TEST(FlushWindowPlace, FiveFromTheLeftAndBottomOfTheMainScreen) {
+    const Rect screens[] = {{-20, 100, 580, 900}};
+    kzplat::SetScreens(screens, 1);
+    const Rect r = FlushWindowRect(200, 40);
+    kzplat::SetScreens(nullptr, 0);
+    EXPECT_EQ(r.left, 105);
+    EXPECT_EQ(r.bottom, 575);
+    EXPECT_EQ(r.right, 105 + 200 + 5);
+    EXPECT_EQ(r.top, 575 - 40 - 5);
 }
 
 } // namespace

@@ -121,6 +121,12 @@ size_t VmRegionBytes();
 // The current protection (VM_PROT_…) of the page holding the address; -1 outside every region.
 int VmProtectionAt(const void* address);
 
+// Menu Manager: DrawMenuBar and InvalMenuBar calls since the reset (SetRootMenu draws once),
+// and the menu whose title HiliteMenu highlighted (0: none).
+size_t MenuBarDrawCount();
+size_t MenuBarInvalCount();
+int16_t HilitedMenuID();
+
 // Makes script 1 a two-byte script with the Shift-JIS first-byte ranges, so that the
 // two-byte paths of the text code can be tried.
 void SetTwoByteScript(bool on);

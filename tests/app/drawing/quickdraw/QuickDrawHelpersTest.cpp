@@ -14,6 +14,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "shell/windows/ToolBarKz.h"
 
 namespace {
 
@@ -344,6 +345,32 @@ TEST_F(QuickDrawHelpers, TheScrollBarIsSixteenBelowAppearance11) {
     // Not recorded yet: the start-up has not asked.
     ForgetAppearanceVersion();
     EXPECT_EQ(GetScrollBarWidth(), 16);
+}
+
+TEST_F(QuickDrawHelpers, TheUsableMainScreenIsTheMainDeviceBelowTheToolBar) {
+    const Rect screens[] = {{-20, 100, 580, 900}, {0, -640, 480, 0}};
+    kzplat::SetScreens(screens, 2);
+    Rect usable{1, 1, 1, 1};
+    // No tool bar: the plain bounds of the main device, the menu bar included.
+    EXPECT_EQ(GetUsableMainScreenRect(&usable), 0);
+    EXPECT_EQ(usable.top, -20);
+    EXPECT_EQ(usable.left, 100);
+    EXPECT_EQ(usable.bottom, 580);
+    EXPECT_EQ(usable.right, 900);
+    // A tool bar of no kind adds nothing.
+    gToolBar = new ToolBarKz;
+    ASSERT_NE(gToolBar, nullptr);
+    usable = Rect{1, 1, 1, 1};
+    EXPECT_EQ(GetUsableMainScreenRect(&usable), gToolBar->GetHeight(-1));
+    EXPECT_EQ(usable.top, -20 + gToolBar->GetHeight(-1));
+    EXPECT_EQ(usable.bottom, 580);
+    delete gToolBar;
+    gToolBar = nullptr;
+    kzplat::SetScreens(nullptr, 0);
+    EXPECT_EQ(GetUsableMainScreenRect(&usable), 0);
+    EXPECT_EQ(usable.top, 0);
+    EXPECT_EQ(usable.bottom, 768);
+    EXPECT_EQ(usable.right, 1024);
 }
 
 TEST_F(QuickDrawHelpers, TheClipSaverPutsTheClipBackInItsOwnPort) {
