@@ -11,6 +11,7 @@
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
 #include "ui/VView.h"
+#include "ui/VWindow.h"
 
 namespace {
 
@@ -511,7 +512,8 @@ VPainter* VFrame::GetPainter() {
 }
 
 WindowRef VFrame::GetWindowRef() {
-    return fParent ? fParent->GetWindowRef() : nullptr;
+    VWindow* window = GetWindow();
+    return window ? window->GetWindowRef() : nullptr;
 }
 
 void VFrame::SetLook(int16_t look) {
@@ -668,6 +670,11 @@ int16_t VFrame::GetEffectiveLook() const {
 
 VLookHandler* VFrame::GetLookHandler() const {
     return GetPainterLookHandler(MakeFrameworkLook(GetEffectiveLook()));
+}
+
+bool VFrame::IsAtGrowCorner() {
+    VWindow* window = GetWindow();
+    return window && window->IsGrowCorner(*this);
 }
 
 void VFrame::DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VString* text,

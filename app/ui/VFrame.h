@@ -244,6 +244,8 @@ public:
     VLookHandler* GetLookHandler() const;
     // The look the frame draws with: its own, else the nearest ancestor's, else the default.
     int16_t GetEffectiveLook() const;
+    // The window has a grow box and the frame's bottom-right corner lies at the window's.
+    bool IsAtGrowCorner();
     void DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VString* text,
                         const VRect* rect, void* extra);
     void DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VRect* rect,

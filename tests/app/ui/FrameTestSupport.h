@@ -1,5 +1,5 @@
-// What the frame and view tests share: a root view over a platform window with its own screen
-// painter, that records the messages reaching it; frames that paint a colour, record clicks
+// What the frame, view and window tests share: a root window that records the messages
+// reaching it; frames that paint a colour, record clicks
 // and count their destruction; and the window's pixels and update region.
 #pragma once
 
@@ -11,10 +11,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "CharsetTestSupport.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/ScreenPainters.h"
+#include "toolbox/core/VStringServices.h"
+#include "toolbox/system/IntlStringServices.h"
+#include "toolbox/system/VIntlMgr.h"
 #include "ui/VClic.h"
 #include "ui/VView.h"
+#include "ui/VWindow.h"
 
 namespace kzframes {
 
@@ -31,74 +36,71 @@ struct SentMessage {
     intptr_t param;
 };
 
-// The root of a test tree: a view the size of the window's content at (0, 0) in window
-// coordinates, whose painter is a screen painter on the window's port.
-class TestRoot : public VView {
+// The root of a test tree: a shown document window at the content rectangle, that records
+// the messages reaching it and can be told to refuse focus requests.
+class TestRoot : public VWindow {
 public:
-    explicit TestRoot(const Rect& content) : VView(nullptr) {
-        fWindow = kzplat::NewTestWindow(content);
-        fWidth = content.right - content.left;
-        fHeight = content.bottom - content.top;
-        if (fWindow) fPainter = new VScreenPainter(GetWindowPort(fWindow));
+    explicit TestRoot(const Rect& content)
+        : VWindow(nullptr, kWindowTypeDocument, false, false, false) {
+        SetPosition(content.left, content.top, false);
+        SetSize(content.right - content.left, content.bottom - content.top, false);
+        SetVisible(true);
+        ClearUpdate();
     }
     ~TestRoot() override {
-        VView::PrepareToDie();
-        delete fPainter;
-        if (fWindow) kzplat::DisposeTestWindow(fWindow);
+        if (fHeld) VWindow::ReleasePainter();
     }
 
-    WindowRef GetWindowRef() override { return fWindow; }
     VPainter* GetPainter() override {
-        if (fInUse || !fPainter) return nullptr;
-        fInUse = true;
-        ++fPainterUses;
-        return fPainter;
-    }
-    void ReleasePainter() override {
-        if (!fInUse) return;
-        fInUse = false;
-        fPainter->ResetState();
+        VPainter* painter = VWindow::GetPainter();
+        if (painter) ++fPainterUses;
+        return painter;
     }
     int32_t SendMessage(VFrame* sender, int32_t message, void* param) override {
         fMessages.push_back(SentMessage{sender, message, MessageValue(param)});
-        return message == kMsgRequestFocus ? fGrantFocus : 0;
+        if (message == kMsgRequestFocus) return fGrantFocus ? 1 : 0;
+        return VWindow::SendMessage(sender, message, param);
     }
 
     // Empties the window's pending update region.
     void ClearUpdate() {
-        BeginUpdate(fWindow);
-        EndUpdate(fWindow);
+        BeginUpdate(GetWindowRef());
+        EndUpdate(GetWindowRef());
     }
     // Whether the pending update region holds the point (window coordinates).
-    bool UpdateHolds(int32_t h, int32_t v) const {
+    bool UpdateHolds(int32_t h, int32_t v) {
         RgnHandle rgn = NewRgn();
-        GetWindowRegion(fWindow, kWindowUpdateRgn, rgn);
+        GetWindowRegion(GetWindowRef(), kWindowUpdateRgn, rgn);
         Rect content{};
-        GetWindowBounds(fWindow, kWindowContentRgn, &content);
+        GetWindowBounds(GetWindowRef(), kWindowContentRgn, &content);
         const bool holds = PtInRgn(
             Point{static_cast<int16_t>(v + content.top), static_cast<int16_t>(h + content.left)},
             rgn);
         DisposeRgn(rgn);
         return holds;
     }
-    bool UpdateEmpty() const {
+    bool UpdateEmpty() {
         RgnHandle rgn = NewRgn();
-        GetWindowRegion(fWindow, kWindowUpdateRgn, rgn);
+        GetWindowRegion(GetWindowRef(), kWindowUpdateRgn, rgn);
         const bool empty = EmptyRgn(rgn);
         DisposeRgn(rgn);
         return empty;
     }
-    uint32_t Pixel(int16_t h, int16_t v) const {
-        return kzplat::PortPixel(GetWindowPort(fWindow), h, v);
+    uint32_t Pixel(int16_t h, int16_t v) {
+        return kzplat::PortPixel(GetWindowPort(GetWindowRef()), h, v);
     }
-    // Hands the painter out as if a drawing were under way.
-    void HoldPainter(bool hold) { fInUse = hold; }
+    // Keeps the painter in use, as if a drawing were under way.
+    void HoldPainter(bool hold) {
+        if (hold && !fHeld) fHeld = VWindow::GetPainter() != nullptr;
+        if (!hold && fHeld) {
+            VWindow::ReleasePainter();
+            fHeld = false;
+        }
+    }
 
-    WindowRef fWindow = nullptr;
-    VScreenPainter* fPainter = nullptr;
-    bool fInUse = false;
+    bool fHeld = false;
     int fPainterUses = 0;
-    int32_t fGrantFocus = 1;
+    bool fGrantFocus = true;
     std::vector<SentMessage> fMessages;
 };
 
@@ -150,17 +152,27 @@ public:
     int* fDestroyed = nullptr;
 };
 
-// Every test has the look table and a fresh platform.
-class FrameTest : public ::testing::Test {
+// Every test has the look table, the Western international manager for Mac texts and a fresh
+// platform.
+class FrameTest : public kzcharset::CharsetTest {
 protected:
     void SetUp() override {
+        kzcharset::CharsetTest::SetUp();
+        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
+        SetStringServices(&fServices);
         kzplat::SetBoxGlyphs(true);
         CreateLookHandlers();
     }
     void TearDown() override {
+        DisposeWindowList();
         DisposeLookHandlers();
         kzplat::SetBoxGlyphs(false);
+        SetStringServices(nullptr);
+        gDefaultIntlMgr = nullptr;
+        kzcharset::CharsetTest::TearDown();
     }
+
+    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
 };
 
 // A click record at a point (the receiver's coordinates), mouse down unless told otherwise.

@@ -160,7 +160,6 @@ TEST_F(Frames, DrawingNowPaintsAndValidatesTheFrame) {
     EXPECT_EQ(root.Pixel(15, 15), kRedPixel);
     EXPECT_EQ(root.Pixel(35, 15), kWhitePixel);
     EXPECT_FALSE(root.UpdateHolds(15, 15));
-    EXPECT_FALSE(root.fInUse);
 }
 
 TEST_F(Frames, DrawingNowWithABusyPainterInvalidatesInstead) {
@@ -233,7 +232,7 @@ TEST_F(Frames, RequestingTheFocusAlreadyHeldSendsNothing) {
     EXPECT_TRUE(root.fMessages.empty());
     // A refused request leaves the focus flag clear.
     VFrame other(&root, nullptr);
-    root.fGrantFocus = 0;
+    root.fGrantFocus = false;
     EXPECT_FALSE(other.RequestFocus());
     EXPECT_FALSE(other.HasFocus());
 }

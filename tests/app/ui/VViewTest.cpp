@@ -39,7 +39,8 @@ TEST_F(Views, HiddenChildrenAreNeitherDrawnNorHitAndUnclickableOnesGetNoClicks) 
     ColourFrame deaf(&root, VRect(50, 10, 20, 20), kBlue);
     hidden.SetVisible(false);
     deaf.SetClickable(false);
-    root.Invalidate(kInvalDrawNow);
+    hidden.Invalidate(kInvalDrawNow);
+    deaf.Invalidate(kInvalDrawNow);
     EXPECT_EQ(hidden.fDrawn, 0);
     EXPECT_EQ(root.Pixel(15, 15), kWhitePixel);
     EXPECT_EQ(deaf.fDrawn, 1);

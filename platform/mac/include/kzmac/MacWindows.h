@@ -151,10 +151,38 @@ enum : int16_t {
 // DragGrayRgn's answer when the mouse was released outside the slop rectangle.
 constexpr int32_t kDragGrayRgnOutside = static_cast<int32_t>(0x80008000);
 
+typedef uint32_t WindowActivationScope;
+enum : WindowActivationScope {
+    kWindowActivationScopeNone = 0,
+    kWindowActivationScopeIndependent = 1,
+    kWindowActivationScopeAll = 2,
+};
+enum : WindowAttributes {
+    kWindowCloseBoxAttribute = 1u << 0,
+    kWindowHorizontalZoomAttribute = 1u << 1,
+    kWindowVerticalZoomAttribute = 1u << 2,
+    kWindowFullZoomAttribute = kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute,
+    kWindowCollapseBoxAttribute = 1u << 3,
+    kWindowResizableAttribute = 1u << 4,
+    kWindowSideTitlebarAttribute = 1u << 5,
+};
+
 // A new invisible window of the class, in front of the others, with the content rectangle in
 // global coordinates. paramErr for a missing rectangle or output, memFullErr without memory.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
                          const Rect* contentBounds, WindowRef* outWindow);
+
+// The attributes the window was made with (0 for a window made otherwise); -5600 for a window
+// that is not live, paramErr for a null output.
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
+// The variant from the attributes: 2 resizable, 4 zoom, 8 side title bar; 0 for a window that
+// is not live.
+int16_t GetWVariant(WindowRef window);
+// Hiliting is the window's active look; a window starts unhilited.
+void HiliteWindow(WindowRef window, Boolean fHilite);
+Boolean IsWindowHilited(WindowRef window);
+OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope);
+OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope);
 
 // Each standard class has its group; a window is in its class's group unless it was put into
 // another one. Null for a class that has none.
