@@ -155,6 +155,24 @@ TEST(ClickRecord, PositionIsLocalToTheWindowAndTheCurrentPortStays) {
     }
 }
 
+// A wheel event's button state is the one at the moment the record is made, whatever the
+// event says.
+TEST(ClickRecord, AWheelEventTakesTheLiveButton) {
+    kzplat::PostEvent(Event(mouseDown, 0, 5, 5));
+    ASSERT_TRUE(Button());
+    VClic held(Event(kEventKindMouseWheel, 9, 5, 5, 0, 0x00000004), nullptr);
+    EXPECT_EQ(held.GetWheelDelta(), 4);
+    EXPECT_FALSE(held.IsMouseUp());
+    kzplat::ResetForTest();
+    VClic released(Event(kEventKindMouseWheel, 9, 5, 5, btnState, 0x0000FFFF), nullptr);
+    EXPECT_EQ(released.GetWheelDelta(), -1);
+    EXPECT_TRUE(released.IsMouseUp());
+    // Other kinds than the mouse's own follow the live button too, and carry no delta.
+    VClic other(Event(nullEvent, 9, 5, 5, 0, 0x00000004), nullptr);
+    EXPECT_EQ(other.GetWheelDelta(), 0);
+    EXPECT_TRUE(other.IsMouseUp());
+}
+
 TEST(ClickRecord, OfTheLiveStateFollowsTheButtonAndKeys) {
     EventRecord press = Event(mouseDown, 0, 30, 40, controlKey);
     kzplat::PostEvent(press);
