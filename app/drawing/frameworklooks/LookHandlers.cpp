@@ -72,7 +72,9 @@ constexpr int32_t kWindowsListHeaderHeight = 17;
 constexpr int32_t kThemeDisclosureWidthDefault = 13;
 constexpr int32_t kThemeListHeaderHeightDefault = 17;
 
-std::array<VLookHandler*, kLastLook + 1> gLookHandlers{};
+// Entries by look number; entry 0 is never used.
+using LookHandlerTable = std::array<VLookHandler*, kLastLook + 1>;
+LookHandlerTable gLookHandlers{};
 PlatformLookSource gPlatformLookSource = nullptr;
 
 void SetPlainFont(VString* name, int16_t* size, uint8_t* bold, uint8_t* italic, const char* family,

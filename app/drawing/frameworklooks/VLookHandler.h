@@ -100,6 +100,15 @@ struct LookScrollBarInfo {
     int32_t pressedPart; // 1 decrement arrow, 2 increment arrow, 5 thumb, else none
 };
 
+// The 32-bit value the extra argument of the list header buttons (kinds 39 to 41) points to;
+// the column is selected when it is sorted either way.
+enum LookHeaderFlags : uint32_t {
+    kHeaderSortedAscending = 1u << 0,
+    kHeaderSortedDescending = 1u << 1,
+    kHeaderLeftNeighbourSelected = 1u << 2,
+    kHeaderRightNeighbourSelected = 1u << 3,
+};
+
 class VLookHandler : public VObject {
 public:
     // Draws a widget of the kind in the state in the rectangle (left, top, width, height, in the
