@@ -6,10 +6,7 @@
 
 #include <memory>
 
-#include "drawing/frameworklooks/LookHandlers.h"
-#include "toolbox/core/ProcessWideState.h"
-#include "toolbox/core/ToolboxCoreState.h"
-#include "toolbox/core/VMemoryMgr.h"
+#include "DrawingBenchSupport.h"
 #include "ui/VClic.h"
 #include "ui/VWindow.h"
 
@@ -22,18 +19,6 @@ constexpr int32_t kViewColumns = 8;
 constexpr int32_t kViewWidth = 10 * kCell; // 10 x 5 frames
 constexpr int32_t kViewHeight = 5 * kCell;
 constexpr int32_t kEvents = 10000;
-
-void StartOnce() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    if (!gMemoryMgr) {
-        RegisterToolboxCoreState();
-        MakeProcessWideState(ProcessWideStart{});
-    }
-    CreateLookHandlers();
-    kzplat::SetBoxGlyphs(true);
-}
 
 // A frame that takes every click.
 class ClickFrame : public VFrame {
@@ -69,21 +54,21 @@ Scene MakeScene() {
     return scene;
 }
 
-// A walk over the window that visits every part of it.
-VPoint PointAt(int32_t i, const VWindow& window) {
-    return VPoint((i * 37) % window.GetWidth(), (i * 53) % window.GetHeight());
+// The mouse at step i of a walk over the window that visits every part of it.
+VClic ClickAt(int32_t i, const VWindow& window, bool mouseUp) {
+    VClic click;
+    click.SetPosTo((i * 37) % window.GetWidth(), (i * 53) % window.GetHeight());
+    click.SetMouseUp(mouseUp);
+    return click;
 }
 
 void BM_FrameMouseMoves(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     Scene scene = MakeScene();
     for (auto _ : state) {
         for (int32_t i = 0; i < kEvents; ++i) {
-            const VPoint p = PointAt(i, *scene.window);
-            VClic click;
-            click.SetPosTo(p.GetX(), p.GetY());
-            click.SetMouseUp(true);
-            scene.window->TrackMouseInWindow(click);
+            VClic move = ClickAt(i, *scene.window, true);
+            scene.window->TrackMouseInWindow(move);
         }
     }
     state.SetItemsProcessed(state.iterations() * kEvents);
@@ -91,14 +76,11 @@ void BM_FrameMouseMoves(benchmark::State& state) {
 BENCHMARK(BM_FrameMouseMoves)->Unit(benchmark::kMillisecond);
 
 void BM_FrameClicks(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     Scene scene = MakeScene();
     for (auto _ : state) {
         for (int32_t i = 0; i < kEvents; ++i) {
-            const VPoint p = PointAt(i, *scene.window);
-            VClic click;
-            click.SetPosTo(p.GetX(), p.GetY());
-            click.SetMouseUp(false);
+            VClic click = ClickAt(i, *scene.window, false);
             click.SetControlKey(false);
             benchmark::DoNotOptimize(scene.window->HandleClick(click));
         }
@@ -108,7 +90,7 @@ void BM_FrameClicks(benchmark::State& state) {
 BENCHMARK(BM_FrameClicks)->Unit(benchmark::kMillisecond);
 
 void BM_FrameTreeDrawing(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     Scene scene = MakeScene();
     for (auto _ : state)
         scene.content->Invalidate(kInvalDrawNow);

@@ -7,29 +7,13 @@
 
 #include <string>
 
-#include "drawing/frameworklooks/LookHandlers.h"
+#include "DrawingBenchSupport.h"
 #include "drawing/painters/VPainter.h"
-#include "toolbox/core/ProcessWideState.h"
-#include "toolbox/core/ToolboxCoreState.h"
-#include "toolbox/core/VMemoryMgr.h"
 
 namespace {
 
-// The memory manager and the look table, made once for every painter bench.
-void StartOnce() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    if (!gMemoryMgr) {
-        RegisterToolboxCoreState();
-        MakeProcessWideState(ProcessWideStart{});
-    }
-    CreateLookHandlers();
-    kzplat::SetBoxGlyphs(true);
-}
-
 void BM_PainterFills(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     CGrafPtr port = CreateNewPort();
     VPainter painter(port, true);
     int32_t colour = 0;
@@ -45,7 +29,7 @@ void BM_PainterFills(benchmark::State& state) {
 BENCHMARK(BM_PainterFills)->Unit(benchmark::kMillisecond);
 
 void BM_PainterThickLines(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     CGrafPtr port = CreateNewPort();
     VPainter painter(port, true);
     painter.SetLineWidth(static_cast<double>(state.range(0)));
@@ -57,7 +41,7 @@ void BM_PainterThickLines(benchmark::State& state) {
 BENCHMARK(BM_PainterThickLines)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_PainterTextRuns(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     CGrafPtr port = CreateNewPort();
     VPainter painter(port, true);
     painter.SetFontSize(12);
@@ -73,7 +57,7 @@ void BM_PainterTextRuns(benchmark::State& state) {
 BENCHMARK(BM_PainterTextRuns)->Unit(benchmark::kMillisecond);
 
 void BM_FontBufferWidths(benchmark::State& state) {
-    StartOnce();
+    StartDrawingBenchOnce();
     CGrafPtr port = CreateNewPort();
     VPainter painter(port, true);
     painter.SetFontSize(12);

@@ -10,7 +10,9 @@
 
 #include "Bytes.h"
 #include "FailEachStep.h"
+#include "LanguageServicesTest.h"
 #include "TempFolder.h"
+#include "ToolboxText.h"
 #include "toolbox/core/VScalar.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -23,18 +25,11 @@ namespace {
 using kztest::Bytes;
 using kztest::Hex;
 
-std::string Text(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
-
 std::string NameOf(const VCommand* command) {
     if (!command) return "<none>";
     VStr<255> name;
     command->GetName(name);
-    return Text(name);
+    return kztest::Ascii(name);
 }
 
 VStr<255> Str(const char* text) {
@@ -63,19 +58,7 @@ Bytes Table(std::initializer_list<Bytes> entries, int count = -1) {
     return t;
 }
 
-// Texts convert through the application's language services.
-class WithLanguage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
-        kzplat::ResetForTest();
-        ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
-    }
-    void TearDown() override {
-        DisposeIntlManagerRoot();
-        ::unsetenv("KZ_APP_RSRC");
-    }
-};
+using WithLanguage = kztest::LanguageServicesTest;
 
 // A resource file in a temporary folder.
 class CommandTables : public WithLanguage {
@@ -449,7 +432,7 @@ TEST_F(Command, LongValuesAndTheirTexts) {
     command.SetLong(42, true);
     EXPECT_EQ(control.valueCalls, 1);
     command.GetValueText(text);
-    EXPECT_EQ(Text(text), "42");
+    EXPECT_EQ(kztest::Ascii(text), "42");
     // A value of another kind becomes a long.
     command.SetValue(nullptr, new VReal(2.5), true, false);
     command.SetLong(7, false);

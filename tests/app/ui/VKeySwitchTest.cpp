@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "LanguageServicesTest.h"
+#include "ToolboxText.h"
 #include "toolbox/core/ApplicationResFile.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/KeyCodes.h"
@@ -29,27 +31,9 @@ EventRecord KeyEvent(uint8_t virtualKey, uint8_t byte, EventModifiers modifiers 
     return e;
 }
 
-std::string Utf8Of(const VString& s) {
-    std::string out;
-    for (int32_t i = 1; i <= s.GetLength(); ++i)
-        out += static_cast<char>(s.GetUniChar(i));
-    return out;
-}
-
 // The Mac character set converts through the language services of the application's
 // resources.
-class KeyRecord : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
-        kzplat::ResetForTest();
-        ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
-    }
-    void TearDown() override {
-        DisposeIntlManagerRoot();
-        ::unsetenv("KZ_APP_RSRC");
-    }
-};
+using KeyRecord = kztest::LanguageServicesTest;
 
 TEST_F(KeyRecord, ReturnHasItsCodeAndNoCharacter) {
     VKeySwitch key(KeyEvent(36, 13), false);
@@ -256,7 +240,7 @@ TEST_F(KeyNames, DisplayTexts) {
         VKeySwitch key(KeyEvent(c.virtualKey, 'x'), false);
         VStr<63> text;
         key.GetKeyDisplayText(text);
-        EXPECT_EQ(Utf8Of(text), c.text) << int(c.virtualKey);
+        EXPECT_EQ(kztest::Ascii(text), c.text) << int(c.virtualKey);
     }
     // A letter shows as the letter its key gives.
     VKeySwitch letter(KeyEvent(12, 'x'), false);

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include "MouseEvents.h"
+
 namespace {
 
 WindowRef Make(WindowClass windowClass, WindowAttributes attributes, Rect content,
@@ -32,13 +34,7 @@ std::vector<WindowRef> List() {
     return all;
 }
 
-EventRecord Mouse(EventKind what, uint32_t when, int16_t h, int16_t v) {
-    EventRecord e{};
-    e.what = what;
-    e.when = when;
-    e.where = Point{v, h};
-    return e;
-}
+using kztest::Mouse;
 
 // A press at `from` (taken as the click that starts the tracking) and a release at `to`.
 Point Drag(Point from, Point to) {

@@ -3,15 +3,11 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
+#include "MouseEvents.h"
+
 namespace {
 
-EventRecord Mouse(EventKind what, uint32_t when, int16_t h, int16_t v) {
-    EventRecord e{};
-    e.what = what;
-    e.when = when;
-    e.where = Point{v, h};
-    return e;
-}
+using kztest::Mouse;
 
 TEST(WindowManager, HiddenWindowsAreNotFoundButKeepTheirPlace) {
     WindowRef back = kzplat::NewTestWindow(Rect{100, 100, 200, 200});

@@ -1,0 +1,20 @@
+#include "DrawingBenchSupport.h"
+
+#include <kzmac/Test.h>
+
+#include "drawing/frameworklooks/LookHandlers.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/core/VMemoryMgr.h"
+
+void StartDrawingBenchOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (!gMemoryMgr) {
+        RegisterToolboxCoreState();
+        MakeProcessWideState(ProcessWideStart{});
+    }
+    CreateLookHandlers();
+    kzplat::SetBoxGlyphs(true);
+}
