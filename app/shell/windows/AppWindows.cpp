@@ -76,9 +76,14 @@ void ApplyToKindWindows(int32_t group) {
             ApplyPaletteGroup(e, group);
 }
 
+// The entries follow the header at the first offset that suits their function addresses.
+constexpr size_t kEntriesOffset =
+    (sizeof(WindowKindRegistryHeader) + alignof(WindowKindEntry) - 1) / alignof(WindowKindEntry) *
+    alignof(WindowKindEntry);
+
 WindowKindEntry* Entries() {
     if (!gRegistry || !*gRegistry) return nullptr;
-    return reinterpret_cast<WindowKindEntry*>(*gRegistry + sizeof(WindowKindRegistryHeader));
+    return reinterpret_cast<WindowKindEntry*>(*gRegistry + kEntriesOffset);
 }
 
 bool ToolBarWindowExists() {
@@ -251,8 +256,8 @@ bool GrowWithin(WindowRef window, Point start, const Rect& limits) {
 
 void InitWindowKindRegistry() {
     if (gRegistry) return;
-    const Size size = static_cast<Size>(sizeof(WindowKindRegistryHeader) +
-                                        kWindowKindCount * sizeof(WindowKindEntry));
+    const Size size =
+        static_cast<Size>(kEntriesOffset + kWindowKindCount * sizeof(WindowKindEntry));
     gRegistry = NewHandleClear(size);
     if (!gRegistry) return;
     auto* header = reinterpret_cast<WindowKindRegistryHeader*>(*gRegistry);
