@@ -7,6 +7,7 @@
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
+#include "ui/VWindow.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr},
     {ProcessWidePlace::kMenuSupport, "menu support",
      [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},
+    // Made on first use; windows left at the end stay their owners'.
+    {ProcessWidePlace::kWindowList, "window list", nullptr, DisposeWindowList, DisposeWindowList},
 };
 
 } // namespace

@@ -38,6 +38,7 @@ enum class ProcessWidePlace : uint8_t {
     kPainterState,      // drawing: the painters' serial counter and Appearance answer
     kPictureServices,   // drawing: the clipboard's picture walk
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
+    kWindowList,        // UI framework: the list of window wrappers
     kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames
     kTextEngine,        // drawing: the multilingual text engine
     kQuickTimeVersion,  // system: QuickTime's version
