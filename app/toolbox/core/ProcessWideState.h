@@ -36,6 +36,7 @@ enum class ProcessWidePlace : uint8_t {
     kClipScrap,         // system: gClipScrap
     kLookHandlers,      // drawing: the look-handler table
     kPictureServices,   // drawing: the clipboard's picture walk
+    kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
     kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames
     kTextEngine,        // drawing: the multilingual text engine

@@ -42,6 +42,7 @@
 #include "toolbox/system/VTip.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
+#include "ui/VFocusMgr.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void ExpectAllNull() {
     EXPECT_EQ(gCursor, nullptr);
     EXPECT_EQ(gTip, nullptr);
     EXPECT_EQ(gClipScrap, nullptr);
+    EXPECT_EQ(GetActiveFocusManager(), nullptr);
     for (int32_t look = 1; look <= 7; ++look)
         EXPECT_EQ(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr);
     EXPECT_EQ(GetPlatformLookHandler(), nullptr);
@@ -251,6 +253,17 @@ TEST_F(Toolbox, AStartWithoutALookHandlerAnswersFalse) {
         EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr) << look;
     EXPECT_NE(GetPlatformLookHandler(), nullptr);
     ExitToolbox();
+}
+
+// The active focus manager belongs to its window: the shut-down forgets it and deletes nothing.
+TEST_F(Toolbox, TheShutDownForgetsTheActiveFocusManager) {
+    ASSERT_TRUE(InitToolbox(TestHost, kUSEnglish));
+    VFocusMgr manager(nullptr);
+    manager.Activate();
+    EXPECT_EQ(GetActiveFocusManager(), &manager);
+    ExitToolbox();
+    EXPECT_EQ(GetActiveFocusManager(), nullptr);
+    EXPECT_EQ(manager.GetShares(), 1);
 }
 
 TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {

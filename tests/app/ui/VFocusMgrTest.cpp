@@ -70,6 +70,7 @@ public:
     }
     void FocusChanged(VFrame* oldFocus, VFrame* newFocus) override {
         if (fLog) fLog->push_back({fLabel, Label(oldFocus), Label(newFocus)});
+        heardOld.push_back(oldFocus);
         if (leaveWhenTold) WatchFocus(false);
         if (dropOther) dropOther->WatchFocus(false);
     }
@@ -90,6 +91,7 @@ public:
     int losses = 0;
     int keys = 0;
     GrafPtr portDuringKey = nullptr;
+    std::vector<VFrame*> heardOld;
 
 private:
     std::string fLabel;
@@ -171,6 +173,25 @@ TEST_F(Focus, TabSkipsARefusingFrameForwardsAndBackwards) {
     EXPECT_EQ(Manager().HandleKey(back, true), kKeyHandled);
     EXPECT_EQ(FocusName(), "a"); // and skips the refusing middle
     EXPECT_EQ(f[1]->gains, 0);
+}
+
+// Shift-Tab walks the chain backwards: from the second frame of four it goes to the first,
+// from the first it wraps to the last.
+TEST_F(Focus, ShiftTabWalksBackwards) {
+    auto f = Chain(4);
+    f[2]->refuseTake = true;
+    ASSERT_TRUE(f[1]->RequestFocus());
+    VKeySwitch back = Tab(true);
+    const char* const expected[] = {"a", "d", "b", "a"};
+    for (const char* name : expected) {
+        EXPECT_EQ(Manager().HandleKey(back, true), kKeyHandled);
+        EXPECT_EQ(FocusName(), name);
+    }
+    VKeySwitch tab = Tab();
+    EXPECT_EQ(Manager().HandleKey(tab, true), kKeyHandled);
+    EXPECT_EQ(FocusName(), "b");
+    EXPECT_EQ(Manager().HandleKey(tab, true), kKeyHandled);
+    EXPECT_EQ(FocusName(), "d");
 }
 
 TEST_F(Focus, WithoutFocusTabStartsAtEitherEnd) {
@@ -295,11 +316,16 @@ TEST_F(Focus, DestroyingTheFocusFrameLeavesNoFocus) {
     f[0]->MakeDefaultFocus();
     ASSERT_TRUE(f[0]->RequestFocus());
     fLog.clear();
+    f[1]->heardOld.clear();
+    VFrame* gone = f[0];
     delete f[0];
     EXPECT_EQ(Manager().GetFocus(), nullptr);
     EXPECT_EQ(Manager().GetDefaultFocus(), nullptr);
     EXPECT_EQ(Manager().CountTabStops(), 1);
-    EXPECT_EQ(fLog, (std::vector<Change>{{"b", "a", "-"}}));
+    // While it goes the frame is a plain frame: the listener hears it by its address.
+    ASSERT_EQ(fLog.size(), 1u);
+    EXPECT_EQ(fLog[0].newFocus, "-");
+    EXPECT_EQ(f[1]->heardOld, std::vector<VFrame*>{gone});
     VKeySwitch tab = Tab();
     EXPECT_EQ(Manager().HandleKey(tab, true), kKeyHandled);
     EXPECT_EQ(FocusName(), "b");
