@@ -54,6 +54,8 @@ public:
     int32_t GetShares() const { return fShares; }
     VFrame* GetFocus() const { return fFocus; }
     VFrame* GetDefaultFocus() const { return fDefaultFocus; }
+    const VChainListOf<VFrame*>& GetChain() const { return fChain; }
+    const VChainListOf<VFrame*>& GetListeners() const { return fListeners; }
     int32_t CountTabStops() const { return fChain.GetCount(); }
     int32_t CountListeners() const { return fListeners.GetCount(); }
     bool IsTabStop(VFrame* frame) const { return fChain.FindPos(frame) > 0; }
