@@ -8,6 +8,7 @@
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
 #include "ui/VFocusMgr.h"
+#include "ui/VWindow.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ constexpr ProcessWideEntry kEntries[] = {
      [] { SetActiveFocusManager(nullptr); }, [] { SetActiveFocusManager(nullptr); }},
     {ProcessWidePlace::kMenuSupport, "menu support",
      [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},
+    // Made on first use; windows left at the end stay their owners'.
+    {ProcessWidePlace::kWindowList, "window list", nullptr, DisposeWindowList, DisposeWindowList},
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VTip.h"
+#include "ui/VWindow.h"
 
 VEngine* gEngine = nullptr;
 VMacResFile* gApplicationResFile = nullptr;
@@ -33,6 +34,8 @@ constexpr int32_t kEngineEndSystemDialog = 148;
 constexpr int32_t kEngineGetPlatformInterface = 164;
 constexpr int32_t kEngineCheckFreeStack = 255;
 constexpr int32_t kEngineCreateTip = 305;
+constexpr int32_t kEngineAnnounceWindowKind = 357;
+constexpr int32_t kEngineRegisterWindow = 418;
 constexpr int32_t kEngineGetCenturyInfo = 531;
 constexpr int32_t kEngineSameVariable = 566;
 
@@ -200,6 +203,19 @@ void VEngine::CreateTip(const VString& text, const Rect& frame, const VPoint* wh
     }
     SendEngineRequest(-kEngineCreateTip, block);
     DisposePtr(reinterpret_cast<Ptr>(rect));
+}
+
+void VEngine::RegisterWindow(VWindow* window, bool focusable) {
+    EngineBlock block = ClearedBlock();
+    block.fHandle = window ? reinterpret_cast<PA_Handle>(window->GetWindowRef()) : nullptr;
+    block.fManyToOne = focusable ? 1 : 0;
+    SendEngineRequest(-kEngineRegisterWindow, block);
+}
+
+void VEngine::AnnounceWindowKind(int32_t kind) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = kind;
+    SendEngineRequest(-kEngineAnnounceWindowKind, block);
 }
 
 int32_t VEngine::GetPlatformInterface() {

@@ -13,6 +13,7 @@ class VMacResFile;
 class VKeyboardSettingsV2;
 class VPoint;
 class VString;
+class VWindow;
 
 class VEngine : public VObject {
 public:
@@ -55,6 +56,11 @@ public:
     // name field, tagged 'TIPS') over the frame (window coordinates), at the point (window
     // coordinates) when one is given.
     void CreateTip(const VString& text, const Rect& frame, const VPoint* where);
+    // The host adds the window's system window to the current process's windows when missing
+    // and takes the flag as whether the window may have the focus (-418).
+    void RegisterWindow(VWindow* window, bool focusable);
+    // The kind the host gives the next window it registers (-357).
+    void AnnounceWindowKind(int32_t kind);
     // The engine's platform look number, -1 when it gives none.
     int32_t GetPlatformInterface();
     // Asks the host for its start-up information: the compiled flag and the reference number of

@@ -32,6 +32,7 @@
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
+#include "shell/windows/FormulaTextFont.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -63,6 +64,7 @@ void ResetShellState() {
     ResetCommandLists();
     ResetAppWindows();
     ResetInstalledMenuBar();
+    ResetFormulaTextFont();
     ResetCommandLine();
     ResetCommandLinePassword();
     ResetRunStatus();

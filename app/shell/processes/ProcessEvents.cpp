@@ -20,6 +20,7 @@
 #include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/ToolBarKz.h"
+#include "shell/windows/ProcessMenus.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 

@@ -38,6 +38,7 @@ enum class ProcessWidePlace : uint8_t {
     kPictureServices,   // drawing: the clipboard's picture walk
     kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
+    kWindowList,        // UI framework: the list of window wrappers
     kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames
     kTextEngine,        // drawing: the multilingual text engine
     kQuickTimeVersion,  // system: QuickTime's version

@@ -26,6 +26,9 @@ struct Extras {
     int32_t refCon = 0;
     RgnHandle update = nullptr; // local coordinates; meaningful only while an update is pending
     bool wholeContent = true;   // the pending update covers the whole content
+    WindowAttributes attributes = 0;
+    bool hilited = false;
+    WindowActivationScope scope = kWindowActivationScopeAll;
 };
 
 std::map<WindowRef, Extras>& Table() {
@@ -109,13 +112,61 @@ void ResetExtras() {
 
 extern "C" {
 
-OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes, const Rect* contentBounds,
-                         WindowRef* outWindow) {
+OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
+                         const Rect* contentBounds, WindowRef* outWindow) {
     if (!contentBounds || !outWindow) return paramErr;
     *outWindow = kzplat::windows::NewWindow(*contentBounds);
     if (!*outWindow) return memFullErr;
     kzplat::windows::SetClass(*outWindow, windowClass);
+    if (Extras* e = Of(*outWindow)) {
+        e->attributes = attributes;
+        if (windowClass == kFloatingWindowClass || windowClass == kUtilityWindowClass ||
+            windowClass == kToolbarWindowClass || windowClass == kHelpWindowClass)
+            e->scope = kWindowActivationScopeIndependent;
+    }
     HideWindow(*outWindow);
+    return noErr;
+}
+
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes) {
+    Extras* e = Of(window);
+    if (!e) return kErrInvalidWindowRef;
+    if (!outAttributes) return paramErr;
+    *outAttributes = e->attributes;
+    return noErr;
+}
+
+int16_t GetWVariant(WindowRef window) {
+    Extras* e = Of(window);
+    if (!e) return 0;
+    int16_t variant = 0;
+    if (e->attributes & kWindowResizableAttribute) variant |= 2;
+    if (e->attributes & kWindowFullZoomAttribute) variant |= 4;
+    if (e->attributes & kWindowSideTitlebarAttribute) variant |= 8;
+    return variant;
+}
+
+void HiliteWindow(WindowRef window, Boolean fHilite) {
+    if (Extras* e = Of(window)) e->hilited = fHilite != 0;
+}
+
+Boolean IsWindowHilited(WindowRef window) {
+    auto it = Table().find(window);
+    return IsValidWindowPtr(window) && it != Table().end() && it->second.hilited;
+}
+
+OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope) {
+    Extras* e = Of(inWindow);
+    if (!e) return kErrInvalidWindowRef;
+    e->scope = inScope;
+    return noErr;
+}
+
+OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope) {
+    Extras* e = Of(inWindow);
+    if (!e) return kErrInvalidWindowRef;
+    if (!outScope) return paramErr;
+    *outScope = e->scope;
     return noErr;
 }
 
@@ -218,6 +269,25 @@ void InvalWindowRect(WindowRef window, const Rect* bounds) {
     if (!r) return;
     RectRgn(r, bounds);
     InvalWindowRgn(window, r);
+    DisposeRgn(r);
+}
+
+void ValidWindowRect(WindowRef window, const Rect* bounds) {
+    Extras* e = Of(window);
+    if (!e || !bounds || !kzplat::windows::UpdatePending(window)) return;
+    if (e->wholeContent) {
+        if (!e->update) e->update = NewRgn();
+        if (!e->update) return;
+        Rect content{};
+        GetWindowPortBounds(window, &content);
+        RectRgn(e->update, &content);
+        e->wholeContent = false;
+    }
+    if (!e->update) return;
+    RgnHandle r = NewRgn();
+    if (!r) return;
+    RectRgn(r, bounds);
+    DiffRgn(e->update, r, e->update);
     DisposeRgn(r);
 }
 

@@ -56,6 +56,8 @@ public:
         return f ? f->fLabel : frame ? "?" : "-";
     }
 
+    // The test root stands for the window.
+    WindowRef GetWindowRef() override { return fParent ? fParent->GetWindowRef() : nullptr; }
     bool CanTakeFocus() override { return !refuseTake && VFrame::CanTakeFocus(); }
     bool CanLoseFocus(VFrame* newFocus) override {
         return !refuseLose && VFrame::CanLoseFocus(newFocus);

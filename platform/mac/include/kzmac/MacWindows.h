@@ -151,10 +151,38 @@ enum : int16_t {
 // DragGrayRgn's answer when the mouse was released outside the slop rectangle.
 constexpr int32_t kDragGrayRgnOutside = static_cast<int32_t>(0x80008000);
 
+typedef uint32_t WindowActivationScope;
+enum : WindowActivationScope {
+    kWindowActivationScopeNone = 0,
+    kWindowActivationScopeIndependent = 1,
+    kWindowActivationScopeAll = 2,
+};
+enum : WindowAttributes {
+    kWindowCloseBoxAttribute = 1u << 0,
+    kWindowHorizontalZoomAttribute = 1u << 1,
+    kWindowVerticalZoomAttribute = 1u << 2,
+    kWindowFullZoomAttribute = kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute,
+    kWindowCollapseBoxAttribute = 1u << 3,
+    kWindowResizableAttribute = 1u << 4,
+    kWindowSideTitlebarAttribute = 1u << 5,
+};
+
 // A new invisible window of the class, in front of the others, with the content rectangle in
 // global coordinates. paramErr for a missing rectangle or output, memFullErr without memory.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
                          const Rect* contentBounds, WindowRef* outWindow);
+
+// The attributes the window was made with (0 for a window made otherwise); -5600 for a window
+// that is not live, paramErr for a null output.
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
+// The variant from the attributes: 2 resizable, 4 zoom, 8 side title bar; 0 for a window that
+// is not live.
+int16_t GetWVariant(WindowRef window);
+// Hiliting is the window's active look; a window starts unhilited.
+void HiliteWindow(WindowRef window, Boolean fHilite);
+Boolean IsWindowHilited(WindowRef window);
+OSStatus SetWindowActivationScope(WindowRef inWindow, WindowActivationScope inScope);
+OSStatus GetWindowActivationScope(WindowRef inWindow, WindowActivationScope* outScope);
 
 // Each standard class has its group; a window is in its class's group unless it was put into
 // another one. Null for a class that has none.
@@ -183,6 +211,9 @@ void SetWRefCon(WindowRef window, int32_t data);
 // content drawn.
 void InvalWindowRgn(WindowRef window, RgnHandle region);
 void InvalWindowRect(WindowRef window, const Rect* bounds);
+// Takes the rectangle (local) out of the pending update region; calls on a window that is not
+// live, or without a rectangle, are ignored.
+void ValidWindowRect(WindowRef window, const Rect* bounds);
 // The content, structure or update region in global coordinates.
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn);
 // The window port's bounds (local: (0, 0) at the content's top-left).

@@ -1,0 +1,701 @@
+#include "ui/VFrame.h"
+
+#include <kzmac/Events.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/QuickDraw.h>
+
+#include <cstdlib>
+
+#include "toolbox/system/VResourceFile.h"
+#include "ui/VClic.h"
+#include "ui/VCursor.h"
+#include "ui/VEngine.h"
+#include "ui/VView.h"
+#include "ui/VWindow.h"
+
+namespace {
+
+bool SameFlag(uint8_t stored, bool value) {
+    return (stored != 0) == value;
+}
+
+int64_t Magnitude(int32_t value) {
+    return std::llabs(int64_t{value});
+}
+
+} // namespace
+
+VFrame::VFrame(VView* parent, const VRect* bounds) : fParent(parent) {
+    if (fParent) {
+        fParent->AddChild(this);
+        fOriginH = fParent->fOriginH;
+        fOriginV = fParent->fOriginV;
+    }
+    if (bounds) {
+        fLeft = bounds->GetLeft();
+        fTop = bounds->GetTop();
+        fWidth = bounds->GetWidth();
+        fHeight = bounds->GetHeight();
+        fOriginH += fLeft;
+        fOriginV += fTop;
+    } else if (fParent) {
+        fWidth = fParent->fWidth;
+        fHeight = fParent->fHeight;
+    }
+    if (GetWindowRef()) Invalidate(kInvalMark);
+}
+
+VFrame::~VFrame() {
+    // The window's focus manager and hover frame forget the frame before it goes.
+    SendMessage(this, kMsgFrameGoing, nullptr);
+    VFrame::PrepareToDie();
+    delete fName;
+    fName = nullptr;
+    if (fParent) fParent->RemoveChild(this);
+}
+
+void VFrame::SetPosition(int32_t h, int32_t v, bool redraw) {
+    if (h == fLeft && v == fTop) return;
+    if (!fParent) {
+        fLeft = h;
+        fTop = v;
+        fOriginH = fOriginV = 0;
+        return;
+    }
+    if (redraw) Invalidate(kInvalMark);
+    fLeft = h;
+    fTop = v;
+    UpdateWindowOrigin(fParent->ScrollsChildren());
+    Invalidate(redraw ? kInvalMark : kInvalNothing);
+}
+
+void VFrame::SetSize(int32_t width, int32_t height, bool redraw) {
+    if (width == fWidth && height == fHeight) return;
+    const bool visible = IsVisible();
+    if (visible && redraw) Invalidate(kInvalMark);
+    fWidth = width;
+    fHeight = height;
+    if (visible) Invalidate(redraw ? kInvalMark : kInvalNothing);
+}
+
+void VFrame::UpdateWindowOrigin(bool parentScrolls) {
+    if (!fParent) return;
+    int64_t h = int64_t{fParent->fOriginH} + fLeft;
+    int64_t v = int64_t{fParent->fOriginV} + fTop;
+    if (parentScrolls) {
+        int32_t sh = 0, sv = 0;
+        fParent->GetScrollPosition(&sh, &sv);
+        h -= sh;
+        v -= sv;
+    }
+    fOriginH = static_cast<int32_t>(h);
+    fOriginV = static_cast<int32_t>(v);
+}
+
+bool VFrame::ContainsLocalPoint(const VPoint& point) const {
+    return point.GetX() >= 0 && point.GetX() < fWidth && point.GetY() >= 0 &&
+           point.GetY() < fHeight;
+}
+
+bool VFrame::ContainsPoint(const VPoint& point) const {
+    const int64_t x = point.GetX(), y = point.GetY();
+    return x >= fLeft && x < int64_t{fLeft} + fWidth && y >= fTop && y < int64_t{fTop} + fHeight;
+}
+
+OSType VFrame::GetSignature() const {
+    return 0;
+}
+
+bool VFrame::IsView() const {
+    return false;
+}
+
+void VFrame::DrawBackground(VPainter& painter) {
+    painter.SetLineWidth(1.0);
+    painter.SetLineColorFromLook(kFrameLineColor);
+    painter.SetFillColorFromLook(kFrameFillColor);
+    painter.PaintFrameRect(0, 0, fWidth, fHeight);
+}
+
+void VFrame::Invalidate(int16_t mode) {
+    if (mode == kInvalThroughParent) {
+        InvalidateChild(this);
+        return;
+    }
+    InvalidateRect(0, 0, fWidth, fHeight, mode);
+}
+
+void VFrame::InvalidateRect(int32_t h, int32_t v, int32_t width, int32_t height, int16_t mode) {
+    if (mode == kInvalNothing) return;
+    WindowRef window = GetWindowRef();
+    if (!window) return;
+    if (mode == kInvalDrawNow) {
+        VRegion clip;
+        GetClipRegion(clip);
+        // Entirely covered: nothing to draw and nothing left to update.
+        if (clip.IsEmpty()) return;
+        VPainter* painter = GetPainter();
+        if (!painter) {
+            mode = kInvalMark;
+        } else {
+            painter->PushClip(false);
+            painter->ClipToRegion(&clip, false);
+            if (fTransparent && fParent) {
+                // The parent paints itself and every child, this one included, into a buffer
+                // of which only this frame's rectangle reaches the window.
+                painter->PushOffset(-fLeft, -fTop);
+                const bool buffered = painter->BeginBuffered(fParent) == -1;
+                painter->ClipToFrame(this, nullptr, true);
+                fParent->Draw(*painter);
+                if (buffered) painter->EndBufferedRect(VRect(fLeft, fTop, fWidth, fHeight), false);
+                painter->PopOffset();
+            } else {
+                int32_t sh = 0, sv = 0;
+                const bool scrolls = ScrollsChildren();
+                if (scrolls) {
+                    GetScrollPosition(&sh, &sv);
+                    painter->PushOffset(sh, sv);
+                }
+                const bool buffered = painter->BeginBuffered(this) == -1;
+                Draw(*painter);
+                if (buffered) painter->EndBuffered(false);
+                if (scrolls) painter->PopOffset();
+            }
+            painter->PopClip();
+            ReleasePainter();
+        }
+    }
+    const VRect rect(fOriginH + h, fOriginV + v, width, height);
+    UpdateWindowRect(window, &rect, mode == kInvalDrawNow);
+}
+
+void VFrame::InvalidateChild(VFrame* child) {
+    if (fParent)
+        fParent->InvalidateChild(child);
+    else if (child)
+        child->Invalidate(kInvalMark);
+}
+
+int32_t VFrame::ParentRequest(int32_t request, void* param) {
+    return fParent ? fParent->ParentRequest(request, param) : 0;
+}
+
+void VFrame::StoreName(const VString& name) {
+    if (!fName) fName = new VStr<255>;
+    if (fName) fName->FromString(&name, 0);
+}
+
+void VFrame::SetName(const unsigned char* title) {
+    if (!fName) fName = new VStr<255>;
+    if (!fName) return;
+    if (title)
+        fName->FromMacPString(title);
+    else
+        fName->ClearChars(false);
+    if (IsVisible()) Invalidate(kInvalMark);
+}
+
+void VFrame::SetName(const VString& name) {
+    StoreName(name);
+    if (fName && IsVisible()) Invalidate(kInvalMark);
+}
+
+void VFrame::SetName(const char* text) {
+    if (!fName) fName = new VStr<255>;
+    if (!fName) return;
+    if (text)
+        fName->FromMacCString(text);
+    else
+        fName->ClearChars(false);
+    if (IsVisible()) Invalidate(kInvalMark);
+}
+
+VString* VFrame::GetName() {
+    return fName;
+}
+
+void VFrame::SetVisible(bool visible) {
+    if (SameFlag(fShown, visible)) return;
+    // A frame shown under a hidden ancestor stays concealed until that ancestor is shown.
+    SetConcealed(!visible || (fParent && !fParent->IsVisible()));
+    fShown = visible;
+    Invalidate(kInvalMark);
+}
+
+bool VFrame::IsVisible() const {
+    return fShown && !fConcealed;
+}
+
+void VFrame::SetTransparent(bool transparent) {
+    fTransparent = transparent;
+}
+
+bool VFrame::IsWindowActive() {
+    return fParent && fParent->IsWindowActive();
+}
+
+bool VFrame::MouseDown(VClic&) {
+    return false;
+}
+
+bool VFrame::ContextMouseDown(VClic&) {
+    return false;
+}
+
+void VFrame::MouseWheel(VClic& click) {
+    if (fHeight <= kWheelMinHeight) return;
+    const intptr_t delta = -(intptr_t{click.GetWheelDelta()} * kWheelNotchPixels);
+    SendMessage(this, kMsgScrollBurstBegins, nullptr);
+    SendMessage(this, click.IsShiftKey() ? kMsgScrollHorizontal : kMsgScrollVertical,
+                MessageParam(delta));
+    SendMessage(this, kMsgScrollBurstEnds, nullptr);
+}
+
+int16_t VFrame::HandleKey(VKeySwitch&) {
+    return kKeyNotHandled;
+}
+
+void VFrame::KeyHook() {}
+
+void VFrame::LoseFocus(VFrame* newFocus) {
+    fHasFocus = 0;
+    SendMessage(this, kMsgLostFocus, newFocus);
+}
+
+void VFrame::GainFocus() {
+    fHasFocus = 1;
+    SendMessage(this, kMsgGainedFocus, nullptr);
+}
+
+void VFrame::FocusChanged(VFrame*, VFrame*) {}
+
+void VFrame::WatchFocus(bool watch) {
+    SendMessage(this, kMsgWatchFocus, MessageParam(watch));
+}
+
+bool VFrame::CanLoseFocus(VFrame*) {
+    return true;
+}
+
+bool VFrame::CanTakeFocus() {
+    return fShown && fTabStop && !fConcealed;
+}
+
+bool VFrame::RequestFocus() {
+    if (fHasFocus) return true;
+    fHasFocus = SendMessage(this, kMsgRequestFocus, nullptr) != 0;
+    return fHasFocus != 0;
+}
+
+int32_t VFrame::SendMessage(VFrame* sender, int32_t message, void* param) {
+    return fParent ? fParent->SendMessage(sender, message, param) : 0;
+}
+
+void VFrame::Idle(bool) {}
+
+void VFrame::WindowActivated(bool) {}
+
+void VFrame::TrackMouse(VClic& click, bool entered) {
+    if (entered)
+        MouseEntered(click);
+    else
+        MouseMoved(click);
+}
+
+void VFrame::MouseEntered(VClic& click) {
+    if (gCursor) gCursor->SetCursor(GetCursorAt(click));
+}
+
+void VFrame::MouseMoved(VClic& click) {
+    MouseEntered(click);
+}
+
+void VFrame::MouseLeft() {}
+
+int32_t VFrame::GetCursorAt(VClic&) {
+    return fCursorId;
+}
+
+int32_t VFrame::GetCursorId() const {
+    return fCursorId;
+}
+
+void VFrame::SetCursorId(int32_t id) {
+    fCursorId = id;
+}
+
+void VFrame::MouseHook() {}
+
+VFrame* VFrame::HitTest(const VPoint& local) {
+    if (!IsVisible()) return nullptr;
+    return ContainsLocalPoint(local) ? this : nullptr;
+}
+
+VFrame* VFrame::FindDropTarget(VDragger* drag, const VPoint& local) {
+    if (!IsVisible() || !GetDragDropProperties()) return nullptr;
+    if (!ContainsLocalPoint(local)) return nullptr;
+    return CanAcceptDrag(drag, local) ? this : nullptr;
+}
+
+void VFrame::DragHookA() {}
+
+// The frame's drag-and-drop properties decide; a frame without them accepts nothing.
+bool VFrame::CanAcceptDrag(VDragger*, const VPoint&) {
+    return false;
+}
+
+void VFrame::DragHookB() {}
+
+bool VFrame::WantsTrackingWhileDown() {
+    return false;
+}
+
+void VFrame::MouseStillDown(VClic&) {}
+
+VFrame* VFrame::FindTarget(const VPoint&, bool mustBeClickable) {
+    if (!IsVisible()) return nullptr;
+    if (mustBeClickable && !fClickable) return nullptr;
+    return this;
+}
+
+VWindow* VFrame::GetWindow() {
+    return fParent ? fParent->GetWindow() : nullptr;
+}
+
+void VFrame::SetTabStop(bool tabStop) {
+    if (!SameFlag(fTabStop, tabStop)) SendMessage(this, kMsgSetTabStop, MessageParam(tabStop));
+    fTabStop = tabStop;
+}
+
+VFocusMgr* VFrame::GetFocusManager() {
+    return QueryPointer<VFocusMgr>(kMsgGetFocusManager);
+}
+
+void VFrame::MakeDefaultFocus() {
+    SendMessage(this, kMsgMakeDefaultFocus, nullptr);
+}
+
+VFrame* VFrame::GetDefaultFocus() {
+    return QueryPointer<VFrame>(kMsgGetDefaultFocus);
+}
+
+VFrame* VFrame::GetFocus() {
+    return QueryPointer<VFrame>(kMsgGetFocus);
+}
+
+void VFrame::PrepareToDie() {
+    fDying = 1;
+}
+
+void VFrame::SetClickable(bool clickable) {
+    if (!SameFlag(fClickable, clickable)) fClickable = clickable;
+}
+
+bool VFrame::IsClickable() const {
+    return fClickable != 0;
+}
+
+void VFrame::SetWindowActive(bool active) {
+    WindowActivated(active);
+}
+
+void VFrame::Draw(VPainter& painter) {
+    if (!IsVisible() || !painter.IsFrameVisible(this)) return;
+    painter.PushClip(false);
+    painter.ClipToFrame(this, nullptr, true);
+    painter.SetLook(fLook);
+    DrawBackground(painter);
+    painter.PopClip();
+}
+
+void VFrame::IdleTree(bool mouseDown) {
+    Idle(mouseDown);
+}
+
+bool VFrame::HandleClick(VClic& click) {
+    if (click.IsMouseUp()) return click.IsControlKey() ? ContextMouseUp(click) : MouseUp(click);
+    return click.IsControlKey() ? ContextMouseDown(click) : MouseDown(click);
+}
+
+void VFrame::HandleWheel(VClic& click) {
+    MouseWheel(click);
+}
+
+int32_t VFrame::QueryCommandTip(int32_t commandId) {
+    return fParent ? fParent->QueryCommandTip(commandId) : 0;
+}
+
+VCommand* VFrame::FindCommand(int32_t commandId) {
+    return fParent ? fParent->FindCommand(commandId) : nullptr;
+}
+
+VFrame* VFrame::Clone(VView* newParent, bool flag) {
+    auto* clone = new VFrame(newParent, nullptr);
+    if (clone) clone->CopyFrom(newParent, *this, flag);
+    return clone;
+}
+
+void VFrame::CopyFrom(VView* newParent, const VFrame& source, bool) {
+    fLeft = source.fLeft;
+    fTop = source.fTop;
+    fWidth = source.fWidth;
+    fHeight = source.fHeight;
+    fOriginH = source.fOriginH;
+    fOriginV = source.fOriginV;
+    fCursorId = source.fCursorId;
+    fClickable = source.fClickable;
+    SetTabStop(source.fTabStop != 0);
+    fUserWord = source.fUserWord;
+    fLook = source.fLook;
+    fShown = source.fShown;
+    fEnabled = source.fEnabled;
+    fConcealed = source.fConcealed;
+    // The clone's constructor joined the new parent already.
+    fParent = newParent;
+    if (source.fName) SetName(*source.fName);
+}
+
+int32_t VFrame::QueryHookA() {
+    return 0;
+}
+
+int32_t VFrame::QueryHookB() {
+    return 0;
+}
+
+int32_t VFrame::QueryHookC() {
+    return 0;
+}
+
+void VFrame::GetDefaultTextA(VString& text) {
+    text.ClearChars(false);
+    if (gApplicationResFile) gApplicationResFile->GetIndString(text, kDefaultTextsList, 1);
+}
+
+void VFrame::GetDefaultTextB(VString& text) {
+    text.ClearChars(false);
+    if (gApplicationResFile) gApplicationResFile->GetIndString(text, kDefaultTextsList, 2);
+}
+
+bool VFrame::MouseUp(VClic&) {
+    return false;
+}
+
+bool VFrame::ContextMouseUp(VClic&) {
+    return false;
+}
+
+void VFrame::ClickHook() {}
+
+void VFrame::StillDown(VClic& click) {
+    MouseStillDown(click);
+}
+
+void VFrame::GetClipRegion(VRegion& region) {
+    if (!fParent) {
+        region.SetToXYWH(fOriginH, fOriginV, fWidth, fHeight);
+        return;
+    }
+    fParent->GetClipRegion(region);
+    if (region.IsEmpty()) return;
+    region.IntersectXYWH(fOriginH, fOriginV, fWidth, fHeight);
+    fParent->ExcludeSiblingsAbove(this, region);
+}
+
+VPainter* VFrame::GetPainter() {
+    if (!fParent) return nullptr;
+    VPainter* painter = fParent->GetPainter();
+    if (!painter) return nullptr;
+    painter->SetLook(fLook);
+    painter->PushOffset(fLeft, fTop);
+    return painter;
+}
+
+WindowRef VFrame::GetWindowRef() {
+    VWindow* window = GetWindow();
+    return window ? window->GetWindowRef() : nullptr;
+}
+
+void VFrame::SetLook(int16_t look) {
+    fLook = look;
+}
+
+void VFrame::SetParent(VView* parent) {
+    if (parent == fParent) return;
+    SendMessage(this, kMsgFrameGoing, nullptr);
+    if (fParent) {
+        fParent->RemoveChild(this);
+        Invalidate(kInvalMark); // still reaches the old window
+    }
+    fParent = parent;
+    if (fParent) {
+        fParent->AddChild(this);
+        UpdateWindowOrigin(fParent->ScrollsChildren());
+        Invalidate(kInvalMark);
+    }
+}
+
+void VFrame::SetParentQuietly(VView* parent) {
+    if (parent == fParent) return;
+    if (fParent) fParent->RemoveChild(this);
+    fParent = parent;
+    if (fParent) {
+        fParent->AddChild(this);
+        UpdateWindowOrigin(fParent->ScrollsChildren());
+    }
+}
+
+void VFrame::ReleasePainter() {
+    if (fParent) fParent->ReleasePainter();
+}
+
+void VFrame::Scroll(int32_t dh, int32_t dv, VRegion& update) {
+    WindowRef window = GetWindowRef();
+    CGrafPtr port = window ? GetWindowPort(window) : nullptr;
+    if (Magnitude(dh) >= fWidth || Magnitude(dv) >= fHeight || !port) {
+        update.SetToXYWH(0, 0, fWidth, fHeight);
+        return;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(port);
+    VRegion clip;
+    GetClipRegion(clip);
+    RgnHandle savedClip = NewRgn();
+    if (!savedClip) {
+        if (saved) SetPort(saved);
+        update.SetToXYWH(0, 0, fWidth, fHeight);
+        return;
+    }
+    GetClip(savedClip);
+    SetClip(clip.GetRgn(false));
+    Rect moved{};
+    VRect(fOriginH, fOriginV, fWidth, fHeight).ToQDRect(moved);
+    ScrollRect(&moved, static_cast<int16_t>(dh), static_cast<int16_t>(dv), update.GetRgn(false));
+    update.UpdateBounds();
+    update.SetPosTo(update.GetLeft() - fOriginH, update.GetTop() - fOriginV);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+    if (saved) SetPort(saved);
+}
+
+void VFrame::GetLocalMouse(int32_t& h, int32_t& v) {
+    Point mouse{};
+    GetGlobalMouse(&mouse);
+    int32_t sh = 0, sv = 0;
+    GetScreenOrigin(&sh, &sv);
+    h = mouse.h - sh;
+    v = mouse.v - sv;
+}
+
+void VFrame::SetConcealed(bool concealed) {
+    fConcealed = concealed;
+}
+
+bool VFrame::ScrollsChildren() const {
+    return false;
+}
+
+bool VFrame::QueryHookD() {
+    return false;
+}
+
+bool VFrame::IsWindow() const {
+    return false;
+}
+
+bool VFrame::IsDying() const {
+    return fDying != 0;
+}
+
+VDragDropProperties* VFrame::GetDragDropProperties() {
+    return nullptr;
+}
+
+void VFrame::SetEnabled(bool enabled) {
+    fEnabled = enabled;
+}
+
+void VFrame::UpdateWindowRect(WindowRef window, const VRect* rect, bool validate) {
+    if (fParent) {
+        fParent->UpdateWindowRect(window, rect, validate);
+        return;
+    }
+    Rect bounds{};
+    if (rect)
+        rect->ToQDRect(bounds);
+    else
+        GetWindowPortBounds(window, &bounds);
+    if (validate)
+        ValidWindowRect(window, &bounds);
+    else
+        InvalWindowRect(window, &bounds);
+}
+
+void VFrame::GetWindowOrigin(int32_t* h, int32_t* v) const {
+    if (h) *h = fOriginH;
+    if (v) *v = fOriginV;
+}
+
+void VFrame::GetScreenOrigin(int32_t* h, int32_t* v) const {
+    int32_t sh = fOriginH, sv = fOriginV;
+    Rect content{};
+    WindowRef window = const_cast<VFrame*>(this)->GetWindowRef();
+    if (window && GetWindowBounds(window, kWindowContentRgn, &content) == noErr) {
+        sh += content.left;
+        sv += content.top;
+    }
+    if (h) *h = sh;
+    if (v) *v = sv;
+}
+
+void VFrame::GetScrollPosition(int32_t* h, int32_t* v) const {
+    if (h) *h = 0;
+    if (v) *v = 0;
+}
+
+void VFrame::GetFrameRect(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const {
+    if (left) *left = fLeft;
+    if (top) *top = fTop;
+    if (width) *width = fWidth;
+    if (height) *height = fHeight;
+}
+
+int16_t VFrame::GetEffectiveLook() const {
+    const VFrame* frame = this;
+    while (frame->fParent && frame->fLook <= kLookInherit)
+        frame = frame->fParent;
+    return frame->fLook;
+}
+
+VLookHandler* VFrame::GetLookHandler() const {
+    return GetPainterLookHandler(MakeFrameworkLook(GetEffectiveLook()));
+}
+
+bool VFrame::IsAtGrowCorner() {
+    VWindow* window = GetWindow();
+    return window && window->IsGrowCorner(*this);
+}
+
+void VFrame::DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VString* text,
+                            const VRect* rect, void* extra) {
+    if (rect)
+        painter.DrawLookWidget(kind, state, rect->GetLeft(), rect->GetTop(), rect->GetWidth(),
+                               rect->GetHeight(), text, extra);
+    else
+        painter.DrawLookWidget(kind, state, 0, 0, fWidth, fHeight, text, extra);
+}
+
+void VFrame::DrawLookWidget(VPainter& painter, int32_t kind, int32_t state, const VRect* rect,
+                            void* extra) {
+    DrawLookWidget(painter, kind, state, nullptr, rect, extra);
+}
+
+int16_t VFrame::PassKeyAlongChain(VFrame* first, VKeySwitch& key) {
+    int16_t answer = kKeyNotHandled;
+    for (VFrame* frame = first; frame; frame = frame->fNextKeyHandler) {
+        answer = frame->HandleKey(key);
+        if (answer != kKeyNotHandled) break;
+    }
+    return answer;
+}
