@@ -7,6 +7,7 @@
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/painters/VPainter.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr ProcessWideEntry kEntries[] = {
          if (!CreateLookHandlers()) MarkProcessWideEntryIncomplete(ProcessWidePlace::kLookHandlers);
      },
      DisposeLookHandlers, nullptr},
+    {ProcessWidePlace::kPainterState, "painter serial counter and Appearance answer",
+     [](const ProcessWideStart&) { ResetPainterProcessState(); }, ResetPainterProcessState,
+     ResetPainterProcessState},
     {ProcessWidePlace::kPictureServices, "clipboard picture walk",
      [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
     {ProcessWidePlace::kTextServicesProcs, "text services callbacks",

@@ -15,6 +15,15 @@ const uint8_t kFlowKeywordKinds[kFlowKeywordCount] = {
 
 namespace {
 
+// The symbol item (STR# 104) of each operator code: codes 0 to 17 are written with it, and all
+// 25 are read from it. Codes 18 to 24 are written with their STR# 404 texts.
+constexpr int16_t kOperatorSymbolItems[kLastOperatorCode + 1] = {
+    16, 17, 19, 18, 21, 22, 23, 25, 26, 27, 20, 28, 29, 24, 30, 31, 35, 36, // 0 to 17
+    40, 41, 42, 43, 44, 45, 46,                                             // 18 to 24
+};
+// The first code written with a text of STR# 404.
+constexpr uint8_t kFirstOperatorTextCode = 18;
+
 struct Texts {
     bool loaded = false;
     uint8_t symbols[kSymbolCount + 1][kTokenTextMax + 1] = {};
@@ -46,28 +55,22 @@ int16_t FlowKeywordItemOfKind(uint8_t kind) {
 }
 
 bool SpellingOfOperator(uint8_t code, OperatorSpelling* out) {
-    // Codes 0 to 17 by their symbol item; 18 to 24 by STR# 404.
-    static const int16_t kItems[18] = {16, 17, 19, 18, 21, 22, 23, 25, 26,
-                                       27, 20, 28, 29, 24, 30, 31, 35, 36};
     if (code > kLastOperatorCode) return false;
-    if (code < 18) {
-        *out = {kSymbolTextList, kItems[code], code == kOperatorAmpersand || code == kOperatorBar};
+    if (code < kFirstOperatorTextCode) {
+        *out = {kSymbolTextList, kOperatorSymbolItems[code],
+                code == kOperatorAmpersand || code == kOperatorBar};
     } else {
-        *out = {kOperatorTextList, int16_t(code - 17), code != kOperatorTilde};
+        *out = {kOperatorTextList, int16_t(code - kFirstOperatorTextCode + 1),
+                code != kOperatorTilde};
     }
     return true;
 }
 
 int16_t OperatorOfSymbol(int16_t item) {
-    static const int8_t kCodes[kSymbolCount + 1] = {
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,     // 0 to 10
-        -1, -1, -1, -1, -1,                             // 11 to 15
-        0,  1,  3,  2,  10, 4,  5,  6,  13, 7,  8,  9,  // 16 to 27
-        11, 12, 14, 15, -1, -1, -1, 16, 17, -1, -1, -1, // 28 to 39
-        18, 19, 20, 21, 22, 23, 24,                     // 40 to 46
-    };
     if (item < 1 || item > kSymbolCount) return -1;
-    return kCodes[item];
+    for (int16_t code = 0; code <= kLastOperatorCode; ++code)
+        if (kOperatorSymbolItems[code] == item) return code;
+    return -1;
 }
 
 const uint8_t* SymbolText(int32_t item) {

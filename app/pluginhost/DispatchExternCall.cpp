@@ -11,6 +11,7 @@
 #include "pluginhost/SelectorHandlers.h"
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/KeyboardMappingFile.h"
@@ -257,6 +258,9 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
     const bool reserveAllowed = gReserveAllowed;
     const int16_t lockWaits = gLockWaitCount;
     block->fError = 0;
+    // The time the host spends serving a plug-in is not the plug-in's own.
+    const bool pluginCodeLeft = GetCpuAccountingCategory() == kCpuCategoryPluginCode;
+    if (pluginCodeLeft) LeaveCpuAccountingCategory();
     // A process restricted to the harmless callbacks gets the blocked selectors refused.
     const taskuser* const process = gCurrentProcessRecord;
     const bool blocking = process && process->restrictedCallbacks;
@@ -276,6 +280,7 @@ void DispatchExternCall(int32_t selector, EngineBlock* block) {
 
     if (!native && magnitude != kRealKeptOnExit && magnitude != kHostInformation)
         DoubleToReal(*block);
+    if (pluginCodeLeft) SetCpuAccountingCategory(kCpuCategoryPluginCode);
     LogPluginCallEnd();
     gReserveAllowed = reserveAllowed;
     gLastError = 0;

@@ -133,19 +133,16 @@ void CenturyInfoOp(EngineBlock& block) {
     }
 }
 
-// While a system modal dialog runs, window updates are not collected: the pending ones are let
-// go (once, when they are being collected) and the nesting is counted.
+// While a system modal dialog runs, no other process is switched in and window updates are not
+// collected: the pending ones are let go (once, when they are being collected) and the nesting
+// is counted.
 void BeginSystemModalOp(EngineBlock&) {
-    if (PendingUpdatesLive()) {
-        SuspendPendingUpdates();
-    } else {
-        ++gUpdateInhibitCount;
-    }
+    SchedulerSwitchLock();
 }
 
 // Lowers the nesting, collects updates again and yields once.
 void EndSystemModalOp(EngineBlock&) {
-    ResumePendingUpdates();
+    SchedulerSwitchUnlock();
     YieldNow();
 }
 

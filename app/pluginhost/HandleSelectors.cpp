@@ -26,20 +26,17 @@ enum HandleOperation : int32_t {
     kHandleSetState = 8,
 };
 
-// The handle in fHandle when it is a live handle of the memory manager; a null, stale or forged
-// one counts as none and is never followed.
-Handle LiveHandle(const EngineBlock& block) {
-    auto h = reinterpret_cast<Handle>(block.fHandle);
-    if (!h) return nullptr;
-    GetHandleSize(h);
-    return MemError() == memWZErr ? nullptr : h;
-}
-
 template <typename Field> Field AddressField(const void* p) {
     return static_cast<Field>(reinterpret_cast<uintptr_t>(p));
 }
 
 } // namespace
+
+Handle LiveHandleOf(PA_Handle h) {
+    if (!h) return nullptr;
+    GetHandleSize(h);
+    return MemError() == memWZErr ? nullptr : h;
+}
 
 void HandleServiceOp(EngineBlock& block) {
     if (block.fParam1 == kHandleNew) {
@@ -47,7 +44,7 @@ void HandleServiceOp(EngineBlock& block) {
             reinterpret_cast<PA_Handle>(block.fParam2 >= 0 ? NewHandle(block.fParam2) : nullptr);
         return;
     }
-    Handle h = LiveHandle(block);
+    Handle h = LiveHandleOf(block.fHandle);
     switch (block.fParam1) {
     case kHandleDispose:
         if (h) DisposeHandle(h);

@@ -10,6 +10,7 @@
 #include "pluginhost/VDebugLogger.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/services/StorageErrors.h"
 
@@ -89,9 +90,12 @@ void CallPluginRoutine(int16_t plugin, int32_t routine, void* parameters, intptr
     ++entry->fCodeLockCount;
     if (entryPoint) {
         const bool savedReserve = gReserveAllowed;
+        const int16_t savedCategory = GetCpuAccountingCategory();
         gReserveAllowed = false;
         UsePluginResourceFile(resourceFile);
+        SetCpuAccountingCategory(kCpuCategoryPluginCode);
         entryPoint(routine, parameters, data, result);
+        SetCpuAccountingCategory(savedCategory);
         gReserveAllowed = savedReserve;
     }
     // The table may have changed while the plug-in ran.

@@ -7,6 +7,7 @@
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -106,7 +107,10 @@ int32_t SendToEntry(int16_t index, int32_t message) {
     ++entry->fCodeLockCount;
     if (entryPoint) {
         if (entry->fResourceFile != -1) UseResFile(entry->fResourceFile);
+        const int16_t savedCategory = GetCpuAccountingCategory();
+        SetCpuAccountingCategory(kCpuCategoryPluginCode);
         entryPoint(message, argument, &entry->fDataSlot, &answer);
+        SetCpuAccountingCategory(savedCategory);
     }
     entry = GetPluginEntry(index);
     if (entry) {
@@ -170,12 +174,14 @@ int32_t BroadcastPackMessage(int32_t message, int16_t plugin) {
 void InstallPluginHostShellServices() {
     SetShellPluginHost(&gPluginHostForShell);
     RegisterProcessGlobal(&gPluginRunning, sizeof gPluginRunning);
+    RegisterProcessGlobal(&gCpuAccountingCategory, sizeof gCpuAccountingCategory);
 }
 
 void RemovePluginHostShellServices() {
     SetShellPluginHost(nullptr);
     gPluginHostCurrentProcess = 0;
     gPluginRunning = 0;
+    gCpuAccountingCategory = kCpuCategoryNone;
     gCurrentPluginResourceId = 0;
 }
 

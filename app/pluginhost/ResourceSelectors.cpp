@@ -16,14 +16,6 @@ namespace {
 
 constexpr int16_t kCurrentResFile = -1;
 
-// The handle in fHandle when it is a live handle of the memory manager, else null.
-Handle LiveHandleOf(const EngineBlock& block) {
-    auto h = reinterpret_cast<Handle>(block.fHandle);
-    if (!h) return nullptr;
-    GetHandleSize(h);
-    return MemError() == memWZErr ? nullptr : h;
-}
-
 // Makes the block's file current for one operation, and the previous one current again.
 class ResourceFileScope {
 public:
@@ -72,6 +64,17 @@ int16_t IdOf(const EngineBlock& block) {
     return static_cast<int16_t>(block.fParam2);
 }
 
+// The kind and number of the resource whose handle is given: the type in fParam1, the id in
+// fShort and fParam2.
+void AnswerResourceInfo(EngineBlock& block, Handle data) {
+    int16_t id = 0;
+    ResType type = 0;
+    PseudoGetResInfo(data, &id, &type);
+    block.fParam1 = static_cast<int32_t>(type);
+    block.fShort = id;
+    block.fParam2 = id;
+}
+
 // A handle given that is not a live one: nothing is done.
 bool RefuseForgedHandle(EngineBlock& block, Handle live) {
     if (block.fHandle && !live) {
@@ -84,7 +87,7 @@ bool RefuseForgedHandle(EngineBlock& block, Handle live) {
 } // namespace
 
 void CreateResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (!data) {
         block.fError = eER_CallNotImplemented;
         return;
@@ -100,7 +103,7 @@ void CreateResourceOp(EngineBlock& block) {
 namespace {
 
 void RemoveResource(EngineBlock& block, bool withHidden) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
@@ -150,7 +153,7 @@ void GetIndexedResourceOp(EngineBlock& block) {
 }
 
 void ReleaseResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
@@ -172,19 +175,14 @@ void CountResourcesOp(EngineBlock& block) {
 }
 
 void ResourceNameOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     if (data) {
-        int16_t id = 0;
-        ResType type = 0;
-        PseudoGetResInfo(data, &id, &type);
-        block.fParam1 = static_cast<int32_t>(type);
-        block.fShort = id;
-        block.fParam2 = id;
+        AnswerResourceInfo(block, data);
         uint8_t name[256] = {};
-        PseudoGetResName(type, id, name);
+        PseudoGetResName(TypeOf(block), IdOf(block), name);
         std::memcpy(block.fName, name, size_t{name[0]} + 1);
     } else if (block.fParam2 != 0 || block.fName[0] == 0) {
         uint8_t name[256] = {};
@@ -200,18 +198,11 @@ void ResourceNameOp(EngineBlock& block) {
 }
 
 void SetResourceNameOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
-    if (data) {
-        int16_t id = 0;
-        ResType type = 0;
-        PseudoGetResInfo(data, &id, &type);
-        block.fParam1 = static_cast<int32_t>(type);
-        block.fShort = id;
-        block.fParam2 = id;
-    }
+    if (data) AnswerResourceInfo(block, data);
     PseudoSetResName(TypeOf(block), IdOf(block), block.fName);
 }
 
@@ -228,7 +219,7 @@ void IndexedResourceKindOp(EngineBlock& block) {
 }
 
 void LockResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (!data) {
         block.fError = eER_CallNotImplemented;
         return;
@@ -281,7 +272,7 @@ void UniqueResourceIdOp(EngineBlock& block) {
 }
 
 void ResourceTimeStampOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
@@ -367,7 +358,7 @@ void StructureResFileOp(EngineBlock& block) {
 }
 
 void DetachResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (!data) {
         block.fError = eER_CallNotImplemented;
         return;
@@ -378,7 +369,7 @@ void DetachResourceOp(EngineBlock& block) {
 }
 
 void WriteResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block);
+    Handle data = LiveHandleOf(block.fHandle);
     if (!data) {
         block.fError = eER_CallNotImplemented;
         return;

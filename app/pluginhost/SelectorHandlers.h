@@ -14,6 +14,10 @@ void SemaphoreClearOp(EngineBlock& block);
 void SemaphoreStateOp(EngineBlock& block);
 void SemaphoreTestAndSetWithArgOp(EngineBlock& block);
 
+// A handle a plug-in passes, when it is a live handle of the memory manager; a null, stale or
+// forged one counts as none and is never followed.
+Handle LiveHandleOf(PA_Handle h);
+
 // Handles, settings words and compression (433, 434, 441, 445, 446).
 void SmallBlockServiceOp(EngineBlock& block);
 void HandleServiceOp(EngineBlock& block);

@@ -42,7 +42,8 @@ int16_t CurrentProcessNumber() {
 }
 
 bool Enabled() {
-    return gDebugLogLevel != 0 && gDatabaseOpen;
+    return gDebugLogLevel != 0 && gDatabaseOpen &&
+           !(gCurrentProcessRecord && gCurrentProcessRecord->noLogging);
 }
 
 // The logger, made and opened on the first enabled entry; null when logging is off or the

@@ -6,17 +6,11 @@
 #include <cstring>
 
 #include "language/LanguageArrays.h"
+#include "pluginhost/SelectorHandlers.h"
 
 namespace {
 
 using K = ValueKind;
-
-// The handle when it is a live handle of the memory manager, else null.
-Handle Live(Handle h) {
-    if (!h) return nullptr;
-    GetHandleSize(h);
-    return MemError() == memWZErr ? nullptr : h;
-}
 
 int64_t SizeOf(Handle h) {
     if (!h) return 0;
@@ -78,6 +72,37 @@ bool IsRowKind(uint8_t kind) {
 
 void DisposeVariableArray(K kind, PA_Array& array);
 void DisposeCellArray(K kind, CellArray& array);
+
+// The kinds whose payload crosses as it is, in either direction (a cell's and a variable's
+// payloads name these fields alike and hold them at the same places): false for the others.
+template <typename From, typename To> bool CopyPlainPayload(K kind, const From& in, To& out) {
+    switch (kind) {
+    case K::kReal:
+        out.fReal = in.fReal;
+        return true;
+    case K::kDate:
+        out.fDate.fDay = in.fDate.fDay;
+        out.fDate.fMonth = in.fDate.fMonth;
+        out.fDate.fYear = in.fDate.fYear;
+        return true;
+    case K::kBoolean:
+        out.fBoolean = in.fBoolean;
+        return true;
+    case K::kInteger:
+        // The 16-bit integer opens either payload; a variable gives it no field name.
+        std::memcpy(&out, &in, sizeof(int16_t));
+        return true;
+    case K::kLongint:
+    case K::kTime:
+        out.fLongint = in.fLongint;
+        return true;
+    case K::kInteger64:
+        std::memcpy(&out, &in, sizeof(CellInteger64));
+        return true;
+    default:
+        return false;
+    }
+}
 
 // One array, cell side to variable side. Arrays whose elements hold handles get a new elements
 // handle; the others share theirs.
@@ -142,7 +167,7 @@ OSErr ArrayToCell(K kind, const PA_Array& from, CellArray& to) {
     to.fNbElements = 0;
     to.fData.set(nullptr);
     to.fCurrent = from.fCurrent;
-    Handle data = Live(from.fData);
+    Handle data = LiveHandleOf(from.fData);
     if (!data) return noErr;
     const int32_t elementSize =
         HasHandleElements(kind) ? VariableElementSize(kind) : ArrayElementSize(kind, data);
@@ -163,7 +188,7 @@ OSErr ArrayToCell(K kind, const PA_Array& from, CellArray& to) {
             PA_Text element;
             std::memcpy(&element, in, sizeof element);
             CellText text{};
-            Handle h = Live(element.fHandle);
+            Handle h = LiveHandleOf(element.fHandle);
             text.fSize =
                 h ? static_cast<int16_t>(std::clamp<int64_t>(element.fSize, 0, SizeOf(h))) : 0;
             text.fHandle.set(h);
@@ -171,7 +196,7 @@ OSErr ArrayToCell(K kind, const PA_Array& from, CellArray& to) {
         } else if (kind == K::kArrayPicture) {
             PA_Handle element;
             std::memcpy(&element, in, sizeof element);
-            Handle h = Live(element);
+            Handle h = LiveHandleOf(element);
             // A picture without its trailer is no picture.
             if (SizeOf(h) < kPA_PictureInfoSize) h = nullptr;
             KzRef32<Handle> ref;
@@ -238,6 +263,15 @@ OSErr CellToVariable(const ValueCell& cell, PA_Variable& variable) {
     variable.fType = static_cast<uint8_t>(cell.fType);
     const LongPayload& in = cell.uValue;
     auto& out = variable.uValue;
+    if (CopyPlainPayload(cell.fType, in, out)) return noErr;
+    if (IsArrayKind(cell.fType)) {
+        const OSErr err = ArrayToVariable(cell.fType, in.fArray, out.fArray);
+        if (err != noErr) {
+            std::memset(&variable, 0, sizeof variable);
+            variable.fType = static_cast<uint8_t>(K::kUndefined);
+        }
+        return err;
+    }
     switch (cell.fType) {
     case K::kStringField:
         std::memcpy(out.fStringField.fString, in.fStringField.fString, kStringFieldSize);
@@ -245,27 +279,6 @@ OSErr CellToVariable(const ValueCell& cell, PA_Variable& variable) {
     case K::kString:
         out.fString.fSize = in.fString.fSize;
         std::memcpy(out.fString.fString, in.fString.fString, sizeof out.fString.fString);
-        break;
-    case K::kReal:
-        out.fReal = in.fReal;
-        break;
-    case K::kDate:
-        out.fDate.fDay = in.fDate.fDay;
-        out.fDate.fMonth = in.fDate.fMonth;
-        out.fDate.fYear = in.fDate.fYear;
-        break;
-    case K::kBoolean:
-        out.fBoolean = in.fBoolean;
-        break;
-    case K::kInteger:
-        std::memcpy(&out, &in.fInteger, sizeof in.fInteger);
-        break;
-    case K::kLongint:
-    case K::kTime:
-        out.fLongint = in.fLongint;
-        break;
-    case K::kInteger64:
-        std::memcpy(&out, &in.fInteger64, sizeof in.fInteger64);
         break;
     case K::kText:
         out.fText.fSize = in.fText.fSize;
@@ -279,27 +292,6 @@ OSErr CellToVariable(const ValueCell& cell, PA_Variable& variable) {
     case K::kPointer:
         out.fPointer = reinterpret_cast<PA_Handle>(in.fPointer.get());
         break;
-    case K::kArrayOfArray:
-    case K::kArrayReal:
-    case K::kArrayInteger:
-    case K::kArrayLongint:
-    case K::kArrayDate:
-    case K::kArrayText:
-    case K::kArrayPicture:
-    case K::kArrayPointer:
-    case K::kArrayString:
-    case K::kArrayBoolean:
-    case K::kArrayInteger64:
-    case K::kArrayBlob:
-    case K::kArrayTime: {
-        const OSErr err = ArrayToVariable(cell.fType, in.fArray, out.fArray);
-        if (err != noErr) {
-            std::memset(&variable, 0, sizeof variable);
-            variable.fType = static_cast<uint8_t>(K::kUndefined);
-            return err;
-        }
-        break;
-    }
     default:
         // Undefined, and the kinds that do not cross (compound values).
         variable.fType = static_cast<uint8_t>(K::kUndefined);
@@ -314,6 +306,15 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell) {
     cell.fType = kind;
     const auto& in = variable.uValue;
     LongPayload& out = cell.uValue;
+    if (CopyPlainPayload(kind, in, out)) return noErr;
+    if (IsArrayKind(kind)) {
+        const OSErr err = ArrayToCell(kind, in.fArray, out.fArray);
+        if (err != noErr) {
+            std::memset(&cell, 0, sizeof cell);
+            cell.fType = K::kUndefined;
+        }
+        return err;
+    }
     switch (kind) {
     case K::kStringField:
         std::memcpy(out.fStringField.fString, in.fStringField.fString, kStringFieldSize);
@@ -324,29 +325,8 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell) {
         out.fString.fSize = static_cast<int16_t>(std::clamp<int>(in.fString.fSize, 0, 255));
         std::memcpy(out.fString.fString, in.fString.fString, sizeof out.fString.fString);
         break;
-    case K::kReal:
-        out.fReal = in.fReal;
-        break;
-    case K::kDate:
-        out.fDate.fDay = in.fDate.fDay;
-        out.fDate.fMonth = in.fDate.fMonth;
-        out.fDate.fYear = in.fDate.fYear;
-        break;
-    case K::kBoolean:
-        out.fBoolean = in.fBoolean;
-        break;
-    case K::kInteger:
-        std::memcpy(&out.fInteger, &in, sizeof out.fInteger);
-        break;
-    case K::kLongint:
-    case K::kTime:
-        out.fLongint = in.fLongint;
-        break;
-    case K::kInteger64:
-        std::memcpy(&out.fInteger64, &in, sizeof out.fInteger64);
-        break;
     case K::kText: {
-        Handle h = Live(in.fText.fHandle);
+        Handle h = LiveHandleOf(in.fText.fHandle);
         out.fText.fSize =
             h ? static_cast<int16_t>(std::clamp<int64_t>(in.fText.fSize, 0, SizeOf(h))) : 0;
         out.fText.fHandle.set(h);
@@ -354,7 +334,7 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell) {
     }
     case K::kPicture:
     case K::kBlob: {
-        Handle h = Live(in.fPicture.fHandle);
+        Handle h = LiveHandleOf(in.fPicture.fHandle);
         // A picture without its 6-byte trailer is empty; never a negative size.
         if (kind == K::kPicture && SizeOf(h) < kPA_PictureInfoSize) h = nullptr;
         out.fPicture.fSize =
@@ -363,29 +343,8 @@ OSErr VariableToCell(const PA_Variable& variable, ValueCell& cell) {
         break;
     }
     case K::kPointer: {
-        Handle h = Live(in.fPointer);
+        Handle h = LiveHandleOf(in.fPointer);
         out.fPointer.set(SizeOf(h) >= static_cast<int64_t>(sizeof(PointerBlock)) ? h : nullptr);
-        break;
-    }
-    case K::kArrayOfArray:
-    case K::kArrayReal:
-    case K::kArrayInteger:
-    case K::kArrayLongint:
-    case K::kArrayDate:
-    case K::kArrayText:
-    case K::kArrayPicture:
-    case K::kArrayPointer:
-    case K::kArrayString:
-    case K::kArrayBoolean:
-    case K::kArrayInteger64:
-    case K::kArrayBlob:
-    case K::kArrayTime: {
-        const OSErr err = ArrayToCell(kind, in.fArray, out.fArray);
-        if (err != noErr) {
-            std::memset(&cell, 0, sizeof cell);
-            cell.fType = K::kUndefined;
-            return err;
-        }
         break;
     }
     default:
@@ -423,7 +382,7 @@ Handle PointerToBlockHandle(const VPointer& pointer, int32_t hostVersion) {
 
 bool BlockHandleToPointer(PA_Handle block, int32_t hostVersion, VKzPointer& pointer) {
     pointer.ClearBlock();
-    Handle h = Live(reinterpret_cast<Handle>(block));
+    Handle h = LiveHandleOf(reinterpret_cast<Handle>(block));
     const size_t bytes = BlockBytes(hostVersion);
     if (!h || SizeOf(h) < static_cast<int64_t>(bytes)) return false;
     PointerBlock read{};

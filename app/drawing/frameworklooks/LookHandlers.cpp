@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "drawing/painters/VPainter.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/Colors.h"
@@ -283,11 +284,13 @@ bool CreateLookHandlers() {
     all = Make<VMacThemeLookHandler>(6) && all;
     all = Make<VMacLookHandler>(7) && all;
     SetLookColorSource(PlatformLookColor);
+    ClearTextBoxProcs();
     return all;
 }
 
 void DisposeLookHandlers() {
     SetLookColorSource(nullptr);
+    DisposeTextBoxProcs();
     for (VLookHandler*& handler : gLookHandlers) {
         delete handler;
         handler = nullptr;

@@ -48,10 +48,12 @@ private:
     VCopLookHandler fFallback;
 };
 
-// Fills entries 1 to 7 in that order. A handler whose memory cannot be had leaves its entry
-// null; the answer is then false (every entry made: true).
+// Fills entries 1 to 7 in that order and clears the painters' text-box bottleneck record. A
+// handler whose memory cannot be had leaves its entry null; the answer is then false (every
+// entry made: true).
 bool CreateLookHandlers();
-// Deletes every handler of the table; the entries become null. Safe to call twice.
+// Deletes every handler of the table; the entries become null. Lets the painters' text-box
+// bottleneck record go when it was set up. Safe to call twice.
 void DisposeLookHandlers();
 // The handler of a look number (out of range: entry 6); null before CreateLookHandlers.
 VLookHandler* GetPainterLookHandler(FrameworkLook look);

@@ -99,14 +99,13 @@ int64_t WidthOf(const uint8_t* bytes, int32_t count) {
 // its box is not erased.
 void EmptyRectProc(GrafVerb, const Rect*) {}
 
+// Set up while its rectangle procedure is there.
 CQDProcs gTextBoxProcs{};
-bool gTextBoxProcsReady = false;
 
 CQDProcs* TextBoxProcs() {
-    if (!gTextBoxProcsReady) {
+    if (!gTextBoxProcs.rectProc) {
         SetStdCProcs(&gTextBoxProcs);
         gTextBoxProcs.rectProc = EmptyRectProc;
-        gTextBoxProcsReady = true;
     }
     return &gTextBoxProcs;
 }
@@ -116,6 +115,19 @@ int32_t ShiftHalf(int32_t value) {
 }
 
 } // namespace
+
+void ClearTextBoxProcs() {
+    gTextBoxProcs = CQDProcs{};
+}
+
+void DisposeTextBoxProcs() {
+    // The procedures are plain functions: letting the record go is clearing it.
+    if (gTextBoxProcs.rectProc) gTextBoxProcs = CQDProcs{};
+}
+
+bool AreTextBoxProcsSetUp() {
+    return gTextBoxProcs.rectProc != nullptr;
+}
 
 void VPainter::DrawText(const void* chars, int32_t count, int32_t charSet) {
     if (count <= 0 || !chars || !MakeDrawingPortCurrent()) return;

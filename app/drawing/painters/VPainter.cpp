@@ -39,7 +39,8 @@ constexpr uint8_t kPatternTable[kPatternLastCode + 1][8] = {
 constexpr const char* kFallbackFontName = "Geneva";
 constexpr int16_t kFallbackFontSize = 9;
 
-// Taken by each construction, incremented after each use.
+// Taken by each construction, incremented after each use; the process-wide table sets it back
+// to 0 (ResetPainterProcessState).
 int32_t gPainterSerial = 0;
 
 // Gestalt selector of the Appearance Manager's attributes; bit 0 says it is present.
@@ -98,6 +99,11 @@ void CheckAppearance() {
 
 void ResetAppearanceCheck() {
     gAppearance = -1;
+}
+
+void ResetPainterProcessState() {
+    gPainterSerial = 0;
+    ResetAppearanceCheck();
 }
 
 VPainter::VPainter(CGrafPtr port, bool ownsPortState)

@@ -336,3 +336,14 @@ bool IsAppearanceAvailable();
 void CheckAppearance();
 // Forgets the kept answer, for tests.
 void ResetAppearanceCheck();
+
+// The painters' process-wide state, made, destroyed and reset through the process-wide table:
+// the serial counter back at 0 and the Appearance answer not asked.
+void ResetPainterProcessState();
+
+// The bottleneck record that DrawPlainTextBox installs, whose rectangle procedure draws
+// nothing. It is set up on the first plain text box; the look-handler table clears it when it
+// is made and lets it go when it is disposed.
+void ClearTextBoxProcs();
+void DisposeTextBoxProcs();
+bool AreTextBoxProcsSetUp();

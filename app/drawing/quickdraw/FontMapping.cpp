@@ -6,11 +6,12 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Script.h>
 
+#include "shell/globals/AppGlobals.h"
+
 namespace {
 
 int16_t gSystemFont = kMappedSystemFont;
 int16_t gApplicationFont = kMappedApplicationFont;
-bool gSystemEncodingResource = false;
 
 // The font number of a theme font; fallback when the theme has no such font.
 int16_t ThemeFontNumber(ThemeFontID font, int16_t fallback) {
@@ -54,14 +55,9 @@ int16_t GetMappedApplicationFont() {
 void ResetMappedFontNumbers() {
     gSystemFont = kMappedSystemFont;
     gApplicationFont = kMappedApplicationFont;
-    gSystemEncodingResource = false;
-}
-
-void RecordSystemEncodingResource(bool present) {
-    gSystemEncodingResource = present;
 }
 
 uint32_t GetSystemTextEncoding() {
-    if (gSystemEncodingResource) return CFStringGetSystemEncoding();
+    if (gHasIslaResource) return CFStringGetSystemEncoding();
     return static_cast<uint32_t>(static_cast<int32_t>(FontScript()));
 }

@@ -21,7 +21,6 @@ int16_t GetMappedApplicationFont();
 // Back to the numbers before the start-up (tests).
 void ResetMappedFontNumbers();
 
-// The start-up notes whether the application's resources hold 'ISLA' 128.
-void RecordSystemEncodingResource(bool present);
-// With 'ISLA' 128 at start-up the system's Core Foundation encoding, else the font script.
+// With 'ISLA' 128 among the application's resources at start-up (the flag the application
+// globals keep, gHasIslaResource) the system's Core Foundation encoding, else the font script.
 uint32_t GetSystemTextEncoding();

@@ -146,6 +146,8 @@ public:
     uint8_t inModalDialog = 0;
     // Set while the process hides its progress messages.
     uint8_t hideMessages = 0;
+    // Set for a process whose activity the debug log leaves out.
+    uint8_t noLogging = 0;
     // What decides the runtime error dialog (language/RuntimeErrors.h): dialogs are shown while
     // they are allowed and no alert is suppressed; the trace list's entry count (-1: the process
     // has no trace list) and the edit-block flag enable its trace and edit buttons.

@@ -80,6 +80,21 @@ int16_t CacheProcessSlot() {
     return record && !record->free ? record->fiberSlot : 0;
 }
 
+// The switch lock: its count and the slot that raised it (0: outside every process).
+int16_t gSwitchLockCount = 0;
+int16_t gSwitchLockSlot = 0;
+
+void ReleaseSwitchLock() {
+    gSwitchLockCount = 0;
+    gSwitchLockSlot = 0;
+}
+
+// Whether the switch lock keeps slot n from its turn.
+bool SwitchLockHoldsBack(int16_t n) {
+    if (gSwitchLockCount <= 0 || gShuttingDown || n == gSwitchLockSlot) return false;
+    return n != CacheProcessSlot();
+}
+
 bool IsCacheProcessRunning() {
     if (gCacheProcessNumber == 0 || gRunningSlot == 0) return false;
     if (const int16_t slot = CacheProcessSlot()) return gRunningSlot == slot;
@@ -313,6 +328,7 @@ void DisposeScheduler() {
     gExclusiveSlot = 0;
     gLapseTimerRunning = false;
     gRequest = CreationRequest{};
+    ReleaseSwitchLock();
 }
 
 void RunSchedulerPass(bool pollEvents) {
@@ -338,6 +354,10 @@ void RunSchedulerPass(bool pollEvents) {
         }
     }
     gPassParity = gPassParity ? 0 : 1;
+    if (gSwitchLockCount > 0 && gSwitchLockSlot != 0) {
+        const SchedulerSlot* holder = GetSchedulerSlot(gSwitchLockSlot);
+        if (!holder || !holder->alive) ReleaseSwitchLock();
+    }
     for (int16_t n = 1; n <= gSlotCount; ++n) {
         bool lapsed = false;
         if (!gExclusiveNoLapse) {
@@ -356,6 +376,7 @@ void RunSchedulerPass(bool pollEvents) {
         if (!gShuttingDown && gExclusiveSlot != 0 && gExclusiveSlot != n && !lapsed &&
             n != CacheProcessSlot())
             continue;
+        if (SwitchLockHoldsBack(n)) continue;
         if (!WaitsLetRun(n)) continue;
         if (RunProcessSlot(n) > 0) --n; // the requester continues at once
     }
@@ -414,10 +435,30 @@ void FreeSchedulerSlot(int16_t slot) {
     }
     if (gEventCallProcess == slot) gEventCallProcess = 0;
     if (gAppleEventProcess == slot) gAppleEventProcess = 0;
+    if (gSwitchLockSlot == slot) ReleaseSwitchLock();
     RemoveProcessWindows(slot);
     s = GetSchedulerSlot(slot);
     s->alive = 0;
     DisposeSlotObjects(s);
+}
+
+void SchedulerSwitchLock() {
+    if (PendingUpdatesLive()) {
+        SuspendPendingUpdates();
+    } else {
+        ++gUpdateInhibitCount;
+    }
+    if (gSwitchLockCount == 0) gSwitchLockSlot = gRunningSlot;
+    if (gSwitchLockCount < INT16_MAX) ++gSwitchLockCount;
+}
+
+void SchedulerSwitchUnlock() {
+    if (gSwitchLockCount > 0 && --gSwitchLockCount == 0) gSwitchLockSlot = 0;
+    ResumePendingUpdates();
+}
+
+int16_t GetSchedulerSwitchLockCount() {
+    return gSwitchLockCount;
 }
 
 void YieldIfSliceUsed() {
@@ -627,6 +668,7 @@ void ResetScheduler() {
     gCurrentFiber = nullptr;
     gRunningSlot = 0;
     gNoSwitch = false;
+    ReleaseSwitchLock();
     gSliceDeadline = 0;
     gPassParity = 0;
     gExclusiveNoLapse = false;

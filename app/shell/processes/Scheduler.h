@@ -104,6 +104,17 @@ void SwitchToScheduler();
 void EndCurrentProcess();
 void KillOtherProcessFiber(int16_t slot);
 
+// The switch lock, raised while a plug-in holds the system-modal state: while its count is above
+// 0 no process but the one that raised it (none, when it was raised outside every process) is
+// switched in. The cache process still runs, so that the holder can wait for a flush, and every
+// process runs while the application shuts down; the lock goes with its holder when that
+// process ends. Raising it lets the pending window updates go and stops collecting them (when
+// they are not being collected, it holds updates back one level more); lowering it lowers the
+// count when it is raised and collects updates again.
+void SchedulerSwitchLock();
+void SchedulerSwitchUnlock();
+int16_t GetSchedulerSwitchLockCount();
+
 void PauseProcess(int16_t slot);
 // For slot |n|: unpaused; n >= 0 also cancels the delay.
 void ResumeProcess(int16_t n);

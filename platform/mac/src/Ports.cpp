@@ -537,13 +537,50 @@ bool SurfaceOfBits(const BitMap* bm, Surface& s, bool& bitsOnly) {
     return true;
 }
 
+// " mode n", the tail of a copy's log line.
+std::string ModeText(int16_t mode) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " mode %d", mode);
+    return tail;
+}
+
+// Where a copy may write in `to`: the current port's clip when it lands in the port's own
+// pixels, else the destination rectangle; cut to the mask region when one is given. False when
+// nothing is to be drawn (a port without pixels, or a mask that is no live region).
+bool CopyArea(PortState* p, const Surface& to, const Rect& dstRect, RgnHandle maskRgn,
+              bool intoPort, Area& through) {
+    if (intoPort || to.base == p->pixels) {
+        Target t;
+        if (!TargetOf(p, t)) return false;
+        through = t.Clip(kzplat::raster::BoxOf(dstRect));
+    } else {
+        through = kzplat::raster::BoxArea(kzplat::raster::BoxOf(dstRect), to.bounds);
+    }
+    if (maskRgn) {
+        std::vector<kzplat::qd::RegionBand> bands;
+        if (!kzplat::qd::RegionBands(maskRgn, bands)) return false;
+        through = kzplat::raster::Meet(through, kzplat::raster::RegionArea(maskRgn, to.bounds));
+    }
+    return true;
+}
+
+// The transfer of a copy in the mode, with the current port's colours.
+kzplat::raster::SourceInk CopyInk(const PortState* p, int16_t mode, bool sourceIsBits) {
+    kzplat::raster::SourceInk ink;
+    ink.mode = mode;
+    ink.fore = kzplat::raster::PixelOf(p->fore);
+    ink.back = kzplat::raster::PixelOf(p->back);
+    ink.op = kzplat::raster::PixelOf(p->opColor);
+    ink.sourceIsBits = sourceIsBits;
+    return ink;
+}
+
 // The copy: clipped to the current port's clip when it lands in the port's own pixels, and
 // to the mask region when one is given (a mask that is not a live region draws nothing).
 void CopyInto(PortState* p, const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, int16_t mode, RgnHandle maskRgn, bool intoPort) {
-    char tail[16];
-    std::snprintf(tail, sizeof tail, " mode %d", mode);
-    std::string line = "CopyBits " + RectText(*srcRect) + " to " + RectText(*dstRect) + tail;
+    std::string line =
+        "CopyBits " + RectText(*srcRect) + " to " + RectText(*dstRect) + ModeText(mode);
     if (maskRgn && kzplat::qd::IsUsableHandle(maskRgn)) {
         Rect bounds{};
         GetRegionBounds(maskRgn, &bounds);
@@ -555,26 +592,10 @@ void CopyInto(PortState* p, const BitMap* srcBits, const BitMap* dstBits, const 
         bool fromBits = false, toBits = false;
         if (!SurfaceOfBits(srcBits, from, fromBits) || !SurfaceOfBits(dstBits, to, toBits)) return;
         Area through;
-        if (intoPort || to.base == p->pixels) {
-            Target t;
-            if (!TargetOf(p, t)) return;
-            through = t.Clip(kzplat::raster::BoxOf(*dstRect));
-        } else {
-            through = kzplat::raster::BoxArea(to.bounds, to.bounds);
-        }
-        if (maskRgn) {
-            std::vector<kzplat::qd::RegionBand> bands;
-            if (!kzplat::qd::RegionBands(maskRgn, bands)) return;
-            through = kzplat::raster::Meet(through, kzplat::raster::RegionArea(maskRgn, to.bounds));
-        }
-        kzplat::raster::SourceInk ink;
-        ink.mode = mode;
-        ink.fore = kzplat::raster::PixelOf(p->fore);
-        ink.back = kzplat::raster::PixelOf(p->back);
-        ink.op = kzplat::raster::PixelOf(p->opColor);
-        ink.sourceIsBits = fromBits;
+        if (!CopyArea(p, to, *dstRect, maskRgn, intoPort, through)) return;
         kzplat::raster::CopyPixels(from, kzplat::raster::BoxOf(*srcRect), to,
-                                   kzplat::raster::BoxOf(*dstRect), through, ink);
+                                   kzplat::raster::BoxOf(*dstRect), through,
+                                   CopyInk(p, mode, fromBits));
     } catch (...) {
     }
 }
@@ -614,10 +635,8 @@ void RecordBits(PortState* p, const BitMap* srcBits, const Rect& srcRect, const 
 void CopyMaskInto(PortState* p, const BitMap* srcBits, const BitMap* maskBits,
                   const BitMap* dstBits, const Rect* srcRect, const Rect* maskRect,
                   const Rect* dstRect, int16_t mode, RgnHandle maskRgn, const char* name) {
-    char tail[16];
-    std::snprintf(tail, sizeof tail, " mode %d", mode);
     Log(p, std::string(name) + " " + RectText(*srcRect) + " mask " + RectText(*maskRect) + " to " +
-               RectText(*dstRect) + tail);
+               RectText(*dstRect) + ModeText(mode));
     try {
         Surface from, mask, to;
         bool fromBits = false, maskIsBits = false, toBits = false;
@@ -625,27 +644,10 @@ void CopyMaskInto(PortState* p, const BitMap* srcBits, const BitMap* maskBits,
             !SurfaceOfBits(dstBits, to, toBits))
             return;
         Area through;
-        if (to.base == p->pixels) {
-            Target t;
-            if (!TargetOf(p, t)) return;
-            through = t.Clip(kzplat::raster::BoxOf(*dstRect));
-        } else {
-            through = kzplat::raster::BoxArea(kzplat::raster::BoxOf(*dstRect), to.bounds);
-        }
-        if (maskRgn) {
-            std::vector<kzplat::qd::RegionBand> bands;
-            if (!kzplat::qd::RegionBands(maskRgn, bands)) return;
-            through = kzplat::raster::Meet(through, kzplat::raster::RegionArea(maskRgn, to.bounds));
-        }
-        kzplat::raster::SourceInk ink;
-        ink.mode = mode;
-        ink.fore = kzplat::raster::PixelOf(p->fore);
-        ink.back = kzplat::raster::PixelOf(p->back);
-        ink.op = kzplat::raster::PixelOf(p->opColor);
-        ink.sourceIsBits = fromBits;
-        kzplat::raster::CopyMaskedPixels(from, kzplat::raster::BoxOf(*srcRect), mask,
-                                         kzplat::raster::BoxOf(*maskRect), to,
-                                         kzplat::raster::BoxOf(*dstRect), through, ink);
+        if (!CopyArea(p, to, *dstRect, maskRgn, false, through)) return;
+        kzplat::raster::CopyMaskedPixels(
+            from, kzplat::raster::BoxOf(*srcRect), mask, kzplat::raster::BoxOf(*maskRect), to,
+            kzplat::raster::BoxOf(*dstRect), through, CopyInk(p, mode, fromBits));
     } catch (...) {
     }
 }

@@ -84,6 +84,44 @@ std::string Padded(const std::string& hexHead, const std::string& text) {
     return ToHex(b);
 }
 
+// How each operator code is written and which code each symbol reads as, written from the
+// symbol and operator lists.
+TEST(TokenTexts, OperatorCodesAndTheirSymbolsMapBothWays) {
+    struct Spelling {
+        uint8_t code;
+        int16_t list, item;
+        bool spaced;
+    };
+    const Spelling spellings[] = {
+        {0, 104, 16, false},  {1, 104, 17, false},  {2, 104, 19, false},  {3, 104, 18, false},
+        {4, 104, 21, false},  {5, 104, 22, false},  {6, 104, 23, false},  {7, 104, 25, false},
+        {8, 104, 26, true},   {9, 104, 27, true},   {10, 104, 20, false}, {11, 104, 28, false},
+        {12, 104, 29, false}, {13, 104, 24, false}, {14, 104, 30, false}, {15, 104, 31, false},
+        {16, 104, 35, false}, {17, 104, 36, false}, {18, 404, 1, true},   {19, 404, 2, false},
+        {20, 404, 3, true},   {21, 404, 4, true},   {22, 404, 5, true},   {23, 404, 6, true},
+        {24, 404, 7, true}};
+    for (const Spelling& row : spellings) {
+        OperatorSpelling s{};
+        ASSERT_TRUE(SpellingOfOperator(row.code, &s)) << +row.code;
+        EXPECT_EQ(s.list, row.list) << +row.code;
+        EXPECT_EQ(s.item, row.item) << +row.code;
+        EXPECT_EQ(s.spaced, row.spaced) << +row.code;
+    }
+    OperatorSpelling none{};
+    EXPECT_FALSE(SpellingOfOperator(25, &none));
+    EXPECT_FALSE(SpellingOfOperator(255, &none));
+    struct Symbol {
+        int16_t item, code;
+    };
+    const Symbol symbols[] = {
+        {16, 0},  {17, 1},  {18, 3},  {19, 2},  {20, 10}, {21, 4},  {22, 5},  {23, 6},  {24, 13},
+        {25, 7},  {26, 8},  {27, 9},  {28, 11}, {29, 12}, {30, 14}, {31, 15}, {35, 16}, {36, 17},
+        {40, 18}, {41, 19}, {42, 20}, {43, 21}, {44, 22}, {45, 23}, {46, 24}, {-5, -1}, {0, -1},
+        {1, -1},  {15, -1}, {32, -1}, {33, -1}, {34, -1}, {37, -1}, {38, -1}, {39, -1}, {47, -1}};
+    for (const Symbol& row : symbols)
+        EXPECT_EQ(OperatorOfSymbol(row.item), row.code) << row.item;
+}
+
 TEST_F(TokenizerTest, TheEdgeCasesGiveTheirTokens) {
     const std::string name32(32, 'n');
     const std::string comment90(90, 'c');

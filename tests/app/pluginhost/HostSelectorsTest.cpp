@@ -22,6 +22,7 @@
 #include "pluginhost/SelectorHandlers.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
+#include "shell/processes/CpuAccounting.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 
@@ -394,17 +395,22 @@ TEST(EngineAnswers, SystemModalDialogsHoldTheUpdates) {
     EXPECT_EQ(block.fError, 0);
     EXPECT_FALSE(PendingUpdatesLive());
     EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
     DispatchExternCall(-147, &block);
     EXPECT_EQ(gUpdateInhibitCount, inhibit + 2);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 2);
     DispatchExternCall(-148, &block);
     EXPECT_EQ(block.fError, 0);
     EXPECT_TRUE(PendingUpdatesLive());
     EXPECT_EQ(gUpdateInhibitCount, inhibit + 1);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 1);
     DispatchExternCall(-148, &block);
     EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
     // One end too many lowers nothing.
     DispatchExternCall(-148, &block);
     EXPECT_EQ(gUpdateInhibitCount, inhibit);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
     gUpdateInhibitCount = saved;
     DisposeWindowTable();
 }
@@ -423,7 +429,11 @@ struct AggregateRun {
 };
 AggregateRun gAggregate;
 
+// The meter's category while the stand-in ran.
+int16_t gCategoryServing = -1;
+
 void AggregateStandIn(CommandCall* call) {
+    gCategoryServing = GetCpuAccountingCategory();
     ++gAggregate.runs;
     gAggregate.command = call->commandNumber;
     gAggregate.parameterCount = call->parameterCount;
@@ -443,6 +453,32 @@ double RealOf(const EngineBlock& block, bool extended) {
 }
 
 } // namespace
+
+// Called from plug-in code, the dispatcher leaves the plug-in's CPU category while it serves and
+// resumes it on exit; any other category it leaves alone.
+TEST(AggregateCommands, TheHostsServiceIsNotCountedAsPluginCode) {
+    const CommandProc kept = ReplaceCommandImplementation(1, AggregateStandIn);
+    struct Row {
+        int16_t before, serving;
+    };
+    for (const Row row : {Row{kCpuCategoryPluginCode, kCpuCategoryNone},
+                          Row{kCpuCategoryNone, kCpuCategoryNone}, Row{5, 5}}) {
+        gAggregate = AggregateRun{};
+        gAggregate.answer.fType = ValueKind::kReal;
+        gCategoryServing = -1;
+        SetCpuAccountingCategory(row.before);
+        EngineBlock block{};
+        block.fParam1 = 1;
+        block.fTable = 3;
+        block.fField = 2;
+        DispatchExternCall(-510, &block);
+        EXPECT_EQ(gAggregate.runs, 1) << row.before;
+        EXPECT_EQ(gCategoryServing, row.serving) << row.before;
+        EXPECT_EQ(GetCpuAccountingCategory(), row.before);
+    }
+    SetCpuAccountingCategory(kCpuCategoryNone);
+    ReplaceCommandImplementation(1, kept);
+}
 
 // The aggregate commands through the real dispatcher and the command dispatcher: the field is
 // the one parameter, the numeric result comes back in fReal, anything else is 0.

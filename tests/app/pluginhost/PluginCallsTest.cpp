@@ -20,6 +20,7 @@
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/CpuAccounting.h"
 #include "storage/services/StorageErrors.h"
 
 namespace {
@@ -380,6 +381,25 @@ TEST_F(PluginCalls, EverySavedGlobalComesBack) {
     EXPECT_EQ(portAfter, port);
     EXPECT_EQ(GetPluginEntry(outer)->fCodeLockCount, 0);
     EXPECT_EQ(GetPluginEntry(2)->fCodeLockCount, 0);
+}
+
+std::vector<int16_t> gCategories;
+
+// A plug-in's routine and its messages count as plug-in code; the category before comes back.
+TEST_F(PluginCalls, PluginCodeRunsUnderItsCpuCategory) {
+    const int16_t p = AddModule(1);
+    gCategories.clear();
+    gDuring = [](int32_t) { gCategories.push_back(GetCpuAccountingCategory()); };
+    for (int16_t before : {kCpuCategoryNone, int16_t{5}}) {
+        SetCpuAccountingCategory(before);
+        intptr_t result = 0;
+        CallPluginRoutine(p, 1, nullptr, &GetPluginEntry(p)->fDataSlot, &result, false);
+        EXPECT_EQ(GetCpuAccountingCategory(), before);
+        BroadcastPackMessage(kPackMsgClientInit, p);
+        EXPECT_EQ(GetCpuAccountingCategory(), before);
+    }
+    EXPECT_EQ(gCategories, (std::vector<int16_t>{2, 2, 2, 2}));
+    SetCpuAccountingCategory(kCpuCategoryNone);
 }
 
 TEST_F(PluginCalls, ACommandRunsItsPluginsRoutineWithItsDataSlot) {

@@ -238,6 +238,30 @@ TEST_F(DebugLog, OffWithoutALevelOrAStructure) {
     EXPECT_EQ(access(Path(kDebugLogFileName).c_str(), F_OK), -1);
 }
 
+// A process whose no-logging flag is set logs nothing; the others log as before.
+TEST_F(DebugLog, AProcessWithItsNoLoggingFlagLogsNothing) {
+    SetDebugLogLevel(2);
+    const int16_t p = AddLoggedPlugin();
+    fProcess.noLogging = 1;
+    LogPluginCall(p, -1, nullptr);
+    LogOnErrCallStart();
+    LogOnErrCallEnd();
+    LogMethodStart(reinterpret_cast<const uint8_t*>("\x04Main"));
+    LogMethodEnd();
+    EXPECT_EQ(access(Path(kDebugLogFileName).c_str(), F_OK), -1);
+    taskuser other;
+    other.processNumber = 2;
+    other.free = 0;
+    gCurrentProcessRecord = &other;
+    LogOnErrCallStart();
+    gCurrentProcessRecord = &fProcess;
+    LogOnErrCallEnd(); // the flagged process ends no line
+    ResetDebugLogger();
+    EXPECT_EQ(ReadFile(Path(kDebugLogFileName)),
+              "-- Startup on Wednesday, April 07, 2004 04:06:00 PM (0) --\r\n"
+              " [0] (2) onErrCall\r\n");
+}
+
 TEST_F(DebugLog, TheLevelComesFromTheEnvironment) {
     struct Row {
         const char* value;

@@ -323,6 +323,64 @@ TEST_F(SchedulerTest, ExclusivityLapsesAt901TicksWhileTheCacheProcessPasses) {
     StopAll(&stop);
 }
 
+// While a process holds the switch lock only it and the cache process get turns; lowering the
+// lock lets the others run again.
+TEST_F(SchedulerTest, TheSwitchLockLetsOnlyItsHolderAndTheCacheProcessRun) {
+    bool stop = false;
+    int turns = 0;
+    const int16_t holder = kztest::StartScriptedProcess("h", [&] {
+        Mark('h');
+        ++turns;
+        if (turns == 2 || turns == 3) SchedulerSwitchLock(); // nested once
+        if (turns == 4 || turns == 5) SchedulerSwitchUnlock();
+        YieldNow();
+        return !stop;
+    });
+    const int16_t other = Looper('o', &stop);
+    const int16_t cache = Looper('c', &stop);
+    gCacheProcessNumber = cache;
+    ASSERT_GT(holder, 0);
+    ASSERT_GT(other, 0);
+    gTrace.clear();
+    for (int pass = 0; pass < 5; ++pass)
+        Pass();
+    // The second lowering is the one that lets the others run.
+    EXPECT_EQ("hc|hc|hc|hoc|hoc|", gTrace);
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
+    gCacheProcessNumber = 0;
+    StopAll(&stop);
+}
+
+// A lock whose holder ends goes with it; one raised outside every process holds every process
+// back until it is lowered.
+TEST_F(SchedulerTest, TheSwitchLockGoesWithItsHolderAndHoldsAllFromOutside) {
+    bool stop = false;
+    ASSERT_GT(kztest::StartScriptedProcess("x",
+                                           [&] {
+                                               Mark('x');
+                                               SchedulerSwitchLock();
+                                               return false; // ends holding the lock
+                                           }),
+              0);
+    Looper('o', &stop);
+    gTrace.clear();
+    Pass();
+    Pass();
+    EXPECT_EQ(GetSchedulerSwitchLockCount(), 0);
+    EXPECT_EQ("o|o|", gTrace);
+    SchedulerSwitchLock();
+    gTrace.clear();
+    Pass();
+    EXPECT_EQ("|", gTrace);
+    SchedulerSwitchUnlock();
+    Pass();
+    EXPECT_EQ("|o|", gTrace);
+    // Shutting down runs every process, locked or not.
+    SchedulerSwitchLock();
+    StopAll(&stop);
+    SchedulerSwitchUnlock();
+}
+
 TEST_F(SchedulerTest, ACreatorContinuesInTheSamePassWithTheNewSlot) {
     bool stop = false;
     int16_t created = -1;

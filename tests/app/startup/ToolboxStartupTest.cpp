@@ -14,6 +14,7 @@
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/painters/VPainter.h"
 #include "language/ValueConversions.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
@@ -264,6 +265,20 @@ TEST_F(Toolbox, TheShutDownForgetsTheActiveFocusManager) {
     ExitToolbox();
     EXPECT_EQ(GetActiveFocusManager(), nullptr);
     EXPECT_EQ(manager.GetShares(), 1);
+}
+
+// The painters' serial counter is process-wide state of the table: every start counts from 0.
+TEST_F(Toolbox, EachStartCountsPaintersFromZero) {
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(InitToolbox(TestHost, kUSEnglish));
+        {
+            VPainter first;
+            VPainter second;
+            EXPECT_EQ(first.GetSerialNumber(), 0) << run;
+            EXPECT_EQ(second.GetSerialNumber(), 1) << run;
+        }
+        ExitToolbox();
+    }
 }
 
 TEST_F(Toolbox, ShutDownWithoutStartUpDoesNothing) {

@@ -393,4 +393,29 @@ TEST(LookTableCreation, AHandlerThatCannotBeMadeIsReported) {
     }
 }
 
+// The painters' plain text box sets up its bottleneck record on first use; making the table
+// clears it and disposing of the table lets it go.
+TEST(LookTableCreation, TheTextBoxBottleneckRecordLivesWithTheTable) {
+    ASSERT_TRUE(CreateLookHandlers());
+    CGrafPtr port = CreateNewPort();
+    ASSERT_NE(port, nullptr);
+    const uint8_t text[] = "box";
+    {
+        VPainter painter(port, true);
+        painter.DrawPlainTextBox(text, 3, 0, 0, 20, 40, 0);
+    }
+    EXPECT_TRUE(AreTextBoxProcsSetUp());
+    DisposeLookHandlers();
+    EXPECT_FALSE(AreTextBoxProcsSetUp());
+    {
+        VPainter painter(port, true);
+        painter.DrawPlainTextBox(text, 3, 0, 0, 20, 40, 0);
+    }
+    ASSERT_TRUE(AreTextBoxProcsSetUp());
+    ASSERT_TRUE(CreateLookHandlers());
+    EXPECT_FALSE(AreTextBoxProcsSetUp());
+    DisposeLookHandlers();
+    DisposePort(port);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // width.
 #include <gtest/gtest.h>
 #include <kzmac/Appearance.h>
+#include <kzmac/CFString.h>
 #include <kzmac/Fonts.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
@@ -14,6 +15,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "shell/globals/AppGlobals.h"
 #include "shell/windows/ToolBarKz.h"
 
 namespace {
@@ -73,6 +75,16 @@ TEST_F(QuickDrawHelpers, BeforeTheStartFontsMapToThemselvesAndTheStartMapsTheThe
     TextFont(99);
     SetTextFontMapped(1);
     EXPECT_EQ(GetPortTextFont(fPort), application);
+}
+
+// The encoding follows the application globals' 'ISLA' 128 flag, recorded at start-up.
+TEST_F(QuickDrawHelpers, TheSystemTextEncodingFollowsTheStartUpsIslaFlag) {
+    const bool saved = gHasIslaResource;
+    gHasIslaResource = false;
+    EXPECT_EQ(GetSystemTextEncoding(), static_cast<uint32_t>(int32_t{FontScript()}));
+    gHasIslaResource = true;
+    EXPECT_EQ(GetSystemTextEncoding(), CFStringGetSystemEncoding());
+    gHasIslaResource = saved;
 }
 
 TEST_F(QuickDrawHelpers, AFontSaverRestoresItsPortWhereItDiffers) {
