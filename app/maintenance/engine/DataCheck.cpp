@@ -15,22 +15,22 @@
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/SegmentPlaceScan.h"
 #include "maintenance/engine/ToolsSettings.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
-#include "storage/tables/FreeRecordChain.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
 #include "storage/btree/IndexTree.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordImages.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/FreeRecordChain.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/NumericUtils.h"
 #include "toolbox/core/Ref32.h"
@@ -1041,6 +1041,23 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
         }
         image.resize(size_t(bytes));
         return ReadAt(db, address, image.data(), int32_t(bytes), &ok) && ok;
+    };
+    // A page kept whole before the walk is read where it lies; any other goes through fRead,
+    // which meets the same tests first.
+    tree.fView = [&](int32_t p, int32_t& bytes, int32_t& space) -> const uint8_t* {
+        DataAddress address = kAddressError;
+        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+            !IsValidDataAddress(address, DataSegmentCount(db)))
+            return nullptr;
+        const uint8_t* head = images.Head(p);
+        if (!head) return nullptr;
+        const int32_t used = int16_t(FileU16(db, head));
+        const int32_t keys = int16_t(FileU16(db, head + 2));
+        const int64_t whole = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
+        if (used < 0 || keys < 0 || whole > space) return nullptr;
+        const uint8_t* image = images.Image(p, whole);
+        if (image) bytes = int32_t(whole);
+        return image;
     };
     IndexTreeRuleBreak found;
     if (CheckIndexKeyOrder(db, tree, &found)) return 0;

@@ -1112,6 +1112,23 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
         image.resize(size_t(total));
         return ReadIndexPage(w, images, size_t(p), a, int32_t(total), image.data());
     };
+    // A page whose image is kept whole is read where it lies; any other goes through fRead,
+    // which meets the same tests first.
+    tree.fView = [&](int32_t p, int32_t& bytes, int32_t& space) -> const uint8_t* {
+        if (p < 0 || size_t(p) >= pages.size()) return nullptr;
+        const size_t j = size_t(p);
+        space = pages[j].size;
+        if (!IsValidDataAddress(pages[j].address, DataSegmentCount(w.old)) ||
+            j >= images.at.size() || images.at[j] < 0 || images.held[j] < 4)
+            return nullptr;
+        const uint8_t* image = images.bytes.At(size_t(images.at[j]));
+        const int32_t bytesUsed = int16_t(LoadU16Native(image));
+        const int32_t keys = int16_t(LoadU16Native(image + 2));
+        const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
+        if (bytesUsed < 0 || keys < 0 || total > space || total > images.held[j]) return nullptr;
+        bytes = int32_t(total);
+        return image;
+    };
     IndexTreeRuleBreak found;
     return CheckIndexKeyOrder(w.old, tree, &found);
 }

@@ -25,8 +25,10 @@ int16_t CountItems(int16_t list) {
     return static_cast<int16_t>((uint8_t((*h)[0]) << 8) | uint8_t((*h)[1]));
 }
 
+// Items are mostly read in ascending order (the command list has hundreds): the cached reader
+// keeps its place in the list, where each plain read would walk it from the start.
 void Item(int16_t list, int16_t n, Str255 out) {
-    GetIndString(out, list, n);
+    GetIndStringCached(out, list, n);
 }
 
 bool Usable(ConstStr255Param text) {

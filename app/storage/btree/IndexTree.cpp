@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexServices.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
 
 namespace {
 
@@ -547,15 +547,21 @@ bool Broken(Checker& c, const char* rule, const std::string& where) {
 // breaks P1 to P5 or finds no memory.
 Handle LoadPageImage(Checker& c, int32_t p) {
     const IndexImageTree& t = *c.images;
-    std::vector<uint8_t>& image = c.image;
     int32_t space = 0;
-    if (!t.fRead || !t.fRead(p, image, space)) return nullptr;
-    if (image.size() < size_t(kIndexImageHeadSize) || image.size() > size_t(INT32_MAX))
+    int32_t size = 0;
+    const uint8_t* bytes = t.fView ? t.fView(p, size, space) : nullptr;
+    if (!bytes) {
+        std::vector<uint8_t>& image = c.image;
+        if (!t.fRead || !t.fRead(p, image, space)) return nullptr;
+        if (image.size() > size_t(INT32_MAX)) return nullptr;
+        bytes = image.data();
+        size = int32_t(image.size());
+    }
+    if (size < kIndexImageHeadSize) return nullptr;
+    if (CheckIndexPageImage(bytes, size, t.fNative, t.fKeyType, t.fCapacity, t.fPageCount, space) !=
+        noErr)
         return nullptr;
-    if (CheckIndexPageImage(image.data(), int32_t(image.size()), t.fNative, t.fKeyType, t.fCapacity,
-                            t.fPageCount, space) != noErr)
-        return nullptr;
-    return NewIndexPageFromImage(image.data(), t.fNative, t.fKeyType, 0, false);
+    return NewIndexPageFromImage(bytes, t.fNative, t.fKeyType, 0, false);
 }
 
 // a compared with b as pairs: 0, 1 (a greater) or 2.
@@ -576,6 +582,17 @@ uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t k
         b.fKey.fAlpha[0] <= kIndexAlphaKeyMax) {
         const uint8_t result = IndexTextServices().CompareKeyTexts(a.fKey.fAlpha, b.fKey.fAlpha, 0);
         if (result != kKeyEqual || a.fRecord == -1 || a.fRecord == b.fRecord) return result;
+        return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
+    }
+    // Whole numbers compare as the entry comparison compares them, without making a search
+    // value of the key first (most indexes hold numbers; this runs for every entry).
+    if (keyType == kKeyTypeLongInteger || keyType == kKeyTypeTime || keyType == kKeyTypeInteger ||
+        keyType == kKeyTypeBoolean) {
+        const bool wide = keyType == kKeyTypeLongInteger || keyType == kKeyTypeTime;
+        const int32_t x = wide ? a.fKey.fLong : a.fKey.fShort;
+        const int32_t y = wide ? b.fKey.fLong : b.fKey.fShort;
+        if (x != y) return x > y ? kKeyGreater : kKeySmaller;
+        if (a.fRecord == -1 || a.fRecord == b.fRecord) return kKeyEqual;
         return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
     }
     IndexKeyValue value;

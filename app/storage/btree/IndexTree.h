@@ -47,8 +47,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/DataFileContext.h"
 #include "storage/btree/IndexDescriptor.h"
+#include "storage/file/DataFileContext.h"
 
 // Adds the entry (key, record) to the current index.
 void IndexInsertKey(DataFileContext& db, const IndexKeyValue& key, int32_t record);
@@ -108,6 +108,9 @@ struct IndexImageTree {
     // Reads the image of page p (8 + D + 4n bytes, in the file's order) into image and the size of
     // its space into space; false when the page has no image that can be read.
     std::function<bool(int32_t p, std::vector<uint8_t>& image, int32_t& space)> fRead;
+    // Optional: page p's image where the caller already holds it whole, read in place (its size
+    // into bytes, the size of its space into space); null sends the read to fRead.
+    std::function<const uint8_t*(int32_t p, int32_t& bytes, int32_t& space)> fView;
 };
 // Checks B1 over such a tree: every page's entries in (key, record) order, each page's entries
 // between the entries on either side of its link in the page above, and so the last entry of a

@@ -38,7 +38,6 @@ constexpr int16_t kHiliteTransferMode = 50;
 constexpr Fixed kResolution72 = 72 << 16;
 constexpr int16_t kRGBDirectPixels = 16;
 constexpr int16_t kPolyHeaderSize = 10;
-constexpr int16_t kGrowBoxSize = 15;
 
 struct PortState {
     void* self = nullptr;

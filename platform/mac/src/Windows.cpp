@@ -36,6 +36,11 @@ struct Window {
     WindowClass windowClass = kDocumentWindowClass;
     void* palette = nullptr;
     std::vector<Control*> controls; // creation order
+    Control* root = nullptr;        // not among the controls
+    bool framed = false;            // the chrome of its class (else the stand-ins')
+    WindowAttributes attributes = 0;
+    int16_t procID = -1; // the classic definition; -1 made from a class
+    bool hilited = false;
 };
 
 struct Control {
@@ -49,6 +54,7 @@ struct Control {
 struct State {
     std::vector<Window*> windows; // front to back
     std::set<Control*> controls;
+    std::vector<kzplat::WindowActivation> activations;
 };
 
 State& S() {
@@ -87,6 +93,7 @@ void Dispose(Window* w, bool withPort) {
     kzplat::windows::ForgetExtras(reinterpret_cast<WindowRef>(w), withPort);
     for (Control* c : w->controls)
         FreeControl(c);
+    if (w->root) FreeControl(w->root);
     if (withPort) kzplat::ports::DisposeWindowPort(w->port);
     auto& all = S().windows;
     all.erase(std::find(all.begin(), all.end(), w));
@@ -97,11 +104,156 @@ bool Holds(const Rect& r, Point p) {
     return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
 }
 
+WindowRef Ref(Window* w) {
+    return reinterpret_cast<WindowRef>(w);
+}
+
+int16_t TitleBarOf(const Window& w) {
+    switch (w.windowClass) {
+    case kDocumentWindowClass:
+    case kMovableModalWindowClass:
+    case kMovableAlertWindowClass:
+        return kWindowTitleBarHeight;
+    case kFloatingWindowClass:
+    case kUtilityWindowClass:
+        return kFloatingTitleBarHeight;
+    default:
+        return 0;
+    }
+}
+
+kzplat::windows::Chrome ChromeOf(const Window& w) {
+    kzplat::windows::Chrome c;
+    if (!w.framed) {
+        c.top = kWindowTitleBarHeight;
+        c.titleBar = kWindowTitleBarHeight;
+        return c;
+    }
+    c.framed = true;
+    c.left = c.top = c.right = c.bottom = kWindowFrameWidth;
+    c.titleBar = TitleBarOf(w);
+    c.side = c.titleBar != 0 && (w.attributes & kWindowSideTitlebarAttribute);
+    if (c.side)
+        c.left = static_cast<int16_t>(c.left + c.titleBar);
+    else
+        c.top = static_cast<int16_t>(c.top + c.titleBar);
+    return c;
+}
+
+Rect StructureOf(const Window& w) {
+    const kzplat::windows::Chrome c = ChromeOf(w);
+    return Rect{kzplat::qd::Clamp16(int32_t{w.content.top} - c.top),
+                kzplat::qd::Clamp16(int32_t{w.content.left} - c.left),
+                kzplat::qd::Clamp16(int32_t{w.content.bottom} + c.bottom),
+                kzplat::qd::Clamp16(int32_t{w.content.right} + c.right)};
+}
+
+// The region of the window's content that visible windows in front of it cover (global).
+RgnHandle CoveredContent(Window* w) {
+    RgnHandle covered = NewRgn();
+    RgnHandle one = NewRgn();
+    if (!covered || !one) {
+        if (covered) DisposeRgn(covered);
+        if (one) DisposeRgn(one);
+        return nullptr;
+    }
+    for (Window* above : S().windows) {
+        if (above == w) break;
+        if (!above->visible) continue;
+        const Rect r = StructureOf(*above);
+        RectRgn(one, &r);
+        UnionRgn(covered, one, covered);
+    }
+    RectRgn(one, &w->content);
+    SectRgn(covered, one, covered);
+    DisposeRgn(one);
+    return covered;
+}
+
+// The part of the region (global) that lies on the window's visible content goes into the
+// window's update region.
+void InvalidateGlobal(Window* w, RgnHandle region) {
+    RgnHandle covered = CoveredContent(w);
+    RgnHandle exposed = NewRgn();
+    if (covered && exposed) {
+        RectRgn(exposed, &w->content);
+        SectRgn(exposed, region, exposed);
+        DiffRgn(exposed, covered, exposed);
+        if (!EmptyRgn(exposed)) {
+            OffsetRgn(exposed, static_cast<int16_t>(-w->content.left),
+                      static_cast<int16_t>(-w->content.top));
+            InvalWindowRgn(Ref(w), exposed);
+        }
+    }
+    if (covered) DisposeRgn(covered);
+    if (exposed) DisposeRgn(exposed);
+}
+
+// The windows that the vacated rectangle (global) uncovers are updated there.
+void Expose(const Rect& vacated, Window* except) {
+    RgnHandle region = NewRgn();
+    if (!region) return;
+    RectRgn(region, &vacated);
+    const std::vector<Window*> all = S().windows;
+    for (Window* w : all)
+        if (w != except && w->visible) InvalidateGlobal(w, region);
+    DisposeRgn(region);
+}
+
+void Log(Window* w, bool active) {
+    try {
+        S().activations.push_back(kzplat::WindowActivation{Ref(w), active});
+    } catch (...) {
+    }
+}
+
+void SetHilite(Window* w, bool on) {
+    if (w->hilited == on) return;
+    w->hilited = on;
+    Log(w, on);
+}
+
+bool ScopeAll(Window* w) {
+    return kzplat::windows::ScopeOf(Ref(w)) == kWindowActivationScopeAll;
+}
+
+// The window becomes active: of scope all, the active window of that scope is deactivated
+// first.
+void Activate(Window* w) {
+    if (!w->visible) return;
+    const WindowActivationScope scope = kzplat::windows::ScopeOf(Ref(w));
+    if (scope == kWindowActivationScopeNone) return;
+    if (scope == kWindowActivationScopeAll)
+        for (Window* other : S().windows)
+            if (other != w && other->hilited && ScopeAll(other)) SetHilite(other, false);
+    SetHilite(w, true);
+}
+
+// After the active window of scope all went, the front visible one of that scope follows it.
+void ActivateNext() {
+    for (Window* w : S().windows)
+        if (w->hilited && ScopeAll(w)) return;
+    for (Window* w : S().windows)
+        if (w->visible && ScopeAll(w)) {
+            SetHilite(w, true);
+            return;
+        }
+}
+
+// Whether no visible window of scope all lies in front of the window.
+bool FrontOfScopeAll(Window* w) {
+    for (Window* other : S().windows) {
+        if (other == w) return true;
+        if (other->visible && ScopeAll(other)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace kzplat::windows {
 
-WindowRef NewWindow(const Rect& content) {
+WindowRef NewWindow(const Rect& content, bool visible) {
     Window* w = MakeLow<Window>();
     if (!w) return nullptr;
     w->port = ports::NewWindowPort(content);
@@ -117,11 +269,95 @@ WindowRef NewWindow(const Rect& content) {
         return nullptr;
     }
     w->content = content;
+    w->visible = visible;
+    Arrange();
+    if (visible && FrontOfScopeAll(w)) Activate(w);
     return reinterpret_cast<WindowRef>(w);
 }
 
+void SetChrome(WindowRef ref, WindowAttributes attributes, int16_t procID) {
+    Window* w = LiveWindow(ref);
+    if (!w) return;
+    w->framed = true;
+    w->attributes = attributes;
+    w->procID = procID;
+}
+
+void SetAttributes(WindowRef ref, WindowAttributes attributes) {
+    if (Window* w = LiveWindow(ref)) w->attributes = attributes;
+}
+
+Chrome ChromeOf(WindowRef ref) {
+    Window* w = LiveWindow(ref);
+    return w ? ::ChromeOf(*w) : Chrome{};
+}
+
+bool BoxOf(WindowRef ref, WindowPartCode part, Rect* box) {
+    Window* w = LiveWindow(ref);
+    if (!w || !box) return false;
+    const Rect s = StructureOf(*w);
+    auto square = [&](int16_t left, int16_t top, int16_t size) {
+        *box = Rect{top, left, static_cast<int16_t>(top + size), static_cast<int16_t>(left + size)};
+        return true;
+    };
+    if (!w->framed)
+        return square(static_cast<int16_t>(s.left + kZoomBoxLeft),
+                      static_cast<int16_t>(s.top + kZoomBoxTop), kZoomBoxSize);
+    const Chrome c = ::ChromeOf(*w);
+    if (c.titleBar == 0) return false;
+    int slot = -1;
+    if (part == inGoAway && (w->attributes & kWindowCloseBoxAttribute)) slot = 0;
+    if (part == inCollapseBox && (w->attributes & kWindowCollapseBoxAttribute)) slot = 1;
+    if ((part == inZoomIn || part == inZoomOut) && (w->attributes & kWindowFullZoomAttribute))
+        slot = 2;
+    if (slot < 0) return false;
+    if (c.titleBar == kWindowTitleBarHeight) {
+        static constexpr int16_t kLefts[] = {kCloseBoxLeft, kCollapseBoxLeft, kZoomBoxLeft};
+        return square(static_cast<int16_t>(s.left + kLefts[slot]),
+                      static_cast<int16_t>(s.top + kZoomBoxTop), kZoomBoxSize);
+    }
+    static constexpr int16_t kSmallLefts[] = {kSmallCloseBoxLeft, kSmallCollapseBoxLeft,
+                                              kSmallZoomBoxLeft};
+    if (c.side)
+        return square(static_cast<int16_t>(s.left + kSmallBoxTop),
+                      static_cast<int16_t>(s.top + kSmallLefts[slot]), kSmallBoxSize);
+    return square(static_cast<int16_t>(s.left + kSmallLefts[slot]),
+                  static_cast<int16_t>(s.top + kSmallBoxTop), kSmallBoxSize);
+}
+
+void Arrange() {
+    auto& all = S().windows;
+    std::vector<std::pair<int, Window*>> ranked;
+    try {
+        ranked.reserve(all.size());
+        for (Window* w : all)
+            ranked.emplace_back(LayerRank(Ref(w)), w);
+    } catch (...) {
+        return;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        all[i] = ranked[i].second;
+    // A shown sheet lies right in front of its parent.
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        Window* sheet = ranked[i].second;
+        Window* parent = LiveWindow(ShownSheetParent(Ref(sheet)));
+        if (!parent || parent == sheet) continue;
+        all.erase(std::find(all.begin(), all.end(), sheet));
+        all.insert(std::find(all.begin(), all.end(), parent), sheet);
+    }
+}
+
 void DisposeWindow(WindowRef ref) {
-    if (Window* w = LiveWindow(ref)) Dispose(w, true);
+    Window* w = LiveWindow(ref);
+    if (!w) return;
+    const bool shown = w->visible;
+    const bool active = w->hilited;
+    const Rect structure = StructureOf(*w);
+    Dispose(w, true);
+    if (shown) Expose(structure, nullptr);
+    if (active) ActivateNext();
 }
 
 bool UpdatePending(WindowRef ref) {
@@ -151,7 +387,9 @@ ControlRef ControlWithNumber(WindowRef ref, int32_t number) {
 void Reset() {
     while (!S().windows.empty())
         Dispose(S().windows.front(), false);
+    S().activations.clear();
     ResetExtras();
+    ResetIcons();
 }
 
 void PlaceBehind(WindowRef ref, WindowRef behind) {
@@ -166,10 +404,14 @@ void PlaceBehind(WindowRef ref, WindowRef behind) {
     } else {
         all.push_back(w);
     }
+    Arrange();
 }
 
 void SetClass(WindowRef ref, WindowClass windowClass) {
-    if (Window* w = LiveWindow(ref)) w->windowClass = windowClass;
+    Window* w = LiveWindow(ref);
+    if (!w) return;
+    w->windowClass = windowClass;
+    Arrange();
 }
 
 void Invalidate(WindowRef ref) {
@@ -202,6 +444,14 @@ void DisposeTestWindow(WindowRef window) {
     windows::DisposeWindow(window);
 }
 
+const std::vector<WindowActivation>& WindowActivations() {
+    return S().activations;
+}
+
+void ClearWindowActivations() {
+    S().activations.clear();
+}
+
 } // namespace kzplat
 
 extern "C" {
@@ -211,12 +461,24 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
     // The menu bar lies above every window.
     if (thePoint.v >= 0 && thePoint.v < kMenuBarHeight) return inMenuBar;
     for (Window* w : S().windows) {
-        if (!w->visible) continue;
-        Rect structure = w->content;
-        structure.top = static_cast<int16_t>(structure.top - kWindowTitleBarHeight);
-        if (!Holds(structure, thePoint)) continue;
-        if (window) *window = reinterpret_cast<WindowRef>(w);
-        return Holds(w->content, thePoint) ? inContent : inDrag;
+        if (!w->visible || !Holds(StructureOf(*w), thePoint)) continue;
+        if (window) *window = Ref(w);
+        if (Holds(w->content, thePoint)) {
+            const Rect grow{static_cast<int16_t>(w->content.bottom - kGrowBoxSize),
+                            static_cast<int16_t>(w->content.right - kGrowBoxSize),
+                            w->content.bottom, w->content.right};
+            if (w->framed && (w->attributes & kWindowResizableAttribute) && Holds(grow, thePoint))
+                return inGrow;
+            return inContent;
+        }
+        if (!w->framed) return inDrag;
+        Rect box{};
+        if (kzplat::windows::BoxOf(Ref(w), inGoAway, &box) && Holds(box, thePoint)) return inGoAway;
+        if (kzplat::windows::BoxOf(Ref(w), inCollapseBox, &box) && Holds(box, thePoint))
+            return inCollapseBox;
+        if (kzplat::windows::BoxOf(Ref(w), inZoomOut, &box) && Holds(box, thePoint))
+            return IsWindowInStandardState(Ref(w), nullptr, nullptr) ? inZoomIn : inZoomOut;
+        return inDrag;
     }
     return inDesk;
 }
@@ -242,9 +504,7 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* gl
     if (!w) return kErrInvalidWindowRef;
     if (!globalBounds || (regionCode != kWindowContentRgn && regionCode != kWindowStructureRgn))
         return paramErr;
-    *globalBounds = w->content;
-    if (regionCode == kWindowStructureRgn)
-        globalBounds->top = static_cast<int16_t>(globalBounds->top - kWindowTitleBarHeight);
+    *globalBounds = regionCode == kWindowStructureRgn ? StructureOf(*w) : w->content;
     return noErr;
 }
 
@@ -278,14 +538,22 @@ WindowRef FrontWindow(void) {
 }
 
 void ShowWindow(WindowRef window) {
-    if (Window* w = LiveWindow(window); w && !w->visible) {
-        w->visible = true;
-        w->updatePending = true;
-    }
+    Window* w = LiveWindow(window);
+    if (!w || w->visible) return;
+    w->visible = true;
+    w->updatePending = true;
+    kzplat::windows::ForgetPartialUpdate(window);
+    if (FrontOfScopeAll(w) || !ScopeAll(w)) Activate(w);
 }
 
 void HideWindow(WindowRef window) {
-    if (Window* w = LiveWindow(window)) w->visible = false;
+    Window* w = LiveWindow(window);
+    if (!w || !w->visible) return;
+    w->visible = false;
+    const bool active = w->hilited;
+    SetHilite(w, false);
+    Expose(StructureOf(*w), w);
+    if (active && ScopeAll(w)) ActivateNext();
 }
 
 Boolean IsWindowVisible(WindowRef window) {
@@ -296,28 +564,45 @@ Boolean IsWindowVisible(WindowRef window) {
 void MoveWindow(WindowRef window, int16_t hGlobal, int16_t vGlobal, Boolean front) {
     Window* w = LiveWindow(window);
     if (!w) return;
+    const Rect before = StructureOf(*w);
     const int16_t width = static_cast<int16_t>(w->content.right - w->content.left);
     const int16_t height = static_cast<int16_t>(w->content.bottom - w->content.top);
     w->content = Rect{vGlobal, hGlobal, kzplat::qd::Clamp16(int32_t{vGlobal} + height),
                       kzplat::qd::Clamp16(int32_t{hGlobal} + width)};
     kzplat::ports::MoveWindowPort(w->port, w->content);
+    if (w->visible) Expose(before, w);
     if (front) SelectWindow(window);
 }
 
 void SizeWindow(WindowRef window, int16_t width, int16_t height, Boolean) {
     Window* w = LiveWindow(window);
     if (!w || width < 0 || height < 0) return;
+    const Rect before = StructureOf(*w);
+    const Rect old = w->content;
     w->content.bottom = kzplat::qd::Clamp16(int32_t{w->content.top} + height);
     w->content.right = kzplat::qd::Clamp16(int32_t{w->content.left} + width);
+    if (old.right == w->content.right && old.bottom == w->content.bottom) return;
     kzplat::ports::ResizeWindowPort(w->port, w->content);
+    // The pixels were made again: the whole content is drawn again.
+    w->updatePending = true;
+    kzplat::windows::ForgetPartialUpdate(window);
+    if (w->visible) Expose(before, w);
 }
 
 void SelectWindow(WindowRef window) {
     Window* w = LiveWindow(window);
     if (!w) return;
+    RgnHandle covered = w->visible ? CoveredContent(w) : nullptr;
     auto& all = S().windows;
     all.erase(std::find(all.begin(), all.end(), w));
     all.insert(all.begin(), w);
+    kzplat::windows::Arrange();
+    // What the windows in front covered and no longer cover is drawn again.
+    if (covered) {
+        InvalidateGlobal(w, covered);
+        DisposeRgn(covered);
+    }
+    Activate(w);
 }
 
 void BringToFront(WindowRef window) {
@@ -341,9 +626,10 @@ void SetWindowKind(WindowRef window, int16_t kind) {
     if (Window* w = LiveWindow(window)) w->kind = kind;
 }
 
-Boolean TrackBox(WindowRef window, Point, WindowPartCode) {
+Boolean TrackBox(WindowRef window, Point, WindowPartCode partCode) {
     Window* w = LiveWindow(window);
-    if (!w) return false;
+    Rect box{};
+    if (!w || !kzplat::windows::BoxOf(window, partCode, &box)) return false;
     Point where{};
     MouseTrackingResult result = kMouseTrackingMouseDown;
     while (result != kMouseTrackingMouseUp) {
@@ -356,11 +642,122 @@ Boolean TrackBox(WindowRef window, Point, WindowPartCode) {
     SetPort(w->port);
     LocalToGlobal(&where);
     SetPort(saved);
-    const int16_t left = static_cast<int16_t>(w->content.left + kZoomBoxLeft);
-    const int16_t top = static_cast<int16_t>(w->content.top - kWindowTitleBarHeight + kZoomBoxTop);
-    return Holds(Rect{top, left, static_cast<int16_t>(top + kZoomBoxSize),
-                      static_cast<int16_t>(left + kZoomBoxSize)},
-                 where);
+    return Holds(box, where);
+}
+
+Boolean TrackGoAway(WindowRef window, Point thePt) {
+    return TrackBox(window, thePt, inGoAway);
+}
+
+WindowRef NewCWindow(void*, const Rect* boundsRect, ConstStr255Param title, Boolean visible,
+                     int16_t procID, WindowRef behind, Boolean goAwayFlag, int32_t refCon) {
+    if (!boundsRect) return nullptr;
+    WindowRef window = kzplat::windows::NewWindow(*boundsRect, false);
+    if (!window) return nullptr;
+    const int16_t definition = static_cast<int16_t>(procID & ~15);
+    const int16_t variant = static_cast<int16_t>(procID & 15);
+    WindowClass windowClass = kDocumentWindowClass;
+    WindowAttributes attributes = goAwayFlag ? WindowAttributes{kWindowCloseBoxAttribute} : 0;
+    if (definition == kFloatingWindowDefinition) {
+        windowClass = kFloatingWindowClass;
+        if (variant & 2) attributes |= kWindowResizableAttribute;
+        if (variant & 4) attributes |= kWindowFullZoomAttribute;
+        if (variant & 8) attributes |= kWindowSideTitlebarAttribute;
+    } else if (procID == dBoxProc) {
+        windowClass = kModalWindowClass;
+        attributes = 0;
+    } else if (procID == plainDBox || procID == altDBoxProc) {
+        windowClass = kPlainWindowClass;
+        attributes = 0;
+    } else if (procID == movableDBoxProc) {
+        windowClass = kMovableModalWindowClass;
+    } else {
+        attributes |= kWindowCollapseBoxAttribute;
+        if (procID == documentProc || procID == zoomDocProc || procID == rDocProc)
+            attributes |= kWindowResizableAttribute;
+        if (procID == zoomDocProc || procID == zoomNoGrow) attributes |= kWindowFullZoomAttribute;
+    }
+    kzplat::windows::SetChrome(window, attributes, procID);
+    kzplat::windows::SetClass(window, windowClass);
+    SetWTitle(window, title);
+    SetWRefCon(window, refCon);
+    kzplat::windows::PlaceBehind(window, behind);
+    if (visible) ShowWindow(window);
+    return window;
+}
+
+int16_t GetWVariant(WindowRef window) {
+    Window* w = LiveWindow(window);
+    if (!w) return 0;
+    if (w->procID >= 0) return static_cast<int16_t>(w->procID & 15);
+    int16_t variant = 0;
+    if (w->attributes & kWindowResizableAttribute) variant |= 2;
+    if (w->attributes & kWindowFullZoomAttribute) variant |= 4;
+    if (w->attributes & kWindowSideTitlebarAttribute) variant |= 8;
+    return variant;
+}
+
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes) {
+    Window* w = LiveWindow(window);
+    if (!w) return kErrInvalidWindowRef;
+    if (!outAttributes) return paramErr;
+    *outAttributes = w->attributes;
+    return noErr;
+}
+
+OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setTheseAttributes,
+                                WindowAttributes clearTheseAttributes) {
+    Window* w = LiveWindow(window);
+    if (!w) return kErrInvalidWindowRef;
+    w->attributes = (w->attributes | setTheseAttributes) & ~clearTheseAttributes;
+    return noErr;
+}
+
+void HiliteWindow(WindowRef window, Boolean fHilite) {
+    if (Window* w = LiveWindow(window)) SetHilite(w, fHilite != 0);
+}
+
+Boolean IsWindowHilited(WindowRef window) {
+    Window* w = LiveWindow(window);
+    return w && w->hilited;
+}
+
+void SendBehind(WindowRef window, WindowRef behindWindow) {
+    Window* w = LiveWindow(window);
+    if (!w) return;
+    kzplat::windows::PlaceBehind(window, behindWindow);
+    // The windows that come forward are drawn where it covered them.
+    if (w->visible) Expose(StructureOf(*w), w);
+}
+
+Boolean IsWindowActive(WindowRef window) {
+    return IsWindowHilited(window);
+}
+
+WindowRef FrontNonFloatingWindow(void) {
+    const int floating = kzplat::windows::LayerRank(nullptr);
+    for (Window* w : S().windows)
+        if (w->visible && kzplat::windows::LayerRank(Ref(w)) > floating) return Ref(w);
+    return nullptr;
+}
+
+WindowRef GetNextWindowOfClass(WindowRef inWindow, WindowClass inWindowClass,
+                               Boolean mustBeVisible) {
+    const auto& all = S().windows;
+    auto it = all.begin();
+    if (inWindow) {
+        it = std::find(all.begin(), all.end(), LiveWindow(inWindow));
+        if (it == all.end()) return nullptr;
+        ++it;
+    }
+    for (; it != all.end(); ++it)
+        if ((*it)->windowClass == inWindowClass && (!mustBeVisible || (*it)->visible))
+            return Ref(*it);
+    return nullptr;
+}
+
+WindowRef GetFrontWindowOfClass(WindowClass inWindowClass, Boolean mustBeVisible) {
+    return GetNextWindowOfClass(nullptr, inWindowClass, mustBeVisible);
 }
 
 void BeginUpdate(WindowRef window) {
@@ -397,9 +794,52 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
 void DisposeControl(ControlRef theControl) {
     Control* c = LiveControl(theControl);
     if (!c) return;
-    auto& list = c->owner->controls;
-    list.erase(std::find(list.begin(), list.end(), c));
+    if (c->owner->root == c) {
+        c->owner->root = nullptr;
+    } else {
+        auto& list = c->owner->controls;
+        list.erase(std::find(list.begin(), list.end(), c));
+    }
     FreeControl(c);
+}
+
+OSStatus CreateRootControl(WindowRef inWindow, ControlRef* outControl) {
+    if (outControl) *outControl = nullptr;
+    Window* w = LiveWindow(inWindow);
+    if (!w) return kErrInvalidWindowRef;
+    if (w->root) return errRootAlreadyExists;
+    Control* c = MakeLow<Control>();
+    if (!c) return memFullErr;
+    try {
+        S().controls.insert(c);
+    } catch (...) {
+        FreeLow(c);
+        return memFullErr;
+    }
+    c->owner = w;
+    c->bounds = Rect{0, 0, static_cast<int16_t>(w->content.bottom - w->content.top),
+                     static_cast<int16_t>(w->content.right - w->content.left)};
+    c->visible = true;
+    c->title[0] = 0;
+    w->root = c;
+    if (outControl) *outControl = reinterpret_cast<ControlRef>(c);
+    return noErr;
+}
+
+void GetControlTitle(ControlRef theControl, Str255 title) {
+    if (!title) return;
+    title[0] = 0;
+    if (Control* c = LiveControl(theControl)) std::memcpy(title, c->title, size_t{c->title[0]} + 1);
+}
+
+OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl) {
+    if (outControl) *outControl = nullptr;
+    Window* w = LiveWindow(inWindow);
+    if (!w) return kErrInvalidWindowRef;
+    if (!outControl) return paramErr;
+    if (!w->root) return errNoRootControl;
+    *outControl = reinterpret_cast<ControlRef>(w->root);
+    return noErr;
 }
 
 Boolean IsValidControlHandle(ControlRef theControl) {

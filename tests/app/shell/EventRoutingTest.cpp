@@ -183,6 +183,12 @@ TEST_F(EventRoutingTest, AClickOutsideTheModalFocusWindowGoesToItsOwner) {
     const int16_t b = Process();
     WindowRef modal = NewWindowOfClass(kMovableModalWindowClass, Rect{100, 100, 200, 200});
     WindowRef other = NewWindowOfClass(kDocumentWindowClass, Rect{300, 300, 400, 400});
+    // The document lies above the modal window (in a group of its own placed in front of the
+    // modal layer), so that no modal window above it keeps its clicks back.
+    WindowGroupRef group = nullptr;
+    ASSERT_EQ(CreateWindowGroup(0, &group), noErr);
+    ASSERT_EQ(SendWindowGroupBehind(GetWindowGroup(modal), group), noErr);
+    ASSERT_EQ(SetWindowGroup(other, group), noErr);
     RegisterWindow(modal, a, 0, nullptr, 0);
     RegisterWindow(other, b, 0, nullptr, 0);
     const Point inOther{350, 350};

@@ -20,6 +20,16 @@ WindowRef NewWindowOfClass(WindowClass c, const Rect& r = Rect{100, 100, 200, 20
     return w;
 }
 
+// The system keeps each class in its layer; a group of its own, placed right in front of the
+// other window's group, puts a window of any class above it.
+void PutRightInFront(WindowRef above, WindowRef below) {
+    WindowGroupRef group = nullptr;
+    ASSERT_EQ(CreateWindowGroup(0, &group), noErr);
+    ASSERT_EQ(SendWindowGroupBehind(GetWindowGroup(below), group), noErr);
+    ASSERT_EQ(SetWindowGroup(above, group), noErr);
+    ASSERT_EQ(FrontWindow(), above);
+}
+
 class WindowTableTest : public kztest::ShellTest {
 protected:
     int16_t Process() { return kztest::StartYieldingProcess(); }
@@ -117,6 +127,7 @@ TEST_F(WindowTableTest, OnlySmallerTypesAboveAWindowKeepItFromBecomingActive) {
         SCOPED_TRACE(c.name);
         WindowRef below = NewWindowOfClass(c.below);
         WindowRef above = NewWindowOfClass(c.above);
+        PutRightInFront(above, below);
         RegisterWindow(below, b, 0, nullptr, 0);
         RegisterWindow(above, a, 0, nullptr, 0);
         Activations(a);

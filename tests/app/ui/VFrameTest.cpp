@@ -1,10 +1,13 @@
 // Frames: geometry, invalidation and direct drawing, the wheel, scrolling, focus requests,
 // names, looks and what a frame without window does.
 #include <kzmac/Events.h>
+#include <kzmac/Resources.h>
 
 #include <memory>
 
 #include "FrameTestSupport.h"
+#include "toolbox/system/VResourceFile.h"
+#include "ui/VEngine.h"
 #include "ui/VFrame.h"
 
 namespace {
@@ -387,6 +390,26 @@ TEST_F(Frames, ClonesCopyStateAndName) {
     ASSERT_NE(clone->GetName(), nullptr);
     EXPECT_NE(clone->GetName(), source.GetName());
     EXPECT_EQ(clone->GetName()->GetLength(), 6);
+}
+
+TEST_F(Frames, DefaultTextsComeFromTheApplicationsStringList) {
+    VFrame frame(nullptr, nullptr);
+    VStr<80> text;
+    frame.GetDefaultTextA(text);
+    EXPECT_EQ(text.GetLength(), 0); // no application file: empty
+    const int16_t refNum = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GT(refNum, 0);
+    {
+        VMacResFile file(refNum);
+        gApplicationResFile = &file;
+        frame.GetDefaultTextA(text);
+        EXPECT_EQ(text.GetLength(), 8); // "Untitled"
+        EXPECT_EQ(text.GetUniChar(1), 'U');
+        frame.GetDefaultTextB(text);
+        EXPECT_EQ(text.GetLength(), 4); // "Text"
+        gApplicationResFile = nullptr;
+    }
+    CloseResFile(refNum);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ enum : ControlPartCode {
 enum : OSStatus {
     errUnknownControl = -30584,
     controlHandleInvalidErr = -30599,
+    errRootAlreadyExists = -30853,
+    errNoRootControl = -30854,
 };
 
 // Button height, and the margin the best rectangle keeps on each side of the title.
@@ -62,5 +64,13 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
 // so the part answered is the one under the point (0 outside the control or when hidden).
 ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers inModifiers,
                                    ControlActionUPP inAction);
+
+// The window's root control: one per window, covering its port, never found under the mouse,
+// disposed of with the window. errRootAlreadyExists for a second one, errInvalidWindowRef for a
+// window that is not live, memFullErr without memory.
+OSStatus CreateRootControl(WindowRef inWindow, ControlRef* outControl);
+// The control's title; empty for a control that is not live.
+void GetControlTitle(ControlRef theControl, Str255 title);
+OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl);
 
 } // extern "C"

@@ -257,6 +257,14 @@ std::vector<TXNMacOSPreferredFontDescription> TextEngineDefaultFonts();
 WindowRef NewTestWindow(const Rect& content);
 // Disposes of the window, its controls and its port; a window that is not live is ignored.
 void DisposeTestWindow(WindowRef window);
+// Every change of a window's activation (hiliting) since the reset or the last clearing, in
+// order.
+struct WindowActivation {
+    WindowRef window = nullptr;
+    bool active = false;
+};
+const std::vector<WindowActivation>& WindowActivations();
+void ClearWindowActivations();
 // The beeps since the reset.
 int Beeps();
 

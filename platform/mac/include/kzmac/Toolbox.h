@@ -24,6 +24,7 @@
 #include <kzmac/Folders.h>
 #include <kzmac/Fonts.h>
 #include <kzmac/Gestalt.h>
+#include <kzmac/Icons.h>
 #include <kzmac/KeyTranslation.h>
 #include <kzmac/Keyboards.h>
 #include <kzmac/LaunchServices.h>

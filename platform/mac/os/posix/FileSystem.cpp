@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kzplat::os {
 
@@ -167,10 +168,21 @@ void NoteRenamed(const std::string& from, const std::string& to) {
     u.folders.swap(folders);
 }
 
-// 0, or the errno of the failed fsync.
-int SyncPath(const std::string& path, int flags) {
+// A file by its identity on the disk: an fsync through any descriptor of it makes all of it
+// durable.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// 0, or the errno of the failed fsync. A file among synced (already synced through another
+// descriptor, with nothing written since) is not synced again.
+int SyncPath(const std::string& path, int flags, const std::set<FileIdentity>* synced = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return 0; // gone since: nothing of it to keep
+    struct stat st {};
+    if (synced && !synced->empty() && ::fstat(fd, &st) == 0 &&
+        synced->count(FileIdentity(st.st_dev, st.st_ino))) {
+        ::close(fd);
+        return 0;
+    }
     const int failed = CountedFsync(fd) != 0 ? errno : 0;
     ::close(fd);
     return failed;
@@ -399,13 +411,20 @@ int16_t SyncAll() {
     int firstFailure = 0;
     std::set<int> failedFiles;
     std::set<std::string> failedPaths, failedFolders;
-    for (int fd : written)
+    // The files synced here through their open descriptors: one closed with writes and open
+    // again (a file moved into place and reopened) needs no second sync by its path.
+    std::set<FileIdentity> synced;
+    for (int fd : written) {
         if (CountedFsync(fd) != 0) {
             if (firstFailure == 0) firstFailure = errno;
             failedFiles.insert(fd);
+            continue;
         }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) synced.insert(FileIdentity(st.st_dev, st.st_ino));
+    }
     for (const std::string& path : closedFiles)
-        if (const int failed = SyncPath(path, O_NOFOLLOW)) {
+        if (const int failed = SyncPath(path, O_NOFOLLOW, &synced)) {
             if (firstFailure == 0) firstFailure = failed;
             failedPaths.insert(path);
         }

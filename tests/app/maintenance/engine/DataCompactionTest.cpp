@@ -833,6 +833,70 @@ TEST_F(DataCompaction, ALiveRecordItsBlockDoesNotHoldFails) {
     }
 }
 
+// The new data files a run left under the folder, in its private folders too.
+std::vector<std::string> LeftNewFiles(const std::string& top) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(top, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == "Base-compacted.KzD") out.push_back(it->path().string());
+    return out;
+}
+
+// A damaged block read after sound ones of its chunk gives back only its own bytes: the records
+// copied before the compaction meets it hold their own images. Runs killed at each file step
+// leave the new file as far as it was written.
+TEST_F(DataCompaction, ADamagedBlockLeavesTheChunksOtherBlocksWhole) {
+    Make(true, {kTen}, {{3}});
+    ASSERT_FALSE(HasFatalFailure());
+    // Record 6's block names another record; the blocks of 7, 8 and 9 are read after it.
+    const DataAddress a = addresses[{1, 6}];
+    const std::vector<uint8_t> other = LongBlock(2, 1, kTen[6], true);
+    ASSERT_EQ(SeekDataAddress(Db(), a, 0), noErr);
+    ASSERT_EQ(DataFileWrite(Db(), other.data(), int32_t(other.size()), Db().fCurrentFile), noErr);
+    UncacheRecordImage(Db(), 6, 1);
+    // The copies of the records before it, with their new numbers.
+    std::vector<std::string> copies;
+    int32_t next = 0;
+    for (int32_t r = 0; r < 6; ++r) {
+        if (r == 3) continue;
+        const std::vector<uint8_t> b = LongBlock(next++, 1, kTen[size_t(r)], true);
+        copies.emplace_back(b.begin(), b.end());
+    }
+    kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    ASSERT_EQ(Compact(Job()), kErrDamagedRecord);
+    const long steps = kzplat::StepsCounted(kzplat::StepKind::FileOperation);
+    ASSERT_GT(steps, 0);
+    int32_t whole = 0;
+    for (long n = 1; n <= steps; ++n) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kzplat::KillAtStep(kzplat::StepKind::FileOperation, n);
+            (void)Compact(Job());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (const std::string& path : LeftNewFiles(folder.Path())) {
+            const std::string bytes = FileBytes(path);
+            size_t found = 0;
+            for (const std::string& c : copies)
+                if (bytes.find(c) != std::string::npos) ++found;
+            if (found == copies.size()) ++whole;
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+        for (const std::string& name : Names(folder.Path(), true))
+            if (name.rfind(".kz-compact-", 0) == 0) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder.Path(name), ec);
+            }
+    }
+    // Some run was killed once the records before the damaged one were written.
+    EXPECT_GT(whole, 0);
+}
+
 // Live records whose address entries were lost (a zeroed address page reads as free slots)
 // make the table hold fewer records than it counts: the compaction fails and keeps the old
 // file, never drops them.
@@ -1013,6 +1077,48 @@ TEST_F(DataCompaction, TheTableChooserListsTheTablesByName) {
         EXPECT_EQ(dialogs.openedForms.back(), "ToolsSortTable");
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
+}
+
+// What the table tool told the maintenance window: the dates stamped and the last status.
+class StampingWindow final : public IMaintenanceWindowServices {
+public:
+    StampingWindow() { SetMaintenanceWindowServices(this); }
+    ~StampingWindow() { SetMaintenanceWindowServices(nullptr); }
+    void StampMaintenanceDate(int16_t id) override { stamps.push_back(id); }
+    void ShowMaintenanceStatus(ConstStr255Param first, ConstStr255Param) override {
+        status = std::string(reinterpret_cast<const char*>(first + 1), first[0]);
+    }
+    std::vector<int16_t> stamps;
+    std::string status;
+};
+
+// The table tool on the chosen table stamps its date and the compaction's once the changed
+// directory is on the disk; when the disk refuses the flush, the cause is alerted and neither
+// date is stamped nor the tool's end shown.
+TEST_F(DataCompaction, TheTableToolStampsItsDatesOnlyOnceTheDiskHoldsTheDirectory) {
+    Make(true, {kTen}, {{3, 5, 8}}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    using Session = kzdbtest::ScriptedSession;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the flush refused" : "the flush taken");
+        StampingWindow window;
+        alerts.os.clear();
+        dialogs.sessions.push_back(
+            std::make_unique<Session>(std::deque<Session::Step>{{[](Session&) {}, "vOK"}}));
+        if (refused)
+            kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+        MaintainChosenTable(state);
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        if (refused) {
+            EXPECT_EQ(std::count(alerts.os.begin(), alerts.os.end(), OSErr(ioErr)), 1);
+            EXPECT_TRUE(window.stamps.empty());
+            EXPECT_NE(window.status, TextOf(kTableToolStatusList, kTableToolDoneItem));
+        } else {
+            EXPECT_TRUE(alerts.os.empty());
+            EXPECT_EQ(window.stamps, (std::vector<int16_t>{kStampTableTool, kStampCompaction}));
+            EXPECT_EQ(window.status, TextOf(kTableToolStatusList, kTableToolDoneItem));
+        }
+    }
 }
 
 // The table chooser lists the tables by name; sorting is by the text comparison.

@@ -574,6 +574,44 @@ TEST_F(FileTest, InjectedSyncFaultsAreAnsweredAndTheWriteOutIsTriedAgain) {
     FSCloseFork(rf);
 }
 
+// A file closed with writes and opened again is made durable by the sync of its open fork: the
+// volume flush syncs it once, not again by its path. Another file closed with writes is still
+// synced by its own.
+TEST_F(FileTest, AFileReopenedAfterItsWritesIsSyncedOnce) {
+    FSRef ref = CreateFile("again");
+    FSRef otherRef = CreateFile("other");
+    ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+    struct Case {
+        const char* what;
+        bool otherWritten;
+        OSErr flushed; // with one sync let through
+    };
+    const Case cases[] = {
+        {"the reopened file alone", false, noErr},
+        {"another file closed with writes too", true, ioErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteCount done = 0;
+        FSIORefNum rf = OpenFork(ref, false, fsRdWrPerm);
+        ASSERT_EQ(FSWriteFork(rf, fsFromStart, 0, 4, "abcd", &done), noErr);
+        FSCloseFork(rf);
+        if (c.otherWritten) {
+            FSIORefNum of = OpenFork(otherRef, false, fsRdWrPerm);
+            ASSERT_EQ(FSWriteFork(of, fsFromStart, 0, 2, "xy", &done), noErr);
+            FSCloseFork(of);
+        }
+        rf = OpenFork(ref, false, fsRdWrPerm);
+        ASSERT_EQ(FSWriteFork(rf, fsFromStart, 4, 2, "ef", &done), noErr);
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 1, kzplat::kFileFaultUntilReset);
+        EXPECT_EQ(FlushVol(nullptr, 0), c.flushed);
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_EQ(FlushVol(nullptr, 0), noErr);
+        FSCloseFork(rf);
+        EXPECT_EQ(ReadFileBytes(P("again")), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+    }
+}
+
 // ---- volumes and special folders ----
 
 TEST_F(FileTest, OtherVolumesLiveInTheVolumesFolder) {
