@@ -75,6 +75,14 @@ void AnswerResourceInfo(EngineBlock& block, Handle data) {
     block.fParam2 = id;
 }
 
+// The live handle in fHandle that the selector needs; without one fError is -1 and nothing is
+// done.
+Handle RequiredHandle(EngineBlock& block) {
+    Handle data = LiveHandleOf(block.fHandle);
+    if (!data) block.fError = eER_CallNotImplemented;
+    return data;
+}
+
 // A handle given that is not a live one: nothing is done.
 bool RefuseForgedHandle(EngineBlock& block, Handle live) {
     if (block.fHandle && !live) {
@@ -87,11 +95,8 @@ bool RefuseForgedHandle(EngineBlock& block, Handle live) {
 } // namespace
 
 void CreateResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block.fHandle);
-    if (!data) {
-        block.fError = eER_CallNotImplemented;
-        return;
-    }
+    Handle data = RequiredHandle(block);
+    if (!data) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     if (block.fManyToOne) block.fParam2 = PseudoUnique1ID(TypeOf(block));
@@ -116,20 +121,21 @@ void RemoveResource(EngineBlock& block, bool withHidden) {
     PseudoRemoveResourceByID(TypeOf(block), IdOf(block), withHidden);
 }
 
-void GetResource(EngineBlock& block, bool withHidden) {
+// A resource by number (fParam2 its id, or its index for the indexed getter) into fHandle.
+void AnswerResourceHandle(EngineBlock& block, Handle (*get)(ResType, int16_t, bool),
+                          bool withHidden) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
-    block.fHandle =
-        reinterpret_cast<PA_Handle>(PseudoGetResource(TypeOf(block), IdOf(block), withHidden));
+    block.fHandle = reinterpret_cast<PA_Handle>(get(TypeOf(block), IdOf(block), withHidden));
     block.fManyToOne = 0;
 }
 
+void GetResource(EngineBlock& block, bool withHidden) {
+    AnswerResourceHandle(block, PseudoGetResource, withHidden);
+}
+
 void GetIndexedResource(EngineBlock& block, bool withHidden) {
-    ResourceFileScope scope(block);
-    if (!scope.Entered()) return;
-    block.fHandle =
-        reinterpret_cast<PA_Handle>(PseudoGet1IndResource(TypeOf(block), IdOf(block), withHidden));
-    block.fManyToOne = 0;
+    AnswerResourceHandle(block, PseudoGet1IndResource, withHidden);
 }
 
 void CountResources(EngineBlock& block, bool withHidden) {
@@ -219,11 +225,8 @@ void IndexedResourceKindOp(EngineBlock& block) {
 }
 
 void LockResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block.fHandle);
-    if (!data) {
-        block.fError = eER_CallNotImplemented;
-        return;
-    }
+    Handle data = RequiredHandle(block);
+    if (!data) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     if (block.fManyToOne) {
@@ -358,22 +361,16 @@ void StructureResFileOp(EngineBlock& block) {
 }
 
 void DetachResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block.fHandle);
-    if (!data) {
-        block.fError = eER_CallNotImplemented;
-        return;
-    }
+    Handle data = RequiredHandle(block);
+    if (!data) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     PseudoDetachResource(data);
 }
 
 void WriteResourceOp(EngineBlock& block) {
-    Handle data = LiveHandleOf(block.fHandle);
-    if (!data) {
-        block.fError = eER_CallNotImplemented;
-        return;
-    }
+    Handle data = RequiredHandle(block);
+    if (!data) return;
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     PseudoChangedResource(data);

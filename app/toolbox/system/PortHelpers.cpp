@@ -38,9 +38,10 @@ std::vector<MenuRef> ReachableMenus(MenuRef root) {
         order.push_back(menu);
         const uint16_t count = CountMenuItems(menu);
         for (uint16_t item = count; item >= 1; --item) {
-            MenuID sub = 0;
-            if (GetMenuItemHierarchicalID(menu, item, &sub) == noErr && sub != 0)
-                pending.push_back(GetMenuHandle(sub));
+            // By reference or by id: a submenu held by reference need not be in the menu list.
+            MenuRef sub = nullptr;
+            if (GetMenuItemHierarchicalMenu(menu, item, &sub) == noErr && sub)
+                pending.push_back(sub);
         }
     }
     return order;

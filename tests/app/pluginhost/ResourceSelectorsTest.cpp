@@ -121,7 +121,7 @@ TEST_F(ResourceSelectors, ForgedHandlesAreRefused) {
     Handle freed = NewHandle(4);
     DisposeHandle(freed);
     for (Handle forged : {reinterpret_cast<Handle>(onStack), freed}) {
-        for (int32_t selector : {310, 311, 314, 318, 319, 322, 417}) {
+        for (int32_t selector : {310, 311, 314, 315, 316, 318, 319, 322, 417}) {
             EngineBlock block{};
             block.fTable = ref;
             block.fParam1 = static_cast<int32_t>(kType);

@@ -131,6 +131,24 @@ TEST(PortHelpers, SetMenuFontDeepReachesEverySubmenuOfFortyItems) {
     EXPECT_EQ(FontSize(deep), 14);
 }
 
+// Submenus held by reference, as a menu bar's are, need not be in the menu list.
+TEST(PortHelpers, SetMenuFontDeepReachesSubmenusHeldByReference) {
+    MenuRef bar = NewMenu(0, PStr("").buf);
+    MenuRef file = NewMenu(8000, PStr("File").buf);
+    MenuRef sub = NewMenu(8100, PStr("Sub").buf);
+    AppendMenu(bar, PStr("File").buf);
+    AppendMenu(file, PStr("More").buf);
+    ASSERT_EQ(SetMenuItemHierarchicalMenu(bar, 1, file), noErr);
+    ASSERT_EQ(SetMenuItemHierarchicalMenu(file, 1, sub), noErr);
+    EXPECT_EQ(GetMenuHandle(8000), nullptr);
+    SetMenuFontDeep(bar, 4, 9);
+    EXPECT_EQ(FontSize(file), 9);
+    EXPECT_EQ(FontSize(sub), 9);
+    DisposeMenu(bar);
+    DisposeMenu(file);
+    DisposeMenu(sub);
+}
+
 TEST(PortHelpers, SetMenuFontDeepSurvivesAMenuThatIsItsOwnSubmenu) {
     MenuRef menu = NewMenu(7, PStr("Loop").buf);
     InsertMenu(menu, hierMenu);
