@@ -48,6 +48,14 @@ bool GetStandardActionItem(int action, MenuID* menu, MenuItemIndex* item) {
     return false;
 }
 
+int StandardActionOfItem(MenuID menu, MenuItemIndex item, MenuCommand command) {
+    if (command == kHICommandQuit) return kActionQuit;
+    if (command == kHICommandPreferences) return kActionPreferences;
+    for (const ActionItem& a : kActionItems)
+        if (a.menu == menu && a.item == item) return a.action;
+    return 0;
+}
+
 bool RunningProcessOwnsMenuBar() {
     const int16_t running = GetCurrentProcessSlot();
     return running == 0 || running == gDefaultProcess || (gDefaultProcess == 0 && running == 1);

@@ -22,6 +22,9 @@ constexpr int kActionPreferences = 32;
 // The menu id and item of an action bound to a fixed item; false for the others (Quit and
 // Preferences included, which are commands).
 bool GetStandardActionItem(int action, MenuID* menu, MenuItemIndex* item);
+// The standard action of a menu item, found by its menu id and number or by its command
+// ('quit', 'pref'); 0 when the item has none.
+int StandardActionOfItem(MenuID menu, MenuItemIndex item, MenuCommand command);
 
 // Gives the running process the bar (retained; null: a new empty one); shown at once when the
 // process is the default process.

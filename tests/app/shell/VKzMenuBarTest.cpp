@@ -27,6 +27,7 @@
 #include "shell/windows/FormulaTextFont.h"
 #include "shell/windows/ProcessMenus.h"
 #include "shell/windows/VKzMenuBar.h"
+#include "shell/windows/VKzMenuItemIterator.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
@@ -382,6 +383,33 @@ TEST_F(ActionFlagsTest, AnItemPastItsMenusEndIsAbsent) {
     std::memset(answer, -1, sizeof answer);
     GetStandardActionFlags(wanted, answer);
     EXPECT_EQ(answer[22], 0);
+}
+
+TEST_F(ActionFlagsTest, ItemsNameTheirActionsAndTheItemWalkStartsWithNoMenu) {
+    Build(10);
+    struct Case {
+        MenuID menu;
+        MenuItemIndex item;
+        MenuCommand command;
+        int action;
+    };
+    const Case cases[] = {{kEditMenuId, 1, 0, 17},
+                          {kEditMenuId, 4, 0, 18},
+                          {kEditMenuId, 10, 0, 23},
+                          {kEditMenuId, 2, 0, 0},
+                          {kFileMenuId, 4, 0, 0},
+                          {kFileMenuId, 9, kHICommandQuit, kActionQuit},
+                          {0, 3, kHICommandPreferences, kActionPreferences}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << " " << c.item);
+        EXPECT_EQ(StandardActionOfItem(c.menu, c.item, c.command), c.action);
+    }
+    // Nothing gives the walk a menu: a bar full of items yields none.
+    VKzMenuItemIterator walk(GetMenuBarListEntry(1));
+    EXPECT_FALSE(walk.Next());
+    EXPECT_EQ(walk.GetMenu(), nullptr);
+    EXPECT_EQ(walk.GetItem(), 0);
+    EXPECT_EQ(walk.GetStandardAction(), 0);
 }
 
 // Two processes, the first the default one; each has a bar of its own with an Edit menu.
