@@ -7,6 +7,7 @@
 #include "ui/MenuSupport.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
+#include "ui/VFocusMgr.h"
 #include "ui/VWindow.h"
 
 namespace {
@@ -46,6 +47,9 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kEngineServices, "engine services", MakeEngineServices,
      RemoveFrameworkServices, nullptr},
     {ProcessWidePlace::kCursor, "cursor", MakeCursor, DeleteCursor, nullptr},
+    // The managers belong to their windows; only the pointer to the active one is the table's.
+    {ProcessWidePlace::kActiveFocus, "active focus manager", nullptr,
+     [] { SetActiveFocusManager(nullptr); }, [] { SetActiveFocusManager(nullptr); }},
     {ProcessWidePlace::kMenuSupport, "menu support",
      [](const ProcessWideStart&) { ReadMenuManagerAttributes(); }, DeleteMenuObject, nullptr},
     // Made on first use; windows left at the end stay their owners'.

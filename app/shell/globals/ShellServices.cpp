@@ -112,6 +112,14 @@ int32_t IShellFormExecution::CountClosingForms() {
 
 void IShellFormExecution::ClearClosingFormCount() {}
 
+void IShellFormExecution::RefreshDialogForm(WindowRef) {}
+
+bool IShellFormExecution::SendClickToFormContext(void*, const EventRecord&) {
+    return false;
+}
+
+void IShellFormExecution::HandleFormWindowEvent(WindowRef, const EventRecord&) {}
+
 void SetShellFormExecution(IShellFormExecution* execution) {
     gFormExecution = execution;
 }
@@ -121,6 +129,18 @@ IShellFormExecution& ShellFormExecution() {
 }
 
 bool IShellDialogs::RunFormDialog(const unsigned char*, WindowRef) {
+    return false;
+}
+
+bool IShellDialogs::IsBuiltInDialogWindow(WindowRef) {
+    return false;
+}
+
+int32_t IShellDialogs::DispatchDialogMessage(WindowRef, int16_t, EventRecord*) {
+    return 0;
+}
+
+bool IShellDialogs::IsDrivingBuiltInDialog() {
     return false;
 }
 

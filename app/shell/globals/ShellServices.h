@@ -117,6 +117,14 @@ public:
     // waits for. Default: none.
     virtual int32_t CountClosingForms();
     virtual void ClearClosingFormCount();
+    // The form of a built-in dialog window is drawn again for the window's new size. Default:
+    // nothing.
+    virtual void RefreshDialogForm(WindowRef window);
+    // A click for the form context that a window carries; true when the context took it.
+    // Default: no context takes it.
+    virtual bool SendClickToFormContext(void* formContext, const EventRecord& event);
+    // The form window's own handling of a click in the window. Default: nothing.
+    virtual void HandleFormWindowEvent(WindowRef window, const EventRecord& event);
 
 protected:
     ~IShellFormExecution() = default;
@@ -163,6 +171,13 @@ public:
     virtual bool RunFormDialogWithTexts(const unsigned char* formName, WindowRef parent,
                                         const FormDialogText* texts, int32_t count,
                                         FormDialogExchange* exchange = nullptr);
+    // The built-in dialog windows. Whether the window shows a built-in dialog; a message of its
+    // window kind (1 event, 3, 4 update, 6) for the dialog with its event, answering the
+    // dispatcher's result; whether the running process is driving a built-in dialog now.
+    // Default: no window is one, nothing is handled (0), none is driven.
+    virtual bool IsBuiltInDialogWindow(WindowRef window);
+    virtual int32_t DispatchDialogMessage(WindowRef window, int16_t message, EventRecord* event);
+    virtual bool IsDrivingBuiltInDialog();
 
 protected:
     ~IShellDialogs() = default;

@@ -1,5 +1,8 @@
 #include "shell/windows/ToolBarKz.h"
 
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+
 #include "shell/windows/WindowTable.h"
 
 ToolBarKz* gToolBar = nullptr;
@@ -28,6 +31,23 @@ void ToolBarKz::CloseWindow() {
     CloseDropDownWindow();
     if (fWindow) HideAndDisposeWindow(fWindow);
     fWindow = nullptr;
+    fKind = -1;
+}
+
+void ToolBarKz::AdoptWindow(WindowRef window, int16_t kind) {
+    fWindow = window;
+    fKind = window ? kind : -1;
+}
+
+void ToolBarKz::DrawWindow(WindowRef window) {
+    if (!window || window != fWindow) return;
+    Rect bounds{};
+    GetWindowPortBounds(window, &bounds);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(GetWindowPort(window));
+    EraseRect(&bounds);
+    SetPort(saved);
 }
 
 void ToolBarKz::ResetFlags() {

@@ -1,6 +1,7 @@
 // The application tool bar. Its switch is off in this program, so the tool bar window is never
 // made: the kind stays -1 (none), the height 0, and the window placement rules that depend on a
-// shown tool bar stay inactive. Only what the rest of the shell reads of it exists.
+// shown tool bar stay inactive. Only what the rest of the shell reads of it exists, and the
+// least window of a test (AdoptWindow) through which those rules can be tried.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ public:
     void SetBusy(bool on) { fBusy = on ? 1 : 0; }
     // Closes the tool bar window when there is one.
     void CloseWindow();
+    // Takes the window as the tool bar window, shown as the kind (0, 1 or 2); the tool bar
+    // itself never makes one in this program. The window goes with CloseWindow.
+    void AdoptWindow(WindowRef window, int16_t kind);
+    // The update of the tool bar window ('TBKz'): its port is painted plain.
+    void DrawWindow(WindowRef window);
     // Clears the re-evaluation mark, the settings bytes, the placement byte and the space.
     void ResetFlags();
 

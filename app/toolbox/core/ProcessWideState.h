@@ -37,6 +37,7 @@ enum class ProcessWidePlace : uint8_t {
     kLookHandlers,      // drawing: the look-handler table
     kPainterState,      // drawing: the painters' serial counter and Appearance answer
     kPictureServices,   // drawing: the clipboard's picture walk
+    kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
     kWindowList,        // UI framework: the list of window wrappers
     kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames

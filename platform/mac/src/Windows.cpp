@@ -223,9 +223,12 @@ void Activate(Window* w) {
     if (!w->visible) return;
     const WindowActivationScope scope = kzplat::windows::ScopeOf(Ref(w));
     if (scope == kWindowActivationScopeNone) return;
+    // A sheet leaves its parent active.
+    Window* parent = LiveWindow(kzplat::windows::ShownSheetParent(Ref(w)));
     if (scope == kWindowActivationScopeAll)
         for (Window* other : S().windows)
-            if (other != w && other->hilited && ScopeAll(other)) SetHilite(other, false);
+            if (other != w && other != parent && other->hilited && ScopeAll(other))
+                SetHilite(other, false);
     SetHilite(w, true);
 }
 

@@ -43,6 +43,7 @@
 #include "toolbox/system/VTip.h"
 #include "ui/VCursor.h"
 #include "ui/VEngine.h"
+#include "ui/VFocusMgr.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void ExpectAllNull() {
     EXPECT_EQ(gCursor, nullptr);
     EXPECT_EQ(gTip, nullptr);
     EXPECT_EQ(gClipScrap, nullptr);
+    EXPECT_EQ(GetActiveFocusManager(), nullptr);
     for (int32_t look = 1; look <= 7; ++look)
         EXPECT_EQ(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr);
     EXPECT_EQ(GetPlatformLookHandler(), nullptr);
@@ -252,6 +254,17 @@ TEST_F(Toolbox, AStartWithoutALookHandlerAnswersFalse) {
         EXPECT_NE(GetPainterLookHandler(MakeFrameworkLook(look)), nullptr) << look;
     EXPECT_NE(GetPlatformLookHandler(), nullptr);
     ExitToolbox();
+}
+
+// The active focus manager belongs to its window: the shut-down forgets it and deletes nothing.
+TEST_F(Toolbox, TheShutDownForgetsTheActiveFocusManager) {
+    ASSERT_TRUE(InitToolbox(TestHost, kUSEnglish));
+    VFocusMgr manager(nullptr);
+    manager.Activate();
+    EXPECT_EQ(GetActiveFocusManager(), &manager);
+    ExitToolbox();
+    EXPECT_EQ(GetActiveFocusManager(), nullptr);
+    EXPECT_EQ(manager.GetShares(), 1);
 }
 
 // The painters' serial counter is process-wide state of the table: every start counts from 0.

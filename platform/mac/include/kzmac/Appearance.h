@@ -16,6 +16,7 @@ enum : ThemeBrush {
     kThemeBrushSecondaryHighlightColor = -4,
     kThemeBrushBlack = -5,
     kThemeBrushWhite = -6,
+    kThemeBrushSheetBackgroundTransparent = 154,
     kThemeBrushAlternatePrimaryHighlightColor = 180,
 };
 

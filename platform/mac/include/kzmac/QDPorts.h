@@ -384,6 +384,11 @@ uint32_t PortPixel(CGrafPtr port, int16_t h, int16_t v);
 // port, or no pixels can be made) or ioErr (the file cannot be written; nothing is left at
 // path).
 OSErr WritePortPNG(CGrafPtr port, const char* path);
+// Writes the main screen as the user would see it, in the same form: the desktop, the visible
+// windows back to front, each with its chrome around its port's pixels (title bar with its
+// boxes and title, frame, grow box; its alpha), and the menu bar with the root menu's titles
+// over them. The same answers as WritePortPNG.
+OSErr WriteScreenPNG(const char* path);
 // Box glyphs in place of the outline font (also KZ_TEST_GLYPHS=box), for pixel goldens.
 void SetBoxGlyphs(bool on);
 

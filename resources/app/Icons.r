@@ -1,0 +1,84 @@
+# The proxy icons of the application windows: 16 icon families, ids 200 to 215, each the
+# family header ('icns', its whole length 80) and one 'ics#' element (its header, length 72,
+# then the 16 x 16 one-bit icon and its mask, 32 bytes each): a page whose lower half shows the
+# icon's number in binary, one bar per bit.
+resource 'icns' 200 "Proxy 200" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 40 02 40 02 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 201 "Proxy 201" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 40 02 40 02 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 202 "Proxy 202" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 5F FA 40 02 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 203 "Proxy 203" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 5F FA 40 02 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 204 "Proxy 204" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 40 02 5F FA 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 205 "Proxy 205" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 40 02 5F FA 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 206 "Proxy 206" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 5F FA 5F FA 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 207 "Proxy 207" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 5F FA 5F FA 40 02 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 208 "Proxy 208" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 40 02 40 02 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 209 "Proxy 209" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 40 02 40 02 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 210 "Proxy 210" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 5F FA 40 02 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 211 "Proxy 211" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 5F FA 40 02 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 212 "Proxy 212" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 40 02 5F FA 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 213 "Proxy 213" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 40 02 5F FA 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 214 "Proxy 214" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 40 02 5F FA 5F FA 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
+resource 'icns' 215 "Proxy 215" purgeable {
+    hex "69 63 6E 73 00 00 00 50 69 63 73 23 00 00 00 48"
+    hex "7F FE 40 02 40 02 40 02 5F FA 40 02 4F F2 40 02 40 02 5F FA 5F FA 5F FA 5F FA 40 02 40 02 7F FE"
+    hex "7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE 7F FE"
+}
