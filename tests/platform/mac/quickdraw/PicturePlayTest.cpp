@@ -528,7 +528,9 @@ TEST(PicturePlay, CraftedPicturesPlaySafely) {
             if (!input.empty()) std::memcpy(*h, input.data(), input.size());
             DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
             ASSERT_EQ(GetHandleSize(h), static_cast<Size>(input.size()));
-            EXPECT_EQ(0, std::memcmp(*h, input.data(), input.size()));
+            if (!input.empty()) {
+                EXPECT_EQ(0, std::memcmp(*h, input.data(), input.size()));
+            }
             DisposeHandle(h);
             ++plays;
         }
