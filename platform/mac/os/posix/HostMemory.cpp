@@ -32,7 +32,7 @@ void* MapLargeBlock(size_t bytes) {
     // Mapped a large page longer, so that a start on a large-page boundary lies inside; the
     // parts before and after it go back at once.
     void* mapped = ::mmap(nullptr, span + kLargePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     const uintptr_t at = reinterpret_cast<uintptr_t>(mapped);
     const uintptr_t start = (at + kLargePage - 1) / kLargePage * kLargePage;
