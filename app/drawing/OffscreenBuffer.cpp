@@ -223,3 +223,7 @@ void RemoveDrawingShellServices() {
     if (gState.buffer) DisposeGWorld(gState.buffer);
     gState = BufferState{};
 }
+
+CGrafPtr MapOffscreenPort(CGrafPtr port) {
+    return port;
+}
