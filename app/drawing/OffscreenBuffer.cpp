@@ -223,7 +223,3 @@ void RemoveDrawingShellServices() {
     if (gState.buffer) DisposeGWorld(gState.buffer);
     gState = BufferState{};
 }
-
-CGrafPtr MapOffscreenPort(CGrafPtr port) {
-    return port;
-}

@@ -45,7 +45,3 @@ int16_t GetOffscreenDepth();
 // Lets the shell reach the mode and the drawing settings; Remove also forgets the buffer state.
 void InstallDrawingShellServices();
 void RemoveDrawingShellServices();
-
-// The window port that the shared offscreen buffer stands for while drawing goes into it; any
-// other port answers itself. With no buffer made yet, every port answers itself.
-CGrafPtr MapOffscreenPort(CGrafPtr port);
