@@ -33,6 +33,12 @@ public:
 
     // The handle stays the picture's.
     Handle GetPictHandle() const { return fPicture; }
+    // Hands the handle to the caller; the picture is then empty.
+    Handle ReleasePictHandle() {
+        Handle picture = fPicture;
+        fPicture = nullptr;
+        return picture;
+    }
 
 private:
     Handle fPicture;
