@@ -11,24 +11,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "CharsetTestSupport.h"
-#include "drawing/frameworklooks/LookHandlers.h"
+#include "DrawingTestSupport.h"
 #include "drawing/painters/ScreenPainters.h"
-#include "toolbox/core/VStringServices.h"
-#include "toolbox/system/IntlStringServices.h"
-#include "toolbox/system/VIntlMgr.h"
 #include "ui/VClic.h"
 #include "ui/VView.h"
 #include "ui/VWindow.h"
 
 namespace kzframes {
 
-// Pixels as the port holds them (0x00RRGGBB), and the same colours packed for the painter.
-constexpr uint32_t kWhitePixel = 0xFFFFFF;
-constexpr uint32_t kRedPixel = 0xFF0000;
-constexpr uint32_t kBluePixel = 0x0000FF;
-constexpr PackedColor kRed = MakePackedColor(0x0000FF);
-constexpr PackedColor kBlue = MakePackedColor(0xFF0000);
+using kzdrawtest::kBlue;
+using kzdrawtest::kBluePixel;
+using kzdrawtest::kRed;
+using kzdrawtest::kRedPixel;
+using kzdrawtest::kWhitePixel;
 
 struct SentMessage {
     VFrame* sender;
@@ -152,27 +147,13 @@ public:
     int* fDestroyed = nullptr;
 };
 
-// Every test has the look table, the Western international manager for Mac texts and a fresh
-// platform.
-class FrameTest : public kzcharset::CharsetTest {
+// The drawing tests' set-up; every window left is disposed of after each test.
+class FrameTest : public kzdrawtest::DrawingTest {
 protected:
-    void SetUp() override {
-        kzcharset::CharsetTest::SetUp();
-        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
-        SetStringServices(&fServices);
-        kzplat::SetBoxGlyphs(true);
-        CreateLookHandlers();
-    }
     void TearDown() override {
         DisposeWindowList();
-        DisposeLookHandlers();
-        kzplat::SetBoxGlyphs(false);
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
-        kzcharset::CharsetTest::TearDown();
+        kzdrawtest::DrawingTest::TearDown();
     }
-
-    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
 };
 
 // A click record at a point (the receiver's coordinates), mouse down unless told otherwise.

@@ -1,6 +1,5 @@
-// What the painter tests share: the look table, the Western international manager and a port
-// made for each test, the pixel colours the painter's packed colours give, and a frame of the
-// tests' own.
+// What the painter tests share: the drawing tests' set-up with a port made for each test, and a
+// frame of the tests' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,44 +8,31 @@
 
 #include <cstdint>
 
-#include "CharsetTestSupport.h"
-#include "drawing/frameworklooks/LookHandlers.h"
+#include "../DrawingTestSupport.h"
 #include "drawing/painters/VPainter.h"
-#include "toolbox/core/VStringServices.h"
-#include "toolbox/system/IntlStringServices.h"
-#include "toolbox/system/VIntlMgr.h"
 
 namespace kzpaint {
 
-// Pixels as the port holds them (0x00RRGGBB).
-constexpr uint32_t kWhitePixel = 0xFFFFFF;
-constexpr uint32_t kBlackPixel = 0x000000;
-constexpr uint32_t kRedPixel = 0xFF0000;
-constexpr uint32_t kBluePixel = 0x0000FF;
-// The same colours packed for the painter (0x00BBGGRR).
-constexpr PackedColor kRed = MakePackedColor(0x0000FF);
-constexpr PackedColor kBlue = MakePackedColor(0xFF0000);
-constexpr PackedColor kBlack = MakePackedColor(0);
-constexpr PackedColor kWhite = MakePackedColor(0xFFFFFF);
+using kzdrawtest::kBlack;
+using kzdrawtest::kBlackPixel;
+using kzdrawtest::kBlue;
+using kzdrawtest::kBluePixel;
+using kzdrawtest::kRed;
+using kzdrawtest::kRedPixel;
+using kzdrawtest::kWhite;
+using kzdrawtest::kWhitePixel;
 
-class PainterTest : public kzcharset::CharsetTest {
+// A drawing test with a port made for each test.
+class PainterTest : public kzdrawtest::DrawingTest {
 protected:
     void SetUp() override {
-        kzcharset::CharsetTest::SetUp();
-        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
-        SetStringServices(&fServices);
-        kzplat::SetBoxGlyphs(true);
-        CreateLookHandlers();
+        kzdrawtest::DrawingTest::SetUp();
         fPort = CreateNewPort();
         ASSERT_NE(fPort, nullptr);
     }
     void TearDown() override {
         DisposePort(fPort);
-        DisposeLookHandlers();
-        kzplat::SetBoxGlyphs(false);
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
-        kzcharset::CharsetTest::TearDown();
+        kzdrawtest::DrawingTest::TearDown();
     }
     void UseJapanese() {
         gDefaultIntlMgr =
@@ -55,8 +41,6 @@ protected:
     uint32_t Pixel(int16_t h, int16_t v) const { return kzplat::PortPixel(fPort, h, v); }
 
     CGrafPtr fPort = nullptr;
-    // Strings convert through the default manager.
-    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
 };
 
 // A frame at a window position and a screen position, of a size, maybe scrolled.
