@@ -1,8 +1,10 @@
 // The costs of the QuickDraw stand-in's pixels on a 1024 × 768 port: rectangle fills, thick
 // lines, text runs in box and outline glyphs, 32-bit CopyBits, and the widths of the 256
-// characters of a font that a painter's font buffer measures.
+// characters of a font that a painter's font buffer measures; the play of a 1024 × 768 picture
+// of direct pixels.
 #include <benchmark/benchmark.h>
 #include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
@@ -125,5 +127,35 @@ void BM_CopyBits32(benchmark::State& state) {
     DisposeGWorld(source);
 }
 BENCHMARK(BM_CopyBits32)->Arg(srcCopy)->Arg(transparent)->Arg(blend)->Unit(benchmark::kMillisecond);
+
+// A picture holding one CopyBits of a screen-sized world of many colours (32-bit direct pixels),
+// played onto the screen-sized world.
+void BM_DrawPictureDirectBits(benchmark::State& state) {
+    ScreenWorld screen;
+    GWorldPtr source = nullptr;
+    const Rect all{0, 0, kHeight, kWidth};
+    NewGWorld(&source, 32, &all, nullptr, nullptr, 0);
+    SetGWorld(source, nullptr);
+    for (int16_t v = 0; v < kHeight; v += 16) {
+        for (int16_t h = 0; h < kWidth; h += 16) {
+            const RGBColor c{static_cast<uint16_t>(h * 64), static_cast<uint16_t>(v * 85),
+                             static_cast<uint16_t>((h + v) * 37)};
+            RGBForeColor(&c);
+            const Rect r{v, h, static_cast<int16_t>(v + 16), static_cast<int16_t>(h + 16)};
+            PaintRect(&r);
+        }
+    }
+    SetGWorld(screen.World(), nullptr);
+    PicHandle picture = OpenPicture(&all);
+    CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(screen.World()), &all, &all,
+             srcCopy, nullptr);
+    ClosePicture();
+    for (auto _ : state)
+        DrawPicture(picture, &all);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    KillPicture(picture);
+    DisposeGWorld(source);
+}
+BENCHMARK(BM_DrawPictureDirectBits)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "drawing/OffscreenBuffer.h"
 
+#include "drawing/DrawingServices.h"
+#include "drawing/quickdraw/PictureDrawing.h"
+
 #include "drawing/quickdraw/FontMapping.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StandardColors.h"
@@ -19,6 +22,11 @@ public:
     void RecordAppearanceVersion() override { ::RecordAppearanceVersion(); }
     void LoadResourceLookColors() override { ::LoadResourceLookColors(); }
     void RestoreDefaultLookColors() override { ::RestoreDefaultLookColors(); }
+    void RepairDirectBitsComponentSize(PicHandle picture) override {
+        ::RepairDirectBitsComponentSize(picture);
+    }
+    void MakeLookManager() override { DrawingLooks().MakeLookManager(); }
+    void DeleteLookManager() override { DrawingLooks().DeleteLookManager(); }
 };
 
 DrawingForShell gDrawingForShell;

@@ -28,12 +28,14 @@ VCommand::VCommand(int32_t id, const VString& name, bool isGroup)
     fName.FromString(name);
     fControls.SetUnique(true);
     fMenuItems.SetUnique(true);
+    fObservers.SetUnique(true);
     fMembers.SetUnique(true);
 }
 
 VCommand::VCommand(int32_t id) : fId(id) {
     fControls.SetUnique(true);
     fMenuItems.SetUnique(true);
+    fObservers.SetUnique(true);
     fMembers.SetUnique(true);
 }
 
@@ -44,6 +46,9 @@ VCommand::~VCommand() {
     for (ICommandMenu* menu : Snapshot(fMenuItems))
         menu->CommandGone(this);
     fMenuItems.DeleteAll(true);
+    for (ICommandObserver* observer : Snapshot(fObservers))
+        observer->CommandGone(this);
+    fObservers.DeleteAll(true);
     // Group and members may go in either order.
     SetGroup(nullptr);
     for (VCommand* member : Snapshot(fMembers))
@@ -89,6 +94,14 @@ void VCommand::RemoveMenuItem(ICommandMenu* menu) {
     fMenuItems.DeleteItemByValue(menu, true);
 }
 
+void VCommand::AddObserver(ICommandObserver* observer) {
+    if (observer) fObservers.Add(observer);
+}
+
+void VCommand::RemoveObserver(ICommandObserver* observer) {
+    fObservers.DeleteItemByValue(observer, true);
+}
+
 void VCommand::SetGroup(VCommand* group) {
     if (group == fGroup || group == this) return;
     if (fGroup) fGroup->fMembers.DeleteItemByValue(this, true);
@@ -124,6 +137,9 @@ void VCommand::NotifyChanged(ICommandControl* except, bool redraw) {
         if (control != except) control->CommandValueChanged(redraw);
     for (ICommandMenu* menu : Snapshot(fMenuItems))
         menu->CommandChanged(this);
+    // An observer that leaves while another is told is not told any more.
+    for (ICommandObserver* observer : Snapshot(fObservers))
+        if (fObservers.FindPos(observer) > 0) observer->CommandChanged(this);
 }
 
 bool VCommand::StoreLong(int32_t value) {

@@ -39,12 +39,21 @@ public:
     virtual void CommandGone(VCommand* command) = 0;
 };
 
+// Anything else that follows a command (AddObserver, RemoveObserver): told of every change
+// the controls and menus hear, and of the command's end.
+class ICommandObserver {
+public:
+    virtual ~ICommandObserver() = default;
+    virtual void CommandChanged(VCommand* command) = 0;
+    virtual void CommandGone(VCommand* command) = 0;
+};
+
 class VCommand : public VObject {
 public:
     VCommand(int32_t id, const VString& name, bool isGroup);
     explicit VCommand(int32_t id);
-    // Detaches every control and menu still attached, then deletes the value and, unless it
-    // is borrowed, the target.
+    // Detaches every control, menu and observer still attached, then deletes the value and, unless
+    // it is borrowed, the target.
     ~VCommand() override;
     VCommand(const VCommand&) = delete;
     VCommand& operator=(const VCommand&) = delete;
@@ -72,6 +81,10 @@ public:
     void AddMenuItem(ICommandMenu* menu);
     void RemoveMenuItem(ICommandMenu* menu);
     int32_t CountMenuItems() const { return fMenuItems.GetCount(); }
+    // Each observer is listed once.
+    void AddObserver(ICommandObserver* observer);
+    void RemoveObserver(ICommandObserver* observer);
+    int32_t CountObservers() const { return fObservers.GetCount(); }
 
     // Makes this command a member of group (null: of none), which lists it among its members;
     // only a group's members follow its value.
@@ -83,7 +96,8 @@ public:
     // Nothing when unchanged; else every control hears the state and the value's observers are
     // told.
     void SetEnabled(bool enabled, bool redraw);
-    // Every control but except hears that the value changed; every menu that the command did.
+    // Every control but except hears that the value changed; every menu and every observer
+    // that the command did.
     void NotifyChanged(ICommandControl* except, bool redraw);
     // The new value is value itself (takeOwnership), a clone of it, or none (null). On a group
     // every member takes the state of the group's value; on a member a nonzero value chooses
@@ -105,6 +119,7 @@ private:
     VObject* fTarget = nullptr;
     VChainListOf<ICommandControl*> fControls;
     VChainListOf<ICommandMenu*> fMenuItems;
+    VChainListOf<ICommandObserver*> fObservers;
     VCommand* fGroup = nullptr;
     VChainListOf<VCommand*> fMembers;
 };

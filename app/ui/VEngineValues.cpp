@@ -471,10 +471,11 @@ Handle VEngine::TextToMacHandle(const VString& text, int32_t language) {
 }
 
 Handle VEngine::GetPictureHandle(VValue& picture, bool copy) {
-    auto* data = dynamic_cast<VPictData*>(&picture);
-    if (!data || !data->GetPictHandle()) return nullptr;
-    if (!copy) return data->ReleasePictHandle();
-    Handle h = data->GetPictHandle();
+    // Only a QuickDraw picture has a handle the engine takes as it is.
+    auto* data = dynamic_cast<VImageData*>(&picture);
+    if (!data || data->GetImageKind() != kImageKindPicture || !data->GetHandle()) return nullptr;
+    if (!copy) return data->DetachHandle();
+    Handle h = data->GetHandle();
     return HandToHand(&h) == noErr ? h : nullptr;
 }
 

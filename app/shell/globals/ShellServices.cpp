@@ -48,7 +48,7 @@ int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
     return kOffscreenOff;
 }
 
-void IShellDrawing::PreparePictureForDrawing(PicHandle) {}
+void IShellDrawing::RepairDirectBitsComponentSize(PicHandle) {}
 
 int16_t IShellDrawing::ConvertOldPointSize(int16_t size) {
     return size;

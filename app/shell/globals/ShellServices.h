@@ -45,16 +45,17 @@ public:
     virtual int16_t GetOffscreenBufferMode();
     // Answers the previous mode; leaving a keep mode disposes the kept buffer.
     virtual int16_t SetOffscreenBufferMode(int16_t mode);
-    // Adjusts a version-2 picture's header before it is drawn.
-    virtual void PreparePictureForDrawing(PicHandle picture);
+    // Repairs a version-2 picture's damaged direct-bits component size before it is drawn.
+    // Default: the picture is drawn as it is.
+    virtual void RepairDirectBitsComponentSize(PicHandle picture);
     // A font size of the older scale converted to the current one. Default: unchanged.
     virtual int16_t ConvertOldPointSize(int16_t size);
     // The spell checking of the spell-check kit ends (the final quit). Default: nothing.
     virtual void EndSpellChecking();
     // The animated cursor list is read again ('acur' 0, else 2). Default: nothing.
     virtual void ReloadAnimatedCursors();
-    // The look manager of the control looks, made at start and deleted at the final quit.
-    // Default: none.
+    // The look manager of the control looks, made at start and deleted at the final quit
+    // (drawing forwards them to the looks). Default: none.
     virtual void MakeLookManager();
     virtual void DeleteLookManager();
     // The start-up's drawing settings: the font numbers of the theme's system and application

@@ -650,6 +650,16 @@ void ApplyWindowProxyIcon(WindowRef window) {
         SetWindowProxyIcon(window, icon);
 }
 
+void DrawControlNow(ControlRef control) {
+    if (!IsControlVisible(control)) return;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (port && GetWindowFromPort(port) == GetControlOwner(control))
+        Draw1Control(control);
+    else
+        DrawControlInCurrentPort(control);
+}
+
 bool IsMarkerControl(ControlRef control) {
     Str255 title;
     GetControlTitle(control, title);

@@ -4,10 +4,10 @@
 // to its kind's handler; palette groups; the front-window searches; growing and zooming with
 // the tool bar taken into account; titles and proxy icons.
 //
-// Window kind registry: one handle made at start-up. A header of two signed 16-bit words (the
-// entry count; the entry size) and the entries, each a kind code, its handler, four 16-bit
-// words (zero), a flag byte and a pad byte. The handler is a function address, so an entry is
-// sizeof(WindowKindEntry) here rather than 18 bytes; the registry lives in memory only.
+// Window kind registry (WindowKindRegistry): one handle made at start-up. A header of two signed
+// 16-bit words (the entry count; the entry size) and the entries, each a kind code, its handler,
+// four 16-bit words (zero), a flag byte and a pad byte. The handler is a function address, so an
+// entry is sizeof(WindowKindEntry) here rather than 18 bytes; the registry lives in memory only.
 #pragma once
 
 #include <kzmac/Events.h>
@@ -151,6 +151,9 @@ void SetNextWindowProxyIcon(int16_t n);
 int16_t GetNextWindowProxyIcon();
 void ApplyWindowProxyIcon(WindowRef window);
 
+// Draws a visible control at once: in its own window when that is the current port's window,
+// else in the current port.
+void DrawControlNow(ControlRef control);
 // True when the control's title is the three-byte marker C5 B9 BE.
 bool IsMarkerControl(ControlRef control);
 

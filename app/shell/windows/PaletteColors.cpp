@@ -174,7 +174,7 @@ void ScrollRectKeepColors(const Rect* rect, int16_t dh, int16_t dv, bool useLook
 
 void DrawPictureNoReserve(PicHandle picture, const Rect* rect) {
     if (!picture || !rect) return;
-    ShellDrawing().PreparePictureForDrawing(picture);
+    ShellDrawing().RepairDirectBitsComponentSize(picture);
     const bool allowed = gReserveAllowed;
     gReserveAllowed = false;
     DrawPicture(picture, rect);

@@ -1,12 +1,14 @@
 #include "shell/windows/PluginWindows.h"
 
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 
 #include <cstring>
 #include <set>
 
-#include "shell/processes/Scheduler.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/AppWindows.h"
 #include "shell/windows/WindowTable.h"
 
 EventRecord gPluginWindowEvent = {};
@@ -146,6 +148,56 @@ void ClosePluginWindowsForQuit() {
                 start = TickCount();
         }
     }
+}
+
+bool QueryPluginWindowSize(int16_t n, Rect* minimum) {
+    if (!GetPluginWindowEntry(n)) return false;
+    SendSimpleEvent(n, kPluginEventSizeQuery, 0, kPluginCallEvent);
+    const EventRecord& answer = gPluginWindowEvent;
+    int16_t width = kPluginDefaultMinWidth, height = kPluginDefaultMinHeight;
+    if (answer.modifiers == kPluginAnswerSize) {
+        if (answer.message == kPluginRefuseResize) return false;
+        width = static_cast<int16_t>(answer.message & 0xFFFF);
+        height = static_cast<int16_t>(answer.message >> 16);
+    }
+    if (minimum) *minimum = Rect{0, 0, height, width};
+    return true;
+}
+
+namespace {
+
+void SendSizeChanged(WindowRef window) {
+    int16_t n = FindPluginWindowIndex(window);
+    if (n) SendSimpleEvent(n, kPluginEventResizing, 0, kPluginCallEvent);
+    n = FindPluginWindowIndex(window);
+    if (n) SendSimpleEvent(n, kPluginEventResized, 0, kPluginCallEvent);
+}
+
+} // namespace
+
+bool GrowPluginWindow(WindowRef window, const EventRecord& event) {
+    Rect minimum{};
+    if (!QueryPluginWindowSize(FindPluginWindowIndex(window), &minimum)) return false;
+    // The grow follows the window under the click, which is this one.
+    const bool changed = GrowWindowWithMinimum(event, minimum);
+    SendSizeChanged(window);
+    return changed;
+}
+
+bool ZoomPluginWindow(WindowRef window, const EventRecord& event, int16_t part) {
+    if (!QueryPluginWindowSize(FindPluginWindowIndex(window), nullptr)) return false;
+    if (!TrackBox(window, event.where, part)) return false;
+    ZoomAppWindow(window, part, 0, 0);
+    SendSizeChanged(window);
+    return true;
+}
+
+void PluginWindowResizeHandler(const EventRecord* event, WindowRef window) {
+    if (!FindPluginWindowIndex(window)) return;
+    if (event)
+        GrowPluginWindow(window, *event);
+    else
+        SendSizeChanged(window);
 }
 
 void DisposePluginWindowTable() {

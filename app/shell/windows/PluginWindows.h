@@ -18,6 +18,19 @@ constexpr int32_t kPluginWindowOpen = 0;
 constexpr int32_t kPluginWindowCloseRequested = 1;
 constexpr int32_t kPluginWindowClosing = 2;
 
+// The size query and its answer: the plug-in answers the smallest size (width in the low 16 bits
+// of the message, height in the high ones) with the modifiers kPluginAnswerSize, or refuses any
+// resizing with the message kPluginRefuseResize. Without an answer the smallest size is
+// kPluginDefaultMinWidth × kPluginDefaultMinHeight. After a size change the plug-in hears
+// kPluginEventResizing and then kPluginEventResized.
+constexpr uint16_t kPluginEventSizeQuery = 50;
+constexpr uint16_t kPluginAnswerSize = 121;
+constexpr uint32_t kPluginRefuseResize = 0xFFFFFFFF;
+constexpr int16_t kPluginDefaultMinWidth = 100;
+constexpr int16_t kPluginDefaultMinHeight = 70;
+constexpr uint16_t kPluginEventResizing = 25;
+constexpr uint16_t kPluginEventResized = 24;
+
 // Event numbers and answers of the close protocol.
 constexpr uint16_t kPluginEventDeinit = 17;
 constexpr uint16_t kPluginEventActivated = 40;
@@ -71,5 +84,20 @@ void ServicePluginWindows();
 // are asked to close at their next idle, and the quit waits for them (yielding) until the table
 // is empty or kPluginWindowQuitWait ticks have passed.
 void ClosePluginWindowsForQuit();
+
+// Asks entry n's plug-in for its window's smallest size; false when it refuses resizing (or n
+// is no entry), else the size in *minimum (width = right, height = bottom).
+bool QueryPluginWindowSize(int16_t n, Rect* minimum);
+// A click in the grow box of an external window: unless its plug-in refuses, the window grows
+// with the smallest size answered and the plug-in hears the size change. Answers whether the
+// size changed.
+bool GrowPluginWindow(WindowRef window, const EventRecord& event);
+// A click in a zoom box (part inZoomIn or inZoomOut): unless the plug-in refuses, the box is
+// tracked and the window zooms to its ideal size without limits; the plug-in hears the change.
+// Answers whether it zoomed.
+bool ZoomPluginWindow(WindowRef window, const EventRecord& event, int16_t part);
+// The resize handler of external windows: with the event that asks for it, the grow protocol
+// above; without one (the system resized the window), the plug-in hears the size change.
+void PluginWindowResizeHandler(const EventRecord* event, WindowRef window);
 
 void DisposePluginWindowTable();

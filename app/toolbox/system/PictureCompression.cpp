@@ -84,8 +84,8 @@ PicHandle ImportPictureFile(const VPath& file, int32_t* error) {
 OSErr CompressPictureWithQuickTime(const VPictData* source, VPictData* destination,
                                    const SCSpatialSettings* settings) {
     if (!source || !destination || !settings) return paramErr;
-    auto sourcePicture = reinterpret_cast<PicHandle>(source->GetPictHandle());
-    auto destinationPicture = reinterpret_cast<PicHandle>(destination->GetPictHandle());
+    auto sourcePicture = reinterpret_cast<PicHandle>(source->GetHandle());
+    auto destinationPicture = reinterpret_cast<PicHandle>(destination->GetHandle());
     if (!sourcePicture || !destinationPicture) return paramErr;
     return CompressPicture(sourcePicture, destinationPicture, settings->spatialQuality,
                            settings->codecType);

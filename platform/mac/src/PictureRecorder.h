@@ -38,8 +38,9 @@ public:
     bool Records(const void* picture) const { return picture == fPicture; }
 
     // Each drawing call first brings the picture's clip and text state up to the port's.
+    // Text also brings the fore and back colours and the text mode up to the port's.
     void Text(Point at, const char* text, int16_t count, int16_t font, int16_t size, Style face,
-              const RegionWords& clip);
+              int16_t textMode, const DrawState& state, const RegionWords& clip);
     void Invert(const Rect& r, bool hilite, const RegionWords& clip);
     // Shapes and lines: first the state the verb draws with (pen for frame and paint,
     // background for erase, fill pattern and colours for fill), then the opcode.
@@ -89,6 +90,7 @@ private:
     int16_t fFont = 0;
     int16_t fSize = 0;
     Style fFace = normal;
+    int16_t fTextMode = srcOr;
     // What a player starts from: the normal pen, black on white, white background.
     Point fPenSize{1, 1};
     int16_t fPenMode = patCopy;
@@ -100,6 +102,11 @@ private:
     Point fOvalSize{0, 0};
     RGBColor fOpColor{0, 0, 0};
 };
+
+// Plays a version 1 or 2 picture (all of its bytes) into the current port, its frame mapped
+// onto dst; the caller saves and restores the port's state around it. Anything the bytes do
+// not hold ends the play there.
+void Play(const std::vector<uint8_t>& bytes, const Rect& frame, const Rect& dst);
 
 // The bytes of an empty version 2 picture of the frame with these opcodes between its header
 // and its end.

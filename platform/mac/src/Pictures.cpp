@@ -98,8 +98,15 @@ void Recorder::Clip(const RegionWords& clip) {
 }
 
 void Recorder::Text(Point at, const char* text, int16_t count, int16_t font, int16_t size,
-                    Style face, const RegionWords& clip) {
+                    Style face, int16_t textMode, const DrawState& state, const RegionWords& clip) {
     Clip(clip);
+    PutColor(kPictOpRGBFgCol, state.fore, fFore);
+    PutColor(kPictOpRGBBkCol, state.back, fBack);
+    if (textMode != fTextMode) {
+        Word(kPictOpTxMode);
+        Word(static_cast<uint16_t>(textMode));
+        fTextMode = textMode;
+    }
     if (font != fFont) {
         Word(kPictOpTxFont);
         Word(static_cast<uint16_t>(font));

@@ -231,6 +231,23 @@ void Convert(Point* pt, int sign) {
     pt->v = Clamp16(pt->v + sign * (p->bounds.top - p->global.v));
 }
 
+// The drawing state a picture's play changes and gives back: pen, patterns, colours, text.
+void CopyDrawState(const PortState& from, PortState& to) {
+    to.pen = from.pen;
+    to.penSize = from.penSize;
+    to.penMode = from.penMode;
+    to.penPat = from.penPat;
+    to.bkPat = from.bkPat;
+    to.fillPat = from.fillPat;
+    to.fore = from.fore;
+    to.back = from.back;
+    to.opColor = from.opColor;
+    to.textMode = from.textMode;
+    to.font = from.font;
+    to.size = from.size;
+    to.face = from.face;
+}
+
 // --- pixels ---
 
 using kzplat::raster::Area;
@@ -1541,7 +1558,8 @@ void DrawText(const void* textBuf, int16_t firstByte, int16_t byteCount) {
                   p->font, p->size, p->face);
     Log(p, "DrawText \"" + text + tail);
     if (p->picture)
-        p->picture->Text(p->pen, text.data(), byteCount, p->font, p->size, p->face, ClipWords(p));
+        p->picture->Text(p->pen, text.data(), byteCount, p->font, p->size, p->face, p->textMode,
+                         PictureState(p), ClipWords(p));
     Target t;
     if (TargetOf(p, t)) {
         kzplat::glyphs::TextInk ink;
@@ -1695,6 +1713,38 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect) {
     const Rect frame{LoadS16BE(bytes + 2), LoadS16BE(bytes + 4), LoadS16BE(bytes + 6),
                      LoadS16BE(bytes + 8)};
     Log(p, "DrawPicture " + RectText(frame) + " to " + RectText(*dstRect));
+    // The player works on a copy: a bits procedure it calls may move or free the handle.
+    std::vector<uint8_t> copy;
+    try {
+        copy.assign(bytes, bytes + GetHandleSize(reinterpret_cast<Handle>(myPicture)));
+    } catch (...) {
+        return;
+    }
+    // The picture's drawing goes to the port's pixels, bits procedure and open picture; the
+    // log keeps the one line above. The port's state is put back afterwards.
+    PortState saved;
+    CopyDrawState(*p, saved);
+    RgnHandle clip = NewRgn();
+    if (!clip) return;
+    GetClip(clip);
+    const uint8_t hiliteMode = gHiliteMode;
+    const RGBColor hiliteRGB = gHiliteRGB;
+    const bool logging = p->recording;
+    p->recording = false;
+    const Rect dst = *dstRect;
+    kzplat::pict::Play(copy, frame, dst);
+    // The played drawing may have disposed of the port (a bits procedure of the caller's).
+    if (Live(AsPort(p)) == p) {
+        p->recording = logging;
+        CopyDrawState(saved, *p);
+        PortState* now = gCurrent;
+        gCurrent = p;
+        SetClip(clip);
+        gCurrent = now;
+    }
+    DisposeRgn(clip);
+    gHiliteMode = hiliteMode;
+    gHiliteRGB = hiliteRGB;
 }
 
 OSStatus NormalizeThemeDrawingState(void) {

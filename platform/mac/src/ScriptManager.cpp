@@ -1,5 +1,6 @@
 // The Script Manager of one Roman script (plus the optional two-byte test script).
 #include <kzmac/KeyTranslation.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Script.h>
 #include <kzmac/Test.h>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr int32_t kScriptManagerVersion = 0x0710;
+// The font numbers of the Japanese script.
+constexpr int16_t kFirstJapaneseFont = 16384;
+constexpr int16_t kLastJapaneseFont = 16895;
 
 struct ScriptState {
     int16_t keyScript = smRoman;
@@ -157,7 +161,11 @@ void KeyScript(int16_t code) {
 }
 
 int16_t FontScript(void) {
-    return smRoman;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port || !State().twoByteScript) return smRoman;
+    const int16_t font = GetPortTextFont(port);
+    return font >= kFirstJapaneseFont && font <= kLastJapaneseFont ? smJapanese : smRoman;
 }
 
 int16_t GetSysDirection(void) {

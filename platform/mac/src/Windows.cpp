@@ -252,6 +252,35 @@ bool FrontOfScopeAll(Window* w) {
     return true;
 }
 
+// One push button (or, for the root, every visible control of its window) into the current
+// port.
+void DrawControlHere(const Control& c) {
+    if (!c.visible) return;
+    if (c.owner->root == &c) {
+        for (const Control* child : c.owner->controls)
+            DrawControlHere(*child);
+        return;
+    }
+    PenState pen{};
+    GetPenState(&pen);
+    RGBColor fore{}, back{};
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    PenNormal();
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    EraseRect(&c.bounds);
+    FrameRect(&c.bounds);
+    const int16_t width = StringWidth(c.title);
+    MoveTo(static_cast<int16_t>((c.bounds.left + c.bounds.right - width) / 2),
+           static_cast<int16_t>(c.bounds.bottom - kBaseLineAbove));
+    DrawString(c.title);
+    SetPenState(&pen);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+}
+
 } // namespace
 
 namespace kzplat::windows {
@@ -843,6 +872,36 @@ OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl) {
     if (!w->root) return errNoRootControl;
     *outControl = reinterpret_cast<ControlRef>(w->root);
     return noErr;
+}
+
+Boolean IsControlVisible(ControlRef inControl) {
+    Control* c = LiveControl(inControl);
+    return c && c->visible;
+}
+
+OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
+    Control* c = LiveControl(inControl);
+    if (!c) return controlHandleInvalidErr;
+    c->visible = inIsVisible != 0;
+    if (inDoDraw && c->visible) Draw1Control(inControl);
+    return noErr;
+}
+
+void Draw1Control(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    if (!c || !c->visible || !c->owner->port) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(c->owner->port);
+    DrawControlHere(*c);
+    if (saved) SetPort(saved);
+}
+
+void DrawControlInCurrentPort(ControlRef inControl) {
+    Control* c = LiveControl(inControl);
+    GrafPtr current = nullptr;
+    GetPort(&current);
+    if (c && current) DrawControlHere(*c);
 }
 
 Boolean IsValidControlHandle(ControlRef theControl) {

@@ -3,6 +3,7 @@
 // grow and zoom limits.
 #include <gtest/gtest.h>
 #include <kzmac/Appearance.h>
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/Controls.h>
 #include <kzmac/Icons.h>
 #include <kzmac/MacWindows.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "ShellTestSupport.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/AppWindows.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 
@@ -117,7 +120,24 @@ TEST_F(AppWindowsTest, AFailedSystemWindowAnswersNoneAndRegistersNothing) {
         // Past the last allocation the window is made whole.
         if (kzplat::StepsCounted(kzplat::StepKind::Allocation) < n) break;
     }
-    // A class the system does not have (an empty rectangle is refused as well).
+    // The system refuses the window itself (its first allocation is the window's record): none
+    // is answered, nothing is registered, and none of the later steps runs, so the armed proxy
+    // icon waits for the next window and a layer-6 window makes no group of its own.
+    const int16_t before = GetWindowTableCount();
+    SetNextWindowProxyIcon(205);
+    for (const int32_t layer : {0, 6}) {
+        SCOPED_TRACE(layer);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+        EXPECT_EQ(Make(8, layer), nullptr);
+        EXPECT_EQ(kzplat::StepsCounted(kzplat::StepKind::Allocation), 1);
+        kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+        EXPECT_EQ(GetWindowTableCount(), before);
+        EXPECT_EQ(FrontWindow(), nullptr);
+    }
+    EXPECT_EQ(GetNextWindowProxyIcon(), 205);
+    EXPECT_EQ(GetAppWindowGroup(), nullptr);
+    SetNextWindowProxyIcon(0);
+    // No rectangle.
     EXPECT_EQ(
         CreateAppWindow(nullptr, false, kTitle, true, 8, 0, nullptr, kFirstWindowOfClass, false, 0),
         nullptr);
@@ -473,6 +493,201 @@ TEST_F(AppWindowsTest, TitlesAndTheMarkerControl) {
     // Every window has its root control.
     ControlRef root = nullptr;
     EXPECT_EQ(GetRootControl(w, &root), noErr);
+    HideAndDisposeWindow(w);
+}
+
+// A plug-in that answers the size query as told and records the events it hears.
+class SizingPlugin : public IShellPluginHost {
+public:
+    void CallPluginAreaEvent(Handle, EventRecord* event, int16_t) override {
+        heard.push_back(event->what);
+        if (event->what == kPluginEventSizeQuery) {
+            event->message = message;
+            event->modifiers = modifiers;
+        }
+    }
+    uint32_t message = 0;
+    uint16_t modifiers = 0;
+    std::vector<uint16_t> heard;
+};
+
+// A point in the window's zoom box (global), found through the part table.
+Point ZoomBoxPoint(WindowRef w) {
+    Rect structure{};
+    GetWindowBounds(w, kWindowStructureRgn, &structure);
+    for (int16_t v = structure.top; v < structure.top + 22; ++v)
+        for (int16_t h = structure.left; h < structure.right; ++h) {
+            WindowRef found = nullptr;
+            const Point p{v, h};
+            if (FindWindow(p, &found) == inZoomOut && found == w) return p;
+        }
+    ADD_FAILURE() << "no zoom box";
+    return Point{0, 0};
+}
+
+// The release of a drag nobody tracked goes (it is posted for a later tick).
+void DiscardDrag() {
+    kzplat::AdvanceTicks(10);
+    FlushEvents(everyEvent, 0);
+}
+
+// An external window's grow and zoom ask its plug-in first: its answer is the smallest size,
+// no answer means 100 × 70, and message -1 with modifiers 121 leaves both inert.
+TEST_F(AppWindowsTest, TheSizeQueryOfAnExternalWindowLimitsOrRefusesGrowAndZoom) {
+    SizingPlugin plugin;
+    SetShellPluginHost(&plugin);
+    struct Case {
+        const char* name;
+        uint32_t message;
+        uint16_t modifiers;
+        bool resizes;
+        int16_t width, height; // after growing towards the top-left corner of the screen
+    } const cases[] = {
+        {"no answer", 0, 0, true, 100, 70},
+        {"an answered minimum", 150u | (90u << 16), kPluginAnswerSize, true, 150, 90},
+        {"-1 without 121 is no refusal", kPluginRefuseResize, 0, true, 100, 70},
+        {"a refusal", kPluginRefuseResize, kPluginAnswerSize, false, 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRef w = Make(8, 1, nullptr, false, Rect{100, 100, 200, 300});
+        ASSERT_EQ(AddPluginWindowEntry(w, nullptr), 1);
+        plugin.message = c.message;
+        plugin.modifiers = c.modifiers;
+        const std::vector<uint16_t> told =
+            c.resizes ? std::vector<uint16_t>{kPluginEventSizeQuery, kPluginEventResizing,
+                                              kPluginEventResized}
+                      : std::vector<uint16_t>{kPluginEventSizeQuery};
+        // Grow from the grow box towards the screen's corner.
+        plugin.heard.clear();
+        EXPECT_EQ(GrowPluginWindow(w, Drag(Point{195, 295}, Point{0, 0})), c.resizes);
+        Rect content{};
+        GetWindowBounds(w, kWindowContentRgn, &content);
+        EXPECT_EQ(content.right - content.left, c.width);
+        EXPECT_EQ(content.bottom - content.top, c.height);
+        EXPECT_EQ(plugin.heard, told);
+        DiscardDrag(); // a refused grow leaves its release unread
+        // Without an event (the system resized the window) the plug-in only hears the change.
+        plugin.heard.clear();
+        PluginWindowResizeHandler(nullptr, w);
+        EXPECT_EQ(plugin.heard, (std::vector<uint16_t>{kPluginEventResizing, kPluginEventResized}));
+        // Zoom: the ideal size, or nothing at all.
+        const Rect before = content;
+        const Point box = ZoomBoxPoint(w);
+        plugin.heard.clear();
+        EXPECT_EQ(ZoomPluginWindow(w, Drag(box, box), inZoomOut), c.resizes);
+        DiscardDrag();
+        GetWindowBounds(w, kWindowContentRgn, &content);
+        if (c.resizes) {
+            EXPECT_EQ(content.right - content.left, 1022);
+            EXPECT_EQ(content.bottom - content.top, 768 - 22 - 24);
+        } else {
+            EXPECT_TRUE(EqualRect(&content, &before));
+        }
+        EXPECT_EQ(plugin.heard, told);
+        // A window that is not external is not asked.
+        plugin.heard.clear();
+        WindowRef plain = Make(8, 1, nullptr, false, Rect{300, 400, 400, 600});
+        EXPECT_FALSE(GrowPluginWindow(plain, Drag(Point{395, 595}, Point{0, 0})));
+        DiscardDrag();
+        EXPECT_TRUE(plugin.heard.empty());
+        HideAndDisposeWindow(plain);
+        DisposePluginWindowTable();
+        HideAndDisposeWindow(w);
+        PurgeDeadWindows();
+    }
+    SetShellPluginHost(nullptr);
+}
+
+// A control drawn at once lands in its own window while that window's port is current, else in
+// the current port; a hidden control draws nowhere.
+TEST_F(AppWindowsTest, DrawControlNowDrawsInItsWindowOrTheCurrentPort) {
+    WindowRef w = Make(8, 1, nullptr, false, Rect{100, 100, 200, 300});
+    WindowRef other = Make(8, 1, nullptr, false, Rect{300, 400, 400, 600});
+    const Rect r{10, 20, 30, 100};
+    ControlRef control = NewControl(w, &r, kTitle, true, 0, 0, 1, kControlPushButtonProc, 0);
+    ASSERT_NE(control, nullptr);
+    auto framed = [](WindowRef window) {
+        return kzplat::PortPixel(GetWindowPort(window), 20, 10) == 0x000000u;
+    };
+    struct Case {
+        const char* name;
+        bool visible;
+        WindowRef current;
+        bool inOwn, inOther;
+    } const cases[] = {
+        {"hidden", false, w, false, false},
+        {"its own window current", true, w, true, false},
+        {"another port current", true, other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (WindowRef window : {w, other}) {
+            SetPort(GetWindowPort(window));
+            Rect all{};
+            GetWindowPortBounds(window, &all);
+            EraseRect(&all);
+        }
+        ASSERT_EQ(SetControlVisibility(control, c.visible, false), noErr);
+        SetPort(GetWindowPort(c.current));
+        DrawControlNow(control);
+        EXPECT_EQ(framed(w), c.inOwn);
+        EXPECT_EQ(framed(other), c.inOther);
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        EXPECT_EQ(port, GetWindowPort(c.current)); // the current port stays
+    }
+    DrawControlNow(nullptr); // nothing, no crash
+    HideAndDisposeWindow(other);
+    HideAndDisposeWindow(w);
+}
+
+// Growing and zooming invalidate the whole port, not only what the new size uncovered.
+TEST_F(AppWindowsTest, AResizedWindowsWholeContentIsUpdated) {
+    WindowRef w = Make(8, 1, nullptr, false, Rect{100, 100, 200, 300});
+    auto updateHolds = [w](int16_t h, int16_t v) {
+        RgnHandle rgn = NewRgn();
+        GetWindowRegion(w, kWindowUpdateRgn, rgn);
+        Rect content{};
+        GetWindowBounds(w, kWindowContentRgn, &content);
+        const bool holds = PtInRgn(
+            Point{static_cast<int16_t>(content.top + v), static_cast<int16_t>(content.left + h)},
+            rgn);
+        DisposeRgn(rgn);
+        return holds;
+    };
+    auto clearUpdate = [w] {
+        BeginUpdate(w);
+        EndUpdate(w);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> resize;
+    } const cases[] = {
+        {"grow with a minimum",
+         [] {
+             GrowWindowWithMinimum(Drag(Point{195, 295}, Point{215, 325}), Rect{0, 0, 70, 100});
+         }},
+        {"grow within limits",
+         [] {
+             GrowWindowWithinLimits(Drag(Point{215, 325}, Point{235, 345}), 100, 400, 50, 300);
+         }},
+        {"zoom", [w] { ZoomAppWindow(w, inZoomOut, 0, 0); }},
+        {"unzoom", [w] { ZoomAppWindow(w, inZoomIn, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearUpdate();
+        ASSERT_FALSE(updateHolds(5, 5));
+        c.resize();
+        Rect port{};
+        GetWindowPortBounds(w, &port);
+        EXPECT_TRUE(updateHolds(5, 5));
+        EXPECT_TRUE(updateHolds(static_cast<int16_t>(port.right / 2),
+                                static_cast<int16_t>(port.bottom / 2)));
+        EXPECT_TRUE(updateHolds(static_cast<int16_t>(port.right - 1),
+                                static_cast<int16_t>(port.bottom - 1)));
+    }
     HideAndDisposeWindow(w);
 }
 

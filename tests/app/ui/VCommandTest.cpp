@@ -494,4 +494,47 @@ TEST_F(Command, GoingAwayDetachesAndDeletesWhatItOwns) {
     delete borrowed;
 }
 
+// An observer that records what it is told, and may take another out of the list meanwhile.
+struct RecordingObserver : ICommandObserver {
+    void CommandChanged(VCommand* command) override {
+        changed.push_back(command);
+        if (removeOnChange) command->RemoveObserver(removeOnChange);
+    }
+    void CommandGone(VCommand* command) override { gone.push_back(command); }
+    std::vector<VCommand*> changed;
+    std::vector<VCommand*> gone;
+    ICommandObserver* removeOnChange = nullptr;
+};
+
+TEST_F(Command, ObserversHearEveryChangeOnceAndTheEnd) {
+    RecordingObserver first, second;
+    {
+        VCommand command(4, Str("Italic"), false);
+        command.AddObserver(&first);
+        command.AddObserver(&first); // listed once
+        command.AddObserver(nullptr);
+        command.AddObserver(&second);
+        EXPECT_EQ(command.CountObservers(), 2);
+        command.SetEnabled(false, true);
+        command.SetEnabled(false, true); // unchanged: nobody is told
+        command.SetLong(3, true);
+        EXPECT_EQ(first.changed.size(), 2u);
+        EXPECT_EQ(second.changed.size(), 2u);
+        EXPECT_EQ(first.changed.front(), &command);
+        // An observer taken out by another while the change is told hears nothing of it.
+        first.removeOnChange = &second;
+        command.NotifyChanged(nullptr, true);
+        EXPECT_EQ(first.changed.size(), 3u);
+        EXPECT_EQ(second.changed.size(), 2u);
+        EXPECT_EQ(command.CountObservers(), 1);
+        first.removeOnChange = nullptr;
+        command.RemoveObserver(&first);
+        command.NotifyChanged(nullptr, true);
+        EXPECT_EQ(first.changed.size(), 3u);
+        command.AddObserver(&second);
+    }
+    EXPECT_TRUE(first.gone.empty());
+    ASSERT_EQ(second.gone.size(), 1u);
+}
+
 } // namespace

@@ -404,8 +404,8 @@ TEST_F(EngineValues, AScalarOfEachKindAsItsOwnEngineKind) {
     VPictData picture(HandleOf("P"));
     PA_Variable v = Undefined();
     engine->VValueToEngineScalar(picture, v);
-    EXPECT_NE(picture.GetPictHandle(), nullptr);
-    EXPECT_NE(reinterpret_cast<Handle>(Value(v.uValue.fPicture.fHandle)), picture.GetPictHandle());
+    EXPECT_NE(picture.GetHandle(), nullptr);
+    EXPECT_NE(reinterpret_cast<Handle>(Value(v.uValue.fPicture.fHandle)), picture.GetHandle());
     DisposeVariable(v);
 }
 
@@ -466,10 +466,10 @@ TEST_F(EngineValues, APictureHandleLosesItsTrailerAndOneUnderSixBytesIsEmpty) {
             auto* picture = dynamic_cast<VPictData*>(value.get());
             ASSERT_NE(picture, nullptr);
             if (row.pictureSize < 0) {
-                EXPECT_EQ(picture->GetPictHandle(), nullptr);
+                EXPECT_EQ(picture->GetHandle(), nullptr);
             } else {
-                ASSERT_NE(picture->GetPictHandle(), nullptr);
-                EXPECT_EQ(GetHandleSize(picture->GetPictHandle()), row.pictureSize);
+                ASSERT_NE(picture->GetHandle(), nullptr);
+                EXPECT_EQ(GetHandleSize(picture->GetHandle()), row.pictureSize);
             }
             if (take) {
                 EXPECT_EQ(Value(v.uValue.fPicture.fHandle), nullptr);
@@ -577,9 +577,9 @@ TEST_F(EngineValues, DateAndPictureArraysComeBackElementByElement) {
     auto* images = dynamic_cast<VArrayImage*>(value.get());
     ASSERT_NE(images, nullptr);
     ASSERT_EQ(images->GetCount(), 2);
-    EXPECT_EQ(images->GetPictPtr(1)->GetPictHandle(), nullptr);
-    ASSERT_NE(images->GetPictPtr(2)->GetPictHandle(), nullptr);
-    EXPECT_EQ(GetHandleSize(images->GetPictPtr(2)->GetPictHandle()), 4);
+    EXPECT_EQ(images->GetPictPtr(1)->GetHandle(), nullptr);
+    ASSERT_NE(images->GetPictPtr(2)->GetHandle(), nullptr);
+    EXPECT_EQ(GetHandleSize(images->GetPictPtr(2)->GetHandle()), 4);
     // The variable gave up its handles, the elements' with them.
     EXPECT_EQ(Value(pictures.uValue.fArray.fData), nullptr);
     EXPECT_EQ(Value(pictures.uValue.fArray.fNbElements), 0);
@@ -678,7 +678,7 @@ TEST_F(EngineValues, CraftedVariablesAreHeldToTheirHandles) {
     picture.uValue.fPicture.fSize = 100;
     value.reset(engine->EngineValueToVValue(picture, true));
     ASSERT_NE(dynamic_cast<VPictData*>(value.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<VPictData*>(value.get())->GetPictHandle(), nullptr);
+    EXPECT_EQ(dynamic_cast<VPictData*>(value.get())->GetHandle(), nullptr);
 
     // Writing into variables with forged handles makes new ones and never follows the forged.
     VArrayLong longs;
@@ -717,13 +717,13 @@ TEST_F(EngineValues, PictureHandlesAreTakenOrCopied) {
     VPictData picture(HandleOf("abcd"));
     Handle copy = VEngine::GetPictureHandle(picture, true);
     ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, picture.GetPictHandle());
+    EXPECT_NE(copy, picture.GetHandle());
     EXPECT_EQ(GetHandleSize(copy), 4);
     DisposeHandle(copy);
     Handle engineForm = VEngine::PictureToEngineHandle(picture, false);
     ASSERT_NE(engineForm, nullptr);
     EXPECT_EQ(GetHandleSize(engineForm), 10);
-    EXPECT_EQ(picture.GetPictHandle(), nullptr); // the value gave it up
+    EXPECT_EQ(picture.GetHandle(), nullptr); // the value gave it up
     DisposeHandle(engineForm);
     VLong notAPicture(1);
     EXPECT_EQ(VEngine::GetPictureHandle(notAPicture, true), nullptr);

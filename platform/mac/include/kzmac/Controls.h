@@ -73,4 +73,14 @@ OSStatus CreateRootControl(WindowRef inWindow, ControlRef* outControl);
 void GetControlTitle(ControlRef theControl, Str255 title);
 OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl);
 
+Boolean IsControlVisible(ControlRef inControl);
+OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw);
+// A visible push button is drawn as a white rectangle with a black frame and its title
+// centred; the root control draws the window's visible controls in creation order. Nothing for
+// a control that is not live or is hidden.
+// Draw1Control draws into the port of the control's window; DrawControlInCurrentPort into the
+// current port, at the same local coordinates.
+void Draw1Control(ControlRef theControl);
+void DrawControlInCurrentPort(ControlRef inControl);
+
 } // extern "C"

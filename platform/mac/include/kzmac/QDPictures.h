@@ -44,7 +44,8 @@ constexpr uint16_t kPictOpVersion = 0x0011;
 constexpr uint16_t kPictVersion2 = 0x02FF;
 constexpr uint16_t kPictOpHiliteMode = 0x001C;
 constexpr uint16_t kPictOpLongText = 0x0028;
-constexpr uint16_t kPictOpInvertRect = 0x0034;
+constexpr uint16_t kPictOpInvertRect = 0x0033;
+constexpr uint16_t kPictOpTxMode = 0x0005;
 constexpr uint16_t kPictOpShortComment = 0x00A0;
 constexpr uint16_t kPictOpLongComment = 0x00A1;
 // CopyBits into a picture: a 1-bit source as a bit map, any other as 32-bit direct pixels,
@@ -69,10 +70,10 @@ extern "C" {
 // go into it until ClosePicture. Answers null with QDError paramErr when the frame is null or
 // the port already records one, memFullErr when there is no room.
 //
-// What is recorded: TextFont, TextSize and TextFace (as the text state in force when text is
-// drawn), DrawText at the pen location, InvertRect (with the highlight mode when it inverts
-// in the highlight colour), the clip set by ClipRect or SetClip (as it stands when something
-// is drawn) and PicComment. QDFlushPortBuffer draws nothing and records nothing.
+// What is recorded: TextFont, TextSize, TextFace, TextMode and the colours (as the text state
+// in force when text is drawn), DrawText at the pen location, InvertRect (with the highlight mode
+// when it inverts in the highlight colour), the clip set by ClipRect or SetClip (as it stands when
+// something is drawn) and PicComment. QDFlushPortBuffer draws nothing and records nothing.
 PicHandle OpenPicture(const Rect* picFrame);
 // Ends the current port's picture and writes it into its handle. Without an open picture it
 // does nothing. When the handle cannot grow, QDError is memFullErr and the handle holds an
@@ -82,8 +83,15 @@ void ClosePicture(void);
 // Disposes of a picture; one still being recorded stops being recorded. Anything that is not
 // a live handle is ignored.
 void KillPicture(PicHandle myPicture);
-// Draws the picture scaled to the rectangle in the current port. Until pictures are played it
-// is only logged (see RecordPort). Anything that is not a live picture handle is ignored.
+// Plays a version 1 or 2 picture into the current port, its frame scaled onto the rectangle:
+// clip (met with the port's), pen, patterns, colours, text state and text, lines, the shapes
+// and regions, and bits (bit maps; indexed pixel maps with their colour tables; direct pixels
+// of 16 bits, and of 32 bits with 8-bit components; unpacked or PackBits rows; mask regions)
+// through the port's bits procedure. Comments, QuickTime and reserved opcodes draw nothing.
+// Where the picture's bytes end or stop making sense the play ends; it never reads outside
+// them, and the picture is not changed. The port's pen, colours, patterns, text state and clip
+// are put back afterwards, and its log (see RecordPort) holds one line for the call. Anything
+// that is not a live picture handle is ignored.
 void DrawPicture(PicHandle myPicture, const Rect* dstRect);
 // The 'PICT' resource of the id, searched through the whole resource chain; null when none.
 PicHandle GetPicture(short picID);

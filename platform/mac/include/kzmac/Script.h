@@ -81,6 +81,8 @@ OSErr SetScriptManagerVariable(int16_t selector, int32_t param);
 int32_t GetScriptVariable(int16_t script, int16_t selector);
 OSErr SetScriptVariable(int16_t script, int16_t selector, int32_t param);
 void KeyScript(int16_t code);
+// The script of the current port's font: font numbers 16384 to 16895 are the two-byte
+// script's while it is on (SetTwoByteScript), every other font is Roman.
 int16_t FontScript(void);
 int16_t GetSysDirection(void);
 int16_t CharacterByteType(Ptr textBuf, int16_t textOffset, ScriptCode script);

@@ -7,6 +7,7 @@
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Printing.h>
 #include <kzmac/MachTypes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextEdit.h>
@@ -305,5 +306,8 @@ struct IdentityCall {
     int result = 0;
 };
 const std::vector<IdentityCall>& IdentityCalls();
+
+// Print Manager: the document format the session was last given (null: none); not retained.
+CFStringRef PrintSessionDocumentFormat(PMPrintSession session);
 
 } // namespace kzplat

@@ -41,6 +41,7 @@
 #include <kzmac/Navigation.h>
 #include <kzmac/Palettes.h>
 #include <kzmac/PosixIdentity.h>
+#include <kzmac/Printing.h>
 #include <kzmac/Processes.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDDevices.h>

@@ -420,7 +420,7 @@ TEST(VArrayImage, OwnsClonesAndDeletesPictures) {
     std::unique_ptr<VValue> clone(pictures->Clone());
     auto* copy = static_cast<VArrayImage*>(clone.get());
     ASSERT_NE(copy->GetPictPtr(1), nullptr);
-    Handle copied = copy->GetPictPtr(1)->GetPictHandle();
+    Handle copied = copy->GetPictPtr(1)->GetHandle();
     EXPECT_NE(copied, first);
     EXPECT_EQ((*copied)[0], 1);
     VLong notAPicture(3);

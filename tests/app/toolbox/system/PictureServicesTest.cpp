@@ -56,8 +56,8 @@ TEST(PictureServices, CompressionWithoutQuickTimeAnswersItsErrorAndKeepsBothPict
     const SCSpatialSettings settings{0x6A706567 /* 'jpeg' */, nullptr, 24, 512};
 
     EXPECT_EQ(CompressPictureWithQuickTime(&source, &destination, &settings), noCodecErr);
-    EXPECT_EQ(source.GetPictHandle(), sourceHandle);
-    EXPECT_EQ(destination.GetPictHandle(), destinationHandle);
+    EXPECT_EQ(source.GetHandle(), sourceHandle);
+    EXPECT_EQ(destination.GetHandle(), destinationHandle);
     EXPECT_EQ(kztest::HandleBytes(destinationHandle), (Bytes{'D', 'E', 'S', 'T'}));
     EXPECT_EQ(kztest::HandleBytes(sourceHandle), (Bytes{'S', 'R', 'C', 'E'}));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/CFArray.h>
 #include <kzmac/CFPreferences.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Script.h>
 #include <kzmac/Test.h>
 
@@ -112,6 +113,28 @@ TEST(ScriptManager, VariablesOfTheRomanScript) {
     EXPECT_EQ(GetScriptManagerVariable(smKeyScript), smRoman);
     EXPECT_EQ(FontScript(), smRoman);
     EXPECT_EQ(GetSysDirection(), 0);
+}
+
+// The font script is the script of the current port's font: Japanese fonts count only while
+// the two-byte script is on.
+TEST(ScriptManager, TheFontScriptFollowsThePortsFont) {
+    kzplat::ResetForTest();
+    CGrafPtr port = CreateNewPort();
+    SetPort(port);
+    struct Case {
+        bool twoByte;
+        int16_t font, script;
+    } const cases[] = {
+        {false, 16384, smRoman}, {true, 16384, smJapanese}, {true, 16895, smJapanese},
+        {true, 16383, smRoman},  {true, 16896, smRoman},    {true, 0, smRoman},
+    };
+    for (const Case& c : cases) {
+        kzplat::SetTwoByteScript(c.twoByte);
+        TextFont(c.font);
+        EXPECT_EQ(FontScript(), c.script) << c.font << " " << c.twoByte;
+    }
+    kzplat::SetTwoByteScript(false);
+    DisposePort(port);
 }
 
 TEST(ScriptManager, ResetRestoresTheStartState) {

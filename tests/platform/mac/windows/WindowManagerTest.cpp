@@ -86,6 +86,42 @@ TEST(WindowManager, SizingKeepsTheTopLeftAndResizesThePort) {
     kzplat::DisposeTestWindow(w);
 }
 
+// The port's pixels are made again at the new size, so the whole content waits for its update,
+// what the old size showed as much as what the new size uncovers; growing and shrinking alike.
+TEST(WindowManager, AResizedWindowsWholeContentIsUpdated) {
+    WindowRef w = kzplat::NewTestWindow(Rect{100, 100, 160, 200});
+    ShowWindow(w);
+    auto holds = [w](int16_t h, int16_t v) {
+        RgnHandle rgn = NewRgn();
+        GetWindowRegion(w, kWindowUpdateRgn, rgn);
+        const bool in =
+            PtInRgn(Point{static_cast<int16_t>(100 + v), static_cast<int16_t>(100 + h)}, rgn);
+        DisposeRgn(rgn);
+        return in;
+    };
+    struct Case {
+        int16_t width, height;
+    } const cases[] = {{250, 120}, {80, 40}, {80, 41}};
+    for (const Case& c : cases) {
+        BeginUpdate(w);
+        EndUpdate(w);
+        ASSERT_FALSE(holds(2, 2));
+        SizeWindow(w, c.width, c.height, true);
+        EXPECT_TRUE(holds(2, 2)) << c.width;
+        EXPECT_TRUE(holds(static_cast<int16_t>(c.width / 2), static_cast<int16_t>(c.height / 2)))
+            << c.width;
+        EXPECT_TRUE(holds(static_cast<int16_t>(c.width - 1), static_cast<int16_t>(c.height - 1)))
+            << c.width;
+        EXPECT_FALSE(holds(c.width, c.height)) << c.width;
+    }
+    // The same size again changes nothing.
+    BeginUpdate(w);
+    EndUpdate(w);
+    SizeWindow(w, 80, 41, true);
+    EXPECT_FALSE(holds(2, 2));
+    kzplat::DisposeTestWindow(w);
+}
+
 TEST(WindowManager, KindsStartAsTheApplicationsOwn) {
     WindowRef w = kzplat::NewTestWindow(Rect{100, 100, 160, 200});
     EXPECT_EQ(GetWindowKind(w), kApplicationWindowKind);

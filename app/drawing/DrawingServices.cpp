@@ -1,0 +1,71 @@
+#include "drawing/DrawingServices.h"
+
+#include <kzmac/QDPorts.h>
+
+#include "drawing/pictures/PictureResources.h"
+#include "drawing/quickdraw/StandardColors.h"
+
+namespace {
+
+class DefaultLooks final : public IDrawingLooks {};
+class DefaultFormObjects final : public IDrawingFormObjects {};
+
+DefaultLooks gDefaultLooks;
+DefaultFormObjects gDefaultFormObjects;
+
+IDrawingLooks* gLooks = nullptr;
+IDrawingFormObjects* gFormObjects = nullptr;
+
+} // namespace
+
+void IDrawingLooks::DrawLookBackgroundInRect(const Rect* rect, VI_Handler*, WindowRef) {
+    if (!rect) return;
+    RGBColor fore;
+    GetForeColor(&fore);
+    RGBForeColor(&GetStandardColor(StandardColor::kFaceGray));
+    PaintRect(rect);
+    RGBForeColor(&fore);
+}
+
+void IDrawingLooks::PrepareThermometerDescriptor(const Rect*, VIObj*) {}
+void IDrawingLooks::DrawThermometer(VIObj*, double, double, double, double, int16_t,
+                                    ConstStr255Param) {}
+
+void IDrawingLooks::GetEmbossColors(RGBColor* face, RGBColor* shadow) {
+    if (face) *face = GetStandardColor(StandardColor::kFaceGray);
+    if (shadow) *shadow = GetStandardColor(StandardColor::kShadowGray);
+}
+
+void IDrawingLooks::MakeLookManager() {}
+void IDrawingLooks::DeleteLookManager() {}
+
+void SetDrawingLooks(IDrawingLooks* looks) {
+    gLooks = looks;
+}
+
+IDrawingLooks& DrawingLooks() {
+    return gLooks ? *gLooks : gDefaultLooks;
+}
+
+PicHandle IDrawingFormObjects::GetCachedPicture(int16_t id, ConstStr255Param name) {
+    return GetPictureResource(id, name);
+}
+
+void IDrawingFormObjects::ReleaseCachedPicture(int16_t, PicHandle) {}
+
+int32_t IDrawingFormObjects::PurgePictureCache(int32_t) {
+    return 0;
+}
+
+bool IDrawingFormObjects::DrawTiledCachedBitmap(PicHandle, const Rect*, int16_t, int16_t, bool,
+                                                int32_t) {
+    return false;
+}
+
+void SetDrawingFormObjects(IDrawingFormObjects* objects) {
+    gFormObjects = objects;
+}
+
+IDrawingFormObjects& DrawingFormObjects() {
+    return gFormObjects ? *gFormObjects : gDefaultFormObjects;
+}
