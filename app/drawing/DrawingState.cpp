@@ -8,6 +8,7 @@
 #include "drawing/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
+#include "drawing/printing/PrintJobs.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -37,6 +38,9 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveDrawingShellServices();
          InstallDrawingShellServices();
      }},
+    // The session is made on first use; the shut-down and the tests' reset forget it.
+    {ProcessWidePlace::kPrintSession, "print session", nullptr, ResetPrintingState,
+     ResetPrintingState},
 };
 
 } // namespace

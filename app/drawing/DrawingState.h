@@ -2,5 +2,5 @@
 #pragma once
 
 // kLookHandlers, kPainterState, kPictureServices, kTextServicesProcs, kTextEngine,
-// kTextBoxFrames and kOffscreenBuffer. A second call changes nothing.
+// kTextBoxFrames, kOffscreenBuffer and kPrintSession. A second call changes nothing.
 void RegisterDrawingState();

@@ -57,3 +57,7 @@ void RemoveDrawingShellServices() {
     gMode = kOffscreenModeOff;
     gRequestedMode = kOffscreenModeOff;
 }
+
+CGrafPtr MapOffscreenPort(CGrafPtr port) {
+    return port;
+}

@@ -2,6 +2,8 @@
 // Only the mode exists yet; the buffer comes with the painters.
 #pragma once
 
+#include <kzmac/QDPorts.h>
+
 #include <cstdint>
 
 constexpr int16_t kOffscreenModeKeep = -4;
@@ -17,3 +19,7 @@ int16_t SetOffscreenBufferMode(int16_t mode);
 // Lets the shell's grow-zone procedure reach the mode; null uninstalls.
 void InstallDrawingShellServices();
 void RemoveDrawingShellServices();
+
+// The window port that the shared offscreen buffer stands for while drawing goes into it; any
+// other port answers itself. With no buffer made yet, every port answers itself.
+CGrafPtr MapOffscreenPort(CGrafPtr port);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "maintenance/engine/AFastRead.h"
+#include "maintenance/engine/LargeBlockVector.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/Recovery.h"
@@ -195,8 +196,8 @@ constexpr DataAddress kAddressNotRead = INT32_MIN;
 // What was read of a table before its walk: the address entries and what the blocks showed, by
 // visit; empty when nothing was (the walk then looks up and reads every record itself).
 struct TableReadAhead {
-    std::vector<DataAddress> addresses;
-    std::vector<SeenBlock> seen;
+    LargeBlockVector<DataAddress> addresses;
+    LargeBlockVector<SeenBlock> seen;
 
     DataAddress Address(int64_t visit) const {
         return size_t(visit) < addresses.size() ? addresses[size_t(visit)] : kAddressNotRead;
@@ -238,7 +239,7 @@ public:
     }
 
 private:
-    std::vector<uint8_t> fBytes;
+    LargeBlockVector<uint8_t> fBytes;
     std::vector<int64_t> fAt;
     std::vector<int32_t> fCount;
 };
@@ -269,7 +270,7 @@ struct Check {
     std::vector<TableReadAhead> aheadTables;
     std::vector<IndexImages> aheadIndexes;
     // The address entries of each whole table checked, by number, until its chain is walked.
-    std::vector<std::vector<DataAddress>> chainAddresses;
+    std::vector<LargeBlockVector<DataAddress>> chainAddresses;
 
     void Hard() {
         damage = true;
@@ -622,12 +623,13 @@ RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address
 // The address entries of the numbers to visit, read a whole address page at a time
 // (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes;
 // kAddressNotRead for a number whose page could not be read so, or which no page holds.
-std::vector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
-                                              const std::vector<int32_t>& numbers,
-                                              int64_t reachable, std::vector<int32_t>& sizes) {
-    std::vector<DataAddress> addresses(numbers.size(), kAddressNotRead);
+LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
+                                                   const LargeBlockVector<int32_t>& numbers,
+                                                   int64_t reachable,
+                                                   LargeBlockVector<int32_t>& sizes) {
+    LargeBlockVector<DataAddress> addresses(numbers.size(), kAddressNotRead);
     sizes.assign(numbers.size(), 0);
-    std::vector<size_t> order(numbers.size());
+    LargeBlockVector<size_t> order(numbers.size());
     for (size_t v = 0; v < order.size(); ++v)
         order[v] = v;
     if (!std::is_sorted(numbers.begin(), numbers.end()))
@@ -768,12 +770,24 @@ void ReadAhead(Check& c) {
                    db.fSegments[DataAddressSegmentIndex(a)].fFile != 0;
         };
         std::vector<AheadSource> sources;
-        std::vector<std::vector<int32_t>> numbers(size_t(tables) + 1);
-        std::vector<uint64_t> places;
+        std::vector<LargeBlockVector<int32_t>> numbers(size_t(tables) + 1);
+        LargeBlockVector<uint64_t> places;
         // The bytes expected at each item: a record's size word, an index page's space.
-        std::vector<int32_t> sizes;
+        LargeBlockVector<int32_t> sizes;
         int64_t item = 0;
         int64_t reserve = kIndexImagesBudget;
+        // Room for the places of every index page at most, so that the places are not copied
+        // as they grow (the room not used is never touched).
+        size_t pagePlaces = 0;
+        for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
+            IndexDescriptor d;
+            if (LoadDescriptor(db, i, &d)) pagePlaces += size_t(std::max(d.fPageCount, 0));
+        }
+        const auto makeRoom = [&places](size_t more) {
+            if (places.size() + more > places.capacity())
+                places.reserve(std::max(places.size() + more, 2 * places.capacity()));
+        };
+        makeRoom(pagePlaces);
         for (int32_t t = 1; t <= tables && c.request.fCheckRecords; ++t) {
             if (!TableSelected(c.request, t)) continue;
             const CheckRange range = GetCheckRange(db, t, c.request);
@@ -782,18 +796,19 @@ void ReadAhead(Check& c) {
             if (e.fRecordSlots < 0 || e.fRecordSlots > kMaxRecordNumbers) continue;
             if (size_t(t) < c.tables.size() && c.tables[size_t(t)].fPastEnd) continue;
             const RecordsToVisit visits(c, t, range);
-            std::vector<int32_t>& all = numbers[size_t(t)];
+            LargeBlockVector<int32_t>& all = numbers[size_t(t)];
             all.resize(size_t(visits.Count()));
             for (size_t v = 0; v < all.size(); ++v)
                 all[v] = visits.At(int64_t(v));
             const int64_t reachable =
                 int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
             TableReadAhead& ahead = c.aheadTables[size_t(t)];
-            std::vector<int32_t> sizeWords;
+            LargeBlockVector<int32_t> sizeWords;
             ahead.addresses = ReadVisitedAddresses(c, t, all, reachable, sizeWords);
             ahead.seen.assign(all.size(), SeenBlock{});
             sources.push_back(AheadSource{item, t, false});
             sizes.resize(size_t(item) + all.size(), 0);
+            makeRoom(all.size());
             for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
                 if (placeable(ahead.addresses[v])) {
                     places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
@@ -830,7 +845,7 @@ void ReadAhead(Check& c) {
         }
         SortPlaces(places);
         int64_t budget = kIndexImagesBudget;
-        std::vector<int32_t> planned;
+        LargeBlockVector<int32_t> planned;
         size_t seenBlocks = 0;
         for (size_t k = 0; k < places.size();) {
             const int32_t segment = PlaceSegmentIndex(places[k]);
@@ -981,19 +996,19 @@ void CheckChains(Check& c) {
         if (!TableSelected(c.request, t)) continue;
         SetTitle(Text(kCheckProgressTexts, kProgressChains) + Number(t));
         StorageProgressServices().ProgressSetValue(0, 100, false);
-        const std::vector<DataAddress>* read =
+        const LargeBlockVector<DataAddress>* read =
             size_t(t) < c.chainAddresses.size() ? &c.chainAddresses[size_t(t)] : nullptr;
         const OSErr err = WalkFreeRecordChain(
             c.db, int16_t(t), [](void*, const FreeRecordLink&) { return true; }, nullptr,
             [](void* context, int32_t n, DataAddress* entry) {
-                const auto* read = static_cast<const std::vector<DataAddress>*>(context);
+                const auto* read = static_cast<const LargeBlockVector<DataAddress>*>(context);
                 if (!read || n < 0 || size_t(n) >= read->size() ||
                     (*read)[size_t(n)] == kAddressNotRead)
                     return false;
                 *entry = (*read)[size_t(n)];
                 return true;
             },
-            const_cast<std::vector<DataAddress>*>(read));
+            const_cast<LargeBlockVector<DataAddress>*>(read));
         if (err != noErr) {
             LogText("[" + TableName(c.db, t) + "]" + Problem(kProblemChain));
             c.Hard();

@@ -31,6 +31,7 @@
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/CachePause.h"
 #include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/LargeBlockVector.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/SegmentPlaceScan.h"
@@ -145,8 +146,8 @@ struct OldSegments {
     std::vector<int32_t> ends;
     // The places of the blocks a pass visits (packed, sorted) and the bytes each takes: the plan
     // of the scans, kept here for as long as the scans may be asked.
-    std::vector<uint64_t> places;
-    std::vector<int32_t> sizes;
+    LargeBlockVector<uint64_t> places;
+    LargeBlockVector<int32_t> sizes;
 };
 
 // Tells each segment's scan the places to come (the sorted places, with their sizes), so that
@@ -262,14 +263,29 @@ private:
 // only past the room reserved. No memory is an answer, never an exception.
 class ByteStore {
 public:
+    ByteStore() = default;
+    ByteStore(const ByteStore&) = delete;
+    ByteStore& operator=(const ByteStore&) = delete;
+    ByteStore(ByteStore&& o) noexcept : fData(o.fData), fSize(o.fSize), fCapacity(o.fCapacity) {
+        o.fData = nullptr;
+        o.fSize = 0;
+        o.fCapacity = 0;
+    }
+    ~ByteStore() { Free(); }
     void Clear() { fSize = 0; }
-    // Room for n bytes in all; false without memory.
+    // Room for n bytes in all; false without memory. From 2 MB on the bytes are a large block:
+    // a chunk's tens of megabytes then cost a page fault per large page when first filled.
     bool Reserve(size_t n) {
         if (n <= fCapacity) return true;
-        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[n]);
-        if (!grown) return false;
-        if (fSize > 0) std::memcpy(grown.get(), fData.get(), fSize);
-        fData = std::move(grown);
+        uint8_t* grown = nullptr;
+        try {
+            grown = LargeBlockAllocator<uint8_t>().allocate(n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (fSize > 0) std::memcpy(grown, fData, fSize);
+        Free();
+        fData = grown;
         fCapacity = n;
         return true;
     }
@@ -278,15 +294,21 @@ public:
         if (n > fCapacity - fSize && !Reserve(std::max(fSize + n, 2 * fCapacity))) return nullptr;
         *at = fSize;
         fSize += n;
-        return fData.get() + *at;
+        return fData + *at;
     }
     // Gives back the bytes from at on.
     void Truncate(size_t at) { fSize = std::min(fSize, at); }
-    uint8_t* At(size_t at) { return fData.get() + at; }
-    const uint8_t* At(size_t at) const { return fData.get() + at; }
+    uint8_t* At(size_t at) { return fData + at; }
+    const uint8_t* At(size_t at) const { return fData + at; }
 
 private:
-    std::unique_ptr<uint8_t[]> fData;
+    void Free() {
+        if (fData) LargeBlockAllocator<uint8_t>().deallocate(fData, fCapacity);
+        fData = nullptr;
+        fCapacity = 0;
+    }
+
+    uint8_t* fData = nullptr;
     size_t fSize = 0;
     size_t fCapacity = 0;
 };
@@ -722,8 +744,8 @@ bool StartTableCopy(TableCopy& c) {
 // blocks would hold more than kCopyChunkBytes (by the address table's sizes), with the places
 // of those that have a block. Answers the number after the chunk; an address entry that cannot
 // be read ends the chunk there (entryFailure).
-int32_t ReadChunkAddresses(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
-    std::vector<uint64_t>& order = c.w.readers.places;
+int32_t ReadChunkAddresses(TableCopy& c, int32_t base, LargeBlockVector<ChunkRecord>& chunk) {
+    LargeBlockVector<uint64_t>& order = c.w.readers.places;
     chunk.clear();
     order.clear();
     int64_t bytes = 0;
@@ -805,9 +827,9 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
 // The chunk's blocks read in the order of their places in the old file: a table's blocks lie
 // near their numbers' order but not in it, and the segment readers then go through the file
 // front to back.
-void ReadChunkRecords(TableCopy& c, int32_t base, std::vector<ChunkRecord>& chunk) {
+void ReadChunkRecords(TableCopy& c, int32_t base, LargeBlockVector<ChunkRecord>& chunk) {
     OldSegments& old = c.w.readers;
-    std::vector<uint64_t>& order = old.places;
+    LargeBlockVector<uint64_t>& order = old.places;
     SortPlaces(order);
     old.sizes.resize(order.size());
     for (size_t j = 0; j < order.size(); ++j)
@@ -908,7 +930,8 @@ bool WriteRecord(TableCopy& c, ChunkRecord& record) {
 
 // The chunk's records in number order, from base to end (and the number whose address entry
 // could not be read, which fails the copy there).
-void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end, std::vector<ChunkRecord>& chunk) {
+void WriteChunkRecords(TableCopy& c, int32_t base, int32_t end,
+                       LargeBlockVector<ChunkRecord>& chunk) {
     Work& w = c.w;
     NumberMap& map = c.Map();
     for (int32_t r = base; r < end + (c.entryFailure == end ? 1 : 0) && w.Going(); ++r) {
@@ -960,7 +983,7 @@ void FinishTableCopy(TableCopy& c) {
 void CopyTable(Work& w, int32_t t) {
     TableCopy c(w, t);
     if (!StartTableCopy(c)) return;
-    std::vector<ChunkRecord> chunk;
+    LargeBlockVector<ChunkRecord> chunk;
     for (int32_t base = 0; base < c.slots && w.Going() && c.entryFailure < 0;) {
         const int32_t end = ReadChunkAddresses(c, base, chunk);
         ReadChunkRecords(c, base, chunk);
@@ -1585,11 +1608,15 @@ void CompleteNewDataFile(Work& w, FSSpec* madeCompanion) {
         if (err != noErr) w.Fail(err);
     }
     if (w.Going()) {
+        // A file made with its kind and creator (not one prepared beforehand) has them already:
+        // its companion is not written and synced a second time with the same bytes.
         FInfo info = {};
-        FSpGetFInfo(&w.nf.fMade, &info);
-        info.fdType = kDataFileKind;
-        info.fdCreator = DatabaseCreator();
-        err = FSpSetFInfo(&w.nf.fMade, &info);
+        const bool known = FSpGetFInfo(&w.nf.fMade, &info) == noErr;
+        if (!known || info.fdType != kDataFileKind || info.fdCreator != DatabaseCreator()) {
+            info.fdType = kDataFileKind;
+            info.fdCreator = DatabaseCreator();
+            err = FSpSetFInfo(&w.nf.fMade, &info);
+        }
         BuildCompanionFileSpec(w.nf.fMade, kDataCompanionExtension, madeCompanion);
         if (err == noErr) err = MakeCompanion(w, w.nf.fMade);
         if (err != noErr) w.Fail(err);

@@ -2,6 +2,8 @@
 
 #include <kzmac/KzAssert.h>
 
+#include "maintenance/engine/LargeBlockVector.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -26,10 +28,10 @@ constexpr size_t kRadixThreshold = 256;
 // same in every place is skipped (one segment, offsets below 2^24 …). Each pass keeps the order
 // of places with the same digit, so that places already in the order of the bits below firstBit
 // end in the order of the whole value.
-void RadixSort(std::vector<uint64_t>& places, int firstBit) {
+void RadixSort(std::span<uint64_t> places, int firstBit) {
     constexpr int kDigitBits = 16;
     constexpr size_t kBuckets = size_t{1} << kDigitBits;
-    std::vector<uint64_t> other(places.size());
+    LargeBlockVector<uint64_t> other(places.size());
     std::vector<uint32_t> counts(kBuckets);
     uint64_t* from = places.data();
     uint64_t* to = other.data();
@@ -75,7 +77,7 @@ int64_t PlaceOffset(uint64_t place) {
     return int64_t((place >> kItemBits) & kOffsetMask) << kOffsetUnitBits;
 }
 
-void SortPlaces(std::vector<uint64_t>& places) {
+void SortPlaces(std::span<uint64_t> places) {
     // Blocks written one after the other are often in order already.
     if (std::is_sorted(places.begin(), places.end())) return;
     if (places.size() < kRadixThreshold) {

@@ -55,7 +55,7 @@ int32_t PlaceItem(uint64_t place);
 int32_t PlaceSegmentIndex(uint64_t place);
 int64_t PlaceOffset(uint64_t place);
 // Sorts packed places: by segment, then offset, then item.
-void SortPlaces(std::vector<uint64_t>& places);
+void SortPlaces(std::span<uint64_t> places);
 
 class SegmentPlaceScan {
 public:

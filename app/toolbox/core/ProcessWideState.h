@@ -67,6 +67,7 @@ enum class ProcessWidePlace : uint8_t {
     kPluginHostTables,       // plug-in host: its plug-in, routine and module tables, installed
                              // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
+    kPrintSession,           // drawing: the shared print session and the printing state
     kIconLists,              // form definitions: the two icon lists
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
