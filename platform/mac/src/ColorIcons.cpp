@@ -1,7 +1,9 @@
 // Colour tables and colour icons, and the 'cicn' resource form (big-endian): pixel map, mask
 // bitmap, 1-bit bitmap, icon-data handle slot, mask bits, 1-bit bits, colour table, pixels.
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
 
 #include <cstring>
@@ -256,9 +258,76 @@ OSErr ToImage(CIconHandle icon, Handle* image) {
     return err == noErr ? noErr : memFullErr;
 }
 
+constexpr ResType kColorIconResourceType = 0x6369636E; // 'cicn'
+
+OSErr Plot(const Rect& rect, CIconHandle icon) {
+    if (!IsLiveIcon(icon)) return paramErr;
+    const CIcon& head = **icon;
+    Handle pixels = head.iconData.get();
+    const PixMap& pm = head.iconPMap;
+    const long maskBytes = ImageBytes(head.iconMask.rowBytes, head.iconMask.bounds, 1);
+    const long pixelBytes =
+        ImageBytes(static_cast<uint16_t>(pm.rowBytes) & kRowBytesMask, pm.bounds, pm.pixelSize);
+    if (!kzplat::qd::IsUsableHandle(pixels) || maskBytes < 0 || pixelBytes < 0 ||
+        GetHandleSize(reinterpret_cast<Handle>(icon)) < kCIconHeaderSize + maskBytes ||
+        GetHandleSize(pixels) < pixelBytes)
+        return paramErr;
+    // Records of our own over the icon's bits; the handles stay where they are while they draw.
+    const SignedByte iconState = HGetState(reinterpret_cast<Handle>(icon));
+    const SignedByte pixelState = HGetState(pixels);
+    HLock(reinterpret_cast<Handle>(icon));
+    HLock(pixels);
+    PixMap image = (*icon)->iconPMap;
+    image.baseAddr.set(*pixels);
+    BitMap mask = (*icon)->iconMask;
+    mask.baseAddr.set(reinterpret_cast<Ptr>((*icon)->iconMaskData));
+    RGBColor fore{}, back{};
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    CGrafPtr port = nullptr;
+    GetPort(&port);
+    if (const BitMap* to = GetPortBitMapForCopyBits(port))
+        CopyMask(reinterpret_cast<const BitMap*>(&image), &mask, to, &image.bounds, &mask.bounds,
+                 &rect);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+    HSetState(pixels, pixelState);
+    HSetState(reinterpret_cast<Handle>(icon), iconState);
+    return noErr;
+}
+
 } // namespace
 
 extern "C" {
+
+CIconHandle GetCIcon(int16_t iconID) {
+    Handle resource = GetResource(kColorIconResourceType, iconID);
+    if (!resource) {
+        SetError(resNotFound);
+        return nullptr;
+    }
+    const SignedByte state = HGetState(resource);
+    HLock(resource);
+    CIconHandle icon = nullptr;
+    KzCIconFromImage(*resource, GetHandleSize(resource), &icon);
+    HSetState(resource, state);
+    return icon;
+}
+
+void PlotCIcon(const Rect* theRect, CIconHandle theIcon) {
+    OSErr err = paramErr;
+    if (theRect) {
+        try {
+            err = Plot(*theRect, theIcon);
+        } catch (...) {
+            err = memFullErr;
+        }
+    }
+    SetError(err);
+}
 
 void DisposeCTable(CTabHandle table) {
     if (!kzplat::qd::IsUsableHandle(table)) {

@@ -541,9 +541,14 @@ bool SurfaceOfBits(const BitMap* bm, Surface& s, bool& bitsOnly) {
     const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     if (int64_t{rowBytes} * 8 < int64_t{width} * depth) return false;
     auto* base = reinterpret_cast<uint8_t*>(bm->baseAddr.get());
-    if (!base || !kzplat::arena::IsLiveBlock(base) ||
-        kzplat::arena::RequestedSize(base) < static_cast<size_t>(int64_t{rowBytes} * height))
+    if (!base) return false;
+    // The pixels start a live block, or lie inside one (as the bits after a record in a handle).
+    size_t available = 0;
+    if (kzplat::arena::IsLiveBlock(base))
+        available = kzplat::arena::RequestedSize(base);
+    else if (!kzplat::arena::FindBlockHolding(base, nullptr, &available))
         return false;
+    if (available < static_cast<size_t>(int64_t{rowBytes} * height)) return false;
     s.base = base;
     s.rowBytes = rowBytes;
     s.depth = depth;

@@ -259,6 +259,10 @@ void Surface::Put(int32_t x, int32_t y, uint32_t rgb) {
     }
 }
 
+const std::vector<uint32_t>& StandardColors(int16_t depth) {
+    return StandardTable(depth);
+}
+
 bool Area::Empty() const {
     for (const Spans& row : rows)
         if (!row.empty()) return false;

@@ -72,6 +72,9 @@ Area PolygonArea(const std::vector<Point>& points, const Box& limit);
 Area LineArea(int32_t h0, int32_t v0, int32_t h1, int32_t v1, int32_t penW, int32_t penH,
               const Box& limit);
 
+// The standard colours of an indexed depth (1, 2, 4 or 8 bits; others give the 8-bit ones).
+const std::vector<uint32_t>& StandardColors(int16_t depth);
+
 uint32_t PixelOf(const RGBColor& c);
 RGBColor ColorOf(uint32_t pixel);
 

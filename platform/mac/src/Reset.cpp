@@ -38,6 +38,9 @@ namespace ports {
 void Reset();
 void ResetTextFlags();
 } // namespace ports
+namespace qd {
+void ResetColorTables();
+}
 namespace menus {
 void Reset();
 }
@@ -90,6 +93,7 @@ void ResetForTest() {
     // --- platform helpers ---
     ports::Reset();
     ports::ResetTextFlags();
+    qd::ResetColorTables();
     menus::Reset();
     keytrans::Reset();
     // --- start-up ---

@@ -326,7 +326,9 @@ const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 // complement of the colour. Into the current port's own pixels the copy goes through the
 // port's bits procedure and the port's clip; maskRgn (when not null; a dead region draws
 // nothing) limits it further. The bits are a port's, a world's pixel map or a map whose
-// pixels start a live block large enough for all its rows; others draw nothing.
+// pixels lie in a live block (a handle's or NewPtr's, from its start or further in) that holds
+// all its rows; others draw nothing. An indexed map's colours are its colour table's (null:
+// the standard table of its depth).
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, int16_t mode, RgnHandle maskRgn);
 // Copies srcRect of the source onto dstRect through maskRect of a 1-bit mask, all three scaled

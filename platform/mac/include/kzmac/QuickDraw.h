@@ -174,8 +174,25 @@ Boolean EmptyRgn(RgnHandle rgn);
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 
 // Colour tables and colour icons.
+//
+// A new table the caller disposes of: ids 1, 2, 4 and 8 are the standard tables of those depths
+// (seed = id), 34, 36 and 40 their grey forms (white down to black); any other id is the
+// 'clut' resource of the id, searched through the resource chain (a new seed). Null when there
+// is none (QDError resNotFound), it is malformed (resNotFound) or no memory is left.
+CTabHandle GetCTable(int16_t ctID);
+// A seed no table has had yet: every changed table gets one so that a drawing tells it apart.
+int32_t GetCTSeed(void);
 void DisposeCTable(CTabHandle table);
+// The 'cicn' resource of the id as a colour icon, searched through the resource chain; null when
+// there is none or it is malformed (QDError paramErr) or no memory is left. The caller disposes
+// of it with DisposeCIcon.
+CIconHandle GetCIcon(int16_t iconID);
+// Draws the icon's pixels through its mask onto the rectangle of the current port (scaled to
+// it), in the icon's own colours, clipped to the port's clip. As CopyMask it goes through no
+// bits procedure and no picture records it. A dead or malformed icon draws nothing (QDError
+// paramErr).
 void DisposeCIcon(CIconHandle icon);
+void PlotCIcon(const Rect* theRect, CIconHandle theIcon);
 // Builds a colour icon from the bytes of a 'cicn' resource (big-endian). paramErr when the
 // image is shorter than its own fields say or a field is out of range.
 OSErr KzCIconFromImage(const void* image, Size length, CIconHandle* icon);

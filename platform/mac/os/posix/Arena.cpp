@@ -375,6 +375,26 @@ bool IsLiveBlock(const void* payload) {
     return UsedHeader(payload) != nullptr;
 }
 
+KZ_NO_ASAN bool FindBlockHolding(const void* p, const void** start, size_t* bytesFromP) {
+    if (!p || !Contains(p)) return false;
+    const uint32_t target = OffsetOf(p);
+    if (target < g.heapStart || target >= g.top) return false;
+    for (uint32_t off = g.heapStart; off < g.top;) {
+        const BlockHeader* b = At(off);
+        if (b->magic != kMagic || b->size < kMinBlock || b->size > g.top - off) return false;
+        if (target < off + b->size) {
+            const uint32_t payload = off + kHeader;
+            if (!(b->flags & kUsed) || target < payload || target - payload >= b->requested)
+                return false;
+            if (start) *start = g.base + payload;
+            if (bytesFromP) *bytesFromP = b->requested - (target - payload);
+            return true;
+        }
+        off += b->size;
+    }
+    return false;
+}
+
 KZ_NO_ASAN MasterCell* NewMasterCell() {
     if (steps::Fails(StepKind::Allocation) || !Reserve()) return nullptr;
     MasterCell* cell = g.freeCells;

@@ -19,6 +19,9 @@ bool ResizeInPlace(void* payload, size_t bytes);
 size_t RequestedSize(const void* payload);
 // True when payload is the start of a live block of this arena.
 bool IsLiveBlock(const void* payload);
+// The live block whose payload holds p (its start and the bytes from p to its end); false when
+// p lies in no live block. It walks the blocks up to p.
+bool FindBlockHolding(const void* p, const void** start, size_t* bytesFromP);
 bool Contains(const void* p);
 // Ready() && Contains(p) in one call, false for null: the test of every 32-bit reference made.
 bool IsLowAddress(const void* p);

@@ -538,3 +538,43 @@ TEST(Pixels, CopyDeepMaskWeighsEachComponentByTheMask) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-bit mask copies wholly or not at all, as CopyMask does; an indexed grey mask weighs by
+// its colours; a mask that is no pixels draws nothing, and a source of an 8-bit map with its
+// own grey table through a 32-bit mask gives the table's colours.
+TEST(Pixels, CopyDeepMaskTakesMasksOfEveryDepth) {
+    GWorldPtr source = Strip(32, {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00});
+    const Rect all{0, 0, 1, 4};
+    struct Case {
+        int16_t depth;
+        std::vector<uint32_t> mask;
+        std::vector<uint32_t> want;
+    };
+    const Case cases[] = {
+        {1, {kBlack, kWhite, kBlack, kWhite}, {0x00FF00, 0x0000FF, 0x00FF00, 0x0000FF}},
+        {8, {kBlack, kWhite, 0x777777, 0x00FF00}, {0x00FF00, 0x0000FF, 0x008877, 0x000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        GWorldPtr mask = Strip(c.depth, c.mask);
+        GWorldPtr port = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
+        CopyDeepMask(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(mask),
+                     GetPortBitMapForCopyBits(port), &all, &all, &all, srcCopy, nullptr);
+        EXPECT_EQ(StripPixels(port, 4), c.want);
+        DisposeGWorld(mask);
+        DisposeGWorld(port);
+    }
+    BitMap none{};
+    none.rowBytes = 2;
+    none.bounds = all;
+    GWorldPtr port = Strip(32, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
+    CopyDeepMask(GetPortBitMapForCopyBits(source), &none, GetPortBitMapForCopyBits(port), &all,
+                 &all, &all, srcCopy, nullptr);
+    EXPECT_EQ(StripPixels(port, 4), (std::vector<uint32_t>(4, 0x0000FF)));
+    DisposeGWorld(port);
+    DisposeGWorld(source);
+}
+
+} // namespace

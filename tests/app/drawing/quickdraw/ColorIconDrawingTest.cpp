@@ -1,0 +1,327 @@
+// Colour icon drawing: the colour rules as one table, natural size, the recording path's bit
+// copies, record-then-play against drawing directly, and PNG goldens of the five ways an icon
+// is drawn.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/StoredFields.h>
+#include <kzmac/Test.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bytes.h"
+#include "TempFolder.h"
+#include "drawing/quickdraw/ColorIconDrawing.h"
+#include "drawing/quickdraw/StandardColors.h"
+
+namespace {
+
+constexpr int16_t kSide = 16;
+const std::string kFixtures = std::string(KZ_FIXTURES_DIR) + "/drawing/quickdraw/";
+
+// Palette of the test icon, index by index.
+const RGBColor kPalette[] = {
+    {0xFFFF, 0xFFFF, 0xFFFF}, // 0 white
+    {0, 0, 0},                // 1 black
+    {0xFFFF, 0, 0},           // 2 red
+    {0xBBBB, 0xBBBB, 0xBBBB}, // 3 face grey of the artwork
+    {0x4444, 0x4444, 0x4444}, // 4 shadow grey of the artwork
+    {0xFFFF, 0xFFFF, 0},      // 5 yellow
+    {0x8000, 0x8000, 0x8000}, // 6 mid grey
+    {0, 0x8000, 0xFFFF},      // 7 sky blue
+};
+
+// A 16 x 16 icon at 4 bits: a black frame round a face-grey field with a shadow-grey lower
+// right edge, a red square, a yellow bar, a blue dot and a mid-grey stripe; the mask leaves out
+// the four corner pixels, which are white. Written out in the 'cicn' layout.
+std::vector<uint8_t> IconImage() {
+    std::vector<uint8_t> out;
+    auto w16 = [&](uint16_t v) { Append16BE(out, v); };
+    auto w32 = [&](uint32_t v) { Append32BE(out, v); };
+    auto rect = [&](int16_t t, int16_t l, int16_t b, int16_t r) {
+        for (int16_t v : {t, l, b, r})
+            w16(static_cast<uint16_t>(v));
+    };
+    const uint16_t pixelRowBytes = 8, bitRowBytes = 2;
+    w32(0), w16(0x8000 | pixelRowBytes), rect(0, 0, kSide, kSide);
+    w16(0), w16(0), w32(0), w32(0x00480000), w32(0x00480000);
+    w16(0), w16(4), w16(1), w16(4), w32(0), w32(0), w32(0);
+    w32(0), w16(bitRowBytes), rect(0, 0, kSide, kSide); // mask
+    w32(0), w16(bitRowBytes), rect(0, 0, kSide, kSide); // one-bit image
+    w32(0);
+    for (int v = 0; v < kSide; ++v) // mask: all but the corners
+        w16(v == 0 || v == kSide - 1 ? 0x7FFE : 0xFFFF);
+    for (int v = 0; v < kSide; ++v) // one-bit image: the frame
+        w16(v == 0 || v == kSide - 1 ? 0xFFFF : 0x8001);
+    w32(0x0000ABCD), w16(0), w16(7);
+    for (uint16_t i = 0; i < 8; ++i)
+        w16(i), w16(kPalette[i].red), w16(kPalette[i].green), w16(kPalette[i].blue);
+    for (int v = 0; v < kSide; ++v) {
+        uint8_t row[kSide];
+        for (int h = 0; h < kSide; ++h) {
+            uint8_t index = 3;
+            const bool corner = (v == 0 || v == kSide - 1) && (h == 0 || h == kSide - 1);
+            if (corner)
+                index = 0; // outside the mask: white, as the icons are drawn
+            else if (v == 0 || h == 0 || v == kSide - 1 || h == kSide - 1)
+                index = 1;
+            else if (v == kSide - 2 || h == kSide - 2)
+                index = 4;
+            else if (v >= 3 && v < 8 && h >= 3 && h < 8)
+                index = 2;
+            else if (v >= 10 && v < 12 && h >= 2 && h < 12)
+                index = 5;
+            else if (v >= 3 && v < 6 && h >= 10 && h < 13)
+                index = 7;
+            else if (h == 9)
+                index = 6;
+            else if (v == 1 || h == 1)
+                index = 0;
+            row[h] = index;
+        }
+        for (int h = 0; h < kSide; h += 2)
+            out.push_back(static_cast<uint8_t>(row[h] << 4 | row[h + 1]));
+    }
+    return out;
+}
+
+class ColorIconDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kzplat::ResetForTest();
+        FillStandardColors();
+        const std::vector<uint8_t> image = IconImage();
+        ASSERT_EQ(KzCIconFromImage(image.data(), static_cast<Size>(image.size()), &fIcon), noErr);
+    }
+    void TearDown() override {
+        DisposeCIcon(fIcon);
+        ResetStandardColorsForTest();
+    }
+    // A 24 x 24 world painted pale blue, current.
+    GWorldPtr World() {
+        GWorldPtr world = nullptr;
+        const Rect bounds{0, 0, 24, 24};
+        EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world, nullptr);
+        const RGBColor pale{0xCCCC, 0xDDDD, 0xFFFF};
+        RGBForeColor(&pale);
+        PaintRect(&bounds);
+        ForeColor(blackColor);
+        return world;
+    }
+    RGBColor TableEntry(int index) const {
+        return (*(*fIcon)->iconPMap.pmTable.get())->ctTable[index].rgb;
+    }
+    CIconHandle fIcon = nullptr;
+};
+
+bool Same(const RGBColor& a, const RGBColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+TEST_F(ColorIconDrawingTest, TheIconColourRules) {
+    enum class Rule { Darken, Lighten, Engrave, Theme };
+    struct Case {
+        Rule rule;
+        RGBColor in;
+        RGBColor out;
+    };
+    const RGBColor face = GetStandardColor(StandardColor::kFaceGray);
+    const RGBColor shadow = GetStandardColor(StandardColor::kShadowGray);
+    const RGBColor frameBlack = GetStandardColor(StandardColor::kFrameBlack);
+    const RGBColor lightWhite = GetStandardColor(StandardColor::kLightWhite);
+    const Case cases[] = {
+        {Rule::Darken, {0xFFFF, 0, 0}, {0x7FFF, 0, 0}},
+        {Rule::Darken, {0xFFFF, 0xFFFF, 0}, {0x3FFF, 0x7FFF, 0}}, // a tie goes to green
+        {Rule::Darken, {0x8000, 0x8000, 0x8000}, {0x4000, 0x4000, 0x4000}},
+        {Rule::Darken, {0x1000, 0x1100, 0x1000}, {0x0800, 0x0880, 0x0800}}, // within 512: grey
+        {Rule::Darken, {0, 0x1000, 0xFFFF}, {0, 0x0400, 0x7FFF}},
+        {Rule::Lighten, {0, 0, 0}, {0x7FFF, 0x7FFF, 0x7FFF}},
+        {Rule::Lighten, {0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {Rule::Engrave, {32775, 32775, 32775}, {0, 0, 0}},
+        {Rule::Engrave, {32776, 32776, 32776}, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {Rule::Engrave, {0xFFFF, 0, 0}, {0, 0, 0}},
+        {Rule::Theme, {0xBBBB, 0xBBBB, 0xBBBB}, face},
+        {Rule::Theme, {0x4444, 0x4444, 0x4444}, shadow},
+        {Rule::Theme, {0, 0, 0}, frameBlack},
+        {Rule::Theme, {0xFFFF, 0xFFFF, 0xFFFF}, lightWhite},
+        {Rule::Theme, {0x8000, 0x8000, 0x8000}, {0x8000, 0x8000, 0x8000}},
+        {Rule::Theme, {0xBBBB, 0xBBBB, 0xBBBA}, {0xBBBB, 0xBBBB, 0xBBBA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rule) * 0x1000000 + c.in.red * 0x100 + c.in.blue);
+        RGBColor color = c.in;
+        switch (c.rule) {
+        case Rule::Darken:
+            DarkenColorComponents(&color);
+            break;
+        case Rule::Lighten:
+            LightenColorComponents(&color);
+            break;
+        case Rule::Engrave:
+            EngraveColorComponents(&color);
+            break;
+        case Rule::Theme:
+            MapThemeGrey(&color);
+            break;
+        }
+        EXPECT_EQ(color.red, c.out.red);
+        EXPECT_EQ(color.green, c.out.green);
+        EXPECT_EQ(color.blue, c.out.blue);
+    }
+}
+
+TEST_F(ColorIconDrawingTest, AnIconIsDrawnAtItsNaturalSizeAndTheRectangleFollows) {
+    GWorldPtr world = World();
+    Rect rect{4, 4, 104, 104};
+    DrawBitmapRecord(&rect, fIcon);
+    EXPECT_EQ(rect.bottom, 4 + kSide);
+    EXPECT_EQ(rect.right, 4 + kSide);
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 5, 4 + 5), 0xFF0000u);     // inside the red square
+    EXPECT_EQ(kzplat::PortPixel(world, 4, 4), 0xCCDDFFu);             // a masked-out corner
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + kSide, 4 + 5), 0xCCDDFFu); // beyond its width
+    Rect none{1, 1, 2, 2};
+    DrawBitmapRecord(&none, nullptr);
+    EXPECT_EQ(none.bottom, 2);
+    RGBColor fore{};
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 0);
+    DisposeGWorld(world);
+}
+
+// The bits opcodes of a picture as the recorder writes them, with their modes.
+std::vector<std::pair<uint16_t, int16_t>> BitsOpcodes(PicHandle pic) {
+    const auto* b = reinterpret_cast<const uint8_t*>(*pic);
+    const size_t size = static_cast<size_t>(GetHandleSize(reinterpret_cast<Handle>(pic)));
+    std::vector<std::pair<uint16_t, int16_t>> out;
+    size_t at = 40;
+    while (at + 2 <= size) {
+        const uint16_t op = LoadU16BE(b + at);
+        at += 2;
+        if (op == 0x00FF) break;
+        if (op == 0x0001) {
+            at += LoadU16BE(b + at);
+        } else if (op == 0x001A || op == 0x001B || op == 0x001F) {
+            at += 6;
+        } else if (op == 0x0090 || op == 0x009A) {
+            const bool direct = op == 0x009A;
+            if (direct) at += 4;
+            const uint16_t rowBytes = LoadU16BE(b + at) & 0x3FFF;
+            const int16_t rows =
+                static_cast<int16_t>(LoadU16BE(b + at + 6) - LoadU16BE(b + at + 2));
+            at += 10 + (direct ? 36 : 0);
+            at += 16;
+            out.emplace_back(op, static_cast<int16_t>(LoadU16BE(b + at)));
+            at += 2 + static_cast<size_t>(rowBytes) * static_cast<size_t>(rows);
+            at += at & 1;
+        } else {
+            ADD_FAILURE() << "opcode " << op;
+            break;
+        }
+    }
+    return out;
+}
+
+TEST_F(ColorIconDrawingTest, IntoAPictureTheIconIsCopiedAsItsMaskAndPixels) {
+    GWorldPtr direct = World();
+    Rect at{4, 4, 0, 0};
+    DrawBitmapRecord(&at, fIcon);
+    GWorldPtr recording = World();
+    const Rect frame{0, 0, 24, 24};
+    PicHandle pic = OpenPicture(&frame);
+    Rect into{4, 4, 0, 0};
+    DrawBitmapRecord(&into, fIcon);
+    ClosePicture();
+    EXPECT_EQ(into.bottom, 4 + kSide);
+    EXPECT_EQ(BitsOpcodes(pic), (std::vector<std::pair<uint16_t, int16_t>>{
+                                    {0x0090, srcOr}, {0x0090, srcXor}, {0x009A, transparent}}));
+    // Played, the picture gives what PlotCIcon drew.
+    GWorldPtr played = World();
+    DrawPicture(pic, &frame);
+    for (int16_t v = 0; v < 24; ++v)
+        for (int16_t h = 0; h < 24; ++h)
+            ASSERT_EQ(kzplat::PortPixel(played, h, v), kzplat::PortPixel(direct, h, v))
+                << h << "," << v;
+    KillPicture(pic);
+    for (GWorldPtr w : {direct, recording, played})
+        DisposeGWorld(w);
+}
+
+TEST_F(ColorIconDrawingTest, EachWayOfDrawingMatchesItsGoldenAndKeepsTheIconsTable) {
+    struct Case {
+        const char* name;
+        void (*draw)(CIconHandle icon);
+    };
+    const Case cases[] = {
+        {"plain",
+         [](CIconHandle icon) {
+             Rect r{4, 4, 0, 0};
+             DrawBitmapRecord(&r, icon);
+         }},
+        {"disabled",
+         [](CIconHandle icon) {
+             const Rect r{4, 4, 4 + kSide, 4 + kSide};
+             EXPECT_EQ(DrawDisabledColorIcon(&r, icon), noErr);
+         }},
+        {"lightened",
+         [](CIconHandle icon) {
+             Rect r{4, 4, 0, 0};
+             DrawTintedColorIcon(&r, icon, true);
+         }},
+        {"darkened",
+         [](CIconHandle icon) {
+             Rect r{4, 4, 0, 0};
+             DrawTintedColorIcon(&r, icon, false);
+         }},
+        {"mapped",
+         [](CIconHandle icon) {
+             Rect r{4, 4, 0, 0};
+             DrawThemeMappedColorIcon(&r, icon);
+         }},
+    };
+    kztest::TempFolder folder("kzicons");
+    CTabHandle own = (*fIcon)->iconPMap.pmTable.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GWorldPtr world = World();
+        c.draw(fIcon);
+        EXPECT_EQ((*fIcon)->iconPMap.pmTable.get(), own);
+        EXPECT_TRUE(Same(TableEntry(3), kPalette[3]));
+        EXPECT_EQ((*own)->ctSeed, 0xABCD);
+        const std::string path = folder.Path(std::string(c.name) + ".png");
+        ASSERT_EQ(kzplat::WritePortPNG(world, path.c_str()), noErr);
+        const std::string golden = kFixtures + "icon-" + c.name + ".png";
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/icon-" + c.name + ".png",
+                                   kztest::ReadFileBytes(path));
+        EXPECT_EQ(kztest::ReadFileBytes(path), kztest::ReadFileBytes(golden));
+        DisposeGWorld(world);
+    }
+}
+
+// Pixels of the disabled icon worked out by hand: the rectangle in FaceGray, the black frame
+// engraved as ShadowGray with white one pixel down and right.
+TEST_F(ColorIconDrawingTest, ADisabledIconIsEngravedOnFaceGray) {
+    GWorldPtr world = World();
+    const Rect r{4, 4, 4 + kSide, 4 + kSide};
+    ASSERT_EQ(DrawDisabledColorIcon(&r, fIcon), noErr);
+    auto pixel = [](const RGBColor& c) {
+        return uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | uint32_t{c.blue} >> 8;
+    };
+    const uint32_t face = pixel(GetStandardColor(StandardColor::kFaceGray));
+    const uint32_t shadow = pixel(GetStandardColor(StandardColor::kShadowGray));
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 5, 4), shadow);        // the frame's top row
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 5, 4 + 1), 0xFFFFFFu); // white below it
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 13, 4 + 8), face);     // the light field stays face grey
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 5, 4 + 5), shadow);    // red is dark: engraved
+    EXPECT_EQ(kzplat::PortPixel(world, 3, 3), 0xCCDDFFu);         // outside the rectangle
+    DisposeGWorld(world);
+}
+
+} // namespace
