@@ -5,7 +5,6 @@
 #include <kzmac/Printing.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "PngFiles.h"
 #include "TempFolder.h"
 
 namespace {
@@ -402,20 +402,7 @@ TEST_F(PrintManagerTest, DestinationsAndDocumentFormats) {
     EXPECT_EQ(Text(kzplat::PrintSessionDocumentFormat(fSession)), Text(kPMDocumentFormatPICT));
 }
 
-bool ReadPNG(const std::string& path, int* width, int* height, std::vector<uint32_t>& pixels) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    pixels.clear();
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-        pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-    return true;
-}
+using kztest::ReadPNG;
 
 TEST_F(PrintManagerTest, FileDestinationWritesOnePNGPerPage) {
     PMPrintSettings s = Settings();

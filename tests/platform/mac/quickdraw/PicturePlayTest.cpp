@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "PortPixelsSupport.h"
 
 namespace {
 
@@ -79,23 +80,8 @@ struct Pict {
     }
 };
 
-GWorldPtr World(int16_t w, int16_t h) {
-    GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, h, w};
-    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetGWorld(world, nullptr);
-    return world;
-}
-
-std::vector<uint32_t> Pixels(CGrafPtr port) {
-    Rect b{};
-    GetPortBounds(port, &b);
-    std::vector<uint32_t> out;
-    for (int16_t v = b.top; v < b.bottom; ++v)
-        for (int16_t h = b.left; h < b.right; ++h)
-            out.push_back(kzplat::PortPixel(port, h, v));
-    return out;
-}
+using kzpixels::Pixels;
+using kzpixels::World;
 
 // Rows of '#' black, '.' white, 'r', 'g', 'b' for pure red, green and blue, '?' else.
 std::vector<std::string> Rows(CGrafPtr port) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "PortPixelsSupport.h"
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -34,23 +36,10 @@ void Back(uint32_t pixel) {
 
 // A port of w × h at local (0, 0), current.
 CGrafPtr SmallPort(int16_t w, int16_t h) {
-    GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, h, w};
-    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetGWorld(world, nullptr);
-    return world;
+    return kzpixels::World(w, h);
 }
 
-// Every pixel of the port, row by row.
-std::vector<uint32_t> Pixels(CGrafPtr port) {
-    Rect b{};
-    GetPortBounds(port, &b);
-    std::vector<uint32_t> out;
-    for (int16_t v = b.top; v < b.bottom; ++v)
-        for (int16_t h = b.left; h < b.right; ++h)
-            out.push_back(kzplat::PortPixel(port, h, v));
-    return out;
-}
+using kzpixels::Pixels;
 
 // The pixels as rows of '#' (black), '.' (white) and '?' (anything else).
 std::vector<std::string> Picture(CGrafPtr port) {

@@ -10,27 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "PortPixelsSupport.h"
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-GWorldPtr World(int16_t w, int16_t h) {
-    GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, h, w};
-    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetGWorld(world, nullptr);
-    return world;
-}
-
-std::vector<uint32_t> Pixels(CGrafPtr port) {
-    Rect b{};
-    GetPortBounds(port, &b);
-    std::vector<uint32_t> out;
-    for (int16_t v = b.top; v < b.bottom; ++v)
-        for (int16_t h = b.left; h < b.right; ++h)
-            out.push_back(kzplat::PortPixel(port, h, v));
-    return out;
-}
+using kzpixels::Pixels;
+using kzpixels::World;
 
 // Whether any pixel of the rectangle is not white.
 bool Inked(CGrafPtr port, int16_t left, int16_t top, int16_t right, int16_t bottom) {
