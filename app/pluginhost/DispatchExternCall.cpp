@@ -171,6 +171,8 @@ constexpr SelectorTable MakeSelectorTable() {
     Serve(table, {531}, CenturyInfoOp);
     Serve(table, {147}, BeginSystemModalOp);
     Serve(table, {148}, EndSystemModalOp);
+    Serve(table, {143}, BeginPopupTrackingOp);
+    Serve(table, {144}, EndPopupTrackingOp);
     Serve(table, {164}, PlatformInterfaceOp);
     Serve(table, {kEngineLoadOldKeyboardSettings}, LoadOldKeyboardSettingsOp);
     Serve(table, {kEngineSaveKeyboardSettings}, SaveKeyboardSettingsOp);

@@ -146,6 +146,10 @@ void EndSystemModalOp(EngineBlock&) {
     YieldNow();
 }
 
+void BeginPopupTrackingOp(EngineBlock&) {}
+
+void EndPopupTrackingOp(EngineBlock&) {}
+
 // The open structure's look setting; none without a current process, or for a setting that
 // names no look.
 void PlatformInterfaceOp(EngineBlock& block) {

@@ -105,9 +105,13 @@ void CreateResourceOp(EngineBlock& block) {
         PseudoSetResName(TypeOf(block), IdOf(block), block.fName);
 }
 
+// The resource services by request block that the plug-in requests and the framework's design
+// resource file share; withHidden also takes the entries that plug-in requests skip.
 namespace {
 
-void RemoveResource(EngineBlock& block, bool withHidden) {
+// The resource whose handle the block holds; without one, type fParam1 and id fParam2 (id 0:
+// the resource named fName).
+void EngineRemoveResourceOp(EngineBlock& block, bool withHidden) {
     Handle data = LiveHandleOf(block.fHandle);
     if (RefuseForgedHandle(block, data)) return;
     ResourceFileScope scope(block);
@@ -130,15 +134,18 @@ void AnswerResourceHandle(EngineBlock& block, Handle (*get)(ResType, int16_t, bo
     block.fManyToOne = 0;
 }
 
-void GetResource(EngineBlock& block, bool withHidden) {
+// fHandle = the resource of type fParam1 and id fParam2, fManyToOne cleared.
+void EngineGetResourceOp(EngineBlock& block, bool withHidden) {
     AnswerResourceHandle(block, PseudoGetResource, withHidden);
 }
 
-void GetIndexedResource(EngineBlock& block, bool withHidden) {
+// fHandle = the fParam2-th resource of type fParam1 in the current file.
+void EngineIndexedResourceOp(EngineBlock& block, bool withHidden) {
     AnswerResourceHandle(block, PseudoGet1IndResource, withHidden);
 }
 
-void CountResources(EngineBlock& block, bool withHidden) {
+// fParam3 = the number of resources of type fParam1 in the current file.
+void EngineCountResourcesOp(EngineBlock& block, bool withHidden) {
     ResourceFileScope scope(block);
     if (!scope.Entered()) return;
     block.fParam3 = PseudoCount1Resources(TypeOf(block), withHidden);
@@ -147,15 +154,15 @@ void CountResources(EngineBlock& block, bool withHidden) {
 } // namespace
 
 void RemoveResourceOp(EngineBlock& block) {
-    RemoveResource(block, false);
+    EngineRemoveResourceOp(block, false);
 }
 
 void GetResourceOp(EngineBlock& block) {
-    GetResource(block, false);
+    EngineGetResourceOp(block, false);
 }
 
 void GetIndexedResourceOp(EngineBlock& block) {
-    GetIndexedResource(block, false);
+    EngineIndexedResourceOp(block, false);
 }
 
 void ReleaseResourceOp(EngineBlock& block) {
@@ -177,7 +184,7 @@ void ReleaseResourceOp(EngineBlock& block) {
 }
 
 void CountResourcesOp(EngineBlock& block) {
-    CountResources(block, false);
+    EngineCountResourcesOp(block, false);
 }
 
 void ResourceNameOp(EngineBlock& block) {
@@ -284,23 +291,32 @@ void ResourceTimeStampOp(EngineBlock& block) {
              : PseudoGetResDateByID(static_cast<ResType>(block.fLongint), block.fShort, false));
 }
 
+namespace {
+
+// The name and size answer of 318, for the design resource file.
+void EngineResourceNameOp(EngineBlock& block) {
+    ResourceNameOp(block);
+}
+
+} // namespace
+
 void ServeStructureResourceRequest(int32_t selector, EngineBlock& block) {
     block.fError = 0;
     switch (selector) {
     case 311:
-        RemoveResource(block, true);
+        EngineRemoveResourceOp(block, true);
         break;
     case 312:
-        GetResource(block, true);
+        EngineGetResourceOp(block, true);
         break;
     case 313:
-        GetIndexedResource(block, true);
+        EngineIndexedResourceOp(block, true);
         break;
     case 317:
-        CountResources(block, true);
+        EngineCountResourcesOp(block, true);
         break;
     case 318:
-        ResourceNameOp(block);
+        EngineResourceNameOp(block);
         break;
     case 319:
         SetResourceNameOp(block);

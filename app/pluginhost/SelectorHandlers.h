@@ -92,6 +92,9 @@ void CheckFreeStackOp(EngineBlock& block);
 void CenturyInfoOp(EngineBlock& block);
 void BeginSystemModalOp(EngineBlock& block);
 void EndSystemModalOp(EngineBlock& block);
+// The pop-up list's own event loop begins (143) and ends (144): hooks with nothing to do here.
+void BeginPopupTrackingOp(EngineBlock& block);
+void EndPopupTrackingOp(EngineBlock& block);
 void PlatformInterfaceOp(EngineBlock& block);
 
 // The text of a help-tip request: fName when fLongint is 'TIPS', else fString (at most 81

@@ -8,17 +8,22 @@
 
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "toolbox/core/ApplicationResFile.h"
+#include "toolbox/core/VByteString.h"
+#include "toolbox/core/VChainList.h"
 #include "toolbox/core/VEngineServices.h"
 #include "toolbox/core/VPoint.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/DialogEngineServices.h"
 #include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/VFolder.h"
 #include "toolbox/system/VResourceFile.h"
 #include "toolbox/system/VTip.h"
+#include "ui/VDesignResFile.h"
 #include "ui/VWindow.h"
 
 VEngine* gEngine = nullptr;
 VMacResFile* gApplicationResFile = nullptr;
+VChainListPtrOf<VObject*>* gDialogList = nullptr;
 
 namespace {
 
@@ -28,16 +33,24 @@ constexpr int32_t kEngineEvaluate = 61;
 constexpr int32_t kEngineSleepProcess = 89;
 constexpr int32_t kEngineCurrentProcessNumber = 91;
 constexpr int32_t kEngineYield = 93;
+constexpr int32_t kEnginePreferencesFolder = 115;
 constexpr int32_t kEngineYieldOnce = 122;
-constexpr int32_t kEngineBeginSystemDialog = 147;
-constexpr int32_t kEngineEndSystemDialog = 148;
+constexpr int32_t kEngineBeginPopupTracking = 143;
+constexpr int32_t kEngineEndPopupTracking = 144;
+constexpr int32_t kEngineBeginSystemModal = 147;
+constexpr int32_t kEngineEndSystemModal = 148;
 constexpr int32_t kEngineGetPlatformInterface = 164;
 constexpr int32_t kEngineCheckFreeStack = 255;
 constexpr int32_t kEngineCreateTip = 305;
 constexpr int32_t kEngineAnnounceWindowKind = 357;
 constexpr int32_t kEngineRegisterWindow = 418;
 constexpr int32_t kEngineGetCenturyInfo = 531;
+constexpr int32_t kEngineHostFolder = 551;
+constexpr int32_t kEnginePostEventMessage = 560;
+constexpr int32_t kEngineCurrentEventMessage = 561;
+constexpr int32_t kEngineSpellerBinding = 565;
 constexpr int32_t kEngineSameVariable = 566;
+constexpr int32_t kEngineEventCallProcess = 567;
 
 constexpr uint8_t kVariableNameMax = 31;
 constexpr int32_t kEvaluateAsReal = 1;
@@ -53,6 +66,18 @@ EngineBlock ClearedBlock() {
 
 } // namespace
 
+namespace {
+
+// Deletes the dialog list with the dialogs still in it.
+void DeleteDialogList() {
+    if (!gDialogList) return;
+    gDialogList->DeleteAll(false);
+    delete gDialogList;
+    gDialogList = nullptr;
+}
+
+} // namespace
+
 VEngine::VEngine(EngineProcPtr callback) {
     EngineCallback = callback;
     RefreshHostInfo();
@@ -61,9 +86,12 @@ VEngine::VEngine(EngineProcPtr callback) {
 VEngine::~VEngine() {
     // A bridge that goes never leaves its services behind.
     if (GetServicesEngine() == this) RemoveEngineServices();
+    DeleteDialogList();
     if (gApplicationResFile == fApplicationResFile) gApplicationResFile = nullptr;
     delete fApplicationResFile;
     fApplicationResFile = nullptr;
+    delete fDesignResFile;
+    fDesignResFile = nullptr;
     if (gEngine == this) gEngine = nullptr;
 }
 
@@ -101,12 +129,12 @@ int16_t VEngine::DisposeKeyboardMapping(Handle record) {
     return EngineDisposeKeyboardMapping(record);
 }
 
-VKeyboardSettings* VEngine::LoadKeyboardSettings() {
+VKeyboardSettings* VEngine::GetKeyboardMappingList() {
     return EngineLoadKeyboardSettings();
 }
 
-int16_t VEngine::SaveKeyboardSettings(VKeyboardSettingsV2* settings) {
-    return EngineSaveKeyboardSettings(settings);
+int16_t VEngine::SaveKeyboardMapping(VKeyboardSettingsV2* list) {
+    return EngineSaveKeyboardSettings(list);
 }
 
 namespace {
@@ -142,14 +170,24 @@ int32_t VEngine::CheckFreeStack(int32_t required) {
     return block.fParam2;
 }
 
-void VEngine::BeginSystemDialog() {
+void VEngine::BeginSystemModal() {
     EngineBlock block = ClearedBlock();
-    SendEngineRequest(-kEngineBeginSystemDialog, block);
+    SendEngineRequest(-kEngineBeginSystemModal, block);
 }
 
-void VEngine::EndSystemDialog() {
+void VEngine::EndSystemModal() {
     EngineBlock block = ClearedBlock();
-    SendEngineRequest(-kEngineEndSystemDialog, block);
+    SendEngineRequest(-kEngineEndSystemModal, block);
+}
+
+void VEngine::BeginPopupTracking() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineBeginPopupTracking, block);
+}
+
+void VEngine::EndPopupTracking() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineEndPopupTracking, block);
 }
 
 int32_t VEngine::GetCurrentProcessNumber() {
@@ -224,6 +262,65 @@ int32_t VEngine::GetPlatformInterface() {
     return static_cast<int32_t>(block.fParam1);
 }
 
+void VEngine::PostEventMessage(VKzEvent* message, int32_t process) {
+    EngineBlock block = ClearedBlock();
+    block.fHandle = reinterpret_cast<PA_Handle>(message);
+    block.fParam1 = process;
+    SendEngineRequest(-kEnginePostEventMessage, block);
+}
+
+VKzEvent* VEngine::GetCurrentEventMessage() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineCurrentEventMessage, block);
+    return reinterpret_cast<VKzEvent*>(block.fHandle);
+}
+
+int16_t VEngine::GetEventCallProcessNumber() {
+    EngineBlock block = ClearedBlock();
+    SendEngineRequest(-kEngineEventCallProcess, block);
+    return static_cast<int16_t>(block.fParam1);
+}
+
+VFolder* VEngine::GetHostFolder(int32_t kind, bool create) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = kind;
+    block.fParam2 = create ? 1 : 0;
+    SendEngineRequest(-kEngineHostFolder, block);
+    return reinterpret_cast<VFolder*>(block.fHandle);
+}
+
+namespace {
+
+constexpr int32_t kPathTag = 0x50415448; // 'PATH'
+constexpr int32_t kPathBufferSize = 1024;
+
+} // namespace
+
+VFolder* VEngine::GetPreferencesFolder() {
+    EngineBlock block = ClearedBlock();
+    char path[kPathBufferSize] = {};
+    block.fParam2 = kPathTag;
+    block.fParam3 = reinterpret_cast<intptr_t>(path);
+    block.fParam4 = kPathBufferSize;
+    SendEngineRequest(-kEnginePreferencesFolder, block);
+    // The host writes a terminated text; one that fills the buffer is cut at its end.
+    path[kPathBufferSize - 1] = 0;
+    if (block.fError != 0 || path[0] == 0) return nullptr;
+    return new VFolder(path, kCharSetMac);
+}
+
+void VEngine::GetSpellerBinding(int32_t* language, void** library, int32_t* speller,
+                                int16_t* dictionary) {
+    EngineBlock block = ClearedBlock();
+    block.fParam1 = 0x55534944; // 'USID'
+    block.fParam3 = language ? *language : 0;
+    SendEngineRequest(-kEngineSpellerBinding, block);
+    if (library) *library = reinterpret_cast<void*>(block.fHandle);
+    if (speller) *speller = static_cast<int32_t>(block.fParam1);
+    if (dictionary) *dictionary = static_cast<int16_t>(block.fParam2);
+    if (language) *language = static_cast<int32_t>(block.fParam3);
+}
+
 void VEngine::RefreshHostInfo() {
     EngineBlock block = ClearedBlock();
     SendEngineRequest(-kEngineGetHostInfo, block);
@@ -237,6 +334,10 @@ void VEngine::RefreshHostInfo() {
         fApplicationResFile = new VMacResFile(refNum);
         if (fApplicationResFile) fApplicationResFile->SetSearchChain(true);
     }
+    delete fDesignResFile;
+    fDesignResFile = new VDesignResFile;
+    DeleteDialogList();
+    gDialogList = new VChainListPtrOf<VObject*>;
     gApplicationResFile = fApplicationResFile;
 }
 
@@ -269,8 +370,8 @@ public:
     int32_t CheckFreeStack(int32_t required) override {
         return gServicesEngine->CheckFreeStack(required);
     }
-    void BeginSystemDialog() override { gServicesEngine->BeginSystemDialog(); }
-    void EndSystemDialog() override { gServicesEngine->EndSystemDialog(); }
+    void BeginSystemDialog() override { gServicesEngine->BeginSystemModal(); }
+    void EndSystemDialog() override { gServicesEngine->EndSystemModal(); }
     void SleepProcess(int32_t ticks) override { gServicesEngine->SleepProcess(ticks); }
     void Yield(int32_t count) override { gServicesEngine->Yield(count); }
 };

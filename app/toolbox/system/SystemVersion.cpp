@@ -25,7 +25,9 @@ void ForgetSystemVersion() {
 
 int32_t ComputeSystemVersion() {
     int32_t major = 0, minor = 0, patch = 0;
-    if (Gestalt(kGestaltMajor, &major) != noErr || Gestalt(kGestaltMinor, &minor) != noErr) {
+    // The three-part answers describe 10.x only; an older system is its four-digit form.
+    if (Gestalt(kGestaltMajor, &major) != noErr || major < 10 ||
+        Gestalt(kGestaltMinor, &minor) != noErr) {
         int32_t bcd = 0;
         Gestalt(kGestaltBCD, &bcd);
         return bcd;

@@ -87,8 +87,8 @@ const std::set<int> kServedNow = {
     // resources
     310, 311, 312, 313, 314, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 392, 417,
     315, 316, 343, 347, 348, 384,
-    // the system modal bracket, the platform look, the aggregate commands
-    147, 148, 164, 510, 342, 346,
+    // the system modal bracket, the pop-up hooks, the platform look, the aggregate commands
+    147, 148, 143, 144, 164, 510, 342, 346,
 };
 // clang-format on
 

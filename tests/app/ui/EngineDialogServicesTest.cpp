@@ -38,8 +38,8 @@ TEST_F(EngineDialogServices, EachServiceSendsItsSelectorAndArguments) {
     gRequests.clear(); // the bridge asks for the host's information when it is made
     gStackLeft = 9000;
     EXPECT_EQ(engine.CheckFreeStack(kDialogStackBytes), 9000);
-    engine.BeginSystemDialog();
-    engine.EndSystemDialog();
+    engine.BeginSystemModal();
+    engine.EndSystemModal();
     engine.SleepProcess(kDialogSleepTicks, 3);
     engine.Yield(3);
     engine.Yield(0);

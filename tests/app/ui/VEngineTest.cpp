@@ -79,14 +79,14 @@ TEST_F(Engine, SettingsObjectsCrossOnlyWhenLive) {
     gSeen.clear();
     auto* old = new VKeyboardSettings;
     gAnswer = reinterpret_cast<PA_Handle>(old);
-    EXPECT_EQ(engine.LoadKeyboardSettings(), old);
+    EXPECT_EQ(engine.GetKeyboardMappingList(), old);
     delete old;
-    EXPECT_EQ(engine.LoadKeyboardSettings(), nullptr); // stale
+    EXPECT_EQ(engine.GetKeyboardMappingList(), nullptr); // stale
     gAnswer = reinterpret_cast<PA_Handle>(static_cast<uintptr_t>(0x2000));
-    EXPECT_EQ(engine.LoadKeyboardSettings(), nullptr); // forged
+    EXPECT_EQ(engine.GetKeyboardMappingList(), nullptr); // forged
     VKeyboardSettingsV2 settings;
     gAnswer = nullptr;
-    EXPECT_EQ(engine.SaveKeyboardSettings(&settings), 0);
+    EXPECT_EQ(engine.SaveKeyboardMapping(&settings), 0);
     EXPECT_EQ(gSeen.back().selector, -592);
     EXPECT_EQ(gSeen.back().handle, reinterpret_cast<PA_Handle>(&settings));
     EXPECT_EQ(gSeen[0].selector, -591);
@@ -117,7 +117,7 @@ TEST_F(Engine, KeyboardManagerOverTheDispatcher) {
     EXPECT_EQ(version, kKeyboardMappingUnreadable);
     engine.DisposeKeyboardMapping(out);
     EXPECT_FALSE(kzplat::IsLiveHandle(out));
-    VKeyboardSettings* old = engine.LoadKeyboardSettings();
+    VKeyboardSettings* old = engine.GetKeyboardMappingList();
     ASSERT_NE(old, nullptr);
     EXPECT_TRUE(old->fEntries.IsEmpty());
     delete old;
