@@ -9,6 +9,7 @@
 
 #include "drawing/DrawingServices.h"
 #include "drawing/PictureScan.h"
+#include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "shell/windows/PaletteColors.h"
@@ -70,7 +71,11 @@ CGrafPtr CurrentPort() {
     return port;
 }
 
-PrintJobPortSource gPrintJobPortSource = nullptr;
+CGrafPtr CurrentPrintJobPort() {
+    return GetPrintJobPort(GetCurrentPrintJob());
+}
+
+PrintJobPortSource gPrintJobPortSource = CurrentPrintJobPort;
 
 bool IsPrintJobPort(CGrafPtr port) {
     const CGrafPtr job = gPrintJobPortSource ? gPrintJobPortSource() : nullptr;
@@ -177,7 +182,7 @@ CTabHandle DarkenedTable(CTabHandle table) {
 } // namespace
 
 void SetPrintJobPortSource(PrintJobPortSource source) {
-    gPrintJobPortSource = source;
+    gPrintJobPortSource = source ? source : CurrentPrintJobPort;
 }
 
 void TransparentBitsProc(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t,

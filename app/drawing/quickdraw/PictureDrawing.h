@@ -28,8 +28,8 @@ constexpr int32_t kRepairMinimumRegionSize = 10;
 // ends the repair. The handle's lock state is kept.
 void RepairDirectBitsComponentSize(PicHandle picture);
 
-// The print job's port (null while nothing prints), which printing puts in place; until then no
-// port is the print job's.
+// Where the print job's port comes from (null while nothing prints): the current print job's
+// port (drawing/printing/PrintJobs.h); null puts that back.
 using PrintJobPortSource = CGrafPtr (*)();
 void SetPrintJobPortSource(PrintJobPortSource source);
 

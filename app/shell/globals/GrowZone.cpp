@@ -8,12 +8,12 @@
 
 #include "dbfiles/PseudoResources.h"
 #include "shell/globals/AppSettings.h"
-#include "shell/windows/DialogHelpers.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellServices.h"
+#include "shell/windows/DialogHelpers.h"
 
 bool gGrowZoneBusy = false;
 uint32_t gGrowZoneLastTick = 0;
@@ -50,11 +50,6 @@ long ShellGrowZone(Size bytesNeeded) {
         freed += ShellFormDefinitions().PurgeIconCaches(static_cast<int32_t>(target - freed));
     if (freed < target)
         freed += PseudoPurgeMemory(static_cast<int32_t>(target - freed + kGrowZonePurgeMargin));
-    if (freed < target) {
-        const int16_t mode = ShellDrawing().GetOffscreenBufferMode();
-        if (mode == kOffscreenKeepBuffer || mode == kOffscreenKeepWhileUnused)
-            ShellDrawing().SetOffscreenBufferMode(kOffscreenOff);
-    }
     if (gReserveAllowed && freed < bytesNeeded && !gEventDispatch && gEmergencyReserve) {
         freed += GetHandleSize(gEmergencyReserve);
         DisposeHandle(gEmergencyReserve);

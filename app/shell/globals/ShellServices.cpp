@@ -40,10 +40,6 @@ IShellPluginHost& ShellPluginHost() {
     return gPluginHost ? *gPluginHost : gDefaultPluginHost;
 }
 
-int16_t IShellDrawing::GetOffscreenBufferMode() {
-    return kOffscreenOff;
-}
-
 int16_t IShellDrawing::SetOffscreenBufferMode(int16_t) {
     return kOffscreenOff;
 }

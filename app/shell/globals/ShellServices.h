@@ -37,13 +37,10 @@ constexpr int32_t kPackMessageProcessInit = -3;
 constexpr int32_t kPackMessageProcessDeinit = -4;
 
 // Drawing and text. Default: offscreen buffering off, pictures drawn as they are.
-constexpr int16_t kOffscreenKeepBuffer = -4;
-constexpr int16_t kOffscreenKeepWhileUnused = -5;
 constexpr int16_t kOffscreenOff = -3;
 class IShellDrawing {
 public:
-    virtual int16_t GetOffscreenBufferMode();
-    // Answers the previous mode; leaving a keep mode disposes the kept buffer.
+    // Asks for the buffering mode of the next drawing brackets; answers the previous request.
     virtual int16_t SetOffscreenBufferMode(int16_t mode);
     // Repairs a version-2 picture's damaged direct-bits component size before it is drawn.
     // Default: the picture is drawn as it is.

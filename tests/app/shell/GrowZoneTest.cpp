@@ -12,8 +12,8 @@
 #include "shell/globals/AppState.h"
 #include "shell/globals/GrowZone.h"
 #include "shell/globals/MemoryHelpers.h"
-#include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 
 namespace {
 
@@ -32,14 +32,13 @@ public:
 
 class RecordingDrawing final : public IShellDrawing {
 public:
-    int16_t GetOffscreenBufferMode() override { return mode; }
     int16_t SetOffscreenBufferMode(int16_t m) override {
         gCalls.push_back("offscreen " + std::to_string(m));
         const int16_t previous = mode;
         mode = m;
         return previous;
     }
-    int16_t mode = kOffscreenKeepBuffer;
+    int16_t mode = 0;
 };
 
 class GrowZoneTest : public kztest::ShellTest {
@@ -79,11 +78,12 @@ TEST_F(GrowZoneTest, TheMeansComeInOrderAndTheReserveLast) {
     Handle h = NewHandleChecked(50000);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(noErr, gLastError);
-    ASSERT_GE(gCalls.size(), 2u);
-    // The target is at least 65536 bytes; the icon lists first, the offscreen buffer after.
+    ASSERT_GE(gCalls.size(), 1u);
+    // The target is at least 65536 bytes; the icon lists first. No offscreen buffer is kept
+    // between drawings, so the buffering mode is left alone.
     EXPECT_EQ("icons 65536", gCalls[0]);
-    EXPECT_EQ("offscreen -3", gCalls[1]);
-    EXPECT_EQ(2u, gCalls.size());
+    EXPECT_EQ(1u, gCalls.size());
+    EXPECT_EQ(0, drawing.mode);
     EXPECT_EQ(nullptr, gEmergencyReserve);
     EXPECT_TRUE(gLowMemoryMark);
     EXPECT_EQ(0, gModalLoopNesting);
@@ -97,8 +97,7 @@ TEST_F(GrowZoneTest, EnoughFromTheIconListsSparesTheRest) {
     EXPECT_NE(nullptr, gEmergencyReserve);
 }
 
-TEST_F(GrowZoneTest, ABufferNotKeptIsLeftAsItIs) {
-    drawing.mode = kOffscreenOff;
+TEST_F(GrowZoneTest, TheBufferingModeIsLeftAsItIs) {
     definitions.frees = 10;
     ShellGrowZone(200000);
     EXPECT_EQ((std::vector<std::string>{"icons 200000"}), gCalls);

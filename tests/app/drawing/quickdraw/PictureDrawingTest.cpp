@@ -11,6 +11,7 @@
 
 #include "../PictFixtures.h"
 #include "drawing/OffscreenBuffer.h"
+#include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/StandardColors.h"
 
@@ -262,11 +263,6 @@ void Dispose(PicHandle picture) {
     DisposeHandle(reinterpret_cast<Handle>(picture));
 }
 
-CGrafPtr gPrintPort = nullptr;
-CGrafPtr PrintPort() {
-    return gPrintPort;
-}
-
 TEST_F(PictureDrawingTest, ADirectBitsPictureWithSixteenBitComponentsDrawsAfterItsRepair) {
     PicHandle picture = DirectPicture(
         4, 4, [](int, int) { return 0xFF0000u; }, 16);
@@ -298,8 +294,10 @@ TEST_F(PictureDrawingTest, ThePrintJobsPortChangesNothing) {
     SetStdCProcs(&own);
     own.bitsProc = CountingBits;
     SetPortGrafProcs(fPort, &own);
-    gPrintPort = fPort;
-    SetPrintJobPortSource(PrintPort);
+    // The current print job draws into this port.
+    PrintJob job;
+    job.port = fPort;
+    SetCurrentPrintJob(&job);
     PicHandle picture = DirectPicture(4, 4, [](int, int) { return 0xFF0000u; });
     const Rect r{0, 0, 4, 4};
     gCounted = 0;
@@ -318,8 +316,7 @@ TEST_F(PictureDrawingTest, ThePrintJobsPortChangesNothing) {
     EmbossRectContents(&all);
     EXPECT_EQ(Pixel(1, 1), 0x000000u);
     EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
-    SetPrintJobPortSource(nullptr);
-    gPrintPort = nullptr;
+    SetCurrentPrintJob(nullptr);
     Dispose(picture);
 }
 
