@@ -4,6 +4,7 @@
 #include <kzmac/QDPictures.h>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/StandardColors.h"
 
 namespace {
@@ -217,6 +218,19 @@ bool MapThemeGrey(RGBColor* color) {
 void DrawBitmapRecord(Rect* rect, CIconHandle icon) {
     if (!rect) return;
     CGrafPtr port = CurrentPort();
+    // On the print job's port the bits are copied as they are, in the port's own colours: the
+    // one-bit image when the printer takes black and white only, else the colour pixels.
+    if (port && port == GetPrintJobPort(GetCurrentPrintJob())) {
+        LockedIcon locked(icon);
+        if (!locked.Ok()) return;
+        const CIcon& record = *locked.Record();
+        SizeToIcon(rect, record);
+        if (IsPrintingBlackAndWhite())
+            CopyToPort(&record.iconBMap, record.iconBMap.bounds, *rect, srcCopy);
+        else
+            CopyToPort(locked.Pixels(), record.iconPMap.bounds, *rect, srcCopy);
+        return;
+    }
     ColorsKept colors;
     RGBForeColor(&GetStandardColor(StandardColor::kStdBlack));
     RGBBackColor(&GetStandardColor(StandardColor::kStdWhite));

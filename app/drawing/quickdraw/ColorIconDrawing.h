@@ -33,9 +33,11 @@ void EngraveColorComponents(RGBColor* color);
 bool MapThemeGrey(RGBColor* color);
 
 // Draws the icon at the rectangle's top-left at its natural size: the rectangle's bottom and
-// right become its top-left plus the pixel map's size. While the port records a picture the
-// mask and pixels are copied as bits (the picture cannot hold PlotCIcon); elsewhere it is drawn
-// with PlotCIcon. A null or dead icon draws nothing and leaves the rectangle.
+// right become its top-left plus the pixel map's size. On the current print job's port the
+// one-bit image (printing in black and white) or the colour pixels are copied unmasked, no
+// colour changed. While the port records a picture the mask and pixels are copied as bits (the
+// picture cannot hold PlotCIcon); elsewhere it is drawn with PlotCIcon. A null or dead icon
+// draws nothing and leaves the rectangle.
 void DrawBitmapRecord(Rect* rect, CIconHandle icon);
 // The icon engraved into the rectangle as given: the rectangle erased in the looks' emboss face
 // colour (FaceGray by default), the icon's dark pixels in their shadow colour (ShadowGray) with

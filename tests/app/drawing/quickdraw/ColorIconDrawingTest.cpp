@@ -17,6 +17,7 @@
 
 #include "Bytes.h"
 #include "TempFolder.h"
+#include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/ColorIconDrawing.h"
 #include "drawing/quickdraw/StandardColors.h"
 
@@ -192,6 +193,40 @@ TEST_F(ColorIconDrawingTest, AnIconIsDrawnAtItsNaturalSizeAndTheRectangleFollows
     RGBColor fore{};
     GetForeColor(&fore);
     EXPECT_EQ(fore.red, 0);
+    DisposeGWorld(world);
+}
+
+TEST_F(ColorIconDrawingTest, OnThePrintJobsPortTheIconIsCopiedUnmasked) {
+    // A colour printer: the pixel map as it is, the masked-out corners included.
+    GWorldPtr world = World();
+    PrintJob job{nullptr, world};
+    SetCurrentPrintJob(&job);
+    Rect rect{4, 4, 104, 104};
+    DrawBitmapRecord(&rect, fIcon);
+    EXPECT_EQ(rect.bottom, 4 + kSide);
+    EXPECT_EQ(kzplat::PortPixel(world, 4 + 5, 4 + 5), 0xFF0000u); // the red square
+    EXPECT_EQ(kzplat::PortPixel(world, 4, 4), 0xFFFFFFu);         // a corner, unmasked
+    // Another port is not the printer's: the icon goes through its mask there.
+    GWorldPtr screen = World();
+    Rect other{4, 4, 20, 20};
+    DrawBitmapRecord(&other, fIcon);
+    EXPECT_EQ(kzplat::PortPixel(screen, 4, 4), 0xCCDDFFu);
+    DisposeGWorld(screen);
+
+    // A black-and-white printer: the one-bit image, a frame round a white field.
+    GWorldPtr mono = nullptr;
+    const Rect bounds{0, 0, 24, 24};
+    ASSERT_EQ(NewGWorld(&mono, 1, &bounds, nullptr, nullptr, 0), noErr);
+    job.port = mono;
+    SetGWorld(mono, nullptr);
+    EraseRect(&bounds);
+    Rect printed{2, 2, 3, 3};
+    DrawBitmapRecord(&printed, fIcon);
+    EXPECT_EQ(printed.right, 2 + kSide);
+    EXPECT_EQ(kzplat::PortPixel(mono, 2, 2), 0u);                // the frame's corner, black
+    EXPECT_EQ(kzplat::PortPixel(mono, 2 + 5, 2 + 5), 0xFFFFFFu); // the field: white, not red
+    SetCurrentPrintJob(nullptr);
+    DisposeGWorld(mono);
     DisposeGWorld(world);
 }
 
