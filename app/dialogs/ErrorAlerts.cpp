@@ -1,5 +1,7 @@
 #include "dialogs/ErrorAlerts.h"
 
+#include <kzmac/CFString.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,19 @@ void TableAndRecord(unsigned char* detail, int16_t table, int32_t record) {
     AppendP(detail, part);
 }
 
+// A text of the system's encoding (file names among its parts) as UTF-8, as the terminal reads
+// it; its bytes as they are when the conversion fails.
+std::string Utf8OfText(const unsigned char* text) {
+    const std::string raw(reinterpret_cast<const char*>(text + 1), text[0]);
+    CFStringRef string = CFStringCreateWithPascalString(nullptr, text, CFStringGetSystemEncoding());
+    if (!string) return raw;
+    char utf8[4 * 255 + 1];
+    const bool converted =
+        CFStringGetCString(string, utf8, sizeof utf8, kCFStringEncodingUTF8) != 0;
+    CFRelease(string);
+    return converted ? std::string(utf8) : raw;
+}
+
 // The alert's texts that are not empty, in order, and its number, as one line on standard
 // error; nothing for an alert that says nothing.
 void WriteAlertLine(const ErrorAlertTexts& texts) {
@@ -81,7 +96,7 @@ void WriteAlertLine(const ErrorAlertTexts& texts) {
     for (const unsigned char* text : {texts.fMessage, texts.fDetail, texts.fAction}) {
         if (text[0] == 0) continue;
         if (!line.empty()) line += ' ';
-        line.append(reinterpret_cast<const char*>(text + 1), text[0]);
+        line += Utf8OfText(text);
     }
     if (texts.fNumber != 0) {
         if (!line.empty()) line += ' ';

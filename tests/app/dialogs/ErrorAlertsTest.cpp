@@ -196,6 +196,10 @@ TEST_F(ErrorAlertsTest, HeadlessAnAlertPrintsOnlyWhatItSays) {
          [] { return ErrorAlert(kztest::PStr("Nothing more."), nullptr, nullptr, 0); },
          "Nothing more.\n"},
         {"without any text", [] { return ErrorAlert(nullptr, nullptr, nullptr, 0); }, ""},
+        // A file name in the system's encoding (0x8E is e acute) reaches the terminal as UTF-8.
+        {"a name out of ASCII",
+         [] { return ErrorAlert(kztest::PStr("Name: Compact\x8E.KzD"), nullptr, nullptr, -39); },
+         "Name: Compact\xC3\xA9.KzD (error -39)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
