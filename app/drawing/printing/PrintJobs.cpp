@@ -802,20 +802,21 @@ CGrafPtr GetPrintJobPort(const PrintJob* job) {
     return static_cast<CGrafPtr>(context);
 }
 
+bool IsCurrentPrintJobPort(CGrafPtr port) {
+    return port && port == GetPrintJobPort(gCurrentJob);
+}
+
 bool IsPrintingPort() {
     if (!gCurrentProcessRecord || !gCurrentProcessRecord->printingFlag) return false;
-    const CGrafPtr jobPort = GetPrintJobPort(gCurrentJob);
-    if (!jobPort) return false;
     GrafPtr current = nullptr;
     GetPort(&current);
-    return jobPort == MapOffscreenPort(current);
+    return IsCurrentPrintJobPort(MapOffscreenPort(current));
 }
 
 bool IsPrintingBlackAndWhite() {
     GrafPtr current = nullptr;
     GetPort(&current);
-    const CGrafPtr jobPort = GetPrintJobPort(gCurrentJob);
-    if (!current || current != jobPort) return false;
+    if (!IsCurrentPrintJobPort(current)) return false;
     const BitMap* bits = GetPortBitMapForCopyBits(current);
     if (!bits || !(bits->rowBytes & kPixMapFlag)) return true;
     return reinterpret_cast<const PixMap*>(bits)->pixelSize == 1;

@@ -157,6 +157,8 @@ void ReleasePrinterLists(CFTypeRef first, CFTypeRef second);
 
 // --- Ports ---
 CGrafPtr GetPrintJobPort(const PrintJob* job);
+// Whether the port is the current print job's (false for a null port or while nothing prints).
+bool IsCurrentPrintJobPort(CGrafPtr port);
 bool IsPrintingPort();
 bool IsPrintingBlackAndWhite();
 

@@ -220,7 +220,7 @@ void DrawBitmapRecord(Rect* rect, CIconHandle icon) {
     CGrafPtr port = CurrentPort();
     // On the print job's port the bits are copied as they are, in the port's own colours: the
     // one-bit image when the printer takes black and white only, else the colour pixels.
-    if (port && port == GetPrintJobPort(GetCurrentPrintJob())) {
+    if (IsCurrentPrintJobPort(port)) {
         LockedIcon locked(icon);
         if (!locked.Ok()) return;
         const CIcon& record = *locked.Record();

@@ -71,17 +71,6 @@ CGrafPtr CurrentPort() {
     return port;
 }
 
-CGrafPtr CurrentPrintJobPort() {
-    return GetPrintJobPort(GetCurrentPrintJob());
-}
-
-PrintJobPortSource gPrintJobPortSource = CurrentPrintJobPort;
-
-bool IsPrintJobPort(CGrafPtr port) {
-    const CGrafPtr job = gPrintJobPortSource ? gPrintJobPortSource() : nullptr;
-    return job && job == port;
-}
-
 bool IsRecording(CGrafPtr port) {
     return port && IsPortPictureBeingDefined(port);
 }
@@ -106,7 +95,7 @@ void InstallBitsHook(BitsHookSaver* saver, HookRecord& record, QDBitsProcPtr bit
     *saver = BitsHookSaver{};
     saver->port = CurrentPort();
     CQDProcs* ours = Filled(record, bits);
-    if (!saver->port || IsPrintJobPort(saver->port)) return;
+    if (!saver->port || IsCurrentPrintJobPort(saver->port)) return;
     if (CQDProcs* own = GetPortGrafProcs(saver->port)) {
         saver->oldBits = own->bitsProc;
         own->bitsProc = bits;
@@ -181,10 +170,6 @@ CTabHandle DarkenedTable(CTabHandle table) {
 
 } // namespace
 
-void SetPrintJobPortSource(PrintJobPortSource source) {
-    gPrintJobPortSource = source ? source : CurrentPrintJobPort;
-}
-
 void TransparentBitsProc(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, int16_t,
                          RgnHandle maskRgn) {
     StdBits(srcBits, srcRect, dstRect, kModeTransparent, maskRgn);
@@ -223,7 +208,7 @@ void RemoveFaceDarkeningBitsProc(BitsHookSaver* saver) {
 void DrawPictureWithBitsHook(PicHandle picture, const Rect* rect, bool transparent) {
     if (!picture || !rect) return;
     const CGrafPtr port = CurrentPort();
-    if (!transparent || IsPrintJobPort(port)) {
+    if (!transparent || IsCurrentPrintJobPort(port)) {
         DrawPictureNoReserve(picture, rect);
         return;
     }
@@ -435,7 +420,8 @@ void DrawTiledPictureCached(PicHandle picture, const Rect* area, int16_t tileWid
 
 void EmbossRectContents(const Rect* rect) {
     const CGrafPtr port = CurrentPort();
-    if (!rect || !port || IsRecording(port) || GetPortGrafProcs(port) || IsPrintJobPort(port))
+    if (!rect || !port || IsRecording(port) || GetPortGrafProcs(port) ||
+        IsCurrentPrintJobPort(port))
         return;
     Rect bounds;
     GetPortBounds(port, &bounds);

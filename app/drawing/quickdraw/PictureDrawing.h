@@ -28,11 +28,6 @@ constexpr int32_t kRepairMinimumRegionSize = 10;
 // ends the repair. The handle's lock state is kept.
 void RepairDirectBitsComponentSize(PicHandle picture);
 
-// Where the print job's port comes from (null while nothing prints): the current print job's
-// port (drawing/printing/PrintJobs.h); null puts that back.
-using PrintJobPortSource = CGrafPtr (*)();
-void SetPrintJobPortSource(PrintJobPortSource source);
-
 // The bottleneck records of the hooked drawing: each is filled once with the standard
 // procedures and one bits procedure of its own. A port that has a record of its own gets the
 // procedure in it (the old one remembered); a port without one gets the whole record. Neither
