@@ -129,8 +129,8 @@ OSStatus TXNSetTypeAttributes(TXNObject iTXNObject, ItemCount iAttrCount,
     } else {
         const kzplat::mlte::Snapshot before = kzplat::mlte::Take(*o);
         o->text.Restyle(from, to, change);
-        kzplat::mlte::Remember(*o, changes.empty() ? kTXNChangeFontAction : ActionOf(changes[0].tag),
-                               before);
+        kzplat::mlte::Remember(
+            *o, changes.empty() ? kTXNChangeFontAction : ActionOf(changes[0].tag), before);
         o->typingOpen = false;
         o->typing = kzplat::mlte::AttrBefore(*o, o->selStart);
     }
@@ -280,7 +280,8 @@ OSStatus TXNSetTXNObjectControls(TXNObject iTXNObject, Boolean iClearAll, ItemCo
 }
 
 OSStatus TXNGetTXNObjectControls(TXNObject iTXNObject, ItemCount iControlCount,
-                                 const TXNControlTag iControlTags[], TXNControlData oControlData[]) {
+                                 const TXNControlTag iControlTags[],
+                                 TXNControlData oControlData[]) {
     Object* o = kzplat::mlte::Live(iTXNObject);
     if (!o) return kTXNInvalidObjectErr;
     if (iControlCount > 0 && (!iControlTags || !oControlData)) return paramErr;

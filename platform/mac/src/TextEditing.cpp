@@ -103,8 +103,7 @@ uint32_t OffsetUnder(Object& o, Point local) {
     return offset;
 }
 
-template <typename T>
-bool ReadParameter(EventRef event, EventParamName name, T* out) {
+template <typename T> bool ReadParameter(EventRef event, EventParamName name, T* out) {
     ByteCount size = 0;
     EventParamType type = 0;
     if (GetEventParameter(event, name, typeWildCard, &type, sizeof(T), &size, out) != noErr)
@@ -119,9 +118,8 @@ bool ReadUnicode(EventRef event, EventParamName name, std::u16string* out) {
         type != typeUnicodeText)
         return false;
     std::u16string s(size / 2, u'\0');
-    if (!s.empty() &&
-        GetEventParameter(event, name, typeUnicodeText, nullptr, s.size() * 2, nullptr, s.data()) !=
-            noErr)
+    if (!s.empty() && GetEventParameter(event, name, typeUnicodeText, nullptr, s.size() * 2,
+                                        nullptr, s.data()) != noErr)
         return false;
     *out = std::move(s);
     return true;
@@ -214,10 +212,10 @@ void Key(Object& o, uint8_t code, char16_t character, uint32_t modifiers) {
         PointOf(o, active, &h, &v);
         const Line& target = lines[down ? line + 1 : line - 1];
         MoveCaret(o,
-               NearestOffset(o.text, target,
-                             h - o.dest.left -
-                                 LineShift(target, o.dest.right - o.dest.left, o.justification)),
-               shift);
+                  NearestOffset(o.text, target,
+                                h - o.dest.left -
+                                    LineShift(target, o.dest.right - o.dest.left, o.justification)),
+                  shift);
         return;
     }
     case kHome:
@@ -273,7 +271,8 @@ OSStatus WindowEventHandler(EventHandlerCallRef, EventRef event, void* object) {
     }
     if (eventClass == kEventClassTextInput && kind == kEventTextInputUpdateActiveInputArea) {
         int32_t fixed = 0;
-        if (!ReadParameter(event, kEventParamTextInputSendFixLen, &fixed)) return eventNotHandledErr;
+        if (!ReadParameter(event, kEventParamTextInputSendFixLen, &fixed))
+            return eventNotHandledErr;
         ReadUnicode(event, kEventParamTextInputSendText, &text);
         // Only confirmed text enters the object; text still being composed is not shown.
         if (fixed > 0) text.resize(std::min<size_t>(text.size(), size_t(fixed) / 2));
@@ -315,8 +314,8 @@ bool ScrapText(std::u16string* out, OSStatus* err) {
     if (GetScrapFlavorSize(scrap, kScrapFlavorTypeUnicode, &size) == noErr) {
         std::u16string s(static_cast<size_t>(size) / 2, u'\0');
         Size room = static_cast<Size>(s.size() * 2);
-        if (room > 0 && (*err = GetScrapFlavorData(scrap, kScrapFlavorTypeUnicode, &room,
-                                                   s.data())) != noErr)
+        if (room > 0 &&
+            (*err = GetScrapFlavorData(scrap, kScrapFlavorTypeUnicode, &room, s.data())) != noErr)
             return false;
         s.resize(static_cast<size_t>(room) / 2);
         *out = std::move(s);

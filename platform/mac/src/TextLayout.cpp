@@ -47,8 +47,9 @@ std::vector<bool> BreaksOf(const std::u16string& text, uint32_t from, uint32_t t
     std::vector<bool> allowed(to - from + 1, false);
     if (to <= from) return allowed;
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_LINE, "en_US", reinterpret_cast<const UChar*>(text.data() + from),
-                                   static_cast<int32_t>(to - from), &status);
+    UBreakIterator* it =
+        ubrk_open(UBRK_LINE, "en_US", reinterpret_cast<const UChar*>(text.data() + from),
+                  static_cast<int32_t>(to - from), &status);
     if (U_FAILURE(status) || !it) {
         // Without ICU every space ends a word.
         for (uint32_t i = from; i < to; ++i)
@@ -69,9 +70,8 @@ void Measure(const StyledText& text, Line& line, char16_t echo) {
     line.descent = 0;
     int32_t hanging = 0;
     if (line.start == line.end || line.start == stop) {
-        const TextAttr& a = text.AttrAt(line.start > 0 && line.start == text.Length()
-                                            ? line.start - 1
-                                            : line.start);
+        const TextAttr& a = text.AttrAt(
+            line.start > 0 && line.start == text.Length() ? line.start - 1 : line.start);
         line.ascent = a.Ascent();
         line.descent = a.Descent();
     }

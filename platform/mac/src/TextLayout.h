@@ -27,9 +27,8 @@ struct TextAttr {
     int32_t Descent() const { return (Points() + 2) / 4; }
     int32_t Advance() const;
     bool operator==(const TextAttr& o) const {
-        return family == o.family && size == o.size && face == o.face &&
-               color.red == o.color.red && color.green == o.color.green &&
-               color.blue == o.color.blue && encoding == o.encoding;
+        return family == o.family && size == o.size && face == o.face && color.red == o.color.red &&
+               color.green == o.color.green && color.blue == o.color.blue && encoding == o.encoding;
     }
 };
 
@@ -56,8 +55,7 @@ public:
     StyledText Slice(uint32_t from, uint32_t to) const;
     // Changes the attributes over [from, to) by the function; an empty range of an empty text
     // changes the one run.
-    template <typename F>
-    void Restyle(uint32_t from, uint32_t to, F change) {
+    template <typename F> void Restyle(uint32_t from, uint32_t to, F change) {
         if (fText.empty()) {
             change(fRuns[0].attr);
             return;

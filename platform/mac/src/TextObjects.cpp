@@ -141,8 +141,8 @@ void DrawInto(Object& o, CGrafPtr port) {
     }
     DrawLines(o.text, shown, o.dest.left, o.dest.top, DestWidth(o), o.justification,
               o.echo ? o.echoCharacter : 0);
-    const bool showSelection = o.selectionState == kTXNSelectionOn &&
-                               ((o.focused && o.active) || o.drawSelectionInactive);
+    const bool showSelection =
+        o.selectionState == kTXNSelectionOn && ((o.focused && o.active) || o.drawSelectionInactive);
     if (showSelection && o.selStart < o.selEnd) {
         for (const Line& line : shown) {
             const uint32_t stop = LineEndWithoutBreak(o.text, line);
@@ -266,7 +266,8 @@ void ScrollIntoView(Object& o, bool showCaret) {
 }
 
 void Redraw(Object& o) {
-    if (o.window && o.visibility && IsValidWindowPtr(o.window)) DrawInto(o, GetWindowPort(o.window));
+    if (o.window && o.visibility && IsValidWindowPtr(o.window))
+        DrawInto(o, GetWindowPort(o.window));
 }
 
 TextAttr AttrBefore(Object& o, uint32_t offset) {
@@ -371,9 +372,9 @@ OSStatus TXNNewObject(const FSSpec* iFileSpec, WindowRef iWindow, const Rect* iF
             {kEventClassKeyboard, kEventRawKeyDown},
             {kEventClassKeyboard, kEventRawKeyRepeat},
         };
-        const OSStatus err = InstallEventHandler(GetWindowEventTarget(iWindow),
-                                                 kzplat::mlte::WindowEventHandler, 4, kTypes,
-                                                 o->ref, &o->handler);
+        const OSStatus err =
+            InstallEventHandler(GetWindowEventTarget(iWindow), kzplat::mlte::WindowEventHandler, 4,
+                                kTypes, o->ref, &o->handler);
         if (err != noErr) {
             kzplat::mlte::Registry().erase(block);
             KzLowFree(block);
@@ -471,8 +472,8 @@ OSStatus TXNGetDataEncoded(TXNObject iTXNObject, TXNOffset iStartOffset, TXNOffs
     const size_t count = to - from;
     std::string bytes;
     if (iEncoding == kTXNTextData) bytes = kzplat::mlte::ToMacRoman(units, count);
-    const Size size = iEncoding == kTXNTextData ? static_cast<Size>(bytes.size())
-                                                : static_cast<Size>(count * 2);
+    const Size size =
+        iEncoding == kTXNTextData ? static_cast<Size>(bytes.size()) : static_cast<Size>(count * 2);
     Handle h = NewHandle(size);
     if (!h) return memFullErr;
     std::memcpy(*h, iEncoding == kTXNTextData ? static_cast<const void*>(bytes.data()) : units,
@@ -520,9 +521,9 @@ OSStatus TXNGetRectBounds(TXNObject iTXNObject, Rect* oViewRect, TXNLongRect* oD
     if (oViewRect) *oViewRect = o->view;
     if (oDestinationRect) *oDestinationRect = o->dest;
     if (oTextRect)
-        *oTextRect = TXNLongRect{o->dest.top, o->dest.left,
-                                 o->dest.top + kzplat::mlte::TextHeight(*o),
-                                 o->dest.left + kzplat::mlte::TextWidth(*o)};
+        *oTextRect =
+            TXNLongRect{o->dest.top, o->dest.left, o->dest.top + kzplat::mlte::TextHeight(*o),
+                        o->dest.left + kzplat::mlte::TextWidth(*o)};
     return noErr;
 }
 

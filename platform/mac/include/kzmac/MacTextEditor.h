@@ -34,7 +34,6 @@ OSStatus TXNInitTextension(const TXNMacOSPreferredFontDescription* iDefaultFonts
 // Ends the engine for the process; nothing when it was not started.
 void TXNTerminateTextension(void);
 
-
 typedef struct OpaqueTXNObject* TXNObject;
 typedef uint32_t TXNFrameID;
 typedef OptionBits TXNFrameOptions;
@@ -101,8 +100,8 @@ enum : TXNFrameType {
     kTXNTextEditStyleFrameType = 1,
 };
 enum : TXNFileType {
-    kTXNTextensionFile = 0x7478746E, // 'txtn'
-    kTXNTextFile = 0x54455854,       // 'TEXT'
+    kTXNTextensionFile = 0x7478746E,  // 'txtn'
+    kTXNTextFile = 0x54455854,        // 'TEXT'
     kTXNUnicodeTextFile = 0x75747874, // 'utxt'
 };
 enum : TXNPermanentTextEncodingType {
@@ -134,14 +133,14 @@ enum : TXNScrollBarState {
 
 // Object controls and their values.
 enum : TXNControlTag {
-    kTXNLineDirectionTag = 0x6C6E6472,           // 'lndr': kTXNLeftToRight or kTXNRightToLeft
-    kTXNIOPrivilegesTag = 0x696F7076,            // 'iopv': kTXNReadWrite or kTXNReadOnly
+    kTXNLineDirectionTag = 0x6C6E6472,             // 'lndr': kTXNLeftToRight or kTXNRightToLeft
+    kTXNIOPrivilegesTag = 0x696F7076,              // 'iopv': kTXNReadWrite or kTXNReadOnly
     kTXNDrawSelectionWhenInactiveTag = 0x64736C6E, // 'dsln': 1 draws the selection inactive
-    kTXNSelectionStateTag = 0x736C7374,          // 'slst': kTXNSelectionOn or kTXNSelectionOff
-    kTXNWordWrapStateTag = 0x77777273,           // 'wwrs': kTXNAutoWrap or kTXNNoAutoWrap
-    kTXNVisibilityTag = 0x76697362,              // 'visb': 1 visible, 0 hidden
-    kTXNKeyboardSyncStateTag = 0x6B627379,       // 'kbsy': kTXNSyncKeyboard or kTXNNoSyncKeyboard
-    kTXNJustificationTag = 0x6A757374,           // 'just': kTXNFlushDefault … kTXNCenter
+    kTXNSelectionStateTag = 0x736C7374,            // 'slst': kTXNSelectionOn or kTXNSelectionOff
+    kTXNWordWrapStateTag = 0x77777273,             // 'wwrs': kTXNAutoWrap or kTXNNoAutoWrap
+    kTXNVisibilityTag = 0x76697362,                // 'visb': 1 visible, 0 hidden
+    kTXNKeyboardSyncStateTag = 0x6B627379,         // 'kbsy': kTXNSyncKeyboard or kTXNNoSyncKeyboard
+    kTXNJustificationTag = 0x6A757374,             // 'just': kTXNFlushDefault … kTXNCenter
 };
 enum : uint32_t {
     kTXNLeftToRight = 0,
@@ -169,12 +168,12 @@ union TXNControlData {
 
 // Type attributes: tag, size of the value and the value (or a pointer to it).
 enum : TXNTypeRunAttributes {
-    kTXNQDFontNameAttribute = 0x666E746E,   // 'fntn': pointer to a Str255 family name
+    kTXNQDFontNameAttribute = 0x666E746E,     // 'fntn': pointer to a Str255 family name
     kTXNQDFontFamilyIDAttribute = 0x666F6E74, // 'font': family number in dataValue
-    kTXNQDFontSizeAttribute = 0x73697A65,   // 'size': see the sizes below
-    kTXNQDFontStyleAttribute = 0x66616365,  // 'face': QuickDraw face bits in dataValue
-    kTXNQDFontColorAttribute = 0x6B6C6F72,  // 'klor': pointer to an RGBColor
-    kTXNTextEncodingAttribute = 0x656E6364, // 'encd': TextEncoding in dataValue
+    kTXNQDFontSizeAttribute = 0x73697A65,     // 'size': see the sizes below
+    kTXNQDFontStyleAttribute = 0x66616365,    // 'face': QuickDraw face bits in dataValue
+    kTXNQDFontColorAttribute = 0x6B6C6F72,    // 'klor': pointer to an RGBColor
+    kTXNTextEncodingAttribute = 0x656E6364,   // 'encd': TextEncoding in dataValue
 };
 enum : TXNTypeRunAttributeSizes {
     kTXNQDFontNameAttributeSize = 256,
@@ -250,12 +249,11 @@ struct TXNTextBoxOptionsData {
 // view's width. The text starts empty, in the default font of TXNInitTextension at 12 points,
 // black. A file is not read: iFileSpec must be null (paramErr otherwise).
 OSStatus TXNNewObject(const FSSpec* iFileSpec, WindowRef iWindow, const Rect* iFrame,
-                      TXNFrameOptions iFrameOptions, TXNFrameType iFrameType,
-                      TXNFileType iFileType, TXNPermanentTextEncodingType iPermanentEncoding,
-                      TXNObject* oTXNObject, TXNFrameID* oTXNFrameID, TXNObjectRefcon iRefCon);
+                      TXNFrameOptions iFrameOptions, TXNFrameType iFrameType, TXNFileType iFileType,
+                      TXNPermanentTextEncodingType iPermanentEncoding, TXNObject* oTXNObject,
+                      TXNFrameID* oTXNFrameID, TXNObjectRefcon iRefCon);
 void TXNDeleteObject(TXNObject iTXNObject);
-OSStatus TXNActivate(TXNObject iTXNObject, TXNFrameID iTXNFrameID,
-                     TXNScrollBarState iActiveState);
+OSStatus TXNActivate(TXNObject iTXNObject, TXNFrameID iTXNFrameID, TXNScrollBarState iActiveState);
 // The focused object shows its caret and takes the keys its window's text and keyboard events
 // bring (the object's own handler on the window's event target).
 void TXNFocus(TXNObject iTXNObject, Boolean iBecomingFocused);

@@ -92,10 +92,10 @@ struct LayoutCase {
 TEST(TextObjects, LinesWrapAtWordsWithinTheDestination) {
     const LayoutCase cases[] = {
         {u"hello world again", 0, kTXNAutoWrap, {0, 6, 12}},
-        {u"abcdefghijklmno", 0, kTXNAutoWrap, {0, 10}},   // a word longer than the line
-        {u"one two   three", 0, kTXNAutoWrap, {0, 10}},   // spaces hang past the edge
+        {u"abcdefghijklmno", 0, kTXNAutoWrap, {0, 10}}, // a word longer than the line
+        {u"one two   three", 0, kTXNAutoWrap, {0, 10}}, // spaces hang past the edge
         {u"a\rb", 0, kTXNAutoWrap, {0, 2}},
-        {u"a\r", 0, kTXNAutoWrap, {0, 2}},                 // the empty line after a break
+        {u"a\r", 0, kTXNAutoWrap, {0, 2}}, // the empty line after a break
         {u"", 0, kTXNAutoWrap, {0}},
         {u"hello world again", kTXNSingleLineOnlyMask, kTXNAutoWrap, {0}},
         {u"hello world again", 0, kTXNNoAutoWrap, {0}},
@@ -108,7 +108,8 @@ TEST(TextObjects, LinesWrapAtWordsWithinTheDestination) {
         data.uValue = c.wordWrap;
         ASSERT_EQ(TXNSetTXNObjectControls(o, false, 1, &tag, &data), noErr);
         SetText(o, c.text);
-        EXPECT_EQ(LineStarts(o), c.starts) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(LineStarts(o), c.starts)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
         TXNDeleteObject(o);
     }
 }
@@ -200,8 +201,14 @@ TEST(TextObjects, KeysTypeDeleteAndMove) {
         {"typing replaces", u"abcd", 1, 3, {{'X', 0}}, u"aXd", 2, 2},
         {"left right", u"abcd", 2, 2, {{28, 0}, {28, 0}, {29, 0}}, u"abcd", 1, 1},
         {"shift extends", u"abcd", 2, 2, {{29, shiftKey}, {29, shiftKey}}, u"abcd", 2, 4},
-        {"shift back over anchor", u"abcd", 2, 2, {{29, shiftKey}, {28, shiftKey}, {28, shiftKey}},
-         u"abcd", 1, 2},
+        {"shift back over anchor",
+         u"abcd",
+         2,
+         2,
+         {{29, shiftKey}, {28, shiftKey}, {28, shiftKey}},
+         u"abcd",
+         1,
+         2},
         {"arrow collapses", u"abcd", 1, 3, {{28, 0}}, u"abcd", 1, 1},
         {"command right", u"hello world again", 1, 1, {{29, cmdKey}}, u"hello world again", 6, 6},
         {"down keeps column", u"hello world again", 2, 2, {{31, 0}}, u"hello world again", 8, 8},
@@ -298,8 +305,8 @@ TEST(TextObjects, AttributeRunsAndContinuousReads) {
         TXNOffset from, to;
         uint32_t face;
         bool continuous;
-    } cases[] = {{2, 5, 1, true}, {0, 4, 0, false}, {3, 4, 1, true}, {5, 8, 0, true},
-                 {1, 2, 0, true}, {4, 6, 1, false}};
+    } cases[] = {{2, 5, 1, true}, {0, 4, 0, false}, {3, 4, 1, true},
+                 {5, 8, 0, true}, {1, 2, 0, true},  {4, 6, 1, false}};
     for (const auto& c : cases) {
         TXNSetSelection(o, c.from, c.to);
         TXNTypeAttributes read = Face(0);
