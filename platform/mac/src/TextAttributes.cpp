@@ -118,6 +118,11 @@ OSStatus TXNSetTypeAttributes(TXNObject iTXNObject, ItemCount iAttrCount,
         to = std::min<uint32_t>(iEndOffset, o->Length());
         if (from > to) std::swap(from, to);
     }
+    const bool oneStyle = o->options & kTXNMonostyledTextMask;
+    if (oneStyle) { // one style for the whole text, whatever the range
+        from = 0;
+        to = o->Length();
+    }
     auto change = [&](TextAttr& attr) {
         for (const Change& c : changes)
             Apply(c, attr);
@@ -134,6 +139,7 @@ OSStatus TXNSetTypeAttributes(TXNObject iTXNObject, ItemCount iAttrCount,
         o->typingOpen = false;
         o->typing = kzplat::mlte::AttrBefore(*o, o->selStart);
     }
+    if (oneStyle) o->typing = o->text.AttrAt(0);
     kzplat::mlte::Invalidate(*o);
     kzplat::mlte::Redraw(*o);
     return noErr;

@@ -190,6 +190,11 @@ uint32_t LineEndWithoutBreak(const StyledText& text, const Line& line) {
 }
 
 std::vector<Line> LayOut(const StyledText& text, const LayoutRules& rules) {
+    return LayOutParagraphs(text, rules, 0, text.Length());
+}
+
+std::vector<Line> LayOutParagraphs(const StyledText& text, const LayoutRules& rules,
+                                   uint32_t from, uint32_t to) {
     const std::u16string& s = text.Text();
     const uint32_t length = text.Length();
     std::vector<Line> lines;
@@ -206,7 +211,7 @@ std::vector<Line> LayOut(const StyledText& text, const LayoutRules& rules) {
         return lines;
     }
     const auto& runs = text.Runs();
-    uint32_t para = 0;
+    uint32_t para = from;
     for (;;) {
         uint32_t paraEnd = para;
         while (paraEnd < length && !IsHardBreak(s[paraEnd]))
@@ -273,6 +278,7 @@ std::vector<Line> LayOut(const StyledText& text, const LayoutRules& rules) {
             emit(length, length); // the empty line after a final break
             break;
         }
+        if (para >= to) break;
     }
     return lines;
 }

@@ -91,13 +91,17 @@ struct Line {
 struct LayoutRules {
     // Lines wrap at ICU's line breaks within this width; 0 or less never wraps.
     int32_t wrapWidth = 0;
-    // One line whatever the text holds (hard breaks take no room).
+    // One line whatever the text holds.
     bool singleLine = false;
     // Characters drawn in place of every character (0: the text's own).
     char16_t echo = 0;
 };
 
 std::vector<Line> LayOut(const StyledText& text, const LayoutRules& rules);
+// The lines of the paragraphs from `from` (a paragraph's start) up to `to` (the start of a
+// later paragraph, or the text's end), their tops from 0. Never single-line.
+std::vector<Line> LayOutParagraphs(const StyledText& text, const LayoutRules& rules,
+                                   uint32_t from, uint32_t to);
 // The pixel offset of the character at offset from its line's start.
 int32_t OffsetInLine(const StyledText& text, const Line& line, uint32_t offset);
 // The offset on the line nearest to h (pixels from the line's start); never past its break.

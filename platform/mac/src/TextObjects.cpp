@@ -181,18 +181,76 @@ void Invalidate(Object& o) {
     o.layoutStale = true;
 }
 
+namespace {
+
+LayoutRules RulesOf(const Object& o) {
+    LayoutRules rules;
+    rules.singleLine = o.SingleLine();
+    rules.wrapWidth = o.wordWrap == kTXNAutoWrap && !o.SingleLine() ? DestWidth(o) : 0;
+    if (rules.wrapWidth <= 0 && o.wordWrap == kTXNAutoWrap && !o.SingleLine())
+        rules.wrapWidth = 1; // a destination without width holds a character a line
+    rules.echo = o.echo ? o.echoCharacter : 0;
+    return rules;
+}
+
+} // namespace
+
 const std::vector<Line>& Lines(Object& o) {
     if (o.layoutStale) {
-        LayoutRules rules;
-        rules.singleLine = o.SingleLine();
-        rules.wrapWidth = o.wordWrap == kTXNAutoWrap && !o.SingleLine() ? DestWidth(o) : 0;
-        if (rules.wrapWidth <= 0 && o.wordWrap == kTXNAutoWrap && !o.SingleLine())
-            rules.wrapWidth = 1; // a destination without width holds a character a line
-        rules.echo = o.echo ? o.echoCharacter : 0;
-        o.lines = LayOut(o.text, rules);
+        o.lines = LayOut(o.text, RulesOf(o));
         o.layoutStale = false;
     }
     return o.lines;
+}
+
+void Reflow(Object& o, uint32_t from, uint32_t removed, uint32_t added) {
+    const std::u16string& s = o.text.Text();
+    const uint32_t length = o.Length();
+    // Line feeds may pair with returns across the edit: those texts are laid out whole.
+    if (o.layoutStale || o.SingleLine() || o.lines.empty() ||
+        s.find(u'\n') != std::u16string::npos) {
+        Invalidate(o);
+        return;
+    }
+    // Only the paragraphs the edit touched move their breaks; the later ones shift.
+    uint32_t first = std::min(from, length);
+    while (first > 0 && s[first - 1] != u'\r')
+        --first;
+    uint32_t next = std::min(from + added, length);
+    while (next < length && s[next] != u'\r')
+        ++next;
+    if (next < length) ++next;
+    const int64_t delta = int64_t{added} - removed;
+    const int64_t oldNext = int64_t{next} - delta;
+    std::vector<Line>& lines = o.lines;
+    auto startsBefore = [&](int64_t at) {
+        return size_t(std::lower_bound(lines.begin(), lines.end(), at,
+                                       [](const Line& l, int64_t a) { return l.start < a; }) -
+                      lines.begin());
+    };
+    const size_t keepHead = startsBefore(first);
+    const size_t tailFrom = next < length ? startsBefore(oldNext) : lines.size();
+    if (tailFrom < keepHead || (tailFrom < lines.size() && lines[tailFrom].start != oldNext)) {
+        Invalidate(o);
+        return;
+    }
+    std::vector<Line> middle = LayOutParagraphs(o.text, RulesOf(o), first, next);
+    const int32_t top = keepHead ? lines[keepHead - 1].top + lines[keepHead - 1].Height() : 0;
+    for (Line& l : middle)
+        l.top += top;
+    const int32_t bottom = middle.back().top + middle.back().Height();
+    std::vector<Line> tail(lines.begin() + long(tailFrom), lines.end());
+    if (!tail.empty()) {
+        const int32_t shift = bottom - tail.front().top;
+        for (Line& l : tail) {
+            l.start = static_cast<uint32_t>(l.start + delta);
+            l.end = static_cast<uint32_t>(l.end + delta);
+            l.top += shift;
+        }
+    }
+    lines.resize(keepHead);
+    lines.insert(lines.end(), middle.begin(), middle.end());
+    lines.insert(lines.end(), tail.begin(), tail.end());
 }
 
 size_t LineOf(Object& o, uint32_t offset) {
@@ -301,9 +359,10 @@ void Edit(Object& o, uint32_t from, uint32_t to, const StyledText& piece, TXNAct
                            o.undo.back().key == kTXNTypingAction;
     Snapshot before;
     if (!continues) before = Take(o);
+    const uint32_t removed = std::min(to, o.Length()) - std::min(from, o.Length());
     o.text.Replace(from, to, piece);
     o.selStart = o.selEnd = o.anchor = from + piece.Length();
-    Invalidate(o);
+    Reflow(o, from, removed, piece.Length());
     if (continues) {
         o.undo.back().after = Take(o);
         o.redo.clear();
@@ -450,7 +509,7 @@ OSStatus TXNSetData(TXNObject iTXNObject, TXNDataType iDataType, const void* iDa
     } catch (...) {
         return memFullErr;
     }
-    kzplat::mlte::Invalidate(*o);
+    kzplat::mlte::Reflow(*o, from, to - from, end - from);
     o->typingOpen = false;
     kzplat::mlte::SetSelection(*o, end, end);
     kzplat::mlte::ScrollIntoView(*o, false);

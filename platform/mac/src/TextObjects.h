@@ -81,6 +81,9 @@ Object* Live(TXNObject ref);
 
 const std::vector<Line>& Lines(Object& o);
 void Invalidate(Object& o);
+// After [from, from + removed) was replaced by `added` characters: lays out again only the
+// paragraphs the change touched (everything when the layout was stale).
+void Reflow(Object& o, uint32_t from, uint32_t removed, uint32_t added);
 // The line holding the offset (an offset at a wrapped line's end is the next line's start).
 size_t LineOf(Object& o, uint32_t offset);
 // The offset's point (local to the window): the left of its character at its line's top.

@@ -100,7 +100,8 @@ OSStatus SetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inDesiredType,
                            EventParamType* outActualType, ByteCount inBufferSize,
                            ByteCount* outActualSize, void* outData);
-// Mouse-down and -up and raw key events have an event record; others answer false.
+// Mouse-down and -up and raw key events have an event record, and a Unicode-for-key event the
+// record of the raw keyboard event it carries; others answer false.
 Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent);
 
 // Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. The point is in the

@@ -299,7 +299,8 @@ void TXNGetSelection(TXNObject iTXNObject, TXNOffset* oStartOffset, TXNOffset* o
 // Attributes over a range (kTXNUseCurrentSelection: the selection; an empty selection sets the
 // attributes the next typed text takes). Kept as runs over the text. A font name no family has
 // is passed over (the other attributes are set); a size of 0 or less, a missing pointer or an
-// unknown tag answers its error and sets nothing. Read-only does not stop it.
+// unknown tag answers its error and sets nothing. Read-only does not stop it. An object made
+// with kTXNMonostyledTextMask has one style: every change applies to its whole text.
 OSStatus TXNSetTypeAttributes(TXNObject iTXNObject, ItemCount iAttrCount,
                               const TXNTypeAttributes iAttributes[], TXNOffset iStartOffset,
                               TXNOffset iEndOffset);

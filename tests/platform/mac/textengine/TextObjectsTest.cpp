@@ -393,6 +393,95 @@ TEST(TextObjects, TypingTakesTheCaretsAttributes) {
     TXNDeleteObject(o);
 }
 
+TEST(TextObjects, OneStyleObjectsChangeTheWholeText) {
+    TXNObject o = Make(kTXNMonostyledTextMask);
+    SetText(o, u"abcdef");
+    TXNTypeAttributes bold = Face(1);
+    ASSERT_EQ(TXNSetTypeAttributes(o, 1, &bold, 1, 2), noErr);
+    TXNSetSelection(o, 0, 6);
+    TXNTypeAttributes read = Face(0);
+    TXNContinuousFlags flags = 0;
+    ASSERT_EQ(TXNGetContinuousTypeAttributes(o, &flags, 1, &read), noErr);
+    EXPECT_EQ(read.data.dataValue, 1u);
+    EXPECT_NE(flags & kTXNStyleContinuousMask, 0u);
+    TXNSetSelection(o, 6, 6);
+    Type(o, "g");
+    TXNSetSelection(o, 6, 7);
+    ASSERT_EQ(TXNGetContinuousTypeAttributes(o, &flags, 1, &read), noErr);
+    EXPECT_EQ(read.data.dataValue, 1u);
+    TXNDeleteObject(o);
+}
+
+TEST(TextObjects, ControlsReadBackAndClear) {
+    TXNObject o = Make();
+    const TXNControlTag tags[] = {
+        kTXNLineDirectionTag,     kTXNIOPrivilegesTag,  kTXNDrawSelectionWhenInactiveTag,
+        kTXNSelectionStateTag,    kTXNWordWrapStateTag, kTXNVisibilityTag,
+        kTXNKeyboardSyncStateTag, kTXNJustificationTag};
+    TXNControlData defaults[8] = {}, set[8] = {}, read[8] = {};
+    ASSERT_EQ(TXNGetTXNObjectControls(o, 8, tags, defaults), noErr);
+    const uint32_t expected[8] = {0, 0, 0, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(defaults[i].uValue, expected[i]) << i;
+        set[i].uValue = expected[i] ? 0 : 1;
+    }
+    set[7].sValue = kTXNCenter;
+    ASSERT_EQ(TXNSetTXNObjectControls(o, false, 8, tags, set), noErr);
+    ASSERT_EQ(TXNGetTXNObjectControls(o, 8, tags, read), noErr);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(read[i].uValue, set[i].uValue) << i;
+    EXPECT_EQ(read[7].sValue, kTXNCenter);
+    // A tag that is not known sets nothing; clearing all puts every default back.
+    const TXNControlTag unknown[] = {kTXNVisibilityTag, 0x7A7A7A7A};
+    TXNControlData two[2] = {};
+    EXPECT_EQ(TXNSetTXNObjectControls(o, false, 2, unknown, two), kTXNAttributeTagInvalidForRunErr);
+    ASSERT_EQ(TXNGetTXNObjectControls(o, 1, tags + 5, read), noErr);
+    EXPECT_EQ(read[0].uValue, 0u);
+    ASSERT_EQ(TXNSetTXNObjectControls(o, true, 0, nullptr, nullptr), noErr);
+    ASSERT_EQ(TXNGetTXNObjectControls(o, 8, tags, read), noErr);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(read[i].uValue, expected[i]) << i;
+    // Right justification moves each line to the destination's right edge.
+    TXNControlData right{};
+    right.sValue = kTXNFlushRight;
+    ASSERT_EQ(TXNSetTXNObjectControls(o, false, 1, tags + 7, &right), noErr);
+    SetText(o, u"ab");
+    Point p{};
+    TXNOffsetToPoint(o, 0, &p);
+    EXPECT_EQ(p.h, 100 - 16);
+    TXNDeleteObject(o);
+}
+
+void Click(TXNObject o, int16_t v, int16_t h, uint32_t when, EventModifiers modifiers = 0) {
+    EventRecord e{};
+    e.what = mouseDown;
+    e.where = Point{v, h};
+    e.when = when;
+    e.modifiers = modifiers;
+    TXNClick(o, &e);
+}
+
+TEST(TextObjects, ClicksPlaceExtendAndSelectWords) {
+    TXNObject o = Make(); // without a window, event points are the view's own
+    SetText(o, u"hello world again");
+    Click(o, 12, 20 + 8 * 2, 100); // before the first 'l'
+    EXPECT_EQ(Selection(o), std::make_pair(TXNOffset{2}, TXNOffset{2}));
+    Click(o, 27, 20 + 8 * 3, 200, shiftKey); // line 2: "world " from 6
+    EXPECT_EQ(Selection(o), std::make_pair(TXNOffset{2}, TXNOffset{9}));
+    Click(o, 27, 20 + 8 * 1 + 1, 300);
+    Click(o, 27, 20 + 8 * 1 + 1, 310); // a double click: the word
+    EXPECT_EQ(Selection(o), std::make_pair(TXNOffset{6}, TXNOffset{11}));
+    Click(o, 200, 20, 1000); // below the text: its end
+    EXPECT_EQ(Selection(o), std::make_pair(TXNOffset{17}, TXNOffset{17}));
+    // Without selection a click does nothing.
+    const TXNControlTag tag = kTXNSelectionStateTag;
+    TXNControlData off{};
+    ASSERT_EQ(TXNSetTXNObjectControls(o, false, 1, &tag, &off), noErr);
+    Click(o, 12, 20, 2000);
+    EXPECT_EQ(Selection(o), std::make_pair(TXNOffset{17}, TXNOffset{17}));
+    TXNDeleteObject(o);
+}
+
 std::string Log(CGrafPtr port) {
     std::string all;
     for (const std::string& line : kzplat::PortLog(port))
@@ -495,6 +584,20 @@ TEST(TextObjects, ScrollingStaysInsideTheText) {
     EXPECT_EQ(v, -1);
     TXNOffsetToPoint(o, 0, &p);
     EXPECT_EQ(p.v, -30);
+    TXNDeleteObject(o);
+}
+
+TEST(TextObjects, TypingKeepsTheCaretInView) {
+    TXNObject o = Make(kTXNSingleLineOnlyMask);
+    Type(o, "abcdefghijklmno"); // 120 pixels in an 80-pixel view
+    Point p{};
+    ASSERT_EQ(TXNOffsetToPoint(o, 15, &p), noErr);
+    EXPECT_EQ(p.h, kView.right - 1);
+    TXNOffsetToPoint(o, 0, &p);
+    EXPECT_EQ(p.h, kView.left - 41);
+    Press(o, 28, cmdKey); // to the line's start, which scrolls back
+    TXNOffsetToPoint(o, 0, &p);
+    EXPECT_EQ(p.h, kView.left);
     TXNDeleteObject(o);
 }
 
