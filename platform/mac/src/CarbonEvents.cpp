@@ -169,6 +169,15 @@ Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent) {
     const auto* e = kzplat::Live(inEvent);
     if (!e) return false;
     if (kzplat::ReadParam(*e, kEventParamKzEventRecord, typeKzEventRecord, outEvent)) return true;
+    if (e->eventClass == kEventClassTextInput) {
+        // A Unicode-for-key event converts through the raw keyboard event it stands for.
+        EventRef raw = nullptr;
+        if (e->kind != kEventTextInputUnicodeForKeyEvent ||
+            !kzplat::ReadParam(*e, kEventParamTextInputSendKeyboardEvent, typeEventRef, &raw) ||
+            GetEventClass(raw) != kEventClassKeyboard)
+            return false;
+        return ConvertEventRefToEventRecord(raw, outEvent);
+    }
     EventKind what = nullEvent;
     if (e->eventClass == kEventClassMouse) {
         if (e->kind == kEventMouseDown) what = mouseDown;

@@ -30,8 +30,9 @@ enum : OSStatus {
 };
 
 enum : uint32_t {
-    kEventClassMouse = 0x6D6F7573,    // 'mous'
-    kEventClassKeyboard = 0x6B657962, // 'keyb'
+    kEventClassMouse = 0x6D6F7573,     // 'mous'
+    kEventClassKeyboard = 0x6B657962,  // 'keyb'
+    kEventClassTextInput = 0x74657874, // 'text'
 };
 enum : uint32_t {
     kEventMouseDown = 1,
@@ -39,6 +40,8 @@ enum : uint32_t {
     kEventRawKeyDown = 1,
     kEventRawKeyRepeat = 2,
     kEventRawKeyUp = 3,
+    kEventTextInputUpdateActiveInputArea = 1,
+    kEventTextInputUnicodeForKeyEvent = 2,
 };
 
 enum : EventAttributes {
@@ -50,11 +53,22 @@ enum : EventParamName {
     kEventParamKeyModifiers = 0x6B6D6F64,    // 'kmod'
     kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
     kEventParamKeyCode = 0x6B636F64,         // 'kcod'
+    kEventParamKeyUnicodes = 0x6B756E69,     // 'kuni': typeUnicodeText
+    // Text input: the raw keyboard event a Unicode-for-key event stands for (typeEventRef), the
+    // text to insert (typeUnicodeText) and how many of its bytes are confirmed (typeSInt32;
+    // -1: all of them, 0: none, the text is still being composed).
+    kEventParamTextInputSendKeyboardEvent = 0x74736B65, // 'tske'
+    kEventParamTextInputSendText = 0x74737478,          // 'tstx'
+    kEventParamTextInputSendFixLen = 0x74736678,        // 'tsfx'
 };
 enum : EventParamType {
-    typeQDPoint = 0x51447074, // 'QDpt'
-    typeUInt32 = 0x6D61676E,  // 'magn'
-    typeChar = 0x54455854,    // 'TEXT'
+    typeQDPoint = 0x51447074,     // 'QDpt'
+    typeUInt32 = 0x6D61676E,      // 'magn'
+    typeChar = 0x54455854,        // 'TEXT'
+    typeUnicodeText = 0x75747874, // 'utxt'
+    typeSInt32 = 0x6C6F6E67,      // 'long'
+    typeBoolean = 0x626F6F6C,     // 'bool'
+    typeEventRef = 0x65767266,    // 'evrf'
 };
 
 enum : MouseTrackingResult {
@@ -86,7 +100,8 @@ OSStatus SetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inDesiredType,
                            EventParamType* outActualType, ByteCount inBufferSize,
                            ByteCount* outActualSize, void* outData);
-// Mouse-down and -up and raw key events have an event record; others answer false.
+// Mouse-down and -up and raw key events have an event record, and a Unicode-for-key event the
+// record of the raw keyboard event it carries; others answer false.
 Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent);
 
 // Waits for the next mouse-up (or mouse-down) at most inTimeout seconds. The point is in the
@@ -136,6 +151,9 @@ OSStatus ReceiveNextEvent(ItemCount inNumTypes, const EventTypeSpec* inList, Eve
                           Boolean inPullEvent, EventRef* outEvent);
 
 EventTargetRef GetApplicationEventTarget(void);
+// A window's own target: the handlers installed on it see the events sent to it. Null for a
+// window that is not live.
+EventTargetRef GetWindowEventTarget(WindowRef inWindow);
 // Events sent to the dispatcher reach the application target's handlers.
 EventTargetRef GetEventDispatcherTarget(void);
 // Handlers are called newest first for the class and kind they were installed for; one that

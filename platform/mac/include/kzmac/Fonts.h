@@ -7,6 +7,8 @@
 extern "C" {
 
 typedef int16_t FMFontFamily;
+typedef int16_t FMFontStyle;
+typedef uint32_t FMFont;
 typedef uint32_t ATSFontFamilyRef;
 typedef uint32_t ATSOptionFlags;
 typedef uint32_t ATSFontContext;
@@ -22,9 +24,13 @@ static_assert(sizeof(FMFontFamilyIterator) == 64, "FMFontFamilyIterator");
 enum : OSStatus {
     kFMIterationCompleted = -980,
     kFMInvalidFontFamilyErr = -981,
+    kFMInvalidFontErr = -982,
 };
 enum : FMFontFamily {
     kInvalidFontFamily = -1,
+};
+enum : FMFont {
+    kInvalidFont = 0,
 };
 enum : ATSFontFamilyRef {
     kATSFontFamilyRefUnspecified = 0,
@@ -53,6 +59,15 @@ OSStatus FMDisposeFontFamilyIterator(FMFontFamilyIterator* ioIterator);
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName);
 // Names compare without regard to case and diacritical marks.
 FMFontFamily FMGetFontFamilyFromName(ConstStr255Param iName);
+// The font of a family for a QuickDraw face. Every family has a plain and a bold instance:
+// the font is the family's plain or bold one and oIntrinsicStyle the face bits that instance
+// carries itself (0 or bold); the other face bits are drawn by synthesis.
+// kFMInvalidFontFamilyErr for an unknown family.
+OSStatus FMGetFontFromFontFamilyInstance(FMFontFamily iFontFamily, FMFontStyle iStyle,
+                                         FMFont* oFont, FMFontStyle* oIntrinsicStyle);
+// The family and face of a font; kFMInvalidFontErr for a font no family has.
+OSStatus FMGetFontFamilyInstanceFromFont(FMFont iFont, FMFontFamily* oFontFamily,
+                                         FMFontStyle* oStyle);
 
 ATSFontFamilyRef ATSFontFamilyFindFromQuickDrawName(ConstStr255Param iName);
 // A new string the caller releases.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <kzmac/AEDataModel.h>
+#include <kzmac/ATSUnicode.h>
 #include <kzmac/Aliases.h>
 #include <kzmac/Appearance.h>
 #include <kzmac/AppleEvents.h>

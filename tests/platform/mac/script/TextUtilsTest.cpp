@@ -73,6 +73,15 @@ TEST(CompareText, FullOrderAndIdentity) {
     EXPECT_EQ(IdenticalText("abc", "ab", 3, 2, nullptr), 1);
 }
 
+TEST(CompareString, PascalStringsInTheFullOrder) {
+    const unsigned char geneva[] = "\x06Geneva", lower[] = "\x06geneva", gen[] = "\x03Gen";
+    EXPECT_EQ(CompareString(geneva, geneva, nullptr), 0);
+    EXPECT_NE(CompareString(geneva, lower, nullptr), 0); // case counts
+    EXPECT_EQ(CompareString(gen, geneva, nullptr), -1);
+    EXPECT_EQ(CompareString(geneva, gen, nullptr), 1);
+    EXPECT_EQ(CompareString(nullptr, gen, nullptr), -1);
+}
+
 TEST(UpperString, KeepsOrStripsMarks) {
     struct Case {
         const char* in;
