@@ -337,14 +337,14 @@ VFrame* VFrame::FindDropTarget(VDragger* drag, const VPoint& local) {
     return CanAcceptDrag(drag, local) ? this : nullptr;
 }
 
-void VFrame::DragHookA() {}
+void VFrame::DragHookA(VDragDropDragger*, const VPoint&, int16_t, DragDropInfo&) {}
 
 // The frame's drag-and-drop properties decide; a frame without them accepts nothing.
 bool VFrame::CanAcceptDrag(VDragger*, const VPoint&) {
     return false;
 }
 
-void VFrame::DragHookB() {}
+void VFrame::DragHookB(VDragDropDragger*, const VPoint&, DragDropInfo&) {}
 
 bool VFrame::WantsTrackingWhileDown() {
     return false;

@@ -31,8 +31,10 @@
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VUniString.h"
 
+class DragDropInfo;
 class VClic;
 class VCommand;
+class VDragDropDragger;
 class VDragDropProperties;
 class VDragger;
 class VFocusMgr;
@@ -166,9 +168,13 @@ public:
     virtual void MouseHook();
     virtual VFrame* HitTest(const VPoint& local);
     virtual VFrame* FindDropTarget(VDragger* drag, const VPoint& local);
-    virtual void DragHookA();
+    // A drag of data tells the frame under the mouse that it entered the frame (state 0), left
+    // it (1) or moved within it (2), at the point local to the frame.
+    virtual void DragHookA(VDragDropDragger* drag, const VPoint& local, int16_t state,
+                           DragDropInfo& info);
     virtual bool CanAcceptDrag(VDragger* drag, const VPoint& local);
-    virtual void DragHookB();
+    // The drop on the frame, at the point local to it.
+    virtual void DragHookB(VDragDropDragger* drag, const VPoint& local, DragDropInfo& info);
     virtual bool WantsTrackingWhileDown();
     virtual void MouseStillDown(VClic& click);
     virtual VFrame* FindTarget(const VPoint& local, bool mustBeClickable);

@@ -744,6 +744,12 @@ bool PortPixels(CGrafPtr port, raster::Surface& out) {
     return out.Valid();
 }
 
+bool PixMapPixels(PixMapHandle pm, raster::Surface& out) {
+    if (!pm || !kzplat::qd::IsUsableHandle(pm)) return false;
+    bool bitsOnly = false;
+    return SurfaceOfBits(reinterpret_cast<const BitMap*>(*pm), out, bitsOnly);
+}
+
 void AbandonPicture(const void* picture) {
     for (auto& [block, state] : LivePorts())
         if (state->picture && state->picture->Records(picture)) state->picture.reset();

@@ -23,5 +23,8 @@ void LogDrawing(CGrafPtr port, const std::string& line);
 void DisposeWindowPort(CGrafPtr port);
 // The pixels of a live port or world, made when it has none yet; false when there are none.
 bool PortPixels(CGrafPtr port, raster::Surface& out);
+// The pixels of a live world's pixel map, or of a map of the caller's whose pixels lie in a
+// live block; false otherwise.
+bool PixMapPixels(PixMapHandle pm, raster::Surface& out);
 
 } // namespace kzplat::ports

@@ -1,5 +1,6 @@
 // Event reception and routing: the queueing rules, the targets of clicks and keys, pending
-// updates alternating with input, update handlers, the interrupt signal and high-level events.
+// updates alternating with input, update handlers, the interrupt signal, high-level events and
+// posted Carbon events of the text-input and keyboard classes.
 #include <gtest/gtest.h>
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/MacWindows.h>
@@ -301,6 +302,63 @@ TEST_F(EventRoutingTest, AnUpdateHandlerRunsInsideTheWaitAndKeepsTheErrorWords) 
     EXPECT_EQ(answer, 0); // the update was consumed
     EXPECT_EQ(errorAfter, 7);
     EXPECT_FALSE(HasPendingUpdate(w));
+}
+
+// Carbon events of the text-input and keyboard classes travel in event objects posted to a
+// process: the queue holds the very object with its Carbon event, parameters and record, and
+// lets go of the Carbon event when the object goes.
+TEST_F(EventRoutingTest, PostedTextInputAndKeyboardEventsKeepTheirCarbonEvent) {
+    const int16_t s = Process();
+    while (VKzEvent* e = Queue(s)->RemoveHead())
+        e->Release();
+    struct Posted {
+        uint32_t eventClass, kind;
+        uint16_t what; // the record handed with it; 0: converted from the event
+    };
+    const Posted posted[] = {
+        {0x74657874 /* 'text' */, 2, keyDown}, // Unicode for a key, record of its raw key
+        {0x74657874, 1, 44},                   // the inline-input update, kind 44
+        {kEventClassKeyboard, kEventRawKeyDown, 0},
+    };
+    std::vector<EventRef> refs;
+    for (const Posted& p : posted) {
+        EventRef ref = nullptr;
+        ASSERT_EQ(CreateEvent(nullptr, p.eventClass, p.kind, 0, 0, &ref), noErr);
+        const UniChar unit = 0x00EA;
+        ASSERT_EQ(SetEventParameter(ref, 0x6B756E69 /* 'kuni' */, 0x75747874 /* 'utxt' */,
+                                    sizeof unit, &unit),
+                  noErr);
+        const char ch = 'e';
+        SetEventParameter(ref, kEventParamKeyMacCharCodes, typeChar, 1, &ch);
+        EventRecord record = Record(p.what, 'e');
+        VKzEvent* e = p.what ? new VKzEvent(ref, &record) : new VKzEvent(ref, nullptr);
+        ASSERT_NE(e, nullptr);
+        PostMessageNodeToProcess(e, s);
+        e->Release(); // the queue keeps its own reference
+        refs.push_back(ref);
+    }
+    ASSERT_EQ(Queue(s)->GetCount(), 3);
+    const uint16_t kinds[] = {keyDown, 44, keyDown};
+    size_t i = 0;
+    for (VKzEvent* e = Queue(s)->GetHead(); e; e = e->GetNext(), ++i) {
+        EXPECT_EQ(e->GetCarbonEvent(), refs[i]);
+        EXPECT_EQ(GetEventClass(e->GetCarbonEvent()), posted[i].eventClass);
+        EXPECT_EQ(GetEventKind(e->GetCarbonEvent()), posted[i].kind);
+        EXPECT_EQ(e->GetEventRecord().what, kinds[i]);
+        EXPECT_EQ(MessageOf(e) & charCodeMask, uint32_t('e'));
+        UniChar unit = 0;
+        EXPECT_EQ(GetEventParameter(e->GetCarbonEvent(), 0x6B756E69, 0x75747874, nullptr,
+                                    sizeof unit, nullptr, &unit),
+                  noErr);
+        EXPECT_EQ(unit, 0x00EA);
+        EXPECT_EQ(GetEventRetainCount(refs[i]), 2u);
+    }
+    while (VKzEvent* e = Queue(s)->RemoveHead())
+        e->Release();
+    for (EventRef ref : refs) {
+        EXPECT_EQ(GetEventRetainCount(ref), 1u);
+        ReleaseEvent(ref);
+    }
 }
 
 } // namespace

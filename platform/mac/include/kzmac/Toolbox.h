@@ -17,6 +17,7 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/CodeFragments.h>
 #include <kzmac/Controls.h>
+#include <kzmac/CoreGraphics.h>
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/Dialogs.h>
 #include <kzmac/DriverServices.h>
