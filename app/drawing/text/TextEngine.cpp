@@ -1,4 +1,4 @@
-#include "drawing/TextEngine.h"
+#include "drawing/text/TextEngine.h"
 
 #include <kzmac/Gestalt.h>
 #include <kzmac/MacTextEditor.h>
