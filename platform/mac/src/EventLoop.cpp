@@ -15,6 +15,7 @@
 
 struct OpaqueEventTargetRef {
     int kind;
+    WindowRef window = nullptr; // a window's own target
 };
 
 struct OpaqueEventHandlerRef {
@@ -33,6 +34,13 @@ namespace {
 
 OpaqueEventTargetRef gApplicationTarget{1};
 OpaqueEventTargetRef gDispatcherTarget{2};
+constexpr int kWindowTarget = 3;
+
+// One target per window, made on first request and kept until the reset.
+std::vector<OpaqueEventTargetRef*>& WindowTargets() {
+    static std::vector<OpaqueEventTargetRef*> targets;
+    return targets;
+}
 
 // Newest first.
 std::vector<OpaqueEventHandlerRef*>& Handlers() {
@@ -146,6 +154,20 @@ EventTargetRef GetApplicationEventTarget(void) {
     return &gApplicationTarget;
 }
 
+EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
+    if (!inWindow || !IsValidWindowPtr(inWindow)) return nullptr;
+    auto& all = WindowTargets();
+    for (OpaqueEventTargetRef* t : all)
+        if (t->window == inWindow) return t;
+    try {
+        auto* t = new OpaqueEventTargetRef{kWindowTarget, inWindow};
+        all.push_back(t);
+        return t;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 EventTargetRef GetEventDispatcherTarget(void) {
     return &gDispatcherTarget;
 }
@@ -201,6 +223,9 @@ void Reset() {
     for (OpaqueEventHandlerRef* h : Handlers())
         delete h;
     Handlers().clear();
+    for (OpaqueEventTargetRef* t : WindowTargets())
+        delete t;
+    WindowTargets().clear();
 }
 
 } // namespace kzplat::eventloop

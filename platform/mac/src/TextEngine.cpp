@@ -17,9 +17,17 @@ TextEngineState gTextEngine;
 
 } // namespace
 
+namespace atsu {
+void Reset();
+}
+
 namespace textengine {
 
+void ResetObjects();
+
 void Reset() {
+    ResetObjects();
+    atsu::Reset();
     gTextEngine = TextEngineState{};
 }
 

@@ -30,8 +30,8 @@ enum : OSStatus {
 };
 
 enum : uint32_t {
-    kEventClassMouse = 0x6D6F7573,    // 'mous'
-    kEventClassKeyboard = 0x6B657962, // 'keyb'
+    kEventClassMouse = 0x6D6F7573,     // 'mous'
+    kEventClassKeyboard = 0x6B657962,  // 'keyb'
     kEventClassTextInput = 0x74657874, // 'text'
 };
 enum : uint32_t {
@@ -62,9 +62,9 @@ enum : EventParamName {
     kEventParamTextInputSendFixLen = 0x74736678,        // 'tsfx'
 };
 enum : EventParamType {
-    typeQDPoint = 0x51447074, // 'QDpt'
-    typeUInt32 = 0x6D61676E,  // 'magn'
-    typeChar = 0x54455854,    // 'TEXT'
+    typeQDPoint = 0x51447074,     // 'QDpt'
+    typeUInt32 = 0x6D61676E,      // 'magn'
+    typeChar = 0x54455854,        // 'TEXT'
     typeUnicodeText = 0x75747874, // 'utxt'
     typeSInt32 = 0x6C6F6E67,      // 'long'
     typeBoolean = 0x626F6F6C,     // 'bool'

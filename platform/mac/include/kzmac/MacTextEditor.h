@@ -34,7 +34,6 @@ OSStatus TXNInitTextension(const TXNMacOSPreferredFontDescription* iDefaultFonts
 // Ends the engine for the process; nothing when it was not started.
 void TXNTerminateTextension(void);
 
-
 typedef struct OpaqueTXNObject* TXNObject;
 typedef uint32_t TXNFrameID;
 typedef OptionBits TXNFrameOptions;
@@ -64,8 +63,23 @@ enum : OSStatus {
     kTXNDataTypeNotAllowedErr = -22015,
     kTXNOutsideOfLineErr = -22017,
     kTXNOutsideOfFrameErr = -22018,
+    kTXNInvalidFrameIDErr = -22002,
     // A null, disposed or forged text object: it is never read.
     kTXNInvalidObjectErr = -22019,
+    // A user edit (cut, paste, typing) of a read-only object: nothing changes.
+    kTXNReadOnlyErr = -22020,
+};
+
+// What an undo or redo step did.
+enum : TXNActionKey {
+    kTXNTypingAction = 0,
+    kTXNCutAction = 1,
+    kTXNPasteAction = 2,
+    kTXNClearAction = 3,
+    kTXNChangeFontAction = 4,
+    kTXNChangeFontColorAction = 5,
+    kTXNChangeFontSizeAction = 6,
+    kTXNChangeStyleAction = 7,
 };
 
 // Frame options of TXNNewObject.
@@ -86,8 +100,8 @@ enum : TXNFrameType {
     kTXNTextEditStyleFrameType = 1,
 };
 enum : TXNFileType {
-    kTXNTextensionFile = 0x7478746E, // 'txtn'
-    kTXNTextFile = 0x54455854,       // 'TEXT'
+    kTXNTextensionFile = 0x7478746E,  // 'txtn'
+    kTXNTextFile = 0x54455854,        // 'TEXT'
     kTXNUnicodeTextFile = 0x75747874, // 'utxt'
 };
 enum : TXNPermanentTextEncodingType {
@@ -119,14 +133,14 @@ enum : TXNScrollBarState {
 
 // Object controls and their values.
 enum : TXNControlTag {
-    kTXNLineDirectionTag = 0x6C6E6472,           // 'lndr': kTXNLeftToRight or kTXNRightToLeft
-    kTXNIOPrivilegesTag = 0x696F7076,            // 'iopv': kTXNReadWrite or kTXNReadOnly
+    kTXNLineDirectionTag = 0x6C6E6472,             // 'lndr': kTXNLeftToRight or kTXNRightToLeft
+    kTXNIOPrivilegesTag = 0x696F7076,              // 'iopv': kTXNReadWrite or kTXNReadOnly
     kTXNDrawSelectionWhenInactiveTag = 0x64736C6E, // 'dsln': 1 draws the selection inactive
-    kTXNSelectionStateTag = 0x736C7374,          // 'slst': kTXNSelectionOn or kTXNSelectionOff
-    kTXNWordWrapStateTag = 0x77777273,           // 'wwrs': kTXNAutoWrap or kTXNNoAutoWrap
-    kTXNVisibilityTag = 0x76697362,              // 'visb': 1 visible, 0 hidden
-    kTXNKeyboardSyncStateTag = 0x6B627379,       // 'kbsy': kTXNSyncKeyboard or kTXNNoSyncKeyboard
-    kTXNJustificationTag = 0x6A757374,           // 'just': kTXNFlushDefault … kTXNCenter
+    kTXNSelectionStateTag = 0x736C7374,            // 'slst': kTXNSelectionOn or kTXNSelectionOff
+    kTXNWordWrapStateTag = 0x77777273,             // 'wwrs': kTXNAutoWrap or kTXNNoAutoWrap
+    kTXNVisibilityTag = 0x76697362,                // 'visb': 1 visible, 0 hidden
+    kTXNKeyboardSyncStateTag = 0x6B627379,         // 'kbsy': kTXNSyncKeyboard or kTXNNoSyncKeyboard
+    kTXNJustificationTag = 0x6A757374,             // 'just': kTXNFlushDefault … kTXNCenter
 };
 enum : uint32_t {
     kTXNLeftToRight = 0,
@@ -154,12 +168,12 @@ union TXNControlData {
 
 // Type attributes: tag, size of the value and the value (or a pointer to it).
 enum : TXNTypeRunAttributes {
-    kTXNQDFontNameAttribute = 0x666E746E,   // 'fntn': pointer to a Str255 family name
+    kTXNQDFontNameAttribute = 0x666E746E,     // 'fntn': pointer to a Str255 family name
     kTXNQDFontFamilyIDAttribute = 0x666F6E74, // 'font': family number in dataValue
-    kTXNQDFontSizeAttribute = 0x73697A65,   // 'size': see the sizes below
-    kTXNQDFontStyleAttribute = 0x66616365,  // 'face': QuickDraw face bits in dataValue
-    kTXNQDFontColorAttribute = 0x6B6C6F72,  // 'klor': pointer to an RGBColor
-    kTXNTextEncodingAttribute = 0x656E6364, // 'encd': TextEncoding in dataValue
+    kTXNQDFontSizeAttribute = 0x73697A65,     // 'size': see the sizes below
+    kTXNQDFontStyleAttribute = 0x66616365,    // 'face': QuickDraw face bits in dataValue
+    kTXNQDFontColorAttribute = 0x6B6C6F72,    // 'klor': pointer to an RGBColor
+    kTXNTextEncodingAttribute = 0x656E6364,   // 'encd': TextEncoding in dataValue
 };
 enum : TXNTypeRunAttributeSizes {
     kTXNQDFontNameAttributeSize = 256,
@@ -235,12 +249,11 @@ struct TXNTextBoxOptionsData {
 // view's width. The text starts empty, in the default font of TXNInitTextension at 12 points,
 // black. A file is not read: iFileSpec must be null (paramErr otherwise).
 OSStatus TXNNewObject(const FSSpec* iFileSpec, WindowRef iWindow, const Rect* iFrame,
-                      TXNFrameOptions iFrameOptions, TXNFrameType iFrameType,
-                      TXNFileType iFileType, TXNPermanentTextEncodingType iPermanentEncoding,
-                      TXNObject* oTXNObject, TXNFrameID* oTXNFrameID, TXNObjectRefcon iRefCon);
+                      TXNFrameOptions iFrameOptions, TXNFrameType iFrameType, TXNFileType iFileType,
+                      TXNPermanentTextEncodingType iPermanentEncoding, TXNObject* oTXNObject,
+                      TXNFrameID* oTXNFrameID, TXNObjectRefcon iRefCon);
 void TXNDeleteObject(TXNObject iTXNObject);
-OSStatus TXNActivate(TXNObject iTXNObject, TXNFrameID iTXNFrameID,
-                     TXNScrollBarState iActiveState);
+OSStatus TXNActivate(TXNObject iTXNObject, TXNFrameID iTXNFrameID, TXNScrollBarState iActiveState);
 // The focused object shows its caret and takes the keys its window's text and keyboard events
 // bring (the object's own handler on the window's event target).
 void TXNFocus(TXNObject iTXNObject, Boolean iBecomingFocused);
@@ -261,15 +274,19 @@ void TXNAdjustCursor(TXNObject iTXNObject, RgnHandle ioCursorRgn);
 OSStatus TXNCut(TXNObject iTXNObject);
 OSStatus TXNCopy(TXNObject iTXNObject);
 OSStatus TXNPaste(TXNObject iTXNObject);
-// Undo and redo of typing, deleting, cut, paste, TXNSetData and attribute changes; consecutive
-// typing undoes as one step.
+// Undo and redo of the user's edits (typing, deleting, cut, paste, text-input events) and of
+// attribute changes over a range; consecutive typing undoes as one step, and a new edit forgets
+// what could be redone. TXNSetData is not an undoable step and leaves both histories (a step
+// restores the whole text it saw). At most 32 steps are kept.
 void TXNUndo(TXNObject iTXNObject);
 void TXNRedo(TXNObject iTXNObject);
 Boolean TXNCanUndo(TXNObject iTXNObject, TXNActionKey* oTXNActionKey);
 Boolean TXNCanRedo(TXNObject iTXNObject, TXNActionKey* oTXNActionKey);
 
 // Replaces iStartOffset..iEndOffset (kTXNUseCurrentSelection: the selection; offsets beyond the
-// text are cut to its end) with 'utxt' or 'TEXT' data; the caret follows the new text.
+// text are cut to its end) with 'utxt' or 'TEXT' data; the caret follows the new text, which
+// takes the attributes of the range's first character (the typing attributes for a caret). A
+// programmatic change: read-only does not stop it; the view does not scroll.
 OSStatus TXNSetData(TXNObject iTXNObject, TXNDataType iDataType, const void* iDataPtr,
                     ByteCount iDataSize, TXNOffset iStartOffset, TXNOffset iEndOffset);
 // A new handle with the range as 'utxt' or 'TEXT' (the caller disposes it); null and noErr for
@@ -280,7 +297,9 @@ OSStatus TXNSetSelection(TXNObject iTXNObject, TXNOffset iStartOffset, TXNOffset
 void TXNGetSelection(TXNObject iTXNObject, TXNOffset* oStartOffset, TXNOffset* oEndOffset);
 
 // Attributes over a range (kTXNUseCurrentSelection: the selection; an empty selection sets the
-// attributes the next typed text takes). Kept as runs over the text.
+// attributes the next typed text takes). Kept as runs over the text. A font name no family has
+// is passed over (the other attributes are set); a size of 0 or less, a missing pointer or an
+// unknown tag answers its error and sets nothing. Read-only does not stop it.
 OSStatus TXNSetTypeAttributes(TXNObject iTXNObject, ItemCount iAttrCount,
                               const TXNTypeAttributes iAttributes[], TXNOffset iStartOffset,
                               TXNOffset iEndOffset);
@@ -316,9 +335,9 @@ void TXNDraw(TXNObject iTXNObject, GWorldPtr iDrawPort);
 OSStatus TXNScroll(TXNObject iTXNObject, TXNScrollUnit iVerticalScrollUnit,
                    TXNScrollUnit iHorizontalScrollUnit, int32_t* ioVerticalDelta,
                    int32_t* ioHorizontalDelta);
-// Points are in the window's local coordinates; a point above, below or beside every line
-// answers kTXNOutsideOfFrameErr, one beyond a line's end kTXNOutsideOfLineErr (with the line's
-// end offset).
+// Points are in the window's local coordinates; the nearest offset of the line under the point
+// (its start left of it, its end right of it). A point above the first line or below the last
+// answers kTXNOutsideOfFrameErr and the nearest offset of that line.
 OSStatus TXNPointToOffset(TXNObject iTXNObject, Point iPoint, TXNOffset* oOffset);
 // The point at the offset's left on its line's top (of the line's ascent box).
 OSStatus TXNOffsetToPoint(TXNObject iTXNObject, TXNOffset iOffset, Point* oPoint);
