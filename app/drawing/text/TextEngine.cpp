@@ -4,6 +4,8 @@
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/TextServices.h>
 
+#include "drawing/text/VTextEngine.h"
+
 namespace {
 
 constexpr OSType kGestaltSystemVersion = 0x73797376; // 'sysv'
@@ -41,6 +43,8 @@ int32_t InitTextEngine() {
 
 void TerminateTextEngine() {
     if (IsTextEngineAvailable()) TXNTerminateTextension();
+    // The next engine made after a new start initialises the text engine again.
+    VTextEngine::ResetProcessState();
 }
 
 void CreateTSMUpdateProcs() {

@@ -69,6 +69,13 @@ int16_t CompareText(const void* aPtr, const void* bPtr, int16_t aLen, int16_t bL
         CompareBytes(Bytes(aPtr), Length(aPtr, aLen), Bytes(bPtr), Length(bPtr, bLen), true, true));
 }
 
+int16_t CompareString(ConstStr255Param aStr, ConstStr255Param bStr, Handle itl2Handle) {
+    static const unsigned char kEmpty[1] = {0};
+    if (!aStr) aStr = kEmpty;
+    if (!bStr) bStr = kEmpty;
+    return CompareText(aStr + 1, bStr + 1, aStr[0], bStr[0], itl2Handle);
+}
+
 int16_t IdenticalText(const void* aPtr, const void* bPtr, int16_t aLen, int16_t bLen, Handle) {
     const int n = Length(aPtr, aLen);
     if (n != Length(bPtr, bLen)) return 1;

@@ -73,6 +73,16 @@ TEST(CompareText, FullOrderAndIdentity) {
     EXPECT_EQ(IdenticalText("abc", "ab", 3, 2, nullptr), 1);
 }
 
+TEST(CompareString, LengthPrefixedInTheFullOrder) {
+    const unsigned char monaco[] = "\x06Monaco";
+    const unsigned char geneva[] = "\x06Geneva";
+    const unsigned char mon[] = "\x03Mon";
+    EXPECT_EQ(CompareString(monaco, monaco, nullptr), 0);
+    EXPECT_EQ(CompareString(geneva, monaco, nullptr), -1);
+    EXPECT_EQ(CompareString(monaco, mon, nullptr), 1);
+    EXPECT_EQ(CompareString(nullptr, mon, nullptr), -1);
+}
+
 TEST(UpperString, KeepsOrStripsMarks) {
     struct Case {
         const char* in;
