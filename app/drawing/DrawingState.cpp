@@ -4,8 +4,6 @@
 
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
-#include "drawing/TextBoxFrames.h"
-#include "drawing/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
 #include "drawing/printing/PrintJobs.h"
@@ -25,13 +23,6 @@ constexpr ProcessWideEntry kEntries[] = {
      ResetPainterProcessState},
     {ProcessWidePlace::kPictureServices, "clipboard picture walk",
      [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
-    {ProcessWidePlace::kTextServicesProcs, "text services callbacks",
-     [](const ProcessWideStart&) { CreateTSMUpdateProcs(); }, DisposeTSMUpdateProcs, nullptr},
-    {ProcessWidePlace::kTextEngine, "text engine",
-     [](const ProcessWideStart&) { InitTextEngine(); }, TerminateTextEngine, nullptr},
-    // The shared frames go before the text engine they stand on.
-    {ProcessWidePlace::kTextBoxFrames, "text-box frames",
-     [](const ProcessWideStart&) { CreateTextBoxFrames(); }, DeleteTextBoxFrames, nullptr},
     {ProcessWidePlace::kOffscreenBuffer, "offscreen buffering mode",
      [](const ProcessWideStart&) { InstallDrawingShellServices(); }, RemoveDrawingShellServices,
      [] {

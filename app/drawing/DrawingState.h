@@ -1,6 +1,6 @@
 // Drawing's entries of the process-wide table (toolbox/core/ProcessWideState.h).
 #pragma once
 
-// kLookHandlers, kPainterState, kPictureServices, kTextServicesProcs, kTextEngine,
-// kTextBoxFrames, kOffscreenBuffer and kPrintSession. A second call changes nothing.
+// kLookHandlers, kPainterState, kPictureServices, kOffscreenBuffer and kPrintSession (the text
+// library registers the text engine's places). A second call changes nothing.
 void RegisterDrawingState();

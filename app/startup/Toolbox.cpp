@@ -5,6 +5,7 @@
 #include "dbfiles/DatabaseFilesState.h"
 #include "dialogs/FormDialogs.h"
 #include "drawing/DrawingState.h"
+#include "drawing/text/TextState.h"
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
@@ -40,6 +41,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterPluginHostState();
     RegisterDrawingState();
     RegisterFrameworkState();
+    RegisterTextState();
     RegisterFormDefinitionsState();
     RegisterFormExecutionState();
     RegisterDialogsState();

@@ -40,10 +40,10 @@ enum class ProcessWidePlace : uint8_t {
     kActiveFocus,       // UI framework: the focus manager of the active window
     kMenuSupport,       // UI framework: the menu manager's attributes; the menu object
     kWindowList,        // UI framework: the list of window wrappers
-    kTextServicesProcs, // drawing: the text services callbacks of the text-edit frames
-    kTextEngine,        // drawing: the multilingual text engine
+    kTextServicesProcs, // text: the text services callbacks of the text-edit frames
+    kTextEngine,        // text: the multilingual text engine
     kQuickTimeVersion,  // system: QuickTime's version
-    kTextBoxFrames,     // drawing: the shared text-box frames
+    kTextBoxFrames,     // text: the shared text-box frames, deleted before the engine stops
     kStorage,           // storage engine: its process state
     kPseudoResources,   // database files: the pseudo resources
     kAccess,            // database access: its process state

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "../os/posix/SystemClock.h"
@@ -36,9 +37,10 @@ OpaqueEventTargetRef gApplicationTarget{1};
 OpaqueEventTargetRef gDispatcherTarget{2};
 constexpr int kWindowTarget = 3;
 
-// One target per window, made on first request and kept until the reset.
-std::vector<OpaqueEventTargetRef*>& WindowTargets() {
-    static std::vector<OpaqueEventTargetRef*> targets;
+// One target per window, made on first request and kept until the reset (or the process's end,
+// which frees them with the list).
+std::vector<std::unique_ptr<OpaqueEventTargetRef>>& WindowTargets() {
+    static std::vector<std::unique_ptr<OpaqueEventTargetRef>> targets;
     return targets;
 }
 
@@ -157,12 +159,12 @@ EventTargetRef GetApplicationEventTarget(void) {
 EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
     if (!inWindow || !IsValidWindowPtr(inWindow)) return nullptr;
     auto& all = WindowTargets();
-    for (OpaqueEventTargetRef* t : all)
-        if (t->window == inWindow) return t;
+    for (const auto& t : all)
+        if (t->window == inWindow) return t.get();
     try {
-        auto* t = new OpaqueEventTargetRef{kWindowTarget, inWindow};
-        all.push_back(t);
-        return t;
+        all.push_back(
+            std::make_unique<OpaqueEventTargetRef>(OpaqueEventTargetRef{kWindowTarget, inWindow}));
+        return all.back().get();
     } catch (...) {
         return nullptr;
     }
@@ -223,8 +225,6 @@ void Reset() {
     for (OpaqueEventHandlerRef* h : Handlers())
         delete h;
     Handlers().clear();
-    for (OpaqueEventTargetRef* t : WindowTargets())
-        delete t;
     WindowTargets().clear();
 }
 

@@ -11,8 +11,8 @@
 
 #include "TempFolder.h"
 #include "dbfiles/PseudoResManager.h"
-#include "drawing/TextBoxFrames.h"
-#include "drawing/TextEngine.h"
+#include "drawing/text/TextBoxFrames.h"
+#include "drawing/text/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
 #include "language/ValueConversions.h"

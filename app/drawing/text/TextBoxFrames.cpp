@@ -1,18 +1,16 @@
-#include "drawing/TextBoxFrames.h"
-
-#include <new>
+#include "drawing/text/TextBoxFrames.h"
 
 VFrameTextEdit* gSingleLineTextBoxFrame = nullptr;
 VFrameTextEdit* gMultiLineTextBoxFrame = nullptr;
 VFrameTextEdit* gCurrentTextBoxFrame = nullptr;
 
 void CreateTextBoxFrames() {
-    const Rect empty{0, 0, 0, 0};
+    // No parent and no window, an empty rectangle. Frames come from the toolbox's memory: null
+    // when it is full.
     if (!gSingleLineTextBoxFrame)
-        gSingleLineTextBoxFrame =
-            new (std::nothrow) VFrameTextEdit(empty, kSingleLineTextBoxOptions);
+        gSingleLineTextBoxFrame = new VFrameTextEdit(nullptr, kSingleLineTextBoxOptions, nullptr);
     if (!gMultiLineTextBoxFrame) {
-        gMultiLineTextBoxFrame = new (std::nothrow) VFrameTextEdit(empty, kMultiLineTextBoxOptions);
+        gMultiLineTextBoxFrame = new VFrameTextEdit(nullptr, kMultiLineTextBoxOptions, nullptr);
         gCurrentTextBoxFrame = gMultiLineTextBoxFrame;
     }
 }

@@ -1,8 +1,10 @@
-#include "drawing/TextEngine.h"
+#include "drawing/text/TextEngine.h"
 
 #include <kzmac/Gestalt.h>
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/TextServices.h>
+
+#include "drawing/text/VTextEngine.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ int32_t InitTextEngine() {
 
 void TerminateTextEngine() {
     if (IsTextEngineAvailable()) TXNTerminateTextension();
+    // The next engine made after a new start initialises the text engine again.
+    VTextEngine::ResetProcessState();
 }
 
 void CreateTSMUpdateProcs() {

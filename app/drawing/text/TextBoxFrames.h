@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "drawing/VFrameTextEdit.h"
+#include "drawing/text/VFrameTextEdit.h"
 
 // Scrolls vertically, static when inactive.
 constexpr uint32_t kSingleLineTextBoxOptions =
