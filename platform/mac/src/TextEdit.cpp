@@ -1,8 +1,8 @@
 // The TextEdit scrap is one handle per process, made on the first cut or copy.
+#include <kzmac/Events.h>
+#include <kzmac/Fonts.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
-#include <kzmac/Fonts.h>
-#include <kzmac/Events.h>
 #include <kzmac/Scrap.h>
 #include <kzmac/TextEdit.h>
 
@@ -156,10 +156,9 @@ void CalText(TEHandle hTE) {
     std::vector<int16_t> starts;
     for (const auto& line : lines)
         starts.push_back(static_cast<int16_t>(line.first));
-    if (te.teLength > 0 && (*te.hText)[te.teLength - 1] == '\r')
-        starts.push_back(te.teLength);
-    const Size needed = std::max<Size>(
-        Size{sizeof(TERec)}, kLinesOffset + static_cast<Size>((starts.size() + 1) * 2));
+    if (te.teLength > 0 && (*te.hText)[te.teLength - 1] == '\r') starts.push_back(te.teLength);
+    const Size needed = std::max<Size>(Size{sizeof(TERec)},
+                                       kLinesOffset + static_cast<Size>((starts.size() + 1) * 2));
     const Handle h = reinterpret_cast<Handle>(hTE);
     if (GetHandleSize(h) != needed) SetHandleSize(h, needed);
     TERec& laid = **hTE; // the block may have moved
@@ -234,13 +233,12 @@ void InvertSelection(const TERec& te) {
         InvertRect(&caret);
         return;
     }
-    for (int32_t line = LineOf(te, start); line < te.nLines && te.lineStarts[line] < end;
-         ++line) {
+    for (int32_t line = LineOf(te, start); line < te.nLines && te.lineStarts[line] < end; ++line) {
         const int32_t top = LineTop(te, line);
         const int32_t left = te.lineStarts[line] >= start ? OffsetToH(te, line, te.lineStarts[line])
                                                           : OffsetToH(te, line, start);
-        const int32_t right = te.lineStarts[line + 1] <= end ? te.destRect.right
-                                                            : OffsetToH(te, line, end);
+        const int32_t right =
+            te.lineStarts[line + 1] <= end ? te.destRect.right : OffsetToH(te, line, end);
         const Rect r{kzplat::qd::Clamp16(top), kzplat::qd::Clamp16(left),
                      kzplat::qd::Clamp16(top + te.lineHeight), kzplat::qd::Clamp16(right)};
         InvertRect(&r);
@@ -470,10 +468,9 @@ void TEClick(Point pt, Boolean fExtend, TEHandle hTE) {
     TERec& te = **hTE;
     int32_t offset = 0;
     if (te.nLines > 0) {
-        const int32_t line =
-            std::clamp<int32_t>((int32_t{pt.v} - te.destRect.top) /
-                                    std::max<int16_t>(1, te.lineHeight),
-                                0, te.nLines - 1);
+        const int32_t line = std::clamp<int32_t>((int32_t{pt.v} - te.destRect.top) /
+                                                     std::max<int16_t>(1, te.lineHeight),
+                                                 0, te.nLines - 1);
         offset = pt.v < te.destRect.top ? 0 : HToOffset(te, line, pt.h);
         if (int32_t{pt.v} >= LineTop(te, te.nLines)) offset = te.teLength;
     }

@@ -20,8 +20,8 @@ struct TERec {
     int16_t just;   // teFlushDefault, teCenter, teFlushRight or teFlushLeft
     int16_t teLength;
     Handle hText;
-    uint32_t caretTime; // tick of the caret's last blink
-    int16_t caretState; // non-zero while the caret is drawn
+    uint32_t caretTime;  // tick of the caret's last blink
+    int16_t caretState;  // non-zero while the caret is drawn
     int16_t clickAnchor; // the end of the selection that stays when a click extends it
     GrafPtr inPort;
     int16_t txFont;

@@ -230,8 +230,7 @@ TEST_F(TextEditTest, UpdateDrawsTheLinesJustified) {
         const Rect all{0, 0, 300, 300};
         const auto drawn = Logged("DrawText", [&] { TEUpdate(&all, te); });
         ASSERT_EQ(drawn.size(), 2u);
-        EXPECT_NE(drawn[0].find("\"ab cd\" at " + std::to_string(10 + c.firstLeft) +
-                                ",29"),
+        EXPECT_NE(drawn[0].find("\"ab cd\" at " + std::to_string(10 + c.firstLeft) + ",29"),
                   std::string::npos)
             << drawn[0];
         EXPECT_NE(drawn[1].find("\"xyz\""), std::string::npos) << drawn[1];
