@@ -78,6 +78,12 @@ void GetPortClipBounds(CGrafPtr port, Rect* bounds) {
     RegionBounds(port, bounds, GetPortClipRegion);
 }
 
+void DrawTextAntialiased(const void* text, int16_t length, int16_t h, int16_t v) {
+    if (!text || length <= 0) return;
+    MoveTo(h, v);
+    DrawText(text, 0, length);
+}
+
 void InvertHighlightRect(const Rect* r) {
     LMSetHiliteMode(static_cast<uint8_t>(LMGetHiliteMode() & ~(1u << kHiliteBit)));
     InvertRect(r);

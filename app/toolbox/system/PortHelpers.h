@@ -19,6 +19,9 @@ void FlushCurrentPortBuffer();
 // Bounds of the port's visible or clip region; nothing when either argument is null.
 void GetPortVisibleBounds(CGrafPtr port, Rect* bounds);
 void GetPortClipBounds(CGrafPtr port, Rect* bounds);
+// Draws the run with its baseline's left end at (h, v), the pen ending after it. The system's
+// glyphs are drawn without smoothing, so the run goes through DrawText.
+void DrawTextAntialiased(const void* text, int16_t length, int16_t h, int16_t v);
 // Inverts the rectangle in the highlight colour.
 void InvertHighlightRect(const Rect* r);
 

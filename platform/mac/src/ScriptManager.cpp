@@ -20,6 +20,7 @@ constexpr int16_t kLastJapaneseFont = 16895;
 struct ScriptState {
     int16_t keyScript = smRoman;
     bool twoByteScript = false;
+    int16_t direction = 0; // GetSysDirection: 0 left to right, -1 right to left
     std::map<int16_t, int32_t> managerVariables; // set by the caller
     std::map<std::pair<int16_t, int16_t>, int32_t> scriptVariables;
 };
@@ -53,6 +54,10 @@ bool ShiftJisLead(uint8_t b) {
 } // namespace
 
 namespace kzplat {
+
+void SetSystemDirection(int16_t direction) {
+    State().direction = direction == -1 ? -1 : 0;
+}
 
 void SetTwoByteScript(bool on) {
     State().twoByteScript = on;
@@ -169,7 +174,7 @@ int16_t FontScript(void) {
 }
 
 int16_t GetSysDirection(void) {
-    return 0;
+    return State().direction;
 }
 
 int16_t CharacterByteType(Ptr textBuf, int16_t textOffset, ScriptCode script) {

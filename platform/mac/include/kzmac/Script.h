@@ -87,6 +87,25 @@ int16_t FontScript(void);
 int16_t GetSysDirection(void);
 int16_t CharacterByteType(Ptr textBuf, int16_t textOffset, ScriptCode script);
 OSErr GetTextServiceLanguage(ScriptLanguageRecord* slRecordPtr);
+
+// What StyledLineBreak found.
+typedef int8_t StyledLineBreakCode;
+enum : int8_t {
+    smBreakWord = 0,     // the line ends at a word break
+    smBreakChar = 1,     // a word wider than the line is broken between characters
+    smBreakOverflow = 2, // the whole run fits; textWidth is left with what remains
+};
+// The break of a line in the run [textStart, textEnd) of the text, measured in the current
+// port's font against *textWidth (16.16 fixed point): after the blanks that follow the last
+// word that fits, or, for the line's first run (*textOffset non-zero on entry), inside a word
+// wider than the line at the last whole character that fits (at least one). A run that is not
+// the line's first and holds no break ends the line before it. *textOffset receives the break.
+// No break falls between the two bytes of a character of the port font's script.
+StyledLineBreakCode StyledLineBreak(Ptr textPtr, int32_t textLen, int32_t textStart,
+                                    int32_t textEnd, int32_t flags, Fixed* textWidth,
+                                    int32_t* textOffset);
+// The length of the text without its trailing blanks (spaces, tabs, returns and line feeds).
+int32_t VisibleLength(Ptr textPtr, int32_t textLen);
 // The system script's international resource: 0 the number, date and time settings ('itl0'),
 // 1 the long-date names and form ('itl1'), 2 the sort hooks ('itl2'), 4 the tokens ('itl4'),
 // each of id 0 from the resource chain; null when missing or for another id.

@@ -7,8 +7,8 @@
 #include <kzmac/MacTextEditor.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
-#include <kzmac/Printing.h>
 #include <kzmac/MachTypes.h>
+#include <kzmac/Printing.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/TextEdit.h>
 #include <kzmac/TextServices.h>
@@ -131,6 +131,9 @@ int16_t HilitedMenuID();
 // Makes script 1 a two-byte script with the Shift-JIS first-byte ranges, so that the
 // two-byte paths of the text code can be tried.
 void SetTwoByteScript(bool on);
+// Makes GetSysDirection answer -1 (right to left) or 0 (any other value), so that the
+// right-to-left paths of the text code can be tried.
+void SetSystemDirection(int16_t direction);
 
 // Opens the resource map that fills the file's data fork, puts it on top of the resource chain
 // and makes it current. Answers its reference number, or -1 with ResError set.
