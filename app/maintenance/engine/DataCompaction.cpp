@@ -748,6 +748,15 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, LargeBlockVector<ChunkRec
     LargeBlockVector<uint64_t>& order = c.w.readers.places;
     chunk.clear();
     order.clear();
+    // Room for the chunk's numbers at once: grown entry by entry, the vectors would move their
+    // tens of megabytes into fresh pages several times. Without that much memory they grow as
+    // they fill.
+    const size_t numbers = size_t(std::min(c.slots - base, kCopyChunkRecords));
+    try {
+        chunk.reserve(numbers);
+        order.reserve(numbers);
+    } catch (const std::bad_alloc&) {
+    }
     int64_t bytes = 0;
     int32_t end = base;
     while (end < c.slots && end - base < kCopyChunkRecords &&
