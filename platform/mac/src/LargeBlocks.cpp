@@ -37,10 +37,10 @@ extern "C" void* KzLargeBlockNew(size_t bytes) {
     Blocks& b = TheBlocks();
     {
         std::lock_guard<std::mutex> guard(b.lock);
-        // The shortest kept block that holds the span, if it is no more than twice as long:
-        // a longer one is left for a larger request.
+        // The shortest kept block that holds the span, if it is no more than four times as
+        // long: a longer one is left for a larger request.
         const auto found = b.kept.lower_bound(span);
-        if (found != b.kept.end() && found->first / 2 <= span) {
+        if (found != b.kept.end() && found->first / 4 <= span) {
             void* block = found->second;
             const size_t length = found->first;
             b.kept.erase(found);
