@@ -1230,7 +1230,8 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
     bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
                  total <= size && size > 0;
     if (sound) {
-        image.assign(size_t(total), 0);
+        // The read sets every byte: the buffer is only sized, not cleared.
+        image.resize(size_t(total));
         sound = ReadIndexPage(w, images, j, a, int32_t(total), image.data()) &&
                 CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
                                     pages, size) == noErr;
