@@ -160,6 +160,18 @@ bool TakeMouseEvent(EventRecord* out, bool remove) {
     return TakeEvent(mDownMask | mUpMask, out, remove);
 }
 
+bool TakeMouseStep(EventRecord* out) {
+    Deliver();
+    for (auto it = gEvents.queue.begin(); it != gEvents.queue.end(); ++it) {
+        const bool moved = it->what == osEvt && (it->message >> 24) == kMouseMovedMessage;
+        if (it->what != mouseDown && it->what != mouseUp && !moved) continue;
+        *out = *it;
+        gEvents.queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
 Point MouseLocation() {
     Deliver();
     return gEvents.mouse;

@@ -78,6 +78,7 @@ void ResetForTest() {
     files::ResetFiles();
     files::ResetFolders();
     scrap::Reset();
+    drag::Reset();
     nav::Reset();
     ResetEventsAndSystem();
     processes::Reset();

@@ -24,6 +24,9 @@ bool NextPostedTime(uint32_t* when);
 bool TakeEvent(uint16_t mask, EventRecord* out, bool remove);
 // Takes the first delivered mouse-down or mouse-up out of the queue (or only looks).
 bool TakeMouseEvent(EventRecord* out, bool remove);
+// Takes the first delivered mouse-down, mouse-up or mouse-moved event out of the queue, in
+// queue order; the other events stay.
+bool TakeMouseStep(EventRecord* out);
 Point MouseLocation();
 uint32_t KeyModifiers();
 } // namespace events

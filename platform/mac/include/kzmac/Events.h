@@ -65,6 +65,11 @@ enum : uint32_t {
     charCodeMask = 0x000000FF,
     keyCodeMask = 0x0000FF00,
 };
+// An osEvt whose message has this in its high byte moves the mouse to its point.
+enum : uint32_t {
+    osEvtMessageMask = 0xFF000000,
+    mouseMovedMessage = 0x000000FA,
+};
 
 // The keys held: key code k is bit (k & 7) of byte (k >> 3).
 typedef uint8_t KeyMapByteArray[16];

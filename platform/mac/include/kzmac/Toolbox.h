@@ -19,6 +19,7 @@
 #include <kzmac/DateTimeUtils.h>
 #include <kzmac/Dialogs.h>
 #include <kzmac/DriverServices.h>
+#include <kzmac/Drag.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
 #include <kzmac/Folders.h>
