@@ -28,6 +28,8 @@
 #include "toolbox/core/VUniString.h"
 
 class VFontBuffer;
+class VIcon;
+class VPicture;
 class VString;
 
 // What the painter reads of a frame of the UI framework: its position in its window and on the
@@ -85,6 +87,25 @@ constexpr int32_t kRunUnicode = 2;
 
 // Side of the grow icon's corner.
 constexpr int16_t kGrowIconSize = 15;
+
+// Icon variants of DrawIcon: as it is, darkened for a selected item, lightened for a disabled
+// one.
+constexpr int32_t kIconPlain = 0;
+constexpr int32_t kIconDarkened = 1;
+constexpr int32_t kIconLightened = 2;
+
+// Copy codes of CopyPixelsTo beyond the transfer modes 0 to 7 they stand for themselves:
+// transparent, and blend at the painter's copy blend level. Any other code copies.
+constexpr int32_t kCopyCodeTransparent = 8;
+constexpr int32_t kCopyCodeBlend = 10;
+
+// A rectangle in 32-bit port coordinates.
+struct PortRect32 {
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+};
 
 class VPainter : public VObject {
 public:
@@ -160,6 +181,7 @@ public:
     void SetLineWidth(double width);
     double GetLineWidth() const { return fLineWidth; }
     uint8_t SetCopyBlendLevel(uint8_t level);
+    uint8_t GetCopyBlendLevel() const { return fCopyBlendLevel; }
     PackedColor GetCopyForeColor() const { return fCopyForeColor; }
     PackedColor GetCopyBackColor() const { return fCopyBackColor; }
 
@@ -246,6 +268,24 @@ public:
     void DrawLookWidget(int32_t kind, int32_t state, int32_t h, int32_t v, int32_t width,
                         int32_t height, const VString* label, void* extra);
     void DrawGrowIcon();
+
+    // Icons, pictures and pixel copies. The icon is drawn at its rectangle (plus the offset)
+    // into the drawing port, which the caller has made current; an icon without its three
+    // images draws nothing.
+    void DrawIcon(const VIcon* icon, int32_t variant);
+    void DrawIconSelected(const VIcon* icon);
+    void DrawIconDisabled(const VIcon* icon);
+    // Where the picture goes in its area by its placement, and the area, both in port
+    // coordinates. A picture without a positive natural size is placed with size 0 when scaled.
+    void PlacePicture(const VPicture& picture, PortRect32* pictureRect, PortRect32* areaRect) const;
+    // Draws the picture by its placement and drawing mode. Nothing without picture data or
+    // when its width or height is 0 or less; data of another kind is first replaced by a
+    // converted copy (nothing when none can be made).
+    void DrawPicture(VPicture* picture);
+    // Copies the pixels of the source rectangle onto the destination painter's rectangle by the
+    // copy code, in the copy colours; the current port is kept.
+    void CopyPixelsTo(const VRect& source, VPainter* destination, const VRect& destinationRect,
+                      int32_t code);
 
     // Text.
     void DrawText(const void* chars, int32_t count, int32_t charSet);

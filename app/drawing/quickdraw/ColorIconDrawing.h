@@ -21,6 +21,8 @@
 // one are halved again. The dominant one is green, or red when it exceeds green by 512 or more,
 // or blue when it exceeds that one by 512 or more. The painters' darkened icons use it too.
 void DarkenColorComponents(RGBColor* color);
+// The painters' name for the same rule: one function under two names.
+inline constexpr auto& DarkenIconColor = DarkenColorComponents;
 // Lightening: each component halfway to white, (c + 0xFFFF) / 2.
 void LightenColorComponents(RGBColor* color);
 // Engraving: white when (30 × red + 59 × green + 11 × blue) / 100 exceeds the threshold, else

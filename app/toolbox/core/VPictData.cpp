@@ -316,3 +316,9 @@ VPicture::VPicture(VPictData* data) : fData(data) {
 VPicture::~VPicture() {
     delete fData;
 }
+
+void VPicture::ReplaceData(VPictData* data) {
+    if (data == fData) return;
+    delete fData;
+    fData = data;
+}

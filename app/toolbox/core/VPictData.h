@@ -153,7 +153,20 @@ private:
     bool fOwns = false;
 };
 
-// A shape the size of its picture, which it owns.
+// How a picture is placed in its shape's area (see the painters' PlacePicture): at the area's
+// top-left, centred, tiled, scaled to fit, stretched to the area, scaled to fit and centred.
+constexpr int16_t kPlaceAtTopLeft = 1;
+constexpr int16_t kPlaceCentred = 2;
+constexpr int16_t kPlaceTiled = 3;
+constexpr int16_t kPlaceScaled = 4;
+constexpr int16_t kPlaceStretched = 5;
+constexpr int16_t kPlaceScaledCentred = 6;
+// Drawing modes of a picture: as it is, or with its background left transparent.
+constexpr int16_t kPictureDrawPlain = 0;
+constexpr int16_t kPictureDrawTransparent = 8;
+
+// A shape the size of its picture, which it owns, with the way it is placed in its area and
+// drawn (at the top-left and plain when made).
 class VPicture : public VShape {
 public:
     explicit VPicture(VPictData* data);
@@ -162,7 +175,15 @@ public:
     VPicture& operator=(const VPicture&) = delete;
 
     VPictData* GetData() const { return fData; }
+    // Takes the new data and deletes the one held (the shape's size stays).
+    void ReplaceData(VPictData* data);
+    int16_t GetPlacement() const { return fPlacement; }
+    void SetPlacement(int16_t placement) { fPlacement = placement; }
+    int16_t GetDrawingMode() const { return fDrawingMode; }
+    void SetDrawingMode(int16_t mode) { fDrawingMode = mode; }
 
 private:
     VPictData* fData;
+    int16_t fPlacement = kPlaceAtTopLeft;
+    int16_t fDrawingMode = kPictureDrawPlain;
 };

@@ -185,7 +185,9 @@ void Recorder::State(GrafVerb verb, const DrawState& state) {
         PutColor(kPictOpRGBFgCol, state.fore, fFore);
         break;
     case erase:
+        // The back pattern's set bits take the fore colour: both colours go with it.
         PutPattern(kPictOpBkPat, state.bkPat, fBkPat);
+        PutColor(kPictOpRGBFgCol, state.fore, fFore);
         PutColor(kPictOpRGBBkCol, state.back, fBack);
         break;
     case fill:

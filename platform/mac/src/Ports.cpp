@@ -1457,6 +1457,13 @@ void OpColor(const RGBColor* color) {
     if (color) Current()->opColor = *color;
 }
 
+RGBColor* GetPortOpColor(CGrafPtr port, RGBColor* color) {
+    if (!color) return color;
+    const PortState* p = Live(port);
+    *color = p ? p->opColor : RGBColor{0, 0, 0};
+    return color;
+}
+
 void HiliteColor(const RGBColor* color) {
     if (color) gHiliteRGB = *color;
 }

@@ -304,6 +304,8 @@ void Move(int16_t dh, int16_t dv);
 void GetPen(Point* pt);
 // The blend weights of CopyBits mode blend (per component; black at the start).
 void OpColor(const RGBColor* color);
+// The port's blend weights; black for a port that is not live.
+RGBColor* GetPortOpColor(CGrafPtr port, RGBColor* color);
 // The highlight colour (LMGetHiliteRGB).
 void HiliteColor(const RGBColor* color);
 // Text at the pen, the pen being on the baseline; the text mode puts the glyphs' ink in the

@@ -424,6 +424,40 @@ TEST(PicturePlay, ASceneRecordedAndPlayedGivesTheSamePixelsAsDrawnDirectly) {
         DisposeGWorld(w);
 }
 
+// An erase with a set back pattern draws its set bits in the fore colour: a picture of it
+// keeps the fore colour too, even when nothing was painted before it.
+TEST(PicturePlay, AnEraseWithASetBackPatternKeepsItsForeColour) {
+    auto scene = [] {
+        const RGBColor blue{0, 0, 0xFFFF};
+        Pattern black{};
+        GetQDGlobalsBlack(&black);
+        RGBForeColor(&blue);
+        RGBBackColor(&blue);
+        BackPat(&black);
+        const Rect r{1, 1, 5, 7};
+        EraseRect(&r);
+        Pattern white{};
+        BackPat(&white);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+    };
+    GWorldPtr direct = World(8, 6);
+    scene();
+    GWorldPtr recording = World(8, 6);
+    const Rect frame{0, 0, 6, 8};
+    PicHandle pic = OpenPicture(&frame);
+    scene();
+    ClosePicture();
+    ASSERT_NE(pic, nullptr);
+    GWorldPtr played = World(8, 6);
+    Draw(pic, frame);
+    EXPECT_EQ(kzplat::PortPixel(direct, 2, 2), 0x0000FFu);
+    EXPECT_EQ(Pixels(played), Pixels(direct));
+    KillPicture(pic);
+    for (GWorldPtr w : {direct, recording, played})
+        DisposeGWorld(w);
+}
+
 void ColouredText() {
     const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF}, green{0, 0xFFFF, 0};
     const unsigned char text[] = {2, 'A', 'x'};

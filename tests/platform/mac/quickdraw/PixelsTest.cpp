@@ -310,6 +310,11 @@ TEST(Pixels, CopyBitsBlendTransparentAndTheMask) {
     // Blend with weights 0x80: (s × 128 + d × 127 + 127) / 255 per component.
     const RGBColor half{0x8080, 0x8080, 0x8080};
     OpColor(&half);
+    RGBColor weights{};
+    GetPortOpColor(port, &weights);
+    EXPECT_EQ(weights.green, 0x8080);
+    GetPortOpColor(nullptr, &weights);
+    EXPECT_EQ(weights.green, 0);
     CopyBits(src, dst, &left, &left, blend, nullptr);
     EXPECT_EQ(kzplat::PortPixel(port, 0, 0), 0x00807Fu);
     // Transparent: source pixels of the back colour (white) leave the destination.
