@@ -748,6 +748,15 @@ int32_t ReadChunkAddresses(TableCopy& c, int32_t base, LargeBlockVector<ChunkRec
     LargeBlockVector<uint64_t>& order = c.w.readers.places;
     chunk.clear();
     order.clear();
+    // Room for the chunk's numbers at once: grown entry by entry, the vectors would move their
+    // tens of megabytes into fresh pages several times. Without that much memory they grow as
+    // they fill.
+    const size_t numbers = size_t(std::min(c.slots - base, kCopyChunkRecords));
+    try {
+        chunk.reserve(numbers);
+        order.reserve(numbers);
+    } catch (const std::bad_alloc&) {
+    }
     int64_t bytes = 0;
     int32_t end = base;
     while (end < c.slots && end - base < kCopyChunkRecords &&
@@ -1221,7 +1230,8 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
     bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
                  total <= size && size > 0;
     if (sound) {
-        image.assign(size_t(total), 0);
+        // The read sets every byte: the buffer is only sized, not cleared.
+        image.resize(size_t(total));
         sound = ReadIndexPage(w, images, j, a, int32_t(total), image.data()) &&
                 CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
                                     pages, size) == noErr;

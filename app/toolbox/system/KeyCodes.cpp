@@ -4,6 +4,7 @@
 #include <kzmac/Script.h>
 
 #include "toolbox/core/Ref32.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int32_t MacKeyCodeToKey(int32_t keyCode) {
     const auto code = static_cast<uint8_t>(keyCode & 0x7F);
     for (const KeyPair& k : kKeyCodes)
         if (k.from == code) return k.to;
+    // The current layout is the one the keyboard settings switched to.
+    if (gIntlManagerRoot) gIntlManagerRoot->GetKeyboardManager().CatchUp();
     const void* table = FromRef32(static_cast<uint32_t>(GetScriptManagerVariable(smKCHRCache)));
     uint32_t state = 0;
     const auto c = static_cast<uint8_t>(

@@ -27,23 +27,15 @@ OSErr CreateFileOfSpec(const FSSpec* spec, OSType creator, OSType type) {
 
 namespace {
 
-// Replaces the fresh, empty file by one whose data fork holds an empty map.
-OSErr MakeDataForkMap(const FSSpec& spec, OSType creator, OSType type) {
-    FSRef ref, parent;
-    HFSUniStr255 name;
+// Gives the fresh, empty file an empty map in its data fork; a file left without its map is
+// removed, as a failed creation leaves none.
+OSErr MakeDataForkMap(const FSSpec& spec) {
+    FSRef ref;
     OSErr err = FSpMakeFSRef(&spec, &ref);
-    if (!err) err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &name, nullptr, &parent);
-    if (!err) err = FSDeleteObject(&ref);
     if (err) return err;
-    FSCatalogInfo info;
-    std::memset(&info, 0, sizeof info);
-    FInfo finder;
-    std::memset(&finder, 0, sizeof finder);
-    finder.fdType = type;
-    finder.fdCreator = creator;
-    std::memcpy(info.finderInfo, &finder, sizeof finder);
-    return FSCreateResourceFile(&parent, name.length, name.unicode, kFSCatInfoFinderInfo, &info, 0,
-                                nullptr, nullptr, nullptr);
+    err = FSCreateResourceFork(&ref, 0, nullptr, 0);
+    if (err) (void)FSDeleteObject(&ref); // the file is the call's own, just made
+    return err;
 }
 
 } // namespace
@@ -62,7 +54,7 @@ OSErr CreateResourceFileOfSpec(const FSSpec* spec, OSType creator, OSType type, 
         }
     }
     if (err) return err;
-    if (dataFork) return MakeDataForkMap(copy, creator, type);
+    if (dataFork) return MakeDataForkMap(copy);
     FSpCreateResFile(&copy, creator, type, script);
     return ResError();
 }

@@ -137,9 +137,13 @@ VIntlMgr* VIntlManagerRoot::GetCurrentIntlMgr() {
 }
 
 void VIntlManagerRoot::InitKeyboards() {
-    fKeyboardManager.LoadSettings();
     SetScriptManagerVariable(kScriptManagerKeyboardsVariable, 1);
-    SetCurrentLanguage(kLanguageSystem, false);
+    // The current language as SetCurrentLanguage sets it; the keyboard settings are read, and
+    // the keyboard switched for the language, when keys or the settings are first needed.
+    VIntlMgr* manager = GetIntlMgr(kLanguageSystem);
+    if (fCurrentManager) fCurrentManager->Release();
+    fCurrentManager = manager;
+    fKeyboardManager.PutOffSettings(kLanguageSystem, false);
 }
 
 int32_t VIntlManagerRoot::ComposeUnicode(UniChar* buffer, int32_t byteLength) {

@@ -157,6 +157,7 @@ void VKeyboardManager::RefreshLayout() {
 }
 
 bool VKeyboardManager::TranslateKeyEvent(const EventRecord* event, UniChar* unit) {
+    CatchUp();
     if (!event || !unit) return false;
     // These keys carry the character the caller must keep as it is.
     const uint32_t m = event->message;
@@ -177,6 +178,7 @@ bool VKeyboardManager::TranslateKeyEvent(const EventRecord* event, UniChar* unit
 }
 
 bool VKeyboardManager::TrackDeadKeys(const EventRecord* event) {
+    CatchUp();
     if (!event || event->what != keyUp || event->when == fLastKeyEvent.when ||
         event->message == fLastKeyEvent.message)
         return false;
@@ -243,6 +245,7 @@ void VKeyboardManager::SwitchScriptOnly(int32_t languageId) {
 }
 
 bool VKeyboardManager::SelectKeyboardForLanguage(int32_t languageId, bool force) {
+    CatchUp();
     if (!fSettings || fSettings->fSwitchingEnabled == 0) return false;
     int32_t id = languageId;
     if (id == kLanguageNotSet) id = DefaultManagerLanguage();
@@ -279,6 +282,19 @@ bool VKeyboardManager::SelectKeyboardForLanguage(int32_t languageId, bool force)
         fCurrentKeyboardLanguage = id;
     }
     return switched;
+}
+
+void VKeyboardManager::PutOffSettings(int32_t languageId, bool force) {
+    fPutOff = true;
+    fPutOffLanguage = languageId;
+    fPutOffForce = force;
+}
+
+void VKeyboardManager::CatchUp() {
+    if (!fPutOff) return;
+    fPutOff = false;
+    LoadSettings();
+    SelectKeyboardForLanguage(fPutOffLanguage, fPutOffForce);
 }
 
 void VKeyboardManager::LoadSettings() {
@@ -352,6 +368,7 @@ void VKeyboardManager::LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Han
 }
 
 void VKeyboardManager::MakeDefaultSettings(bool save) {
+    CatchUp();
     if (!fSettings) fSettings = new VKeyboardSettingsV2;
     if (!fSettings) return;
     for (const DefaultKeyboardRow& row : kDefaultKeyboardTable) {

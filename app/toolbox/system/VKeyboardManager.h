@@ -173,11 +173,29 @@ public:
     void LoadSettings();
     void LoadSettingsFromHandle(VKeyboardSettingsV2* settings, Handle record);
     void MakeDefaultSettings(bool save);
+    // LoadSettings, then SelectKeyboardForLanguage(languageId, force), put off until the
+    // manager is first used: reading the keyboard-mapping file is most of a short run's
+    // start-up, and a run that never takes a key (a check or compaction from the command line)
+    // never needs it. Every call below, and the key-code translation that reads the current
+    // layout, first does what was put off (CatchUp); the settings, the layout and what the
+    // first use finds are then those a load at start-up would have given.
+    void PutOffSettings(int32_t languageId, bool force);
+    // Does the load and switch that PutOffSettings put off, once; nothing when none is.
+    void CatchUp();
 
     void GetLastKeyEvent(EventRecord* event) const;
-    int32_t GetKeyboardSync() const { return fKeyboardSync; }
-    int32_t GetCurrentKeyboardLanguage() const { return fCurrentKeyboardLanguage; }
-    VKeyboardSettingsV2* GetSettings() const { return fSettings; }
+    int32_t GetKeyboardSync() const {
+        const_cast<VKeyboardManager*>(this)->CatchUp();
+        return fKeyboardSync;
+    }
+    int32_t GetCurrentKeyboardLanguage() const {
+        const_cast<VKeyboardManager*>(this)->CatchUp();
+        return fCurrentKeyboardLanguage;
+    }
+    VKeyboardSettingsV2* GetSettings() const {
+        const_cast<VKeyboardManager*>(this)->CatchUp();
+        return fSettings;
+    }
 
 private:
     void RefreshLayout();
@@ -195,6 +213,11 @@ private:
     int32_t fCurrentKeyboardLanguage = 0;
     VKeyboardSettingsV2* fSettings = nullptr;
     EventRecord fLastKeyEvent = {};
+    // What PutOffSettings put off: the language to switch the keyboard for once the settings
+    // are loaded, and whether the switch is forced.
+    bool fPutOff = false;
+    int32_t fPutOffLanguage = 0;
+    bool fPutOffForce = false;
 };
 
 // The version of a live keyboard-mapping record, or false when the handle is not one.

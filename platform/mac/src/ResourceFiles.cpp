@@ -174,6 +174,17 @@ OSErr CreateRef(const FSRef* parentRef, UniCharCount nameLength, const UniChar* 
     return SetResError(noErr);
 }
 
+OSErr CreateForkMap(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                    uint32_t flags) {
+    BeginCall();
+    const ForkKind kind = KindOfForkName(forkNameLength, forkName);
+    if (kind == ForkKind::Unknown || flags != 0) return SetResError(paramErr);
+    std::string vpath;
+    os::FileStat st;
+    if (OSErr err = files::ResolveRef(ref, vpath, st)) return SetResError(err);
+    return SetResError(CreateMapOnItem(vpath, st, kind == ForkKind::Resource));
+}
+
 Boolean AlreadyOpen(const FSSpec* spec, Boolean* inChain, short* refNum) {
     BeginCall();
     if (inChain) *inChain = false;
@@ -235,6 +246,15 @@ OSErr FSCreateResourceFile(const FSRef* parentRef, UniCharCount nameLength, cons
     try {
         return CreateRef(parentRef, nameLength, name, whichInfo, catalogInfo, forkNameLength,
                          forkName, newRef, newSpec);
+    } catch (const std::bad_alloc&) {
+        return SetResError(memFullErr);
+    }
+}
+
+OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                           uint32_t flags) {
+    try {
+        return CreateForkMap(ref, forkNameLength, forkName, flags);
     } catch (const std::bad_alloc&) {
         return SetResError(memFullErr);
     }

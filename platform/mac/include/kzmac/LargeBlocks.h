@@ -2,7 +2,10 @@
 // images and tables a maintenance scan keeps of a data file): taken from the system apart from
 // the memory manager and the arena, in whole large pages where the system has them, so that
 // filling a block costs a page fault per large page rather than one per 4 KB page. Addresses
-// need not fit 32 bits. A new block is zero-filled; its pages cost memory only once touched.
+// need not fit 32 bits. Blocks given back are kept, within a bound, for the next ones asked for,
+// so that a pass that drops one table and makes the next fills pages it already has: what a
+// block holds when handed out is unspecified (the caller writes before it reads). Pages never
+// touched cost no memory.
 #pragma once
 
 #include <cstddef>

@@ -64,6 +64,10 @@ OSErr FSCreateResourceFile(const FSRef* parentRef, UniCharCount nameLength, cons
                            FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
                            UniCharCount forkNameLength, const UniChar* forkName, FSRef* newRef,
                            FSSpec* newSpec);
+// An empty map in the named fork of a file that exists; a fork that already holds something
+// answers dupFNErr. flags must be 0.
+OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                           uint32_t flags);
 // True when a map of the file (its resource fork, else its data fork) is open.
 Boolean FSpResourceFileAlreadyOpen(const FSSpec* resourceFile, Boolean* inChain, short* refNum);
 

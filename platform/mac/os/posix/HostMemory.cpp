@@ -19,16 +19,16 @@ namespace {
 // The size of a large page on the machines this runs on (x86-64 and arm64 with 4 KB pages).
 constexpr size_t kLargePage = size_t{2} << 20;
 
-// A block's mapping: whole large pages.
+} // namespace
+
 size_t LargeBlockSpan(size_t bytes) {
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * kLargePage) return 0;
     return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
-} // namespace
-
 void* MapLargeBlock(size_t bytes) {
-    if (bytes == 0 || bytes > SIZE_MAX - 2 * kLargePage) return nullptr;
     const size_t span = LargeBlockSpan(bytes);
+    if (span == 0) return nullptr;
     // Mapped a large page longer, so that a start on a large-page boundary lies inside; the
     // parts before and after it go back at once.
     void* mapped = ::mmap(nullptr, span + kLargePage, PROT_READ | PROT_WRITE,
@@ -48,8 +48,17 @@ void* MapLargeBlock(size_t bytes) {
 }
 
 void UnmapLargeBlock(void* block, size_t bytes) {
-    if (!block || bytes == 0) return;
-    ::munmap(block, LargeBlockSpan(bytes));
+    const size_t span = LargeBlockSpan(bytes);
+    if (!block || span == 0) return;
+    ::munmap(block, span);
+}
+
+void OfferLargeBlock(void* block, size_t span) {
+    if (!block || span == 0) return;
+#ifdef MADV_FREE
+    // Only advice: a system without it keeps the pages while the block is kept.
+    (void)::madvise(block, span, MADV_FREE);
+#endif
 }
 
 } // namespace kzplat::os

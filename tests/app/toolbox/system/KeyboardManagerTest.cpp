@@ -259,6 +259,71 @@ TEST_F(KeyboardManager, WithoutAHostTheSettingsStayEmpty) {
     EXPECT_FALSE(manager.SelectKeyboardForLanguage(1036, false));
 }
 
+// Settings put off are read only when the manager is first used, whatever the use; the first
+// use then finds the settings, the layout and the language that a load and switch at once
+// would have left, and the file is read once.
+TEST_F(KeyboardManager, PutOffSettingsAreReadAtTheFirstUseAsAtOnce) {
+    const auto french = [] {
+        return MakeRecord(3, {{u"French", 1, 1036, u"DC_FRENCH", kKeyboardMappingByName},
+                              {u"U.S.", 0, 1033, u"DC_ENGLISH_US", kKeyboardMappingByName}},
+                          2);
+    };
+    int32_t onceLayout = 0;
+    {
+        kzintl::RecordingHost host(ServeMapping);
+        gRecord = french();
+        VKeyboardManager manager;
+        manager.LoadSettings();
+        manager.SelectKeyboardForLanguage(1036, false);
+        onceLayout = CurrentLayoutId();
+        EXPECT_EQ(onceLayout, 1);
+    }
+    const struct {
+        const char* use;
+        void (*call)(VKeyboardManager&);
+    } uses[] = {
+        {"settings", [](VKeyboardManager& m) { (void)m.GetSettings(); }},
+        {"sync", [](VKeyboardManager& m) { (void)m.GetKeyboardSync(); }},
+        {"language", [](VKeyboardManager& m) { (void)m.GetCurrentKeyboardLanguage(); }},
+        {"switch", [](VKeyboardManager& m) { m.SelectKeyboardForLanguage(1036, false); }},
+        {"key", [](VKeyboardManager& m) {
+             EventRecord event{};
+             event.what = keyDown;
+             event.message = 0x0C00; // key code 12
+             UniChar unit = 0;
+             m.TranslateKeyEvent(&event, &unit);
+         }},
+        {"catch up", [](VKeyboardManager& m) { m.CatchUp(); }},
+    };
+    for (const auto& u : uses) {
+        SCOPED_TRACE(u.use);
+        kzintl::RecordingHost host(ServeMapping);
+        gRecord = french();
+        // Another layout before, so that the switch shows.
+        VKeyboardManager manager;
+        manager.MakeDefaultSettings(false);
+        manager.SelectKeyboardForLanguage(1033, true);
+        ASSERT_EQ(CurrentLayoutId(), 0);
+        host.fRequests.clear();
+
+        manager.PutOffSettings(1036, false);
+        EXPECT_TRUE(host.fRequests.empty());
+        EXPECT_EQ(CurrentLayoutId(), 0);
+        u.call(manager);
+        EXPECT_EQ(CurrentLayoutId(), onceLayout);
+        EXPECT_EQ(manager.GetCurrentKeyboardLanguage(), 1036);
+        EXPECT_EQ(manager.GetKeyboardSync(), 2);
+        ASSERT_NE(manager.GetSettings(), nullptr);
+        EXPECT_EQ(manager.GetSettings()->fEntries.GetCount(), 2);
+        size_t reads = 0;
+        for (const auto& r : host.fRequests)
+            if (r.selector == -kEngineReadKeyboardMapping) ++reads;
+        EXPECT_EQ(reads, 1u);
+        manager.CatchUp();
+        EXPECT_EQ(host.fRequests.size(), 2u); // the read and the record given back
+    }
+}
+
 class KeyboardSwitching : public KeyboardManager {
 protected:
     void SetUp() override {

@@ -442,6 +442,56 @@ TEST_F(ResourceFiles, CreatedMapsGoIntoTheNamedFork) {
     EXPECT_FALSE(std::filesystem::exists(P("Odd")));
 }
 
+// A map made in a fork of a file that exists: the fork named, the file's Finder information
+// kept; a fork that holds something, an unknown fork name or flags are refused and change
+// nothing.
+TEST_F(ResourceFiles, AMapIsMadeInAForkOfAFileThatExists) {
+    HFSUniStr255 rsrcName;
+    FSGetResourceForkName(&rsrcName);
+    const struct {
+        const char* name;
+        bool dataFork;
+    } cases[] = {{"InData", true}, {"InRsrc", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FSSpec spec = Spec(k.name);
+        ASSERT_EQ(FSpCreate(&spec, kKzMd, kRsrcType, 0), noErr);
+        const std::vector<uint8_t> companion = ReadFileBytes(P(std::string("._") + k.name));
+        FSRef ref = Ref(P(k.name));
+        ASSERT_EQ(FSCreateResourceFork(&ref, k.dataFork ? 0 : rsrcName.length,
+                                       k.dataFork ? nullptr : rsrcName.unicode, 0),
+                  noErr);
+        EXPECT_EQ(ResError(), noErr);
+        EXPECT_EQ(ReadFileBytes(P(k.name)),
+                  k.dataFork ? EmptyMapBytes() : std::vector<uint8_t>{});
+        if (k.dataFork) {
+            EXPECT_EQ(ReadFileBytes(P(std::string("._") + k.name)), companion);
+        }
+        FInfo back{};
+        ASSERT_EQ(FSpGetFInfo(&spec, &back), noErr);
+        EXPECT_EQ(back.fdType, kRsrcType);
+        EXPECT_EQ(back.fdCreator, kKzMd);
+        short open = 0;
+        ASSERT_EQ(FSOpenResourceFile(&ref, k.dataFork ? 0 : rsrcName.length,
+                                     k.dataFork ? nullptr : rsrcName.unicode, fsRdPerm, &open),
+                  noErr);
+        EXPECT_EQ(Count1Types(), 0);
+        CloseResFile(open);
+        EXPECT_EQ(FSCreateResourceFork(&ref, k.dataFork ? 0 : rsrcName.length,
+                                       k.dataFork ? nullptr : rsrcName.unicode, 0),
+                  dupFNErr);
+    }
+
+    WriteFixtureFile("Doc");
+    const std::vector<uint8_t> before = ReadFileBytes(P("Doc"));
+    FSRef doc = Ref(P("Doc"));
+    const UniChar odd[] = {'x', 'y'};
+    EXPECT_EQ(FSCreateResourceFork(&doc, 2, odd, 0), paramErr);
+    EXPECT_EQ(FSCreateResourceFork(&doc, 0, nullptr, 1), paramErr);
+    EXPECT_EQ(FSCreateResourceFork(&doc, 0, nullptr, 0), dupFNErr);
+    EXPECT_EQ(ReadFileBytes(P("Doc")), before);
+}
+
 TEST_F(ResourceFiles, OpenErrorsAndPermissions) {
     WriteFixtureFile("Doc");
     FSSpec missing = Spec("Missing");
