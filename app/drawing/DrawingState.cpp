@@ -7,6 +7,7 @@
 #include "drawing/TextBoxFrames.h"
 #include "drawing/TextEngine.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/pictures/PictureFiles.h"
 #include "drawing/painters/VPainter.h"
 #include "drawing/printing/PrintJobs.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -23,8 +24,16 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kPainterState, "painter serial counter and Appearance answer",
      [](const ProcessWideStart&) { ResetPainterProcessState(); }, ResetPainterProcessState,
      ResetPainterProcessState},
-    {ProcessWidePlace::kPictureServices, "clipboard picture walk",
-     [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
+    {ProcessWidePlace::kPictureServices, "clipboard picture walk and picture file import",
+     [](const ProcessWideStart&) {
+         InstallClipPictureScan();
+         InstallPictureFileServices();
+     },
+     [] {
+         RemovePictureFileServices();
+         RemoveClipPictureScan();
+     },
+     nullptr},
     {ProcessWidePlace::kTextServicesProcs, "text services callbacks",
      [](const ProcessWideStart&) { CreateTSMUpdateProcs(); }, DisposeTSMUpdateProcs, nullptr},
     {ProcessWidePlace::kTextEngine, "text engine",
