@@ -5,6 +5,7 @@
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/pictures/PictureFiles.h"
 #include "drawing/painters/VPainter.h"
 #include "drawing/printing/PrintJobs.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -21,8 +22,16 @@ constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kPainterState, "painter serial counter and Appearance answer",
      [](const ProcessWideStart&) { ResetPainterProcessState(); }, ResetPainterProcessState,
      ResetPainterProcessState},
-    {ProcessWidePlace::kPictureServices, "clipboard picture walk",
-     [](const ProcessWideStart&) { InstallClipPictureScan(); }, RemoveClipPictureScan, nullptr},
+    {ProcessWidePlace::kPictureServices, "clipboard picture walk and picture file import",
+     [](const ProcessWideStart&) {
+         InstallClipPictureScan();
+         InstallPictureFileServices();
+     },
+     [] {
+         RemovePictureFileServices();
+         RemoveClipPictureScan();
+     },
+     nullptr},
     {ProcessWidePlace::kOffscreenBuffer, "offscreen buffering mode",
      [](const ProcessWideStart&) { InstallDrawingShellServices(); }, RemoveDrawingShellServices,
      [] {

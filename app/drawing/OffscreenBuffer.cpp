@@ -218,6 +218,10 @@ void InstallDrawingShellServices() {
     SetShellDrawing(&gDrawingForShell);
 }
 
+bool AreDrawingShellServicesInstalled() {
+    return &ShellDrawing() == &gDrawingForShell;
+}
+
 void RemoveDrawingShellServices() {
     SetShellDrawing(nullptr);
     if (gState.buffer) DisposeGWorld(gState.buffer);

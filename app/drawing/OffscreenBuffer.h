@@ -45,3 +45,4 @@ int16_t GetOffscreenDepth();
 // Lets the shell reach the mode and the drawing settings; Remove also forgets the buffer state.
 void InstallDrawingShellServices();
 void RemoveDrawingShellServices();
+bool AreDrawingShellServicesInstalled();

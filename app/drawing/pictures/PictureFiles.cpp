@@ -126,3 +126,7 @@ void InstallPictureFileServices() {
 void RemovePictureFileServices() {
     if (&PictureDataServices() == &gPictureFileServices) SetPictureDataServices(nullptr);
 }
+
+bool ArePictureFileServicesInstalled() {
+    return &PictureDataServices() == &gPictureFileServices;
+}

@@ -25,3 +25,4 @@ int32_t ImportPictureFile(VFile* file, Handle* picture);
 // Puts the importer and the parsers in place for the picture values; null uninstalls.
 void InstallPictureFileServices();
 void RemovePictureFileServices();
+bool ArePictureFileServicesInstalled();

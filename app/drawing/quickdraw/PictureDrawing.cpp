@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/OffscreenBuffer.h"
 #include "drawing/PictureScan.h"
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PortSavers.h"
@@ -375,7 +376,7 @@ void DrawTilesUncached(PicHandle picture, const Rect& area, int16_t tileWidth, i
 
 } // namespace
 
-void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int32_t) {
+void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int32_t option) {
     if (!picture || !*picture || !rect) return;
     // The frame is stored big-endian, after the size word.
     Handle h = reinterpret_cast<Handle>(picture);
@@ -403,7 +404,11 @@ void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int
     ClipSaverClipToRect(&saver, rect);
     area.left = GridStart(area.left, rect->left, tileWidth);
     area.top = GridStart(area.top, rect->top, tileHeight);
-    DrawTilesUncached(picture, area, tileWidth, tileHeight, transparent, rect);
+    // Into the shared offscreen buffer the form objects' cached bitmap tiles it.
+    if (!IsRecording(port) && port == GetOffscreenBufferPort())
+        DrawTiledPictureCached(picture, &area, tileWidth, tileHeight, transparent, option);
+    else
+        DrawTilesUncached(picture, area, tileWidth, tileHeight, transparent, rect);
     ClipSaverDispose(&saver);
 }
 

@@ -63,6 +63,7 @@ void DrawPictureWithBitsHook(PicHandle picture, const Rect* rect, bool transpare
 void DrawMaskedPicture(PicHandle picture, PicHandle mask, const Rect* rect, bool transparent);
 // Repeats the picture over the rectangle on the grid of its frame size anchored at the
 // rectangle's top-left, inside the visible area only; nothing when the tile cannot be made.
+// Into the shared offscreen buffer (not while recording) it tiles as DrawTiledPictureCached.
 void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int32_t option);
 // The same over the area (aligned on the grid already) through the form objects' cached
 // bitmap; without one, tiles as DrawTiledPicture does.

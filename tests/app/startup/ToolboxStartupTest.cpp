@@ -11,10 +11,12 @@
 
 #include "TempFolder.h"
 #include "dbfiles/PseudoResManager.h"
-#include "drawing/text/TextBoxFrames.h"
-#include "drawing/text/TextEngine.h"
+#include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/painters/VPainter.h"
+#include "drawing/pictures/PictureFiles.h"
+#include "drawing/text/TextBoxFrames.h"
+#include "drawing/text/TextEngine.h"
 #include "language/ValueConversions.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
@@ -63,7 +65,7 @@ void TestHost(int32_t selector, EngineBlock* block) {
 // The services the higher layers put in place for the lower ones.
 struct InstalledServices {
     bool language, folders, engine, dialogs, tips, platformLook, applicationFile, lookColors,
-        pictureScan, textSettings;
+        pictureScan, textSettings, pictureFiles, drawingShell;
 };
 
 InstalledServices Installed() {
@@ -76,7 +78,9 @@ InstalledServices Installed() {
             GetApplicationResFileSource() != nullptr,
             GetLookColorSource() != nullptr,
             GetClipPictureScanProc() != nullptr,
-            GetSystemTextSettings().booleanWord != nullptr};
+            GetSystemTextSettings().booleanWord != nullptr,
+            ArePictureFileServicesInstalled(),
+            AreDrawingShellServicesInstalled()};
 }
 
 void ExpectAllNull() {
@@ -85,7 +89,8 @@ void ExpectAllNull() {
     const InstalledServices none = Installed();
     for (bool installed :
          {none.language, none.folders, none.engine, none.dialogs, none.tips, none.platformLook,
-          none.applicationFile, none.lookColors, none.pictureScan, none.textSettings})
+          none.applicationFile, none.lookColors, none.pictureScan, none.textSettings,
+          none.pictureFiles, none.drawingShell})
         EXPECT_FALSE(installed);
     EXPECT_EQ(gSmallBlockHeap, nullptr);
     EXPECT_EQ(gMemoryMgr, nullptr);
@@ -154,7 +159,8 @@ TEST_F(Toolbox, StartsEveryObjectAndReleasesEachTwice) {
         const InstalledServices all = Installed();
         for (bool installed :
              {all.language, all.folders, all.engine, all.dialogs, all.tips, all.platformLook,
-              all.applicationFile, all.lookColors, all.pictureScan, all.textSettings})
+              all.applicationFile, all.lookColors, all.pictureScan, all.textSettings,
+              all.pictureFiles, all.drawingShell})
             EXPECT_TRUE(installed);
         ASSERT_NE(gSmallBlockHeap, nullptr) << run;
         EXPECT_NE(gSmallBlockHeap->Allocate(32), nullptr);

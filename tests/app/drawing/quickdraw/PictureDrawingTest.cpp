@@ -2,6 +2,7 @@
 // and 8-bit maps computed by hand, hooked picture drawing, and engraved (embossed) artwork.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
@@ -10,10 +11,13 @@
 #include <cstring>
 
 #include "../PictFixtures.h"
+#include "drawing/DrawingServices.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "shell/globals/ShellState.h"
+#include "shell/processes/ProcessRecords.h"
 
 namespace {
 
@@ -340,6 +344,81 @@ TEST_F(PictureDrawingTest, TilesFollowTheGridFromTheRectanglesTopLeft) {
     EXPECT_EQ(Pixel(11, 11), 0x00FF00u);
     EXPECT_EQ(Pixel(12, 12), 0xFFFFFFu); // past the rectangle
     Dispose(tile);
+}
+
+// The form objects' cached bitmap, as far as the tiles reach it: each call kept.
+class CachedTiles : public IDrawingFormObjects {
+public:
+    bool DrawTiledCachedBitmap(PicHandle picture, const Rect* area, int16_t tileWidth,
+                               int16_t tileHeight, bool transparent, int32_t option) override {
+        ++fCalls;
+        fPicture = picture;
+        fArea = *area;
+        fTileWidth = tileWidth;
+        fTileHeight = tileHeight;
+        fTransparent = transparent;
+        fOption = option;
+        return true;
+    }
+    int fCalls = 0;
+    PicHandle fPicture = nullptr;
+    Rect fArea{};
+    int16_t fTileWidth = 0, fTileHeight = 0;
+    bool fTransparent = false;
+    int32_t fOption = 0;
+};
+
+// Drawn into the shared offscreen buffer, the tiles go through the cached bitmap over the area
+// aligned on the grid; drawn into the window, or while the buffer records, they do not.
+TEST_F(PictureDrawingTest, IntoTheOffscreenBufferTilesGoThroughTheCachedBitmap) {
+    ResetShellState();
+    InstallDrawingShellServices();
+    taskuser process;
+    process.processNumber = 1;
+    gCurrentProcessRecord = &process;
+    WindowRef window = kzplat::NewTestWindow(Rect{100, 100, 200, 300});
+    SetPort(GetWindowPort(window));
+    CachedTiles tiles;
+    SetDrawingFormObjects(&tiles);
+    PicHandle tile = DirectPicture(4, 4, [](int, int) { return 0xFF0000u; });
+    const Rect bracket{0, 0, 50, 80};
+    BeginOffscreenDrawingInPort(&bracket);
+    CGrafPtr buffer = GetOffscreenBufferPort();
+    ASSERT_NE(buffer, nullptr);
+    CGrafPtr current = nullptr;
+    GetPort(&current);
+    ASSERT_EQ(current, buffer);
+    const Rect clip{5, 6, 40, 40};
+    ClipRect(&clip);
+    const Rect r{1, 2, 21, 22};
+    DrawTiledPicture(tile, &r, true, 77);
+    ASSERT_EQ(tiles.fCalls, 1);
+    EXPECT_EQ(tiles.fPicture, tile);
+    // The visible part starts at (6, 5): the grid from (2, 1) puts it back to (6, 5).
+    EXPECT_EQ(tiles.fArea.left, 6);
+    EXPECT_EQ(tiles.fArea.top, 5);
+    EXPECT_EQ(tiles.fArea.right, 22);
+    EXPECT_EQ(tiles.fArea.bottom, 21);
+    EXPECT_EQ(tiles.fTileWidth, 4);
+    EXPECT_EQ(tiles.fTileHeight, 4);
+    EXPECT_TRUE(tiles.fTransparent);
+    EXPECT_EQ(tiles.fOption, 77);
+    const Rect frame{0, 0, 50, 80};
+    PicHandle recorded = OpenPicture(&frame);
+    DrawTiledPicture(tile, &r, false, 0);
+    ClosePicture();
+    KillPicture(recorded);
+    EXPECT_EQ(tiles.fCalls, 1);
+    EndOffscreenDrawing();
+    DrawTiledPicture(tile, &r, false, 0);
+    EXPECT_EQ(tiles.fCalls, 1);
+    SetDrawingFormObjects(nullptr);
+    Dispose(tile);
+    SetPort(fPort);
+    kzplat::DisposeTestWindow(window);
+    gCurrentProcessRecord = nullptr;
+    RemoveDrawingShellServices();
+    ResetShellState();
 }
 
 TEST_F(PictureDrawingTest, AMaskPictureShowsThePictureWhereItIsBlack) {
