@@ -1,5 +1,6 @@
 #include "drawing/OffscreenBuffer.h"
 
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QuickDraw.h>
 
@@ -11,6 +12,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 
@@ -184,6 +186,12 @@ void BeginOffscreenDrawingInPort(const Rect* rect) {
     GDHandle device = nullptr;
     GetGWorld(&port, &device);
     BeginOffscreenDrawing(rect, port);
+}
+
+void BeginOffscreenDrawingFrontWindow() {
+    const Rect* rect = gCurrentProcessRecord ? &gCurrentProcessRecord->accessRect : nullptr;
+    CGrafPtr target = gCurrentWindow ? GetWindowPort(gCurrentWindow) : nullptr;
+    BeginOffscreenDrawing(rect, target);
 }
 
 void EndOffscreenDrawing() {

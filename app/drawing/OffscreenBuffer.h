@@ -28,6 +28,10 @@ int16_t SetOffscreenBufferMode(int16_t mode);
 void BeginOffscreenDrawing(const Rect* rect, CGrafPtr target);
 // The same with the current port as the target.
 void BeginOffscreenDrawingInPort(const Rect* rect);
+// The same for the rectangle the current process record keeps, with the port of the shell's
+// current window as the target. Without a process record nothing is buffered: the drawing goes
+// to the port directly, as when the buffer cannot be made.
+void BeginOffscreenDrawingFrontWindow();
 // Closes one level; the outermost copies the buffer to the target port and frees it.
 void EndOffscreenDrawing();
 // The same without the copy.

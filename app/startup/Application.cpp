@@ -101,6 +101,7 @@ void MakeHiddenMainWindow(int32_t layerKind) {
         SelectWindow(gHiddenMainWindow);
         SetPort(GetWindowPort(gHiddenMainWindow));
     }
+    gCurrentWindow = gHiddenMainWindow;
 }
 
 // The system checks of the start-up; false with the cause reported.
@@ -221,6 +222,7 @@ void PrepareRestart() {
     FreeAllProcessRecords();
     if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
     gHiddenMainWindow = nullptr;
+    gCurrentWindow = nullptr;
     InitScheduler();
     MakeHiddenMainWindow(kDocumentLayer);
 }
@@ -242,6 +244,7 @@ void Teardown() {
     FreeAllProcessRecords();
     if (gHiddenMainWindow) DisposeWindow(gHiddenMainWindow);
     gHiddenMainWindow = nullptr;
+    gCurrentWindow = nullptr;
     gTeardownSteps.push_back("tips manager");
     DeleteDesignTipsManager();
     gTeardownSteps.push_back("tool bar");

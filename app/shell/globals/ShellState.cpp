@@ -46,6 +46,7 @@ void ResetShellState() {
     ResetProcessEvents();
     gUpdateInhibitCount = 0;
     gHiddenMainWindow = nullptr;
+    gCurrentWindow = nullptr;
     gModalFocusWindow = nullptr;
     gSuppressNextDialogShow = false;
     ResetProcessGlobalHomes();

@@ -119,6 +119,7 @@ public:
     uint32_t indexCursors[4] = {};
     uint8_t dialogFlags[4] = {0, 0, 0, 1};
     uint8_t accessBlock[32] = {};
+    // The rectangle kept for redrawing the current window (a front-window redraw buffers it).
     Rect accessRect = {0, 0, 0, 0};
     int16_t documentNumbers[2] = {};
     uint8_t flag2 = 0;

@@ -22,6 +22,7 @@ int16_t gUpdateInhibitCount = 0;
 int32_t gUpdateNestingCount = 0;
 WindowRef gModalFocusWindow = nullptr;
 WindowRef gHiddenMainWindow = nullptr;
+WindowRef gCurrentWindow = nullptr;
 
 namespace {
 

@@ -75,6 +75,9 @@ extern int32_t gUpdateNestingCount;
 extern WindowRef gModalFocusWindow;
 // The application's hidden main window (never disposed with its owner's windows).
 extern WindowRef gHiddenMainWindow;
+// The window the shell keeps as the application's current window: the hidden main window from
+// start-up on. A front-window redraw is buffered for its port.
+extern WindowRef gCurrentWindow;
 
 // A new empty table of kWindowTableGrowth entries (the old one freed) and a live pending list;
 // false without memory.

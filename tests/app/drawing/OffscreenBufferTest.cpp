@@ -12,6 +12,7 @@
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 
 namespace {
 
@@ -84,6 +85,35 @@ TEST_F(OffscreenBufferTest, ModeOffChangesNothingAndMapsEveryPortToItself) {
     EndOffscreenDrawing();
     EXPECT_EQ(Current(), Port());
     EXPECT_EQ(GetOffscreenDepth(), 0);
+}
+
+// A front-window bracket buffers the rectangle the process record keeps and copies it to the
+// current window, whatever port is current; without a process record it draws directly.
+TEST_F(OffscreenBufferTest, AFrontWindowBracketBuffersTheRecordsRectangleForTheCurrentWindow) {
+    gCurrentWindow = fWindow;
+    fFirst.accessRect = Rect{10, 20, 30, 60};
+    SetPort(OtherPort());
+    BeginOffscreenDrawingFrontWindow();
+    GWorldPtr buffer = GetOffscreenBufferPort();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(MapOffscreenPort(buffer), OtherPort()); // the port current at the start
+    PaintRed(Rect{0, 0, 100, 200});
+    EXPECT_EQ(kzplat::PortPixel(Port(), 30, 15), kWhite);
+    EndOffscreenDrawing();
+    EXPECT_EQ(kzplat::PortPixel(Port(), 30, 15), kRed);   // inside the kept rectangle
+    EXPECT_EQ(kzplat::PortPixel(Port(), 10, 5), kWhite);   // outside it
+    EXPECT_EQ(kzplat::PortPixel(OtherPort(), 30, 15), kWhite);
+    EXPECT_EQ(Current(), OtherPort());
+    EXPECT_EQ(GetOffscreenDepth(), 0);
+
+    gCurrentProcessRecord = nullptr;
+    SetPort(Port());
+    BeginOffscreenDrawingFrontWindow();
+    EXPECT_EQ(GetOffscreenBufferPort(), nullptr);
+    EXPECT_EQ(Current(), Port());
+    EndOffscreenDrawing();
+    EXPECT_EQ(GetOffscreenDepth(), 0);
+    gCurrentWindow = nullptr;
 }
 
 TEST_F(OffscreenBufferTest, NestedBracketsForOnePortMakeOneBufferAndOneCopy) {
