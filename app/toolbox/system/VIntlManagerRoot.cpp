@@ -124,10 +124,14 @@ bool VIntlManagerRoot::GetConverterTables(CharsetClass charsetClass,
     return true;
 }
 
-bool VIntlManagerRoot::SetCurrentLanguage(int32_t languageId, bool force) {
+void VIntlManagerRoot::UseManagerOf(int32_t languageId) {
     VIntlMgr* manager = GetIntlMgr(languageId);
     if (fCurrentManager) fCurrentManager->Release();
     fCurrentManager = manager;
+}
+
+bool VIntlManagerRoot::SetCurrentLanguage(int32_t languageId, bool force) {
+    UseManagerOf(languageId);
     return fKeyboardManager.SelectKeyboardForLanguage(languageId, force);
 }
 
@@ -140,9 +144,7 @@ void VIntlManagerRoot::InitKeyboards() {
     SetScriptManagerVariable(kScriptManagerKeyboardsVariable, 1);
     // The current language as SetCurrentLanguage sets it; the keyboard settings are read, and
     // the keyboard switched for the language, when keys or the settings are first needed.
-    VIntlMgr* manager = GetIntlMgr(kLanguageSystem);
-    if (fCurrentManager) fCurrentManager->Release();
-    fCurrentManager = manager;
+    UseManagerOf(kLanguageSystem);
     fKeyboardManager.PutOffSettings(kLanguageSystem, false);
 }
 

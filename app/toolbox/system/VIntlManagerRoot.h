@@ -82,6 +82,8 @@ public:
     int32_t MacLanguageForLanguage(int32_t languageId) override;
 
 private:
+    // Makes the language's manager the current one (the old one released).
+    void UseManagerOf(int32_t languageId);
     VIntlMgr* NewManager(int32_t languageId, int32_t fallbackLanguage);
 
     std::map<int32_t, VIntlMgr*> fManagers;
