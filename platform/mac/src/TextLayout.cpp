@@ -311,9 +311,13 @@ uint32_t NearestOffset(const StyledText& text, const Line& line, int32_t h) {
     return stop;
 }
 
+// A flush-right or centred line wider than the destination starts at its left edge, as a
+// flush-left one does, so that scrolling can always bring its first character into view.
 int32_t LineShift(const Line& line, int32_t width, int32_t just) {
-    if (just == 2) return width - line.visible; // flush right
-    if (just == 4) return (width - line.visible) / 2;
+    const int32_t room = width - line.visible;
+    if (room <= 0) return 0;
+    if (just == 2) return room; // flush right
+    if (just == 4) return room / 2;
     return 0;
 }
 

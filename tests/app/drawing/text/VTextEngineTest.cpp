@@ -481,6 +481,23 @@ TEST_F(TextEngineTest, SettingTheWholeTextOfASingleLineFieldScrollsBackToTheCare
     EXPECT_EQ(v, 0);
 }
 
+// Right-aligned, the text wider than the view starts at the view's left once scrolled back.
+TEST_F(TextEngineTest, SettingTheWholeTextOfARightAlignedSingleLineFieldScrollsToZero) {
+    VTextEngine engine(kView, NewWindow(), 0x40000);
+    engine.SetVisible(true);
+    engine.SetJustification(2, true);
+    SetText(engine, std::u16string(80, u'w'));
+    engine.SetSelection(80, 80);
+    engine.ScrollToSelection(true, true, false);
+    int32_t h = 0, v = 0;
+    engine.PointFromOffset(0, &h, &v);
+    ASSERT_LT(h, 0);
+    SetText(engine, std::u16string(70, u'x'));
+    engine.PointFromOffset(0, &h, &v);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(v, 0);
+}
+
 TEST_F(TextEngineTest, ASingleLineFieldFollowsTheCaretSideways) {
     VTextEngine engine(kView, NewWindow(), 0x40000);
     engine.SetVisible(true);
