@@ -462,40 +462,29 @@ TEST_F(TextEngineTest, ReplacingTheTextWithAsManyLinesKeepsTheScroll) {
     EXPECT_EQ(end, 0);
 }
 
+// Default and right alignment alike: the text wider than the view starts at the view's left
+// once scrolled back to the caret at 0.
 TEST_F(TextEngineTest, SettingTheWholeTextOfASingleLineFieldScrollsBackToTheCaretAtZero) {
-    VTextEngine engine(kView, NewWindow(), 0x40000);
-    engine.SetVisible(true);
-    SetText(engine, std::u16string(80, u'w'));
-    engine.SetSelection(80, 80);
-    engine.ScrollToSelection(true, true, false);
-    int32_t h = 0, v = 0;
-    engine.PointFromOffset(0, &h, &v);
-    ASSERT_LT(h, 0);
-    SetText(engine, std::u16string(70, u'x'));
-    int32_t start = -1, end = -1;
-    engine.GetSelection(&start, &end);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 0);
-    engine.PointFromOffset(0, &h, &v);
-    EXPECT_EQ(h, 0);
-    EXPECT_EQ(v, 0);
-}
-
-// Right-aligned, the text wider than the view starts at the view's left once scrolled back.
-TEST_F(TextEngineTest, SettingTheWholeTextOfARightAlignedSingleLineFieldScrollsToZero) {
-    VTextEngine engine(kView, NewWindow(), 0x40000);
-    engine.SetVisible(true);
-    engine.SetJustification(2, true);
-    SetText(engine, std::u16string(80, u'w'));
-    engine.SetSelection(80, 80);
-    engine.ScrollToSelection(true, true, false);
-    int32_t h = 0, v = 0;
-    engine.PointFromOffset(0, &h, &v);
-    ASSERT_LT(h, 0);
-    SetText(engine, std::u16string(70, u'x'));
-    engine.PointFromOffset(0, &h, &v);
-    EXPECT_EQ(h, 0);
-    EXPECT_EQ(v, 0);
+    for (int32_t alignment : {0, 2}) {
+        SCOPED_TRACE(alignment);
+        VTextEngine engine(kView, NewWindow(), 0x40000);
+        engine.SetVisible(true);
+        if (alignment != 0) engine.SetJustification(alignment, true);
+        SetText(engine, std::u16string(80, u'w'));
+        engine.SetSelection(80, 80);
+        engine.ScrollToSelection(true, true, false);
+        int32_t h = 0, v = 0;
+        engine.PointFromOffset(0, &h, &v);
+        ASSERT_LT(h, 0);
+        SetText(engine, std::u16string(70, u'x'));
+        int32_t start = -1, end = -1;
+        engine.GetSelection(&start, &end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 0);
+        engine.PointFromOffset(0, &h, &v);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(v, 0);
+    }
 }
 
 TEST_F(TextEngineTest, ASingleLineFieldFollowsTheCaretSideways) {
