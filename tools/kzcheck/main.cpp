@@ -12,6 +12,7 @@
 #include <string>
 
 #include "maintenance/engine/DataCheck.h"
+#include "maintenance/engine/PrivateDataFile.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/lifecycle/RunStatus.h"
 #include "shell/globals/ShellDatabase.h"
@@ -42,6 +43,7 @@ struct CheckVerdict {
     bool fChecked = false;
     bool fSound = false;
     std::string fCause;
+    std::string fFile; // the data file checked, for the result line
 };
 
 CheckVerdict VerdictOf(const DataCheckOutcome& outcome) {
@@ -93,6 +95,7 @@ public:
         PrintReport(request.fReportStream);
         if (request.fReportStream) DisposeHandle(request.fReportStream);
         fVerdict = VerdictOf(outcome);
+        PathOfFileSpec(db->fSegments[0].fSpec, &fVerdict.fFile);
     }
 
     const CheckVerdict& Verdict() const { return fVerdict; }
@@ -117,6 +120,10 @@ int main(int argc, char** argv) {
     // A database that did not open was reported with its cause by the run.
     const CheckVerdict& verdict = session.Verdict();
     if (!verdict.fChecked || verdict.fSound) return status;
-    std::fprintf(stderr, "kzcheck: %s\n", verdict.fCause.c_str());
+    // The last line names the data file and what is wrong with it.
+    if (verdict.fFile.empty())
+        std::fprintf(stderr, "kzcheck: %s\n", verdict.fCause.c_str());
+    else
+        std::fprintf(stderr, "kzcheck: %s: %s\n", verdict.fFile.c_str(), verdict.fCause.c_str());
     return kRunFailed;
 }

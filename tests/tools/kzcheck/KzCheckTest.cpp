@@ -117,7 +117,7 @@ TEST_F(KzCheck, AFlippedByteInARecordEndsWith1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kMendableText + "\n");
     // Standard error ends with the result line (the check's headless progress lines before it).
-    const std::string line = "kzcheck: " + kMendableText + "\n";
+    const std::string line = "kzcheck: " + Data() + ": " + kMendableText + "\n";
     EXPECT_TRUE(r.err.size() >= line.size() &&
                 r.err.compare(r.err.size() - line.size(), line.size(), line) == 0)
         << r.err;

@@ -478,7 +478,11 @@ TEST_P(CheckGolden, TheSameLinesAndRegistersAsRecorded) {
         RunWhole(*fBox, KZ_KZCHECK_PROGRAM, {folder + "/" + kSampleStructureName});
     EXPECT_EQ(checked.status, c.status);
     EXPECT_EQ(checked.out, c.out);
-    EXPECT_EQ(checked.err, c.err);
+    // The result line names the data file after the program's name.
+    std::string err = c.err;
+    if (err.rfind("kzcheck: ", 0) == 0)
+        err.insert(9, folder + "/" + kSampleDataName + ": ");
+    EXPECT_EQ(checked.err, err);
 
     // The same check here, in verify mode over every table and index.
     ASSERT_EQ(kzstoragetest::OpenDataFiles(fOpen, Paths(folder)), noErr);
