@@ -40,8 +40,9 @@ TEST(TextBoxFramesTest, TwoSharedFramesMultiLineCurrent) {
     ASSERT_NE(gSingleLineTextBoxFrame, nullptr);
     ASSERT_NE(gMultiLineTextBoxFrame, nullptr);
     EXPECT_EQ(gCurrentTextBoxFrame, gMultiLineTextBoxFrame);
-    EXPECT_EQ(gSingleLineTextBoxFrame->GetOptions(), 0x44u);
-    EXPECT_EQ(gMultiLineTextBoxFrame->GetOptions(), 0x80045u);
+    // Read back from the engine: enterable (the engine is writable) and 0x2000 always read 1.
+    EXPECT_EQ(gSingleLineTextBoxFrame->GetOptions(), 0x44u | 0x22000u);
+    EXPECT_EQ(gMultiLineTextBoxFrame->GetOptions(), 0x80045u | 0x22000u);
     for (const VFrameTextEdit* frame : {gSingleLineTextBoxFrame, gMultiLineTextBoxFrame}) {
         int32_t h = -1, v = -1;
         frame->GetPosition(h, v);
