@@ -136,8 +136,9 @@ VFrameTextEdit* PrepareFrame(const BoxAttributes& a, const VString& text, const 
 // The longest prefix of the text that fits the width with "..." after it; a box narrower than
 // that keeps one character. The candidates are measured as the frame's own text.
 void ShortenToWidth(VFrameTextEdit& frame, const BoxAttributes& a, VText& text, int32_t width) {
+    static constexpr UniChar kDots[] = {'.', '.', '.'};
     VText dots;
-    dots.FromCString("...", kCharSetMac);
+    dots.SetFromUniBlock(kDots, 0, 3, nullptr);
     int32_t dotsWidth = 0, dotsHeight = 0;
     frame.MeasureText(&dotsWidth, &dotsHeight, &dots);
     const int32_t available = width - dotsWidth;
