@@ -54,6 +54,8 @@ public:
     bool IsOptionKey() const { return (fFlags & kKeyFlagOption) != 0; }
     bool IsShiftKey() const { return (fFlags & kKeyFlagShift) != 0; }
     const EventRecord& GetEvent() const { return fEvent; }
+    // The event of the first byte while a two-byte character waits for its second.
+    const EventRecord& GetPendingEvent() const { return fPendingEvent; }
     int32_t GetPendingCount() const { return fPendingCount; }
     bool UsesKeyboardMapping() const { return fUseKeyboardMapping != 0; }
 

@@ -33,6 +33,7 @@
 class VIntlMgr;
 class VClic;
 class VDragDropDragger;
+class VDragScrap;
 class VKeySwitch;
 class VPainter;
 class VString;
@@ -238,10 +239,29 @@ public:
                                       int32_t kind, Point mouse, bool sameFrame,
                                       const void* dropDescription, void* callbackData);
 
+    // Puts the selected text on a drag out of the frame as Unicode text; a password frame puts
+    // nothing on it. False when nothing was put.
+    bool AddSelectionToDrag(VDragScrap* scrap);
+
 private:
     // The engine's half of a key: the classic record of the key event.
     void HandleEngineKey(VKeySwitch& key, const EventRecord& record);
+    // Password text (option 0x200) never leaves the frame: no copy, cut or drag out.
+    bool IsPassword();
 };
+
+// Markers of a keyboard or text-input event that the application has seen, each a one-byte
+// true value of type 'TEXT': key down, auto-key (a held key's repeat) and key up.
+constexpr EventParamName kEventParamKzKeyDown = 0x4B7A4B44; // 'KzKD'
+constexpr EventParamName kEventParamKzAutoKey = 0x4B7A4B41; // 'KzKA'
+constexpr EventParamName kEventParamKzKeyUp = 0x4B7A4B50;   // 'KzKP'
+// The event kind that tells the application an input method confirmed text.
+constexpr EventKind kInlineInputConfirmedEvent = 44;
+
+// The process-wide dead-key-pending flag: a dead key was seen (or, on the newer engine, any
+// key of a one-byte script), so the next Unicode key event goes to the application.
+bool IsDeadKeyPending();
+void SetDeadKeyPending(bool pending);
 
 // What a drop hands to the owner's drop handler. Kind 2: UTF-16 characters ('utxt'); kind 3:
 // bytes in the Mac character set ('TEXT'). The record owns its copy of the data, followed by

@@ -1,3 +1,4 @@
+#include <kzmac/Appearance.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/Resources.h>
@@ -31,6 +32,22 @@ Cursor MakeArrow() {
     return arrow;
 }
 
+// The arrow with a plus below and right of its tip, for drops that copy.
+constexpr uint16_t kPlusRows[16] = {0, 0,      0,      0,      0,      0,      0, 0,
+                                    0, 0x0008, 0x0008, 0x003E, 0x0008, 0x0008, 0, 0};
+
+Cursor MakeCopyArrow() {
+    Cursor copy;
+    for (int row = 0; row < 16; ++row) {
+        Store16BE(&copy.data[row], static_cast<uint16_t>(kArrowData[row] | kPlusRows[row]));
+        const uint16_t plusMask = (row >= 8 && row <= 14) ? 0x007F : 0;
+        Store16BE(&copy.mask[row], static_cast<uint16_t>(kArrowMask[row] | plusMask));
+    }
+    Store16BE(&copy.hotSpot.v, kArrowHotSpot);
+    Store16BE(&copy.hotSpot.h, kArrowHotSpot);
+    return copy;
+}
+
 Cursor gCurrentCursor = MakeArrow();
 
 } // namespace
@@ -52,9 +69,27 @@ bool IsArrowCursor() {
     return std::memcmp(&arrow, &gCurrentCursor, sizeof arrow) == 0;
 }
 
+bool IsCopyArrowCursor() {
+    const Cursor copy = MakeCopyArrow();
+    return std::memcmp(&copy, &gCurrentCursor, sizeof copy) == 0;
+}
+
 } // namespace kzplat
 
 extern "C" {
+
+OSStatus SetThemeCursor(ThemeCursor inCursor) {
+    switch (inCursor) {
+    case kThemeArrowCursor:
+        kzplat::gCurrentCursor = kzplat::MakeArrow();
+        return noErr;
+    case kThemeCopyArrowCursor:
+        kzplat::gCurrentCursor = kzplat::MakeCopyArrow();
+        return noErr;
+    default:
+        return paramErr;
+    }
+}
 
 CursHandle GetCursor(int16_t cursorID) {
     Handle resource = GetResource(kzplat::kCursorResourceType, cursorID);

@@ -118,6 +118,15 @@ enum : ThemeScrollBarArrowStyle {
 OSStatus GetThemeScrollBarThumbStyle(ThemeScrollBarThumbStyle* outStyle);
 OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle, uint32_t* outSetting);
 
+// The theme's cursors: the arrow, and the arrow with a plus that says a drop copies.
+typedef uint32_t ThemeCursor;
+enum : ThemeCursor {
+    kThemeArrowCursor = 0,
+    kThemeCopyArrowCursor = 1,
+};
+// paramErr, and the cursor unchanged, for a cursor the theme does not have.
+OSStatus SetThemeCursor(ThemeCursor inCursor);
+
 // The metric's value in pixels; paramErr (and *outMetric untouched) for an unknown metric or a
 // null result.
 OSStatus GetThemeMetric(ThemeMetric inMetric, int32_t* outMetric);

@@ -251,6 +251,8 @@ void SetNavCompleteSaveResult(OSErr result);
 // The cursor last set (the arrow in the start state), and whether it is the arrow.
 Cursor CurrentCursor();
 bool IsArrowCursor();
+// Whether it is the theme's copy arrow.
+bool IsCopyArrowCursor();
 
 // Whether the multilingual text engine is started, and the default fonts it was last given.
 bool IsTextEngineStarted();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kzmac/Appearance.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/Resources.h>
@@ -66,6 +67,23 @@ TEST_F(Cursors, NullAndMissingCursorsChangeNothing) {
     EXPECT_EQ(std::memcmp(&now, *watch, sizeof now), 0);
     kzplat::ResetForTest();
     EXPECT_TRUE(kzplat::IsArrowCursor());
+}
+
+TEST_F(Cursors, ThemeCursorsAreTheArrowAndTheCopyArrow) {
+    ASSERT_EQ(SetThemeCursor(kThemeCopyArrowCursor), noErr);
+    EXPECT_TRUE(kzplat::IsCopyArrowCursor());
+    EXPECT_FALSE(kzplat::IsArrowCursor());
+    // The copy arrow is the arrow with a plus: the same hot spot and first rows.
+    const Cursor copy = kzplat::CurrentCursor();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&copy);
+    EXPECT_EQ(std::memcmp(bytes, kArrowFirstRows, sizeof kArrowFirstRows), 0);
+    EXPECT_EQ(std::memcmp(bytes + 64, kArrowHotSpot, sizeof kArrowHotSpot), 0);
+    // A cursor the theme lacks changes nothing.
+    EXPECT_EQ(SetThemeCursor(99), paramErr);
+    EXPECT_TRUE(kzplat::IsCopyArrowCursor());
+    ASSERT_EQ(SetThemeCursor(kThemeArrowCursor), noErr);
+    EXPECT_TRUE(kzplat::IsArrowCursor());
+    EXPECT_FALSE(kzplat::IsCopyArrowCursor());
 }
 
 TEST_F(Cursors, ShortRecordIsRefused) {
