@@ -1,12 +1,12 @@
 #include "drawing/text/VFrameTextEdit.h"
 
 #include <kzmac/Fonts.h>
+#include <kzmac/LowAlloc.h>
 #include <kzmac/MacMemory.h>
 
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "drawing/painters/VPainter.h"
@@ -75,7 +75,7 @@ public:
         const int32_t length = text.GetLength();
         // A byte text converts to at most one unit per byte; one more for the terminator.
         fUnits.assign(static_cast<size_t>(length) + 1, 0);
-        fLength = length > 0 ? text.ToUniBlock(fUnits.data(), 0, length, intlMgr) : 0;
+        fLength = length > 0 ? text.ToUniBlock(fUnits.data(), 0, length + 1, intlMgr) : 0;
     }
     const UniChar* Units() const { return fUnits.data(); }
     int32_t Length() const { return fLength; }
@@ -150,17 +150,28 @@ VFrameTextEdit::VFrameTextEdit(VView* parent, uint32_t options, const VRect* bou
 }
 
 VFrameTextEdit::~VFrameTextEdit() {
-    delete fEngine;
-    fEngine = nullptr;
+    DeleteEngine();
     if (fIntlMgr) fIntlMgr->Release();
 }
 
+void VFrameTextEdit::DeleteEngine() {
+    if (!fEngine) return;
+    fEngine->~VTextEngine();
+    KzLowFree(fEngine);
+    fEngine = nullptr;
+}
+
 void VFrameTextEdit::CreateEngine(const Rect& view, uint32_t creationFlags) {
-    // A frame whose engine cannot be had still constructs; it then does nothing.
+    // The engine comes from the run time's allocator; a frame whose engine cannot be had
+    // still constructs, and then does nothing.
+    fEngine = nullptr;
+    void* block = KzLowAlloc(sizeof(VTextEngine));
+    if (!block) return;
     try {
-        fEngine = new (std::nothrow) VTextEngine(view, fWindow, creationFlags);
+        fEngine = new (block) VTextEngine(view, fWindow, creationFlags);
     } catch (...) {
-        fEngine = nullptr;
+        KzLowFree(block);
+        return;
     }
     if (fEngine) fEngine->SetDropCallback(&VFrameTextEdit::EngineDropCallback, this);
 }
@@ -334,8 +345,7 @@ void VFrameTextEdit::RecreateEngine(bool multiLine) {
     }
     const uint8_t changed = fChanged;
 
-    delete old;
-    fEngine = nullptr;
+    DeleteEngine();
     if (multiLine) {
         options |= kTextEditMultiLine | kTextEditAutoScrollVertical | kTextEditKept80 |
                    kTextEditWordWrap;

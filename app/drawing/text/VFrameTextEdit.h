@@ -186,6 +186,7 @@ private:
     // Replaces the engine by a single- or multi-line one, keeping what the user sees.
     void RecreateEngine(bool multiLine);
     void CreateEngine(const Rect& view, uint32_t creationFlags);
+    void DeleteEngine();
     // The UTF-16 characters of a text, converted with the frame's manager when needed; false
     // when the text cannot be converted.
     bool ToUnicode(const VString& text, UniChar*& units, int32_t& length, UniChar*& owned);
