@@ -179,6 +179,64 @@ TEST_F(FrameDrag, EnteringSetsTheTargetAndTheCursorSaysCopyFromElsewhere) {
     EXPECT_TRUE(kzplat::IsArrowCursor());
 }
 
+TEST_F(FrameDrag, TheDropCaretShowsWhereTheDropLandsAndGoesWhenTheDragLeaves) {
+    VFrameTextEdit* frame = NewFrame(kEditable);
+    VFrameTextEdit* other = NewFrame(kEditable);
+    SetText(frame, u"abcdef");
+    frame->SetSelection(1, 3);
+    Rect view{};
+    frame->GetTextEngine()->GetViewRect(&view);
+    // The caret's column, a few pixels down its line, in the window's port: inverted while
+    // the caret shows there.
+    auto pixelAt = [&](int32_t offset) {
+        int32_t h = 0, v = 0;
+        frame->GetTextEngine()->PointFromOffset(offset, &h, &v);
+        return kzplat::PortPixel(GetWindowPort(Window()), static_cast<int16_t>(view.left + h),
+                                 static_cast<int16_t>(view.top + v + 4));
+    };
+    uint32_t before[6] = {};
+    for (int32_t i = 0; i < 6; ++i)
+        before[i] = pixelAt(i);
+    auto caretInk = [&](int32_t offset) { return pixelAt(offset) == (before[offset] ^ 0xFFFFFF); };
+    const struct {
+        const char* name;
+        int32_t offset;
+        bool shown;
+    } rows[] = {
+        {"past the selection", 5, true}, {"inside it: none", 2, false}, {"before it", 0, true}};
+    auto drag = DragFrom(other, kUtxt, Utf16(u"x"));
+    DragDropInfo info;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const VPoint point = row.offset == 0 ? VPoint(0, 5) : At(frame, row.offset);
+        frame->DragHookA(drag.get(), point, 2, info);
+        EXPECT_EQ(frame->GetTextEngine()->ShownCaretOffset(), row.shown ? row.offset : -1);
+        if (row.shown) {
+            EXPECT_TRUE(caretInk(row.offset));
+        }
+    }
+    frame->DragHookA(drag.get(), At(frame, 5), 2, info);
+    ASSERT_TRUE(caretInk(5));
+    frame->DragHookA(drag.get(), At(frame, 5), 1, info);
+    EXPECT_EQ(frame->GetTextEngine()->ShownCaretOffset(), -1);
+    EXPECT_FALSE(caretInk(5)); // erased
+}
+
+TEST_F(FrameDrag, AClickPlacesTheCaret) {
+    VFrameTextEdit* frame = NewFrame(kEditable);
+    SetText(frame, u"abcdef");
+    int32_t h = 0, v = 0, ph = 0, pv = 0;
+    frame->GetScreenOrigin(&h, &v);
+    frame->GetTextEngine()->PointFromOffset(4, &ph, &pv);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.when = TickCount();
+    down.where = Point{static_cast<int16_t>(v + pv + 5), static_cast<int16_t>(h + ph + 1)};
+    VClic click(down, Window());
+    frame->Click(click);
+    EXPECT_EQ(Selection(frame), std::make_pair(4, 4));
+}
+
 // The auto-scroll of a drag held near the right edge of a horizontally scrolling field.
 class FrameAutoScroll : public FrameDrag {
 protected:
