@@ -335,9 +335,9 @@ CGImageRef VFrameTextEdit::CreateSelectionImage() {
     GWorldPtr world = nullptr;
     if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world) return nullptr;
     RgnHandle selection = NewRgn();
-    RgnHandle piece = NewRgn();
+    RgnHandle cell = NewRgn();
     CGImageRef image = nullptr;
-    if (selection && piece) {
+    if (selection && cell) {
         CGrafPtr savedPort = nullptr;
         GDHandle savedDevice = nullptr;
         GetGWorld(&savedPort, &savedDevice);
@@ -356,13 +356,13 @@ CGImageRef VFrameTextEdit::CreateSelectionImage() {
             fEngine->PointFromOffset(i + 1, &nextH, &nextV);
             // The last character of a line reaches the view's right edge.
             const int32_t right = nextV == v && nextH > h ? nextH : width;
-            SetRectRgn(piece, static_cast<int16_t>(std::clamp(h, -32768, 32767)),
+            SetRectRgn(cell, static_cast<int16_t>(std::clamp(h, -32768, 32767)),
                        static_cast<int16_t>(v), static_cast<int16_t>(std::min(right, 32767)),
                        static_cast<int16_t>(v + lineHeight));
-            UnionRgn(selection, piece, selection);
+            UnionRgn(selection, cell, selection);
         }
-        RectRgn(piece, &bounds);
-        SectRgn(selection, piece, selection);
+        RectRgn(cell, &bounds);
+        SectRgn(selection, cell, selection);
         SetClip(selection);
         fEngine->DrawStatic(reinterpret_cast<GrafPtr>(world), box, nullptr, 0);
         SetGWorld(savedPort, savedDevice);
@@ -370,7 +370,7 @@ CGImageRef VFrameTextEdit::CreateSelectionImage() {
         LockPixels(pixels);
         if (CreateCGImageFromPixMaps(pixels, pixels, &image) != noErr) image = nullptr;
     }
-    if (piece) DisposeRgn(piece);
+    if (cell) DisposeRgn(cell);
     if (selection) DisposeRgn(selection);
     DisposeGWorld(world);
     return image;
