@@ -10,6 +10,7 @@
 
 #include "drawing/text/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
+#include "ui/VView.h"
 
 namespace {
 
@@ -398,6 +399,26 @@ TEST_F(FrameTextEditTest, MovesAndResizesCarryTheEngineView) {
     empty.GetTextEngine()->GetViewRect(&view);
     EXPECT_EQ(view.right - view.left, 0);
     EXPECT_EQ(view.bottom - view.top, 0);
+}
+
+TEST_F(FrameTextEditTest, TheViewLiesAtTheParentsWindowOrigin) {
+    VView root(nullptr);
+    root.SetSize(400, 300, false);
+    VView* inner = new VView(&root);
+    inner->SetPosition(5, 7, false);
+    auto* frame = new VFrameTextEdit(inner, 0, &kBounds); // the views own it
+    Rect view;
+    frame->GetTextEngine()->GetViewRect(&view);
+    EXPECT_EQ(view.left, 15);
+    EXPECT_EQ(view.top, 17);
+    EXPECT_EQ(view.right, 135);
+    EXPECT_EQ(view.bottom, 37);
+    frame->SetPosition(20, 30, false);
+    frame->GetTextEngine()->GetViewRect(&view);
+    EXPECT_EQ(view.left, 25);
+    EXPECT_EQ(view.top, 37);
+    EXPECT_EQ(view.right, 145);
+    EXPECT_EQ(view.bottom, 57);
 }
 
 TEST_F(FrameTextEditTest, TheDragPropertiesTakeTheFramesOwnEntry) {
