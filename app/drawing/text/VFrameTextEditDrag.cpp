@@ -207,7 +207,9 @@ void VFrameTextEdit::DragHookB(VDragDropDragger* drag, const VPoint& local, Drag
         fEngine->GetSelection(&start, &end);
         int32_t startH = 0, afterEndH = 0, v = 0;
         fEngine->PointFromOffset(start, &startH, &v);
-        fEngine->PointFromOffset(end + 1, &afterEndH, &v);
+        // At the text's very end there is no character after the selection: both points agree.
+        const int32_t length = fEngine->DataSize(kDataSizeCharacters);
+        fEngine->PointFromOffset(std::min(end + 1, length), &afterEndH, &v);
         int32_t endH = 0;
         fEngine->PointFromOffset(end, &endH, &v);
         const bool atTextEnd = afterEndH == endH;

@@ -160,6 +160,30 @@ bool AnyInk(const std::vector<uint32_t>& pixels) {
     return false;
 }
 
+TEST_F(FrameClipboard, TheSelectionImageShowsTheSelectionWhereTheViewShowsIt) {
+    VFrameTextEdit* frame = NewFrame(kEditable, 100);
+    // Ink only at the start and at 36..38, which the view shows once scrolled to the end.
+    SetText(frame, u"mm" + std::u16string(34, u' ') + u"mm" + std::u16string(4, u' '));
+    frame->SetSelection(40, 42);
+    frame->ScrollToSelection(true, true, false);
+    ASSERT_GT(frame->GetFirstVisibleOffset(), 0);
+    const struct {
+        const char* name;
+        int32_t start, end;
+        bool ink;
+    } rows[] = {{"in the view", 36, 38, true}, {"scrolled out of it", 0, 2, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->SetSelection(row.start, row.end);
+        CGImageRef image = frame->CreateSelectionImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(CGImageGetWidth(image), 100u);
+        EXPECT_EQ(CGImageGetHeight(image), 20u);
+        EXPECT_EQ(AnyInk(ImagePixels(image)), row.ink);
+        CGImageRelease(image);
+    }
+}
+
 TEST_F(FrameClipboard, ThePasswordNeverLeavesTheFrame) {
     const std::u16string bullets(6, u'\u2022');
     VFrameTextEdit* plain = NewFrame(kEditable);

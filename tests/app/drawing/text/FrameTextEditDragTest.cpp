@@ -36,7 +36,9 @@ int32_t RecordDrop(VFrameTextEdit* frame, VFrameTextEditDropInfo* info, void* da
     seen->sameFrame = info->IsSameFrame();
     for (int i = 0; i < 3; ++i)
         seen->flags[i] = info->GetFlag(i);
-    if (seen->insert) frame->InsertText(text, info->GetOffset(), info->IsSameFrame(), false);
+    // As an owner does: a drag within the frame moves its text, the option key copies it.
+    if (seen->insert)
+        frame->InsertText(text, info->GetOffset(), info->IsSameFrame(), info->GetFlag(1) != 0);
     return 1;
 }
 
@@ -85,26 +87,32 @@ TEST_F(FrameDrag, DragsAreTakenOnlyWithTheOptionShownAndEnterable) {
 TEST_F(FrameDrag, ADropInsideTheSelectionChangesNothingElsewhereItMoves) {
     const struct {
         const char* name;
-        int32_t dropOffset;
+        int32_t start, end, dropOffset;
+        bool option;
         std::u16string after;
         std::pair<int32_t, int32_t> selection;
         int calls;
     } rows[] = {
-        {"inside the selection", 2, u"abcdef", {1, 3}, 0},
-        {"after it", 5, u"adebcf", {3, 5}, 1},
-        {"before it", 0, u"bcadef", {0, 2}, 1},
+        {"inside the selection", 1, 3, 2, false, u"abcdef", {1, 3}, 0},
+        {"after it", 1, 3, 5, false, u"adebcf", {3, 5}, 1},
+        {"before it", 1, 3, 0, false, u"bcadef", {0, 2}, 1},
+        {"at the text's end, right after the selection", 4, 6, 6, false, u"abcdef", {4, 6}, 0},
+        {"there with the option key: a copy", 4, 6, 6, true, u"abcdefef", {6, 8}, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fFrames.clear();
         VFrameTextEdit* frame = NewFrame(kEditable);
-        SetText(frame, u"abcdef");
-        frame->SetSelection(1, 3);
+        const std::u16string text = u"abcdef";
+        SetText(frame, text);
+        frame->SetSelection(row.start, row.end);
         DropSeen seen;
         seen.insert = true;
         frame->SetDropHandler(RecordDrop, &seen);
-        auto drag = DragFrom(frame, kUtxt, Utf16(u"bc"));
-        DragDropInfo info(DragDropInfo::kDrop);
+        auto drag = DragFrom(frame, kUtxt,
+                             Utf16(text.substr(static_cast<size_t>(row.start),
+                                               static_cast<size_t>(row.end - row.start))));
+        DragDropInfo info(DragDropInfo::kDrop, false, row.option, false);
         const VPoint point = row.dropOffset == 0 ? VPoint(0, 5) : At(frame, row.dropOffset);
         frame->DragHookB(drag.get(), point, info);
         EXPECT_EQ(seen.calls, row.calls);

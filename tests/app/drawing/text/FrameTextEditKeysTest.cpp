@@ -4,6 +4,15 @@
 #include "FrameTextEditTestSupport.h"
 
 #include <kzmac/Events.h>
+#include <kzmac/Keyboards.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "CharsetTestSupport.h"
+#include "TempFolder.h"
+#include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/VIntlConverterData.h"
 
 namespace {
 
@@ -12,6 +21,8 @@ using namespace kztextedit;
 constexpr int32_t kNewer = 0x1049;
 constexpr int32_t kOlder = 0x1029;
 constexpr int32_t kFrench = 1036;
+// A system language of two-byte characters: Japanese over a double-byte table file.
+constexpr int32_t kTwoByte = 1041;
 // The key codes of the keys the rows type.
 constexpr uint8_t kKeyA = 0, kKeyE = 14, kKeyCircumflexFrench = 33;
 
@@ -28,15 +39,16 @@ struct Step {
     std::u16string text;
     int32_t fixed = 0;
     EventParamName marker = 0; // a marker the event carries already
+    uint32_t modifiers = 0;
 };
 
 Step Key(Step::Kind kind, uint8_t character, uint8_t keyCode, const std::u16string& text = u"",
-         EventParamName marker = 0) {
-    return Step{kind, character, keyCode, text, 0, marker};
+         EventParamName marker = 0, uint32_t modifiers = 0) {
+    return Step{kind, character, keyCode, text, 0, marker, modifiers};
 }
 
 Step Area(int32_t fixed, const std::u16string& text) {
-    return Step{Step::Area, 0, 0, text, fixed, 0};
+    return Step{Step::Area, 0, 0, text, fixed, 0, 0};
 }
 
 struct RoutingRow {
@@ -54,6 +66,26 @@ struct RoutingRow {
 
 class FrameKeys : public FrameTextEditTest {
 protected:
+    void TearDown() override {
+        SetExtensionsFolderPath(nullptr);
+        FrameTextEditTest::TearDown();
+    }
+    // The language; Japanese finds its double-byte tables in the extensions folder.
+    void UseLanguage(int32_t language) {
+        if (language == kTwoByte && fExtensions.Path().size()) {
+            const std::string support = fExtensions.Path() + "/" + kLanguageSupportFolderName;
+            ::mkdir(support.c_str(), 0700);
+            const std::vector<uint8_t> table = kzcharset::LoadHexFixture("ucvt-kind2.hex");
+            std::ofstream(support + "/Japanese", std::ios::binary)
+                .write(reinterpret_cast<const char*>(table.data()),
+                       static_cast<std::streamsize>(table.size()));
+            SetExtensionsFolderPath(fExtensions.Path().c_str());
+        }
+        // Every language but French types on the U.S. layout.
+        KeyboardLayoutRef us = nullptr;
+        if (KLGetKeyboardLayoutWithIdentifier(0, &us) == noErr) KLSetCurrentKeyboardLayout(us);
+        StartLanguage(language);
+    }
     // Sends the step's event to the window (the frame's handler, then the text engine's) and
     // lets the application handle what was posted.
     void Run(VFrameTextEdit* frame, const Step& step, std::vector<int>& posted) {
@@ -65,7 +97,7 @@ protected:
             event = UnicodeForKey(raw, step.text);
             break;
         case Step::RawDown:
-            event = RawKey(kEventRawKeyDown, step.character, step.keyCode);
+            event = RawKey(kEventRawKeyDown, step.character, step.keyCode, step.modifiers);
             break;
         case Step::RawRepeat:
             event = RawKey(kEventRawKeyRepeat, step.character, step.keyCode);
@@ -91,6 +123,7 @@ protected:
         if (raw) ReleaseEvent(raw);
     }
     uint32_t fWhen = 100;
+    kztest::TempFolder fExtensions{"kzkeys"};
 };
 
 TEST_F(FrameKeys, KeyRoutingTable) {
@@ -228,6 +261,56 @@ TEST_F(FrameKeys, KeyRoutingTable) {
          {5},
          false,
          false},
+        {"two-byte: a raw key goes round",
+         kOlder,
+         kTwoByte,
+         0,
+         {Key(Step::RawDown, 'a', kKeyA)},
+         u"a",
+         {keyDown},
+         {5},
+         false,
+         false},
+        {"two-byte: return is never posted",
+         kOlder,
+         kTwoByte,
+         0,
+         {Key(Step::RawDown, 13, 36)},
+         u"",
+         {},
+         {},
+         false,
+         false},
+        {"two-byte: nor is enter",
+         kOlder,
+         kTwoByte,
+         0,
+         {Key(Step::RawDown, 3, 76)},
+         u"",
+         {},
+         {},
+         false,
+         false},
+        {"two-byte: nor Command-space",
+         kOlder,
+         kTwoByte,
+         0,
+         {Key(Step::RawDown, ' ', 49, u"", 0, cmdKey)},
+         u"",
+         {},
+         {},
+         false,
+         false},
+        {"two-byte: a dead key is an ordinary key",
+         kOlder,
+         kTwoByte,
+         0,
+         {Key(Step::RawDown, '^', 22, u"", 0, shiftKey)},
+         u"^",
+         {keyDown},
+         {5},
+         false,
+         false},
         {"input still composing: pending, nothing posted",
          kNewer,
          kLanguageNotSet,
@@ -265,7 +348,8 @@ TEST_F(FrameKeys, KeyRoutingTable) {
         fProcesses.clear();
         kzplat::SetSystemVersion(row.version);
         ForgetSystemVersion();
-        StartLanguage(row.language);
+        UseLanguage(row.language);
+        ASSERT_EQ(IsDoubleByteLanguage(kLanguageNotSet), row.language == kTwoByte);
         VTextEngine::ResetProcessState();
         SetDeadKeyPending(false);
         SetInlineInputPending(false);
