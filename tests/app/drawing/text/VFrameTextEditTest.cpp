@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/painters/ScreenPainters.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
 #include "ui/VView.h"
@@ -473,6 +474,26 @@ TEST_F(FrameTextEditTest, APasswordFrameDrawsOneBulletPerCharacter) {
     World();
     password.DrawTextInRect(nullptr, kBounds, false, nullptr);
     EXPECT_NE(Pixels(), drawn);
+}
+
+TEST_F(FrameTextEditTest, AnInactiveStaticFrameDrawsItsTextIntoThePaintersPort) {
+    VOffscreenPainter painter(200, 60, 32);
+    ASSERT_NE(painter.GetWorld(), nullptr);
+    CGrafPtr port = reinterpret_cast<CGrafPtr>(painter.GetWorld());
+    auto ink = [&] {
+        for (int16_t v = 0; v < 60; ++v)
+            for (int16_t h = 0; h < 200; ++h)
+                if (kzplat::PortPixel(port, h, v) != 0xFFFFFF) return true;
+        return false;
+    };
+    SetGWorld(painter.GetWorld(), nullptr);
+    const Rect all{0, 0, 60, 200};
+    EraseRect(&all);
+    VFrameTextEdit frame(nullptr, kTextEditStaticWhenInactive | kTextEditVisible, &kBounds);
+    frame.SetText(Text(u"abc"), false);
+    frame.Draw(painter);
+    EXPECT_TRUE(ink());
+    EXPECT_EQ(painter.GetNestingDepth(), 0u);
 }
 
 TEST_F(FrameTextEditTest, TheGuardSuspendsDrawingAndPutsTheOptionBack) {
