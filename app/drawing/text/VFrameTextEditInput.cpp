@@ -112,12 +112,15 @@ int16_t KeyboardProcess(const int16_t* ownProcess) {
 }
 
 // Wraps the Carbon event (with the record, when given) in an application event and has the
-// engine deliver it to the process.
-void Post(EventRef event, const EventRecord* record, int16_t process) {
-    if (!gEngine) return;
+// engine deliver it to the process. False when it could not: the caller then lets the text
+// engine have the event, so that no key is lost.
+bool Post(EventRef event, const EventRecord* record, int16_t process) {
+    if (!gEngine) return false;
     auto* message = new VKzEvent(event, record);
+    if (!message) return false;
     gEngine->PostEventMessage(message, process);
     message->Release();
+    return true;
 }
 
 // Composes the whole text canonically; when that changes its length the text is replaced and
@@ -284,7 +287,7 @@ OSStatus VFrameTextEdit::WindowEventHandler(EventHandlerCallRef, EventRef event,
                                       : kind == kEventRawKeyUp ? kEventParamKzKeyUp
                                                                : kEventParamKzAutoKey;
         if (HasMarker(event, marker)) return eventNotHandledErr;
-        Post(event, nullptr, KeyboardProcess(ownProcess));
+        if (!Post(event, nullptr, KeyboardProcess(ownProcess))) return eventNotHandledErr;
         return noErr;
     }
 
@@ -302,7 +305,7 @@ OSStatus VFrameTextEdit::WindowEventHandler(EventHandlerCallRef, EventRef event,
                 return eventNotHandledErr;
         }
         if (!newer && !gDeadKeyPending) return eventNotHandledErr;
-        Post(event, &record, KeyboardProcess(ownProcess));
+        if (!Post(event, &record, KeyboardProcess(ownProcess))) return eventNotHandledErr;
         gDeadKeyPending = false;
         return noErr;
     }

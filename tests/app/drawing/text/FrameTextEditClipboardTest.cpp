@@ -12,7 +12,7 @@ namespace {
 
 using namespace kztextedit;
 
-class FrameClipboard : public FrameTextEditTest {};
+class FrameClipboard : public TextEditInputTest {};
 
 TEST_F(FrameClipboard, SingleLinePasteStopsAtTheFirstReturn) {
     const struct {

@@ -42,7 +42,7 @@ int32_t RecordDrop(VFrameTextEdit* frame, VFrameTextEditDropInfo* info, void* da
     return 1;
 }
 
-class FrameDrag : public FrameTextEditTest {
+class FrameDrag : public TextEditInputTest {
 protected:
     // A drag from the frame (or from outside any frame) carrying the flavour.
     std::unique_ptr<VDragDropDragger> DragFrom(VFrame* source, FourCharCode type,

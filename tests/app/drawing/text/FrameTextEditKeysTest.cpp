@@ -64,11 +64,11 @@ struct RoutingRow {
     bool inlinePending;
 };
 
-class FrameKeys : public FrameTextEditTest {
+class FrameKeys : public TextEditInputTest {
 protected:
     void TearDown() override {
         SetExtensionsFolderPath(nullptr);
-        FrameTextEditTest::TearDown();
+        TextEditInputTest::TearDown();
     }
     // The language; Japanese finds its double-byte tables in the extensions folder.
     void UseLanguage(int32_t language) {
@@ -492,6 +492,24 @@ TEST_F(FrameKeys, AKeyWithoutAnApplicationEventIsIgnored) {
     VKeySwitch key(record, false);
     frame->HandleKey(key);
     EXPECT_EQ(TextOf(frame), u"abc");
+}
+
+} // namespace
+
+namespace {
+
+using namespace kztextedit;
+
+TEST_F(FrameKeys, AKeyThatCannotReachTheApplicationGoesToTheEngine) {
+    VFrameTextEdit* frame = NewFrame(kEditable);
+    gEngine = nullptr; // no application to post to
+    EventRef raw = RawKey(kEventRawKeyDown, 'z', 6);
+    EventRef event = UnicodeForKey(raw, u"z");
+    SendEventToEventTarget(event, GetWindowEventTarget(Window()));
+    EXPECT_TRUE(fHost.posted.empty());
+    EXPECT_EQ(TextOf(frame), u"z");
+    ReleaseEvent(event);
+    ReleaseEvent(raw);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ inline void HostCallback(int32_t selector, EngineBlock* block) {
 constexpr uint32_t kEditable = kTextEditVisible | kTextEditEnterable | kTextEditDragAndDrop;
 constexpr uint32_t kReadOnly = kTextEditVisible | kTextEditDragAndDrop | kTextEditReadOnly;
 
-class FrameTextEditTest : public ::testing::Test {
+class TextEditInputTest : public ::testing::Test {
 protected:
     // languageId: the forced language of the international root (French gives its layout).
     void StartLanguage(int32_t languageId) {
