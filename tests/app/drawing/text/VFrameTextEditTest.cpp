@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/painters/ScreenPainters.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
+#include "ui/VView.h"
 
 namespace {
 
@@ -400,6 +402,26 @@ TEST_F(FrameTextEditTest, MovesAndResizesCarryTheEngineView) {
     EXPECT_EQ(view.bottom - view.top, 0);
 }
 
+TEST_F(FrameTextEditTest, TheViewLiesAtTheParentsWindowOrigin) {
+    VView root(nullptr);
+    root.SetSize(400, 300, false);
+    VView* inner = new VView(&root);
+    inner->SetPosition(5, 7, false);
+    auto* frame = new VFrameTextEdit(inner, 0, &kBounds); // the views own it
+    Rect view;
+    frame->GetTextEngine()->GetViewRect(&view);
+    EXPECT_EQ(view.left, 15);
+    EXPECT_EQ(view.top, 17);
+    EXPECT_EQ(view.right, 135);
+    EXPECT_EQ(view.bottom, 37);
+    frame->SetPosition(20, 30, false);
+    frame->GetTextEngine()->GetViewRect(&view);
+    EXPECT_EQ(view.left, 25);
+    EXPECT_EQ(view.top, 37);
+    EXPECT_EQ(view.right, 145);
+    EXPECT_EQ(view.bottom, 57);
+}
+
 TEST_F(FrameTextEditTest, TheDragPropertiesTakeTheFramesOwnEntry) {
     VFrameTextEdit frame(nullptr, 0, &kBounds);
     VDragDropProperties* properties = frame.GetDragDropProperties();
@@ -452,6 +474,26 @@ TEST_F(FrameTextEditTest, APasswordFrameDrawsOneBulletPerCharacter) {
     World();
     password.DrawTextInRect(nullptr, kBounds, false, nullptr);
     EXPECT_NE(Pixels(), drawn);
+}
+
+TEST_F(FrameTextEditTest, AnInactiveStaticFrameDrawsItsTextIntoThePaintersPort) {
+    VOffscreenPainter painter(200, 60, 32);
+    ASSERT_NE(painter.GetWorld(), nullptr);
+    CGrafPtr port = reinterpret_cast<CGrafPtr>(painter.GetWorld());
+    auto ink = [&] {
+        for (int16_t v = 0; v < 60; ++v)
+            for (int16_t h = 0; h < 200; ++h)
+                if (kzplat::PortPixel(port, h, v) != 0xFFFFFF) return true;
+        return false;
+    };
+    SetGWorld(painter.GetWorld(), nullptr);
+    const Rect all{0, 0, 60, 200};
+    EraseRect(&all);
+    VFrameTextEdit frame(nullptr, kTextEditStaticWhenInactive | kTextEditVisible, &kBounds);
+    frame.SetText(Text(u"abc"), false);
+    frame.Draw(painter);
+    EXPECT_TRUE(ink());
+    EXPECT_EQ(painter.GetNestingDepth(), 0u);
 }
 
 TEST_F(FrameTextEditTest, TheGuardSuspendsDrawingAndPutsTheOptionBack) {
