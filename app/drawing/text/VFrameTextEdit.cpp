@@ -142,6 +142,8 @@ VFrameTextEdit::VFrameTextEdit(VView* parent, uint32_t options, const VRect* bou
     fDragProperties.AddEntry(true, true, entryName);
 
     fRememberedAlignment = kNoRememberedAlignment;
+    // The frame's key and text-input handler is the one its engines install on their windows.
+    VTextEngine::SetWindowHandlerProc(&VFrameTextEdit::WindowEventHandler);
     CreateEngine(view, TextEditCreationFlags(options));
     if (fEngine) fEngine->SetVisible((options & kTextEditVisible) != 0);
     fChanged = 0;

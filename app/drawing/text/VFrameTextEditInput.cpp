@@ -158,15 +158,6 @@ void NormaliseText(VTextEngine& engine) {
 
 } // namespace
 
-namespace {
-
-// The frame's handler is the one its engines install on their windows, from the program's
-// start on.
-[[maybe_unused]] const bool gWindowHandlerInstalled =
-    (VTextEngine::SetWindowHandlerProc(&VFrameTextEdit::WindowEventHandler), true);
-
-} // namespace
-
 bool IsDeadKeyPending() {
     return gDeadKeyPending;
 }

@@ -86,7 +86,6 @@ protected:
         kzplat::SetBoxGlyphs(true);
         StartLanguage(kLanguageNotSet);
         VTextEngine::ResetProcessState();
-        VTextEngine::SetWindowHandlerProc(&VFrameTextEdit::WindowEventHandler);
         SetDeadKeyPending(false);
         SetInlineInputPending(false);
         gHost = &fHost;
