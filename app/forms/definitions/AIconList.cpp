@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "forms/definitions/ControlObjectDrawing.h"
+#include "forms/definitions/LayoutNaming.h"
 #include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -23,6 +25,7 @@ public:
         }
         return freed;
     }
+    bool IsTextEntryObject(FormRecordHandle record) override { return ::IsTextEntryObject(record); }
 };
 
 FormDefinitionsForShell gFormDefinitionsForShell;
@@ -38,6 +41,8 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveFormDefinitionShellServices();
      },
      nullptr},
+    {ProcessWidePlace::kLayoutNaming, "object-name counters and default variable name",
+     [](const ProcessWideStart&) { ResetLayoutNaming(); }, ResetLayoutNaming, ResetLayoutNaming},
 };
 
 } // namespace
