@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "forms/definitions/FormStream.h"
 #include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -62,4 +63,5 @@ void RemoveFormDefinitionShellServices() {
 
 void RegisterFormDefinitionsState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterLayoutObjectNamesState();
 }

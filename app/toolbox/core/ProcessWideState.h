@@ -69,6 +69,8 @@ enum class ProcessWidePlace : uint8_t {
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kPrintSession,           // drawing: the shared print session and the printing state
     kIconLists,              // form definitions: the two icon lists
+    kLayoutObjectNames,      // form definitions: the object-name counters and the default
+                             // variable name (its text and running number)
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
