@@ -242,8 +242,8 @@ int32_t WriteChunkUniString(IffContext* writer, const VString& string) {
 }
 
 int32_t ReadChunkUniString(IffContext* reader, VString* string) {
-    const Str255 empty = {0};
-    string->FromMacPString(empty);
+    const UniChar none[1] = {0};
+    string->FromUniCString(none);
     int32_t length = 0;
     int32_t err = ReadLong(reader, &length);
     if (err != kIffOk || length <= 0) return err;

@@ -93,7 +93,8 @@ Node G(const char* subtype, std::vector<Node> members) {
 Bytes RenderNode(const Node& n, bool le) {
     if (!n.group) return kztest::Chunk(n.tag, Render(n.body, le), le);
     std::vector<Bytes> members;
-    for (const Node& m : n.members) members.push_back(RenderNode(m, le));
+    for (const Node& m : n.members)
+        members.push_back(RenderNode(m, le));
     return kztest::Group(n.tag, members, le);
 }
 
@@ -119,7 +120,8 @@ Node Golden(int16_t t) {
     }
     layout.push_back(C("Layr", layers));
     Fields counters;
-    for (int i = 0; i < 21; ++i) counters.push_back(L(i));
+    for (int i = 0; i < 21; ++i)
+        counters.push_back(L(i));
     layout.push_back(C("Nam#", counters));
     layout.push_back(C("DRAW", DrawBody(kNone, kNone, 0, 0, 0, 0, "00 00 00")));
     layout.push_back(C("FONT", {W(3), W(9), W(0), W(0), W(-1), W(0)}));
@@ -139,19 +141,20 @@ Node Golden(int16_t t) {
     // Page 1: a line, a matrix, a text with a style sheet, a group box, two pictures, a library
     // picture and a subform.
     layout.push_back(C("DRAW", DrawBody(kNone, kNone, 0, 0, 0, 0xFFFFFF, "00 00 00")));
-    layout.push_back(C("LINE", {W(0), W(0), W(10), W(100), S("l"), L(0), W(0), B("00 00 00 00 00")}));
-    layout.push_back(C("GRID", {W(20), W(20), W(60), W(60), S("m"), L(1), W(0), B("00"), W(3),
-                                W(4), B("00 00 00 09")}));
+    layout.push_back(
+        C("LINE", {W(0), W(0), W(10), W(100), S("l"), L(0), W(0), B("00 00 00 00 00")}));
+    layout.push_back(C("GRID", {W(20), W(20), W(60), W(60), S("m"), L(1), W(0), B("00"), W(3), W(4),
+                                B("00 00 00 09")}));
     layout.push_back(C("FONT", {W(4), W(12), W(8), W(1), W(5), W(t)}));
-    layout.push_back(C("TEXT", {W(30), W(30), W(54), W(130), B("AA AA AA AA AA AA AA AA"),
-                                B("01"), L(5), B("48 65 6C 6C 6F"), S("t"), B("00"), L(0x80),
-                                L(0xFFFFFF), L(0), W(0), B("00 00 00 00")}));
+    layout.push_back(C("TEXT", {W(30), W(30), W(54), W(130), B("AA AA AA AA AA AA AA AA"), B("01"),
+                                L(5), B("48 65 6C 6C 6F"), S("t"), B("00"), L(0x80), L(0xFFFFFF),
+                                L(0), W(0), B("00 00 00 00")}));
     layout.push_back(C("FONT", {W(4), W(12), W(8), W(1), W(-1), W(t)}));
     layout.push_back(C("GRPB", {W(60), W(0), W(100), W(200), B(kNone), B("00"), L(0), S(""),
                                 B("00"), L(0), L(0), L(0), W(0), B("00 00 00 00")}));
-    layout.push_back(C("PICT", {W(0), W(0), W(10), W(20), L(12), W(12), W(0), W(0), W(10),
-                                W(20), B("11 01"), S("p"), B("01 00 02"), L(0), W(0),
-                                B("00 00 00 00 03")}));
+    layout.push_back(
+        C("PICT", {W(0), W(0), W(10), W(20), L(12), W(12), W(0), W(0), W(10), W(20), B("11 01"),
+                   S("p"), B("01 00 02"), L(0), W(0), B("00 00 00 00 03")}));
     layout.push_back(C("PICT", {W(1), W(1), W(2), W(2), L(0), S("np"), B("00 04 01"), L(0), W(0),
                                 B("00 00 00 00 00")}));
     layout.push_back(C("SPIC", {W(3), W(3), W(4), W(4), W(7), S("lib"), S("sp"), B("00 00 00"),
@@ -161,33 +164,60 @@ Node Golden(int16_t t) {
     layout.push_back(C("PAGE", {W(1)}));
     // Page 2: a group holding a rectangle and a group, a field, a variable with its extras and
     // its value list.
-    layout.push_back(C("GRUP", {W(0), W(0), W(100), W(100), S("g"), L(0), W(0), B("00 00 00 00 00")}));
-    layout.push_back(G("OBJG",
-                       {C("DRAW", DrawBody(kFill, kFrame, 1, 1, 0xFF0000, 0x00FF00, "01 01 00")),
-                        C("RECT", {W(1), W(1), W(5), W(5), S(""), L(0), W(0), B("00 00 00 00 00")}),
-                        C("GRUP", {W(2), W(2), W(3), W(3), S(""), L(0), W(0), B("00 00 00 00 00")}),
-                        G("OBJG", {C("LINE", {W(0), W(0), W(1), W(1), S(""), L(0), W(0),
-                                              B("00 00 00 00 00")}),
-                                   C("Thm#", {L(1), L(7)})})}));
+    layout.push_back(
+        C("GRUP", {W(0), W(0), W(100), W(100), S("g"), L(0), W(0), B("00 00 00 00 00")}));
+    layout.push_back(
+        G("OBJG",
+          {C("DRAW", DrawBody(kFill, kFrame, 1, 1, 0xFF0000, 0x00FF00, "01 01 00")),
+           C("RECT", {W(1), W(1), W(5), W(5), S(""), L(0), W(0), B("00 00 00 00 00")}),
+           C("GRUP", {W(2), W(2), W(3), W(3), S(""), L(0), W(0), B("00 00 00 00 00")}),
+           G("OBJG", {C("LINE", {W(0), W(0), W(1), W(1), S(""), L(0), W(0), B("00 00 00 00 00")}),
+                      C("Thm#", {L(1), L(7)})})}));
     layout.push_back(C("DRAW", DrawBody(kFill, kFrame, 1, 1, 0x0000FF, 0xFFFF00, "01 01 00")));
     layout.push_back(C("FONT", {W(3), W(9), W(0), W(0), W(-1), W(t)}));
-    layout.push_back(C("FILD", {W(70), W(10), W(90), W(110), B("02 01"), W(0x0102), W(0), W(0),
-                                S("###"), W(3), W(1), B("00 06"), L(0), W(0), S("f"),
-                                L(0x009801FA), B("03 00 01"), L(0), B("00"), L(0x11223344),
-                                B("00 00"), L(8), L(0x009801FA), L(1), B("00 00 00 00 00 00")}));
+    layout.push_back(
+        C("FILD", {W(70),         W(10),         W(90),         W(110),   B("02 01"),
+                   W(0x0102),     W(0),          W(0),          S("###"), W(3),
+                   W(1),          B("00 06"),    L(0),          W(0),     S("f"),
+                   L(0x009801FA), B("03 00 01"), L(0),          B("00"),  L(0x11223344),
+                   B("00 00"),    L(8),          L(0x009801FA), L(1),     B("00 00 00 00 00 00")}));
     layout.push_back(C("DRAW", DrawBody(kFill, kFrame, 1, 1, 0, 0xFFFFFF, "01 01 00")));
     // Extras: attached list 300 (set), required and excluded none, minimum 2.5 as an 80-bit
     // real, maximum the date 2026-12-28 and the rest of its value area 0, enterable, default
     // value "dv", entry filter "&9", and once more the filter's length.
-    layout.push_back(C("SATT", {B("01 2C 01 00 FF FF 00 00 FF FF"),
-                                B("01 00 40 00 A0 00 00 00 00 00 00 00"), B("04 00"), W(2026),
-                                W(12), W(28), B("00 00 00 00"), B("01 00"), S("dv"), S("&9"),
-                                B("00 02")}));
-    layout.push_back(C("VAR ", {W(100), W(10), W(120), W(200), B("00 01"), W(0), W(0), W(0),
-                                B("00 00"), B("08 05"), B("76 4E 61 6D 65 00 00"), L(0), L(0x10),
-                                B("01 00 04 00 00 00"), W(0x0A0B), W(0x0C0D), L(0), W(0), S("v"),
-                                L(0x009801F0), B("0F 00 00"), L(0), B("01"), L(0), B("02 01 00 00"),
-                                L(8), L(0x009801F0), L(0), B("00 03 00 00 00 00 00 00")}));
+    layout.push_back(
+        C("SATT",
+          {B("01 2C 01 00 FF FF 00 00 FF FF"), B("01 00 40 00 A0 00 00 00 00 00 00 00"), B("04 00"),
+           W(2026), W(12), W(28), B("00 00 00 00"), B("01 00"), S("dv"), S("&9"), B("00 02")}));
+    layout.push_back(C("VAR ", {W(100),
+                                W(10),
+                                W(120),
+                                W(200),
+                                B("00 01"),
+                                W(0),
+                                W(0),
+                                W(0),
+                                B("00 00"),
+                                B("08 05"),
+                                B("76 4E 61 6D 65 00 00"),
+                                L(0),
+                                L(0x10),
+                                B("01 00 04 00 00 00"),
+                                W(0x0A0B),
+                                W(0x0C0D),
+                                L(0),
+                                W(0),
+                                S("v"),
+                                L(0x009801F0),
+                                B("0F 00 00"),
+                                L(0),
+                                B("01"),
+                                L(0),
+                                B("02 01 00 00"),
+                                L(8),
+                                L(0x009801F0),
+                                L(0),
+                                B("00 03 00 00 00 00 00 00")}));
     layout.push_back(C("DfSt", {Tag("STR#"), W(2), S("a"), S("bc")}));
     layout.push_back(C("PAGE", {W(2)}));
     return G("LAYO", layout);
@@ -240,7 +270,8 @@ struct Fixture {
             p.layerNames[i][0] = 1;
             p.layerNames[i][1] = uint8_t('a' + i);
         }
-        for (int i = 0; i < 21; ++i) counters[i] = i;
+        for (int i = 0; i < 21; ++i)
+            counters[i] = i;
         p.customEntryOrder = 1;
         p.eventMask = {{0x100, 0x80000000}};
         p.minimumWidth = 10;
@@ -266,7 +297,8 @@ struct Fixture {
         r1->themeVariant = 1;
         r1->optionByte = 5;
         r1->layer = 1;
-        for (int v : {1, 2, 3}) r1->themes.Append(v);
+        for (int v : {1, 2, 3})
+            r1->themes.Append(v);
         Link(&pages[0], r1);
         auto* r2 = Make<RoundRectObject>();
         SetDrawing(r2, 0);
@@ -509,7 +541,8 @@ Bytes ReadAndRewrite(const Bytes& stream) {
     FormReadState state;
     EXPECT_EQ(kztest::ReadDesign(stream, &sink, &state), 0);
     CheckFixtureObjects(sink);
-    for (int i = 0; i < 21; ++i) EXPECT_EQ(state.nameCounters[i], i);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(state.nameCounters[i], i);
     Handle h = NewHandle(0);
     EXPECT_TRUE(WriteFormDefinition(h, sink.Pages(), state.properties, state.nameCounters));
     Bytes b = kztest::HandleBytes(h);
@@ -536,8 +569,7 @@ TEST_F(FormStreamTest, WritingUnderFailingAllocationsLeaksNothingAndAnswersFalse
             ++failures;
             return false;
         }
-        const bool ok =
-            WriteFormDefinition(h, fixture.table, fixture.properties, fixture.counters);
+        const bool ok = WriteFormDefinition(h, fixture.table, fixture.properties, fixture.counters);
         DisposeHandle(h);
         failures += !ok;
         return ok;
