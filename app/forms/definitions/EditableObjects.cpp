@@ -416,11 +416,8 @@ void EditableObject::ApplyEntryFlags(uint8_t flags) {
 }
 
 void EditableObject::FinishReading(bool maskRead, bool legacyFocusDefault) {
-    if (!maskRead) {
-        eventMask.words[0] =
-            legacyFocusDefault ? kDefaultObjectEventsLegacyFocus : kDefaultObjectEvents;
-        eventMask.words[1] = 0;
-    }
+    if (!maskRead)
+        eventMask = legacyFocusDefault ? kDefaultEnterableEventMask : kDefaultObjectEventMask;
     if (verticalScrollBar || horizontalScrollBar) transparent = 0;
 }
 

@@ -41,9 +41,6 @@ constexpr uint8_t kLimitNumber = 1;
 constexpr uint8_t kLimitNumberAlt = 11;
 constexpr uint8_t kLimitDate = 4;
 constexpr uint8_t kLimitNone = 5;
-// Default event masks of an object whose chunk carries none.
-constexpr uint32_t kDefaultObjectEvents = 0x009801FA;
-constexpr uint32_t kDefaultObjectEventsLegacyFocus = 0x009801F0;
 // The default variable name: a base text and a running number.
 constexpr int16_t kVariableNameList = 803;
 constexpr int16_t kVariableNameItem = 67;

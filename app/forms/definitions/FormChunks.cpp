@@ -7,8 +7,8 @@ void DrawState::Store(uint8_t* out) const {
     std::memcpy(out + 8, framePattern, 8);
     Store16BE(out + 16, uint16_t(penWidth));
     Store16BE(out + 18, uint16_t(penHeight));
-    Store32BE(out + 20, uint32_t(ColorValue(foreColor)));
-    Store32BE(out + 24, uint32_t(ColorValue(backColor)));
+    Store32BE(out + 20, uint32_t(FormColorValue(foreColor)));
+    Store32BE(out + 24, uint32_t(FormColorValue(backColor)));
     out[28] = filled;
     out[29] = hasFrame;
     out[30] = fineLine;

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "dbfiles/IffStreams.h"
+#include "shell/windows/FormRecords.h"
 
 constexpr int32_t ChunkId(const char (&tag)[5]) {
     return int32_t(uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16 |
@@ -72,25 +73,13 @@ constexpr ResType kMethodResourceType = 0x43434B7A; // 'CCKz'
 constexpr uint32_t kStringListTag = 0x53545223;     // 'STR#'
 constexpr uint32_t kStringListTagReversed = 0x23525453;
 
-// The two words of a form's or an object's event mask: events 0..31, then 32..63.
-struct FormEventMask {
-    uint32_t words[2];
-};
-
-// Form-object colours: 0xRRGGBB, or the automatic markers and look codes below 0. Painters'
-// 0x00BBGGRR colours are another type.
-enum class FormColor : int32_t {
-    kBlack = 0,
-    kWhite = 0xFFFFFF,
-    kAutomaticFore = -1,
-    kAutomaticBack = -2,
-};
-constexpr int32_t ColorValue(FormColor c) {
-    return static_cast<int32_t>(c);
-}
+// Form-object colours (FormColor, 0xRRGGBB or the automatic markers) and event masks
+// (FormEventMask) are the runtime records' types.
+constexpr FormColor kFormBlack = MakeFormColor(0);
+constexpr FormColor kFormWhite = MakeFormColor(0xFFFFFF);
 // A colour read as 0xFFFF00FF (an unset colour of older streams) stands for white.
 constexpr FormColor StoredColor(int32_t v) {
-    return v == static_cast<int32_t>(0xFFFF00FFu) ? FormColor::kWhite : static_cast<FormColor>(v);
+    return v == static_cast<int32_t>(0xFFFF00FFu) ? kFormWhite : MakeFormColor(v);
 }
 
 constexpr int32_t kDrawStateSize = 31;
@@ -101,8 +90,8 @@ struct DrawState {
     uint8_t framePattern[8] = {};
     int16_t penWidth = 0;
     int16_t penHeight = 0;
-    FormColor foreColor = FormColor::kBlack;
-    FormColor backColor = FormColor::kBlack;
+    FormColor foreColor = kFormBlack;
+    FormColor backColor = kFormBlack;
     uint8_t filled = 0;
     uint8_t hasFrame = 0;
     uint8_t fineLine = 0;

@@ -387,8 +387,8 @@ int32_t ReadFlagsChunk(FormReadState* state, IffContext* reader) {
     p.optionByte = 0;
     auto finish = [&] {
         if (state->version < 2) {
-            p.eventMask.words[0] &= kOldEventMask0;
-            p.eventMask.words[1] &= kOldEventMask1;
+            p.eventMask.words[0] &= kDefaultFormEventMask.words[0];
+            p.eventMask.words[1] &= kDefaultFormEventMask.words[1];
         }
         return kIffOk;
     };

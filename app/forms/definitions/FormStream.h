@@ -21,7 +21,7 @@
 // Reading rules every reader shares:
 //   R1 unknown chunks are skipped; a negative result of a chunk or object ends the group.
 //   R2 the version is 0 until 'Vers'; below 2 the mask read from 'FLAG' is ANDed with
-//      kOldEventMask0/1; every object gets UpgradeFromVersion after its chunk.
+//      kDefaultFormEventMask; every object gets UpgradeFromVersion after its chunk.
 //   R3 short chunks keep defaults: 'Vers' after the version, 'FONT' after the face (style
 //      sheet -1), 'FLAG' after field 2 (the reader's size defaults), 7, 8, 9, 11 or 13.
 //   R4 strings are cut to their field; an event-mask length above 8 reads 8 bytes.
@@ -48,9 +48,6 @@ constexpr int32_t kNameCountersSize = kNameCounterCount * 4;
 constexpr int32_t kLayerNameLength = 31;
 constexpr int32_t kFormLayerCount = 10;
 constexpr int32_t kExtrasBlockSize = 326;
-// What a stream of version 0 or 1 keeps of its form event mask.
-constexpr uint32_t kOldEventMask0 = 0x1EBD27FF;
-constexpr uint32_t kOldEventMask1 = 0xFFFFF9C0;
 // The layer names: a format with one integer.
 constexpr int16_t kLayerNameList = 374;
 constexpr int16_t kLayerNameItem = 88;

@@ -113,7 +113,7 @@ int32_t LayoutObject::ReadLegacyRecord(const uint8_t*, int32_t) {
     return -1;
 }
 
-FormObjectRecord* LayoutObject::MakeRuntimeRecord() {
+Handle LayoutObject::MakeRuntimeRecord() {
     return nullptr;
 }
 

@@ -25,7 +25,6 @@
 
 class LayoutObject;
 struct FormReadState;
-struct FormObjectRecord;
 
 // What a layout object asks of the form holder that made it (none for objects of the runtime
 // reader). The form holder implements it.
@@ -111,7 +110,9 @@ public:
     // An old object record of the legacy layout: bytes consumed, or needed when more than
     // available. The kinds read them once the legacy converter is there; -1 until then.
     virtual int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available);
-    virtual FormObjectRecord* MakeRuntimeRecord();
+    // The runtime record of GetRuntimeType's type, a handle the caller owns; none when it
+    // cannot be built.
+    virtual Handle MakeRuntimeRecord();
     virtual void GetColors(FormColor* fore, FormColor* back) const;
     virtual void GetColorsEx(FormColor* fore, FormColor* back, int32_t* third) const;
     virtual LayoutObject* GetNext() const;
@@ -159,8 +160,8 @@ public:
     LayoutObject* previous = nullptr;
     LayoutObject* parentGroup = nullptr;
     Rect bounds = {0, 0, 0, 0};
-    FormColor foreColor = FormColor::kBlack;
-    FormColor backColor = FormColor::kWhite;
+    FormColor foreColor = kFormBlack;
+    FormColor backColor = kFormWhite;
     const void* lookHandler = nullptr;
     int16_t themeLook = 0;
     int16_t themeVariant = 0;

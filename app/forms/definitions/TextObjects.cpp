@@ -106,8 +106,8 @@ int32_t TextObject::ReadChunk(FormReadState* state, IffContext* reader) {
         err = ReadLong(reader, &fore);
         if (err == kIffOk) err = ReadLong(reader, &back);
         if (err == kIffOk) {
-            foreColor = static_cast<FormColor>(fore);
-            backColor = static_cast<FormColor>(back);
+            foreColor = MakeFormColor(fore);
+            backColor = MakeFormColor(back);
         }
     }
     if (err == kIffOk && ChunkBytesLeft(reader) > 0) {
@@ -140,8 +140,8 @@ int32_t TextObject::WriteChunk(FormWriter* writer) {
     }
     if (err == kIffOk) err = WritePString(c, name, 31);
     if (err == kIffOk) err = WriteU8(c, optionByte);
-    if (err == kIffOk) err = Write32(c, ColorValue(foreColor));
-    if (err == kIffOk) err = Write32(c, ColorValue(backColor));
+    if (err == kIffOk) err = Write32(c, FormColorValue(foreColor));
+    if (err == kIffOk) err = Write32(c, FormColorValue(backColor));
     if (err == kIffOk) err = Write32(c, themeLook);
     if (err == kIffOk) err = Write16(c, themeVariant);
     const uint8_t tail[4] = {layer, rowDisplayMode, hidden, spareByte};

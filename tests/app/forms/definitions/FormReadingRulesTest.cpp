@@ -274,8 +274,8 @@ TEST_F(FormReadingRulesTest, ShortChunksVersionsAndClamps) {
                             "  FF FF 00 FF  FF FF 00 FF  00 00 00 00")),
           Chunk("OVAL", Hex(kRectBounds))},
          [](DesignSink& d, FormReadState&) {
-             EXPECT_EQ(d.First()->foreColor, FormColor::kWhite);
-             EXPECT_EQ(d.First()->backColor, FormColor::kWhite);
+             EXPECT_EQ(d.First()->foreColor, kFormWhite);
+             EXPECT_EQ(d.First()->backColor, kFormWhite);
          }},
         {"a field takes only the colours of the drawing state",
          {Chunk("DRAW", Hex("01 01 01 01 01 01 01 01  02 02 02 02 02 02 02 02  00 05 00 05"
@@ -283,8 +283,8 @@ TEST_F(FormReadingRulesTest, ShortChunksVersionsAndClamps) {
           Chunk("FILD", Hex(std::string(kCommon) + " 00 01 00 01 00 00"))},
          [](DesignSink& d, FormReadState&) {
              auto* f = static_cast<FieldObject*>(d.First());
-             EXPECT_EQ(f->foreColor, FormColor(0x123456));
-             EXPECT_EQ(f->backColor, FormColor(0x654321));
+             EXPECT_EQ(f->foreColor, MakeFormColor(0x123456));
+             EXPECT_EQ(f->backColor, MakeFormColor(0x654321));
              EXPECT_EQ(f->eventMask.words[0], 0x009801FAu); // legacy focus byte 0
              EXPECT_EQ(f->themeLook, 0);
          }},

@@ -237,8 +237,8 @@ void SetDrawing(DrawingObject* d, int16_t pen) {
     d->penWidth = 2;
     d->penHeight = 3;
     if (pen == 1) d->penWidth = d->penHeight = 1;
-    d->foreColor = FormColor(0xFF0000);
-    d->backColor = FormColor(0x00FF00);
+    d->foreColor = MakeFormColor(0xFF0000);
+    d->backColor = MakeFormColor(0x00FF00);
     d->filled = d->hasFrame = 1;
 }
 
@@ -332,8 +332,8 @@ struct Fixture {
         t->opaque = 1;
         t->SetTextFromString(kztest::PStr("Hello"));
         Name(t, "t");
-        t->foreColor = FormColor(0x80);
-        t->backColor = FormColor::kWhite;
+        t->foreColor = MakeFormColor(0x80);
+        t->backColor = kFormWhite;
         t->fontNumber = 4;
         t->fontSize = 12;
         t->justification = 8;
@@ -342,7 +342,7 @@ struct Fixture {
         Link(&pages[1], t);
         auto* gb = Make<GroupBoxObj>();
         gb->bounds = {60, 0, 100, 200};
-        gb->backColor = FormColor::kBlack;
+        gb->backColor = kFormBlack;
         gb->fontNumber = 4;
         gb->fontSize = 12;
         gb->justification = 8;
@@ -402,8 +402,8 @@ struct Fixture {
         Link(&pages[2], g);
         auto* f = Make<FieldObject>();
         f->bounds = {70, 10, 90, 110};
-        f->foreColor = FormColor(0x0000FF);
-        f->backColor = FormColor(0xFFFF00);
+        f->foreColor = MakeFormColor(0x0000FF);
+        f->backColor = MakeFormColor(0xFFFF00);
         f->fontNumber = 3;
         f->fontSize = 9;
         f->entryByte = 2;
@@ -420,8 +420,8 @@ struct Fixture {
         Link(&pages[2], f);
         auto* v = Make<VarObject>();
         v->bounds = {100, 10, 120, 200};
-        v->foreColor = FormColor::kBlack;
-        v->backColor = FormColor::kWhite;
+        v->foreColor = kFormBlack;
+        v->backColor = kFormWhite;
         v->fontNumber = 3;
         v->fontSize = 9;
         kztest::SetPascal(v->variableName, "vName");

@@ -52,8 +52,8 @@ TEST_F(LayoutObjectsTest, NewObjectsAreBlackOnWhiteWithTheOwnersLayer) {
     TestOwner owner({0});
     RectObject* r = Make<RectObject>(&owner);
     OvalObject* o = Make<OvalObject>();
-    EXPECT_EQ(r->foreColor, FormColor::kBlack);
-    EXPECT_EQ(r->backColor, FormColor::kWhite);
+    EXPECT_EQ(r->foreColor, kFormBlack);
+    EXPECT_EQ(r->backColor, kFormWhite);
     EXPECT_EQ(r->themeLook, 0);
     EXPECT_EQ(r->themeVariant, 0);
     EXPECT_EQ(r->name[0], 0);
