@@ -1,6 +1,6 @@
 # The texts of the form definitions.
 
-# Item 88: the name of a new form's layer, with the layer number (1 to 10) as ^0.
+# Item 88: the name of a new form's layer, "^" standing for its number 1 to 10.
 resource 'STR#' 374 "Form design texts" purgeable {
     strings {
         "" "" "" "" "" "" "" "" "" ""  # 1 to 10
@@ -12,7 +12,7 @@ resource 'STR#' 374 "Form design texts" purgeable {
         "" "" "" "" "" "" "" "" "" ""  # 61 to 70
         "" "" "" "" "" "" "" "" "" ""  # 71 to 80
         "" "" "" "" "" "" ""  # 81 to 87
-        "Layer ^0"                                                         # 88
+        "Layer ^"                                                          # 88
     }
 }
 
@@ -30,6 +30,6 @@ resource 'STR#' 803 "Object names" purgeable {
         "" "" "" "" "" "" "" "" "" ""  # 45 to 54
         "" "" "" "" "" "" "" "" "" ""  # 55 to 64
         "" ""  # 65 to 66
-        "vVariable"                                                        # 67
+        "Variable"                                                         # 67
     }
 }

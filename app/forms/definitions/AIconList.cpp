@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "forms/definitions/ControlObjectDrawing.h"
-#include "forms/definitions/LayoutNaming.h"
+#include "forms/definitions/FormStream.h"
 #include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -41,8 +41,6 @@ constexpr ProcessWideEntry kEntries[] = {
          RemoveFormDefinitionShellServices();
      },
      nullptr},
-    {ProcessWidePlace::kLayoutNaming, "object-name counters and default variable name",
-     [](const ProcessWideStart&) { ResetLayoutNaming(); }, ResetLayoutNaming, ResetLayoutNaming},
 };
 
 } // namespace
@@ -67,4 +65,5 @@ void RemoveFormDefinitionShellServices() {
 
 void RegisterFormDefinitionsState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterLayoutObjectNamesState();
 }

@@ -70,8 +70,8 @@ enum class ProcessWidePlace : uint8_t {
     kPrintSession,           // drawing: the shared print session and the printing state
     kLookManager,            // control looks: the look manager (gLookManager) and its handlers
     kIconLists,              // form definitions: the two icon lists
-    kLayoutNaming,           // form definitions: the object-name counters and the default
-                             // variable name's base text and running number
+    kLayoutObjectNames,      // form definitions: the object-name counters and the default
+                             // variable name (its text and running number)
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
