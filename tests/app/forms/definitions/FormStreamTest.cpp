@@ -7,6 +7,7 @@
 #include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 namespace {
 
 using kztest::Bytes;
+using kztest::Chunk;
 using kztest::DesignSink;
 using kztest::Hex;
 
@@ -576,6 +578,104 @@ TEST_F(FormStreamTest, WritingUnderFailingAllocationsLeaksNothingAndAnswersFalse
     };
     kztest::FailEachStep(spec);
     EXPECT_GT(failures, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Themes (1, 2, 3) are stored last first and come back in their order.
+TEST_F(FormStreamTest, ThemesAreStoredLastFirstAndComeBackInOrder) {
+    DesignPage page;
+    auto* r = Make<RectObject>();
+    for (int v : {1, 2, 3}) r->themes.Append(v);
+    Link(&page, r);
+    FormProperties properties;
+    int32_t counters[21] = {};
+    const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+    const Bytes stored = kztest::Chunk("Thm#", Hex("00 00 00 03  00 00 00 03 00 00 00 02 00 00 00 01"));
+    EXPECT_NE(std::search(written.begin(), written.end(), stored.begin(), stored.end()),
+              written.end());
+    DesignSink sink;
+    FormReadState state;
+    ASSERT_EQ(kztest::ReadDesign(written, &sink, &state), 0);
+    const CThemesEditable& themes = sink.First()->themes;
+    ASSERT_EQ(themes.Count(), 3);
+    EXPECT_EQ(themes.Get(0), 1);
+    EXPECT_EQ(themes.Get(1), 2);
+    EXPECT_EQ(themes.Get(2), 3);
+    delete r;
+}
+
+// Every field a variable writes comes back, but bytes A and C, which the reader resets.
+TEST_F(FormStreamTest, AVariableRoundTripsButItsBytesAAndC) {
+    DesignPage page;
+    auto* v = Make<VarObject>();
+    kztest::SetPascal(v->variableName, "w");
+    v->displayKind = 4;
+    v->varByteA = 7;
+    v->varByteB = 8;
+    v->varByteC = 9;
+    v->varByteF = 10;
+    v->varTailByte = 11;
+    v->optionC = 12;
+    v->horizontalScrollBar = 1;
+    v->helpTipA = 1;
+    v->helpTipB = 2;
+    v->helpTipC = 3;
+    Link(&page, v);
+    FormProperties properties;
+    int32_t counters[21] = {};
+    const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+    DesignSink sink;
+    FormReadState state;
+    ASSERT_EQ(kztest::ReadDesign(written, &sink, &state), 0);
+    auto* back = static_cast<VarObject*>(sink.First());
+    EXPECT_EQ(back->displayKind, 4);
+    EXPECT_EQ(back->varByteA, 0);
+    EXPECT_EQ(back->varByteB, 8);
+    EXPECT_EQ(back->varByteC, 0);
+    EXPECT_EQ(back->varByteF, 10);
+    EXPECT_EQ(back->varTailByte, 11);
+    EXPECT_EQ(back->optionC, 12);
+    EXPECT_EQ(back->horizontalScrollBar, 1);
+    EXPECT_EQ(back->helpTipA, 1);
+    EXPECT_EQ(back->helpTipB, 0); // help tips B and C are taken only in a built-in dialog
+    EXPECT_EQ(back->GetDesignKind(), 20);
+    delete v;
+}
+
+class FormStampTest : public FormStreamTest {
+protected:
+    void SetUp() override {
+        FormStreamTest::SetUp();
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fRef, 0);
+    }
+    void TearDown() override {
+        ResetPseudoResources();
+        FormStreamTest::TearDown();
+    }
+    void Add(int16_t id, const Bytes& bytes) {
+        PseudoAddResource(kztest::NewHandleWith(bytes), kFormResourceType, id);
+        ASSERT_EQ(gPseudoLastError, noErr);
+    }
+    kztest::TempFolder fFolder{"formstamp"};
+    int16_t fRef = 0;
+};
+
+TEST_F(FormStampTest, TheStampIsThatOfVersOrZero) {
+    Add(1, kztest::Layout({Chunk("Vers", Hex("00 03 12 34 56 78"))}));
+    Add(2, kztest::Layout({Chunk("Vers", Hex("00 01"))}));
+    Add(3, kztest::Layout({Chunk("RECT", Hex("00 00 00 00 00 01 00 01"))}));
+    EXPECT_EQ(ReadFormStamp(fRef, 1), 0x12345678);
+    EXPECT_EQ(gLastError, 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 2), 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 3), 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 4), 0);
 }
 
 } // namespace
