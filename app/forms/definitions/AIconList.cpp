@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
@@ -24,6 +25,7 @@ public:
         }
         return freed;
     }
+    bool IsTextEntryObject(FormRecordHandle record) override { return ::IsTextEntryObject(record); }
 };
 
 FormDefinitionsForShell gFormDefinitionsForShell;

@@ -147,6 +147,7 @@ public:
     bool IsField() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     void UpgradeFromVersion(int16_t version) override;
     LayoutObject* Clone() const override;
     // The type byte of the field's descriptor; 0 without owner, table or descriptor.
@@ -179,6 +180,7 @@ public:
     bool IsVariable() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     void UpgradeFromVersion(int16_t version) override;
     LayoutObject* Clone() const override;
     int32_t GetValueType() override { return 5; }

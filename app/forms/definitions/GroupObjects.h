@@ -25,6 +25,7 @@ public:
     bool IsGroup() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
     void SetFillPattern(const uint8_t* pattern, int8_t flag) override;
     void SetFramePattern(const uint8_t* pattern, int8_t flag) override;

@@ -23,6 +23,7 @@ public:
     int32_t GetRuntimeType() const override { return 10; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
     void SetFillPattern(const uint8_t* pattern, int8_t flag) override;
     LayoutObject* Clone() const override;
@@ -77,6 +78,7 @@ public:
     bool IsSubForm() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     void GetRect(Rect* out) const override;
     void SetSubformOption(uint8_t value) override { subformOption = value; }
     LayoutObject* Clone() const override;

@@ -18,6 +18,7 @@ public:
     int32_t GetRuntimeType() const override { return 5; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
     int32_t WriteChunk(FormWriter* writer) override;
+    Handle MakeRuntimeRecord() override;
     int16_t GetFirstBaseline() override;
     void GetLineMetrics(int16_t* lineHeight, int16_t* baseline) override;
     void ResolveFontNumber(const FontNumberMap& fonts) override;
