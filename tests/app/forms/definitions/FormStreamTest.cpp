@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "access/NamedSets.h"
 #include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
@@ -676,6 +677,94 @@ TEST_F(FormStampTest, TheStampIsThatOfVersOrZero) {
     EXPECT_EQ(ReadFormStamp(fRef, 2), 0);
     EXPECT_EQ(ReadFormStamp(fRef, 3), 0);
     EXPECT_EQ(ReadFormStamp(fRef, 4), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A group whose variable member has a method that the structure does not hold, written with
+// methods embedded, fails with the resource layer's error; one that the structure holds is
+// written whole as a 'CCKz' chunk after the member.
+TEST_F(FormStampTest, EmbeddedMethodsOfGroupMembersComeFromTheStructure) {
+    for (int16_t methodId : {5, 6}) {
+        auto* g = Make<GroupObject>();
+        auto* v = Make<VarObject>();
+        kztest::SetPascal(v->variableName, "m");
+        v->methodId = methodId;
+        AppendMember(g, v);
+        if (methodId == 6) {
+            PseudoAddResource(kztest::NewHandleWith(Hex("01 02 03")), kMethodResourceType, 6);
+            ASSERT_EQ(gPseudoLastError, noErr);
+        }
+        Handle h = NewHandle(0);
+        IffStream* stream = IffOpenHandleStream(h, 0);
+        IffContext top, layout;
+        ASSERT_EQ(IffOpenWriter(stream, &top, kIffUnknownSize), 0);
+        ASSERT_EQ(IffStartGroup(&top, kIffForm, kIffUnknownSize, kChunkLayout, &layout), 0);
+        FormWriter writer;
+        writer.context = &layout;
+        writer.embedMethods = true;
+        const int32_t err = g->WriteChunk(&writer);
+        if (methodId == 5) {
+            EXPECT_EQ(err, gPseudoLastError);
+            EXPECT_NE(err, 0);
+        } else {
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(IffCloseGroupWriter(&layout), 0);
+            const Bytes b = kztest::HandleBytes(h);
+            const Bytes method = Chunk("CCKz", Hex("01 02 03"));
+            EXPECT_NE(std::search(b.begin(), b.end(), method.begin(), method.end()), b.end());
+        }
+        IffCloseStream(stream);
+        DisposeHandle(h);
+        delete g;
+    }
+}
+
+// Two rectangles in one drawing state give one 'DRAW'; a field after them writes one only when
+// its colours differ from theirs.
+TEST_F(FormStreamTest, DrawChunksAreWrittenOnlyWhereTheStateChanges) {
+    auto count = [](const Bytes& b) {
+        int n = 0;
+        for (size_t i = 0; i + 4 <= b.size(); ++i) n += std::memcmp(b.data() + i, "DRAW", 4) == 0;
+        return n;
+    };
+    for (bool sameColours : {true, false}) {
+        DesignPage page;
+        for (int i = 0; i < 2; ++i) {
+            auto* r = Make<RectObject>();
+            SetDrawing(r, 0);
+            Link(&page, r);
+        }
+        auto* f = Make<FieldObject>();
+        f->foreColor = sameColours ? MakeFormColor(0xFF0000) : MakeFormColor(0x123456);
+        f->backColor = MakeFormColor(0x00FF00);
+        Link(&page, f);
+        FormProperties properties;
+        int32_t counters[21] = {};
+        const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+        EXPECT_EQ(count(written), sameColours ? 2 : 3); // with the form's default
+        for (LayoutObject* o = page.first; o;) {
+            LayoutObject* n = o->next;
+            delete o;
+            o = n;
+        }
+    }
+}
+
+TEST_F(FormStreamTest, InterprocessVariableNames) {
+    LoadInterprocessPrefix();
+    auto* v = Make<VarObject>();
+    v->SetVariableName(kztest::PStr("<>v"));
+    EXPECT_EQ(v->interprocess, 1);
+    EXPECT_EQ(kztest::PascalText(v->variableName), "v");
+    uint8_t out[256];
+    v->GetDataSourceName(out);
+    EXPECT_EQ(kztest::PascalText(out), kztest::PascalText(gInterprocessPrefix) + "v");
+    v->SetVariableName(kztest::PStr("plain"));
+    EXPECT_EQ(v->interprocess, 0);
+    delete v;
 }
 
 } // namespace
