@@ -14,6 +14,7 @@
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/RangeFormat.h"
 #include "forms/definitions/TextObjects.h"
+#include "looks/core/VI_Manager.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/LayoutExtras.h"
@@ -843,7 +844,7 @@ int32_t VarObject::ReadChunk(FormReadState* state, IffContext* reader) {
             if (s > t && t > h) bounds.bottom = int16_t(bounds.bottom + t - s);
             break;
         case 26: {
-            const int16_t look = ResolvedLookNumber(themeLook);
+            const int16_t look = GetLookNumber(lookHandler);
             if (look != 1 && look != 4 && look != 5) break;
         }
             [[fallthrough]];

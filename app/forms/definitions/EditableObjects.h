@@ -211,5 +211,3 @@ int32_t CountFormatItems(const EditableObject* object);
 void GetFormatItem(const EditableObject* object, uint8_t* out, int32_t n);
 // The base text and the process's next running number, cut to 31 characters.
 void MakeDefaultVariableName(VarObject* variable);
-// Frees a block that holds only defaults and clears the reference.
-void DropDefaultExtendedProperties(Handle* block);

@@ -584,8 +584,9 @@ int32_t ReadFormGroup(IffContext* parent) {
     auto* state = static_cast<FormReadState*>(parent->client);
     GroupObject* group = nullptr;
     if (parent->subtype == kChunkObjectGroup) {
+        // A sink that keeps no objects gets the members in the chain, after their group.
         group = state->lastGroup;
-        if (!group) return kIffOk; // members of no group: passed over
+        if (!group && state->sink->KeepsObjects()) return kIffOk; // members of no group
     } else if (parent->subtype == kChunkObjectSet && state->sink->ReadsObjectSets()) {
         group = state->currentGroup;
     } else if (parent->subtype != kChunkLayout) {

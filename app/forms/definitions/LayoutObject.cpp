@@ -6,6 +6,7 @@
 
 #include "forms/definitions/DrawingObjects.h"
 #include "forms/definitions/FormStream.h"
+#include "looks/core/VI_Manager.h"
 
 void* VObjectCleared::operator new(std::size_t size) noexcept {
     return NewZeroedLayoutObject(size);
@@ -81,12 +82,8 @@ void CThemesEditable::Clear() {
 
 // --- the base ---
 
-const void* LookHandlerFor(int16_t) {
-    return nullptr;
-}
-
-int16_t ResolvedLookNumber(int16_t look) {
-    return look;
+const VI_Handler* LookHandlerFor(int16_t look) {
+    return gLookManager ? gLookManager->GetHandler(look) : nullptr;
 }
 
 LayoutObject::LayoutObject(LayoutObjectOwner* owner_) : owner(owner_) {

@@ -24,6 +24,7 @@
 #include "toolbox/core/VObject.h"
 
 class LayoutObject;
+class VI_Handler;
 struct FormReadState;
 
 // What a layout object asks of the form holder that made it (none for objects of the runtime
@@ -162,7 +163,7 @@ public:
     Rect bounds = {0, 0, 0, 0};
     FormColor foreColor = kFormBlack;
     FormColor backColor = kFormWhite;
-    const void* lookHandler = nullptr;
+    const VI_Handler* lookHandler = nullptr;
     int16_t themeLook = 0;
     int16_t themeVariant = 0;
     uint8_t optionByte = 0;
@@ -184,10 +185,8 @@ public:
     int32_t WriteNameLookVariant(IffContext* c) const;
 };
 
-// The look manager's handler of a look number, and the look a number stands for (0, the
-// form's look, resolved).
-const void* LookHandlerFor(int16_t look);
-int16_t ResolvedLookNumber(int16_t look);
+// The look manager's handler of a look number (none without a manager).
+const VI_Handler* LookHandlerFor(int16_t look);
 
 // Nothing when look is the object's; otherwise a negative variant becomes 0 and the object
 // takes the look and its handler.

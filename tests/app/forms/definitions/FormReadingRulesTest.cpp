@@ -339,7 +339,7 @@ TEST_F(FormReadingRulesTest, ShortChunksVersionsAndClamps) {
          [](DesignSink& d, FormReadState&) { EXPECT_EQ(d.added, 0); },
          -8},
         {"a crafted text length",
-         {Text("00 00 00 00 00 0A 00 0A  00 00 00 00 00 00 00 00  00  00 10 00 00  41 42")},
+         {Text("00 00 00 00 00 0A 00 0A  00 00 00 00 00 00 00 00  00  7F FF FF F0  41 42")},
          [](DesignSink& d, FormReadState&) { EXPECT_EQ(d.added, 0); },
          -8},
         {"a crafted theme count",

@@ -7,6 +7,7 @@
 #include <kzmac/StoredFields.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "access/NamedSets.h"
 #include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
@@ -34,6 +36,7 @@
 namespace {
 
 using kztest::Bytes;
+using kztest::Chunk;
 using kztest::DesignSink;
 using kztest::Hex;
 
@@ -576,6 +579,192 @@ TEST_F(FormStreamTest, WritingUnderFailingAllocationsLeaksNothingAndAnswersFalse
     };
     kztest::FailEachStep(spec);
     EXPECT_GT(failures, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Themes (1, 2, 3) are stored last first and come back in their order.
+TEST_F(FormStreamTest, ThemesAreStoredLastFirstAndComeBackInOrder) {
+    DesignPage page;
+    auto* r = Make<RectObject>();
+    for (int v : {1, 2, 3}) r->themes.Append(v);
+    Link(&page, r);
+    FormProperties properties;
+    int32_t counters[21] = {};
+    const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+    const Bytes stored = kztest::Chunk("Thm#", Hex("00 00 00 03  00 00 00 03 00 00 00 02 00 00 00 01"));
+    EXPECT_NE(std::search(written.begin(), written.end(), stored.begin(), stored.end()),
+              written.end());
+    DesignSink sink;
+    FormReadState state;
+    ASSERT_EQ(kztest::ReadDesign(written, &sink, &state), 0);
+    const CThemesEditable& themes = sink.First()->themes;
+    ASSERT_EQ(themes.Count(), 3);
+    EXPECT_EQ(themes.Get(0), 1);
+    EXPECT_EQ(themes.Get(1), 2);
+    EXPECT_EQ(themes.Get(2), 3);
+    delete r;
+}
+
+// Every field a variable writes comes back, but bytes A and C, which the reader resets.
+TEST_F(FormStreamTest, AVariableRoundTripsButItsBytesAAndC) {
+    DesignPage page;
+    auto* v = Make<VarObject>();
+    kztest::SetPascal(v->variableName, "w");
+    v->displayKind = 4;
+    v->varByteA = 7;
+    v->varByteB = 8;
+    v->varByteC = 9;
+    v->varByteF = 10;
+    v->varTailByte = 11;
+    v->optionC = 12;
+    v->horizontalScrollBar = 1;
+    v->helpTipA = 1;
+    v->helpTipB = 2;
+    v->helpTipC = 3;
+    Link(&page, v);
+    FormProperties properties;
+    int32_t counters[21] = {};
+    const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+    DesignSink sink;
+    FormReadState state;
+    ASSERT_EQ(kztest::ReadDesign(written, &sink, &state), 0);
+    auto* back = static_cast<VarObject*>(sink.First());
+    EXPECT_EQ(back->displayKind, 4);
+    EXPECT_EQ(back->varByteA, 0);
+    EXPECT_EQ(back->varByteB, 8);
+    EXPECT_EQ(back->varByteC, 0);
+    EXPECT_EQ(back->varByteF, 10);
+    EXPECT_EQ(back->varTailByte, 11);
+    EXPECT_EQ(back->optionC, 12);
+    EXPECT_EQ(back->horizontalScrollBar, 1);
+    EXPECT_EQ(back->helpTipA, 1);
+    EXPECT_EQ(back->helpTipB, 0); // help tips B and C are taken only in a built-in dialog
+    EXPECT_EQ(back->GetDesignKind(), 20);
+    delete v;
+}
+
+class FormStampTest : public FormStreamTest {
+protected:
+    void SetUp() override {
+        FormStreamTest::SetUp();
+        CreatePseudoResManager();
+        FSSpec spec;
+        (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+        fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        ASSERT_GT(fRef, 0);
+    }
+    void TearDown() override {
+        ResetPseudoResources();
+        FormStreamTest::TearDown();
+    }
+    void Add(int16_t id, const Bytes& bytes) {
+        PseudoAddResource(kztest::NewHandleWith(bytes), kFormResourceType, id);
+        ASSERT_EQ(gPseudoLastError, noErr);
+    }
+    kztest::TempFolder fFolder{"formstamp"};
+    int16_t fRef = 0;
+};
+
+TEST_F(FormStampTest, TheStampIsThatOfVersOrZero) {
+    Add(1, kztest::Layout({Chunk("Vers", Hex("00 03 12 34 56 78"))}));
+    Add(2, kztest::Layout({Chunk("Vers", Hex("00 01"))}));
+    Add(3, kztest::Layout({Chunk("RECT", Hex("00 00 00 00 00 01 00 01"))}));
+    EXPECT_EQ(ReadFormStamp(fRef, 1), 0x12345678);
+    EXPECT_EQ(gLastError, 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 2), 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 3), 0);
+    EXPECT_EQ(ReadFormStamp(fRef, 4), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A group whose variable member has a method that the structure does not hold, written with
+// methods embedded, fails with the resource layer's error; one that the structure holds is
+// written whole as a 'CCKz' chunk after the member.
+TEST_F(FormStampTest, EmbeddedMethodsOfGroupMembersComeFromTheStructure) {
+    for (int16_t methodId : {5, 6}) {
+        auto* g = Make<GroupObject>();
+        auto* v = Make<VarObject>();
+        kztest::SetPascal(v->variableName, "m");
+        v->methodId = methodId;
+        AppendMember(g, v);
+        if (methodId == 6) {
+            PseudoAddResource(kztest::NewHandleWith(Hex("01 02 03")), kMethodResourceType, 6);
+            ASSERT_EQ(gPseudoLastError, noErr);
+        }
+        Handle h = NewHandle(0);
+        IffStream* stream = IffOpenHandleStream(h, 0);
+        IffContext top, layout;
+        ASSERT_EQ(IffOpenWriter(stream, &top, kIffUnknownSize), 0);
+        ASSERT_EQ(IffStartGroup(&top, kIffForm, kIffUnknownSize, kChunkLayout, &layout), 0);
+        FormWriter writer;
+        writer.context = &layout;
+        writer.embedMethods = true;
+        const int32_t err = g->WriteChunk(&writer);
+        if (methodId == 5) {
+            EXPECT_EQ(err, gPseudoLastError);
+            EXPECT_NE(err, 0);
+        } else {
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(IffCloseGroupWriter(&layout), 0);
+            const Bytes b = kztest::HandleBytes(h);
+            const Bytes method = Chunk("CCKz", Hex("01 02 03"));
+            EXPECT_NE(std::search(b.begin(), b.end(), method.begin(), method.end()), b.end());
+        }
+        IffCloseStream(stream);
+        DisposeHandle(h);
+        delete g;
+    }
+}
+
+// Two rectangles in one drawing state give one 'DRAW'; a field after them writes one only when
+// its colours differ from theirs.
+TEST_F(FormStreamTest, DrawChunksAreWrittenOnlyWhereTheStateChanges) {
+    auto count = [](const Bytes& b) {
+        int n = 0;
+        for (size_t i = 0; i + 4 <= b.size(); ++i) n += std::memcmp(b.data() + i, "DRAW", 4) == 0;
+        return n;
+    };
+    for (bool sameColours : {true, false}) {
+        DesignPage page;
+        for (int i = 0; i < 2; ++i) {
+            auto* r = Make<RectObject>();
+            SetDrawing(r, 0);
+            Link(&page, r);
+        }
+        auto* f = Make<FieldObject>();
+        f->foreColor = sameColours ? MakeFormColor(0xFF0000) : MakeFormColor(0x123456);
+        f->backColor = MakeFormColor(0x00FF00);
+        Link(&page, f);
+        FormProperties properties;
+        int32_t counters[21] = {};
+        const Bytes written = Write(DesignPages{0, &page}, properties, counters);
+        EXPECT_EQ(count(written), sameColours ? 2 : 3); // with the form's default
+        for (LayoutObject* o = page.first; o;) {
+            LayoutObject* n = o->next;
+            delete o;
+            o = n;
+        }
+    }
+}
+
+TEST_F(FormStreamTest, InterprocessVariableNames) {
+    LoadInterprocessPrefix();
+    auto* v = Make<VarObject>();
+    v->SetVariableName(kztest::PStr("<>v"));
+    EXPECT_EQ(v->interprocess, 1);
+    EXPECT_EQ(kztest::PascalText(v->variableName), "v");
+    uint8_t out[256];
+    v->GetDataSourceName(out);
+    EXPECT_EQ(kztest::PascalText(out), kztest::PascalText(gInterprocessPrefix) + "v");
+    v->SetVariableName(kztest::PStr("plain"));
+    EXPECT_EQ(v->interprocess, 0);
+    delete v;
 }
 
 } // namespace
