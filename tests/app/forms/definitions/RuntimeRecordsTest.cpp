@@ -16,6 +16,7 @@
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "access/NamedSets.h"
+#include "forms/definitions/AIconList.h"
 #include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/definitions/DrawingObjects.h"
 #include "forms/definitions/EditableObjects.h"
@@ -30,6 +31,7 @@
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/globals/ShellState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
@@ -880,6 +882,33 @@ TEST_F(RuntimeRecordsTest, TextEntryObjectsAreKind21AndKind26OutsideLooks145) {
         DisposeFormRecordList(&r);
     }
     EXPECT_FALSE(IsTextEntryObject(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Installed for the shell, the test decides which active objects' group link the disposal frees.
+TEST_F(RuntimeRecordsTest, TheShellAsksTheTextEntryTestWhenItDisposesRecords) {
+    EXPECT_FALSE(ShellFormDefinitions().IsTextEntryObject(nullptr));
+    InstallFormDefinitionShellServices();
+    // A first record and handle make the master pointers the process keeps.
+    FormRecordHandle r = NewActiveObjectRecord();
+    Handle warm = NewHandle(16);
+    DisposeHandle(warm);
+    DisposeFormRecordList(&r);
+    const size_t blocks = kzplat::ArenaBlocksInUse();
+    r = NewActiveObjectRecord();
+    RecordAs<ActiveObjectRecord>(r)->displayKind = 21;
+    RecordAs<ActiveObjectRecord>(r)->groupLink = ToRef32(NewHandle(16));
+    EXPECT_TRUE(ShellFormDefinitions().IsTextEntryObject(r));
+    DisposeFormRecordList(&r);
+    EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
+    RemoveFormDefinitionShellServices();
+    r = NewActiveObjectRecord();
+    RecordAs<ActiveObjectRecord>(r)->displayKind = 21;
+    EXPECT_FALSE(ShellFormDefinitions().IsTextEntryObject(r));
+    DisposeFormRecordList(&r);
 }
 
 } // namespace
