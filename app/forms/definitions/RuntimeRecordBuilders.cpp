@@ -174,9 +174,7 @@ FormRecordHandle MakeShapeRecord(const DrawingObject* object, uint8_t type) {
         }
     }
     (*record)->bounds = bounds;
-    uint32_t handler = 0;
-    int32_t variant = 0;
-    ResolveRecordLook(object->themeLook, object->themeVariant, &handler, &variant);
+    const RecordLook look = ResolveRecordLook(object->themeLook, object->themeVariant);
     // The two shape structs share their layout up to the back colour.
     auto fill = [&](auto* shape) {
         shape->penWidth = object->penWidth;
@@ -190,8 +188,8 @@ FormRecordHandle MakeShapeRecord(const DrawingObject* object, uint8_t type) {
             std::memcpy(shape->framePattern, kNoFrameMarker, sizeof kNoFrameMarker);
         shape->foreColor = object->foreColor;
         shape->backColor = object->backColor;
-        shape->lookHandler = handler;
-        shape->themeVariant = variant;
+        shape->lookHandler = look.handler;
+        shape->themeVariant = look.variant;
     };
     if (matrix) {
         MatrixRecord* shape = RecordAs<MatrixRecord>(record);
@@ -224,7 +222,11 @@ Handle TextObject::MakeRuntimeRecord() {
     out->foreColor = foreColor;
     out->backColor = backColor;
     out->opaque = opaque;
-    ResolveRecordLook(themeLook, themeVariant, &out->lookHandler, &out->themeVariant);
+    {
+        const RecordLook look = ResolveRecordLook(themeLook, themeVariant);
+        out->lookHandler = look.handler;
+        out->themeVariant = look.variant;
+    }
     // The text moves into the record; a label reference is replaced by its text.
     Handle moved = text;
     text = nullptr;
@@ -278,7 +280,11 @@ Handle SubFormObject::MakeRuntimeRecord() {
     out->modeC = subformModeC;
     std::memcpy(out->detailFormName, detailFormName, sizeof out->detailFormName);
     std::memcpy(out->listFormName, listFormName, sizeof out->listFormName);
-    ResolveRecordLook(themeLook, themeVariant, &out->lookHandler, &out->themeVariant);
+    {
+        const RecordLook look = ResolveRecordLook(themeLook, themeVariant);
+        out->lookHandler = look.handler;
+        out->themeVariant = look.variant;
+    }
     return reinterpret_cast<Handle>(record);
 }
 
@@ -287,7 +293,11 @@ Handle GroupObject::MakeRuntimeRecord() {
     if (!record) return nullptr;
     FillCommon(record, this);
     GroupRecord* out = RecordAs<GroupRecord>(record);
-    ResolveRecordLook(themeLook, themeVariant, &out->lookHandler, &out->themeVariant);
+    {
+        const RecordLook look = ResolveRecordLook(themeLook, themeVariant);
+        out->lookHandler = look.handler;
+        out->themeVariant = look.variant;
+    }
     return reinterpret_cast<Handle>(record);
 }
 
@@ -307,7 +317,11 @@ Handle FieldObject::MakeRuntimeRecord() {
     out->foreColor = foreColor;
     out->backColor = transparent ? FormColor::kAutomaticBack : backColor;
     out->methodId = methodId;
-    ResolveRecordLook(themeLook, themeVariant, &out->lookHandler, &out->themeVariant);
+    {
+        const RecordLook look = ResolveRecordLook(themeLook, themeVariant);
+        out->lookHandler = look.handler;
+        out->themeVariant = look.variant;
+    }
     out->focusable = focusable;
     out->keyboardFocusable = keyboardFocusable;
     out->helpTips[0] = helpTipA;
@@ -321,10 +335,9 @@ Handle FieldObject::MakeRuntimeRecord() {
     out->tailByte = fieldTailByte;
     uint32_t extras = 0;
     if (!CopyBlock(extendedProperties, &extras)) return Abandon(record);
+    const bool madeExtras = ApplyScrollBars(&extras, verticalScrollBar, horizontalScrollBar);
     RecordAs<FieldRecord>(record)->extendedProperties = extras;
-    if (!ApplyScrollBars(&RecordAs<FieldRecord>(record)->extendedProperties, verticalScrollBar,
-                         horizontalScrollBar))
-        return Abandon(record);
+    if (!madeExtras) return Abandon(record);
     uint32_t dragDrop = 0;
     if (!MakeRecordDragDrop(draggable, droppable, &dragDrop)) return Abandon(record);
     RecordAs<FieldRecord>(record)->dragDrop = dragDrop;
@@ -360,7 +373,11 @@ Handle VarObject::MakeRuntimeRecord() {
     out->entryOption = entryOption || (kind != 0 && kind != 1) ? 1 : 0;
     out->varWordA = varWordA;
     out->varWordB = varWordB;
-    ResolveRecordLook(themeLook, themeVariant, &out->lookHandler, &out->themeVariant);
+    {
+        const RecordLook look = ResolveRecordLook(themeLook, themeVariant);
+        out->lookHandler = look.handler;
+        out->themeVariant = look.variant;
+    }
     out->varByteA = varByteA;
     out->interprocess = interprocess;
     out->varByteB = kind == 29 || (kind == 7 && displayOption == 16) ? varByteB : 0;
@@ -382,9 +399,10 @@ Handle VarObject::MakeRuntimeRecord() {
         KeepOnlyDigitsFilter(copy);
     if (!CopyBlock(valueList, &copy)) return Abandon(record);
     RecordAs<ActiveObjectRecord>(record)->valueList = copy;
-    if (!ApplyScrollBars(&RecordAs<ActiveObjectRecord>(record)->extendedProperties,
-                         verticalScrollBar, horizontalScrollBar))
-        return Abandon(record);
+    uint32_t extras = RecordAs<ActiveObjectRecord>(record)->extendedProperties;
+    const bool madeExtras = ApplyScrollBars(&extras, verticalScrollBar, horizontalScrollBar);
+    RecordAs<ActiveObjectRecord>(record)->extendedProperties = extras;
+    if (!madeExtras) return Abandon(record);
     if (!MakeRecordDragDrop(draggable, droppable, &copy)) return Abandon(record);
     RecordAs<ActiveObjectRecord>(record)->dragDrop = copy;
     if (!StoreRecordDisplayFormat(record, kActiveObjectRecordFixedSize, formatText,

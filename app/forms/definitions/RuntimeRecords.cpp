@@ -136,16 +136,10 @@ void FillRecordCommon(FormRecordHandle record, const Rect& bounds, const unsigne
         common->flags &= uint8_t(~kFormRecordHiddenFlag);
 }
 
-void ResolveRecordLook(int16_t themeLook, int16_t themeVariant, uint32_t* handler,
-                       int32_t* variant) {
-    if (themeLook == 0 && themeVariant == 0) {
-        *handler = 0;
-        *variant = 0;
-        return;
-    }
+RecordLook ResolveRecordLook(int16_t themeLook, int16_t themeVariant) {
+    if (themeLook == 0 && themeVariant == 0) return {0, 0};
     VI_Handler* look = gLookManager ? gLookManager->GetHandler(themeLook) : nullptr;
-    *handler = ToRef32(static_cast<VObject*>(look));
-    *variant = themeVariant;
+    return {ToRef32(static_cast<VObject*>(look)), themeVariant};
 }
 
 bool MakeRecordDragDrop(bool draggable, bool droppable, uint32_t* field) {

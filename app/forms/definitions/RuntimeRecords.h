@@ -49,8 +49,11 @@ void FillRecordCommon(FormRecordHandle record, const Rect& bounds, const unsigne
                       uint8_t optionByte, uint8_t rowDisplayMode, bool hidden);
 // The look pair of a record: the control-look handler of the theme look and the theme variant
 // widened; both 0 when themeLook and themeVariant are both 0.
-void ResolveRecordLook(int16_t themeLook, int16_t themeVariant, uint32_t* handler,
-                       int32_t* variant);
+struct RecordLook {
+    uint32_t handler;
+    int32_t variant;
+};
+RecordLook ResolveRecordLook(int16_t themeLook, int16_t themeVariant);
 
 // A drag-and-drop object when the object is draggable or droppable (attribute 1024 when
 // droppable, one entry "__OBJECTKz__" with both flags), stored in *field as its reference;

@@ -11,16 +11,14 @@
 
 namespace {
 
-void DisposeRefHandle(uint32_t& ref) {
-    Handle h = HandleFromRef(ref);
-    ref = 0;
-    if (h) DisposeHandle(h);
+// The fields hold 32-bit references; each is read by value and cleared before what it names
+// goes.
+void DisposeRefHandle(uint32_t ref) {
+    if (Handle h = HandleFromRef(ref)) DisposeHandle(h);
 }
 
-void DeleteRefObject(uint32_t& ref) {
-    auto* object = FromRef32As<VObject>(ref);
-    ref = 0;
-    delete object;
+void DeleteRefObject(uint32_t ref) {
+    delete FromRef32As<VObject>(ref);
 }
 
 void DisposeChain(FormRecordHandle record);
@@ -29,21 +27,38 @@ void DisposeChain(FormRecordHandle record);
 void DisposeOwned(FormRecordHandle record) {
     switch ((*record)->type) {
     case kFieldRecordType: {
-        DisposeRefHandle(RecordAs<FieldRecord>(record)->extendedProperties);
-        DeleteRefObject(RecordAs<FieldRecord>(record)->dragDrop);
+        FieldRecord* field = RecordAs<FieldRecord>(record);
+        const uint32_t extras = field->extendedProperties;
+        const uint32_t dragDrop = field->dragDrop;
+        field->extendedProperties = 0;
+        field->dragDrop = 0;
+        DisposeRefHandle(extras);
+        DeleteRefObject(dragDrop);
         break;
     }
     case kTextRecordType:
-    case kGroupBoxRecordType:
-        DisposeRefHandle(RecordAs<TextRecord>(record)->text);
+    case kGroupBoxRecordType: {
+        const uint32_t text = RecordAs<TextRecord>(record)->text;
+        RecordAs<TextRecord>(record)->text = 0;
+        DisposeRefHandle(text);
         break;
+    }
     case kActiveObjectRecordType: {
         // The text-entry test reads the record, so it comes before anything is cleared.
-        if (ShellFormDefinitions().IsTextEntryObject(record))
-            DisposeRefHandle(RecordAs<ActiveObjectRecord>(record)->groupLink);
-        DisposeRefHandle(RecordAs<ActiveObjectRecord>(record)->extendedProperties);
-        DisposeRefHandle(RecordAs<ActiveObjectRecord>(record)->valueList);
-        DeleteRefObject(RecordAs<ActiveObjectRecord>(record)->dragDrop);
+        const bool textEntry = ShellFormDefinitions().IsTextEntryObject(record);
+        ActiveObjectRecord* object = RecordAs<ActiveObjectRecord>(record);
+        const uint32_t list = textEntry ? object->groupLink : 0;
+        const uint32_t extras = object->extendedProperties;
+        const uint32_t values = object->valueList;
+        const uint32_t dragDrop = object->dragDrop;
+        if (textEntry) object->groupLink = 0;
+        object->extendedProperties = 0;
+        object->valueList = 0;
+        object->dragDrop = 0;
+        DisposeRefHandle(list);
+        DisposeRefHandle(extras);
+        DisposeRefHandle(values);
+        DeleteRefObject(dragDrop);
         break;
     }
     case kPictureRecordType: {
@@ -59,10 +74,16 @@ void DisposeOwned(FormRecordHandle record) {
         DisposeChain(members);
         break;
     }
-    case kListBoxRecordType:
-        DisposeRefHandle(RecordAs<ListBoxRecord>(record)->storedState);
-        DeleteRefObject(RecordAs<ListBoxRecord>(record)->dragDrop);
+    case kListBoxRecordType: {
+        ListBoxRecord* list = RecordAs<ListBoxRecord>(record);
+        const uint32_t state = list->storedState;
+        const uint32_t dragDrop = list->dragDrop;
+        list->storedState = 0;
+        list->dragDrop = 0;
+        DisposeRefHandle(state);
+        DeleteRefObject(dragDrop);
         break;
+    }
     default:
         break;
     }

@@ -6,7 +6,9 @@
 //
 // Layout rules (memory only, never written to a file):
 //  - 2-byte packing: a 16- or 32-bit field starts on an even offset; the structs spell out the
-//    fields in their order and static_asserts fix the offsets that other code relies on.
+//    fields in their order and static_asserts fix the offsets that other code relies on. A
+//    32-bit field may sit on an offset that is not a multiple of 4, so fields are read and
+//    assigned by value: no reference or pointer is bound to one.
 //  - Every reference field (next link, handles, the runtime object, the look handler, the
 //    drag-and-drop object, the system control) is 4 bytes: an arena address in its 32-bit form
 //    (toolbox/core/Ref32.h). 0 is none.
@@ -74,6 +76,8 @@ constexpr FormColor FormColorFromBytes(uint8_t red, uint8_t green, uint8_t blue)
     return MakeFormColor(int32_t(red) << 16 | int32_t(green) << 8 | int32_t(blue));
 }
 
+// Packed like the records that hold it, so that it may sit on any even offset.
+#pragma pack(push, 2)
 // The form events that reach a form's or an object's method: event e (0..63) is bit e mod 32 of
 // word e div 32.
 struct FormEventMask {
@@ -89,7 +93,8 @@ struct FormEventMask {
     }
     constexpr bool operator==(const FormEventMask&) const = default;
 };
-static_assert(sizeof(FormEventMask) == 8, "two 32-bit words");
+static_assert(sizeof(FormEventMask) == 8 && alignof(FormEventMask) == 2, "two 32-bit words");
+#pragma pack(pop)
 
 // The event mask of a new form as the design side makes it, also the mask old forms' masks are
 // cut down to: it leaves out the events 11, 12, 14, 15, 17, 22, 24, 29 to 37, 41 and 42.

@@ -122,7 +122,7 @@ TEST_F(RuntimeRecordsTest, AllocatorsGiveEachTypeItsDefaults) {
         std::function<void(FormRecordHandle)> check;
     } cases[] = {
         {"field", [] { return NewFieldRecord(); }, kFieldRecordType, kFieldRecordFixedSize,
-         [](FormRecordHandle r) { EXPECT_EQ(RecordAs<FieldRecord>(r)->editableLong, -2); }},
+         [](FormRecordHandle r) { EXPECT_EQ(+RecordAs<FieldRecord>(r)->editableLong, -2); }},
         {"rect", NewRectRecord, kRectRecordType, sizeof(ShapeRecord), nullptr},
         {"round rect", NewRoundRectRecord, kRoundRectRecordType, sizeof(ShapeRecord), nullptr},
         {"oval", NewOvalRecord, kOvalRecordType, sizeof(ShapeRecord), nullptr},
@@ -131,13 +131,13 @@ TEST_F(RuntimeRecordsTest, AllocatorsGiveEachTypeItsDefaults) {
         {"text", NewTextRecord, kTextRecordType, sizeof(TextRecord),
          [](FormRecordHandle r) {
              EXPECT_EQ(RecordAs<TextRecord>(r)->opaque, 1);
-             EXPECT_EQ(RecordAs<TextRecord>(r)->text, 0u);
+             EXPECT_EQ(+RecordAs<TextRecord>(r)->text, 0u);
          }},
         {"active object", [] { return NewActiveObjectRecord(); }, kActiveObjectRecordType,
          kActiveObjectRecordFixedSize,
          [](FormRecordHandle r) {
-             EXPECT_EQ(RecordAs<ActiveObjectRecord>(r)->frameTick, -1);
-             EXPECT_EQ(RecordAs<ActiveObjectRecord>(r)->editableLong, -2);
+             EXPECT_EQ(+RecordAs<ActiveObjectRecord>(r)->frameTick, -1);
+             EXPECT_EQ(+RecordAs<ActiveObjectRecord>(r)->editableLong, -2);
              EXPECT_EQ(RecordAs<ActiveObjectRecord>(r)->displayFormat[0], 0);
          }},
         {"picture", NewPictureRecord, kPictureRecordType, sizeof(PictureRecord), nullptr},
@@ -153,7 +153,7 @@ TEST_F(RuntimeRecordsTest, AllocatorsGiveEachTypeItsDefaults) {
              EXPECT_EQ(h->maximumWidth, 0x7FFF);
              EXPECT_EQ(h->maximumHeight, 0x7FFF);
              EXPECT_EQ(h->pageCount, 0);
-             EXPECT_EQ(h->pages[0].first, 0u);
+             EXPECT_EQ(+h->pages[0].first, 0u);
              EXPECT_EQ(FormHeaderPageSlots(r), 1);
          }},
     };
@@ -163,8 +163,8 @@ TEST_F(RuntimeRecordsTest, AllocatorsGiveEachTypeItsDefaults) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ((*r)->type, c.type);
         EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(r)), c.size);
-        EXPECT_EQ((*r)->next, 0u);
-        EXPECT_EQ((*r)->runtimeObject, 0u);
+        EXPECT_EQ(+(*r)->next, 0u);
+        EXPECT_EQ(+(*r)->runtimeObject, 0u);
         EXPECT_EQ((*r)->flags, 0);
         EXPECT_EQ((*r)->name[0], 0);
         if (c.check) c.check(r);
@@ -178,7 +178,7 @@ TEST_F(RuntimeRecordsTest, AHeaderWithTwoPagesHasATableForPagesZeroToTwo) {
     EXPECT_EQ(FormHeaderPageSlots(header), 3);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(header)), FormHeaderSize(2));
     for (int p = 0; p < 3; ++p)
-        EXPECT_EQ(RecordAs<FormHeaderRecord>(header)->pages[p].first, 0u);
+        EXPECT_EQ(+RecordAs<FormHeaderRecord>(header)->pages[p].first, 0u);
     DisposeFormRecordList(&header);
 }
 
@@ -194,8 +194,8 @@ TEST_F(RuntimeRecordsTest, ClearRecordHeaderResetsTheCommonPartOnly) {
     c->optionByte = 9;
     c->bounds = {1, 2, 3, 4};
     ClearRecordHeader(r);
-    EXPECT_EQ(c->next, 0u);
-    EXPECT_EQ(c->runtimeObject, 0u);
+    EXPECT_EQ(+c->next, 0u);
+    EXPECT_EQ(+c->runtimeObject, 0u);
     EXPECT_EQ(c->inheritedTable, 0);
     EXPECT_EQ(c->inheritedForm, 0);
     EXPECT_EQ(c->flags, 0x03);
@@ -294,7 +294,7 @@ TEST_F(RuntimeRecordsTest, AMatrixKeepsItsCountsAheadOfItsLook) {
     EXPECT_EQ(m->rowCount, 3);
     EXPECT_EQ(m->columnCount, 4);
     EXPECT_EQ(FromRef32(m->lookHandler), static_cast<VObject*>(gLookManager->GetHandler(2)));
-    EXPECT_EQ(m->themeVariant, 7);
+    EXPECT_EQ(+m->themeVariant, 7);
     EXPECT_EQ(Pascal(m->common.name), "Matrix1");
     EXPECT_EQ(m->common.flags, kFormRecordHiddenFlag);
     EXPECT_EQ(m->common.optionByte, 5);
@@ -333,7 +333,7 @@ TEST_F(RuntimeRecordsTest, StaticTextsTakeTheirTextAndResolveLabels) {
         const TextRecord* t = RecordAs<TextRecord>(r);
         EXPECT_EQ(t->common.type, c.groupBox ? kGroupBoxRecordType : kTextRecordType);
         EXPECT_EQ(HandleFromRef(t->text), text);
-        EXPECT_EQ(o->text, nullptr);
+        EXPECT_EQ(+o->text, nullptr);
         EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), c.expected);
         EXPECT_EQ(t->fontNumber, 3);
         EXPECT_EQ(t->fontSize, 12);
@@ -358,7 +358,7 @@ TEST_F(RuntimeRecordsTest, ActiveObjectRecordsFollowTheirKindsRules) {
     const EditableCase cases[] = {
         {"kind 0 transparent: no back colour", [](VarObject* v) { v->transparent = 1; },
          [](const ActiveObjectRecord* a) {
-             EXPECT_EQ(a->backColor, FormColor::kAutomaticBack);
+             EXPECT_EQ(FormColorValue(a->backColor), FormColorValue(FormColor::kAutomaticBack));
              EXPECT_EQ(a->autoFlag, 1);
          }},
         {"kind 2 transparent keeps its back colour",
@@ -367,7 +367,7 @@ TEST_F(RuntimeRecordsTest, ActiveObjectRecordsFollowTheirKindsRules) {
              v->displayKind = 2;
          },
          [](const ActiveObjectRecord* a) {
-             EXPECT_EQ(a->backColor, kFormWhite);
+             EXPECT_EQ(FormColorValue(a->backColor), FormColorValue(kFormWhite));
              EXPECT_EQ(a->entryOption, 1);
          }},
         {"display option 13 takes the focus away",
@@ -476,7 +476,7 @@ TEST_F(RuntimeRecordsTest, ActiveObjectRecordsFollowTheirKindsRules) {
              EXPECT_EQ(p->GetAttributes(), 0u);
          }},
         {"neither: no drag-and-drop object", [](VarObject*) {},
-         [](const ActiveObjectRecord* a) { EXPECT_EQ(a->dragDrop, 0u); }},
+         [](const ActiveObjectRecord* a) { EXPECT_EQ(+a->dragDrop, 0u); }},
         {"both scroll bars make the extras",
          [](VarObject* v) {
              v->verticalScrollBar = 1;
@@ -508,9 +508,9 @@ TEST_F(RuntimeRecordsTest, ActiveObjectRecordsFollowTheirKindsRules) {
         EXPECT_EQ(Pascal(a->variableName), "vCount");
         EXPECT_EQ(a->methodId, 77);
         EXPECT_EQ(a->eventMask, kDefaultObjectEventMask);
-        EXPECT_EQ(a->editableLong, 5);
+        EXPECT_EQ(+a->editableLong, 5);
         EXPECT_EQ(a->tailByte, 9);
-        EXPECT_EQ(a->frameTick, -1);
+        EXPECT_EQ(+a->frameTick, -1);
         EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(r)),
                   kActiveObjectRecordFixedSize + a->displayFormat[0]);
         c.check(a);
@@ -538,7 +538,7 @@ TEST_F(RuntimeRecordsTest, FieldRecordsFromTheirObjects) {
              EXPECT_EQ(GetHandleSize(extras), kLayoutExtrasSize);
              EXPECT_EQ((*extras)[7], 1);
              EXPECT_EQ((*extras)[68], 1);
-             EXPECT_EQ(f->extendedProperties, nullptr); // the object's stays as it was
+             EXPECT_EQ(+f->extendedProperties, nullptr); // the object's stays as it was
          }},
         {"existing extras are copied",
          [](FieldObject* f) {
@@ -556,7 +556,7 @@ TEST_F(RuntimeRecordsTest, FieldRecordsFromTheirObjects) {
          }},
         {"transparent: no back colour", [](FieldObject* f) { f->transparent = 1; },
          [](const FieldRecord* r, const FieldObject*) {
-             EXPECT_EQ(r->backColor, FormColor::kAutomaticBack);
+             EXPECT_EQ(FormColorValue(r->backColor), FormColorValue(FormColor::kAutomaticBack));
              EXPECT_EQ(r->autoFlag, 1);
          }},
         {"the form's table for table 0", [](FieldObject* f) { f->tableNumber = 0; },
@@ -609,7 +609,7 @@ TEST_F(RuntimeRecordsTest, FieldRecordsFromTheirObjects) {
         EXPECT_EQ(fr->fieldNumber, f->fieldNumber);
         EXPECT_EQ(fr->tailByte, 4);
         EXPECT_EQ(fr->helpTips[1], 12);
-        EXPECT_EQ(fr->editableLong, 3);
+        EXPECT_EQ(+fr->editableLong, 3);
         EXPECT_EQ(fr->focusable, 1);
         EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(r)),
                   kFieldRecordFixedSize + fr->displayFormat[0]);
@@ -632,7 +632,7 @@ TEST_F(RuntimeRecordsTest, APictureMovesIntoItsRecordALibraryPictureIsNamed) {
     auto r = reinterpret_cast<FormRecordHandle>(p->MakeRuntimeRecord());
     EXPECT_EQ((*r)->type, kPictureRecordType);
     EXPECT_EQ(HandleFromRef(RecordAs<PictureRecord>(r)->picture), picture);
-    EXPECT_EQ(p->picture, nullptr);
+    EXPECT_EQ(+p->picture, nullptr);
     EXPECT_EQ(RecordAs<PictureRecord>(r)->displayMode, 2);
     EXPECT_EQ(RecordAs<PictureRecord>(r)->transparent, 1);
     DisposeFormRecordList(&r);
@@ -645,7 +645,7 @@ TEST_F(RuntimeRecordsTest, APictureMovesIntoItsRecordALibraryPictureIsNamed) {
     EXPECT_EQ((*r)->type, kLibraryPictureRecordType);
     EXPECT_EQ(RecordAs<PictureRecord>(r)->libraryPictureId, 301);
     EXPECT_EQ(Pascal(RecordAs<PictureRecord>(r)->libraryPictureName), "Logo");
-    EXPECT_EQ(RecordAs<PictureRecord>(r)->picture, 0u);
+    EXPECT_EQ(+RecordAs<PictureRecord>(r)->picture, 0u);
     DisposeFormRecordList(&r);
     delete l;
 }
@@ -664,10 +664,10 @@ TEST_F(RuntimeRecordsTest, SubformsAndGroups) {
     EXPECT_EQ(sr->common.type, kSubformRecordType);
     EXPECT_EQ(sr->subformFlags, 0x0201);
     EXPECT_EQ(sr->subformTable, 2);
-    EXPECT_EQ(sr->modeC, 70000);
+    EXPECT_EQ(+sr->modeC, 70000);
     EXPECT_EQ(Pascal(sr->detailFormName), "Detail");
     EXPECT_EQ(Pascal(sr->listFormName), "List");
-    EXPECT_EQ(sr->lookHandler, 0u);
+    EXPECT_EQ(+sr->lookHandler, 0u);
     DisposeFormRecordList(&r);
     delete s;
 
@@ -679,7 +679,7 @@ TEST_F(RuntimeRecordsTest, SubformsAndGroups) {
     EXPECT_EQ((*r)->type, kGroupRecordType);
     EXPECT_EQ((*r)->bounds.right, 40);
     EXPECT_EQ(Pascal((*r)->name), "Group1");
-    EXPECT_EQ(RecordAs<GroupRecord>(r)->firstMember, 0u);
+    EXPECT_EQ(+RecordAs<GroupRecord>(r)->firstMember, 0u);
     EXPECT_EQ(FromRef32(RecordAs<GroupRecord>(r)->lookHandler),
               static_cast<VObject*>(gLookManager->GetHandler(5)));
     DisposeFormRecordList(&r);
