@@ -9,10 +9,28 @@ VI_Manager* gLookManager = nullptr;
 
 namespace {
 
-// The look number each look reports about itself.
-constexpr int16_t kReportedLook[kLookCount + 1] = {0, 1, 2, 3, 4, 5, 5, 1};
 // The order in which the handlers are made.
 constexpr int16_t kMakeOrder[kLookCount] = {3, 5, 4, 2, 1, 7, 6};
+
+VI_Handler* NewHandler(int16_t look) {
+    switch (look) {
+    case kClassicLook:
+        return new VI_Handler_MacOS;
+    case kWindows311Look:
+        return new VI_Handler_311;
+    case kWindows2000Look:
+        return new VI_Handler_2000;
+    case kPlatinumLook:
+        return new VI_Handler_Platinum;
+    case kThemeLook:
+    case kDefaultThemeLook:
+        return new VI_Handler_MacTheme;
+    case kPrintingLook:
+        return new VI_Handler_Printer;
+    default:
+        return nullptr;
+    }
+}
 
 bool InRange(int16_t lookNumber) {
     return lookNumber >= 1 && lookNumber <= kLookCount;
@@ -22,7 +40,7 @@ bool InRange(int16_t lookNumber) {
 
 VI_Manager::VI_Manager() {
     for (int16_t look : kMakeOrder)
-        fHandlers[look] = new VI_Handler(kReportedLook[look]);
+        fHandlers[look] = NewHandler(look);
     fThemeHandlerA = fHandlers[kDefaultThemeLook];
     fThemeHandlerB = fHandlers[kDefaultThemeLook];
     SetCurrent(kDefaultLookNumber);
@@ -62,7 +80,7 @@ const VI_Handler* DefaultLookHandler() {
 
 int16_t GetLookNumber(const VI_Handler* handler) {
     if (gLookManager) return gLookManager->ResolveHandler(handler);
-    if (!handler || handler == DefaultLookHandler()) return kReportedLook[kDefaultThemeLook];
+    if (!handler || handler == DefaultLookHandler()) return kThemeLook;
     return handler->LookNumber();
 }
 

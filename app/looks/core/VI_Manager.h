@@ -35,6 +35,34 @@ private:
     int16_t fLookNumber;
 };
 
+// The handlers of the seven looks, each reporting its look number.
+class VI_Handler_MacOS : public VI_Handler {
+public:
+    VI_Handler_MacOS() : VI_Handler(kClassicLook) {}
+};
+class VI_Handler_311 : public VI_Handler {
+public:
+    VI_Handler_311() : VI_Handler(kWindows311Look) {}
+};
+class VI_Handler_2000 : public VI_Handler {
+public:
+    VI_Handler_2000() : VI_Handler(kWindows2000Look) {}
+};
+class VI_Handler_Platinum : public VI_Handler {
+public:
+    VI_Handler_Platinum() : VI_Handler(kPlatinumLook) {}
+};
+// Both theme instances (looks 5 and 6) report 5.
+class VI_Handler_MacTheme : public VI_Handler {
+public:
+    VI_Handler_MacTheme() : VI_Handler(kThemeLook) {}
+};
+// Printing draws as the classic look and reports 1.
+class VI_Handler_Printer : public VI_Handler {
+public:
+    VI_Handler_Printer() : VI_Handler(kClassicLook) {}
+};
+
 class VI_Manager : public VObject {
 public:
     // Makes the seven handlers (in the order 3, 5, 4, 2, 1, 7, 6); with no structure open both

@@ -20,9 +20,10 @@
 //
 // Ownership: a record owns its text (types 5, 20), its picture (10), its extended-properties and
 // value-list copies, the list handle of a text-entry object (type 9's group link), its
-// drag-and-drop object and its display format; the header owns the chains of its pages. A group
-// (18) built from a stream has no member list of its own; one built from the legacy layout owns
-// the chain its first member starts.
+// drag-and-drop object and its display format; a list box (22) owns its drag-and-drop object
+// and its stored state until its runtime object takes the state over (and clears the field);
+// the header owns the chains of its pages. A group (18) built from a stream has no member list
+// of its own; one built from the legacy layout owns the chain its first member starts.
 #pragma once
 
 #include <kzmac/MacTypes.h>
