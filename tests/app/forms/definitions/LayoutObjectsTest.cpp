@@ -12,12 +12,14 @@
 #include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
+#include "drawing/DrawingServices.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "forms/definitions/DrawingObjects.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
 #include "forms/definitions/PictureObjects.h"
 #include "forms/definitions/TextObjects.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/globals/ShellState.h"
 
 namespace {
@@ -559,6 +561,57 @@ TEST_F(LayoutObjectsTest, VariablesOfOldStreamsLoseFocusUnlessTheyEnterText) {
     EXPECT_EQ(entry->keyboardFocusable, 1);
     delete button;
     delete entry;
+}
+
+} // namespace
+
+namespace {
+
+class CountingPictures final : public IDrawingFormObjects {
+public:
+    PicHandle GetCachedPicture(int16_t, ConstStr255Param) override {
+        ++gets;
+        return reinterpret_cast<PicHandle>(picture);
+    }
+    void ReleaseCachedPicture(int16_t, PicHandle) override { ++releases; }
+    Handle picture = NewHandle(10);
+    int gets = 0, releases = 0;
+};
+
+TEST_F(LayoutObjectsTest, ALibraryPictureKeepsItsPictureWhileAcquired) {
+    CountingPictures pictures;
+    SetDrawingFormObjects(&pictures);
+    LibraryImageObject* p = Make<LibraryImageObject>();
+    p->AcquirePicture();
+    p->AcquirePicture();
+    p->ReleasePicture();
+    EXPECT_EQ(p->picture, pictures.picture);
+    EXPECT_EQ(p->libraryLoadCount, 1);
+    p->ReleasePicture();
+    EXPECT_EQ(p->picture, nullptr);
+    EXPECT_EQ(pictures.gets, 2);
+    EXPECT_EQ(pictures.releases, 2);
+    delete p;
+    SetDrawingFormObjects(nullptr);
+    DisposeHandle(pictures.picture);
+}
+
+class DrivingADialog final : public IShellDialogs {
+public:
+    bool IsDrivingBuiltInDialog() override { return true; }
+};
+
+TEST_F(LayoutObjectsTest, AButtonOfAnOldStreamKeepsItsFocusInABuiltInDialog) {
+    DrivingADialog dialogs;
+    SetShellDialogs(&dialogs);
+    VarObject* button = Make<VarObject>();
+    button->displayKind = 2;
+    button->keyboardFocusable = 0;
+    button->UpgradeFromVersion(1);
+    EXPECT_EQ(button->focusable, 1);
+    EXPECT_EQ(button->keyboardFocusable, 1);
+    delete button;
+    SetShellDialogs(nullptr);
 }
 
 } // namespace
