@@ -492,6 +492,10 @@ TEST_F(FormStreamTest, TheFixtureFormIsWrittenAsTheHandWrittenGolden) {
 // What the fixture's objects came back as.
 void CheckFixtureObjects(DesignSink& sink) {
     ASSERT_EQ(sink.pages.size(), 3u);
+    for (int page = 0; page < 3; ++page) {
+        std::string problem;
+        EXPECT_TRUE(CheckLayoutChain(sink.First(page), &problem)) << problem;
+    }
     {
         auto* r1 = static_cast<RectObject*>(sink.First(0));
         EXPECT_EQ(r1->GetDesignKind(), 1);
