@@ -525,10 +525,10 @@ int32_t ReadObject(FormReadState* state, IffContext* reader, int32_t id) {
     object->UpgradeFromVersion(state->version);
     const bool isGroup = object->IsGroup();
     const int32_t result = state->sink->AddObject(object, state->currentGroup);
-    state->lastObject = state->sink->KeepsObjects() ? object : nullptr;
-    if (isGroup)
-        state->lastGroup =
-            state->sink->KeepsObjects() ? static_cast<GroupObject*>(object) : nullptr;
+    // The sink took the object; only one it keeps and accepted is reached again.
+    const bool kept = result == kIffOk && state->sink->KeepsObjects();
+    state->lastObject = kept ? object : nullptr;
+    if (isGroup) state->lastGroup = kept ? static_cast<GroupObject*>(object) : nullptr;
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "forms/definitions/GroupObjects.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/EditableObjects.h"
@@ -201,6 +203,45 @@ void RemoveMember(LayoutObject* object, LayoutObject* member) {
     if (object->lastMember == member) object->lastMember = member->previous;
     member->next = member->previous = nullptr;
     delete member;
+}
+
+// --- the rules of chains ---
+
+namespace {
+
+bool CheckChainAt(const LayoutObject* first, const LayoutObject* parent, const std::string& where,
+                  std::vector<const LayoutObject*>* seen, std::string* problem) {
+    const LayoutObject* before = nullptr;
+    int32_t index = 0;
+    for (const LayoutObject* o = first; o; before = o, o = o->next) {
+        const std::string place =
+            where + (parent ? "member " : "page object ") + std::to_string(++index);
+        auto fail = [&](const char* rule) {
+            if (problem) *problem = place + ": " + rule;
+            return false;
+        };
+        if (std::find(seen->begin(), seen->end(), o) != seen->end()) return fail("K4");
+        seen->push_back(o);
+        if (o->previous != before) return fail("K1");
+        if (o->parentGroup != parent) return fail("K2");
+        if (o->firstMember) {
+            if (!CheckChainAt(o->firstMember, o, place + ", ", seen, problem)) return false;
+            const LayoutObject* last = o->firstMember;
+            while (last->next)
+                last = last->next;
+            if (o->lastMember && o->lastMember != last) return fail("K3");
+        } else if (o->lastMember) {
+            return fail("K3");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckLayoutChain(const LayoutObject* first, std::string* problem) {
+    std::vector<const LayoutObject*> seen;
+    return CheckChainAt(first, nullptr, "", &seen, problem);
 }
 
 // --- iterators ---

@@ -11,6 +11,8 @@
 // as a leaf (its members are not visited) and the iterator notes that it went too deep.
 #pragma once
 
+#include <string>
+
 #include "forms/definitions/LayoutObject.h"
 
 class GroupObject : public LayoutObject {
@@ -47,6 +49,15 @@ void SetLastMember(LayoutObject* object, LayoutObject* member);
 void AppendMember(LayoutObject* object, LayoutObject* member);
 // Unlinks and deletes a direct member; nothing when it is none or no member.
 void RemoveMember(LayoutObject* object, LayoutObject* member);
+
+// The rules of a chain of layout objects and of every member list below it:
+//   K1 each object's previous is the object before it; the first has none.
+//   K2 each member's parentGroup is the object whose members it is; page objects have none.
+//   K3 a member list's lastMember, when set, is its last member.
+//   K4 no object is met twice (the chains are no cycles and share no object).
+// Answers true, or false with the broken rule and the object's place ("page object 3, member
+// 2: K1") in *problem.
+bool CheckLayoutChain(const LayoutObject* first, std::string* problem);
 
 constexpr int32_t kIteratorDepth = 63;
 

@@ -212,6 +212,23 @@ TEST_F(FormReadingRulesTest, ShortChunksVersionsAndClamps) {
              EXPECT_EQ(m->subformModeA, 12);
              EXPECT_EQ(m->subformModeB, 14);
          }},
+        {"a GRID of an older stream stopping after its column count",
+         {Chunk("GRID", Hex(std::string(kRectBounds) + " 00 00 00 00 00 00 00 00  00 05 00 06"))},
+         [](DesignSink& d, FormReadState&) {
+             auto* m = static_cast<MatrixObject*>(d.First());
+             EXPECT_EQ(m->rowCount, 5);
+             EXPECT_EQ(m->columnCount, 6);
+             EXPECT_EQ(m->layer + m->rowDisplayMode + m->hidden, 0);
+         }},
+        {"a range kind with an empty format gets the completed range format",
+         {Chunk("VAR ", Hex(std::string(kCommon) +
+                            " 08 01 78 00 00 00 00 00 00"
+                            " 00 00 00 13 00 00 00 00 00 00 00 00 00 00 00 00 00 00"))},
+         [](DesignSink& d, FormReadState&) {
+             auto* v = static_cast<VarObject*>(d.First());
+             EXPECT_EQ(v->displayKind, 19);
+             EXPECT_EQ(CountFormatItems(v), 12);
+         }},
         {"display kind 15 reads as 0",
          {Chunk("VAR ", Hex(std::string(kCommon) +
                             " 08 01 78 00 00 00 00 00 00"

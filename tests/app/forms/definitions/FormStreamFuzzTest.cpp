@@ -67,27 +67,60 @@ Bytes BigEndianForm() {
 Bytes LittleEndianForm() {
     const char* common = "00 00 00 00 0A 00 0A 00 00 01 00 00 00 00 00 00  00 00";
     auto C = [](const char* tag, const Bytes& body) { return Chunk(tag, body, true); };
-    return kztest::Group("LAYO", {
-        C("PAG#", Hex("00 00")),
-        C("Vers", Hex("03 00 07 00 00 00")),
-        C("FLAG", Hex("01 40 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 01 00 00 01 52"
-                      " 00  00 00 00 00  00 00  00  08 00 00 00  01 00 00 00 02 00 00 00  00")),
-        C("DRAW", Hex("11 11 11 11 11 11 11 11 22 22 22 22 22 22 22 22 01 00 01 00"
-                      " 00 00 FF 00 00 FF 00 00 01 01 00 00")),
-        C("RECT", Hex("01 00 02 00 03 00 04 00 02 72 31 02 00 00 00 01 00 05 01 00 00 00")),
-        C("Thm#", Hex("02 00 00 00 05 00 00 00 06 00 00 00")),
-        C("PICT", Hex("00 00 00 00 0A 00 0A 00  0C 00 00 00  0C 00 00 00 00 00 0A 00 14 00"
-                      " 11 01  01 70 01 00 02")),
-        C("GRUP", Hex("00 00 00 00 64 00 64 00 01 67 00 00 00 00 00 00 00 00")),
-        kztest::Group("OBJG", {C("OVAL", Hex("01 00 01 00 05 00 05 00"))}, true),
-        C("FILD", Hex(std::string(common) + " 03 00 01 00 00 06 00 00 00 00 00 00 01 66"
-                                            " FA 01 98 00 03 00 01 00 00 00 00 00 44 33 22"
-                                            " 11 00 00 08 00 00 00 FA 01 98 00 01 00 00 00")),
-        C("VAR ", Hex(std::string(common) + " 08 05 76 4E 61 6D 65 00 00  13 00 00 00"
-                                            " 10 00 00 00 01 00 04 00 00 00 0B 0A 0D 0C")),
-        C("DfSt", Hex("23 52 54 53 02 00 01 61 02 62 63")),
-        C("PAGE", Hex("00 00")),
-    }, true);
+    return kztest::Group(
+        "LAYO",
+        {
+            C("PAG#", Hex("00 00")),
+            C("Vers", Hex("03 00 07 00 00 00")),
+            C("FLAG", Hex("01 40 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 01 00 00 01 52"
+                          " 00  00 00 00 00  00 00  00  08 00 00 00  01 00 00 00 02 00 00 00  00")),
+            C("DRAW", Hex("11 11 11 11 11 11 11 11 22 22 22 22 22 22 22 22 01 00 01 00"
+                          " 00 00 FF 00 00 FF 00 00 01 01 00 00")),
+            C("RECT", Hex("01 00 02 00 03 00 04 00 02 72 31 02 00 00 00 01 00 05 01 00 00 00")),
+            C("Thm#", Hex("02 00 00 00 05 00 00 00 06 00 00 00")),
+            C("PICT", Hex("00 00 00 00 0A 00 0A 00  0C 00 00 00  0C 00 00 00 00 00 0A 00 14 00"
+                          " 11 01  01 70 01 00 02")),
+            C("GRUP", Hex("00 00 00 00 64 00 64 00 01 67 00 00 00 00 00 00 00 00")),
+            kztest::Group("OBJG", {C("OVAL", Hex("01 00 01 00 05 00 05 00"))}, true),
+            C("FILD", Hex(std::string(common) + " 03 00 01 00 00 06 00 00 00 00 00 00 01 66"
+                                                " FA 01 98 00 03 00 01 00 00 00 00 00 44 33 22"
+                                                " 11 00 00 08 00 00 00 FA 01 98 00 01 00 00 00")),
+            C("VAR ", Hex(std::string(common) + " 08 05 76 4E 61 6D 65 00 00  13 00 00 00"
+                                                " 10 00 00 00 01 00 04 00 00 00 0B 0A 0D 0C")),
+            C("DfSt", Hex("23 52 54 53 02 00 01 61 02 62 63")),
+            C("PAGE", Hex("00 00")),
+        },
+        true);
+}
+
+// A reader's sink that drops every object as soon as it is read, as the runtime reader does
+// once it has converted it.
+class DroppingSink : public FormReadSink {
+public:
+    int32_t BeginPages(int16_t) override { return 0; }
+    int32_t EndPage() override { return 0; }
+    int32_t AddObject(LayoutObject* object, GroupObject*) override {
+        delete object;
+        ++added;
+        return 0;
+    }
+    int32_t AddValueList(Handle list) override {
+        DisposeHandle(list);
+        return 0;
+    }
+    bool KeepsObjects() const override { return false; }
+    bool ReadsObjectSets() const override { return false; }
+    int32_t added = 0;
+};
+
+int32_t ReadDropping(const Bytes& bytes, DroppingSink* sink) {
+    FormReadState state;
+    state.runtime = true;
+    state.sink = sink;
+    Handle h = kztest::NewHandleWith(bytes);
+    const int32_t result = ReadFormDefinition(h, &state);
+    DisposeHandle(h);
+    return result;
 }
 
 const std::set<int32_t> kAllowed = {0, -1, -2, -3, -4, -6, -8, -9, -36};
@@ -115,6 +148,12 @@ TEST_F(FormStreamFuzzTest, BothFormsReadWhole) {
         EXPECT_EQ(rect->themes.Count(), 2);
         EXPECT_EQ(rect->themes.Get(0), 6);
     }
+}
+
+TEST_F(FormStreamFuzzTest, ASinkThatDropsObjectsGetsEveryMemberToo) {
+    DroppingSink sink;
+    EXPECT_EQ(ReadDropping(BigEndianForm(), &sink), 0);
+    EXPECT_EQ(sink.added, 10); // the group's two members among them
 }
 
 TEST_F(FormStreamFuzzTest, DamagedStreamsEndInAChunkLayerCode) {
@@ -153,14 +192,17 @@ TEST_F(FormStreamFuzzTest, DamagedStreamsEndInAChunkLayerCode) {
             }
             const size_t blocks = kzplat::ArenaBlocksInUse();
             int32_t result = 0;
-            {
+            if (run % 3 == 0) {
+                DroppingSink sink;
+                result = ReadDropping(b, &sink);
+            } else {
                 kztest::DesignSink sink;
                 FormReadState state;
-                result = kztest::ReadDesign(b, &sink, &state, run % 3 == 0);
+                result = kztest::ReadDesign(b, &sink, &state);
             }
             ResetLayoutObjectNames();
-            ASSERT_TRUE(kAllowed.count(result)) << "seed " << seed << " run " << run << ": "
-                                                << result;
+            ASSERT_TRUE(kAllowed.count(result))
+                << "seed " << seed << " run " << run << ": " << result;
             ASSERT_EQ(kzplat::ArenaBlocksInUse(), blocks)
                 << "seed " << seed << " run " << run << " result " << result << " "
                 << (getenv("KZ_FUZZ_DUMP") ? kztest::ToHex(b) : "");

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "ApplicationResources.h"
-#include "access/NamedSets.h"
 #include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
+#include "access/NamedSets.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
@@ -492,6 +492,10 @@ TEST_F(FormStreamTest, TheFixtureFormIsWrittenAsTheHandWrittenGolden) {
 // What the fixture's objects came back as.
 void CheckFixtureObjects(DesignSink& sink) {
     ASSERT_EQ(sink.pages.size(), 3u);
+    for (int page = 0; page < 3; ++page) {
+        std::string problem;
+        EXPECT_TRUE(CheckLayoutChain(sink.First(page), &problem)) << problem;
+    }
     {
         auto* r1 = static_cast<RectObject*>(sink.First(0));
         EXPECT_EQ(r1->GetDesignKind(), 1);
@@ -589,12 +593,14 @@ namespace {
 TEST_F(FormStreamTest, ThemesAreStoredLastFirstAndComeBackInOrder) {
     DesignPage page;
     auto* r = Make<RectObject>();
-    for (int v : {1, 2, 3}) r->themes.Append(v);
+    for (int v : {1, 2, 3})
+        r->themes.Append(v);
     Link(&page, r);
     FormProperties properties;
     int32_t counters[21] = {};
     const Bytes written = Write(DesignPages{0, &page}, properties, counters);
-    const Bytes stored = kztest::Chunk("Thm#", Hex("00 00 00 03  00 00 00 03 00 00 00 02 00 00 00 01"));
+    const Bytes stored =
+        kztest::Chunk("Thm#", Hex("00 00 00 03  00 00 00 03 00 00 00 02 00 00 00 01"));
     EXPECT_NE(std::search(written.begin(), written.end(), stored.begin(), stored.end()),
               written.end());
     DesignSink sink;
@@ -727,7 +733,8 @@ TEST_F(FormStampTest, EmbeddedMethodsOfGroupMembersComeFromTheStructure) {
 TEST_F(FormStreamTest, DrawChunksAreWrittenOnlyWhereTheStateChanges) {
     auto count = [](const Bytes& b) {
         int n = 0;
-        for (size_t i = 0; i + 4 <= b.size(); ++i) n += std::memcmp(b.data() + i, "DRAW", 4) == 0;
+        for (size_t i = 0; i + 4 <= b.size(); ++i)
+            n += std::memcmp(b.data() + i, "DRAW", 4) == 0;
         return n;
     };
     for (bool sameColours : {true, false}) {

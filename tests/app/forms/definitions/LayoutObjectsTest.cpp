@@ -5,6 +5,7 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "FailEachStep.h"
 #include "LayoutTestSupport.h"
 #include "PascalStrings.h"
+#include "drawing/DrawingServices.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "forms/definitions/DrawingObjects.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
 #include "forms/definitions/PictureObjects.h"
 #include "forms/definitions/TextObjects.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/globals/ShellState.h"
 
 namespace {
@@ -366,12 +369,61 @@ TEST_F(LayoutObjectsTest, AGroupCloneWhoseMemberCloneFailsAnswersNoneAndFreesIts
             EXPECT_EQ(m->parentGroup, copy);
         }
         EXPECT_EQ(members, 3);
+        std::string problem;
+        EXPECT_TRUE(CheckLayoutChain(copy, &problem)) << problem;
         delete copy;
         return true;
     };
     kztest::FailEachStep(spec);
     EXPECT_GT(failures, 3);
     delete g;
+}
+
+// Each rule of a chain broken once, and the checker names it and the place.
+TEST_F(LayoutObjectsTest, TheChainCheckNamesTheBrokenRule) {
+    struct Case {
+        const char* what;
+        std::function<void(LayoutObject* a, LayoutObject* b, GroupObject* g, LayoutObject* m)>
+            breakIt;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"whole", [](LayoutObject*, LayoutObject*, GroupObject*, LayoutObject*) {}, ""},
+        {"a wrong previous",
+         [](LayoutObject*, LayoutObject* b, GroupObject*, LayoutObject*) { b->previous = nullptr; },
+         "page object 2: K1"},
+        {"a member outside its group",
+         [](LayoutObject*, LayoutObject*, GroupObject*, LayoutObject* m) {
+             m->parentGroup = nullptr;
+         },
+         "page object 3, member 1: K2"},
+        {"a wrong last member",
+         [](LayoutObject* a, LayoutObject*, GroupObject* g, LayoutObject*) { g->lastMember = a; },
+         "page object 3: K3"},
+        {"a cycle",
+         [](LayoutObject* a, LayoutObject*, GroupObject*, LayoutObject* m) { m->next = a; },
+         "page object 3, member 2: K4"},
+    };
+    for (const Case& c : cases) {
+        RectObject* a = Make<RectObject>();
+        RectObject* b = Make<RectObject>();
+        GroupObject* g = Make<GroupObject>();
+        RectObject* m = Make<RectObject>();
+        a->next = b;
+        b->previous = a;
+        b->next = g;
+        g->previous = b;
+        AppendMember(g, m);
+        m->parentGroup = g;
+        c.breakIt(a, b, g, m);
+        std::string problem;
+        EXPECT_EQ(CheckLayoutChain(a, &problem), c.problem[0] == 0) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+        m->next = nullptr;
+        delete a;
+        delete b;
+        delete g;
+    }
 }
 
 // --- pictures and subforms ---
@@ -559,6 +611,57 @@ TEST_F(LayoutObjectsTest, VariablesOfOldStreamsLoseFocusUnlessTheyEnterText) {
     EXPECT_EQ(entry->keyboardFocusable, 1);
     delete button;
     delete entry;
+}
+
+} // namespace
+
+namespace {
+
+class CountingPictures final : public IDrawingFormObjects {
+public:
+    PicHandle GetCachedPicture(int16_t, ConstStr255Param) override {
+        ++gets;
+        return reinterpret_cast<PicHandle>(picture);
+    }
+    void ReleaseCachedPicture(int16_t, PicHandle) override { ++releases; }
+    Handle picture = NewHandle(10);
+    int gets = 0, releases = 0;
+};
+
+TEST_F(LayoutObjectsTest, ALibraryPictureKeepsItsPictureWhileAcquired) {
+    CountingPictures pictures;
+    SetDrawingFormObjects(&pictures);
+    LibraryImageObject* p = Make<LibraryImageObject>();
+    p->AcquirePicture();
+    p->AcquirePicture();
+    p->ReleasePicture();
+    EXPECT_EQ(p->picture, pictures.picture);
+    EXPECT_EQ(p->libraryLoadCount, 1);
+    p->ReleasePicture();
+    EXPECT_EQ(p->picture, nullptr);
+    EXPECT_EQ(pictures.gets, 2);
+    EXPECT_EQ(pictures.releases, 2);
+    delete p;
+    SetDrawingFormObjects(nullptr);
+    DisposeHandle(pictures.picture);
+}
+
+class DrivingADialog final : public IShellDialogs {
+public:
+    bool IsDrivingBuiltInDialog() override { return true; }
+};
+
+TEST_F(LayoutObjectsTest, AButtonOfAnOldStreamKeepsItsFocusInABuiltInDialog) {
+    DrivingADialog dialogs;
+    SetShellDialogs(&dialogs);
+    VarObject* button = Make<VarObject>();
+    button->displayKind = 2;
+    button->keyboardFocusable = 0;
+    button->UpgradeFromVersion(1);
+    EXPECT_EQ(button->focusable, 1);
+    EXPECT_EQ(button->keyboardFocusable, 1);
+    delete button;
+    SetShellDialogs(nullptr);
 }
 
 } // namespace
