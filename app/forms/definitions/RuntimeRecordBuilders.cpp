@@ -236,9 +236,13 @@ Handle TextObject::MakeRuntimeRecord() {
         const Size size = GetHandleSize(moved);
         label[0] = uint8_t(size > 255 ? 255 : size);
         std::memcpy(label + 1, *moved, label[0]);
+        Str255 written;
+        std::memcpy(written, label, sizeof written);
         ResolveIndexedStringReference(label);
-        // Without room for the result the text stays as it was written.
-        if (SetHandleSizeChecked(moved, label[0]) == noErr)
+        // A text that holds no reference stays whole (it may be longer than the part looked
+        // at); without room for the result the text stays as it was written.
+        const bool resolved = std::memcmp(written, label, size_t(label[0]) + 1) != 0;
+        if (resolved && SetHandleSizeChecked(moved, label[0]) == noErr)
             std::memcpy(*moved, label + 1, label[0]);
     }
     return reinterpret_cast<Handle>(record);

@@ -317,11 +317,15 @@ TEST_F(RuntimeRecordsTest, StaticTextsTakeTheirTextAndResolveLabels) {
         {"a colon alone", false, ":", ":"},
         {"group box label", true, ":15,1", "one"},
         {"reference to a missing item", false, ":15,9", ""},
+        {"a long text that is no reference stays whole", false, ":" + std::string(299, 'x'),
+         ":" + std::string(299, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextObject* o = c.groupBox ? Make<GroupBoxObj>() : Make<TextObject>();
-        ASSERT_EQ(o->SetTextFromString(kztest::PStr(c.text)), noErr);
+        Handle written = kztest::NewHandleWith(c.text);
+        ASSERT_EQ(o->SetTextFromHandle(written, int32_t(c.text.size())), noErr);
+        DisposeHandle(written);
         Handle text = o->text;
         o->fontNumber = 3;
         o->fontSize = 12;
