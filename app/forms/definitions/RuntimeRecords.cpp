@@ -166,8 +166,15 @@ bool StoreRecordDisplayFormat(FormRecordHandle record, int32_t fixedSize,
     Str255 text = {0};
     if (format) std::memcpy(text, format, size_t(format[0]) + 1);
     if (resolve && text[0] > 0 && text[1] == ':') {
-        if (text[0] > kLabelFormatMax) text[0] = kLabelFormatMax;
-        ResolveIndexedStringReference(text);
+        Str255 label;
+        std::memcpy(label, text, size_t(text[0]) + 1);
+        if (label[0] > kLabelFormatMax) label[0] = kLabelFormatMax;
+        Str255 written;
+        std::memcpy(written, label, sizeof written);
+        ResolveIndexedStringReference(label);
+        // A format that holds no reference is kept whole, past the part looked at.
+        if (std::memcmp(written, label, size_t(label[0]) + 1) != 0)
+            std::memcpy(text, label, size_t(label[0]) + 1);
     }
     auto block = reinterpret_cast<Handle>(record);
     if (SetHandleSizeChecked(block, fixedSize + text[0]) != noErr) return false;

@@ -66,9 +66,9 @@ constexpr UniChar kObjectDragDropName[] = {'_', '_', 'O', 'B', 'J', 'E', 'C',
 constexpr uint32_t kDroppableAttribute = 1024;
 
 // The display format of a field or active object: a format that begins with ':' and has to be
-// resolved (resolve) is taken as a label reference of at most 40 characters; the record is
-// resized to hold the result and stores it. False when the resize failed (the record is as it
-// was).
+// resolved (resolve) is taken as a label reference of at most 40 characters and replaced by its
+// text (a format that holds no reference is stored whole); the record is resized to hold the
+// result and stores it. False when the resize failed (the record is as it was).
 bool StoreRecordDisplayFormat(FormRecordHandle record, int32_t fixedSize,
                               const unsigned char* format, bool resolve);
 // The most characters of a display format taken for its label reference.

@@ -453,6 +453,14 @@ TEST_F(RuntimeRecordsTest, ActiveObjectRecordsFollowTheirKindsRules) {
              SetPascal(v->formatText, ":15,2");
          },
          [](const ActiveObjectRecord* a) { EXPECT_EQ(Pascal(a->displayFormat), "two"); }},
+        {"a long format that is no reference stays whole",
+         [](VarObject* v) {
+             v->displayKind = 2;
+             SetPascal(v->formatText, ":" + std::string(60, 'x'));
+         },
+         [](const ActiveObjectRecord* a) {
+             EXPECT_EQ(Pascal(a->displayFormat), ":" + std::string(60, 'x'));
+         }},
         {"a range kind keeps its format",
          [](VarObject* v) {
              v->displayKind = 18;
