@@ -15,28 +15,28 @@ constexpr int32_t kLongestVariableName = kVariableFieldSize - 1;
 
 } // namespace
 
-uint8_t* IFormVariableRecords::VariableField(FormObjectRecord*) {
+uint8_t* IFormVariableRecords::VariableField(FormRecordHandle) {
     return nullptr;
 }
-bool IFormVariableRecords::IsArrayObject(const FormObjectRecord*) {
+bool IFormVariableRecords::IsArrayObject(FormRecordHandle) {
     return false;
 }
-int16_t IFormVariableRecords::ObjectType(const FormObjectRecord*) {
+int16_t IFormVariableRecords::ObjectType(FormRecordHandle) {
     return 0;
 }
-uint8_t IFormVariableRecords::DisplayKind(const FormObjectRecord*) {
+uint8_t IFormVariableRecords::DisplayKind(FormRecordHandle) {
     return 0;
 }
-int16_t IFormVariableRecords::PageCount(const FormObjectRecord*) {
+int16_t IFormVariableRecords::PageCount(FormRecordHandle) {
     return 0;
 }
-FormObjectRecord* IFormVariableRecords::FirstPageObject(FormObjectRecord*, int16_t) {
+FormRecordHandle IFormVariableRecords::FirstPageObject(FormRecordHandle, int16_t) {
     return nullptr;
 }
-FormObjectRecord* IFormVariableRecords::NextObject(FormObjectRecord*) {
+FormRecordHandle IFormVariableRecords::NextObject(FormRecordHandle) {
     return nullptr;
 }
-void IFormVariableRecords::RebuildObjectIndex(FormObjectRecord*) {}
+void IFormVariableRecords::RebuildObjectIndex(FormRecordHandle) {}
 
 void SetFormVariableRecords(IFormVariableRecords* records) {
     gRecords = records;
@@ -46,7 +46,7 @@ IFormVariableRecords& FormVariableRecords() {
     return gRecords ? *gRecords : gNoRecords;
 }
 
-bool ResolveObjectVariableName(FormObjectRecord* object) {
+bool ResolveObjectVariableName(FormRecordHandle object) {
     IDbFilesLanguage& language = DbFilesLanguage();
     if (!object || !language.VariableLookupInstalled()) return false;
     IFormVariableRecords& records = FormVariableRecords();
@@ -62,6 +62,7 @@ bool ResolveObjectVariableName(FormObjectRecord* object) {
     const int16_t kind = records.IsArrayObject(object) ? kLookupArrayKind : kLookupVariableKind;
     const int32_t reference = language.LookUpVariable(name, kind);
     if (reference == 0) return false;
+    field = records.VariableField(object); // the lookup may have moved memory
     field[0] = kResolvedVariableKind;
     field[1] = kResolvedVariableSubKind;
     Store32BE(field + 2, uint32_t(reference));
@@ -69,13 +70,13 @@ bool ResolveObjectVariableName(FormObjectRecord* object) {
     return true;
 }
 
-void ResolveFormVariableNames(FormObjectRecord* form) {
+void ResolveFormVariableNames(FormRecordHandle form) {
     if (!form || !DbFilesLanguage().VariableLookupInstalled()) return;
     IFormVariableRecords& records = FormVariableRecords();
     records.RebuildObjectIndex(form);
     const int16_t pages = records.PageCount(form);
     for (int16_t page = 0; page < pages; ++page) {
-        for (FormObjectRecord* object = records.FirstPageObject(form, page); object;
+        for (FormRecordHandle object = records.FirstPageObject(form, page); object;
              object = records.NextObject(object)) {
             if (records.ObjectType(object) == kActiveObjectType &&
                 records.DisplayKind(object) != kPluginAreaDisplayKind)

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 struct FormObjectRecord;
+// A record lives in a handle (shell/windows/FormRecords.h).
+using FormRecordHandle = FormObjectRecord**;
 
 // The object's variable field: 32 bytes, a length-byte name of at most 31 characters; once
 // resolved, kind 5 (the length byte), sub-kind 3, the 32-bit reference (big-endian) and the
@@ -30,18 +32,18 @@ constexpr uint8_t kPluginAreaDisplayKind = 11;
 class IFormVariableRecords {
 public:
     // The object's variable field (kVariableFieldSize bytes), null when it has none.
-    virtual uint8_t* VariableField(FormObjectRecord* object);
+    virtual uint8_t* VariableField(FormRecordHandle object);
     // The object shows an array variable.
-    virtual bool IsArrayObject(const FormObjectRecord* object);
+    virtual bool IsArrayObject(FormRecordHandle object);
     // The record type of the object and its display kind.
-    virtual int16_t ObjectType(const FormObjectRecord* object);
-    virtual uint8_t DisplayKind(const FormObjectRecord* object);
+    virtual int16_t ObjectType(FormRecordHandle object);
+    virtual uint8_t DisplayKind(FormRecordHandle object);
     // The pages of a form record, the first object of a page's chain and the next of an object.
-    virtual int16_t PageCount(const FormObjectRecord* form);
-    virtual FormObjectRecord* FirstPageObject(FormObjectRecord* form, int16_t page);
-    virtual FormObjectRecord* NextObject(FormObjectRecord* object);
+    virtual int16_t PageCount(FormRecordHandle form);
+    virtual FormRecordHandle FirstPageObject(FormRecordHandle form, int16_t page);
+    virtual FormRecordHandle NextObject(FormRecordHandle object);
     // Rebuilds the form's index of its objects.
-    virtual void RebuildObjectIndex(FormObjectRecord* form);
+    virtual void RebuildObjectIndex(FormRecordHandle form);
 
 protected:
     ~IFormVariableRecords() = default;
@@ -53,7 +55,7 @@ IFormVariableRecords& FormVariableRecords();
 // With the hook installed: the object's name, upper case without diacritics, is looked up as a
 // variable (an array for an array object); a reference rewrites the variable field as above
 // and answers true. False without the hook, without a name, or when the hook knows none.
-bool ResolveObjectVariableName(FormObjectRecord* object);
+bool ResolveObjectVariableName(FormRecordHandle object);
 // With the hook installed: the same for every active object (not a plug-in area) of every page
 // of the form, the form's object index rebuilt before and after.
-void ResolveFormVariableNames(FormObjectRecord* form);
+void ResolveFormVariableNames(FormRecordHandle form);

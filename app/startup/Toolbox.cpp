@@ -9,6 +9,7 @@
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
+#include "looks/core/VI_Manager.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
 #include "maintenance/window/MaintenanceWindowState.h"
 #include "pluginhost/PluginProcessMessages.h"
@@ -42,6 +43,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterDrawingState();
     RegisterFrameworkState();
     RegisterTextState();
+    RegisterLooksState();
     RegisterFormDefinitionsState();
     RegisterFormExecutionState();
     RegisterDialogsState();

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "forms/definitions/ControlObjectDrawing.h"
+#include "forms/definitions/FormStream.h"
 #include "forms/definitions/MethodResources.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -23,6 +25,7 @@ public:
         }
         return freed;
     }
+    bool IsTextEntryObject(FormRecordHandle record) override { return ::IsTextEntryObject(record); }
 };
 
 FormDefinitionsForShell gFormDefinitionsForShell;
@@ -62,4 +65,5 @@ void RemoveFormDefinitionShellServices() {
 
 void RegisterFormDefinitionsState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterLayoutObjectNamesState();
 }

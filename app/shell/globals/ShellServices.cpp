@@ -72,11 +72,11 @@ int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
     return 0;
 }
 
-bool IShellFormDefinitions::IsTextEntryObject(const FormObjectRecord*) {
+bool IShellFormDefinitions::IsTextEntryObject(FormRecordHandle) {
     return false;
 }
 
-void IShellFormDefinitions::ResetFormCurrentPage(FormObjectRecord*) {}
+void IShellFormDefinitions::ResetFormCurrentPage(FormRecordHandle) {}
 
 void SetShellFormDefinitions(IShellFormDefinitions* definitions) {
     gFormDefinitions = definitions;

@@ -74,15 +74,16 @@ IShellDrawing& ShellDrawing();
 
 // The form definitions. Default: no icons cached, no text entry objects, no pages to reset.
 struct FormObjectRecord;
+using FormRecordHandle = FormObjectRecord**;
 class IShellFormDefinitions {
 public:
     // Frees cached icon images of unused icons (both icon lists) until at least `bytes` are
     // released (0: as much as possible); answers the bytes freed.
     virtual int32_t PurgeIconCaches(int32_t bytes);
     // True for the text entry objects whose runtime record owns a third handle.
-    virtual bool IsTextEntryObject(const FormObjectRecord* record);
+    virtual bool IsTextEntryObject(FormRecordHandle record);
     // Makes the form's first page current again before its pages are disposed.
-    virtual void ResetFormCurrentPage(FormObjectRecord* header);
+    virtual void ResetFormCurrentPage(FormRecordHandle header);
 
 protected:
     ~IShellFormDefinitions() = default;

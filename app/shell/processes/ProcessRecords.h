@@ -202,6 +202,9 @@ public:
     Handle fileHandle = nullptr;
     uint32_t words[4] = {};
     uint8_t dialogFlags2[3] = {}; // cleared by the constructor
+    // Set while a built-in dialog shows its form from the application's resources: forms and
+    // methods then come from the current resource chain instead of the structure file.
+    uint8_t applicationResourcesMode = 0;
     // Set while the process has an error-handling method installed, and the method's name
     // (language/ErrorMethod.h).
     uint8_t errorMethodFlag = 0;

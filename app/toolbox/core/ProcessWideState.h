@@ -68,7 +68,10 @@ enum class ProcessWidePlace : uint8_t {
                              // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kPrintSession,           // drawing: the shared print session and the printing state
+    kLookManager,            // control looks: the look manager (gLookManager) and its handlers
     kIconLists,              // form definitions: the two icon lists
+    kLayoutObjectNames,      // form definitions: the object-name counters and the default
+                             // variable name (its text and running number)
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access

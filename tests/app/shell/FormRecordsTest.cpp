@@ -1,33 +1,60 @@
-// DisposeFormRecords: every record of a form's pages, or of a chain, goes with what its kind
+// DisposeFormRecords: every record of a form's pages, or of a chain, goes with what its type
 // owns, the form's page is reset first when asked, and the port stays as it was.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "shell/windows/FormRecords.h"
+#include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/windows/FormRecords.h"
+#include "toolbox/core/VObject.h"
 
 namespace {
 
 std::vector<void*> gReleased;
 int gResets = 0;
+int gDeleted = 0;
 
+// Stands for a drag-and-drop object: any root-class object the record owns.
+class Owned final : public VObject {
+public:
+    ~Owned() override { ++gDeleted; }
+};
+
+// A text entry object is marked here by the option byte 7.
 class Definitions final : public IShellFormDefinitions {
 public:
-    bool IsTextEntryObject(const FormObjectRecord* record) override {
-        return record->handles[2] != nullptr && record->frameworkObject == &gResets;
-    }
-    void ResetFormCurrentPage(FormObjectRecord*) override { ++gResets; }
+    bool IsTextEntryObject(FormRecordHandle record) override { return (*record)->optionByte == 7; }
+    void ResetFormCurrentPage(FormRecordHandle) override { ++gResets; }
 };
 
 class Objects final : public IShellFormObjects {
 public:
     void ReleaseFrameworkObject(void* object) override { gReleased.push_back(object); }
 };
+
+FormRecordHandle Record(uint8_t type, int32_t size) {
+    auto record = reinterpret_cast<FormRecordHandle>(NewHandleClear(size));
+    (*record)->type = type;
+    return record;
+}
+
+uint32_t NewRef(int32_t size) {
+    return ToRef32(NewHandle(size));
+}
+
+void Link(std::initializer_list<FormRecordHandle> chain) {
+    FormRecordHandle previous = nullptr;
+    for (FormRecordHandle record : chain) {
+        if (previous) (*previous)->next = FormRecordRef(record);
+        previous = record;
+    }
+}
 
 class FormRecordsTest : public kztest::ShellTest {
 protected:
@@ -37,63 +64,76 @@ protected:
         SetPort(port);
         gReleased.clear();
         gResets = 0;
+        gDeleted = 0;
         SetShellFormDefinitions(&definitions);
         SetShellFormObjects(&objects);
     }
     void TearDown() override {
         SetShellFormDefinitions(nullptr);
         SetShellFormObjects(nullptr);
+        delete objectA;
         DisposePort(port);
         ShellTest::TearDown();
     }
-    CGrafPtr port = nullptr;
-    // A chain with one record of every kind that owns something, and a group holding two.
-    FormObjectRecord* Chain(bool textEntry) {
-        FormObjectRecord* field = NewFormObjectRecord(kFieldObjectKind);
-        field->handles[0] = NewHandle(10);
-        field->frameworkObject = &objectA;
-        FormObjectRecord* list = NewFormObjectRecord(kListObjectKind);
-        list->handles[0] = NewHandle(10);
-        list->handles[1] = NewHandle(10);
-        list->handles[2] = textEntry ? NewHandle(10) : nullptr;
-        list->frameworkObject = textEntry ? static_cast<void*>(&gResets) : nullptr;
-        FormObjectRecord* picture = NewFormObjectRecord(kPictureObjectKind);
+    // One record of every type that owns something, and a group whose member chain holds two.
+    // Answers the first and (through last) the last record of the chain.
+    FormRecordHandle Chain(bool textEntry, FormRecordHandle* last = nullptr) {
+        FormRecordHandle field = Record(kFieldRecordType, kFieldRecordFixedSize + 4);
+        RecordAs<FieldRecord>(field)->extendedProperties = NewRef(71);
+        RecordAs<FieldRecord>(field)->dragDrop = ToRef32(static_cast<VObject*>(new Owned));
+        (*field)->runtimeObject = ToRef32(static_cast<VObject*>(objectA));
+        FormRecordHandle active = Record(kActiveObjectRecordType, kActiveObjectRecordFixedSize);
+        (*active)->optionByte = textEntry ? 7 : 0;
+        RecordAs<ActiveObjectRecord>(active)->extendedProperties = NewRef(71);
+        RecordAs<ActiveObjectRecord>(active)->valueList = NewRef(10);
+        RecordAs<ActiveObjectRecord>(active)->groupLink =
+            textEntry ? NewRef(10) : ToRef32(notOwned);
+        FormRecordHandle picture = Record(kPictureRecordType, sizeof(PictureRecord));
         const Rect frame{0, 0, 10, 10};
-        picture->picture = OpenPicture(&frame);
+        PicHandle pict = OpenPicture(&frame);
         ClosePicture();
-        FormObjectRecord* group = NewFormObjectRecord(kGroupObjectKind);
-        group->group = NewFormObjectRecord(kOneHandleObjectKind);
-        group->group->handles[0] = NewHandle(4);
-        group->group->next = NewFormObjectRecord(kOtherHandleObjectKind);
-        group->group->next->handles[0] = NewHandle(4);
-        FormObjectRecord* plain = NewFormObjectRecord(3);
-        field->next = list;
-        list->next = picture;
-        picture->next = group;
-        group->next = plain;
+        RecordAs<PictureRecord>(picture)->picture = ToRef32(pict);
+        FormRecordHandle group = Record(kGroupRecordType, sizeof(GroupRecord));
+        FormRecordHandle text = Record(kTextRecordType, sizeof(TextRecord));
+        RecordAs<TextRecord>(text)->text = NewRef(4);
+        FormRecordHandle box = Record(kGroupBoxRecordType, sizeof(TextRecord));
+        RecordAs<TextRecord>(box)->text = NewRef(4);
+        Link({text, box});
+        RecordAs<GroupRecord>(group)->firstMember = FormRecordRef(text);
+        FormRecordHandle list = Record(kListBoxRecordType, kListBoxRecordSize);
+        RecordAs<ListBoxRecord>(list)->storedState = NewRef(20);
+        RecordAs<ListBoxRecord>(list)->dragDrop = ToRef32(static_cast<VObject*>(new Owned));
+        FormRecordHandle plain = Record(kOvalRecordType, sizeof(ShapeRecord));
+        Link({field, active, picture, group, list, plain});
+        if (last) *last = plain;
         return field;
     }
+    CGrafPtr port = nullptr;
     Definitions definitions;
     Objects objects;
-    int objectA = 0;
+    Owned* objectA = new Owned; // an arena object, as runtime objects are
+    Handle notOwned = nullptr;
 };
 
-TEST_F(FormRecordsTest, AChainGoesWithWhatEachKindOwns) {
+TEST_F(FormRecordsTest, AChainGoesWithWhatEachTypeOwns) {
     for (bool textEntry : {false, true}) {
         SCOPED_TRACE(textEntry);
         gReleased.clear();
-        // The third list handle of a record that is no text entry object is not the list's.
-        Handle notOwned = NewHandle(10);
+        gDeleted = 0;
+        // The group link of an object that is no text entry object is not the record's.
+        notOwned = NewHandle(10);
         const size_t bytes = kzplat::ArenaBytesInUse();
         const size_t blocks = kzplat::ArenaBlocksInUse();
-        FormObjectRecord* chain = Chain(textEntry);
-        if (!textEntry) chain->next->handles[2] = notOwned;
+        FormRecordHandle chain = Chain(textEntry);
         DisposeFormRecordList(&chain);
         EXPECT_EQ(nullptr, chain);
         EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
         EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
-        EXPECT_EQ(textEntry ? 2u : 1u, gReleased.size());
+        EXPECT_EQ(std::vector<void*>{objectA}, gReleased);
+        EXPECT_EQ(2, gDeleted);
         EXPECT_EQ(0, gResets);
+        EXPECT_EQ(noErr, gLastError);
+        EXPECT_EQ(10, GetHandleSize(notOwned));
         DisposeHandle(notOwned);
     }
 }
@@ -102,20 +142,38 @@ TEST_F(FormRecordsTest, AFormGoesPageByPageAfterItsPageIsReset) {
     for (bool full : {false, true}) {
         SCOPED_TRACE(full);
         gResets = 0;
+        notOwned = NewHandle(10);
         const size_t bytes = kzplat::ArenaBytesInUse();
-        FormObjectRecord* form = NewFormObjectRecord(kFormHeaderKind);
-        form->lastPage = 2;
-        form->pages = reinterpret_cast<FormObjectRecord**>(NewPtrClear(3 * sizeof(void*)));
-        form->pages[0] = Chain(false);
-        form->pages[2] = Chain(true);
+        const size_t blocks = kzplat::ArenaBlocksInUse();
+        FormRecordHandle form = Record(kFormHeaderRecordType, FormHeaderSize(2));
+        RecordAs<FormHeaderRecord>(form)->pageCount = 2;
+        FormRecordHandle last0 = nullptr;
+        FormRecordHandle first0 = Chain(false, &last0);
+        FormRecordHandle first2 = Chain(true);
+        RecordAs<FormHeaderRecord>(form)->pages[0] = {FormRecordRef(first0), FormRecordRef(last0)};
+        RecordAs<FormHeaderRecord>(form)->pages[2] = {FormRecordRef(first2), 0};
+        (*form)->next = FormRecordRef(first2);
+        // Page 0 still shown as one list with page 2: its records go once.
+        (*last0)->next = FormRecordRef(first2);
         DisposeFormRecords(&form, full);
         EXPECT_EQ(nullptr, form);
         EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
+        EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
         EXPECT_EQ(full ? 1 : 0, gResets);
         GrafPtr now = nullptr;
         GetPort(&now);
         EXPECT_EQ(port, now);
+        DisposeHandle(notOwned);
     }
+}
+
+TEST_F(FormRecordsTest, AHeaderReadsOnlyThePagesItsHandleHolds) {
+    FormRecordHandle form = Record(kFormHeaderRecordType, FormHeaderSize(0));
+    RecordAs<FormHeaderRecord>(form)->pageCount = 5;
+    EXPECT_EQ(1, FormHeaderPageSlots(form));
+    RecordAs<FormHeaderRecord>(form)->pageCount = -3;
+    EXPECT_EQ(0, FormHeaderPageSlots(form));
+    DisposeFormRecordList(&form);
 }
 
 } // namespace

@@ -102,17 +102,21 @@ int32_t TestLookup(ConstStr255Param name, int16_t kind) {
     return 0;
 }
 
-FormObjectRecord* ActiveObject(const char* name, bool array, uint8_t displayKind) {
-    FormObjectRecord* r = NewFormObjectRecord(kListObjectKind);
-    r->variableName[0] = uint8_t(std::strlen(name));
-    std::memcpy(r->variableName + 1, name, std::strlen(name));
-    r->arrayVariable = array;
-    r->displayKind = displayKind;
+// An active object showing the variable in the display kind (21, a drop-down list, shows an
+// array).
+FormRecordHandle ActiveObject(const char* name, uint8_t displayKind) {
+    auto r = reinterpret_cast<FormRecordHandle>(NewHandleClear(kActiveObjectRecordFixedSize));
+    (*r)->type = kActiveObjectRecordType;
+    ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(r);
+    a->variableName[0] = uint8_t(std::strlen(name));
+    std::memcpy(a->variableName + 1, name, std::strlen(name));
+    a->displayKind = displayKind;
     return r;
 }
 
-std::vector<uint8_t> Field(const FormObjectRecord* r, size_t n = 7) {
-    return std::vector<uint8_t>(r->variableName, r->variableName + n);
+std::vector<uint8_t> Field(FormRecordHandle r, size_t n = 7) {
+    const uint8_t* field = RecordAs<ActiveObjectRecord>(r)->variableName;
+    return std::vector<uint8_t>(field, field + n);
 }
 
 TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
@@ -133,7 +137,7 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
     SetVariableLookupHook(TestLookup);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FormObjectRecord* r = ActiveObject(c.name, c.array, 0);
+        FormRecordHandle r = ActiveObject(c.name, c.array ? 21 : 0);
         gLookups = 0;
         EXPECT_EQ(ResolveObjectVariableName(r), c.resolves);
         EXPECT_EQ(gLookups, 1);
@@ -143,17 +147,18 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
     }
 
     // A form of two pages: the active objects are resolved, a plug-in area and a field are not.
-    FormObjectRecord* form = NewFormObjectRecord(kFormHeaderKind);
-    form->lastPage = 1;
-    form->pages = reinterpret_cast<FormObjectRecord**>(NewPtrClear(2 * sizeof(FormObjectRecord*)));
-    FormObjectRecord* plugin = ActiveObject("count", false, kPluginAreaDisplayKind);
-    FormObjectRecord* first = ActiveObject("count", false, 0);
-    plugin->next = first;
-    form->pages[0] = plugin;
-    FormObjectRecord* field = NewFormObjectRecord(kFieldObjectKind);
-    FormObjectRecord* list = ActiveObject("names", true, 3);
-    field->next = list;
-    form->pages[1] = field;
+    auto form = reinterpret_cast<FormRecordHandle>(NewHandleClear(FormHeaderSize(1)));
+    (*form)->type = kFormHeaderRecordType;
+    RecordAs<FormHeaderRecord>(form)->pageCount = 1;
+    FormRecordHandle plugin = ActiveObject("count", kPluginAreaDisplayKind);
+    FormRecordHandle first = ActiveObject("count", 0);
+    (*plugin)->next = FormRecordRef(first);
+    RecordAs<FormHeaderRecord>(form)->pages[0] = {FormRecordRef(plugin), FormRecordRef(first)};
+    auto field = reinterpret_cast<FormRecordHandle>(NewHandleClear(kFieldRecordFixedSize));
+    (*field)->type = kFieldRecordType;
+    FormRecordHandle list = ActiveObject("names", 21);
+    (*field)->next = FormRecordRef(list);
+    RecordAs<FormHeaderRecord>(form)->pages[1] = {FormRecordRef(field), FormRecordRef(list)};
     gLookups = 0;
     ResolveFormVariableNames(form);
     EXPECT_EQ(gLookups, 2);
@@ -163,7 +168,7 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
 
     // Without the hook nothing is asked or changed.
     SetVariableLookupHook(nullptr);
-    FormObjectRecord* again = ActiveObject("count", false, 0);
+    FormRecordHandle again = ActiveObject("count", 0);
     gLookups = 0;
     EXPECT_FALSE(ResolveObjectVariableName(again));
     EXPECT_EQ(gLookups, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,21 @@ TEST(SwappedLong, WritesTheGoldenBytesAndReadsThemBack) {
         EXPECT_EQ(ReadSwappedLong(&in, &back), 0);
         EXPECT_EQ(back, c.value) << "order " << c.order;
         EXPECT_EQ(in.GetRemainingBytes(), 0);
+    }
+}
+
+// The swap is made on a copy: the caller's value is the same after the write.
+TEST(SwappedLong, AWriteLeavesTheCallersValueAsItWas) {
+    for (int16_t order : {kRecordStreamBigEndian, kRecordStreamLittleEndian}) {
+        MemoryRecordStream out;
+        out.SetByteOrder(order);
+        int32_t value = 0x11223344;
+        EXPECT_EQ(WriteSwappedLong(&out, &value), 0);
+        EXPECT_EQ(value, 0x11223344) << "order " << order;
+        EXPECT_EQ(WriteSwappedLong(&out, &value), 0);
+        EXPECT_EQ(out.GetBytes().size(), 8u);
+        EXPECT_TRUE(std::equal(out.GetBytes().begin(), out.GetBytes().begin() + 4,
+                               out.GetBytes().begin() + 4));
     }
 }
 

@@ -1,0 +1,205 @@
+// The form definition stream: the data of a 'FOKz' resource, one FORM 'LAYO' chunk group.
+//
+// Order as written (big-endian; sizes opened unknown are patched when a chunk closes):
+//   FORM 'LAYO'
+//     'Vers' 6   int16 version 3, int32 form stamp
+//     'KhPr' 12  editor values A, B, C1..C4 (int16)
+//     'Layr'     int16 count 10, u8 current layer, then 10 x (u8 flag 1, u8 flag 2, length
+//                byte + at most 31 characters); nothing padded between layers
+//     'Nam#' 84  21 int32 object-name counters, by runtime type 0..20
+//     'DRAW' 32  the default drawing state, all zero; 'FONT' 12: font 3, size 9, just. 0,
+//                face 0, style sheet -1, line height 0. Both become the writer's current state.
+//     'FLAG'     u8 custom order; u32 mask word 1; 6 x int16 sizes; u8 size mode; u8 fixed
+//                width; u8 fixed height; pstring size reference; pstring form object name;
+//                int32 look; int16 inherited table; pstring inherited form; int32 8; 2 x u32
+//                event mask; u8 option byte
+//     'PAG#' 2   N, the highest page index
+//     for p = 0..N: each object's chunks ('DRAW'/'FONT' when its state differs, 'SATT', its
+//                own chunk, 'DfSt' for a variable's list; a group: 'GRUP' then FORM 'OBJG' with
+//                its members), its 'Thm#' when it has themes; then 'PAGE' 2 with p
+//
+// Reading rules every reader shares:
+//   R1 unknown chunks are skipped; a negative result of a chunk or object ends the group.
+//   R2 the version is 0 until 'Vers'; below 2 the mask read from 'FLAG' is ANDed with
+//      kDefaultFormEventMask; every object gets UpgradeFromVersion after its chunk.
+//   R3 short chunks keep defaults: 'Vers' after the version, 'FONT' after the face (style
+//      sheet -1), 'FLAG' after field 2 (the reader's size defaults), 7, 8, 9, 11 or 13.
+//   R4 strings are cut to their field; an event-mask length above 8 reads 8 bytes.
+//   R5 objects before 'PAG#' make the stream damaged (-9).
+//   R6 'DfSt' with the tag byte-reversed gets 'STR#' back and its count swapped.
+#pragma once
+
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "forms/definitions/FormChunks.h"
+
+class LayoutObject;
+class LayoutObjectOwner;
+class GroupObject;
+class VString;
+
+constexpr int16_t kStreamVersion = 3;
+// An object that could not be made or converted.
+constexpr int32_t kObjectNotMade = -36;
+constexpr int32_t kNameCounterCount = 21;
+constexpr int32_t kNameCountersSize = kNameCounterCount * 4;
+constexpr int32_t kLayerNameLength = 31;
+constexpr int32_t kFormLayerCount = 10;
+constexpr int32_t kExtrasBlockSize = 326;
+// The layer names: a format with one integer.
+constexpr int16_t kLayerNameList = 374;
+constexpr int16_t kLayerNameItem = 88;
+// 'FONT' of a new form.
+constexpr int16_t kDefaultFormFont = 3;
+constexpr int16_t kDefaultFormFontSize = 9;
+// The sizes of a form whose 'FLAG' ends after field 2.
+constexpr int16_t kRuntimeDefaultMinimum = -5;
+constexpr int16_t kUnboundedSize = 0x7FFF;
+
+struct FormProperties {
+    FormEventMask eventMask = {{0, 0}};
+    int16_t minimumWidth = 0, maximumWidth = 0, minimumHeight = 0, maximumHeight = 0;
+    int16_t horizontalSize = 0, verticalSize = 0;
+    uint8_t customEntryOrder = 0;
+    uint8_t sizeOption = 0;
+    uint8_t fixedWidth = 0;
+    uint8_t fixedHeight = 0;
+    uint8_t automaticSize = 0;
+    Str31 sizeReferenceName = {0};
+    Str31 formObjectName = {0};
+    int32_t look = 0;
+    int32_t formStamp = 0;
+    int16_t editorValueB = 0, editorValueA = 0;
+    int16_t editorValueC[4] = {0, 0, -1, -1};
+    int16_t inheritedTable = 0;
+    Str31 inheritedFormName = {0};
+    Str31 layerNames[kFormLayerCount] = {};
+    uint8_t currentLayer = 0;
+    uint8_t layerFlag2[kFormLayerCount] = {};
+    uint8_t layerFlag1[kFormLayerCount] = {};
+    uint8_t optionByte = 0;
+
+    // Every layer flag 1, current layer 0, the layer names from their format.
+    FormProperties();
+};
+
+// Pages as the form holder keeps them: page count N, then pages 0..N, each the first and the
+// last object of its chain.
+struct DesignPage {
+    LayoutObject* first = nullptr;
+    LayoutObject* last = nullptr;
+};
+struct DesignPages {
+    int32_t count = 0; // N
+    DesignPage* pages = nullptr;
+};
+
+// The process-wide object-name counters (for writers given none) and the default variable
+// name's running number.
+int32_t* ProcessNameCounters();
+int32_t NextDefaultVariableNumber();
+// Between tests: counters 0, the running number and the name text read again.
+void ResetLayoutObjectNames();
+// The text the default variable names begin with (read once).
+void DefaultVariableNameBase(uint8_t* out);
+void RegisterLayoutObjectNamesState();
+
+// Writes the whole stream into out (emptied first; exactly the stream's size afterwards).
+// counters: 84 bytes of name counters, or null for the process's. False on any failure; the
+// handle then holds no valid stream.
+bool WriteFormDefinition(Handle out, const DesignPages& pages, const FormProperties& properties,
+                         const int32_t* counters);
+
+// 'FONT' when forced or when the state differs (style sheet, face or justification, or with no
+// style sheet the font or size); it becomes current. The line height comes from the style
+// sheet, or stays the current one without.
+int32_t WriteFontChunk(bool force, int16_t font, int16_t size, int16_t face, int16_t justification,
+                       int16_t styleSheet, FormWriter* writer);
+// 'DRAW' when forced or when any state byte differs; it becomes current.
+int32_t WriteDrawChunk(bool force, const DrawState& state, FormWriter* writer);
+
+// A text field: int32 length L, then for L > 0 L + 1 UTF-16 units (the characters and a 0).
+// Strings are Mac characters here, converted from and to UTF-16.
+int32_t WriteChunkUniString(IffContext* writer, const VString& string);
+// The string is emptied, then set from the L characters; a length the chunk cannot hold gives
+// -8 before anything is allocated or read.
+int32_t ReadChunkUniString(IffContext* reader, VString* string);
+
+// The stamp of form `id` of the resource file: 0 without resource or without stamp. The chunk
+// layer's result goes to gLastError.
+int32_t ReadFormStamp(int16_t resourceFile, int16_t id);
+constexpr ResType kFormResourceType = 0x464F4B7A; // 'FOKz'
+
+// --- reading ---
+
+// What a reader does with what the shared reading finds. Each answers 0 or a negative code.
+class FormReadSink {
+public:
+    // 'PAG#': pages 0..N follow.
+    virtual int32_t BeginPages(int16_t lastPage) = 0;
+    // 'PAGE': the current page ends.
+    virtual int32_t EndPage() = 0;
+    // A new object that read its chunk. The sink takes it whatever it answers; group is the
+    // group whose FORM 'OBJG' holds it (none at page level).
+    virtual int32_t AddObject(LayoutObject* object, GroupObject* group) = 0;
+    // A 'DfSt' handle (repaired) for the object added last; the sink takes it.
+    virtual int32_t AddValueList(Handle list) = 0;
+    // Whether objects added stay alive (so that 'Thm#' can reach the last one).
+    virtual bool KeepsObjects() const = 0;
+    // Whether a nested FORM 'OBJS' is read into the current page.
+    virtual bool ReadsObjectSets() const = 0;
+
+protected:
+    ~FormReadSink() = default;
+};
+
+struct FormReadState {
+    // Runtime readers default a 'FLAG' that ends after field 2 to -5 / 0x7FFF, design ones to
+    // 0 / 0x7FFF.
+    bool runtime = false;
+    bool swapped = false;
+    int16_t version = 0;
+    DrawState draw;
+    FontState font;
+    Handle pendingExtras = nullptr; // owned
+    FormProperties properties;
+    int32_t nameCounters[kNameCounterCount] = {};
+    bool havePages = false;
+    LayoutObject* lastObject = nullptr;  // while the sink keeps objects
+    GroupObject* lastGroup = nullptr;    // of the current level, for its FORM 'OBJG'
+    GroupObject* currentGroup = nullptr; // whose members are being read
+    // The number of tables of the database, -1 when the reader does not know it.
+    int32_t tableCount = -1;
+    LayoutObjectOwner* owner = nullptr;
+    FormReadSink* sink = nullptr;
+
+    FormReadState() = default;
+    FormReadState(const FormReadState&) = delete;
+    FormReadState& operator=(const FormReadState&) = delete;
+    ~FormReadState();
+    // Hands the pending extras block over (none when there is none).
+    Handle TakePendingExtras();
+};
+
+// Reads the stream in data through the four handlers into the state and its sink; answers the
+// chunk layer's code (0, or -2 when a handler stopped) or -36 for an object that could not be
+// made.
+int32_t ReadFormDefinition(Handle data, FormReadState* state);
+// The FORM handler of ReadFormDefinition: 'LAYO', 'OBJG' and, when the sink wants them, 'OBJS';
+// other subtypes are skipped.
+int32_t ReadFormGroup(IffContext* context);
+
+// The layout object of an object chunk, zeroed and with the reader's settings (a variable
+// also gets its default name); null for a chunk that is no object or without memory.
+LayoutObject* NewLayoutObjectForChunk(int32_t chunkId, LayoutObjectOwner* owner);
+// Whether the chunk id is one of the object chunks NewLayoutObjectForChunk makes.
+bool IsObjectChunk(int32_t chunkId);
+
+// Form-level chunks.
+int32_t ReadDrawChunk(FormReadState* state, IffContext* reader);
+int32_t ReadExtrasChunk(FormReadState* state, IffContext* reader);
+int32_t ReadFormLayers(FormProperties* properties, IffContext* reader);
+int32_t ReadFontChunk(FormReadState* state, IffContext* reader);
+int32_t ReadFlagsChunk(FormReadState* state, IffContext* reader);
