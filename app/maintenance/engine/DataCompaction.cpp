@@ -1022,12 +1022,19 @@ struct IndexImages {
     // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
     std::vector<int64_t> at;
     std::vector<int32_t> held;
+    // Per page: the key-order walk took its kept image, which it tests as the copy would
+    // (CheckIndexPageImage with the same image, space, capacity and page count) before it uses
+    // it; once the walk found the whole tree in order, every such page passed that test.
+    std::vector<uint8_t> viewed;
+    bool walkedInOrder = false;
 };
 
 void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
     images.bytes.Clear();
     images.at.assign(copies.size(), -1);
     images.held.assign(copies.size(), -1);
+    images.viewed.assign(copies.size(), 0);
+    images.walkedInOrder = false;
     std::vector<uint64_t> order;
     for (size_t j = 0; j < copies.size(); ++j) {
         const PageCopy& c = copies[j];
@@ -1110,8 +1117,7 @@ bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, 
 // copy would keep searches missing records. Only a file in the host's order has its pages
 // copied.
 bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
-                      const std::vector<PageCopy>& pages, const IndexImages& images,
-                      int32_t capacity) {
+                      const std::vector<PageCopy>& pages, IndexImages& images, int32_t capacity) {
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
     tree.fKeyType = old.fKeyType;
@@ -1149,10 +1155,12 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
         const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
         if (bytesUsed < 0 || keys < 0 || total > space || total > images.held[j]) return nullptr;
         bytes = int32_t(total);
+        images.viewed[j] = 1;
         return image;
     };
     IndexTreeRuleBreak found;
-    return CheckIndexKeyOrder(w.old, tree, &found);
+    images.walkedInOrder = CheckIndexKeyOrder(w.old, tree, &found);
+    return images.walkedInOrder;
 }
 
 // The progress titled with the index's number.
@@ -1229,8 +1237,11 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
             image.resize(size_t(total));
             if (ReadIndexPage(w, images, j, a, int32_t(total), image.data())) page = image.data();
         }
-        sound = page && CheckIndexPageImage(page, int32_t(total), true, old.fKeyType, capacity,
-                                            pages, size) == noErr;
+        // A page the walk of a tree in order tested from the same kept image is not tested again.
+        const bool tested = images.walkedInOrder && j < images.viewed.size() && images.viewed[j] &&
+                            page != image.data();
+        sound = page && (tested || CheckIndexPageImage(page, int32_t(total), true, old.fKeyType,
+                                                       capacity, pages, size) == noErr);
     }
     // Every key's record number lies inside the page (an entry at e times the fixed size, or at
     // the offset the page's table gives).
