@@ -1,13 +1,16 @@
 #include "maintenance/engine/DataCheck.h"
 
+#include <kzmac/LargeBlocks.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/TextUtils.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/LargeBlockVector.h"
@@ -209,6 +212,45 @@ struct TableReadAhead {
     }
 };
 
+// A block of plain memory of a given size, given back when it goes: from the heap when small, a
+// large block (kzmac/LargeBlocks.h) from 2 MB on. What it holds at first is unspecified.
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    // std::bad_alloc without memory.
+    explicit LargeBlock(size_t bytes) : fSize(bytes) {
+        fData = static_cast<uint8_t*>(bytes >= kLargeBytes ? KzLargeBlockNew(bytes)
+                                                           : ::operator new(bytes, std::nothrow));
+        if (!fData) throw std::bad_alloc();
+    }
+    LargeBlock(LargeBlock&& other) noexcept
+        : fData(std::exchange(other.fData, nullptr)), fSize(std::exchange(other.fSize, 0)) {}
+    LargeBlock& operator=(LargeBlock&& other) noexcept {
+        if (this != &other) {
+            Free();
+            fData = std::exchange(other.fData, nullptr);
+            fSize = std::exchange(other.fSize, 0);
+        }
+        return *this;
+    }
+    ~LargeBlock() { Free(); }
+    uint8_t* Data() const { return fData; }
+    size_t Size() const { return fSize; }
+
+private:
+    static constexpr size_t kLargeBytes = size_t{2} << 20;
+    void Free() {
+        if (!fData) return;
+        if (fSize >= kLargeBytes)
+            KzLargeBlockDispose(fData, fSize);
+        else
+            ::operator delete(fData);
+    }
+
+    uint8_t* fData = nullptr;
+    size_t fSize = 0;
+};
+
 // The images of an index's pages read before its walk, for the walk over its pages in number
 // order and the check of its keys' order, which read a page from the file themselves when it is
 // not here.
@@ -219,18 +261,21 @@ public:
         fAt.assign(size_t(std::max(count, 0)), -1);
         fCount.assign(fAt.size(), 0);
     }
-    void Reserve(int64_t bytes) { fBytes.reserve(size_t(bytes)); }
+    void Reserve(int64_t bytes) { Grow(size_t(std::max<int64_t>(bytes, 0))); }
     // Keeps count bytes (the head alone, or the whole image) of page p.
     void Keep(int32_t p, const uint8_t* bytes, int32_t count) {
-        if (p < 0 || size_t(p) >= fAt.size()) return;
-        fAt[size_t(p)] = int64_t(fBytes.size());
+        if (p < 0 || size_t(p) >= fAt.size() || count < 0) return;
+        if (fSize + size_t(count) > fBytes.Size())
+            Grow(std::max(fSize + size_t(count), 2 * fBytes.Size()));
+        std::memcpy(fBytes.Data() + fSize, bytes, size_t(count));
+        fAt[size_t(p)] = int64_t(fSize);
         fCount[size_t(p)] = count;
-        fBytes.insert(fBytes.end(), bytes, bytes + count);
+        fSize += size_t(count);
     }
     // The 8 bytes of page p's head, or null.
     const uint8_t* Head(int32_t p) const {
         if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
-        return fBytes.data() + fAt[size_t(p)];
+        return fBytes.Data() + fAt[size_t(p)];
     }
     // Page p's whole image (the head's count of bytes), or null when only its head is here.
     const uint8_t* Image(int32_t p, int64_t bytes) const {
@@ -239,9 +284,27 @@ public:
     }
 
 private:
-    LargeBlockVector<uint8_t> fBytes;
+    // Room for at least bytes, keeping what is kept; std::bad_alloc without memory.
+    void Grow(size_t bytes) {
+        if (bytes <= fBytes.Size()) return;
+        LargeBlock more(bytes);
+        if (fSize > 0) std::memcpy(more.Data(), fBytes.Data(), fSize);
+        fBytes = std::move(more);
+    }
+
+    // The kept bytes, copied in whole (a vector would construct them one by one).
+    LargeBlock fBytes;
+    size_t fSize = 0;
     std::vector<int64_t> fAt;
     std::vector<int32_t> fCount;
+};
+
+// The page-address entries of an index, read a page-address page at a time
+// (PeekIndexAddressPage), by page number; kAddressNotRead for a page whose entries could not be
+// read so.
+struct IndexPageTable {
+    LargeBlockVector<DataAddress> addresses;
+    LargeBlockVector<int32_t> sizes;
 };
 
 // The state of one check, passed down to every step of it.
@@ -271,6 +334,8 @@ struct Check {
     std::vector<IndexImages> aheadIndexes;
     // The address entries of each whole table checked, by number, until its chain is walked.
     std::vector<LargeBlockVector<DataAddress>> chainAddresses;
+    // The page addresses of each index, read a page-address page at a time before the walks.
+    std::vector<IndexPageTable> indexPages;
 
     void Hard() {
         damage = true;
@@ -316,6 +381,39 @@ int32_t PhysicalLength(Check& c, size_t k) {
         c.physical[k] = std::max<int32_t>(length, 0);
     }
     return c.physical[k];
+}
+
+// Reads the page addresses of index i's pages below count into the check's table.
+void ReadIndexPageTable(Check& c, int32_t i, int32_t count) {
+    if (c.indexPages.size() <= size_t(i)) c.indexPages.resize(size_t(i) + 1);
+    IndexPageTable& table = c.indexPages[size_t(i)];
+    const size_t pages = size_t(std::max(count, 0));
+    table.addresses.assign(pages, kAddressNotRead);
+    table.sizes.assign(pages, 0);
+    std::vector<int32_t> entries;
+    for (size_t first = 0; first < pages; first += kIndexEntriesPerPage) {
+        const int32_t g = int32_t(first / kIndexEntriesPerPage);
+        if (PeekIndexAddressPage(c.db, int16_t(i), g, entries) != noErr) continue;
+        const size_t held = std::min(entries.size() / 2, pages - first);
+        for (size_t h = 0; h < held; ++h) {
+            table.addresses[first + h] = entries[2 * h];
+            table.sizes[first + h] = entries[2 * h + 1];
+        }
+    }
+}
+
+// The address and size of page p of index i, as PeekIndexPageAddress answers them: from the
+// check's table where it holds them, else looked up.
+OSErr IndexPageAddress(Check& c, int32_t p, int32_t i, DataAddress* address, int32_t* size) {
+    if (size_t(i) < c.indexPages.size() && p >= 0) {
+        const IndexPageTable& table = c.indexPages[size_t(i)];
+        if (size_t(p) < table.addresses.size() && table.addresses[size_t(p)] != kAddressNotRead) {
+            *address = table.addresses[size_t(p)];
+            *size = table.sizes[size_t(p)];
+            return noErr;
+        }
+    }
+    return PeekIndexPageAddress(c.db, p, int16_t(i), address, size);
 }
 
 bool TableSelected(const DataCheckRequest& r, int32_t t) {
@@ -759,6 +857,7 @@ void ReadAhead(Check& c) {
     DataFileContext& db = c.db;
     c.aheadTables.clear();
     c.aheadIndexes.clear();
+    c.indexPages.clear();
     try {
         const int32_t tables = TableCount(db);
         const int32_t indexes = IndexCount(db);
@@ -825,13 +924,14 @@ void ReadAhead(Check& c) {
                 continue;
             IndexImages& images = c.aheadIndexes[size_t(i)];
             images.Start(d.fPageCount);
+            ReadIndexPageTable(c, i, d.fPageCount);
             sources.push_back(AheadSource{item, i, true});
             sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
             int64_t room = 0;
             for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
                 DataAddress address = kAddressError;
                 int32_t space = 0;
-                if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr ||
+                if (IndexPageAddress(c, p, i, &address, &space) != noErr ||
                     !placeable(address))
                     continue;
                 places.push_back(PackPlace(address, int32_t(item + p)));
@@ -887,6 +987,7 @@ void ReadAhead(Check& c) {
     } catch (const std::bad_alloc&) {
         c.aheadTables.clear();
         c.aheadIndexes.clear();
+        c.indexPages.clear();
     }
 }
 
@@ -1036,7 +1137,7 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
     tree.fNative = db.fNative;
     tree.fRead = [&](int32_t p, std::vector<uint8_t>& image, int32_t& space) {
         DataAddress address = kAddressError;
-        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+        if (IndexPageAddress(c, p, i, &address, &space) != noErr || address < 1 ||
             !IsValidDataAddress(address, DataSegmentCount(db)))
             return false;
         uint8_t head[kIndexImageHeadSize];
@@ -1061,7 +1162,7 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
     // which meets the same tests first.
     tree.fView = [&](int32_t p, int32_t& bytes, int32_t& space) -> const uint8_t* {
         DataAddress address = kAddressError;
-        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+        if (IndexPageAddress(c, p, i, &address, &space) != noErr || address < 1 ||
             !IsValidDataAddress(address, DataSegmentCount(db)))
             return nullptr;
         const uint8_t* head = images.Head(p);
@@ -1123,7 +1224,7 @@ void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32
     const std::string where = f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
     DataAddress address = kAddressError;
     int32_t size = 0;
-    if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) {
+    if (IndexPageAddress(c, p, i, &address, &size) != noErr) {
         if (!reverse) {
             LogText(where + Problem(kProblemRead));
             IndexDamaged(c, f, false);
