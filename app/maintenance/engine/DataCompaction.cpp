@@ -801,9 +801,16 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
         if (held) bytes.Truncate(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
-    const uint8_t* headBytes = IsValidDataAddress(a, DataSegmentCount(w.old))
-                                   ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
-                                   : nullptr;
+    const bool valid = IsValidDataAddress(a, DataSegmentCount(w.old));
+    // The block's space by the address table, which the scan reads for it anyway, is asked for
+    // in one request when the file holds it: the header and, mostly, the data with it.
+    const uint8_t* space = nullptr;
+    if (valid && c.size >= kRecordBlockHeaderSize && c.size <= kPlaceScanRunBytes &&
+        int64_t{offset} + c.size <= w.readers.ends[size_t(k)])
+        space = ReadOld(w.readers, k, offset, c.size);
+    const uint8_t* headBytes = space   ? space
+                               : valid ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
+                                       : nullptr;
     if (!headBytes) return failed(true);
     std::memcpy(head, headBytes, kRecordBlockHeaderSize);
     const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
@@ -820,7 +827,10 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
     }
     held = true;
     uint8_t* data = block + kRecordBlockHeaderSize;
-    const uint8_t* dataBytes = ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
+    const uint8_t* dataBytes =
+        space && int64_t{h.fLength} + kRecordBlockHeaderSize <= c.size
+            ? space + kRecordBlockHeaderSize
+            : ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
     std::memcpy(data, dataBytes, size_t(h.fLength));
     const uint16_t storedTag = LoadU16Native(head);
