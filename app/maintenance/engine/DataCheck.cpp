@@ -931,8 +931,7 @@ void ReadAhead(Check& c) {
             for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
                 DataAddress address = kAddressError;
                 int32_t space = 0;
-                if (IndexPageAddress(c, p, i, &address, &space) != noErr ||
-                    !placeable(address))
+                if (IndexPageAddress(c, p, i, &address, &space) != noErr || !placeable(address))
                     continue;
                 places.push_back(PackPlace(address, int32_t(item + p)));
                 sizes[size_t(item) + size_t(p)] = space;
