@@ -256,10 +256,29 @@ private:
 // not here.
 class IndexImages {
 public:
-    // Room for the pages below count, none kept yet.
-    void Start(int32_t count) {
+    // Room for the pages below count, none kept yet; the index's key type and capacity 2N, for
+    // the summaries of its leaves.
+    void Start(int32_t count, uint8_t keyType, int32_t capacity) {
         fAt.assign(size_t(std::max(count, 0)), -1);
         fCount.assign(fAt.size(), 0);
+        fLeafAt.assign(fAt.size(), -1);
+        fLeaves.clear();
+        fKeyType = keyType;
+        fCapacity = capacity;
+    }
+    uint8_t KeyType() const { return fKeyType; }
+    int32_t Capacity() const { return fCapacity; }
+    int32_t PageCount() const { return int32_t(fAt.size()); }
+    // Keeps the summary of leaf page p, whose head is kept too.
+    void KeepLeaf(int32_t p, const IndexLeafSummary& leaf) {
+        if (p < 0 || size_t(p) >= fLeafAt.size()) return;
+        fLeafAt[size_t(p)] = int32_t(fLeaves.size());
+        fLeaves.push_back(leaf);
+    }
+    // The summary of page p, or null when its image (or nothing) is kept instead.
+    const IndexLeafSummary* Leaf(int32_t p) const {
+        if (p < 0 || size_t(p) >= fLeafAt.size() || fLeafAt[size_t(p)] < 0) return nullptr;
+        return &fLeaves[size_t(fLeafAt[size_t(p)])];
     }
     void Reserve(int64_t bytes) { Grow(size_t(std::max<int64_t>(bytes, 0))); }
     // Keeps count bytes (the head alone, or the whole image) of page p.
@@ -297,6 +316,10 @@ private:
     size_t fSize = 0;
     std::vector<int64_t> fAt;
     std::vector<int32_t> fCount;
+    std::vector<int32_t> fLeafAt;
+    std::vector<IndexLeafSummary> fLeaves;
+    uint8_t fKeyType = 0;
+    int32_t fCapacity = 0;
 };
 
 // The page-address entries of an index, read a page-address page at a time
@@ -817,9 +840,9 @@ void SeeRecordBlock(const DataFileContext& db, SegmentPlaceScan& scan, int64_t o
             PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound : BlockSeen::kBody;
 }
 
-// Keeps page p of an index, at offset, whose recorded space is space: its whole image when the
-// head's sizes fit the space, else its head; nothing when the file does not hold it or the budget
-// is spent.
+// Keeps page p of an index, at offset, whose recorded space is space: the head and the summary of
+// a leaf whose image passes the page rules, else its whole image when the head's sizes fit the
+// space, else its head; nothing when the file does not hold it or the budget is spent.
 void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int32_t space,
                    int32_t p, IndexImages& images, int64_t& budget) {
     const uint8_t* head = scan.Bytes(offset, kIndexImageHeadSize);
@@ -829,13 +852,20 @@ void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t of
     int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
     const uint8_t* image = nullptr;
     if (used >= 0 && keys >= 0 && bytes <= space) image = scan.Bytes(offset, int32_t(bytes));
-    if (!image) {
+    IndexLeafSummary leaf;
+    const bool summarized =
+        image &&
+        CheckIndexPageImage(image, int32_t(bytes), db.fNative, images.KeyType(), images.Capacity(),
+                            images.PageCount(), space) == noErr &&
+        SummarizeIndexLeafImage(image, db.fNative, images.KeyType(), &leaf);
+    if (!image || summarized) {
         // The head alone, asked again: the request for the image may have moved the window.
         bytes = kIndexImageHeadSize;
         image = scan.Bytes(offset, kIndexImageHeadSize);
         if (!image) return;
     }
     if (bytes > budget) return;
+    if (summarized) images.KeepLeaf(p, leaf);
     budget -= bytes;
     images.Keep(p, image, int32_t(bytes));
 }
@@ -923,7 +953,7 @@ void ReadAhead(Check& c) {
                 c.indexes[size_t(i)].fPastEnd)
                 continue;
             IndexImages& images = c.aheadIndexes[size_t(i)];
-            images.Start(d.fPageCount);
+            images.Start(d.fPageCount, d.fKeyType, 2 * int32_t{d.fHalfPageSize});
             ReadIndexPageTable(c, i, d.fPageCount);
             sources.push_back(AheadSource{item, i, true});
             sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
@@ -1174,6 +1204,8 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
         if (image) bytes = int32_t(whole);
         return image;
     };
+    // A leaf summarized before the walk was read whole and passed the page rules there.
+    tree.fLeaf = [&](int32_t p) { return images.Leaf(p); };
     IndexTreeRuleBreak found;
     if (CheckIndexKeyOrder(db, tree, &found)) return 0;
     *page = found.fPage;

@@ -698,6 +698,19 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
     std::vector<IndexKeyRecord>& entries = c.levels[size_t(depth)];
     int32_t n = 0;
     int32_t left = -1;
+    if (c.images && c.images->fLeaf) {
+        if (const IndexLeafSummary* leaf = c.images->fLeaf(p)) {
+            // The same comparisons as for its entries: the first with the bound on the left, each
+            // with the one before it, the last with the bound on the right.
+            const int32_t count = leaf->fCount;
+            if (count > 0 && ((low && ComparePairs(leaf->fFirst, *low, c.keyType) == kKeySmaller) ||
+                              !leaf->fRising || AboveRight(leaf->fLast, high, c.keyType)))
+                return Broken(c, "B1", at + ": entries out of order");
+            ++c.census.fPages;
+            c.census.fEntries += count;
+            return true;
+        }
+    }
     if (c.images) {
         // An image passed P1 to P5 before its entries were read.
         if (!LoadImageEntries(c, p, entries, &n, &left))
@@ -849,4 +862,30 @@ bool CheckIndexKeyOrder(DataFileContext& db, const IndexImageTree& tree,
         return Broken(c, "B4", "page count " + std::to_string(tree.fPageCount));
     c.seen.assign(size_t(tree.fPageCount), 0);
     return WalkTree(c, tree.fRoot);
+}
+
+bool SummarizeIndexLeafImage(const uint8_t* image, bool native, uint8_t keyType,
+                             IndexLeafSummary* out) {
+    if (keyType == kKeyTypeReal) return false;
+    const auto load32 = [native](const uint8_t* p) {
+        return native ? LoadS32Native(p) : int32_t(__builtin_bswap32(LoadU32Native(p)));
+    };
+    if (load32(image + 4) != -1) return false;
+    const uint8_t* count = image + 2;
+    const int32_t n =
+        native ? LoadS16Native(count) : int16_t(__builtin_bswap16(LoadU16Native(count)));
+    out->fCount = std::max(n, 0);
+    out->fRising = true;
+    IndexKeyRecord entries[2];
+    for (int32_t i = 1; i <= n; ++i) {
+        IndexKeyRecord& e = entries[i % 2];
+        GetIndexImageEntry(image, native, keyType, i, &e);
+        if (e.fChild != -1) return false;
+        if (i == 1)
+            out->fFirst = e;
+        else if (out->fRising && ComparePairs(e, entries[(i - 1) % 2], keyType) == kKeySmaller)
+            out->fRising = false;
+        if (i == n) out->fLast = e;
+    }
+    return true;
 }
