@@ -750,18 +750,12 @@ LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
                                                    LargeBlockVector<int32_t>& sizes) {
     LargeBlockVector<DataAddress> addresses(numbers.size(), kAddressNotRead);
     sizes.assign(numbers.size(), 0);
-    LargeBlockVector<size_t> order(numbers.size());
-    for (size_t v = 0; v < order.size(); ++v)
-        order[v] = v;
-    if (!std::is_sorted(numbers.begin(), numbers.end()))
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
     std::vector<int32_t> entries;
     int32_t page = -1;
     bool pageRead = false;
-    for (const size_t v : order) {
+    const auto visit = [&](size_t v) {
         const int32_t n = numbers[v];
-        if (n < 0 || n >= reachable) continue;
+        if (n < 0 || n >= reachable) return;
         const int32_t g = n / kRecordEntriesPerPage;
         if (g != page) {
             page = g;
@@ -772,7 +766,20 @@ LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
             addresses[v] = entries[h];
             sizes[v] = entries[h + 1];
         }
+    };
+    // The numbers of a whole table rise: no order to make.
+    if (std::is_sorted(numbers.begin(), numbers.end())) {
+        for (size_t v = 0; v < numbers.size(); ++v)
+            visit(v);
+        return addresses;
     }
+    LargeBlockVector<size_t> order(numbers.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        order[v] = v;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
+    for (const size_t v : order)
+        visit(v);
     return addresses;
 }
 
@@ -1553,8 +1560,12 @@ bool ClaimBlocks(DataAddress address, int64_t length, CheckBitmaps& bitmaps) {
     const int64_t offset = DataAddressOffset(address);
     const int64_t magnitude = length < 0 ? -length : length;
     if (offset + magnitude > s.fSize) return false;
-    int64_t block = offset / s.fBlockSize;
-    int64_t blocks = (magnitude + s.fBlockSize - 1) / s.fBlockSize;
+    // Block sizes are powers of two: a shift rather than a division (it runs twice a record).
+    const bool power = s.fBlockSize > 0 && (s.fBlockSize & (s.fBlockSize - 1)) == 0;
+    const int shift = power ? __builtin_ctz(uint32_t(s.fBlockSize)) : 0;
+    int64_t block = power ? offset >> shift : offset / s.fBlockSize;
+    int64_t blocks = power ? (magnitude + s.fBlockSize - 1) >> shift
+                           : (magnitude + s.fBlockSize - 1) / s.fBlockSize;
     if (length < 0) {
         ++block;
         --blocks;
