@@ -742,14 +742,13 @@ RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address
 }
 
 // The address entries of the numbers to visit, read a whole address page at a time
-// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes;
-// kAddressNotRead for a number whose page could not be read so, or which no page holds.
+// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes (one for
+// each number, left as they are where no entry is read); kAddressNotRead for a number whose page
+// could not be read so, or which no page holds.
 LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
                                                    const LargeBlockVector<int32_t>& numbers,
-                                                   int64_t reachable,
-                                                   LargeBlockVector<int32_t>& sizes) {
+                                                   int64_t reachable, std::span<int32_t> sizes) {
     LargeBlockVector<DataAddress> addresses(numbers.size(), kAddressNotRead);
-    sizes.assign(numbers.size(), 0);
     std::vector<int32_t> entries;
     int32_t page = -1;
     bool pageRead = false;
@@ -939,17 +938,16 @@ void ReadAhead(Check& c) {
             const int64_t reachable =
                 int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
             TableReadAhead& ahead = c.aheadTables[size_t(t)];
-            LargeBlockVector<int32_t> sizeWords;
-            ahead.addresses = ReadVisitedAddresses(c, t, all, reachable, sizeWords);
+            // The size words go straight to the items' sizes (read only for the items placed).
+            sizes.resize(size_t(item) + all.size(), 0);
+            ahead.addresses = ReadVisitedAddresses(
+                c, t, all, reachable, std::span<int32_t>(sizes.data() + item, all.size()));
             ahead.seen.assign(all.size(), SeenBlock{});
             sources.push_back(AheadSource{item, t, false});
-            sizes.resize(size_t(item) + all.size(), 0);
             makeRoom(all.size());
             for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
-                if (placeable(ahead.addresses[v])) {
+                if (placeable(ahead.addresses[v]))
                     places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
-                    sizes[size_t(item) + v] = sizeWords[v];
-                }
             item += int64_t(all.size());
         }
         for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
