@@ -1,13 +1,16 @@
 #include "maintenance/engine/DataCheck.h"
 
+#include <kzmac/LargeBlocks.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/TextUtils.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "maintenance/engine/AFastRead.h"
 #include "maintenance/engine/LargeBlockVector.h"
@@ -209,28 +212,89 @@ struct TableReadAhead {
     }
 };
 
+// A block of plain memory of a given size, given back when it goes: from the heap when small, a
+// large block (kzmac/LargeBlocks.h) from 2 MB on. What it holds at first is unspecified.
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    // std::bad_alloc without memory.
+    explicit LargeBlock(size_t bytes) : fSize(bytes) {
+        fData = static_cast<uint8_t*>(bytes >= kLargeBytes ? KzLargeBlockNew(bytes)
+                                                           : ::operator new(bytes, std::nothrow));
+        if (!fData) throw std::bad_alloc();
+    }
+    LargeBlock(LargeBlock&& other) noexcept
+        : fData(std::exchange(other.fData, nullptr)), fSize(std::exchange(other.fSize, 0)) {}
+    LargeBlock& operator=(LargeBlock&& other) noexcept {
+        if (this != &other) {
+            Free();
+            fData = std::exchange(other.fData, nullptr);
+            fSize = std::exchange(other.fSize, 0);
+        }
+        return *this;
+    }
+    ~LargeBlock() { Free(); }
+    uint8_t* Data() const { return fData; }
+    size_t Size() const { return fSize; }
+
+private:
+    static constexpr size_t kLargeBytes = size_t{2} << 20;
+    void Free() {
+        if (!fData) return;
+        if (fSize >= kLargeBytes)
+            KzLargeBlockDispose(fData, fSize);
+        else
+            ::operator delete(fData);
+    }
+
+    uint8_t* fData = nullptr;
+    size_t fSize = 0;
+};
+
 // The images of an index's pages read before its walk, for the walk over its pages in number
 // order and the check of its keys' order, which read a page from the file themselves when it is
 // not here.
 class IndexImages {
 public:
-    // Room for the pages below count, none kept yet.
-    void Start(int32_t count) {
+    // Room for the pages below count, none kept yet; the index's key type and capacity 2N, for
+    // the summaries of its leaves.
+    void Start(int32_t count, uint8_t keyType, int32_t capacity) {
         fAt.assign(size_t(std::max(count, 0)), -1);
         fCount.assign(fAt.size(), 0);
+        fLeafAt.assign(fAt.size(), -1);
+        fLeaves.clear();
+        fKeyType = keyType;
+        fCapacity = capacity;
     }
-    void Reserve(int64_t bytes) { fBytes.reserve(size_t(bytes)); }
+    uint8_t KeyType() const { return fKeyType; }
+    int32_t Capacity() const { return fCapacity; }
+    int32_t PageCount() const { return int32_t(fAt.size()); }
+    // Keeps the summary of leaf page p, whose head is kept too.
+    void KeepLeaf(int32_t p, const IndexLeafSummary& leaf) {
+        if (p < 0 || size_t(p) >= fLeafAt.size()) return;
+        fLeafAt[size_t(p)] = int32_t(fLeaves.size());
+        fLeaves.push_back(leaf);
+    }
+    // The summary of page p, or null when its image (or nothing) is kept instead.
+    const IndexLeafSummary* Leaf(int32_t p) const {
+        if (p < 0 || size_t(p) >= fLeafAt.size() || fLeafAt[size_t(p)] < 0) return nullptr;
+        return &fLeaves[size_t(fLeafAt[size_t(p)])];
+    }
+    void Reserve(int64_t bytes) { Grow(size_t(std::max<int64_t>(bytes, 0))); }
     // Keeps count bytes (the head alone, or the whole image) of page p.
     void Keep(int32_t p, const uint8_t* bytes, int32_t count) {
-        if (p < 0 || size_t(p) >= fAt.size()) return;
-        fAt[size_t(p)] = int64_t(fBytes.size());
+        if (p < 0 || size_t(p) >= fAt.size() || count < 0) return;
+        if (fSize + size_t(count) > fBytes.Size())
+            Grow(std::max(fSize + size_t(count), 2 * fBytes.Size()));
+        std::memcpy(fBytes.Data() + fSize, bytes, size_t(count));
+        fAt[size_t(p)] = int64_t(fSize);
         fCount[size_t(p)] = count;
-        fBytes.insert(fBytes.end(), bytes, bytes + count);
+        fSize += size_t(count);
     }
     // The 8 bytes of page p's head, or null.
     const uint8_t* Head(int32_t p) const {
         if (p < 0 || size_t(p) >= fAt.size() || fAt[size_t(p)] < 0) return nullptr;
-        return fBytes.data() + fAt[size_t(p)];
+        return fBytes.Data() + fAt[size_t(p)];
     }
     // Page p's whole image (the head's count of bytes), or null when only its head is here.
     const uint8_t* Image(int32_t p, int64_t bytes) const {
@@ -239,9 +303,31 @@ public:
     }
 
 private:
-    LargeBlockVector<uint8_t> fBytes;
+    // Room for at least bytes, keeping what is kept; std::bad_alloc without memory.
+    void Grow(size_t bytes) {
+        if (bytes <= fBytes.Size()) return;
+        LargeBlock more(bytes);
+        if (fSize > 0) std::memcpy(more.Data(), fBytes.Data(), fSize);
+        fBytes = std::move(more);
+    }
+
+    // The kept bytes, copied in whole (a vector would construct them one by one).
+    LargeBlock fBytes;
+    size_t fSize = 0;
     std::vector<int64_t> fAt;
     std::vector<int32_t> fCount;
+    std::vector<int32_t> fLeafAt;
+    std::vector<IndexLeafSummary> fLeaves;
+    uint8_t fKeyType = 0;
+    int32_t fCapacity = 0;
+};
+
+// The page-address entries of an index, read a page-address page at a time
+// (PeekIndexAddressPage), by page number; kAddressNotRead for a page whose entries could not be
+// read so.
+struct IndexPageTable {
+    LargeBlockVector<DataAddress> addresses;
+    LargeBlockVector<int32_t> sizes;
 };
 
 // The state of one check, passed down to every step of it.
@@ -271,6 +357,8 @@ struct Check {
     std::vector<IndexImages> aheadIndexes;
     // The address entries of each whole table checked, by number, until its chain is walked.
     std::vector<LargeBlockVector<DataAddress>> chainAddresses;
+    // The page addresses of each index, read a page-address page at a time before the walks.
+    std::vector<IndexPageTable> indexPages;
 
     void Hard() {
         damage = true;
@@ -316,6 +404,39 @@ int32_t PhysicalLength(Check& c, size_t k) {
         c.physical[k] = std::max<int32_t>(length, 0);
     }
     return c.physical[k];
+}
+
+// Reads the page addresses of index i's pages below count into the check's table.
+void ReadIndexPageTable(Check& c, int32_t i, int32_t count) {
+    if (c.indexPages.size() <= size_t(i)) c.indexPages.resize(size_t(i) + 1);
+    IndexPageTable& table = c.indexPages[size_t(i)];
+    const size_t pages = size_t(std::max(count, 0));
+    table.addresses.assign(pages, kAddressNotRead);
+    table.sizes.assign(pages, 0);
+    std::vector<int32_t> entries;
+    for (size_t first = 0; first < pages; first += kIndexEntriesPerPage) {
+        const int32_t g = int32_t(first / kIndexEntriesPerPage);
+        if (PeekIndexAddressPage(c.db, int16_t(i), g, entries) != noErr) continue;
+        const size_t held = std::min(entries.size() / 2, pages - first);
+        for (size_t h = 0; h < held; ++h) {
+            table.addresses[first + h] = entries[2 * h];
+            table.sizes[first + h] = entries[2 * h + 1];
+        }
+    }
+}
+
+// The address and size of page p of index i, as PeekIndexPageAddress answers them: from the
+// check's table where it holds them, else looked up.
+OSErr IndexPageAddress(Check& c, int32_t p, int32_t i, DataAddress* address, int32_t* size) {
+    if (size_t(i) < c.indexPages.size() && p >= 0) {
+        const IndexPageTable& table = c.indexPages[size_t(i)];
+        if (size_t(p) < table.addresses.size() && table.addresses[size_t(p)] != kAddressNotRead) {
+            *address = table.addresses[size_t(p)];
+            *size = table.sizes[size_t(p)];
+            return noErr;
+        }
+    }
+    return PeekIndexPageAddress(c.db, p, int16_t(i), address, size);
 }
 
 bool TableSelected(const DataCheckRequest& r, int32_t t) {
@@ -621,26 +742,19 @@ RecordVerdict TestSeenRecord(Check& c, int32_t n, int32_t t, DataAddress address
 }
 
 // The address entries of the numbers to visit, read a whole address page at a time
-// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes;
-// kAddressNotRead for a number whose page could not be read so, or which no page holds.
+// (PeekRecordAddressPage), in the order of the numbers, with their size words in sizes (one for
+// each number, left as they are where no entry is read); kAddressNotRead for a number whose page
+// could not be read so, or which no page holds.
 LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
                                                    const LargeBlockVector<int32_t>& numbers,
-                                                   int64_t reachable,
-                                                   LargeBlockVector<int32_t>& sizes) {
+                                                   int64_t reachable, std::span<int32_t> sizes) {
     LargeBlockVector<DataAddress> addresses(numbers.size(), kAddressNotRead);
-    sizes.assign(numbers.size(), 0);
-    LargeBlockVector<size_t> order(numbers.size());
-    for (size_t v = 0; v < order.size(); ++v)
-        order[v] = v;
-    if (!std::is_sorted(numbers.begin(), numbers.end()))
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
     std::vector<int32_t> entries;
     int32_t page = -1;
     bool pageRead = false;
-    for (const size_t v : order) {
+    const auto visit = [&](size_t v) {
         const int32_t n = numbers[v];
-        if (n < 0 || n >= reachable) continue;
+        if (n < 0 || n >= reachable) return;
         const int32_t g = n / kRecordEntriesPerPage;
         if (g != page) {
             page = g;
@@ -651,7 +765,20 @@ LargeBlockVector<DataAddress> ReadVisitedAddresses(Check& c, int32_t t,
             addresses[v] = entries[h];
             sizes[v] = entries[h + 1];
         }
+    };
+    // The numbers of a whole table rise: no order to make.
+    if (std::is_sorted(numbers.begin(), numbers.end())) {
+        for (size_t v = 0; v < numbers.size(); ++v)
+            visit(v);
+        return addresses;
     }
+    LargeBlockVector<size_t> order(numbers.size());
+    for (size_t v = 0; v < order.size(); ++v)
+        order[v] = v;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
+    for (const size_t v : order)
+        visit(v);
     return addresses;
 }
 
@@ -719,9 +846,9 @@ void SeeRecordBlock(const DataFileContext& db, SegmentPlaceScan& scan, int64_t o
             PlainRecordBodyIsSound(data, h.fLength, order) ? BlockSeen::kSound : BlockSeen::kBody;
 }
 
-// Keeps page p of an index, at offset, whose recorded space is space: its whole image when the
-// head's sizes fit the space, else its head; nothing when the file does not hold it or the budget
-// is spent.
+// Keeps page p of an index, at offset, whose recorded space is space: the head and the summary of
+// a leaf whose image passes the page rules, else its whole image when the head's sizes fit the
+// space, else its head; nothing when the file does not hold it or the budget is spent.
 void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t offset, int32_t space,
                    int32_t p, IndexImages& images, int64_t& budget) {
     const uint8_t* head = scan.Bytes(offset, kIndexImageHeadSize);
@@ -731,13 +858,20 @@ void KeepIndexPage(const DataFileContext& db, SegmentPlaceScan& scan, int64_t of
     int64_t bytes = kIndexImageHeadSize + int64_t{used} + 4 * int64_t{keys};
     const uint8_t* image = nullptr;
     if (used >= 0 && keys >= 0 && bytes <= space) image = scan.Bytes(offset, int32_t(bytes));
-    if (!image) {
+    IndexLeafSummary leaf;
+    const bool summarized =
+        image &&
+        CheckIndexPageImage(image, int32_t(bytes), db.fNative, images.KeyType(), images.Capacity(),
+                            images.PageCount(), space) == noErr &&
+        SummarizeIndexLeafImage(image, db.fNative, images.KeyType(), &leaf);
+    if (!image || summarized) {
         // The head alone, asked again: the request for the image may have moved the window.
         bytes = kIndexImageHeadSize;
         image = scan.Bytes(offset, kIndexImageHeadSize);
         if (!image) return;
     }
     if (bytes > budget) return;
+    if (summarized) images.KeepLeaf(p, leaf);
     budget -= bytes;
     images.Keep(p, image, int32_t(bytes));
 }
@@ -759,6 +893,7 @@ void ReadAhead(Check& c) {
     DataFileContext& db = c.db;
     c.aheadTables.clear();
     c.aheadIndexes.clear();
+    c.indexPages.clear();
     try {
         const int32_t tables = TableCount(db);
         const int32_t indexes = IndexCount(db);
@@ -803,17 +938,16 @@ void ReadAhead(Check& c) {
             const int64_t reachable =
                 int64_t{std::max(e.fAddressPageCount, int32_t{0})} * kRecordEntriesPerPage;
             TableReadAhead& ahead = c.aheadTables[size_t(t)];
-            LargeBlockVector<int32_t> sizeWords;
-            ahead.addresses = ReadVisitedAddresses(c, t, all, reachable, sizeWords);
+            // The size words go straight to the items' sizes (read only for the items placed).
+            sizes.resize(size_t(item) + all.size(), 0);
+            ahead.addresses = ReadVisitedAddresses(
+                c, t, all, reachable, std::span<int32_t>(sizes.data() + item, all.size()));
             ahead.seen.assign(all.size(), SeenBlock{});
             sources.push_back(AheadSource{item, t, false});
-            sizes.resize(size_t(item) + all.size(), 0);
             makeRoom(all.size());
             for (size_t v = 0; v < all.size() && item + int64_t(v) < kPlaceItemLimit; ++v)
-                if (placeable(ahead.addresses[v])) {
+                if (placeable(ahead.addresses[v]))
                     places.push_back(PackPlace(ahead.addresses[v], int32_t(item + int64_t(v))));
-                    sizes[size_t(item) + v] = sizeWords[v];
-                }
             item += int64_t(all.size());
         }
         for (int32_t i = 1; i <= indexes && c.request.fCheckIndexes; ++i) {
@@ -824,15 +958,15 @@ void ReadAhead(Check& c) {
                 c.indexes[size_t(i)].fPastEnd)
                 continue;
             IndexImages& images = c.aheadIndexes[size_t(i)];
-            images.Start(d.fPageCount);
+            images.Start(d.fPageCount, d.fKeyType, 2 * int32_t{d.fHalfPageSize});
+            ReadIndexPageTable(c, i, d.fPageCount);
             sources.push_back(AheadSource{item, i, true});
             sizes.resize(size_t(item) + size_t(std::max(d.fPageCount, 0)), 0);
             int64_t room = 0;
             for (int32_t p = 0; p < d.fPageCount && item + p < kPlaceItemLimit; ++p) {
                 DataAddress address = kAddressError;
                 int32_t space = 0;
-                if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr ||
-                    !placeable(address))
+                if (IndexPageAddress(c, p, i, &address, &space) != noErr || !placeable(address))
                     continue;
                 places.push_back(PackPlace(address, int32_t(item + p)));
                 sizes[size_t(item) + size_t(p)] = space;
@@ -887,6 +1021,7 @@ void ReadAhead(Check& c) {
     } catch (const std::bad_alloc&) {
         c.aheadTables.clear();
         c.aheadIndexes.clear();
+        c.indexPages.clear();
     }
 }
 
@@ -1036,7 +1171,7 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
     tree.fNative = db.fNative;
     tree.fRead = [&](int32_t p, std::vector<uint8_t>& image, int32_t& space) {
         DataAddress address = kAddressError;
-        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+        if (IndexPageAddress(c, p, i, &address, &space) != noErr || address < 1 ||
             !IsValidDataAddress(address, DataSegmentCount(db)))
             return false;
         uint8_t head[kIndexImageHeadSize];
@@ -1061,7 +1196,7 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
     // which meets the same tests first.
     tree.fView = [&](int32_t p, int32_t& bytes, int32_t& space) -> const uint8_t* {
         DataAddress address = kAddressError;
-        if (PeekIndexPageAddress(db, p, int16_t(i), &address, &space) != noErr || address < 1 ||
+        if (IndexPageAddress(c, p, i, &address, &space) != noErr || address < 1 ||
             !IsValidDataAddress(address, DataSegmentCount(db)))
             return nullptr;
         const uint8_t* head = images.Head(p);
@@ -1074,6 +1209,8 @@ int16_t IndexKeyOrderProblem(Check& c, int32_t i, const IndexDescriptor& d,
         if (image) bytes = int32_t(whole);
         return image;
     };
+    // A leaf summarized before the walk was read whole and passed the page rules there.
+    tree.fLeaf = [&](int32_t p) { return images.Leaf(p); };
     IndexTreeRuleBreak found;
     if (CheckIndexKeyOrder(db, tree, &found)) return 0;
     *page = found.fPage;
@@ -1123,7 +1260,7 @@ void CheckIndexPage(Check& c, IndexFindings& f, const IndexImages& images, int32
     const std::string where = f.label + Text(kCheckRecordTexts, kRecordTextPage) + Number(p);
     DataAddress address = kAddressError;
     int32_t size = 0;
-    if (PeekIndexPageAddress(db, p, int16_t(i), &address, &size) != noErr) {
+    if (IndexPageAddress(c, p, i, &address, &size) != noErr) {
         if (!reverse) {
             LogText(where + Problem(kProblemRead));
             IndexDamaged(c, f, false);
@@ -1421,8 +1558,12 @@ bool ClaimBlocks(DataAddress address, int64_t length, CheckBitmaps& bitmaps) {
     const int64_t offset = DataAddressOffset(address);
     const int64_t magnitude = length < 0 ? -length : length;
     if (offset + magnitude > s.fSize) return false;
-    int64_t block = offset / s.fBlockSize;
-    int64_t blocks = (magnitude + s.fBlockSize - 1) / s.fBlockSize;
+    // Block sizes are powers of two: a shift rather than a division (it runs twice a record).
+    const bool power = s.fBlockSize > 0 && (s.fBlockSize & (s.fBlockSize - 1)) == 0;
+    const int shift = power ? __builtin_ctz(uint32_t(s.fBlockSize)) : 0;
+    int64_t block = power ? offset >> shift : offset / s.fBlockSize;
+    int64_t blocks = power ? (magnitude + s.fBlockSize - 1) >> shift
+                           : (magnitude + s.fBlockSize - 1) / s.fBlockSize;
     if (length < 0) {
         ++block;
         --blocks;

@@ -801,9 +801,16 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
         if (held) bytes.Truncate(c.at);
     };
     uint8_t head[kRecordBlockHeaderSize];
-    const uint8_t* headBytes = IsValidDataAddress(a, DataSegmentCount(w.old))
-                                   ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
-                                   : nullptr;
+    const bool valid = IsValidDataAddress(a, DataSegmentCount(w.old));
+    // The block's space by the address table, which the scan reads for it anyway, is asked for
+    // in one request when the file holds it: the header and, mostly, the data with it.
+    const uint8_t* space = nullptr;
+    if (valid && c.size >= kRecordBlockHeaderSize && c.size <= kPlaceScanRunBytes &&
+        int64_t{offset} + c.size <= w.readers.ends[size_t(k)])
+        space = ReadOld(w.readers, k, offset, c.size);
+    const uint8_t* headBytes = space   ? space
+                               : valid ? ReadOld(w.readers, k, offset, kRecordBlockHeaderSize)
+                                       : nullptr;
     if (!headBytes) return failed(true);
     std::memcpy(head, headBytes, kRecordBlockHeaderSize);
     const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
@@ -820,7 +827,10 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
     }
     held = true;
     uint8_t* data = block + kRecordBlockHeaderSize;
-    const uint8_t* dataBytes = ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
+    const uint8_t* dataBytes =
+        space && int64_t{h.fLength} + kRecordBlockHeaderSize <= c.size
+            ? space + kRecordBlockHeaderSize
+            : ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
     std::memcpy(data, dataBytes, size_t(h.fLength));
     const uint16_t storedTag = LoadU16Native(head);
@@ -1002,22 +1012,6 @@ void CopyTable(Work& w, int32_t t) {
     FinishTableCopy(c);
 }
 
-// The position of entry e (0-based) of a native page image inside its entry area, or -1 when
-// the page does not hold it.
-int32_t EntryOffset(const uint8_t* image, int32_t bytesUsed, int32_t keys, uint8_t keyType,
-                    int32_t e) {
-    const int32_t size = IndexFixedEntrySize(keyType);
-    int32_t at = 0;
-    if (size > 0) {
-        at = e * size;
-    } else {
-        at = LoadS32Native(image + 8 + bytesUsed + 4 * e);
-    }
-    (void)keys;
-    if (at < 0 || int64_t{at} + 8 > bytesUsed) return -1;
-    return at;
-}
-
 // An index page being copied: its number, and its old address and space (once copied, its new
 // ones; -1 and 0 when it was not).
 struct PageCopy {
@@ -1038,12 +1032,19 @@ struct IndexImages {
     // Per page (as in the copies): where its bytes start and how many are kept (-1 none).
     std::vector<int64_t> at;
     std::vector<int32_t> held;
+    // Per page: the key-order walk took its kept image, which it tests as the copy would
+    // (CheckIndexPageImage with the same image, space, capacity and page count) before it uses
+    // it; once the walk found the whole tree in order, every such page passed that test.
+    std::vector<uint8_t> viewed;
+    bool walkedInOrder = false;
 };
 
 void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& images) {
     images.bytes.Clear();
     images.at.assign(copies.size(), -1);
     images.held.assign(copies.size(), -1);
+    images.viewed.assign(copies.size(), 0);
+    images.walkedInOrder = false;
     std::vector<uint64_t> order;
     for (size_t j = 0; j < copies.size(); ++j) {
         const PageCopy& c = copies[j];
@@ -1096,10 +1097,16 @@ void LoadIndexImages(Work& w, const std::vector<PageCopy>& copies, IndexImages& 
             images.bytes.Truncate(base);
             continue;
         }
+        // A page whose bytes overlap those of the page before it is read where it lies: the
+        // copy translates a kept image in place, which must belong to that page alone.
+        int64_t keptEnd = run.from;
         for (size_t n = run.first; n < run.last; ++n) {
             const size_t j = size_t(PlaceItem(order[n]));
-            images.at[j] = int64_t(base) + (PlaceOffset(order[n]) - run.from);
+            const int64_t offset = PlaceOffset(order[n]);
+            if (offset < keptEnd) continue;
+            images.at[j] = int64_t(base) + (offset - run.from);
             images.held[j] = held(order[n]);
+            keptEnd = offset + images.held[j];
         }
     }
 }
@@ -1120,8 +1127,7 @@ bool ReadIndexPage(Work& w, const IndexImages& images, size_t j, DataAddress a, 
 // copy would keep searches missing records. Only a file in the host's order has its pages
 // copied.
 bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
-                      const std::vector<PageCopy>& pages, const IndexImages& images,
-                      int32_t capacity) {
+                      const std::vector<PageCopy>& pages, IndexImages& images, int32_t capacity) {
     IndexImageTree tree;
     tree.fIndex = int16_t(i);
     tree.fKeyType = old.fKeyType;
@@ -1159,10 +1165,12 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
         const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
         if (bytesUsed < 0 || keys < 0 || total > space || total > images.held[j]) return nullptr;
         bytes = int32_t(total);
+        images.viewed[j] = 1;
         return image;
     };
     IndexTreeRuleBreak found;
-    return CheckIndexKeyOrder(w.old, tree, &found);
+    images.walkedInOrder = CheckIndexKeyOrder(w.old, tree, &found);
+    return images.walkedInOrder;
 }
 
 // The progress titled with the index's number.
@@ -1211,9 +1219,10 @@ enum class PageOutcome : uint8_t { kCopied, kDropped, kEnded };
 
 // Copies one page: read and checked inside the page and its recorded space, every key's record
 // number translated through the table's map, written to new space. A page that is not sound is
-// dropped; a failure ends the copy.
+// dropped; a failure ends the copy. A page whose image is kept whole is translated where it lies
+// (its image is not needed after its copy), any other in the buffer image.
 PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* map,
-                          int32_t capacity, int32_t pages, PageCopy& c, const IndexImages& images,
+                          int32_t capacity, int32_t pages, PageCopy& c, IndexImages& images,
                           size_t j, std::vector<uint8_t>& image) {
     const DataAddress a = c.address;
     const int32_t size = c.size;
@@ -1229,30 +1238,45 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
     const int64_t total = int64_t{bytesUsed} + int64_t{keys} * 4 + 8;
     bool sound = keys >= 1 && keys <= std::min(kMaxIndexKeys, capacity) && bytesUsed > 0 &&
                  total <= size && size > 0;
+    uint8_t* page = nullptr;
     if (sound) {
-        // The read sets every byte: the buffer is only sized, not cleared.
-        image.resize(size_t(total));
-        sound = ReadIndexPage(w, images, j, a, int32_t(total), image.data()) &&
-                CheckIndexPageImage(image.data(), int32_t(total), true, old.fKeyType, capacity,
-                                    pages, size) == noErr;
+        if (j < images.at.size() && images.at[j] >= 0 && total <= images.held[j]) {
+            page = images.bytes.At(size_t(images.at[j]));
+        } else {
+            // The read sets every byte: the buffer is only sized, not cleared.
+            image.resize(size_t(total));
+            if (ReadIndexPage(w, images, j, a, int32_t(total), image.data())) page = image.data();
+        }
+        // A page the walk of a tree in order tested from the same kept image is not tested again.
+        const bool tested = images.walkedInOrder && j < images.viewed.size() && images.viewed[j] &&
+                            page != image.data();
+        sound = page && (tested || CheckIndexPageImage(page, int32_t(total), true, old.fKeyType,
+                                                       capacity, pages, size) == noErr);
     }
-    // Every key's record number lies inside the page.
-    for (int32_t e = 0; sound && e < keys; ++e)
-        sound = EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e) >= 0;
+    // Every key's record number lies inside the page (an entry at e times the fixed size, or at
+    // the offset the page's table gives).
+    const int32_t fixed = IndexFixedEntrySize(old.fKeyType);
+    const uint8_t* offsets = page ? page + 8 + bytesUsed : nullptr;
+    for (int32_t e = 0; sound && e < keys; ++e) {
+        const int32_t at = fixed > 0 ? e * fixed : LoadS32Native(offsets + 4 * e);
+        sound = at >= 0 && int64_t{at} + 8 <= bytesUsed;
+    }
     if (!sound && ReadersError(w.readers) != noErr) {
         w.Fail(ReadersError(w.readers));
         return PageOutcome::kEnded;
     }
     if (!sound) return PageOutcome::kDropped;
-    for (int32_t e = 0; e < keys; ++e) {
-        uint8_t* rec =
-            image.data() + 8 + EntryOffset(image.data(), bytesUsed, keys, old.fKeyType, e);
-        const int32_t r = LoadS32Native(rec);
-        if (map && r >= 0 && r < map->Slots()) Store32Native(rec, uint32_t(map->NewNumber(r)));
+    if (map) {
+        const int32_t slots = map->Slots();
+        for (int32_t e = 0; e < keys; ++e) {
+            uint8_t* rec = page + 8 + (fixed > 0 ? e * fixed : LoadS32Native(offsets + 4 * e));
+            const int32_t r = LoadS32Native(rec);
+            if (r >= 0 && r < slots) Store32Native(rec, uint32_t(map->NewNumber(r)));
+        }
     }
     const DataAddress placed = w.Place(int32_t(total));
     if (placed == kNoDataAddress) return PageOutcome::kEnded;
-    if (!w.Put(placed, image.data(), int32_t(total))) return PageOutcome::kEnded;
+    if (!w.Put(placed, page, int32_t(total))) return PageOutcome::kEnded;
     c.address = placed;
     c.size = int32_t((total + kIndexPageUnit - 1) / kIndexPageUnit * kIndexPageUnit);
     ++w.state.fIndexPagesCopied;
@@ -1263,7 +1287,7 @@ PageOutcome CopyIndexPage(Work& w, const IndexDescriptor& old, const NumberMap* 
 // go through the file front to back (pages in page order lie all over it). True when a page
 // was dropped.
 bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, int32_t capacity,
-                    int32_t pages, std::vector<PageCopy>& copies, const IndexImages& images) {
+                    int32_t pages, std::vector<PageCopy>& copies, IndexImages& images) {
     std::vector<size_t> order(copies.size());
     for (size_t n = 0; n < order.size(); ++n)
         order[n] = n;

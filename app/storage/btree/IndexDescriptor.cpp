@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/btree/IndexEntries.h"
 #include "storage/cache/CacheMemory.h"
-#include "storage/services/StorageErrors.h"
-#include "storage/file/SwapTemplates.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/SwapTemplates.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 
 // --- descriptors ---
@@ -291,6 +292,24 @@ Handle NewIndexPageFromImage(const uint8_t* image, bool native, uint8_t keyType,
     std::memcpy(area + table, image + kIndexImageHeadSize, size_t(d));
     if (!native) SwapIndexPageEntries(page, keyType);
     return page;
+}
+
+void GetIndexImageEntry(const uint8_t* image, bool native, uint8_t keyType, int32_t n,
+                        IndexKeyRecord* r) {
+    const int32_t d = Load16(image, native);
+    const uint8_t* entries = image + kIndexImageHeadSize;
+    const int32_t at = keyType == kKeyTypeAlpha ? Load32(entries + d + 4 * (n - 1), native)
+                                                : (n - 1) * FixedOrBareSize(keyType);
+    const uint8_t* entry = entries + at;
+    if (native) {
+        DecodeIndexEntry(entry, keyType, r);
+        return;
+    }
+    // The entry in host order, as the page holds it.
+    uint8_t copy[IndexAlphaEntrySize(255)];
+    std::memcpy(copy, entry, size_t(IndexStoredEntrySize(entry, keyType)));
+    SwapEntryBytes(copy, keyType);
+    DecodeIndexEntry(copy, keyType, r);
 }
 
 void StoreIndexPageImage(Handle page, bool native, uint8_t* out) {

@@ -284,6 +284,10 @@ void SwapIndexPageEntries(Handle page, uint8_t keyType);
 // 512 bytes. Null with -108 without memory.
 Handle NewIndexPageFromImage(const uint8_t* image, bool native, uint8_t keyType,
                              DataAddress address, bool roundUp);
+// Entry n (1 to the key count) of an image that passed CheckIndexPageImage, into r: what
+// GetIndexEntry answers of the page NewIndexPageFromImage makes of it, without making the page.
+void GetIndexImageEntry(const uint8_t* image, bool native, uint8_t keyType, int32_t n,
+                        IndexKeyRecord* r);
 // The page's image in the file's order into out (IndexPageImageSize bytes); the page itself
 // does not change.
 void StoreIndexPageImage(Handle page, bool native, uint8_t* out);

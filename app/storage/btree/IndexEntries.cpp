@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/cache/CacheMemory.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexServices.h"
+#include "storage/cache/CacheMemory.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
 #include "toolbox/core/ExtendedReals.h"
@@ -89,8 +89,10 @@ void IndexKeyValueOfRecord(const IndexKeyRecord& r, uint8_t keyType, IndexKeyVal
 }
 
 void GetIndexEntry(Handle page, int32_t n, IndexKeyRecord* r) {
-    const uint8_t keyType = IndexPageHead(page)->fKeyType;
-    const uint8_t* at = IndexEntryAddress(page, n);
+    DecodeIndexEntry(IndexEntryAddress(page, n), IndexPageHead(page)->fKeyType, r);
+}
+
+void DecodeIndexEntry(const uint8_t* at, uint8_t keyType, IndexKeyRecord* r) {
     r->fRecord = LoadS32Native(at);
     r->fChild = LoadS32Native(at + 4);
     const uint8_t* key = at + kIndexEntryHeadSize;

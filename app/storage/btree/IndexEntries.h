@@ -37,6 +37,8 @@ void IndexKeyValueOfRecord(const IndexKeyRecord& r, uint8_t keyType, IndexKeyVal
 // Copies entry n (1 to the key count) into r: alpha keys cut to 80 characters, a real key
 // converted to a double.
 void GetIndexEntry(Handle page, int32_t n, IndexKeyRecord* r);
+// The same of the entry stored at `at` (in host order) of a page of that key type.
+void DecodeIndexEntry(const uint8_t* at, uint8_t keyType, IndexKeyRecord* r);
 // Grows the block (and an alpha page's offset table) for one more entry like r; 0 and the
 // entry size in *size, or the cache's error with the page unchanged. Nothing is alerted.
 [[nodiscard]] OSErr MakeRoomForIndexEntry(Handle page, const IndexKeyRecord& r, int32_t* size);

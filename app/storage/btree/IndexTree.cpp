@@ -12,6 +12,7 @@
 #include "storage/cache/CacheMemory.h"
 #include "storage/services/StorageServices.h"
 #include "storage/tables/AddressTables.h"
+#include "toolbox/core/StoredFields.h"
 
 namespace {
 
@@ -543,25 +544,34 @@ bool Broken(Checker& c, const char* rule, const std::string& where) {
     return false;
 }
 
-// Page p made from its stored image, outside the page table; null when the image cannot be read,
-// breaks P1 to P5 or finds no memory.
-Handle LoadPageImage(Checker& c, int32_t p) {
+// The entries of page p read from its stored image into the first *n of entries (grown to hold
+// them), its left link into *left, without making a page of it; false when the image cannot be
+// read or breaks P1 to P5.
+bool LoadImageEntries(Checker& c, int32_t p, std::vector<IndexKeyRecord>& entries, int32_t* n,
+                      int32_t* left) {
     const IndexImageTree& t = *c.images;
     int32_t space = 0;
     int32_t size = 0;
     const uint8_t* bytes = t.fView ? t.fView(p, size, space) : nullptr;
     if (!bytes) {
         std::vector<uint8_t>& image = c.image;
-        if (!t.fRead || !t.fRead(p, image, space)) return nullptr;
-        if (image.size() > size_t(INT32_MAX)) return nullptr;
+        if (!t.fRead || !t.fRead(p, image, space)) return false;
+        if (image.size() > size_t(INT32_MAX)) return false;
         bytes = image.data();
         size = int32_t(image.size());
     }
-    if (size < kIndexImageHeadSize) return nullptr;
+    if (size < kIndexImageHeadSize) return false;
     if (CheckIndexPageImage(bytes, size, t.fNative, t.fKeyType, t.fCapacity, t.fPageCount, space) !=
         noErr)
-        return nullptr;
-    return NewIndexPageFromImage(bytes, t.fNative, t.fKeyType, 0, false);
+        return false;
+    const uint8_t* count = bytes + 2;
+    *n = t.fNative ? LoadS16Native(count) : int16_t(__builtin_bswap16(LoadU16Native(count)));
+    *left =
+        t.fNative ? LoadS32Native(bytes + 4) : int32_t(__builtin_bswap32(LoadU32Native(bytes + 4)));
+    if (entries.size() < size_t(*n)) entries.resize(size_t(*n));
+    for (int32_t i = 1; i <= *n; ++i)
+        GetIndexImageEntry(bytes, t.fNative, t.fKeyType, i, &entries[size_t(i - 1)]);
+    return true;
 }
 
 // a compared with b as pairs: 0, 1 (a greater) or 2.
@@ -609,9 +619,8 @@ bool AboveRight(const IndexKeyRecord& e, const IndexKeyRecord* high, uint8_t key
 // order rise, so only the last of a rising run needs comparing with high: when it is not above
 // it, none before it is. Real keys are compared entry by entry with high, as a NaN key would
 // make that conclusion wrong.
-bool EntriesBetween(Checker& c, const std::vector<IndexKeyRecord>& entries,
+bool EntriesBetween(Checker& c, const std::vector<IndexKeyRecord>& entries, int32_t n,
                     const IndexKeyRecord* low, const IndexKeyRecord* high, const std::string& at) {
-    const int32_t n = int32_t(entries.size());
     const bool everyEntry = c.keyType == kKeyTypeReal;
     // The first entry of [0, end) above high, when they rise; n when none.
     auto firstAbove = [&](int32_t end) {
@@ -684,32 +693,50 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
         return Broken(c, "B4", at + " outside the pages");
     if (c.seen[size_t(slot)]) return Broken(c, "B4", at + " reached twice");
     c.seen[size_t(slot)] = 1;
-    Handle page = c.images ? LoadPageImage(c, p) : LoadIndexPageQuietly(c.db, p);
-    if (!page) return Broken(c, "B6", at + " cannot be loaded");
-    // An image passed P1 to P5 before it became a page.
-    bool ok = c.images || CheckHeader(c, p, page, at);
-    const int32_t n = Count(page);
+    // The entries of the page at this depth: the first n of the list, which only grows, so that
+    // they stay in place while the subtrees below are walked.
     std::vector<IndexKeyRecord>& entries = c.levels[size_t(depth)];
-    entries.clear();
-    int32_t left = IndexPageHead(page)->fLeftChild;
-    if (ok) {
-        entries.resize(size_t(std::max(n, 0)));
-        for (int32_t i = 1; i <= n; ++i)
-            GetIndexEntry(page, i, &entries[size_t(i - 1)]);
+    int32_t n = 0;
+    int32_t left = -1;
+    if (c.images && c.images->fLeaf) {
+        if (const IndexLeafSummary* leaf = c.images->fLeaf(p)) {
+            // The same comparisons as for its entries: the first with the bound on the left, each
+            // with the one before it, the last with the bound on the right.
+            const int32_t count = leaf->fCount;
+            if (count > 0 && ((low && ComparePairs(leaf->fFirst, *low, c.keyType) == kKeySmaller) ||
+                              !leaf->fRising || AboveRight(leaf->fLast, high, c.keyType)))
+                return Broken(c, "B1", at + ": entries out of order");
+            ++c.census.fPages;
+            c.census.fEntries += count;
+            return true;
+        }
     }
-    if (c.images)
-        DisposeIndexPage(page);
-    else
+    if (c.images) {
+        // An image passed P1 to P5 before its entries were read.
+        if (!LoadImageEntries(c, p, entries, &n, &left))
+            return Broken(c, "B6", at + " cannot be loaded");
+    } else {
+        Handle page = LoadIndexPageQuietly(c.db, p);
+        if (!page) return Broken(c, "B6", at + " cannot be loaded");
+        const bool ok = CheckHeader(c, p, page, at);
+        left = IndexPageHead(page)->fLeftChild;
+        if (ok) {
+            n = std::max(Count(page), 0);
+            if (entries.size() < size_t(n)) entries.resize(size_t(n));
+            for (int32_t i = 1; i <= n; ++i)
+                GetIndexEntry(page, i, &entries[size_t(i - 1)]);
+        }
         ReleaseIndexPage(&page);
-    if (!ok) return false;
+        if (!ok) return false;
+    }
     ++c.census.fPages;
     c.census.fEntries += n;
     if (!c.images && (root ? n < 1 : n < (c.check.fAllowUnderfull ? 1 : c.half)))
         return Broken(c, "B2", at + " holds " + std::to_string(n));
     const bool leaf = left == -1;
     if (!c.images)
-        for (const IndexKeyRecord& e : entries)
-            if ((e.fChild == -1) != leaf)
+        for (int32_t i = 0; i < n; ++i)
+            if ((entries[size_t(i)].fChild == -1) != leaf)
                 return Broken(c, "B3", at + " mixes leaf and inner links");
     if (leaf && !c.images) {
         if (c.leafDepth == -1) c.leafDepth = depth;
@@ -719,7 +746,7 @@ bool Walk(Checker& c, int32_t p, int32_t depth, const IndexKeyRecord* low,
                               std::to_string(c.leafDepth));
     }
     c.page = p;
-    if (!EntriesBetween(c, entries, low, high, at)) return false;
+    if (!EntriesBetween(c, entries, n, low, high, at)) return false;
     for (int32_t i = 0; i <= n; ++i) {
         const int32_t child = i == 0 ? left : entries[size_t(i - 1)].fChild;
         if (i > 0 && c.visit && c.check.fVisit)
@@ -835,4 +862,30 @@ bool CheckIndexKeyOrder(DataFileContext& db, const IndexImageTree& tree,
         return Broken(c, "B4", "page count " + std::to_string(tree.fPageCount));
     c.seen.assign(size_t(tree.fPageCount), 0);
     return WalkTree(c, tree.fRoot);
+}
+
+bool SummarizeIndexLeafImage(const uint8_t* image, bool native, uint8_t keyType,
+                             IndexLeafSummary* out) {
+    if (keyType == kKeyTypeReal) return false;
+    const auto load32 = [native](const uint8_t* p) {
+        return native ? LoadS32Native(p) : int32_t(__builtin_bswap32(LoadU32Native(p)));
+    };
+    if (load32(image + 4) != -1) return false;
+    const uint8_t* count = image + 2;
+    const int32_t n =
+        native ? LoadS16Native(count) : int16_t(__builtin_bswap16(LoadU16Native(count)));
+    out->fCount = std::max(n, 0);
+    out->fRising = true;
+    IndexKeyRecord entries[2];
+    for (int32_t i = 1; i <= n; ++i) {
+        IndexKeyRecord& e = entries[i % 2];
+        GetIndexImageEntry(image, native, keyType, i, &e);
+        if (e.fChild != -1) return false;
+        if (i == 1)
+            out->fFirst = e;
+        else if (out->fRising && ComparePairs(e, entries[(i - 1) % 2], keyType) == kKeySmaller)
+            out->fRising = false;
+        if (i == n) out->fLast = e;
+    }
+    return true;
 }

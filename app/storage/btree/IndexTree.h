@@ -94,6 +94,21 @@ bool CheckIndexTree(DataFileContext& db, const IndexTreeCheck& check, IndexTreeR
 bool CheckPrivateIndexTree(DataFileContext& db, bool added, const IndexTreeCheck& check,
                            IndexTreeRuleBreak* found, IndexTreeCensus* census = nullptr);
 
+// What the key-order check needs of a leaf page (left link and every entry's child -1) whose
+// image passed CheckIndexPageImage, so that a caller need not keep the whole image: its entry
+// count, its first and last entries, and whether each entry is not below the one before it.
+struct IndexLeafSummary {
+    int32_t fCount = 0;
+    bool fRising = true;
+    IndexKeyRecord fFirst{};
+    IndexKeyRecord fLast{};
+};
+// The summary of an image that passed CheckIndexPageImage (capacity and page count of its
+// index), by the comparison the check uses; false for an image that is not such a leaf, or of
+// real keys (whose every entry the check compares with the bound on the right).
+bool SummarizeIndexLeafImage(const uint8_t* image, bool native, uint8_t keyType,
+                             IndexLeafSummary* out);
+
 // A tree read from its stored page images, for the callers that read a data file themselves
 // rather than through the page cache (the data check, the compaction's copy of index pages).
 struct IndexImageTree {
@@ -111,6 +126,10 @@ struct IndexImageTree {
     // Optional: page p's image where the caller already holds it whole, read in place (its size
     // into bytes, the size of its space into space); null sends the read to fRead.
     std::function<const uint8_t*(int32_t p, int32_t& bytes, int32_t& space)> fView;
+    // Optional: the summary of page p where the caller holds one (SummarizeIndexLeafImage of an
+    // image that passed CheckIndexPageImage with this tree's capacity and page count, and fits
+    // its space), checked in place of its image; null sends the page to fView and fRead.
+    std::function<const IndexLeafSummary*(int32_t p)> fLeaf;
 };
 // Checks B1 over such a tree: every page's entries in (key, record) order, each page's entries
 // between the entries on either side of its link in the page above, and so the last entry of a

@@ -879,6 +879,49 @@ OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddres
     return err;
 }
 
+OSErr PeekIndexAddressPage(DataFileContext& db, int16_t i, int32_t g,
+                           std::vector<int32_t>& entries) {
+    entries.clear();
+    HandleGuard descriptorGuard(db.fIndexDescriptors);
+    AddressTable index;
+    IndexDescriptor* d = nullptr;
+    if (!IndexTable(db, i, &index, &d)) return kErrDamagedIndexAddress;
+    if (d->fPageCount < 0 || d->fPageCount > kMaxIndexPages) return kErrDamagedIndexAddress;
+    const int64_t first = int64_t{g} * kIndexEntriesPerPage;
+    if (g < 0 || first >= d->fPageCount) return eofErr;
+    const int32_t count =
+        int32_t(std::min<int64_t>(int64_t{d->fPageCount} - first, kIndexEntriesPerPage));
+    TakeStorageLock(StorageLockArray::kIndex, i);
+    TakeStorageLock(StorageLockArray::kIndexPageAddress, i);
+    TakeStorageLock(StorageLockArray::kIndexPageAddress2, i);
+    OSErr err = noErr;
+    if (Handle block = CachedPage(index, g)) {
+        entries.resize(size_t(count) * 2);
+        for (int32_t h = 0; h < count; ++h)
+            GetEntry(index, block, h, &entries[2 * size_t(h)], &entries[2 * size_t(h) + 1]);
+    } else {
+        // The lookup's steps, with its errors: the directory, its entry, the page's place and
+        // its entries on file.
+        const Handle directory = GetDirectory(db, index, &err);
+        if (directory || err == memFullErr) {
+            DataAddress pageAddress = kNoDataAddress;
+            err = DirectoryEntry(db, index, g, &pageAddress);
+            if (err == noErr) err = CheckPlace(db, index, pageAddress, PageSize(index));
+            // The whole page, as the lookup reads it.
+            if (err == noErr) {
+                entries.resize(size_t(kIndexEntriesPerPage) * 2);
+                err = ReadLongs(db, entries.data(), 2 * kIndexEntriesPerPage, pageAddress, 0);
+                entries.resize(size_t(count) * 2);
+            }
+        }
+    }
+    ReleaseStorageLock(StorageLockArray::kIndexPageAddress2, i);
+    ReleaseStorageLock(StorageLockArray::kIndexPageAddress, i);
+    ReleaseStorageLock(StorageLockArray::kIndex, i);
+    if (err != noErr) entries.clear();
+    return err;
+}
+
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
                          int32_t size) {
     gStorageFlag = 0;

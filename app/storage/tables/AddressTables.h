@@ -95,6 +95,14 @@ DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32
 // The same without alerts, error flag or engine error: the error answered, -2 in *address then.
 [[nodiscard]] OSErr PeekIndexPageAddress(DataFileContext& db, int32_t p, int16_t i,
                                          DataAddress* address, int32_t* size);
+// The entries of page-address page g of index i as PeekIndexPageAddress answers them, for a
+// caller that reads every page address of an index: from the cached page when it is in memory,
+// else from the file, without entering the page in the cache. entries receives 2 values
+// (address, size) for each page number of the page below the index's page count, in host order.
+// On failure the error is answered and entries is empty; PeekIndexPageAddress of the page's
+// numbers then answers the failure.
+[[nodiscard]] OSErr PeekIndexAddressPage(DataFileContext& db, int16_t i, int32_t g,
+                                         std::vector<int32_t>& entries);
 // Writes the entry of page p of index i (p may equal the page count).
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
                          int32_t size);

@@ -32,8 +32,17 @@ int16_t XorChecksum16(const void* block, int32_t length) {
     const uint32_t words = (static_cast<uint32_t>(length) & 0xFFFF) / 2;
     // Eight bytes at a time: the XOR of the words as the host reads them, folded to 16 bits, is
     // the XOR of the big-endian words with its two bytes in the host's order.
-    uint64_t wide = 0;
+    // Four words of eight bytes at a time into four sums, which the processor keeps apart (and a
+    // compiler may hold in one vector register), then one at a time.
+    uint64_t lanes[4] = {0, 0, 0, 0};
     uint32_t i = 0;
+    for (; i + 16 <= words; i += 16) {
+        uint64_t chunk[4];
+        std::memcpy(chunk, p + 2 * i, sizeof chunk);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] ^= chunk[k];
+    }
+    uint64_t wide = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
     for (; i + 4 <= words; i += 4) {
         uint64_t chunk;
         std::memcpy(&chunk, p + 2 * i, sizeof chunk);

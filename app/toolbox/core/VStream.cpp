@@ -180,7 +180,8 @@ int32_t VStream::GetUnsignedLong(uint32_t* out) {
 
 uint64_t VStream::ReadUnsigned(int32_t width) {
     if (fError > 0 || Refused(width)) return 0;
-    uint8_t bytes[4] = {};
+    // Room for the widest field LoadUnsigned reads, whatever Refused lets through.
+    uint8_t bytes[8] = {};
     int32_t count = width;
     fError = GetData(bytes, &count);
     if (fError != 0 || count != width) return 0;
@@ -342,7 +343,7 @@ int32_t VStream::GetObject(VObject* object) {
 
 int32_t VStream::WriteUnsigned(uint64_t value, int32_t width) {
     if (fError != 0 || Refused(width)) return fError;
-    uint8_t bytes[4];
+    uint8_t bytes[8];
     StoreUnsigned(bytes, value, width, StoredLittle());
     fError = PutData(bytes, width);
     return fError;
@@ -477,7 +478,7 @@ int32_t VStream::FindWord(int16_t value) {
 }
 
 int32_t VStream::FindLong(int32_t value) {
-    uint8_t bytes[4];
+    uint8_t bytes[8];
     StoreUnsigned(bytes, static_cast<uint32_t>(value), 4, false);
     return FindBytes(bytes, 4);
 }

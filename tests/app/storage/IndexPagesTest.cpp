@@ -9,13 +9,13 @@
 
 #include "Bytes.h"
 #include "IndexFixture.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexEntries.h"
 #include "storage/btree/IndexTree.h"
-#include "storage/tables/SpaceAllocation.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 
 using kzstoragetest::IndexSpec;
 using kztest::Bytes;
@@ -162,6 +162,17 @@ TEST_P(IndexGoldenTest, PagesAreWrittenAndReadInBothOrders) {
         for (size_t i = 0; i < row.fEntries.size(); ++i) {
             IndexKeyRecord r;
             GetIndexEntry(page, int32_t(i + 1), &r);
+            EXPECT_EQ(r.fRecord, row.fEntries[i].fRecord);
+            EXPECT_EQ(r.fChild, row.fEntries[i].fChild);
+            EXPECT_EQ(CompareKeyWithEntry(row.fEntries[i].fKey, r, r.fRecord, true), kKeyEqual);
+        }
+        // The same entries read straight from the hand-written image, without a page.
+        ASSERT_EQ(CheckIndexPageImage(golden.data(), int32_t(golden.size()), native, row.fKeyType,
+                                      64, 11, kIndexPageBlock),
+                  noErr);
+        for (size_t i = 0; i < row.fEntries.size(); ++i) {
+            IndexKeyRecord r;
+            GetIndexImageEntry(golden.data(), native, row.fKeyType, int32_t(i + 1), &r);
             EXPECT_EQ(r.fRecord, row.fEntries[i].fRecord);
             EXPECT_EQ(r.fChild, row.fEntries[i].fChild);
             EXPECT_EQ(CompareKeyWithEntry(row.fEntries[i].fKey, r, r.fRecord, true), kKeyEqual);

@@ -26,6 +26,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // The address of a field to load, as bytes.
 struct FieldIn {
@@ -49,7 +50,35 @@ constexpr bool FieldFits(size_t size, size_t offset, size_t length) {
 
 namespace stored_fields_detail {
 
+// The unsigned type of a whole machine load of N bytes (2, 4 or 8), else void.
+template <int N> struct Word { using type = void; };
+template <> struct Word<2> { using type = uint16_t; };
+template <> struct Word<4> { using type = uint32_t; };
+template <> struct Word<8> { using type = uint64_t; };
+
+// The N bytes at p as one unaligned load in the host's order: the compilers do not always merge
+// the byte loop below into one load, and these loads run for every stored field read.
+template <int N> uint64_t LoadWord(const uint8_t* p) {
+    typename Word<N>::type v;
+    __builtin_memcpy(&v, p, N);
+    return v;
+}
+template <int N> uint64_t Swapped(uint64_t v) {
+    if constexpr (N == 2)
+        return __builtin_bswap16(static_cast<uint16_t>(v));
+    else if constexpr (N == 4)
+        return __builtin_bswap32(static_cast<uint32_t>(v));
+    else
+        return __builtin_bswap64(v);
+}
+
 template <int N> constexpr uint64_t LoadBE(const uint8_t* p) {
+    if constexpr (!std::is_void_v<typename Word<N>::type>) {
+        if (!std::is_constant_evaluated()) {
+            const uint64_t v = LoadWord<N>(p);
+            return std::endian::native == std::endian::big ? v : Swapped<N>(v);
+        }
+    }
     uint64_t v = 0;
     for (int i = 0; i < N; ++i)
         v = v << 8 | p[i];
@@ -57,6 +86,12 @@ template <int N> constexpr uint64_t LoadBE(const uint8_t* p) {
 }
 
 template <int N> constexpr uint64_t LoadLE(const uint8_t* p) {
+    if constexpr (!std::is_void_v<typename Word<N>::type>) {
+        if (!std::is_constant_evaluated()) {
+            const uint64_t v = LoadWord<N>(p);
+            return std::endian::native == std::endian::little ? v : Swapped<N>(v);
+        }
+    }
     uint64_t v = 0;
     for (int i = N - 1; i >= 0; --i)
         v = v << 8 | p[i];
@@ -70,7 +105,18 @@ template <int N> constexpr uint64_t LoadNative(const uint8_t* p) {
         return LoadLE<N>(p);
 }
 
+template <int N> void StoreWord(uint8_t* p, uint64_t v) {
+    const auto w = static_cast<typename Word<N>::type>(v);
+    __builtin_memcpy(p, &w, N);
+}
+
 template <int N> constexpr void StoreBE(uint8_t* p, uint64_t v) {
+    if constexpr (!std::is_void_v<typename Word<N>::type>) {
+        if (!std::is_constant_evaluated()) {
+            StoreWord<N>(p, std::endian::native == std::endian::big ? v : Swapped<N>(v));
+            return;
+        }
+    }
     for (int i = N - 1; i >= 0; --i) {
         p[i] = static_cast<uint8_t>(v);
         v >>= 8;
@@ -78,6 +124,12 @@ template <int N> constexpr void StoreBE(uint8_t* p, uint64_t v) {
 }
 
 template <int N> constexpr void StoreLE(uint8_t* p, uint64_t v) {
+    if constexpr (!std::is_void_v<typename Word<N>::type>) {
+        if (!std::is_constant_evaluated()) {
+            StoreWord<N>(p, std::endian::native == std::endian::little ? v : Swapped<N>(v));
+            return;
+        }
+    }
     for (int i = 0; i < N; ++i) {
         p[i] = static_cast<uint8_t>(v);
         v >>= 8;

@@ -955,6 +955,48 @@ TEST_F(DataCompaction, AnIndexWithADroppedPageIsRebuilt) {
     }
 }
 
+// An index page the tree does not reach whose address entry names the place of a page it does
+// reach: each is copied from the file's bytes, so both copies hold their keys' numbers
+// translated once (the copies are the same image).
+TEST_F(DataCompaction, TwoIndexPagesAtOnePlaceAreEachTranslatedOnce) {
+    std::vector<int32_t> many;
+    for (int32_t k = 0; k < 600; ++k)
+        many.push_back(k * 3 % 601);
+    Make(true, {many}, {{0, 1, 2, 10, 20, 30}});
+    ASSERT_FALSE(HasFatalFailure());
+    const int16_t i = GetFieldIndexNumber(descriptors[0], 1);
+    ASSERT_GT(i, 0);
+    IndexDescriptor* d = GetIndexDescriptor(Db().fIndexDescriptors, i);
+    const int32_t pages = d->fPageCount;
+    ASSERT_GT(pages, 1);
+    DataAddress place = kAddressError;
+    int32_t size = 0;
+    ASSERT_EQ(PeekIndexPageAddress(Db(), 1, i, &place, &size), noErr);
+    ASSERT_GT(place, 0);
+    SetIndexPageAddress(Db(), pages, i, place, size);
+    d = GetIndexDescriptor(Db().fIndexDescriptors, i);
+    d->fPageCount = pages + 1;
+    d->fFlags = uint8_t(d->fFlags | kIndexDescriptorChanged | kIndexDirectoryChanged);
+    FlushDatabaseCache(Db(), true);
+    ASSERT_EQ(Compact(Job()), noErr);
+    ASSERT_EQ(lastResult.fData.fIndexesRebuilt, 0);
+    ASSERT_EQ(GetIndexDescriptor(Db().fIndexDescriptors, i)->fPageCount, pages + 1);
+    const auto image = [&](int32_t p) {
+        DataAddress a = kAddressError;
+        int32_t space = 0;
+        EXPECT_EQ(PeekIndexPageAddress(Db(), p, i, &a, &space), noErr);
+        std::vector<uint8_t> bytes(8);
+        if (ReadDataAtAddress(Db(), bytes.data(), 8, a, 0, true) != noErr) return bytes;
+        const int32_t total = 8 + LoadU16Native(bytes.data()) + 4 * LoadU16Native(bytes.data() + 2);
+        bytes.resize(size_t(total));
+        EXPECT_EQ(ReadDataAtAddress(Db(), bytes.data(), total, a, 0, true), noErr);
+        return bytes;
+    };
+    const std::vector<uint8_t> reached = image(1);
+    EXPECT_GT(reached.size(), 8u);
+    EXPECT_EQ(image(pages), reached);
+}
+
 // An index whose pages are each sound but whose keys stand out of order (two entries of one page
 // exchanged in the file): the verify finds it and the repair builds it again from the records;
 // the compaction builds it again instead of copying its pages. Either way its search then equals
