@@ -443,7 +443,8 @@ OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     const int16_t result = maintenance.CheckStructureResources();
     DbFilesLanguage().DisposeModules();
     o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther;
-    return result != 0 && result != kErrCancelled ? OSErr(result) : OSErr(noErr);
+    return result != 0 && result != kErrCancelled && result != kCheckRefused ? OSErr(result)
+                                                                             : OSErr(noErr);
 }
 
 OSErr AllocateDatabaseCache(StructureOpening& o) {
