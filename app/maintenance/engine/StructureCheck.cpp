@@ -222,9 +222,27 @@ StructureCheckContext::~StructureCheckContext() {
 
 // --- machinery ---
 
+namespace {
+
+uint64_t EntryKey(ResType type, int16_t id) {
+    return uint64_t(type) << 16 | uint16_t(id);
+}
+
+} // namespace
+
+ResourceTableEntry* LookUpResourceEntry(ResType type, int16_t id, StructureCheckContext& c) {
+    const auto it = c.tableIndex.find(EntryKey(type, id));
+    return it == c.tableIndex.end() ? nullptr : &c.table[it->second];
+}
+
+void AddResourceEntry(const ResourceTableEntry& entry, StructureCheckContext& c) {
+    // A duplicate id keeps its first entry, as a scan in table order finds it.
+    c.tableIndex.emplace(EntryKey(entry.type, entry.id), c.table.size());
+    c.table.push_back(entry);
+}
+
 ResourceTableEntry& FindResourceEntry(ResType type, int16_t id, StructureCheckContext& c) {
-    for (ResourceTableEntry& e : c.table)
-        if (e.type == type && e.id == id) return e;
+    if (ResourceTableEntry* e = LookUpResourceEntry(type, id, c)) return *e;
     c.scratch = ResourceTableEntry{};
     return c.scratch;
 }
@@ -242,12 +260,7 @@ void CleanName(const unsigned char* name, unsigned char* out) {
 
 Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResType, int16_t,
                      StructureCheckContext& c) {
-    ResourceTableEntry* entry = nullptr;
-    for (ResourceTableEntry& e : c.table)
-        if (e.type == type && e.id == id) {
-            entry = &e;
-            break;
-        }
+    ResourceTableEntry* entry = LookUpResourceEntry(type, id, c);
     Handle data = nullptr;
     if (entry) {
         if (name) CleanName(name, entry->name);
@@ -266,7 +279,7 @@ Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResTyp
         added.visited = 1;
         added.state = 1;
         CleanName(name, added.name);
-        c.table.push_back(added);
+        AddResourceEntry(added, c);
         ReportStructureProblem(c, type, id, added.name, kMsgNotInMap, 0);
     }
     if (c.result != 0 && data) {
@@ -428,7 +441,7 @@ void BuildResourceTable(StructureCheckContext& c) {
         ResourceTableEntry e;
         e.type = type;
         e.id = LoadS16BE(b.data() + at + 4);
-        c.table.push_back(e);
+        AddResourceEntry(e, c);
     }
 }
 

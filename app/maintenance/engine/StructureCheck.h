@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,8 @@ struct StructureCheckContext {
     int16_t newCompanion = -1;
     std::vector<ResType> types;
     std::vector<ResourceTableEntry> table;
+    // The entry of each (type, id) in the table.
+    std::unordered_map<uint64_t, size_t> tableIndex;
     ResourceTableEntry scratch;
     CheckStep steps[kCheckStepCount];
     uint8_t groups[kGroupFlagCount] = {0};
@@ -247,6 +250,10 @@ void MakeReplacementResources(StructureCheckContext& c);
 Handle VisitResource(ResType type, int16_t id, const unsigned char* name, ResType referrerType,
                      int16_t referrerId, StructureCheckContext& c);
 ResourceTableEntry& FindResourceEntry(ResType type, int16_t id, StructureCheckContext& c);
+// The entry of (type, id), or null.
+ResourceTableEntry* LookUpResourceEntry(ResType type, int16_t id, StructureCheckContext& c);
+// Adds an entry to the table.
+void AddResourceEntry(const ResourceTableEntry& entry, StructureCheckContext& c);
 void CopyResourceToNewFile(Handle* data, ResType type, int16_t id, StructureCheckContext& c);
 void ReportStructureProblem(StructureCheckContext& c, ResType type, int16_t id,
                             const unsigned char* name, int16_t message, int32_t extra);

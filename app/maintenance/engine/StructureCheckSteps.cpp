@@ -76,9 +76,8 @@ void Drop(Handle* h) {
 
 // The map lists the resource: an optional root that is absent ends its step quietly.
 bool Exists(StructureCheckContext& c, ResType type, int16_t id) {
-    for (const ResourceTableEntry& e : c.table)
-        if (e.type == type && e.id == id) return e.state == 0;
-    return false;
+    const ResourceTableEntry* e = LookUpResourceEntry(type, id, c);
+    return e && e->state == 0;
 }
 
 bool Progress(StructureCheckContext& c, int32_t current, int32_t total) {
