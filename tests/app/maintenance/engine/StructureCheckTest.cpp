@@ -417,9 +417,12 @@ TEST_F(StructureCheck, ADamagedGroupRecordKeepsOnlyTheDesignerAndClearsEveryAcce
         Bytes table = PasswordTable({{"Designer", "secret"}, {"Admin", ""}}, {{1, 99}});
         if (badCounts) Put16(table, 2, -5);
         r[{T("PAKz"), 0}] = Scrambled(table);
+        ::unlink(Path("Repaired.KzB").c_str());
         Make(r);
         Open();
-        ASSERT_EQ(kCheckDamaged, Run(kRepairMode));
+        StructureCheckOutcome outcome;
+        ASSERT_EQ(kCheckDamaged, Run(kRepairMode, &outcome));
+        EXPECT_EQ(13, outcome.closingItem);
         Bytes fresh = Repaired(T("PAKz"), 0);
         ASSERT_EQ(118u, fresh.size());
         ScrambleWithKey(fresh.data(), int32_t(fresh.size()), GetPasswordTableKey());
