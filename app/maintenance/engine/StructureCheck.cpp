@@ -687,16 +687,16 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
         } else if (!(madeTableList = NewTableList(count))) {
             c.result = memFullErr;
         } else {
-            const bool abort = db.fDefinitions.fAbort;
             for (int32_t t = 1; t <= count; ++t) {
                 Handle d = nullptr;
                 PseudoUseResFile(c.oldFile);
-                LoadTableFields(db.fDefinitions, &d, LoadS16BE(p.data() + PrefsTableEntryAt(t)));
-                if (!d) continue;
+                if (LoadTableDescriptorTree(db, &d, LoadS16BE(p.data() + PrefsTableEntryAt(t))) !=
+                        noErr ||
+                    !d)
+                    continue;
                 SetDescriptorTableNumber(d, int16_t(t));
                 GetTableEntry(madeTableList, t)->fDescriptor = ToRef32(d);
             }
-            db.fDefinitions.fAbort = abort;
             db.fData.fTableList = madeTableList;
             if (!db.fData.fTableNames) db.fData.fTableNames = tableNames;
         }
@@ -773,6 +773,21 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
     if (!c.structureOK) return kCheckDamaged;
     if (c.result == 1) return kCheckStopped;
     return int16_t(c.result);
+}
+
+OSErr LoadTableDescriptorTree(DatabaseOpenState& db, Handle* out, int16_t id) {
+    *out = nullptr;
+    // The check reports damaged descriptors itself: the loader's abort flag is put back.
+    const bool abort = db.fDefinitions.fAbort;
+    db.fDefinitions.fAbort = false;
+    gPseudoLastError = noErr;
+    LoadTableFields(db.fDefinitions, out, id);
+    const bool failed = db.fDefinitions.fAbort;
+    db.fDefinitions.fAbort = abort;
+    if (failed && !*out) return gPseudoLastError != noErr ? gPseudoLastError : OSErr(resNotFound);
+    if (!*out) return gPseudoLastError != noErr ? gPseudoLastError : OSErr(resNotFound);
+    SetDescriptorTableNumber(*out, 0);
+    return noErr;
 }
 
 // --- replacements ---

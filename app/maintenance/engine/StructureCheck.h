@@ -260,6 +260,10 @@ void ReportStructureProblem(StructureCheckContext& c, ResType type, int16_t id,
 void LogStructureCheckLine(StructureCheckContext& c, const std::string& text);
 int16_t StructureCheckProgress(int32_t current, int32_t total, StructureCheckContext& c);
 
+// Loads descriptor id's tree from the resource chain (its form list and every subtable, its
+// table number 0) into *out: 0 or the first resource error (nothing loaded).
+[[nodiscard]] OSErr LoadTableDescriptorTree(DatabaseOpenState& db, Handle* out, int16_t id);
+
 // The steps.
 void CheckResourceMap(StructureCheckContext& c);
 void CheckPasswordTables(StructureCheckContext& c);
@@ -274,9 +278,21 @@ void RecoverUnreferencedMethods(StructureCheckContext& c);
 void CopyRemainingResources(StructureCheckContext& c);
 void CopyCompanionResources(StructureCheckContext& c);
 
+// The password tables into the new file: reset to the Designer alone (passwordsReset), or
+// copied as they are.
+void CopyPasswordTables(StructureCheckContext& c);
+
 // Shared checks.
 int16_t CheckMethod(int16_t id, const unsigned char* name, ResType referrerType, int16_t referrerId,
                     StructureCheckContext& c);
+// One form's check in progress.
+struct FormCheck {
+    StructureCheckContext* c;
+    int16_t formId;
+    const unsigned char* name;
+};
+// Counts an object method of the form and checks it (referrer: the form); 0 is none.
+void CheckObjectMethod(FormCheck& f, int16_t id);
 bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
                StructureCheckContext& c);
 // Checks the table or subtable whose descriptor is (id, data); answers whether its form list

@@ -270,7 +270,10 @@ void CheckPasswordTables(StructureCheckContext& c) {
         return;
     }
     c.passwordsReset = uint8_t(!bothSound && c.repair);
-    if (!Writing(c)) return;
+    if (Writing(c)) CopyPasswordTables(c);
+}
+
+void CopyPasswordTables(StructureCheckContext& c) {
     if (c.passwordsReset) {
         Bytes table;
         if (!BuildResetTable(c, &table)) {
@@ -687,14 +690,9 @@ constexpr int32_t kFieldSize = 66;
 constexpr uint8_t kSubtableFieldType = 7;
 constexpr int32_t kFormEntrySize = 270;
 
-struct FormCheck {
-    StructureCheckContext* c;
-    int16_t formId;
-    const unsigned char* name;
-    bool sound = true;
-};
+} // namespace
 
-void ObjectMethod(FormCheck& f, int16_t id) {
+void CheckObjectMethod(FormCheck& f, int16_t id) {
     StructureCheckContext& c = *f.c;
     if (id == 0) return;
     ++c.objectMethods;
@@ -706,6 +704,8 @@ void ObjectMethod(FormCheck& f, int16_t id) {
     P(PText(f.name) + ".", name);
     if (CheckMethod(id, name, kFOKz, f.formId, c) == 0) ++c.objectMethodsSound;
 }
+
+namespace {
 
 uint32_t Load32(const uint8_t* p, bool swapped) {
     return swapped ? LoadU32LE(p) : LoadU32BE(p);
@@ -731,14 +731,14 @@ bool WalkChunks(FormCheck& f, const Bytes& b, size_t at, size_t end, bool swappe
         } else if (id == FourCharCodeOf("FILD") || id == FourCharCodeOf("VAR ")) {
             if (size < 16) return false;
             const uint8_t* p = b.data() + data;
-            ObjectMethod(f, swapped ? LoadS16LE(p + 14) : LoadS16BE(p + 14));
+            CheckObjectMethod(f, swapped ? LoadS16LE(p + 14) : LoadS16BE(p + 14));
         } else if (id == FourCharCodeOf("GDTL")) {
             std::vector<int16_t> ids;
             if (!StructureCheckForms().ListBoxMethodIds(b.data() + data, int32_t(size), swapped,
                                                         &ids))
                 return false;
             for (int16_t m : ids)
-                ObjectMethod(f, m);
+                CheckObjectMethod(f, m);
         }
         at = data + size + (size & 1);
         if (f.c->result != 0) return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,32 @@ TEST(OldFormObjectsHandleTest, WalksAHandle) {
     EXPECT_EQ(visits[0].kind, 4);
     DisposeHandle(h);
     EXPECT_FALSE(WalkOldFormObjects(nullptr, 0, Record, &visits, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Seeded random streams (a valid one mutated, and plain noise behind a valid header): every
+// walk ends in an answer without reading outside the stream.
+TEST(OldFormObjectsFuzzTest, RandomStreamsEndInAnAnswer) {
+    std::mt19937 random(415);
+    const Bytes base = Cat(
+        {Header(2), Named("A", 1), Nested(4, Unnamed(2)), KindTen(9), kEnd, Zeros(36, 3), kEnd});
+    for (int run = 0; run < 2000; ++run) {
+        Bytes b = base;
+        if (run % 2 == 0) {
+            for (int k = 0; k < 4; ++k)
+                b[random() % b.size()] = uint8_t(random());
+            b.resize(random() % (b.size() + 1));
+        } else {
+            b.resize(4 + random() % 200);
+            for (size_t i = 4; i < b.size(); ++i)
+                b[i] = uint8_t(random() % 24);
+        }
+        std::vector<Visit> visits;
+        (void)WalkOldFormObjectBytes(b.data(), int32_t(b.size()), 0, Record, &visits, nullptr);
+    }
 }
 
 } // namespace

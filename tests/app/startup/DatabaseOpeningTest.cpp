@@ -539,16 +539,16 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
         if (c.opens) ++opened;
         EXPECT_EQ(fChecking.seen.size(), opened) << err;
         EXPECT_EQ(status, c.opens ? 0 : 1) << err;
-        const std::string log = [&] {
-            std::ifstream in(fFolder.Path(ListText(8006, 1)));
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        }();
-        for (char& ch : const_cast<std::string&>(log))
-            if (ch == '\r') ch = '\n';
-        if (c.opens)
+        std::ifstream in(fFolder.Path(ListText(8006, 1)));
+        std::string log(std::istreambuf_iterator<char>(in), {});
+        std::replace(log.begin(), log.end(), '\r', '\n');
+        // The sound sample's check ends with its closing line in the log; the others show why
+        // the open ended.
+        if (c.opens) {
             EXPECT_NE(log.find(c.message), std::string::npos) << log;
-        else if (!c.message.empty())
+        } else if (!c.message.empty()) {
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        }
         EXPECT_FALSE(gDatabaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);
     }
