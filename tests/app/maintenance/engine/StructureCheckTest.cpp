@@ -615,3 +615,79 @@ TEST_F(StructureCheck, MutatedStructuresEndInAnAnswer) {
 }
 
 } // namespace
+
+namespace {
+
+Bytes Chunk(const char (&id)[5], const Bytes& data) {
+    Bytes b = {uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3]), 0, 0, 0, 0};
+    Store32BE(b.data() + 4, uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1) b.push_back(0);
+    return b;
+}
+
+Bytes Group(const char (&kind)[5], const Bytes& contents) {
+    Bytes data = {uint8_t(kind[0]), uint8_t(kind[1]), uint8_t(kind[2]), uint8_t(kind[3])};
+    data.insert(data.end(), contents.begin(), contents.end());
+    return Chunk("FORM", data);
+}
+
+Bytes Field(int16_t method) {
+    Bytes f(16, 0);
+    Put16(f, 14, method);
+    return Chunk("FILD", f);
+}
+
+struct FormCase {
+    const char* what;
+    Bytes form;
+    int16_t check;
+};
+
+// Forms through the check: chunk streams of the accepted group kinds, an unknown kind, a
+// list box (unreadable without the form definitions), chunks past the end, deep nesting, a
+// missing object method, and older streams.
+TEST_F(StructureCheck, FormsAreReadAsTheirFormatSays) {
+    Bytes deep = Field(3);
+    for (int i = 0; i <= kFormGroupNestingLimit + 1; ++i)
+        deep = Group("OBJG", deep);
+    Bytes cut = Group("LAYO", Field(3));
+    Store32BE(cut.data() + 4, 4000);
+    const FormCase cases[] = {
+        {"a field in a page group", Group("LAYO", Group("OBJG", Field(3))), 0},
+        {"a variable of the other byte order",
+         [] {
+             Bytes v(16, 0);
+             Store16LE(v.data() + 14, 3);
+             Bytes c = {'R', 'A', 'V', ' ', 16, 0, 0, 0};
+             c.insert(c.end(), v.begin(), v.end());
+             Bytes g = {'O', 'Y', 'A', 'L'};
+             g.insert(g.end(), c.begin(), c.end());
+             Bytes f = {'M', 'R', 'O', 'F', 0, 0, 0, 0};
+             Store32LE(f.data() + 4, uint32_t(g.size()));
+             f.insert(f.end(), g.begin(), g.end());
+             return f;
+         }(),
+         0},
+        {"an unknown group kind", Group("LAYO", Group("XXXX", Field(3))), kCheckDamaged},
+        {"a list box", Group("LAYO", Chunk("GDTL", Bytes(40, 0))), kCheckDamaged},
+        {"a chunk past the end", cut, kCheckDamaged},
+        {"groups nested past the limit", Group("LAYO", deep), kCheckDamaged},
+        {"a missing object method", Group("LAYO", Field(77)), kCheckDamaged},
+        {"an older stream", Bytes{13, 0, 0, 1, 0, 0}, 0},
+        {"an older stream with spare bytes", Bytes{13, 0, 0, 1, 0, 0, 0, 0}, kCheckDamaged},
+    };
+    for (const FormCase& f : cases) {
+        SCOPED_TRACE(f.what);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = f.form;
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(f.check, Run(kCheckMode, &outcome)) << outcome.report;
+    }
+}
+
+} // namespace
