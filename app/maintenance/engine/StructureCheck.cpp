@@ -770,6 +770,8 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
     if (openedLog) CloseMaintenanceLog();
     PseudoUseResFile(savedPseudo);
     if (outcome) outcome->report = c.report;
+    // A run the error limit cut short says so, whatever it found before.
+    if (c.result == kCheckErrorLimit) return kCheckErrorLimit;
     if (!c.structureOK) return kCheckDamaged;
     if (c.result == 1) return kCheckStopped;
     return int16_t(c.result);

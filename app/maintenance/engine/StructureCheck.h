@@ -20,8 +20,9 @@
 // converted.
 //
 // Results of CheckStructureResources: 0 sound or repaired; kCheckRefused when a precondition
-// refused the structure (dbfiles/StructureOpen.h); -1 damage was found; -128 stopped or
-// cancelled; 2 a resource the run cannot do without is missing or unreadable; 3 the error limit;
+// refused the structure (dbfiles/StructureOpen.h); 3 the error limit stopped the run; -1 damage
+// was found; -128 stopped or cancelled; 2 a resource the run cannot do without is missing or
+// unreadable;
 // -108 out of memory; 50 or 128 from the login; -48 a chosen file of the open database; another
 // system or database-layer error.
 #pragma once

@@ -518,6 +518,29 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
              SetPrefs(kPrefsVersionAt, 14, false);
          },
          ListText(kOpenAlertsList, kOtherVersionItem), false},
+        {"a designer password and a login dialog that cannot open (cancelled)",
+         [&] {
+             settings(0);
+             PasswordTables tables;
+             for (int list = 0; list < 2; ++list) {
+                 tables.users[list] = NewHandle(0);
+                 tables.groups[list] = NewHandle(0);
+             }
+             SetHandleSize(tables.users[0], 4);
+             Handle record = NewHandleClear(kUserRecordSize);
+             auto* bytes = reinterpret_cast<uint8_t*>(*record);
+             bytes[kUserNameOffset] = 8;
+             std::memcpy(bytes + kUserNameOffset + 1, "Designer", 8);
+             static const unsigned char kSecret[] = "\006secret";
+             ScramblePassword(bytes + kUserPasswordOffset, kSecret);
+             const uint32_t ref = ToRef32(record);
+             std::memcpy(*tables.users[0], &ref, 4);
+             tables.userCounts[0] = 1;
+             tables.legacy = 0;
+             EXPECT_EQ(SavePasswordTables(tables, true), noErr);
+             DisposePasswordTables(tables);
+         },
+         "(error 128)", false},
         {"a damaged list directory and an error limit of 1",
          [&] {
              settings(1);
@@ -526,7 +549,7 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
              PseudoRemoveResourceByID(0x4C454B7A, 0, true);
              PseudoAddResource(h, 0x4C454B7A /* 'LEKz' */, 0);
          },
-         "", false},
+         "(error 3)", false},
     };
     size_t opened = 0;
     for (const Case& c : cases) {

@@ -485,7 +485,7 @@ TEST_F(StructureCheck, TheErrorLimitStopsTheCheckWithThree) {
     Open();
     gToolsSettings.errorLimit = 2;
     StructureCheckOutcome outcome;
-    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+    EXPECT_EQ(kCheckErrorLimit, Run(kCheckMode, &outcome));
     EXPECT_EQ(45, outcome.closingItem);
 }
 
