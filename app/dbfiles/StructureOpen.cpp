@@ -442,8 +442,11 @@ OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     DbFilesLanguage().LoadModules();
     const int16_t result = maintenance.CheckStructureResources();
     DbFilesLanguage().DisposeModules();
-    o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther;
-    return result != 0 && result != kErrCancelled ? OSErr(result) : OSErr(noErr);
+    // A check that needed no login made nobody current: the open's own login still runs.
+    o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther &&
+                             o.fSecurity.ProcessHasUserToken();
+    return result != 0 && result != kErrCancelled && result != kCheckRefused ? OSErr(result)
+                                                                             : OSErr(noErr);
 }
 
 OSErr AllocateDatabaseCache(StructureOpening& o) {

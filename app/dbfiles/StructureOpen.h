@@ -58,6 +58,9 @@ constexpr OSErr kErrBadMagic = -9989;
 // Results of the structure check at open that mean nobody was logged in.
 constexpr int16_t kCheckNoLogin = 128;
 constexpr int16_t kCheckNoLoginOther = 50;
+// The structure check's answer for a structure it does not check (another format): the open
+// goes on as after a sound check.
+constexpr int16_t kCheckRefused = 40;
 // Offscreen buffering off.
 constexpr int16_t kOffscreenBufferingOff = -3;
 
@@ -112,8 +115,9 @@ class IStructureOpenMaintenance {
 public:
     // The maintenance settings' check-at-open word (after loading them). Default: 0.
     virtual int16_t CheckAtOpenSetting();
-    // The check of a structure's resources with the options of a check at open: 0, -128, or
-    // what refused it. Default: 0.
+    // The check of the open structure's resources with the options of a check at open (a
+    // check with a login first): 0 sound, kCheckRefused, or what ended it (-1 damage, -128,
+    // the login's 50 or 128, 2, 3, or a system error). Default: 0.
     virtual int16_t CheckStructureResources();
 
 protected:

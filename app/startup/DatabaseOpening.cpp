@@ -1,5 +1,11 @@
 #include "startup/DatabaseOpening.h"
 
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "access/AccessProcessState.h"
 #include "access/DbFilesSecurity.h"
 #include "dbfiles/DatabaseOpenState.h"
@@ -8,6 +14,10 @@
 #include "dialogs/DatabaseFileDialogs.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
+#include "language/LanguageNames.h"
+#include "language/LineChecks.h"
+#include "language/LineTokens.h"
+#include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "pluginhost/PluginLoader.h"
 #include "shell/globals/AppState.h"
@@ -43,7 +53,44 @@ public:
         LoadToolsSettings();
         return int16_t(gToolsSettings.checkStructureAtOpen);
     }
+    // A check with a login first, started without waiting for the dialog's button.
+    int16_t CheckStructureResources() override {
+        DatabaseOpenState* db = OpenDatabase();
+        if (!db) return 0;
+        StructureCheckRequest request;
+        request.autoStart = 1;
+        request.askLogin = 1;
+        request.mode = kCheckMode;
+        return ::CheckStructureResources(*db, request);
+    }
 };
+
+// The language's method checker and token walk for the structure check.
+class LanguageForStructureCheck final : public IStructureCheckLanguage {
+public:
+    int16_t CheckMethodResource(const DatabaseOpenState& db, int16_t id, Handle) override {
+        const StructureNames names = StructureNamesOf(db.fData, 0);
+        return ::CheckMethodResource(&names, nullptr, id);
+    }
+    void LineTokens(const uint8_t* line, int32_t size,
+                    std::vector<std::pair<int32_t, uint8_t>>* tokens) override {
+        // The walk reads a copy of the stored line through the language's own reader.
+        if (size < 16) return;
+        Handle h = NewHandle(size);
+        if (!h) return;
+        std::memcpy(*h, line, size_t(size));
+        HLock(h);
+        int32_t position = 0;
+        for (;;) {
+            const int32_t start = position;
+            const uint8_t* token = PeekLineToken(h, &position);
+            if (!token || token[0] == 8 || position <= start) break;
+            tokens->push_back({16 + start, token[0]});
+        }
+        DisposeHandle(h);
+    }
+};
+LanguageForStructureCheck gStructureCheckLanguage;
 
 // The shell's calls over the one open database.
 class DatabaseForShell final : public IShellDatabase {
@@ -116,6 +163,7 @@ void InstallDatabaseOpening() {
     SetShellDatabase(gDatabase);
     SetStructureOpenDisplay(&gDisplay);
     SetStructureOpenMaintenance(&gMaintenance);
+    SetStructureCheckLanguage(&gStructureCheckLanguage);
     InstallShellStructureOpen();
     InstallShellDbFilesServices();
     InstallDbFilesSecurity();

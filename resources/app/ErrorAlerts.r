@@ -3,7 +3,8 @@
 resource 'STR#' 91 "Error messages" purgeable {
     strings {
         "The file could not be opened."                                   # 1
-        "" "" "" "" "" ""
+        "" "" "" "" ""
+        "The password table cannot be read."                              # 7
         "The data file could not be created."                             # 8
         "" ""
         "There is no room left in the data file for the index."            # 11

@@ -6,16 +6,192 @@ resource 'STR#' 8006 "Maintenance log" purgeable {
     }
 }
 
-# Problem and result messages of the structure check and of the maintenance log.
+# Problem and result messages of the structure check and of the maintenance log. In the
+# problem lines the four "^" are the indentation, the name, the type and the id.
 resource 'STR#' 8021 "Structure check messages" purgeable {
     strings {
-        "" "" "" "" "" "" "" "" ""        # 1-9
+        "Check of the structure ^"   # 1
+        "Repair of the structure ^"   # 2
+        ""   # 3
+        "This structure is in a format the check does not handle: it was not checked."   # 4
+        "Done in ^ min ^ s."   # 5
+        "The operation ended with error ^."   # 6
+        "There is not enough memory for the operation."   # 7
+        "A resource the check cannot do without is missing or damaged: the operation stops."   # 8
+        "A table descriptor names a table number out of range."   # 9
         "The operation was stopped or failed: the data file was kept as it was."   # 10
-        "" "" "" "" "" "" "" "" "" ""     # 11-20
-        "" "" "" "" "" "" "" "" "" ""     # 21-30
-        "" "" "" "" "" "" "" "" "" ""     # 31-40
-        "" "" "" ""                       # 41-44
+        ""   # 11
+        "The structure is sound."   # 12
+        "The structure was repaired."   # 13
+        "The structure is sound; some resources are not used by anything."   # 14
+        "The structure is damaged: a repair is advised."   # 15
+        "The new structure file ^ could not be created."   # 16
+        "The resource file of the new structure ^ could not be created."   # 17
+        "^^ (^ ^) is sound."   # 18
+        "^^ (^ ^) is missing or cannot be read."   # 19
+        "^^ (^ ^) is named but not in the resource map."   # 20
+        "^^ (^ ^) is damaged."   # 21
+        "^^ (^ ^) is not used by anything."   # 22
+        "^^ (^ ^): byte order conversion failed."   # 23
+        "^^ (^ ^): a command is out of range."   # 24
+        "^^ (^ ^): a token kind is out of range."   # 25
+        "^^ (^ ^): an operator is out of range."   # 26
+        "^^ (^ ^): a constant has an unknown type."   # 27
+        "^^ (^ ^): a field reference is out of range."   # 28
+        "^^ (^ ^): a parameter is out of range."   # 29
+        ""   # 30
+        "^^ (^ ^) was changed."   # 31
+        "^^ (^ ^) was replaced."   # 32
+        "^^ (^ ^) was kept as a project method."   # 33
+        ""   # 34
+        "^^ (^ ^) has a duplicate id."   # 35
+        "^^ (^ ^) could not be read for copying."   # 36
+        "^^ (^ ^) could not be written."   # 37
+        "(damaged list)"   # 38
+        "Recovered method "   # 39
+        "` This method was damaged and has been replaced."   # 40
+        "Damaged"   # 41
+        ""   # 42
+        "Damaged picture"   # 43
+        "This help message was damaged and has been replaced."   # 44
         "The error limit was reached: the operation stops here."   # 45
+    }
+}
+
+# Step titles and summaries of the structure check.
+resource 'STR#' 8022 "Structure check steps" purgeable {
+    strings {
+        "Resource map"   # 1
+        "Resource blocks:"   # 2
+        "Duplicate resource ids:"   # 3
+        "passed"   # 4
+        "failed"   # 5
+        "The resource map is sound."   # 6
+        "The resource map is damaged."   # 7
+        "Password tables"   # 8
+        ""   # 9
+        "The password tables are sound."   # 10
+        "The password tables are damaged."   # 11
+        "Access of project method ^ cleared."   # 12
+        "Access of item ^ of menu ^ cleared."   # 13
+        "Access of form ^ cleared."   # 14
+        "Access of table ^ cleared."   # 15
+        "The passwords were reset: only the Designer remains."   # 16
+        "The password tables were copied."   # 17
+        "Choice lists"   # 18
+        "Choice lists (repair)"   # 19
+        "Choice list directory"   # 20
+        "Unused choice lists: ^"   # 21
+        "Choice lists: ^ checked, ^ sound, ^ damaged."   # 22
+        "Choice lists: ^ checked, ^ sound, ^ replaced."   # 23
+        "Menu bars"   # 24
+        "Menu bars (repair)"   # 25
+        "Menu bar list"   # 26
+        "Menu bar"   # 27
+        "Unused menus: ^"   # 28
+        "Unused menu bars: ^"   # 29
+        "Menu bars: ^ checked, ^ readable, ^ missing."   # 30
+        "Menu bars: ^ checked, ^ readable, ^ replaced."   # 31
+        "Menus: ^ checked, ^ sound, ^ damaged."   # 32
+        "Menus: ^ checked, ^ sound, ^ replaced."   # 33
+        "Database methods"   # 34
+        "Database methods (repair)"   # 35
+        "Database method list"   # 36
+        "Database methods: ^ checked, ^ sound, ^ damaged."   # 37
+        "Database methods: ^ checked, ^ sound, ^ replaced."   # 38
+        "Project methods"   # 39
+        "Project methods (repair)"   # 40
+        "Project method list"   # 41
+        "Project methods: ^ checked, ^ sound, ^ damaged."   # 42
+        "Project methods: ^ checked, ^ sound, ^ replaced."   # 43
+        "Unused methods"   # 44
+        "Unused methods (kept as project methods)"   # 45
+        "Unused methods: ^, ^ sound, ^ damaged."   # 46
+        "Unused methods: ^, ^ kept, ^ damaged."   # 47
+        "Picture library"   # 48
+        "Picture library (repair)"   # 49
+        "Picture library"   # 50
+        "Pictures: ^ checked, ^ sound, ^ damaged."   # 51
+        "Pictures: ^ checked, ^ sound, ^ replaced."   # 52
+        "Unused pictures: ^"   # 53
+        "Help messages"   # 54
+        "Help messages (repair)"   # 55
+        "Help list"   # 56
+        "Help messages: ^ checked, ^ sound, ^ damaged."   # 57
+        "Help messages: ^ checked, ^ sound, ^ replaced."   # 58
+        "Unused help messages: ^"   # 59
+        "Tables, forms and methods"   # 60
+        "Tables, forms and methods (repair)"   # 61
+        "Table list"   # 62
+        "Table names"   # 63
+        ""   # 64
+        "Tables: ^ checked, ^ sound, ^ damaged."   # 65
+        "Tables: ^ checked, ^ sound, ^ replaced."   # 66
+        "Table methods: ^ checked, ^ sound, ^ damaged."   # 67
+        "Table methods: ^ checked, ^ sound, ^ replaced."   # 68
+        "Forms: ^ checked, ^ sound, ^ damaged."   # 69
+        "Forms: ^ checked, ^ sound, ^ replaced."   # 70
+        "Form methods: ^ checked, ^ sound, ^ damaged."   # 71
+        "Form methods: ^ checked, ^ sound, ^ replaced."   # 72
+        "Object methods: ^ checked, ^ sound, ^ damaged."   # 73
+        "Object methods: ^ checked, ^ sound, ^ replaced."   # 74
+        "Unused table descriptors: ^"   # 75
+        "Unused form lists: ^"   # 76
+        "Unused forms: ^"   # 77
+        "Form method of ^"   # 78
+        "Table method of ^"   # 79
+        "Form list"   # 80
+        "Table descriptor"   # 81
+        "Copy of the other resources"   # 82
+        "Copy of the resource file"   # 83
+        "Resources copied: ^"   # 84
+    }
+}
+
+# The structure check dialog: step states and step labels.
+resource 'STR#' 8013 "Structure check dialog" purgeable {
+    strings {
+        ""   # 1
+        "running"   # 2
+        "done"   # 3
+        ""   # 4
+        ""   # 5
+        "Resource map"   # 6
+        "Password tables"   # 7
+        "Choice lists"   # 8
+        "Menu bars"   # 9
+        "Database methods"   # 10
+        "Project method list"   # 11
+        "Picture library"   # 12
+        "Help messages"   # 13
+        "Tables, forms and methods"   # 14
+        "Unused methods"   # 15
+        "Other resources"   # 16
+        "Resource file"   # 17
+    }
+}
+
+# The database methods, by slot (from item 2).
+resource 'STR#' 405 "Database methods" purgeable {
+    strings {
+        ""   # 1
+        "Database method 1"   # 2
+        "Database method 2"   # 3
+        "Database method 3"   # 4
+        "Database method 4"   # 5
+        "Database method 5"   # 6
+        "Database method 6"   # 7
+        "Database method 7"   # 8
+        "Database method 8"   # 9
+        "Database method 9"   # 10
+        "Database method 10"   # 11
+    }
+}
+
+# The user of a new password table.
+resource 'STR#' 133 "Default user" purgeable {
+    strings {
+        "Designer"   # 1
     }
 }
 

@@ -1,5 +1,7 @@
 #include "maintenance/engine/MaintenanceServices.h"
 
+#include "maintenance/engine/StructureCheck.h"
+
 namespace {
 
 class DefaultWindowServices final : public IMaintenanceWindowServices {};
@@ -19,6 +21,19 @@ int16_t IMaintenanceWindowServices::AskCancelOperation(bool) {
 }
 void IMaintenanceWindowServices::RegisterDamagedIndex(int32_t) {}
 void IMaintenanceWindowServices::ClearDamageRegisters(int32_t) {}
+bool IMaintenanceWindowServices::RunStructureCheckDialog(StructureCheckContext& context) {
+    FillStructureCheckSteps(context);
+    RunStructureCheck(context);
+    return true;
+}
+bool IMaintenanceWindowServices::ServeStructureCheckDialog(int32_t) {
+    return false;
+}
+bool IMaintenanceWindowServices::AskNewDesignerPassword(Str255) {
+    return false;
+}
+void IMaintenanceWindowServices::RegisterDamagedStructureObject(ResType, int16_t, int32_t,
+                                                                ConstStr255Param) {}
 
 void SetMaintenanceWindowServices(IMaintenanceWindowServices* services) {
     gWindowServices = services;

@@ -22,6 +22,9 @@ constexpr int16_t kStopAll = 2;
 // Register kinds that ClearDamageRegisters empties (bits of the mask).
 constexpr int32_t kDamagedRecordsRegister = 1;
 constexpr int32_t kDamagedIndexesRegister = 2;
+constexpr int32_t kDamagedStructureRegister = 4;
+
+struct StructureCheckContext;
 
 class IMaintenanceWindowServices {
 public:
@@ -38,6 +41,20 @@ public:
     virtual void RegisterDamagedIndex(int32_t index);
     // Empties the registers of the kinds in the mask.
     virtual void ClearDamageRegisters(int32_t mask);
+    // The structure check's dialog ("FDCheckStruct" or "FDRepairStruct"): fills the step table,
+    // lets the user adjust it and calls RunStructureCheck once; false when it ended without
+    // acceptance. The default fills the steps, runs the check at once and answers true.
+    virtual bool RunStructureCheckDialog(StructureCheckContext& context);
+    // Shows the thermometer at percent (-1: unchanged) and serves one event of the dialog;
+    // true when its stop button was clicked. Default: false.
+    virtual bool ServeStructureCheckDialog(int32_t percent);
+    // A new Designer password for a repair whose password tables hold no readable Designer
+    // (a length-byte string of at most 15 characters, not empty); false when the operator
+    // cancelled. Default: false.
+    virtual bool AskNewDesignerPassword(Str255 password);
+    // Notes a damaged structure object (type, id, extra value and name) in its register.
+    virtual void RegisterDamagedStructureObject(ResType type, int16_t id, int32_t extra,
+                                                ConstStr255Param name);
 
 protected:
     ~IMaintenanceWindowServices() = default;

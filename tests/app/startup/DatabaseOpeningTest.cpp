@@ -30,10 +30,12 @@
 #include "dbfiles/DbFilesServices.h"
 #include "dbfiles/FormVariableNames.h"
 #include "dbfiles/NewDataFile.h"
+#include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "language/VariableTables.h"
+#include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellMaintenance.h"
@@ -488,6 +490,92 @@ TEST_F(SampleRun, RefusalsShowTheirAlertAndEndTheRun) {
             EXPECT_FALSE(c.message.empty());
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
             EXPECT_NE(err.find("Cannot open the structure file"), std::string::npos) << err;
+        }
+        EXPECT_FALSE(gDatabaseOpen);
+        EXPECT_EQ(OpenDatabase(), nullptr);
+    }
+}
+
+// The structure check at open (check-at-open 2, set in the preferences): a sound sample is
+// checked and opens; a structure the check does not take (format byte 14) goes on to the open's
+// own verdict; damage with an error limit ends the open with nothing left open.
+TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
+    auto settings = [](int32_t errorLimit) {
+        ToolsSettings tools;
+        tools.checkStructureAtOpen = 2;
+        tools.errorLimit = errorLimit;
+        uint8_t bytes[kToolsSettingsSize] = {0};
+        StoreToolsSettingsRecord(tools, bytes);
+        EXPECT_EQ(
+            WritePrefValue(kToolsSettingsType, kToolsSettingsId, bytes, kToolsSettingsSize, false),
+            noErr);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::string message;
+        bool opens;
+    } cases[] = {
+        {"the sample", [&] { settings(0); }, ListText(8021, 12), true},
+        {"format byte 14",
+         [&] {
+             settings(0);
+             SetPrefs(kPrefsVersionAt, 14, false);
+         },
+         ListText(kOpenAlertsList, kOtherVersionItem), false},
+        {"a designer password and a login dialog that cannot open (cancelled)",
+         [&] {
+             settings(0);
+             PasswordTables tables;
+             for (int list = 0; list < 2; ++list) {
+                 tables.users[list] = NewHandle(0);
+                 tables.groups[list] = NewHandle(0);
+             }
+             SetHandleSize(tables.users[0], 4);
+             Handle record = NewHandleClear(kUserRecordSize);
+             auto* bytes = reinterpret_cast<uint8_t*>(*record);
+             bytes[kUserNameOffset] = 8;
+             std::memcpy(bytes + kUserNameOffset + 1, "Designer", 8);
+             static const unsigned char kSecret[] = "\006secret";
+             ScramblePassword(bytes + kUserPasswordOffset, kSecret);
+             const uint32_t ref = ToRef32(record);
+             std::memcpy(*tables.users[0], &ref, 4);
+             tables.userCounts[0] = 1;
+             tables.legacy = 0;
+             EXPECT_EQ(SavePasswordTables(tables, true), noErr);
+             DisposePasswordTables(tables);
+         },
+         "(error 128)", false},
+        {"a damaged list directory and an error limit of 1",
+         [&] {
+             settings(1);
+             Handle h = NewHandleClear(6);
+             Store16BE(reinterpret_cast<uint8_t*>(*h), 500);
+             PseudoRemoveResourceByID(0x4C454B7A, 0, true);
+             PseudoAddResource(h, 0x4C454B7A /* 'LEKz' */, 0);
+         },
+         "(error 3)", false},
+    };
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFiles(c.edit);
+        ASSERT_FALSE(HasFatalFailure());
+        testing::internal::CaptureStderr();
+        const int status = Run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.opens) ++opened;
+        EXPECT_EQ(fChecking.seen.size(), opened) << err;
+        EXPECT_EQ(status, c.opens ? 0 : 1) << err;
+        std::ifstream in(fFolder.Path(ListText(8006, 1)));
+        std::string log(std::istreambuf_iterator<char>(in), {});
+        std::replace(log.begin(), log.end(), '\r', '\n');
+        // The sound sample's check ends with its closing line in the log; the others show why
+        // the open ended.
+        if (c.opens) {
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        } else if (!c.message.empty()) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
         }
         EXPECT_FALSE(gDatabaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);

@@ -1,0 +1,693 @@
+// The structure check and repair over structures built by hand in a temporary folder: a clean
+// one, and one damage at a time.
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+#include <kzmac/StoredFields.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "PseudoTestSupport.h"
+#include "access/PasswordTables.h"
+#include "dbfiles/DataSegments.h"
+#include "dbfiles/DatabaseOpenState.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/DbFilesDialogs.h"
+#include "dbfiles/DbFilesServices.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResources.h"
+#include "dbfiles/ScrambleKeys.h"
+#include "dbfiles/StructureOpen.h"
+#include "language/LineTokens.h"
+#include "maintenance/engine/MaintenanceLog.h"
+#include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/StructureCheck.h"
+#include "maintenance/engine/StructureCompaction.h"
+#include "maintenance/engine/ToolsSettings.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr ResType T(const char (&c)[5]) {
+    return FourCharCodeOf(c);
+}
+
+void Put16(Bytes& b, size_t at, int v) {
+    if (b.size() < at + 2) b.resize(at + 2, 0);
+    Store16BE(b.data() + at, uint16_t(int16_t(v)));
+}
+void PutName(Bytes& b, size_t at, const std::string& name) {
+    if (b.size() < at + 1 + name.size()) b.resize(at + 1 + name.size(), 0);
+    b[at] = uint8_t(name.size());
+    std::memcpy(b.data() + at + 1, name.data(), name.size());
+}
+
+Bytes Scrambled(Bytes b) {
+    ScrambleWithKey(b.data(), int32_t(b.size()), GetPasswordTableKey());
+    return b;
+}
+
+// A password table: marker, users (name, stored password), groups (member ids).
+Bytes PasswordTable(const std::vector<std::pair<std::string, std::string>>& users,
+                    const std::vector<std::vector<int16_t>>& groups) {
+    Bytes b(6, 0);
+    Store16BE(b.data(), kPasswordTableMark);
+    Put16(b, 2, int(users.size()));
+    Put16(b, 4, int(groups.size()));
+    for (const auto& [name, password] : users) {
+        Bytes r(kUserRecordSize, 0);
+        PutName(r, kUserNameOffset, name);
+        unsigned char p[256], stored[256];
+        p[0] = uint8_t(password.size());
+        std::memcpy(p + 1, password.data(), password.size());
+        ScramblePassword(stored, p);
+        std::memcpy(r.data() + kUserPasswordOffset, stored, size_t(stored[0]) + 1);
+        Put16(r, kUserReservedOffset, 7); // an access word, kept or dropped with the record
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    for (const auto& members : groups) {
+        Bytes g(38, 0);
+        Put16(g, 0, int(members.size()));
+        PutName(g, 2, "Group");
+        Put16(g, 34, int(members.size()));
+        for (int16_t m : members) {
+            g.push_back(uint8_t(uint16_t(m) >> 8));
+            g.push_back(uint8_t(m));
+        }
+        b.insert(b.end(), g.begin(), g.end());
+    }
+    return b;
+}
+
+// A method of one plain line holding two plug-in routine calls of plug-in 12256.
+Bytes PluginMethod(int routineA, int routineB) {
+    Bytes line(16, 0);
+    for (int routine : {routineA, routineB}) {
+        Bytes t = {22, 0, 5, 2, 0, 0, 0, 0};
+        Store16BE(t.data() + 4, 12256);
+        Store16BE(t.data() + 6, uint16_t(routine));
+        line.insert(line.end(), t.begin(), t.end());
+    }
+    Put16(line, 2, int(line.size() - 16));
+    line.resize(line.size() + 4, 0);
+    Bytes m(10, 0);
+    Put16(m, 8, -1);
+    Put16(m, 10, int(line.size()));
+    m.insert(m.end(), line.begin(), line.end());
+    return m;
+}
+
+Bytes EmptyMethod() {
+    return Bytes(10, 0);
+}
+
+// The resources of a sound structure: one table "Customers" with a form "Input" and a form
+// method, a project method, an empty choice list directory and the password tables.
+std::map<std::pair<ResType, int16_t>, Bytes> SoundStructure() {
+    std::map<std::pair<ResType, int16_t>, Bytes> r;
+    Bytes prefs(78 + 14, 0);
+    Put16(prefs, 0, 1);
+    prefs[4] = 15;
+    Put16(prefs, 10, kStructureMagic);
+    Put16(prefs, 78, 1); // table 1: 'FIKz' 1
+    r[{T("PRKz"), 0}] = prefs;
+    Bytes names(32, 0);
+    PutName(names, 0, "Customers");
+    r[{T("WNKz"), 0}] = names;
+    Bytes d(30 + 66, 0);
+    Put16(d, 0, 1);
+    Put16(d, 2, 0);
+    Put16(d, 4, 1); // form list 'TFKz' 1
+    Put16(d, 6, 1);
+    PutName(d, 30, "Name");
+    d[62] = 2;
+    r[{T("FIKz"), 1}] = d;
+    Bytes forms(6 + 270, 0);
+    Put16(forms, 0, 1);
+    Put16(forms, 2, 1);
+    Put16(forms, 4, 1);
+    PutName(forms, 6, "Input");
+    Put16(forms, 6 + 32, 1); // 'FOKz' 1
+    Put16(forms, 6 + 40, 2); // form method 'CCKz' 2
+    Put16(forms, 6 + 44, 3); // an access word
+    r[{T("TFKz"), 1}] = forms;
+    // A chunk stream: a 'LAYO' group with one field whose object method is 'CCKz' 3.
+    Bytes fild(16, 0);
+    Put16(fild, 14, 3);
+    Bytes form = {'F', 'O', 'R', 'M', 0,   0,   0, 0, 'L', 'A',
+                  'Y', 'O', 'F', 'I', 'L', 'D', 0, 0, 0,   16};
+    form.insert(form.end(), fild.begin(), fild.end());
+    Store32BE(form.data() + 4, uint32_t(form.size() - 8));
+    r[{T("FOKz"), 1}] = form;
+    r[{T("CCKz"), 1}] = EmptyMethod();
+    r[{T("CCKz"), 2}] = EmptyMethod();
+    r[{T("CCKz"), 3}] = EmptyMethod();
+    Bytes project(44, 0);
+    PutName(project, 0, "Method1");
+    Put16(project, 32, 1);
+    Put16(project, 38, 5); // an access word
+    r[{T("TPKz"), 0}] = project;
+    Bytes lists(6, 0);
+    r[{T("LEKz"), 0}] = lists;
+    r[{T("PAKz"), 0}] = Scrambled(PasswordTable({{"Designer", "secret"}, {"Admin", ""}}, {{1, 2}}));
+    r[{T("PAKz"), 1}] = Scrambled(PasswordTable({}, {}));
+    r[{T("OTHR"), 5}] = Bytes{1, 2, 3};
+    return r;
+}
+
+// The window's part: the damages registered, a stop at a chosen poll, a new password.
+class TestWindow final : public IMaintenanceWindowServices {
+public:
+    bool ServeStructureCheckDialog(int32_t) override { return ++polls == stopAt; }
+    void RegisterDamagedStructureObject(ResType type, int16_t id, int32_t,
+                                        ConstStr255Param) override {
+        damaged.insert({type, id});
+    }
+    bool AskNewDesignerPassword(Str255 password) override {
+        if (newPassword.empty()) return false;
+        password[0] = uint8_t(newPassword.size());
+        std::memcpy(password + 1, newPassword.data(), newPassword.size());
+        return true;
+    }
+    int polls = 0;
+    int stopAt = -1;
+    std::string newPassword;
+    std::set<std::pair<ResType, int16_t>> damaged;
+};
+
+class TestDialogs final : public IDbFilesDialogs {
+public:
+    FileDialogAnswer PutFileDialog(OSType, ConstStr255Param, ConstStr255Param, ConstStr255Param,
+                                   FSSpec* out) override {
+        if (!chosen) return FileDialogAnswer::kCancelled;
+        *out = *chosen;
+        return FileDialogAnswer::kChosen;
+    }
+    const FSSpec* chosen = nullptr;
+};
+
+// The token walk of the language, for the renumbering.
+class TestLanguage final : public IStructureCheckLanguage {
+public:
+    void LineTokens(const uint8_t* line, int32_t size,
+                    std::vector<std::pair<int32_t, uint8_t>>* tokens) override {
+        Handle h = NewHandle(size);
+        std::memcpy(*h, line, size_t(size));
+        HLock(h);
+        int32_t position = 0;
+        for (;;) {
+            const int32_t start = position;
+            const uint8_t* token = PeekLineToken(h, &position);
+            if (token[0] == 8 || position <= start) break;
+            tokens->push_back({16 + start, token[0]});
+        }
+        DisposeHandle(h);
+    }
+};
+
+TestLanguage language;
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> out;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") out.insert(n);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class StructureCheck : public kzpseudotest::PseudoTest {
+protected:
+    void SetUp() override {
+        PseudoTest::SetUp();
+        gToolsSettings.errorLimit = 0;
+        SetMaintenanceWindowServices(&window);
+        SetDbFilesDialogs(&dialogs);
+        newSpec = Spec("Repaired.KzB");
+        dialogs.chosen = &newSpec;
+    }
+    void TearDown() override {
+        Close();
+        SetMaintenanceWindowServices(nullptr);
+        SetDbFilesDialogs(nullptr);
+        SetStructureCheckLanguage(nullptr);
+        gToolsSettings.errorLimit = 0;
+        ResetMaintenanceLog();
+        PseudoTest::TearDown();
+    }
+
+    void Make(const std::map<std::pair<ResType, int16_t>, Bytes>& resources,
+              const std::string& name = "Base.KzB") {
+        CPseudoResFile* file = CreateFile(name);
+        ASSERT_NE(nullptr, file);
+        const int16_t ref = file->GetFileRef();
+        PseudoUseResFile(ref);
+        for (const auto& [key, data] : resources) {
+            Handle h = NewHandle(Size(data.size()));
+            if (!data.empty()) std::memcpy(*h, data.data(), data.size());
+            PseudoAddResource(h, key.first, key.second);
+            ASSERT_EQ(noErr, gPseudoLastError);
+        }
+        ASSERT_TRUE(file->Update());
+        PseudoCloseResFile(ref, true);
+        const FSSpec spec = Spec(name);
+        ASSERT_EQ(noErr, CreateStructureResourceFile(spec, kStructureType));
+        const int16_t map = OpenStructureResourceFile(spec, fsRdWrPerm);
+        ASSERT_NE(-1, map);
+        UseResFile(map);
+        Handle h = NewHandle(4);
+        std::memcpy(*h, "comp", 4);
+        AddResource(h, T("RSRa"), 1, reinterpret_cast<const unsigned char*>("\004kept"));
+        UpdateResFile(map);
+        CloseResFile(map);
+        std::ofstream(Path("Base.KzD")) << "data";
+    }
+    void Open(const std::string& name = "Base.KzB") {
+        Close();
+        InitDatabaseOpenState(state);
+        state.fHasStructure = true;
+        state.fStructureSpec = Spec(name);
+        std::memcpy(state.fStructureName, state.fStructureSpec.name, 32);
+        state.fHasDataFile = true;
+        state.fDataSpec = Spec("Base.KzD");
+        state.fStructureResFile = PseudoOpenResFile(&state.fStructureSpec, true);
+        ASSERT_NE(0, state.fStructureResFile);
+        PseudoUseResFile(state.fStructureResFile);
+        state.fStructureCompanion = OpenStructureResourceFile(state.fStructureSpec, fsRdPerm);
+        opened = true;
+    }
+    void Close() {
+        if (!opened) return;
+        if (state.fStructureCompanion != -1) CloseResFile(state.fStructureCompanion);
+        state.fStructureCompanion = -1;
+        if (state.fStructureResFile != 0) PseudoCloseResFile(state.fStructureResFile, false);
+        state.fStructureResFile = 0;
+        DbFilesLanguage().DisposeModules();
+        PseudoSetStructureFile(nullptr);
+        DisposeDatabaseOpenState(state);
+        opened = false;
+    }
+    int16_t Run(int32_t mode, StructureCheckOutcome* outcome = nullptr) {
+        StructureCheckRequest request;
+        request.mode = mode;
+        StructureCheckOutcome local;
+        const int16_t result = CheckStructureResources(state, request, outcome ? outcome : &local);
+        return result;
+    }
+    // A resource of the repaired file.
+    Bytes Repaired(ResType type, int16_t id) {
+        const int16_t ref = PseudoOpenResFile(&newSpec, true);
+        EXPECT_NE(0, ref);
+        if (ref == 0) return {};
+        PseudoUseResFile(ref);
+        Handle h = PseudoGet1Resource(type, id);
+        Bytes b;
+        if (h)
+            b.assign(reinterpret_cast<uint8_t*>(*h),
+                     reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+        PseudoCloseResFile(ref, false);
+        PseudoUseResFile(state.fStructureResFile);
+        return b;
+    }
+    // The repaired file checks clean.
+    void ExpectRepairedChecksClean() {
+        Close();
+        Open("Repaired.KzB");
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_EQ(12, outcome.closingItem);
+    }
+
+    TestWindow window;
+    TestDialogs dialogs;
+    FSSpec newSpec = {};
+    DatabaseOpenState state;
+    bool opened = false;
+};
+
+TEST_F(StructureCheck, ASoundStructureChecksCleanAndChangesNothing) {
+    Make(SoundStructure());
+    const std::vector<char> before = FileBytes(Path("Base.KzB"));
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kCheckMessagesList, outcome.closingList);
+    EXPECT_EQ(12, outcome.closingItem);
+    EXPECT_TRUE(window.damaged.empty());
+    Close();
+    EXPECT_EQ(before, FileBytes(Path("Base.KzB")));
+}
+
+TEST_F(StructureCheck, ARepairOfASoundStructureCopiesEverythingAndChecksClean) {
+    Make(SoundStructure());
+    Open();
+    StructureCheckOutcome outcome;
+    ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(13, outcome.closingItem);
+    for (const auto& [key, data] : SoundStructure()) {
+        const Bytes got = Repaired(key.first, key.second);
+        // The descriptors and form lists are copied as the open keeps them in memory.
+        if (key.first == T("FIKz") || key.first == T("TFKz")) {
+            EXPECT_EQ(data.size(), got.size());
+            continue;
+        }
+        size_t at = 0;
+        while (at < data.size() && at < got.size() && data[at] == got[at])
+            ++at;
+        EXPECT_EQ(data.size(), at) << std::string(reinterpret_cast<const char*>(&key.first), 4)
+                                   << key.second << " differs at " << at;
+    }
+    // No private folder is left beside it.
+    for (const std::string& n : FilesIn(folder.Path()))
+        EXPECT_NE(0u, n.rfind(".kzrepair", 0)) << n;
+    ExpectRepairedChecksClean();
+}
+
+TEST_F(StructureCheck, AListDirectoryCountPastItsSizeIsDamageAndIsReplacedByAnEmptyOne) {
+    auto r = SoundStructure();
+    Put16(r[{T("LEKz"), 0}], 0, 3);
+    Make(r);
+    Open();
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
+    EXPECT_EQ(1u, window.damaged.count({T("LEKz"), 0}));
+    ASSERT_EQ(kCheckDamaged, Run(kRepairMode));
+    EXPECT_EQ((Bytes(686, 0)), Repaired(T("LEKz"), 0));
+    ExpectRepairedChecksClean();
+}
+
+TEST_F(StructureCheck, ADamagedFirstPasswordTableWithTheSecondMissingStopsWithTwo) {
+    auto r = SoundStructure();
+    r[{T("PAKz"), 0}].pop_back();
+    r.erase({T("PAKz"), 1});
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+    EXPECT_EQ(8, outcome.closingItem);
+}
+
+// The reset keeps the Designer's name and password from the record by position, whatever
+// the counts say; access words everywhere are cleared.
+TEST_F(StructureCheck, ADamagedGroupRecordKeepsOnlyTheDesignerAndClearsEveryAccessWord) {
+    for (bool badCounts : {false, true}) {
+        SCOPED_TRACE(badCounts ? "negative user count" : "bad member");
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        Bytes table = PasswordTable({{"Designer", "secret"}, {"Admin", ""}}, {{1, 99}});
+        if (badCounts) Put16(table, 2, -5);
+        r[{T("PAKz"), 0}] = Scrambled(table);
+        ::unlink(Path("Repaired.KzB").c_str());
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        ASSERT_EQ(kCheckDamaged, Run(kRepairMode, &outcome));
+        EXPECT_EQ(13, outcome.closingItem);
+        Bytes fresh = Repaired(T("PAKz"), 0);
+        ASSERT_EQ(118u, fresh.size());
+        ScrambleWithKey(fresh.data(), int32_t(fresh.size()), GetPasswordTableKey());
+        EXPECT_EQ(kPasswordTableMark, LoadU16BE(fresh.data()));
+        EXPECT_EQ(1, LoadS16BE(fresh.data() + 2));
+        EXPECT_EQ(0, LoadS16BE(fresh.data() + 4));
+        EXPECT_EQ(Bytes(table.begin() + 6 + kUserNameOffset,
+                        table.begin() + 6 + kUserPasswordOffset + kUserPasswordField),
+                  Bytes(fresh.begin() + 6 + kUserNameOffset,
+                        fresh.begin() + 6 + kUserPasswordOffset + kUserPasswordField));
+        Bytes second = Repaired(T("PAKz"), 1);
+        ScrambleWithKey(second.data(), int32_t(second.size()), GetPasswordTableKey());
+        EXPECT_EQ((Bytes{0xA0, 0xA0, 0, 0, 0, 0}), second);
+        const Bytes project = Repaired(T("TPKz"), 0);
+        EXPECT_EQ(0, LoadU16BE(project.data() + 38));
+        const Bytes forms = Repaired(T("TFKz"), 1);
+        EXPECT_EQ(0, LoadU16BE(forms.data() + 6 + 44));
+        ExpectRepairedChecksClean();
+    }
+}
+
+// Without a readable Designer the operator gives a new password; a cancel ends with -128.
+TEST_F(StructureCheck, APasswordTableWithoutADesignerAsksForANewPassword) {
+    auto r = SoundStructure();
+    r[{T("PAKz"), 0}] = Scrambled(Bytes{0xA0, 0xA0, 0, 1});
+    Make(r);
+    Open();
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode)); // structureOK is cleared by the damage
+    EXPECT_FALSE(FileSpecExists(newSpec));
+    window.newPassword = "fresh";
+    ASSERT_EQ(kCheckDamaged, Run(kRepairMode));
+    Bytes fresh = Repaired(T("PAKz"), 0);
+    ScrambleWithKey(fresh.data(), int32_t(fresh.size()), GetPasswordTableKey());
+    unsigned char typed[] = "\005fresh", stored[256];
+    ScramblePassword(stored, typed);
+    EXPECT_EQ(0, std::memcmp(fresh.data() + 6 + kUserPasswordOffset, stored, 6));
+}
+
+TEST_F(StructureCheck, PluginCallsOf12256AreRenumberedAbove205) {
+    SetStructureCheckLanguage(&language);
+    auto r = SoundStructure();
+    r[{T("CCKz"), 1}] = PluginMethod(210, 205);
+    Make(r);
+    Open();
+    ASSERT_EQ(0, Run(kRepairMode));
+    const Bytes m = Repaired(T("CCKz"), 1);
+    ASSERT_EQ((r[{T("CCKz"), 1}].size()), m.size());
+    EXPECT_EQ(13000, LoadU16BE(m.data() + 12 + 16 + 4));
+    EXPECT_EQ(5, LoadU16BE(m.data() + 12 + 16 + 6));
+    EXPECT_EQ(12256, LoadU16BE(m.data() + 12 + 24 + 4));
+    EXPECT_EQ(205, LoadU16BE(m.data() + 12 + 24 + 6));
+}
+
+TEST_F(StructureCheck, TheErrorLimitStopsTheCheckWithThree) {
+    auto r = SoundStructure();
+    r.erase({T("CCKz"), 1});
+    r.erase({T("CCKz"), 2});
+    r.erase({T("CCKz"), 3});
+    Make(r);
+    Open();
+    gToolsSettings.errorLimit = 2;
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckErrorLimit, Run(kCheckMode, &outcome));
+    EXPECT_EQ(45, outcome.closingItem);
+}
+
+TEST_F(StructureCheck, AnotherFormatIsRefusedWithItsOwnCode) {
+    auto r = SoundStructure();
+    r[{T("PRKz"), 0}][4] = 14;
+    Make(r);
+    Open();
+    EXPECT_EQ(kCheckRefused, Run(kCheckMode));
+    EXPECT_EQ(kCheckRefused, Run(kRepairMode));
+    EXPECT_FALSE(FileSpecExists(newSpec));
+}
+
+TEST_F(StructureCheck, ASubtableCycleIsDamageAndEndsTheWalk) {
+    auto r = SoundStructure();
+    Bytes& d = r[{T("FIKz"), 1}];
+    d[62] = 7;
+    Put16(d, 78, 2); // subtable 'FIKz' 2
+    Bytes sub = d;
+    Put16(sub, 78, 1); // whose subtable is 'FIKz' 1 again
+    Put16(sub, 4, 2);
+    r[{T("FIKz"), 2}] = sub;
+    r[{T("TFKz"), 2}] = Bytes(6, 0);
+    Make(r);
+    Open();
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
+    EXPECT_EQ(1u, window.damaged.count({T("FIKz"), 1}));
+}
+
+TEST_F(StructureCheck, ACountPastTheEndOfAMenuBarListIsDamageNeverRead) {
+    auto r = SoundStructure();
+    r[{T("LIBA"), 0}] = Bytes{0x7F, 0xFF};
+    r[{T("PIC#"), 128}] = Bytes{0x7F, 0xFF};
+    Make(r);
+    Open();
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
+}
+
+TEST_F(StructureCheck, ATableListTooShortForItsCountStopsWithTwo) {
+    auto r = SoundStructure();
+    Put16(r[{T("PRKz"), 0}], 0, 9);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+    EXPECT_EQ(8, outcome.closingItem);
+}
+
+// A file of the open database chosen as the new structure is refused; nothing is deleted.
+TEST_F(StructureCheck, AChosenFileOfTheOpenDatabaseIsRefused) {
+    Make(SoundStructure());
+    Open();
+    const std::set<std::string> before = FilesIn(folder.Path());
+    const std::vector<char> data = FileBytes(Path("Base.KzD"));
+    for (const char* name : {"Base.KzD", "Base.RSR"}) {
+        SCOPED_TRACE(name);
+        newSpec = Spec(name);
+        EXPECT_EQ(kErrFileInUse, Run(kRepairMode));
+        EXPECT_EQ(before, FilesIn(folder.Path()));
+        EXPECT_EQ(data, FileBytes(Path("Base.KzD")));
+    }
+    newSpec = Spec("Base.KzB");
+    EXPECT_EQ(kCheckStopped, Run(kRepairMode));
+    EXPECT_EQ(before, FilesIn(folder.Path()));
+}
+
+// A stop at any poll leaves the old structure and the chosen name as they were.
+TEST_F(StructureCheck, AStopAnywhereLeavesNothingAtTheChosenName) {
+    Make(SoundStructure());
+    std::ofstream(Path("Repaired.KzB")) << "the old file at the chosen name";
+    Open();
+    const std::set<std::string> before = FilesIn(folder.Path());
+    const std::vector<char> old = FileBytes(Path("Base.KzB"));
+    ASSERT_EQ(0, Run(kRepairMode));
+    const int polls = window.polls;
+    Close();
+    std::ofstream(Path("Repaired.KzB"), std::ios::trunc) << "the old file at the chosen name";
+    ::unlink(Path("Repaired.RSR").c_str());
+    ::unlink(Path("._Repaired.RSR").c_str());
+    Open();
+    const std::set<std::string> placed = FilesIn(folder.Path());
+    for (int stop = 1; stop <= polls; ++stop) {
+        SCOPED_TRACE(stop);
+        window.polls = 0;
+        window.stopAt = stop;
+        const int16_t result = Run(kRepairMode);
+        // A step cut short may also have seen its items as damaged.
+        EXPECT_TRUE(result == kCheckStopped || result == kCheckDamaged) << result;
+        EXPECT_EQ(placed, FilesIn(folder.Path()));
+        EXPECT_EQ("the old file at the chosen name",
+                  std::string(FileBytes(Path("Repaired.KzB")).data(), 31));
+        EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+    }
+    EXPECT_EQ(before.size() + 1, placed.size());
+}
+
+// Random structures through check and repair: each ends in one of the answers, and a repair's
+// result checks clean.
+TEST_F(StructureCheck, MutatedStructuresEndInAnAnswer) {
+    std::mt19937 random(38);
+    const auto sound = SoundStructure();
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        TearDown();
+        SetUp();
+        auto r = sound;
+        auto it = r.begin();
+        std::advance(it, long(random() % r.size()));
+        Bytes& b = it->second;
+        if (!b.empty()) {
+            for (int k = 0; k < 3; ++k)
+                b[random() % b.size()] = uint8_t(random());
+            if (random() % 3 == 0) b.resize(random() % b.size());
+        }
+        Make(r);
+        Open();
+        const int16_t check = Run(kCheckMode);
+        EXPECT_TRUE(check == 0 || check == kCheckDamaged || check == kCheckMissingRoot ||
+                    check == kCheckRefused)
+            << check;
+        const int16_t repair = Run(kRepairMode);
+        EXPECT_TRUE(repair == 0 || repair == kCheckDamaged || repair == kCheckMissingRoot ||
+                    repair == kCheckRefused || repair == kCheckStopped)
+            << repair;
+        ::unlink(Path("Repaired.KzB").c_str());
+    }
+}
+
+} // namespace
+
+namespace {
+
+Bytes Chunk(const char (&id)[5], const Bytes& data) {
+    Bytes b = {uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3]), 0, 0, 0, 0};
+    Store32BE(b.data() + 4, uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1) b.push_back(0);
+    return b;
+}
+
+Bytes Group(const char (&kind)[5], const Bytes& contents) {
+    Bytes data = {uint8_t(kind[0]), uint8_t(kind[1]), uint8_t(kind[2]), uint8_t(kind[3])};
+    data.insert(data.end(), contents.begin(), contents.end());
+    return Chunk("FORM", data);
+}
+
+Bytes Field(int16_t method) {
+    Bytes f(16, 0);
+    Put16(f, 14, method);
+    return Chunk("FILD", f);
+}
+
+struct FormCase {
+    const char* what;
+    Bytes form;
+    int16_t check;
+};
+
+// Forms through the check: chunk streams of the accepted group kinds, an unknown kind, a
+// list box (unreadable without the form definitions), chunks past the end, deep nesting, a
+// missing object method, and older streams.
+TEST_F(StructureCheck, FormsAreReadAsTheirFormatSays) {
+    Bytes deep = Field(3);
+    for (int i = 0; i <= kFormGroupNestingLimit + 1; ++i)
+        deep = Group("OBJG", deep);
+    Bytes cut = Group("LAYO", Field(3));
+    Store32BE(cut.data() + 4, 4000);
+    const FormCase cases[] = {
+        {"a field in a page group", Group("LAYO", Group("OBJG", Field(3))), 0},
+        {"a variable of the other byte order",
+         [] {
+             Bytes v(16, 0);
+             Store16LE(v.data() + 14, 3);
+             Bytes c = {'R', 'A', 'V', ' ', 16, 0, 0, 0};
+             c.insert(c.end(), v.begin(), v.end());
+             Bytes g = {'O', 'Y', 'A', 'L'};
+             g.insert(g.end(), c.begin(), c.end());
+             Bytes f = {'M', 'R', 'O', 'F', 0, 0, 0, 0};
+             Store32LE(f.data() + 4, uint32_t(g.size()));
+             f.insert(f.end(), g.begin(), g.end());
+             return f;
+         }(),
+         0},
+        {"an unknown group kind", Group("LAYO", Group("XXXX", Field(3))), kCheckDamaged},
+        {"a list box", Group("LAYO", Chunk("GDTL", Bytes(40, 0))), kCheckDamaged},
+        {"a chunk past the end", cut, kCheckDamaged},
+        {"groups nested past the limit", Group("LAYO", deep), kCheckDamaged},
+        {"a missing object method", Group("LAYO", Field(77)), kCheckDamaged},
+        {"an older stream", Bytes{13, 0, 0, 1, 0, 0}, 0},
+        {"an older stream with spare bytes", Bytes{13, 0, 0, 1, 0, 0, 0, 0}, kCheckDamaged},
+    };
+    for (const FormCase& f : cases) {
+        SCOPED_TRACE(f.what);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = f.form;
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(f.check, Run(kCheckMode, &outcome)) << outcome.report;
+    }
+}
+
+} // namespace
