@@ -69,35 +69,9 @@ bool ChainHasName(LayoutObject* first, const LayoutObject* self, const uint8_t* 
     return false;
 }
 
-bool IsLegacyRecordType(int32_t type) {
-    switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 11: case 18: case 19:
-    case 20:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The legacy record type's object, with the settings of its chunk kind.
 LayoutObject* NewLegacyObject(int32_t type, LayoutObjectOwner* owner) {
-    int32_t chunk = 0;
-    switch (type) {
-    case 1: chunk = kChunkField; break;
-    case 2: chunk = kChunkRect; break;
-    case 3: chunk = kChunkRoundRect; break;
-    case 4: chunk = kChunkOval; break;
-    case 5: chunk = kChunkText; break;
-    case 6: chunk = kChunkLine; break;
-    case 9: chunk = kChunkVariable; break;
-    case 10: chunk = kChunkPicture; break;
-    case 11: chunk = kChunkSubform; break;
-    case 18: chunk = kChunkGroup; break;
-    case 19: chunk = kChunkMatrix; break;
-    case 20: chunk = kChunkGroupBox; break;
-    default: return nullptr;
-    }
-    return NewLayoutObjectForChunk(chunk, owner);
+    return NewLayoutObjectForChunk(LegacyRecordChunk(type), owner);
 }
 
 void DeleteChain(LayoutObject* first) {
@@ -136,7 +110,7 @@ LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, LayoutE
         const int32_t type = (*cursor)[0];
         *cursor += 2;
         *remaining -= 2;
-        if (!IsLegacyRecordType(type)) break;
+        if (LegacyRecordChunk(type) == 0) break;
         LayoutObject* object = NewLegacyObject(type, holder);
         if (!object) { // no memory
             *remaining = -1;
@@ -247,6 +221,24 @@ private:
 };
 
 } // namespace
+
+int32_t LegacyRecordChunk(int32_t type) {
+    switch (type) {
+    case 1: return kChunkField;
+    case 2: return kChunkRect;
+    case 3: return kChunkRoundRect;
+    case 4: return kChunkOval;
+    case 5: return kChunkText;
+    case 6: return kChunkLine;
+    case 9: return kChunkVariable;
+    case 10: return kChunkPicture;
+    case 11: return kChunkSubform;
+    case 18: return kChunkGroup;
+    case 19: return kChunkMatrix;
+    case 20: return kChunkGroupBox;
+    default: return 0;
+    }
+}
 
 void ClearObjectNameCounters() {
     std::memset(ProcessNameCounters(), 0, kNameCountersSize);

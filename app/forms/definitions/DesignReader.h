@@ -23,6 +23,9 @@ constexpr int32_t kMaxObjectNameLength = 31;
 // The base names of the default object names.
 constexpr int16_t kObjectNameList = 803;
 
+// The object chunk whose object reads a legacy record of the type; 0 for a type without one.
+int32_t LegacyRecordChunk(int32_t type);
+
 // Zeroes the 21 process-wide object-name counters.
 void ClearObjectNameCounters();
 

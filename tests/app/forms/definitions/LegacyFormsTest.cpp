@@ -25,6 +25,7 @@
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
 #include "forms/definitions/LayoutEditor.h"
+#include "forms/definitions/LegacyFormRecords.h"
 #include "forms/definitions/PictureObjects.h"
 #include "forms/definitions/TextObjects.h"
 #include "shell/globals/ShellState.h"
@@ -728,6 +729,128 @@ TEST_F(LegacyFormsTest, SaveFailingAtAnyStepLeavesTheStoredFormUnchanged) {
         kztest::FailEachStep(spec);
     }
     editor.reset();
+}
+
+// Builds one list of runtime records from the bytes.
+struct Built {
+    FormRecordHandle first = nullptr;
+    FormRecordHandle last = nullptr;
+    int32_t error = 0;
+    int32_t used = 0;
+    std::vector<FormRecordHandle> records;
+    ~Built() { DisposeFormRecordList(&first); }
+};
+void Build(const Bytes& list, Built* out, bool keepGroups = false) {
+    LegacyReadState state;
+    state.resource = kztest::NewHandleWith(list);
+    state.keepGroupRecords = keepGroups;
+    BuildLegacyObjects(&out->first, &out->last, false, &state);
+    out->error = state.error;
+    out->used = state.position;
+    DisposeHandle(state.resource);
+    for (FormRecordHandle r = out->first; r; r = FormRecordFromRef((*r)->next))
+        out->records.push_back(r);
+}
+
+TEST_F(LegacyFormsTest, RuntimeRecordsOfLegacyLists) {
+    {
+        Built b;
+        Build(Bytes{0, 0}, &b);
+        EXPECT_EQ(b.error, 0);
+        EXPECT_TRUE(b.records.empty());
+    }
+    {
+        // A line from its bottom-left to its top-right corner.
+        Bytes list;
+        Bytes line = Shape(0, 0, 0);
+        line[0] = 0, line[1] = 50; // top 50
+        line[4] = 0, line[5] = 10; // bottom 10
+        Add(list, 6, line);
+        Add(list, 1, Field(0, 0, 1, 1, false, true));
+        Add(list, 9, Variable("ip", 0, 2, -12));
+        Unit(list, 0);
+        Built b;
+        Build(list, &b);
+        ASSERT_EQ(b.error, 0);
+        ASSERT_EQ(b.records.size(), 3u);
+        const ShapeRecord* l = RecordAs<ShapeRecord>(b.records[0]);
+        EXPECT_EQ(l->fillOrDirection, 1);
+        EXPECT_EQ(l->common.bounds.top, 10);
+        EXPECT_EQ(l->common.bounds.bottom, 50);
+        const FieldRecord* f = RecordAs<FieldRecord>(b.records[1]);
+        EXPECT_EQ(f->entryOption, 255);
+        EXPECT_EQ(f->focusable, 1);
+        EXPECT_EQ(f->eventMask.words[0], 0x009801FAu);
+        ASSERT_NE(f->extendedProperties, 0u);
+        const ActiveObjectRecord* v = RecordAs<ActiveObjectRecord>(b.records[2]);
+        EXPECT_EQ(v->fontSize, 12);
+        EXPECT_EQ(v->interprocess, 1);
+        // A button's focus bytes, reserved bytes and highlight cache owe nothing to its name.
+        EXPECT_EQ(v->focusable, 0);
+        EXPECT_EQ(v->keyboardFocusable, 1);
+        EXPECT_EQ(v->highlightCheck, 0);
+        EXPECT_EQ(v->reserved[0] | v->reserved[1] | v->reserved[2] | v->reserved[3], 0);
+        EXPECT_EQ(v->hasScrollBar, 1);
+    }
+    for (bool keep : {false, true}) {
+        Bytes list;
+        Unit(list, 18);
+        PutBounds(list, 0, 0, 100, 100);
+        Add(list, 9, Variable("a", 10, 6, 9));
+        Add(list, 9, Variable("b", 20, 6, 24));
+        Add(list, 9, Variable("c", 30, 6, 12));
+        Unit(list, 0);
+        Unit(list, 0);
+        Built b;
+        Build(list, &b, keep);
+        ASSERT_EQ(b.error, 0);
+        ASSERT_EQ(b.records.size(), keep ? 4u : 3u) << keep;
+        const size_t at = keep ? 1 : 0;
+        if (keep) {
+            EXPECT_EQ((*b.records[0])->type, 18);
+            EXPECT_EQ(RecordAs<GroupRecord>(b.records[0])->firstMember,
+                      FormRecordRef(b.records[1]));
+        }
+        const ActiveObjectRecord* tallest = RecordAs<ActiveObjectRecord>(b.records[at + 1]);
+        EXPECT_GT(tallest->lineHeight, 0);
+        for (size_t i = at; i < at + 3; ++i) {
+            const ActiveObjectRecord* r = RecordAs<ActiveObjectRecord>(b.records[i]);
+            EXPECT_EQ(r->lineHeight, tallest->lineHeight) << i;
+            EXPECT_EQ(r->common.bounds.bottom - r->common.bounds.top, 40) << i;
+        }
+        // Linked from the last kind-6 member back to the first; the head has the scroll bar.
+        const ActiveObjectRecord* head = RecordAs<ActiveObjectRecord>(b.records[at + 2]);
+        EXPECT_EQ(head->hasScrollBar, 1);
+        EXPECT_EQ(head->groupLink, FormRecordRef(b.records[at + 1]));
+        EXPECT_EQ(RecordAs<ActiveObjectRecord>(b.records[at])->hasScrollBar, 0);
+    }
+    {
+        // The one subform layout: flags word at 8, table at 12, names at 14 and 30.
+        Bytes list;
+        Add(list, 11, Subform());
+        Unit(list, 0);
+        Built b;
+        Build(list, &b);
+        ASSERT_EQ(b.records.size(), 1u);
+        const SubformRecord* r = RecordAs<SubformRecord>(b.records[0]);
+        EXPECT_EQ(r->subformTable, 1);
+        EXPECT_EQ(Name(r->detailFormName), "Detail");
+        EXPECT_EQ(Name(r->listFormName), "List");
+    }
+}
+
+TEST_F(LegacyFormsTest, RuntimeRecordsOfDataCutAtAnyByte) {
+    Bytes whole = LegacyForm();
+    whole.erase(whole.begin(), whole.begin() + 4); // from page 1's list on
+    Built b;
+    Build(whole, &b);
+    EXPECT_EQ(b.error, 0);
+    EXPECT_EQ(b.records.size(), 13u); // the group replaced by its three members
+    for (int32_t n = 0; n < b.used; ++n) {
+        Built cut;
+        Build(Bytes(whole.begin(), whole.begin() + n), &cut);
+        EXPECT_NE(cut.error, 0) << n;
+    }
 }
 
 } // namespace
