@@ -249,6 +249,35 @@ TEST_F(FormLoadingTest, IdZeroLoadsNothingAndUnknownDataIs9001) {
     EXPECT_NE(gLastError, 0);
 }
 
+TEST_F(FormLoadingTest, LegacyFormsLoadPageByPageAndShortOnesLoadNothing) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        bool loads;
+    } cases[] = {
+        {"two empty pages", "0D 00 00 02  00 00  00 00", true},
+        {"no pages", "0D 00 00 00", true},
+        {"a second page missing", "0D 00 00 02  00 00", false},
+        {"a page count cut short", "0D 00 00", false},
+        {"a negative page count", "0D 00 FF FF  00 00", false},
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddResource(kFormResourceType, id, Hex(c.hex));
+        FormRecordHandle h = Load(id++);
+        EXPECT_EQ(h != nullptr, c.loads);
+        EXPECT_EQ(gLastError == 0, c.loads);
+        if (!h) continue;
+        const int32_t pages = RecordAs<FormHeaderRecord>(h)->pageCount;
+        EXPECT_EQ(FormHeaderPageSlots(h), pages + 1);
+        for (int32_t p = 0; p <= pages; ++p)
+            EXPECT_EQ(PageOf(h, p).first, 0u);
+        EXPECT_EQ((*h)->next, 0u);
+    }
+    DisposeLoaded();
+}
+
 TEST_F(FormLoadingTest, PagesKeepTheirChainsAndTheHeaderLeadsToPageOne) {
     DesignForm f(3);
     f.Add(0, NewRect("z0", {0, 0, 10, 10})).Add(0, NewRect("z1", {0, 0, 10, 20}));
