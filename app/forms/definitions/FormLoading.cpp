@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dbfiles/FormVariableNames.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/FormPageObjects.h"
 #include "forms/definitions/FormStream.h"
@@ -181,8 +182,13 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
             error = ResError();
             if (resource) home = HomeResFile(resource);
         } else {
+            // From the structure's own file, whatever file is current.
+            const int16_t current = PseudoCurResFile();
+            if (CPseudoResFile* structure = GetPseudoStructureFile())
+                PseudoUseResFile(structure->GetFileRef());
             resource = PseudoGetResource(kFormResourceType, id, true);
             error = gPseudoLastError;
+            if (current > 0) PseudoUseResFile(current);
         }
         // A form that is not there is never a success.
         if (!resource && error == noErr) error = resNotFound;

@@ -164,6 +164,7 @@ protected:
         (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
         fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(fRef, 0);
+        PseudoSetStructureFile(PseudoFindResFile(fRef));
         fDb.fTableList = NewTableList(2);
         for (int16_t t = 1; t <= 2; ++t) {
             Handle d = NewHandleClear(30);
