@@ -7,6 +7,7 @@
 #include <kzmac/Test.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -850,6 +851,56 @@ TEST_F(LegacyFormsTest, RuntimeRecordsOfDataCutAtAnyByte) {
         Built cut;
         Build(Bytes(whole.begin(), whole.begin() + n), &cut);
         EXPECT_NE(cut.error, 0) << n;
+    }
+}
+
+// Damaged legacy forms with fixed seeds: bit flips, bytes replaced by crafted sizes and cuts,
+// loaded by the form holder and built into runtime records. Every load ends with pages (one
+// empty page when the data is damaged), every build in a code, and each gives back what it
+// took.
+TEST_F(LegacyFormsTest, DamagedLegacyFormsLoadAndBuildSafely) {
+    const Bytes whole = LegacyForm();
+    std::mt19937 random(3817);
+    for (int run = 0; run < 400; ++run) {
+        Bytes damaged = whole;
+        const int kind = run % 3;
+        if (kind == 0) {
+            for (int i = 0; i < 3; ++i)
+                damaged[random() % damaged.size()] ^= uint8_t(1u << (random() % 8));
+        } else if (kind == 1) {
+            const size_t at = random() % (damaged.size() - 1);
+            damaged[at] = 0x7F;
+            damaged[at + 1] = uint8_t(random());
+        } else {
+            damaged.resize(random() % damaged.size());
+        }
+        Put(kFormResourceType, 8, damaged);
+        // Twice: what the first load keeps from then on (caches) is not taken for a leak.
+        size_t blocks = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            blocks = kzplat::ArenaBlocksInUse();
+            {
+                LayoutEditor editor(8, 0, fFile);
+                editor.SetOwnerTable(1);
+                editor.Load();
+                DesignPages pages = editor.Pages();
+                ASSERT_NE(pages.pages, nullptr) << run;
+                std::string problem;
+                for (int32_t p = 0; p <= pages.count; ++p)
+                    EXPECT_TRUE(CheckLayoutChain(pages.pages[p].first, &problem))
+                        << run << problem;
+            }
+            Handle cached = PseudoGetResourceHandle(kFormResourceType, 8);
+            if (cached) {
+                PseudoDetachResource(cached);
+                DisposeHandle(cached);
+            }
+        }
+        EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocks) << run;
+        if (damaged.size() > 4) {
+            Built b;
+            Build(Bytes(damaged.begin() + 4, damaged.end()), &b);
+        }
     }
 }
 
