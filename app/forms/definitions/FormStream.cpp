@@ -514,7 +514,7 @@ int32_t ReadValueList(FormReadState* state, IffContext* reader) {
 }
 
 int32_t ReadObject(FormReadState* state, IffContext* reader, int32_t id) {
-    if (!state->havePages) return kIffMalformed;
+    if (!state->havePages) return state->runtime ? kObjectNotMade : kIffMalformed;
     LayoutObject* object = NewLayoutObjectForChunk(id, state->owner);
     if (!object) return kObjectNotMade;
     const int32_t err = object->ReadChunk(state, reader);
@@ -592,9 +592,13 @@ int32_t ReadFormGroup(IffContext* parent) {
     } else if (parent->subtype != kChunkLayout) {
         return kIffOk;
     }
+    if (state->groupDepth >= kStreamGroupNestingLimit) return kIffMalformed;
+    const bool objectGroup = parent->subtype == kChunkObjectGroup;
     IffContext child;
     int32_t result = IffOpenGroupReader(parent, &child);
     if (result != kIffOk) return result;
+    ++state->groupDepth;
+    if (objectGroup) result = state->sink->BeginObjectGroup();
     GroupObject* const savedCurrent = state->currentGroup;
     GroupObject* const savedLast = state->lastGroup;
     state->currentGroup = group;
@@ -619,6 +623,8 @@ int32_t ReadFormGroup(IffContext* parent) {
     IffCloseGroupReader(&child);
     state->currentGroup = savedCurrent;
     state->lastGroup = savedLast;
+    --state->groupDepth;
+    if (objectGroup) result = state->sink->EndObjectGroup(result);
     return result;
 }
 
