@@ -335,6 +335,21 @@ Handle LayoutEditor::GetTableDescriptor(int16_t table) const {
     return descriptor;
 }
 
+int16_t LayoutEditor::AddMethodResource(Handle method) {
+    if (!fFile || !method) return 0;
+    int16_t id = 0;
+    {
+        UseFile use(FileRef());
+        id = PseudoUnique1ID(kMethodResourceType);
+        if (gPseudoLastError != 0) return 0;
+    }
+    HLock(method);
+    const bool added = fFile->AddResourceFromData(*method, int32_t(GetHandleSize(method)),
+                                                  kMethodResourceType, id, 0);
+    HUnlock(method);
+    return added ? id : 0;
+}
+
 Handle LayoutEditor::GetMethodResource(int16_t id, int32_t* error) {
     UseFile use(FileRef());
     Handle method = PseudoGet1Resource(kMethodResourceType, id);

@@ -59,6 +59,10 @@ public:
     bool DroppedFields() const { return fDroppedFields; }
     void NoteDroppedField() { fDroppedFields = true; }
 
+    // Adds a copy of the method as a new 'CCKz' of the editor's file, written out at once; its
+    // id, or 0 when it could not be added.
+    int16_t AddMethodResource(Handle method);
+
     // LayoutObjectOwner.
     uint8_t GetCurrentLayer() const override { return fProperties.currentLayer; }
     void MakeUniqueObjectName(LayoutObject* object) override;

@@ -6,6 +6,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -400,6 +401,35 @@ TEST_F(LegacyFormsTest, EveryRecordTypeLoadsSavesAsAStreamAndReloadsTheSame) {
         EXPECT_EQ(again.NameCounters()[i], counters[i]) << "counter " << i;
     EXPECT_EQ(counters[9], 4);
     EXPECT_EQ(counters[1], 2);
+}
+
+TEST_F(LegacyFormsTest, AnEmbeddedMethodBecomesANewResourceOfTheVariable) {
+    const Bytes method = {0, 1, 0, 2, 0, 3, 0, 4, 0, 0};
+    const char* common = "00 00 00 00 00 0A 00 0A 00 01 00 00 00 00 00 00  00 00";
+    const Bytes stream = kztest::Layout(
+        {kztest::Chunk("VAR ", kztest::Hex(std::string(common) +
+                                           " 08 05 76 4E 61 6D 65 00 00  00 00 00 13"
+                                           " 00 00 00 10 01 00 04 00 00 00 0A 0B 0C 0D"
+                                           " 00 00 00 00 00 00 01 76")),
+         kztest::Chunk("CCKz", method), kztest::Chunk("PAGE", kztest::Hex("00 00"))});
+    Put(kFormResourceType, 9, stream);
+    LayoutEditor editor(9, 0, fFile);
+    editor.Load();
+    EXPECT_EQ(editor.LastResult(), 0);
+    DesignPages pages = editor.Pages();
+    ASSERT_NE(pages.pages, nullptr);
+    LayoutObject* variable = pages.pages[0].first;
+    ASSERT_NE(variable, nullptr);
+    ASSERT_TRUE(variable->IsVariable());
+    const int16_t id = static_cast<VarObject*>(variable)->methodId;
+    EXPECT_NE(id, 0);
+    uint32_t date = 0;
+    Handle made = fFile->ReadResourceCopy(kMethodResourceType, id, &date);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(*made),
+                    reinterpret_cast<uint8_t*>(*made) + GetHandleSize(made)),
+              method);
+    DisposeHandle(made);
 }
 
 TEST_F(LegacyFormsTest, DataCutAtAnyByteLoadsAsOneEmptyPage) {
