@@ -707,6 +707,16 @@ TEST_F(LegacyFormsTest, LoadAndSaveEdgeCases) {
     missing.Load();
     EXPECT_NE(missing.LastResult(), 0);
     EXPECT_EQ(missing.Pages().pages, nullptr);
+    // Window points: zoom 1.5 takes -3 to -4 before the offsets.
+    LayoutEditor zoomed(0, 0, fFile);
+    zoomed.SetZoom(1.5);
+    Point p = FormToWindowPoint(&zoomed, Point{-3, 4});
+    EXPECT_EQ(p.v, -4);
+    EXPECT_EQ(p.h, 6);
+    zoomed.SetOriginOffsets(1, 10, 20, 30);
+    p = FormToWindowPoint(&zoomed, Point{-3, 4});
+    EXPECT_EQ(p.h, 66);
+    EXPECT_EQ(p.v, -4);
     const int32_t living = CountLayoutEditors();
     {
         LayoutEditor none(0, 0, fFile);
