@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbfiles/PseudoResSwap.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/FormChunks.h"
 #include "forms/definitions/LayoutEditor.h"
@@ -162,7 +163,8 @@ LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, LayoutE
 // The form holder's sink of the shared reading: pages of chains, groups' members, value lists.
 class DesignReadSink final : public FormReadSink {
 public:
-    DesignReadSink(FormReadState* state, DesignPages* pages) : fState(state), fPages(pages) {}
+    DesignReadSink(FormReadState* state, DesignPages* pages, LayoutEditor* holder)
+        : fState(state), fPages(pages), fHolder(holder) {}
 
     int32_t BeginPages(int16_t lastPage) override {
         if (fPages->pages) return kIffMalformed; // a second 'PAG#'
@@ -212,10 +214,30 @@ public:
     }
     bool KeepsObjects() const override { return true; }
     bool ReadsObjectSets() const override { return true; }
+    int32_t ReadMethodChunk(FormReadState* state, IffContext* reader) override {
+        const int32_t size = ChunkBytesLeft(reader);
+        if (size < 0) return kIffMalformed;
+        Handle method = NewHandle(size);
+        if (!method) return MemError() != noErr ? int32_t(MemError()) : int32_t(memFullErr);
+        int32_t err = IffReadChunkBytes(reader, *method, size);
+        if (err != kIffOk) {
+            DisposeHandle(method);
+            return err;
+        }
+        if (state->swapped) SwapResourceToNative(true, kMethodResourceType, size, *method);
+        // The method becomes a new resource of the holder's file; the object read last takes
+        // its id when it has object methods.
+        const int16_t id = fHolder ? fHolder->AddMethodResource(method) : 0;
+        DisposeHandle(method);
+        if (id != 0 && fLast && fLast->IsEditable())
+            static_cast<EditableObject*>(fLast)->methodId = id;
+        return kIffOk;
+    }
 
 private:
     FormReadState* fState;
     DesignPages* fPages;
+    LayoutEditor* fHolder;
     LayoutObject* fLast = nullptr;
     int32_t fCurrent = 0;
 };
@@ -287,7 +309,7 @@ LayoutObject* ReadLegacyDesignObjects(const uint8_t** cursor, int32_t* remaining
 int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, LayoutEditor* holder,
                                     DesignPages* pages) {
     *pages = DesignPages{};
-    DesignReadSink sink(state, pages);
+    DesignReadSink sink(state, pages, holder);
     state->runtime = false;
     state->owner = holder;
     state->sink = &sink;

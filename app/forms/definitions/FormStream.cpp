@@ -566,9 +566,11 @@ int32_t ReadChunkOfForm(FormReadState* state, IffContext* reader, int32_t id) {
     case kChunkThemes:
         if (state->lastObject) return ReadThemesChunk(&state->lastObject->themes, state, reader);
         return kIffOk;
+    case kChunkMethod:
+        return state->sink->ReadMethodChunk(state, reader);
     default:
         if (IsObjectChunk(id)) return ReadObject(state, reader, id);
-        return kIffOk; // unknown chunks, 'FON#' and 'CCKz' are passed over
+        return kIffOk; // unknown chunks and 'FON#' are passed over
     }
 }
 

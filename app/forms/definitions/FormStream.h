@@ -135,6 +135,8 @@ constexpr ResType kFormResourceType = 0x464F4B7A; // 'FOKz'
 
 // --- reading ---
 
+struct FormReadState;
+
 // What a reader does with what the shared reading finds. Each answers 0 or a negative code.
 class FormReadSink {
 public:
@@ -155,6 +157,9 @@ public:
     // to the end becomes the group's result.
     virtual int32_t BeginObjectGroup() { return 0; }
     virtual int32_t EndObjectGroup(int32_t result) { return result; }
+    // An embedded object method ('CCKz', the reader on its data), for the object added last;
+    // a sink that keeps no methods passes it over.
+    virtual int32_t ReadMethodChunk(FormReadState*, IffContext*) { return 0; }
 
 protected:
     ~FormReadSink() = default;

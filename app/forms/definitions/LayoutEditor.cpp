@@ -115,6 +115,27 @@ LayoutEditor::~LayoutEditor() {
     --gLivingEditors;
 }
 
+void LayoutEditor::SetOriginOffsets(int32_t axis, int16_t a, int16_t b, int16_t c) {
+    if (axis < 0 || axis > 1) return;
+    fOrigin[axis][0] = a;
+    fOrigin[axis][1] = b;
+    fOrigin[axis][2] = c;
+}
+
+int16_t LayoutEditor::OriginOffset(int32_t axis) const {
+    if (axis < 0 || axis > 1) return 0;
+    return int16_t(fOrigin[axis][0] + fOrigin[axis][1] + fOrigin[axis][2]);
+}
+
+Point FormToWindowPoint(const LayoutEditor* editor, Point point) {
+    if (!editor) return point;
+    auto map = [&](int16_t v, int32_t axis) {
+        const double scaled = v * editor->Zoom() + (v < 0 ? -0.01 : 0.01);
+        return int16_t(int32_t(scaled) + editor->OriginOffset(axis));
+    };
+    return Point{map(point.v, 0), map(point.h, 1)};
+}
+
 int32_t CountLayoutEditors() {
     return gLivingEditors;
 }
@@ -333,6 +354,21 @@ Handle LayoutEditor::GetTableDescriptor(int16_t table) const {
     Handle descriptor = PseudoGet1Resource(kTableDescriptorType, id);
     if (!descriptor || GetHandleSize(descriptor) < kTableDescriptorHeaderSize) return nullptr;
     return descriptor;
+}
+
+int16_t LayoutEditor::AddMethodResource(Handle method) {
+    if (!fFile || !method) return 0;
+    int16_t id = 0;
+    {
+        UseFile use(FileRef());
+        id = PseudoUnique1ID(kMethodResourceType);
+        if (gPseudoLastError != 0) return 0;
+    }
+    HLock(method);
+    const bool added = fFile->AddResourceFromData(*method, int32_t(GetHandleSize(method)),
+                                                  kMethodResourceType, id, 0);
+    HUnlock(method);
+    return added ? id : 0;
 }
 
 Handle LayoutEditor::GetMethodResource(int16_t id, int32_t* error) {

@@ -59,6 +59,17 @@ public:
     bool DroppedFields() const { return fDroppedFields; }
     void NoteDroppedField() { fDroppedFields = true; }
 
+    // The zoom factor and the three origin offsets of each axis (0 vertical, 1 horizontal)
+    // of the editor's window.
+    void SetZoom(double zoom) { fZoom = zoom; }
+    double Zoom() const { return fZoom; }
+    void SetOriginOffsets(int32_t axis, int16_t a, int16_t b, int16_t c);
+    int16_t OriginOffset(int32_t axis) const;
+
+    // Adds a copy of the method as a new 'CCKz' of the editor's file, written out at once; its
+    // id, or 0 when it could not be added.
+    int16_t AddMethodResource(Handle method);
+
     // LayoutObjectOwner.
     uint8_t GetCurrentLayer() const override { return fProperties.currentLayer; }
     void MakeUniqueObjectName(LayoutObject* object) override;
@@ -94,6 +105,10 @@ private:
     int32_t fLastResult = 0;
     bool fDroppedFields = false;
 };
+
+// A form point in the editor's window: each coordinate times the zoom, moved 0.01 away from 0
+// and cut toward 0, then the axis's origin offsets added. Without an editor: unchanged.
+Point FormToWindowPoint(const LayoutEditor* editor, Point point);
 
 // The editors alive in the process.
 int32_t CountLayoutEditors();

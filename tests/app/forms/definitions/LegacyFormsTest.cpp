@@ -6,7 +6,9 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -401,6 +403,35 @@ TEST_F(LegacyFormsTest, EveryRecordTypeLoadsSavesAsAStreamAndReloadsTheSame) {
     EXPECT_EQ(counters[1], 2);
 }
 
+TEST_F(LegacyFormsTest, AnEmbeddedMethodBecomesANewResourceOfTheVariable) {
+    const Bytes method = {0, 1, 0, 2, 0, 3, 0, 4, 0, 0};
+    const char* common = "00 00 00 00 00 0A 00 0A 00 01 00 00 00 00 00 00  00 00";
+    const Bytes stream = kztest::Layout(
+        {kztest::Chunk("VAR ", kztest::Hex(std::string(common) +
+                                           " 08 05 76 4E 61 6D 65 00 00  00 00 00 13"
+                                           " 00 00 00 10 01 00 04 00 00 00 0A 0B 0C 0D"
+                                           " 00 00 00 00 00 00 01 76")),
+         kztest::Chunk("CCKz", method), kztest::Chunk("PAGE", kztest::Hex("00 00"))});
+    Put(kFormResourceType, 9, stream);
+    LayoutEditor editor(9, 0, fFile);
+    editor.Load();
+    EXPECT_EQ(editor.LastResult(), 0);
+    DesignPages pages = editor.Pages();
+    ASSERT_NE(pages.pages, nullptr);
+    LayoutObject* variable = pages.pages[0].first;
+    ASSERT_NE(variable, nullptr);
+    ASSERT_TRUE(variable->IsVariable());
+    const int16_t id = static_cast<VarObject*>(variable)->methodId;
+    EXPECT_NE(id, 0);
+    uint32_t date = 0;
+    Handle made = fFile->ReadResourceCopy(kMethodResourceType, id, &date);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(*made),
+                    reinterpret_cast<uint8_t*>(*made) + GetHandleSize(made)),
+              method);
+    DisposeHandle(made);
+}
+
 TEST_F(LegacyFormsTest, DataCutAtAnyByteLoadsAsOneEmptyPage) {
     const Bytes whole = LegacyForm();
     for (size_t n = 0; n < whole.size(); ++n) {
@@ -676,6 +707,16 @@ TEST_F(LegacyFormsTest, LoadAndSaveEdgeCases) {
     missing.Load();
     EXPECT_NE(missing.LastResult(), 0);
     EXPECT_EQ(missing.Pages().pages, nullptr);
+    // Window points: zoom 1.5 takes -3 to -4 before the offsets.
+    LayoutEditor zoomed(0, 0, fFile);
+    zoomed.SetZoom(1.5);
+    Point p = FormToWindowPoint(&zoomed, Point{-3, 4});
+    EXPECT_EQ(p.v, -4);
+    EXPECT_EQ(p.h, 6);
+    zoomed.SetOriginOffsets(1, 10, 20, 30);
+    p = FormToWindowPoint(&zoomed, Point{-3, 4});
+    EXPECT_EQ(p.h, 66);
+    EXPECT_EQ(p.v, -4);
     const int32_t living = CountLayoutEditors();
     {
         LayoutEditor none(0, 0, fFile);
@@ -850,6 +891,56 @@ TEST_F(LegacyFormsTest, RuntimeRecordsOfDataCutAtAnyByte) {
         Built cut;
         Build(Bytes(whole.begin(), whole.begin() + n), &cut);
         EXPECT_NE(cut.error, 0) << n;
+    }
+}
+
+// Damaged legacy forms with fixed seeds: bit flips, bytes replaced by crafted sizes and cuts,
+// loaded by the form holder and built into runtime records. Every load ends with pages (one
+// empty page when the data is damaged), every build in a code, and each gives back what it
+// took.
+TEST_F(LegacyFormsTest, DamagedLegacyFormsLoadAndBuildSafely) {
+    const Bytes whole = LegacyForm();
+    std::mt19937 random(3817);
+    for (int run = 0; run < 400; ++run) {
+        Bytes damaged = whole;
+        const int kind = run % 3;
+        if (kind == 0) {
+            for (int i = 0; i < 3; ++i)
+                damaged[random() % damaged.size()] ^= uint8_t(1u << (random() % 8));
+        } else if (kind == 1) {
+            const size_t at = random() % (damaged.size() - 1);
+            damaged[at] = 0x7F;
+            damaged[at + 1] = uint8_t(random());
+        } else {
+            damaged.resize(random() % damaged.size());
+        }
+        Put(kFormResourceType, 8, damaged);
+        // Twice: what the first load keeps from then on (caches) is not taken for a leak.
+        size_t blocks = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            blocks = kzplat::ArenaBlocksInUse();
+            {
+                LayoutEditor editor(8, 0, fFile);
+                editor.SetOwnerTable(1);
+                editor.Load();
+                DesignPages pages = editor.Pages();
+                ASSERT_NE(pages.pages, nullptr) << run;
+                std::string problem;
+                for (int32_t p = 0; p <= pages.count; ++p)
+                    EXPECT_TRUE(CheckLayoutChain(pages.pages[p].first, &problem))
+                        << run << problem;
+            }
+            Handle cached = PseudoGetResourceHandle(kFormResourceType, 8);
+            if (cached) {
+                PseudoDetachResource(cached);
+                DisposeHandle(cached);
+            }
+        }
+        EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocks) << run;
+        if (damaged.size() > 4) {
+            Built b;
+            Build(Bytes(damaged.begin() + 4, damaged.end()), &b);
+        }
     }
 }
 
