@@ -348,6 +348,32 @@ TEST_F(FormLoadingTest, AnInheritanceCycleMergesEachFormOnceAndKeepsDeeperMarks)
     DisposeLoaded();
 }
 
+TEST_F(FormLoadingTest, TwoFormsInheritingEachOtherMergeOnce) {
+    SetForms(1, {{"A", 100}, {"B", 101}});
+    DesignForm a(1), b(1);
+    a.Inherit(1, "B").Add(0, NewRect("a0", {0, 0, 5, 5}));
+    b.Inherit(1, "A").Add(1, NewRect("b1", {0, 0, 5, 5}));
+    AddForm(100, a);
+    AddForm(101, b);
+    for (int16_t id : {100, 101}) {
+        SCOPED_TRACE(id);
+        FormRecordHandle h = Load(id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(Names(FormRecordFromRef(PageOf(h, 0).first)),
+                  id == 100 ? (std::vector<std::string>{"b1", "a0"})
+                            : (std::vector<std::string>{"a0"}));
+    }
+    // The caller's list stops the merge of a form it names.
+    FormIdList loaded = {101};
+    LoadFormResource(100, &loaded, true);
+    FormRecordHandle h = GetLastLoadedForm();
+    ASSERT_NE(h, nullptr);
+    fLoaded.push_back(h);
+    EXPECT_EQ(Names(FormRecordFromRef(PageOf(h, 0).first)), (std::vector<std::string>{"a0"}));
+    EXPECT_EQ(loaded, (FormIdList{101, 100}));
+    DisposeLoaded();
+}
+
 TEST_F(FormLoadingTest, AMissingInheritedFormDoesNotFailTheLoad) {
     SetForms(1, {{"A", 100}});
     DesignForm a(1);
