@@ -14,6 +14,7 @@ public:
     DrawingObject(const DrawingObject& source);
 
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
@@ -89,6 +90,7 @@ public:
     int32_t GetRuntimeType() const override { return 19; }
     bool IsMatrix() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     LayoutObject* Clone() const override;
 

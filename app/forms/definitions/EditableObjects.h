@@ -146,6 +146,7 @@ public:
     int32_t GetRuntimeType() const override { return 1; }
     bool IsField() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     void UpgradeFromVersion(int16_t version) override;
@@ -179,6 +180,7 @@ public:
     int32_t GetRuntimeType() const override { return 9; }
     bool IsVariable() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     void UpgradeFromVersion(int16_t version) override;

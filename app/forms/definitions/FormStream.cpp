@@ -514,7 +514,7 @@ int32_t ReadValueList(FormReadState* state, IffContext* reader) {
 }
 
 int32_t ReadObject(FormReadState* state, IffContext* reader, int32_t id) {
-    if (!state->havePages) return kIffMalformed;
+    if (!state->havePages) return state->runtime ? kObjectNotMade : kIffMalformed;
     LayoutObject* object = NewLayoutObjectForChunk(id, state->owner);
     if (!object) return kObjectNotMade;
     const int32_t err = object->ReadChunk(state, reader);
@@ -566,9 +566,11 @@ int32_t ReadChunkOfForm(FormReadState* state, IffContext* reader, int32_t id) {
     case kChunkThemes:
         if (state->lastObject) return ReadThemesChunk(&state->lastObject->themes, state, reader);
         return kIffOk;
+    case kChunkMethod:
+        return state->sink->ReadMethodChunk(state, reader);
     default:
         if (IsObjectChunk(id)) return ReadObject(state, reader, id);
-        return kIffOk; // unknown chunks, 'FON#' and 'CCKz' are passed over
+        return kIffOk; // unknown chunks and 'FON#' are passed over
     }
 }
 
@@ -592,9 +594,13 @@ int32_t ReadFormGroup(IffContext* parent) {
     } else if (parent->subtype != kChunkLayout) {
         return kIffOk;
     }
+    if (state->groupDepth >= kStreamGroupNestingLimit) return kIffMalformed;
+    const bool objectGroup = parent->subtype == kChunkObjectGroup;
     IffContext child;
     int32_t result = IffOpenGroupReader(parent, &child);
     if (result != kIffOk) return result;
+    ++state->groupDepth;
+    if (objectGroup) result = state->sink->BeginObjectGroup();
     GroupObject* const savedCurrent = state->currentGroup;
     GroupObject* const savedLast = state->lastGroup;
     state->currentGroup = group;
@@ -619,6 +625,8 @@ int32_t ReadFormGroup(IffContext* parent) {
     IffCloseGroupReader(&child);
     state->currentGroup = savedCurrent;
     state->lastGroup = savedLast;
+    --state->groupDepth;
+    if (objectGroup) result = state->sink->EndObjectGroup(result);
     return result;
 }
 

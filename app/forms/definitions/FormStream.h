@@ -25,7 +25,8 @@
 //   R3 short chunks keep defaults: 'Vers' after the version, 'FONT' after the face (style
 //      sheet -1), 'FLAG' after field 2 (the reader's size defaults), 7, 8, 9, 11 or 13.
 //   R4 strings are cut to their field; an event-mask length above 8 reads 8 bytes.
-//   R5 objects before 'PAG#' make the stream damaged (-9).
+//   R5 objects before 'PAG#' make the stream damaged (-9); a runtime reader, which has no
+//      header to link them to, answers -36.
 //   R6 'DfSt' with the tag byte-reversed gets 'STR#' back and its count swapped.
 #pragma once
 
@@ -134,6 +135,8 @@ constexpr ResType kFormResourceType = 0x464F4B7A; // 'FOKz'
 
 // --- reading ---
 
+struct FormReadState;
+
 // What a reader does with what the shared reading finds. Each answers 0 or a negative code.
 class FormReadSink {
 public:
@@ -150,6 +153,13 @@ public:
     virtual bool KeepsObjects() const = 0;
     // Whether a nested FORM 'OBJS' is read into the current page.
     virtual bool ReadsObjectSets() const = 0;
+    // A FORM 'OBJG' begins, and it ended with result (0 or a negative code): the sink's answer
+    // to the end becomes the group's result.
+    virtual int32_t BeginObjectGroup() { return 0; }
+    virtual int32_t EndObjectGroup(int32_t result) { return result; }
+    // An embedded object method ('CCKz', the reader on its data), for the object added last;
+    // a sink that keeps no methods passes it over.
+    virtual int32_t ReadMethodChunk(FormReadState*, IffContext*) { return 0; }
 
 protected:
     ~FormReadSink() = default;
@@ -170,6 +180,8 @@ struct FormReadState {
     LayoutObject* lastObject = nullptr;  // while the sink keeps objects
     GroupObject* lastGroup = nullptr;    // of the current level, for its FORM 'OBJG'
     GroupObject* currentGroup = nullptr; // whose members are being read
+    // The FORM groups open around the chunk being read.
+    int32_t groupDepth = 0;
     // The number of tables of the database, -1 when the reader does not know it.
     int32_t tableCount = -1;
     LayoutObjectOwner* owner = nullptr;
@@ -182,6 +194,10 @@ struct FormReadState {
     // Hands the pending extras block over (none when there is none).
     Handle TakePendingExtras();
 };
+
+// FORM groups nested deeper than this make a stream malformed (-9), so that a crafted stream
+// cannot exhaust the stack.
+constexpr int32_t kStreamGroupNestingLimit = 64;
 
 // Reads the stream in data through the four handlers into the state and its sink; answers the
 // chunk layer's code (0, or -2 when a handler stopped) or -36 for an object that could not be

@@ -26,6 +26,7 @@ public:
     int32_t GetRuntimeType() const override { return 18; }
     bool IsGroup() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;

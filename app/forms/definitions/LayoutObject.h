@@ -108,8 +108,11 @@ public:
 
     virtual int32_t GetDesignKind() const = 0;
     virtual int32_t ReadChunk(FormReadState* state, IffContext* reader) = 0;
-    // An old object record of the legacy layout: bytes consumed, or needed when more than
-    // available. The kinds read them once the legacy converter is there; -1 until then.
+    // An old object record of the legacy layout (bytes: after its type unit): the bytes the
+    // record takes, -1 when a length it carries reaches past the bytes available or memory
+    // runs out. With fewer bytes than its fixed part nothing is read and the fixed size (or,
+    // for fields and active objects, the bytes available) is answered. Kinds without a legacy
+    // record answer -1.
     virtual int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available);
     // The runtime record of GetRuntimeType's type, a handle the caller owns; none when it
     // cannot be built.

@@ -2,7 +2,7 @@
 // least the language needs of the form definitions: the method lines for the line checker and
 // the interpreter.
 //
-// MethodResource ('CCKz' id, big-endian):
+// MethodResource ('CCKz' id, big-endian; also the layout of a stream's 'CCKz' chunk):
 //   0   the editor window's rectangle (8 bytes)
 //   8   line count (int16); its absolute value is the number of lines (negative: plain lines,
 //       positive: linked lines)
@@ -22,21 +22,25 @@ constexpr ResType kMethodResourceKind = 0x43434B7A; // 'CCKz'
 constexpr int32_t kMethodRectSize = 8;
 constexpr int32_t kMethodHeaderSize = 10;
 
-// Parse results.
+// Parse results, as they are left in the application's last-error word.
 constexpr int16_t kMethodParsed = 0;
-constexpr int16_t kMethodMalformed = 32700;
-constexpr int16_t kMethodOutOfMemory = 32707;
+constexpr int16_t kMethodMalformed = -1;
+constexpr int16_t kMethodOutOfMemory = memFullErr;
 
-// Parses the bytes into new line handles (*lines: an array of 4-byte handle references, null on
-// failure) and the stored count; the rectangle when asked. Answers kMethodParsed, or
-// kMethodMalformed / kMethodOutOfMemory with every line made so far disposed.
+// Parses the bytes into new line handles (*lines: an array of 4-byte handle references, none
+// for a count of 0 or on failure), the stored count with its sign and, when asked, the
+// rectangle. Answers kMethodParsed, or kMethodMalformed / kMethodOutOfMemory with every line
+// made so far disposed and a count of 0; the answer is also left in gLastError.
 int16_t ParseMethodResource(const uint8_t* bytes, int32_t size, Handle* lines, int16_t* count,
                             Rect* rectangle);
 
-// Loads 'CCKz' id of the structure and parses it: the lines and their stored count; in
-// compiled mode no lines and a count of 1; on failure no lines and a count of 0 (*result, when
-// asked, says why: kMethodMalformed for a missing or malformed resource, kMethodOutOfMemory).
-Handle LoadMethodResource(int16_t id, int16_t* count, Rect* rectangle, int16_t* result = nullptr);
+// The lines of method id and their stored count; the rectangle (all zero unless the resource
+// gives one) when asked. In application-resources mode from the platform's resource chain
+// (LoadMethodFromResourceManager); with compiled code running no lines and a count of 1;
+// otherwise 'CCKz' id of the structure. Without lines the count is 0. gLastError: 0, the
+// resource file's error for a missing resource, or the parser's (-1, the memory error).
+Handle LoadMethodResource(int16_t id, int16_t* count, Rect* rectangle);
+Handle LoadMethodFromResourceManager(int16_t id, int16_t* count, Rect* rectangle);
 
 // Installs the loader of the line checker (language/LineChecks.h) and the parser of the
 // application's own methods (language/MethodLookup.h); the removal puts back the ones that find

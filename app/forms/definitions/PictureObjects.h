@@ -22,6 +22,7 @@ public:
     int32_t GetDesignKind() const override { return 5; }
     int32_t GetRuntimeType() const override { return 10; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     bool GetFillPattern(uint8_t* pattern, int8_t* flag) const override;
@@ -77,6 +78,7 @@ public:
     int32_t GetRuntimeType() const override { return 11; }
     bool IsSubForm() const override { return true; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     void GetRect(Rect* out) const override;

@@ -17,6 +17,7 @@ public:
     int32_t GetDesignKind() const override { return 7; }
     int32_t GetRuntimeType() const override { return 5; }
     int32_t ReadChunk(FormReadState* state, IffContext* reader) override;
+    int32_t ReadLegacyRecord(const uint8_t* bytes, int32_t available) override;
     int32_t WriteChunk(FormWriter* writer) override;
     Handle MakeRuntimeRecord() override;
     int16_t GetFirstBaseline() override;

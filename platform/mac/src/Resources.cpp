@@ -698,6 +698,16 @@ void SetResInfo(Handle theResource, short theID, ConstStr255Param name) {
     f.map->attrs |= mapChanged;
 }
 
+short HomeResFile(Handle theResource) {
+    Enter();
+    Found f = FindByHandle(theResource);
+    if (!f) {
+        SetErr(resNotFound);
+        return -1;
+    }
+    return f.map->refNum;
+}
+
 short GetResAttrs(Handle theResource) {
     Enter();
     Found f = FindByHandle(theResource);

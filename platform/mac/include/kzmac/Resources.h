@@ -90,6 +90,8 @@ short Unique1ID(ResType theType);
 // Information.
 void GetResInfo(Handle theResource, short* theID, ResType* theType, StringPtr name);
 void SetResInfo(Handle theResource, short theID, ConstStr255Param name);
+// The reference number of the map that holds the resource; -1 (resNotFound) for none.
+short HomeResFile(Handle theResource);
 short GetResAttrs(Handle theResource);
 void SetResAttrs(Handle theResource, short attrs);
 long GetResourceSizeOnDisk(Handle theResource);

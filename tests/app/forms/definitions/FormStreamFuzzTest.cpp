@@ -1,7 +1,7 @@
 // Damaged streams: both byte orders of a written form, cut short, with bits flipped and with
 // sizes and counts replaced by crafted values, read with fixed seeds. Every read ends in a code
-// of the chunk layer or -36, gives back every block it took, and never asks for memory by a
-// crafted size (which would end in the memory manager's error instead).
+// of the chunk layer or -36 (through the runtime reader too), gives back every block it took, and
+// never asks for memory by a crafted size (which would end in the memory manager's error instead).
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
@@ -17,9 +17,11 @@
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
 #include "forms/definitions/PictureObjects.h"
+#include "forms/definitions/RuntimeFormReader.h"
 #include "forms/definitions/TextObjects.h"
 #include "shell/globals/ShellState.h"
 #include "shell/windows/PaletteColors.h"
+#include "storage/services/StorageErrors.h"
 
 namespace {
 
@@ -166,6 +168,10 @@ TEST_F(FormStreamFuzzTest, DamagedStreamsEndInAChunkLayerCode) {
         kztest::DesignSink sink;
         FormReadState state;
         kztest::ReadDesign(form, &sink, &state);
+        Handle h = kztest::NewHandleWith(form);
+        FormRecordHandle records = ParseFormDefinition(h);
+        DisposeHandle(h);
+        DisposeFormRecordList(&records);
     }
     for (uint32_t seed : {1u, 2u, 3u}) {
         std::mt19937 random(seed);
@@ -195,6 +201,14 @@ TEST_F(FormStreamFuzzTest, DamagedStreamsEndInAChunkLayerCode) {
             if (run % 3 == 0) {
                 DroppingSink sink;
                 result = ReadDropping(b, &sink);
+            } else if (run % 3 == 1) {
+                // The runtime reader answers a header only when it read the stream whole.
+                Handle h = kztest::NewHandleWith(b);
+                FormRecordHandle form = ParseFormDefinition(h);
+                DisposeHandle(h);
+                result = gLastError;
+                ASSERT_EQ(form != nullptr, result == 0) << "seed " << seed << " run " << run;
+                if (form) DisposeFormRecordList(&form);
             } else {
                 kztest::DesignSink sink;
                 FormReadState state;

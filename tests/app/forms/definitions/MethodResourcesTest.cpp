@@ -4,6 +4,7 @@
 // resource in memory.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
@@ -13,14 +14,18 @@
 
 #include "ApplicationResources.h"
 #include "Bytes.h"
+#include "PascalStrings.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/MethodResources.h"
+#include "language/CompiledMode.h"
 #include "language/LineChecks.h"
 #include "shell/globals/MemoryHelpers.h"
 #include "shell/globals/ShellState.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/services/StorageErrors.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
@@ -176,6 +181,93 @@ TEST_F(MethodResourcesTest, ParsingKeepsTheRectangleAndTheSignedCount) {
         EXPECT_EQ(lines, nullptr);
         DisposeHandle(part);
     }
+}
+
+void NoCompiledCode(void*) {}
+
+// Golden resources written from the layout: a rectangle (1, 2, 3, 4), the count, each line's
+// length and its 16-byte header with its used count, then the tokens.
+struct Golden {
+    const char* what;
+    const char* hex;
+    int16_t count; // the caller's count
+    int32_t lines; // the array's entries, -1 for no array
+    int16_t error; // the last error
+};
+
+const Golden kGoldens[] = {
+    {"count -3 and three lines",
+     "00 01 00 02 00 03 00 04  FF FD"
+     "  00 12  00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00  04 00"
+     "  00 12  00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00  05 00"
+     "  00 10  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+     -3, 3, 0},
+    {"count 0", "00 01 00 02 00 03 00 04  00 00", 0, -1, 0},
+    {"a length one byte past the end",
+     "00 01 00 02 00 03 00 04  00 01"
+     "  00 13  00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00  04 00",
+     0, -1, kMethodMalformed},
+};
+
+TEST_F(MethodResourcesTest, GoldenResourcesLoadFromTheStructureAndFromTheApplication) {
+    taskuser process;
+    const std::string path = fFolder.Path("own.rsrc");
+    ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    const short own = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(own, 0);
+    for (int mode = 0; mode < 2; ++mode) {
+        int16_t id = int16_t(200 + 10 * mode);
+        for (const Golden& g : kGoldens) {
+            SCOPED_TRACE(std::string(g.what) + (mode ? " (application)" : " (structure)"));
+            const Bytes bytes = Hex(g.hex);
+            if (mode == 0) {
+                Add(id, bytes);
+                gCurrentProcessRecord = nullptr;
+            } else {
+                ::AddResource(kztest::NewHandleWith(bytes), kMethodResourceKind, id,
+                              kztest::PStr(""));
+                ASSERT_EQ(ResError(), noErr);
+                process.applicationResourcesMode = 1;
+                gCurrentProcessRecord = &process;
+            }
+            int16_t count = 99;
+            Rect r{};
+            Handle lines = LoadMethodResource(id, &count, &r);
+            gCurrentProcessRecord = nullptr;
+            EXPECT_EQ(gLastError, g.error);
+            EXPECT_EQ(count, g.count);
+            EXPECT_EQ(r.top, 1);
+            EXPECT_EQ(r.right, 4);
+            if (g.lines < 0) {
+                EXPECT_EQ(lines, nullptr);
+            } else {
+                ASSERT_NE(lines, nullptr);
+                EXPECT_EQ(GetHandleSize(lines), 4 * g.lines);
+                Handle last = reinterpret_cast<KzRef32<Handle>*>(*lines)[g.lines - 1].get();
+                EXPECT_EQ(GetHandleSize(last), 16);
+                int32_t n = g.lines;
+                DisposeHandleList(&lines, &n);
+            }
+            ++id;
+        }
+    }
+    CloseResFile(own);
+    // A method the structure does not hold: no lines and the resource file's error.
+    int16_t count = 5;
+    EXPECT_EQ(LoadMethodResource(999, &count, nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(gLastError, 0);
+}
+
+TEST_F(MethodResourcesTest, CompiledCodeAnswersOneLineCountAndNoLines) {
+    Add(1, Hex(kGoldens[0].hex));
+    gCompiledCodeCallback = NoCompiledCode;
+    int16_t count = 0;
+    gLastError = 5;
+    EXPECT_EQ(LoadMethodResource(1, &count, nullptr), nullptr);
+    gCompiledCodeCallback = nullptr;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(gLastError, 0);
 }
 
 } // namespace

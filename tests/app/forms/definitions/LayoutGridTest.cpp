@@ -1,0 +1,239 @@
+// The least list box: its 'GDTL' chunk with the frame fields, and from the view's chunks the
+// column count and each column's object-method id, read from hand-written chunks.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+
+#include <string>
+#include <vector>
+
+#include "ApplicationResources.h"
+#include "Bytes.h"
+#include "LayoutTestSupport.h"
+#include "dbfiles/IffStreams.h"
+#include "forms/definitions/LayoutGrid.h"
+#include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+
+namespace {
+
+using kztest::Bytes;
+using kztest::Chunk;
+using kztest::Put16;
+using kztest::Put32;
+
+void PutText(Bytes& b, const std::string& s) {
+    Put32(b, uint32_t(s.size()));
+    if (s.empty()) return;
+    for (char c : s)
+        Put16(b, uint8_t(c));
+    Put16(b, 0);
+}
+
+struct GdtlSpec {
+    uint8_t scope = 1;
+    bool full = true;
+    int16_t method = 321;
+    std::string variable = "aList";
+};
+
+Bytes Gdtl(const GdtlSpec& g) {
+    Bytes b;
+    for (int16_t v : {10, 20, 110, 220})
+        Put16(b, uint16_t(v));
+    b.push_back(4);
+    b.insert(b.end(), {'L', 'i', 's', 't'});
+    Put16(b, 2);  // look
+    Put16(b, 1);  // variant
+    b.push_back(7);
+    b.push_back(3);
+    PutText(b, g.variable);
+    b.push_back(g.scope);
+    b.push_back(1); // draggable
+    b.push_back(0); // droppable
+    if (g.full) {
+        b.push_back(2);
+        Put32(b, 8);
+        Put32(b, 0x11223344);
+        Put32(b, 0x55667788);
+        Put16(b, uint16_t(g.method));
+        b.push_back(1);
+        Put32(b, 99);
+    }
+    return Chunk("GDTL", b);
+}
+
+Bytes Grid(int32_t columns) {
+    Bytes b;
+    Put32(b, uint32_t(columns));
+    for (int i = 0; i < 21; ++i)
+        b.push_back(0);
+    return Chunk("GRID", b);
+}
+
+// A column's chunks; short: the 'GCLM' ends after enterable.
+std::vector<Bytes> Column(int16_t method, bool shortForm = false) {
+    Bytes c;
+    PutText(c, "Column");
+    c.push_back(1);
+    Put16(c, 80);
+    Put16(c, 10);
+    Put16(c, 300);
+    c.push_back(1);
+    c.push_back(1);
+    if (!shortForm) {
+        PutText(c, "");
+        Put16(c, 0);
+        Put16(c, 0);
+        Put16(c, 0);
+        Put32(c, 8);
+        Put32(c, 0);
+        Put32(c, 0);
+        Put16(c, uint16_t(method));
+        c.push_back(0);
+    }
+    return {Chunk("GFON", Bytes(6, 0)), Chunk("GHDR", Bytes(4, 0)), Chunk("GFON", Bytes(6, 0)),
+            Chunk("GCLM", c)};
+}
+
+struct ReadResult {
+    int32_t result = 0;
+    int32_t nextChunk = 0;
+};
+
+struct Client {
+    VLayoutGrid* grid;
+    ReadResult* out;
+};
+
+int32_t ReadGroup(IffContext* parent) {
+    auto* client = static_cast<Client*>(parent->client);
+    IffContext child;
+    int32_t result = IffOpenGroupReader(parent, &child);
+    if (result == kIffOk) {
+        const int32_t id = IffReadChunkHeader(&child);
+        if (id == ChunkId("GDTL")) {
+            client->out->result = client->grid->ReadChunk(nullptr, &child);
+            client->out->nextChunk = IffReadChunkHeader(&child);
+        } else {
+            client->out->result = -999;
+        }
+    }
+    IffCloseGroupReader(&child);
+    return kIffOk;
+}
+
+ReadResult Read(VLayoutGrid* grid, const std::vector<Bytes>& chunks) {
+    const Bytes stream = kztest::Group("LAYO", chunks);
+    Handle h = kztest::NewHandleWith(stream);
+    ReadResult out;
+    Client client{grid, &out};
+    IffStream* s = IffOpenHandleStream(h, 0);
+    const IffClientFrame frame = {nullptr, nullptr, ReadGroup, nullptr};
+    IffReadStream(s, &frame, &client);
+    IffCloseStream(s);
+    DisposeHandle(h);
+    return out;
+}
+
+// Variable names come as UTF-16 and are kept in the Mac character set.
+class LayoutGridTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr); }
+    void TearDown() override { DisposeIntlManagerRoot(); }
+    kztest::ApplicationResourcesInChain fResources;
+};
+
+std::vector<Bytes> With(std::vector<Bytes> a, const std::vector<Bytes>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(LayoutGridTest, ReadsTheFrameFieldsAndTheColumnMethods) {
+    VLayoutGrid grid(nullptr);
+    const auto chunks = With(With({Gdtl({}), Grid(2)}, Column(0)),
+                             With(Column(1234), {Chunk("CCKz", Bytes(10, 0))}));
+    const ReadResult r = Read(&grid, chunks);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.nextChunk, ChunkId("CCKz")); // what follows the last column is the reader's
+    EXPECT_EQ(grid.bounds.bottom, 110);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(grid.name + 1), grid.name[0]), "List");
+    EXPECT_EQ(grid.themeLook, 2);
+    EXPECT_EQ(grid.layer, 3);
+    EXPECT_EQ(grid.draggable, 1);
+    EXPECT_EQ(grid.rowDisplayMode, 2);
+    EXPECT_EQ(grid.eventMask.words[0], 0x11223344u);
+    EXPECT_EQ(grid.methodId, 321);
+    EXPECT_EQ(grid.hidden, 1);
+    EXPECT_EQ(grid.editableLong, 99);
+    EXPECT_EQ(grid.GetColumnCount(), 2);
+    EXPECT_EQ(grid.GetColumnMethodId(1), 0);
+    EXPECT_EQ(grid.GetColumnMethodId(2), 1234);
+    EXPECT_EQ(grid.GetColumnMethodId(0), 0);
+    EXPECT_EQ(grid.GetColumnMethodId(3), 0);
+    EXPECT_EQ(grid.ReadLegacyRecord(nullptr, 100), 0);
+    LayoutObject* copy = grid.Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<VLayoutGrid*>(copy)->GetColumnMethodId(2), 1234);
+    delete copy;
+}
+
+TEST_F(LayoutGridTest, EdgeCases) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> chunks;
+        int32_t result;
+        int32_t columns;
+        int16_t lastMethod;
+    };
+    GdtlSpec shortSpec;
+    shortSpec.full = false;
+    const Case cases[] = {
+        {"a 'GDTL' that ends after droppable", With({Gdtl(shortSpec), Grid(1)}, Column(5)), 0, 1,
+         5},
+        {"fewer columns than counted", With({Gdtl({}), Grid(3)}, Column(7)), 0, 1, 7},
+        {"a column of the shortest form", With({Gdtl({}), Grid(1)}, Column(9, true)), 0, 1, 0},
+        {"no columns", {Gdtl({}), Grid(0)}, 0, 0, 0},
+        {"no 'GRID' after it", {Gdtl({})}, kIffMalformed, 0, 0},
+        {"a huge column count", With({Gdtl({}), Grid(0x7FFFFFFF)}, Column(3)), 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid(nullptr);
+        const ReadResult r = Read(&grid, c.chunks);
+        EXPECT_EQ(r.result, c.result) << c.what;
+        EXPECT_EQ(grid.GetColumnCount(), c.columns) << c.what;
+        EXPECT_EQ(grid.GetColumnMethodId(c.columns), c.lastMethod) << c.what;
+        if (c.chunks[0] == Gdtl(shortSpec)) {
+            EXPECT_EQ(grid.methodId, 0) << c.what;
+            EXPECT_EQ(grid.editableLong, 0) << c.what;
+            EXPECT_EQ(grid.rowDisplayMode, 0) << c.what;
+        }
+    }
+    struct Scope {
+        uint8_t stored;
+        int32_t scope;
+        std::string source;
+    };
+    for (const Scope& s : {Scope{0, 1, "aList"}, Scope{3, 1, "aList"}, Scope{10, 1, "aList"},
+                           Scope{2, 2, "\xD7" "aList"}}) {
+        VLayoutGrid grid(nullptr);
+        GdtlSpec spec;
+        spec.scope = s.stored;
+        Read(&grid, With({Gdtl(spec), Grid(0)}, {}));
+        EXPECT_EQ(grid.variableScope, s.scope) << int(s.stored);
+        uint8_t out[256];
+        grid.GetDataSourceName(out);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), s.source);
+    }
+    // A 31-character interprocess name has no room for the mark.
+    VLayoutGrid full(nullptr);
+    GdtlSpec spec;
+    spec.scope = 2;
+    spec.variable = std::string(31, 'v');
+    Read(&full, {Gdtl(spec), Grid(0)});
+    uint8_t out[256];
+    full.GetDataSourceName(out);
+    EXPECT_EQ(out[0], 31);
+    EXPECT_EQ(out[1], 'v');
+}
+
+} // namespace
