@@ -13,6 +13,7 @@
 #include "forms/definitions/DesignReader.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/descriptors/TableDescriptors.h"
 
@@ -26,6 +27,10 @@ constexpr uint32_t kLoadedFormEvents = 0x1800;
 constexpr FormEventMask kLegacyFormEventMask{{0x1EBD3FFFu, 0u}};
 constexpr int16_t kSameRowDistance = 4;
 constexpr int32_t kVariableRuntimeType = 9;
+
+bool InApplicationResourcesMode() {
+    return gCurrentProcessRecord && gCurrentProcessRecord->applicationResourcesMode != 0;
+}
 
 bool IsStreamData(const uint8_t* p, int32_t size) {
     return size >= 4 && (std::memcmp(p, "FORM", 4) == 0 || std::memcmp(p, "MROF", 4) == 0);
@@ -174,7 +179,12 @@ void LayoutEditor::TakePages(const DesignPages& pages) {
 bool LayoutEditor::Load() {
     if (fFormId == 0) return true;
     Handle data = nullptr;
-    {
+    // While a built-in dialog shows its form, forms come from the application's resources.
+    const bool ownFile = !InApplicationResourcesMode();
+    if (!ownFile) {
+        data = GetResource(kFormResourceType, fFormId);
+        fLastResult = ResError();
+    } else {
         UseFile use(FileRef());
         data = PseudoGet1Resource(kFormResourceType, fFormId);
         fLastResult = gPseudoLastError;
@@ -204,7 +214,7 @@ bool LayoutEditor::Load() {
     HUnlock(data);
     HPurge(data);
     fConversion = (fProperties.formStamp == 0 || fLayerReset) ? 1 : 0;
-    fConversionOwnFile = fConversion;
+    fConversionOwnFile = ownFile ? fConversion : 0;
     return true;
 }
 
