@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include "dbfiles/FormVariableNames.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/FormPageObjects.h"
 #include "forms/definitions/FormStream.h"
+#include "forms/definitions/LegacyFormRecords.h"
 #include "forms/definitions/ProcessWindows.h"
 #include "forms/definitions/RuntimeFormReader.h"
+#include "forms/definitions/RuntimeRecords.h"
 #include "shell/helpers/TextComparison.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
@@ -54,6 +57,48 @@ void EntryName(const uint8_t* entry, unsigned char* out) {
     const uint8_t n = entry[0] > kFormRecordNameMax ? kFormRecordNameMax : entry[0];
     out[0] = n;
     std::memcpy(out + 1, entry + 1, n);
+}
+
+// A legacy form: the page count N at 2, then the byte code of pages 1..N one after the other
+// from 4. The header, or null with the error in *error.
+FormRecordHandle BuildLegacyForm(Handle resource, int16_t* error) {
+    const int32_t size = int32_t(GetHandleSize(resource));
+    if (size < kLegacyFormHeaderSize) {
+        *error = int16_t(kLegacyDataShort);
+        return nullptr;
+    }
+    const int16_t pages = LoadS16BE(reinterpret_cast<const uint8_t*>(*resource) + 2);
+    if (pages < 0) {
+        *error = int16_t(kLegacyDataShort);
+        return nullptr;
+    }
+    FormRecordHandle header = NewFormHeaderRecord();
+    if (!header || !SetFormHeaderPageCount(header, pages)) {
+        *error = gLastError != noErr ? gLastError : int16_t(memFullErr);
+        if (header) DisposeFormRecordList(&header);
+        return nullptr;
+    }
+    RecordAs<FormHeaderRecord>(header)->pages[0] = {0, 0};
+    LegacyReadState state;
+    state.resource = resource;
+    state.position = kLegacyFormHeaderSize;
+    for (int16_t page = 1; page <= pages && state.error == 0; ++page) {
+        FormRecordHandle first = nullptr;
+        FormRecordHandle last = nullptr;
+        BuildLegacyObjects(&first, &last, false, &state);
+        // What was built is the page's even when reading failed, so that it goes with the form.
+        RecordAs<FormHeaderRecord>(header)->pages[page] = {FormRecordRef(first),
+                                                           FormRecordRef(last)};
+    }
+    if (state.pendingExtras) DisposeHandle(state.pendingExtras);
+    if (state.error != 0) {
+        *error = int16_t(state.error);
+        DisposeFormRecordList(&header);
+        return nullptr;
+    }
+    auto* h = RecordAs<FormHeaderRecord>(header);
+    h->common.next = pages >= 1 ? h->pages[1].first : 0;
+    return header;
 }
 
 FormRecordHandle NextOf(FormRecordHandle record) {
@@ -137,8 +182,13 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
             error = ResError();
             if (resource) home = HomeResFile(resource);
         } else {
+            // From the structure's own file, whatever file is current.
+            const int16_t current = PseudoCurResFile();
+            if (CPseudoResFile* structure = GetPseudoStructureFile())
+                PseudoUseResFile(structure->GetFileRef());
             resource = PseudoGetResource(kFormResourceType, id, true);
             error = gPseudoLastError;
+            if (current > 0) PseudoUseResFile(current);
         }
         // A form that is not there is never a success.
         if (!resource && error == noErr) error = resNotFound;
@@ -153,6 +203,8 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
                 header = ParseFormDefinition(resource);
                 error = header ? int16_t(noErr) : gLastError;
                 if (error == noErr && !header) error = kObjectNotMade;
+            } else if (size >= 1 && bytes[0] == kLegacyFormMarker) {
+                header = BuildLegacyForm(resource, &error);
             } else {
                 error = kErrUnknownFormData;
             }

@@ -2,6 +2,9 @@
 // resources into runtime records (shell/windows/FormRecords.h), with the inherited form's
 // objects merged in front of page 0.
 //
+// A form's data is a form definition stream (FormStream.h) when it begins with "FORM" or its
+// byte-reversed form, or the legacy layout when its first byte is 13; anything else is 9001.
+//
 // Forms list of a table (the table descriptor's loaded 'TFKz', big-endian): int16 count at 0,
 // 4 bytes, then count entries of 270 bytes: a length-byte name of up to 31 characters (32
 // bytes), the form's 'FOKz' id (int16), the rest the table definitions'. Forms are numbered
@@ -23,6 +26,10 @@ constexpr int32_t kFormEntrySize = 270;
 constexpr int32_t kFormEntryIdAt = 32;
 // Form data of no layout the loader knows.
 constexpr int16_t kErrUnknownFormData = 9001;
+// A form of the legacy layout (LegacyFormRecords.h): the first byte 13, the page count at 2,
+// the pages' byte code from 4.
+constexpr uint8_t kLegacyFormMarker = 13;
+constexpr int32_t kLegacyFormHeaderSize = 4;
 
 // The ids of the forms a load has taken in so far, which stops inheritance cycles.
 using FormIdList = std::vector<int16_t>;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "language/CompiledMode.h"
 #include "language/LineChecks.h"
@@ -145,9 +146,13 @@ Handle LoadMethodResource(int16_t id, int16_t* count, Rect* rectangle) {
         gLastError = resNotFound;
         return nullptr;
     }
+    const int16_t current = PseudoCurResFile();
+    if (CPseudoResFile* structure = GetPseudoStructureFile())
+        PseudoUseResFile(structure->GetFileRef());
     const bool inMemory = PseudoGetResourceHandle(kMethodResourceKind, id) != nullptr;
     Handle resource = PseudoGetResource(kMethodResourceKind, id, true);
     int16_t fileError = gPseudoLastError;
+    if (current > 0) PseudoUseResFile(current);
     if (!resource && fileError == noErr) fileError = resNotFound;
     Handle lines = nullptr;
     int16_t parseError = noErr;

@@ -105,8 +105,10 @@ public:
     bool ReadsObjectSets() const override { return false; }
 
     int32_t BeginObjectGroup() override {
-        // No anchor when nothing was linked on this page yet: the page's entry holds no first
-        // record at that point.
+        // A group that opens a later page before any record of it has nothing to belong to
+        // (the writer puts a group's record before its members); on page 0 it reads without an
+        // anchor until a group record comes.
+        if (!fLast && fPage > 0) return kObjectNotMade;
         fAnchors.push_back({fLast, fPage});
         return kIffOk;
     }

@@ -4,8 +4,9 @@
 // dropped; the reader keeps the pages and finishes every object group.
 //
 // Rules of the result:
-//  - the header exists from 'PAG#' on; an object before it, or a header that cannot be made,
-//    ends the read with -36 or the memory error;
+//  - the header exists from 'PAG#' on; an object before it, a header that cannot be made, or
+//    a FORM 'OBJG' that opens a page after page 0 before any record of it ends the read with
+//    -36 or the memory error;
 //  - the records of page p form page p's chain in stream order; page 0's chain ends with 0;
 //    the header's next link is page 1's first record;
 //  - a stream without 'FLAG' takes the properties a 'FLAG' of its first two fields gives

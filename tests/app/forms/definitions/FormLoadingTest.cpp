@@ -164,6 +164,7 @@ protected:
         (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
         fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
         ASSERT_GT(fRef, 0);
+        PseudoSetStructureFile(PseudoFindResFile(fRef));
         fDb.fTableList = NewTableList(2);
         for (int16_t t = 1; t <= 2; ++t) {
             Handle d = NewHandleClear(30);
@@ -249,6 +250,35 @@ TEST_F(FormLoadingTest, IdZeroLoadsNothingAndUnknownDataIs9001) {
     EXPECT_NE(gLastError, 0);
 }
 
+TEST_F(FormLoadingTest, LegacyFormsLoadPageByPageAndShortOnesLoadNothing) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        bool loads;
+    } cases[] = {
+        {"two empty pages", "0D 00 00 02  00 00  00 00", true},
+        {"no pages", "0D 00 00 00", true},
+        {"a second page missing", "0D 00 00 02  00 00", false},
+        {"a page count cut short", "0D 00 00", false},
+        {"a negative page count", "0D 00 FF FF  00 00", false},
+    };
+    int16_t id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddResource(kFormResourceType, id, Hex(c.hex));
+        FormRecordHandle h = Load(id++);
+        EXPECT_EQ(h != nullptr, c.loads);
+        EXPECT_EQ(gLastError == 0, c.loads);
+        if (!h) continue;
+        const int32_t pages = RecordAs<FormHeaderRecord>(h)->pageCount;
+        EXPECT_EQ(FormHeaderPageSlots(h), pages + 1);
+        for (int32_t p = 0; p <= pages; ++p)
+            EXPECT_EQ(PageOf(h, p).first, 0u);
+        EXPECT_EQ((*h)->next, 0u);
+    }
+    DisposeLoaded();
+}
+
 TEST_F(FormLoadingTest, PagesKeepTheirChainsAndTheHeaderLeadsToPageOne) {
     DesignForm f(3);
     f.Add(0, NewRect("z0", {0, 0, 10, 10})).Add(0, NewRect("z1", {0, 0, 10, 20}));
@@ -315,6 +345,32 @@ TEST_F(FormLoadingTest, AnInheritanceCycleMergesEachFormOnceAndKeepsDeeperMarks)
     FormRecordHandle alone = Load(100, false);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(Names(FormRecordFromRef(PageOf(alone, 0).first)), (std::vector<std::string>{"a0"}));
+    DisposeLoaded();
+}
+
+TEST_F(FormLoadingTest, TwoFormsInheritingEachOtherMergeOnce) {
+    SetForms(1, {{"A", 100}, {"B", 101}});
+    DesignForm a(1), b(1);
+    a.Inherit(1, "B").Add(0, NewRect("a0", {0, 0, 5, 5}));
+    b.Inherit(1, "A").Add(1, NewRect("b1", {0, 0, 5, 5}));
+    AddForm(100, a);
+    AddForm(101, b);
+    for (int16_t id : {100, 101}) {
+        SCOPED_TRACE(id);
+        FormRecordHandle h = Load(id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(Names(FormRecordFromRef(PageOf(h, 0).first)),
+                  id == 100 ? (std::vector<std::string>{"b1", "a0"})
+                            : (std::vector<std::string>{"a0"}));
+    }
+    // The caller's list stops the merge of a form it names.
+    FormIdList loaded = {101};
+    LoadFormResource(100, &loaded, true);
+    FormRecordHandle h = GetLastLoadedForm();
+    ASSERT_NE(h, nullptr);
+    fLoaded.push_back(h);
+    EXPECT_EQ(Names(FormRecordFromRef(PageOf(h, 0).first)), (std::vector<std::string>{"a0"}));
+    EXPECT_EQ(loaded, (FormIdList{101, 100}));
     DisposeLoaded();
 }
 
@@ -444,7 +500,9 @@ TEST_F(FormLoadingTest, TheRuntimeReaderRefusesWhatItCannotLinkAndNeverUsesAMiss
          kztest::Layout({Chunk("PAG#", Hex("00 01")), page0, kztest::Group("OBJG", {Rect8()}),
                          Chunk("PAGE", Hex("00 01"))},
                         false),
-         0},
+         kObjectNotMade},
+        {"a group opening page 0 before any record",
+         kztest::Layout({kztest::Group("OBJG", {Rect8()})}), 0},
         {"a page end inside a group", kztest::Layout({kztest::Group("OBJG", {Rect8(), page0})}),
          kIffMalformed},
         {"groups nested at the limit", kztest::Layout({Nested(kStreamGroupNestingLimit - 1)}), 0},
