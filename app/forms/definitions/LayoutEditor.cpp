@@ -64,8 +64,14 @@ void SwapInChain(LayoutObject** first, LayoutObject** last, LayoutObject* a, Lay
         b->next = a;
         a->previous = b;
         a->next = after;
-        if (before) before->next = b; else *first = b;
-        if (after) after->previous = a; else *last = a;
+        if (before)
+            before->next = b;
+        else
+            *first = b;
+        if (after)
+            after->previous = a;
+        else
+            *last = a;
         return;
     }
     LayoutObject* ap = a->previous;
@@ -76,10 +82,16 @@ void SwapInChain(LayoutObject** first, LayoutObject** last, LayoutObject* a, Lay
     a->next = bn;
     b->previous = ap;
     b->next = an;
-    if (ap) ap->next = b; else *first = b;
+    if (ap)
+        ap->next = b;
+    else
+        *first = b;
     if (an) an->previous = b;
     if (bp) bp->next = a;
-    if (bn) bn->previous = a; else *last = a;
+    if (bn)
+        bn->previous = a;
+    else
+        *last = a;
 }
 
 void SortChain(LayoutObject** first, LayoutObject** last, bool selectedOnly) {
@@ -262,8 +274,8 @@ void LayoutEditor::LoadLegacy(const uint8_t* data, int32_t size, bool paged) {
     if (remaining < 0) {
         DisposeDesignPages(&pages);
         fLastResult = kIffMalformed;
-        pages.pages = static_cast<DesignPage*>(
-            static_cast<void*>(NewPtrClear(Size(sizeof(DesignPage)) * 2)));
+        pages.pages =
+            static_cast<DesignPage*>(static_cast<void*>(NewPtrClear(Size(sizeof(DesignPage)) * 2)));
         pages.count = pages.pages ? 1 : 0;
     } else {
         fLastResult = 0;
@@ -304,8 +316,8 @@ bool LayoutEditor::Save() {
         return false;
     }
     HLock(out);
-    const bool written = fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)),
-                                                    kFormResourceType, id, 0);
+    const bool written =
+        fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
     DisposeHandle(out);
     if (!written) {
         fLastResult = gPseudoLastError != 0 ? gPseudoLastError : kObjectNotMade;
@@ -398,8 +410,18 @@ bool IsEntryOrderObject(const LayoutObject* object) {
     }
     case kVariableRuntimeType: {
         switch (static_cast<const VarObject*>(object)->displayKind) {
-        case 0: case 2: case 3: case 4: case 6: case 11: case 21: case 23: case 25: case 26:
-        case 28: case 29:
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 11:
+        case 21:
+        case 23:
+        case 25:
+        case 26:
+        case 28:
+        case 29:
             return true;
         default:
             return false;
