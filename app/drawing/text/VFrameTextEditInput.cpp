@@ -169,6 +169,8 @@ void SetDeadKeyPending(bool pending) {
 // --- keys ---
 
 int16_t VFrameTextEdit::HandleKey(VKeySwitch& key) {
+    // Without a working engine no key edits anything, so none marks the frame changed.
+    if (!fEngine || !fEngine->GetTXNObject()) return kKeyHandled;
     const EventRecord& record = key.IsValid() ? key.GetEvent() : key.GetPendingEvent();
     HandleEngineKey(key, record);
     if (!IsNavigation(static_cast<uint8_t>(record.message & charCodeMask))) fChanged = 1;

@@ -17,19 +17,32 @@ namespace {
 // Item of string list 803 with the base name of each name counter; 0 for none.
 int16_t BaseNameItem(int32_t counter) {
     switch (counter) {
-    case 1: return 33;
-    case 2: return 34;
-    case 3: return 42;
-    case 4: return 41;
-    case 5: return 35;
-    case 6: return 36;
-    case 9: return 37;
-    case 10: return 38;
-    case 11: return 39;
-    case 18: return 43;
-    case 19: return 40;
-    case 20: return 44;
-    default: return 0;
+    case 1:
+        return 33;
+    case 2:
+        return 34;
+    case 3:
+        return 42;
+    case 4:
+        return 41;
+    case 5:
+        return 35;
+    case 6:
+        return 36;
+    case 9:
+        return 37;
+    case 10:
+        return 38;
+    case 11:
+        return 39;
+    case 18:
+        return 43;
+    case 19:
+        return 40;
+    case 20:
+        return 44;
+    default:
+        return 0;
     }
 }
 
@@ -134,8 +147,8 @@ LayoutObject* ReadLegacyList(const uint8_t** cursor, int32_t* remaining, LayoutE
                 break;
             }
             LayoutObject* membersLast = nullptr;
-            LayoutObject* members = ReadLegacyList(cursor, remaining, holder, &membersLast,
-                                                   depth + 1);
+            LayoutObject* members =
+                ReadLegacyList(cursor, remaining, holder, &membersLast, depth + 1);
             SetFirstMember(object, members);
             SetLastMember(object, membersLast);
             if (*remaining >= 0)
@@ -246,19 +259,32 @@ private:
 
 int32_t LegacyRecordChunk(int32_t type) {
     switch (type) {
-    case 1: return kChunkField;
-    case 2: return kChunkRect;
-    case 3: return kChunkRoundRect;
-    case 4: return kChunkOval;
-    case 5: return kChunkText;
-    case 6: return kChunkLine;
-    case 9: return kChunkVariable;
-    case 10: return kChunkPicture;
-    case 11: return kChunkSubform;
-    case 18: return kChunkGroup;
-    case 19: return kChunkMatrix;
-    case 20: return kChunkGroupBox;
-    default: return 0;
+    case 1:
+        return kChunkField;
+    case 2:
+        return kChunkRect;
+    case 3:
+        return kChunkRoundRect;
+    case 4:
+        return kChunkOval;
+    case 5:
+        return kChunkText;
+    case 6:
+        return kChunkLine;
+    case 9:
+        return kChunkVariable;
+    case 10:
+        return kChunkPicture;
+    case 11:
+        return kChunkSubform;
+    case 18:
+        return kChunkGroup;
+    case 19:
+        return kChunkMatrix;
+    case 20:
+        return kChunkGroupBox;
+    default:
+        return 0;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "forms/definitions/DesignReader.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/GroupObjects.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/FormRecords.h"
 #include "storage/descriptors/TableDescriptors.h"
 
@@ -26,6 +27,10 @@ constexpr uint32_t kLoadedFormEvents = 0x1800;
 constexpr FormEventMask kLegacyFormEventMask{{0x1EBD3FFFu, 0u}};
 constexpr int16_t kSameRowDistance = 4;
 constexpr int32_t kVariableRuntimeType = 9;
+
+bool InApplicationResourcesMode() {
+    return gCurrentProcessRecord && gCurrentProcessRecord->applicationResourcesMode != 0;
+}
 
 bool IsStreamData(const uint8_t* p, int32_t size) {
     return size >= 4 && (std::memcmp(p, "FORM", 4) == 0 || std::memcmp(p, "MROF", 4) == 0);
@@ -59,8 +64,14 @@ void SwapInChain(LayoutObject** first, LayoutObject** last, LayoutObject* a, Lay
         b->next = a;
         a->previous = b;
         a->next = after;
-        if (before) before->next = b; else *first = b;
-        if (after) after->previous = a; else *last = a;
+        if (before)
+            before->next = b;
+        else
+            *first = b;
+        if (after)
+            after->previous = a;
+        else
+            *last = a;
         return;
     }
     LayoutObject* ap = a->previous;
@@ -71,10 +82,16 @@ void SwapInChain(LayoutObject** first, LayoutObject** last, LayoutObject* a, Lay
     a->next = bn;
     b->previous = ap;
     b->next = an;
-    if (ap) ap->next = b; else *first = b;
+    if (ap)
+        ap->next = b;
+    else
+        *first = b;
     if (an) an->previous = b;
     if (bp) bp->next = a;
-    if (bn) bn->previous = a; else *last = a;
+    if (bn)
+        bn->previous = a;
+    else
+        *last = a;
 }
 
 void SortChain(LayoutObject** first, LayoutObject** last, bool selectedOnly) {
@@ -174,7 +191,12 @@ void LayoutEditor::TakePages(const DesignPages& pages) {
 bool LayoutEditor::Load() {
     if (fFormId == 0) return true;
     Handle data = nullptr;
-    {
+    // While a built-in dialog shows its form, forms come from the application's resources.
+    const bool ownFile = !InApplicationResourcesMode();
+    if (!ownFile) {
+        data = GetResource(kFormResourceType, fFormId);
+        fLastResult = ResError();
+    } else {
         UseFile use(FileRef());
         data = PseudoGet1Resource(kFormResourceType, fFormId);
         fLastResult = gPseudoLastError;
@@ -204,7 +226,7 @@ bool LayoutEditor::Load() {
     HUnlock(data);
     HPurge(data);
     fConversion = (fProperties.formStamp == 0 || fLayerReset) ? 1 : 0;
-    fConversionOwnFile = fConversion;
+    fConversionOwnFile = ownFile ? fConversion : 0;
     return true;
 }
 
@@ -252,8 +274,8 @@ void LayoutEditor::LoadLegacy(const uint8_t* data, int32_t size, bool paged) {
     if (remaining < 0) {
         DisposeDesignPages(&pages);
         fLastResult = kIffMalformed;
-        pages.pages = static_cast<DesignPage*>(
-            static_cast<void*>(NewPtrClear(Size(sizeof(DesignPage)) * 2)));
+        pages.pages =
+            static_cast<DesignPage*>(static_cast<void*>(NewPtrClear(Size(sizeof(DesignPage)) * 2)));
         pages.count = pages.pages ? 1 : 0;
     } else {
         fLastResult = 0;
@@ -294,8 +316,8 @@ bool LayoutEditor::Save() {
         return false;
     }
     HLock(out);
-    const bool written = fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)),
-                                                    kFormResourceType, id, 0);
+    const bool written =
+        fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
     DisposeHandle(out);
     if (!written) {
         fLastResult = gPseudoLastError != 0 ? gPseudoLastError : kObjectNotMade;
@@ -388,8 +410,18 @@ bool IsEntryOrderObject(const LayoutObject* object) {
     }
     case kVariableRuntimeType: {
         switch (static_cast<const VarObject*>(object)->displayKind) {
-        case 0: case 2: case 3: case 4: case 6: case 11: case 21: case 23: case 25: case 26:
-        case 28: case 29:
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 11:
+        case 21:
+        case 23:
+        case 25:
+        case 26:
+        case 28:
+        case 29:
             return true;
         default:
             return false;

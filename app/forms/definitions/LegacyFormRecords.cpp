@@ -39,7 +39,13 @@ void ApplicationFontSize(int16_t font, int16_t* size) {
 // The display kinds that keep the focus flags an old form gives them.
 bool KindKeepsFocus(uint8_t kind) {
     switch (kind) {
-    case 0: case 1: case 11: case 21: case 23: case 25: case 26:
+    case 0:
+    case 1:
+    case 11:
+    case 21:
+    case 23:
+    case 25:
+    case 26:
         return true;
     default:
         return false;
@@ -106,8 +112,7 @@ void FinishActiveRecord(FormRecordHandle record, const uint8_t* bytes, bool insi
 
 // Every kind-6 member of the list gets the line height of the tallest font among them.
 void EqualiseListHeights(FormRecordHandle members, LegacyReadState* state) {
-    if (state->kind6Head)
-        RecordAs<ActiveObjectRecord>(state->kind6Head)->hasScrollBar = 1;
+    if (state->kind6Head) RecordAs<ActiveObjectRecord>(state->kind6Head)->hasScrollBar = 1;
     int16_t largest = -1;
     int16_t height = 0;
     for (FormRecordHandle m = members; m; m = FormRecordFromRef((*m)->next)) {

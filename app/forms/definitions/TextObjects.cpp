@@ -11,7 +11,8 @@
 
 namespace {
 
-// A decimal number as the system converts it: an optional sign, then digits.
+// A decimal number as the system converts it: an optional sign, then digits. Too many digits
+// wrap around 32 bits, as they do in the system's conversion.
 int32_t DecimalValue(const uint8_t* p, int32_t n) {
     int32_t i = 0;
     bool negative = false;
@@ -19,10 +20,10 @@ int32_t DecimalValue(const uint8_t* p, int32_t n) {
         negative = p[0] == '-';
         i = 1;
     }
-    int32_t v = 0;
+    uint32_t v = 0;
     for (; i < n; ++i)
-        v = v * 10 + (p[i] - '0');
-    return negative ? -v : v;
+        v = v * 10u + uint32_t(int32_t(p[i]) - '0');
+    return int32_t(negative ? 0u - v : v);
 }
 
 Handle DuplicateHandle(Handle source) {

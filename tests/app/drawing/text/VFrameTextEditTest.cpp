@@ -11,6 +11,7 @@
 #include "drawing/painters/ScreenPainters.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "toolbox/core/VUniString.h"
+#include "ui/VKeySwitch.h"
 #include "ui/VView.h"
 
 namespace {
@@ -544,6 +545,13 @@ TEST_F(FrameTextEditTest, AFrameWhoseEngineFailedConstructsAndDoesNothing) {
         frame->MeasureText(&width, &height, nullptr);
         EXPECT_EQ(width | height, 0) << step;
         EXPECT_EQ(frame->OffsetFromPoint(1, 1), -1) << step;
+        frame->SetChanged(false);
+        EventRecord record{};
+        record.what = keyDown;
+        record.message = 'q';
+        VKeySwitch key(record, false);
+        frame->HandleKey(key);
+        EXPECT_FALSE(frame->IsChanged()) << step;
         frame->DrawTextInRect(nullptr, kBounds, false, nullptr);
         EXPECT_TRUE(Blank()) << step;
         delete frame;

@@ -42,8 +42,8 @@ Bytes Gdtl(const GdtlSpec& g) {
         Put16(b, uint16_t(v));
     b.push_back(4);
     b.insert(b.end(), {'L', 'i', 's', 't'});
-    Put16(b, 2);  // look
-    Put16(b, 1);  // variant
+    Put16(b, 2); // look
+    Put16(b, 1); // variant
     b.push_back(7);
     b.push_back(3);
     PutText(b, g.variable);
@@ -214,7 +214,9 @@ TEST_F(LayoutGridTest, EdgeCases) {
         std::string source;
     };
     for (const Scope& s : {Scope{0, 1, "aList"}, Scope{3, 1, "aList"}, Scope{10, 1, "aList"},
-                           Scope{2, 2, "\xD7" "aList"}}) {
+                           Scope{2, 2,
+                                 "\xD7"
+                                 "aList"}}) {
         VLayoutGrid grid(nullptr);
         GdtlSpec spec;
         spec.scope = s.stored;

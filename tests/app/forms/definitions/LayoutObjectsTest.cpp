@@ -188,6 +188,8 @@ TEST_F(LayoutObjectsTest, StringListReferences) {
                           {":15", false, 0, 0},
                           {"15,3", false, 0, 0},
                           {":,3", true, 0, 3},
+                          // Numbers too long for 32 bits wrap instead of overflowing.
+                          {":99999999999,-99999999999", true, -6145, 6145},
                           {"", false, 0, 0}};
     for (const Case& c : cases) {
         int16_t list = -7, item = -7;

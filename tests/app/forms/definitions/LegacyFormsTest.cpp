@@ -121,13 +121,13 @@ Bytes Subform() {
 void PutExtras(Bytes& b, const std::string& filter) {
     Put16(b, 1);
     Bytes x(68, 0);
-    x[1] = 7;     // attached list 7
-    x[7] = 0xEE;  // a stray scroll-bar byte
-    x[10] = 1;    // minimum: an extended real 1.0
+    x[1] = 7;    // attached list 7
+    x[7] = 0xEE; // a stray scroll-bar byte
+    x[10] = 1;   // minimum: an extended real 1.0
     x[12] = 0x3F;
     x[13] = 0xFF;
     x[14] = 0x80;
-    x[34] = 1;    // enterable
+    x[34] = 1; // enterable
     x[36] = 2;
     x[37] = 'o';
     x[38] = 'k';
@@ -184,7 +184,7 @@ Bytes Variable(const std::string& name, int16_t top, uint8_t kind, int16_t size,
     Put16(b, 0);
     b.push_back(kind);
     b.push_back(2);
-    Put16(b, 0);  // method id
+    Put16(b, 0); // method id
     b.push_back(1);
     b.push_back(0); // event mask choice
     Put16(b, 11);
@@ -252,8 +252,7 @@ std::string Describe(LayoutObject* o) {
     if (auto* m = dynamic_cast<MatrixObject*>(o)) s << " m" << m->rowCount << "x" << m->columnCount;
     if (auto* t = dynamic_cast<TextObject*>(o))
         s << " font " << t->fontNumber << "/" << t->fontSize << "/" << t->face << " j"
-          << t->justification << " text "
-          << std::string(*t->text, size_t(GetHandleSize(t->text)));
+          << t->justification << " text " << std::string(*t->text, size_t(GetHandleSize(t->text)));
     if (auto* p = dynamic_cast<ImageObject*>(o))
         s << " picture " << (p->picture ? GetHandleSize(p->picture) : -1);
     if (auto* f = dynamic_cast<SubFormObject*>(o))
@@ -504,8 +503,8 @@ TEST_F(LegacyFormsTest, LegacyListEdgeCases) {
             EXPECT_GE(remaining, 0) << c.what;
             EXPECT_EQ(count, c.objects) << c.what;
         }
-        DesignPages pages{0, static_cast<DesignPage*>(static_cast<void*>(NewPtrClear(
-                                 sizeof(DesignPage))))};
+        DesignPages pages{
+            0, static_cast<DesignPage*>(static_cast<void*>(NewPtrClear(sizeof(DesignPage))))};
         pages.pages[0].first = first;
         DisposeDesignPages(&pages);
     }
@@ -927,8 +926,7 @@ TEST_F(LegacyFormsTest, DamagedLegacyFormsLoadAndBuildSafely) {
                 ASSERT_NE(pages.pages, nullptr) << run;
                 std::string problem;
                 for (int32_t p = 0; p <= pages.count; ++p)
-                    EXPECT_TRUE(CheckLayoutChain(pages.pages[p].first, &problem))
-                        << run << problem;
+                    EXPECT_TRUE(CheckLayoutChain(pages.pages[p].first, &problem)) << run << problem;
             }
             Handle cached = PseudoGetResourceHandle(kFormResourceType, 8);
             if (cached) {
