@@ -435,7 +435,9 @@ void BeginDatabaseWork(StructureOpening& o) {
 }
 
 // The structure check at open, when the setting or the command key asks for it; a check that
-// logged the user in spares the login below.
+// logged the user in spares the login below. A check that answered without logging anyone in
+// (none is installed) spares nothing: the login still runs, so the setting alone never makes a
+// structure unopenable.
 OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     IStructureOpenMaintenance& maintenance = StructureOpenMaintenance();
     if (maintenance.CheckAtOpenSetting() != 2 && !IsCommandKeyDown()) return noErr;

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "../dbfiles/StructureVersionRange.h"
+#include "../maintenance/engine/PreferencesTestSupport.h"
+#include "PrivateDomains.h"
 #include "SampleDatabase.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
@@ -33,6 +35,7 @@
 #include "dbfiles/PreferenceResources.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/SpecialFolders.h"
 #include "dbfiles/StructureOpen.h"
 #include "language/VariableTables.h"
 #include "maintenance/engine/ToolsSettings.h"
@@ -228,6 +231,8 @@ struct Seen {
     // The access layer's deletion-control option, and the structure's flag for it.
     bool deletionControl = true;
     bool deletionControlFlag = false;
+    // The maintenance settings' check-at-open word the open read.
+    int32_t checkAtOpen = 0;
 };
 
 class Checking final : public IShellMaintenance {
@@ -273,6 +278,7 @@ public:
         s.deletionControl = DeletionControlOption();
         s.deletionControlFlag = state && state->fStructurePrefs && *state->fStructurePrefs &&
                                 ((*state->fStructurePrefs)[kPrefsFlagsAt] & kDeletionControlFlag);
+        s.checkAtOpen = gToolsSettings.checkStructureAtOpen;
         seen.push_back(s);
     }
     void LoadToolsSettings() override {}
@@ -282,6 +288,9 @@ public:
 class SampleRun : public ::testing::Test {
 public:
     void SetUp() override {
+        // The run reads and writes its preferences in the test's folder, never the machine's.
+        kztest::UsePrivateDomains(fFolder.Path("domains"));
+        ResetSpecialFolders();
         kzplat::FakeIdentity identity;
         kzplat::UseFakeIdentity(identity);
         kzplat::SetApplicationFile(
@@ -298,6 +307,8 @@ public:
         SetShellDatabase(nullptr);
         SetShellMaintenance(nullptr);
         RemoveDatabaseOpening();
+        ResetSpecialFolders();
+        kztest::UseDefaultDomains();
     }
 
     // The sample structure and its data file, made anew; then the edit, with the structure the
@@ -484,6 +495,7 @@ TEST_F(SampleRun, RefusalsShowTheirAlertAndEndTheRun) {
         EXPECT_EQ(fChecking.seen.size(), opened);
         if (c.opens) {
             EXPECT_EQ(status, 0) << err;
+            ASSERT_FALSE(fChecking.seen.empty()) << err;
             EXPECT_TRUE(fChecking.seen.back().open);
         } else {
             EXPECT_EQ(status, 1) << err;
@@ -580,6 +592,31 @@ TEST_F(SampleRun, TheCheckAtOpenRunsAndOnlyItsFailuresEndTheOpen) {
         EXPECT_FALSE(gDatabaseOpen);
         EXPECT_EQ(OpenDatabase(), nullptr);
     }
+}
+
+// Maintenance settings that ask for the structure check at every open and a stop at the first
+// error, as a preferences file holds them: the check finds the sample sound without logging
+// anyone in, so the open's own login runs and the sample opens.
+TEST_F(SampleRun, TheCheckAtOpenSettingLeavesTheSampleOpenable) {
+    InitToolbox(nullptr, 0);
+    const std::string appData = kzmaintenancetest::MakeAppDataFolder(fFolder.Path("domains"));
+    // stamp 0x0652, checkStructureAtOpen 2, errorLimit 1, four reserved words
+    const kztest::Bytes record = kztest::Hex(
+        "06 52  00 00 00 02  00 00 00 01  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_TRUE(kzmaintenancetest::WritePrefsFile(appData, {{kToolsSettingsType, 128, record}}));
+    ExitToolbox();
+    ASSERT_FALSE(HasFailure());
+    ResetSpecialFolders();
+
+    testing::internal::CaptureStderr();
+    const int status = Run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    ASSERT_EQ(fChecking.seen.size(), size_t(1)) << err;
+    EXPECT_TRUE(fChecking.seen.back().open);
+    EXPECT_EQ(fChecking.seen.back().checkAtOpen, kCheckStructureAlways) << "the setting was read";
+    EXPECT_EQ(err.find("Cannot open"), std::string::npos) << err;
+    EXPECT_FALSE(gDatabaseOpen);
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDomains.h"
 #include "TempFolder.h"
 #include "access/VSecurityToken.h"
+#include "dbfiles/SpecialFolders.h"
 #include "drawing/quickdraw/FontMapping.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StandardColors.h"
@@ -115,6 +117,9 @@ public:
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The run reads and writes its preferences in the test's folder, never the machine's.
+        kztest::UsePrivateDomains(fFolder.Path("domains"));
+        ResetSpecialFolders();
         kzplat::FakeIdentity identity;
         kzplat::UseFakeIdentity(identity);
         // The run is the bundle's program, with its resources and its extensions folder.
@@ -142,6 +147,8 @@ protected:
         SetShellDatabase(nullptr);
         SetShellMaintenance(nullptr);
         SetShellDialogs(nullptr);
+        ResetSpecialFolders();
+        kztest::UseDefaultDomains();
     }
 
     int Run() {
