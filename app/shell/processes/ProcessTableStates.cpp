@@ -19,13 +19,9 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
     return true;
 }
 
-int32_t OpenDataFileTableCount() {
-    const DataFileContext* db = GetOpenDataFile();
-    return db ? TableListCount(db->fTableList) : 0;
-}
-
 bool AllocProcessTableStates(int32_t after) {
     if (!gCurrentProcessRecord || !gCurrentProcessRecord->tableStates) return false;
-    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after,
-                                   OpenDataFileTableCount());
+    const DataFileContext* db = GetOpenDataFile();
+    const int32_t tables = db ? TableListCount(db->fTableList) : 0;
+    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after, tables);
 }
