@@ -645,7 +645,9 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
     const int16_t savedPseudo = PseudoCurResFile();
     PseudoUseResFile(c.oldFile);
 
-    const bool openedLog = !IsMaintenanceLogOpen();
+    // A database opened only to be read (a data file check, a compaction's source) gets no
+    // log: nothing is written beside it.
+    const bool openedLog = !IsMaintenanceLogOpen() && !db.fReadOnly;
     if (openedLog) OpenMaintenanceLog();
     StartMaintenanceLineCount();
     const std::string name = PText(db.fStructureSpec.name);

@@ -3,6 +3,8 @@
 // check changes no file of the database it checks, also one it may not write (mode 0444, owned by
 // another user).
 #include <gtest/gtest.h>
+#include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,32 @@ TEST_F(KzCheck, TheCheckChangesNoFileOfTheDatabase) {
         EXPECT_EQ(r.status, c.status) << r.err;
         ExpectSameFiles(before);
     }
+}
+
+// The tools settings of the machine-wide preferences ask for the structure check at every
+// open: the check runs on the way in and finds the sample sound, and still nothing is written
+// beside the database (the check's log among them).
+TEST_F(KzCheck, AStructureCheckAtEveryOpenWritesNothingBesideTheDatabase) {
+    ASSERT_TRUE(MakeSample());
+    const std::string appData = fBox.Path("local/Application Support/Kz");
+    fs::create_directories(appData);
+    const std::string prefs = appData + "/KzMender Preferences";
+    ASSERT_EQ(kzplat::CreateResFileAtPath(prefs.c_str()), noErr);
+    const short file = kzplat::OpenResFileAtPath(prefs.c_str(), fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    // 'TOOL' 128: stamp 0x0652, check the structure at open 2, no error limit, reserved words.
+    const kztest::Bytes tools = kztest::Hex(
+        "06 52  00 00 00 02  00 00 00 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    AddResource(kztest::NewHandleWith(tools), 0x544F4F4C /* 'TOOL' */, 128,
+                reinterpret_cast<const uint8_t*>("\0"));
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(file);
+
+    const std::map<std::string, FileState> before = SampleFiles();
+    const kztest::ProgramResult r = Run(KZ_KZCHECK_PROGRAM, {Structure()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kSoundText + "\n");
+    ExpectSameFiles(before);
 }
 
 // A database that may not be written (files and folder of mode 0444, owned by another user) is
