@@ -226,9 +226,9 @@ bool VXmlNodePath::NextComponent(VString& component) {
 VXmlComplexNode::VXmlComplexNode(const char* elementName, int32_t fieldCount)
     : fElementName(MacText(elementName)), fFieldCount(fieldCount) {}
 
-VXmlPrefs::VXmlPrefs() {
-    EnsureXmlParser();
-}
+// The parser's library is set up by the first call that parses, walks or builds a document:
+// an object that only finds it has no document costs nothing.
+VXmlPrefs::VXmlPrefs() = default;
 
 VXmlPrefs::~VXmlPrefs() {
     Clear();
@@ -369,6 +369,7 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node) {
 }
 
 DOMElement* VXmlPrefs::Walk(const VString& path, bool create) {
+    if (!fDocument && !create) return nullptr;
     if (!EnsureXmlParser()) return nullptr;
     try {
         VXmlNodePath components(path);
