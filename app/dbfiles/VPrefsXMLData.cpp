@@ -249,7 +249,22 @@ bool VPrefsXMLData::FreeDocumentSpace() {
 }
 
 int VPrefsXMLData::PlainText(const char* key, VString& text) {
-    if (fDocument || !fPendingKey.empty()) return -1;
+    if (fDocument) return -1;
+    if (!fPendingKey.empty()) {
+        // The kept value is the one text of its element; of ASCII its units are its chars.
+        if (fPendingKey != key) return -1;
+        const int32_t n = fPendingText.GetLength();
+        std::u16string units;
+        for (int32_t i = 1; i <= n; ++i) {
+            const UniChar c = fPendingText.GetUniChar(i);
+            if (c < 0x20 || c > 0x7E) return -1;
+            units += static_cast<char16_t>(c);
+        }
+        text.Clear(kCurrentElement);
+        if (n > 0)
+            text.SetFromUniBlock(reinterpret_cast<const UniChar*>(units.data()), 0, n, nullptr);
+        return 1;
+    }
     if (fReadState == kNotRead) {
         Handle stored = nullptr;
         const OSErr err = ReadDocument(&stored);
@@ -323,6 +338,35 @@ int16_t VPrefsXMLData::SetText(const char* key, const VString& text) {
                 return 0;
             } catch (...) {
                 fPendingKey.clear();
+            }
+        }
+    }
+    // A data file without a stored document gets the one-value document written straight;
+    // the document in memory is built from the value when it is needed.
+    std::string plain;
+    if (!fDb.fReadOnly && !fDocument && fPendingKey.empty() &&
+        VXmlPrefs::PlainSerialized(key, text, plain)) {
+        VText probe;
+        if (fReadState == kReadNone ||
+            (fReadState == kNotRead && PlainText(key, probe) == 0 && fReadState == kReadNone)) {
+            Handle serialized = nullptr;
+            if (PtrToHand(plain.data(), &serialized, static_cast<int32_t>(plain.size())) == noErr &&
+                serialized) {
+                const OSErr written = WriteDocument(serialized);
+                DisposeHandle(serialized);
+                if (written != noErr) {
+                    // The stored document is the old one: the next use reads it again.
+                    fReadState = kNotRead;
+                    return kPrefsResultFailed;
+                }
+                try {
+                    fPendingKey = key;
+                    fPendingText.FromString(text);
+                } catch (...) {
+                    fPendingKey.clear();
+                    fReadState = kNotRead;
+                }
+                return 0;
             }
         }
     }

@@ -277,6 +277,27 @@ bool PlainComponents(const char* path, std::vector<std::string>& out) {
 
 } // namespace
 
+bool VXmlPrefs::PlainSerialized(const char* path, const VString& text, std::string& out) {
+    std::vector<std::string> c;
+    if (!PlainComponents(path, c) || c.size() != 3) return false;
+    for (const std::string& name : c)
+        if (!IsNameStart(static_cast<unsigned char>(name[0]))) return false;
+    const int32_t n = text.GetLength();
+    if (n <= 0) return false;
+    std::string value;
+    for (int32_t i = 1; i <= n; ++i) {
+        const UniChar u = text.GetUniChar(i);
+        if (u < 0x20 || u > 0x7E || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' ||
+            u == ']')
+            return false;
+        value += static_cast<char>(u);
+    }
+    out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n<" + c[0] +
+          ">\r\n\r\n  <" + c[1] + ">\r\n    <" + c[2] + ">" + value + "</" + c[2] + ">\r\n  </" +
+          c[1] + ">\r\n\r\n</" + c[0] + ">\r\n";
+    return true;
+}
+
 PlainTextAnswer VXmlPrefs::FindPlainText(const char* text, int32_t length, const char* path,
                                          VString& out) {
     out.Clear(kCurrentElement);

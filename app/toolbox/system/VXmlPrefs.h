@@ -4,6 +4,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <cstdint>
+#include <string>
 
 #include "toolbox/core/VList.h"
 #include "toolbox/core/VObject.h"
@@ -77,6 +78,10 @@ public:
     // prefixes, comments or instructions, and text of printable ASCII without references.
     // Anything else, a document that is not well formed among it, is kUnsure, as is a path
     // with an index or a prefix.
+    // The bytes Serialize(true, nullptr) makes of a new document that holds only text at path,
+    // made without the parser when the path has three plain components and the text is
+    // printable ASCII without markup characters; false otherwise.
+    static bool PlainSerialized(const char* path, const VString& text, std::string& out);
     static PlainTextAnswer FindPlainText(const char* text, int32_t length, const char* path,
                                          VString& out);
 

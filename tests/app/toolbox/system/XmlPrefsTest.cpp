@@ -488,6 +488,44 @@ TEST_F(XmlPrefs, PlainReadingAnswersAsTheParsedDocument) {
     }
 }
 
+// A new document of one value is written as the serialiser writes it, or left to it.
+TEST_F(XmlPrefs, PlainSerialisingWritesWhatTheSerialiserWrites) {
+    struct Case {
+        const char* path;
+        const char* value;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"/PreferencesKz/PreferencesDatabase/StructurePath", "Disk:tmp:a b:Sample.KzB", true},
+        {"/P/D/W", "x", true},
+        {"P/D/W", "~!@#$%^*()_+={}|;:,./?`-", true},
+        {"/P/D/W", "", false},
+        {"/P/D/W", "a&b", false},
+        {"/P/D/W", "a<b", false},
+        {"/P/D/W", "a]]>b", false},
+        {"/P/D/W", "a\"b", false},
+        {"/P/D/W", "a\tb", false},
+        {"/P/D", "x", false},
+        {"/P/D/W/X", "x", false},
+        {"/P/D/W[2]", "x", false},
+        {"/p:P/D/W", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.value);
+        VXmlPrefs built;
+        std::string plain;
+        EXPECT_EQ(VXmlPrefs::PlainSerialized(c.path, Text(c.value), plain), c.plain);
+        if (!c.plain) continue;
+        ASSERT_TRUE(built.SetText(c.path, Text(c.value)));
+        built.Serialize(true, nullptr);
+        EXPECT_EQ(plain, Serialized(built));
+    }
+    std::string plain;
+    VText accented;
+    accented.FromMacCString("\x8E");
+    EXPECT_FALSE(VXmlPrefs::PlainSerialized("/P/D/W", accented, plain));
+}
+
 TEST_F(XmlPrefs, AttachesDocuments) {
     VXmlPrefs source;
     ASSERT_TRUE(source.SetText("/A/B", Text("b")));
