@@ -17,6 +17,11 @@
 
 namespace {
 
+// States of the stored document's first read.
+constexpr uint8_t kNotRead = 0;
+constexpr uint8_t kReadNone = 1;
+constexpr uint8_t kReadText = 2;
+
 int32_t Units(int32_t size) {
     return static_cast<int32_t>((int64_t{size} + kPrefsSpaceUnit - 1) / kPrefsSpaceUnit);
 }
@@ -107,12 +112,25 @@ bool VPrefsXMLData::Load() {
         return false;
     }
     Handle text = nullptr;
-    const OSErr err = ReadDocument(&text);
+    OSErr err = noErr;
+    std::string kept;
+    const uint8_t readState = fReadState;
+    kept.swap(fReadText);
+    fReadState = kNotRead;
+    if (readState == kReadNone)
+        err = fnfErr;
+    else if (readState == kNotRead)
+        err = ReadDocument(&text);
     bool loaded = true;
     if (err == noErr) {
-        HLock(text);
-        const bool parsed = fDocument->Parse(*text, static_cast<int32_t>(GetHandleSize(text)) - 1);
-        HUnlock(text);
+        bool parsed = false;
+        if (text) {
+            HLock(text);
+            parsed = fDocument->Parse(*text, static_cast<int32_t>(GetHandleSize(text)) - 1);
+            HUnlock(text);
+        } else {
+            parsed = fDocument->Parse(kept.data(), static_cast<int32_t>(kept.size()));
+        }
         if (!parsed) {
             // A data file opened only for reading keeps the unparsable document's space.
             if (!fDb.fReadOnly) (void)FreeDocumentSpace(); // space not freed is only lost to reuse
@@ -122,6 +140,12 @@ bool VPrefsXMLData::Load() {
         loaded = false;
     }
     if (text) DisposeHandle(text);
+    if (!fPendingKey.empty()) {
+        // The kept change, on the document that had none.
+        (void)fDocument->SetText(fPendingKey.c_str(), fPendingText);
+        fPendingKey.clear();
+        fPendingText.Clear(kCurrentElement);
+    }
     fLoadFailed = !loaded;
     fLastResult = loaded ? 0 : kPrefsResultFailed;
     return loaded;
@@ -224,6 +248,52 @@ bool VPrefsXMLData::FreeDocumentSpace() {
     return err == noErr;
 }
 
+int VPrefsXMLData::PlainText(const char* key, VString& text) {
+    if (fDocument) return -1;
+    if (!fPendingKey.empty()) {
+        // The kept value is the one text of its element; of ASCII its units are its chars.
+        if (fPendingKey != key) return -1;
+        const int32_t n = fPendingText.GetLength();
+        std::u16string units;
+        for (int32_t i = 1; i <= n; ++i) {
+            const UniChar c = fPendingText.GetUniChar(i);
+            if (c < 0x20 || c > 0x7E) return -1;
+            units += static_cast<char16_t>(c);
+        }
+        text.Clear(kCurrentElement);
+        if (n > 0)
+            text.SetFromUniBlock(reinterpret_cast<const UniChar*>(units.data()), 0, n, nullptr);
+        return 1;
+    }
+    if (fReadState == kNotRead) {
+        Handle stored = nullptr;
+        const OSErr err = ReadDocument(&stored);
+        if (err == fnfErr) {
+            fReadState = kReadNone;
+        } else if (err == noErr) {
+            try {
+                fReadText.assign(reinterpret_cast<const char*>(*stored),
+                                 static_cast<size_t>(GetHandleSize(stored) - 1));
+                fReadState = kReadText;
+            } catch (...) {
+            }
+            DisposeHandle(stored);
+            if (fReadState != kReadText) return -1;
+        } else {
+            return -1;
+        }
+    }
+    const PlainTextAnswer answer =
+        fReadState == kReadNone
+            ? PlainTextAnswer::kMissing
+            : VXmlPrefs::FindPlainText(fReadText.data(), static_cast<int32_t>(fReadText.size()),
+                                       key, text);
+    if (answer == PlainTextAnswer::kUnsure) return -1;
+    // As a load of the document would have left it.
+    fLastResult = 0;
+    return answer == PlainTextAnswer::kFound ? 1 : 0;
+}
+
 bool VPrefsXMLData::Usable() {
     if (!fDocument) Load();
     return fDocument && !fLoadFailed;
@@ -233,8 +303,11 @@ int16_t VPrefsXMLData::GetLinkStamp(Str255 out) {
     if (!out) return kPrefsResultFailed;
     out[0] = 0;
     VText text;
-    if (!Usable() || !fDocument->GetText(kLinkStampKey, text) || text.GetLength() == 0)
+    const int plain = PlainText(kLinkStampKey, text);
+    if (plain == 0) return kPrefsResultFailed;
+    if (plain < 0 && (!Usable() || !fDocument->GetText(kLinkStampKey, text)))
         return kPrefsResultFailed;
+    if (text.GetLength() == 0) return kPrefsResultFailed;
     const int32_t n = text.ToBlock(out + 1, 255, kCharSetMac);
     out[0] = static_cast<unsigned char>(n > 0 ? n : 0);
     return out[0] > 0 ? 0 : kPrefsResultFailed;
@@ -242,7 +315,9 @@ int16_t VPrefsXMLData::GetLinkStamp(Str255 out) {
 
 int16_t VPrefsXMLData::GetStructurePath(VString& out) {
     out.ClearChars(false);
-    if (!Usable() || !fDocument->GetText(kStructurePathKey, out) || out.GetLength() == 0) {
+    const int plain = PlainText(kStructurePathKey, out);
+    if (plain == 0 || (plain < 0 && (!Usable() || !fDocument->GetText(kStructurePathKey, out))) ||
+        out.GetLength() == 0) {
         out.ClearChars(false);
         return kPrefsResultFailed;
     }
@@ -250,6 +325,51 @@ int16_t VPrefsXMLData::GetStructurePath(VString& out) {
 }
 
 int16_t VPrefsXMLData::SetText(const char* key, const VString& text) {
+    // Over a data file opened only for reading, without a stored document, the change is kept
+    // until the document is needed: no writing follows either way.
+    if (fDb.fReadOnly && !fDocument && (fPendingKey.empty() || fPendingKey == key)) {
+        VText probe;
+        if (fReadState == kReadNone ||
+            (fReadState == kNotRead && PlainText(key, probe) == 0 && fReadState == kReadNone)) {
+            try {
+                fPendingKey = key;
+                fPendingText.FromString(text);
+                fLastResult = 0;
+                return 0;
+            } catch (...) {
+                fPendingKey.clear();
+            }
+        }
+    }
+    // A data file without a stored document gets the one-value document written straight;
+    // the document in memory is built from the value when it is needed.
+    std::string plain;
+    if (!fDb.fReadOnly && !fDocument && fPendingKey.empty() &&
+        VXmlPrefs::PlainSerialized(key, text, plain)) {
+        VText probe;
+        if (fReadState == kReadNone ||
+            (fReadState == kNotRead && PlainText(key, probe) == 0 && fReadState == kReadNone)) {
+            Handle serialized = nullptr;
+            if (PtrToHand(plain.data(), &serialized, static_cast<int32_t>(plain.size())) == noErr &&
+                serialized) {
+                const OSErr written = WriteDocument(serialized);
+                DisposeHandle(serialized);
+                if (written != noErr) {
+                    // The stored document is the old one: the next use reads it again.
+                    fReadState = kNotRead;
+                    return kPrefsResultFailed;
+                }
+                try {
+                    fPendingKey = key;
+                    fPendingText.FromString(text);
+                } catch (...) {
+                    fPendingKey.clear();
+                    fReadState = kNotRead;
+                }
+                return 0;
+            }
+        }
+    }
     if (!Usable()) return kPrefsResultFailed;
     if (!fDocument->SetText(key, text)) {
         fLastResult = kPrefsResultFailed;

@@ -26,9 +26,11 @@
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
+#include <string>
 
 #include "storage/file/DataFileLayout.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/VUniString.h"
 
 class VXmlPrefs;
 class VString;
@@ -87,11 +89,22 @@ public:
 
 private:
     bool Usable();
+    // The text at key answered from the stored bytes without building the document: 1 found
+    // (text set), 0 missing, -1 when only the document can tell.
+    int PlainText(const char* key, VString& text);
     [[nodiscard]] int16_t SetText(const char* key, const VString& text);
     [[nodiscard]] OSErr WriteHeaderAndDirectory();
     bool WaitWhileBusy();
 
     VXmlPrefs* fDocument = nullptr;
+    // The stored document as first read, until Load builds the document from it: a reader
+    // that only asks for a value need not build it, and the document then built is the one
+    // read first.
+    std::string fReadText;
+    uint8_t fReadState = 0; // 0 not read, 1 no document, 2 fReadText holds it
+    // A change to a read-only data file's absent document, made on it when it is built.
+    std::string fPendingKey;
+    VText fPendingText;
     int32_t fBusy = 0;
     uint8_t fMode;
     int16_t fLastResult = 0;

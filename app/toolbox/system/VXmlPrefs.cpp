@@ -226,9 +226,193 @@ bool VXmlNodePath::NextComponent(VString& component) {
 VXmlComplexNode::VXmlComplexNode(const char* elementName, int32_t fieldCount)
     : fElementName(MacText(elementName)), fFieldCount(fieldCount) {}
 
-VXmlPrefs::VXmlPrefs() {
-    EnsureXmlParser();
+namespace {
+
+// XML declarations that a plain document may open with, after an optional byte-order mark.
+constexpr const char* kPlainDeclarations[] = {
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+    "<?xml version=\"1.0\" ?>",
+    "<?xml version=\"1.0\"?>",
+};
+
+bool IsSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+bool IsNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(unsigned char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// Characters a plain text may hold: printable ASCII and white space, without the reference
+// sign and without ']' (so that no "]]>" needs looking for).
+bool IsPlainTextChar(unsigned char c) {
+    return (c >= 0x20 && c <= 0x7E && c != '&' && c != ']') || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The path's components, as Walk takes them; false for a path it does not take plainly.
+bool PlainComponents(const char* path, std::vector<std::string>& out) {
+    if (!path) return false;
+    const char* p = path;
+    if (*p == '/') ++p;
+    while (*p) {
+        const char* slash = std::strchr(p, '/');
+        const size_t n = slash ? size_t(slash - p) : std::strlen(p);
+        if (n == 0) return false;
+        std::string component(p, n);
+        for (const unsigned char c : component)
+            if (!IsNameChar(c)) return false;
+        out.push_back(std::move(component));
+        p += n;
+        if (*p == '/') ++p;
+    }
+    return !out.empty();
+}
+
+} // namespace
+
+bool VXmlPrefs::PlainSerialized(const char* path, const VString& text, std::string& out) {
+    std::vector<std::string> c;
+    if (!PlainComponents(path, c) || c.size() != 3) return false;
+    for (const std::string& name : c)
+        if (!IsNameStart(static_cast<unsigned char>(name[0]))) return false;
+    const int32_t n = text.GetLength();
+    if (n <= 0) return false;
+    std::string value;
+    for (int32_t i = 1; i <= n; ++i) {
+        const UniChar u = text.GetUniChar(i);
+        if (u < 0x20 || u > 0x7E || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' ||
+            u == ']')
+            return false;
+        value += static_cast<char>(u);
+    }
+    out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n<" + c[0] +
+          ">\r\n\r\n  <" + c[1] + ">\r\n    <" + c[2] + ">" + value + "</" + c[2] + ">\r\n  </" +
+          c[1] + ">\r\n\r\n</" + c[0] + ">\r\n";
+    return true;
+}
+
+PlainTextAnswer VXmlPrefs::FindPlainText(const char* text, int32_t length, const char* path,
+                                         VString& out) {
+    out.Clear(kCurrentElement);
+    std::vector<std::string> components;
+    if (!PlainComponents(path, components)) return PlainTextAnswer::kUnsure;
+    if (!text || length <= 0) return PlainTextAnswer::kMissing;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + length;
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
+    if (end - p >= 5 && std::memcmp(p, "<?xml", 5) == 0) {
+        bool known = false;
+        for (const char* declaration : kPlainDeclarations) {
+            const size_t n = std::strlen(declaration);
+            if (size_t(end - p) >= n && std::memcmp(p, declaration, n) == 0) {
+                p += n;
+                known = true;
+                break;
+            }
+        }
+        if (!known) return PlainTextAnswer::kUnsure;
+    }
+
+    std::vector<std::string> open;
+    // Elements of the path found so far: the first child of the last one found that matches
+    // the next component is the only one that can continue it.
+    size_t matched = 0;
+    std::vector<bool> claimed(components.size() + 1, false);
+    bool rootSeen = false;
+    bool found = false;
+    const unsigned char* valueStart = nullptr;
+    const unsigned char* valueEnd = nullptr;
+    const auto matches = [](const std::string& name, const std::string& component) {
+        VText a;
+        VText b;
+        a.FromMacCString(name.c_str());
+        b.FromMacCString(component.c_str());
+        return a.CompareLiteral(b, true) == 0;
+    };
+    while (p < end) {
+        if (*p != '<') {
+            while (p < end && *p != '<') {
+                if (open.empty() ? !IsSpace(*p) : !IsPlainTextChar(*p))
+                    return PlainTextAnswer::kUnsure;
+                ++p;
+            }
+            continue;
+        }
+        ++p;
+        const bool closing = p < end && *p == '/';
+        if (closing) ++p;
+        if (p >= end || !IsNameStart(*p)) return PlainTextAnswer::kUnsure;
+        const unsigned char* nameStart = p;
+        while (p < end && IsNameChar(*p))
+            ++p;
+        std::string name(reinterpret_cast<const char*>(nameStart), size_t(p - nameStart));
+        if (name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
+            (name[2] | 0x20) == 'l')
+            return PlainTextAnswer::kUnsure;
+        while (p < end && IsSpace(*p))
+            ++p;
+        bool empty = false;
+        if (!closing && p < end && *p == '/') {
+            empty = true;
+            ++p;
+        }
+        if (p >= end || *p != '>') return PlainTextAnswer::kUnsure;
+        ++p;
+        if (closing) {
+            if (open.empty() || open.back() != name) return PlainTextAnswer::kUnsure;
+            if (matched == open.size()) --matched;
+            open.pop_back();
+            continue;
+        }
+        if (open.empty()) {
+            if (rootSeen) return PlainTextAnswer::kUnsure;
+            rootSeen = true;
+        }
+        const size_t depth = open.size() + 1;
+        if (matched == depth - 1 && depth <= components.size() && !claimed[depth] &&
+            matches(name, components[depth - 1])) {
+            claimed[depth] = true;
+            matched = depth;
+            if (depth == components.size()) {
+                found = true;
+                // The element's first child: a text up to the next tag, or none.
+                const unsigned char* q = p;
+                while (!empty && q < end && *q != '<')
+                    ++q;
+                valueStart = p;
+                valueEnd = empty ? p : q;
+            }
+        }
+        if (empty) {
+            if (matched == depth) --matched;
+        } else {
+            open.push_back(std::move(name));
+        }
+    }
+    if (!rootSeen || !open.empty()) return PlainTextAnswer::kUnsure;
+    if (!found) return PlainTextAnswer::kMissing;
+    std::u16string units;
+    for (const unsigned char* q = valueStart; q < valueEnd; ++q) {
+        // Line ends are normalised by the parser: let it.
+        if (*q == '\r') return PlainTextAnswer::kUnsure;
+        units += static_cast<char16_t>(*q);
+    }
+    if (!units.empty())
+        out.SetFromUniBlock(reinterpret_cast<const UniChar*>(units.data()), 0,
+                            static_cast<int32_t>(units.size()), nullptr);
+    return PlainTextAnswer::kFound;
+}
+
+// The parser's library is set up by the first call that parses, walks or builds a document:
+// an object that only finds it has no document costs nothing.
+VXmlPrefs::VXmlPrefs() = default;
 
 VXmlPrefs::~VXmlPrefs() {
     Clear();
@@ -369,6 +553,7 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node) {
 }
 
 DOMElement* VXmlPrefs::Walk(const VString& path, bool create) {
+    if (!fDocument && !create) return nullptr;
     if (!EnsureXmlParser()) return nullptr;
     try {
         VXmlNodePath components(path);

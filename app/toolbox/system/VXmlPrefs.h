@@ -4,6 +4,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <cstdint>
+#include <string>
 
 #include "toolbox/core/VList.h"
 #include "toolbox/core/VObject.h"
@@ -62,8 +63,28 @@ private:
     int32_t fFieldCount;
 };
 
+// What FindPlainText could tell of a document without parsing it.
+enum class PlainTextAnswer {
+    kFound,   // the parsed document's GetText answers true with this text
+    kMissing, // it answers false
+    kUnsure,  // the bytes are not of the plain form: only a parse can answer
+};
+
 class VXmlPrefs : public VObject {
 public:
+    // The answer that Parse(text, length) followed by GetText(path) would give, read straight
+    // from the bytes when they are of the plain form the documents are written in: an
+    // optional byte-order mark and XML declaration, then elements without attributes,
+    // prefixes, comments or instructions, and text of printable ASCII without references.
+    // Anything else, a document that is not well formed among it, is kUnsure, as is a path
+    // with an index or a prefix.
+    // The bytes Serialize(true, nullptr) makes of a new document that holds only text at path,
+    // made without the parser when the path has three plain components and the text is
+    // printable ASCII without markup characters; false otherwise.
+    static bool PlainSerialized(const char* path, const VString& text, std::string& out);
+    static PlainTextAnswer FindPlainText(const char* text, int32_t length, const char* path,
+                                         VString& out);
+
     VXmlPrefs();
     ~VXmlPrefs() override;
     VXmlPrefs(const VXmlPrefs&) = delete;

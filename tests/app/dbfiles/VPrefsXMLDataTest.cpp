@@ -15,12 +15,14 @@
 #include "dbfiles/VPrefsXMLData.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
+#include "storage/file/DatabasePathPreferences.h"
 #include "storage/file/SwapTemplates.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
 #include "storage/tables/SpaceAllocation.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/core/VUniString.h"
+#include "toolbox/system/VXmlPrefs.h"
 
 namespace {
 
@@ -109,6 +111,71 @@ TEST_F(PrefsXmlTest, ADocumentIsMadeByTheFirstSetterAndReadBack) {
         EXPECT_NE(stored.find("<WEDD>Stamp 1</WEDD>"), std::string::npos);
         EXPECT_NE(stored.find("\n"), std::string::npos);
         kzstoragetest::CloseDataFiles(db);
+    }
+}
+
+// Whichever way a change is written (straight for one plain value, else through the
+// document), the stored bytes and the answers are those of the document built by the changes.
+TEST_F(PrefsXmlTest, ChangesStoreWhatTheirDocumentSerialises) {
+    struct Step {
+        bool stamp; // else the structure path
+        const char* value;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{false, "Disk:Bases:Base.KzB"}},
+        {{true, "Stamp 1"}},
+        {{false, "Disk:Bases:Base.KzB"}, {true, "Stamp 1"}},
+        {{true, "Stamp 1"}, {false, "Disk:Bases:Base.KzB"}},
+        {{false, "Disk:A"}, {false, "Disk:Bases:Other.KzB"}},
+        {{false, "Disk:A & B"}, {true, "S"}},
+    };
+    for (bool readOnly : {false, true}) {
+        for (const auto& steps : cases) {
+            SCOPED_TRACE(std::string(steps[0].value) + (readOnly ? " read-only" : ""));
+            Make(1);
+            db.fReadOnly = readOnly;
+            VXmlPrefs oracle;
+            std::string path = "-";
+            std::string stamp = "-";
+            {
+                VPrefsXMLData prefs(db, kPrefsReadByAddress);
+                for (const Step& step : steps) {
+                    VText text;
+                    ASSERT_TRUE(text.FromMacCString(step.value));
+                    ASSERT_TRUE(
+                        oracle.SetText(step.stamp ? kLinkStampKey : kStructurePathKey, text));
+                    if (step.stamp) {
+                        EXPECT_EQ(prefs.SetLinkStamp(kztest::PStr(step.value)), 0);
+                        stamp = step.value;
+                    } else {
+                        EXPECT_EQ(prefs.SetStructurePath(text), 0);
+                        path = step.value;
+                    }
+                    EXPECT_EQ(prefs.GetLastResult(), 0);
+                    Str255 out;
+                    EXPECT_EQ(prefs.GetLinkStamp(out) == 0 ? kztest::PascalText(out)
+                                                           : std::string("-"),
+                              stamp);
+                    VText read;
+                    char bytes[64] = "-";
+                    if (prefs.GetStructurePath(read) == 0)
+                        read.ToCString(bytes, sizeof bytes, kCharSetMac, nullptr);
+                    EXPECT_EQ(std::string(bytes), path);
+                }
+            }
+            if (readOnly) {
+                EXPECT_EQ(db.fHeader.fPreferences, kNoDataAddress);
+            } else {
+                oracle.Serialize(true, nullptr);
+                Handle h = oracle.GetSerializedText();
+                ASSERT_NE(h, nullptr);
+                EXPECT_EQ(kztest::StringOf(StoredBytes()),
+                          std::string(*h, size_t(GetHandleSize(h))));
+                Reopen();
+                EXPECT_EQ(Stamp(), stamp);
+            }
+            kzstoragetest::CloseDataFiles(db);
+        }
     }
 }
 

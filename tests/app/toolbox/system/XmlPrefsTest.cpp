@@ -429,6 +429,103 @@ TEST_F(XmlPrefs, SerialisesInTheDeclaredEncoding) {
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"no\" ?><R>\xE9</R>");
 }
 
+// A document read straight from its bytes answers as the parsed document does, or leaves it
+// to the parser; the form the documents are written in is always read straight.
+TEST_F(XmlPrefs, PlainReadingAnswersAsTheParsedDocument) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+    struct Case {
+        std::string document;
+        const char* path;
+        bool plain; // read straight, without the parser
+    };
+    const Case cases[] = {
+        {bom + declaration +
+             "\r\n<P>\r\n\r\n  <D>\r\n    <S>Disk:a:b.KzB</S>\r\n  </D>\r\n</P>\r\n",
+         "/P/D/S", true},
+        {bom + declaration + "\r\n<P>\r\n  <D>\r\n    <S>Disk:a</S>\r\n  </D>\r\n</P>\r\n",
+         "/P/D/W", true},
+        {declaration + "<P><D><S>x</S></D></P>", "/Q/D/S", true},
+        {"<P><D>\n  <S>x</S></D></P>", "/P/D", true},
+        {"<P><D><C>1</C></D><D><S>2</S></D></P>", "/P/D/S", true},
+        {"<P><X><A>no</A></X><A>yes</A><A>later</A></P>", "/P/A", true},
+        {"<P><A/><A>second</A></P>", "/P/A", true},
+        {"<P><A></A></P>", "/P/A", true},
+        {"<P ><A>a > b 'c' \"d\"</A ></P>\n", "/P/A", true},
+        {"<p><A>case</A></p>", "/P/A", true},
+        {"", "/P/A", true},
+        {"<P><A>a &amp; b</A></P>", "/P/A", false},
+        {"<P><A>x</P></A>", "/P/A", false},
+        {"<P><A>x</A>", "/P/A", false},
+        {"<P><A k=\"v\">x</A></P>", "/P/A", false},
+        {"<P><!-- c --><A>x</A></P>", "/P/A", false},
+        {"<P><A>x</A></P><P/>", "/P/A", false},
+        {"<P><A>x</A></P>tail", "/P/A", false},
+        {"<a:P xmlns:a=\"u\"><A>x</A></a:P>", "/P/A", false},
+        {"<P><A>one\r\ntwo</A></P>", "/P/A", false},
+        {"<P><A>\xC3\xA9</A></P>", "/P/A", false},
+        {"<P><A><![CDATA[x]]></A></P>", "/P/A", false},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P><A>x</A></P>", "/P/A", false},
+        {" <?xml version=\"1.0\"?><P><A>x</A></P>", "/P/A", false},
+        {"<P><A>x</A></P>", "/P/A[1]", false},
+        {"<P><A>x</A></P>", "/P//A", false},
+        {std::string("<P><A>x\0y</A></P>", 18), "/P/A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document + " " + c.path);
+        VXmlPrefs parsed;
+        const bool ok = ParseString(parsed, c.document);
+        bool found = false;
+        const std::string text = ok ? ReadText(parsed, c.path, &found) : std::string();
+        VText plainText;
+        const PlainTextAnswer answer = VXmlPrefs::FindPlainText(
+            c.document.data(), static_cast<int32_t>(c.document.size()), c.path, plainText);
+        EXPECT_EQ(answer != PlainTextAnswer::kUnsure, c.plain);
+        if (answer == PlainTextAnswer::kUnsure) continue;
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(answer == PlainTextAnswer::kFound, found);
+        EXPECT_EQ(Ascii(plainText), text);
+    }
+}
+
+// A new document of one value is written as the serialiser writes it, or left to it.
+TEST_F(XmlPrefs, PlainSerialisingWritesWhatTheSerialiserWrites) {
+    struct Case {
+        const char* path;
+        const char* value;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"/PreferencesKz/PreferencesDatabase/StructurePath", "Disk:tmp:a b:Sample.KzB", true},
+        {"/P/D/W", "x", true},
+        {"P/D/W", "~!@#$%^*()_+={}|;:,./?`-", true},
+        {"/P/D/W", "", false},
+        {"/P/D/W", "a&b", false},
+        {"/P/D/W", "a<b", false},
+        {"/P/D/W", "a]]>b", false},
+        {"/P/D/W", "a\"b", false},
+        {"/P/D/W", "a\tb", false},
+        {"/P/D", "x", false},
+        {"/P/D/W/X", "x", false},
+        {"/P/D/W[2]", "x", false},
+        {"/p:P/D/W", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.value);
+        VXmlPrefs built;
+        std::string plain;
+        EXPECT_EQ(VXmlPrefs::PlainSerialized(c.path, Text(c.value), plain), c.plain);
+        if (!c.plain) continue;
+        ASSERT_TRUE(built.SetText(c.path, Text(c.value)));
+        built.Serialize(true, nullptr);
+        EXPECT_EQ(plain, Serialized(built));
+    }
+    std::string plain;
+    VText accented;
+    accented.FromMacCString("\x8E");
+    EXPECT_FALSE(VXmlPrefs::PlainSerialized("/P/D/W", accented, plain));
+}
+
 TEST_F(XmlPrefs, AttachesDocuments) {
     VXmlPrefs source;
     ASSERT_TRUE(source.SetText("/A/B", Text("b")));
