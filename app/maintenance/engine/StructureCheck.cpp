@@ -445,17 +445,22 @@ void BuildResourceTable(StructureCheckContext& c) {
     }
 }
 
-// Flushes a file's forks to disk.
-void SyncFile(const FSSpec& spec) {
+// Flushes a file's forks to disk; the first flush that fails answers its error (a fork that
+// cannot be opened is one the file does not have).
+OSErr SyncFile(const FSSpec& spec) {
+    OSErr first = noErr;
     int16_t ref = 0;
     if (FSpOpenDF(&spec, fsRdWrPerm, &ref) == noErr) {
-        (void)FSFlushFork(ref);
-        FSClose(ref);
+        first = FSFlushFork(ref);
+        const OSErr closed = FSClose(ref);
+        if (first == noErr) first = closed;
     }
     if (FSpOpenRF(&spec, fsRdWrPerm, &ref) == noErr) {
-        (void)FSFlushFork(ref);
-        FSClose(ref);
+        const OSErr flushed = FSFlushFork(ref);
+        const OSErr closed = FSClose(ref);
+        if (first == noErr) first = flushed != noErr ? flushed : closed;
     }
+    return first;
 }
 
 void CloseNewFiles(StructureCheckContext& c, bool keep) {
@@ -477,9 +482,10 @@ void CloseNewFiles(StructureCheckContext& c, bool keep) {
 
 // Moves the new files from the private folder to the chosen names.
 OSErr PlaceNewFiles(StructureCheckContext& c) {
-    SyncFile(c.madeSpec);
-    SyncFile(c.madeCompanionSpec);
-    OSErr err = MoveIntoPlace(c.madeSpec, c.newSpec);
+    // Nothing takes the chosen names unless both files are on the disk.
+    OSErr err = SyncFile(c.madeSpec);
+    if (err == noErr) err = SyncFile(c.madeCompanionSpec);
+    if (err == noErr) err = MoveIntoPlace(c.madeSpec, c.newSpec);
     if (err != noErr) return err;
     err = MoveIntoPlace(c.madeCompanionSpec, c.newCompanionSpec);
     if (err != noErr) {

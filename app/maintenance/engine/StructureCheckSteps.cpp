@@ -86,7 +86,7 @@ bool Progress(StructureCheckContext& c, int32_t current, int32_t total) {
 
 } // namespace
 
-// --- step 0 ---
+// --- the resource map ---
 
 namespace {
 
@@ -130,7 +130,7 @@ void CheckResourceMap(StructureCheckContext& c) {
     LogStructureCheckLine(c, StepText(blocks && !duplicates ? 6 : 7));
 }
 
-// --- step 1 ---
+// --- the password tables ---
 
 namespace {
 
@@ -295,7 +295,7 @@ void CopyPasswordTables(StructureCheckContext& c) {
     LogStructureCheckLine(c, StepText(c.passwordsReset ? 16 : 17));
 }
 
-// --- step 2 ---
+// --- the choice lists ---
 
 void CheckChoiceLists(StructureCheckContext& c) {
     Title(c, 18);
@@ -337,7 +337,7 @@ void CheckChoiceLists(StructureCheckContext& c) {
     LogUnreferencedCount(c, 21, UnreferencedPass(c, {kList, kENKz}));
 }
 
-// --- step 3 ---
+// --- the menu bars ---
 
 namespace {
 
@@ -463,7 +463,7 @@ void CheckMenuBars(StructureCheckContext& c) {
     LogUnreferencedCount(c, 29, UnreferencedPass(c, {kBAKz}));
 }
 
-// --- steps 4 and 5 ---
+// --- the database methods and the project method list ---
 
 void CheckDatabaseMethods(StructureCheckContext& c) {
     Title(c, 34);
@@ -522,7 +522,7 @@ void CheckProjectMethodList(StructureCheckContext& c) {
     RootMessage(c, kTPKz, 0, 41, sound != records);
 }
 
-// --- steps 6 and 7 ---
+// --- the picture library and the help messages ---
 
 void CheckPictureLibrary(StructureCheckContext& c) {
     Title(c, 48);
@@ -679,7 +679,7 @@ Handle RenumberPluginTokens(Handle method) {
     return changed ? HandleOf(b) : nullptr;
 }
 
-// --- step 8 ---
+// --- the tables, their forms and methods ---
 
 namespace {
 
@@ -991,7 +991,7 @@ void CheckTablesFormsAndMethods(StructureCheckContext& c) {
     LogUnreferencedCount(c, 77, fo);
 }
 
-// --- step 9 ---
+// --- the methods nothing refers to ---
 
 void RecoverUnreferencedMethods(StructureCheckContext& c) {
     std::vector<int16_t> ids;
@@ -1047,7 +1047,7 @@ void RecoverUnreferencedMethods(StructureCheckContext& c) {
     LogSummary(c, c.keepUnreferenced ? 47 : 46, int32_t(ids.size()), sound);
 }
 
-// --- steps 10 and 11 ---
+// --- the remaining resources and the companion ---
 
 void CopyRemainingResources(StructureCheckContext& c) {
     if (!Writing(c)) return;

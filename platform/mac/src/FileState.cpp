@@ -672,4 +672,8 @@ void InjectFileFault(FileFault fault, int64_t offset, int times) {
     files::S().faultTimes = times < 0 ? kFileFaultUntilReset : times;
 }
 
+long SyncsFailedByFault() {
+    return steps::SyncsFailed();
+}
+
 } // namespace kzplat

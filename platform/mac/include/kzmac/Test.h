@@ -150,7 +150,7 @@ enum class FileFault {
     None,
     IoErrorAt,    // a read or write covering the offset answers ioErr
     DiskFullPast, // writes and sizes reaching past the offset answer dskFulErr
-    SyncFails,    // each fsync of a file or folder fails with EIO (ioErr); offset unused
+    SyncFails,    // each fsync of a file or folder after `offset` fails with EIO (ioErr)
 };
 // `times` is how many calls the fault meets (reads and writes covering the offset; writes and
 // lengthenings refused past it; syncs) before it is gone. 0 is each fault's usual: once for
@@ -158,6 +158,8 @@ enum class FileFault {
 // the reset. A sync fault lasts beside the other kinds; any other call replaces it.
 constexpr int kFileFaultUntilReset = -1;
 void InjectFileFault(FileFault fault, int64_t offset, int times = 0);
+// The syncs failed by a SyncFails fault since it was injected.
+long SyncsFailedByFault();
 
 // Gestalt: the system version in its four-digit form (0x1049 is 10.4.9); 'sys1', 'sys2' and
 // 'sys3' follow it.

@@ -5,6 +5,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 #include <dirent.h>
@@ -381,6 +382,31 @@ TEST_F(StructureCheck, ARepairOfASoundStructureCopiesEverythingAndChecksClean) {
     for (const std::string& n : FilesIn(folder.Path()))
         EXPECT_NE(0u, n.rfind(".kzrepair", 0)) << n;
     ExpectRepairedChecksClean();
+}
+
+// A repair any of whose syncs fails, one at a time, fails, and the file at the chosen name
+// stays as it was.
+TEST_F(StructureCheck, ARepairWhoseFilesCannotBeFlushedFailsAndKeepsTheChosenName) {
+    Make(SoundStructure());
+    std::ofstream(Path("Repaired.KzB")) << "the old file at the chosen name";
+    Open();
+    const std::vector<char> old = FileBytes(Path("Base.KzB"));
+    int failing = 0;
+    for (int pass = 0; pass < 64; ++pass) {
+        SCOPED_TRACE(pass);
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, pass, 1);
+        const int16_t result = Run(kRepairMode);
+        const long failed = kzplat::SyncsFailedByFault();
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        if (failed == 0) break;
+        ++failing;
+        EXPECT_EQ(ioErr, result);
+        EXPECT_EQ("the old file at the chosen name",
+                  std::string(FileBytes(Path("Repaired.KzB")).data(), 31));
+        EXPECT_NE(0, ::access(Path("Repaired.RSR").c_str(), F_OK));
+        EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+    }
+    EXPECT_GT(failing, 0);
 }
 
 TEST_F(StructureCheck, AListDirectoryCountPastItsSizeIsDamageAndIsReplacedByAnEmptyOne) {
