@@ -848,7 +848,8 @@ TEST_F(LegacyFormsTest, RuntimeRecordsOfLegacyLists) {
         const size_t at = keep ? 1 : 0;
         if (keep) {
             EXPECT_EQ((*b.records[0])->type, 18);
-            EXPECT_EQ(RecordAs<GroupRecord>(b.records[0])->firstMember,
+            // The packed field is read by value: a reference to it would be misaligned.
+            EXPECT_EQ(+RecordAs<GroupRecord>(b.records[0])->firstMember,
                       FormRecordRef(b.records[1]));
         }
         const ActiveObjectRecord* tallest = RecordAs<ActiveObjectRecord>(b.records[at + 1]);
