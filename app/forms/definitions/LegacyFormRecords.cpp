@@ -204,12 +204,14 @@ void BuildLegacyObjects(FormRecordHandle* first, FormRecordHandle* last, bool in
         --state->depth;
         if (!insideGroup && state->error == 0) EqualiseListHeights(membersFirst, state);
         if (state->keepGroupRecords) {
+            // A kept group record holds its members as its own sub-list, which it disposes: they
+            // are not put in the chain as well.
             RecordAs<GroupRecord>(record)->firstMember = FormRecordRef(membersFirst);
             Append(first, last, record);
         } else {
             DisposeFormRecordList(&record);
         }
-        if (membersFirst) {
+        if (!state->keepGroupRecords && membersFirst) {
             if (*last)
                 (**last)->next = FormRecordRef(membersFirst);
             else

@@ -844,14 +844,20 @@ TEST_F(LegacyFormsTest, RuntimeRecordsOfLegacyLists) {
         Built b;
         Build(list, &b, keep);
         ASSERT_EQ(b.error, 0);
-        ASSERT_EQ(b.records.size(), keep ? 4u : 3u) << keep;
-        const size_t at = keep ? 1 : 0;
+        // A kept group record stands alone in the chain and holds its members as its sub-list
+        // (which disposing it disposes); otherwise the members take its place.
+        ASSERT_EQ(b.records.size(), keep ? 1u : 3u) << keep;
         if (keep) {
             EXPECT_EQ((*b.records[0])->type, 18);
-            // The packed field is read by value: a reference to it would be misaligned.
-            EXPECT_EQ(+RecordAs<GroupRecord>(b.records[0])->firstMember,
-                      FormRecordRef(b.records[1]));
+            std::vector<FormRecordHandle> members;
+            for (FormRecordHandle r =
+                     FormRecordFromRef(+RecordAs<GroupRecord>(b.records[0])->firstMember);
+                 r; r = FormRecordFromRef((*r)->next))
+                members.push_back(r);
+            b.records = members;
+            ASSERT_EQ(b.records.size(), 3u);
         }
+        const size_t at = 0;
         const ActiveObjectRecord* tallest = RecordAs<ActiveObjectRecord>(b.records[at + 1]);
         EXPECT_GT(tallest->lineHeight, 0);
         for (size_t i = at; i < at + 3; ++i) {
