@@ -22,6 +22,7 @@
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/StructureOpen.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/engine/ResourceCopy.h"
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCheckSupport.h"
 #include "storage/file/SwapTemplates.h"
@@ -1088,39 +1089,12 @@ void CopyCompanionResources(StructureCheckContext& c) {
         UseResFile(c.oldCompanion);
         const int16_t count = Count1Resources(type);
         for (int16_t index = 1; index <= count && c.result == 0; ++index) {
-            UseResFile(c.oldCompanion);
-            Handle h = Get1IndResource(type, index);
-            if (!h) {
-                c.result = ResError() != noErr ? ResError() : OSErr(resNotFound);
-                break;
-            }
-            int16_t id = 0;
-            ResType got = 0;
-            Str255 name = {0};
-            GetResInfo(h, &id, &got, name);
-            const int16_t attributes = GetResAttrs(h);
-            Handle copy = h;
-            const OSErr err = HandToHand(&copy);
-            ReleaseResource(h);
-            if (err != noErr || !copy) {
-                c.result = memFullErr;
-                break;
-            }
-            UseResFile(c.newCompanion);
-            AddResource(copy, type, id, name);
-            OSErr added = ResError();
-            if (added == noErr) {
-                SetResAttrs(copy, int16_t(attributes | resChanged));
-                WriteResource(copy);
-                added = ResError();
-                if (added == noErr) UpdateResFile(c.newCompanion);
-                if (added == noErr) added = ResError();
-                DetachResource(copy);
-            }
-            DisposeHandle(copy);
-            if (added != noErr) {
-                ReportStructureProblem(c, type, id, name, kMsgNotWritten, 0);
-                c.result = added;
+            const ResourceCopyOutcome copy =
+                CopyIndexedResource(c.oldCompanion, c.newCompanion, type, index, true);
+            if (copy.step == ResourceCopyOutcome::kNotWritten)
+                ReportStructureProblem(c, type, copy.id, copy.name, kMsgNotWritten, 0);
+            if (copy.step != ResourceCopyOutcome::kCopied) {
+                c.result = copy.err;
                 break;
             }
             ++copied;

@@ -18,6 +18,7 @@
 #include "dbfiles/StructureModules.h"
 #include "dbfiles/StructureOpen.h"
 #include "dbfiles/TableDefinitions.h"
+#include "maintenance/engine/ResourceCopy.h"
 #include "shell/helpers/StringHelpers.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/tables/TableList.h"
@@ -186,42 +187,15 @@ OSErr CopyCompanionResources(int16_t oldMap, int16_t newMap, CompactionJob& job,
     for (ResType type : list) {
         UseResFile(oldMap);
         const int16_t count = Count1Resources(type);
-        // The old map is only read: each resource is copied into a handle of its own.
         for (int16_t index = 1; index <= count && err == noErr; ++index) {
-            UseResFile(oldMap);
-            Handle h = Get1IndResource(type, index);
-            if (!h) {
-                job.fStructureCopyFailed = 1;
-                err = ResError() != noErr ? ResError() : OSErr(resNotFound);
-                break;
-            }
-            int16_t id = 0;
-            ResType got = 0;
-            Str255 name = {0};
-            GetResInfo(h, &id, &got, name);
-            const int16_t attributes = GetResAttrs(h);
-            Handle copy = h;
-            const OSErr copied = HandToHand(&copy);
-            ReleaseResource(h);
-            if (copied != noErr || !copy) {
-                err = memFullErr;
-                break;
-            }
-            UseResFile(newMap);
-            AddResource(copy, type, id, name);
-            err = ResError();
-            if (err != noErr) {
-                DisposeHandle(copy);
-                break;
-            }
-            SetResAttrs(copy, int16_t(attributes | resChanged));
-            WriteResource(copy);
-            err = ResError();
-            DetachResource(copy);
-            DisposeHandle(copy);
+            const ResourceCopyOutcome copy =
+                CopyIndexedResource(oldMap, newMap, type, index, false);
+            if (copy.step == ResourceCopyOutcome::kNotRead) job.fStructureCopyFailed = 1;
+            err = copy.err;
+            if (err != noErr) break;
             ++*done;
-            if (err == noErr && Report(progress, kCompactionProgressUpdate, *done, total,
-                                       nullptr) != kCompactionProgressGoOn)
+            if (Report(progress, kCompactionProgressUpdate, *done, total, nullptr) !=
+                kCompactionProgressGoOn)
                 err = kPseudoErrCancelled;
         }
         if (err != noErr) break;
