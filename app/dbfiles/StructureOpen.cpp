@@ -34,7 +34,6 @@
 namespace {
 
 constexpr OSErr kErrAbandoned = 3;
-constexpr OSErr kErrCancelled = -128;
 constexpr OSErr kErrGaveUp = 1;
 constexpr int16_t kErrorAlertOpenItem = 1;
 constexpr int16_t kErrorAlertMethodsItem = 6;
@@ -391,7 +390,7 @@ OSErr OpenStructureFiles(StructureOpening& o) {
 
 // A structure that failed its file checks: a refusal and a cancel have said so already.
 void EndWithStructureFiles(StructureOpening& o, OSErr err) {
-    if (err != kErrStructureRefused && err != kErrCancelled)
+    if (err != kErrStructureRefused && err != userCanceledErr)
         o.fDialogs.ErrorAlertMessage(kErrorAlertOpenItem, err);
     CloseStructureFiles(o.fState);
     if (!o.fShell.CacheProcessExists()) o.fShell.CreateCacheProcess();
@@ -447,7 +446,7 @@ OSErr RunStructureCheckAtOpen(StructureOpening& o) {
     // A check that needed no login made nobody current: the open's own login still runs.
     o.fState.fUserLoggedIn = result != kCheckNoLogin && result != kCheckNoLoginOther &&
                              o.fSecurity.ProcessHasUserToken();
-    return result != 0 && result != kErrCancelled && result != kCheckRefused ? OSErr(result)
+    return result != 0 && result != userCanceledErr && result != kCheckRefused ? OSErr(result)
                                                                              : OSErr(noErr);
 }
 
