@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Bytes.h"
 #include "PseudoTestSupport.h"
 #include "access/PasswordTables.h"
 #include "dbfiles/DataSegments.h"
@@ -36,6 +37,7 @@
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "shell/globals/AppState.h"
 
 namespace {
 
@@ -418,6 +420,32 @@ TEST_F(StructureCheck, AListDirectoryCountPastItsSizeIsDamageAndIsReplacedByAnEm
     EXPECT_EQ(1u, window.damaged.count({T("LEKz"), 0}));
     ASSERT_EQ(kCheckDamaged, Run(kRepairMode));
     EXPECT_EQ((Bytes(686, 0)), Repaired(T("LEKz"), 0));
+    ExpectRepairedChecksClean();
+}
+
+TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm) {
+    // The application's resource file holds the replacement form, compiled from its text.
+    const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GT(application, 0);
+    Handle safe =
+        Get1NamedResource(T("FOKz"), reinterpret_cast<const unsigned char*>("\rToolsSafeForm"));
+    ASSERT_NE(safe, nullptr);
+    const Bytes expected(reinterpret_cast<uint8_t*>(*safe),
+                         reinterpret_cast<uint8_t*>(*safe) + GetHandleSize(safe));
+    ASSERT_EQ("FORM", std::string(expected.begin(), expected.begin() + 4));
+    const int16_t savedApplication = gApplicationResFileRef;
+    gApplicationResFileRef = application;
+    auto r = SoundStructure();
+    Bytes damaged = r[{T("FOKz"), 1}];
+    damaged.resize(damaged.size() - 3); // its last chunk runs past the end
+    r[{T("FOKz"), 1}] = damaged;
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    gApplicationResFileRef = savedApplication;
+    EXPECT_EQ(kztest::ToHex(expected), kztest::ToHex(Repaired(T("FOKz"), 1)));
+    CloseResFile(application);
     ExpectRepairedChecksClean();
 }
 
