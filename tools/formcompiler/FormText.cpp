@@ -969,6 +969,14 @@ bool DecompileFormStream(const std::vector<uint8_t>& stream, std::string* out, s
             text += RecordLine(def->name, def->fields, o, fresh.get());
         }
     }
+    // Values outside what the text allows (a display kind past 30, a colour of no kind) cannot
+    // be written: the text must compile again.
+    std::vector<uint8_t> again;
+    std::string cause;
+    if (!CompileFormText(text, "the text", &again, &cause)) {
+        *error = "the stream holds what the text cannot: " + cause;
+        return false;
+    }
     *out = std::move(text);
     return true;
 }

@@ -29,8 +29,9 @@ namespace kzformtext {
 bool CompileFormText(const std::string& text, const std::string& file, std::vector<uint8_t>* out,
                      std::string* error);
 
-// The canonical text of a stream. On failure (a stream the reader refuses, or an object the
-// text has no record for) *error says why and out is left empty.
+// The canonical text of a stream. On failure (a stream the reader refuses, an object the text
+// has no record for, a value outside what its field allows) *error says why and out is left
+// empty. Fields the text does not have are not written.
 bool DecompileFormStream(const std::vector<uint8_t>& stream, std::string* out, std::string* error);
 
 // The record names the text knows, in the order of the README.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -202,6 +203,15 @@ TEST_F(FormCompiler, StreamsTheTextCannotHoldAreRefused) {
              std::memcpy(b.data() + at, "GRUP", 4);
              return b;
          }()},
+        {"a colour of no kind",
+         [] {
+             Bytes b = kztest::FixtureHex("forms/SmallForm.hex");
+             // The rectangle's back colour, in its 'DRAW' chunk before the 'RECT'.
+             const size_t at = b.size() - 10 - 30 - 40;
+             EXPECT_EQ(std::string(b.begin() + long(at), b.begin() + long(at) + 4), "DRAW");
+             b[at + 8 + 24] = 0x7F;
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +279,48 @@ TEST_F(FormCompiler, BadTextsAreRefusedWithTheirLineAndCause) {
         EXPECT_FALSE(kzformtext::CompileFormText(c.text, "bad.form", &stream, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(stream.empty());
+    }
+}
+
+// Texts and streams changed at random (fixed seed and count) end in a form or an error, never
+// in a crash; what compiles decompiles, and what decompiles compiles again.
+TEST_F(FormCompiler, MutatedTextsAndStreamsEndInAFormOrAnError) {
+    const std::string text = FileText(KZ_FORMS_SOURCE_DIR "/ToolsSafeForm.form");
+    const Bytes stream = Compile(text);
+    std::mt19937 random(38);
+    const char alphabet[] = "=\",\\# x0-9\rpage";
+    for (int run = 0; run < 400; ++run) {
+        std::string t = text;
+        for (int k = 0; k < 3; ++k) {
+            const size_t at = random() % t.size();
+            switch (random() % 3) {
+            case 0:
+                t[at] = alphabet[random() % (sizeof alphabet - 1)];
+                break;
+            case 1:
+                t.erase(at, 1 + random() % 8);
+                break;
+            default:
+                t.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+                break;
+            }
+        }
+        Bytes compiled;
+        std::string error, back;
+        if (kzformtext::CompileFormText(t, "m.form", &compiled, &error)) {
+            EXPECT_TRUE(kzformtext::DecompileFormStream(compiled, &back, &error)) << error;
+        } else {
+            EXPECT_EQ(error.rfind("m.form:", 0), 0u) << error;
+        }
+
+        Bytes b = stream;
+        for (int k = 0; k < 3; ++k)
+            b[random() % b.size()] = uint8_t(random());
+        if (random() % 4 == 0) b.resize(random() % b.size());
+        if (kzformtext::DecompileFormStream(b, &back, &error)) {
+            Bytes again;
+            EXPECT_TRUE(kzformtext::CompileFormText(back, "d.form", &again, &error)) << error;
+        }
     }
 }
 
