@@ -449,6 +449,23 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
     ExpectRepairedChecksClean();
 }
 
+// The texts the check, the repair, the login before maintenance and the form readers show.
+TEST_F(StructureCheck, TheTextsItShowsAreInTheApplicationsResources) {
+    const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GT(application, 0);
+    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8022, 1}, {8013, 2}, {405, 2},
+                                                      {8004, 6}, {133, 1},  {91, 7},   {91, 14},
+                                                      {803, 70}, {8007, 1}, {400, 13}};
+    for (int16_t item = 33; item <= 44; ++item)
+        items.push_back({803, item});
+    for (const auto& [list, item] : items) {
+        Str255 text;
+        GetIndString(text, list, item);
+        EXPECT_GT(text[0], 0) << list << "/" << item;
+    }
+    CloseResFile(application);
+}
+
 TEST_F(StructureCheck, ADamagedFirstPasswordTableWithTheSecondMissingStopsWithTwo) {
     auto r = SoundStructure();
     r[{T("PAKz"), 0}].pop_back();
