@@ -107,9 +107,10 @@ TEST_F(FormCompiler, TheReplacementFormLoadsByNameFromTheApplicationsResources) 
     FormRecordHandle h = GetLastLoadedForm();
     ASSERT_NE(h, nullptr);
     auto* header = RecordAs<FormHeaderRecord>(h);
-    EXPECT_EQ(header->pageCount, 1);
-    EXPECT_EQ(header->minimumWidth, 400);
-    EXPECT_EQ(header->pages[0].first, 0u);
+    EXPECT_EQ(int(header->pageCount), 1);
+    EXPECT_EQ(int(header->minimumWidth), 400);
+    const uint32_t sharedPage = header->pages[0].first; // a packed field, read by value
+    EXPECT_EQ(sharedPage, 0u);
     std::vector<std::string> names;
     std::vector<int> types;
     for (FormRecordHandle r = FormRecordFromRef(header->pages[1].first); r;
