@@ -127,6 +127,48 @@ TEST_F(FormCompiler, TheReplacementFormLoadsByNameFromTheApplicationsResources) 
     DisposeFormRecordList(&h);
 }
 
+// A form of another resource file that inherits the replacement form by name takes its objects
+// into page 0, each marked with the replacement form's id.
+TEST_F(FormCompiler, AFormInheritingTheReplacementFormByNameMergesIt) {
+    kztest::ApplicationResourcesInChain resources;
+    ASSERT_GT(resources.RefNum(), 0);
+    Handle safe = Get1NamedResource(kFormResourceType, kztest::PStr("ToolsSafeForm"));
+    ASSERT_NE(safe, nullptr);
+    int16_t safeId = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(safe, &safeId, &type, name);
+    kztest::TempFolder folder("kzforms");
+    const std::string path = folder.Path("own.rsrc");
+    ASSERT_EQ(kzplat::CreateResFileAtPath(path.c_str()), noErr);
+    const short own = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(own, 0);
+    const Bytes stream = Compile("form inheritedFormName=\"ToolsSafeForm\"\npage\npage\n"
+                                 "rect bounds=0,0,10,10 name=\"own\"\n");
+    AddResource(kztest::NewHandleWith(stream), kFormResourceType, 900, kztest::PStr("Own"));
+    ASSERT_EQ(ResError(), noErr);
+
+    taskuser process;
+    process.applicationResourcesMode = 1;
+    gCurrentProcessRecord = &process;
+    LoadFormResource(900, nullptr, true);
+    FormRecordHandle h = GetLastLoadedForm();
+    ASSERT_NE(h, nullptr);
+    auto* header = RecordAs<FormHeaderRecord>(h);
+    std::vector<std::string> shared;
+    for (FormRecordHandle r = FormRecordFromRef(header->pages[0].first); r;
+         r = FormRecordFromRef((*r)->next)) {
+        shared.push_back(NameOf(r));
+        EXPECT_EQ(int((*r)->inheritedForm), safeId) << NameOf(r);
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"tMessage", "bCancel", "bAccept"}));
+    FormRecordHandle first = FormRecordFromRef(header->pages[1].first);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(NameOf(first), "own");
+    DisposeFormRecordList(&h);
+    CloseResFile(own);
+}
+
 TEST_F(FormCompiler, TheReplacementFormsTextComesBackFromItsStream) {
     const std::string text = WithoutComments(FileText(KZ_FORMS_SOURCE_DIR "/ToolsSafeForm.form"));
     ASSERT_FALSE(text.empty());
