@@ -18,7 +18,8 @@ resource 'STR#' 374 "Form design texts" purgeable {
 
 # The base names of new objects, followed by a running number: 33 field, 34 rectangle,
 # 35 static text, 36 line, 37 variable object, 38 picture, 39 subform, 40 matrix, 41 oval,
-# 42 rounded rectangle, 43 group, 44 group box; 67 the variable of a new variable object.
+# 42 rounded rectangle, 43 group, 44 group box; 67 the variable of a new variable object; 70 the
+# alert of a form whose fields outside the database were dropped as it was loaded.
 resource 'STR#' 803 "Object names" purgeable {
     strings {
         "" "" "" "" "" "" "" "" "" ""  # 1 to 10
@@ -31,5 +32,7 @@ resource 'STR#' 803 "Object names" purgeable {
         "" "" "" "" "" "" "" "" "" ""  # 55 to 64
         "" ""  # 65 to 66
         "Variable"                                                         # 67
+        "" ""  # 68 to 69
+        "Fields of tables that are not in the database were removed from the form."  # 70
     }
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Bytes.h"
 #include "PseudoTestSupport.h"
 #include "access/PasswordTables.h"
 #include "dbfiles/DataSegments.h"
@@ -36,6 +37,7 @@
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "shell/globals/AppState.h"
 
 namespace {
 
@@ -419,6 +421,49 @@ TEST_F(StructureCheck, AListDirectoryCountPastItsSizeIsDamageAndIsReplacedByAnEm
     ASSERT_EQ(kCheckDamaged, Run(kRepairMode));
     EXPECT_EQ((Bytes(686, 0)), Repaired(T("LEKz"), 0));
     ExpectRepairedChecksClean();
+}
+
+TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm) {
+    // The application's resource file holds the replacement form, compiled from its text.
+    const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GT(application, 0);
+    Handle safe =
+        Get1NamedResource(T("FOKz"), reinterpret_cast<const unsigned char*>("\rToolsSafeForm"));
+    ASSERT_NE(safe, nullptr);
+    const Bytes expected(reinterpret_cast<uint8_t*>(*safe),
+                         reinterpret_cast<uint8_t*>(*safe) + GetHandleSize(safe));
+    ASSERT_EQ("FORM", std::string(expected.begin(), expected.begin() + 4));
+    const int16_t savedApplication = gApplicationResFileRef;
+    gApplicationResFileRef = application;
+    auto r = SoundStructure();
+    Bytes damaged = r[{T("FOKz"), 1}];
+    damaged.resize(damaged.size() - 3); // its last chunk runs past the end
+    r[{T("FOKz"), 1}] = damaged;
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    gApplicationResFileRef = savedApplication;
+    EXPECT_EQ(kztest::ToHex(expected), kztest::ToHex(Repaired(T("FOKz"), 1)));
+    CloseResFile(application);
+    ExpectRepairedChecksClean();
+}
+
+// The texts the check, the repair, the login before maintenance and the form readers show.
+TEST_F(StructureCheck, TheTextsItShowsAreInTheApplicationsResources) {
+    const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    ASSERT_GT(application, 0);
+    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8022, 1}, {8013, 2}, {405, 2},
+                                                      {8004, 6}, {133, 1},  {91, 7},   {91, 14},
+                                                      {803, 70}, {8007, 1}, {400, 13}};
+    for (int16_t item = 33; item <= 44; ++item)
+        items.push_back({803, item});
+    for (const auto& [list, item] : items) {
+        Str255 text;
+        GetIndString(text, list, item);
+        EXPECT_GT(text[0], 0) << list << "/" << item;
+    }
+    CloseResFile(application);
 }
 
 TEST_F(StructureCheck, ADamagedFirstPasswordTableWithTheSecondMissingStopsWithTwo) {
