@@ -40,6 +40,12 @@ bool DiskSync() {
     return gDiskSync;
 }
 
+bool Watched() {
+    for (const Counter& c : gCounters)
+        if (c.failAt != 0 || c.killIn != 0) return true;
+    return !gDiskSync;
+}
+
 bool SyncFails() {
     if (gSyncFaults == 0) return false;
     if (gSyncPasses > 0) {
