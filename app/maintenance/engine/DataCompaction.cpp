@@ -181,6 +181,14 @@ const uint8_t* ReadOld(OldSegments& old, int32_t k, int32_t offset, int32_t coun
 bool ReadOldDirect(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
     if (k < 0 || size_t(k) >= old.direct.size() || !old.direct[size_t(k)]) return false;
     if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return false;
+    // A mapped segment's bytes are copied from where they lie, without a read (a mapped scan
+    // keeps no window that the request could disturb).
+    if (size_t(k) < old.scans.size() && old.scans[size_t(k)] && old.scans[size_t(k)]->IsMapped()) {
+        const uint8_t* bytes = old.scans[size_t(k)]->Bytes(offset, count);
+        if (!bytes) return false;
+        std::memcpy(out, bytes, size_t(count));
+        return true;
+    }
     AFastRead& r = *old.direct[size_t(k)];
     r.SetPosition(offset);
     return r.Read(out, count) == count && r.GetError() == noErr;
