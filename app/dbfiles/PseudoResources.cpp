@@ -418,10 +418,6 @@ int32_t PseudoPurgeMemory(int32_t bytes) {
 
 // --- the structure file ---
 
-int16_t CountStructureTables() {
-    return 0;
-}
-
 void ResetPseudoResources() {
     ResetPseudoResourceRegistry();
     ResetScrambleKeys();

@@ -101,9 +101,6 @@ Handle PseudoFindDuplicateIDs(int16_t fileRef, PseudoProgressProc progress, void
 // still missing plus 2500); answers the bytes released.
 int32_t PseudoPurgeMemory(int32_t bytes);
 
-// The number of tables of the open structure (0: none open).
-int16_t CountStructureTables();
-
 // Closes and deletes every file object (without update), forgets the structure file, puts the
 // file numbers, resource loading, the last error and the scrambling keys back to their start.
 void ResetPseudoResources();

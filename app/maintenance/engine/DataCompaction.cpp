@@ -181,6 +181,14 @@ const uint8_t* ReadOld(OldSegments& old, int32_t k, int32_t offset, int32_t coun
 bool ReadOldDirect(OldSegments& old, int32_t k, int32_t offset, void* out, int32_t count) {
     if (k < 0 || size_t(k) >= old.direct.size() || !old.direct[size_t(k)]) return false;
     if (offset < 0 || count < 0 || int64_t{offset} + count > old.ends[size_t(k)]) return false;
+    // A mapped segment's bytes are copied from where they lie, without a read (a mapped scan
+    // keeps no window that the request could disturb).
+    if (size_t(k) < old.scans.size() && old.scans[size_t(k)] && old.scans[size_t(k)]->IsMapped()) {
+        const uint8_t* bytes = old.scans[size_t(k)]->Bytes(offset, count);
+        if (!bytes) return false;
+        std::memcpy(out, bytes, size_t(count));
+        return true;
+    }
     AFastRead& r = *old.direct[size_t(k)];
     r.SetPosition(offset);
     return r.Read(out, count) == count && r.GetError() == noErr;
@@ -548,7 +556,9 @@ struct Work {
         return true;
     }
     // Writes bytes at the new address through the segment's writer.
-    bool Put(DataAddress a, const uint8_t* bytes, int32_t count) {
+    // Writes count bytes at a, then the more bytes after them; false when the copy failed.
+    bool Put(DataAddress a, const uint8_t* bytes, int32_t count, const uint8_t* more = nullptr,
+             int32_t moreCount = 0) {
         const int32_t k = DataAddressSegmentIndex(a);
         if (size_t(k) >= writers.size() || !writers[size_t(k)]) {
             Fail(ioErr);
@@ -556,7 +566,8 @@ struct Work {
         }
         AFastAppend& w = *writers[size_t(k)];
         w.MoveTo(DataAddressOffset(a));
-        if (w.Append(bytes, count) != count || w.GetError() != noErr) {
+        if (w.Append(bytes, count) != count ||
+            (moreCount > 0 && w.Append(more, moreCount) != moreCount) || w.GetError() != noErr) {
             Fail(w.GetError() != noErr ? w.GetError() : OSErr(ioErr));
             return false;
         }
@@ -656,8 +667,10 @@ struct ChunkRecord {
     RecordBlockHeader header;
     // The size of the block's space by the address table.
     int32_t size = 0;
-    // Where the block (header, then data) lies in the chunk's bytes, once read.
+    // Where the block (header, then data) lies in the chunk's bytes, once read; or, for a
+    // block of a mapped segment, where its data lies in the mapping (not copied).
     size_t at = 0;
+    const uint8_t* mapped = nullptr;
 };
 
 // The bytes of a record page block in the engine's cache that holds entries up to h: the next
@@ -819,20 +832,34 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
     c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
                                     &blockOrder, &h);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
-    uint8_t* block = bytes.Append(size_t(h.fLength) + kRecordBlockHeaderSize, &c.at);
-    if (!block) {
-        c.status = 2;
-        c.error = memFullErr;
-        return;
+    // The bytes of a mapped segment stay where they lie until the copy ends: the data of the
+    // host's order is tested and written from there. Others are read into the chunk's bytes (a
+    // scan's bytes last only until its next request; an image of the other order is converted
+    // where it lies).
+    const bool inPlace =
+        w.readers.scans[size_t(k)]->IsMapped() && blockOrder != RecordBlockOrder::kOther;
+    uint8_t* block = nullptr;
+    if (!inPlace) {
+        block = bytes.Append(size_t(h.fLength) + kRecordBlockHeaderSize, &c.at);
+        if (!block) {
+            c.status = 2;
+            c.error = memFullErr;
+            return;
+        }
+        held = true;
     }
-    held = true;
-    uint8_t* data = block + kRecordBlockHeaderSize;
     const uint8_t* dataBytes =
         space && int64_t{h.fLength} + kRecordBlockHeaderSize <= c.size
             ? space + kRecordBlockHeaderSize
             : ReadOld(w.readers, k, offset + kRecordBlockHeaderSize, h.fLength);
     if (!dataBytes) return failed(true);
-    std::memcpy(data, dataBytes, size_t(h.fLength));
+    uint8_t* data = const_cast<uint8_t*>(dataBytes); // read only: the host's order is not converted
+    if (inPlace) {
+        c.mapped = dataBytes;
+    } else {
+        data = block + kRecordBlockHeaderSize;
+        std::memcpy(data, dataBytes, size_t(h.fLength));
+    }
     const uint16_t storedTag = LoadU16Native(head);
     if (!RecordBlockTagIsChecked(storedTag) && !PlainRecordBodyIsSound(data, h.fLength, blockOrder))
         c.fault = RecordBlockFault::kImage;
@@ -928,8 +955,9 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
 bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Work& w = c.w;
     const RecordBlockHeader& h = record.header;
-    uint8_t* block = c.bytes.At(record.at);
-    uint8_t* data = block + kRecordBlockHeaderSize;
+    uint8_t head[kRecordBlockHeaderSize];
+    uint8_t* block = record.mapped ? head : c.bytes.At(record.at);
+    const uint8_t* data = record.mapped ? record.mapped : block + kRecordBlockHeaderSize;
     const int32_t size = h.fLength + kRecordBlockHeaderSize;
     const DataAddress placed = w.Place(size);
     if (placed == kNoDataAddress) return false;
@@ -942,7 +970,9 @@ bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Store16Native(block + 4, h.fDate);
     Store32Native(block + 6, RecordBlockKey(number, c.t));
     Store32Native(block + 10, uint32_t(h.fLength));
-    if (!w.Put(placed, block, size)) return false;
+    if (record.mapped ? !w.Put(placed, head, kRecordBlockHeaderSize, data, h.fLength)
+                      : !w.Put(placed, block, size))
+        return false;
     ++w.state.fRecordsCopied;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "maintenance/engine/SegmentPlaceScan.h"
 
 #include <kzmac/KzAssert.h>
+#include <kzmac/MappedForks.h>
 
 #include "maintenance/engine/LargeBlockVector.h"
 
@@ -92,9 +93,14 @@ void SortPlaces(std::span<uint64_t> places) {
     RadixSort(places, itemsRise ? kItemBits : 0);
 }
 
-SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes)
+SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes,
+                                   Reading reading)
     : fFile(file), fLength(std::max<int64_t>(length, 0)),
       fRunBytes(int32_t(std::max<int64_t>(runBytes, kPage) / kPage * kPage)) {
+    if (reading == Reading::kMappedWherePossible && fLength > 0) {
+        fMapped = KzMapForkBytes(file, fLength, &fMappedLength);
+        if (fMapped) return;
+    }
     // A file shorter than a run needs no more than its length.
     const int64_t size = std::min<int64_t>(fRunBytes, (fLength + kPage - 1) / kPage * kPage);
     if (size > 0) {
@@ -102,6 +108,10 @@ SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runB
         if (!fWindow) fError = memFullErr;
     }
     fRunBytes = int32_t(size);
+}
+
+SegmentPlaceScan::~SegmentPlaceScan() {
+    KzUnmapForkBytes(fMapped, fMappedLength);
 }
 
 int64_t SegmentPlaceScan::ReadInto(uint8_t* at, int64_t offset, int64_t count) {
@@ -168,6 +178,8 @@ const uint8_t* SegmentPlaceScan::Bytes(int64_t offset, int32_t count) {
     static const uint8_t kNothing = 0;
     if (offset < 0 || count < 0 || offset > fLength || count > fLength - offset) return nullptr;
     if (count == 0) return &kNothing;
+    // A file shorter than its measure has no bytes past its end, as a read would find.
+    if (fMapped) return count <= fMappedLength - offset ? fMapped + offset : nullptr;
     if (offset >= fStart && offset + count <= fStart + fValid)
         return fWindow.get() + (offset - fStart);
     // A window starts at a page boundary and must hold the whole request from there.

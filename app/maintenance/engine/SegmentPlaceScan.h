@@ -16,11 +16,14 @@
 //                            (Plan), a run reads the blocks ahead and the gaps between them up to
 //                            16 KB, and skips longer stretches that no block asks for (free
 //                            space, other structures); without a plan a run is read whole.
+//                            Where the file layer maps the file (KzMapForkBytes), the scan
+//                            answers the mapped bytes in place instead: no reads and no copy
+//                            into its window, the system reading ahead as the visit goes on.
 //
 // Rules of a scan:
 //   S1 nothing at or past the length given at construction is read or answered, nor anything
 //      before offset 0: a place or count from the file (a crafted address, a length past the
-//      segment's end) gives no bytes, never a read outside the scan's buffers.
+//      segment's end) gives no bytes, never a read outside the scan's buffers or mapping.
 //   S2 the bytes answered are those of the file at that place, whatever the order of the
 //      requests (a place behind the window is read again), or none when the file did not give
 //      them all (its end came first, or a read failed: GetError).
@@ -59,9 +62,15 @@ void SortPlaces(std::span<uint64_t> places);
 
 class SegmentPlaceScan {
 public:
+    // How the scan gets the bytes: mapped where the file layer maps the file (reading where it
+    // does not), or always read into the scan's window.
+    enum class Reading { kMappedWherePossible, kReads };
+
     // A scan of file's first length bytes (the caller measures the file); runBytes below 4096
     // count as 4096.
-    SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes = kPlaceScanRunBytes);
+    SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runBytes = kPlaceScanRunBytes,
+                     Reading reading = Reading::kMappedWherePossible);
+    ~SegmentPlaceScan();
     SegmentPlaceScan(const SegmentPlaceScan&) = delete;
     SegmentPlaceScan& operator=(const SegmentPlaceScan&) = delete;
 
@@ -78,8 +87,10 @@ public:
     // The first failure of the file system (the end of the file aside), or memFullErr when no
     // buffer could be had; 0 when none.
     OSErr GetError() const { return fError; }
-    // How many bytes the scan has read from the file so far.
+    // How many bytes the scan has read from the file so far (a mapped scan reads none).
     int64_t GetBytesRead() const { return fBytesRead; }
+    // Whether the scan answers the file's mapped bytes.
+    bool IsMapped() const { return fMapped != nullptr; }
     int64_t GetLength() const { return fLength; }
 
 private:
@@ -95,6 +106,9 @@ private:
 
     FSIORefNum fFile;
     int64_t fLength;
+    // The mapped bytes [0, fMappedLength) of the file (no more than its size when mapped).
+    const uint8_t* fMapped = nullptr;
+    int64_t fMappedLength = 0;
     int32_t fRunBytes;
     std::unique_ptr<uint8_t[]> fWindow;
     // The window holds the file's bytes [fStart, fStart + fValid).

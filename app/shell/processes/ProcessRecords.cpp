@@ -302,7 +302,7 @@ OSErr MakeRecordState(ProcessCreation& c, ConstStr255Param name, int32_t kind, b
     if (gDatabaseOpen && madeAll) {
         record->tableStates = NewProcessTableStateArray();
         madeAll = record->tableStates &&
-                  AllocProcessTableStates(record->tableStates, 0, CountStructureTables());
+                  AllocProcessTableStates(record->tableStates, 0, OpenDataFileTableCount());
     }
     if (!madeAll) return memFullErr;
     if (c.fCreator && c.fCreator->securityToken) {

@@ -19,9 +19,13 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
     return true;
 }
 
+int32_t OpenDataFileTableCount() {
+    const DataFileContext* db = GetOpenDataFile();
+    return db ? TableListCount(db->fTableList) : 0;
+}
+
 bool AllocProcessTableStates(int32_t after) {
     if (!gCurrentProcessRecord || !gCurrentProcessRecord->tableStates) return false;
-    const DataFileContext* db = GetOpenDataFile();
-    const int32_t tables = db ? TableListCount(db->fTableList) : 0;
-    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after, tables);
+    return AllocProcessTableStates(gCurrentProcessRecord->tableStates, after,
+                                   OpenDataFileTableCount());
 }

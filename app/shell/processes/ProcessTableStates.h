@@ -14,3 +14,5 @@ bool AllocProcessTableStates(ProcessTableStateArray* states, int32_t after, int3
 // The same for the running process, up to the open database's table count; false without a
 // running process or its state array.
 bool AllocProcessTableStates(int32_t after);
+// The number of tables of the open data file's table list; 0 when none is open.
+int32_t OpenDataFileTableCount();

@@ -5,6 +5,7 @@
 //   KZ_FILE_FAULT=io:N         a read or write covering offset N answers ioErr, once
 //   KZ_FILE_FAULT=diskfull:N   writes and sizes reaching past offset N answer dskFulErr
 //   KZ_FILE_STEPS_OUT=path     at exit, the count of file operation steps is written there
+//                              (the run takes the steps a run failed at one would take)
 //   KZ_SYNC_COUNT_OUT=path     at exit, the count of fsync(2) calls made since the hooks were
 //                              read is written there (the maintenance benchmark counts them)
 //   KZ_VIRTUAL_CLOCK=1         the tick clock is virtual (UseVirtualClock): it moves only as it
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "../os/posix/FaultSteps.h"
 #include "../os/posix/FileSystem.h"
 
 namespace kzplat {
@@ -79,6 +81,7 @@ void ApplyFileHooksFromEnvironment() {
     const char* out = std::getenv("KZ_FILE_STEPS_OUT");
     if (out && *out && gStepsOut[0] == '\0' && std::strlen(out) < sizeof gStepsOut) {
         std::strcpy(gStepsOut, out);
+        steps::WatchSteps();
         std::atexit(WriteStepsAtExit);
     }
     const char* syncs = std::getenv("KZ_SYNC_COUNT_OUT");

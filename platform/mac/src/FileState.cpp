@@ -612,6 +612,10 @@ bool TakeIoFault(int64_t offset, uint64_t count) {
     return true;
 }
 
+bool IoFaultArmed() {
+    return S().fault == FileFault::IoErrorAt;
+}
+
 void TakeDiskFull() {
     State& s = S();
     if (s.fault == FileFault::DiskFullPast && s.faultTimes > 0 && --s.faultTimes == 0)

@@ -113,6 +113,8 @@ bool MayAccess(const os::FileStat& st, uint32_t access);
 // Injected faults for reads and writes of forks.
 // An IO error when [offset, offset + count) covers the fault offset (and the fault lasts).
 bool TakeIoFault(int64_t offset, uint64_t count);
+// Whether a read fault is injected (reads must then go through TakeIoFault).
+bool IoFaultArmed();
 // The highest end a write may reach; -1 when unlimited. A write or lengthening refused for it
 // calls TakeDiskFull, which counts the fault's uses.
 int64_t DiskFullLimit();

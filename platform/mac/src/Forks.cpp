@@ -4,6 +4,8 @@
 #include "AppleDouble.h"
 #include "FileState.h"
 
+#include <kzmac/MappedForks.h>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -282,6 +284,17 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     OSErr err = ResolveRef(ref, vpath, st);
     if (err != noErr) return err;
     return OpenForkAt(vpath, st, resource, permissions, forkRefNum);
+}
+
+const uint8_t* KzMapForkBytes(FSIORefNum forkRefNum, int64_t length, int64_t* mapped) {
+    if (mapped) *mapped = 0;
+    const Fork* f = Find(forkRefNum);
+    if (!mapped || !f || f->resource || f->fd < 0 || IoFaultArmed()) return nullptr;
+    return os::MapForReading(f->fd, length, *mapped);
+}
+
+void KzUnmapForkBytes(const uint8_t* bytes, int64_t mapped) {
+    os::Unmap(bytes, mapped);
 }
 
 OSErr FSReadFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset,

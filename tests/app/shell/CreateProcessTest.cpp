@@ -17,7 +17,10 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/file/DataFileContext.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 
@@ -548,17 +551,28 @@ TEST_F(CreateProcessTest, CyclesOfCreatingEndingAndRetiringLeaveMemoryAsItWas) {
     EXPECT_EQ(0u, kzplat::VmRegionCount());
 }
 
+// A process started while a database is open has a state for every table of its data file.
 TEST_F(CreateProcessTest, TableStatesAreMadeWhileADatabaseIsOpen) {
+    DataFileContext db;
+    db.fTableList = NewTableList(3);
+    ASSERT_NE(nullptr, db.fTableList);
+    SetOpenDataFile(&db);
     gDatabaseOpen = true;
     bool stop = false;
     ASSERT_EQ(1, kztest::StartScriptedProcess("db", [&] {
                   YieldNow();
                   return !stop;
               }));
-    EXPECT_NE(nullptr, GetLiveProcessRecord(1)->tableStates);
+    ProcessTableStateArray* states = GetLiveProcessRecord(1)->tableStates;
+    ASSERT_NE(nullptr, states);
+    for (int table = 1; table <= 3; ++table)
+        EXPECT_NE(nullptr, states[table - 1].get()) << "table " << table;
+    EXPECT_EQ(nullptr, states[3].get());
     stop = true;
     kztest::EndAllScriptedProcesses();
     gDatabaseOpen = false;
+    SetOpenDataFile(nullptr);
+    DisposeHandle(db.fTableList);
 }
 
 } // namespace

@@ -19,9 +19,10 @@ struct Counter {
 
 Counter gCounters[2];
 bool gDiskSync = true;
-int gSyncFaults = 0;     // syncs left that fail; -1: no end
-int64_t gSyncPasses = 0; // syncs that go through before the fault meets one
-long gSyncsFailed = 0;   // syncs the fault made fail since it was injected
+bool gStepsWatched = false; // the steps are counted for a whole-program test
+int gSyncFaults = 0;        // syncs left that fail; -1: no end
+int64_t gSyncPasses = 0;    // syncs that go through before the fault meets one
+long gSyncsFailed = 0;      // syncs the fault made fail since it was injected
 
 Counter& Of(StepKind kind) {
     return gCounters[kind == StepKind::Allocation ? 0 : 1];
@@ -38,6 +39,16 @@ bool Fails(StepKind kind) {
 
 bool DiskSync() {
     return gDiskSync;
+}
+
+bool Watched() {
+    for (const Counter& c : gCounters)
+        if (c.failAt != 0 || c.killIn != 0) return true;
+    return gStepsWatched || !gDiskSync;
+}
+
+void WatchSteps() {
+    gStepsWatched = true;
 }
 
 bool SyncFails() {

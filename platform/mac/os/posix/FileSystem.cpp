@@ -5,6 +5,7 @@
 
 #include <kzmac/Files.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -323,6 +325,26 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
         done += static_cast<size_t>(n);
     }
     return noErr;
+}
+
+const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
+    mapped = 0;
+    if (steps::Watched() || length <= 0) return nullptr;
+    // Bytes past the file's end would fault when touched: the mapping stops at the end.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int64_t size = std::min<int64_t>(length, st.st_size);
+    if (size <= 0 || uint64_t(size) > SIZE_MAX) return nullptr;
+    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) return nullptr;
+    // Only advice: a system that ignores it reads ahead less.
+    (void)::madvise(at, size_t(size), MADV_SEQUENTIAL);
+    mapped = size;
+    return static_cast<const uint8_t*>(at);
+}
+
+void Unmap(const uint8_t* bytes, int64_t mapped) {
+    if (bytes && mapped > 0) ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
 }
 
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {

@@ -44,6 +44,12 @@ int16_t OpenExisting(const std::string& path, bool write, int& fd);
 int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd);
 int16_t CloseFd(int fd);
 int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
+// The file's first `length` bytes (no more than its size now) mapped read-only and shared, read
+// ahead for a reader that goes front to back; mapped receives the bytes mapped. Null (mapped 0)
+// for an empty file, one the system does not map, or while the test hook watches the steps
+// (steps::Watched): the caller then reads with ReadAt, whose steps count.
+const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped);
+void Unmap(const uint8_t* bytes, int64_t mapped);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);
 int16_t Truncate(int fd, int64_t size);
 // Lengthens the file from `from` to `to` bytes with their blocks reserved, not as a hole.

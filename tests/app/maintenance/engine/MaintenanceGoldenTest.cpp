@@ -235,6 +235,11 @@ TEST_P(CompactionGolden, TheSameBytesAsRecorded) {
     EXPECT_EQ(checked.status, 0) << checked.err;
 }
 
+// A data file of the other byte order is compacted without its index pages: its indexes are
+// built again in the new file by the index builder's process, by sorting each table (the sort
+// keeps its selection in that process's table state). So the compacted file of the other order
+// has the size of the host order's, its index pages filled as the sorted build fills them; one
+// built record by record would be larger (2555904 bytes for the bench profile at 10,000).
 const CompactionCase kCompactionCases[] = {
     {"Sample",
      {},
@@ -281,7 +286,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Compacted.KzD 458752 bc67b9ed7da89445\n"
+     "Compacted.KzD 458752 7f089bcf496869cc\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
      "Sample.KzB 13888 71a13def48cf718d\n"
      "Sample.KzD 458752 438e69ded2e22b2a\n"
@@ -333,7 +338,7 @@ const CompactionCase kCompactionCases[] = {
      "._Sample.KzR 98 b4f3d92c9e7d1963\n"
      "._Sample.KzS 98 b80508a7560f04ef\n"
      "._Sample.RSR 98 278337d81d62a27a\n"
-     "Compacted.KzD 2555904 8f6eb57d97b7318c\n"
+     "Compacted.KzD 2424832 0747bc870effea89\n"
      "Compacted.KzR 286 c82d4a6318a37647\n"
      "Sample.KzB 8264 3aea5ffb7add9a8a\n"
      "Sample.KzD 2424832 207f63abcb49b6d5\n"

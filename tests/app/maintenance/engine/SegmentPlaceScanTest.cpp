@@ -39,6 +39,9 @@ bool IsPatternAt(const uint8_t* p, int64_t offset, int32_t count) {
     return true;
 }
 
+constexpr SegmentPlaceScan::Reading kReadings[] = {SegmentPlaceScan::Reading::kReads,
+                                                   SegmentPlaceScan::Reading::kMappedWherePossible};
+
 class PlaceScan : public ::testing::Test {
 protected:
     void SetUp() override { fFolder = std::make_unique<kztest::TempFolder>("kz-placescan"); }
@@ -130,7 +133,7 @@ TEST_F(PlaceScan, BlocksVisitedInPlaceOrderReadEachByteOnce) {
     // Blocks that tile the file, of sizes that straddle the runs' ends.
     const size_t size = 3 * 65536 + 1234;
     OpenPatternFile(size);
-    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536, SegmentPlaceScan::Reading::kReads);
     int64_t at = 0;
     for (int32_t k = 0; at < int64_t(size); ++k) {
         const int32_t count = int32_t(std::min<int64_t>(100 + (k * 37) % 900, int64_t(size) - at));
@@ -146,7 +149,7 @@ TEST_F(PlaceScan, BlocksVisitedInPlaceOrderReadEachByteOnce) {
 TEST_F(PlaceScan, StretchesNoBlockAsksForAreNotRead) {
     const size_t size = 16 * 65536;
     OpenPatternFile(size);
-    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536, SegmentPlaceScan::Reading::kReads);
     // Two blocks with four runs of free space between them.
     ASSERT_NE(scan.Bytes(100, 200), nullptr);
     const uint8_t* p = scan.Bytes(5 * 65536 + 10, 300);
@@ -171,7 +174,7 @@ TEST_F(PlaceScan, APlanReadsTheBlocksAndSmallGapsAndSkipsLongOnes) {
         places.push_back(PackPlace(MakeDataAddress(blocks[k].offset, 1), int32_t(k)));
         sizes.push_back(blocks[k].size);
     }
-    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536, SegmentPlaceScan::Reading::kReads);
     scan.Plan(places, sizes);
     for (size_t k = 0; k < 4; ++k) {
         const int64_t at = PlaceOffset(places[k]);
@@ -196,70 +199,79 @@ TEST_F(PlaceScan, RequestsOutsideTheLengthGiveNoBytes) {
     const size_t size = 10000;
     OpenPatternFile(size);
     // The scan's length is below the file's: nothing past it is answered.
-    SegmentPlaceScan scan(fFile, 9000, 4096);
-    struct Case {
-        const char* what;
-        int64_t offset;
-        int32_t count;
-        bool answered;
-    };
-    const Case cases[] = {
-        {"inside", 100, 50, true},
-        {"ending at the length", 8990, 10, true},
-        {"nothing at the length", 9000, 0, true},
-        {"one byte past the length", 8990, 11, false},
-        {"starting past the length", 9500, 1, false},
-        {"a negative offset", -64, 10, false},
-        {"a negative count", 100, -1, false},
-        {"a count past any length", 100, 0x7FFFFFFF, false},
-        {"an offset near the top", 0x7FFFFFC0, 64, false},
-    };
-    for (const Case& c : cases) {
-        const uint8_t* p = scan.Bytes(c.offset, c.count);
-        EXPECT_EQ(p != nullptr, c.answered) << c.what;
-        if (p && c.count > 0) {
-            EXPECT_TRUE(IsPatternAt(p, c.offset, c.count)) << c.what;
+    for (const SegmentPlaceScan::Reading reading : kReadings) {
+        SCOPED_TRACE(reading == SegmentPlaceScan::Reading::kReads ? "read" : "mapped");
+        SegmentPlaceScan scan(fFile, 9000, 4096, reading);
+        struct Case {
+            const char* what;
+            int64_t offset;
+            int32_t count;
+            bool answered;
+        };
+        const Case cases[] = {
+            {"inside", 100, 50, true},
+            {"ending at the length", 8990, 10, true},
+            {"nothing at the length", 9000, 0, true},
+            {"one byte past the length", 8990, 11, false},
+            {"starting past the length", 9500, 1, false},
+            {"a negative offset", -64, 10, false},
+            {"a negative count", 100, -1, false},
+            {"a count past any length", 100, 0x7FFFFFFF, false},
+            {"an offset near the top", 0x7FFFFFC0, 64, false},
+        };
+        for (const Case& c : cases) {
+            const uint8_t* p = scan.Bytes(c.offset, c.count);
+            EXPECT_EQ(p != nullptr, c.answered) << c.what;
+            if (p && c.count > 0) {
+                EXPECT_TRUE(IsPatternAt(p, c.offset, c.count)) << c.what;
+            }
         }
     }
 }
 
 TEST_F(PlaceScan, AFileShorterThanItsMeasureGivesNoBytesPastItsEnd) {
     OpenPatternFile(5000);
-    SegmentPlaceScan scan(fFile, 1 << 20, 65536);
-    const uint8_t* p = scan.Bytes(4000, 1000);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(IsPatternAt(p, 4000, 1000));
-    EXPECT_EQ(scan.Bytes(4990, 20), nullptr);
-    EXPECT_EQ(scan.Bytes(6000, 10), nullptr);
-    // A request larger than a run, past the end too.
-    EXPECT_EQ(scan.Bytes(0, 100000), nullptr);
-    EXPECT_EQ(scan.GetError(), noErr);
+    for (const SegmentPlaceScan::Reading reading : kReadings) {
+        SCOPED_TRACE(reading == SegmentPlaceScan::Reading::kReads ? "read" : "mapped");
+        SegmentPlaceScan scan(fFile, 1 << 20, 65536, reading);
+        const uint8_t* p = scan.Bytes(4000, 1000);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsPatternAt(p, 4000, 1000));
+        EXPECT_EQ(scan.Bytes(4990, 20), nullptr);
+        EXPECT_EQ(scan.Bytes(6000, 10), nullptr);
+        // A request larger than a run, past the end too.
+        EXPECT_EQ(scan.Bytes(0, 100000), nullptr);
+        EXPECT_EQ(scan.GetError(), noErr);
+    }
 }
 
 TEST_F(PlaceScan, RequestsLargerThanARunAndRequestsBehindTheWindow) {
     const size_t size = 300000;
     OpenPatternFile(size);
-    SegmentPlaceScan scan(fFile, int64_t(size), 8192);
-    const uint8_t* p = scan.Bytes(1000, 100000);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(IsPatternAt(p, 1000, 100000));
-    p = scan.Bytes(200000, 3000);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(IsPatternAt(p, 200000, 3000));
-    // Behind the window (an overlap, a place list not in order): read again.
-    p = scan.Bytes(50, 400);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(IsPatternAt(p, 50, 400));
-    // A request that starts late in a page and fills more than the run from that page on.
-    p = scan.Bytes(4000, 8000);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(IsPatternAt(p, 4000, 8000));
+    for (const SegmentPlaceScan::Reading reading : kReadings) {
+        SCOPED_TRACE(reading == SegmentPlaceScan::Reading::kReads ? "read" : "mapped");
+        SegmentPlaceScan scan(fFile, int64_t(size), 8192, reading);
+        const uint8_t* p = scan.Bytes(1000, 100000);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsPatternAt(p, 1000, 100000));
+        p = scan.Bytes(200000, 3000);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsPatternAt(p, 200000, 3000));
+        // Behind the window (an overlap, a place list not in order): read again.
+        p = scan.Bytes(50, 400);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsPatternAt(p, 50, 400));
+        // A request that starts late in a page and fills more than the run from that page on.
+        p = scan.Bytes(4000, 8000);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsPatternAt(p, 4000, 8000));
+    }
 }
 
 TEST_F(PlaceScan, AReadFailureGivesNoBytesAndIsKept) {
     const size_t size = 200000;
     OpenPatternFile(size);
-    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536, SegmentPlaceScan::Reading::kReads);
     kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 70000);
     EXPECT_NE(scan.Bytes(100, 100), nullptr);
     EXPECT_EQ(scan.Bytes(69990, 100), nullptr);
@@ -284,9 +296,13 @@ TEST_F(PlaceScan, AnEmptyFileAndAZeroLength) {
 TEST_F(PlaceScan, ASeededWorkloadAnswersTheFilesBytes) {
     const size_t size = 2 * 1024 * 1024 + 777;
     OpenPatternFile(size);
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
         std::mt19937 random(seed);
-        SegmentPlaceScan scan(fFile, int64_t(size), int32_t(4096 << (seed % 4)));
+        // The odd seeds read, the even ones answer the mapped bytes.
+        const SegmentPlaceScan::Reading reading =
+            seed % 2 ? SegmentPlaceScan::Reading::kReads
+                     : SegmentPlaceScan::Reading::kMappedWherePossible;
+        SegmentPlaceScan scan(fFile, int64_t(size), int32_t(4096 << (seed % 4)), reading);
         // Mostly forward with overlaps and small gaps, now and then a jump back or past the end.
         int64_t at = 0;
         for (int k = 0; k < 4000; ++k) {
@@ -310,6 +326,49 @@ TEST_F(PlaceScan, ASeededWorkloadAnswersTheFilesBytes) {
         }
         EXPECT_EQ(scan.GetError(), noErr);
     }
+}
+
+// Without a test hook the file is mapped: its bytes are answered in place, nothing is read,
+// and a file shorter than its measure still gives nothing past its end.
+TEST_F(PlaceScan, AScanAnswersTheMappedBytesWithoutReading) {
+    const size_t size = 300000;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size) + 5000, 65536);
+    ASSERT_TRUE(scan.IsMapped());
+    for (int64_t at : {int64_t(0), int64_t(123457), int64_t(4096), int64_t(size) - 10}) {
+        const uint8_t* p = scan.Bytes(at, 10);
+        ASSERT_NE(p, nullptr) << at;
+        EXPECT_TRUE(IsPatternAt(p, at, 10)) << at;
+    }
+    EXPECT_EQ(scan.Bytes(int64_t(size) - 10, 11), nullptr);
+    EXPECT_EQ(scan.Bytes(int64_t(size) + 100, 1), nullptr);
+    EXPECT_EQ(scan.GetBytesRead(), 0);
+    EXPECT_EQ(scan.GetError(), noErr);
+}
+
+// While a test injects read faults or watches the file operations, the scan reads, so that the
+// fault meets the read and every read counts as a step.
+TEST_F(PlaceScan, AScanMadeUnderATestHookReads) {
+    const size_t size = 200000;
+    OpenPatternFile(size);
+    {
+        kzplat::InjectFileFault(kzplat::FileFault::IoErrorAt, 70000);
+        SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+        EXPECT_FALSE(scan.IsMapped());
+        EXPECT_EQ(scan.Bytes(69990, 100), nullptr);
+        EXPECT_EQ(scan.GetError(), ioErr);
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    }
+    {
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 1000000);
+        SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+        EXPECT_FALSE(scan.IsMapped());
+        ASSERT_NE(scan.Bytes(100, 100), nullptr);
+        EXPECT_GE(kzplat::StepsCounted(kzplat::StepKind::FileOperation), 1);
+        kzplat::FailStep(kzplat::StepKind::FileOperation, 0);
+    }
+    SegmentPlaceScan scan(fFile, int64_t(size), 65536);
+    EXPECT_TRUE(scan.IsMapped());
 }
 
 } // namespace
