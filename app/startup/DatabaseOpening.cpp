@@ -14,6 +14,7 @@
 #include "dialogs/DatabaseFileDialogs.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
+#include "forms/definitions/FormsForStructureCheck.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/LineTokens.h"
@@ -164,6 +165,7 @@ void InstallDatabaseOpening() {
     SetStructureOpenDisplay(&gDisplay);
     SetStructureOpenMaintenance(&gMaintenance);
     SetStructureCheckLanguage(&gStructureCheckLanguage);
+    InstallStructureCheckForms();
     InstallShellStructureOpen();
     InstallShellDbFilesServices();
     InstallDbFilesSecurity();
@@ -177,6 +179,8 @@ void RemoveDatabaseOpening() {
     RemoveDbFilesSecurity();
     RemoveShellDbFilesServices();
     RemoveShellStructureOpen();
+    RemoveStructureCheckForms();
+    SetStructureCheckLanguage(nullptr);
     SetStructureOpenMaintenance(nullptr);
     SetStructureOpenDisplay(nullptr);
     SetShellDatabase(nullptr);

@@ -284,7 +284,11 @@ void LayoutEditor::LoadLegacy(const uint8_t* data, int32_t size, bool paged) {
 }
 
 bool LayoutEditor::Save() {
-    if (!fFile) {
+    return Save(fFile);
+}
+
+bool LayoutEditor::Save(CPseudoResFile* file) {
+    if (!file) {
         fLastResult = kPseudoErrMissing;
         return false;
     }
@@ -292,8 +296,8 @@ bool LayoutEditor::Save() {
     bool created = false;
     // Only whether the resource exists is asked: its data is replaced, never read.
     int16_t typeIndex = 0, entryIndex = 0;
-    if (!fFile->FindEntry(kFormResourceType, id, &typeIndex, &entryIndex, false)) {
-        UseFile use(FileRef());
+    if (!file->FindEntry(kFormResourceType, id, &typeIndex, &entryIndex, false)) {
+        UseFile use(file->GetFileRef());
         id = PseudoUnique1ID(kFormResourceType);
         if (gPseudoLastError != 0) {
             fLastResult = gPseudoLastError;
@@ -317,7 +321,7 @@ bool LayoutEditor::Save() {
     }
     HLock(out);
     const bool written =
-        fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
+        file->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
     DisposeHandle(out);
     if (!written) {
         fLastResult = gPseudoLastError != 0 ? gPseudoLastError : kObjectNotMade;

@@ -32,6 +32,9 @@ public:
     // is none). The stream is written into a new block; the stored resource is replaced only
     // once that succeeded, so a failure leaves the stored and the loaded form as they were.
     bool Save();
+    // The same into another structure file's 'FOKz' of the save id: a form loaded from one
+    // structure is written into the structure rebuilt from it.
+    bool Save(CPseudoResFile* file);
     // Orders the chains by position (tops within 4 count as one row, then left), unless the
     // form has a custom entry order and selectedOnly is not given.
     void SortEntryOrder(bool selectedOnly);

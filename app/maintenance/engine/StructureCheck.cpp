@@ -198,8 +198,8 @@ IStructureCheckLanguage& StructureCheckLanguage() {
 bool IStructureCheckForms::ListBoxMethodIds(const uint8_t*, int32_t, bool, std::vector<int16_t>*) {
     return false;
 }
-Handle IStructureCheckForms::ConvertOldForm(Handle) {
-    return nullptr;
+bool IStructureCheckForms::ConvertOldForm(int16_t, int16_t, int16_t) {
+    return false;
 }
 void SetStructureCheckForms(IStructureCheckForms* forms) {
     gForms = forms;

@@ -211,12 +211,16 @@ IStructureCheckLanguage& StructureCheckLanguage();
 // What the check needs of the form definitions above it.
 class IStructureCheckForms {
 public:
-    // The method ids of a 'GDTL' chunk (the list box's own and its columns'); false when it
-    // cannot be read. Default: false.
-    virtual bool ListBoxMethodIds(const uint8_t* chunk, int32_t size, bool swapped,
+    // The method ids of a list box (its own, then each column's): chunks starts at its 'GDTL'
+    // chunk and runs to the end of the group that holds it, so that the view's chunks after it
+    // can be read too. False when the list box cannot be read. Default: false.
+    virtual bool ListBoxMethodIds(const uint8_t* chunks, int32_t size, bool swapped,
                                   std::vector<int16_t>* ids);
-    // The older form converted to a chunk stream, or null. Default: null.
-    virtual Handle ConvertOldForm(Handle form);
+    // Converts form id of the older format: it is loaded from the old structure file and
+    // written as a chunk stream over the same 'FOKz' of the new one (both pseudo resource file
+    // references). True when the new file holds the converted form; on false the new file's
+    // form is as it was. Default: false, nothing converted.
+    virtual bool ConvertOldForm(int16_t id, int16_t oldFile, int16_t newFile);
 
 protected:
     ~IStructureCheckForms() = default;

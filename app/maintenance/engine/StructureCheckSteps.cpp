@@ -735,7 +735,7 @@ bool WalkChunks(FormCheck& f, const Bytes& b, size_t at, size_t end, bool swappe
             CheckObjectMethod(f, swapped ? LoadS16LE(p + 14) : LoadS16BE(p + 14));
         } else if (id == FourCharCodeOf("GDTL")) {
             std::vector<int16_t> ids;
-            if (!StructureCheckForms().ListBoxMethodIds(b.data() + data, int32_t(size), swapped,
+            if (!StructureCheckForms().ListBoxMethodIds(b.data() + at, int32_t(end - at), swapped,
                                                         &ids))
                 return false;
             for (int16_t m : ids)
@@ -790,14 +790,12 @@ bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
         return replace(true);
     }
     ++c.formsSound;
-    if (older && c.updateOldForms && Writing(c)) {
-        if (Handle converted = StructureCheckForms().ConvertOldForm(form)) {
-            Drop(&form);
-            form = converted;
-        }
-    }
+    const bool convert = older && c.updateOldForms && Writing(c);
     KeepSound(c, &form, kFOKz, formId);
     Drop(&form);
+    // Converted in the new file once copied: a conversion that fails leaves the copy as it is.
+    if (convert && c.result == 0)
+        StructureCheckForms().ConvertOldForm(formId, c.oldFile, c.newFile);
     return true;
 }
 
