@@ -814,6 +814,27 @@ Bytes OlderForm() {
     return b;
 }
 
+// An older form holding one field of the given table and field numbers.
+Bytes OlderFormWithField(uint8_t table, int16_t field) {
+    Bytes b = {13, 0, 0, 1, 1, 0};
+    for (int v : {10, 10, 30, 120})
+        PutWord(b, v);
+    b.insert(b.end(), {0, 0});
+    PutWord(b, 3);
+    PutWord(b, 12);
+    PutWord(b, field);
+    b.push_back(1);
+    b.push_back(table);
+    b.insert(b.end(), {0, 0, 0, 0});
+    PutWord(b, 0);
+    PutWord(b, 1);
+    PutWord(b, 0); // no object method
+    PutWord(b, 0); // no display format
+    PutWord(b, 0); // no extended properties
+    b.insert(b.end(), {0, 0});
+    return b;
+}
+
 // The dialog with its "update old forms" option ticked.
 class UpdatingWindow final : public IMaintenanceWindowServices {
 public:
@@ -1002,6 +1023,42 @@ TEST_F(StructureCheckReaders, ARepairConvertsOlderFormsWhenAskedAndTheResultChec
         SetMaintenanceWindowServices(&updating);
     }
     SetMaintenanceWindowServices(&window);
+}
+
+// A conversion that would drop an object of the form (a field outside the database) is not
+// made: the form is copied as it was.
+TEST_F(StructureCheckReaders, AnOlderFormIsNotConvertedWhenTheConversionWouldDropAnObject) {
+    UpdatingWindow updating;
+    struct Case {
+        const char* what;
+        Bytes form;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"a field of the database", OlderFormWithField(1, 1), true},
+        {"a field of a table the database lacks", OlderFormWithField(9, 1), false},
+        {"a field number past the table's fields", OlderFormWithField(1, 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        SetMaintenanceWindowServices(&updating);
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = c.form;
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+        const Bytes form = Repaired(T("FOKz"), 1);
+        if (c.converted) {
+            EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
+            EXPECT_EQ("result 0 | 12@10,10", Loaded("Repaired.KzB", 1));
+            EXPECT_EQ(Loaded("Base.KzB", 1), Loaded("Repaired.KzB", 1));
+        } else {
+            EXPECT_EQ(c.form, form);
+        }
+        SetMaintenanceWindowServices(&window);
+    }
 }
 
 } // namespace
