@@ -8,7 +8,9 @@ resource 'STR#' 91 "Error messages" purgeable {
         "The data file could not be created."                             # 8
         "" ""
         "There is no room left in the data file for the index."            # 11
-        "" "" "" "" "" "" "" ""
+        "" ""
+        "The form is damaged: an object record runs past its end."       # 14
+        "" "" "" "" ""
         "The address of a record could not be read."                      # 20
         "The address of a record could not be written."                   # 21
         "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" ""
