@@ -449,3 +449,44 @@ LayoutObject* FindNextEntryOrderObject(LayoutObject* object, bool includeThis, b
         if (IsEntryOrderObject(o) && (!selectedOnly || o->selected)) return o;
     return nullptr;
 }
+
+// --- the areas of the design frames ---
+
+namespace {
+
+class NoDesignWindows final : public IDesignWindows {};
+NoDesignWindows gNoDesignWindows;
+IDesignWindows* gDesignWindows = nullptr;
+
+} // namespace
+
+void IDesignWindows::InvalidateWindowRect(WindowRef, const Rect&) {}
+
+void SetDesignWindows(IDesignWindows* windows) {
+    gDesignWindows = windows;
+}
+
+IDesignWindows& DesignWindows() {
+    return gDesignWindows ? *gDesignWindows : gNoDesignWindows;
+}
+
+void AddRectToDesignArea(DesignArea* area, const Rect& rect) {
+    Rect r = rect;
+    OffsetRect(&r, area->origin.h, area->origin.v);
+    InsetRect(&r, -kDesignAreaMargin, -kDesignAreaMargin);
+    if (EmptyRect(&area->bounds))
+        area->bounds = r;
+    else
+        UnionRect(&area->bounds, &r, &area->bounds);
+}
+
+void AddObjectToDesignArea(DesignArea* area, const LayoutObject* object) {
+    AddRectToDesignArea(area, object->bounds);
+}
+
+void InvalidateDesignArea(const DesignArea* area) {
+    if (EmptyRect(&area->bounds) || !area->window) return;
+    Rect r = area->bounds;
+    InsetRect(&r, -kDesignAreaInvalidationMargin, -kDesignAreaInvalidationMargin);
+    DesignWindows().InvalidateWindowRect(area->window, r);
+}
