@@ -185,7 +185,7 @@ int16_t IStructureCheckLanguage::CheckMethodResource(const DatabaseOpenState&, i
 }
 void IStructureCheckLanguage::LineTokens(const uint8_t*, int32_t,
                                          std::vector<std::pair<int32_t, uint8_t>>*) {}
-Handle IStructureCheckLanguage::BuildMethodFromText(const std::string&) {
+Handle IStructureCheckLanguage::BuildMethodFromText(const DatabaseOpenState&, const std::string&) {
     return NewHandleClear(10);
 }
 void SetStructureCheckLanguage(IStructureCheckLanguage* language) {
@@ -824,7 +824,7 @@ void MakeReplacementResources(StructureCheckContext& c) {
         keep(kReplaceMenu, HandleOf(b));
     }
     keep(kReplaceMethod,
-         StructureCheckLanguage().BuildMethodFromText(Text(kCheckMessagesList, 40)));
+         StructureCheckLanguage().BuildMethodFromText(*c.db, Text(kCheckMessagesList, 40)));
     {
         // A 100 x 60 picture frame holding the text, with 6 spare bytes.
         const std::string text = Text(kCheckMessagesList, 43);

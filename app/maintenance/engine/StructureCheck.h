@@ -199,8 +199,9 @@ public:
     // offset in the block and kind. Default: none.
     virtual void LineTokens(const uint8_t* line, int32_t size,
                             std::vector<std::pair<int32_t, uint8_t>>* tokens);
-    // A method resource of text's lines (CR-separated), or null. Default: an empty method.
-    virtual Handle BuildMethodFromText(const std::string& text);
+    // A method resource of text's lines (CR-separated, tokenized against the database's
+    // tables), or null. Default: an empty method.
+    virtual Handle BuildMethodFromText(const DatabaseOpenState& db, const std::string& text);
 
 protected:
     ~IStructureCheckLanguage() = default;
