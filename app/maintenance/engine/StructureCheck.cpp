@@ -574,9 +574,16 @@ void FillStructureCheckSteps(StructureCheckContext& c) {
         else
             s.state = c.repair ? kStepOnLocked : kStepOffLocked;
     }
+    AdjustStructureCheckSteps(c);
+}
+
+void AdjustStructureCheckSteps(StructureCheckContext& c) {
     if (c.noMethods)
         for (int i : {4, 5, 9})
             c.steps[i].state = kStepOffLocked;
+    if (c.repair)
+        for (int i : {10, 11})
+            c.steps[i].state = kStepOnLocked;
     const bool methodSteps =
         (c.steps[4].state & 1) && (c.steps[5].state & 1) && (c.steps[8].state & 1);
     if (!methodSteps || c.noMethods)

@@ -246,6 +246,18 @@ void RunStructureCheck(StructureCheckContext& c);
 // The step states of the dialog: the mode's table with the group flags, then the dialog's
 // adjustments (no methods, the unreferenced step, a repair's copy steps).
 void FillStructureCheckSteps(StructureCheckContext& c);
+// The dialog's adjustments alone, again after the user switched a step: with no methods steps
+// 4, 5 and 9 are off and locked; step 9 is locked off unless steps 4, 5 and 8 are all on; a
+// repair copies the other resources and the companion file; keepUnreferenced follows step 9
+// in a repair.
+void AdjustStructureCheckSteps(StructureCheckContext& c);
+// The closing summary text's list and item.
+constexpr int16_t kCheckSummaryItem = 85; // of kCheckStepTextsList
+// The dialog's texts: a step's label is item kStepLabelFirst + its id, its status item
+// kStepRunningItem or kStepDoneItem (of kCheckDialogTextsList).
+constexpr int16_t kStepRunningItem = 2;
+constexpr int16_t kStepDoneItem = 3;
+constexpr int16_t kStepLabelFirst = 6;
 // Brings 'INKz' 0 up to date for a current-format structure (prefs: its 'PRKz' 0); false for an
 // older format (an alert for formats from 10 on).
 bool UpdateStructureTemplateResource(Handle prefs, bool unused);

@@ -38,6 +38,7 @@
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "maintenance/window/ARepairCheckDial.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include <algorithm>
 
@@ -1059,6 +1060,76 @@ TEST_F(StructureCheckReaders, AnOlderFormIsNotConvertedWhenTheConversionWouldDro
         }
         SetMaintenanceWindowServices(&window);
     }
+}
+
+// The check dialog run from its script: the choices made before the run, the run once, the
+// steps' states and the closing summary.
+class ScriptedDialog final : public IMaintenanceWindowServices {
+public:
+    bool RunStructureCheckDialog(StructureCheckContext& context) override {
+        ARepairCheckDial dialog(context);
+        form = dialog.FormName();
+        switchable = dialog.SwitchableSteps();
+        lockedRefused = !dialog.SwitchStep(11, !(context.steps[11].state & 1));
+        if (keepUnused) dialog.SwitchStep(9, true);
+        dialog.SetUpdateOldForms(true);
+        if (cancel) dialog.Cancel();
+        const bool accepted = dialog.Run();
+        labels = dialog.StepLabels();
+        states = dialog.StepStatusTexts();
+        summary = context.summary;
+        keepUnreferenced = context.keepUnreferenced;
+        return accepted;
+    }
+    bool keepUnused = false;
+    bool cancel = false;
+    std::string form, summary;
+    std::vector<int32_t> switchable;
+    std::vector<std::string> labels, states;
+    bool lockedRefused = false;
+    uint8_t keepUnreferenced = 0;
+};
+
+TEST_F(StructureCheckReaders, TheDialogRunsTheStepsOnceAndSumsThemUp) {
+    ScriptedDialog dialog;
+    SetMaintenanceWindowServices(&dialog);
+    auto r = SoundStructure();
+    r[{T("CCKz"), 9}] = EmptyMethod(); // referred to by nothing
+    r[{T("FOKz"), 1}] = OlderForm();
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ("FDCheckStruct", dialog.form);
+    EXPECT_TRUE(dialog.lockedRefused);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), dialog.switchable);
+    ASSERT_EQ(12u, dialog.labels.size());
+    EXPECT_EQ("Resource map", dialog.labels[0]);
+    EXPECT_EQ("Resource file", dialog.labels[11]);
+    EXPECT_EQ("done", dialog.states[0]);
+    EXPECT_EQ("", dialog.states[9]); // the unreferenced methods are an option, off
+    EXPECT_EQ(0, dialog.summary.rfind("Steps of the run:\rResource map: done\r", 0))
+        << dialog.summary;
+
+    // A repair that keeps the unused methods, with the older form converted.
+    dialog.keepUnused = true;
+    ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ("FDRepairStruct", dialog.form);
+    EXPECT_TRUE(dialog.lockedRefused);
+    EXPECT_EQ((std::vector<int32_t>{9}), dialog.switchable);
+    EXPECT_EQ(1, dialog.keepUnreferenced);
+    EXPECT_EQ("done", dialog.states[9]);
+    EXPECT_EQ("done", dialog.states[11]);
+    EXPECT_EQ(EmptyMethod(), Repaired(T("CCKz"), 9));
+    const Bytes form = Repaired(T("FOKz"), 1);
+    ASSERT_GE(form.size(), 4u);
+    EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
+
+    // A cancelled dialog runs nothing and ends with -128.
+    dialog.cancel = true;
+    EXPECT_EQ(kCheckStopped, Run(kCheckMode, &outcome));
+    EXPECT_EQ("", dialog.states[0]);
+    SetMaintenanceWindowServices(&window);
 }
 
 } // namespace
