@@ -747,12 +747,15 @@ bool WalkChunks(FormCheck& f, const Bytes& b, size_t at, size_t end, bool swappe
     return at == end || at == end + 1;
 }
 
-int16_t OldFormObjectMethod(int16_t, const unsigned char*, int32_t, void* context, void*) {
-    (void)context;
+// The word the walk hands over as an object's variable kind is where a field or an active
+// object of the older format keeps its object method id.
+int16_t OldFormObjectMethod(int16_t method, const unsigned char*, int32_t, void* context, void*) {
+    FormCheck& f = *static_cast<FormCheck*>(context);
+    if (f.c->result == 0) CheckObjectMethod(f, method);
     return 0;
 }
 
-// The older format's objects carry no method ids the walk can see; it tests the layout.
+// The walk tests the layout and visits every object method.
 bool CheckOldForm(FormCheck& f, Handle form) {
     return WalkOldFormObjects(form, 0, OldFormObjectMethod, &f, nullptr);
 }

@@ -39,6 +39,7 @@
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "maintenance/window/ARepairCheckDial.h"
+#include "shell/globals/AppState.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 #include <algorithm>
 
@@ -816,7 +817,7 @@ Bytes OlderForm() {
 }
 
 // An older form holding one field of the given table and field numbers.
-Bytes OlderFormWithField(uint8_t table, int16_t field) {
+Bytes OlderFormWithField(uint8_t table, int16_t field, int16_t method = 0) {
     Bytes b = {13, 0, 0, 1, 1, 0};
     for (int v : {10, 10, 30, 120})
         PutWord(b, v);
@@ -829,7 +830,7 @@ Bytes OlderFormWithField(uint8_t table, int16_t field) {
     b.insert(b.end(), {0, 0, 0, 0});
     PutWord(b, 0);
     PutWord(b, 1);
-    PutWord(b, 0); // no object method
+    PutWord(b, method);
     PutWord(b, 0); // no display format
     PutWord(b, 0); // no extended properties
     b.insert(b.end(), {0, 0});
@@ -1130,6 +1131,137 @@ TEST_F(StructureCheckReaders, TheDialogRunsTheStepsOnceAndSumsThemUp) {
     EXPECT_EQ(kCheckStopped, Run(kCheckMode, &outcome));
     EXPECT_EQ("", dialog.states[0]);
     SetMaintenanceWindowServices(&window);
+}
+
+// A disk that fills at a random offset of the new files (fixed seeds): the repair fails, the
+// old structure is as it was and the chosen name keeps what it held; nothing new is left.
+TEST_F(StructureCheckReaders, ADiskFullAtAnyOffsetLeavesTheOldFilesAndTheChosenName) {
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5})}));
+    r[{T("CCKz"), 4}] = EmptyMethod();
+    r[{T("CCKz"), 5}] = EmptyMethod();
+    r[{T("FOKz"), 2}] = OlderForm();
+    Make(r);
+    Open();
+    ASSERT_EQ(0, Run(kRepairMode));
+    const long size = long(FileBytes(Path("Repaired.KzB")).size());
+    ASSERT_GT(size, 0);
+    Close();
+    for (const char* n : {"Repaired.KzB", "Repaired.RSR", "._Repaired.RSR"})
+        ::unlink(Path(n).c_str());
+    std::ofstream(Path("Repaired.KzB")) << "the old file at the chosen name";
+    Open();
+    const std::vector<char> old = FileBytes(Path("Base.KzB"));
+    const std::set<std::string> before = FilesIn(folder.Path());
+    int failed = 0;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        for (int run = 0; run < 12; ++run) {
+            const long offset = long(random() % uint32_t(size));
+            SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(offset));
+            kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, offset);
+            const int16_t result = Run(kRepairMode);
+            kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+            EXPECT_NE(0, result);
+            if (result != 0) ++failed;
+            EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+            EXPECT_EQ("the old file at the chosen name",
+                      std::string(FileBytes(Path("Repaired.KzB")).data(), 31));
+            EXPECT_EQ(before, FilesIn(folder.Path()));
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// Structures whose forms hold list boxes and older forms, mutated at random (fixed seeds and
+// count), through check and repair with the form readers installed: each run ends in one of
+// the answers, and each file a repair made checks clean.
+TEST_F(StructureCheckReaders, MutatedStructuresWithFormsEndInAnAnswer) {
+    UpdatingWindow updating;
+    // The application's replacement form, in a resource file of its own.
+    const FSSpec appSpec = Spec("App.rsrc");
+    FSpCreateResFile(&appSpec, 0, 0, 0);
+    const int16_t app = FSpOpenResFile(&appSpec, fsRdWrPerm);
+    ASSERT_GT(app, 0);
+    {
+        const Bytes safe = Group("LAYO", {});
+        Handle h = NewHandle(Size(safe.size()));
+        std::memcpy(*h, safe.data(), safe.size());
+        UseResFile(app);
+        AddResource(h, T("FOKz"), 128, reinterpret_cast<const unsigned char*>("\rToolsSafeForm"));
+        ASSERT_EQ(noErr, ResError());
+        UpdateResFile(app);
+    }
+    const int16_t savedApp = gApplicationResFileRef;
+    gApplicationResFileRef = app;
+    auto sound = SoundStructure();
+    sound[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5, 6})}));
+    sound[{T("FOKz"), 2}] = OlderForm();
+    sound[{T("FOKz"), 3}] = OlderFormWithField(1, 1);
+    Bytes& forms = sound[{T("TFKz"), 1}];
+    forms.resize(6 + 3 * 270, 0);
+    Put16(forms, 0, 3);
+    for (int f = 1; f < 3; ++f) {
+        PutName(forms, 6 + 270 * size_t(f), "Form" + std::to_string(f + 1));
+        Put16(forms, 6 + 270 * size_t(f) + 32, f + 1);
+    }
+    for (int16_t m : {4, 5, 6})
+        sound[{T("CCKz"), m}] = EmptyMethod();
+    const std::vector<std::pair<ResType, int16_t>> targets = {
+        {T("FOKz"), 1}, {T("FOKz"), 2}, {T("FOKz"), 3}, {T("TFKz"), 1}, {T("CCKz"), 5}};
+    Make(sound);
+    Open();
+    StructureCheckOutcome outcome;
+    ASSERT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    for (uint32_t seed : {7u, 8u}) {
+        std::mt19937 random(seed);
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(std::to_string(seed) + "/" + std::to_string(run));
+            Close();
+            for (const std::string& n : FilesIn(folder.Path()))
+                if (n.find("App.rsrc") == std::string::npos) ::unlink(Path(n).c_str());
+            SetMaintenanceWindowServices(&updating);
+            auto r = sound;
+            Bytes& b = r[targets[random() % targets.size()]];
+            for (int k = 1 + int(random() % 4); k > 0; --k)
+                b[random() % b.size()] = uint8_t(random());
+            if (random() % 3 == 0) b.resize(random() % b.size());
+            Make(r);
+            Open();
+            const int16_t check = Run(kCheckMode, &outcome);
+            EXPECT_TRUE(check == 0 || check == kCheckDamaged || check == kCheckMissingRoot)
+                << check << outcome.report;
+            const int16_t repair = Run(kRepairMode, &outcome);
+            EXPECT_TRUE(repair == 0 || repair == kCheckDamaged || repair == kCheckMissingRoot)
+                << repair << outcome.report;
+            if ((repair == 0 || repair == kCheckDamaged) && FileSpecExists(newSpec))
+                ExpectRepairedChecksClean();
+        }
+    }
+    SetMaintenanceWindowServices(&window);
+    gApplicationResFileRef = savedApp;
+    CloseResFile(app);
+}
+
+// The object methods of an older form are checked as those of a stream are: a missing one is
+// damage, replaced in a repair, and the repaired file checks clean.
+TEST_F(StructureCheckReaders, TheObjectMethodsOfAnOlderFormAreChecked) {
+    for (int16_t method : {3, 77}) {
+        SCOPED_TRACE(method);
+        Restart();
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = OlderFormWithField(1, 1, method);
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        const int16_t expected = method == 3 ? 0 : kCheckDamaged;
+        EXPECT_EQ(expected, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_NE(std::string::npos, outcome.report.find("Object methods: 1 checked"))
+            << outcome.report;
+        ASSERT_EQ(expected, Run(kRepairMode, &outcome)) << outcome.report;
+        EXPECT_FALSE(Repaired(T("CCKz"), method).empty());
+        ExpectRepairedChecksClean();
+    }
 }
 
 } // namespace
