@@ -85,3 +85,8 @@ void ResolveFormVariableNames(FormRecordHandle form) {
     }
     records.RebuildObjectIndex(form);
 }
+
+void CompileFormVariableNames(FormRecordHandle form) {
+    if (!DbFilesLanguage().VariableLookupInstalled()) return;
+    ResolveFormVariableNames(form);
+}

@@ -59,3 +59,7 @@ bool ResolveObjectVariableName(FormRecordHandle object);
 // With the hook installed: the same for every active object (not a plug-in area) of every page
 // of the form, the form's object index rebuilt before and after.
 void ResolveFormVariableNames(FormRecordHandle form);
+// The compiled-database step of a loaded form: with the structure's compiled code in use (the
+// lookup hook is installed only for it) the variable names of the form's active objects become
+// compiled references, as ResolveFormVariableNames does; without it nothing changes.
+void CompileFormVariableNames(FormRecordHandle form);

@@ -14,9 +14,11 @@
 #include "dialogs/DatabaseFileDialogs.h"
 #include "drawing/OffscreenBuffer.h"
 #include "drawing/TextRendering.h"
+#include "forms/definitions/FormsForStructureCheck.h"
 #include "language/LanguageNames.h"
 #include "language/LineChecks.h"
 #include "language/LineTokens.h"
+#include "language/MethodText.h"
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "pluginhost/PluginLoader.h"
@@ -88,6 +90,13 @@ public:
             tokens->push_back({16 + start, token[0]});
         }
         DisposeHandle(h);
+    }
+    Handle BuildMethodFromText(const DatabaseOpenState& db, const std::string& text) override {
+        const StructureNames names = StructureNamesOf(db.fData, 0);
+        std::vector<Handle> lines = TextToTokenizedLines(
+            &names, nullptr, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
+        if (lines.empty()) return nullptr;
+        return BuildMethodResource(lines, true);
     }
 };
 LanguageForStructureCheck gStructureCheckLanguage;
@@ -164,6 +173,7 @@ void InstallDatabaseOpening() {
     SetStructureOpenDisplay(&gDisplay);
     SetStructureOpenMaintenance(&gMaintenance);
     SetStructureCheckLanguage(&gStructureCheckLanguage);
+    InstallStructureCheckForms();
     InstallShellStructureOpen();
     InstallShellDbFilesServices();
     InstallDbFilesSecurity();
@@ -177,6 +187,8 @@ void RemoveDatabaseOpening() {
     RemoveDbFilesSecurity();
     RemoveShellDbFilesServices();
     RemoveShellStructureOpen();
+    RemoveStructureCheckForms();
+    SetStructureCheckLanguage(nullptr);
     SetStructureOpenMaintenance(nullptr);
     SetStructureOpenDisplay(nullptr);
     SetShellDatabase(nullptr);

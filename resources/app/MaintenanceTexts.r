@@ -145,6 +145,7 @@ resource 'STR#' 8022 "Structure check steps" purgeable {
         "Copy of the other resources"   # 82
         "Copy of the resource file"   # 83
         "Resources copied: ^"   # 84
+        "Steps of the run:"   # 85
     }
 }
 

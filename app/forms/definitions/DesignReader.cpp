@@ -347,6 +347,10 @@ int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, LayoutEdi
     return result;
 }
 
+int32_t ReadFormChunkForDesign(IffContext* context) {
+    return ReadFormGroup(context);
+}
+
 void DisposeDesignPages(DesignPages* pages) {
     if (pages->pages) {
         for (int32_t p = pages->count; p >= 0; --p)

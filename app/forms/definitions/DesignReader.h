@@ -53,5 +53,10 @@ LayoutObject* ReadLegacyDesignObjects(const uint8_t** cursor, int32_t* remaining
 int32_t ReadFormDefinitionForDesign(Handle data, FormReadState* state, LayoutEditor* holder,
                                     DesignPages* pages);
 
+// The design FORM handler: 'LAYO', 'OBJG' and 'OBJS' groups into the design pages, the rest
+// skipped. Its context's client is the reading's FormReadState, whose sink
+// ReadFormDefinitionForDesign made.
+int32_t ReadFormChunkForDesign(IffContext* context);
+
 // Deletes every object of every page, from the last page down, and the table.
 void DisposeDesignPages(DesignPages* pages);

@@ -9,6 +9,7 @@
 
 #include "access/NamedSets.h"
 #include "dbfiles/PseudoResources.h"
+#include "drawing/EventMasks.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/StyleSheets.h"
 #include "forms/definitions/FormStream.h"
@@ -417,8 +418,7 @@ void EditableObject::ApplyEntryFlags(uint8_t flags) {
 }
 
 void EditableObject::FinishReading(bool maskRead, bool legacyFocusDefault) {
-    if (!maskRead)
-        eventMask = legacyFocusDefault ? kDefaultEnterableEventMask : kDefaultObjectEventMask;
+    if (!maskRead) GetDefaultEventMask(&eventMask, GetRuntimeType(), legacyFocusDefault);
     if (verticalScrollBar || horizontalScrollBar) transparent = 0;
 }
 

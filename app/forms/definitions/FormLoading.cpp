@@ -230,7 +230,7 @@ int16_t LoadFormResource(int16_t id, FormIdList* loaded, bool merge) {
         auto* h = RecordAs<FormHeaderRecord>(header);
         if (h->maximumWidth < h->minimumWidth) h->maximumWidth = h->minimumWidth;
         if (h->maximumHeight < h->minimumHeight) h->maximumHeight = h->minimumHeight;
-        if (error == noErr) ResolveFormVariableNames(header);
+        if (error == noErr) CompileFormVariableNames(header);
     }
     gLastLoadedForm = header;
     return home;

@@ -284,7 +284,11 @@ void LayoutEditor::LoadLegacy(const uint8_t* data, int32_t size, bool paged) {
 }
 
 bool LayoutEditor::Save() {
-    if (!fFile) {
+    return Save(fFile);
+}
+
+bool LayoutEditor::Save(CPseudoResFile* file) {
+    if (!file) {
         fLastResult = kPseudoErrMissing;
         return false;
     }
@@ -292,8 +296,8 @@ bool LayoutEditor::Save() {
     bool created = false;
     // Only whether the resource exists is asked: its data is replaced, never read.
     int16_t typeIndex = 0, entryIndex = 0;
-    if (!fFile->FindEntry(kFormResourceType, id, &typeIndex, &entryIndex, false)) {
-        UseFile use(FileRef());
+    if (!file->FindEntry(kFormResourceType, id, &typeIndex, &entryIndex, false)) {
+        UseFile use(file->GetFileRef());
         id = PseudoUnique1ID(kFormResourceType);
         if (gPseudoLastError != 0) {
             fLastResult = gPseudoLastError;
@@ -317,7 +321,7 @@ bool LayoutEditor::Save() {
     }
     HLock(out);
     const bool written =
-        fFile->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
+        file->AddResourceFromData(*out, int32_t(GetHandleSize(out)), kFormResourceType, id, 0);
     DisposeHandle(out);
     if (!written) {
         fLastResult = gPseudoLastError != 0 ? gPseudoLastError : kObjectNotMade;
@@ -444,4 +448,45 @@ LayoutObject* FindNextEntryOrderObject(LayoutObject* object, bool includeThis, b
     for (; o; o = o->next)
         if (IsEntryOrderObject(o) && (!selectedOnly || o->selected)) return o;
     return nullptr;
+}
+
+// --- the areas of the design frames ---
+
+namespace {
+
+class NoDesignWindows final : public IDesignWindows {};
+NoDesignWindows gNoDesignWindows;
+IDesignWindows* gDesignWindows = nullptr;
+
+} // namespace
+
+void IDesignWindows::InvalidateWindowRect(WindowRef, const Rect&) {}
+
+void SetDesignWindows(IDesignWindows* windows) {
+    gDesignWindows = windows;
+}
+
+IDesignWindows& DesignWindows() {
+    return gDesignWindows ? *gDesignWindows : gNoDesignWindows;
+}
+
+void AddRectToDesignArea(DesignArea* area, const Rect& rect) {
+    Rect r = rect;
+    OffsetRect(&r, area->origin.h, area->origin.v);
+    InsetRect(&r, -kDesignAreaMargin, -kDesignAreaMargin);
+    if (EmptyRect(&area->bounds))
+        area->bounds = r;
+    else
+        UnionRect(&area->bounds, &r, &area->bounds);
+}
+
+void AddObjectToDesignArea(DesignArea* area, const LayoutObject* object) {
+    AddRectToDesignArea(area, object->bounds);
+}
+
+void InvalidateDesignArea(const DesignArea* area) {
+    if (EmptyRect(&area->bounds) || !area->window) return;
+    Rect r = area->bounds;
+    InsetRect(&r, -kDesignAreaInvalidationMargin, -kDesignAreaInvalidationMargin);
+    DesignWindows().InvalidateWindowRect(area->window, r);
 }

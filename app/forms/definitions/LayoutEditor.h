@@ -7,6 +7,7 @@
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/QuickDraw.h>
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@
 #include "toolbox/core/VObject.h"
 
 class CPseudoResFile;
+typedef struct OpaqueWindowPtr* WindowRef;
 
 class LayoutEditor : public VObject, public LayoutObjectOwner {
 public:
@@ -32,6 +34,9 @@ public:
     // is none). The stream is written into a new block; the stored resource is replaced only
     // once that succeeded, so a failure leaves the stored and the loaded form as they were.
     bool Save();
+    // The same into another structure file's 'FOKz' of the save id: a form loaded from one
+    // structure is written into the structure rebuilt from it.
+    bool Save(CPseudoResFile* file);
     // Orders the chains by position (tops within 4 count as one row, then left), unless the
     // form has a custom entry order and selectedOnly is not given.
     void SortEntryOrder(bool selectedOnly);
@@ -117,3 +122,35 @@ int32_t CountLayoutEditors();
 // (from the object itself when includeThis), selected ones only with selectedOnly.
 bool IsEntryOrderObject(const LayoutObject* object);
 LayoutObject* FindNextEntryOrderObject(LayoutObject* object, bool includeThis, bool selectedOnly);
+
+// The part of a design frame's window to redraw: the rectangles added, each moved by the
+// area's origin and grown by kDesignAreaMargin on every side, united. Empty until the first
+// rectangle is added.
+constexpr int16_t kDesignAreaMargin = 5;
+// How far the area is grown when it is invalidated.
+constexpr int16_t kDesignAreaInvalidationMargin = 16;
+
+struct DesignArea {
+    WindowRef window = nullptr; // none: no window is open
+    Point origin = {0, 0};      // v, h added to every rectangle
+    Rect bounds = {0, 0, 0, 0};
+};
+
+void AddRectToDesignArea(DesignArea* area, const Rect& rect);
+// The object's bounds added as a rectangle.
+void AddObjectToDesignArea(DesignArea* area, const LayoutObject* object);
+// The area grown by kDesignAreaInvalidationMargin is invalidated in its window, when it is not
+// empty and the window exists.
+void InvalidateDesignArea(const DesignArea* area);
+
+// The design frames' windows, which the layers above install (null puts the default back).
+// Default: no window is open, so nothing is invalidated.
+class IDesignWindows {
+public:
+    virtual void InvalidateWindowRect(WindowRef window, const Rect& rect);
+
+protected:
+    ~IDesignWindows() = default;
+};
+void SetDesignWindows(IDesignWindows* windows);
+IDesignWindows& DesignWindows();

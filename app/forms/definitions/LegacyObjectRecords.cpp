@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "drawing/EventMasks.h"
 #include "forms/definitions/DrawingObjects.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/FormStream.h"
@@ -202,7 +203,7 @@ int32_t FieldObject::ReadLegacyRecord(const uint8_t* bytes, int32_t available) {
     entryOption = bytes[20];
     SetPaletteColors(this, bytes + 22);
     methodId = LoadS16BE(bytes + 26);
-    eventMask = bytes[18] != 0 ? kDefaultEnterableEventMask : kDefaultObjectEventMask;
+    GetDefaultEventMask(&eventMask, GetRuntimeType(), bytes[18] != 0);
     return ReadVariableParts(this, bytes, kFieldRecordSize, available, true);
 }
 
@@ -224,7 +225,7 @@ int32_t VarObject::ReadLegacyRecord(const uint8_t* bytes, int32_t available) {
     displayOption = bytes[33];
     methodId = LoadS16BE(bytes + 34);
     entryOption = bytes[36];
-    eventMask = bytes[37] == 0 ? kDefaultEnterableEventMask : kDefaultObjectEventMask;
+    GetDefaultEventMask(&eventMask, GetRuntimeType(), bytes[37] == 0);
     varWordA = LoadS16BE(bytes + 38);
     varWordB = LoadS16BE(bytes + 40);
     return ReadVariableParts(this, bytes, kVariableRecordSize, available, false);

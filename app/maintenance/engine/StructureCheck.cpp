@@ -185,7 +185,7 @@ int16_t IStructureCheckLanguage::CheckMethodResource(const DatabaseOpenState&, i
 }
 void IStructureCheckLanguage::LineTokens(const uint8_t*, int32_t,
                                          std::vector<std::pair<int32_t, uint8_t>>*) {}
-Handle IStructureCheckLanguage::BuildMethodFromText(const std::string&) {
+Handle IStructureCheckLanguage::BuildMethodFromText(const DatabaseOpenState&, const std::string&) {
     return NewHandleClear(10);
 }
 void SetStructureCheckLanguage(IStructureCheckLanguage* language) {
@@ -198,8 +198,8 @@ IStructureCheckLanguage& StructureCheckLanguage() {
 bool IStructureCheckForms::ListBoxMethodIds(const uint8_t*, int32_t, bool, std::vector<int16_t>*) {
     return false;
 }
-Handle IStructureCheckForms::ConvertOldForm(Handle) {
-    return nullptr;
+bool IStructureCheckForms::ConvertOldForm(int16_t, int16_t, int16_t) {
+    return false;
 }
 void SetStructureCheckForms(IStructureCheckForms* forms) {
     gForms = forms;
@@ -574,9 +574,16 @@ void FillStructureCheckSteps(StructureCheckContext& c) {
         else
             s.state = c.repair ? kStepOnLocked : kStepOffLocked;
     }
+    AdjustStructureCheckSteps(c);
+}
+
+void AdjustStructureCheckSteps(StructureCheckContext& c) {
     if (c.noMethods)
         for (int i : {4, 5, 9})
             c.steps[i].state = kStepOffLocked;
+    if (c.repair)
+        for (int i : {10, 11})
+            c.steps[i].state = kStepOnLocked;
     const bool methodSteps =
         (c.steps[4].state & 1) && (c.steps[5].state & 1) && (c.steps[8].state & 1);
     if (!methodSteps || c.noMethods)
@@ -824,7 +831,7 @@ void MakeReplacementResources(StructureCheckContext& c) {
         keep(kReplaceMenu, HandleOf(b));
     }
     keep(kReplaceMethod,
-         StructureCheckLanguage().BuildMethodFromText(Text(kCheckMessagesList, 40)));
+         StructureCheckLanguage().BuildMethodFromText(*c.db, Text(kCheckMessagesList, 40)));
     {
         // A 100 x 60 picture frame holding the text, with 6 spare bytes.
         const std::string text = Text(kCheckMessagesList, 43);

@@ -199,8 +199,9 @@ public:
     // offset in the block and kind. Default: none.
     virtual void LineTokens(const uint8_t* line, int32_t size,
                             std::vector<std::pair<int32_t, uint8_t>>* tokens);
-    // A method resource of text's lines (CR-separated), or null. Default: an empty method.
-    virtual Handle BuildMethodFromText(const std::string& text);
+    // A method resource of text's lines (CR-separated, tokenized against the database's
+    // tables), or null. Default: an empty method.
+    virtual Handle BuildMethodFromText(const DatabaseOpenState& db, const std::string& text);
 
 protected:
     ~IStructureCheckLanguage() = default;
@@ -211,12 +212,16 @@ IStructureCheckLanguage& StructureCheckLanguage();
 // What the check needs of the form definitions above it.
 class IStructureCheckForms {
 public:
-    // The method ids of a 'GDTL' chunk (the list box's own and its columns'); false when it
-    // cannot be read. Default: false.
-    virtual bool ListBoxMethodIds(const uint8_t* chunk, int32_t size, bool swapped,
+    // The method ids of a list box (its own, then each column's): chunks starts at its 'GDTL'
+    // chunk and runs to the end of the group that holds it, so that the view's chunks after it
+    // can be read too. False when the list box cannot be read. Default: false.
+    virtual bool ListBoxMethodIds(const uint8_t* chunks, int32_t size, bool swapped,
                                   std::vector<int16_t>* ids);
-    // The older form converted to a chunk stream, or null. Default: null.
-    virtual Handle ConvertOldForm(Handle form);
+    // Converts form id of the older format: it is loaded from the old structure file and
+    // written as a chunk stream over the same 'FOKz' of the new one (both pseudo resource file
+    // references). True when the new file holds the converted form; on false the new file's
+    // form is as it was. Default: false, nothing converted.
+    virtual bool ConvertOldForm(int16_t id, int16_t oldFile, int16_t newFile);
 
 protected:
     ~IStructureCheckForms() = default;
@@ -241,6 +246,18 @@ void RunStructureCheck(StructureCheckContext& c);
 // The step states of the dialog: the mode's table with the group flags, then the dialog's
 // adjustments (no methods, the unreferenced step, a repair's copy steps).
 void FillStructureCheckSteps(StructureCheckContext& c);
+// The dialog's adjustments alone, again after the user switched a step: with no methods steps
+// 4, 5 and 9 are off and locked; step 9 is locked off unless steps 4, 5 and 8 are all on; a
+// repair copies the other resources and the companion file; keepUnreferenced follows step 9
+// in a repair.
+void AdjustStructureCheckSteps(StructureCheckContext& c);
+// The closing summary text's list and item.
+constexpr int16_t kCheckSummaryItem = 85; // of kCheckStepTextsList
+// The dialog's texts: a step's label is item kStepLabelFirst + its id, its status item
+// kStepRunningItem or kStepDoneItem (of kCheckDialogTextsList).
+constexpr int16_t kStepRunningItem = 2;
+constexpr int16_t kStepDoneItem = 3;
+constexpr int16_t kStepLabelFirst = 6;
 // Brings 'INKz' 0 up to date for a current-format structure (prefs: its 'PRKz' 0); false for an
 // older format (an alert for formats from 10 on).
 bool UpdateStructureTemplateResource(Handle prefs, bool unused);

@@ -735,7 +735,7 @@ bool WalkChunks(FormCheck& f, const Bytes& b, size_t at, size_t end, bool swappe
             CheckObjectMethod(f, swapped ? LoadS16LE(p + 14) : LoadS16BE(p + 14));
         } else if (id == FourCharCodeOf("GDTL")) {
             std::vector<int16_t> ids;
-            if (!StructureCheckForms().ListBoxMethodIds(b.data() + data, int32_t(size), swapped,
+            if (!StructureCheckForms().ListBoxMethodIds(b.data() + at, int32_t(end - at), swapped,
                                                         &ids))
                 return false;
             for (int16_t m : ids)
@@ -747,12 +747,15 @@ bool WalkChunks(FormCheck& f, const Bytes& b, size_t at, size_t end, bool swappe
     return at == end || at == end + 1;
 }
 
-int16_t OldFormObjectMethod(int16_t, const unsigned char*, int32_t, void* context, void*) {
-    (void)context;
+// The word the walk hands over as an object's variable kind is where a field or an active
+// object of the older format keeps its object method id.
+int16_t OldFormObjectMethod(int16_t method, const unsigned char*, int32_t, void* context, void*) {
+    FormCheck& f = *static_cast<FormCheck*>(context);
+    if (f.c->result == 0) CheckObjectMethod(f, method);
     return 0;
 }
 
-// The older format's objects carry no method ids the walk can see; it tests the layout.
+// The walk tests the layout and visits every object method.
 bool CheckOldForm(FormCheck& f, Handle form) {
     return WalkOldFormObjects(form, 0, OldFormObjectMethod, &f, nullptr);
 }
@@ -790,14 +793,12 @@ bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
         return replace(true);
     }
     ++c.formsSound;
-    if (older && c.updateOldForms && Writing(c)) {
-        if (Handle converted = StructureCheckForms().ConvertOldForm(form)) {
-            Drop(&form);
-            form = converted;
-        }
-    }
+    const bool convert = older && c.updateOldForms && Writing(c);
     KeepSound(c, &form, kFOKz, formId);
     Drop(&form);
+    // Converted in the new file once copied: a conversion that fails leaves the copy as it is.
+    if (convert && c.result == 0)
+        StructureCheckForms().ConvertOldForm(formId, c.oldFile, c.newFile);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialogs/ErrorAlerts.h"
 #include "maintenance/engine/MaintenanceServices.h"
+#include "maintenance/window/ARepairCheckDial.h"
 #include "storage/records/RecordServices.h"
 
 namespace {
@@ -41,6 +42,10 @@ public:
         if (index > 0 && index <= INT16_MAX) ::RegisterDamagedIndex(int16_t(index));
     }
     void ClearDamageRegisters(int32_t mask) override { ::ClearDamageRegisters(mask); }
+    bool RunStructureCheckDialog(StructureCheckContext& context) override {
+        ARepairCheckDial dialog(context);
+        return dialog.Run();
+    }
 };
 
 DamageForMaintenance gMaintenanceServices;

@@ -165,7 +165,7 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
     (*field)->next = FormRecordRef(list);
     RecordAs<FormHeaderRecord>(form)->pages[1] = {FormRecordRef(field), FormRecordRef(list)};
     gLookups = 0;
-    ResolveFormVariableNames(form);
+    CompileFormVariableNames(form);
     EXPECT_EQ(gLookups, 2);
     EXPECT_EQ(Field(first), (std::vector<uint8_t>{5, 3, 1, 2, 3, 4, 'C'}));
     EXPECT_EQ(Field(list), (std::vector<uint8_t>{5, 3, 10, 11, 12, 13, 'N'}));
@@ -176,6 +176,7 @@ TEST(DatabaseOpening, FormObjectsVariableNamesResolveThroughTheHook) {
     FormRecordHandle again = ActiveObject("count", 0);
     gLookups = 0;
     EXPECT_FALSE(ResolveObjectVariableName(again));
+    CompileFormVariableNames(again);
     EXPECT_EQ(gLookups, 0);
     EXPECT_EQ(Field(again), (std::vector<uint8_t>{5, 'c', 'o', 'u', 'n', 't', 0}));
     DisposeFormRecordList(&again);

@@ -31,13 +31,18 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/StructureOpen.h"
+#include "forms/definitions/FormsForStructureCheck.h"
+#include "forms/definitions/LayoutEditor.h"
 #include "language/LineTokens.h"
 #include "maintenance/engine/MaintenanceLog.h"
 #include "maintenance/engine/MaintenanceServices.h"
 #include "maintenance/engine/StructureCheck.h"
 #include "maintenance/engine/StructureCompaction.h"
 #include "maintenance/engine/ToolsSettings.h"
+#include "maintenance/window/ARepairCheckDial.h"
 #include "shell/globals/AppState.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include <algorithm>
 
 namespace {
 
@@ -758,6 +763,548 @@ TEST_F(StructureCheck, FormsAreReadAsTheirFormatSays) {
         Open();
         StructureCheckOutcome outcome;
         EXPECT_EQ(f.check, Run(kCheckMode, &outcome)) << outcome.report;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// --- forms read through the form definitions ---
+
+void PutLong(Bytes& b, uint32_t v) {
+    b.resize(b.size() + 4);
+    Store32BE(b.data() + b.size() - 4, v);
+}
+void PutWord(Bytes& b, int v) {
+    b.resize(b.size() + 2);
+    Store16BE(b.data() + b.size() - 2, uint16_t(int16_t(v)));
+}
+
+// A list box whose own object method is 'CCKz' own, with a column per entry of columns.
+Bytes ListBox(int16_t own, const std::vector<int16_t>& columns) {
+    Bytes g;
+    for (int v : {10, 20, 110, 220})
+        PutWord(g, v);
+    g.insert(g.end(), {4, 'L', 'i', 's', 't'});
+    PutWord(g, 0); // look
+    PutWord(g, 0); // variant
+    g.push_back(0);
+    g.push_back(0);
+    PutLong(g, 0); // no variable name
+    g.insert(g.end(), {1, 0, 0, 0});
+    PutLong(g, 8);
+    PutLong(g, 0);
+    PutLong(g, 0);
+    PutWord(g, own);
+    Bytes grid;
+    PutLong(grid, uint32_t(columns.size()));
+    grid.resize(grid.size() + 21, 0);
+    Bytes out = Chunk("GDTL", g);
+    const Bytes view = Chunk("GRID", grid);
+    out.insert(out.end(), view.begin(), view.end());
+    for (int16_t method : columns) {
+        Bytes c;
+        PutLong(c, 0); // name
+        c.push_back(1);
+        for (int v : {80, 10, 300})
+            PutWord(c, v);
+        c.insert(c.end(), {1, 1});
+        PutLong(c, 0); // entry filter
+        for (int i = 0; i < 3; ++i)
+            PutWord(c, 0);
+        PutLong(c, 8);
+        PutLong(c, 0);
+        PutLong(c, 0);
+        PutWord(c, method);
+        c.push_back(0);
+        const Bytes header = Chunk("GHDR", Bytes(4, 0)), column = Chunk("GCLM", c);
+        out.insert(out.end(), header.begin(), header.end());
+        out.insert(out.end(), column.begin(), column.end());
+    }
+    return out;
+}
+
+Bytes Concat(const std::vector<Bytes>& parts) {
+    Bytes b;
+    for (const Bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+// A form of the older layout: one page holding a rectangle and a static text.
+Bytes OlderForm() {
+    Bytes b = {13, 0, 0, 1};
+    b.insert(b.end(), {2, 0});
+    for (int v : {10, 10, 40, 90})
+        PutWord(b, v);
+    PutWord(b, 1);
+    PutWord(b, 1);
+    b.insert(b.end(), {1, 0});
+    b.resize(b.size() + 16, 0xFF);
+    PutWord(b, 0);
+    PutWord(b, 1);
+    b.insert(b.end(), {5, 0});
+    for (int v : {50, 10, 70, 200})
+        PutWord(b, v);
+    b.resize(b.size() + 8, 0);
+    b.insert(b.end(), {0, 0});
+    PutWord(b, 3);  // font
+    PutWord(b, 12); // size
+    PutWord(b, 0);  // justification
+    PutWord(b, 0);
+    PutWord(b, 1);
+    PutWord(b, 5);
+    b.insert(b.end(), {'H', 'e', 'l', 'l', 'o', 0});
+    b.insert(b.end(), {0, 0});
+    return b;
+}
+
+// An older form holding one field of the given table and field numbers.
+Bytes OlderFormWithField(uint8_t table, int16_t field, int16_t method = 0) {
+    Bytes b = {13, 0, 0, 1, 1, 0};
+    for (int v : {10, 10, 30, 120})
+        PutWord(b, v);
+    b.insert(b.end(), {0, 0});
+    PutWord(b, 3);
+    PutWord(b, 12);
+    PutWord(b, field);
+    b.push_back(1);
+    b.push_back(table);
+    b.insert(b.end(), {0, 0, 0, 0});
+    PutWord(b, 0);
+    PutWord(b, 1);
+    PutWord(b, method);
+    PutWord(b, 0); // no display format
+    PutWord(b, 0); // no extended properties
+    b.insert(b.end(), {0, 0});
+    return b;
+}
+
+// The dialog with its "update old forms" option ticked.
+class UpdatingWindow final : public IMaintenanceWindowServices {
+public:
+    bool RunStructureCheckDialog(StructureCheckContext& context) override {
+        context.updateOldForms = update;
+        FillStructureCheckSteps(context);
+        RunStructureCheck(context);
+        return true;
+    }
+    bool update = true;
+};
+
+class StructureCheckReaders : public StructureCheck {
+protected:
+    void SetUp() override {
+        StructureCheck::SetUp();
+        ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
+        InstallStructureCheckForms();
+    }
+    void TearDown() override {
+        RemoveStructureCheckForms();
+        DisposeIntlManagerRoot();
+        StructureCheck::TearDown();
+    }
+    // A new test in an emptied folder.
+    void Restart() {
+        TearDown();
+        for (const std::string& n : FilesIn(folder.Path()))
+            ::unlink(Path(n).c_str());
+        SetUp();
+    }
+    // The form as the form holder loads it from file: its objects' kinds and bounds per page.
+    std::string Loaded(const std::string& file, int16_t id) {
+        const FSSpec spec = Spec(file);
+        const int16_t ref = PseudoOpenResFile(&spec, true);
+        EXPECT_NE(0, ref);
+        std::string out;
+        {
+            LayoutEditor editor(id, id, PseudoFindResFile(ref));
+            editor.Load();
+            out = "result " + std::to_string(editor.LastResult());
+            const DesignPages pages = editor.Pages();
+            for (int32_t p = 1; p <= pages.count; ++p) {
+                out += " |";
+                for (LayoutObject* o = pages.pages[p].first; o; o = o->next)
+                    out += " " + std::to_string(o->GetDesignKind()) + "@" +
+                           std::to_string(o->bounds.top) + "," + std::to_string(o->bounds.left);
+            }
+        }
+        PseudoCloseResFile(ref, false);
+        if (opened) PseudoUseResFile(state.fStructureResFile);
+        return out;
+    }
+};
+
+TEST_F(StructureCheckReaders, TheMethodsOfAListBoxAndItsColumnsAreChecked) {
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5, 0, 6})}));
+    r[{T("CCKz"), 4}] = EmptyMethod();
+    r[{T("CCKz"), 5}] = EmptyMethod();
+    r[{T("CCKz"), 6}] = EmptyMethod();
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ(12, outcome.closingItem);
+    Close();
+    // Each method is one of the form's: a missing column method damages the form's methods.
+    for (int16_t missing : {5, 4, 6}) {
+        SCOPED_TRACE(missing);
+        Restart();
+        auto damaged = r;
+        damaged.erase({T("CCKz"), missing});
+        Make(damaged);
+        Open();
+        EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_EQ(15, outcome.closingItem);
+        ASSERT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+        EXPECT_EQ((r[{T("FOKz"), 1}]), Repaired(T("FOKz"), 1));
+        EXPECT_EQ(EmptyMethod(), Repaired(T("CCKz"), missing));
+        ExpectRepairedChecksClean();
+    }
+}
+
+TEST_F(StructureCheckReaders, AListBoxThatCannotBeReadDamagesItsForm) {
+    const Bytes whole = ListBox(4, {5});
+    struct Case {
+        const char* what;
+        Bytes chunks;
+    };
+    const Case cases[] = {
+        {"no view after it", Bytes(whole.begin(), whole.begin() + 8 + LoadU32BE(whole.data() + 4))},
+        {"a 'GDTL' cut short", Chunk("GDTL", Bytes(10, 0))},
+        {"a view whose column runs past its chunk",
+         [&] {
+             Bytes b = whole;
+             Store32BE(b.data() + b.size() - 42, 0x7FFF); // the last 'GCLM''s size
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = Group("LAYO", c.chunks);
+        r[{T("CCKz"), 4}] = EmptyMethod();
+        r[{T("CCKz"), 5}] = EmptyMethod();
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_EQ(1u, window.damaged.count({T("FOKz"), 1}));
+    }
+}
+
+TEST_F(StructureCheckReaders, AListBoxOfTheOtherByteOrderIsRead) {
+    // The same form with every header and number swapped is read the same way.
+    auto r = SoundStructure();
+    Bytes gdtl = ListBox(4, {});
+    // A little-endian stream: only the list box, with its own method 4 and no columns.
+    Bytes swapped = gdtl;
+    auto swapAt = [&](size_t at, int width) {
+        std::reverse(swapped.begin() + long(at), swapped.begin() + long(at) + width);
+    };
+    const uint32_t gdtlSize = LoadU32BE(gdtl.data() + 4);
+    for (size_t at : {size_t(0), size_t(4)})
+        swapAt(at, 4);
+    for (size_t at = 8; at < 16; at += 2)
+        swapAt(at, 2); // bounds
+    swapAt(8 + 13, 2);
+    swapAt(8 + 15, 2);
+    swapAt(8 + 19, 4); // variable name length
+    swapAt(8 + 27, 4); // mask length
+    swapAt(8 + 31, 4);
+    swapAt(8 + 35, 4);
+    swapAt(8 + 39, 2); // method
+    const size_t grid = 8 + gdtlSize + (gdtlSize & 1);
+    swapAt(grid, 4);
+    swapAt(grid + 4, 4);
+    swapAt(grid + 8, 4);
+    Bytes g = {'O', 'Y', 'A', 'L'};
+    g.insert(g.end(), swapped.begin(), swapped.end());
+    Bytes f = {'M', 'R', 'O', 'F', 0, 0, 0, 0};
+    Store32LE(f.data() + 4, uint32_t(g.size()));
+    f.insert(f.end(), g.begin(), g.end());
+    r[{T("FOKz"), 1}] = f;
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report; // 'CCKz' 4 missing
+    EXPECT_NE(std::string::npos, outcome.report.find("CCKz")) << outcome.report;
+    Close();
+    r[{T("CCKz"), 4}] = EmptyMethod();
+    Restart();
+    Make(r);
+    Open();
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+}
+
+TEST_F(StructureCheckReaders, ARepairConvertsOlderFormsWhenAskedAndTheResultChecksClean) {
+    UpdatingWindow updating;
+    SetMaintenanceWindowServices(&updating);
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}] = OlderForm();
+    Make(r);
+    const std::string before = Loaded("Base.KzB", 1);
+    EXPECT_EQ("result 0 | 1@10,10 7@50,10", before);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        updating.update = update;
+        ::unlink(Path("Repaired.KzB").c_str());
+        ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+        const Bytes form = Repaired(T("FOKz"), 1);
+        if (!update) {
+            EXPECT_EQ(OlderForm(), form);
+            continue;
+        }
+        ASSERT_GE(form.size(), 12u);
+        EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
+        EXPECT_EQ("LAYO", std::string(form.begin() + 8, form.begin() + 12));
+        EXPECT_EQ(before, Loaded("Repaired.KzB", 1));
+        ExpectRepairedChecksClean();
+        SetMaintenanceWindowServices(&updating);
+    }
+    SetMaintenanceWindowServices(&window);
+}
+
+// A conversion that would drop an object of the form (a field outside the database) is not
+// made: the form is copied as it was.
+TEST_F(StructureCheckReaders, AnOlderFormIsNotConvertedWhenTheConversionWouldDropAnObject) {
+    UpdatingWindow updating;
+    struct Case {
+        const char* what;
+        Bytes form;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"a field of the database", OlderFormWithField(1, 1), true},
+        {"a field of a table the database lacks", OlderFormWithField(9, 1), false},
+        {"a field number past the table's fields", OlderFormWithField(1, 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        SetMaintenanceWindowServices(&updating);
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = c.form;
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+        const Bytes form = Repaired(T("FOKz"), 1);
+        if (c.converted) {
+            EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
+            EXPECT_EQ("result 0 | 12@10,10", Loaded("Repaired.KzB", 1));
+            EXPECT_EQ(Loaded("Base.KzB", 1), Loaded("Repaired.KzB", 1));
+        } else {
+            EXPECT_EQ(c.form, form);
+        }
+        SetMaintenanceWindowServices(&window);
+    }
+}
+
+// The check dialog run from its script: the choices made before the run, the run once, the
+// steps' states and the closing summary.
+class ScriptedDialog final : public IMaintenanceWindowServices {
+public:
+    bool RunStructureCheckDialog(StructureCheckContext& context) override {
+        ARepairCheckDial dialog(context);
+        form = dialog.FormName();
+        switchable = dialog.SwitchableSteps();
+        lockedRefused = !dialog.SwitchStep(11, !(context.steps[11].state & 1));
+        if (keepUnused) dialog.SwitchStep(9, true);
+        dialog.SetUpdateOldForms(true);
+        if (cancel) dialog.Cancel();
+        const bool accepted = dialog.Run();
+        labels = dialog.StepLabels();
+        states = dialog.StepStatusTexts();
+        summary = context.summary;
+        keepUnreferenced = context.keepUnreferenced;
+        return accepted;
+    }
+    bool keepUnused = false;
+    bool cancel = false;
+    std::string form, summary;
+    std::vector<int32_t> switchable;
+    std::vector<std::string> labels, states;
+    bool lockedRefused = false;
+    uint8_t keepUnreferenced = 0;
+};
+
+TEST_F(StructureCheckReaders, TheDialogRunsTheStepsOnceAndSumsThemUp) {
+    ScriptedDialog dialog;
+    SetMaintenanceWindowServices(&dialog);
+    auto r = SoundStructure();
+    r[{T("CCKz"), 9}] = EmptyMethod(); // referred to by nothing
+    r[{T("FOKz"), 1}] = OlderForm();
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ("FDCheckStruct", dialog.form);
+    EXPECT_TRUE(dialog.lockedRefused);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), dialog.switchable);
+    ASSERT_EQ(12u, dialog.labels.size());
+    EXPECT_EQ("Resource map", dialog.labels[0]);
+    EXPECT_EQ("Resource file", dialog.labels[11]);
+    EXPECT_EQ("done", dialog.states[0]);
+    EXPECT_EQ("", dialog.states[9]); // the unreferenced methods are an option, off
+    EXPECT_EQ(0, dialog.summary.rfind("Steps of the run:\rResource map: done\r", 0))
+        << dialog.summary;
+
+    // A repair that keeps the unused methods, with the older form converted.
+    dialog.keepUnused = true;
+    ASSERT_EQ(0, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ("FDRepairStruct", dialog.form);
+    EXPECT_TRUE(dialog.lockedRefused);
+    EXPECT_EQ((std::vector<int32_t>{9}), dialog.switchable);
+    EXPECT_EQ(1, dialog.keepUnreferenced);
+    EXPECT_EQ("done", dialog.states[9]);
+    EXPECT_EQ("done", dialog.states[11]);
+    EXPECT_EQ(EmptyMethod(), Repaired(T("CCKz"), 9));
+    const Bytes form = Repaired(T("FOKz"), 1);
+    ASSERT_GE(form.size(), 4u);
+    EXPECT_EQ("FORM", std::string(form.begin(), form.begin() + 4));
+
+    // A cancelled dialog runs nothing and ends with -128.
+    dialog.cancel = true;
+    EXPECT_EQ(kCheckStopped, Run(kCheckMode, &outcome));
+    EXPECT_EQ("", dialog.states[0]);
+    SetMaintenanceWindowServices(&window);
+}
+
+// A disk that fills at a random offset of the new files (fixed seeds): the repair fails, the
+// old structure is as it was and the chosen name keeps what it held; nothing new is left.
+TEST_F(StructureCheckReaders, ADiskFullAtAnyOffsetLeavesTheOldFilesAndTheChosenName) {
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5})}));
+    r[{T("CCKz"), 4}] = EmptyMethod();
+    r[{T("CCKz"), 5}] = EmptyMethod();
+    r[{T("FOKz"), 2}] = OlderForm();
+    Make(r);
+    Open();
+    ASSERT_EQ(0, Run(kRepairMode));
+    const long size = long(FileBytes(Path("Repaired.KzB")).size());
+    ASSERT_GT(size, 0);
+    Close();
+    for (const char* n : {"Repaired.KzB", "Repaired.RSR", "._Repaired.RSR"})
+        ::unlink(Path(n).c_str());
+    std::ofstream(Path("Repaired.KzB")) << "the old file at the chosen name";
+    Open();
+    const std::vector<char> old = FileBytes(Path("Base.KzB"));
+    const std::set<std::string> before = FilesIn(folder.Path());
+    int failed = 0;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        for (int run = 0; run < 12; ++run) {
+            const long offset = long(random() % uint32_t(size));
+            SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(offset));
+            kzplat::InjectFileFault(kzplat::FileFault::DiskFullPast, offset);
+            const int16_t result = Run(kRepairMode);
+            kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+            EXPECT_NE(0, result);
+            if (result != 0) ++failed;
+            EXPECT_EQ(old, FileBytes(Path("Base.KzB")));
+            EXPECT_EQ("the old file at the chosen name",
+                      std::string(FileBytes(Path("Repaired.KzB")).data(), 31));
+            EXPECT_EQ(before, FilesIn(folder.Path()));
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// Structures whose forms hold list boxes and older forms, mutated at random (fixed seeds and
+// count), through check and repair with the form readers installed: each run ends in one of
+// the answers, and each file a repair made checks clean.
+TEST_F(StructureCheckReaders, MutatedStructuresWithFormsEndInAnAnswer) {
+    UpdatingWindow updating;
+    // The application's replacement form, in a resource file of its own.
+    const FSSpec appSpec = Spec("App.rsrc");
+    FSpCreateResFile(&appSpec, 0, 0, 0);
+    const int16_t app = FSpOpenResFile(&appSpec, fsRdWrPerm);
+    ASSERT_GT(app, 0);
+    {
+        const Bytes safe = Group("LAYO", {});
+        Handle h = NewHandle(Size(safe.size()));
+        std::memcpy(*h, safe.data(), safe.size());
+        UseResFile(app);
+        AddResource(h, T("FOKz"), 128, reinterpret_cast<const unsigned char*>("\rToolsSafeForm"));
+        ASSERT_EQ(noErr, ResError());
+        UpdateResFile(app);
+    }
+    const int16_t savedApp = gApplicationResFileRef;
+    gApplicationResFileRef = app;
+    auto sound = SoundStructure();
+    sound[{T("FOKz"), 1}] = Group("LAYO", Concat({Field(3), ListBox(4, {5, 6})}));
+    sound[{T("FOKz"), 2}] = OlderForm();
+    sound[{T("FOKz"), 3}] = OlderFormWithField(1, 1);
+    Bytes& forms = sound[{T("TFKz"), 1}];
+    forms.resize(6 + 3 * 270, 0);
+    Put16(forms, 0, 3);
+    for (int f = 1; f < 3; ++f) {
+        PutName(forms, 6 + 270 * size_t(f), "Form" + std::to_string(f + 1));
+        Put16(forms, 6 + 270 * size_t(f) + 32, f + 1);
+    }
+    for (int16_t m : {4, 5, 6})
+        sound[{T("CCKz"), m}] = EmptyMethod();
+    const std::vector<std::pair<ResType, int16_t>> targets = {
+        {T("FOKz"), 1}, {T("FOKz"), 2}, {T("FOKz"), 3}, {T("TFKz"), 1}, {T("CCKz"), 5}};
+    Make(sound);
+    Open();
+    StructureCheckOutcome outcome;
+    ASSERT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    for (uint32_t seed : {7u, 8u}) {
+        std::mt19937 random(seed);
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(std::to_string(seed) + "/" + std::to_string(run));
+            Close();
+            for (const std::string& n : FilesIn(folder.Path()))
+                if (n.find("App.rsrc") == std::string::npos) ::unlink(Path(n).c_str());
+            SetMaintenanceWindowServices(&updating);
+            auto r = sound;
+            Bytes& b = r[targets[random() % targets.size()]];
+            for (int k = 1 + int(random() % 4); k > 0; --k)
+                b[random() % b.size()] = uint8_t(random());
+            if (random() % 3 == 0) b.resize(random() % b.size());
+            Make(r);
+            Open();
+            const int16_t check = Run(kCheckMode, &outcome);
+            EXPECT_TRUE(check == 0 || check == kCheckDamaged || check == kCheckMissingRoot)
+                << check << outcome.report;
+            const int16_t repair = Run(kRepairMode, &outcome);
+            EXPECT_TRUE(repair == 0 || repair == kCheckDamaged || repair == kCheckMissingRoot)
+                << repair << outcome.report;
+            if ((repair == 0 || repair == kCheckDamaged) && FileSpecExists(newSpec))
+                ExpectRepairedChecksClean();
+        }
+    }
+    SetMaintenanceWindowServices(&window);
+    gApplicationResFileRef = savedApp;
+    CloseResFile(app);
+}
+
+// The object methods of an older form are checked as those of a stream are: a missing one is
+// damage, replaced in a repair, and the repaired file checks clean.
+TEST_F(StructureCheckReaders, TheObjectMethodsOfAnOlderFormAreChecked) {
+    for (int16_t method : {3, 77}) {
+        SCOPED_TRACE(method);
+        Restart();
+        auto r = SoundStructure();
+        r[{T("FOKz"), 1}] = OlderFormWithField(1, 1, method);
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        const int16_t expected = method == 3 ? 0 : kCheckDamaged;
+        EXPECT_EQ(expected, Run(kCheckMode, &outcome)) << outcome.report;
+        EXPECT_NE(std::string::npos, outcome.report.find("Object methods: 1 checked"))
+            << outcome.report;
+        ASSERT_EQ(expected, Run(kRepairMode, &outcome)) << outcome.report;
+        EXPECT_FALSE(Repaired(T("CCKz"), method).empty());
+        ExpectRepairedChecksClean();
     }
 }
 
