@@ -9,11 +9,7 @@ resource 'STR#' 91 "Error messages" purgeable {
         "" ""
         "There is no room left in the data file for the index."            # 11
         "" ""
-<<<<<<< HEAD
-        "The form could not be loaded: its data is damaged."               # 14
-=======
         "The form is damaged: an object record runs past its end."       # 14
->>>>>>> checkforms38
         "" "" "" "" ""
         "The address of a record could not be read."                      # 20
         "The address of a record could not be written."                   # 21

@@ -32,12 +32,7 @@ resource 'STR#' 803 "Object names" purgeable {
         "" "" "" "" "" "" "" "" "" ""  # 55 to 64
         "" ""  # 65 to 66
         "Variable"                                                         # 67
-<<<<<<< HEAD
-        "" ""  # 68 to 69
-        "Fields of tables that are not in the database were removed from the form."  # 70
-=======
         "" ""                                                              # 68 to 69
         "Fields of tables or fields that are not in the database were removed from the form." # 70
->>>>>>> checkforms38
     }
 }
