@@ -21,7 +21,9 @@
 // For each run it also shows what the program read and wrote through its system calls (rchar and
 // wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's size
 // (the data file and its segments; the SQLite file), and how many fsyncs it made (see
-// SyncCountFile). The last lines are
+// SyncCountFile). Bytes that a program reads through a mapping of the file (the place-ordered
+// scans of ours map the segments where they can) are not among rchar's: ours then shows only
+// what it still reads through system calls. The last lines are
 //   verify <our seconds> <quick_check's seconds> <ours over theirs>
 //   integrity <our seconds> <integrity_check's seconds> <ours over theirs>
 //   compact <our seconds> <VACUUM INTO's seconds> <ours over theirs>
