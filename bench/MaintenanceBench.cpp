@@ -22,8 +22,9 @@
 // wchar of /proc/<pid>/io, read while the ended program is not yet reaped) over the input's size
 // (the data file and its segments; the SQLite file), and how many fsyncs it made (see
 // SyncCountFile). Bytes that a program reads through a mapping of the file (the place-ordered
-// scans of ours map the segments where they can) are not among rchar's: ours then shows only
-// what it still reads through system calls. The last lines are
+// scans of ours map the segments where they can) are not among rchar's: ours counts the bytes it
+// maps (KZ_MAPPED_BYTES_OUT) and its read figure is both together, with the mapped part shown
+// apart. The last lines are
 //   verify <our seconds> <quick_check's seconds> <ours over theirs>
 //   integrity <our seconds> <integrity_check's seconds> <ours over theirs>
 //   compact <our seconds> <VACUUM INTO's seconds> <ours over theirs>
@@ -99,6 +100,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // exit too. A run that wrote no count shows "-".
 constexpr char kSyncCountVariable[] = "KZ_SYNC_COUNT_OUT";
 constexpr char kSqliteSyncCountVariable[] = "KZ_BENCH_SQLITE_SYNC_COUNT_OUT";
+constexpr char kMappedBytesVariable[] = "KZ_MAPPED_BYTES_OUT";
 
 // What one whole-program run took: its time, the bytes its read and write calls moved and its
 // read and write calls (rchar, wchar, syscr, syscw of /proc/<pid>/io; the page cache is warm, so
@@ -108,6 +110,7 @@ struct RunCost {
     bool io = false; // the counts below were read
     uint64_t readBytes = 0, writtenBytes = 0, readCalls = 0, writeCalls = 0;
     int64_t syncs = -1;
+    uint64_t mappedBytes = 0; // bytes of files mapped for reading (ours), among readBytes
 };
 
 // The counts of /proc/<pid>/io of a program that has ended and is not yet reaped.
@@ -133,15 +136,18 @@ int RunMeasured(const std::vector<std::string>& args, const std::string& root, R
                 bool showFailure = true) {
     *cost = RunCost{};
     const std::string syncs[] = {root + "/tmp/syncs.txt", root + "/tmp/sqlite-syncs.txt"};
+    const std::string mappedFile = root + "/tmp/mapped.txt";
     std::error_code ec;
     for (const std::string& f : syncs)
         fs::remove(f, ec);
+    fs::remove(mappedFile, ec);
     std::vector<std::string> env = {"HOME=" + root + "/home",
                                     "TMPDIR=" + root + "/tmp",
                                     "KZ_LOCAL_DOMAIN=" + root + "/local",
                                     "PATH=/usr/bin:/bin",
                                     std::string(kSyncCountVariable) + "=" + syncs[0],
-                                    std::string(kSqliteSyncCountVariable) + "=" + syncs[1]};
+                                    std::string(kSqliteSyncCountVariable) + "=" + syncs[1],
+                                    std::string(kMappedBytesVariable) + "=" + mappedFile};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 ||
             std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0)
@@ -178,6 +184,14 @@ int RunMeasured(const std::vector<std::string>& args, const std::string& root, R
         std::ifstream in(f);
         int64_t n = -1;
         if (in >> n && n >= 0) cost->syncs = std::max<int64_t>(cost->syncs, 0) + n;
+    }
+    {
+        std::ifstream in(mappedFile);
+        int64_t n = 0;
+        if (in >> n && n > 0) {
+            cost->mappedBytes = uint64_t(n);
+            cost->readBytes += uint64_t(n);
+        }
     }
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (result != 0 && showFailure) {
@@ -500,11 +514,13 @@ void PrintRun(const char* what, const Measured& m, uint64_t inputBytes, int32_t 
     std::printf("%-32s %9.3f s %9.1f MB/s %11.0f records/s", what, m.median, mb / s,
                 double(records) / s);
     const double in = inputBytes ? double(inputBytes) : 1.0;
-    if (m.last.io)
-        std::printf("  read %.2fx (%llu calls) written %.2fx (%llu calls)",
-                    double(m.last.readBytes) / in, (unsigned long long)m.last.readCalls,
-                    double(m.last.writtenBytes) / in, (unsigned long long)m.last.writeCalls);
-    else
+    if (m.last.io) {
+        std::printf("  read %.2fx (%llu calls", double(m.last.readBytes) / in,
+                    (unsigned long long)m.last.readCalls);
+        if (m.last.mappedBytes) std::printf(", %.2fx mapped", double(m.last.mappedBytes) / in);
+        std::printf(") written %.2fx (%llu calls)", double(m.last.writtenBytes) / in,
+                    (unsigned long long)m.last.writeCalls);
+    } else
         std::printf("  read - written -");
     if (m.last.syncs >= 0)
         std::printf("  fsyncs %lld\n", (long long)m.last.syncs);

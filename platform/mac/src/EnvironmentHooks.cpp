@@ -8,6 +8,8 @@
 //                              (the run takes the steps a run failed at one would take)
 //   KZ_SYNC_COUNT_OUT=path     at exit, the count of fsync(2) calls made since the hooks were
 //                              read is written there (the maintenance benchmark counts them)
+//   KZ_MAPPED_BYTES_OUT=path   at exit, the bytes of files mapped for reading are written there
+//                              (reads through a mapping are not among the system's read counts)
 //   KZ_VIRTUAL_CLOCK=1         the tick clock is virtual (UseVirtualClock): it moves only as it
 //                              is read, so the cooperative processes switch at the same points
 //                              in every run and a run's output does not depend on the load
@@ -43,6 +45,8 @@ char gStepsOut[4096];
 char gSyncsOut[4096];
 int64_t gSyncsBefore = 0;
 
+char gMappedOut[4096];
+
 void WriteCount(const char* path, int64_t count) {
     const std::string text = std::to_string(count) + "\n";
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -54,6 +58,10 @@ void WriteCount(const char* path, int64_t count) {
 
 void WriteStepsAtExit() {
     if (gStepsOut[0] != '\0') WriteCount(gStepsOut, StepsCounted(StepKind::FileOperation));
+}
+
+void WriteMappedBytesAtExit() {
+    if (gMappedOut[0] != '\0') WriteCount(gMappedOut, os::MappedBytesMade());
 }
 
 void WriteSyncsAtExit() {
@@ -89,6 +97,11 @@ void ApplyFileHooksFromEnvironment() {
         std::strcpy(gSyncsOut, syncs);
         gSyncsBefore = os::SyncCallsMade();
         std::atexit(WriteSyncsAtExit);
+    }
+    const char* mapped = std::getenv("KZ_MAPPED_BYTES_OUT");
+    if (mapped && *mapped && gMappedOut[0] == '\0' && std::strlen(mapped) < sizeof gMappedOut) {
+        std::strcpy(gMappedOut, mapped);
+        std::atexit(WriteMappedBytesAtExit);
     }
 }
 

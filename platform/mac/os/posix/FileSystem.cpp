@@ -30,6 +30,9 @@ namespace {
 // Every fsync(2) this layer makes goes through here, so that a run can tell how many it made
 // (SyncCallsMade).
 std::atomic<int64_t> gSyncCalls{0};
+// The bytes mapped for reading since the process started (MappedBytesMade): what a reader saw
+// in place, which the system's read counts do not show.
+std::atomic<int64_t> gMappedBytes{0};
 
 int CountedFsync(int fd) {
     if (steps::SyncFails()) { // an injected fault: the disk refused the writing
@@ -340,6 +343,7 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     // Only advice: a system that ignores it reads ahead less.
     (void)::madvise(at, size_t(size), MADV_SEQUENTIAL);
     mapped = size;
+    gMappedBytes.fetch_add(size, std::memory_order_relaxed);
     return static_cast<const uint8_t*>(at);
 }
 
@@ -415,6 +419,10 @@ int16_t Sync(int fd) {
 
 int64_t SyncCallsMade() {
     return gSyncCalls.load(std::memory_order_relaxed);
+}
+
+int64_t MappedBytesMade() {
+    return gMappedBytes.load(std::memory_order_relaxed);
 }
 
 int16_t SyncAll() {

@@ -72,6 +72,8 @@ int16_t SyncAll();
 // The fsync(2) calls made through Sync, SyncAll and the whole-file writes since the process
 // started (the only ones the File Manager makes).
 int64_t SyncCallsMade();
+// The bytes MapForReading has mapped since the process started.
+int64_t MappedBytesMade();
 
 int16_t MakeDir(const std::string& path, uint32_t mode);
 int16_t RemoveFile(const std::string& path);
