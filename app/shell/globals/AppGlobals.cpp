@@ -19,6 +19,7 @@
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/GrowZone.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ScriptDirection.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
@@ -242,6 +243,7 @@ void InitApplicationGlobals() {
 
     // Whether text is two-byte, and the interface font settings.
     InitTwoByteTextFlag();
+    InitRightToLeftScripts();
     LoadInterfaceFontSettings();
 
     // Reals round to nearest.
