@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "looks/core/VI_Handler.h"
 #include "toolbox/core/VObject.h"
 
 // Look numbers.
@@ -23,17 +24,6 @@ constexpr int16_t kPrintingLook = 7;
 constexpr int16_t kLookCount = 7;
 // A look number that stands for the manager's default look.
 constexpr int16_t kDefaultLookNumber = -1;
-
-// A control-look handler: what draws and tracks form objects in one look.
-class VI_Handler : public VObject {
-public:
-    explicit VI_Handler(int16_t lookNumber) : fLookNumber(lookNumber) {}
-    // The look number the handler reports about itself.
-    int16_t LookNumber() const { return fLookNumber; }
-
-private:
-    int16_t fLookNumber;
-};
 
 // The handlers of the seven looks, each reporting its look number.
 class VI_Handler_MacOS : public VI_Handler {

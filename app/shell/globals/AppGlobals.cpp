@@ -19,7 +19,9 @@
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/GrowZone.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ScriptDirection.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/lifecycle/CommandLists.h"
@@ -200,6 +202,9 @@ void InitApplicationGlobals() {
     if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
     RestoreDefaultLockMode();
 
+    // Whether the system is Mac OS X and 10.3 or later.
+    SetSystemVersionFlags();
+
     // Quartz text rendering, and the extensions folder's resource files on the chain.
     SetQuartzTextRendering(true, false);
     OpenExtensionResourceFiles();
@@ -238,6 +243,7 @@ void InitApplicationGlobals() {
 
     // Whether text is two-byte, and the interface font settings.
     InitTwoByteTextFlag();
+    InitRightToLeftScripts();
     LoadInterfaceFontSettings();
 
     // Reals round to nearest.
@@ -257,6 +263,7 @@ void InitApplicationGlobals() {
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
         InitApplicationTextGlobals();
         LoadInterprocessPrefix();
+        LoadSeparatorStrings();
         BuildCommandAndThemeLists();
         BuildScriptNameLists();
         if (!gTwoByteText) SelectSortTable(false);
@@ -319,6 +326,7 @@ void ResetAppGlobals() {
     gDoubleClickTime = 0;
     gCommandNameCount = 0;
     gScriptNameCount = 0;
+    ResetStartupValues();
     gApplicationFileSpec = FSSpec{};
     gApplicationBundleSpec = FSSpec{};
     gStructureFileSpec = FSSpec{};
