@@ -7,7 +7,7 @@
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
 #include "shell/helpers/StringHelpers.h"
-#include "shell/globals/SeparatorStrings.h"
+#include "shell/globals/StartupValues.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void ParseRangeFormat(ConstStr255Param format, double* minimum, double* maximum,
                       double* fourth, int16_t* options, Str255 labelFormat) {
     Str255 text = {0};
     if (format) std::memcpy(text, format, size_t{format[0]} + 1);
-    const uint8_t* separator = RangeSeparatorString();
+    const uint8_t* separator = SeparatorString(kFormatNumberSeparator);
     const double first = RealField(text, separator);
     const double second = RealField(text, separator);
     const double third = RealField(text, separator);
