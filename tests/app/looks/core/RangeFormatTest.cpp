@@ -3,6 +3,7 @@
 // position and whether a scale can be drawn.
 #include <gtest/gtest.h>
 
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
@@ -12,6 +13,8 @@
 
 #include "PascalStrings.h"
 #include "looks/core/RangeFormatText.h"
+#include "looks/core/VIObj.h"
+#include "looks/core/VI_Handler.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
 #include "shell/globals/StartupValues.h"
 
@@ -193,7 +196,7 @@ TEST_F(RangeFormatTest, TheIndicatorFollowsTheValue) {
         {"zero range", Info(0, 0, 0, 0, {0, 0, 20, 200}), 0, 0, false, 0},
         {"NaN value", Info(0, 100, 10, nan, {0, 0, 20, 200}), 0, 0, false, 0},
         {"infinite range", Info(-inf, inf, 10, 0, {0, 0, 20, 200}), 0, 0, false, 0},
-        {"thumb wider than the bar", Info(0, 100, 10, 50, {0, 0, 20, 10}), 30, 0, false, 15},
+        {"thumb wider than the bar", Info(0, 100, 10, 50, {0, 0, 20, 30}), 40, 0, false, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +207,101 @@ TEST_F(RangeFormatTest, TheIndicatorFollowsTheValue) {
         EXPECT_EQ(c.vertical, info.fVertical != 0);
         EXPECT_EQ(c.indicator, info.fIndicator);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RangeFormatTest, TheRangeComesFromTheRecordOrTheTitle) {
+    VIObj object;
+    object.fBounds = Rect{0, 0, 20, 200};
+    PStr title("0;100;10;5;18;###");
+    object.fTitle = title;
+    struct Case {
+        const char* name;
+        bool real;
+        double value;
+        double shown;
+    };
+    const Case cases[] = {
+        {"no real value: the middle", false, 7, 50},
+        {"within", true, 30, 30},
+        {"below", true, -4, 0},
+        {"above", true, 1000, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object.fFlags = c.real ? kVIFlagRealValue : 0;
+        object.fRealValue = c.value;
+        VI_ThermoRulerInfo info;
+        info.ReadRange(object);
+        EXPECT_EQ(c.shown, info.fValue);
+        EXPECT_EQ(100, info.fMaximum);
+        EXPECT_EQ(5, info.fLabelStep);
+        EXPECT_TRUE(info.fShowTicks);
+        EXPECT_TRUE(info.fShowLabels);
+        EXPECT_FALSE(info.fScaleBefore);
+        EXPECT_EQ("###", PascalText(info.fFormat));
+    }
+    VIRangeRecord range{-10, 10, 2, 0, 0x01, {}};
+    kztest::SetPascal(range.fFormat, "0.0");
+    object.fRangeRecord = &range;
+    object.fFlags = 0;
+    VI_ThermoRulerInfo info;
+    info.ReadRange(object);
+    EXPECT_EQ(-10, info.fMinimum);
+    EXPECT_EQ(0, info.fValue);
+    EXPECT_TRUE(info.fScaleBefore);
+    EXPECT_FALSE(info.fShowTicks);
+    EXPECT_EQ("0.0", PascalText(info.fFormat));
+}
+
+TEST_F(RangeFormatTest, TheScaleHasATickPerStep) {
+    // 0 to 100 by 10 across 200 pixels, ticks only, below the bar: 11 ticks 20 pixels apart.
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 60, 260};
+    ASSERT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
+    SetGWorld(world, nullptr);
+    EraseRect(&bounds);
+    VIObj object;
+    object.fKind = kVIKindRuler;
+    object.fBounds = Rect{10, 20, 30, 220};
+    PStr title("0;100;10;0;16;");
+    object.fTitle = title;
+    VI_ThermoRulerInfo info;
+    info.ReadRange(object);
+    info.fOuter = info.fInner = object.fBounds; // no room kept for labels
+    info.ComputeIndicator();
+    info.ComputeScale();
+    ASSERT_TRUE(info.fScaleValid);
+    VI_Handler handler(6);
+    {
+        // The look's colours last only as long as the saver.
+        RGBSaver saver;
+        DrawScale(&handler, &object, info, kScaleOnEdge, false, false);
+    }
+    RGBColor back{};
+    GetBackColor(&back);
+    EXPECT_EQ(0xFFFF, back.red);
+    int ticks = 0;
+    for (int16_t h = 0; h < 260; ++h) {
+        const bool black = kzplat::PortPixel(world, h, 31) == 0;
+        ticks += black;
+        EXPECT_EQ(black, h >= 20 && h <= 220 && (h - 20) % 20 == 0) << h;
+    }
+    EXPECT_EQ(11, ticks);
+    // Each tick runs 4 pixels down from the inner bottom edge (29).
+    for (int16_t v = 27; v <= 34; ++v)
+        EXPECT_EQ(v >= 29 && v <= 32, kzplat::PortPixel(world, 40, v) == 0) << v;
+    // The same scale, not valid, draws nothing.
+    BackColor(whiteColor);
+    EraseRect(&bounds);
+    info.fScaleValid = 0;
+    DrawScale(&handler, &object, info, kScaleOnEdge, false, false);
+    EXPECT_EQ(0xFFFFFFu, kzplat::PortPixel(world, 40, 30));
+    SetGWorld(GetWindowPort(fWindow), nullptr);
+    DisposeGWorld(world);
 }
 
 } // namespace

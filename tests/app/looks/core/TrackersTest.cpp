@@ -90,6 +90,7 @@ protected:
     bool Click(int16_t h, int16_t v, const std::vector<Step>& steps) {
         Drain();
         const uint32_t now = TickCount();
+        fPressTick = now;
         kzplat::PostEvent(MouseEvent(mouseDown, now, h, v));
         for (const Step& s : steps) kzplat::PostEvent(MouseEvent(s.what, now + s.after, s.h, s.v));
         EventRecord down;
@@ -114,6 +115,7 @@ protected:
     MaskedObjects fObjects;
     VIObj fObject;
     int fFormObjectStandIn = 0;
+    uint32_t fPressTick = 0;
 };
 
 TEST_F(TrackersTest, APushButtonCountsWhenReleasedInside) {
@@ -141,15 +143,14 @@ TEST_F(TrackersTest, APushButtonCountsWhenReleasedInside) {
 TEST_F(TrackersTest, AHeldPushButtonEndsAsALongPress) {
     fObject.fKind = kVIKindPushButton;
     AskForEvent(kLongPressFormEvent);
-    const uint32_t start = TickCount();
     // Held still (a wobble of 2 pixels is still) until well after the double-click time.
     EXPECT_TRUE(Click(50, 20, {{osEvt, 3, 52, 18}, {mouseUp, 600, 52, 18}}));
     EXPECT_EQ(kTrackResultLongPress, fObject.fTrackResult);
     EXPECT_EQ(kVIStatePressed, fObject.fState);
     EXPECT_EQ(1, fObject.fReleasedInside);
     EXPECT_TRUE(Button()); // the tracking ended with the button still down
-    EXPECT_GT(TickCount() - start, GetDblTime());
-    EXPECT_LT(TickCount() - start, 600u);
+    EXPECT_GT(TickCount() - fPressTick, GetDblTime());
+    EXPECT_LT(TickCount() - fPressTick, 600u);
     // Moved by 3 pixels, the press is no longer held still: an ordinary click.
     EXPECT_TRUE(Click(50, 20, {{osEvt, 3, 53, 20}, {mouseUp, 100, 53, 20}}));
     EXPECT_EQ(kTrackResultClick, fObject.fTrackResult);
@@ -217,11 +218,10 @@ TEST_F(TrackersTest, MalformedGridSizesTrackWithoutHarm) {
 
 TEST_F(TrackersTest, ATabControlNeverEntersTheMouseLoop) {
     fObject.fKind = kVIKindTabControl;
-    const uint32_t start = TickCount();
     EXPECT_TRUE(Click(20, 20, {{osEvt, 3, 30, 20}, {mouseUp, 6, 30, 20}}));
     EXPECT_EQ(1, fHandler.tabClicks);
     EXPECT_EQ(1, fObject.fReleasedInside);
-    EXPECT_EQ(start, TickCount()); // no time spent waiting for the mouse
+    EXPECT_EQ(fPressTick, TickCount()); // no time spent waiting for the mouse
     EventRecord up;
     EXPECT_TRUE(WaitNextEvent(mUpMask, &up, 60, nullptr)); // the release is still to come
     EXPECT_EQ(mouseUp, up.what);
@@ -239,11 +239,10 @@ TEST_F(TrackersTest, ABevelMenuPartCountsOnlyWithTheMenuEvent) {
     EXPECT_EQ(1, fObject.fReleasedInside);
 
     AskForEvent(kMenuClickFormEvent);
-    const uint32_t start = TickCount();
     EXPECT_TRUE(Click(50, 20, {{mouseUp, 5, 50, 20}}));
     EXPECT_EQ(kVIStateMenuPressed, fObject.fState);
     EXPECT_EQ(kReleasedOnMenuPart, fObject.fReleasedInside);
-    EXPECT_EQ(start, TickCount());
+    EXPECT_EQ(fPressTick, TickCount());
 }
 
 TEST_F(TrackersTest, BevelStylesChooseTheirTracker) {
