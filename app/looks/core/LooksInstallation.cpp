@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "looks/core/VI_Manager.h"
+#include "looks/descriptions/IndexedStrings.h"
 #include "toolbox/core/ProcessWideState.h"
 
 bool LooksDrawingServices::MakeLookManager() {
@@ -40,10 +41,12 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void InstallLooksServices() {
     SetDrawingLooks(&gLooksServices);
+    InstallLookStringServices();
 }
 
 void RemoveLooksServices() {
     if (&DrawingLooks() == &gLooksServices) SetDrawingLooks(nullptr);
+    RemoveLookStringServices();
 }
 
 void RegisterLooksState() {
