@@ -17,6 +17,7 @@
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
+#include "looks/descriptions/VI_TabInfoBlock.h"
 #include "shell/globals/StartupValues.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/system/VIntlManagerRoot.h"
@@ -658,6 +659,37 @@ TEST_F(VIObjTest, SeparatorStringsAreItemsOneToThirtyOne) {
     EXPECT_EQ(SeparatorString(32)[0], 0);
     for (int32_t item = 1; item <= kSeparatorStringCount; ++item)
         EXPECT_LE(SeparatorString(item)[0], kSeparatorStringMax) << item;
+}
+
+// A tab control's description is made by the fill and given back by the refill and by the
+// destruction; one the descriptor did not make is left alone.
+TEST_F(VIObjTest, ATabControlOwnsOnlyTheDescriptionItMade) {
+    FormRecordHandle r = Record(kActiveObjectRecordType, kVITypeTabControl);
+    {
+        VIObj warm = VIObj::VIObjFromLayoutObject(r); // what a first use keeps is no leak
+    }
+    const size_t before = kzplat::ArenaBlocksInUse();
+    {
+        VIObj d = VIObj::VIObjFromLayoutObject(r);
+        EXPECT_EQ(d.fKind, kVIKindTabControl);
+        ASSERT_NE(d.fData, nullptr);
+        EXPECT_TRUE(d.fOwnsData);
+        for (int i = 0; i < 10; ++i)
+            d.FillFromObjectRecord(r);
+        EXPECT_TRUE(d.fOwnsData);
+    }
+    EXPECT_EQ(kzplat::ArenaBlocksInUse(), before);
+    auto* description = new VI_TabInfoBlock;
+    ASSERT_NE(description, nullptr);
+    description->fCurrentTab = 4;
+    {
+        VIObj d;
+        d.fKind = kVIKindTabControl;
+        d.fData = description;
+        d.fOwnsData = false;
+    }
+    EXPECT_EQ(description->fCurrentTab, 4);
+    delete description;
 }
 
 } // namespace
