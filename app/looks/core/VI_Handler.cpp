@@ -21,6 +21,7 @@
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Manager.h"
+#include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "shell/globals/ScriptDirection.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowHelpers.h"
@@ -133,8 +134,9 @@ GridSpan GridCellSpan(int32_t low, int32_t high, int32_t n, int32_t index) {
 }
 
 // Whether the object's bevel description has a style that can be clicked.
-bool IsTrackableBevel(VIObj*) {
-    return false;
+bool IsTrackableBevel(VIObj* object) {
+    VI_BevelInfoBlockRef description(object);
+    return description.Block() && description.Block()->IsTrackableStyle();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "looks/descriptions/IndexedStrings.h"
 #include "toolbox/core/ProcessWideState.h"
 
 VI_Manager* gLookManager = nullptr;
@@ -109,4 +110,5 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void RegisterLooksState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterLookStringServices();
 }
