@@ -306,6 +306,7 @@ private:
     VIObj(VFormObject* object, FillTag);
 
     void ReleaseOwned();
+    void FillFrom(VFormObject* object, FormRecordHandle record);
     void FillField(FormRecordHandle record, VFormObject* object);
     void FillShape(FormRecordHandle record, int16_t kind);
     void FillStaticText(FormRecordHandle record);

@@ -25,6 +25,7 @@
 #include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/lifecycle/CommandLists.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/ProcessRecords.h"
@@ -238,7 +239,11 @@ void InitApplicationGlobals() {
     // The start menu bar.
     BuildStartMenuBar();
     InitWindowKindRegistry();
-    ShellDrawing().MakeLookManager();
+    // Without the whole look manager no form object could be drawn: the run ends here.
+    if (!ShellDrawing().MakeLookManager()) {
+        ReportRunFailure("The look manager cannot be made", memFullErr);
+        ShutdownAndExit(kRunFailed);
+    }
     ShellFormObjects().MakePictureCache();
 
     // Whether text is two-byte, and the interface font settings.
