@@ -8,9 +8,12 @@
 
 #include "HandlerTestSupport.h"
 #include "drawing/frameworklooks/LookHandlers.h"
+#include "drawing/text/VFrameTextEdit.h"
 #include "looks/core/VI_DrawingLooks.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/globals/ScriptDirection.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -643,6 +646,107 @@ TEST_F(VI_HandlerTest, ApplyingColoursOnlyLeavesThemSet) {
     EXPECT_TRUE(SameRGB(fore, RGBColor{0, 0xFFFF, 0}));
     EXPECT_TRUE(SameRGB(back, RGBColor{0, 0, 0xFFFF}));
     EXPECT_EQ(object.fContext.fBegun, 0);
+}
+
+// Titles: 9 right, 11 centred, anything else left; 0 becomes right on a right-to-left system
+// when the application supports right-to-left scripts.
+TEST_F(VI_HandlerTest, TitlesJustifyByTheirCode) {
+    VI_Handler handler(kDefaultThemeLook);
+    TextFont(3);
+    TextSize(12);
+    PText text("Ab"); // 16 wide: two box glyphs of 7 at advances of 8
+    const Rect box = MakeRect(10, 20, 30, 120);
+    struct Row {
+        int16_t justification;
+        bool rightToLeft;
+        int16_t firstInk;
+    };
+    const Row rows[] = {{0, false, 20},  {1, false, 20}, {8, false, 20}, {9, false, 104},
+                        {11, false, 62}, {0, true, 104}, {11, true, 62}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.justification) + (row.rightToLeft ? " rtl" : ""));
+        const Rect all = MakeRect(0, 0, kHeight, kWidth);
+        EraseRect(&all);
+        gRightToLeftScripts = row.rightToLeft;
+        kzplat::SetSystemDirection(row.rightToLeft ? -1 : 0);
+        VIObj object;
+        handler.DrawTitle(&object, text.bytes + 1, 2, &box, row.justification, false, false,
+                          nullptr);
+        int16_t first = -1;
+        for (int16_t h = 0; h < kWidth && first < 0; ++h)
+            for (int16_t v = box.top; v < box.bottom; ++v)
+                if (Pixel(h, v) != kWhitePixel) {
+                    first = h;
+                    break;
+                }
+        EXPECT_EQ(first, row.firstInk);
+    }
+    gRightToLeftScripts = 0;
+    kzplat::SetSystemDirection(0);
+}
+
+// Titles, bounds and values that make no sense draw without a fault: every kind, through the
+// base handler, over empty, upside-down and extreme rectangles.
+TEST_F(VI_HandlerTest, MalformedDescriptorsDrawEveryKindWithoutAFault) {
+    VI_Handler handler(kWindows2000Look);
+    PText empty(""), semicolon(";"), three("x;y;z"), numbers("NaN;1e400"), huge("99999;-99999");
+    std::string many(255, ';');
+    PText full(many.c_str());
+    const uint8_t* titles[] = {nullptr,       empty.bytes, semicolon.bytes, three.bytes,
+                               numbers.bytes, huge.bytes,  full.bytes};
+    const Rect rects[] = {MakeRect(10, 10, 10, 10), MakeRect(30, 30, 10, 10),
+                          MakeRect(-32768, -32768, 32767, 32767), MakeRect(0, 0, 1, 1)};
+    for (int16_t kind = -1; kind <= 21; ++kind)
+        for (const uint8_t* title : titles)
+            for (const Rect& r : rects) {
+                VIObj object;
+                Describe(&object, kind, r);
+                object.fTitle = title;
+                object.fObjectType = kind == kVIKindComboBox ? kVITypeArrayPopUp : kVITypeNone;
+                object.fValue = -7;
+                object.fRealValue = 1e308;
+                object.fFlags = kVIFlagEnabled | kVIFlagFocus;
+                handler.DrawObject(&object, kVIModeActive, false, false);
+                EXPECT_EQ(object.fTitle, title);
+                EXPECT_EQ(object.fContext.fBegun, 0);
+            }
+}
+
+TEST_F(VI_HandlerTest, TheHandlersTextEngineIsMadeOnceAndGoesAtShutDown) {
+    VI_Handler handler(kWindows2000Look);
+    handler.SetupAndClearOwned(kWindows2000Look);
+    EXPECT_EQ(handler.TextEngine(), nullptr);
+    handler.EnsureTextEngine();
+    VFrameTextEdit* frame = handler.TextEngine();
+    ASSERT_NE(frame, nullptr);
+    handler.EnsureTextEngine();
+    EXPECT_EQ(handler.TextEngine(), frame);
+    EXPECT_EQ(frame->GetOptions() & kHandlerTextEngineOptions, kHandlerTextEngineOptions);
+
+    TextFont(3);
+    TextSize(12);
+    TextFace(bold);
+    const RGBColor red = {0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    VStr<20> text;
+    text.FromMacCString("Abc");
+    const Rect rect = MakeRect(0, 0, 20, 100);
+    handler.PrepareTextEngine(text, &rect);
+    EXPECT_EQ(frame->GetOption(kTextEditMultiLine), 0);
+    EXPECT_EQ(frame->GetOption(kTextEditWordWrap), 0);
+    int16_t boldValue = 0;
+    EXPECT_EQ(frame->GetBold(&boldValue, kTextEditScopeAll), 0);
+    EXPECT_EQ(boldValue, 1);
+    int32_t width = -1, height = -1;
+    handler.MeasureTextEngine(&width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    handler.ShutdownAndRelease();
+    EXPECT_EQ(handler.TextEngine(), nullptr);
+    // Without a frame the measure is nothing.
+    handler.MeasureTextEngine(&width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
 }
 
 // Drawing's look interface through the looks.
