@@ -51,4 +51,5 @@ void RemoveLooksServices() {
 
 void RegisterLooksState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
+    RegisterLookStringServices();
 }

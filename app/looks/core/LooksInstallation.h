@@ -1,5 +1,6 @@
-// The looks in the layers below them: drawing's looks interface (the look manager's life and
-// the current look that the shell and the structure open pass on), installed as the looks'
+// The looks in the layers below them: drawing's looks interface (the look manager's life, the
+// current look that the shell and the structure open pass on, and the look drawing of
+// VI_DrawingLooks), installed as the looks'
 // entry of the process-wide table.
 //
 // The entry installs the interface when the process-wide state is made; the manager itself is
@@ -9,9 +10,9 @@
 
 #include <cstdint>
 
-#include "drawing/DrawingServices.h"
+#include "looks/core/VI_DrawingLooks.h"
 
-class LooksDrawingServices final : public IDrawingLooks {
+class LooksDrawingServices final : public VI_DrawingLooks {
 public:
     // CreateLookManager; true when gLookManager is there, whole.
     bool MakeLookManager() override;

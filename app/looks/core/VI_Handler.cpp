@@ -7,6 +7,7 @@
 #include <kzmac/Script.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "drawing/frameworklooks/LookHandlers.h"
@@ -120,13 +121,16 @@ int32_t TitleLength(const uint8_t* title) {
     return title ? title[0] : 0;
 }
 
-// Boundary k of n divisions of [low, high) by the rule of the button grids: each step divides
-// what remains by the divisions that remain.
-int32_t GridBoundary(int32_t low, int32_t high, int32_t n, int32_t k) {
+// Division `index` of n over [low, high) by the rule of the button grids: each boundary adds
+// what remains divided by the divisions that remain.
+struct GridSpan {
+    int32_t low, high;
+};
+GridSpan GridCellSpan(int32_t low, int32_t high, int32_t n, int32_t index) {
     int32_t at = low;
-    for (int32_t remaining = n; remaining > n - k && remaining > 0; --remaining)
-        at += (high - at) / remaining;
-    return at;
+    for (int32_t k = 0; k < index; ++k)
+        at += (high - at) / (n - k);
+    return GridSpan{at, at + (high - at) / (n - index)};
 }
 
 // Whether the object's bevel description has a style that can be clicked.
@@ -481,25 +485,31 @@ bool VI_Handler::GetGridCellRect(const Rect* rect, int16_t cell, int16_t columns
                                  Rect* cellRect) {
     if (columns <= 0 || rows <= 0 || cell < 1 || cell > int32_t{columns} * rows) return false;
     const int32_t index = cell - 1;
-    const int32_t column = index % columns;
-    const int32_t row = index / columns;
-    cellRect->left = static_cast<int16_t>(GridBoundary(rect->left, rect->right, columns, column));
-    cellRect->right =
-        static_cast<int16_t>(GridBoundary(rect->left, rect->right, columns, column + 1));
-    cellRect->top = static_cast<int16_t>(GridBoundary(rect->top, rect->bottom, rows, row));
-    cellRect->bottom = static_cast<int16_t>(GridBoundary(rect->top, rect->bottom, rows, row + 1));
+    const GridSpan across = GridCellSpan(rect->left, rect->right, columns, index % columns);
+    const GridSpan down = GridCellSpan(rect->top, rect->bottom, rows, index / columns);
+    cellRect->left = static_cast<int16_t>(across.low);
+    cellRect->right = static_cast<int16_t>(across.high);
+    cellRect->top = static_cast<int16_t>(down.low);
+    cellRect->bottom = static_cast<int16_t>(down.high);
     return true;
 }
 
 int16_t VI_Handler::FindGridCell(const Rect* rect, int16_t columns, int16_t rows,
                                  int16_t defaultCell, Point point) {
     if (!PtInRect(point, rect) || columns <= 0 || rows <= 0) return defaultCell;
-    int32_t cell = 1;
-    for (int32_t k = 1; k < rows; ++k)
-        if (GridBoundary(rect->top, rect->bottom, rows, k) <= point.v) cell += columns;
-    for (int32_t k = 1; k < columns; ++k)
-        if (GridBoundary(rect->left, rect->right, columns, k) <= point.h) cell += 1;
-    return static_cast<int16_t>(cell);
+    // Row boundaries at or above the point each add a row; column boundaries left of it a cell.
+    int64_t cell = 1;
+    int32_t at = rect->top;
+    for (int32_t remaining = rows; remaining > 1; --remaining) {
+        at += (rect->bottom - at) / remaining;
+        if (at <= point.v) cell += columns;
+    }
+    at = rect->left;
+    for (int32_t remaining = columns; remaining > 1; --remaining) {
+        at += (rect->right - at) / remaining;
+        if (at < point.h) cell += 1;
+    }
+    return static_cast<int16_t>(std::min<int64_t>(cell, INT16_MAX));
 }
 
 void VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
