@@ -51,5 +51,4 @@ void RemoveLooksServices() {
 
 void RegisterLooksState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
-    RegisterLookStringServices();
 }
