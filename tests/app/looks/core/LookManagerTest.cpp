@@ -7,12 +7,16 @@
 #include <kzmac/Test.h>
 
 #include "FailEachStep.h"
+#include "dbfiles/StructureOpen.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/OffscreenBuffer.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/LooksInstallation.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/lifecycle/ShellStructureOpen.h"
 #include "toolbox/core/ProcessWideState.h"
 
 namespace {
@@ -246,6 +250,28 @@ TEST_F(LookManagerTest, TheLooksEntryInstallsTheLooksAndItsResetDeletesAManager)
     ResetProcessWideStateForTest();
     EXPECT_EQ(gLookManager, nullptr);
     DrawingLooks().DeleteLookManager();
+}
+
+// The structure open hands its look byte as stored to the shell, which passes it through drawing
+// to the looks: the byte is the look number, 0xFF the default look.
+TEST_F(LookManagerTest, TheStructureOpensLookByteReachesTheCurrentLook) {
+    InstallDrawingShellServices();
+    InstallShellStructureOpen();
+    ASSERT_TRUE(ShellDrawing().MakeLookManager());
+    ASSERT_NE(gLookManager, nullptr);
+    struct Case {
+        uint8_t byte;
+        int16_t current;
+    } const cases[] = {{3, 3}, {0xFF, 6}, {1, 1}, {7, 7}, {0, 6}, {9, 6}, {4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        StructureOpenShell().SetCurrentLook(c.byte);
+        EXPECT_EQ(gLookManager->GetCurrent(), gLookManager->GetHandler(c.current));
+    }
+    ShellDrawing().DeleteLookManager(); // the final quit's call
+    EXPECT_EQ(gLookManager, nullptr);
+    RemoveShellStructureOpen();
+    RemoveDrawingShellServices();
 }
 
 } // namespace

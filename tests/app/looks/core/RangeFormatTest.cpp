@@ -102,15 +102,23 @@ TEST_F(RangeFormatTest, TheLabelsTakeRoomByTheOptions) {
     };
     const Case cases[] = {
         // A 200 x 20 ruler with labels: the width of "99999" sets the side margins.
-        {{0, 0, 20, 200}, 2, "", {0, int16_t(wide / 2 + 5), int16_t(20 - line - 5),
-                                   int16_t(200 - wide / 2 - 5)}},
-        {{0, 0, 20, 200}, 0x13, "-12.5", {int16_t(line + 5), int16_t(label / 2 + 5), 20,
-                                           int16_t(200 - label / 2 - 5)}},
+        {{0, 0, 20, 200},
+         2,
+         "",
+         {0, int16_t(wide / 2 + 5), int16_t(20 - line - 5), int16_t(200 - wide / 2 - 5)}},
+        {{0, 0, 20, 200},
+         0x13,
+         "-12.5",
+         {int16_t(line + 5), int16_t(label / 2 + 5), 20, int16_t(200 - label / 2 - 5)}},
         {{0, 0, 20, 200}, 1, "", {0, 0, 20, 200}}, // neither ticks nor labels
-        {{0, 0, 200, 30}, 0x10, "", {int16_t(line / 2), 0, int16_t(200 - line / 2),
-                                      int16_t(30 - wide - 5)}},
-        {{0, 0, 200, 30}, 0x03, "", {int16_t(line / 2), int16_t(wide + 5), int16_t(200 - line / 2),
-                                      30}},
+        {{0, 0, 200, 30},
+         0x10,
+         "",
+         {int16_t(line / 2), 0, int16_t(200 - line / 2), int16_t(30 - wide - 5)}},
+        {{0, 0, 200, 30},
+         0x03,
+         "",
+         {int16_t(line / 2), int16_t(wide + 5), int16_t(200 - line / 2), 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.options) + " " + c.label);

@@ -92,7 +92,8 @@ protected:
         const uint32_t now = TickCount();
         fPressTick = now;
         kzplat::PostEvent(MouseEvent(mouseDown, now, h, v));
-        for (const Step& s : steps) kzplat::PostEvent(MouseEvent(s.what, now + s.after, s.h, s.v));
+        for (const Step& s : steps)
+            kzplat::PostEvent(MouseEvent(s.what, now + s.after, s.h, s.v));
         EventRecord down;
         EXPECT_TRUE(GetNextEvent(mDownMask, &down));
         return fObject.Track(Point{v, h}, &fHandler);
@@ -253,11 +254,11 @@ TEST_F(TrackersTest, BevelStylesChooseTheirTracker) {
         int32_t valueAfter;
     };
     const Case cases[] = {
-        {"", 18, true, 0},                           // no description: a frame, off at the end
-        {"A;;;0;1;0;1;10;10;0;0", 18, true, 0},      // the plain style: a frame as well
-        {"A;;;0;1;0;8;10;10;0;0", 18, true, 1},      // a press: the value is left alone
-        {"A;;;0;1;0;8;10;10;0;0", 19, true, 0},      // sticky: toggled from 1
-        {"A;;;0;1;0;1966;10;10;0;0", 18, false, 1},  // cannot be clicked
+        {"", 18, true, 0},                          // no description: a frame, off at the end
+        {"A;;;0;1;0;1;10;10;0;0", 18, true, 0},     // the plain style: a frame as well
+        {"A;;;0;1;0;8;10;10;0;0", 18, true, 1},     // a press: the value is left alone
+        {"A;;;0;1;0;8;10;10;0;0", 19, true, 0},     // sticky: toggled from 1
+        {"A;;;0;1;0;1966;10;10;0;0", 18, false, 1}, // cannot be clicked
         {"A;;;0;1;0;2011;10;10;0;0", 20, false, 1},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 // managers across many fills, and the title helpers.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
@@ -690,6 +692,135 @@ TEST_F(VIObjTest, ATabControlOwnsOnlyTheDescriptionItMade) {
     }
     EXPECT_EQ(description->fCurrentTab, 4);
     delete description;
+}
+
+// A world of the tests, current while it lives, the world before put back after.
+struct TestWorld {
+    explicit TestWorld(const Rect& bounds) {
+        GetGWorld(&savedPort, &savedDevice);
+        EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    }
+    ~TestWorld() {
+        SetGWorld(savedPort, savedDevice);
+        if (world) DisposeGWorld(world);
+    }
+    GWorldPtr world = nullptr;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+};
+
+TEST_F(VIObjTest, TheDrawingContextPutsThePortsStateBack) {
+    const Rect bounds{0, 0, 50, 100};
+    TestWorld before(bounds), target(bounds);
+    ASSERT_NE(target.world, nullptr);
+    SetGWorld(before.world, nullptr);
+    SetGWorld(target.world, nullptr);
+    const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF};
+    RGBForeColor(&red);
+    TextFont(3);
+    TextSize(9);
+    SetGWorld(before.world, nullptr);
+
+    struct Case {
+        const char* name;
+        bool forceActive;
+        int16_t mode;
+        bool active;
+    } const cases[] = {
+        {"forced active", true, kVIModeInactive, true},
+        {"inactive", false, kVIModeInactive, false},
+        {"active", false, kVIModeActive, true},
+        {"no window: active", false, kVIModeFromWindow, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VIObj d;
+        d.fForceActive = c.forceActive;
+        d.BeginDrawing(target.world, c.mode);
+        EXPECT_TRUE(d.fContext.fBegun);
+        EXPECT_EQ(bool(d.fContext.fActive), c.active);
+        EXPECT_FALSE(d.fContext.fDrawsIntoCurrentPort);
+        EXPECT_EQ(d.fContext.fDepth, 32);
+        CGrafPtr current = nullptr;
+        GDHandle device = nullptr;
+        GetGWorld(&current, &device);
+        EXPECT_EQ(current, target.world);
+        RGBForeColor(&blue);
+        TextFont(4);
+        TextSize(14);
+        PenSize(3, 3);
+        d.fContext.EndContext(true);
+        GetGWorld(&current, &device);
+        EXPECT_EQ(current, before.world);
+        SetGWorld(target.world, nullptr);
+        RGBColor fore{};
+        GetForeColor(&fore);
+        EXPECT_EQ(fore.red, 0xFFFF);
+        EXPECT_EQ(fore.blue, 0);
+        EXPECT_EQ(GetPortTextFont(target.world), 3);
+        EXPECT_EQ(GetPortTextSize(target.world), 9);
+        PenState pen{};
+        GetPenState(&pen);
+        EXPECT_EQ(pen.pnSize.h, 1);
+        SetGWorld(before.world, nullptr);
+        // Ended, the context is cleared, and a second end does nothing.
+        EXPECT_FALSE(d.fContext.fBegun);
+        EXPECT_EQ(d.fContext.fSavedWorld, nullptr);
+        EXPECT_EQ(d.fContext.fWindow, nullptr);
+        d.fContext.EndContext(true);
+    }
+    // A form object in an inactive window draws inactive.
+    VIObj d;
+    d.fFormObject = AsForm(object);
+    d.fFormContext = reinterpret_cast<VFormContext*>(object);
+    d.BeginDrawing(target.world, kVIModeFromWindow);
+    EXPECT_FALSE(d.fContext.fActive);
+    d.fContext.EndContext(false);
+}
+
+TEST_F(VIObjTest, AnOffscreenStartsWithWhatLiesUnderIt) {
+    const Rect bounds{0, 0, 50, 100};
+    TestWorld target(bounds);
+    ASSERT_NE(target.world, nullptr);
+    SetGWorld(target.world, nullptr);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+    const Rect dot{5, 5, 6, 6};
+    PaintRect(&dot);
+    const uint32_t blackPixel = kzplat::PortPixel(target.world, 5, 5);
+    const uint32_t whitePixel = kzplat::PortPixel(target.world, 7, 7);
+    ASSERT_NE(blackPixel, whitePixel);
+
+    VIObj d;
+    d.BeginDrawing(nullptr, kVIModeActive);
+    EXPECT_TRUE(d.fContext.fDrawsIntoCurrentPort);
+    const Rect area{0, 0, 10, 10};
+    d.fContext.BeginOffscreen(area, nullptr);
+    ASSERT_NE(d.fContext.fOffscreen, nullptr);
+    EXPECT_EQ(kzplat::PortPixel(d.fContext.fOffscreen, 5, 5), blackPixel);
+    RGBForeColor(&black);
+    const Rect second{7, 7, 8, 8};
+    PaintRect(&second);
+    EXPECT_EQ(kzplat::PortPixel(target.world, 7, 7), whitePixel); // not yet
+    d.fContext.EndOffscreen();
+    EXPECT_EQ(d.fContext.fOffscreen, nullptr);
+    EXPECT_EQ(kzplat::PortPixel(target.world, 7, 7), blackPixel);
+    d.fContext.EndContext(true);
+    CGrafPtr current = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&current, &device);
+    EXPECT_EQ(current, target.world);
+
+    // No memory for the offscreen: the drawing stays direct.
+    d.BeginDrawing(nullptr, kVIModeActive);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
+    d.fContext.BeginOffscreen(area, nullptr);
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_EQ(d.fContext.fOffscreen, nullptr);
+    GetGWorld(&current, &device);
+    EXPECT_EQ(current, target.world);
+    d.fContext.EndOffscreen();
+    d.fContext.EndContext(true);
 }
 
 } // namespace
