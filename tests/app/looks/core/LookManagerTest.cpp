@@ -6,7 +6,12 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
+#include "Bytes.h"
 #include "FailEachStep.h"
+#include "PseudoTestSupport.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
 #include "dbfiles/StructureOpen.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/OffscreenBuffer.h"
@@ -272,6 +277,40 @@ TEST_F(LookManagerTest, TheStructureOpensLookByteReachesTheCurrentLook) {
     EXPECT_EQ(gLookManager, nullptr);
     RemoveShellStructureOpen();
     RemoveDrawingShellServices();
+}
+
+// The look settings read from an open structure's 'Look' 2 and 3, one signed byte each.
+class StructureLookSettingsTest : public kzpseudotest::PseudoTest {};
+
+TEST_F(StructureLookSettingsTest, TheStructuresLookResources) {
+    using kzpseudotest::Code;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int16_t, kztest::Bytes>> resources;
+        uint8_t headerFlag;
+        int16_t structureLook, defaultLook;
+    } const cases[] = {
+        {"both given", {{2, {0x03}}, {3, {0x02}}}, 0, 3, 2},
+        {"Look 2 of -1, Look 3 missing, flag 0", {{2, {0xFF}}}, 0, 6, 1},
+        {"Look 3 missing, flag set", {{2, {0x04}}}, 1, 4, 6},
+        {"nothing, flag 0", {}, 0, 6, 1},
+        {"Look 3 of -1", {{3, {0xFF}}}, 0, 6, 6},
+        {"an empty Look 3 counts as missing", {{3, {}}}, 1, 6, 6},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPseudoResFile* file = CreateFile("Structure" + std::to_string(++serial));
+        ASSERT_NE(file, nullptr);
+        for (const auto& [id, bytes] : c.resources)
+            ASSERT_TRUE(file->AddResource(kztest::NewHandleWith(bytes), Code("Look"), id, true));
+        PseudoSetStructureFile(file);
+        const StructureLookSettings settings = ReadStructureLookSettings(c.headerFlag, false, 0);
+        VI_Manager manager(settings);
+        EXPECT_EQ(manager.GetLookSetting(3), c.structureLook);
+        EXPECT_EQ(manager.GetLookSetting(4), c.defaultLook);
+        EXPECT_EQ(manager.ResolveHandler(nullptr), manager.GetHandler(c.defaultLook)->LookNumber());
+    }
 }
 
 } // namespace
