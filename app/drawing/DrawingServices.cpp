@@ -36,8 +36,11 @@ void IDrawingLooks::GetEmbossColors(RGBColor* face, RGBColor* shadow) {
     if (shadow) *shadow = GetStandardColor(StandardColor::kShadowGray);
 }
 
-void IDrawingLooks::MakeLookManager() {}
+bool IDrawingLooks::MakeLookManager() {
+    return true;
+}
 void IDrawingLooks::DeleteLookManager() {}
+void IDrawingLooks::SetCurrentLook(int16_t) {}
 
 void SetDrawingLooks(IDrawingLooks* looks) {
     gLooks = looks;

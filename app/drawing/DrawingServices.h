@@ -30,9 +30,12 @@ public:
     // The face (erase) and shadow colours of engraved artwork in the current form context's look.
     // Default: FaceGray and ShadowGray.
     virtual void GetEmbossColors(RGBColor* face, RGBColor* shadow);
-    // The look manager, made at start and deleted at the final quit (the shell asks drawing).
-    virtual void MakeLookManager();
+    // The look manager, made at start and deleted at the final quit (the shell asks drawing);
+    // false when it could not be made whole. Default: no manager, which counts as made. The
+    // current look of a structure being opened (the look number; -1 the default look).
+    virtual bool MakeLookManager();
     virtual void DeleteLookManager();
+    virtual void SetCurrentLook(int16_t look);
 
 protected:
     ~IDrawingLooks() = default;

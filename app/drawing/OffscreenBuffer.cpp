@@ -118,8 +118,9 @@ public:
     void RepairDirectBitsComponentSize(PicHandle picture) override {
         ::RepairDirectBitsComponentSize(picture);
     }
-    void MakeLookManager() override { DrawingLooks().MakeLookManager(); }
+    bool MakeLookManager() override { return DrawingLooks().MakeLookManager(); }
     void DeleteLookManager() override { DrawingLooks().DeleteLookManager(); }
+    void SetCurrentLook(int16_t look) override { DrawingLooks().SetCurrentLook(look); }
 };
 
 DrawingForShell gDrawingForShell;

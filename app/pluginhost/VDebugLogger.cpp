@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "dbfiles/SpecialFolders.h"
+#include "pluginhost/ListStringServices.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
@@ -90,7 +91,7 @@ std::string EventName(int32_t event) {
     if (event < 0 || event >= 32767) return {};
     const int16_t saved = CurResFile();
     if (gApplicationResFileRef > 0) UseResFile(gApplicationResFileRef);
-    GetIndString(name, kFormEventNamesList, static_cast<short>(event + 1));
+    ReadListString(kEventNamesListType, kFormEventNamesList, static_cast<int16_t>(event + 1), name);
     UseResFile(saved);
     return PascalText(name);
 }

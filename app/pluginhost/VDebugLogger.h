@@ -28,6 +28,7 @@
 #include "toolbox/core/VObject.h"
 
 constexpr char kDebugLogFileName[] = "KzDebugLog.txt";
+constexpr ResType kEventNamesListType = 0x53545223; // 'STR#'
 constexpr int16_t kFormEventNamesList = 483;
 constexpr int32_t kDebugLogDetailedLevel = 2;
 // The environment variable read at start-up: 1 or 2 turns the log on.

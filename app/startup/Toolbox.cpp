@@ -9,7 +9,7 @@
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "language/LanguageState.h"
-#include "looks/core/VI_Manager.h"
+#include "looks/core/LooksInstallation.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
 #include "maintenance/window/MaintenanceWindowState.h"
 #include "pluginhost/PluginProcessMessages.h"

@@ -20,11 +20,16 @@ resource 'STR#' 374 "Form design texts" purgeable {
 # 35 static text, 36 line, 37 variable object, 38 picture, 39 subform, 40 matrix, 41 oval,
 # 42 rounded rectangle, 43 group, 44 group box; 67 the variable of a new variable object; 70 the
 # alert of a form whose fields outside the database were dropped as it was loaded.
+# Items 24 to 29 name the border and line styles the looks offer: shapes list 24 to 26, frames
+# 27 to 29 then 25 and 26, buttons 27 alone.
 resource 'STR#' 803 "Object names" purgeable {
     strings {
         "" "" "" "" "" "" "" "" "" ""  # 1 to 10
         "" "" "" "" "" "" "" "" "" ""  # 11 to 20
-        "" "" "" "" "" "" "" "" "" ""  # 21 to 30
+        "" "" ""                       # 21 to 23
+        "Plain" "Raised" "Sunken"      # 24 to 26
+        "Automatic" "None" "Dotted"    # 27 to 29
+        ""                             # 30
         "" ""  # 31 to 32
         "Field" "Rectangle" "Text" "Line" "Variable" "Picture" "Subform" "Matrix"  # 33 to 40
         "Oval" "Rounded Rectangle" "Group" "Group Box"                             # 41 to 44

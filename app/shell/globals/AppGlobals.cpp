@@ -19,10 +19,13 @@
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/globals/GrowZone.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ScriptDirection.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/lifecycle/CommandLists.h"
+#include "shell/lifecycle/RunStatus.h"
 #include "shell/lifecycle/StartupPreferences.h"
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/ProcessRecords.h"
@@ -200,6 +203,9 @@ void InitApplicationGlobals() {
     if (!gLockModeHandle) gLockModeHandle = NewHandleClear(kLockModeHandleSize);
     RestoreDefaultLockMode();
 
+    // Whether the system is Mac OS X and 10.3 or later.
+    SetSystemVersionFlags();
+
     // Quartz text rendering, and the extensions folder's resource files on the chain.
     SetQuartzTextRendering(true, false);
     OpenExtensionResourceFiles();
@@ -233,11 +239,16 @@ void InitApplicationGlobals() {
     // The start menu bar.
     BuildStartMenuBar();
     InitWindowKindRegistry();
-    ShellDrawing().MakeLookManager();
+    // Without the whole look manager no form object could be drawn: the run ends here.
+    if (!ShellDrawing().MakeLookManager()) {
+        ReportRunFailure("The look manager cannot be made", memFullErr);
+        ShutdownAndExit(kRunFailed);
+    }
     ShellFormObjects().MakePictureCache();
 
     // Whether text is two-byte, and the interface font settings.
     InitTwoByteTextFlag();
+    InitRightToLeftScripts();
     LoadInterfaceFontSettings();
 
     // Reals round to nearest.
@@ -257,6 +268,7 @@ void InitApplicationGlobals() {
         if (gApplicationResFileRef >= 0) UseResFile(gApplicationResFileRef);
         InitApplicationTextGlobals();
         LoadInterprocessPrefix();
+        LoadSeparatorStrings();
         BuildCommandAndThemeLists();
         BuildScriptNameLists();
         if (!gTwoByteText) SelectSortTable(false);
@@ -319,6 +331,7 @@ void ResetAppGlobals() {
     gDoubleClickTime = 0;
     gCommandNameCount = 0;
     gScriptNameCount = 0;
+    ResetStartupValues();
     gApplicationFileSpec = FSSpec{};
     gApplicationBundleSpec = FSSpec{};
     gStructureFileSpec = FSSpec{};

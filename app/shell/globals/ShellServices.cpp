@@ -52,8 +52,11 @@ int16_t IShellDrawing::ConvertOldPointSize(int16_t size) {
 
 void IShellDrawing::EndSpellChecking() {}
 void IShellDrawing::ReloadAnimatedCursors() {}
-void IShellDrawing::MakeLookManager() {}
+bool IShellDrawing::MakeLookManager() {
+    return true;
+}
 void IShellDrawing::DeleteLookManager() {}
+void IShellDrawing::SetCurrentLook(int16_t) {}
 void IShellDrawing::MapThemeFonts() {}
 void IShellDrawing::FillStandardColors() {}
 void IShellDrawing::RecordAppearanceVersion() {}

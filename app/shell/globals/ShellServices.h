@@ -52,9 +52,13 @@ public:
     // The animated cursor list is read again ('acur' 0, else 2). Default: nothing.
     virtual void ReloadAnimatedCursors();
     // The look manager of the control looks, made at start and deleted at the final quit
-    // (drawing forwards them to the looks). Default: none.
-    virtual void MakeLookManager();
+    // (drawing forwards them to the looks); MakeLookManager answers false when it could not be
+    // made whole, and the start-up then ends. The open structure's current look (its look
+    // byte: the look number, -1 the default look) is passed on too. Default: no manager, which
+    // counts as made.
+    virtual bool MakeLookManager();
     virtual void DeleteLookManager();
+    virtual void SetCurrentLook(int16_t look);
     // The start-up's drawing settings: the font numbers of the theme's system and application
     // fonts, the standard colours and their look table, the Appearance Manager's version.
     // Default: nothing.

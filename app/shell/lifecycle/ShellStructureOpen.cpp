@@ -5,16 +5,17 @@
 #include "access/Login.h"
 #include "dbfiles/StructureOpen.h"
 #include "shell/globals/AppState.h"
-#include "shell/windows/AppleEventHandlers.h"
-#include "shell/processes/CacheProcess.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/lifecycle/CommandLinePassword.h"
 #include "shell/lifecycle/CommandLists.h"
 #include "shell/lifecycle/DatabaseCache.h"
-#include "shell/windows/InputHelpers.h"
 #include "shell/lifecycle/OpenPreferences.h"
-#include "shell/windows/PaletteColors.h"
-#include "shell/processes/Scheduler.h"
 #include "shell/lifecycle/StartupPreferences.h"
+#include "shell/processes/CacheProcess.h"
+#include "shell/processes/Scheduler.h"
+#include "shell/windows/AppleEventHandlers.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/windows/PaletteColors.h"
 #include "shell/windows/ToolBarKz.h"
 
 namespace {
@@ -39,6 +40,10 @@ public:
     void LoadPluginFolderNames() override { ReadPluginFolderNames(); }
     bool EnsureProcessTableStates() override { return ::EnsureProcessTableStates(); }
     void FillStartupSettingsBlock() override { ::FillStartupSettingsBlock(); }
+    // The look byte as stored: the look number, 0xFF (-1) the default look.
+    void SetCurrentLook(uint8_t look) override {
+        ShellDrawing().SetCurrentLook(int16_t(int8_t(look)));
+    }
     void LoadSchedulerSettings() override {
         int16_t interval = 0, minSleep = 0, maxSleep = 0;
         if (::LoadSchedulerSettings(kStructureSchedulerId, &interval, &minSleep, &maxSleep) ==

@@ -21,6 +21,8 @@ struct ThemeColor {
 
 // The theme's fixed colours; the primary highlight is the user's highlight colour.
 constexpr ThemeColor kBrushes[] = {
+    // The dialog background, a plain light grey where the real theme has stripes.
+    {kThemeBrushDialogBackgroundActive, {0xECEC, 0xECEC, 0xECEC}},
     {kThemeBrushSecondaryHighlightColor, {0xD4D4, 0xD4D4, 0xD4D4}},
     {kThemeBrushBlack, {0x0000, 0x0000, 0x0000}},
     {kThemeBrushWhite, {0xFFFF, 0xFFFF, 0xFFFF}},

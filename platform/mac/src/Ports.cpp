@@ -972,6 +972,11 @@ int16_t GetPortTextSize(CGrafPtr port) {
     return p ? p->size : 0;
 }
 
+int16_t GetPortTextMode(CGrafPtr port) {
+    PortState* p = Live(port);
+    return p ? p->textMode : int16_t(srcOr);
+}
+
 Style GetPortTextFace(CGrafPtr port) {
     PortState* p = Live(port);
     return p ? p->face : Style{normal};

@@ -67,29 +67,39 @@ TEST_F(DrawingServicesTest, TheDefaultFormObjectsTileNothingAndPurgeNothing) {
 }
 
 struct CountingLooks final : IDrawingLooks {
-    void MakeLookManager() override { ++made; }
+    bool MakeLookManager() override {
+        ++made;
+        return answer;
+    }
     void DeleteLookManager() override { ++deleted; }
+    void SetCurrentLook(int16_t look) override { current = look; }
     int made = 0;
     int deleted = 0;
+    bool answer = true;
+    int16_t current = 0;
 };
 
 TEST_F(DrawingServicesTest, TheShellsLookManagerCallsReachTheInstalledLooks) {
     CountingLooks looks;
     SetDrawingLooks(&looks);
     // Without drawing's services the shell's default makes none.
-    ShellDrawing().MakeLookManager();
+    EXPECT_TRUE(ShellDrawing().MakeLookManager());
     EXPECT_EQ(looks.made, 0);
     InstallDrawingShellServices();
-    ShellDrawing().MakeLookManager();
+    EXPECT_TRUE(ShellDrawing().MakeLookManager());
+    looks.answer = false;
+    EXPECT_FALSE(ShellDrawing().MakeLookManager()); // the looks' answer comes back
+    ShellDrawing().SetCurrentLook(-1);
     ShellDrawing().DeleteLookManager();
     RemoveDrawingShellServices();
-    EXPECT_EQ(looks.made, 1);
+    EXPECT_EQ(looks.made, 2);
     EXPECT_EQ(looks.deleted, 1);
+    EXPECT_EQ(looks.current, -1);
     SetDrawingLooks(nullptr);
     InstallDrawingShellServices();
-    ShellDrawing().MakeLookManager(); // the looks' default: none
+    EXPECT_TRUE(ShellDrawing().MakeLookManager()); // the looks' default: none, counted as made
     RemoveDrawingShellServices();
-    EXPECT_EQ(looks.made, 1);
+    EXPECT_EQ(looks.made, 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@ typedef int16_t ThemeBrush;
 typedef int16_t ThemeTextColor;
 
 enum : ThemeBrush {
+    kThemeBrushDialogBackgroundActive = 1,
     kThemeBrushPrimaryHighlightColor = -3,
     kThemeBrushSecondaryHighlightColor = -4,
     kThemeBrushBlack = -5,

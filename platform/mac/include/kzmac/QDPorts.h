@@ -349,6 +349,8 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
 int16_t GetPortTextFont(CGrafPtr port);
 int16_t GetPortTextSize(CGrafPtr port);
 Style GetPortTextFace(CGrafPtr port);
+// The port's text transfer mode (srcOr for a port that is not live).
+int16_t GetPortTextMode(CGrafPtr port);
 // The text rendering flags, kept as the caller gives them; answers the previous ones. They
 // change nothing in the drawing here.
 uint32_t QDSwapTextFlags(uint32_t newFlags);

@@ -20,6 +20,7 @@ TEST(Appearance, TheThemeHasItsFixedBrushesAndTextColours) {
         int16_t id;
         RGBColor expected;
     } const cases[] = {
+        {true, kThemeBrushDialogBackgroundActive, {0xECEC, 0xECEC, 0xECEC}},
         {true, kThemeBrushSecondaryHighlightColor, {0xD4D4, 0xD4D4, 0xD4D4}},
         {true, kThemeBrushBlack, {0, 0, 0}},
         {true, kThemeBrushWhite, {0xFFFF, 0xFFFF, 0xFFFF}},
