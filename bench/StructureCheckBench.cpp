@@ -1,6 +1,7 @@
 // The structure check over a generated structure: one table whose form list names 2,000 forms
-// (chunk streams with one field each) and a project method list naming 10,000 methods.
-// Reports resources checked per second.
+// and a project method list naming 10,000 methods. Each form is a chunk stream holding a field
+// and a list box of three columns, read through the form definitions' readers; their object
+// methods are methods of the list. Reports resources checked per second.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -21,7 +22,11 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ScrambleKeys.h"
 #include "dbfiles/StructureOpen.h"
+#include "forms/definitions/FormsForStructureCheck.h"
 #include "maintenance/engine/StructureCheck.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/ToolboxCoreState.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
@@ -38,10 +43,80 @@ void Put16(std::vector<uint8_t>& b, size_t at, int v) {
     Store16BE(b.data() + at, uint16_t(int16_t(v)));
 }
 
+void Append16(std::vector<uint8_t>& b, int v) {
+    b.resize(b.size() + 2);
+    Store16BE(b.data() + b.size() - 2, uint16_t(int16_t(v)));
+}
+void Append32(std::vector<uint8_t>& b, uint32_t v) {
+    b.resize(b.size() + 4);
+    Store32BE(b.data() + b.size() - 4, v);
+}
+void AppendChunk(std::vector<uint8_t>& b, const char (&id)[5], const std::vector<uint8_t>& data) {
+    b.insert(b.end(), id, id + 4);
+    Append32(b, uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1) b.push_back(0);
+}
+
+// Form f: a field whose object method is method f, and a list box whose own method and three
+// columns' are methods of the list too.
+std::vector<uint8_t> Form(int f) {
+    std::vector<uint8_t> chunks;
+    std::vector<uint8_t> field(16, 0);
+    Store16BE(field.data() + 14, uint16_t(f));
+    AppendChunk(chunks, "FILD", field);
+    std::vector<uint8_t> g;
+    for (int v : {10, 20, 110, 220})
+        Append16(g, v);
+    g.insert(g.end(), {4, 'L', 'i', 's', 't'});
+    Append16(g, 0);
+    Append16(g, 0);
+    g.insert(g.end(), {0, 0});
+    Append32(g, 0);
+    g.insert(g.end(), {1, 0, 0, 0});
+    Append32(g, 8);
+    Append32(g, 0);
+    Append32(g, 0);
+    Append16(g, kForms + f);
+    AppendChunk(chunks, "GDTL", g);
+    std::vector<uint8_t> grid;
+    Append32(grid, 3);
+    grid.resize(grid.size() + 21, 0);
+    AppendChunk(chunks, "GRID", grid);
+    for (int column = 0; column < 3; ++column) {
+        std::vector<uint8_t> c;
+        Append32(c, 0);
+        c.push_back(1);
+        for (int v : {80, 10, 300})
+            Append16(c, v);
+        c.insert(c.end(), {1, 1});
+        Append32(c, 0);
+        for (int i = 0; i < 3; ++i)
+            Append16(c, 0);
+        Append32(c, 8);
+        Append32(c, 0);
+        Append32(c, 0);
+        Append16(c, 2 * kForms + 3 * (f - 1) + column + 1);
+        c.push_back(0);
+        AppendChunk(chunks, "GHDR", std::vector<uint8_t>(4, 0));
+        AppendChunk(chunks, "GCLM", c);
+    }
+    std::vector<uint8_t> layout = {'L', 'A', 'Y', 'O'};
+    layout.insert(layout.end(), chunks.begin(), chunks.end());
+    std::vector<uint8_t> form;
+    AppendChunk(form, "FORM", layout);
+    return form;
+}
+
 class GeneratedStructure {
 public:
     GeneratedStructure() {
+        // The root class's objects that the form readers make.
+        RegisterToolboxCoreState();
+        MakeProcessWideState(ProcessWideStart{});
         CreatePseudoResManager();
+        CreateIntlManagerRoot(kLanguageNotSet);
+        InstallStructureCheckForms();
         const char* tmp = std::getenv("TMPDIR");
         fDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-check-bench-" +
                std::to_string(::getpid());
@@ -71,15 +146,12 @@ public:
         Put16(list, 0, kForms);
         Put16(list, 2, 1);
         Put16(list, 4, 1);
-        std::vector<uint8_t> form = {'F', 'O', 'R', 'M', 0,   0,   0, 28, 'L', 'A',
-                                     'Y', 'O', 'F', 'I', 'L', 'D', 0, 0,  0,   16};
-        form.resize(36, 0);
         for (int f = 1; f <= kForms; ++f) {
             uint8_t* e = list.data() + 6 + 270 * size_t(f - 1);
             e[0] = 1;
             e[1] = 'F';
             Store16BE(e + 32, uint16_t(f));
-            Add(FourCharCodeOf("FOKz"), int16_t(f), form);
+            Add(FourCharCodeOf("FOKz"), int16_t(f), Form(f));
         }
         Add(FourCharCodeOf("TFKz"), 1, list);
         std::vector<uint8_t> project(44 * size_t(kMethods), 0);
@@ -110,6 +182,9 @@ public:
         fState.fStructureResFile = 0;
         fState.fStructureCompanion = -1;
         DisposeDatabaseOpenState(fState);
+        RemoveStructureCheckForms();
+        DisposeIntlManagerRoot();
+        DestroyProcessWideState();
         std::string rm = "rm -rf '" + fDir + "'";
         (void)std::system(rm.c_str());
     }

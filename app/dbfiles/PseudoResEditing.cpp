@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dbfiles/DbFilesServices.h"
@@ -633,15 +634,25 @@ Handle CPseudoResFile::FindDuplicateIDs(PseudoProgressProc progress, void* userD
     for (int32_t i = 1; i <= types; ++i) {
         const ResType type = TypeOfList(i);
         const int16_t n = CountEntries(i);
+        // The next entry of the same id after each entry, found by sorting (id, entry) pairs.
+        std::vector<std::pair<int16_t, int32_t>> ids;
+        ids.reserve(size_t(std::max<int16_t>(n, 0)));
+        for (int32_t k = 1; k <= n; ++k)
+            ids.push_back({LoadPseudoResMapEntry(EntryBytes(i, k), true).id, k});
+        std::sort(ids.begin(), ids.end());
+        std::vector<int32_t> nextOfSameId(size_t(n) + 1, 0);
+        for (size_t j = 0; j + 1 < ids.size(); ++j)
+            if (ids[j].first == ids[j + 1].first)
+                nextOfSameId[size_t(ids[j].second)] = ids[j + 1].second;
         for (int32_t k = 1; k <= n; ++k, ++done) {
             if (progress && progress(done, total, userData)) {
                 DisposeHandle(out);
                 return SetError(kPseudoErrCancelled), nullptr;
             }
-            const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
-            for (int32_t m = k + 1; m <= n; ++m) {
+            const int32_t m = nextOfSameId[size_t(k)];
+            if (m != 0) {
+                const PseudoResMapEntry e = LoadPseudoResMapEntry(EntryBytes(i, k), true);
                 const PseudoResMapEntry later = LoadPseudoResMapEntry(EntryBytes(i, m), true);
-                if (later.id != e.id) continue;
                 const int32_t size = HandleSize(out);
                 SetHandleSize(out, size + kPseudoResourceRecordSize);
                 if (MemError() != noErr) {
@@ -651,7 +662,6 @@ Handle CPseudoResFile::FindDuplicateIDs(PseudoProgressProc progress, void* userD
                 }
                 StoreResourceRecord(reinterpret_cast<uint8_t*>(*out) + size, type, e,
                                     later.blockSize - kPseudoBlockHeaderSize);
-                break;
             }
         }
     }

@@ -170,19 +170,38 @@ bool CPseudoResFile::FindEntry(ResType type, int16_t id, int16_t* typeIndex, int
     return ei != 0;
 }
 
+void CPseudoResFile::NoteEntryHandle(Handle data, int16_t typeIndex, int16_t entryIndex) {
+    if (data)
+        fHandleHints[ToRef32(data)] = uint32_t(uint16_t(typeIndex)) << 16 | uint16_t(entryIndex);
+}
+
 bool CPseudoResFile::FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t* entryIndex) {
     if (typeIndex) *typeIndex = 0;
     if (entryIndex) *entryIndex = 0;
     if (!fMap || !data) return false;
     const uint32_t ref = ToRef32(data);
+    auto found = [&](int16_t ti, int16_t ei) {
+        if (typeIndex) *typeIndex = ti;
+        if (entryIndex) *entryIndex = ei;
+        return true;
+    };
+    const auto hint = fHandleHints.find(ref);
+    if (hint != fHandleHints.end()) {
+        const auto ti = int16_t(hint->second >> 16), ei = int16_t(hint->second & 0xFFFF);
+        const uint8_t* e = EntryBytes(ti, ei);
+        if (e && LoadU32BE(e) == ref) return found(ti, ei);
+        fHandleHints.erase(hint);
+    }
     const int16_t types = LoadS16BE(*fMap);
     for (int32_t i = 1; i <= types; ++i) {
-        const int16_t n = CountEntries(i);
-        for (int32_t k = 1; k <= n; ++k) {
-            if (LoadU32BE(EntryBytes(i, k)) != ref) continue;
-            if (typeIndex) *typeIndex = i;
-            if (entryIndex) *entryIndex = k;
-            return true;
+        Handle list = TypeListHandle(int16_t(i));
+        if (!list) continue;
+        const int32_t n = LoadS16BE(*list);
+        const auto* e = reinterpret_cast<const uint8_t*>(*list) + kPseudoTypeListHeaderSize;
+        for (int32_t k = 1; k <= n; ++k, e += kPseudoMapEntrySize) {
+            if (LoadU32BE(e) != ref) continue;
+            NoteEntryHandle(data, int16_t(i), int16_t(k));
+            return found(int16_t(i), int16_t(k));
         }
     }
     return false;
@@ -281,6 +300,7 @@ void CPseudoResFile::DisposeMap() {
     }
     DisposeHandle(fMap);
     fMap = nullptr;
+    fHandleHints.clear();
 }
 
 void CPseudoResFile::DisposePages() {
@@ -906,6 +926,7 @@ Handle CPseudoResFile::Fetch(int16_t typeIndex, int16_t entryIndex) {
             e.attributes |= kPseudoAttrPurge;
         }
         StorePseudoResMapEntry(e, EntryBytes(typeIndex, entryIndex), true);
+        NoteEntryHandle(data, typeIndex, entryIndex);
     }
     if (data) {
         e = LoadPseudoResMapEntry(EntryBytes(typeIndex, entryIndex), true);

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,8 @@ public:
     // Closes the file and deletes the object; answers the first error of the closing.
     [[nodiscard]] virtual OSErr Close(bool update);
     virtual bool FindEntryByHandle(Handle data, int16_t* typeIndex, int16_t* entryIndex);
+    // Notes where a handle stands in the map, for FindEntryByHandle.
+    void NoteEntryHandle(Handle data, int16_t typeIndex, int16_t entryIndex);
     virtual bool SetEntryState(Handle data, int16_t state);
     virtual bool LockResource(Handle data);
     virtual bool UnlockResource(Handle data);
@@ -319,6 +322,10 @@ protected:
     Handle fAllocTable = nullptr;
     Handle fPages = nullptr;
     Handle fMap = nullptr;
+    // Where each loaded resource's handle was last seen in the map: (type index << 16) | entry
+    // index. Only a hint: FindEntryByHandle checks the entry still holds the handle and scans
+    // the map when it does not, so the map's changes never have to keep it up to date.
+    std::unordered_map<uint32_t, uint32_t> fHandleHints;
     CPseudoResFile* fNext = nullptr;
     CPseudoCustResFile* fCompanion = nullptr;
     FSSpec fSpec;

@@ -93,6 +93,40 @@ TEST_F(PseudoResFileTest, ResourcesAreAddedUpdatedAndReadBackAfterReopening) {
     f->Close(false);
 }
 
+// The handles of loaded resources are found at their entries however the map changed since
+// they were loaded: entries removed before them, a resource added, the map read again.
+TEST_F(PseudoResFileTest, LoadedHandlesAreFoundAfterTheMapChanged) {
+    CPseudoResFile* f = CreateFile("H");
+    ASSERT_NE(f, nullptr);
+    for (int16_t id = 1; id <= 5; ++id)
+        Add(f, kText, id, kztest::BytesOf("text " + std::to_string(id)));
+    ASSERT_TRUE(f->Update());
+    ASSERT_EQ(noErr, f->Close(true));
+    f = OpenFile("H");
+    ASSERT_NE(f, nullptr);
+    std::vector<Handle> loaded;
+    for (int16_t id = 1; id <= 5; ++id)
+        loaded.push_back(f->Get1Resource(kText, id, false));
+    auto entryOf = [&](Handle h) {
+        int16_t ti = 0, ei = 0;
+        if (!f->FindEntryByHandle(h, &ti, &ei)) return int16_t(-1);
+        PseudoResMapEntry e;
+        EXPECT_TRUE(f->GetEntry(ti, ei, &e, nullptr));
+        return e.id;
+    };
+    for (int16_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(id, entryOf(loaded[size_t(id - 1)]));
+    ASSERT_TRUE(f->RemoveResource(loaded[1])); // entries 3 to 5 move up
+    ASSERT_TRUE(f->RemoveResource(loaded[0]));
+    Add(f, kText, 9, kztest::BytesOf("later"));
+    for (int16_t id = 3; id <= 5; ++id)
+        EXPECT_EQ(id, entryOf(loaded[size_t(id - 1)]));
+    Handle stranger = NewHandle(4);
+    EXPECT_EQ(-1, entryOf(stranger));
+    DisposeHandle(stranger);
+    f->Close(false);
+}
+
 TEST_F(PseudoResFileTest, TheDataBlockCarriesItsMarkerTypeAndId) {
     CPseudoResFile* f = CreateFile("B");
     Add(f, kText, 300, kztest::BytesOf("abc"));

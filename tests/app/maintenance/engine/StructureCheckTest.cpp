@@ -1114,6 +1114,9 @@ public:
     bool RunStructureCheckDialog(StructureCheckContext& context) override {
         ARepairCheckDial dialog(context);
         form = dialog.FormName();
+        stepStates.clear();
+        for (const CheckStep& step : context.steps)
+            stepStates.push_back(step.state);
         switchable = dialog.SwitchableSteps();
         lockedRefused = !dialog.SwitchStep(11, !(context.steps[11].state & 1));
         if (keepUnused) dialog.SwitchStep(9, true);
@@ -1129,7 +1132,7 @@ public:
     bool keepUnused = false;
     bool cancel = false;
     std::string form, summary;
-    std::vector<int32_t> switchable;
+    std::vector<int32_t> switchable, stepStates;
     std::vector<std::string> labels, states;
     bool lockedRefused = false;
     uint8_t keepUnreferenced = 0;
@@ -1306,6 +1309,28 @@ TEST_F(StructureCheckReaders, TheObjectMethodsOfAnOlderFormAreChecked) {
         EXPECT_FALSE(Repaired(T("CCKz"), method).empty());
         ExpectRepairedChecksClean();
     }
+}
+
+// A structure of compiled code only (a 'VART' 0 and no method resources): the method steps
+// and the unreferenced methods are off and locked, and the run checks nothing of methods.
+TEST_F(StructureCheckReaders, CompiledCodeWithoutMethodsLocksTheMethodSteps) {
+    ScriptedDialog dialog;
+    SetMaintenanceWindowServices(&dialog);
+    auto r = SoundStructure();
+    for (int16_t m : {1, 2, 3})
+        r.erase({T("CCKz"), m});
+    r[{T("VART"), 0}] = Bytes(8, 0);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(0, Run(kCheckMode, &outcome)) << outcome.report;
+    ASSERT_EQ(12u, dialog.stepStates.size());
+    for (int step : {4, 5, 9})
+        EXPECT_EQ(kStepOffLocked, dialog.stepStates[size_t(step)]) << step;
+    EXPECT_EQ(kStepOn, dialog.stepStates[8]);
+    EXPECT_EQ("", dialog.states[4]);
+    EXPECT_EQ("done", dialog.states[8]);
+    SetMaintenanceWindowServices(&window);
 }
 
 } // namespace
