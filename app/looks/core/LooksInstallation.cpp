@@ -41,13 +41,14 @@ constexpr ProcessWideEntry kEntries[] = {
 
 void InstallLooksServices() {
     SetDrawingLooks(&gLooksServices);
+    InstallLookStringServices();
 }
 
 void RemoveLooksServices() {
     if (&DrawingLooks() == &gLooksServices) SetDrawingLooks(nullptr);
+    RemoveLookStringServices();
 }
 
 void RegisterLooksState() {
     RegisterProcessWideEntries(kEntries, std::size(kEntries));
-    RegisterLookStringServices();
 }

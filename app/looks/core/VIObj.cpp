@@ -15,6 +15,7 @@
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
+#include "looks/descriptions/VI_TabInfoBlock.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/WindowHelpers.h"
@@ -316,6 +317,8 @@ VIObj::~VIObj() {
 }
 
 void VIObj::ReleaseOwned() {
+    if (fKind == kVIKindTabControl && fData && fOwnsData)
+        delete static_cast<VI_TabInfoBlock*>(fData);
     fData = nullptr;
     fOwnsData = 0;
     DisposeBackground();
@@ -538,6 +541,9 @@ void VIObj::FillActiveObject(FormRecordHandle record, VFormObject* object) {
     }
     case kVITypeTabControl:
         fKind = kVIKindTabControl;
+        // The description is the descriptor's; one that cannot be made leaves no tabs.
+        fData = new VI_TabInfoBlock(record);
+        fOwnsData = fData != nullptr;
         break;
     case kVITypeBevelButton:
     case kVITypeBevelToggle:

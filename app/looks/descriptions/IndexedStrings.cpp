@@ -6,10 +6,8 @@
 #include <kzmac/StoredFields.h>
 
 #include <cstring>
-#include <iterator>
 
 #include "pluginhost/ListStringServices.h"
-#include "toolbox/core/ProcessWideState.h"
 
 bool GetIndexedStringOfType(ResType type, int16_t id, int16_t index, Str255 out) {
     if (!out) return false;
@@ -51,16 +49,3 @@ void RemoveLookStringServices() {
     SetListStringReader(nullptr);
 }
 
-namespace {
-
-constexpr ProcessWideEntry kEntries[] = {
-    {ProcessWidePlace::kLookListStrings, "look list strings",
-     [](const ProcessWideStart&) { InstallLookStringServices(); }, RemoveLookStringServices,
-     InstallLookStringServices},
-};
-
-} // namespace
-
-void RegisterLookStringServices() {
-    RegisterProcessWideEntries(kEntries, std::size(kEntries));
-}

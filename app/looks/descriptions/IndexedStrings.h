@@ -21,5 +21,3 @@ bool GetIndexedStringOfType(ResType type, int16_t id, int16_t index, Str255 out)
 // takes it away again.
 void InstallLookStringServices();
 void RemoveLookStringServices();
-// Their place in the process-wide table.
-void RegisterLookStringServices();

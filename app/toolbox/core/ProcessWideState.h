@@ -68,9 +68,8 @@ enum class ProcessWidePlace : uint8_t {
                              // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kPrintSession,           // drawing: the shared print session and the printing state
-    kLookManager,            // control looks: the look manager (gLookManager) and its handlers
-    kLookListStrings,        // control looks: the list strings of any type, installed into the
-                             // plug-in host
+    kLookManager,            // control looks: their services for drawing; a look manager
+                             // (gLookManager) still there is deleted at shut-down and reset
     kIconLists,              // form definitions: the two icon lists
     kLayoutObjectNames,      // form definitions: the object-name counters and the default
                              // variable name (its text and running number)

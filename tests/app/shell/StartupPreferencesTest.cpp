@@ -31,6 +31,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/helpers/SortTableChoice.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/helpers/TextSortTables.h"
@@ -677,6 +678,12 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     EXPECT_EQ(gInterfaceFonts.largeSize, 12);
     EXPECT_GT(gSmallTextMetrics.lineHeight, 0);
     EXPECT_FALSE(gQuitInProgress);
+    // The fixed system is 10.4: Mac OS X and 10.3 or later; the separators are STR# 104's.
+    EXPECT_TRUE(gRunningOnMacOSX);
+    EXPECT_TRUE(gRunningOnMacOSX103);
+    EXPECT_EQ(gSeparatorStrings[0][0], 1);
+    EXPECT_EQ(gSeparatorStrings[0][1], ';');
+    EXPECT_EQ(gSeparatorStrings[14][0], 2); // item 15 ":="
     // A restart keeps the buffers; a final quit frees them.
     ReleaseOrRemakeEngineBuffers(false);
     EXPECT_NE(gErrorMessageBuffer, nullptr);
@@ -686,6 +693,22 @@ TEST_F(StartupPreferencesTest, TheApplicationGlobalsAreSetInTheirOrder) {
     ReleaseOrRemakeInterprocessVariables(true);
     EXPECT_EQ(gErrorMessageBuffer, nullptr);
     EXPECT_EQ(gInterprocessVariables, nullptr);
+}
+
+// Without the whole look manager no form object could be drawn: the start-up reports the memory
+// error on standard error and ends with status 1.
+TEST_F(StartupPreferencesTest, TheStartUpEndsWhenTheLookManagerCannotBeMade) {
+    struct NoLookManager final : IShellDrawing {
+        bool MakeLookManager() override { return false; }
+    };
+    gApplicationResFileRef = CurResFile();
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    NoLookManager drawing;
+    SetShellDrawing(&drawing);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(InitApplicationGlobals(), ::testing::ExitedWithCode(1),
+                "The look manager cannot be made \\(error -108\\)");
+    SetShellDrawing(nullptr);
 }
 
 } // namespace
