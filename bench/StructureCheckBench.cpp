@@ -101,8 +101,9 @@ std::vector<uint8_t> Form(int f) {
         AppendChunk(chunks, "GHDR", std::vector<uint8_t>(4, 0));
         AppendChunk(chunks, "GCLM", c);
     }
-    std::vector<uint8_t> layout = {'L', 'A', 'Y', 'O'};
-    layout.insert(layout.end(), chunks.begin(), chunks.end());
+    std::vector<uint8_t> layout(4 + chunks.size());
+    std::memcpy(layout.data(), "LAYO", 4);
+    std::memcpy(layout.data() + 4, chunks.data(), chunks.size());
     std::vector<uint8_t> form;
     AppendChunk(form, "FORM", layout);
     return form;
