@@ -763,6 +763,8 @@ public:
     }
     int32_t BeginPages(int16_t lastPage) override {
         if (lastPage < 0) return kObjectNotMade;
+        // A second page count would drop the pages read so far, and their objects with them.
+        if (!list.pages.empty()) return kIffMalformed;
         list.pages.assign(size_t(lastPage) + 1, DesignPage{});
         fCurrent = 0;
         return 0;

@@ -255,6 +255,17 @@ TEST_F(FormCompiler, StreamsTheTextCannotHoldAreRefused) {
              b[at + 8 + 24] = 0x7F;
              return b;
          }()},
+        {"a second page count, which would leave the rectangle out",
+         [] {
+             Bytes b = kztest::FixtureHex("forms/SmallForm.hex");
+             // The 'PAG#' chunk again after the 'PAGE' that ends page 0; the FORM grows by it.
+             const size_t at = b.size() - 10 - 30 - 40 - 10;
+             EXPECT_EQ(std::string(b.begin() + long(at), b.begin() + long(at) + 4), "PAG#");
+             const Bytes pageCount(b.begin() + long(at), b.begin() + long(at) + 10);
+             b.insert(b.end(), pageCount.begin(), pageCount.end());
+             b[7] = uint8_t(b[7] + 10);
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
