@@ -643,7 +643,10 @@ bool Tokenize(const std::string& line, std::string* record, std::vector<Token>* 
                              t.name + "\"";
                     return false;
                 }
-                if (!flush()) break;
+                if (!flush()) {
+                    *cause = "the text of field \"" + t.name + "\" has a character Mac Roman lacks";
+                    return false;
+                }
                 t.value += byte;
             }
             if (!closed) {

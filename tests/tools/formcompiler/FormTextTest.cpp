@@ -314,6 +314,8 @@ TEST_F(FormCompiler, BadTextsAreRefusedWithTheirLineAndCause) {
          "bad.form:3: the text of field \"name\" has 36 characters, at most 31 fit"},
         {"form\npage\ntext text=\"\xE2\x82\xAC\xE2\x84\xA2\xE2\x98\x83\"\n",
          "bad.form:3: the text of field \"text\" has a character Mac Roman lacks"},
+        {"form\npage\ntext text=\"\xE2\x98\x83\\r\"\n",
+         "bad.form:3: the text of field \"text\" has a character Mac Roman lacks"},
         {"form\npage\ntext text=\"\\q\"\n",
          "bad.form:3: unknown escape \\q in the text of field \"text\""},
         {"form fixedWidth=0\npage\n",
