@@ -643,7 +643,10 @@ bool Tokenize(const std::string& line, std::string* record, std::vector<Token>* 
                              t.name + "\"";
                     return false;
                 }
-                if (!flush()) break;
+                if (!flush()) {
+                    *cause = "the text of field \"" + t.name + "\" has a character Mac Roman lacks";
+                    return false;
+                }
                 t.value += byte;
             }
             if (!closed) {
@@ -763,6 +766,8 @@ public:
     }
     int32_t BeginPages(int16_t lastPage) override {
         if (lastPage < 0) return kObjectNotMade;
+        // A second page count would drop the pages read so far, and their objects with them.
+        if (!list.pages.empty()) return kIffMalformed;
         list.pages.assign(size_t(lastPage) + 1, DesignPage{});
         fCurrent = 0;
         return 0;

@@ -99,6 +99,7 @@ SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runB
       fRunBytes(int32_t(std::max<int64_t>(runBytes, kPage) / kPage * kPage)) {
     if (reading == Reading::kMappedWherePossible && fLength > 0) {
         fMapped = KzMapForkBytes(file, fLength, &fMappedLength);
+        fMappedEnd = fMappedLength;
         if (fMapped) return;
     }
     // A file shorter than a run needs no more than its length.
@@ -108,6 +109,13 @@ SegmentPlaceScan::SegmentPlaceScan(FSIORefNum file, int64_t length, int32_t runB
         if (!fWindow) fError = memFullErr;
     }
     fRunBytes = int32_t(size);
+}
+
+void SegmentPlaceScan::MeasureMappedFile() {
+    fAnsweredSinceMeasure = 0;
+    int64_t size = 0;
+    if (FSGetForkSize(fFile, &size) == noErr && size < fMappedEnd)
+        fMappedEnd = std::max<int64_t>(size, 0);
 }
 
 SegmentPlaceScan::~SegmentPlaceScan() {
@@ -179,7 +187,12 @@ const uint8_t* SegmentPlaceScan::Bytes(int64_t offset, int32_t count) {
     if (offset < 0 || count < 0 || offset > fLength || count > fLength - offset) return nullptr;
     if (count == 0) return &kNothing;
     // A file shorter than its measure has no bytes past its end, as a read would find.
-    if (fMapped) return count <= fMappedLength - offset ? fMapped + offset : nullptr;
+    if (fMapped) {
+        if (fAnsweredSinceMeasure >= fRunBytes) MeasureMappedFile();
+        if (count > fMappedEnd - offset) return nullptr;
+        fAnsweredSinceMeasure += count;
+        return fMapped + offset;
+    }
     if (offset >= fStart && offset + count <= fStart + fValid)
         return fWindow.get() + (offset - fStart);
     // A window starts at a page boundary and must hold the whole request from there.

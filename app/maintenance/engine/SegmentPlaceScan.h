@@ -103,12 +103,20 @@ private:
     // Reads [offset, offset + count) into at; answers the bytes the file gave.
     int64_t ReadInto(uint8_t* at, int64_t offset, int64_t count);
     const uint8_t* ReadLarge(int64_t offset, int32_t count);
+    // Takes the file's size again as the end of the mapped bytes answered.
+    void MeasureMappedFile();
 
     FSIORefNum fFile;
     int64_t fLength;
     // The mapped bytes [0, fMappedLength) of the file (no more than its size when mapped).
     const uint8_t* fMapped = nullptr;
     int64_t fMappedLength = 0;
+    // The mapped bytes answered: those before the file's end as last measured. A mapped byte
+    // past the end of a file made shorter since would fault when touched, so the size is
+    // measured again after each run's worth of bytes answered. That narrows, and cannot close,
+    // the time in which another program's shortening of the file ends this one.
+    int64_t fMappedEnd = 0;
+    int64_t fAnsweredSinceMeasure = 0;
     int32_t fRunBytes;
     std::unique_ptr<uint8_t[]> fWindow;
     // The window holds the file's bytes [fStart, fStart + fValid).

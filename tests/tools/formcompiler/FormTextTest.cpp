@@ -255,6 +255,17 @@ TEST_F(FormCompiler, StreamsTheTextCannotHoldAreRefused) {
              b[at + 8 + 24] = 0x7F;
              return b;
          }()},
+        {"a second page count, which would leave the rectangle out",
+         [] {
+             Bytes b = kztest::FixtureHex("forms/SmallForm.hex");
+             // The 'PAG#' chunk again after the 'PAGE' that ends page 0; the FORM grows by it.
+             const size_t at = b.size() - 10 - 30 - 40 - 10;
+             EXPECT_EQ(std::string(b.begin() + long(at), b.begin() + long(at) + 4), "PAG#");
+             const Bytes pageCount(b.begin() + long(at), b.begin() + long(at) + 10);
+             b.insert(b.end(), pageCount.begin(), pageCount.end());
+             b[7] = uint8_t(b[7] + 10);
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +313,8 @@ TEST_F(FormCompiler, BadTextsAreRefusedWithTheirLineAndCause) {
         {"form\npage\nrect name=\"a name of thirty-two characters long\"\n",
          "bad.form:3: the text of field \"name\" has 36 characters, at most 31 fit"},
         {"form\npage\ntext text=\"\xE2\x82\xAC\xE2\x84\xA2\xE2\x98\x83\"\n",
+         "bad.form:3: the text of field \"text\" has a character Mac Roman lacks"},
+        {"form\npage\ntext text=\"\xE2\x98\x83\\r\"\n",
          "bad.form:3: the text of field \"text\" has a character Mac Roman lacks"},
         {"form\npage\ntext text=\"\\q\"\n",
          "bad.form:3: unknown escape \\q in the text of field \"text\""},

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Bytes.h"
@@ -344,6 +345,25 @@ TEST_F(PlaceScan, AScanAnswersTheMappedBytesWithoutReading) {
     EXPECT_EQ(scan.Bytes(int64_t(size) + 100, 1), nullptr);
     EXPECT_EQ(scan.GetBytesRead(), 0);
     EXPECT_EQ(scan.GetError(), noErr);
+}
+
+// A mapped file that another program makes shorter during the visit: once a run's worth of
+// bytes has been answered the scan measures the file again and gives nothing past its new end,
+// where touching the mapping would end the program.
+TEST_F(PlaceScan, AMappedFileMadeShorterDuringTheVisitGivesNoBytesPastItsNewEnd) {
+    const size_t size = 300000;
+    OpenPatternFile(size);
+    SegmentPlaceScan scan(fFile, int64_t(size), 4096);
+    ASSERT_TRUE(scan.IsMapped());
+    const uint8_t* p = scan.Bytes(0, 4096);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 0, 4096));
+    ASSERT_EQ(::truncate(fPath.c_str(), 8192), 0);
+    EXPECT_EQ(scan.Bytes(100000, 10), nullptr);
+    p = scan.Bytes(4096, 10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsPatternAt(p, 4096, 10));
+    EXPECT_EQ(scan.Bytes(8190, 10), nullptr);
 }
 
 // While a test injects read faults or watches the file operations, the scan reads, so that the
