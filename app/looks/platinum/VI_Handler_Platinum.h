@@ -1,0 +1,62 @@
+// The Platinum look: light gray faces, one-pixel white and gray bevels and accent colours.
+//
+// Frame styles of every painter here: 0 none, 1 and 7 plain, 2 gray (dotted), 3 raised,
+// 4 sunken, 5 triple (a three-ring frame or a well), 6 automatic (GetFrameStyle turns it into
+// sunken for the field-like object types and into no frame for the others).
+//
+// Colour codes: GetLookColor answers -1..-6 from the gray ramp; a painter that takes a colour
+// code (the colour well) uses grays for -1..-4 and shades of the code's 0xRRGGBB colour for
+// anything else (PlatinumColors.h).
+//
+// The painters draw in the current port in local coordinates. The drawing context puts the
+// port's pen, colours and text settings back after each drawing, so a painter may leave them
+// changed; DrawPlatinumFrame, DrawColorWellFrame, DrawOval and DrawFrame put them back
+// themselves, because other looks call them in the middle of their own drawing.
+#pragma once
+
+#include "looks/core/VI_Handler.h"
+#include "looks/core/VI_Manager.h" // kPlatinumLook, the number this handler is built with
+
+// The frame styles of this look.
+constexpr int16_t kPlatinumStyleNone = 0;
+constexpr int16_t kPlatinumStylePlain = 1;
+constexpr int16_t kPlatinumStyleGray = 2;
+constexpr int16_t kPlatinumStyleRaised = 3;
+constexpr int16_t kPlatinumStyleSunken = 4;
+constexpr int16_t kPlatinumStyleTriple = 5;
+constexpr int16_t kPlatinumStyleAutomatic = 6;
+constexpr int16_t kPlatinumStylePlain2 = 7;
+
+class VI_Handler_Platinum : public VI_Handler {
+public:
+    VI_Handler_Platinum();
+    // The theme look builds its base with its own number.
+    explicit VI_Handler_Platinum(int16_t lookNumber);
+
+    void Setup(int16_t lookNumber) override;
+    void Shutdown() override;
+    // fBounds inset by 2, then 27 more off the right (the text part of a pop-up or combo box).
+    void GetContentRect(VIObj* object, Rect* content) override;
+    void FitToContent(VIObj* object, int16_t width, int16_t height) override;
+    // Radio buttons, check boxes and boolean fields; otherwise the base rule.
+    bool NeedsOffscreenTracking(VIObj* object) override;
+    void DrawBackground(VIObj* object) override;
+    void DrawFrame(VIObj* object) override;
+    // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
+    // follow).
+    void DrawRectangle(VIObj* object) override;
+    void DrawRoundRect(VIObj* object) override;
+    void DrawGroupBox(VIObj* object) override;
+    void DrawLine(VIObj* object) override;
+    void DrawOval(VIObj* object) override;
+    void DrawSeparator(VIObj* object) override;
+    void DrawScrollBar(VIObj* object) override;
+    bool GetLookColor(int32_t code, RGBColor* color) override;
+    int16_t GetFrameStyle(VIObj* object) override;
+
+    // The bevel of a style on the rectangle's own edge (styles 1, 2, 3, 4, 5 and 7; others draw
+    // nothing).
+    void DrawPlatinumFrame(const Rect& rect, int16_t style);
+    // A four-pixel well in the grays (codes -1..-4) or in shades of the code's colour.
+    void DrawColorWellFrame(const Rect& rect, int32_t colorCode);
+};
