@@ -41,6 +41,10 @@ public:
     // Radio buttons, check boxes and boolean fields; otherwise the base rule.
     bool NeedsOffscreenTracking(VIObj* object) override;
     void DrawBackground(VIObj* object) override;
+    // The default ring (shaded, or flat gray when disabled) 3 pixels out, the round outline,
+    // the face (0x6666 pressed, 0xDDDD otherwise), the centred title and, when enabled, the
+    // raised or pressed bevel.
+    void DrawPushButton(VIObj* object) override;
     void DrawFrame(VIObj* object) override;
     // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
     // follow).
