@@ -1,8 +1,15 @@
-// The Platinum look's push buttons: the shaded default ring, the round outline and face, the
-// centred title and the raised or pressed bevel.
+// The Platinum look's push buttons (the shaded default ring, the round outline and face, the
+// centred title and the raised or pressed bevel) and its radio buttons and check boxes (a
+// 12 x 12 mark icon and the title beside it).
+#include <kzmac/Appearance.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/quickdraw/TextDrawingHelpers.h"
+#include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
@@ -220,4 +227,94 @@ void VI_Handler_Platinum::DrawPushButton(VIObj* object) {
         DrawPressedBevel(r);
     else if (plain)
         DrawRaisedBevel(r);
+}
+
+namespace {
+
+// The marks of radio buttons and check boxes: off, on and mixed, each normal, disabled and
+// pressed.
+struct MarkIcons {
+    int16_t normal, disabled, pressed;
+};
+constexpr MarkIcons kRadioOff{880, 882, 884};
+constexpr MarkIcons kRadioOn{881, 883, 885};
+constexpr MarkIcons kRadioMixed{892, 893, 894};
+constexpr MarkIcons kCheckOff{886, 888, 890};
+constexpr MarkIcons kCheckOn{887, 889, 891};
+constexpr MarkIcons kCheckMixed{895, 896, 897};
+
+constexpr int16_t kMarkSize = 12;
+// The title starts this far right of the mark.
+constexpr int16_t kMarkTitleGap = 4;
+constexpr int32_t kMixedValue = 2;
+
+} // namespace
+
+int16_t PlatinumMarkIcon(int16_t kind, int32_t value, uint8_t flags, int32_t state) {
+    const bool radio = kind == kVIKindRadioButton;
+    const MarkIcons* marks;
+    if (value == kMixedValue && (flags & kVIFlagThreeState))
+        marks = radio ? &kRadioMixed : &kCheckMixed;
+    else if (value != 0)
+        marks = radio ? &kRadioOn : &kCheckOn;
+    else
+        marks = radio ? &kRadioOff : &kCheckOff;
+    if (!(flags & kVIFlagEnabled)) return marks->disabled;
+    const bool pressed =
+        state != kVIStateNormal && state != kVIStateLeft && state != kVIStateClicked;
+    return pressed ? marks->pressed : marks->normal;
+}
+
+void VI_Handler_Platinum::DrawCheckOrRadio(VIObj* object) {
+    const Rect b = object->fBounds;
+    const int32_t height = b.bottom - b.top;
+    const int16_t markTop = I16(b.top + height / 2 - kMarkSize / 2);
+    const Rect mark{markTop, b.left, I16(markTop + kMarkSize), I16(b.left + kMarkSize)};
+    {
+        ColorScope colours;
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        LooksResources().DrawIcon(
+            PlatinumMarkIcon(object->fKind, object->fValue, object->fFlags, object->fState), mark,
+            false, false);
+    }
+
+    const bool enabled = (object->fFlags & kVIFlagEnabled) != 0;
+    if (object->fState == kVIStateNormal && !enabled) Level(0x9999);
+    const int32_t x = mark.right + kMarkTitleGap;
+    const int32_t room = b.right - x;
+    if (room <= 0 || height <= 0) return;
+    static const uint8_t kEmpty[1] = {0};
+    const uint8_t* title = object->fTitle ? object->fTitle : kEmpty;
+    const int16_t w = StringWidth(title);
+    const bool hasReturn = std::memchr(title + 1, '\r', title[0]) != nullptr;
+    TextMode(srcOr);
+    Rect box;
+    if (hasReturn || w > room) {
+        int16_t boxWidth = 0, boxHeight = 0;
+        MeasureWrappedLengthByteText(title, &boxWidth, &boxHeight, I16(room));
+        boxWidth = I16(std::min<int32_t>(boxWidth, room));
+        boxHeight = I16(std::min<int32_t>(boxHeight, height));
+        const int16_t top = I16(b.top + height / 2 - boxHeight / 2);
+        box = Rect{top, I16(x), I16(top + boxHeight), I16(x + boxWidth)};
+        DrawWrappedTextBox(title + 1, title[0], &box, 0);
+    } else {
+        FontInfo info;
+        GetFontInfo(&info);
+        const int32_t lineHeight = info.ascent + info.descent + info.leading;
+        const int32_t baseline = b.top + info.ascent + (height - lineHeight) / 2;
+        MoveTo(I16(x), I16(baseline));
+        DrawString(title);
+        const int32_t lineTop = baseline - info.ascent;
+        box = Rect{I16(lineTop), I16(x), I16(lineTop + lineHeight),
+                   I16(std::min<int32_t>(x + w, b.right))};
+    }
+    if (!(object->fFlags & kVIFlagFocus)) return;
+    NormalizeThemeDrawingState();
+    InsetRect(&box, -1, -1);
+    Pattern gray;
+    PenPat(GetQDGlobalsGray(&gray));
+    FrameRect(&box);
+    Pattern black;
+    PenPat(GetQDGlobalsBlack(&black));
 }

@@ -27,6 +27,11 @@ constexpr int16_t kPlatinumStyleTriple = 5;
 constexpr int16_t kPlatinumStyleAutomatic = 6;
 constexpr int16_t kPlatinumStylePlain2 = 7;
 
+// The mark icon of a radio button (kind 5) or check box (kind 6): by value (0 off, 2 with the
+// three-state flag mixed, anything else on), then disabled, pressed (a state other than 0, 2
+// and 3) or normal. Radio marks are 880..885 and 892..894, check marks 886..891 and 895..897.
+int16_t PlatinumMarkIcon(int16_t kind, int32_t value, uint8_t flags, int32_t state);
+
 class VI_Handler_Platinum : public VI_Handler {
 public:
     VI_Handler_Platinum();
@@ -45,6 +50,10 @@ public:
     // the face (0x6666 pressed, 0xDDDD otherwise), the centred title and, when enabled, the
     // raised or pressed bevel.
     void DrawPushButton(VIObj* object) override;
+    // The mark icon (PlatinumMarkIcon) in a 12 x 12 square at the left, centred vertically, and
+    // the title 4 pixels right of it: wrapped within the room left when it holds a return or
+    // does not fit, else on one centred line; a focused object's title box is framed in gray.
+    void DrawCheckOrRadio(VIObj* object) override;
     void DrawFrame(VIObj* object) override;
     // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
     // follow).
