@@ -54,6 +54,12 @@ public:
     // the title 4 pixels right of it: wrapped within the room left when it holds a return or
     // does not fit, else on one centred line; a focused object's title box is framed in gray.
     void DrawCheckOrRadio(VIObj* object) override;
+    // The face, the title (from 26 pixels wide) left of the arrow part, and the arrow part with
+    // its separator (from 24 pixels wide); a "!" pop-up of type 26 draws nothing.
+    void DrawPopUpMenu(VIObj* object) override;
+    // Type 26 draws as a pop-up; otherwise an arrow part 23 pixels wide at the right and a
+    // framed white text part.
+    void DrawComboBox(VIObj* object) override;
     void DrawFrame(VIObj* object) override;
     // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
     // follow).
@@ -65,6 +71,24 @@ public:
     void DrawSeparator(VIObj* object) override;
     void DrawScrollBar(VIObj* object) override;
     bool GetLookColor(int32_t code, RGBColor* color) override;
+    // Button grids: columns x rows cells numbered from 1 row by row, the leftover pixels going
+    // to the cells on the left and top.
+    bool GetGridCellRect(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
+                         Rect* cellRect) override;
+    int16_t FindGridCell(const Rect* rect, int16_t columns, int16_t rows, int16_t defaultCell,
+                         Point point) override;
+    // Shifts the cell's contents one pixel down and right (pressing) or back, edges it, and
+    // leaves the pen and colours normal; a cell outside the grid draws nothing.
+    void DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
+                             bool pressed) override;
+    // The white and gray 7 edges of every cell, the grid lines in the fore colour, and the cell
+    // of fValue pressed.
+    void DrawButtonGrid(VIObj* object) override;
+    // Shifts the inside of a pressed bevel button back up and left.
+    void ReleaseGridCell(VIObj* object) override;
+    // The plain 3D frame: raised, or pressed (its contents shifted down and right) when fValue
+    // is neither 0 nor 2.
+    void DrawBevelButton(VIObj* object) override;
     int16_t GetFrameStyle(VIObj* object) override;
 
     // The bevel of a style on the rectangle's own edge (styles 1, 2, 3, 4, 5 and 7; others draw
