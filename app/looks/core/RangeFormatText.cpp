@@ -6,8 +6,8 @@
 
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
-#include "shell/helpers/StringHelpers.h"
 #include "shell/globals/StartupValues.h"
+#include "shell/helpers/StringHelpers.h"
 
 namespace {
 

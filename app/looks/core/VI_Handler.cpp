@@ -108,6 +108,11 @@ void SetFrameworkBack(VLookHandler* look, int32_t code) {
     RGBBackColor(&rgb);
 }
 
+void UsePenPattern(Pattern* (*pattern)(Pattern*)) {
+    Pattern bits;
+    PenPat(pattern(&bits));
+}
+
 void DrawSegment(int16_t h1, int16_t v1, int16_t h2, int16_t v2) {
     MoveTo(h1, v1);
     LineTo(h2, v2);
@@ -857,10 +862,10 @@ void VI_Handler::DrawComboBox(VIObj* object) {
     if (IsBangPopUp(object)) {
         if (object->fForceActive) {
             PenMode(patOr);
-            PenPat(GetQDGlobalsLightGray(nullptr));
+            UsePenPattern(GetQDGlobalsLightGray);
             PaintRect(&bounds);
             TextMode(srcOr);
-            PenPat(GetQDGlobalsBlack(nullptr));
+            UsePenPattern(GetQDGlobalsBlack);
             PenMode(patCopy);
         }
         return;
@@ -894,9 +899,9 @@ void VI_Handler::DrawComboBox(VIObj* object) {
     if (enabled && (object->fFlags & kVIFlagFocus) && object->fObjectType == kVITypeArrayPopUp) {
         SetBackFromFramework(kCodeSelection);
         EraseRect(&text);
-        PenPat(GetQDGlobalsGray(nullptr));
+        UsePenPattern(GetQDGlobalsGray);
         FrameRect(&text);
-        PenPat(GetQDGlobalsBlack(nullptr));
+        UsePenPattern(GetQDGlobalsBlack);
         SetForeFromFramework(kCodeSelectionText);
     } else {
         SetBackFromFramework(enabled ? kCodeWhite : kCodeFace);

@@ -108,8 +108,7 @@ void VI_ThermoRulerInfo::ComputeScale() {
 
 void DrawScale(VI_Handler* handler, VIObj* object, const VI_ThermoRulerInfo& info, int16_t offset,
                bool noLabels, bool centreOnThumb) {
-    if ((!info.fShowTicks && !info.fShowLabels) || !info.fScaleValid || !handler || !object)
-        return;
+    if ((!info.fShowTicks && !info.fShowLabels) || !info.fScaleValid || !handler || !object) return;
     const int32_t top = info.fInner.top;
     const int32_t left = info.fInner.left;
     const int32_t bottom = info.fInner.bottom - 1;

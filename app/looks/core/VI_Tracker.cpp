@@ -158,7 +158,8 @@ void VI_Tracker_BoolObj::Begin(Point point, bool first) {
     } else {
         fValueAtPress = object->fValue;
         object->fKind = kVIKindRadioButton;
-        const int16_t firstWidth = static_cast<int16_t>(StringWidth(fFirstLabel) + kBooleanItemExtra);
+        const int16_t firstWidth =
+            static_cast<int16_t>(StringWidth(fFirstLabel) + kBooleanItemExtra);
         Rect second = fSavedBounds;
         if (gRightToLeftScripts && GetSystemTextDirection() == -1)
             second.right = static_cast<int16_t>(second.right - firstWidth);
@@ -212,8 +213,7 @@ void VI_Tracker_BoolObj::End(Point point) {
     object->fTitle = fSavedTitle;
     object->fKind = kVIKindBooleanField;
     object->fState = kVIStateNormal;
-    if (fTwoItems && fValueAtPress == 1 && (object->fFlags & kVIFlagThreeState))
-        object->fValue = 2;
+    if (fTwoItems && fValueAtPress == 1 && (object->fFlags & kVIFlagThreeState)) object->fValue = 2;
     PlainDraw();
 }
 

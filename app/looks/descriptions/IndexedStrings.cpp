@@ -48,4 +48,3 @@ void InstallLookStringServices() {
 void RemoveLookStringServices() {
     SetListStringReader(nullptr);
 }
-

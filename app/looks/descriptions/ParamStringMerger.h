@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-
 constexpr int16_t kMaxParameterFields = 50;
 constexpr uint8_t kParameterSeparator = ';';
 
@@ -31,6 +30,5 @@ public:
     // without ";" is one field, the empty text none.
     static void SplitParameters(ConstStr255Param text, ParamSplit* split);
     // As many fields as the longer of the two, joined by ";".
-    static void MergeParameters(const ParamSplit& stored, const ParamSplit& parameters,
-                                Str255 out);
+    static void MergeParameters(const ParamSplit& stored, const ParamSplit& parameters, Str255 out);
 };

@@ -13,9 +13,8 @@
 namespace {
 
 // The styles that cannot be clicked.
-constexpr int16_t kUntrackableStyles[] = {kBevelStyleStretched, kBevelStyleTiled,
-                                          kBevelStyleGroupBox,  2000,
-                                          2002,                 2011};
+constexpr int16_t kUntrackableStyles[] = {
+    kBevelStyleStretched, kBevelStyleTiled, kBevelStyleGroupBox, 2000, 2002, 2011};
 
 // Takes the text before the next separator off the front of work into field; false (work
 // unchanged) when no separator follows.

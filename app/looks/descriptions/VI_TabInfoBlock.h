@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "shell/windows/FormRecords.h"
-#include "toolbox/core/ValueCell.h"
 #include "toolbox/core/VObject.h"
+#include "toolbox/core/ValueCell.h"
 
 // The longest label a tab keeps, and the longest label text read before that cut.
 constexpr int32_t kTabLabelMax = 79;

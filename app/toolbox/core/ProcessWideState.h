@@ -68,7 +68,8 @@ enum class ProcessWidePlace : uint8_t {
                              // into the language
     kOffscreenBuffer,        // drawing: the offscreen buffering mode
     kPrintSession,           // drawing: the shared print session and the printing state
-    kLookManager,            // control looks: the look manager (gLookManager) and its handlers
+    kLookManager,            // control looks: their services for drawing; a look manager
+                             // (gLookManager) still there is deleted at shut-down and reset
     kIconLists,              // form definitions: the two icon lists
     kLayoutObjectNames,      // form definitions: the object-name counters and the default
                              // variable name (its text and running number)

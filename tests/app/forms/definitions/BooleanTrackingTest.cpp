@@ -68,20 +68,28 @@ TEST_F(BooleanTrackingTest, KeysSetTheValue) {
         int32_t result;
     };
     const Case cases[] = {
-        {' ', -1, "", true, 1},  {' ', 0, "", true, 1},   {' ', 1, "", true, 0},
-        {28, 1, "", false, 0},   {31, 0, "", false, 1},   {'n', 0, "", false, 1}, // "No" is true
-        {'y', 1, "", false, 0},  {'x', 1, "", false, 1},
+        {' ', -1, "", true, 1},
+        {' ', 0, "", true, 1},
+        {' ', 1, "", true, 0},
+        {28, 1, "", false, 0},
+        {31, 0, "", false, 1},
+        {'n', 0, "", false, 1}, // "No" is true
+        {'y', 1, "", false, 0},
+        {'x', 1, "", false, 1},
         // The title's letters come last and win over the state names.
-        {'n', 1, "Y;N", false, 0}, {'y', 0, "Y;N", false, 1}, {'N', 1, "Yes;No", false, 0},
-        {'q', 0, "Y;N", false, 0}, {'y', 0, "Y;", false, 1},  {'n', 1, "Y", false, 1},
+        {'n', 1, "Y;N", false, 0},
+        {'y', 0, "Y;N", false, 1},
+        {'N', 1, "Yes;No", false, 0},
+        {'q', 0, "Y;N", false, 0},
+        {'y', 0, "Y;", false, 1},
+        {'n', 1, "Y", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.key) + " " + std::to_string(c.value) + " " + c.title);
         const EventRecord key = Key(c.key);
         bool handled = false;
-        EXPECT_EQ(c.result,
-                  TrackBooleanObject(&key, &fBox, c.value, PStr(c.title), nullptr, c.threeState,
-                                     &handled));
+        EXPECT_EQ(c.result, TrackBooleanObject(&key, &fBox, c.value, PStr(c.title), nullptr,
+                                               c.threeState, &handled));
         EXPECT_TRUE(handled);
     }
     // Other events leave the value and the flag alone.

@@ -313,3 +313,52 @@ TEST_F(RangeFormatTest, TheScaleHasATickPerStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RangeFormatTest, MalformedFormatsStayDrawable) {
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 80, 300};
+    ASSERT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
+    SetGWorld(world, nullptr);
+    VI_Handler handler(6);
+    const char* formats[] = {"",
+                             ";;;;",
+                             "nan;nan;nan;nan;18",
+                             "1e400;-1e400;1e-400;0;18",
+                             "-1e308;1e308;1e-308;0;19",
+                             "100;0;-10;0;18",
+                             "0;1e9;1;0;18",
+                             "0;100;0.0001;0;18;##########################################",
+                             "x;y;z"};
+    for (const char* format : formats) {
+        for (const Rect& r : {Rect{10, 10, 30, 290}, Rect{5, 10, 75, 30}, Rect{10, 10, 10, 10}}) {
+            SCOPED_TRACE(format);
+            VIObj object;
+            object.fKind = kVIKindRuler;
+            object.fBounds = r;
+            PStr title(format);
+            object.fTitle = title;
+            object.fFlags = kVIFlagRealValue;
+            object.fRealValue = std::numeric_limits<double>::quiet_NaN();
+            VI_ThermoRulerInfo info;
+            info.ReadRange(object);
+            info.ReserveLabelSpace(object);
+            info.fThumbWidth = 9;
+            info.fThumbHeight = 9;
+            info.ComputeIndicator();
+            info.ComputeScale();
+            const int32_t length = info.TrackLength();
+            EXPECT_GE(info.fIndicator, 0);
+            EXPECT_LE(info.fIndicator, std::max<int32_t>(length, 0) + 4);
+            if (info.fScaleValid) {
+                EXPECT_LE(info.fStepCount, kScaleMaxSteps);
+            }
+            DrawScale(&handler, &object, info, kScaleOnEdge, false, true);
+        }
+    }
+    SetGWorld(GetWindowPort(fWindow), nullptr);
+    DisposeGWorld(world);
+}
+
+} // namespace

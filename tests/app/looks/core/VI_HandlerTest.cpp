@@ -749,6 +749,79 @@ TEST_F(VI_HandlerTest, TheHandlersTextEngineIsMadeOnceAndGoesAtShutDown) {
     EXPECT_EQ(height, 0);
 }
 
+uint32_t PixelOf(const RGBColor& c) {
+    return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+}
+
+TEST_F(VI_HandlerTest, APressedGridCellMovesItsInsideAndSwapsItsEdges) {
+    VI_Handler handler(kWindows2000Look);
+    // 3 x 2 over (0, 0, 60, 90): cell 5 is (30, 30, 60, 60).
+    const Rect grid = MakeRect(0, 0, 60, 90);
+    const Rect dot = MakeRect(35, 35, 36, 36);
+    PaintRect(&dot);
+    const uint32_t shadow = PixelOf(GetStandardColor(StandardColor::kShadowGray));
+    const uint32_t dark = 0x404040;
+    handler.DrawPressedGridCell(&grid, 5, 3, 2, true);
+    EXPECT_EQ(Pixel(36, 36), kBlackPixel);
+    EXPECT_EQ(Pixel(35, 35), kWhitePixel);
+    EXPECT_EQ(Pixel(30, 45), shadow); // left
+    EXPECT_EQ(Pixel(45, 30), shadow); // top
+    EXPECT_EQ(Pixel(59, 45), kWhitePixel);
+    EXPECT_EQ(Pixel(45, 59), kWhitePixel);
+    EXPECT_EQ(Pixel(31, 45), dark);
+    EXPECT_EQ(Pixel(45, 31), dark);
+    EXPECT_EQ(Pixel(29, 45), kWhitePixel);
+    handler.DrawPressedGridCell(&grid, 5, 3, 2, false);
+    EXPECT_EQ(Pixel(35, 35), kBlackPixel);
+    EXPECT_EQ(Pixel(30, 45), kWhitePixel);
+    EXPECT_EQ(Pixel(59, 45), shadow);
+    EXPECT_EQ(Pixel(45, 59), shadow);
+    // Releasing moves the object's inside back by one.
+    VIObj object;
+    Describe(&object, kVIKindButtonGrid, grid);
+    handler.DrawPressedGridCell(&grid, 5, 3, 2, true);
+    ASSERT_EQ(Pixel(36, 36), kBlackPixel);
+    handler.ReleaseGridCell(&object);
+    EXPECT_EQ(Pixel(35, 35), kBlackPixel);
+    EXPECT_EQ(Pixel(36, 36), kWhitePixel);
+}
+
+TEST_F(VI_HandlerTest, AComboBoxTitledBangOnlyGreysAndAFocusedPopUpShowsTheSelection) {
+    VI_Handler handler(kWindows2000Look);
+    PText bang("!");
+    VIObj object;
+    Describe(&object, kVIKindComboBox, MakeRect(10, 10, 30, 90));
+    object.fObjectType = kVITypeArrayPopUp;
+    object.fTitle = bang.bytes;
+    handler.DrawObject(&object, kVIModeActive, false, false);
+    for (int16_t v = 0; v < kHeight; ++v)
+        for (int16_t h = 0; h < kWidth; ++h)
+            ASSERT_EQ(Pixel(h, v), kWhitePixel);
+    object.fForceActive = 1;
+    handler.DrawObject(&object, kVIModeActive, false, false);
+    int black = 0, white = 0;
+    for (int16_t v = 10; v < 30; ++v)
+        for (int16_t h = 10; h < 90; ++h)
+            (Pixel(h, v) == kBlackPixel ? black : white)++;
+    EXPECT_GT(black, 0); // the light grey pattern, one pixel in four
+    EXPECT_EQ(black * 3, white);
+    EXPECT_EQ(Pixel(9, 10), kWhitePixel);
+
+    // Enabled, focused, type 26: the text area in the selection colour (code 30, navy).
+    PText title("Ab");
+    VIObj popUp;
+    Describe(&popUp, kVIKindComboBox, MakeRect(40, 10, 60, 110));
+    popUp.fObjectType = kVITypeArrayPopUp;
+    popUp.fTitle = title.bytes;
+    popUp.fFlags = kVIFlagEnabled | kVIFlagFocus;
+    handler.DrawObject(&popUp, kVIModeActive, false, false);
+    EXPECT_EQ(Pixel(80, 50), 0x000080u);
+    // Disabled: the face colour.
+    popUp.fFlags = 0;
+    handler.DrawObject(&popUp, kVIModeActive, false, false);
+    EXPECT_EQ(Pixel(80, 50), 0xC0C0C0u);
+}
+
 // Drawing's look interface through the looks.
 class DrawingLooksTest : public HandlerTest {
 protected:

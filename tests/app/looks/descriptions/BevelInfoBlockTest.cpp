@@ -62,8 +62,8 @@ TEST_F(BevelInfoBlockTest, AShortFormatLeavesTheRestAsItWas) {
         {"Title;", false, 1, 0, "Title"},
         {"", false, 1, 0, ""},
         {"no separator", false, 1, 0, ""},
-        {"a;b;c;1;1;1;5;1;1;-5", false, 5, 0, "a"},   // nine separators: the offset is not read
-        {"a;b;c;1;1;1;5;1;1;-5;", true, 5, -5, "a"},  // ten: valid, menu mode empty
+        {"a;b;c;1;1;1;5;1;1;-5", false, 5, 0, "a"},     // nine separators: the offset is not read
+        {"a;b;c;1;1;1;5;1;1;-5;", true, 5, -5, "a"},    // ten: valid, menu mode empty
         {"a;b;c;1;1;1;5;1;1;1-0;3", true, 5, -10, "a"}, // every minus flips the sign
     };
     for (const Case& c : cases) {
@@ -106,9 +106,8 @@ TEST_F(BevelInfoBlockTest, TheMenuModeChoosesThePartHit) {
         int16_t part;
     };
     const Case cases[] = {
-        {0, {10, 10}, 1}, {0, {10, 90}, 0}, {1, {10, 10}, 2}, {1, {50, 500}, 2},
-        {2, {10, 72}, 2}, {2, {3, 68}, 2},  {2, {10, 10}, 0}, {2, {2, 72}, 0},
-        {7, {10, 10}, 1},
+        {0, {10, 10}, 1}, {0, {10, 90}, 0}, {1, {10, 10}, 2}, {1, {50, 500}, 2}, {2, {10, 72}, 2},
+        {2, {3, 68}, 2},  {2, {10, 10}, 0}, {2, {2, 72}, 0},  {7, {10, 10}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.point.h));

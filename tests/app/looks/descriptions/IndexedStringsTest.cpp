@@ -36,8 +36,9 @@ protected:
         ASSERT_EQ(noErr, kzplat::CreateResFileAtPath(path.c_str()));
         fRef = kzplat::OpenResFileAtPath(path.c_str(), fsRdWrPerm);
         ASSERT_GT(fRef, 0);
-        Add(kStrList, 128, ListResource(3, std::string("\x03One", 4) + std::string("\x00", 1) +
-                                               "\x0Cname:comment"));
+        Add(kStrList, 128,
+            ListResource(3,
+                         std::string("\x03One", 4) + std::string("\x00", 1) + "\x0Cname:comment"));
         Add(kEventNameListType, 128,
             ListResource(2, std::string("\x0Cname:comment", 13) + "\x05plain"));
         Add(kOther, 7, ListResource(1, "\x02ok"));
@@ -76,7 +77,7 @@ TEST_F(IndexedStringsTest, ItemsOfAnyTypeAreReadWhole) {
         {kStrList, 128, 0, false, ""},
         {kStrList, 128, 4, false, ""},
         {kStrList, 128, -1, false, ""},
-        {kStrList, 999, 1, false, ""}, // no such resource
+        {kStrList, 999, 1, false, ""},              // no such resource
         {kEventNameListType, 128, 1, true, "name"}, // cut before the first ":"
         {kEventNameListType, 128, 2, true, "plain"},
         {kOther, 7, 1, true, "ok"},
@@ -91,9 +92,19 @@ TEST_F(IndexedStringsTest, ItemsOfAnyTypeAreReadWhole) {
 
 TEST_F(IndexedStringsTest, AListIsNeverReadPastItsEnd) {
     // A crafted count: 40 items claimed, two present.
-    Add(kStrList, 200, ListResource(40, std::string("\x01" "a", 2) + "\x01" "b"));
+    Add(kStrList, 200,
+        ListResource(40, std::string("\x01"
+                                     "a",
+                                     2) +
+                             "\x01"
+                             "b"));
     // The last item's length passes the end of the resource.
-    Add(kStrList, 201, ListResource(2, std::string("\x01" "a", 2) + "\x20" "short"));
+    Add(kStrList, 201,
+        ListResource(2, std::string("\x01"
+                                    "a",
+                                    2) +
+                            "\x20"
+                            "short"));
     // Too short for its count.
     Add(kStrList, 202, kztest::NewHandleWith(std::string("\x01", 1)));
     bool found = true;

@@ -24,8 +24,10 @@ std::string Fields(const std::string& text) {
     ParamStringMerger::SplitParameters(PStr(text), &split);
     std::string joined = std::to_string(split.fCount) + ":";
     for (int16_t i = 0; i < split.fCount; ++i)
-        joined += "[" + std::string(reinterpret_cast<const char*>(split.fText + split.fStart[i]),
-                                    split.fLength[i]) + "]";
+        joined += "[" +
+                  std::string(reinterpret_cast<const char*>(split.fText + split.fStart[i]),
+                              split.fLength[i]) +
+                  "]";
     return joined;
 }
 
@@ -36,12 +38,9 @@ TEST(ParamStringMergerTest, NonEmptyParametersReplaceTheStoredFields) {
         const char* merged;
     };
     const Case cases[] = {
-        {"A;X;Y", ";B;", "A;B;Y"},
-        {"A;X;Y", "", ""}, // an empty parameter text gives an empty text
-        {"A;X;Y", "Q", "Q;X;Y"},
-        {"A", ";;C", "A;;C"}, // as many fields as the longer text
-        {"", "P;Q", "P;Q"},
-        {"A;X;Y;Z", ";", "A;X;Y;Z"},
+        {"A;X;Y", ";B;", "A;B;Y"}, {"A;X;Y", "", ""}, // an empty parameter text gives an empty text
+        {"A;X;Y", "Q", "Q;X;Y"},   {"A", ";;C", "A;;C"}, // as many fields as the longer text
+        {"", "P;Q", "P;Q"},        {"A;X;Y;Z", ";", "A;X;Y;Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " + " + c.parameters);
@@ -59,7 +58,8 @@ TEST(ParamStringMergerTest, SplittingFindsEveryField) {
 
 TEST(ParamStringMergerTest, TheFiftiethFieldHoldsTheRest) {
     std::string text;
-    for (int i = 0; i < 60; ++i) text += std::to_string(i % 10) + ";";
+    for (int i = 0; i < 60; ++i)
+        text += std::to_string(i % 10) + ";";
     ParamSplit split;
     ParamStringMerger::SplitParameters(PStr(text), &split);
     ASSERT_EQ(50, split.fCount);
