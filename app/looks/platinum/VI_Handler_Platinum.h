@@ -60,6 +60,8 @@ public:
     // Type 26 draws as a pop-up; otherwise an arrow part 23 pixels wide at the right and a
     // framed white text part.
     void DrawComboBox(VIObj* object) override;
+    // The bar and the scale (PlatinumThermometers.h); nothing for options 63.
+    void DrawThermometer(VIObj* object) override;
     void DrawFrame(VIObj* object) override;
     // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
     // follow).
