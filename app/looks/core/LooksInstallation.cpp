@@ -4,6 +4,7 @@
 
 #include "looks/core/VI_Manager.h"
 #include "looks/descriptions/IndexedStrings.h"
+#include "looks/platinum/PlatinumColors.h"
 #include "toolbox/core/ProcessWideState.h"
 
 bool LooksDrawingServices::MakeLookManager() {
@@ -29,12 +30,19 @@ void MakeLooksEntry(const ProcessWideStart&) {
 
 void DestroyLooksEntry() {
     DisposeLookManager();
+    ResetPlatinumAccents();
     RemoveLooksServices();
+}
+
+// The handlers go, and the accent colours are asked of the system again on first use.
+void ResetLooksEntry() {
+    DisposeLookManager();
+    ResetPlatinumAccents();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kLookManager, "look manager", MakeLooksEntry, DestroyLooksEntry,
-     DisposeLookManager},
+     ResetLooksEntry},
 };
 
 } // namespace

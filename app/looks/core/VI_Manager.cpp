@@ -5,6 +5,7 @@
 #include "dbfiles/PreferenceResources.h"
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "looks/platinum/VI_Handler_Platinum.h"
 
 VI_Manager* gLookManager = nullptr;
 
@@ -74,7 +75,8 @@ VI_Manager::~VI_Manager() {
 
 void VI_Manager::MakeHandlers() {
     for (int16_t look : kMakeOrder)
-        fHandlers[look] = new VI_Handler(kReportedLook[look]);
+        fHandlers[look] =
+            look == kPlatinumLook ? new VI_Handler_Platinum() : new VI_Handler(kReportedLook[look]);
 }
 
 void VI_Manager::ReadLookSettings(const StructureLookSettings& settings) {

@@ -66,6 +66,9 @@ void Reset();
 namespace textedit {
 void Reset();
 }
+namespace appearance {
+void ResetAccents();
+}
 
 void ResetForTest() {
     res::ResetResourcesForTest(); // gives its handles back before the memory settings reset
@@ -105,6 +108,7 @@ void ResetForTest() {
     palettes::Reset();
     dialogs::Reset();
     textedit::Reset();
+    appearance::ResetAccents();
     identity::Reset();
 }
 

@@ -152,4 +152,8 @@ OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawS
                           Boolean inWrapToWidth, const Rect* inBox, int16_t inJust,
                           void* inContext);
 
+// The theme's eight accent colours, lightest first, in a new colour table that the caller
+// disposes of (DisposeCTable). memFullErr and a null table when it cannot be made.
+OSStatus GetThemeAccentColors(CTabHandle* outColors);
+
 } // extern "C"

@@ -166,6 +166,12 @@ long SyncsFailedByFault();
 void SetSystemVersion(int32_t bcdVersion);
 // Gestalt 'apvr': the Appearance Manager's version (0x0110 at the start).
 void SetAppearanceVersion(int32_t bcdVersion);
+// The accent colours GetThemeAccentColors answers: count entries (1 to 256) from colors; null
+// brings back the theme's eight; a negative count makes the call fail with memFullErr.
+void SetThemeAccentColors(const RGBColor* colors, int count);
+// GetThemeAccentColors calls since the reset, and the table the last one handed out.
+long ThemeAccentColorRequests();
+CTabHandle LastThemeAccentTable();
 // The screens, main one first, each at depth 32 (null or 0: the one 1024×768 screen).
 void SetScreens(const Rect* bounds, int count);
 // Queues an event that happens at event.when: from that tick on the key map, the button and

@@ -16,6 +16,7 @@
 #include <kzmac/CFURL.h>
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/CodeFragments.h>
+#include <kzmac/ColorPicker.h>
 #include <kzmac/Controls.h>
 #include <kzmac/CoreGraphics.h>
 #include <kzmac/DateTimeUtils.h>

@@ -207,3 +207,48 @@ TEST(ThemeText, TheTextBoxDrawsInTheThemeFontWithoutErasing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppearanceAccents, TheThemeAnswersItsEightAccentsInANewTable) {
+    const RGBColor expected[] = {
+        {0xEFEF, 0xEFEF, 0xEFEF}, {0xCECE, 0xCECE, 0xFFFF}, {0x9C9C, 0x9C9C, 0xFFFF},
+        {0x6363, 0x6363, 0xCECE}, {0x3131, 0x3131, 0x9C9C}, {0x0000, 0x0000, 0x8C8C},
+        {0x0000, 0x0000, 0x5252}, {0x0000, 0x0000, 0x0000},
+    };
+    CTabHandle table = nullptr;
+    ASSERT_EQ(GetThemeAccentColors(&table), noErr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table, kzplat::LastThemeAccentTable());
+    EXPECT_TRUE(kzplat::IsLiveHandle(reinterpret_cast<Handle>(table)));
+    ASSERT_EQ((*table)->ctSize, 7);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(Same((*table)->ctTable[i].rgb, expected[i])) << i;
+    DisposeCTable(table);
+    EXPECT_FALSE(kzplat::IsLiveHandle(reinterpret_cast<Handle>(table)));
+    EXPECT_EQ(kzplat::ThemeAccentColorRequests(), 1);
+}
+
+TEST(AppearanceAccents, TheHookSetsTheTableOrMakesTheCallFail) {
+    const RGBColor three[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    kzplat::SetThemeAccentColors(three, 3);
+    CTabHandle table = nullptr;
+    ASSERT_EQ(GetThemeAccentColors(&table), noErr);
+    ASSERT_EQ((*table)->ctSize, 2);
+    EXPECT_TRUE(Same((*table)->ctTable[2].rgb, three[2]));
+    DisposeCTable(table);
+
+    kzplat::SetThemeAccentColors(nullptr, -1);
+    table = reinterpret_cast<CTabHandle>(1);
+    EXPECT_EQ(GetThemeAccentColors(&table), memFullErr);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(GetThemeAccentColors(nullptr), paramErr);
+    EXPECT_EQ(kzplat::ThemeAccentColorRequests(), 2);
+
+    kzplat::SetThemeAccentColors(nullptr, 0);
+    ASSERT_EQ(GetThemeAccentColors(&table), noErr);
+    EXPECT_EQ((*table)->ctSize, 7);
+    DisposeCTable(table);
+}
+
+} // namespace
