@@ -5,8 +5,9 @@
 // The mapping is a shortcut only: where it is not had, the caller reads through FSReadFork as
 // before. It is not had for a resource fork, an unknown reference, an empty fork, when the
 // system does not map the file, or while a test injects faults into file operations or reads
-// (those must meet every read). The file must not be made shorter while it is mapped: the lost
-// bytes would fault when touched.
+// (those must meet every read). Should another program make the file shorter while it is mapped,
+// touching the lost bytes ends the process (status 1) with a message on standard error that names
+// the file: its reader cannot go on, and stopping there changes no file.
 #pragma once
 
 #include <kzmac/Files.h>

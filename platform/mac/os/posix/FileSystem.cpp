@@ -12,6 +12,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
 #include <ftw.h>
 #include <map>
 #include <mutex>
@@ -330,6 +332,93 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
     return noErr;
 }
 
+namespace {
+
+// The files mapped for reading, for the bus-error handler: a file that another program makes
+// shorter while it is mapped faults where its lost bytes are touched. The fault then ends the
+// process with a message naming the file, as a failed read would name it, instead of a crash
+// without one. Slots are claimed and freed with atomics so that the handler can read them.
+struct MappedFile {
+    std::atomic<uintptr_t> start{0};
+    std::atomic<size_t> size{0};
+    char path[1024] = {0};
+};
+constexpr int kMappedFileSlots = 32;
+MappedFile gMappedFiles[kMappedFileSlots];
+std::atomic<bool> gBusHandlerInstalled{false};
+struct sigaction gPreviousBusAction {};
+
+void WriteToStandardError(const char* text) {
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr);
+    for (MappedFile& file : gMappedFiles) {
+        const uintptr_t start = file.start.load(std::memory_order_acquire);
+        const size_t size = file.size.load(std::memory_order_acquire);
+        if (start == 0 || at < start || at - start >= size) continue;
+        WriteToStandardError(file.path[0] ? file.path : "a file being read");
+        WriteToStandardError(": the file was made shorter by another program while it was being "
+                             "read; nothing was changed by this run\n");
+        ::_exit(1);
+    }
+    // Not one of ours: whoever handled the signal before handles it.
+    if (gPreviousBusAction.sa_flags & SA_SIGINFO) {
+        if (gPreviousBusAction.sa_sigaction) gPreviousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (gPreviousBusAction.sa_handler != SIG_IGN && gPreviousBusAction.sa_handler != SIG_DFL &&
+        gPreviousBusAction.sa_handler) {
+        gPreviousBusAction.sa_handler(signal);
+        return;
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void InstallBusHandler() {
+    if (gBusHandlerInstalled.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGBUS, &action, &gPreviousBusAction) != 0) gBusHandlerInstalled = false;
+}
+
+void NoteMapped(const void* at, size_t size, int fd) {
+    InstallBusHandler();
+    for (MappedFile& file : gMappedFiles) {
+        uintptr_t free = 0;
+        if (!file.start.compare_exchange_strong(free, uintptr_t(1))) continue;
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(link, file.path, sizeof file.path - 1);
+        file.path[n > 0 ? size_t(n) : 0] = '\0';
+        file.size.store(size, std::memory_order_release);
+        file.start.store(reinterpret_cast<uintptr_t>(at), std::memory_order_release);
+        return;
+    }
+    // More mappings than slots: the extra one faults without the message, as before.
+}
+
+void NoteUnmapped(const void* at) {
+    for (MappedFile& file : gMappedFiles) {
+        if (file.start.load(std::memory_order_acquire) != reinterpret_cast<uintptr_t>(at)) continue;
+        file.size.store(0, std::memory_order_release);
+        file.start.store(0, std::memory_order_release);
+        return;
+    }
+}
+
+} // namespace
+
 const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     mapped = 0;
     if (steps::Watched() || length <= 0) return nullptr;
@@ -344,11 +433,14 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     (void)::madvise(at, size_t(size), MADV_SEQUENTIAL);
     mapped = size;
     gMappedBytes.fetch_add(size, std::memory_order_relaxed);
+    NoteMapped(at, size_t(size), fd);
     return static_cast<const uint8_t*>(at);
 }
 
 void Unmap(const uint8_t* bytes, int64_t mapped) {
-    if (bytes && mapped > 0) ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
+    if (!bytes || mapped <= 0) return;
+    NoteUnmapped(bytes);
+    ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
 }
 
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {

@@ -47,7 +47,9 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
 // The file's first `length` bytes (no more than its size now) mapped read-only and shared, read
 // ahead for a reader that goes front to back; mapped receives the bytes mapped. Null (mapped 0)
 // for an empty file, one the system does not map, or while the test hook watches the steps
-// (steps::Watched): the caller then reads with ReadAt, whose steps count.
+// (steps::Watched): the caller then reads with ReadAt, whose steps count. Should another program
+// make the file shorter while it is mapped, touching the lost bytes ends the process (status 1)
+// with a message on standard error naming the file, as nothing can be read there any more.
 const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped);
 void Unmap(const uint8_t* bytes, int64_t mapped);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/MappedForks.h>
+#include <kzmac/Test.h>
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
+
+#include "Bytes.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr int64_t kFileBytes = 64 * 1024;
+
+class MappedForks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fPath = fFolder.Path("mapped file é");
+        ASSERT_TRUE(kztest::WriteFileText(fPath, std::string(size_t(kFileBytes), 'k')));
+        FSRef ref;
+        Boolean isDir = false;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(fPath.c_str()), &ref, &isDir),
+                  noErr);
+        ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fFork), noErr);
+    }
+    void TearDown() override { FSCloseFork(fFork); }
+    kztest::TempFolder fFolder{"kzmapped"};
+    std::string fPath;
+    FSIORefNum fFork = 0;
+};
+
+TEST_F(MappedForks, TheBytesAreTheFilesAndStayAfterTheForkCloses) {
+    int64_t mapped = 0;
+    const uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes * 2, &mapped);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(mapped, kFileBytes); // no more than the file holds
+    FSCloseFork(fFork);
+    fFork = 0;
+    EXPECT_EQ(bytes[0], 'k');
+    EXPECT_EQ(bytes[kFileBytes - 1], 'k');
+    KzUnmapForkBytes(bytes, mapped);
+}
+
+// Another program shortens the file while it is mapped: touching the lost bytes ends the run with
+// the file's name and the cause, not with a bare bus error.
+TEST_F(MappedForks, AFileMadeShorterWhileMappedEndsTheRunWithItsNameAndTheCause) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int64_t mapped = 0;
+            const volatile uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes, &mapped);
+            if (!bytes || mapped != kFileBytes) std::_Exit(3);
+            if (::truncate(fPath.c_str(), 0) != 0) std::_Exit(4);
+            (void)bytes[kFileBytes - 1];
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(1),
+        "mapped file é: the file was made shorter by another program while it was being read");
+}
+
+// A bus error outside any mapped file is not taken for one: the signal keeps its usual end.
+TEST_F(MappedForks, OtherBusErrorsKeepTheirUsualEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports a bus error itself";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int64_t mapped = 0;
+    const uint8_t* bytes = KzMapForkBytes(fFork, kFileBytes, &mapped);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EXIT(::raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+    KzUnmapForkBytes(bytes, mapped);
+}
+
+} // namespace
