@@ -746,7 +746,7 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
         LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, 5), {std::to_string(elapsed / 60),
                                                                     std::to_string(elapsed % 60)}));
         if (elapsed > 120) Beeps();
-        int16_t item = 13;
+        int16_t item = c.damageKept ? kRepairIncompleteItem : 13;
         if (!c.repair) item = !c.structureOK ? 15 : c.unreferenced != 0 ? 14 : 12;
         LogStructureCheckLine(c, Text(kCheckMessagesList, item));
         if (outcome) {

@@ -47,6 +47,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Resources = std::map<std::pair<ResType, int16_t>, Bytes>;
 
 constexpr ResType T(const char (&c)[5]) {
     return FourCharCodeOf(c);
@@ -458,7 +459,7 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
 TEST_F(StructureCheck, TheTextsItShowsAreInTheApplicationsResources) {
     const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
     ASSERT_GT(application, 0);
-    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8022, 1}, {8013, 2}, {405, 2},
+    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8021, 46}, {8022, 1}, {8013, 2}, {405, 2},
                                                       {8004, 6}, {133, 1},  {91, 7},   {91, 14},
                                                       {803, 70}, {8007, 1}, {400, 13}};
     for (int16_t item = 33; item <= 44; ++item)
@@ -589,6 +590,67 @@ TEST_F(StructureCheck, ASubtableCycleIsDamageAndEndsTheWalk) {
     Open();
     EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
     EXPECT_EQ(1u, window.damaged.count({T("FIKz"), 1}));
+}
+
+// A damaged table descriptor has no replacement: the repair copies it, and its closing text
+// says the new structure is still damaged instead of saying it was repaired.
+TEST_F(StructureCheck, ARepairThatKeepsADamagedTableDescriptorDoesNotSayItWasRepaired) {
+    const std::vector<std::pair<const char*, std::function<void(Resources&)>>> cases = {
+        {"fields past the end", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 0, 2); }},
+        {"a missing subtable", [](Resources& r) { r[{T("FIKz"), 1}][62] = 7; }},
+        {"a subtable cycle",
+         [](Resources& r) {
+             Bytes& d = r[{T("FIKz"), 1}];
+             d[62] = 7;
+             Put16(d, 78, 1); // its own subtable
+         }},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        damage(r);
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+        EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem) << outcome.report;
+        ASSERT_TRUE(FileSpecExists(newSpec));
+        Close();
+        Open("Repaired.KzB");
+        EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+        ::unlink(Path("Repaired.KzB").c_str());
+    }
+}
+
+// Whatever the damage to a table descriptor, a repair that says it repaired the structure
+// leaves a new file that checks clean.
+TEST_F(StructureCheck, ARepairThatSaysItRepairedADamagedDescriptorChecksClean) {
+    const auto sound = SoundStructure();
+    int repaired = 0, kept = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TearDown();
+        SetUp();
+        auto r = sound;
+        Bytes& b = r[{T("FIKz"), 1}];
+        for (int k = 1 + int(random() % 4); k > 0; --k)
+            b[random() % b.size()] = uint8_t(random());
+        if (random() % 3 == 0) b.resize(random() % b.size());
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        Run(kRepairMode, &outcome);
+        if (outcome.closingItem == kRepairIncompleteItem) ++kept;
+        if (outcome.closingItem != 13) continue;
+        ++repaired;
+        ExpectRepairedChecksClean();
+        ::unlink(Path("Repaired.KzB").c_str());
+    }
+    EXPECT_GT(repaired, 0);
+    EXPECT_GT(kept, 0);
 }
 
 TEST_F(StructureCheck, ACountPastTheEndOfAMenuBarListIsDamageNeverRead) {
