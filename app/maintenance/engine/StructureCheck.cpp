@@ -144,6 +144,9 @@ Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id) {
     PseudoUseResFile(c.oldFile);
     CPseudoResFile* file = PseudoFindResFile(c.oldFile);
     if (!file) return nullptr;
+    // A table descriptor the open (or the run) has loaded holds, in memory, the loading's table
+    // number and its links to other handles: the check judges and copies what the file stores.
+    if (type == kFIKz) return file->ReadResourceCopy(type, id, nullptr);
     Handle data = file->Get1Resource(type, id, true);
     if (!data) return nullptr;
     Handle copy = data;

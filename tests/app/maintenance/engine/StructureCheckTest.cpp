@@ -375,8 +375,8 @@ TEST_F(StructureCheck, ARepairOfASoundStructureCopiesEverythingAndChecksClean) {
     EXPECT_EQ(13, outcome.closingItem);
     for (const auto& [key, data] : SoundStructure()) {
         const Bytes got = Repaired(key.first, key.second);
-        // The descriptors and form lists are copied as the open keeps them in memory.
-        if (key.first == T("FIKz") || key.first == T("TFKz")) {
+        // The form lists are copied as the open keeps them in memory.
+        if (key.first == T("TFKz")) {
             EXPECT_EQ(data.size(), got.size());
             continue;
         }
@@ -622,6 +622,19 @@ TEST_F(StructureCheck, ARepairThatKeepsADamagedTableDescriptorDoesNotSayItWasRep
         EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
         ::unlink(Path("Repaired.KzB").c_str());
     }
+}
+
+// The run loads the tables for its method checks, which sets each descriptor's table number in
+// memory: the check still sees the number the file stores.
+TEST_F(StructureCheck, AStoredTableNumberOutOfRangeIsDamageThoughTheTablesAreLoaded) {
+    auto r = SoundStructure();
+    Put16(r[{T("FIKz"), 1}], 6, 9);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem);
 }
 
 // Whatever the damage to a table descriptor, a repair that says it repaired the structure
