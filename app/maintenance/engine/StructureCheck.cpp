@@ -107,8 +107,10 @@ void WriteReplacement(StructureCheckContext& c, int index, ResType type, int16_t
     if (!Writing(c)) return;
     Handle source = c.replacements[index];
     if (!source) {
-        // Nothing to write in its place (no replacement form in the application).
+        // Nothing to write in its place (no replacement form in the application): the new
+        // file keeps the damage.
         ReportStructureProblem(c, type, id, nullptr, kMsgNotCopied, 0);
+        c.damageKept = 1;
         return;
     }
     WriteBytes(c, type, id, BytesOf(source));

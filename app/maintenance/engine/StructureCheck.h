@@ -144,8 +144,9 @@ struct StructureCheckContext {
     std::string report;
     std::string summary;
     uint8_t structureOK = 1;
-    // A repair met damage it has no replacement for and copied it as it was (a table
-    // descriptor): the new file does not check clean, so the run does not say it was repaired.
+    // A repair met damage it has no replacement for (a table descriptor, a form when the
+    // application holds no replacement form): the new file does not check clean, so the run
+    // does not say it was repaired.
     uint8_t damageKept = 0;
     int32_t result = 0;
     uint32_t startTicks = 0;

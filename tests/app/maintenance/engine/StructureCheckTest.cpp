@@ -637,18 +637,33 @@ TEST_F(StructureCheck, AStoredTableNumberOutOfRangeIsDamageThoughTheTablesAreLoa
     EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem);
 }
 
-// Whatever the damage to a table descriptor, a repair that says it repaired the structure
-// leaves a new file that checks clean.
-TEST_F(StructureCheck, ARepairThatSaysItRepairedADamagedDescriptorChecksClean) {
+// A damaged form the application has no replacement for stays out of the new file: the
+// repair does not say it repaired the structure.
+TEST_F(StructureCheck, ARepairWithoutAReplacementFormDoesNotSayItWasRepaired) {
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}].resize(10);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem) << outcome.report;
+}
+
+// Whatever one resource's damage, a repair that says it repaired the structure leaves a new
+// file that checks clean.
+TEST_F(StructureCheck, ARepairThatSaysItRepairedTheStructureChecksClean) {
     const auto sound = SoundStructure();
     int repaired = 0, kept = 0;
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         TearDown();
         SetUp();
         auto r = sound;
-        Bytes& b = r[{T("FIKz"), 1}];
+        auto it = r.begin();
+        std::advance(it, long(random() % r.size()));
+        Bytes& b = it->second;
+        if (b.empty()) continue;
         for (int k = 1 + int(random() % 4); k > 0; --k)
             b[random() % b.size()] = uint8_t(random());
         if (random() % 3 == 0) b.resize(random() % b.size());
