@@ -597,6 +597,8 @@ TEST_F(StructureCheck, ASubtableCycleIsDamageAndEndsTheWalk) {
 TEST_F(StructureCheck, ARepairThatKeepsADamagedTableDescriptorDoesNotSayItWasRepaired) {
     const std::vector<std::pair<const char*, std::function<void(Resources&)>>> cases = {
         {"fields past the end", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 0, 2); }},
+        {"a table number out of range", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 6, 9); }},
+        {"a missing descriptor", [](Resources& r) { r.erase({T("FIKz"), 1}); }},
         {"a missing subtable", [](Resources& r) { r[{T("FIKz"), 1}][62] = 7; }},
         {"a subtable cycle",
          [](Resources& r) {
