@@ -55,6 +55,7 @@ resource 'STR#' 8021 "Structure check messages" purgeable {
         "Damaged picture"   # 43
         "This help message was damaged and has been replaced."   # 44
         "The error limit was reached: the operation stops here."   # 45
+        "The repair could not mend all the damage: the new structure is still damaged."   # 46
     }
 }
 

@@ -107,8 +107,10 @@ void WriteReplacement(StructureCheckContext& c, int index, ResType type, int16_t
     if (!Writing(c)) return;
     Handle source = c.replacements[index];
     if (!source) {
-        // Nothing to write in its place (no replacement form in the application).
+        // Nothing to write in its place (no replacement form in the application): the new
+        // file keeps the damage.
         ReportStructureProblem(c, type, id, nullptr, kMsgNotCopied, 0);
+        c.damageKept = 1;
         return;
     }
     WriteBytes(c, type, id, BytesOf(source));
@@ -144,6 +146,9 @@ Handle LoadOld(StructureCheckContext& c, ResType type, int16_t id) {
     PseudoUseResFile(c.oldFile);
     CPseudoResFile* file = PseudoFindResFile(c.oldFile);
     if (!file) return nullptr;
+    // A table descriptor the open (or the run) has loaded holds, in memory, the loading's table
+    // number and its links to other handles: the check judges and copies what the file stores.
+    if (type == kFIKz) return file->ReadResourceCopy(type, id, nullptr);
     Handle data = file->Get1Resource(type, id, true);
     if (!data) return nullptr;
     Handle copy = data;
@@ -746,7 +751,7 @@ int16_t CheckStructureResources(DatabaseOpenState& db, const StructureCheckReque
         LogStructureCheckLine(c, Fill(Text(kCheckMessagesList, 5), {std::to_string(elapsed / 60),
                                                                     std::to_string(elapsed % 60)}));
         if (elapsed > 120) Beeps();
-        int16_t item = 13;
+        int16_t item = c.damageKept ? kRepairIncompleteItem : 13;
         if (!c.repair) item = !c.structureOK ? 15 : c.unreferenced != 0 ? 14 : 12;
         LogStructureCheckLine(c, Text(kCheckMessagesList, item));
         if (outcome) {

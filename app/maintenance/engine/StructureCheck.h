@@ -144,6 +144,10 @@ struct StructureCheckContext {
     std::string report;
     std::string summary;
     uint8_t structureOK = 1;
+    // A repair met damage it has no replacement for (a table descriptor, a form when the
+    // application holds no replacement form): the new file does not check clean, so the run
+    // does not say it was repaired.
+    uint8_t damageKept = 0;
     int32_t result = 0;
     uint32_t startTicks = 0;
     int8_t level = 0;
@@ -251,6 +255,8 @@ void FillStructureCheckSteps(StructureCheckContext& c);
 // repair copies the other resources and the companion file; keepUnreferenced follows step 9
 // in a repair.
 void AdjustStructureCheckSteps(StructureCheckContext& c);
+// The closing text of a repair whose new file still holds damage it could not mend.
+constexpr int16_t kRepairIncompleteItem = 46; // of kCheckMessagesList
 // The closing summary text's list and item.
 constexpr int16_t kCheckSummaryItem = 85; // of kCheckStepTextsList
 // The dialog's texts: a step's label is item kStepLabelFirst + its id, its status item

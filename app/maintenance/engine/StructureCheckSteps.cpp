@@ -802,6 +802,17 @@ bool CheckForm(int16_t formId, int16_t formListId, const unsigned char* name,
     return true;
 }
 
+namespace {
+
+// Damage to a table descriptor has no replacement: a repair copies what it can and the new file
+// keeps the damage.
+void DamageKept(StructureCheckContext& c) {
+    c.structureOK = 0;
+    if (c.repair) c.damageKept = 1;
+}
+
+} // namespace
+
 bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char* name,
                     StructureCheckContext& c) {
     // A descriptor already on the path is a cycle: damage, never walked again.
@@ -810,7 +821,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
         int32_t(c.descriptorPath.size()) >= kSubtableNestingLimit) {
         ReportStructureProblem(c, kFIKz, descriptorId, name, kMsgDamaged, 0);
         Mark(c, kFIKz, descriptorId);
-        c.structureOK = 0;
+        DamageKept(c);
         return false;
     }
     c.descriptorPath.push_back(descriptorId);
@@ -824,7 +835,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
     for (int16_t i = 0; i < fields && c.result == 0; ++i) {
         const size_t at = size_t(kFieldsAt) + size_t(kFieldSize) * size_t(i);
         if (!r.Fits(at, size_t(kFieldSize))) {
-            c.structureOK = 0;
+            DamageKept(c);
             ReportStructureProblem(c, kFIKz, descriptorId, name, kMsgDamaged, 0);
             break;
         }
@@ -835,7 +846,7 @@ bool CheckTableTree(int16_t descriptorId, Handle descriptor, const unsigned char
         P(PText(name) + "'" + NameAt(d, at, 32), subName);
         Handle sub = VisitResource(kFIKz, subId, subName, kFIKz, descriptorId, c);
         if (!sub) {
-            c.structureOK = 0;
+            DamageKept(c);
             continue;
         }
         const bool onPath = std::find(c.descriptorPath.begin(), c.descriptorPath.end(), subId) !=
@@ -947,7 +958,7 @@ void CheckTablesFormsAndMethods(StructureCheckContext& c) {
         ++c.tables;
         Handle d = VisitResource(kFIKz, id, nullptr, kPRKz, 0, c);
         if (!d) {
-            c.structureOK = 0;
+            DamageKept(c);
             missing = true;
             continue;
         }
@@ -955,7 +966,7 @@ void CheckTablesFormsAndMethods(StructureCheckContext& c) {
         const int16_t number = db.size() >= 8 ? LoadS16BE(db.data() + 6) : 0;
         if (number < 1 || number > count) {
             LogStructureCheckLine(c, Text(kCheckMessagesList, 9));
-            c.structureOK = 0;
+            DamageKept(c);
             Drop(&d);
             continue;
         }

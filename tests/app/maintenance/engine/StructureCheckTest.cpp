@@ -47,6 +47,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Resources = std::map<std::pair<ResType, int16_t>, Bytes>;
 
 constexpr ResType T(const char (&c)[5]) {
     return FourCharCodeOf(c);
@@ -374,8 +375,8 @@ TEST_F(StructureCheck, ARepairOfASoundStructureCopiesEverythingAndChecksClean) {
     EXPECT_EQ(13, outcome.closingItem);
     for (const auto& [key, data] : SoundStructure()) {
         const Bytes got = Repaired(key.first, key.second);
-        // The descriptors and form lists are copied as the open keeps them in memory.
-        if (key.first == T("FIKz") || key.first == T("TFKz")) {
+        // The form lists are copied as the open keeps them in memory.
+        if (key.first == T("TFKz")) {
             EXPECT_EQ(data.size(), got.size());
             continue;
         }
@@ -458,7 +459,7 @@ TEST_F(StructureCheck, ADamagedFormIsReplacedByTheApplicationsOwnReplacementForm
 TEST_F(StructureCheck, TheTextsItShowsAreInTheApplicationsResources) {
     const short application = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
     ASSERT_GT(application, 0);
-    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8022, 1}, {8013, 2}, {405, 2},
+    std::vector<std::pair<int16_t, int16_t>> items = {{8021, 1}, {8021, 46}, {8022, 1}, {8013, 2}, {405, 2},
                                                       {8004, 6}, {133, 1},  {91, 7},   {91, 14},
                                                       {803, 70}, {8007, 1}, {400, 13}};
     for (int16_t item = 33; item <= 44; ++item)
@@ -589,6 +590,97 @@ TEST_F(StructureCheck, ASubtableCycleIsDamageAndEndsTheWalk) {
     Open();
     EXPECT_EQ(kCheckDamaged, Run(kCheckMode));
     EXPECT_EQ(1u, window.damaged.count({T("FIKz"), 1}));
+}
+
+// A damaged table descriptor has no replacement: the repair copies it, and its closing text
+// says the new structure is still damaged instead of saying it was repaired.
+TEST_F(StructureCheck, ARepairThatKeepsADamagedTableDescriptorDoesNotSayItWasRepaired) {
+    const std::vector<std::pair<const char*, std::function<void(Resources&)>>> cases = {
+        {"fields past the end", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 0, 2); }},
+        {"a table number out of range", [](Resources& r) { Put16(r[{T("FIKz"), 1}], 6, 9); }},
+        {"a missing descriptor", [](Resources& r) { r.erase({T("FIKz"), 1}); }},
+        {"a missing subtable", [](Resources& r) { r[{T("FIKz"), 1}][62] = 7; }},
+        {"a subtable cycle",
+         [](Resources& r) {
+             Bytes& d = r[{T("FIKz"), 1}];
+             d[62] = 7;
+             Put16(d, 78, 1); // its own subtable
+         }},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        TearDown();
+        SetUp();
+        auto r = SoundStructure();
+        damage(r);
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+        EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem) << outcome.report;
+        ASSERT_TRUE(FileSpecExists(newSpec));
+        Close();
+        Open("Repaired.KzB");
+        EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome));
+        ::unlink(Path("Repaired.KzB").c_str());
+    }
+}
+
+// The run loads the tables for its method checks, which sets each descriptor's table number in
+// memory: the check still sees the number the file stores.
+TEST_F(StructureCheck, AStoredTableNumberOutOfRangeIsDamageThoughTheTablesAreLoaded) {
+    auto r = SoundStructure();
+    Put16(r[{T("FIKz"), 1}], 6, 9);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kCheckMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem);
+}
+
+// A damaged form the application has no replacement for stays out of the new file: the
+// repair does not say it repaired the structure.
+TEST_F(StructureCheck, ARepairWithoutAReplacementFormDoesNotSayItWasRepaired) {
+    auto r = SoundStructure();
+    r[{T("FOKz"), 1}].resize(10);
+    Make(r);
+    Open();
+    StructureCheckOutcome outcome;
+    EXPECT_EQ(kCheckDamaged, Run(kRepairMode, &outcome)) << outcome.report;
+    EXPECT_EQ(kRepairIncompleteItem, outcome.closingItem) << outcome.report;
+}
+
+// Whatever one resource's damage, a repair that says it repaired the structure leaves a new
+// file that checks clean.
+TEST_F(StructureCheck, ARepairThatSaysItRepairedTheStructureChecksClean) {
+    const auto sound = SoundStructure();
+    int repaired = 0, kept = 0;
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TearDown();
+        SetUp();
+        auto r = sound;
+        auto it = r.begin();
+        std::advance(it, long(random() % r.size()));
+        Bytes& b = it->second;
+        if (b.empty()) continue;
+        for (int k = 1 + int(random() % 4); k > 0; --k)
+            b[random() % b.size()] = uint8_t(random());
+        if (random() % 3 == 0) b.resize(random() % b.size());
+        Make(r);
+        Open();
+        StructureCheckOutcome outcome;
+        Run(kRepairMode, &outcome);
+        if (outcome.closingItem == kRepairIncompleteItem) ++kept;
+        if (outcome.closingItem != 13) continue;
+        ++repaired;
+        ExpectRepairedChecksClean();
+        ::unlink(Path("Repaired.KzB").c_str());
+    }
+    EXPECT_GT(repaired, 0);
+    EXPECT_GT(kept, 0);
 }
 
 TEST_F(StructureCheck, ACountPastTheEndOfAMenuBarListIsDamageNeverRead) {
