@@ -53,9 +53,10 @@ protected:
         info.fShowTicks = (options & 0x10) != 0;
         info.fShowLabels = (options & 0x02) != 0;
         info.fScaleBefore = (options & 0x01) != 0;
+        info.ComputeIndicator();
         return info;
     }
-    // A descriptor of the kind with a range record and, unless value is NaN-free, a real value.
+    // An enabled descriptor of the kind with a range record, a real value and a back colour.
     void Object(int16_t kind, const Rect& bounds, double minimum, double maximum, double value,
                 int32_t back = kGrayCode) {
         Describe(&fObject, kind, bounds);
@@ -161,6 +162,26 @@ TEST_F(PlatinumRulersDialsTest, WithoutAScaleTheThumbIsARoundedSquare) {
     EXPECT_EQ(Pixel(80, 20), 0x777777u);
     EXPECT_EQ(Pixel(75, 21), 0xDDDDDDu);
     EXPECT_EQ(Pixel(85, 28), 0xDDDDDDu);
+}
+
+TEST_F(PlatinumRulersDialsTest, ADisabledTrackIsFlatInItsOwnGrays) {
+    Object(kVIKindRuler, MakeRect(10, 20, 110, 60), 0, 100, 50);
+    fObject.fFlags &= uint8_t(~kVIFlagEnabled);
+    // Vertical without a scale: the track (10, 24, 110, 31), no groove.
+    DrawRulerTrack(&fHandler, &fObject, Info(MakeRect(10, 20, 110, 60), kNoScale));
+    EXPECT_EQ(Pixel(24, 60), kGround);
+    EXPECT_EQ(Pixel(30, 60), kGround);
+    EXPECT_EQ(Pixel(25, 60), 0x777777u);
+    EXPECT_EQ(Pixel(29, 60), 0x777777u);
+    EXPECT_EQ(Pixel(27, 60), 0xBBBBBBu);
+    // Enabled, the groove's white right edge and the black frame.
+    Erase();
+    fObject.fFlags |= kVIFlagEnabled;
+    DrawRulerTrack(&fHandler, &fObject, Info(MakeRect(10, 20, 110, 60), kNoScale));
+    EXPECT_EQ(Pixel(24, 60), 0xAAAAAAu);
+    EXPECT_EQ(Pixel(30, 60), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(25, 60), 0x000000u);
+    EXPECT_EQ(Pixel(27, 60), 0xAAAAAAu);
 }
 
 TEST_F(PlatinumRulersDialsTest, AccentCodesColourTheThumb) {
