@@ -279,6 +279,12 @@ void DrawPlatinumScale(VI_Handler* handler, VIObj* object, const VI_ThermoRulerI
         InsetRect(&r, 0, inset);
     else
         InsetRect(&r, inset, 0);
+    // Labels that take all the room leave no scale; an emptied rectangle would put the ticks
+    // at the port's origin.
+    if (EmptyRect(&r)) {
+        RGBBackColor(&savedBack);
+        return;
+    }
     const double length = info.fVertical ? r.bottom - r.top : r.right - r.left;
     const double e = length / n;
     FontInfo font;

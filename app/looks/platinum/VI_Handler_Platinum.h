@@ -62,6 +62,10 @@ public:
     void DrawComboBox(VIObj* object) override;
     // The bar and the scale (PlatinumThermometers.h); nothing for options 63.
     void DrawThermometer(VIObj* object) override;
+    // The track, the thumb and the scale (PlatinumRulersDials.h); nothing for options 63.
+    void DrawRuler(VIObj* object) override;
+    // The half-disc gauge with its needle and rim; engraved when disabled.
+    void DrawDial(VIObj* object) override;
     void DrawFrame(VIObj* object) override;
     // Styles 3, 4 and 5 draw a bevel or a well and move fBounds inside it (fWidth and fHeight
     // follow).
