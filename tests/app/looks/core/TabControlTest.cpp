@@ -179,6 +179,25 @@ TEST_F(TabControlTest, TabsThatFitStartTwoPixelsInAndTheFrontTabStandsOut) {
     }
 }
 
+TEST_F(TabControlTest, OnMacOSXLabelsAreTwoPixelsWiderAndNeighboursShareAPixel) {
+    gRunningOnMacOSX = 1;
+    const int16_t sum = static_cast<int16_t>(Width("One") + Width("Two") + Width("Three") + 30);
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        auto tabs = MakeTabs({{"One", 0, true}, {"Two", 0, true}, {"Three", 0, true}}, 1);
+        tabs->fFirstVisible = 1;
+        VIObj object;
+        // The tabs need sum + 4 - 2 pixels: one more than that is room enough to start over at
+        // the first tab, which it would not be without the two shared pixels.
+        DescribeTabs(&object, MakeRect(10, 0, 100, static_cast<int16_t>(sum + 3)), tabs.get());
+        HandlerOf(look).LayoutTabs(&object);
+        EXPECT_EQ(tabs->fFirstVisible, 0);
+        EXPECT_EQ(tabs->fOverflow, 0);
+        EXPECT_EQ(tabs->GetItem(0)->fTabBounds.right, 2 + Width("One") + 2 + 8);
+        EXPECT_EQ(tabs->GetItem(0)->fTextWidth, Width("One") + 2);
+    }
+}
+
 TEST_F(TabControlTest, TabsThatFitOnlyAsIconsHideTheirLabelsAndStartAtTheFirstTab) {
     const int32_t icon = Icon(16, 20);
     for (const Look& look : kLooks) {
@@ -361,6 +380,28 @@ TEST_F(TabControlTest, TheRightButtonAtTheLastTabShiftsTheTabsUntilTheLastIsClea
         // Clear of the buttons now: another click scrolls no further.
         HandlerOf(look).ClickTab(&object, Point{18, 142}, &chosen);
         EXPECT_EQ(tabs->fFirstVisible, 4);
+    }
+
+    // Sixteen tabs, all 8 pixels wide (nothing in them) but the last 40 (a 32-pixel icon); from
+    // the third they end at 106 and the last at 146, 4 before the strip's right: four shifts of
+    // 8 leave it 36 clear.
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        std::vector<Tab> tabsOf(16, Tab{"", 0, true});
+        tabsOf.back().icon = Icon(32, 16);
+        auto tabs = MakeTabs(tabsOf, 0);
+        tabs->fFirstVisible = 2;
+        VIObj object;
+        DescribeTabs(&object, MakeRect(10, 0, 100, 150), tabs.get());
+        HandlerOf(look).LayoutTabs(&object);
+        ASSERT_EQ(tabs->fLastVisible, 15);
+        ASSERT_EQ(tabs->GetItem(15)->fTabBounds.right, 146);
+        int32_t chosen = 99;
+        HandlerOf(look).ClickTab(&object, Point{18, 142}, &chosen);
+        EXPECT_EQ(chosen, -1);
+        EXPECT_EQ(tabs->fFirstVisible, 6);
+        EXPECT_EQ(tabs->GetItem(15)->fTabBounds.left, 106 - 32);
+        EXPECT_EQ(tabs->GetItem(15)->fTabBounds.right, 146 - 32);
     }
 }
 
