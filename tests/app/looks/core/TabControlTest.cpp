@@ -4,11 +4,14 @@
 // draw without fault.
 #include <kzmac/MacMemory.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "HandlerTestSupport.h"
+#include "TempFolder.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/descriptions/VI_TabInfoBlock.h"
@@ -57,7 +60,7 @@ struct Look {
     bool platinum;
     int16_t margin;
 };
-const Look kLooks[] = {{"base", false, 7}, {"Platinum", true, 10}};
+const Look kLooks[] = {{"base", false, 7}, {"platinum", true, 10}};
 
 class TabControlTest : public HandlerTest {
 protected:
@@ -104,6 +107,19 @@ protected:
     static int16_t Width(const char* label) {
         PText text(label);
         return TextWidth(text.bytes + 1, 0, text.bytes[0]);
+    }
+    // Compares the world with the golden of that name (KZ_GOLDEN_DIR writes it anew).
+    void ExpectGolden(const std::string& name) {
+        kztest::TempFolder folder("kztabs");
+        const std::string path = folder.Path(name + ".png");
+        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
+                                   kztest::ReadFileBytes(path));
+        EXPECT_EQ(kztest::ReadFileBytes(path),
+                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/tabs/" + name +
+                                        ".png"))
+            << name;
     }
     RgnHandle TabClip(const Look& look, VIObj* object) {
         if (look.platinum) return fPlatinum.MakeTabControlClip(object);
@@ -155,6 +171,7 @@ TEST_F(TabControlTest, TabsThatFitStartTwoPixelsInAndTheFrontTabStandsOut) {
         EXPECT_EQ(tabs->GetItem(1)->fTextWidth, Width("Two"));
 
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
+        ExpectGolden(std::string("fit-") + look.name);
         // No scroll buttons at the strip's right.
         EXPECT_EQ(Pixel(146, 18), kWhitePixel);
         EXPECT_EQ(Pixel(139, 12), kWhitePixel);
@@ -212,6 +229,7 @@ TEST_F(TabControlTest, TabsThatFitOnlyAsIconsHideTheirLabelsAndStartAtTheFirstTa
         // The icons need 4 x (16 + 8) + 4 = 100 pixels, the labels far more.
         DescribeTabs(&object, MakeRect(10, 0, 90, 110), tabs.get());
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
+        ExpectGolden(std::string("icons-") + look.name);
 
         const int16_t h = static_cast<int16_t>(std::max<int16_t>(22, LineHeight()) + look.margin);
         EXPECT_EQ(tabs->fTabHeight, h);
@@ -287,6 +305,7 @@ TEST_F(TabControlTest, AnOverflowShowsScrollButtonsAndAZigzagEdge) {
         DisposeRgn(clip);
 
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
+        ExpectGolden(std::string("overflow-") + look.name);
         // The torn edge: dark pieces at the left button's left - 6 + wave, from the last tab's
         // top; the shadow ones a pixel lower and to the left; nothing right of the zigzag.
         const int16_t top = tabs->GetItem(last)->fTabBounds.top;
