@@ -407,23 +407,6 @@ void VI_Handler::DrawSeparator(VIObj* object) {
 }
 void VI_Handler::DrawScrollBar(VIObj*) {}
 
-// Until the tab control's own layout and drawing exist, the control draws as the other kinds
-// do, lays out nothing and a click chooses no tab.
-void VI_Handler::DrawTabControl(VIObj* object) {
-    LayoutTabs(object);
-    InvertRect(&object->fBounds);
-}
-
-void VI_Handler::LayoutTabs(VIObj* object) {
-    object->fJustification = 0;
-}
-
-void VI_Handler::ClickTab(VIObj* object, Point, int32_t* tab) {
-    LayoutTabs(object);
-    object->fPressed = -1;
-    if (tab) *tab = -1;
-}
-
 // The plain path of a bevel button: engraved when disabled, drawn by the look's plain bevel.
 // The composition from a bevel description comes with the description's layout.
 void VI_Handler::DrawBevelControl(VIObj* object) {

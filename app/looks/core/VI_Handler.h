@@ -127,8 +127,17 @@ public:
     virtual void DrawTitle(VIObj* object, const uint8_t* text, int16_t length, const Rect* rect,
                            int16_t justification, bool ignored, bool wrap, VIntlMgr* intlMgr);
     // The tab the point chose, -1 when the current tab did not change; also left in fPressed.
+    // A click in a scroll button scrolls the strip and chooses nothing; a disabled tab is
+    // never chosen. The strip and the tabs that change go into the window's pending update.
     virtual void ClickTab(VIObj* object, Point point, int32_t* tab);
+    // The tab description's strip, panel, tab rectangles, visible range, overflow and scroll
+    // buttons for the object's rectangle and the port's font (tabs d + 7 high, d the larger of
+    // the tallest icon + 2 and the line height); fJustification becomes 0.
     virtual void LayoutTabs(VIObj* object);
+    // The region the tabs are drawn in (the caller disposes of it): the strip and the visible
+    // current tab, or with an overflow the strip left of the zigzag edge, reaching down to the
+    // current tab's bottom; within the current clip.
+    RgnHandle MakeTabClip(VIObj* object);
     // The look's own colour of a look colour code; false when it has none.
     virtual bool GetLookColor(int32_t code, RGBColor* color);
     virtual VLookHandler* GetFrameworkLookHandler();

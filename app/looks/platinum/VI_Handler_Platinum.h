@@ -102,4 +102,19 @@ public:
     void DrawPlatinumFrame(const Rect& rect, int16_t style);
     // A four-pixel well in the grays (codes -1..-4) or in shades of the code's colour.
     void DrawColorWellFrame(const Rect& rect, int32_t colorCode);
+
+    // Tab controls: tabs d + 10 high (d the larger of the tallest icon + 2 and the line
+    // height), laid out as the base look does; the clicks are the base look's.
+    void LayoutTabs(VIObj* object) override;
+    // The panel in black, 0xEEEE and 0x8888, the tabs (the others on a 0xCCCC face), icons and
+    // labels, the torn edge and the two scroll buttons of an overflow.
+    void DrawTabControl(VIObj* object) override;
+    // The region the tabs are drawn in (the caller disposes of it): the strip and the visible
+    // current tab, or with an overflow the strip left of the zigzag edge; within the clip.
+    RgnHandle MakeTabControlClip(VIObj* object);
+    // A raised 3D button in the framework colours with an arrow pointing right (direction 2)
+    // or left (3).
+    void DrawTabScrollButton(const Rect& rect, int16_t direction);
+    // The arrow of four vertical runs centred in the rectangle, in the current fore colour.
+    void DrawTabScrollArrow(const Rect& rect, int16_t direction);
 };

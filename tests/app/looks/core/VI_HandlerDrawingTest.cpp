@@ -1,7 +1,7 @@
-// One object of each drawing kind through the base handler (inverted rectangles), a boolean
-// field of two labels, a combo box with its title in box glyphs, scroll buttons and triangles,
-// against a golden PNG, with pixels worked out by hand so that a golden made again cannot hide
-// a fault.
+// One object of each drawing kind through the base handler (inverted rectangles; a tab control
+// without a description draws nothing), a boolean field of two labels, a combo box with its
+// title in box glyphs, scroll buttons and triangles, against a golden PNG, with pixels worked
+// out by hand so that a golden made again cannot hide a fault.
 #include <cstdlib>
 #include <string>
 
@@ -83,16 +83,19 @@ TEST_F(VI_HandlerDrawingTest, EveryKindMatchesItsGoldenAndTheHandWorkedPixels) {
         kztest::WriteFileBytes(out, kztest::ReadFileBytes(path));
     EXPECT_EQ(kztest::ReadFileBytes(path), kztest::ReadFileBytes(kGolden));
 
-    // Every kind but the scroll bar (20, nothing) is its rectangle inverted, white around it.
+    // Every kind but the tab control and the scroll bar (18 and 20, nothing) is its rectangle
+    // inverted, white around it.
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(kRowA[i]);
         ExpectRect(Cell(i, 4), kBlackPixel);
         EXPECT_EQ(Pixel(static_cast<int16_t>(14 + 12 * i), 8), kWhitePixel);
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(kRowB[i]);
         ExpectRect(Cell(i, 18), kBlackPixel);
     }
+    // A tab control without a tab description has no strip or panel: nothing.
+    ExpectRect(Cell(7, 18), kWhitePixel);
     ExpectRect(Cell(8, 18), kWhitePixel);
     EXPECT_EQ(Pixel(8, 3), kWhitePixel);
     EXPECT_EQ(Pixel(8, 14), kWhitePixel);
