@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "looks/core/LooksServices.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/TabStrip.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
@@ -29,18 +30,9 @@ constexpr int16_t kBaseTabMargin = 7;
 // Between the scroll buttons and the end of the last tab the right button keeps shifting for.
 constexpr int32_t kShiftRoom = 32;
 
-int16_t Clamp16(int32_t value) {
-    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
-
-void Segment(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(Clamp16(h1), Clamp16(v1));
-    LineTo(Clamp16(h2), Clamp16(v2));
-}
-
-void LineOn(int32_t h, int32_t v) {
-    LineTo(Clamp16(h), Clamp16(v));
-}
+using pen::I16;
+using pen::On;
+using pen::Seg;
 
 int32_t LabelWidth(const VI_TabItem& item) {
     if (item.fLabel[0] == 0) return 0;
@@ -94,7 +86,7 @@ void ReachableRows(RgnHandle clip, int32_t* top, int32_t* bottom) {
 void AddRows(RgnHandle region, RgnHandle scratch, int32_t left, int32_t top, int32_t right,
              int32_t bottom) {
     if (right <= left || bottom <= top) return;
-    SetRectRgn(scratch, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
+    SetRectRgn(scratch, I16(left), I16(top), I16(right), I16(bottom));
     UnionRgn(region, scratch, region);
 }
 
@@ -147,9 +139,9 @@ void LayoutTabStrip(VIObj* object, int16_t heightMargin) {
         std::max<int32_t>(int32_t(tabs.fMaxIconHeight) + 2,
                           int32_t(font.ascent) + font.descent + font.leading);
     const int32_t h = d + heightMargin;
-    tabs.fTabHeight = Clamp16(h);
-    tabs.fStripBounds = Rect{Clamp16(T), Clamp16(L), Clamp16(T + h), Clamp16(R)};
-    tabs.fPanelBounds = Rect{Clamp16(T + h), Clamp16(L), Clamp16(B), Clamp16(R)};
+    tabs.fTabHeight = I16(h);
+    tabs.fStripBounds = Rect{I16(T), I16(L), I16(T + h), I16(R)};
+    tabs.fPanelBounds = Rect{I16(T + h), I16(L), I16(B), I16(R)};
     tabs.fStripSide = kTabStripTop;
 
     const int16_t count = UsableTabCount(tabs);
@@ -199,16 +191,16 @@ void LayoutTabStrip(VIObj* object, int16_t heightMargin) {
             tabs.fLastVisible = i;
             overflow = true;
         }
-        item.fTabBounds = Rect{Clamp16(top), Clamp16(left), Clamp16(bottom), Clamp16(right)};
+        item.fTabBounds = Rect{I16(top), I16(left), I16(bottom), I16(right)};
     }
 
     tabs.fOverflow = overflow || tabs.fFirstVisible != 0;
     if (tabs.fOverflow) {
-        tabs.fScrollForwardBounds = Rect{Clamp16(T), Clamp16(R - kTabScrollButtonSize),
-                                         Clamp16(T + kTabScrollButtonSize), Clamp16(R)};
+        tabs.fScrollForwardBounds = Rect{I16(T), I16(R - kTabScrollButtonSize),
+                                         I16(T + kTabScrollButtonSize), I16(R)};
         tabs.fScrollBackBounds =
-            Rect{Clamp16(T), Clamp16(R - 2 * kTabScrollButtonSize),
-                 Clamp16(T + kTabScrollButtonSize), Clamp16(R - kTabScrollButtonSize)};
+            Rect{I16(T), I16(R - 2 * kTabScrollButtonSize),
+                 I16(T + kTabScrollButtonSize), I16(R - kTabScrollButtonSize)};
         for (int16_t i = tabs.fFirstVisible; i <= tabs.fLastVisible; ++i) {
             if (tabs.GetItem(i)->fTabBounds.right > R - kTabOverflowMargin) {
                 tabs.fLastVisible = i;
@@ -276,9 +268,9 @@ void DrawTabTornEdge(VI_TabInfoBlock& tabs, bool darkPass) {
     for (int32_t v = tab.top; v < int32_t(tab.bottom) - 4; v += kTabZigzagStep, ++band) {
         const int32_t x = edge + TabZigzagWave(band) - 6;
         if (darkPass)
-            Segment(x, v, x, v + kTabZigzagStep - 1);
+            Seg(x, v, x, v + kTabZigzagStep - 1);
         else
-            Segment(x - 1, v + 1, x - 1, v + kTabZigzagStep);
+            Seg(x - 1, v + 1, x - 1, v + kTabZigzagStep);
     }
 }
 
@@ -320,14 +312,14 @@ void VI_Handler::DrawTabControl(VIObj* object) {
     }
     const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
     SetForeFromFramework(kCodeHighlight);
-    Segment(l, b - 1, l, t);
-    LineOn(r - 2, t);
+    Seg(l, b - 1, l, t);
+    On(r - 2, t);
     SetForeFromFramework(kCodeShadow);
-    Segment(r - 2, t + 1, r - 2, b - 2);
-    LineOn(l + 1, b - 2);
+    Seg(r - 2, t + 1, r - 2, b - 2);
+    On(l + 1, b - 2);
     SetForeFromFramework(kCodeDarkShadow);
-    Segment(r - 1, t, r - 1, b - 1);
-    LineOn(l, b - 1);
+    Seg(r - 1, t, r - 1, b - 1);
+    On(l, b - 1);
     SetClip(saved);
 
     if (UsableTabCount(*description) == 0) {
@@ -357,16 +349,16 @@ void VI_Handler::DrawTabControl(VIObj* object) {
             const int32_t u = tab.top, m = tab.left, o = tab.bottom, n = tab.right;
             const int32_t e = o + (item->fIsCurrent ? 2 : 0);
             SetForeFromFramework(kCodeHighlight);
-            Segment(m, e, m, u + 2);
-            LineOn(m + 2, u);
-            LineOn(n - 3, u);
+            Seg(m, e, m, u + 2);
+            On(m + 2, u);
+            On(n - 3, u);
             SetForeFromFramework(kCodeShadow);
-            Segment(n - 2, e, n - 2, u + 2);
+            Seg(n - 2, e, n - 2, u + 2);
             SetForeFromFramework(kCodeDarkShadow);
-            Segment(n - 1, e, n - 1, u + 2);
-            LineOn(n - 2, u + 1);
+            Seg(n - 1, e, n - 1, u + 2);
+            On(n - 2, u + 1);
 
-            const Rect content{Clamp16(u + 2), Clamp16(m + 4), Clamp16(o - 3), Clamp16(n - 4)};
+            const Rect content{I16(u + 2), I16(m + 4), I16(o - 3), I16(n - 4)};
             int32_t textLeft = content.left;
             if (item->fIcon != 0) {
                 LooksResources().DrawIconOrPicture(item->fIcon, content, item->fEnabled != 0,
@@ -382,7 +374,7 @@ void VI_Handler::DrawTabControl(VIObj* object) {
                     content.top + font.ascent +
                     (height - font.ascent - font.leading - font.descent) / 2;
                 TextMode(srcOr);
-                MoveTo(Clamp16(textLeft), Clamp16(baseline));
+                MoveTo(I16(textLeft), I16(baseline));
                 DrawText(item->fLabel + 1, 0, std::min<int16_t>(item->fLabel[0], kTabLabelMax));
                 TextMode(srcCopy);
                 tabs.fDrawnItem = nullptr;
@@ -433,7 +425,7 @@ void VI_Handler::ClickTab(VIObj* object, Point point, int32_t* tab) {
             if (last && tooClose()) {
                 while (tooClose() && tabs.fFirstVisible < count - 1) {
                     const Rect& first = UsableTab(tabs, tabs.fFirstVisible)->fTabBounds;
-                    const int16_t width = Clamp16(int32_t(first.right) - first.left);
+                    const int16_t width = I16(int32_t(first.right) - first.left);
                     for (int16_t i = tabs.fFirstVisible; i < count; ++i)
                         OffsetRect(&UsableTab(tabs, i)->fTabBounds, static_cast<int16_t>(-width),
                                    0);

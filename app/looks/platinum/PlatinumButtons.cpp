@@ -10,11 +10,18 @@
 
 #include "drawing/quickdraw/TextDrawingHelpers.h"
 #include "looks/core/LooksServices.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
 
 namespace {
+
+using pen::I16;
+using pen::Seg;
+using pen::Dot;
+using pen::Level;
+using pen::BackLevel;
 
 // The default ring lies this far outside the button.
 constexpr int16_t kDefaultRingOutset = 3;
@@ -24,29 +31,6 @@ constexpr int16_t kFaceCorner = 4;
 constexpr int16_t kDisabledRingPen = 4;
 // The title is clipped to the button inset by this much when it does not fit.
 constexpr int16_t kTitleInset = 4;
-
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Level(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
-    RGBForeColor(&c);
-}
-
-void BackLevel(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
-    RGBBackColor(&c);
-}
-
-void Seg(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
-
-void Dot(int32_t h, int32_t v) {
-    Seg(h, v, h, v);
-}
 
 // The colours of the port, put back when the scope ends.
 class ColorScope {

@@ -11,29 +11,20 @@
 #include <cstdint>
 
 #include "drawing/quickdraw/StandardColors.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
 
 namespace {
 
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Seg(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
+using pen::I16;
+using pen::Seg;
+using pen::Level;
 
 void Gray(int16_t index) {
     RGBColor c;
     GetPlatinumGray(index, &c);
-    RGBForeColor(&c);
-}
-
-void Level(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
     RGBForeColor(&c);
 }
 

@@ -4,11 +4,16 @@
 #include <kzmac/QuickDraw.h>
 
 #include "looks/core/LooksServices.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
 
 namespace {
+
+using pen::I16;
+using pen::Seg;
+using pen::Level;
 
 constexpr int16_t kFaceCorner = 8;
 // The arrow part: 20 pixels at the right; narrower objects lose its outer details.
@@ -20,20 +25,6 @@ constexpr int16_t kTitledPopUpWidth = 26;
 constexpr int16_t kComboArrowWidth = 23;
 constexpr int16_t kLeftJustification = 8;
 constexpr int32_t kFrameworkWhite = 0;
-
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Seg(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
-
-void Level(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
-    RGBForeColor(&c);
-}
 
 bool IsPressed(int32_t state) {
     return state != kVIStateNormal && state != kVIStateLeft && state != kVIStateClicked;

@@ -8,6 +8,7 @@
 
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
@@ -19,33 +20,17 @@
 
 namespace {
 
+using pen::I16;
+using pen::Seg;
+using pen::On;
+using pen::Dot;
+using pen::Level;
+
 // The corner of the track's and the square thumb's round rectangles.
 constexpr int16_t kRulerCorner = 5;
 // The thumb's extent across the track.
 constexpr int16_t kRulerThumbDepth = 16;
 constexpr double kPi = 3.14159;
-
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Seg(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
-
-void On(int32_t h, int32_t v) {
-    LineTo(I16(h), I16(v));
-}
-
-void Dot(int32_t h, int32_t v) {
-    Seg(h, v, h, v);
-}
-
-void Level(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
-    RGBForeColor(&c);
-}
 
 bool HasScale(const VI_ThermoRulerInfo& info) {
     return info.fShowTicks || info.fShowLabels;

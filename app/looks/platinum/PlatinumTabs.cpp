@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "looks/core/LooksServices.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/TabStrip.h"
 #include "looks/core/VIObj.h"
 #include "looks/descriptions/VI_TabInfoBlock.h"
@@ -37,18 +38,9 @@ constexpr int16_t kBackTabGray = 4;
 // The Platinum tab is this much taller than its content.
 constexpr int16_t kPlatinumTabMargin = 10;
 
-int16_t Clamp16(int32_t value) {
-    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
-
-void Segment(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(Clamp16(h1), Clamp16(v1));
-    LineTo(Clamp16(h2), Clamp16(v2));
-}
-
-void LineOn(int32_t h, int32_t v) {
-    LineTo(Clamp16(h), Clamp16(v));
-}
+using pen::I16;
+using pen::On;
+using pen::Seg;
 
 } // namespace
 
@@ -91,16 +83,16 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
     }
     const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
     lookFore(kLookBlack);
-    Segment(l, t + 1, l, b - 2);
-    Segment(l + 1, b - 1, r - 2, b - 1);
-    Segment(l + 1, t, r - 2, t);
-    Segment(r - 1, b - 2, r - 1, t + 1);
+    Seg(l, t + 1, l, b - 2);
+    Seg(l + 1, b - 1, r - 2, b - 1);
+    Seg(l + 1, t, r - 2, t);
+    Seg(r - 1, b - 2, r - 1, t + 1);
     lookFore(kLookLight);
-    Segment(l + 1, b - 2, l + 1, t + 1);
-    LineOn(r - 2, t + 1);
+    Seg(l + 1, b - 2, l + 1, t + 1);
+    On(r - 2, t + 1);
     lookFore(kLookShadow);
-    LineOn(r - 2, b - 2);
-    LineOn(l + 2, b - 2);
+    On(r - 2, b - 2);
+    On(l + 2, b - 2);
     SetClip(saved);
 
     if (UsableTabCount(*description) == 0) {
@@ -135,23 +127,23 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
                 GetBackColor(&back);
                 GetPlatinumGray(kBackTabGray, &face);
                 RGBBackColor(&face);
-                const Rect inside{Clamp16(u + 2), Clamp16(m + 2), Clamp16(o), Clamp16(n - 1)};
+                const Rect inside{I16(u + 2), I16(m + 2), I16(o), I16(n - 1)};
                 EraseRect(&inside);
                 RGBBackColor(&back);
             }
             lookFore(kLookBlack);
-            Segment(m, e, m, u + 2);
-            LineOn(m + 2, u);
-            LineOn(n - 3, u);
-            LineOn(n - 1, u + 2);
-            LineOn(n - 1, e);
+            Seg(m, e, m, u + 2);
+            On(m + 2, u);
+            On(n - 3, u);
+            On(n - 1, u + 2);
+            On(n - 1, e);
             lookFore(current ? kLookWhite : kLookFace);
-            Segment(m + 1, e, m + 1, u + 2);
-            LineOn(m + 2, u + 2);
-            LineOn(m + 2, u + 1);
-            LineOn(n - 3, u + 1);
+            Seg(m + 1, e, m + 1, u + 2);
+            On(m + 2, u + 2);
+            On(m + 2, u + 1);
+            On(n - 3, u + 1);
             lookFore(kLookShadow);
-            Segment(n - 2, u + 2, n - 2, e);
+            Seg(n - 2, u + 2, n - 2, e);
 
             Rect content = tab;
             InsetRect(&content, 4, 4);
@@ -171,7 +163,7 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
                     content.top + font.ascent +
                     (height - font.ascent - font.descent - font.leading) / 2;
                 TextMode(srcOr);
-                MoveTo(Clamp16(textLeft), Clamp16(baseline));
+                MoveTo(I16(textLeft), I16(baseline));
                 DrawText(item->fLabel + 1, 0, std::min<int16_t>(item->fLabel[0], kTabLabelMax));
                 TextMode(srcCopy);
                 tabs.fDrawnItem = nullptr;
@@ -199,14 +191,14 @@ void VI_Handler_Platinum::DrawTabScrollButton(const Rect& rect, int16_t directio
     SetBackFromFramework(kCodeFace);
     EraseRect(&rect);
     SetForeFromFramework(kCodeHighlight);
-    Segment(left + 1, bottom - 2, left + 1, top + 1);
-    LineOn(right - 2, top + 1);
+    Seg(left + 1, bottom - 2, left + 1, top + 1);
+    On(right - 2, top + 1);
     SetForeFromFramework(kCodeDarkShadow);
-    Segment(left, bottom - 1, right - 1, bottom - 1);
-    LineOn(right - 1, top);
+    Seg(left, bottom - 1, right - 1, bottom - 1);
+    On(right - 1, top);
     SetForeFromFramework(kCodeShadow);
-    Segment(left + 1, bottom - 2, right - 2, bottom - 2);
-    LineOn(right - 2, top + 1);
+    Seg(left + 1, bottom - 2, right - 2, bottom - 2);
+    On(right - 2, top + 1);
     SetForeFromFramework(kCodeBlack);
     DrawTabScrollArrow(rect, direction);
 }
@@ -215,14 +207,14 @@ void VI_Handler_Platinum::DrawTabScrollArrow(const Rect& rect, int16_t direction
     const int32_t cx = rect.left + (int32_t(rect.right) - rect.left) / 2;
     const int32_t cy = rect.top + (int32_t(rect.bottom) - rect.top) / 2;
     if (direction == kScrollArrowRight) {
-        Segment(cx - 2, cy - 4, cx - 2, cy + 2);
-        Segment(cx - 1, cy - 3, cx - 1, cy + 1);
-        Segment(cx, cy - 2, cx, cy);
-        Segment(cx + 1, cy - 1, cx + 1, cy - 1);
+        Seg(cx - 2, cy - 4, cx - 2, cy + 2);
+        Seg(cx - 1, cy - 3, cx - 1, cy + 1);
+        Seg(cx, cy - 2, cx, cy);
+        Seg(cx + 1, cy - 1, cx + 1, cy - 1);
     } else if (direction == kScrollArrowLeft) {
-        Segment(cx + 1, cy - 4, cx + 1, cy + 2);
-        Segment(cx, cy - 3, cx, cy + 1);
-        Segment(cx - 1, cy - 2, cx - 1, cy);
-        Segment(cx - 2, cy - 1, cx - 2, cy - 1);
+        Seg(cx + 1, cy - 4, cx + 1, cy + 2);
+        Seg(cx, cy - 3, cx, cy + 1);
+        Seg(cx - 1, cy - 2, cx - 1, cy);
+        Seg(cx - 2, cy - 1, cx - 2, cy - 1);
     }
 }

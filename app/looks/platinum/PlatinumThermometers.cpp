@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "language/NumberTexts.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
@@ -13,6 +14,11 @@
 #include "shell/windows/WindowHelpers.h"
 
 namespace {
+
+using pen::I16;
+using pen::Seg;
+using pen::On;
+using pen::Level;
 
 // Bars up to this long show nothing filled without a value.
 constexpr int32_t kHalfFullMinimum = 20;
@@ -24,24 +30,6 @@ constexpr int16_t kFillShades[kFillRows] = {11, 9, 6, 4, 2, 4, 6, 9, 11, 13};
 constexpr int16_t kRulerScaleInset = 8;
 constexpr int16_t kThermometerScaleInset = 2;
 constexpr int16_t kScaleAfterOffset = 18;
-
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Seg(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
-
-void On(int32_t h, int32_t v) {
-    LineTo(I16(h), I16(v));
-}
-
-void Level(uint16_t gray) {
-    const RGBColor c{gray, gray, gray};
-    RGBForeColor(&c);
-}
 
 const Rect kNoRect{0, 0, 0, 0};
 

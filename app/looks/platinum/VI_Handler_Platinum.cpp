@@ -8,11 +8,16 @@
 
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/LineInRect.h"
+#include "looks/core/PenMoves.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "shell/windows/WindowHelpers.h"
 
 namespace {
+
+using pen::I16;
+using pen::Seg;
+using pen::On;
 
 // The framework colour codes the group box frame is drawn in.
 constexpr int32_t kFrameworkLight = 20;
@@ -30,19 +35,6 @@ constexpr int16_t kFocusAccent = 9;
 
 constexpr int16_t kTransparentText = srcOr;
 constexpr int16_t kOpaqueText = srcCopy;
-
-int16_t I16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-void Line(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
-    MoveTo(I16(h1), I16(v1));
-    LineTo(I16(h2), I16(v2));
-}
-
-void On(int32_t h, int32_t v) {
-    LineTo(I16(h), I16(v));
-}
 
 void Gray(int16_t index) {
     RGBColor c;
@@ -176,10 +168,10 @@ void VI_Handler_Platinum::DrawPlatinumFrame(const Rect& rect, int16_t style) {
     case kPlatinumStyleSunken: {
         const bool raised = style == kPlatinumStyleRaised;
         Gray(raised ? 1 : 6);
-        Line(r.left, r.top, r.right - 2, r.top);
-        Line(r.left, r.top, r.left, r.bottom - 2);
+        Seg(r.left, r.top, r.right - 2, r.top);
+        Seg(r.left, r.top, r.left, r.bottom - 2);
         Gray(raised ? 6 : 1);
-        Line(r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
+        Seg(r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
         On(r.right - 1, r.top + 1);
         break;
     }
@@ -225,22 +217,22 @@ void VI_Handler_Platinum::DrawColorWellFrame(const Rect& rect, int32_t colorCode
     FrameRect(&inner);
     PenSize(1, 1);
     RGBForeColor(&shades[4]);
-    Line(r.right - 2, r.top, r.left, r.top);
+    Seg(r.right - 2, r.top, r.left, r.top);
     On(r.left, r.bottom - 1);
-    Line(r.left + 3, r.bottom - 4, r.right - 4, r.bottom - 4);
+    Seg(r.left + 3, r.bottom - 4, r.right - 4, r.bottom - 4);
     On(r.right - 4, r.top + 3);
     RGBForeColor(&shades[2]);
-    Line(r.right - 3, r.top + 1, r.left + 1, r.top + 1);
+    Seg(r.right - 3, r.top + 1, r.left + 1, r.top + 1);
     On(r.left + 1, r.bottom - 2);
     RGBForeColor(&shades[0]);
-    Line(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
+    Seg(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
     On(r.right - 1, r.top);
-    Line(r.right - 5, r.top + 3, r.left + 3, r.top + 3);
+    Seg(r.right - 5, r.top + 3, r.left + 3, r.top + 3);
     On(r.left + 3, r.bottom - 5);
     RGBForeColor(&shades[3]);
-    Line(r.left + 1, r.bottom - 2, r.right - 2, r.bottom - 2);
+    Seg(r.left + 1, r.bottom - 2, r.right - 2, r.bottom - 2);
     On(r.right - 2, r.top + 1);
-    Line(r.right - 4, r.top + 2, r.left + 2, r.top + 2);
+    Seg(r.right - 4, r.top + 2, r.left + 2, r.top + 2);
     On(r.left + 2, r.bottom - 4);
 }
 
@@ -424,16 +416,16 @@ void VI_Handler_Platinum::DrawLine(VIObj* object) {
         const int16_t x = raised ? 1 : 7, y = raised ? 7 : 1;
         if (vertical) {
             Gray(x);
-            Line(r.left, r.top, r.right, r.bottom - 1);
+            Seg(r.left, r.top, r.right, r.bottom - 1);
             Gray(y);
-            Line(r.left + 1, r.top + 1, r.right + 1, r.bottom);
+            Seg(r.left + 1, r.top + 1, r.right + 1, r.bottom);
         } else if (horizontal) {
             Gray(x);
-            Line(r.left, r.top, r.right - 1, r.bottom);
+            Seg(r.left, r.top, r.right - 1, r.bottom);
             Gray(y);
-            Line(r.left + 1, r.top + 1, r.right, r.bottom + 1);
+            Seg(r.left + 1, r.top + 1, r.right, r.bottom + 1);
         } else {
-            Line(r.left, r.top, r.right, r.bottom);
+            Seg(r.left, r.top, r.right, r.bottom);
         }
         return;
     }
@@ -441,27 +433,27 @@ void VI_Handler_Platinum::DrawLine(VIObj* object) {
         PenNormal();
         if (vertical) {
             Gray(1);
-            Line(r.left + 1, r.top, r.left, r.top);
+            Seg(r.left + 1, r.top, r.left, r.top);
             On(r.left, r.bottom - 1);
             Gray(3);
-            Line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
+            Seg(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1);
             Gray(7);
-            Line(r.left + 1, r.bottom, r.left + 2, r.bottom);
-            Line(r.left + 2, r.top + 1, r.left + 2, r.bottom);
+            Seg(r.left + 1, r.bottom, r.left + 2, r.bottom);
+            Seg(r.left + 2, r.top + 1, r.left + 2, r.bottom);
         } else if (horizontal) {
             Gray(1);
-            Line(r.left, r.top + 1, r.left, r.top);
+            Seg(r.left, r.top + 1, r.left, r.top);
             On(r.right - 1, r.top);
             Gray(3);
-            Line(r.left + 1, r.top + 1, r.right - 1, r.top + 1);
+            Seg(r.left + 1, r.top + 1, r.right - 1, r.top + 1);
             Gray(7);
-            Line(r.left + 1, r.top + 2, r.right, r.top + 2);
-            Line(r.right, r.top + 1, r.right, r.top + 1);
+            Seg(r.left + 1, r.top + 2, r.right, r.top + 2);
+            Seg(r.right, r.top + 1, r.right, r.top + 1);
         } else {
             Gray(7);
-            Line(r.left + 2, r.top + 1, r.right, r.bottom);
+            Seg(r.left + 2, r.top + 1, r.right, r.bottom);
             Gray(1);
-            Line(r.left + 4, r.top, r.right + 4, r.bottom);
+            Seg(r.left + 4, r.top, r.right + 4, r.bottom);
         }
         return;
     default:
@@ -543,17 +535,17 @@ void VI_Handler_Platinum::DrawGroupBox(VIObj* object) {
     const int32_t gapLeft = gap ? x - kGroupGapMargin : b.left;
     const int32_t gapRight = gap ? end + kGroupGapMargin : b.left;
     SetForeFromFramework(kFrameworkShadow);
-    Line(gapLeft, y, b.left, y);
+    Seg(gapLeft, y, b.left, y);
     On(b.left, b.bottom - 2);
     On(b.right - 2, b.bottom - 2);
     On(b.right - 2, y);
     On(gapRight, y);
     SetForeFromFramework(kFrameworkLight);
-    Line(gap ? gapLeft : b.left + 1, y + 1, b.left + 1, y + 1);
+    Seg(gap ? gapLeft : b.left + 1, y + 1, b.left + 1, y + 1);
     On(b.left + 1, b.bottom - 3);
-    Line(b.left, b.bottom - 1, b.right - 1, b.bottom - 1);
+    Seg(b.left, b.bottom - 1, b.right - 1, b.bottom - 1);
     On(b.right - 1, y + 1);
-    Line(b.right - 3, y + 1, gap ? gapRight : b.left + 1, y + 1);
+    Seg(b.right - 3, y + 1, gap ? gapRight : b.left + 1, y + 1);
 }
 
 bool VI_Handler_Platinum::GetLookColor(int32_t code, RGBColor* color) {
