@@ -30,6 +30,9 @@ int16_t UsableTabCount(const VI_TabInfoBlock& tabs);
 VI_TabItem* UsableTab(VI_TabInfoBlock& tabs, int16_t index);
 // True when the current tab exists and lies within the visible range.
 bool CurrentTabVisible(VI_TabInfoBlock& tabs);
+// Clips the port to visible tab i's own part of the strip (own receives it): its bounds, less
+// what a current neighbour covers, within strip. The item, or null when there is none.
+VI_TabItem* ClipToVisibleTab(VI_TabInfoBlock& tabs, int16_t i, RgnHandle strip, RgnHandle own);
 // The horizontal offset of the zigzag at band k (0, 1, 0, -1 repeating).
 int16_t TabZigzagWave(int32_t band);
 

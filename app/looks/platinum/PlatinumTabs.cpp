@@ -107,16 +107,8 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
     if (strip && own) {
         HLock(tabs.fItems);
         for (int16_t i = tabs.fFirstVisible; i <= tabs.fLastVisible; ++i) {
-            VI_TabItem* item = UsableTab(tabs, i);
+            VI_TabItem* item = ClipToVisibleTab(tabs, i, strip, own);
             if (!item) break;
-            Rect bounds = item->fTabBounds;
-            const VI_TabItem* previous = i > tabs.fFirstVisible ? UsableTab(tabs, i - 1) : nullptr;
-            const VI_TabItem* next = i < tabs.fLastVisible ? UsableTab(tabs, i + 1) : nullptr;
-            if (previous && previous->fIsCurrent) bounds.left = previous->fTabBounds.right;
-            if (next && next->fIsCurrent) bounds.right = next->fTabBounds.left;
-            RectRgn(own, &bounds);
-            SectRgn(own, strip, own);
-            SetClip(own);
 
             const Rect& tab = item->fTabBounds;
             const int32_t u = tab.top, m = tab.left, o = tab.bottom, n = tab.right;
