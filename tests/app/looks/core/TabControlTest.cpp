@@ -168,7 +168,7 @@ TEST_F(TabControlTest, TabsThatFitStartTwoPixelsInAndTheFrontTabStandsOut) {
         // The front tab: 2 pixels higher, 1 lower and 2 wider on each side.
         ExpectRect(tabs->GetItem(1)->fTabBounds, MakeRect(10, r0 - 2, 11 + h, r1 + 2), "tab 1");
         ExpectRect(tabs->GetItem(2)->fTabBounds, MakeRect(12, r1, 10 + h, r2), "tab 2");
-        EXPECT_EQ(tabs->GetItem(1)->fTextWidth, Width("Two"));
+        EXPECT_EQ(int32_t{tabs->GetItem(1)->fTextWidth}, Width("Two"));
 
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
         ExpectGolden(std::string("fit-") + look.name);
@@ -211,7 +211,7 @@ TEST_F(TabControlTest, OnMacOSXLabelsAreTwoPixelsWiderAndNeighboursShareAPixel) 
         EXPECT_EQ(tabs->fFirstVisible, 0);
         EXPECT_EQ(tabs->fOverflow, 0);
         EXPECT_EQ(tabs->GetItem(0)->fTabBounds.right, 2 + Width("One") + 2 + 8);
-        EXPECT_EQ(tabs->GetItem(0)->fTextWidth, Width("One") + 2);
+        EXPECT_EQ(int32_t{tabs->GetItem(0)->fTextWidth}, Width("One") + 2);
     }
 }
 
