@@ -32,18 +32,6 @@ constexpr int16_t kDisabledRingPen = 4;
 // The title is clipped to the button inset by this much when it does not fit.
 constexpr int16_t kTitleInset = 4;
 
-// The colours of the port, put back when the scope ends.
-class ColorScope {
-public:
-    ColorScope() { SaveColors(&fFore, &fBack); }
-    ~ColorScope() { RestoreColors(fFore, fBack); }
-    ColorScope(const ColorScope&) = delete;
-    ColorScope& operator=(const ColorScope&) = delete;
-
-private:
-    RGBColor fFore, fBack;
-};
-
 void DrawDefaultRing(const Rect& r, bool enabled) {
     ColorScope colours;
     Rect ring = r;

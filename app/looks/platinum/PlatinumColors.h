@@ -42,5 +42,17 @@ void HSLToRGB(const HSLColor& hsl, RGBColor* rgb);
 void SaveColors(RGBColor* fore, RGBColor* back);
 void RestoreColors(const RGBColor& fore, const RGBColor& back);
 
+// The colours of the port, put back when the scope ends.
+class ColorScope {
+public:
+    ColorScope() { SaveColors(&fFore, &fBack); }
+    ~ColorScope() { RestoreColors(fFore, fBack); }
+    ColorScope(const ColorScope&) = delete;
+    ColorScope& operator=(const ColorScope&) = delete;
+
+private:
+    RGBColor fFore, fBack;
+};
+
 // Brings the accent table back to its start values, not loaded (the process-wide reset).
 void ResetPlatinumAccents();

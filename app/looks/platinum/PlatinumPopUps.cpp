@@ -30,17 +30,6 @@ bool IsPressed(int32_t state) {
     return state != kVIStateNormal && state != kVIStateLeft && state != kVIStateClicked;
 }
 
-class ColorScope {
-public:
-    ColorScope() { SaveColors(&fFore, &fBack); }
-    ~ColorScope() { RestoreColors(fFore, fBack); }
-    ColorScope(const ColorScope&) = delete;
-    ColorScope& operator=(const ColorScope&) = delete;
-
-private:
-    RGBColor fFore, fBack;
-};
-
 void DrawFace(const Rect& p, bool enabled, bool pressed) {
     ColorScope colours;
     Rect inside = p;
