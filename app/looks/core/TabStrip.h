@@ -33,6 +33,10 @@ bool CurrentTabVisible(VI_TabInfoBlock& tabs);
 // Clips the port to visible tab i's own part of the strip (own receives it): its bounds, less
 // what a current neighbour covers, within strip. The item, or null when there is none.
 VI_TabItem* ClipToVisibleTab(VI_TabInfoBlock& tabs, int16_t i, RgnHandle strip, RgnHandle own);
+// Draws the item's label in the current fore colour from left, centred down content for the
+// font, with the description's fDrawnItem set to the item while it draws.
+void DrawTabLabel(VI_TabInfoBlock& tabs, VI_TabItem& item, const Rect& content, int32_t left,
+                  const FontInfo& font);
 // The horizontal offset of the zigzag at band k (0, 1, 0, -1 repeating).
 int16_t TabZigzagWave(int32_t band);
 

@@ -123,6 +123,19 @@ VI_TabItem* ClipToVisibleTab(VI_TabInfoBlock& tabs, int16_t i, RgnHandle strip, 
     return item;
 }
 
+void DrawTabLabel(VI_TabInfoBlock& tabs, VI_TabItem& item, const Rect& content, int32_t left,
+                  const FontInfo& font) {
+    tabs.fDrawnItem = &item;
+    const int32_t height = int32_t(content.bottom) - content.top;
+    const int32_t baseline =
+        content.top + font.ascent + (height - font.ascent - font.leading - font.descent) / 2;
+    TextMode(srcOr);
+    MoveTo(I16(left), I16(baseline));
+    DrawText(item.fLabel + 1, 0, std::min<int16_t>(item.fLabel[0], kTabLabelMax));
+    TextMode(srcCopy);
+    tabs.fDrawnItem = nullptr;
+}
+
 bool CurrentTabVisible(VI_TabInfoBlock& tabs) {
     return UsableTab(tabs, -1) && tabs.fCurrentTab >= tabs.fFirstVisible &&
            tabs.fCurrentTab <= tabs.fLastVisible;
@@ -373,17 +386,8 @@ void VI_Handler::DrawTabControl(VIObj* object) {
                 if (width != 0) textLeft += width + 2;
             }
             if (!tabs.fLabelsHidden && item->fLabel[0] != 0) {
-                tabs.fDrawnItem = item;
                 SetForeFromFramework(item->fEnabled ? kCodeButtonText : kCodeDisabledText);
-                const int32_t height = int32_t(content.bottom) - content.top;
-                const int32_t baseline =
-                    content.top + font.ascent +
-                    (height - font.ascent - font.leading - font.descent) / 2;
-                TextMode(srcOr);
-                MoveTo(I16(textLeft), I16(baseline));
-                DrawText(item->fLabel + 1, 0, std::min<int16_t>(item->fLabel[0], kTabLabelMax));
-                TextMode(srcCopy);
-                tabs.fDrawnItem = nullptr;
+                DrawTabLabel(tabs, *item, content, textLeft, font);
             }
             SetClip(strip);
         }

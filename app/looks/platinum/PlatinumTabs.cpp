@@ -148,17 +148,8 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
                 textLeft += std::max<int16_t>(width, 0) + 2;
             }
             if (!tabs.fLabelsHidden && item->fLabel[0] != 0) {
-                tabs.fDrawnItem = item;
                 SetForeFromFramework(kCodeButtonText);
-                const int32_t height = int32_t(content.bottom) - content.top;
-                const int32_t baseline =
-                    content.top + font.ascent +
-                    (height - font.ascent - font.descent - font.leading) / 2;
-                TextMode(srcOr);
-                MoveTo(I16(textLeft), I16(baseline));
-                DrawText(item->fLabel + 1, 0, std::min<int16_t>(item->fLabel[0], kTabLabelMax));
-                TextMode(srcCopy);
-                tabs.fDrawnItem = nullptr;
+                DrawTabLabel(tabs, *item, content, textLeft, font);
             }
             SetClip(strip);
         }
