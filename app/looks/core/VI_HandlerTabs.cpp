@@ -456,8 +456,12 @@ void VI_Handler::ClickTab(VIObj* object, Point point, int32_t* tab) {
         if (!PtInRect(point, &item->fTabBounds)) continue;
         if (item->fEnabled) {
             chosen = i;
-            if (i != tabs.fCurrentTab) item->fIsCurrent = 1;
-            if (VI_TabItem* current = UsableTab(tabs, -1)) current->fIsCurrent = 1;
+            // The chosen tab comes to the front and the one it replaces goes back: one front
+            // tab, which the layout below makes taller and wider.
+            if (i != tabs.fCurrentTab) {
+                if (VI_TabItem* current = UsableTab(tabs, -1)) current->fIsCurrent = 0;
+                item->fIsCurrent = 1;
+            }
         }
         break;
     }
