@@ -98,9 +98,7 @@ VI_TabInfoBlock* TabDescription(VIObj* object) {
 }
 
 int16_t UsableTabCount(const VI_TabInfoBlock& tabs) {
-    if (!tabs.fItems || tabs.fTabCount <= 0) return 0;
-    const Size held = GetHandleSize(tabs.fItems) / static_cast<Size>(sizeof(VI_TabItem));
-    return static_cast<int16_t>(std::min<Size>(tabs.fTabCount, held));
+    return tabs.StoredItemCount();
 }
 
 VI_TabItem* UsableTab(VI_TabInfoBlock& tabs, int16_t index) {
