@@ -98,9 +98,7 @@ VI_TabInfoBlock* TabDescription(VIObj* object) {
 }
 
 int16_t UsableTabCount(const VI_TabInfoBlock& tabs) {
-    if (!tabs.fItems || tabs.fTabCount <= 0) return 0;
-    const Size held = GetHandleSize(tabs.fItems) / static_cast<Size>(sizeof(VI_TabItem));
-    return static_cast<int16_t>(std::min<Size>(tabs.fTabCount, held));
+    return tabs.StoredItemCount();
 }
 
 VI_TabItem* UsableTab(VI_TabInfoBlock& tabs, int16_t index) {
@@ -456,8 +454,12 @@ void VI_Handler::ClickTab(VIObj* object, Point point, int32_t* tab) {
         if (!PtInRect(point, &item->fTabBounds)) continue;
         if (item->fEnabled) {
             chosen = i;
-            if (i != tabs.fCurrentTab) item->fIsCurrent = 1;
-            if (VI_TabItem* current = UsableTab(tabs, -1)) current->fIsCurrent = 1;
+            // The chosen tab comes to the front and the one it replaces goes back: one front
+            // tab, which the layout below makes taller and wider.
+            if (i != tabs.fCurrentTab) {
+                if (VI_TabItem* current = UsableTab(tabs, -1)) current->fIsCurrent = 0;
+                item->fIsCurrent = 1;
+            }
         }
         break;
     }

@@ -148,7 +148,7 @@ void VI_TabInfoBlock::SetItem(int16_t index, ConstStr255Param label, bool isCurr
         fTabCount = 0;
         return;
     }
-    if (index < 0 || index >= fTabCount) return;
+    if (index < 0 || index >= StoredItemCount()) return;
     Str255 text = {0};
     if (label) std::memcpy(text, label, size_t{label[0]} + 1);
     if (text[0] > 0 && text[1] == ':') {
@@ -171,10 +171,15 @@ void VI_TabInfoBlock::SetItem(int16_t index, ConstStr255Param label, bool isCurr
     if (icon != 0) ++fIconTabCount;
 }
 
+int16_t VI_TabInfoBlock::StoredItemCount() const {
+    if (!fItems || fTabCount <= 0) return 0;
+    const Size held = GetHandleSize(fItems) / static_cast<Size>(sizeof(VI_TabItem));
+    return static_cast<int16_t>(std::min<Size>(fTabCount, held));
+}
+
 VI_TabItem* VI_TabInfoBlock::GetItem(int16_t index) {
-    if (!fItems) return nullptr;
     if (index == -1) index = fCurrentTab;
-    if (index < 0 || index >= fTabCount) return nullptr;
+    if (index < 0 || index >= StoredItemCount()) return nullptr;
     return reinterpret_cast<VI_TabItem*>(*fItems) + index;
 }
 

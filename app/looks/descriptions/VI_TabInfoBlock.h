@@ -50,12 +50,15 @@ public:
     VI_TabInfoBlock(const VI_TabInfoBlock&) = delete;
     VI_TabInfoBlock& operator=(const VI_TabInfoBlock&) = delete;
 
-    // Fills item index (outside 0..fTabCount-1: nothing). A label beginning with ":" names an
+    // Tabs that have an item in fItems: fTabCount, or fewer when the handle holds fewer items
+    // (a count set apart from its items is never trusted past them).
+    int16_t StoredItemCount() const;
+    // Fills item index (outside 0..StoredItemCount()-1: nothing). A label beginning with ":" names an
     // indexed string and is replaced by it; labels are kept to 79 characters. The icon's size
     // raises the largest icon size. Without items the description has no tabs.
     void SetItem(int16_t index, ConstStr255Param label, bool isCurrent, bool enabled, int32_t icon);
     // The item (valid until the next allocation); -1 is the current item when there is one;
-    // null for anything else.
+    // null for anything else, also past the items the handle holds.
     VI_TabItem* GetItem(int16_t index);
     // One tab back or forward; false when already at the start or when the last tab shows.
     bool ScrollBack();

@@ -378,6 +378,36 @@ TEST_F(TabControlTest, ClicksOnTheCurrentADisabledTabOrTheLeftButtonAtTheStartCh
     }
 }
 
+// A click on another tab brings it to the front alone: the tab it replaces goes back to a back
+// tab's rectangle, so the strip never shows two front tabs.
+TEST_F(TabControlTest, AClickedTabComesToTheFrontAndTheOldOneGoesBack) {
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        VI_Handler& handler = HandlerOf(look);
+        auto tabs = MakeTabs({{"One", 0, true}, {"Two", 0, true}, {"Three", 0, true}}, 0);
+        VIObj object;
+        DescribeTabs(&object, MakeRect(10, 0, 100, 150), tabs.get());
+        handler.LayoutTabs(&object);
+        const Rect& third = tabs->GetItem(2)->fTabBounds;
+        const Point inside{static_cast<int16_t>((third.top + third.bottom) / 2),
+                           static_cast<int16_t>((third.left + third.right) / 2)};
+        int32_t chosen = 99;
+        handler.ClickTab(&object, inside, &chosen);
+        ASSERT_EQ(chosen, 2);
+        EXPECT_EQ(tabs->fCurrentTab, 2);
+        EXPECT_EQ(tabs->GetItem(0)->fIsCurrent, 0);
+        EXPECT_EQ(tabs->GetItem(1)->fIsCurrent, 0);
+        EXPECT_EQ(tabs->GetItem(2)->fIsCurrent, 1);
+        // The old front tab is a back tab again: 2 pixels down, ending at the strip's bottom.
+        const int16_t h = tabs->fTabHeight;
+        EXPECT_EQ(tabs->GetItem(0)->fTabBounds.top, 12);
+        EXPECT_EQ(tabs->GetItem(0)->fTabBounds.bottom, 10 + h);
+        EXPECT_EQ(tabs->GetItem(0)->fTabBounds.left, 2);
+        EXPECT_EQ(tabs->GetItem(2)->fTabBounds.top, 10);
+        EXPECT_EQ(tabs->GetItem(2)->fTabBounds.bottom, 11 + h);
+    }
+}
+
 TEST_F(TabControlTest, TheRightButtonAtTheLastTabShiftsTheTabsUntilTheLastIsClear) {
     // Six tabs of 40 pixels (icons 32 wide, no labels) from the fourth: 2..42, 42..82, 82..122,
     // all showing; the last ends 28 pixels before the strip's right, so one shift of 40.

@@ -254,6 +254,30 @@ TEST_F(TabInfoBlockTest, WithoutItemsThereAreNoTabs) {
     }
 }
 
+// A count larger than the items stored (set apart from them) reaches no item past the handle's
+// end, for reading, for the current tab or for writing.
+TEST_F(TabInfoBlockTest, ItemsPastTheStoredOnesAreNone) {
+    VI_TabInfoBlock tabs;
+    tabs.fItems = NewHandleClear(static_cast<Size>(2 * sizeof(VI_TabItem)));
+    ASSERT_NE(nullptr, tabs.fItems);
+    tabs.fTabCount = 40;
+    EXPECT_EQ(2, tabs.StoredItemCount());
+    tabs.SetItem(1, PStr("Two"), true, true, 0);
+    tabs.SetItem(2, PStr("Three"), false, true, 0);
+    tabs.SetItem(39, PStr("Forty"), false, true, 0);
+    EXPECT_EQ(static_cast<Size>(2 * sizeof(VI_TabItem)), GetHandleSize(tabs.fItems));
+    ASSERT_NE(nullptr, tabs.GetItem(1));
+    EXPECT_EQ(1, tabs.GetItem(1)->fIsCurrent);
+    EXPECT_EQ(nullptr, tabs.GetItem(2));
+    EXPECT_EQ(nullptr, tabs.GetItem(39));
+    tabs.fCurrentTab = 30;
+    EXPECT_EQ(nullptr, tabs.GetItem(-1));
+    tabs.fCurrentTab = 1;
+    EXPECT_EQ(tabs.GetItem(1), tabs.GetItem(-1));
+    tabs.fTabCount = 1;
+    EXPECT_EQ(nullptr, tabs.GetItem(1));
+}
+
 TEST_F(TabInfoBlockTest, ScrollingStopsAtBothEnds) {
     Fields().topRow = 2;
     VI_TabInfoBlock tabs(fRecord);

@@ -315,7 +315,7 @@ TEST_F(PlatinumRulersDialsTest, MalformedRangesDrawWithoutFault) {
                            MakeRect(10, 10, 12, 12), MakeRect(10, 10, 10, 10)};
     for (const char* f : formats)
         for (const Rect& r : bounds)
-            for (int16_t kind : {kVIKindRuler, kVIKindDial})
+            for (int16_t kind : {kVIKindRuler, kVIKindDial, kVIKindThermometer})
                 for (bool enabled : {true, false})
                     for (double value : {50.0, kNaN, 1e300}) {
                         PText format(f);
@@ -326,8 +326,10 @@ TEST_F(PlatinumRulersDialsTest, MalformedRangesDrawWithoutFault) {
                         fObject.fRealValue = value;
                         if (kind == kVIKindRuler)
                             fHandler.DrawRuler(&fObject);
-                        else
+                        else if (kind == kVIKindDial)
                             fHandler.DrawDial(&fObject);
+                        else
+                            fHandler.DrawThermometer(&fObject);
                     }
     // Options 63 leave a ruler out.
     Erase();

@@ -2,6 +2,9 @@
 // without one, empty for a range that is not positive), the gradient of the fill, and a scale of
 // n divisions, which draws nothing for fewer than one or a huge number of divisions.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "../core/HandlerTestSupport.h"
@@ -178,6 +181,43 @@ TEST_F(PlatinumThermometersTest, NDivisionsGiveNPlusOneTicksAndNoneOutsideOneTo3
         info.fLabelStep = n;
         DrawPlatinumScale(&fHandler, &object, info);
         EXPECT_TRUE(AllGround()) << n;
+    }
+}
+
+// Label k of a scale shows the minimum plus k steps, formatted by the range's label format.
+TEST_F(PlatinumThermometersTest, EachDivisionIsLabelledInTheLabelFormat) {
+    TextFont(3);
+    TextSize(12);
+    VIObj object;
+    Describe(&object, kVIKindThermometer, MakeRect(20, 10, 60, 150));
+    struct Case {
+        const char* format;
+        const char* labels[5];
+    } const cases[] = {
+        {"", {"5", "30", "55", "80", "105"}},
+        {"##0.00", {"5.00", "30.00", "55.00", "80.00", "105.00"}},
+    };
+    for (const Case& c : cases) {
+        VI_ThermoRulerInfo info = Info(false, false, false);
+        info.fInner = MakeRect(20, 10, 40, 150);
+        info.fShowLabels = 1;
+        info.fScaleValid = 1;
+        info.fMinimum = 5;
+        info.fStep = 25;
+        info.fLabelStep = 4;
+        info.fFormat[0] = static_cast<uint8_t>(std::strlen(c.format));
+        std::memcpy(info.fFormat + 1, c.format, info.fFormat[0]);
+        const CGrafPtr port = reinterpret_cast<CGrafPtr>(fWorld);
+        kzplat::RecordPort(port, true);
+        DrawPlatinumScale(&fHandler, &object, info);
+        const std::vector<std::string> log = kzplat::PortLog(port);
+        kzplat::RecordPort(port, false);
+        std::vector<std::string> drawn;
+        for (const std::string& line : log)
+            if (line.rfind("DrawText \"", 0) == 0)
+                drawn.push_back(line.substr(10, line.find('"', 10) - 10));
+        ASSERT_EQ(drawn.size(), 5u) << c.format;
+        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(drawn[k], c.labels[k]) << c.format << " " << k;
     }
 }
 
