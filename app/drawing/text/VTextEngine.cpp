@@ -180,12 +180,11 @@ VTextEngine::VTextEngine(const Rect& view, WindowRef window, uint32_t creationFl
         ApplyCreationOptions(creationFlags);
     }
 
-    // Keyboard synchronisation from the international settings: 1 asks for it, any other set
-    // value turns it off; unset leaves the text engine's default.
     if (fObject && gIntlManagerRoot) {
-        const int32_t sync = gIntlManagerRoot->GetKeyboardManager().GetKeyboardSync();
-        if (sync >= 0)
-            SetControl(kTXNKeyboardSyncStateTag, sync == 1 ? kTXNSyncKeyboard : kTXNNoSyncKeyboard);
+        if (gIntlManagerRoot->GetKeyboardManager().SettingsPutOff())
+            fKeyboardSyncPending = 1;
+        else
+            TakeKeyboardSync(false);
     }
 
     if (fWindow) {
@@ -280,8 +279,28 @@ void VTextEngine::ResetProcessState() {
 
 // --- controls and options ---
 
+// Keyboard synchronisation from the international settings: 1 asks for it, any other set
+// value turns it off; unset leaves the text engine's default.
+void VTextEngine::TakeKeyboardSync(bool atStart) const {
+    fKeyboardSyncPending = 0;
+    if (!fObject || !gIntlManagerRoot) return;
+    VKeyboardManager& keyboards = gIntlManagerRoot->GetKeyboardManager();
+    const int32_t sync = atStart ? keyboards.GetKeyboardSyncAtStart() : keyboards.GetKeyboardSync();
+    if (sync < 0) return;
+    TXNControlTag tag = kTXNKeyboardSyncStateTag;
+    TXNControlData data{};
+    data.uValue = sync == 1 ? kTXNSyncKeyboard : kTXNNoSyncKeyboard;
+    TXNSetTXNObjectControls(fObject, false, 1, &tag, &data);
+}
+
+TXNObject VTextEngine::GetTXNObject() const {
+    if (fKeyboardSyncPending) TakeKeyboardSync(true);
+    return fObject;
+}
+
 uint32_t VTextEngine::GetControl(TXNControlTag tag) {
     if (!fObject) return 0;
+    if (tag == kTXNKeyboardSyncStateTag && fKeyboardSyncPending) TakeKeyboardSync(true);
     TXNControlData data{};
     if (TXNGetTXNObjectControls(fObject, 1, &tag, &data) != noErr) return 0;
     return data.uValue;
@@ -289,6 +308,8 @@ uint32_t VTextEngine::GetControl(TXNControlTag tag) {
 
 void VTextEngine::SetControl(TXNControlTag tag, uint32_t value) {
     if (!fObject) return;
+    // A value set now replaces the settings' one, which is then never needed.
+    if (tag == kTXNKeyboardSyncStateTag) fKeyboardSyncPending = 0;
     TXNControlData data{};
     data.uValue = value;
     TXNSetTXNObjectControls(fObject, false, 1, &tag, &data);

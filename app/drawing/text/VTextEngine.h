@@ -93,8 +93,9 @@ public:
     VTextEngine(const VTextEngine&) = delete;
     VTextEngine& operator=(const VTextEngine&) = delete;
 
-    // Null when the text engine could not make the object.
-    TXNObject GetTXNObject() const { return fObject; }
+    // Null when the text engine could not make the object. The object's controls are then
+    // those of a creation that read the keyboard settings (TakeKeyboardSync).
+    TXNObject GetTXNObject() const;
     WindowRef GetWindow() const { return fWindow; }
     bool IsMultiLine() const { return fMultiLine != 0; }
     bool IsFocused() const { return fFocused != 0; }
@@ -221,6 +222,11 @@ private:
     OSStatus DrawTextBox(Rect* box, const UniChar* text, int32_t length, bool draw);
     void ScrollBy(int32_t vertical, int32_t horizontal);
 
+    // The keyboard synchronisation of the international settings, set on the object at its
+    // creation, or once they are read when their reading was put off then (and no control
+    // set since replaced it): reading them is most of a short run's start-up.
+    void TakeKeyboardSync(bool atStart) const;
+
     TXNObject fObject = nullptr;
     TXNFrameID fFrameID = 0;
     ATSUStyle fStyle = nullptr;
@@ -249,6 +255,7 @@ private:
     uint8_t fCentred = 0;
     uint8_t fOption5 = 0;
     uint8_t fOption3 = 0;
+    mutable uint8_t fKeyboardSyncPending = 0;
     int32_t fShownCaretOffset = -1;
     int32_t fTargetCaretOffset = -1;
     unsigned char fRememberedFontName[256] = {};

@@ -1866,6 +1866,21 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     UseNewDataFile(w, places, placedFiles);
 }
 
+namespace {
+
+// Whether the open structure's map holds the look.
+bool StructureHoldsLook() {
+    CPseudoResFile* open = GetPseudoStructureFile();
+    if (!open) return false;
+    const int16_t saved = PseudoCurResFile();
+    PseudoUseResFile(open->GetFileRef());
+    const bool holds = PseudoGet1Resource(kLookType, kLookId) != nullptr;
+    PseudoUseResFile(saved);
+    return holds;
+}
+
+} // namespace
+
 CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job,
                                  CompactionProgressProc progress, bool interactive) {
     job.fStructureCopyFailed = 0;
@@ -1879,8 +1894,9 @@ CompactionResult CompactDatabase(DatabaseOpenState& database, CompactionJob& job
         if (state.fFailed)
             err = state.fStopped && state.fError == noErr ? kErrCompactionStopped : state.fError;
     }
-    // The structure holds a look (a structure opened only for reading takes this write alone).
-    if (err == noErr && database.fStructureResFile > 0) {
+    // The structure holds a look (a structure opened only for reading takes this write alone;
+    // one whose map, read from the disk at its open, has the look is not opened again for it).
+    if (err == noErr && database.fStructureResFile > 0 && !StructureHoldsLook()) {
         (void)WriteIntoStructureFile(database, [] {
             if (PseudoGet1Resource(kLookType, kLookId)) return OSErr(noErr);
             Handle look = NewHandle(1);

@@ -294,6 +294,7 @@ void VKeyboardManager::CatchUp() {
     if (!fPutOff) return;
     fPutOff = false;
     LoadSettings();
+    fKeyboardSyncAtStart = fKeyboardSync;
     SelectKeyboardForLanguage(fPutOffLanguage, fPutOffForce);
 }
 

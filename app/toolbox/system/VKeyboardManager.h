@@ -182,6 +182,15 @@ public:
     void PutOffSettings(int32_t languageId, bool force);
     // Does the load and switch that PutOffSettings put off, once; nothing when none is.
     void CatchUp();
+    // True while the load is put off.
+    bool SettingsPutOff() const { return fPutOff; }
+    // The keyboard synchronisation that the put-off load found, doing the load first when it is
+    // still put off: what an object made while the load was put off would have taken from a
+    // load at start-up, whatever changed the setting since.
+    int32_t GetKeyboardSyncAtStart() {
+        CatchUp();
+        return fKeyboardSyncAtStart;
+    }
 
     void GetLastKeyEvent(EventRecord* event) const;
     int32_t GetKeyboardSync() const {
@@ -218,6 +227,7 @@ private:
     bool fPutOff = false;
     int32_t fPutOffLanguage = 0;
     bool fPutOffForce = false;
+    int32_t fKeyboardSyncAtStart = kKeyboardSyncNotSet;
 };
 
 // The version of a live keyboard-mapping record, or false when the handle is not one.

@@ -311,6 +311,30 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
+// The fsyncs of a compaction whose structure holds its look (the second one here): the new
+// files in the private folder before the move, then the folder holding them, N at its open and
+// its flush, and the structure storing the data path. A structure that holds its look is not
+// opened for writing a second time, which cost one more sync of it at the quit.
+TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
+    const std::string counted = fBox.Path("tmp/syncs");
+    const auto syncsOfACompaction = [&] {
+        fs::remove(counted);
+        const kztest::ProgramResult r = Compact({"KZ_SYNC_COUNT_OUT=" + counted});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::ifstream in(counted);
+        long syncs = -1;
+        in >> syncs;
+        return syncs;
+    };
+    syncsOfACompaction();
+    for (const char* made : {"Sample-compacted.KzD", "._Sample-compacted.KzD",
+                             "Sample-compacted.KzR", "._Sample-compacted.KzR"})
+        fs::remove(fBox.Path("db/") + made);
+    EXPECT_EQ(syncsOfACompaction(), 14);
+    EXPECT_TRUE(StructureNamesN());
+    ExpectStructureOpensSound();
+}
+
 // The benchmark's database of 30,000 records, whose copy lasts long enough to be interrupted
 // once the private folder is seen.
 class CommandLineCompactionOfManyRecords : public CommandLineCompaction {

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "drawing/text/VTextEngine.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/SystemVersion.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+#include "toolbox/system/VKeyboardManager.h"
 
 namespace {
 
@@ -735,6 +739,79 @@ TEST_F(TextEngineTest, TheOlderEnginesHandlerAlsoTakesRawKeys) {
         engine.SetFocus(false);
     }
     ForgetSystemVersion();
+}
+
+// The host of the keyboard-sync test: a keyboard-mapping record with one entry and the given
+// synchronisation word, and the count of its readings.
+int32_t gServedSync = 0;
+int32_t gMappingReads = 0;
+
+void ServeKeyboardMapping(int32_t selector, EngineBlock* block) {
+    if (selector == -kEngineReadKeyboardMapping) {
+        ++gMappingReads;
+        Handle record = NewHandleClear(kKeyboardMappingHeaderSize);
+        Handle entries = NewHandleClear(kKeyboardMappingEntrySize);
+        auto put32 = [](char* p, int32_t v) { std::memcpy(p, &v, 4); };
+        put32(*record + 0, 3); // version
+        put32(*record + 4, 1);
+        put32(*record + 8, gServedSync);
+        put32(*record + 12, 1);
+        put32(*record + 16, kKeyboardMappingEntrySize);
+        put32(*record + 20, static_cast<int32_t>(ToRef32(entries)));
+        const char16_t name[] = u"U.S.";
+        std::memcpy(*entries, name, 8);
+        put32(*entries + 510, 0);
+        put32(*entries + 514, 1033);
+        const char16_t dialect[] = u"DC_ENGLISH_US";
+        std::memcpy(*entries + 518, dialect, 26);
+        const int16_t mode = kKeyboardMappingByName;
+        std::memcpy(*entries + 1028, &mode, 2);
+        block->fHandle = reinterpret_cast<PA_Handle>(record);
+    } else if (selector == -kEngineDisposeKeyboardMapping) {
+        Handle record = reinterpret_cast<Handle>(block->fHandle);
+        int32_t ref = 0;
+        std::memcpy(&ref, *record + 20, 4);
+        if (ref) DisposeHandle(static_cast<Handle>(FromRef32(static_cast<uint32_t>(ref))));
+        DisposeHandle(record);
+    } else {
+        block->fError = eER_CallNotImplemented;
+    }
+}
+
+// An engine made while the keyboard settings are not read yet takes their synchronisation once
+// its object is reached, as an engine made after their reading has it at once; a value set on
+// the engine before replaces it; the settings are read once, and only when asked.
+TEST_F(TextEngineTest, KeyboardSyncFromSettingsReadWhenFirstNeeded) {
+    const EngineProcPtr savedCallback = EngineCallback;
+    EngineCallback = ServeKeyboardMapping;
+    const struct {
+        int32_t sync;
+        uint32_t control;
+    } cases[] = {{1, kTXNSyncKeyboard}, {2, kTXNNoSyncKeyboard}, {0, kTXNNoSyncKeyboard}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sync);
+        gServedSync = c.sync;
+        gMappingReads = 0;
+        ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
+        VKeyboardManager& keyboards = gIntlManagerRoot->GetKeyboardManager();
+        keyboards.PutOffSettings(kLanguageSystem, false);
+        {
+            VTextEngine early(kView, nullptr, 0);
+            VTextEngine password(kView, nullptr, 0);
+            VTextEngine later(kView, nullptr, 0);
+            password.SetOption(10, 1); // no synchronisation for a password
+            EXPECT_EQ(gMappingReads, 0);
+            EXPECT_EQ(Control(early, kTXNKeyboardSyncStateTag), c.control);
+            EXPECT_EQ(gMappingReads, 1);
+            EXPECT_EQ(Control(password, kTXNKeyboardSyncStateTag), kTXNNoSyncKeyboard);
+            EXPECT_EQ(Control(later, kTXNKeyboardSyncStateTag), c.control);
+            VTextEngine made(kView, nullptr, 0);
+            EXPECT_EQ(Control(made, kTXNKeyboardSyncStateTag), c.control);
+            EXPECT_EQ(gMappingReads, 1);
+        }
+        DisposeIntlManagerRoot();
+    }
+    EngineCallback = savedCallback;
 }
 
 } // namespace
