@@ -356,3 +356,34 @@ TEST_F(BevelDrawingTest, ADisabledTitleWithoutALookColourTakesLookColourMinusFif
 }
 
 } // namespace
+
+namespace {
+
+using namespace kzlooktest;
+
+// Style 1967 tiles its background over the button from its top-left in steps of the
+// picture's size; a picture without a positive size draws nothing.
+TEST_F(BevelDrawingTest, ATiledBackgroundRepeatsRowByRow) {
+    RecordingHandler handler(&fServices.fDraws);
+    VIObj object;
+    Bevel(&object, ";;:30;0;0;0;1967;10;10;0;0");
+    const std::vector<std::string> log = Draw(handler, &object);
+    std::vector<std::string> expected;
+    for (int top : {10, 40})
+        for (int left : {10, 42, 74, 106})
+            expected.push_back("Draw " + std::to_string(left) + "," + std::to_string(top) + "," +
+                               std::to_string(left + 32) + "," + std::to_string(top + 30) +
+                               " mode 0");
+    EXPECT_EQ(log, expected); // 1967 has no frame; 4 columns reach 138, 2 rows reach 70
+
+    for (int32_t width : {0, -5}) {
+        std::vector<std::string> draws;
+        LoggedBitmap empty(width, 30, &draws);
+        empty.DrawTiled(MakeRect(0, 0, 100, 100), srcCopy, nullptr, nullptr, false);
+        LoggedBitmap flat(30, width, &draws);
+        flat.DrawTiled(MakeRect(0, 0, 100, 100), srcCopy, nullptr, nullptr, false);
+        EXPECT_TRUE(draws.empty()) << width;
+    }
+}
+
+} // namespace

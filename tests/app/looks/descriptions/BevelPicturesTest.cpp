@@ -18,9 +18,11 @@
 #include "dbfiles/PseudoResources.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
+#include "looks/core/VIObj.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "shell/globals/AppGlobals.h"
 #include "shell/globals/AppState.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 
@@ -184,6 +186,47 @@ TEST_F(BevelPicturesTest, EveryParseLoadsThePicturesAgainAndReleasesTheOldOnes) 
     block.LoadPictures();
     EXPECT_EQ(block.fPicture, nullptr); // a reference that names nothing: no picture
     EXPECT_EQ(LoggedBitmap::sLive, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The whole description of the stored example: a structure picture with its mask left of the
+// title, style 8, margins 10, no offset, no menu, valid; the underline flag kept.
+TEST_F(BevelPicturesTest, TheStoredExampleAsOneDescription) {
+    ResetStartupValues();
+    gSeparatorStrings[0][0] = 1;
+    gSeparatorStrings[0][1] = ';';
+    const uint8_t* format = PStr("OK;?128;;3;1;1;8;10;10;0;0");
+    VIObj object;
+    object.fKind = kVIKindBevelButton;
+    object.fObjectType = kVITypeBevelButton;
+    object.fBounds = Rect{0, 0, 40, 120};
+    object.fTitle = format;
+    VI_BevelInfoBlock* block = VI_BevelInfoBlock::VI_BevelInfoBlockFromDescriptor(&object);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(kztest::PascalText(block->fTitleText), "OK");
+    ASSERT_NE(block->fPicture, nullptr);
+    ASSERT_EQ(fServices.fRequests.size(), 1u);
+    EXPECT_EQ(fServices.fRequests[0].how, "picture");
+    EXPECT_TRUE(fServices.fRequests[0].mask);
+    EXPECT_EQ(block->fBackground, nullptr);
+    EXPECT_EQ(block->fTitlePlacement, 3);
+    EXPECT_EQ(block->fShowTitle, 1);
+    EXPECT_EQ(block->fShowPicture, 1);
+    EXPECT_EQ(block->fStyleCode, 8);
+    EXPECT_EQ(block->fMarginH, 10);
+    EXPECT_EQ(block->fMarginV, 10);
+    EXPECT_EQ(block->fPressedOffset, 0);
+    EXPECT_EQ(block->fMenuMode, 0);
+    EXPECT_TRUE(block->fValid);
+    EXPECT_EQ(block->fUnderlineWhenActive, 0);
+    EXPECT_EQ(block->fOwnerObject, nullptr);
+    EXPECT_EQ(block->fPictureWidth, 40);
+    EXPECT_EQ(block->fPictureHeight, 128);
+    delete block;
+    ResetStartupValues();
 }
 
 } // namespace
