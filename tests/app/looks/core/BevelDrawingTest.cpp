@@ -3,6 +3,7 @@
 // drawn through the form objects' services; the base part layout; the style-7 frame's colours
 // in pixels.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,41 @@ TEST_F(BevelDrawingTest, ATiledBackgroundRepeatsRowByRow) {
         flat.DrawTiled(MakeRect(0, 0, 100, 100), srcCopy, nullptr, nullptr, false);
         EXPECT_TRUE(draws.empty()) << width;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kzlooktest;
+
+// Formats made of the format's own characters at random (a fixed seed), drawn in every state
+// by the base look and the recording one: nothing crashes, and the clip comes back.
+TEST_F(BevelDrawingTest, ArbitraryFormatsDrawWithoutHarm) {
+    static const char kAlphabet[] = ";;;;::??\\\\--0123456789ab<>";
+    std::mt19937 random(41);
+    VI_Handler base(kWindows2000Look);
+    RecordingHandler recording(&fServices.fDraws);
+    RgnHandle before = NewRgn();
+    GetClip(before);
+    for (int i = 0; i < 300; ++i) {
+        std::string format;
+        const int length = static_cast<int>(random() % 256);
+        for (int k = 0; k < length; ++k)
+            format += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        VIObj object;
+        Bevel(&object, format.c_str(),
+              static_cast<uint8_t>(kVITypeBevelButton + static_cast<int>(random() % 3)));
+        object.fState = static_cast<int32_t>(random() % 6);
+        object.fValue = static_cast<int32_t>(random() % 3);
+        if (random() % 4 == 0) object.fFlags = 0;
+        Draw(i % 2 ? base : static_cast<VI_Handler&>(recording), &object);
+        RgnHandle after = NewRgn();
+        GetClip(after);
+        ASSERT_TRUE(EqualRgn(before, after)) << format;
+        DisposeRgn(after);
+    }
+    DisposeRgn(before);
 }
 
 } // namespace
