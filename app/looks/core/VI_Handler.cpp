@@ -500,10 +500,10 @@ int16_t VI_Handler::FindGridCell(const Rect* rect, int16_t columns, int16_t rows
     return static_cast<int16_t>(std::min<int64_t>(cell, INT16_MAX));
 }
 
-void VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
-                                     bool pressed) {
+OSStatus VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns,
+                                         int16_t rows, bool pressed) {
     Rect r;
-    if (!GetGridCellRect(rect, cell, columns, rows, &r)) return;
+    if (!GetGridCellRect(rect, cell, columns, rows, &r)) return paramErr;
     Rect inside = r;
     InsetRect(&inside, 1, 1);
     RgnHandle update = NewRgn();
@@ -529,7 +529,7 @@ void VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t col
                 static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1));
     DrawSegment(static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1),
                 static_cast<int16_t>(r.right - 2), static_cast<int16_t>(r.top + 1));
-    CallNormalizeThemeDrawingState();
+    return CallNormalizeThemeDrawingState();
 }
 
 void VI_Handler::ReleaseGridCell(VIObj* object) {

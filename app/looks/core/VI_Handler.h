@@ -147,8 +147,11 @@ public:
     // The cell under the point; defaultCell when the point lies outside the rectangle.
     virtual int16_t FindGridCell(const Rect* rect, int16_t columns, int16_t rows,
                                  int16_t defaultCell, Point point);
-    virtual void DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
-                                     bool pressed);
+    // Draws the cell pressed or released. A cell outside 1..columns x rows draws nothing and
+    // answers paramErr, so that it never reads as drawn; otherwise the status of resetting the
+    // theme drawing state afterwards (noErr).
+    virtual OSStatus DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns,
+                                         int16_t rows, bool pressed);
     virtual void ReleaseGridCell(VIObj* object);
     // The tracker of the descriptor's kind, or null when the kind is not tracked.
     virtual VI_Tracker* CreateTracker(VIObj* object);

@@ -359,11 +359,11 @@ TEST_F(PlatinumScenesTest, ButtonGrids) {
     LineTo(112, 12);
     const RGBColor ground{0x8080, 0x8080, 0x8080};
     RGBBackColor(&ground);
-    fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, true);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, true), noErr);
     EXPECT_EQ(Pixel(113, 13), kBlack);
     EXPECT_EQ(Pixel(104, 12), 0x999999u);
     RGBBackColor(&ground);
-    fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, false);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, false), noErr);
     ResetStartupValues();
     Check({
         // Grid lines at x 4, 23, 43, 63 and y 4, 23, 43; white inside each cell's left and top,
