@@ -155,6 +155,7 @@ OSErr VPrefsXMLData::WriteHeaderAndDirectory() {
     OSErr err = SeekDataAddress(fDb, 0, 0);
     if (err == noErr) err = WriteDataFileHeader(fDb, fDb.fHeader, fDb.fCurrentFile, false);
     if (err == noErr && fDb.fDirectory) err = WriteTableDirectory(fDb);
+    if (fMakerSyncs) return SetEngineError(err);
     // A header the disk did not take may still be the old one there.
     const OSErr synced = FlushDatabaseVolumes(&fDb);
     if (err == noErr) err = synced;
@@ -209,7 +210,7 @@ OSErr VPrefsXMLData::WriteDocument(Handle text) {
         }
     } else {
         // The write's failure is the answer
-        (void)FlushDatabaseVolumes(&fDb);
+        if (!fMakerSyncs) (void)FlushDatabaseVolumes(&fDb);
     }
     if (moved) {
         if (err == noErr)

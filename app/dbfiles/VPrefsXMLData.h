@@ -86,6 +86,10 @@ public:
 
     int16_t GetLastResult() const { return fLastResult; }
     uint8_t GetMode() const { return fMode; }
+    // For a file that its maker syncs once it is complete (a new file in a private folder,
+    // which takes its place only after that sync): the document's writes do not flush the
+    // volumes, which would sync every file and folder written so far once more.
+    void LeaveSyncToMaker() { fMakerSyncs = true; }
 
 private:
     bool Usable();
@@ -109,5 +113,6 @@ private:
     uint8_t fMode;
     int16_t fLastResult = 0;
     bool fLoadFailed = false;
+    bool fMakerSyncs = false;
     DataFileContext& fDb;
 };

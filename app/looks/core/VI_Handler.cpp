@@ -407,30 +407,6 @@ void VI_Handler::DrawSeparator(VIObj* object) {
 }
 void VI_Handler::DrawScrollBar(VIObj*) {}
 
-// The plain path of a bevel button: engraved when disabled, drawn by the look's plain bevel.
-// The composition from a bevel description comes with the description's layout.
-void VI_Handler::DrawBevelControl(VIObj* object) {
-    ClipSaver saver;
-    saver.region = NewRgn();
-    GetClip(saver.region);
-    GetPort(reinterpret_cast<GrafPtr*>(&saver.port));
-    if (!IsEnabled(object)) EmbossRectContents(&object->fBounds);
-    DrawBevelButton(object);
-    ClipSaverDispose(&saver);
-}
-
-void VI_Handler::LayoutBevel(Rect* inner, VIObj* object, VI_BevelInfoBlock*) {
-    *inner = object->fBounds;
-}
-
-void VI_Handler::DrawBevelArrow(VIObj*, const Rect*, int32_t, bool, int32_t) {}
-
-void VI_Handler::DrawBevelFrame(VIObj*, const Rect*, int32_t, bool, int32_t, int32_t) {}
-
-bool VI_Handler::SetBevelTitleColor(VIObj*, const Rect*, int32_t, bool, int32_t, int32_t) {
-    return false;
-}
-
 bool VI_Handler::UsesInactiveLook(VIObj*) {
     return false;
 }
@@ -500,10 +476,10 @@ int16_t VI_Handler::FindGridCell(const Rect* rect, int16_t columns, int16_t rows
     return static_cast<int16_t>(std::min<int64_t>(cell, INT16_MAX));
 }
 
-void VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
-                                     bool pressed) {
+OSStatus VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns,
+                                         int16_t rows, bool pressed) {
     Rect r;
-    if (!GetGridCellRect(rect, cell, columns, rows, &r)) return;
+    if (!GetGridCellRect(rect, cell, columns, rows, &r)) return paramErr;
     Rect inside = r;
     InsetRect(&inside, 1, 1);
     RgnHandle update = NewRgn();
@@ -529,7 +505,7 @@ void VI_Handler::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t col
                 static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1));
     DrawSegment(static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1),
                 static_cast<int16_t>(r.right - 2), static_cast<int16_t>(r.top + 1));
-    CallNormalizeThemeDrawingState();
+    return CallNormalizeThemeDrawingState();
 }
 
 void VI_Handler::ReleaseGridCell(VIObj* object) {

@@ -76,10 +76,10 @@ int16_t VI_Handler_Platinum::FindGridCell(const Rect* rect, int16_t columns, int
     return I16(n);
 }
 
-void VI_Handler_Platinum::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns,
-                                              int16_t rows, bool pressed) {
+OSStatus VI_Handler_Platinum::DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns,
+                                                  int16_t rows, bool pressed) {
     Rect c;
-    if (!GetGridCellRect(rect, cell, columns, rows, &c)) return;
+    if (!GetGridCellRect(rect, cell, columns, rows, &c)) return paramErr;
     Rect area = c;
     InsetRect(&area, 1, 1);
     ++area.right;
@@ -101,7 +101,7 @@ void VI_Handler_Platinum::DrawPressedGridCell(const Rect* rect, int16_t cell, in
         Seg(l + 1, b, r, b);
         LineTo(I16(r), I16(t + 1));
     }
-    NormalizeThemeDrawingState();
+    return NormalizeThemeDrawingState();
 }
 
 void VI_Handler_Platinum::DrawButtonGrid(VIObj* object) {

@@ -84,9 +84,10 @@ public:
     int16_t FindGridCell(const Rect* rect, int16_t columns, int16_t rows, int16_t defaultCell,
                          Point point) override;
     // Shifts the cell's contents one pixel down and right (pressing) or back, edges it, and
-    // leaves the pen and colours normal; a cell outside the grid draws nothing.
-    void DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
-                             bool pressed) override;
+    // leaves the pen and colours normal (the reset's status); a cell outside the grid draws
+    // nothing and answers paramErr.
+    OSStatus DrawPressedGridCell(const Rect* rect, int16_t cell, int16_t columns, int16_t rows,
+                                 bool pressed) override;
     // The white and gray 7 edges of every cell, the grid lines in the fore colour, and the cell
     // of fValue pressed.
     void DrawButtonGrid(VIObj* object) override;

@@ -60,6 +60,8 @@
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/PathForms.h"
 
 // A recovery that renumbers a table stamps the compaction's date.
 static_assert(kStampRenumbered == kStampCompaction, "one history id for both");
@@ -1441,6 +1443,7 @@ OSErr CopyPreferences(Work& w) {
     OSErr err = noErr;
     {
         VPrefsXMLData fresh(w.nf.fDb, kPrefsReadByAddress);
+        fresh.LeaveSyncToMaker();
         Size length = GetHandleSize(text);
         if (length > 0 && (*text)[length - 1] == 0) SetHandleSize(text, length - 1);
         err = fresh.WriteDocument(text);
@@ -1448,6 +1451,30 @@ OSErr CopyPreferences(Work& w) {
     }
     DisposeHandle(text);
     return err;
+}
+
+// The structure's path goes into the new file's preference document before the file is
+// finished, as its open in place would store it there: so it reaches the disk with the file's
+// own sync, and the open after the move finds nothing to write. A path the document cannot keep
+// is left to that open, which answers for it as before.
+OSErr StoreStructurePath(Work& w) {
+    VText path;
+    if (!w.database.fHasStructure ||
+        GetItemNameFromFSSpec(w.database.fStructureSpec, path) != noErr || path.GetLength() <= 0)
+        return noErr;
+    VPrefsXMLData fresh(w.nf.fDb, kPrefsReadByAddress);
+    fresh.LeaveSyncToMaker();
+    VText stored;
+    if (fresh.GetStructurePath(stored) == 0 && stored.GetLength() == path.GetLength()) {
+        bool same = true;
+        for (int32_t i = 1; same && i <= path.GetLength(); ++i)
+            same = stored.GetUniChar(i) == path.GetUniChar(i);
+        if (same) return noErr;
+    }
+    if (fresh.SetStructurePath(path) == 0) return noErr;
+    const int16_t cause = fresh.GetLastResult();
+    if (cause == kPrefsResultNoSpace) return dskFulErr;
+    return cause == 0 || cause == kPrefsResultFailed ? OSErr(noErr) : OSErr(cause);
 }
 
 // The new file in use: the old file's engine state goes, the new file opens in its place.
@@ -1665,6 +1692,7 @@ void CompleteNewDataFile(Work& w, FSSpec* madeCompanion) {
     OSErr err = noErr;
     if (w.Going()) {
         err = CopyPreferences(w);
+        if (err == noErr) err = StoreStructurePath(w);
         if (err != noErr) w.Fail(err);
     }
     if (w.Going()) {

@@ -191,6 +191,24 @@ protected:
         ExpectStructureOpensSound();
     }
 
+    // The fsyncs of a compaction of D into N, as the platform counts them.
+    long SyncsOfACompaction() {
+        const std::string counted = fBox.Path("tmp/syncs");
+        fs::remove(counted);
+        const kztest::ProgramResult r = Compact({"KZ_SYNC_COUNT_OUT=" + counted});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::ifstream in(counted);
+        long syncs = -1;
+        in >> syncs;
+        return syncs;
+    }
+    // N and its companion go, so that D can be compacted into N again.
+    void RemoveN() const {
+        for (const char* made : {"Sample-compacted.KzD", "._Sample-compacted.KzD",
+                                 "Sample-compacted.KzR", "._Sample-compacted.KzR"})
+            fs::remove(fBox.Path("db/") + made);
+    }
+
     // File operation steps of a run, as the platform counts them.
     long StepsOf(const std::vector<std::string>& args) {
         const std::string out = fBox.Path("tmp/steps");
@@ -269,6 +287,16 @@ TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone)
     ExpectStructureOpensSound();
 }
 
+// A data file never opened has no preference document: the compaction gives N the structure's
+// path before N is finished, so that N's open in place has nothing to write or flush, and
+// makes as many fsyncs as for a data file that has one.
+TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
+    SyncsOfACompaction();
+    RemoveN();
+    EXPECT_EQ(SyncsOfACompaction(), 9);
+    ExpectStructureOpensSound();
+}
+
 // KzMender's own open of a database it may not write (its files of mode 0444 owned by another
 // user, as whom it runs): the structure and the data file open read only, as nothing must be
 // stored in them, and no file changes.
@@ -311,26 +339,15 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-// The fsyncs of a compaction whose structure holds its look (the second one here): the new
-// files in the private folder before the move, then the folder holding them, N at its open and
-// its flush, and the structure storing the data path. A structure that holds its look is not
-// opened for writing a second time, which cost one more sync of it at the quit.
+// The fsyncs of a compaction whose structure holds its look (the second one here): each new
+// file in the private folder once before the move; then the folder holding them, N at its open
+// and the structure storing the data path. N's preference document gets the structure's path
+// before N is finished, so that its open in place has nothing to write and its cache nothing to
+// flush; a structure that holds its look is not opened for writing a second time.
 TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
-    const std::string counted = fBox.Path("tmp/syncs");
-    const auto syncsOfACompaction = [&] {
-        fs::remove(counted);
-        const kztest::ProgramResult r = Compact({"KZ_SYNC_COUNT_OUT=" + counted});
-        EXPECT_EQ(r.status, 0) << r.err;
-        std::ifstream in(counted);
-        long syncs = -1;
-        in >> syncs;
-        return syncs;
-    };
-    syncsOfACompaction();
-    for (const char* made : {"Sample-compacted.KzD", "._Sample-compacted.KzD",
-                             "Sample-compacted.KzR", "._Sample-compacted.KzR"})
-        fs::remove(fBox.Path("db/") + made);
-    EXPECT_EQ(syncsOfACompaction(), 14);
+    SyncsOfACompaction();
+    RemoveN();
+    EXPECT_EQ(SyncsOfACompaction(), 9);
     EXPECT_TRUE(StructureNamesN());
     ExpectStructureOpensSound();
 }
@@ -446,6 +463,13 @@ TEST_P(CompactionFault, AnIoErrorEndsItWithNothingChanged) {
     }
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error"), std::string::npos) << r.err;
+    if (fs::exists(N()) && StructureNamesN()) {
+        // A failure while the structure was open for storing the new path, once that was
+        // stored: N stays as the data file the structure names, the old files as they were.
+        ExpectOldFilesUnchanged();
+        ExpectStructureOpensSound();
+        return;
+    }
     ExpectNothingChanged();
 }
 

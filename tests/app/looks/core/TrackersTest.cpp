@@ -31,8 +31,10 @@ struct RecordingHandler : VI_Handler {
     void DrawPushButton(VIObj* object) override { states.push_back(object->fState); }
     void DrawCheckOrRadio(VIObj* object) override { states.push_back(object->fState); }
     void DrawBevelControl(VIObj* object) override { states.push_back(object->fState); }
-    void DrawPressedGridCell(const Rect*, int16_t cell, int16_t, int16_t, bool pressed) override {
+    OSStatus DrawPressedGridCell(const Rect*, int16_t cell, int16_t, int16_t,
+                                 bool pressed) override {
         cells.emplace_back(cell, pressed);
+        return noErr;
     }
     void ClickTab(VIObj* object, Point, int32_t* tab) override {
         ++tabClicks;

@@ -761,7 +761,7 @@ TEST_F(VI_HandlerTest, APressedGridCellMovesItsInsideAndSwapsItsEdges) {
     PaintRect(&dot);
     const uint32_t shadow = PixelOf(GetStandardColor(StandardColor::kShadowGray));
     const uint32_t dark = 0x404040;
-    handler.DrawPressedGridCell(&grid, 5, 3, 2, true);
+    EXPECT_EQ(handler.DrawPressedGridCell(&grid, 5, 3, 2, true), noErr);
     EXPECT_EQ(Pixel(36, 36), kBlackPixel);
     EXPECT_EQ(Pixel(35, 35), kWhitePixel);
     EXPECT_EQ(Pixel(30, 45), shadow); // left
@@ -776,6 +776,9 @@ TEST_F(VI_HandlerTest, APressedGridCellMovesItsInsideAndSwapsItsEdges) {
     EXPECT_EQ(Pixel(30, 45), kWhitePixel);
     EXPECT_EQ(Pixel(59, 45), shadow);
     EXPECT_EQ(Pixel(45, 59), shadow);
+    // A cell that does not exist draws nothing and does not answer success.
+    EXPECT_EQ(handler.DrawPressedGridCell(&grid, 7, 3, 2, true), paramErr);
+    EXPECT_EQ(Pixel(59, 45), shadow);
     // Releasing moves the object's inside back by one.
     VIObj object;
     Describe(&object, kVIKindButtonGrid, grid);

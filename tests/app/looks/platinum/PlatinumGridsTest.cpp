@@ -84,7 +84,7 @@ TEST_F(PlatinumGridsTest, TheHitTestFindsTheCellOrAnswersTheFallbackOutside) {
 TEST_F(PlatinumGridsTest, PressingACellShiftsAndEdgesItAndReleasingPutsItBack) {
     const Rect grid = MakeRect(0, 0, 40, 60); // cell 1 is (0, 0, 19, 19)
     Dot(10, 10);
-    fHandler.DrawPressedGridCell(&grid, 1, 3, 2, true);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&grid, 1, 3, 2, true), noErr);
     EXPECT_EQ(Pixel(11, 11), 0x000000u);
     EXPECT_EQ(Pixel(10, 10), kGround);
     EXPECT_EQ(Pixel(1, 10), 0x999999u);
@@ -95,18 +95,20 @@ TEST_F(PlatinumGridsTest, PressingACellShiftsAndEdgesItAndReleasingPutsItBack) {
 
     const RGBColor ground{0x8080, 0x8080, 0x8080};
     RGBBackColor(&ground);
-    fHandler.DrawPressedGridCell(&grid, 1, 3, 2, false);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&grid, 1, 3, 2, false), noErr);
     EXPECT_EQ(Pixel(10, 10), 0x000000u);
     EXPECT_EQ(Pixel(1, 10), 0xFFFFFFu);
     EXPECT_EQ(Pixel(10, 1), 0xFFFFFFu);
     EXPECT_EQ(Pixel(10, 18), 0x999999u);
     EXPECT_EQ(Pixel(18, 10), 0x999999u);
 
-    // Cell 7 of 3 x 2 does not exist: nothing changes.
+    // Cell 7 of 3 x 2 does not exist: nothing changes, and the answer is not a success.
     const Rect all{0, 0, kHeight, kWidth};
     RGBBackColor(&ground);
     EraseRect(&all);
-    fHandler.DrawPressedGridCell(&grid, 7, 3, 2, true);
+    for (int16_t missing : {7, 0, -1})
+        EXPECT_EQ(fHandler.DrawPressedGridCell(&grid, missing, 3, 2, true), paramErr) << missing;
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&grid, 1, 0, 2, true), paramErr);
     for (int16_t v = 0; v < kHeight; ++v)
         for (int16_t h = 0; h < kWidth; ++h)
             ASSERT_EQ(Pixel(h, v), kGround) << h << "," << v;

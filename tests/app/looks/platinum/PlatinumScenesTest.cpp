@@ -18,6 +18,7 @@
 #include "../core/HandlerTestSupport.h"
 #include "TempFolder.h"
 #include "looks/core/LooksServices.h"
+#include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
@@ -359,11 +360,11 @@ TEST_F(PlatinumScenesTest, ButtonGrids) {
     LineTo(112, 12);
     const RGBColor ground{0x8080, 0x8080, 0x8080};
     RGBBackColor(&ground);
-    fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, true);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, true), noErr);
     EXPECT_EQ(Pixel(113, 13), kBlack);
     EXPECT_EQ(Pixel(104, 12), 0x999999u);
     RGBBackColor(&ground);
-    fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, false);
+    EXPECT_EQ(fHandler.DrawPressedGridCell(&b.fBounds, 2, 3, 2, false), noErr);
     ResetStartupValues();
     Check({
         // Grid lines at x 4, 23, 43, 63 and y 4, 23, 43; white inside each cell's left and top,
@@ -801,6 +802,101 @@ TEST_F(PlatinumScenesTest, FramesWellsAndGroupBoxes) {
     });
     ExpectColours(MakeRect(60, 11, 75, 51), kGround, {kBlack});
     ExpectGolden("frames-wells-group-boxes");
+}
+
+// Lines raised, sunken and triple (horizontal, vertical, and a rising diagonal), a plain line, a
+// raised and a triple oval, and the triple rounded rectangle.
+TEST_F(PlatinumScenesTest, LinesOvalsAndRoundRectangles) {
+    const struct {
+        int16_t kind;
+        Rect r;
+        int16_t style;
+        uint8_t direction;
+    } shapes[] = {
+        {kVIKindLine, MakeRect(10, 10, 10, 70), 3, 0},
+        {kVIKindLine, MakeRect(20, 10, 20, 70), 4, 0},
+        {kVIKindLine, MakeRect(30, 10, 30, 70), 5, 0},
+        {kVIKindLine, MakeRect(40, 10, 80, 10), 3, 0},
+        {kVIKindLine, MakeRect(40, 20, 80, 20), 5, 0},
+        {kVIKindLine, MakeRect(40, 30, 80, 60), 5, 1},
+        {kVIKindLine, MakeRect(90, 10, 90, 70), 1, 0},
+        {kVIKindOval, MakeRect(10, 90, 40, 150), 3, 0},
+        {kVIKindOval, MakeRect(50, 90, 80, 150), 5, 0},
+        {kVIKindRoundRect, MakeRect(90, 90, 116, 150), 5, 0},
+    };
+    for (const auto& s : shapes) {
+        VIObj& o = Add(s.kind, kVITypeStaticText, s.r);
+        o.fStyle = s.style;
+        o.fLineDirection = s.direction;
+        ForeColor(blackColor);
+        PenNormal();
+        if (s.kind == kVIKindLine)
+            fHandler.DrawLine(&o);
+        else if (s.kind == kVIKindOval)
+            fHandler.DrawOval(&o);
+        else
+            fHandler.DrawRoundRect(&o);
+    }
+    auto pixel = [](StandardColor c) {
+        const RGBColor& rgb = GetStandardColor(c);
+        return uint32_t(rgb.red >> 8) << 16 | uint32_t(rgb.green >> 8) << 8 | uint32_t(rgb.blue >> 8);
+    };
+    Check({
+        // Raised: white then gray 7 one pixel lower and further; sunken the other way round.
+        {10, 10, kWhite},
+        {69, 10, kWhite},
+        {70, 10, kGround},
+        {11, 11, 0x999999},
+        {70, 11, 0x999999},
+        {10, 11, kGround},
+        {10, 20, 0x999999},
+        {11, 21, kWhite},
+        // Triple horizontal: white, gray 3 below it, gray 7 below that and a gray 7 end dot.
+        {10, 30, kWhite},
+        {10, 31, kWhite},
+        {40, 30, kWhite},
+        {40, 31, 0xDDDDDD},
+        {40, 32, 0x999999},
+        {70, 31, 0x999999},
+        {70, 32, 0x999999},
+        // Raised vertical; triple vertical.
+        {10, 60, kWhite},
+        {11, 60, 0x999999},
+        {11, 80, 0x999999},
+        {20, 60, kWhite},
+        {21, 40, kWhite},
+        {21, 60, 0xDDDDDD},
+        {22, 60, 0x999999},
+        {21, 80, 0x999999},
+        // The rising triple diagonal: gray 7 from (32, 81) to (60, 40), white from (34, 80) to
+        // (64, 40).
+        {32, 81, 0x999999},
+        {60, 40, 0x999999},
+        {34, 80, kWhite},
+        {64, 40, kWhite},
+        {30, 40, kGround},
+        // The plain line in the pen's black.
+        {10, 90, kBlack},
+        {69, 90, kBlack},
+        // The raised oval: white over its upper left half, gray 10 over its lower right.
+        {120, 10, kWhite},
+        {90, 25, kWhite},
+        {120, 39, 0x666666},
+        {149, 25, 0x666666},
+        // The triple oval: white outside, gray 3 inside it, black three pixels in.
+        {120, 50, kWhite},
+        {120, 51, kWhite},
+        {120, 52, 0xDDDDDD},
+        {120, 53, kBlack},
+        {120, 54, kGround},
+        // The triple rounded rectangle in the standard highlight, face and shadow colours.
+        {120, 90, pixel(StandardColor::kHighlightWhite)},
+        {120, 91, pixel(StandardColor::kFaceGray)},
+        {120, 92, pixel(StandardColor::kFaceGray)},
+        {120, 93, pixel(StandardColor::kShadowGray)},
+        {120, 94, kGround},
+    });
+    ExpectGolden("lines-ovals-round-rectangles");
 }
 
 } // namespace

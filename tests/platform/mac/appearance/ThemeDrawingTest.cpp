@@ -8,8 +8,12 @@
 #include <kzmac/Test.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -595,6 +599,85 @@ TEST_F(ThemeDrawing, TheRecordKeepsItsLatestCalls) {
     EXPECT_GT(kzplat::ThemeCalls().size(), 30000u);
     kzplat::ClearThemeCalls();
     EXPECT_TRUE(kzplat::ThemeCalls().empty());
+}
+
+// Every button kind in the five drawing states, off and on (the first with the default or focus
+// adornment), then the tracks, tabs, pane, frames and arrows, against a golden PNG.
+TEST(ThemeRenditions, EveryRenditionMatchesTheGolden) {
+    GWorldPtr world = nullptr;
+    const Rect all{0, 0, 660, 660};
+    ASSERT_EQ(NewGWorld(&world, 32, &all, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+    const ThemeDrawState states[] = {kThemeStateActive, kThemeStatePressed, kThemeStateInactive,
+                                     kThemeStateUnavailable, kThemeStateUnavailableInactive};
+    for (int16_t kind = 0; kind <= kThemeLastButtonKind; ++kind) {
+        for (int s = 0; s < 5; ++s) {
+            const int16_t x = static_cast<int16_t>(10 + s * 130), y = static_cast<int16_t>(10 + kind * 19);
+            const Rect off{y, x, static_cast<int16_t>(y + 15), static_cast<int16_t>(x + 60)};
+            const ThemeButtonAdornment adornment =
+                s == 0 ? kThemeAdornmentDefault : s == 1 ? kThemeAdornmentFocus : 0;
+            const ThemeButtonDrawInfo first{states[s], kThemeButtonOff, adornment};
+            ASSERT_EQ(DrawThemeButton(&off, kind, &first, nullptr, nullptr, nullptr, 0), noErr);
+            const Rect on{y, static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 15),
+                          static_cast<int16_t>(x + 120)};
+            const ThemeButtonDrawInfo second{states[s], kThemeButtonOn, 0};
+            ASSERT_EQ(DrawThemeButton(&on, kind, &second, nullptr, nullptr, nullptr, 0), noErr);
+        }
+    }
+    ThemeTrackDrawInfo d = Track(kThemeMediumProgressBar, Rect{560, 10, 574, 200}, 0, 100, 40,
+                                 kThemeTrackHorizontal);
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    d = Track(kThemeMediumSlider, Rect{580, 10, 598, 200}, 0, 100, 40,
+              kThemeTrackHorizontal | kThemeTrackShowThumb);
+    d.trackInfo.slider.thumbDir = kThemeThumbDownward;
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    const Rect bar{610, 10, 625, 200};
+    Rect track{};
+    ASSERT_EQ(DrawThemeScrollBarArrows(&bar, kThemeTrackActive, 0, true, &track), noErr);
+    d = Track(kThemeMediumScrollBar, track, 0, 100, 40, kThemeTrackHorizontal | kThemeTrackShowThumb);
+    d.trackInfo.scrollbar.viewsize = 20;
+    ASSERT_EQ(DrawThemeTrack(&d, nullptr, nullptr, 0), noErr);
+    const Rect pane{580, 220, 650, 420};
+    ASSERT_EQ(DrawThemeTabPane(&pane, kThemeStateActive), noErr);
+    for (int16_t i = 0; i < 3; ++i) {
+        const Rect tab{560, static_cast<int16_t>(230 + i * 60), 581, static_cast<int16_t>(288 + i * 60)};
+        ASSERT_EQ(DrawThemeTab(&tab, i == 1 ? kThemeTabFront : kThemeTabNonFront, kThemeTabNorth,
+                               nullptr, 0),
+                  noErr);
+    }
+    const Rect group{560, 440, 650, 540};
+    ASSERT_EQ(DrawThemePrimaryGroup(&group, kThemeStatePressed), noErr);
+    const Rect edit{565, 560, 580, 640}, list{595, 560, 640, 640};
+    ASSERT_EQ(DrawThemeEditTextFrame(&edit, kThemeStateActive), noErr);
+    ASSERT_EQ(DrawThemeFocusRect(&edit, true), noErr);
+    ASSERT_EQ(DrawThemeListBoxFrame(&list, kThemeStateActive), noErr);
+    for (int16_t size = 0; size < 4; ++size) {
+        const Rect arrow{630, static_cast<int16_t>(10 + size * 20), 645,
+                         static_cast<int16_t>(25 + size * 20)};
+        ASSERT_EQ(DrawThemePopupArrow(&arrow, kThemeArrowDown, size, kThemeStateActive, nullptr, 0),
+                  noErr);
+    }
+
+    kztest::TempFolder folder("kztheme");
+    const std::string path = folder.Path("theme-renditions.png");
+    ASSERT_EQ(kzplat::WritePortPNG(world, path.c_str()), noErr);
+    if (const char* out = std::getenv("KZ_GOLDEN_OUT"))
+        kztest::WriteFileBytes(out, kztest::ReadFileBytes(path));
+    EXPECT_EQ(kztest::ReadFileBytes(path),
+              kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) +
+                                    "/platform/appearance/theme-renditions.png"));
+    // Worked out from the table: the active push button's default ring (its frame, 2 wide) and
+    // body; the pressed one's focus ring 3 outside; the inactive check box's body, frame and mark; the
+    // progress bar's fill ends at 1 + 40% of 188.
+    EXPECT_EQ(kzplat::PortPixel(world, 40, 11), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(world, 40, 17), 0xF8F8F8u);
+    EXPECT_EQ(kzplat::PortPixel(world, 170, 7), 0x6B9FE8u);
+    EXPECT_EQ(kzplat::PortPixel(world, 278, 32), 0xEEEEEEu);
+    EXPECT_EQ(kzplat::PortPixel(world, 285, 32), 0xA5A5A5u);
+    EXPECT_EQ(kzplat::PortPixel(world, 345, 32), 0x7F7F7Fu);
+    EXPECT_EQ(kzplat::PortPixel(world, 85, 567), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(world, 86, 567), kWhite);
+    DisposeGWorld(world);
 }
 
 // --- text ---
