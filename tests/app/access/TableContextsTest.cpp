@@ -159,16 +159,21 @@ protected:
     }
     // Takes the cache's free room in locked blocks, so that every further cache block comes
     // from the heap, where a failing allocation step can refuse it.
+    // A pass again as long as the last one took some room (the purge frees cached items as the
+    // cache fills up).
     void FillCache() {
-        for (int32_t size = 1 << 20; size >= 16;) {
-            Handle h = CacheNewHandle(size, kCacheKindSelection);
-            if (h && !IsCacheHandle(h)) CacheDisposeHandle(h);
-            if (!h || !IsCacheHandle(h)) {
-                size /= 2;
-                continue;
+        for (size_t before = SIZE_MAX; before != fill.size();) {
+            before = fill.size();
+            for (int32_t size = 1 << 20; size >= 16;) {
+                Handle h = CacheNewHandle(size, kCacheKindSelection);
+                if (h && !IsCacheHandle(h)) CacheDisposeHandle(h);
+                if (!h || !IsCacheHandle(h)) {
+                    size /= 2;
+                    continue;
+                }
+                CacheHLock(h);
+                fill.push_back(h);
             }
-            CacheHLock(h);
-            fill.push_back(h);
         }
     }
     void ReleaseFill() {
@@ -178,11 +183,14 @@ protected:
         }
         fill.clear();
     }
-    // Runs the creation with its 1st, 2nd, … allocation failing until one succeeds; after every
-    // run that answered 0 the check `unchanged` runs, after the one that answered 1 `made`.
+    // Runs the creation with its 1st, 2nd, … allocation failing, until a run ends before its
+    // failing step. After a run that answered 0 the check `unchanged` runs; after one that
+    // answered 1 the check `made`, then `reset` puts the starting state back.
     void CreateFailingEachStep(VDBTableContext* context, const std::function<void()>& unchanged,
-                               const std::function<void()>& made) {
-        for (long step = 1; step < 400; ++step) {
+                               const std::function<void()>& made,
+                               const std::function<void()>& reset) {
+        int made1 = 0;
+        for (long step = 1; step < 2000; ++step) {
             FillCache();
             kzplat::FailStep(kzplat::StepKind::Allocation, step);
             const int16_t answer = context->CreateRecord();
@@ -191,14 +199,19 @@ protected:
             ReleaseFill();
             SCOPED_TRACE("failing step " + std::to_string(step));
             if (answer == 1) {
+                ++made1;
                 made();
+                reset();
+            } else {
+                EXPECT_TRUE(reached) << "a creation without a fault failed";
+                unchanged();
+            }
+            if (::testing::Test::HasFailure() || !reached) {
+                EXPECT_GT(made1, 0);
                 return;
             }
-            EXPECT_TRUE(reached) << "a creation without a fault failed";
-            unchanged();
-            if (::testing::Test::HasFailure()) return;
         }
-        ADD_FAILURE() << "no run succeeded";
+        ADD_FAILURE() << "the runs did not end";
     }
 
     MessageDialogs messages;
@@ -359,17 +372,33 @@ TEST_F(TableContexts, ACreationWithoutMemoryAnswersZeroAndKeepsThePosition) {
     const std::vector<int32_t> entries = Alternating(127);
     Select(Form::kFlat, entries);
     Context context(table);
-    ASSERT_EQ(1, context->GotoPosition(5, false, false));
+    // At position 5 with no record loaded, whose buffer the new one could take.
+    const auto start = [&] {
+        Select(Form::kFlat, entries);
+        ASSERT_EQ(1, context->GotoPosition(5, false, false));
+        EXPECT_EQ(1, context->UnloadCurrent(true));
+    };
+    start();
     CreateFailingEachStep(
         context.c,
         [&] {
             EXPECT_EQ(entries, Selected());
             EXPECT_EQ(5, State()->fRecord.fPosition);
+            // A record saved before the selection failed to grow goes again.
+            const int32_t r = GetCurrentRecordNumber(1);
+            if (r >= 2) {
+                EXPECT_TRUE(DeleteTableRecord(open.db, 1, r, true, false));
+            }
+            start();
         },
         [&] {
             ASSERT_EQ(128, context->CountRecords());
             EXPECT_EQ(127, context->CurrentPosition());
             EXPECT_EQ(GetCurrentRecordNumber(1), Selected()[127]);
+        },
+        [&] {
+            EXPECT_TRUE(DeleteTableRecord(open.db, 1, GetCurrentRecordNumber(1), true, false));
+            start();
         });
 }
 
@@ -601,6 +630,10 @@ TEST_F(SubtableContexts, ACreationWithoutMemoryAnswersZeroAndLinksNothing) {
             EXPECT_EQ(4, context->CountRecords());
             EXPECT_EQ(4u, SubAlphas().size());
             EXPECT_EQ(3, context->CurrentPosition());
+        },
+        [&] {
+            EXPECT_EQ(1, context->DeleteAtPosition(3, false));
+            EXPECT_EQ(1, context->GotoPosition(1, false, false));
         });
 }
 
@@ -620,7 +653,8 @@ TEST_F(SubtableContexts, TheFirstSubRecordIsLinkedOrNothingIs) {
         [&] {
             EXPECT_EQ(1, context->CountRecords());
             EXPECT_EQ(0, context->CurrentPosition());
-        });
+        },
+        [&] { EXPECT_EQ(1, context->DeleteAtPosition(0, false)); });
 }
 
 // --- automatic relations ---
