@@ -29,6 +29,7 @@
 #include "storage/records/RecordLoading.h"
 #include "storage/records/RecordSaving.h"
 #include "storage/services/StorageProcessState.h"
+#include "storage/services/StorageServices.h"
 #include "storage/tables/AddressTables.h"
 #include "storage/transactions/Transactions.h"
 #include "toolbox/core/Ref32.h"
@@ -50,6 +51,25 @@ public:
         messages.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
     }
     std::vector<std::string> messages;
+};
+
+// The progress window's calls; a stop once `stopAfter` values were shown (-1: never).
+class RecordingProgress final : public IStorageProgressServices {
+public:
+    RecordingProgress() { SetStorageProgressServices(this); }
+    ~RecordingProgress() { SetStorageProgressServices(nullptr); }
+    void ProgressOpenKind(ConstStr255Param, int16_t kind) override { kinds.push_back(kind); }
+    void ProgressSetValue(int32_t value, int32_t maximum, bool) override {
+        values.emplace_back(value, maximum);
+    }
+    bool ProgressIsStopped() override {
+        return stopAfter >= 0 && int32_t(values.size()) >= stopAfter;
+    }
+    void ProgressClose() override { ++closes; }
+    std::vector<int16_t> kinds;
+    std::vector<std::pair<int32_t, int32_t>> values;
+    int closes = 0;
+    int32_t stopAfter = -1;
 };
 
 std::string Item(int16_t list, int16_t item) {
@@ -463,12 +483,35 @@ TEST_F(TableContexts, HighlightedRecordsAreDeleted) {
     for (int32_t r : {1, 4, 2})
         set->AddRecord(r);
     Context context(table);
+    RecordingProgress progress;
     DeleteHighlightedRecords(context.c, set);
     EXPECT_EQ((std::vector<int32_t>{5, 0, 3}), Selected());
     EXPECT_EQ(4, RecordCount()) << "record 2 was not selected";
     EXPECT_EQ(0, set->CountMembers());
     EXPECT_EQ(0, State()->fRecord.fPosition);
     EXPECT_TRUE(messages.messages.empty());
+    // One window of its kind, a value after each position from the last, closed once.
+    EXPECT_EQ((std::vector<int16_t>{kProgressKindDeletion}), progress.kinds);
+    const std::vector<std::pair<int32_t, int32_t>> shown = {{1, 3}, {1, 3}, {2, 3}, {2, 3}, {2, 3}};
+    EXPECT_EQ(shown, progress.values);
+    EXPECT_EQ(1, progress.closes);
+}
+
+// A stop ends the walk between two positions; the set is emptied all the same.
+TEST_F(TableContexts, AStopEndsTheDeletionOfHighlightedRecords) {
+    SaveRecords(4);
+    Select(Form::kFlat, {0, 1, 2, 3});
+    VUserSet* set = FromRef32As<VUserSet>(State()->fUserSet);
+    for (int32_t r : {0, 1, 2, 3})
+        set->AddRecord(r);
+    RecordingProgress progress;
+    progress.stopAfter = 2;
+    Context context(table);
+    DeleteHighlightedRecords(context.c, set);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), Selected());
+    EXPECT_EQ(2, RecordCount());
+    EXPECT_EQ(0, set->CountMembers());
+    EXPECT_EQ(1, progress.closes);
 }
 
 TEST_F(TableContexts, HighlightedRecordsThatAreLockedStayAndTheUserIsToldOnce) {
