@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ByValue.h"
 #include "PascalStrings.h"
 #include "RecordSavingTestSupport.h"
 #include "access/CurrentRecords.h"
@@ -403,7 +404,7 @@ TEST_F(TableContexts, ACreationWithoutMemoryAnswersZeroAndKeepsThePosition) {
         context.c,
         [&] {
             EXPECT_EQ(entries, Selected());
-            EXPECT_EQ(5, State()->fRecord.fPosition);
+            EXPECT_EQ(5, kztest::ByValue(State()->fRecord.fPosition));
             // A record saved before the selection failed to grow goes again.
             const int32_t r = GetCurrentRecordNumber(1);
             if (r >= 2) {
@@ -488,7 +489,7 @@ TEST_F(TableContexts, HighlightedRecordsAreDeleted) {
     EXPECT_EQ((std::vector<int32_t>{5, 0, 3}), Selected());
     EXPECT_EQ(4, RecordCount()) << "record 2 was not selected";
     EXPECT_EQ(0, set->CountMembers());
-    EXPECT_EQ(0, State()->fRecord.fPosition);
+    EXPECT_EQ(0, kztest::ByValue(State()->fRecord.fPosition));
     EXPECT_TRUE(messages.messages.empty());
     // One window of its kind, a value after each position from the last, closed once.
     EXPECT_EQ((std::vector<int16_t>{kProgressKindDeletion}), progress.kinds);
@@ -632,7 +633,7 @@ TEST_F(SubtableContexts, SubRecordsAreCreatedWalkedAndDeleted) {
     const int32_t created = Entry()->fChangeCounters[1];
     context->SetCurrentPosition(1);
     EXPECT_EQ("b", CurrentSub(context.c));
-    EXPECT_EQ(created + 1, Entry()->fChangeCounters[1]);
+    EXPECT_EQ(created + 1, kztest::ByValue(Entry()->fChangeCounters[1]));
     // Deleting the middle one.
     State()->fRecord.fChanged = 0;
     EXPECT_EQ(1, context->DeleteAtPosition(1, false));
