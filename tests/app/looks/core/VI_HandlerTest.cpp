@@ -856,10 +856,15 @@ TEST_F(DrawingLooksTest, ALookBackgroundIsTheHandlersKindZero) {
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].op, "Background");
     EXPECT_EQ(handler.calls[0].bounds.right, 46);
-    // Without a handler the default look draws it: the base inverts the rectangle.
+    // Without a handler the default look draws it: the theme erases the rectangle with the
+    // dialog background.
     DrawingLooks().DrawLookBackgroundInRect(&rect, nullptr, nullptr);
-    EXPECT_EQ(Pixel(6, 5), kBlackPixel);
-    EXPECT_EQ(Pixel(45, 24), kBlackPixel);
+    RGBColor dialog{};
+    GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &dialog);
+    const uint32_t background = uint32_t(dialog.red >> 8) << 16 | uint32_t(dialog.green >> 8) << 8 |
+                                uint32_t(dialog.blue >> 8);
+    EXPECT_EQ(Pixel(6, 5), background);
+    EXPECT_EQ(Pixel(45, 24), background);
     EXPECT_EQ(Pixel(46, 24), kWhitePixel);
 }
 
@@ -880,9 +885,14 @@ TEST_F(DrawingLooksTest, AThermometerDrawsAtTheValueAndKeepsNoRangeOfTheDrawing)
     EXPECT_EQ(object.fRealValue, 40);
     EXPECT_EQ(object.fReserved, 100);
     EXPECT_EQ(object.fRangeRecord, nullptr);
-    // The current look (the base) drew it.
-    EXPECT_EQ(Pixel(10, 10), kBlackPixel);
-    EXPECT_EQ(Pixel(109, 25), kBlackPixel);
+    // The current look (the default theme) drew it inside its rectangle.
+    int drawn = 0;
+    for (int16_t v = 10; v < 26; ++v)
+        for (int16_t h = 10; h < 110; ++h)
+            drawn += Pixel(h, v) != kWhitePixel;
+    EXPECT_GT(drawn, 0);
+    for (int16_t h = 0; h < kWidth; ++h)
+        EXPECT_EQ(Pixel(h, 30), kWhitePixel) << h;
 }
 
 // Asking for the emboss colours changes nothing of the port.
