@@ -12,6 +12,7 @@
 
 class VIObj;
 class VI_Handler;
+class VI_Handler_MacTheme;
 class VI_TabInfoBlock;
 
 // Tab sizes: small tabs 16 high in a strip 19 thick, large ones 21 in 24.
@@ -54,3 +55,8 @@ void LayoutThemeTabStrip(VIObj* object);
 // overflow the strip cut off by a zigzag a little before the back scroll button; within the
 // current clip.
 RgnHandle GetTabStripClipRegion(VI_Handler* handler, VIObj* object);
+
+// The theme's tab pane over rect; while the port records a picture it is drawn into an
+// offscreen world first and copied, and nothing is drawn when that world cannot be made.
+void DrawThemeTabPaneBuffered(VI_Handler_MacTheme* handler, VIObj* object, const Rect* rect,
+                              ThemeDrawState state);

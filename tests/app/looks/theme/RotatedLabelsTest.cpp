@@ -4,6 +4,7 @@
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
+#include <kzmac/TextEncodingConverter.h>
 
 #include <cmath>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include <kzmac/Appearance.h>
 #include <kzmac/CFString.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/TextEncodingConverter.h>
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,14 @@
 #include "looks/descriptions/VI_TabInfoBlock.h"
 #include "looks/theme/ThemeTabs.h"
 #include "shell/globals/StartupValues.h"
+
+static bool operator==(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+static std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "(" << r.top << "," << r.left << "," << r.bottom << "," << r.right << ")";
+}
 
 namespace {
 
@@ -35,14 +44,6 @@ struct Tab {
     const char* label;
     int32_t icon;
 };
-
-bool operator==(const Rect& a, const Rect& b) {
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "(" << r.top << "," << r.left << "," << r.bottom << "," << r.right << ")";
-}
 
 class ThemeTabLayoutTest : public HandlerTest {
 protected:
@@ -245,6 +246,18 @@ TEST_F(ThemeTabLayoutTest, AFirstVisibleTabBeyondTheTabsIsTheFirst) {
         EXPECT_EQ(tabs.fFirstVisible, 0) << first;
         EXPECT_EQ(tabs.fLastVisible, 2) << first;
         EXPECT_EQ(tabs.fOverflow, 0) << first;
+        EXPECT_EQ(TabRect(0).left, 4) << first;
+    }
+    // Tabs that do not fit keep their first visible tab between layouts; one beyond the tabs
+    // starts the strip at the first tab, which is placed and drawn.
+    for (int16_t first : {int16_t(9), int16_t(-2)}) {
+        VI_TabInfoBlock& tabs =
+            Tabs({{"One", 0}, {"Two", 0}, {"Three", 0}}, Rect{0, 0, 100, 60}, 0);
+        tabs.fFirstVisible = first;
+        LayoutThemeTabStrip(&fObject);
+        EXPECT_EQ(tabs.fFirstVisible, 0) << first;
+        EXPECT_EQ(tabs.fOverflow, 1) << first;
+        EXPECT_EQ(tabs.fLastVisible, 0) << first;
         EXPECT_EQ(TabRect(0).left, 4) << first;
     }
 }
