@@ -3,6 +3,7 @@
 #include <kzmac/QDPorts.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "../os/posix/TextCodec.h"
 #include "CFText.h"
 #include "QuickDrawState.h"
+#include "ThemeRecorder.h"
 #include "WindowPorts.h"
 
 namespace {
@@ -23,6 +25,27 @@ struct ThemeColor {
 constexpr ThemeColor kBrushes[] = {
     // The dialog background, a plain light grey where the real theme has stripes.
     {kThemeBrushDialogBackgroundActive, {0xECEC, 0xECEC, 0xECEC}},
+    {kThemeBrushDialogBackgroundInactive, {0xF2F2, 0xF2F2, 0xF2F2}},
+    {kThemeBrushAlertBackgroundActive, {0xE6E6, 0xE6E6, 0xE6E6}},
+    {kThemeBrushAlertBackgroundInactive, {0xF0F0, 0xF0F0, 0xF0F0}},
+    {kThemeBrushUtilityWindowBackgroundActive, {0xE0E0, 0xE0E0, 0xE0E0}},
+    {kThemeBrushUtilityWindowBackgroundInactive, {0xEAEA, 0xEAEA, 0xEAEA}},
+    {kThemeBrushListViewBackground, {0xFFFF, 0xFFFF, 0xFFFF}},
+    {kThemeBrushActiveAreaFill, {0xFFFF, 0xFFFF, 0xFFFF}},
+    {kThemeBrushButtonActiveDarkShadow, {0x6E6E, 0x6E6E, 0x6E6E}},
+    {kThemeBrushButtonActiveDarkHighlight, {0xA5A5, 0xA5A5, 0xA5A5}},
+    {kThemeBrushButtonActiveLightShadow, {0xD6D6, 0xD6D6, 0xD6D6}},
+    {kThemeBrushButtonInactiveDarkShadow, {0xA5A5, 0xA5A5, 0xA5A5}},
+    {kThemeBrushButtonInactiveDarkHighlight, {0xC6C6, 0xC6C6, 0xC6C6}},
+    {kThemeBrushBevelActiveLight, {0xFFFF, 0xFFFF, 0xFFFF}},
+    {kThemeBrushBevelActiveDark, {0x8C8C, 0x8C8C, 0x8C8C}},
+    {kThemeBrushBevelInactiveLight, {0xF4F4, 0xF4F4, 0xF4F4}},
+    {kThemeBrushBevelInactiveDark, {0xB5B5, 0xB5B5, 0xB5B5}},
+    {kThemeBrushHelpWindowBackground, {0xFFFF, 0xFFFF, 0xE0E0}},
+    {kThemeBrushMovableModalBackground, {0xE4E4, 0xE4E4, 0xE4E4}},
+    {kThemeBrushDrawerBackground, {0xDCDC, 0xDCDC, 0xDCDC}},
+    {kThemeBrushToolbarBackground, {0xD8D8, 0xD8D8, 0xD8D8}},
+    {kThemeBrushSheetBackground, {0xE9E9, 0xE9E9, 0xE9E9}},
     {kThemeBrushSecondaryHighlightColor, {0xD4D4, 0xD4D4, 0xD4D4}},
     {kThemeBrushBlack, {0x0000, 0x0000, 0x0000}},
     {kThemeBrushWhite, {0xFFFF, 0xFFFF, 0xFFFF}},
@@ -32,6 +55,19 @@ constexpr ThemeColor kBrushes[] = {
 constexpr ThemeColor kTextColors[] = {
     {kThemeTextColorDialogActive, {0x0000, 0x0000, 0x0000}},
     {kThemeTextColorDialogInactive, {0x7F7F, 0x7F7F, 0x7F7F}},
+    {kThemeTextColorPushButtonActive, {0x0000, 0x0000, 0x0000}},
+    {kThemeTextColorPushButtonInactive, {0x7F7F, 0x7F7F, 0x7F7F}},
+    {kThemeTextColorBevelButtonActive, {0x0000, 0x0000, 0x0000}},
+    {kThemeTextColorBevelButtonInactive, {0x7F7F, 0x7F7F, 0x7F7F}},
+    {kThemeTextColorPopupButtonActive, {0x0000, 0x0000, 0x0000}},
+    {kThemeTextColorPopupButtonInactive, {0x7F7F, 0x7F7F, 0x7F7F}},
+    {kThemeTextColorTabFrontActive, {0x0000, 0x0000, 0x0000}},
+    {kThemeTextColorTabNonFrontActive, {0x1010, 0x1010, 0x1010}},
+    {kThemeTextColorTabNonFrontPressed, {0x2020, 0x2020, 0x2020}},
+    {kThemeTextColorTabFrontInactive, {0x6F6F, 0x6F6F, 0x6F6F}},
+    {kThemeTextColorTabNonFrontInactive, {0x8F8F, 0x8F8F, 0x8F8F}},
+    {kThemeTextColorBevelButtonStickyActive, {0x0000, 0x0000, 0x0000}},
+    {kThemeTextColorBevelButtonStickyInactive, {0x7F7F, 0x7F7F, 0x7F7F}},
     {kThemeTextColorBlack, {0x0000, 0x0000, 0x0000}},
     {kThemeTextColorWhite, {0xFFFF, 0xFFFF, 0xFFFF}},
 };
@@ -49,17 +85,61 @@ constexpr UniChar kEllipsis = 0x2026;
 
 } // namespace
 
+namespace kzplat::appearance {
+
 // One theme at every depth: the depth and the device kind change nothing.
-OSStatus GetThemeBrushAsColor(ThemeBrush brush, int16_t, Boolean, RGBColor* color) {
+OSStatus BrushColor(ThemeBrush brush, RGBColor* color) {
     if (brush == kThemeBrushPrimaryHighlightColor) {
-        LMGetHiliteRGB(color);
+        RGBColor c{};
+        LMGetHiliteRGB(&c);
+        if (color) *color = c;
         return noErr;
     }
     return Find(kBrushes, brush, color);
 }
 
-OSStatus GetThemeTextColor(ThemeTextColor textColor, int16_t, Boolean, RGBColor* color) {
+OSStatus TextColor(ThemeTextColor textColor, RGBColor* color) {
     return Find(kTextColors, textColor, color);
+}
+
+} // namespace kzplat::appearance
+
+namespace {
+
+std::string ColourText(OSStatus err, const RGBColor& c) {
+    if (err != noErr) return "-> error " + std::to_string(err);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "-> %04X,%04X,%04X", c.red, c.green, c.blue);
+    return buf;
+}
+
+std::string ColourCall(const char* what, int16_t id, int16_t depth, Boolean color) {
+    return std::string(what) + " " + std::to_string(id) + " depth " + std::to_string(depth) +
+           " color " + (color ? "1 " : "0 ");
+}
+
+} // namespace
+
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, int16_t depth, Boolean isColorDevice,
+                              RGBColor* color) {
+    RGBColor c{};
+    const OSStatus err = kzplat::appearance::BrushColor(brush, &c);
+    if (err == noErr && color) *color = c;
+    kzplat::appearance::Record("GetThemeBrushAsColor",
+                               ColourCall("brush", brush, depth, isColorDevice) +
+                                   ColourText(err, c));
+    return err;
+}
+
+OSStatus GetThemeTextColor(ThemeTextColor textColor, int16_t depth, Boolean isColorDevice,
+                           RGBColor* color) {
+    RGBColor c{};
+    const OSStatus err = kzplat::appearance::TextColor(textColor, &c);
+    if (err == noErr && color) *color = c;
+    kzplat::appearance::Record("GetThemeTextColor",
+                               ColourCall("color", textColor, depth, isColorDevice) +
+                                   ColourText(err, c));
+    return err;
 }
 
 namespace {
@@ -106,7 +186,9 @@ constexpr ThemeMetricEntry kThemeMetrics[] = {
     {kThemeMetricTabOverlap, 0},         {kThemeMetricSmallTabHeight, 18},
     {kThemeMetricSmallTabCapsWidth, 7},  {kThemeMetricDisclosureButtonHeight, 15},
     {kThemeMetricRoundButtonSize, 20},   {kThemeMetricPushButtonHeight, 20},
-    {kThemeMetricListHeaderHeight, 18},
+    {kThemeMetricListHeaderHeight, 18},  {kThemeMetricDisclosureTriangleHeight, 12},
+    {kThemeMetricDisclosureTriangleWidth, 12}, {kThemeMetricPopupButtonHeight, 20},
+    {kThemeMetricLargeRoundButtonSize, 25},
 };
 
 // The font a theme font draws in: family, size and face.
@@ -179,13 +261,18 @@ OSStatus GetThemeScrollBarArrowStyle(ThemeScrollBarArrowStyle* outStyle, uint32_
 }
 
 OSStatus GetThemeMetric(ThemeMetric inMetric, int32_t* outMetric) {
-    if (!outMetric) return paramErr;
+    OSStatus err = paramErr;
+    int32_t value = 0;
     for (const ThemeMetricEntry& m : kThemeMetrics) {
         if (m.metric != inMetric) continue;
-        *outMetric = m.value;
-        return noErr;
+        value = m.value;
+        err = outMetric ? noErr : paramErr;
+        break;
     }
-    return paramErr;
+    if (err == noErr) *outMetric = value;
+    kzplat::appearance::Record("GetThemeMetric", "metric " + std::to_string(inMetric) + " " +
+                                                     kzplat::appearance::Answer(err, value));
+    return err;
 }
 
 OSStatus GetThemeFont(ThemeFontID inFontID, int16_t, Str255 outFontName, int16_t* outFontSize,
@@ -205,7 +292,7 @@ OSStatus GetThemeFont(ThemeFontID inFontID, int16_t, Str255 outFontName, int16_t
     return noErr;
 }
 
-OSStatus GetThemeTextDimensions(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState,
+static OSStatus PlainGetThemeTextDimensions(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState,
                                 Boolean inWrapToWidth, Point* ioBounds, int16_t* outBaseline) {
     ThemeText f;
     if (!ioBounds || !ThemeTextFont(inFontID, &f)) return paramErr;
@@ -240,7 +327,7 @@ OSStatus GetThemeTextDimensions(CFStringRef inString, ThemeFontID inFontID, Them
     return noErr;
 }
 
-OSStatus TruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID, ThemeDrawState,
+static OSStatus PlainTruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID, ThemeDrawState,
                            int16_t inPixelWidthLimit, TruncCode inTruncateWhere,
                            Boolean* outTruncated) {
     ThemeText f;
@@ -249,7 +336,8 @@ OSStatus TruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID, Th
     if (!inString || length < 0) return paramErr;
     if (outTruncated) *outTruncated = false;
     const int64_t advance = kzplat::qd::CharAdvance(f.size, f.face);
-    if (advance * length <= inPixelWidthLimit) return noErr;
+    // An empty string has nothing to shorten, whatever the width.
+    if (length == 0 || advance * length <= inPixelWidthLimit) return noErr;
     try {
         std::vector<UniChar> units(static_cast<size_t>(length));
         CFStringGetCharacters(inString, CFRange{0, length}, units.data());
@@ -273,7 +361,7 @@ OSStatus TruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID, Th
     return noErr;
 }
 
-OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState,
+static OSStatus PlainDrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState,
                           Boolean inWrapToWidth, const Rect* inBox, int16_t inJust, void*) {
     ThemeText f;
     if (!inBox || !ThemeTextFont(inFontID, &f)) return paramErr;
@@ -300,4 +388,71 @@ OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawS
     TextSize(size);
     TextFace(face);
     return noErr;
+}
+
+namespace {
+
+// The string as the record shows it: its Mac Roman characters in quotes.
+std::string Quoted(CFStringRef s) {
+    std::string bytes;
+    try {
+        if (!s || !MacRomanBytes(s, bytes)) return "null";
+    } catch (...) {
+        return "?";
+    }
+    return "\"" + bytes + "\"";
+}
+
+std::string TextCall(CFStringRef s, ThemeFontID font, ThemeDrawState state) {
+    return Quoted(s) + " font " + std::to_string(font) + " state " + std::to_string(state);
+}
+
+std::string Failed(OSStatus err) {
+    return err == noErr ? std::string() : " -> error " + std::to_string(err);
+}
+
+} // namespace
+
+OSStatus GetThemeTextDimensions(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState inState,
+                                Boolean inWrapToWidth, Point* ioBounds, int16_t* outBaseline) {
+    const Point asked = ioBounds ? *ioBounds : Point{0, 0};
+    int16_t baseline = 0;
+    const OSStatus err = PlainGetThemeTextDimensions(inString, inFontID, inState, inWrapToWidth,
+                                                     ioBounds, &baseline);
+    if (err == noErr && outBaseline) *outBaseline = baseline;
+    std::string args = TextCall(inString, inFontID, inState) + " wrap " +
+                       (inWrapToWidth ? "1" : "0") + " width " + std::to_string(asked.h);
+    if (err == noErr)
+        args += " -> " + std::to_string(ioBounds->h) + "x" + std::to_string(ioBounds->v) +
+                " baseline " + std::to_string(baseline);
+    kzplat::appearance::Record("GetThemeTextDimensions", args + Failed(err));
+    return err;
+}
+
+OSStatus TruncateThemeText(CFMutableStringRef inString, ThemeFontID inFontID,
+                           ThemeDrawState inState, int16_t inPixelWidthLimit,
+                           TruncCode inTruncateWhere, Boolean* outTruncated) {
+    const std::string before = TextCall(inString, inFontID, inState);
+    Boolean truncated = false;
+    const OSStatus err = PlainTruncateThemeText(inString, inFontID, inState, inPixelWidthLimit,
+                                                inTruncateWhere, &truncated);
+    if (outTruncated && err == noErr) *outTruncated = truncated;
+    std::string args = before + " width " + std::to_string(inPixelWidthLimit) + " where " +
+                       std::to_string(inTruncateWhere);
+    if (err == noErr) args += " -> " + Quoted(inString) + (truncated ? " truncated" : "");
+    kzplat::appearance::Record("TruncateThemeText", args + Failed(err));
+    return err;
+}
+
+OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState inState,
+                          Boolean inWrapToWidth, const Rect* inBox, int16_t inJust,
+                          void* inContext) {
+    kzplat::appearance::Record(
+        "DrawThemeTextBox",
+        TextCall(inString, inFontID, inState) + " wrap " + (inWrapToWidth ? "1" : "0") + " " +
+            (inBox ? kzplat::appearance::RectText(*inBox) : std::string("null")) + " just " +
+            std::to_string(inJust),
+        inBox);
+    return PlainDrawThemeTextBox(inString, inFontID, inState, inWrapToWidth, inBox, inJust,
+                                 inContext);
 }

@@ -20,6 +20,7 @@
 #include "PictureRecorder.h"
 #include "QuickDrawState.h"
 #include "Raster.h"
+#include "ThemeRecorder.h"
 #include "WindowPorts.h"
 
 namespace {
@@ -689,6 +690,45 @@ CGrafPtr NewWindowPort(const Rect& content) {
 
 void LogDrawing(CGrafPtr port, const std::string& line) {
     Log(Live(port), line);
+}
+
+bool SetPortLogging(CGrafPtr port, bool on) {
+    PortState* p = Live(port);
+    if (!p) return false;
+    const bool was = p->recording;
+    p->recording = on;
+    return was;
+}
+
+int16_t PortDepth(CGrafPtr port) {
+    const PortState* p = Live(port);
+    return p ? p->depth : 32;
+}
+
+DrawingState SaveDrawingState(CGrafPtr port) {
+    DrawingState d;
+    if (const PortState* p = Live(port)) {
+        d.penSize = p->penSize;
+        d.penMode = p->penMode;
+        d.penPat = p->penPat;
+        d.bkPat = p->bkPat;
+        d.fore = p->fore;
+        d.back = p->back;
+        d.textMode = p->textMode;
+    }
+    return d;
+}
+
+void RestoreDrawingState(CGrafPtr port, const DrawingState& d) {
+    PortState* p = Live(port);
+    if (!p) return;
+    p->penSize = d.penSize;
+    p->penMode = d.penMode;
+    p->penPat = d.penPat;
+    p->bkPat = d.bkPat;
+    p->fore = d.fore;
+    p->back = d.back;
+    p->textMode = d.textMode;
 }
 
 void MoveWindowPort(CGrafPtr port, const Rect& content) {
@@ -1688,6 +1728,28 @@ Ptr GetPixBaseAddr(PixMapHandle pm) {
     return w ? reinterpret_cast<Ptr>(w->pixels) : nullptr;
 }
 
+int32_t GetPixRowBytes(PixMapHandle pm) {
+    if (PortState* w = WorldOfPixMap(pm)) return w->rowBytes;
+    if (!kzplat::qd::IsUsableHandle(pm)) return 0;
+    return (**pm).rowBytes & kRowBytesMask;
+}
+
+int16_t GetPixDepth(PixMapHandle pm) {
+    if (PortState* w = WorldOfPixMap(pm)) return w->depth;
+    if (!kzplat::qd::IsUsableHandle(pm)) return 0;
+    return (**pm).pixelSize;
+}
+
+Rect* GetPixBounds(PixMapHandle pm, Rect* bounds) {
+    if (!bounds) return nullptr;
+    *bounds = Rect{0, 0, 0, 0};
+    if (PortState* w = WorldOfPixMap(pm))
+        *bounds = w->bounds;
+    else if (kzplat::qd::IsUsableHandle(pm))
+        *bounds = (**pm).bounds;
+    return bounds;
+}
+
 GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld) {
     PortState* w = LiveWorld(offscreenGWorld);
     if (!w) return nullptr;
@@ -1778,6 +1840,7 @@ OSStatus NormalizeThemeDrawingState(void) {
     GetQDGlobalsWhite(&p->bkPat);
     p->textMode = srcOr;
     Log(p, "NormalizeThemeDrawingState");
+    kzplat::appearance::Record("NormalizeThemeDrawingState", "");
     return noErr;
 }
 

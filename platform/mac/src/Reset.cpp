@@ -68,6 +68,7 @@ void Reset();
 }
 namespace appearance {
 void ResetAccents();
+void ResetThemeRecorder();
 }
 
 void ResetForTest() {
@@ -109,6 +110,7 @@ void ResetForTest() {
     dialogs::Reset();
     textedit::Reset();
     appearance::ResetAccents();
+    appearance::ResetThemeRecorder();
     identity::Reset();
 }
 

@@ -1,5 +1,7 @@
-// The Appearance Manager's theme colours: brushes and text colours of the one theme this
-// platform has (Aqua blue).
+// The Appearance Manager: the colours, metrics, fonts and text of the one theme this platform has
+// (Aqua blue), and its drawing of buttons, frames, groups, tabs, tracks and arrows. Every theme
+// drawing call paints a plain rendition from the theme's committed table and is recorded with
+// its resolved arguments (kzmac/Test.h: ThemeCalls).
 #pragma once
 
 #include <kzmac/CFString.h>
@@ -13,10 +15,31 @@ typedef int16_t ThemeTextColor;
 
 enum : ThemeBrush {
     kThemeBrushDialogBackgroundActive = 1,
+    kThemeBrushDialogBackgroundInactive = 2,
+    kThemeBrushAlertBackgroundActive = 3,
+    kThemeBrushAlertBackgroundInactive = 4,
+    kThemeBrushUtilityWindowBackgroundActive = 7,
+    kThemeBrushUtilityWindowBackgroundInactive = 8,
+    kThemeBrushListViewBackground = 10,
+    kThemeBrushActiveAreaFill = 26,
+    kThemeBrushButtonActiveDarkShadow = 32,
+    kThemeBrushButtonActiveDarkHighlight = 33,
+    kThemeBrushButtonActiveLightShadow = 34,
+    kThemeBrushButtonInactiveDarkShadow = 36,
+    kThemeBrushButtonInactiveDarkHighlight = 37,
+    kThemeBrushBevelActiveLight = 44,
+    kThemeBrushBevelActiveDark = 45,
+    kThemeBrushBevelInactiveLight = 46,
+    kThemeBrushBevelInactiveDark = 47,
+    kThemeBrushHelpWindowBackground = 48,
+    kThemeBrushMovableModalBackground = 49,
+    kThemeBrushDrawerBackground = 51,
+    kThemeBrushToolbarBackground = 52,
+    kThemeBrushSheetBackground = 53,
+    kThemeBrushBlack = -1,
+    kThemeBrushWhite = -2,
     kThemeBrushPrimaryHighlightColor = -3,
     kThemeBrushSecondaryHighlightColor = -4,
-    kThemeBrushBlack = -5,
-    kThemeBrushWhite = -6,
     kThemeBrushSheetBackgroundTransparent = 154,
     kThemeBrushAlternatePrimaryHighlightColor = 180,
 };
@@ -24,6 +47,19 @@ enum : ThemeBrush {
 enum : ThemeTextColor {
     kThemeTextColorDialogActive = 1,
     kThemeTextColorDialogInactive = 2,
+    kThemeTextColorPushButtonActive = 12,
+    kThemeTextColorPushButtonInactive = 13,
+    kThemeTextColorBevelButtonActive = 15,
+    kThemeTextColorBevelButtonInactive = 16,
+    kThemeTextColorPopupButtonActive = 18,
+    kThemeTextColorPopupButtonInactive = 19,
+    kThemeTextColorTabFrontActive = 39,
+    kThemeTextColorTabNonFrontActive = 40,
+    kThemeTextColorTabNonFrontPressed = 41,
+    kThemeTextColorTabFrontInactive = 42,
+    kThemeTextColorTabNonFrontInactive = 43,
+    kThemeTextColorBevelButtonStickyActive = 45,
+    kThemeTextColorBevelButtonStickyInactive = 46,
     kThemeTextColorBlack = -1,
     kThemeTextColorWhite = -2,
 };
@@ -72,6 +108,8 @@ enum : ThemeDrawState {
     kThemeStateInactive = 0,
     kThemeStateActive = 1,
     kThemeStatePressed = 2,
+    kThemeStateUnavailable = 7,
+    kThemeStateUnavailableInactive = 8,
 };
 
 enum : ThemeMetric {
@@ -96,7 +134,10 @@ enum : ThemeMetric {
     kThemeMetricRoundButtonSize = 18,
     kThemeMetricPushButtonHeight = 19,
     kThemeMetricListHeaderHeight = 20,
-    kThemeMetricDisclosureTriangleWidth = 25,
+    kThemeMetricDisclosureTriangleHeight = 25,
+    kThemeMetricDisclosureTriangleWidth = 26,
+    kThemeMetricPopupButtonHeight = 30,
+    kThemeMetricLargeRoundButtonSize = 40,
 };
 
 enum : TruncCode {
@@ -155,5 +196,278 @@ OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawS
 // The theme's eight accent colours, lightest first, in a new colour table that the caller
 // disposes of (DisposeCTable). memFullErr and a null table when it cannot be made.
 OSStatus GetThemeAccentColors(CTabHandle* outColors);
+
+// --- the drawing state ---
+
+// The port's drawing state as the theme saves it: pen, colours, background pattern and text
+// mode. Made by GetThemeDrawingState; SetThemeDrawingState puts it back into the current port.
+typedef struct OpaqueThemeDrawingState* ThemeDrawingState;
+// memFullErr and a null state when no memory is left; paramErr for a null result.
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+// Gives the current port the saved state; with inDisposeNow the state is disposed of as well.
+// paramErr (and nothing changed) for a state that is not live.
+OSStatus SetThemeDrawingState(ThemeDrawingState inState, Boolean inDisposeNow);
+// paramErr for a state that is not live.
+OSStatus DisposeThemeDrawingState(ThemeDrawingState inState);
+
+// --- pens, backgrounds and text colours ---
+
+// The brush's colour becomes the current port's pen colour (RGBForeColor), background colour
+// (RGBBackColor, with the white background pattern) or the text colour its foreground.
+// kThemeUnknownColorErr, and the port unchanged, for a brush or colour the theme lacks.
+OSStatus SetThemePen(ThemeBrush inBrush, int16_t inDepth, Boolean inIsColorDevice);
+OSStatus SetThemeBackground(ThemeBrush inBrush, int16_t inDepth, Boolean inIsColorDevice);
+OSStatus SetThemeTextColor(ThemeTextColor inColor, int16_t inDepth, Boolean inIsColorDevice);
+
+// --- buttons ---
+
+typedef uint16_t ThemeButtonKind;
+typedef uint16_t ThemeButtonValue;
+typedef uint16_t ThemeButtonAdornment;
+
+// Every kind from 0 to 27 is drawn; these are the ones with a name.
+enum : ThemeButtonKind {
+    kThemePushButton = 0,
+    kThemeCheckBox = 1,
+    kThemeRadioButton = 2,
+    kThemeBevelButton = 3,
+    kThemeArrowButton = 4,
+    kThemePopupButton = 5,
+    kThemeDisclosureButton = 6,
+    kThemeSmallBevelButton = 8,
+    kThemeListHeaderButton = 10,
+    kThemeRoundButton = 11,
+    kThemeLargeRoundButton = 12,
+    kThemeSmallCheckBox = 13,
+    kThemeSmallRadioButton = 14,
+    kThemeRoundedBevelButton = 15,
+    kThemeMiniCheckBox = 19,
+    kThemeMiniRadioButton = 20,
+    kThemePushButtonSmall = 26,
+    kThemePushButtonMini = 27,
+};
+constexpr ThemeButtonKind kThemeLastButtonKind = 27;
+
+enum : ThemeButtonValue {
+    kThemeButtonOff = 0,
+    kThemeButtonOn = 1,
+    kThemeButtonMixed = 2,
+};
+
+enum : ThemeButtonAdornment {
+    kThemeAdornmentNone = 0,
+    kThemeAdornmentDefault = 1,
+    kThemeAdornmentFocus = 4,
+    // A disclosure button whose triangle points the other way (left, or up when open).
+    kThemeAdornmentRightToLeft = 0x10,
+    // A pop-up button drawn as its arrow part only, the arrow pointing down.
+    kThemeAdornmentArrowDownArrow = 0x80,
+    // A list header sorted upward; an arrow button whose arrow points up.
+    kThemeAdornmentHeaderButtonSortUp = 0x100,
+};
+
+struct ThemeButtonDrawInfo {
+    ThemeDrawState state;
+    ThemeButtonValue value;
+    ThemeButtonAdornment adornment;
+};
+typedef ThemeButtonDrawInfo* ThemeButtonDrawInfoPtr;
+
+// A value the caller passes through to its own callback: an address or a number.
+typedef uintptr_t URefCon;
+
+// The callbacks a theme call runs. In this native build a procedure pointer calls the procedure
+// directly; the New and Dispose calls are recorded, and the recorder counts the live ones.
+// A button's label: the content bounds, the button's kind and drawing information, the caller's
+// data, and the depth and colour-device flag the button is drawn for.
+typedef void (*ThemeButtonDrawProcPtr)(const Rect* bounds, ThemeButtonKind kind,
+                                       const ThemeButtonDrawInfo* info, URefCon userData,
+                                       int16_t depth, Boolean isColorDev);
+typedef ThemeButtonDrawProcPtr ThemeButtonDrawUPP;
+// Erases behind a button or arrow: its background bounds.
+typedef void (*ThemeEraseProcPtr)(const Rect* bounds, URefCon eraseData, int16_t depth,
+                                  Boolean isColorDev);
+typedef ThemeEraseProcPtr ThemeEraseUPP;
+
+typedef uint16_t ThemeTabStyle;
+typedef uint16_t ThemeTabDirection;
+// A tab's title: the tab's content bounds, its style and direction, the depth and colour-device
+// flag, the caller's data.
+typedef void (*ThemeTabTitleDrawProcPtr)(const Rect* bounds, ThemeTabStyle style,
+                                         ThemeTabDirection direction, int16_t depth,
+                                         Boolean isColorDev, URefCon userData);
+typedef ThemeTabTitleDrawProcPtr ThemeTabTitleDrawUPP;
+
+ThemeButtonDrawUPP NewThemeButtonDrawUPP(ThemeButtonDrawProcPtr userRoutine);
+ThemeEraseUPP NewThemeEraseUPP(ThemeEraseProcPtr userRoutine);
+ThemeTabTitleDrawUPP NewThemeTabTitleDrawUPP(ThemeTabTitleDrawProcPtr userRoutine);
+// Null is ignored.
+void DisposeThemeButtonDrawUPP(ThemeButtonDrawUPP userUPP);
+void DisposeThemeEraseUPP(ThemeEraseUPP userUPP);
+void DisposeThemeTabTitleDrawUPP(ThemeTabTitleDrawUPP userUPP);
+// Calls the procedure; a null one is not called.
+void InvokeThemeButtonDrawUPP(const Rect* bounds, ThemeButtonKind kind,
+                              const ThemeButtonDrawInfo* info, URefCon userData, int16_t depth,
+                              Boolean isColorDev, ThemeButtonDrawUPP userUPP);
+void InvokeThemeEraseUPP(const Rect* bounds, URefCon eraseData, int16_t depth,
+                         Boolean isColorDev, ThemeEraseUPP userUPP);
+void InvokeThemeTabTitleDrawUPP(const Rect* bounds, ThemeTabStyle style,
+                                ThemeTabDirection direction, int16_t depth, Boolean isColorDev,
+                                URefCon userData, ThemeTabTitleDrawUPP userUPP);
+
+// Draws the button of the kind in the bounds: the erase callback first (when given) over the
+// background bounds, the button's rendition, then the label callback (when given) over the
+// content bounds with the kind, the new information, the user data, the current port's depth
+// and colour-device flag. inPrevInfo (may be null) changes nothing: the button is always drawn
+// whole. paramErr, and nothing drawn, for a null bounds or information or a kind above 27.
+OSStatus DrawThemeButton(const Rect* inBounds, ThemeButtonKind inKind,
+                         const ThemeButtonDrawInfo* inNewInfo,
+                         const ThemeButtonDrawInfo* inPrevInfo, ThemeEraseUPP inEraseProc,
+                         ThemeButtonDrawUPP inLabelProc, URefCon inUserData);
+// The rectangle the button of the kind covers when drawn in the bounds (with its shadow, focus
+// ring and default ring), and the part inside it that its label takes. paramErr (and *outBounds
+// untouched) for a null argument or a kind above 27.
+OSStatus GetThemeButtonBackgroundBounds(const Rect* inBounds, ThemeButtonKind inKind,
+                                        const ThemeButtonDrawInfo* inDrawInfo, Rect* outBounds);
+OSStatus GetThemeButtonContentBounds(const Rect* inBounds, ThemeButtonKind inKind,
+                                     const ThemeButtonDrawInfo* inDrawInfo, Rect* outBounds);
+
+// --- frames and groups ---
+
+// An edit text or list box frame one pixel outside the rectangle; the inside is not touched.
+OSStatus DrawThemeEditTextFrame(const Rect* inRect, ThemeDrawState inState);
+OSStatus DrawThemeListBoxFrame(const Rect* inRect, ThemeDrawState inState);
+// The focus ring, kThemeMetricFocusRectOutset pixels outside the rectangle; without focus it
+// draws nothing (the caller redraws what the ring covered).
+OSStatus DrawThemeFocusRect(const Rect* inRect, Boolean inHasFocus);
+// A primary group box's frame along the rectangle's edges.
+OSStatus DrawThemePrimaryGroup(const Rect* inRect, ThemeDrawState inState);
+
+// --- tabs ---
+
+enum : ThemeTabStyle {
+    kThemeTabNonFront = 0,
+    kThemeTabNonFrontPressed = 1,
+    kThemeTabNonFrontInactive = 2,
+    kThemeTabFront = 3,
+    kThemeTabFrontInactive = 4,
+    kThemeTabNonFrontUnavailable = 5,
+    kThemeTabFrontUnavailable = 6,
+};
+enum : ThemeTabDirection {
+    kThemeTabNorth = 0,
+    kThemeTabSouth = 1,
+    kThemeTabEast = 2,
+    kThemeTabWest = 3,
+};
+// One tab in the rectangle, pointing in the direction, then its title callback (when given)
+// over the tab's content (the rectangle inset by 2 along the strip, 3 across it).
+// paramErr for a null rectangle, a style above 6 or a direction above 3.
+OSStatus DrawThemeTab(const Rect* inRect, ThemeTabStyle inStyle, ThemeTabDirection inDirection,
+                      ThemeTabTitleDrawUPP inLabelProc, URefCon inUserData);
+// The pane below the tabs: a frame around the rectangle on the pane colour.
+OSStatus DrawThemeTabPane(const Rect* inRect, ThemeDrawState inState);
+// The region the tab of the rectangle covers, into the caller's region.
+OSStatus GetThemeTabRegion(const Rect* inRect, ThemeTabStyle inStyle,
+                           ThemeTabDirection inDirection, RgnHandle ioRgn);
+
+// --- tracks: scroll bars, sliders and progress bars ---
+
+typedef uint16_t ThemeTrackKind;
+typedef uint8_t ThemeTrackEnableState;
+typedef uint8_t ThemeTrackPressState;
+typedef uint8_t ThemeThumbDirection;
+typedef uint16_t ThemeTrackAttributes;
+
+enum : ThemeTrackKind {
+    kThemeMediumScrollBar = 0,
+    kThemeSmallScrollBar = 1,
+    kThemeMediumSlider = 2,
+    kThemeMediumProgressBar = 3,
+    kThemeSmallSlider = 6,
+    kThemeLargeProgressBar = 7,
+};
+enum : ThemeTrackEnableState {
+    kThemeTrackActive = 0,
+    kThemeTrackDisabled = 1,
+    kThemeTrackInactive = 3,
+};
+enum : ThemeTrackPressState {
+    kThemeTrackNothingPressed = 0,
+};
+enum : ThemeThumbDirection {
+    kThemeThumbPlain = 0,
+    kThemeThumbUpward = 1,
+    kThemeThumbDownward = 2,
+};
+enum : ThemeTrackAttributes {
+    kThemeTrackHorizontal = 1,
+    kThemeTrackRightToLeft = 2,
+    kThemeTrackShowThumb = 4,
+};
+
+struct ScrollBarTrackInfo {
+    int32_t viewsize;
+    ThemeTrackPressState pressState;
+};
+struct SliderTrackInfo {
+    ThemeThumbDirection thumbDir;
+    ThemeTrackPressState pressState;
+};
+struct ProgressTrackInfo {
+    uint8_t phase;
+};
+struct ThemeTrackDrawInfo {
+    ThemeTrackKind kind;
+    Rect bounds;
+    int32_t min;
+    int32_t max;
+    int32_t value;
+    uint32_t reserved;
+    ThemeTrackAttributes attributes;
+    ThemeTrackEnableState enableState;
+    uint8_t filler1;
+    union {
+        ScrollBarTrackInfo scrollbar;
+        SliderTrackInfo slider;
+        ProgressTrackInfo progress;
+    } trackInfo;
+};
+
+// Draws the track: its groove, the filled part of a progress bar and, with
+// kThemeTrackShowThumb, the thumb of a scroll bar or slider at the value's place. A maximum not
+// above the minimum draws an empty track (no fill, no thumb). inGhostRgn (may be null) is not
+// drawn; the erase procedure (may be null) runs first over the bounds with inEraseData.
+// paramErr for a null description or a kind the theme lacks.
+OSStatus DrawThemeTrack(const ThemeTrackDrawInfo* inDrawInfo, RgnHandle inGhostRgn,
+                        ThemeEraseUPP inEraseProc, URefCon inEraseData);
+// The two arrows of a scroll bar at its lower or right end (the theme's arrow style); the rest
+// of the bounds, where the track goes, into *outTrackBounds (may be null).
+OSStatus DrawThemeScrollBarArrows(const Rect* inBounds, ThemeTrackEnableState inEnableState,
+                                  ThemeTrackPressState inPressState, Boolean inIsHoriz,
+                                  Rect* outTrackBounds);
+
+// --- the pop-up arrow ---
+
+typedef uint16_t ThemeArrowOrientation;
+typedef uint16_t ThemePopupArrowSize;
+enum : ThemeArrowOrientation {
+    kThemeArrowLeft = 0,
+    kThemeArrowDown = 1,
+    kThemeArrowRight = 2,
+    kThemeArrowUp = 3,
+};
+// The arrow's width: 3, 5, 7 or 9 pixels.
+enum : ThemePopupArrowSize {
+    kThemeArrow3pt = 0,
+    kThemeArrow5pt = 1,
+    kThemeArrow7pt = 2,
+    kThemeArrow9pt = 3,
+};
+// A filled triangle centred in the bounds, the erase procedure (may be null) running first.
+// paramErr for a null bounds, an orientation above 3 or a size above 3.
+OSStatus DrawThemePopupArrow(const Rect* inBounds, ThemeArrowOrientation inOrientation,
+                             ThemePopupArrowSize inSize, ThemeDrawState inState,
+                             ThemeEraseUPP inEraseProc, URefCon inEraseData);
 
 } // extern "C"

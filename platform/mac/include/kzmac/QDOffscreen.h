@@ -31,6 +31,12 @@ Boolean LockPixels(PixMapHandle pm);
 void UnlockPixels(PixMapHandle pm);
 // The first pixel of a live world's map; null otherwise.
 Ptr GetPixBaseAddr(PixMapHandle pm);
+// The map's bytes a row, its depth in bits a pixel and its bounds (the local coordinates of its
+// first pixel and its size), read from a live world's map or a map of the caller's; 0 (and an
+// empty rectangle) for a null map.
+int32_t GetPixRowBytes(PixMapHandle pm);
+int16_t GetPixDepth(PixMapHandle pm);
+Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
 // The device the world was made with (null: the main screen's).
 GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld);
 

@@ -1,6 +1,7 @@
 // Hooks for tests and diagnostics; product code never calls them.
 #pragma once
 
+#include <kzmac/Appearance.h>
 #include <kzmac/Dialogs.h>
 #include <kzmac/Events.h>
 #include <kzmac/Files.h>
@@ -169,6 +170,36 @@ void SetAppearanceVersion(int32_t bcdVersion);
 // The accent colours GetThemeAccentColors answers: count entries (1 to 256) from colors; null
 // brings back the theme's eight; a negative count makes the call fail with memFullErr.
 void SetThemeAccentColors(const RGBColor* colors, int count);
+// Appearance Manager: every theme call since the reset or the last clearing, in order, with its
+// resolved arguments (the colours, metrics, fonts, text, drawing state, callback descriptors and
+// drawing calls; the callbacks a drawing call runs are recorded as their Invoke call). args is
+// the arguments as text, rectangles left,top,right,bottom, for example
+//   "DrawThemeButton"        "10,20,90,40 kind 0 state 1 value 0 adornment 0x1 erase label"
+//   "InvokeThemeButtonDrawUPP" "16,23,84,37 kind 0 state 1 value 0 adornment 0x1 depth 32 color 1"
+//   "SetThemePen"            "brush 44 depth 32 color 1"
+//   "DrawThemeTrack"         "4,4,104,18 kind 3 min 0 max 100 value 50 attributes 0x1 enable 0
+//                             thumb 0 press 0 phase 0" (one line)
+//   "GetThemeMetric"         "metric 30 -> 20" (an answer follows "->"; "-> error -50")
+// bounds is the call's rectangle (all 0 when it has none) and data the user or erase data it
+// passed on. The list keeps the latest 65536 calls.
+struct ThemeCall {
+    std::string name;
+    std::string args;
+    Rect bounds{0, 0, 0, 0};
+    URefCon data = 0;
+    // name, a space and args.
+    std::string Line() const;
+};
+const std::vector<ThemeCall>& ThemeCalls();
+// Line() of each call, in order.
+std::vector<std::string> ThemeCallLines();
+// The calls whose name is the given one.
+std::vector<ThemeCall> ThemeCallsNamed(const char* name);
+void ClearThemeCalls();
+// Theme callback descriptors made (NewTheme…UPP) and not yet disposed of.
+long LiveThemeCallbacks();
+// Theme drawing states got and not yet disposed of.
+long LiveThemeDrawingStates();
 // GetThemeAccentColors calls since the reset, and the table the last one handed out.
 long ThemeAccentColorRequests();
 CTabHandle LastThemeAccentTable();
