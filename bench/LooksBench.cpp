@@ -30,12 +30,14 @@ void BM_DrawRotatedLabel(benchmark::State& state) {
     TextSize(12);
     Str255 label{};
     label[0] = 200;
-    for (int i = 1; i <= 200; ++i) label[i] = static_cast<uint8_t>('a' + i % 26);
+    for (int i = 1; i <= 200; ++i)
+        label[i] = static_cast<uint8_t>('a' + i % 26);
     const uint8_t savedMacOSX = gRunningOnMacOSX;
     gRunningOnMacOSX = static_cast<uint8_t>(state.range(0));
     const double angle = state.range(1) ? 90 : -90;
     const Rect box{10, 8, 1390, 32};
-    for (auto _ : state) DrawRotatedLabel(label, &box, 1, kTextEncodingMacRoman, angle);
+    for (auto _ : state)
+        DrawRotatedLabel(label, &box, 1, kTextEncodingMacRoman, angle);
     gRunningOnMacOSX = savedMacOSX;
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(world);

@@ -42,7 +42,8 @@ PixelGrid GridOf(PixMapHandle map) {
     grid.rowBytes = pm.rowBytes & 0x3FFF;
     grid.width = int32_t(pm.bounds.right) - pm.bounds.left;
     grid.height = int32_t(pm.bounds.bottom) - pm.bounds.top;
-    if (grid.depth == 8 || grid.depth == 16 || grid.depth == 32) grid.bytesPerPixel = grid.depth / 8;
+    if (grid.depth == 8 || grid.depth == 16 || grid.depth == 32)
+        grid.bytesPerPixel = grid.depth / 8;
     if (grid.bytesPerPixel == 0 || grid.width <= 0 || grid.height <= 0 ||
         int64_t{grid.width} * grid.bytesPerPixel > grid.rowBytes)
         return PixelGrid{};
@@ -52,8 +53,8 @@ PixelGrid GridOf(PixMapHandle map) {
 
 // Both grids readable, of one depth and one square size.
 bool SameSquares(const PixelGrid& a, const PixelGrid& b) {
-    return a.base && b.base && a.depth == b.depth && a.width == b.width &&
-           a.height == b.height && a.width == a.height;
+    return a.base && b.base && a.depth == b.depth && a.width == b.width && a.height == b.height &&
+           a.width == a.height;
 }
 
 template <typename Place>
@@ -209,8 +210,8 @@ void DrawRotatedLabel(ConstStr255Param label, const Rect* rect, uint32_t state,
 
     Rect window{0, 0, pen::I16(height), pen::I16(width)};
     OffsetRect(&window, pen::I16((side - width) / 2), pen::I16((side - height) / 2));
-    CopyBits(GetPortBitMapForCopyBits(turned), GetPortBitMapForCopyBits(port), &window, rect,
-             adMin, nullptr);
+    CopyBits(GetPortBitMapForCopyBits(turned), GetPortBitMapForCopyBits(port), &window, rect, adMin,
+             nullptr);
     DisposeGWorld(turned);
 
     if (!gRunningOnMacOSX) {

@@ -82,8 +82,7 @@ ThemePopupArrowSize ArrowSizeForWidth(int32_t width) {
 
 } // namespace
 
-void VI_Handler_MacTheme::LayoutBevel(Rect* inner, VIObj* object,
-                                      VI_BevelInfoBlock* description) {
+void VI_Handler_MacTheme::LayoutBevel(Rect* inner, VIObj* object, VI_BevelInfoBlock* description) {
     if (!object || !description) {
         VI_Handler_Platinum::LayoutBevel(inner, object, description);
         return;
@@ -105,9 +104,9 @@ void VI_Handler_MacTheme::LayoutBevel(Rect* inner, VIObj* object,
         const int32_t height = int32_t(r.bottom) - r.top;
         if (style == kStyleSquare || style == kStylePush || style == kStyleFlat ||
             style == kStyleBevel || style == kStyleRoundedBevel) {
-            const int32_t s = height < 20 ? 3
-                              : height < 32 ? 5
-                              : height < 48 ? 7
+            const int32_t s = height < 20           ? 3
+                              : height < 32         ? 5
+                              : height < 48         ? 7
                               : style == kStyleFlat ? 7
                                                     : 9;
             arrow = Rect{I16(in.bottom - s / 2 - 3), I16(in.right - s - 2), I16(in.bottom - 2),
@@ -119,11 +118,20 @@ void VI_Handler_MacTheme::LayoutBevel(Rect* inner, VIObj* object,
         }
     } else {
         switch (style) {
-        case kStylePush: in = ContentBounds(r, kThemePushButton); break;
-        case kStyleMargins: InsetRect(&in, description->fMarginH, description->fMarginV); break;
-        case kStyleBevel: in = ContentBounds(r, kThemeBevelButton); break;
-        case kStyleRoundedBevel: in = ContentBounds(r, kThemeRoundedBevelButton); break;
-        default: break;
+        case kStylePush:
+            in = ContentBounds(r, kThemePushButton);
+            break;
+        case kStyleMargins:
+            InsetRect(&in, description->fMarginH, description->fMarginV);
+            break;
+        case kStyleBevel:
+            in = ContentBounds(r, kThemeBevelButton);
+            break;
+        case kStyleRoundedBevel:
+            in = ContentBounds(r, kThemeRoundedBevelButton);
+            break;
+        default:
+            break;
         }
     }
     description->fArrowPartBounds = arrow;
@@ -143,8 +151,8 @@ void VI_Handler_MacTheme::DrawBevelArrow(VIObj* object, const Rect* arrow, int32
     case kStylePopUpBevel:
         SetForeFromFramework(lit ? kFrameworkArrowLit : kFrameworkArrowDim);
         DrawThemePopupArrow(arrow, kThemeArrowDown,
-                            ArrowSizeForWidth(int32_t(arrow->right) - arrow->left), state,
-                            nullptr, 0);
+                            ArrowSizeForWidth(int32_t(arrow->right) - arrow->left), state, nullptr,
+                            0);
         return;
     case kStyleListHeader:
         if (object->fValue != 0) return;
@@ -164,7 +172,9 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
     Rect r = *rect;
     ThemeButtonKind kind = kThemePushButton;
     switch (styleCode) {
-    case kStylePush: kind = kThemePushButton; break;
+    case kStylePush:
+        kind = kThemePushButton;
+        break;
     case kStyleRound: {
         const int32_t large = Metric(kThemeMetricLargeRoundButtonSize);
         const bool fits = large < int32_t(r.right) - r.left && large < int32_t(r.bottom) - r.top;
@@ -177,8 +187,12 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
         kind = kThemeArrowButton;
         break;
     }
-    case kStyleBevel: kind = kThemeBevelButton; break;
-    case kStyleRoundedBevel: kind = kThemeRoundedBevelButton; break;
+    case kStyleBevel:
+        kind = kThemeBevelButton;
+        break;
+    case kStyleRoundedBevel:
+        kind = kThemeRoundedBevelButton;
+        break;
     case kStyleDisclosure:
         r = CentredIn(r, Metric(kThemeMetricDisclosureTriangleWidth),
                       Metric(kThemeMetricDisclosureTriangleHeight));
@@ -201,7 +215,9 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
         ThemeDrawState main = kThemeStateActive, part = kThemeStateActive;
         bool drawMain = true;
         switch (object->fState) {
-        case kVIStatePressed: main = kThemeStatePressed; break;
+        case kVIStatePressed:
+            main = kThemeStatePressed;
+            break;
         case kVIStateNormal:
         case kVIStateMenuPressed:
             if (object->fValue != 0 || object->fForceActive) break;
@@ -212,7 +228,8 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
                 main = menuMode != kBevelWholeMenu ? kThemeStateActive : kThemeStatePressed;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (drawMain) {
             Rect arrowPart = r;
@@ -225,14 +242,14 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
             DrawThemeButton(&r, kThemeBevelButton, &mainInfo, nullptr, nullptr, nullptr, 0);
             if (menuMode == kBevelArrowMenu) {
                 const ThemeButtonDrawInfo partInfo{part, value, kThemeAdornmentNone};
-                DrawThemeButton(&arrowPart, kThemeBevelButton, &partInfo, nullptr, nullptr,
-                                nullptr, 0);
+                DrawThemeButton(&arrowPart, kThemeBevelButton, &partInfo, nullptr, nullptr, nullptr,
+                                0);
             }
         }
         if (menuMode != kBevelNoMenu) {
             Rect triangle = *rect;
-            triangle.left =
-                I16(triangle.right - (menuMode == kBevelArrowMenu ? kPopUpArrowPart : kPopUpMainCut));
+            triangle.left = I16(triangle.right -
+                                (menuMode == kBevelArrowMenu ? kPopUpArrowPart : kPopUpMainCut));
             SetForeFromFramework(enabled && active ? kFrameworkArrowLit : kFrameworkArrowDim);
             DrawDownTriangle(&triangle, kPopUpTriangleWidth, false);
         }
@@ -254,8 +271,8 @@ void VI_Handler_MacTheme::DrawBevelFrame(VIObj* object, const Rect* rect, int32_
     // The theme's own bevel states: 0 disabled, 7 enabled in a background window, else active
     // or pressed.
     info.value = object->fValue != 0 ? kThemeButtonOn : kThemeButtonOff;
-    info.state = !enabled ? kThemeStateInactive
-                 : !active ? kThemeStateUnavailable
+    info.state = !enabled                            ? kThemeStateInactive
+                 : !active                           ? kThemeStateUnavailable
                  : object->fState == kVIStatePressed ? kThemeStatePressed
                                                      : kThemeStateActive;
     DrawThemeButton(&r, kind, &info, nullptr, nullptr, nullptr, 0);

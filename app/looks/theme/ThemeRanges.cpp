@@ -113,8 +113,9 @@ void VI_Handler_MacTheme::DrawThermometer(VIObj* object) {
         info.ComputeIndicator();
         info.ComputeScale();
         track.attributes |= kThemeTrackShowThumb;
-        track.trackInfo.slider.thumbDir =
-            !scaleShown ? kThemeThumbPlain : scaleFirst ? kThemeThumbUpward : kThemeThumbDownward;
+        track.trackInfo.slider.thumbDir = !scaleShown  ? kThemeThumbPlain
+                                          : scaleFirst ? kThemeThumbUpward
+                                                       : kThemeThumbDownward;
         track.trackInfo.slider.pressState = kThemeTrackNothingPressed;
     }
     DrawThemeTrack(&track, nullptr, nullptr, 0);

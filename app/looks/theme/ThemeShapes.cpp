@@ -41,11 +41,10 @@ constexpr ThemeDrawState kGroupDrawState = 2;
 
 // The theme's bevel pens of an object: light and dark (active or inactive), the white light
 // (white on 10.3, the light pen before) and the dialog background.
-constexpr ThemeBrush kBevelLightActive = 44;
-constexpr ThemeBrush kBevelDarkActive = 45;
-constexpr ThemeBrush kBevelLightInactive = 46;
-constexpr ThemeBrush kBevelDarkInactive = 47;
-constexpr ThemeBrush kDialogBackgroundInactive = 2;
+constexpr ThemeBrush kBevelLightActive = kThemeBrushBevelActiveLight;
+constexpr ThemeBrush kBevelDarkActive = kThemeBrushBevelActiveDark;
+constexpr ThemeBrush kBevelLightInactive = kThemeBrushBevelInactiveLight;
+constexpr ThemeBrush kBevelDarkInactive = kThemeBrushBevelInactiveDark;
 
 bool SystemIs103() {
     return GetSystemVersion() >= kMacOSX103SystemVersion;
@@ -68,9 +67,9 @@ public:
     }
     void Background() const {
         RGBColor color{};
-        GetThemeBrushAsColor(fActive ? kThemeBrushDialogBackgroundActive
-                                     : kDialogBackgroundInactive,
-                             fDepth, fDepth > 7, &color);
+        const ThemeBrush brush =
+            fActive ? kThemeBrushDialogBackgroundActive : kThemeBrushDialogBackgroundInactive;
+        GetThemeBrushAsColor(brush, fDepth, fDepth > 7, &color);
         RGBForeColor(&color);
     }
 
@@ -226,7 +225,7 @@ void VI_Handler_MacTheme::DrawGroupBox(VIObj* object) {
     if (!empty) {
         const SignedByte state = HGetState(title);
         HLock(title);
-        text = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(*title), size,
+        text = CFStringCreateWithBytes(nullptr, reinterpret_cast<const uint8_t*>(*title), size,
                                        object->GetTitleEncoding(), false);
         HSetState(title, state);
     }
@@ -235,8 +234,7 @@ void VI_Handler_MacTheme::DrawGroupBox(VIObj* object) {
     const bool hasText = !empty && text;
     Point dims{0, 0};
     int16_t baseline = 0;
-    GetThemeTextDimensions(text, kThemeCurrentPortFont, kGroupDrawState, false, &dims,
-                           &baseline);
+    GetThemeTextDimensions(text, kThemeCurrentPortFont, kGroupDrawState, false, &dims, &baseline);
     const int32_t room = int32_t(t.right) - t.left;
     if (hasText && dims.h > room) {
         CFMutableStringRef shorter = CFStringCreateMutableCopy(nullptr, 0, text);
@@ -255,8 +253,8 @@ void VI_Handler_MacTheme::DrawGroupBox(VIObj* object) {
         if (object->fForeColor == FormColor::kAutomaticFore)
             SetThemeTextColor(kThemeTextColorDialogActive, ColorDepth(object),
                               IsColorDevice(object));
-        DrawThemeTextBox(text, kThemeCurrentPortFont, kGroupDrawState, false, &t,
-                         justification, nullptr);
+        DrawThemeTextBox(text, kThemeCurrentPortFont, kGroupDrawState, false, &t, justification,
+                         nullptr);
     }
     if (text) CFRelease(text);
 

@@ -202,8 +202,8 @@ void VI_Handler_MacTheme::DrawTabControl(VIObj* object) {
         DrawThemeButton(&tabs.fScrollBackBounds, kThemeSmallBevelButton, &backInfo, nullptr,
                         fEraseProc, fIconLabelProc,
                         URefCon(horizontal ? kTabIconBackHorizontal : kTabIconBackVertical));
-        DrawThemeButton(&tabs.fScrollForwardBounds, kThemeSmallBevelButton, &forwardInfo,
-                        nullptr, fEraseProc, fIconLabelProc,
+        DrawThemeButton(&tabs.fScrollForwardBounds, kThemeSmallBevelButton, &forwardInfo, nullptr,
+                        fEraseProc, fIconLabelProc,
                         URefCon(horizontal ? kTabIconForwardHorizontal : kTabIconForwardVertical));
     }
     TextSize(savedSize);
@@ -229,17 +229,27 @@ void VI_Handler_MacTheme::TabTitleCallback(const Rect* bounds, ThemeTabStyle sty
     bool setColor = true;
     if (gRunningOnMacOSX) {
         switch (style) {
-        case kThemeTabNonFront: color = kThemeTextColorTabNonFrontActive, state = 0; break;
-        case kThemeTabNonFrontPressed: color = kThemeTextColorTabNonFrontPressed, state = 2; break;
-        case kThemeTabNonFrontInactive: color = kThemeTextColorTabNonFrontInactive, state = 0; break;
-        case kThemeTabFrontInactive: color = kThemeTextColorTabFrontInactive, state = 0; break;
+        case kThemeTabNonFront:
+            color = kThemeTextColorTabNonFrontActive, state = 0;
+            break;
+        case kThemeTabNonFrontPressed:
+            color = kThemeTextColorTabNonFrontPressed, state = 2;
+            break;
+        case kThemeTabNonFrontInactive:
+            color = kThemeTextColorTabNonFrontInactive, state = 0;
+            break;
+        case kThemeTabFrontInactive:
+            color = kThemeTextColorTabFrontInactive, state = 0;
+            break;
         case kThemeTabNonFrontUnavailable:
             color = kThemeTextColorTabNonFrontInactive, state = kThemeStateUnavailableInactive;
             break;
         case kThemeTabFrontUnavailable:
             color = kThemeTextColorTabFrontInactive, state = kThemeStateUnavailable;
             break;
-        default: color = kThemeTextColorTabFrontActive, state = kThemeStateActive; break;
+        default:
+            color = kThemeTextColorTabFrontActive, state = kThemeStateActive;
+            break;
         }
     } else if (style == kThemeTabFrontInactive) {
         color = kThemeTextColorTabFrontInactive;

@@ -59,10 +59,14 @@ int32_t TabLength(int32_t icon, int32_t text, int32_t gap, int32_t inner) {
 
 int16_t ThemeTabStripSide(int16_t justification) {
     switch (justification) {
-    case kTabJustifyTop: return kTabStripTop;
-    case kTabJustifyBottom: return kTabStripBottom;
-    case kTabJustifyLeft: return kTabStripLeft;
-    default: return kTabStripRight;
+    case kTabJustifyTop:
+        return kTabStripTop;
+    case kTabJustifyBottom:
+        return kTabStripBottom;
+    case kTabJustifyLeft:
+        return kTabStripLeft;
+    default:
+        return kTabStripRight;
     }
 }
 
@@ -172,14 +176,9 @@ void LayoutThemeTabStrip(VIObj* object) {
         const int32_t text = tabs.fLabelsHidden ? 0 : item.fTextWidth;
         const int64_t tabEnd = at + TabLength(IconLength(item, horizontal), text, Y, Q);
         if (horizontal)
-            item.fTabBounds = Rect{strip.top, Coord(at),
-                                   strip.bottom,
-                                   Coord(tabEnd)};
+            item.fTabBounds = Rect{strip.top, Coord(at), strip.bottom, Coord(tabEnd)};
         else
-            item.fTabBounds = Rect{Coord(at),
-                                   strip.left,
-                                   Coord(tabEnd),
-                                   strip.right};
+            item.fTabBounds = Rect{Coord(at), strip.left, Coord(tabEnd), strip.right};
         if (tabEnd > end) {
             tabs.fLastVisible = i;
             overflow = true;

@@ -80,7 +80,7 @@ TEST_P(RotationTest, AnyAngleTurnsAroundTheCentreToTheNearestPixel) {
         double angle;
         const std::vector<int>* expected;
     };
-    const Case cases[] = {{0, &kGrid}, {90, &kLeft}, {-270, &kLeft}, {-90, &kRight},
+    const Case cases[] = {{0, &kGrid},    {90, &kLeft},  {-270, &kLeft}, {-90, &kRight},
                           {270, &kRight}, {180, &kHalf}, {-180, &kHalf}, {360, &kGrid}};
     for (const Case& c : cases) {
         Square source(GetParam(), 3), turned(GetParam(), 3);
@@ -94,11 +94,13 @@ TEST_P(RotationTest, PixelsWithoutSourceBecomeWhite) {
     // At 45 degrees the corner (0, 0) of a 4 x 4 square turns back to row -1: outside.
     Square source(GetParam(), 4), turned(GetParam(), 4);
     std::vector<int> cells(16);
-    for (int i = 0; i < 16; ++i) cells[size_t(i)] = i + 1;
+    for (int i = 0; i < 16; ++i)
+        cells[size_t(i)] = i + 1;
     source.Number(cells);
     ASSERT_EQ(RotatePixMap(source.Map(), turned.Map(), 45), 0);
     const uint8_t white = GetParam() == 8 ? 0x00 : 0xFF;
-    for (int b = 0; b < turned.BytesPerPixel(); ++b) EXPECT_EQ(turned.At(0, 0)[b], white);
+    for (int b = 0; b < turned.BytesPerPixel(); ++b)
+        EXPECT_EQ(turned.At(0, 0)[b], white);
     // The centre pixels stay inside the source.
     EXPECT_NE(turned.At(1, 1)[0], white);
 }
@@ -126,7 +128,7 @@ TEST(RotationSinCos, QuarterTurnsAreExactAndOthersTurnClockwise) {
     struct Case {
         double angle, sine, cosine;
     };
-    const Case cases[] = {{0, 0, 1},   {90, -1, 0},   {-270, -1, 0}, {180, 0, -1},
+    const Case cases[] = {{0, 0, 1},     {90, -1, 0}, {-270, -1, 0}, {180, 0, -1},
                           {-180, 0, -1}, {270, 1, 0}, {-90, 1, 0}};
     for (const Case& c : cases) {
         double s = 7, k = 7;

@@ -60,8 +60,7 @@ protected:
         gRunningOnMacOSX = fSavedMacOSX;
         HandlerTest::TearDown();
     }
-    VI_TabInfoBlock& Tabs(const std::vector<Tab>& tabs, const Rect& bounds,
-                          int16_t justification) {
+    VI_TabInfoBlock& Tabs(const std::vector<Tab>& tabs, const Rect& bounds, int16_t justification) {
         fTabs = std::make_unique<VI_TabInfoBlock>();
         fTabs->fItems = NewHandleClear(static_cast<Size>(tabs.size() * sizeof(VI_TabItem)));
         fTabs->fTabCount = static_cast<int16_t>(tabs.size());
