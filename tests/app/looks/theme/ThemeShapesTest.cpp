@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "../core/HandlerTestSupport.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "looks/theme/ThemeRanges.h"
 #include "looks/theme/VI_Handler_MacTheme.h"
@@ -61,6 +63,30 @@ protected:
     // Draws the descriptor in the mode through the theme look.
     void Draw(VIObj* object, int16_t mode = kVIModeActive) {
         fHandler.DrawObject(object, mode, false, false);
+    }
+
+    // The world filled with the dialog background, as a window of the theme shows it.
+    void DialogBackground() {
+        kzplat::ClearThemeCalls();
+        RGBColor c{};
+        GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &c);
+        RGBForeColor(&c);
+        const Rect all{0, 0, kHeight, kWidth};
+        PaintRect(&all);
+        ForeColor(blackColor);
+    }
+    // Compares the world with the golden of that name (KZ_GOLDEN_DIR writes it anew).
+    void ExpectGolden(const std::string& name) {
+        kztest::TempFolder folder("kzthemeshapes");
+        const std::string path = folder.Path(name + ".png");
+        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
+                                   kztest::ReadFileBytes(path));
+        EXPECT_EQ(
+            kztest::ReadFileBytes(path),
+            kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/theme/" + name + ".png"))
+            << name;
     }
 
     VI_Handler_MacTheme fHandler;
@@ -528,6 +554,153 @@ TEST_F(ThemeBevelPartsTest, LayoutGivesTheContentAndArrowRectangles) {
         if (c.style == 0 || c.style == 1) {
             EXPECT_TRUE(SameRect(inner, r));
         }
+    }
+}
+
+TEST_F(ThemeShapesTest, GoldenOfShapesAndAGroupBox) {
+    DialogBackground();
+    struct Shape {
+        int16_t kind, style;
+        Rect bounds;
+        uint8_t direction;
+    };
+    const Shape shapes[] = {
+        {kVIKindRectangle, 3, MakeRect(8, 8, 38, 48), 0},
+        {kVIKindRectangle, 4, MakeRect(8, 56, 38, 96), 0},
+        {kVIKindRectangle, 5, MakeRect(12, 108, 34, 148), 0},
+        {kVIKindLine, 3, MakeRect(50, 8, 50, 70), 0},
+        {kVIKindLine, 4, MakeRect(58, 8, 58, 70), 0},
+        {kVIKindLine, 5, MakeRect(66, 8, 66, 70), 0},
+        {kVIKindLine, 3, MakeRect(46, 80, 74, 80), 0},
+        {kVIKindLine, 5, MakeRect(46, 88, 74, 88), 0},
+        {kVIKindLine, 1, MakeRect(46, 96, 74, 120), 1},
+        {kVIKindLine, 2, MakeRect(46, 126, 74, 150), 0},
+        {kVIKindSeparator, 3, MakeRect(80, 8, 84, 70), 0},
+        {kVIKindSeparator, 4, MakeRect(88, 8, 92, 70), 0},
+    };
+    for (const Shape& shape : shapes) {
+        VIObj object;
+        Describe(&object, shape.kind, shape.bounds);
+        object.fStyle = shape.style;
+        object.fLineDirection = shape.direction;
+        Draw(&object);
+    }
+    Handle title = NewHandle(5);
+    std::memcpy(*title, "Group", 5);
+    VIObj box;
+    Describe(&box, kVIKindGroupBox, MakeRect(80, 80, 116, 156));
+    box.fData = title;
+    box.fJustification = 11; // centred
+    Draw(&box);
+    DisposeHandle(title);
+    ExpectGolden("shapes");
+    // Worked out by hand: the raised rectangle's corner in white (10.4.9), the sunken one's in
+    // the bevel dark, the raised line's second row dark from one pixel in, the separator's.
+    EXPECT_EQ(Pixel(8, 8), kWhitePixel);
+    EXPECT_EQ(Pixel(56, 8), BrushPixel(45));
+    EXPECT_EQ(Pixel(95, 37), kWhitePixel);
+    EXPECT_EQ(Pixel(8, 50), BrushPixel(44));
+    EXPECT_EQ(Pixel(9, 51), BrushPixel(45));
+    EXPECT_EQ(Pixel(8, 51), BrushPixel(kThemeBrushDialogBackgroundActive));
+    EXPECT_EQ(Pixel(8, 80), BrushPixel(44));
+    EXPECT_EQ(Pixel(8, 88), BrushPixel(45));
+}
+
+TEST_F(ThemeShapesTest, GoldensOfRangesInEachState) {
+    struct State {
+        const char* name;
+        int16_t mode;
+        bool enabled;
+    };
+    const State states[] = {{"ranges-active", kVIModeActive, true},
+                            {"ranges-inactive", kVIModeInactive, true},
+                            {"ranges-disabled", kVIModeActive, false}};
+    struct Range {
+        int16_t kind;
+        Rect bounds;
+        int16_t options;
+    };
+    const Range ranges[] = {
+        {kVIKindThermometer, MakeRect(4, 4, 24, 100), 0},
+        {kVIKindThermometer, MakeRect(28, 4, 49, 100), 0},
+        {kVIKindRuler, MakeRect(52, 4, 73, 100), 0},
+        {kVIKindRuler, MakeRect(76, 4, 98, 100), 0},
+        {kVIKindThermometer, MakeRect(4, 104, 96, 124), 0},
+        {kVIKindRuler, MakeRect(4, 128, 96, 150), 0},
+        {kVIKindScrollBar, MakeRect(102, 4, 117, 100), 0},
+    };
+    const VIRangeRecord range{0, 100, 0, 0, 0, {0}};
+    for (const State& state : states) {
+        DialogBackground();
+        for (const Range& r : ranges) {
+            VIObj object;
+            Describe(&object, r.kind, r.bounds);
+            object.fRangeRecord = &range;
+            object.fFlags |= kVIFlagRealValue;
+            object.fRealValue = 25;
+            object.fValue = 25;
+            if (!state.enabled) object.fFlags = kVIFlagRealValue;
+            Draw(&object, state.mode);
+        }
+        ExpectGolden(state.name);
+        auto tracks = kzplat::ThemeCallsNamed("DrawThemeTrack");
+        ASSERT_EQ(tracks.size(), 7u) << state.name;
+        const long enable = state.enabled ? (state.mode == kVIModeActive ? 0 : 3) : 1;
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(Field(tracks[i].args, "enable"), enable);
+    }
+}
+
+TEST_F(ThemeBevelPartsTest, GoldensOfBevelStylesInEachState) {
+    struct State {
+        const char* name;
+        int16_t mode;
+        bool enabled;
+        int32_t state;
+        int32_t value;
+    };
+    const State states[] = {{"bevels-active", kVIModeActive, true, 0, 0},
+                            {"bevels-pressed", kVIModeActive, true, 1, 0},
+                            {"bevels-on", kVIModeActive, true, 0, 1},
+                            {"bevels-inactive", kVIModeInactive, true, 0, 0},
+                            {"bevels-disabled", kVIModeActive, false, 0, 0}};
+    struct Style {
+        int32_t code, menu;
+        uint8_t type;
+    };
+    const Style styles[] = {{2, 0, kVITypeBevelButton},    {5, 0, kVITypeBevelButton},
+                            {6, 0, kVITypeBevelButton},    {8, 0, kVITypeBevelButton},
+                            {9, 0, kVITypeBevelButton},    {3, 0, kVITypeBevelToggle},
+                            {1969, 1, kVITypeBevelButton}, {1969, 2, kVITypeBevelButton},
+                            {1970, 0, kVITypeBevelButton}, {1971, 0, kVITypeBevelButton},
+                            {1972, 0, kVITypeBevelButton}, {1972, 1, kVITypeBevelButton}};
+    for (const State& state : states) {
+        DialogBackground();
+        int i = 0;
+        for (const Style& style : styles) {
+            const int16_t left = int16_t(4 + (i % 4) * 39), top = int16_t(4 + (i / 4) * 38);
+            const Rect r = MakeRect(top, left, int16_t(top + 34), int16_t(left + 36));
+            VIObj object;
+            Describe(&object, kVIKindBevelButton, r);
+            object.fObjectType = style.type;
+            object.fState = state.state;
+            object.fValue = state.value;
+            if (!state.enabled) object.fFlags = 0;
+            Frame(&object, r, state.enabled, style.code, style.menu, state.mode);
+            // The pop-up arrow of the styles that have one, in the rectangle the layout gives.
+            VI_BevelInfoBlock description;
+            description.fStyleCode = int16_t(style.code);
+            description.fMenuMode = int16_t(style.menu ? style.menu : 1);
+            Rect inner{};
+            object.fContext.BeginContext(fWorld, state.mode, nullptr);
+            fHandler.LayoutBevel(&inner, &object, &description);
+            if (style.code == 8 || style.code == 1970)
+                fHandler.DrawBevelArrow(&object, &description.fArrowPartBounds, state.state,
+                                        state.enabled, style.code);
+            object.fContext.EndContext(true);
+            ++i;
+        }
+        ExpectGolden(state.name);
     }
 }
 

@@ -5,6 +5,9 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Test.h>
 
+#include <kzmac/QDPictures.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -275,6 +278,28 @@ TEST_F(ThemeTabControlTest, AFirstVisibleTabBeyondTheTabsDrawsFromTheFirst) {
     Draw();
     EXPECT_TRUE(kzplat::ThemeCallsNamed("DrawThemeTab").empty());
     EXPECT_EQ(kzplat::ThemeCallsNamed("DrawThemeTabPane").size(), 1u);
+}
+
+TEST_F(ThemeTabControlTest, WhileRecordingAPictureThePaneIsCopiedFromAnOffscreenWorld) {
+    VI_TabInfoBlock& tabs = Tabs({{"One", true}}, 0, MakeRect(5, 5, 115, 155), 0);
+    const Rect frame{0, 0, kHeight, kWidth};
+    PicHandle picture = OpenPicture(&frame);
+    ASSERT_NE(picture, nullptr);
+    kzplat::RecordPort(reinterpret_cast<CGrafPtr>(fWorld), true);
+    Draw();
+    const std::vector<std::string> log = kzplat::PortLog(reinterpret_cast<CGrafPtr>(fWorld));
+    kzplat::RecordPort(reinterpret_cast<CGrafPtr>(fWorld), false);
+    ClosePicture();
+    KillPicture(picture);
+    const Rect& p = tabs.fPanelBounds;
+    const std::string copy = "CopyBits " + std::to_string(p.left) + "," + std::to_string(p.top) +
+                             "," + std::to_string(p.right) + "," + std::to_string(p.bottom) +
+                             " to " + std::to_string(p.left) + "," + std::to_string(p.top) + "," +
+                             std::to_string(p.right) + "," + std::to_string(p.bottom) + " mode 0";
+    EXPECT_NE(std::find(log.begin(), log.end(), copy), log.end()) << copy;
+    EXPECT_EQ(kzplat::ThemeCallsNamed("DrawThemeTabPane").size(), 1u);
+    // The pane's pixels reached the port.
+    EXPECT_NE(Pixel(80, 80), kWhitePixel);
 }
 
 TEST_F(ThemeTabControlTest, LabelsAtAHugeSizeDraw) {
