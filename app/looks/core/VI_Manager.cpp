@@ -6,6 +6,7 @@
 #include "drawing/frameworklooks/LookHandlers.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
+#include "looks/theme/VI_Handler_MacTheme.h"
 
 VI_Manager* gLookManager = nullptr;
 
@@ -74,9 +75,20 @@ VI_Manager::~VI_Manager() {
 }
 
 void VI_Manager::MakeHandlers() {
-    for (int16_t look : kMakeOrder)
-        fHandlers[look] =
-            look == kPlatinumLook ? new VI_Handler_Platinum() : new VI_Handler(kReportedLook[look]);
+    for (int16_t look : kMakeOrder) {
+        switch (look) {
+        case kPlatinumLook:
+            fHandlers[look] = new VI_Handler_Platinum();
+            break;
+        case kThemeLook:
+        case kDefaultThemeLook:
+            fHandlers[look] = new VI_Handler_MacTheme();
+            break;
+        default:
+            fHandlers[look] = new VI_Handler(kReportedLook[look]);
+            break;
+        }
+    }
 }
 
 void VI_Manager::ReadLookSettings(const StructureLookSettings& settings) {
