@@ -58,6 +58,16 @@ VI_BevelInfoBlock* ILooksFormObjects::GetBevelInfoBlock(VFormObject*) {
 bool ILooksFormObjects::IsComboBox(VFormObject*) {
     return false;
 }
+void ILooksFormObjects::GetDisplayFormat(VFormObject*, Str255 format) {
+    format[0] = 0;
+}
+VCachedBitmap* ILooksFormObjects::GetResBitmap(int16_t) {
+    return nullptr;
+}
+VCachedBitmap* ILooksFormObjects::NewCachedBitmap(PicHandle, Handle) {
+    return nullptr;
+}
+void ILooksFormObjects::DrawTextInRect(const uint8_t*, int32_t, const Rect&, int16_t, VIntlMgr*) {}
 WindowRef ILooksFormObjects::GetWindow(VFormContext*) {
     return nullptr;
 }

@@ -6,7 +6,8 @@
 // Defaults (no implementation installed): a form object has an empty rectangle, no record, no
 // context, no international manager of its own (the default one is used), the application's
 // text encoding, is enabled, has no focus, is not designated, holds the value 0, no extended
-// properties, no table field, no events and draws nothing; a context has no window, is not in
+// properties, no table field, no events, no display format and draws nothing; there are no
+// bitmaps and a text drawn in a rectangle draws nothing; a context has no window, is not in
 // the active window and draws nothing; no variable can be read; a label reference stays as it
 // is; an icon is the application's 'cicn' of its number plotted into the rectangle; there is no
 // live hierarchical list and every icon or picture reference has the size 0 and draws nothing.
@@ -17,6 +18,7 @@
 
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/QDPictures.h>
 #include <kzmac/QuickDraw.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class VFormObject;  // a runtime form object; opaque to the looks
 class VFormContext; // the form context that owns a form object; opaque to the looks
 class VIntlMgr;
 class VI_BevelInfoBlock;
+class VCachedBitmap;
 
 // The form objects and their contexts.
 class ILooksFormObjects {
@@ -62,6 +65,22 @@ public:
     // whether the object is a combo box (which draws its own text).
     virtual VI_BevelInfoBlock* GetBevelInfoBlock(VFormObject* object);
     virtual bool IsComboBox(VFormObject* object);
+    // The object's display-format text into format (empty when it has none).
+    virtual void GetDisplayFormat(VFormObject* object, Str255 format);
+
+    // The application's cached bitmap of a picture number with one reference for the caller
+    // (a new one from its 'PICT' and 'MASK' resources when none is cached), or null.
+    virtual VCachedBitmap* GetResBitmap(int16_t number);
+    // A new bitmap of the picture and mask (null for none) with one reference, or null. The
+    // handles stay the caller's.
+    virtual VCachedBitmap* NewCachedBitmap(PicHandle picture, Handle mask);
+
+    // Text (Mac characters) drawn as styled text in rect with the drawing justification
+    // (kJustificationLeft, kJustificationRight, kJustificationCentre, 0 the system default) in
+    // the language of intlMgr (null: the default), with the port's font, size, style and
+    // colour; nothing for an empty text.
+    virtual void DrawTextInRect(const uint8_t* text, int32_t length, const Rect& rect,
+                                int16_t justification, VIntlMgr* intlMgr);
 
     // The window that shows the context, or null.
     virtual WindowRef GetWindow(VFormContext* context);

@@ -407,30 +407,6 @@ void VI_Handler::DrawSeparator(VIObj* object) {
 }
 void VI_Handler::DrawScrollBar(VIObj*) {}
 
-// The plain path of a bevel button: engraved when disabled, drawn by the look's plain bevel.
-// The composition from a bevel description comes with the description's layout.
-void VI_Handler::DrawBevelControl(VIObj* object) {
-    ClipSaver saver;
-    saver.region = NewRgn();
-    GetClip(saver.region);
-    GetPort(reinterpret_cast<GrafPtr*>(&saver.port));
-    if (!IsEnabled(object)) EmbossRectContents(&object->fBounds);
-    DrawBevelButton(object);
-    ClipSaverDispose(&saver);
-}
-
-void VI_Handler::LayoutBevel(Rect* inner, VIObj* object, VI_BevelInfoBlock*) {
-    *inner = object->fBounds;
-}
-
-void VI_Handler::DrawBevelArrow(VIObj*, const Rect*, int32_t, bool, int32_t) {}
-
-void VI_Handler::DrawBevelFrame(VIObj*, const Rect*, int32_t, bool, int32_t, int32_t) {}
-
-bool VI_Handler::SetBevelTitleColor(VIObj*, const Rect*, int32_t, bool, int32_t, int32_t) {
-    return false;
-}
-
 bool VI_Handler::UsesInactiveLook(VIObj*) {
     return false;
 }

@@ -120,6 +120,9 @@ public:
     virtual void DrawOval(VIObj* object);
     virtual void DrawSeparator(VIObj* object);
     virtual void DrawScrollBar(VIObj* object);
+    // The bevel button composed from its description: the plain bevel (engraved when disabled)
+    // for an invalid description or style 1; otherwise frame, background picture, picture,
+    // title and menu arrow, in that order, each clipped to its own rectangle.
     virtual void DrawBevelControl(VIObj* object);
     virtual bool UsesInactiveLook(VIObj* object);
     // The text (length-byte characters, length bytes) in the rectangle; nothing for length 0.
@@ -153,15 +156,26 @@ public:
     // The tracker of the descriptor's kind, or null when the kind is not tracked.
     virtual VI_Tracker* CreateTracker(VIObj* object);
     virtual int16_t GetFrameStyle(VIObj* object);
-    // The inner rectangle of a bevel button into *inner.
+    // The inner rectangle of a bevel button into *inner; the description's button and arrow
+    // parts are written. Base: the whole rectangle, no arrow part; with a menu and style 7 or
+    // 1969 the arrow part is the rightmost 11 pixels, the button part ends before it and the
+    // inner rectangle, ending there too, is inset by 2; without a menu and a style other than
+    // 0 the inner rectangle is inset by 2.
     virtual void LayoutBevel(Rect* inner, VIObj* object, VI_BevelInfoBlock* description);
+    // Base: nothing.
     virtual void DrawBevelArrow(VIObj* object, const Rect* arrow, int32_t state, bool enabled,
                                 int32_t styleCode);
+    // Base: only style 7, a face in the blend colours of the state with a frame, a separate
+    // arrow area for menu mode 2 and a down triangle for any menu; other styles draw nothing.
     virtual void DrawBevelFrame(VIObj* object, const Rect* rect, int32_t state, bool enabled,
                                 int32_t styleCode, int32_t menuMode);
     // False: the look does not set the title colour itself.
     virtual bool SetBevelTitleColor(VIObj* object, const Rect* rect, int32_t state, bool enabled,
                                     int32_t styleCode, int32_t menuMode);
+    // SetBevelTitleColor; when it answered false and the object is disabled, the foreground
+    // becomes look colour -15.
+    void ApplyBevelTitleColor(VIObj* object, const Rect* rect, int32_t state, bool enabled,
+                              int32_t styleCode, int32_t menuMode);
 
     // --- The shared sequences. ---
     // Begins the drawing context, applies the font, draws the kind (through an offscreen when

@@ -302,7 +302,7 @@ void VI_Handler_MacTheme::Setup(int16_t lookNumber) {
     if (!fButtonLabelProc) fButtonLabelProc = NewThemeButtonDrawUPP(ButtonLabelCallback);
     if (!fCheckLabelProc) fCheckLabelProc = NewThemeButtonDrawUPP(CheckLabelCallback);
     if (!fIconLabelProc) fIconLabelProc = NewThemeButtonDrawUPP(IconLabelCallback);
-    // The tab title descriptor is made beside the tab drawing's callback.
+    if (!fTabTitleProc) fTabTitleProc = NewThemeTabTitleDrawUPP(TabTitleCallback);
     if (!fEraseProc) fEraseProc = NewThemeEraseUPP(NoEraseCallback);
 }
 

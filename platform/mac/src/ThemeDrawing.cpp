@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -434,12 +435,11 @@ OSStatus GetThemeDrawingState(ThemeDrawingState* outState) {
     GrafPtr port = nullptr;
     GetPort(&port);
     try {
-        auto* s = new OpaqueThemeDrawingState{kzplat::ports::SaveDrawingState(port)};
-        LiveStates().insert(s);
-        *outState = s;
+        auto s = std::make_unique<OpaqueThemeDrawingState>(
+            OpaqueThemeDrawingState{kzplat::ports::SaveDrawingState(port)});
+        LiveStates().insert(s.get());
+        *outState = s.release();
     } catch (...) {
-        delete *outState;
-        *outState = nullptr;
         Record("GetThemeDrawingState", Answer(memFullErr, 0));
         return memFullErr;
     }

@@ -178,7 +178,8 @@ void SetThemeAccentColors(const RGBColor* colors, int count);
 //   "InvokeThemeButtonDrawUPP" "16,23,84,37 kind 0 state 1 value 0 adornment 0x1 depth 32 color 1"
 //   "SetThemePen"            "brush 44 depth 32 color 1"
 //   "DrawThemeTrack"         "4,4,104,18 kind 3 min 0 max 100 value 50 attributes 0x1 enable 0
-//                             thumb 0 press 0 phase 0" (one line)
+//                             phase 0" (one line; a slider ends "thumb 2 press 0", a scroll
+//                             bar "view 0 press 0")
 //   "GetThemeMetric"         "metric 30 -> 20" (an answer follows "->"; "-> error -50")
 // bounds is the call's rectangle (all 0 when it has none) and data the user or erase data it
 // passed on. The list keeps the latest 65536 calls.
