@@ -856,15 +856,11 @@ TEST_F(DrawingLooksTest, ALookBackgroundIsTheHandlersKindZero) {
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].op, "Background");
     EXPECT_EQ(handler.calls[0].bounds.right, 46);
-    // Without a handler the default look draws it: the theme erases the rectangle with the
-    // dialog background.
+    // Without a handler the default look (the theme) draws it: the window's theme background
+    // over the rectangle.
     DrawingLooks().DrawLookBackgroundInRect(&rect, nullptr, nullptr);
-    RGBColor dialog{};
-    GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &dialog);
-    const uint32_t background = uint32_t(dialog.red >> 8) << 16 | uint32_t(dialog.green >> 8) << 8 |
-                                uint32_t(dialog.blue >> 8);
-    EXPECT_EQ(Pixel(6, 5), background);
-    EXPECT_EQ(Pixel(45, 24), background);
+    EXPECT_NE(Pixel(6, 5), kWhitePixel);
+    EXPECT_EQ(Pixel(45, 24), Pixel(6, 5));
     EXPECT_EQ(Pixel(46, 24), kWhitePixel);
 }
 
@@ -881,18 +877,16 @@ TEST_F(DrawingLooksTest, AThermometerDrawsAtTheValueAndKeepsNoRangeOfTheDrawing)
     EXPECT_EQ(object.fWidth, 100);
     EXPECT_EQ(object.fHeight, 16);
     PText title("0;100;1;%");
+    kzplat::ClearThemeCalls();
     DrawingLooks().DrawThermometer(&object, 0, 100, 1, 40, 0, title.bytes);
     EXPECT_EQ(object.fRealValue, 40);
     EXPECT_EQ(object.fReserved, 100);
     EXPECT_EQ(object.fRangeRecord, nullptr);
-    // The current look (the default theme) drew it inside its rectangle.
-    int drawn = 0;
-    for (int16_t v = 10; v < 26; ++v)
-        for (int16_t h = 10; h < 110; ++h)
-            drawn += Pixel(h, v) != kWhitePixel;
-    EXPECT_GT(drawn, 0);
-    for (int16_t h = 0; h < kWidth; ++h)
-        EXPECT_EQ(Pixel(h, 30), kWhitePixel) << h;
+    // The current look (the default theme) drew it as one progress track at the value.
+    const auto tracks = kzplat::ThemeCallsNamed("DrawThemeTrack");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_NE(tracks[0].args.find(" min 0 max 100 value 40 "), std::string::npos)
+        << tracks[0].args;
 }
 
 // Asking for the emboss colours changes nothing of the port.

@@ -465,3 +465,46 @@ TEST_F(MacThemeTest, AFocusedComboBoxDrawsItsArrowTextFrameAndRingInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kzthemetest;
+
+// A damaged record: a font size of 30000 and a long title, a huge value, rectangles of odd
+// shapes. Every theme button draws, fits and answers its rectangle without fault.
+TEST_F(MacThemeTest, DamagedButtonsDrawAndFitWithoutFault) {
+    Str255 title;
+    title[0] = 255;
+    for (int i = 1; i <= 255; ++i)
+        title[i] = static_cast<uint8_t>(i % 3 ? 'W' : '\r');
+    const Rect shapes[] = {
+        {20, 20, 40, 120}, {20, 20, 20, 20}, {40, 120, 20, 20}, {-32000, -32000, 32000, 32000}};
+    for (int16_t size : {int16_t(30000), int16_t(1)}) {
+        TextSize(size);
+        for (const Rect& shape : shapes) {
+            for (int16_t kind :
+                 {kVIKindPushButton, kVIKindRadioButton, kVIKindCheckBox, kVIKindBooleanField,
+                  kVIKindPopUpMenu, kVIKindComboBox, kVIKindFrame}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " size " + std::to_string(size));
+                VIObj object;
+                Describe(&object, kind, shape);
+                object.fTitle = title;
+                object.fValue = INT32_MIN;
+                object.fStyle = 4;
+                object.fFlags = kVIFlagEnabled | kVIFlagFocus | kVIFlagDefaultButton;
+                fHandler.DrawObject(&object, kVIModeActive, false, false);
+                Rect rect;
+                fHandler.GetDrawRect(&object, &rect);
+                fHandler.FitToContent(&object, 0, 0);
+                if (kind == kVIKindFrame || kind == kVIKindComboBox) continue; // not fitted
+                EXPECT_GE(object.fWidth, 0);
+                EXPECT_GE(object.fHeight, 0);
+                EXPECT_EQ(object.fBounds.right - object.fBounds.left, object.fWidth);
+                EXPECT_EQ(object.fBounds.bottom - object.fBounds.top, object.fHeight);
+            }
+        }
+    }
+    EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 0);
+}
+
+} // namespace
