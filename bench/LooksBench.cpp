@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "DrawingBenchSupport.h"
+#include "drawing/text/TextBoxFrames.h"
+#include "drawing/text/VTextEngine.h"
 #include "looks/core/VIObj.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 #include "looks/theme/RotatedLabels.h"
@@ -55,30 +57,35 @@ BENCHMARK(BM_DrawRotatedLabel)
 
 void BM_BevelParseAndLayout(benchmark::State& state) {
     StartDrawingBenchOnce();
+    // The shared text-box frames the title is measured in.
+    VTextEngine::ResetProcessState();
+    CreateTextBoxFrames();
     VI_Handler_MacTheme handler;
     handler.Setup(5);
     // The number separator the start-up reads from the application's strings.
     gSeparatorStrings[kFormatNumberSeparator - 1][0] = 1;
     gSeparatorStrings[kFormatNumberSeparator - 1][1] = ';';
     Str255 format{};
-    const char* text = "A title;:1,2;;3;1;1;8;10;10;2;2;1";
+    const char* text = "OK;:64;;3;1;1;8;10;10;2;2;1";
     format[0] = static_cast<uint8_t>(std::strlen(text));
     std::memcpy(format + 1, text, format[0]);
     VIObj object;
     object.fKind = kVIKindBevelButton;
+    object.fObjectType = kVITypeBevelButton;
     object.fBounds = Rect{10, 10, 50, 130};
     object.fWidth = 120;
     object.fHeight = 40;
     object.fFlags = kVIFlagEnabled;
     object.fTitle = format;
+    object.fHandler = &handler;
     for (auto _ : state) {
-        VI_BevelInfoBlock description(object);
+        VI_BevelInfoBlock description;
+        description.ParseFromDescriptor(&object, true);
         if (!description.fValid) state.SkipWithError("the format did not parse");
-        Rect inner{};
-        handler.LayoutBevel(&inner, &object, &description);
-        benchmark::DoNotOptimize(inner);
+        benchmark::DoNotOptimize(description.fContentClip);
     }
     handler.Shutdown();
+    DeleteTextBoxFrames();
 }
 BENCHMARK(BM_BevelParseAndLayout);
 

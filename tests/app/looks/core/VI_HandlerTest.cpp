@@ -885,8 +885,7 @@ TEST_F(DrawingLooksTest, AThermometerDrawsAtTheValueAndKeepsNoRangeOfTheDrawing)
     // The current look (the default theme) drew it as one progress track at the value.
     const auto tracks = kzplat::ThemeCallsNamed("DrawThemeTrack");
     ASSERT_EQ(tracks.size(), 1u);
-    EXPECT_NE(tracks[0].args.find(" min 0 max 100 value 40 "), std::string::npos)
-        << tracks[0].args;
+    EXPECT_NE(tracks[0].args.find(" min 0 max 100 value 40 "), std::string::npos) << tracks[0].args;
 }
 
 // Asking for the emboss colours changes nothing of the port.
