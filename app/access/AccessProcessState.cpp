@@ -11,6 +11,7 @@
 #include "access/RecordBuffers.h"
 #include "access/RecordDeletion.h"
 #include "access/Selections.h"
+#include "access/TableRights.h"
 #include "access/VSecurityManager.h"
 #include "access/VUserSet.h"
 #include "storage/cache/CacheMemory.h"
@@ -25,10 +26,6 @@
 #include "toolbox/core/Ref32.h"
 
 namespace {
-
-constexpr int32_t kTableReadGroup = 0;
-constexpr int32_t kTableCreateGroup = 0;
-constexpr int32_t kTableModifyGroup = 0;
 
 Handle Ref(uint32_t ref) {
     return FromRef32As<char*>(ref);
@@ -59,11 +56,14 @@ public:
     void DisposeRecordBuffer(Handle descriptor, Handle buffer) override {
         ::DisposeRecordBuffer(descriptor, buffer);
     }
-    // The table's read, create and modify access groups come with the table definitions; until they
-    // are loaded every table has group 0, which every user belongs to.
-    bool MayReadTable(int16_t) override { return CurrentUserInGroup(kTableReadGroup); }
-    bool MayCreateRecords(int16_t) override { return CurrentUserInGroup(kTableCreateGroup); }
-    bool MayModifyRecords(int16_t) override { return CurrentUserInGroup(kTableModifyGroup); }
+    // The table's read, create and modify access groups, as the structure gives them.
+    bool MayReadTable(int16_t t) override { return CurrentUserHasTableRight(t, TableRight::kRead); }
+    bool MayCreateRecords(int16_t t) override {
+        return CurrentUserHasTableRight(t, TableRight::kCreate);
+    }
+    bool MayModifyRecords(int16_t t) override {
+        return CurrentUserHasTableRight(t, TableRight::kModify);
+    }
     void PurgeSelections(int32_t* freed, int32_t wanted) override {
         PurgeProcessSelections(freed, wanted);
     }

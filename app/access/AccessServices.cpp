@@ -50,6 +50,15 @@ int16_t* IAccessProcessServices::CommandError() {
     return &error;
 }
 
+uint8_t* IAccessProcessServices::StopRequest() {
+    static uint8_t stop = 0;
+    return &stop;
+}
+
+int16_t IAccessProcessServices::FormStackPositionOfWindow(WindowRef) {
+    return 0;
+}
+
 bool IAccessProcessServices::HasCurrentProcess() {
     return false;
 }
@@ -147,6 +156,14 @@ void IAccessDialogServices::ErrorAlertMessage(int16_t item, OSErr err) {
 
 void IAccessDialogServices::AccessDeniedAlert() {
     StorageFileServices().LogLine("Access denied (STR# 56, items 5 and 6)");
+}
+
+void IAccessDialogServices::AlertMessage(const unsigned char* text) {
+    char line[300];
+    const int n = text ? int{text[0]} : 0;
+    std::snprintf(line, sizeof line, "Alert: %.*s", n,
+                  text ? reinterpret_cast<const char*>(text + 1) : "");
+    StorageFileServices().LogLine(line);
 }
 
 HListRef IAccessDialogServices::NewList() {

@@ -14,6 +14,7 @@
 
 class VSecurityToken;
 struct HListRecord;
+typedef struct OpaqueWindowPtr* WindowRef;
 using HListRef = HListRecord*;
 
 // A language variable as a query's count destination names it: its scope and its name (a
@@ -95,6 +96,12 @@ public:
     // equal, 1 the first greater, 2 the first smaller. Default: the first 255 bytes of each
     // through the index text services' name comparison (storage/btree/IndexServices.h).
     virtual uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b);
+    // The running process's stop request (a long operation checks it between its steps); the
+    // default: one of the engine's own.
+    virtual uint8_t* StopRequest();
+    // The 1-based position of the window in the running process's stack of form windows, the
+    // last entry that holds it counting; 0 when it is not on the stack. Default: no stack, 0.
+    virtual int16_t FormStackPositionOfWindow(WindowRef window);
 
 protected:
     ~IAccessProcessServices() = default;
@@ -152,14 +159,17 @@ struct AccessDialogPass {
     bool cancelled;
 };
 
-// The defaults write one line of the engine's log for an alert, make no list and no dialog
-// (so a login dialog counts as cancelled, as in an application without a screen).
+// The defaults write one line of the engine's log for an alert (the message alert its text),
+// make no list and no dialog (so a login dialog counts as cancelled, as in an application
+// without a screen).
 class IAccessDialogServices {
 public:
     // The error alert with message item `item` of STR# 91 and the code.
     virtual void ErrorAlertMessage(int16_t item, OSErr err);
     // The alert of items 5 and 6 of STR# 56.
     virtual void AccessDeniedAlert();
+    // The attention alert with a message (a length-byte string), waited for.
+    virtual void AlertMessage(const unsigned char* text);
     // A new, empty hierarchical list; null when none can be made.
     virtual HListRef NewList();
     // Appends a top-level item; false when memory fails.

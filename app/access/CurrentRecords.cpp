@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 
+#include "access/AccessServices.h"
 #include "access/ProcessTableState.h"
 #include "access/RecordSets.h"
 #include "access/Selections.h"
@@ -222,17 +223,6 @@ void ClearBit(Handle bitmap, int32_t n) {
         (*bitmap)[n / 8] = static_cast<char>((*bitmap)[n / 8] & ~(1 << (n % 8)));
 }
 
-// 32 x the number of leading 32-bit words of the bitmap whose bits are all set.
-int32_t LeadingRunOf(Handle bitmap) {
-    const int32_t words = GetHandleSize(bitmap) / 4;
-    const auto* p = reinterpret_cast<const uint8_t*>(*bitmap);
-    int32_t w = 0;
-    while (w < words && p[4 * w] == 0xFF && p[4 * w + 1] == 0xFF && p[4 * w + 2] == 0xFF &&
-           p[4 * w + 3] == 0xFF)
-        ++w;
-    return 32 * w;
-}
-
 } // namespace
 
 void SelectAllRecords(int16_t t) {
@@ -289,7 +279,7 @@ void SelectAllRecords(int16_t t) {
             state->fSelection = ToRef32(bitmap);
             state->fBitmap = 1;
             state->fRecord.fSelectionSize = RecordSetCount(bitmap, t);
-            state->fLeadingRun = LeadingRunOf(bitmap);
+            state->fLeadingRun = SelectionLeadingRun(bitmap);
         }
     }
     gIndexSearchState.fFoundRecords = nullptr;
@@ -312,6 +302,6 @@ int32_t FindByIndexedField(ValueCell* criterion, int16_t a, int16_t b) {
     return found;
 }
 
-int16_t WindowStackPosition(WindowRef) {
-    return 0;
+int16_t WindowStackPosition(WindowRef window) {
+    return AccessProcessServices().FormStackPositionOfWindow(window);
 }

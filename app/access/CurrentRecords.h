@@ -78,5 +78,5 @@ void SelectAllRecords(int16_t t);
 // the criterion's type is not the field's, the field is not indexed or its index cannot be taken.
 int32_t FindByIndexedField(ValueCell* criterion, int16_t a, int16_t b);
 // The 1-based position of the window in the running process's stack of form windows (the last
-// match counts), 0 when absent. The process keeps no such stack yet: always 0.
+// match counts), 0 when absent; the shell keeps the stack (AccessServices.h).
 int16_t WindowStackPosition(WindowRef window);

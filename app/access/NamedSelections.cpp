@@ -136,17 +136,6 @@ Handle CopyBlock(Handle source, bool bitmap) {
 }
 
 // The leading run of a bitmap: 32 times the leading 32-bit words whose bits are all set.
-int32_t LeadingRunOf(Handle bitmap) {
-    const int32_t bytes =
-        IsCacheHandle(bitmap) ? CacheGetHandleSize(bitmap) : GetHandleSize(bitmap);
-    const auto* bits = reinterpret_cast<const uint8_t*>(*bitmap);
-    int32_t run = 0;
-    while ((run + 32) / 8 <= bytes &&
-           std::all_of(bits + run / 8, bits + run / 8 + 4, [](uint8_t b) { return b == 0xFF; }))
-        run += 32;
-    return run;
-}
-
 // The name a parked spill file takes: a number of the application-wide counter and the slot
 // number of the process it belongs to (0 for an interprocess entry). It never comes from the
 // entry's name, which the language supplies.
@@ -334,7 +323,7 @@ int16_t UseNamedSelection(const uint8_t* name) {
         state->fSpillDirectory = entry.fSpillDirectory;
     } else if (entry.fBitmap) {
         state->fBitmap = 1;
-        state->fLeadingRun = LeadingRunOf(storage);
+        state->fLeadingRun = SelectionLeadingRun(storage);
     }
     ++state->fSelectionStamp;
     if (entry.fTaken) {

@@ -8,6 +8,7 @@
 
 #include "access/ProcessTableState.h"
 #include "access/Selections.h"
+#include "access/TableRights.h"
 #include "access/VSecurityManager.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexTree.h"
@@ -36,9 +37,6 @@ int16_t gDeletionDepth = 0;
 
 namespace {
 
-// The table's delete access group comes with the table definitions; until they are loaded
-// every table has group 0, which every user belongs to.
-constexpr int32_t kTableDeleteGroup = 0;
 constexpr int32_t kTableMaskBytes = 32;
 constexpr int32_t kStateStackEntrySize = 24;
 constexpr int32_t kStateStackRecordAt = 4;
@@ -79,6 +77,15 @@ void Report(OSErr err, int16_t t, int32_t n) {
     SetEngineError(err);
     gAccessError = err;
     gAccessErrorReported = 1;
+}
+
+// A locked record was not deleted: the command error says so even when nothing is shown, so
+// that a caller deleting quietly can tell the user why.
+void RefuseLocked(int16_t t, int32_t n, bool report) {
+    if (report)
+        Report(kErrRecordLocked, t, n);
+    else
+        gAccessError = kErrRecordLocked;
 }
 
 // The entries of the table-state stack that hold record n become -3.
@@ -228,8 +235,7 @@ bool DeleteOutsideTransaction(DataFileContext& db, DeletionContext& context,
         ReleaseRecordLockStub(n, t);
     else
         UnloadCurrentRecord(db, t);
-    if (!deletable && report && (!loaded || lockedLoad) && gAccessError == 0)
-        Report(kErrRecordLocked, t, n);
+    if (!deletable && (!loaded || lockedLoad) && gAccessError == 0) RefuseLocked(t, n, report);
     return deletable;
 }
 
@@ -242,7 +248,7 @@ bool DeleteInTransaction(DataFileContext& db, DeletionContext& context, ProcessT
     if (GetTransactionRecord(n, t) == -1) return false;
     LoadCurrentRecord(db, n, t, true, false);
     if (state->fRecord.fLocked) {
-        if (report) Report(kErrRecordLocked, t, n);
+        RefuseLocked(t, n, report);
         UnloadCurrentRecord(db, t);
         return false;
     }
@@ -441,7 +447,7 @@ bool DeleteTableRecord(DataFileContext& db, int16_t t, int32_t n, bool report, b
     ++gDeletionDepth;
     if (!state || !DescriptorOf(db, t)) {
         // No such table for the process: nothing to delete.
-    } else if (!CurrentUserInGroup(kTableDeleteGroup)) {
+    } else if (!CurrentUserHasTableRight(t, TableRight::kDelete)) {
         Report(kErrNoAccessRight, t, n);
     } else if (cascadeCheck && TestBitInMask(mask, t, kTableMaskBytes)) {
         Report(kErrDeletionLoop, t, n);

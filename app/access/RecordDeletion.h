@@ -15,7 +15,9 @@
 // Errors (the database alert, context 65, with the table and record; the access error and the
 // reported flag set): -9991 no right to delete, -9986 the record is locked (or the table
 // read-only), -9985 a cascade came back to a table being deleted from, -9987 a related record
-// refuses. A deletion that fails leaves the record, its keys and its space as they were.
+// refuses. A locked record that is not to be reported still leaves -9986 as the access error,
+// without the alert. A deletion that fails leaves the record, its keys and its space as they
+// were.
 #pragma once
 
 #include <kzmac/MacTypes.h>

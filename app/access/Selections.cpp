@@ -460,6 +460,18 @@ void SelectionFromRecordSet(Handle bitmap, int16_t table) {
     SetEngineError(first);
 }
 
+int32_t SelectionLeadingRun(Handle bitmap) {
+    if (!bitmap || !*bitmap) return 0;
+    const int32_t bytes =
+        IsCacheHandle(bitmap) ? CacheGetHandleSize(bitmap) : GetHandleSize(bitmap);
+    const auto* bits = reinterpret_cast<const uint8_t*>(*bitmap);
+    int32_t run = 0;
+    while ((run + 32) / 8 <= bytes &&
+           std::all_of(bits + run / 8, bits + run / 8 + 4, [](uint8_t b) { return b == 0xFF; }))
+        run += 32;
+    return run;
+}
+
 int32_t CountTableRecords(int16_t table) {
     DataFileContext* db = GetOpenDataFile();
     TableEntry* entry = db ? GetTableEntry(db->fTableList, table) : nullptr;

@@ -68,6 +68,9 @@ void SelectSingleRecord(int16_t table, int32_t record);
 // The selection becomes the records whose bits are set, in increasing record number (a table
 // number above 1024 stands for table - 1024).
 void SelectionFromRecordSet(Handle bitmap, int16_t table);
+// The leading run of a bitmap selection (a cache block or a heap handle): 32 x the leading
+// 32-bit words whose bits are all set.
+int32_t SelectionLeadingRun(Handle bitmap);
 // The number of live records of the table: the cached count, else the record slots less the
 // numbers on the table's chain of free numbers, then cached. A damaged chain stops the count
 // with -10503 in the engine error (the count is then not cached).

@@ -14,8 +14,8 @@
 #include "access/AccessServices.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
-#include "shell/windows/MessageAlerts.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/windows/MessageAlerts.h"
 #include "storage/records/RecordServices.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/TextCompare.h"
@@ -226,6 +226,7 @@ public:
         text[0] = static_cast<unsigned char>(text[0] + n);
         AlertMessage(text);
     }
+    void AlertMessage(const unsigned char* text) override { ::AlertMessage(text); }
     HListRef NewList() override { return HListInit(); }
     bool AppendListItem(HListRef list, const unsigned char* text, int32_t reference) override {
         return HListAppendItem(list, 0, text, reference);

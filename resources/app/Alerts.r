@@ -10,6 +10,25 @@ resource 'STR#' 176 "Record in use" {
     }
 }
 
+# Deleting records from a list.
+resource 'STR#' 154 "Record deletion" {
+    strings {
+        "Some of the records could not be deleted."
+        "This record is in use and cannot be deleted."
+    }
+}
+
+# Entering records from a list.
+resource 'STR#' 160 "Record entry" {
+    strings {
+        ""
+        ""
+        ""
+        ""
+        "You are not allowed to add records to this table."
+    }
+}
+
 # Not enough stack: one button (item 1, the default) and the message.
 resource 'DLOG' 999 "Stack" purgeable {
     word 40  word 40  word 150  word 420   # bounds: top, left, bottom, right

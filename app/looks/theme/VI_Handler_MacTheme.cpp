@@ -103,8 +103,14 @@ int16_t Width(const Rect& r) {
 }
 
 void SetBoundsKeepingCorner(VIObj* object, int32_t width, int32_t height) {
-    const int32_t w = std::clamp<int32_t>(width, 0, kPlaneLimit - object->fBounds.left);
-    const int32_t h = std::clamp<int32_t>(height, 0, kPlaneLimit - object->fBounds.top);
+    // The corner stays; the size is cut where the far edge would leave the 16-bit plane.
+    const auto room = [](int16_t from) {
+        return std::min<int32_t>(kPlaneLimit, kPlaneLimit - from);
+    };
+    const int32_t w =
+        std::clamp<int32_t>(width, 0, std::max<int32_t>(0, room(object->fBounds.left)));
+    const int32_t h =
+        std::clamp<int32_t>(height, 0, std::max<int32_t>(0, room(object->fBounds.top)));
     object->fBounds.right = I16(object->fBounds.left + w);
     object->fBounds.bottom = I16(object->fBounds.top + h);
     object->fWidth = I16(w);
@@ -302,7 +308,7 @@ void VI_Handler_MacTheme::Setup(int16_t lookNumber) {
     if (!fButtonLabelProc) fButtonLabelProc = NewThemeButtonDrawUPP(ButtonLabelCallback);
     if (!fCheckLabelProc) fCheckLabelProc = NewThemeButtonDrawUPP(CheckLabelCallback);
     if (!fIconLabelProc) fIconLabelProc = NewThemeButtonDrawUPP(IconLabelCallback);
-    // The tab title descriptor is made beside the tab drawing's callback.
+    if (!fTabTitleProc) fTabTitleProc = NewThemeTabTitleDrawUPP(TabTitleCallback);
     if (!fEraseProc) fEraseProc = NewThemeEraseUPP(NoEraseCallback);
 }
 

@@ -153,6 +153,32 @@ public:
                                 Boolean isColorDev);
 
     // --- Shapes, ranges, bevel parts and tabs ---
+    // Rectangles and lines in the theme's bevel pens; raised, sunken and triple rectangles
+    // leave fBounds (and fWidth, fHeight) inset by their frame.
+    void DrawRectangle(VIObj* object) override;
+    void DrawLine(VIObj* object) override;
+    // Nothing for style 0; otherwise the line along the longer side.
+    void DrawSeparator(VIObj* object) override;
+    // The primary group under a theme title, always in drawing state 2.
+    void DrawGroupBox(VIObj* object) override;
+    // Thermometers as progress bars and rulers as sliders (DrawRuler draws through
+    // DrawThermometer), then the base scale; option word 63 draws nothing.
+    void DrawThermometer(VIObj* object) override;
+    void DrawRuler(VIObj* object) override;
+    void DrawScrollBar(VIObj* object) override;
+    // The bevel button's inner and arrow rectangles, pop-up arrow and frame by style code.
+    void LayoutBevel(Rect* inner, VIObj* object, VI_BevelInfoBlock* description) override;
+    void DrawBevelArrow(VIObj* object, const Rect* arrow, int32_t state, bool enabled,
+                        int32_t styleCode) override;
+    void DrawBevelFrame(VIObj* object, const Rect* rect, int32_t state, bool enabled,
+                        int32_t styleCode, int32_t menuMode) override;
+    // The tabs along the side the justification names (see ThemeTabs.h), and their drawing.
+    void LayoutTabs(VIObj* object) override;
+    void DrawTabControl(VIObj* object) override;
+    // The title of the tab being drawn (the description's fDrawnItem, taken once per tab).
+    static void TabTitleCallback(const Rect* bounds, ThemeTabStyle style,
+                                 ThemeTabDirection direction, int16_t depth, Boolean isColorDev,
+                                 URefCon userData);
 
 protected:
     // The drawing of kinds 4, 5, 6 and 14.

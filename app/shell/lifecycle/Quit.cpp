@@ -13,6 +13,7 @@
 #include "shell/globals/ShellDatabase.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/lifecycle/DatabaseCache.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/GlobalWorkBlock.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
@@ -286,7 +287,7 @@ void CloseProcessRecord(int16_t n) {
     // Its documents, windows and files.
     CloseDocuments(record);
     record->dialogWord = 0;
-    record->formWord = 0;
+    DisposeFormStack(record);
     record->formWord3 = 0;
 
     // The current form window of a process other than the first.

@@ -4,9 +4,10 @@
 #include "access/NamedSets.h"
 #include "access/VSecurityToken.h"
 #include "shell/globals/AppState.h"
+#include "shell/helpers/TextComparison.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
-#include "shell/helpers/TextComparison.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ public:
     }
     uint8_t CompareCachedTexts(int16_t lengthA, Handle a, int16_t lengthB, Handle b) override {
         return ::CompareCachedTexts(lengthA, a, lengthB, b);
+    }
+    uint8_t* StopRequest() override { return &gStopRequest; }
+    int16_t FormStackPositionOfWindow(WindowRef window) override {
+        return FormStackIndexOfWindow(gCurrentProcessRecord, window);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/AccessProcesses.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/ProcessTableStates.h"
 #include "shell/processes/Scheduler.h"
@@ -138,6 +139,7 @@ void ReleaseProcessRecordBlocks(taskuser* r) {
     }
     dispose(r->methodContextBlock);
     dispose(r->fileHandle);
+    DisposeFormStack(r);
     for (Handle& h : r->spareHandles)
         dispose(h);
     if (r->processVariables) r->processVariables->Release();

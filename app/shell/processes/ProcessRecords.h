@@ -94,11 +94,15 @@ public:
     uint32_t languageWord = 0;
     VKzVariables* processVariables = nullptr; // counted
     uint32_t dialogWord = 0;
-    uint32_t formContextStack = 0;
-    int16_t formContextDepth = 0;
-    uint32_t formWord = 0;
-    int16_t formShorts[3] = {};
-    uint32_t formWord2 = 0;
+    // The process's stack of form windows (shell/processes/FormStack.h): the entries (a
+    // handle), their count, the window of the top entry, the lock level (while above 0 nothing
+    // is popped) and the window to return to when the stack empties.
+    uint32_t formStackEntries = 0;
+    int16_t formStackCount = 0;
+    uint32_t formStackTop = 0;
+    int16_t formStackLockLevel = 0;
+    int16_t formShorts[2] = {};
+    uint32_t formStackReturnWindow = 0;
     uint8_t formFlags[2] = {};
     ProcessTableStateArray* tableStates = nullptr; // owned
     // The heads of the process's named sets and companion sets (access/NamedSets.h).

@@ -119,6 +119,8 @@ constexpr uint8_t kRelationAutoOneToMany = 0x20;
 constexpr uint8_t kRelationEndsHere = 0x10;
 constexpr uint8_t kRelationDeletionControl = 0x04;
 constexpr uint8_t kRelationRefuseDeletion = 0x02;
+// The relation fills its field of a new record from the related table's current record.
+constexpr uint8_t kRelationAutoAssign = 0x01;
 
 // Header offsets.
 constexpr int32_t kTdFieldCount = 0;

@@ -11,15 +11,18 @@
 #include "PascalStrings.h"
 #include "ShellTestSupport.h"
 #include "access/AccessServices.h"
+#include "access/CurrentRecords.h"
 #include "access/PasswordTables.h"
 #include "access/VSecurityProvider.h"
 #include "access/VSecurityToken.h"
 #include "dbfiles/DbFilesServices.h"
-#include "shell/processes/AccessProcesses.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ConfirmMessages.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/processes/AccessProcesses.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessSavedGlobals.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -114,6 +117,55 @@ TEST_F(AccessProcessesTest, AnIndexBuilderMadeOutsideAnyProcessActsForTheFirstPr
     ASSERT_GT(n, 0);
     kztest::RunPassesUntil([&] { return seen != nullptr; }, 20);
     EXPECT_EQ(token, seen);
+}
+
+// The access layer finds a window on the running process's stack of form windows: its last
+// place when it is there twice, 0 when it is not there or there is no process.
+TEST_F(AccessProcessesTest, AWindowTwiceOnTheFormStackAnswersItsLastPlace) {
+    // Windows stand for themselves here: the stack only compares them.
+    Ptr blocks[3] = {NewPtr(16), NewPtr(16), NewPtr(16)};
+    const auto a = reinterpret_cast<WindowRef>(blocks[0]);
+    const auto b = reinterpret_cast<WindowRef>(blocks[1]);
+    const auto c = reinterpret_cast<WindowRef>(blocks[2]);
+    const int16_t n = Park("forms");
+    taskuser* record = GetLiveProcessRecord(n);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, WindowStackPosition(a)) << "no running process";
+    gCurrentProcessRecord = record;
+    EXPECT_EQ(0, WindowStackPosition(a)) << "an empty stack";
+    ASSERT_TRUE(PushFormStackWindow(record, a, PStr("First")));
+    record->formStackLockLevel = 2;
+    ASSERT_TRUE(PushFormStackWindow(record, b, nullptr));
+    record->formStackLockLevel = 0;
+    ASSERT_TRUE(PushFormStackWindow(record, a, PStr(std::string(40, 'x'))));
+    const char* rule = nullptr;
+    EXPECT_TRUE(CheckFormStack(record, &rule)) << rule;
+    EXPECT_EQ(3, record->formStackCount);
+    EXPECT_EQ(ToRef32(a), record->formStackTop);
+    EXPECT_EQ(3, WindowStackPosition(a));
+    EXPECT_EQ(2, WindowStackPosition(b));
+    EXPECT_EQ(0, WindowStackPosition(c));
+    EXPECT_EQ(0, WindowStackPosition(nullptr));
+    const auto* entries =
+        reinterpret_cast<const FormStackEntry*>(*FromRef32As<char*>(record->formStackEntries));
+    EXPECT_EQ(2, entries[0].fSavedLockLevel) << "kept when the next window came on top";
+    EXPECT_EQ(0, entries[1].fSavedLockLevel);
+    EXPECT_EQ(5, entries[0].fTitle[0]);
+    EXPECT_EQ(0, entries[1].fTitle[0]);
+    EXPECT_EQ(31, entries[2].fTitle[0]) << "a title is cut to 31 characters";
+    EXPECT_FALSE(PushFormStackWindow(record, nullptr, nullptr));
+    EXPECT_FALSE(PushFormStackWindow(nullptr, c, nullptr));
+    EXPECT_EQ(3, record->formStackCount);
+    EXPECT_EQ(ToRef32(a), record->formStackTop);
+    EXPECT_TRUE(CheckFormStack(record, &rule)) << rule;
+    // The stop request the access layer clears and reads is the process's.
+    EXPECT_EQ(&gStopRequest, AccessProcessServices().StopRequest());
+    DisposeFormStack(record);
+    EXPECT_TRUE(CheckFormStack(record, &rule)) << rule;
+    EXPECT_EQ(0, WindowStackPosition(a));
+    gCurrentProcessRecord = nullptr;
+    for (Ptr p : blocks)
+        DisposePtr(p);
 }
 
 // A user of list 0 named `name`, in the stored form of a user record.

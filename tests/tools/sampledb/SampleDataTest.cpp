@@ -22,6 +22,7 @@
 #include "Bytes.h"
 #include "ProgramRun.h"
 #include "SampleDatabase.h"
+#include "SampleOpenFixture.h"
 #include "ShellTestSupport.h"
 #include "TempFolder.h"
 #include "access/AccessProcessState.h"
@@ -35,47 +36,36 @@
 #include "dbfiles/StructureOpen.h"
 #include "maintenance/engine/DataCheck.h"
 #include "maintenance/engine/MaintenanceLog.h"
-#include "shell/processes/AccessProcesses.h"
 #include "shell/globals/AppState.h"
-#include "shell/processes/CacheProcess.h"
 #include "shell/globals/ConfirmMessages.h"
 #include "shell/helpers/IndexTextServices.h"
 #include "shell/lifecycle/Quit.h"
 #include "shell/lifecycle/ShellStructureOpen.h"
+#include "shell/processes/AccessProcesses.h"
+#include "shell/processes/CacheProcess.h"
 #include "shell/processes/StorageScheduling.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CacheFlush.h"
-#include "storage/file/DataFile.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
+#include "storage/cache/CacheFlush.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordLoading.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
-#include "storage/descriptors/TableDescriptors.h"
+#include "storage/tables/AddressTables.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace {
 
-constexpr int32_t kRecords = 40;
+constexpr int32_t kRecords = kzsampletest::kSampleTestRecords;
+using kzsampletest::RunSample;
 
 std::string NameOf(const uint8_t* p) {
     return std::string(reinterpret_cast<const char*>(p) + 1, p[0]);
-}
-
-// Runs kzsample into the folder with the options.
-void RunSample(const std::string& folder, std::vector<std::string> options) {
-    kztest::ProgramRun run;
-    run.program = KZ_SAMPLE_PROGRAM;
-    run.args = {folder};
-    run.args.insert(run.args.end(), options.begin(), options.end());
-    run.timeLimitSeconds = 120;
-    const kztest::ProgramResult result = kztest::RunProgram(run);
-    ASSERT_EQ(0, result.status) << result.err;
-    ASSERT_EQ("", result.err);
 }
 
 // --- what a record holds, read through the access layer ---
@@ -152,91 +142,7 @@ std::vector<int16_t> DateOf(int16_t day, int16_t month, int16_t year) {
 
 // --- the fixture: the shell's scheduler, and the open in a process ---
 
-class SampleOpen : public kztest::ShellTest {
-protected:
-    void SetUp() override {
-        // The application's resources: the texts, the character sets and the templates' keywords.
-        ::setenv("KZ_APP_RSRC", KZ_APP_RESOURCES, 1);
-        ASSERT_GE(kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm), 0);
-        ShellTest::SetUp();
-        const std::string templates =
-            kztest::ReadFileText(std::string(KZ_EXTENSIONS_DIR) + "/ByteSwap.txt");
-        ASSERT_EQ(noErr, LoadSwapTemplatesFromText(templates.data(), templates.size()));
-        InstallStorageProcessServices();
-        InstallAccessProcessServices();
-        InstallShellDbFilesServices();
-        InstallDbFilesSecurity();
-        InstallShellStructureOpen();
-        InstallIndexTextServices();
-        InstallAccessStorageServices();
-    }
-    void TearDown() override {
-        gShuttingDown = true;
-        gCacheProcessMayEnd = true;
-        kztest::RunPassesUntil([] { return gCacheProcessNumber == 0; }, 10000);
-        RemoveAccessStorageServices();
-        RemoveIndexTextServices();
-        RemoveShellStructureOpen();
-        RemoveDbFilesSecurity();
-        RemoveShellDbFilesServices();
-        RemoveAccessProcessServices();
-        RemoveStorageProcessServices();
-        DisposeSwapTemplates();
-        gShuttingDown = false;
-        gCacheProcessMayEnd = false;
-        ShellTest::TearDown();
-    }
-
-    void Make(std::vector<std::string> options = {}) {
-        if (otherOrder) options.push_back("--other-order");
-        options.push_back("--records");
-        options.push_back(std::to_string(kRecords));
-        RunSample(folder.Path(), options);
-    }
-
-    // Opens the sample in a process of its own, runs body on the open database, closes it.
-    void Opened(const std::function<void(DatabaseOpenState&)>& body) {
-        FSSpec spec;
-        ASSERT_EQ(noErr, SampleFileSpec(folder.Path(), kSampleStructureName, &spec));
-        bool done = false;
-        const int16_t process = kztest::StartScriptedProcess(
-            "sample",
-            [&] {
-                DatabaseOpenState state;
-                InitDatabaseOpenState(state);
-                SetOpenDatabase(&state);
-                // The open makes the process's table states for the data file being opened.
-                SetOpenDataFile(&state.fData);
-                OpenStructure(state, spec);
-                gDatabaseOpen = state.fDatabaseOpen;
-                EXPECT_TRUE(state.fDatabaseOpen) << gLastError;
-                EXPECT_FALSE(state.fDataFileUnusable);
-                if (state.fDatabaseOpen) {
-                    SetOpenDataFile(&state.fData);
-                    body(state);
-                    for (int16_t t = 1; t <= state.fTableCount; ++t)
-                        if (GetCurrentTableState(t)) UnloadCurrentRecord(state.fData, t);
-                    FlushDatabaseCache(state.fData, true);
-                    EXPECT_EQ(noErr, GetCacheFlushState().fFlushError);
-                }
-                gDatabaseOpen = false;
-                SetOpenDataFile(nullptr);
-                CloseStructure(state);
-                SetOpenDatabase(nullptr);
-                done = true;
-                return false;
-            },
-            1, 1 << 20);
-        ASSERT_NE(0, process);
-        const int passes = kztest::RunPassesUntil([&] { return done; }, 100000);
-        EXPECT_LT(passes, 100000);
-        ASSERT_TRUE(done);
-    }
-
-    kztest::TempFolder folder{"sample-data"};
-    // The data file in the other byte order than the host's.
-    bool otherOrder = false;
-};
+using kzsampletest::SampleOpen;
 
 // The same in both byte orders of the data file.
 class SampleOrders : public SampleOpen, public ::testing::WithParamInterface<bool> {

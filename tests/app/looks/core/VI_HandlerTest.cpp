@@ -859,10 +859,11 @@ TEST_F(DrawingLooksTest, ALookBackgroundIsTheHandlersKindZero) {
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].op, "Background");
     EXPECT_EQ(handler.calls[0].bounds.right, 46);
-    // Without a handler the default look draws it: the base inverts the rectangle.
+    // Without a handler the default look (the theme) draws it: the window's theme background
+    // over the rectangle.
     DrawingLooks().DrawLookBackgroundInRect(&rect, nullptr, nullptr);
-    EXPECT_EQ(Pixel(6, 5), kBlackPixel);
-    EXPECT_EQ(Pixel(45, 24), kBlackPixel);
+    EXPECT_NE(Pixel(6, 5), kWhitePixel);
+    EXPECT_EQ(Pixel(45, 24), Pixel(6, 5));
     EXPECT_EQ(Pixel(46, 24), kWhitePixel);
 }
 
@@ -879,13 +880,15 @@ TEST_F(DrawingLooksTest, AThermometerDrawsAtTheValueAndKeepsNoRangeOfTheDrawing)
     EXPECT_EQ(object.fWidth, 100);
     EXPECT_EQ(object.fHeight, 16);
     PText title("0;100;1;%");
+    kzplat::ClearThemeCalls();
     DrawingLooks().DrawThermometer(&object, 0, 100, 1, 40, 0, title.bytes);
     EXPECT_EQ(object.fRealValue, 40);
     EXPECT_EQ(object.fReserved, 100);
     EXPECT_EQ(object.fRangeRecord, nullptr);
-    // The current look (the base) drew it.
-    EXPECT_EQ(Pixel(10, 10), kBlackPixel);
-    EXPECT_EQ(Pixel(109, 25), kBlackPixel);
+    // The current look (the default theme) drew it as one progress track at the value.
+    const auto tracks = kzplat::ThemeCallsNamed("DrawThemeTrack");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_NE(tracks[0].args.find(" min 0 max 100 value 40 "), std::string::npos) << tracks[0].args;
 }
 
 // Asking for the emboss colours changes nothing of the port.

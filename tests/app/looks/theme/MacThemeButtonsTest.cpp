@@ -3,8 +3,10 @@
 // label callbacks' colours, justification and clips, over the recorded theme calls.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "MacThemeTestSupport.h"
+#include "looks/core/LooksServices.h"
 
 namespace {
 
@@ -371,6 +373,138 @@ TEST_F(MacThemeDrawTest, BeforeTenTwoAFocusedCheckBoxFramesItsTitleInGray) {
     for (int16_t v = text[0].bounds.top; v < text[0].bounds.bottom; ++v)
         marks += Pixel(left, v) == kBlackPixel;
     EXPECT_EQ(marks, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace kzthemetest;
+
+struct IconRecorder : ILooksResources {
+    struct Drawn {
+        int16_t icon;
+        Rect rect;
+        bool dimmed;
+        int16_t mode; // -1 for the plain drawing
+    };
+    std::vector<Drawn> drawn;
+    void DrawIcon(int16_t icon, const Rect& rect, bool dimmed, bool) override {
+        drawn.push_back({icon, rect, dimmed, -1});
+    }
+    void DrawIconWithMode(int16_t icon, const Rect& rect, bool, int16_t mode) override {
+        drawn.push_back({icon, rect, false, mode});
+    }
+};
+
+TEST_F(MacThemeTest, TheIconLabelDrawsTheIconOfItsUserDataOrInSourceOrWhenInactive) {
+    IconRecorder icons;
+    SetLooksResources(&icons);
+    const Rect bounds{10, 10, 26, 26};
+    const struct {
+        ThemeDrawState state;
+        int16_t mode;
+    } cases[] = {{kThemeStateActive, -1},
+                 {kThemeStatePressed, -1},
+                 {kThemeStateUnavailable, -1},
+                 {kThemeStateInactive, srcOr},
+                 {kThemeStateUnavailableInactive, srcOr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        icons.drawn.clear();
+        const ThemeButtonDrawInfo info{c.state, 0, 0};
+        VI_Handler_MacTheme::IconLabelCallback(&bounds, kThemeSmallBevelButton, &info, 9003, 32,
+                                               true);
+        ASSERT_EQ(icons.drawn.size(), 1u);
+        EXPECT_EQ(icons.drawn[0].icon, 9003);
+        EXPECT_EQ(icons.drawn[0].mode, c.mode);
+        EXPECT_EQ(icons.drawn[0].rect.left, 10);
+        EXPECT_EQ(icons.drawn[0].rect.bottom, 26);
+    }
+    SetLooksResources(nullptr);
+    EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 0);
+}
+
+TEST_F(MacThemeTest, AFocusedComboBoxDrawsItsArrowTextFrameAndRingInOrder) {
+    PText title("Combo");
+    VIObj combo;
+    Describe(&combo, kVIKindComboBox, MakeRect(20, 20, 40, 120));
+    combo.fObjectType = kVITypeComboBox;
+    combo.fFlags |= kVIFlagFocus;
+    combo.fTitle = title.bytes;
+    kzplat::ClearThemeCalls();
+    fHandler.DrawObject(&combo, kVIModeActive, false, false);
+    std::vector<kzplat::ThemeCall> drawing;
+    for (const kzplat::ThemeCall& call : kzplat::ThemeCalls())
+        if (call.name.rfind("DrawTheme", 0) == 0) drawing.push_back(call);
+    ASSERT_EQ(drawing.size(), 3u) << Joined(kzplat::ThemeCallLines());
+    // The arrow part: the last 20 pixels of a 20-high box, a pop-up button's arrow.
+    EXPECT_EQ(drawing[0].name, "DrawThemeButton");
+    EXPECT_EQ(drawing[0].bounds.left, 100);
+    EXPECT_EQ(drawing[0].bounds.right, 120);
+    EXPECT_NE(drawing[0].args.find("kind 5"), std::string::npos) << drawing[0].args;
+    EXPECT_NE(drawing[0].args.find("adornment 0x84"), std::string::npos) << drawing[0].args;
+    EXPECT_EQ(drawing[1].name, "DrawThemeEditTextFrame");
+    EXPECT_EQ(drawing[1].bounds.top, 21);
+    EXPECT_EQ(drawing[1].bounds.left, 21);
+    EXPECT_EQ(drawing[1].bounds.bottom, 40);
+    EXPECT_EQ(drawing[1].bounds.right, 100);
+    EXPECT_EQ(drawing[2].name, "DrawThemeFocusRect");
+    EXPECT_EQ(drawing[2].bounds.top, 22);
+    EXPECT_EQ(drawing[2].bounds.left, 23);
+
+    // Without the focus, or in a background window, no ring.
+    combo.fFlags = kVIFlagEnabled;
+    kzplat::ClearThemeCalls();
+    fHandler.DrawObject(&combo, kVIModeActive, false, false);
+    EXPECT_TRUE(kzplat::ThemeCallsNamed("DrawThemeFocusRect").empty());
+    combo.fFlags = kVIFlagEnabled | kVIFlagFocus;
+    kzplat::ClearThemeCalls();
+    fHandler.DrawObject(&combo, kVIModeInactive, false, false);
+    EXPECT_TRUE(kzplat::ThemeCallsNamed("DrawThemeFocusRect").empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace kzthemetest;
+
+// A damaged record: a font size of 30000 and a long title, a huge value, rectangles of odd
+// shapes. Every theme button draws, fits and answers its rectangle without fault.
+TEST_F(MacThemeTest, DamagedButtonsDrawAndFitWithoutFault) {
+    Str255 title;
+    title[0] = 255;
+    for (int i = 1; i <= 255; ++i)
+        title[i] = static_cast<uint8_t>(i % 3 ? 'W' : '\r');
+    const Rect shapes[] = {
+        {20, 20, 40, 120}, {20, 20, 20, 20}, {40, 120, 20, 20}, {-32000, -32000, 32000, 32000}};
+    for (int16_t size : {int16_t(30000), int16_t(1)}) {
+        TextSize(size);
+        for (const Rect& shape : shapes) {
+            for (int16_t kind :
+                 {kVIKindPushButton, kVIKindRadioButton, kVIKindCheckBox, kVIKindBooleanField,
+                  kVIKindPopUpMenu, kVIKindComboBox, kVIKindFrame}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " size " + std::to_string(size));
+                VIObj object;
+                Describe(&object, kind, shape);
+                object.fTitle = title;
+                object.fValue = INT32_MIN;
+                object.fStyle = 4;
+                object.fFlags = kVIFlagEnabled | kVIFlagFocus | kVIFlagDefaultButton;
+                fHandler.DrawObject(&object, kVIModeActive, false, false);
+                Rect rect;
+                fHandler.GetDrawRect(&object, &rect);
+                fHandler.FitToContent(&object, 0, 0);
+                if (kind == kVIKindFrame || kind == kVIKindComboBox) continue; // not fitted
+                EXPECT_GE(object.fWidth, 0);
+                EXPECT_GE(object.fHeight, 0);
+                EXPECT_EQ(object.fBounds.right - object.fBounds.left, object.fWidth);
+                EXPECT_EQ(object.fBounds.bottom - object.fBounds.top, object.fHeight);
+            }
+        }
+    }
+    EXPECT_EQ(kzplat::LiveThemeDrawingStates(), 0);
 }
 
 } // namespace
