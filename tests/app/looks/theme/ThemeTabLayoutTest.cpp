@@ -125,7 +125,8 @@ TEST_F(ThemeTabLayoutTest, TheJustificationChoosesTheSide) {
 TEST_F(ThemeTabLayoutTest, TallIconsMakeLargeTabsAndTallTextATextSize) {
     FontInfo font{};
     GetFontInfo(&font);
-    ASSERT_LT(font.ascent + font.descent + font.leading, 16);
+    // Size 12 of the box glyphs: a line 15 high.
+    ASSERT_EQ(font.ascent + font.descent + font.leading, 15);
     // Icons 20 high on the top side: 22 of room, large tabs; the text size stays.
     VI_TabInfoBlock& tabs = Tabs({{"A", Icon(20, 20)}}, Rect{0, 0, 100, 150}, 0);
     LayoutThemeTabStrip(&fObject);
@@ -135,6 +136,15 @@ TEST_F(ThemeTabLayoutTest, TallIconsMakeLargeTabsAndTallTextATextSize) {
     EXPECT_EQ(tabs.fTextSize, 12);
     // Icon, gap 4 and text, 12 each side.
     EXPECT_EQ(TabRect(0), (Rect{0, 4, 24, int16_t(4 + 20 + 4 + Measured("A") + 24)}));
+
+    // The room is the icon's height + 2: 13-pixel icons keep small tabs, from 14 they are large.
+    Tabs({{"A", Icon(10, 13)}}, Rect{0, 0, 100, 150}, 9);
+    LayoutThemeTabStrip(&fObject);
+    EXPECT_EQ(fTabs->fTabHeight, kThemeSmallTabHeight);
+    Tabs({{"A", Icon(10, 14)}}, Rect{0, 0, 100, 150}, 9);
+    LayoutThemeTabStrip(&fObject);
+    EXPECT_EQ(fTabs->fTabHeight, kThemeLargeTabHeight);
+    EXPECT_EQ(fTabs->fStripBounds, (Rect{76, 0, 100, 150}));
 
     // On the sides the icon's width counts: narrow icons keep small tabs.
     Tabs({{"A", Icon(10, 20)}}, Rect{0, 0, 100, 150}, 11);
