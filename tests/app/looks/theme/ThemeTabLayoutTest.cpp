@@ -289,6 +289,21 @@ TEST_F(ThemeTabLayoutTest, TheClipStopsAtAZigzagBeforeTheBackButton) {
     EXPECT_FALSE(PtInRgn(Point{19, 10}, clip));
     DisposeRgn(clip);
 
+    // On the left side the zigzag runs across the strip, 4 above the back button.
+    VI_TabInfoBlock& side =
+        Tabs({{"One", Icon(10, 10)}, {"Two", 0}, {"Three", 0}}, Rect{0, 0, 80, 100}, 11);
+    LayoutThemeTabStrip(&fObject);
+    ASSERT_EQ(side.fOverflow, 1);
+    ASSERT_EQ(side.fScrollBackBounds.top, 52);
+    clip = GetTabStripClipRegion(nullptr, &fObject);
+    for (int16_t h = 0; h < 19; ++h) {
+        const int16_t reach = int16_t(edge + wave[(h / 3) % 4]);
+        EXPECT_TRUE(PtInRgn(Point{int16_t(reach - 1), h}, clip)) << h;
+        EXPECT_FALSE(PtInRgn(Point{reach, h}, clip)) << h;
+    }
+    EXPECT_FALSE(PtInRgn(Point{10, 19}, clip));
+    DisposeRgn(clip);
+
     // Without an overflow it is the strip.
     Tabs({{"A", 0}}, Rect{0, 0, 100, 150}, 11);
     LayoutThemeTabStrip(&fObject);
