@@ -175,7 +175,7 @@ TEST_F(ThemeTabLayoutTest, MacOSXCentresTabsThatFitAndSharesAPixel) {
     LayoutThemeTabStrip(&fObject);
     EXPECT_EQ(TabRect(0), (Rect{0, 4, 19, int16_t(4 + a + 24)}));
     EXPECT_EQ(TabRect(1), (Rect{0, int16_t(4 + a + 24), 19, int16_t(4 + a + 24 + b + 24)}));
-    EXPECT_EQ(fTabs->GetItem(0)->fTextWidth, a);
+    EXPECT_EQ(int32_t{fTabs->GetItem(0)->fTextWidth}, a); // a packed field, read by value
     EXPECT_EQ(fTabs->fOverflow, 0);
 
     // On Mac OS X: margin 5 and 10 inside for small tabs, each text 2 wider while measuring,
@@ -187,7 +187,7 @@ TEST_F(ThemeTabLayoutTest, MacOSXCentresTabsThatFitAndSharesAPixel) {
     const int16_t x0 = int16_t((150 - total) / 2 + 5);
     EXPECT_EQ(TabRect(0), (Rect{0, x0, 19, int16_t(x0 + a + 20)}));
     EXPECT_EQ(TabRect(1), (Rect{0, int16_t(x0 + a + 19), 19, int16_t(x0 + a + 19 + b + 20)}));
-    EXPECT_EQ(fTabs->GetItem(1)->fTextWidth, b);
+    EXPECT_EQ(int32_t{fTabs->GetItem(1)->fTextWidth}, b); // a packed field, read by value
     EXPECT_EQ(fTabs->fPanelBounds, (Rect{18, 0, 100, 150}));
 }
 
