@@ -580,3 +580,34 @@ TEST(MacThemeLookManagerTest, LooksFiveAndSixAreTwoThemeHandlersReportingFive) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace kzthemetest;
+
+TEST_F(MacThemeTest, WhenPrintingTheEditFrameIsThePlatinumFrame) {
+    VIObj object;
+    Describe(&object, kVIKindFrame, Rect{30, 40, 50, 120});
+    object.fStyle = 4;
+    object.fContext.fPrinting = 1;
+    const Rect rect = object.fBounds;
+    kzplat::ClearThemeCalls();
+    fHandler.DrawThemeEditFrameOutside(&object, &rect, kThemeStateActive);
+    EXPECT_TRUE(kzplat::ThemeCallsNamed("DrawThemeEditTextFrame").empty());
+    // The sunken Platinum frame on the rectangle one pixel out (Mac OS X).
+    EXPECT_NE(Pixel(39, 40), kWhitePixel);
+    EXPECT_EQ(Pixel(60, 40), kWhitePixel);
+
+    // Recording a picture, the theme frame is drawn whole (through the offscreen when there is
+    // one), over the rectangle one pixel out.
+    object.fContext.fPrinting = 0;
+    object.fContext.fRecordingPicture = 1;
+    kzplat::ClearThemeCalls();
+    fHandler.DrawThemeEditFrameOutside(&object, &rect, kThemeStateActive);
+    const auto frames = kzplat::ThemeCallsNamed("DrawThemeEditTextFrame");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bounds.top, 29);
+    EXPECT_EQ(frames[0].bounds.right, 121);
+}
+
+} // namespace

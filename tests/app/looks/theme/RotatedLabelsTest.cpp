@@ -195,6 +195,35 @@ TEST_F(RotatedLabelTest, TurnedLabelsStandInTheirRectangle) {
     }
 }
 
+TEST_F(RotatedLabelTest, BeforeMacOSXThePenMovesAlongTheTurnedLabel) {
+    gRunningOnMacOSX = 0;
+    kzlooktest::PText label("Label");
+    const int16_t width = StringWidth(label.bytes);
+    struct Case {
+        double angle;
+        int16_t dh, dv;
+    };
+    for (const Case c :
+         {Case{90, 0, int16_t(-width)}, Case{-90, 0, width}, Case{180, int16_t(-width), 0}}) {
+        MoveTo(50, 60);
+        const Rect box{10, 20, 90, 44};
+        DrawRotatedLabel(label.bytes, &box, 1, kTextEncodingMacRoman, c.angle);
+        Point pen{};
+        GetPen(&pen);
+        EXPECT_EQ(pen.h, 50 + c.dh) << c.angle;
+        EXPECT_EQ(pen.v, 60 + c.dv) << c.angle;
+    }
+    // On Mac OS X the pen stays.
+    gRunningOnMacOSX = 1;
+    MoveTo(50, 60);
+    const Rect box{10, 20, 90, 44};
+    DrawRotatedLabel(label.bytes, &box, 1, kTextEncodingMacRoman, 90);
+    Point pen{};
+    GetPen(&pen);
+    EXPECT_EQ(pen.h, 50);
+    EXPECT_EQ(pen.v, 60);
+}
+
 TEST_F(RotatedLabelTest, MinimumModeKeepsWhatLiesBelow) {
     gRunningOnMacOSX = 1;
     const Rect under{0, 0, kHeight, 30};

@@ -604,6 +604,10 @@ TEST_F(ThemeShapesTest, GoldenOfShapesAndAGroupBox) {
     EXPECT_EQ(Pixel(8, 51), BrushPixel(kThemeBrushDialogBackgroundActive));
     EXPECT_EQ(Pixel(8, 80), BrushPixel(44));
     EXPECT_EQ(Pixel(8, 88), BrushPixel(45));
+    // The group's frame starts below its title line (15 high on 10.3): at 80 + 15 + 1.
+    const uint32_t background = BrushPixel(kThemeBrushDialogBackgroundActive);
+    EXPECT_NE(Pixel(90, 96), background);
+    EXPECT_EQ(Pixel(90, 95), background);
 }
 
 TEST_F(ThemeShapesTest, GoldensOfRangesInEachState) {
@@ -701,6 +705,12 @@ TEST_F(ThemeBevelPartsTest, GoldensOfBevelStylesInEachState) {
             ++i;
         }
         ExpectGolden(state.name);
+        // The sticky flat bevel (the sixth cell, 43, 42 to 79, 76) is filled and framed only
+        // while it is on.
+        const bool on = state.value != 0;
+        const uint32_t background = BrushPixel(kThemeBrushDialogBackgroundActive);
+        EXPECT_EQ(Pixel(60, 60), on ? BrushPixel(34) : background) << state.name;
+        EXPECT_EQ(Pixel(43, 42), on ? BrushPixel(45) : background) << state.name;
     }
 }
 

@@ -125,7 +125,8 @@ TEST_F(ThemeTabLayoutTest, TheJustificationChoosesTheSide) {
 TEST_F(ThemeTabLayoutTest, TallIconsMakeLargeTabsAndTallTextATextSize) {
     FontInfo font{};
     GetFontInfo(&font);
-    ASSERT_LT(font.ascent + font.descent + font.leading, 16);
+    // Size 12 of the box glyphs: a line 15 high.
+    ASSERT_EQ(font.ascent + font.descent + font.leading, 15);
     // Icons 20 high on the top side: 22 of room, large tabs; the text size stays.
     VI_TabInfoBlock& tabs = Tabs({{"A", Icon(20, 20)}}, Rect{0, 0, 100, 150}, 0);
     LayoutThemeTabStrip(&fObject);
@@ -135,6 +136,15 @@ TEST_F(ThemeTabLayoutTest, TallIconsMakeLargeTabsAndTallTextATextSize) {
     EXPECT_EQ(tabs.fTextSize, 12);
     // Icon, gap 4 and text, 12 each side.
     EXPECT_EQ(TabRect(0), (Rect{0, 4, 24, int16_t(4 + 20 + 4 + Measured("A") + 24)}));
+
+    // The room is the icon's height + 2: 13-pixel icons keep small tabs, from 14 they are large.
+    Tabs({{"A", Icon(10, 13)}}, Rect{0, 0, 100, 150}, 9);
+    LayoutThemeTabStrip(&fObject);
+    EXPECT_EQ(fTabs->fTabHeight, kThemeSmallTabHeight);
+    Tabs({{"A", Icon(10, 14)}}, Rect{0, 0, 100, 150}, 9);
+    LayoutThemeTabStrip(&fObject);
+    EXPECT_EQ(fTabs->fTabHeight, kThemeLargeTabHeight);
+    EXPECT_EQ(fTabs->fStripBounds, (Rect{76, 0, 100, 150}));
 
     // On the sides the icon's width counts: narrow icons keep small tabs.
     Tabs({{"A", Icon(10, 20)}}, Rect{0, 0, 100, 150}, 11);
@@ -165,7 +175,7 @@ TEST_F(ThemeTabLayoutTest, MacOSXCentresTabsThatFitAndSharesAPixel) {
     LayoutThemeTabStrip(&fObject);
     EXPECT_EQ(TabRect(0), (Rect{0, 4, 19, int16_t(4 + a + 24)}));
     EXPECT_EQ(TabRect(1), (Rect{0, int16_t(4 + a + 24), 19, int16_t(4 + a + 24 + b + 24)}));
-    EXPECT_EQ(fTabs->GetItem(0)->fTextWidth, a);
+    EXPECT_EQ(int32_t{fTabs->GetItem(0)->fTextWidth}, a); // a packed field, read by value
     EXPECT_EQ(fTabs->fOverflow, 0);
 
     // On Mac OS X: margin 5 and 10 inside for small tabs, each text 2 wider while measuring,
@@ -177,7 +187,7 @@ TEST_F(ThemeTabLayoutTest, MacOSXCentresTabsThatFitAndSharesAPixel) {
     const int16_t x0 = int16_t((150 - total) / 2 + 5);
     EXPECT_EQ(TabRect(0), (Rect{0, x0, 19, int16_t(x0 + a + 20)}));
     EXPECT_EQ(TabRect(1), (Rect{0, int16_t(x0 + a + 19), 19, int16_t(x0 + a + 19 + b + 20)}));
-    EXPECT_EQ(fTabs->GetItem(1)->fTextWidth, b);
+    EXPECT_EQ(int32_t{fTabs->GetItem(1)->fTextWidth}, b); // a packed field, read by value
     EXPECT_EQ(fTabs->fPanelBounds, (Rect{18, 0, 100, 150}));
 }
 
@@ -277,6 +287,21 @@ TEST_F(ThemeTabLayoutTest, TheClipStopsAtAZigzagBeforeTheBackButton) {
         EXPECT_FALSE(PtInRgn(Point{v, reach}, clip)) << v;
     }
     EXPECT_FALSE(PtInRgn(Point{19, 10}, clip));
+    DisposeRgn(clip);
+
+    // On the left side the zigzag runs across the strip, 4 above the back button.
+    VI_TabInfoBlock& side =
+        Tabs({{"One", Icon(10, 10)}, {"Two", 0}, {"Three", 0}}, Rect{0, 0, 80, 100}, 11);
+    LayoutThemeTabStrip(&fObject);
+    ASSERT_EQ(side.fOverflow, 1);
+    ASSERT_EQ(side.fScrollBackBounds.top, 52);
+    clip = GetTabStripClipRegion(nullptr, &fObject);
+    for (int16_t h = 0; h < 19; ++h) {
+        const int16_t reach = int16_t(edge + wave[(h / 3) % 4]);
+        EXPECT_TRUE(PtInRgn(Point{int16_t(reach - 1), h}, clip)) << h;
+        EXPECT_FALSE(PtInRgn(Point{reach, h}, clip)) << h;
+    }
+    EXPECT_FALSE(PtInRgn(Point{10, 19}, clip));
     DisposeRgn(clip);
 
     // Without an overflow it is the strip.
