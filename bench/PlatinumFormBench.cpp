@@ -1,7 +1,8 @@
-// A form of 100 objects in the Platinum look drawn into an offscreen world: push buttons, check
-// boxes and radio buttons with their marks, pop-up menus, thermometers, rulers, dials, button
-// grids, wells, raised frames and group boxes, ten of each. Reports objects drawn per second;
-// measured, not asserted.
+// A form of 100 objects in the Platinum look drawn into an offscreen world of the screen's size:
+// push buttons, check boxes and radio buttons with their marks, pop-up menus with their titles,
+// thermometers and rulers with ticks and labels, dials, button grids, raised, sunken and well
+// rectangles and group boxes, ten of each, a third of them disabled. Reports objects drawn per
+// second; measured, not asserted.
 #include <benchmark/benchmark.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDOffscreen.h>
@@ -14,15 +15,21 @@
 
 #include "DrawingBenchSupport.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "drawing/text/TextBoxFrames.h"
+#include "language/CoreTextServices.h"
 #include "looks/core/VIObj.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
 #include "shell/globals/StartupValues.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
-constexpr int16_t kFormWidth = 640;
-constexpr int16_t kFormHeight = 480;
-constexpr int kColumns = 10; // one column of ten objects per kind
+// The fixed screen's size; a column of ten objects per kind.
+constexpr int16_t kFormWidth = 1024;
+constexpr int16_t kFormHeight = 768;
+constexpr int kColumns = 10;
+constexpr int16_t kCellWidth = 100, kCellHeight = 72;
+constexpr int16_t kObjectWidth = 94, kObjectHeight = 60;
 
 struct Form {
     Form() {
@@ -32,21 +39,19 @@ struct Form {
         std::memcpy(grid + 1, "3;2", 3);
         groupTitle = NewHandle(5);
         std::memcpy(*groupTitle, "Group", 5);
-        const int16_t kinds[kColumns] = {
-            kVIKindPushButton, kVIKindCheckBox,   kVIKindRadioButton, kVIKindPopUpMenu,
-            kVIKindThermometer, kVIKindRuler,     kVIKindDial,        kVIKindButtonGrid,
-            kVIKindRectangle,   kVIKindGroupBox};
+        const int16_t kinds[kColumns] = {kVIKindPushButton, kVIKindCheckBox,    kVIKindRadioButton,
+                                         kVIKindPopUpMenu,  kVIKindThermometer, kVIKindRuler,
+                                         kVIKindDial,       kVIKindButtonGrid,  kVIKindRectangle,
+                                         kVIKindGroupBox};
         for (int column = 0; column < kColumns; ++column)
             for (int row = 0; row < 10; ++row) {
                 objects.emplace_back();
                 VIObj& o = objects.back();
-                const int16_t left = static_cast<int16_t>(4 + 63 * column);
-                const int16_t top = static_cast<int16_t>(4 + 47 * row);
+                const int16_t left = static_cast<int16_t>(6 + kCellWidth * column);
+                const int16_t top = static_cast<int16_t>(6 + kCellHeight * row);
                 o.fKind = kinds[column];
-                o.fBounds = Rect{top, left, static_cast<int16_t>(top + 40),
-                                 static_cast<int16_t>(left + 58)};
-                o.fWidth = 58;
-                o.fHeight = 40;
+                o.fBounds = Rect{top, left, static_cast<int16_t>(top + kObjectHeight),
+                                 static_cast<int16_t>(left + kObjectWidth)};
                 o.fFlags = row % 3 == 2 ? 0 : kVIFlagEnabled;
                 o.fForeColor = FormColor::kAutomaticFore;
                 o.fBackColor = FormColor::kAutomaticBack;
@@ -102,15 +107,19 @@ struct Form {
     Str255 title{};
     Str255 grid{};
     Handle groupTitle = nullptr;
-    VIRangeRecord range{0, 100, 10, 4, 0x12, {}};
+    // Ticks and labels after the bar, four divisions of 25.
+    VIRangeRecord range{0, 100, 25, 4, 0x12, {}};
     std::deque<VIObj> objects;
 };
 
 void BM_PlatinumForm(benchmark::State& state) {
     StartDrawingBenchOnce();
     FillStandardColors();
-    LoadSeparatorStrings();
     const int16_t resources = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
+    LoadSeparatorStrings();        // the grid sizes' separator, from the application's resources
+    InstallLanguageTextServices(); // the grid sizes' numbers
+    CreateIntlManagerRoot(0);      // the pop-up menus' titles, as styled text boxes
+    CreateTextBoxFrames();
     GWorldPtr world = nullptr;
     const Rect bounds{0, 0, kFormHeight, kFormWidth};
     CGrafPtr oldPort = nullptr;
@@ -130,7 +139,8 @@ void BM_PlatinumForm(benchmark::State& state) {
         for (auto _ : state) {
             BackColor(whiteColor);
             EraseRect(&bounds);
-            for (VIObj& o : form.objects) handler.DrawObject(&o, kVIModeActive, false, false);
+            for (VIObj& o : form.objects)
+                handler.DrawObject(&o, kVIModeActive, false, false);
             drawn += static_cast<int64_t>(form.objects.size());
         }
         state.counters["objects/s"] =
@@ -138,6 +148,9 @@ void BM_PlatinumForm(benchmark::State& state) {
     }
     SetGWorld(oldPort, oldDevice);
     DisposeGWorld(world);
+    DeleteTextBoxFrames();
+    DisposeIntlManagerRoot();
+    RemoveLanguageTextServices();
     if (resources >= 0) CloseResFile(resources);
     ResetStartupValues();
 }

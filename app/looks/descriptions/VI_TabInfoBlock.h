@@ -53,8 +53,8 @@ public:
     // Tabs that have an item in fItems: fTabCount, or fewer when the handle holds fewer items
     // (a count set apart from its items is never trusted past them).
     int16_t StoredItemCount() const;
-    // Fills item index (outside 0..StoredItemCount()-1: nothing). A label beginning with ":" names an
-    // indexed string and is replaced by it; labels are kept to 79 characters. The icon's size
+    // Fills item index (outside 0..StoredItemCount()-1: nothing). A label beginning with ":" names
+    // an indexed string and is replaced by it; labels are kept to 79 characters. The icon's size
     // raises the largest icon size. Without items the description has no tabs.
     void SetItem(int16_t index, ConstStr255Param label, bool isCurrent, bool enabled, int32_t icon);
     // The item (valid until the next allocation); -1 is the current item when there is one;

@@ -198,12 +198,12 @@ TEST_F(BevelPicturesTest, TheStoredExampleAsOneDescription) {
     ResetStartupValues();
     gSeparatorStrings[0][0] = 1;
     gSeparatorStrings[0][1] = ';';
-    const uint8_t* format = PStr("OK;?128;;3;1;1;8;10;10;0;0");
+    const PStr format("OK;?128;;3;1;1;8;10;10;0;0");
     VIObj object;
     object.fKind = kVIKindBevelButton;
     object.fObjectType = kVITypeBevelButton;
     object.fBounds = Rect{0, 0, 40, 120};
-    object.fTitle = format;
+    object.fTitle = format.buf;
     VI_BevelInfoBlock* block = VI_BevelInfoBlock::VI_BevelInfoBlockFromDescriptor(&object);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(kztest::PascalText(block->fTitleText), "OK");

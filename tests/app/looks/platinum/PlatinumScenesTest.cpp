@@ -7,18 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
 #include "../core/HandlerTestSupport.h"
+#include "Bytes.h"
 #include "TempFolder.h"
-#include "looks/core/LooksServices.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "looks/core/LooksServices.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
 #include "looks/platinum/PlatinumColors.h"
 #include "looks/platinum/VI_Handler_Platinum.h"
@@ -35,8 +35,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kFrameLight = 0xE0E0E0;  // code 20
 constexpr uint32_t kFrameShadow = 0x7F7F7F; // code 21
 // The accents' start values, as pixels.
-constexpr uint32_t kA0 = 0xEFEFEF, kA1 = 0xCECEFF, kA2 = 0x9C9CFF, kA3 = 0x6363CE,
-                   kA4 = 0x31319C;
+constexpr uint32_t kA0 = 0xEFEFEF, kA1 = 0xCECEFF, kA2 = 0x9C9CFF, kA3 = 0x6363CE, kA4 = 0x31319C;
 // Range options: ticks, labels, scale before.
 constexpr int16_t kTicks = 0x10, kLabels = 0x02, kBefore = 0x01;
 
@@ -94,7 +93,8 @@ protected:
         return o;
     }
     void DrawAll() {
-        for (VIObj& o : fObjects) fHandler.DrawObject(&o, kVIModeActive, false, false);
+        for (VIObj& o : fObjects)
+            fHandler.DrawObject(&o, kVIModeActive, false, false);
     }
     void Check(std::initializer_list<Ink> inks) {
         for (const Ink& i : inks)
@@ -136,9 +136,10 @@ protected:
     // A thermometer, ruler or dial over a range, with a real value unless it is NaN.
     VIObj& Gauge(int16_t kind, const Rect& bounds, const VIRangeRecord& range, double value,
                  int32_t back = -2, uint8_t flags = kVIFlagEnabled) {
-        VIObj& o = Add(kind, kind == kVIKindThermometer ? kVITypeThermometer
-                             : kind == kVIKindRuler     ? kVITypeRuler
-                                                        : kVITypeDial,
+        VIObj& o = Add(kind,
+                       kind == kVIKindThermometer ? kVITypeThermometer
+                       : kind == kVIKindRuler     ? kVITypeRuler
+                                                  : kVITypeDial,
                        bounds, flags);
         o.fRangeRecord = &range;
         if (value == value) {
@@ -250,12 +251,12 @@ TEST_F(PlatinumScenesTest, Marks) {
         for (int column = 0; column < 3; ++column) {
             const int16_t top = static_cast<int16_t>(2 + 19 * row);
             const int16_t left = static_cast<int16_t>(4 + 52 * column);
-            VIObj& o = Add(rows[row].kind,
-                           rows[row].kind == kVIKindRadioButton ? kVITypeRadioButton
-                                                                : kVITypeCheckBox,
-                           MakeRect(top, left, static_cast<int16_t>(top + 18),
-                                    static_cast<int16_t>(left + 50)),
-                           static_cast<uint8_t>(rows[row].flags | (column ? kVIFlagEnabled : 0)));
+            VIObj& o =
+                Add(rows[row].kind,
+                    rows[row].kind == kVIKindRadioButton ? kVITypeRadioButton : kVITypeCheckBox,
+                    MakeRect(top, left, static_cast<int16_t>(top + 18),
+                             static_cast<int16_t>(left + 50)),
+                    static_cast<uint8_t>(rows[row].flags | (column ? kVIFlagEnabled : 0)));
             o.fValue = rows[row].value;
             o.fState = column == 2 ? kVIStatePressed : kVIStateNormal;
             o.fTitle = fAb.bytes;
@@ -671,7 +672,8 @@ TEST_F(PlatinumScenesTest, Dials) {
     Gauge(kVIKindDial, MakeRect(4, 80, 44, 160), range, 50, 0x808080);
     Gauge(kVIKindDial, MakeRect(50, 0, 90, 80), range, 100, 0x808080);
     Gauge(kVIKindDial, MakeRect(50, 80, 90, 160), range, 50, 0x808080, 0);
-    for (VIObj& o : fObjects) fHandler.DrawDial(&o);
+    for (VIObj& o : fObjects)
+        fHandler.DrawDial(&o);
     Check({
         // The minimum: a gray 4 half-disc, no needle, no dark base line, the white one.
         {10, 34, 0xCCCCCC},
@@ -724,8 +726,8 @@ TEST_F(PlatinumScenesTest, FramesWellsAndGroupBoxes) {
          0xFF0000},
         {kVIKindFrame, kVITypeField, MakeRect(36, 8, 50, 38), 6, kVIFlagEnabled, -1},
         {kVIKindFrame, kVITypePushButton, MakeRect(36, 48, 50, 78), 6, kVIFlagEnabled, -1},
-        {kVIKindFrame, kVITypeField, MakeRect(36, 90, 50, 120), 3,
-         kVIFlagEnabled | kVIFlagFocus, -1},
+        {kVIKindFrame, kVITypeField, MakeRect(36, 90, 50, 120), 3, kVIFlagEnabled | kVIFlagFocus,
+         -1},
     };
     for (const auto& f : frames) {
         VIObj& o = Add(f.kind, f.type, f.r, f.flags);
@@ -839,7 +841,8 @@ TEST_F(PlatinumScenesTest, LinesOvalsAndRoundRectangles) {
     }
     auto pixel = [](StandardColor c) {
         const RGBColor& rgb = GetStandardColor(c);
-        return uint32_t(rgb.red >> 8) << 16 | uint32_t(rgb.green >> 8) << 8 | uint32_t(rgb.blue >> 8);
+        return uint32_t(rgb.red >> 8) << 16 | uint32_t(rgb.green >> 8) << 8 |
+               uint32_t(rgb.blue >> 8);
     };
     Check({
         // Raised: white then gray 7 one pixel lower and further; sunken the other way round.

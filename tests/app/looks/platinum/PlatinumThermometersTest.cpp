@@ -3,9 +3,9 @@
 // n divisions, which draws nothing for fewer than one or a huge number of divisions.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
-#include <limits>
 
 #include "../core/HandlerTestSupport.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
@@ -217,7 +217,8 @@ TEST_F(PlatinumThermometersTest, EachDivisionIsLabelledInTheLabelFormat) {
             if (line.rfind("DrawText \"", 0) == 0)
                 drawn.push_back(line.substr(10, line.find('"', 10) - 10));
         ASSERT_EQ(drawn.size(), 5u) << c.format;
-        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(drawn[k], c.labels[k]) << c.format << " " << k;
+        for (size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(drawn[k], c.labels[k]) << c.format << " " << k;
     }
 }
 
