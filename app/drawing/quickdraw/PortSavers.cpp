@@ -102,3 +102,13 @@ void FontSaver::Restore() {
     if (GetPortTextSize(port) != fSize) TextSize(fSize);
     if (GetPortTextFace(port) != fFace) TextFace(fFace);
 }
+
+RGBSaver::RGBSaver() {
+    GetForeColor(&fFore);
+    GetBackColor(&fBack);
+}
+
+RGBSaver::~RGBSaver() {
+    RGBForeColor(&fFore);
+    RGBBackColor(&fBack);
+}

@@ -1,5 +1,5 @@
-// Saving and restoring the current port, its clip region and its text settings. The savers are
-// small records the caller keeps on its stack; nothing here keeps state of its own.
+// Saving and restoring the current port, its clip region, its colours and its text settings. The
+// savers are small records the caller keeps on its stack; nothing here keeps state of its own.
 #pragma once
 
 #include <kzmac/MacWindows.h>
@@ -34,6 +34,18 @@ void ClipSaverDispose(ClipSaver* saver);
 // In the saved port, the clip becomes the saved region intersected with the rectangle; answers
 // the port that was current on entry (the saved port is left current).
 CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect);
+
+// The port's fore and back colours, put back when the saver goes.
+class RGBSaver {
+public:
+    RGBSaver();
+    ~RGBSaver();
+    RGBSaver(const RGBSaver&) = delete;
+    RGBSaver& operator=(const RGBSaver&) = delete;
+
+    RGBColor fFore{};
+    RGBColor fBack{};
+};
 
 // The text font, size and face of a port, put back by Restore or the destructor.
 class FontSaver : public VObject {

@@ -70,25 +70,6 @@ bool HasBevelFrame(int16_t style) {
     }
 }
 
-// The port's fore and back colours, put back at the end of the scope.
-class BevelColorSaver {
-public:
-    BevelColorSaver() {
-        GetForeColor(&fFore);
-        GetBackColor(&fBack);
-    }
-    ~BevelColorSaver() {
-        RGBForeColor(&fFore);
-        RGBBackColor(&fBack);
-    }
-    BevelColorSaver(const BevelColorSaver&) = delete;
-    BevelColorSaver& operator=(const BevelColorSaver&) = delete;
-
-private:
-    RGBColor fFore{};
-    RGBColor fBack{};
-};
-
 // The clip on entry, kept for the whole drawing; each part's clip is that clip cut to the
 // part's rectangle.
 class BevelClip {
@@ -143,7 +124,7 @@ void VI_Handler::DrawBevelControl(VIObj* object) {
     const bool pressedStates = style == kBevelStyleStates && object->fState == kVIStatePressed;
 
     if (HasBevelFrame(style)) {
-        BevelColorSaver colors;
+        RGBSaver colors;
         DrawBevelFrame(object, &object->fBounds, object->fState, enabled, style, block->fMenuMode);
     }
 
@@ -170,7 +151,7 @@ void VI_Handler::DrawBevelControl(VIObj* object) {
     }
 
     if (block->fTitleText[0] > 0 && block->fShowTitle) {
-        BevelColorSaver colors;
+        RGBSaver colors;
         CGrafPtr port = nullptr;
         GetPort(reinterpret_cast<GrafPtr*>(&port));
         const int16_t savedMode = GetPortTextMode(port);
@@ -198,14 +179,14 @@ void VI_Handler::DrawBevelControl(VIObj* object) {
     clip.Restore();
 
     if (block->fMenuMode != kBevelNoMenu) {
-        BevelColorSaver colors;
+        RGBSaver colors;
         if (!(style == kBevelStylePictureMenu && gRunningOnMacOSX && !block->fShowPicture))
             DrawBevelArrow(object, &block->fArrowPartBounds, object->fState, enabled, style);
     }
 
     if (style == kBevelStyleSegment && block->fMenuMode == kBevelArrowMenu &&
         object->fValue == kSelectedSegmentValue) {
-        BevelColorSaver colors;
+        RGBSaver colors;
         PenState pen;
         GetPenState(&pen);
         PenSize(kSegmentPen, kSegmentPen);

@@ -185,13 +185,3 @@ void DrawScale(VI_Handler* handler, VIObj* object, const VI_ThermoRulerInfo& inf
         value += info.fStep;
     }
 }
-
-RGBSaver::RGBSaver() {
-    GetForeColor(&fFore);
-    GetBackColor(&fBack);
-}
-
-RGBSaver::~RGBSaver() {
-    RGBForeColor(&fFore);
-    RGBBackColor(&fBack);
-}

@@ -74,15 +74,3 @@ public:
 // centreOnThumb moves every tick by half the thumb.
 void DrawScale(VI_Handler* handler, VIObj* object, const VI_ThermoRulerInfo& info, int16_t offset,
                bool noLabels, bool centreOnThumb);
-
-// The port's fore and back colours, put back when the saver goes.
-class RGBSaver {
-public:
-    RGBSaver();
-    ~RGBSaver();
-    RGBSaver(const RGBSaver&) = delete;
-    RGBSaver& operator=(const RGBSaver&) = delete;
-
-    RGBColor fFore{};
-    RGBColor fBack{};
-};

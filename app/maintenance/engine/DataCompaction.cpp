@@ -60,6 +60,7 @@
 #include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VStringServices.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/PathForms.h"
 
@@ -1465,12 +1466,7 @@ OSErr StoreStructurePath(Work& w) {
     VPrefsXMLData fresh(w.nf.fDb, kPrefsReadByAddress);
     fresh.LeaveSyncToMaker();
     VText stored;
-    if (fresh.GetStructurePath(stored) == 0 && stored.GetLength() == path.GetLength()) {
-        bool same = true;
-        for (int32_t i = 1; same && i <= path.GetLength(); ++i)
-            same = stored.GetUniChar(i) == path.GetUniChar(i);
-        if (same) return noErr;
-    }
+    if (fresh.GetStructurePath(stored) == 0 && CompareStringUnits(stored, path) == 0) return noErr;
     if (fresh.SetStructurePath(path) == 0) return noErr;
     const int16_t cause = fresh.GetLastResult();
     if (cause == kPrefsResultNoSpace) return dskFulErr;

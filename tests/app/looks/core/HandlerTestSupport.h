@@ -4,16 +4,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "../../drawing/DrawingTestSupport.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VTextEngine.h"
@@ -56,6 +60,21 @@ protected:
         kzdrawtest::DrawingTest::TearDown();
     }
     uint32_t Pixel(int16_t h, int16_t v) const { return kzplat::PortPixel(fWorld, h, v); }
+    // Compares the world, written as PNG, byte for byte with the fixture looks/<folder>/<name>.png;
+    // with KZ_GOLDEN_DIR set the picture is also written there as <name>.png, to be looked at
+    // and committed as the new golden.
+    void ExpectWorldMatchesGolden(const std::string& folder, const std::string& name) {
+        kztest::TempFolder temp("kzlooks");
+        const std::string path = temp.Path(name + ".png");
+        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
+        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
+                                   kztest::ReadFileBytes(path));
+        EXPECT_EQ(kztest::ReadFileBytes(path),
+                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/" + folder + "/" +
+                                        name + ".png"))
+            << name;
+    }
 
     GWorldPtr fWorld = nullptr;
     int16_t fResources = -1;
@@ -86,6 +105,18 @@ struct PText {
         return std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
     }
     Str255 bytes{};
+};
+
+// A text handle the test keeps, as a group box's title.
+struct TextHandle {
+    explicit TextHandle(const char* text) {
+        h = NewHandle(static_cast<Size>(std::strlen(text)));
+        if (h && *text) std::memcpy(*h, text, std::strlen(text));
+    }
+    ~TextHandle() { DisposeHandle(h); }
+    TextHandle(const TextHandle&) = delete;
+    TextHandle& operator=(const TextHandle&) = delete;
+    Handle h = nullptr;
 };
 
 inline std::string FromP(const uint8_t* p) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PascalStrings.h"
+#include "drawing/quickdraw/PortSavers.h"
 #include "looks/core/RangeFormatText.h"
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"

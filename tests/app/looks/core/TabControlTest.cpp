@@ -4,14 +4,11 @@
 // draw without fault.
 #include <kzmac/MacMemory.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
 #include "HandlerTestSupport.h"
-#include "TempFolder.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VI_Manager.h"
 #include "looks/descriptions/VI_TabInfoBlock.h"
@@ -93,8 +90,8 @@ protected:
         block->fTabCount = static_cast<int16_t>(tabs.size());
         for (size_t i = 0; i < tabs.size(); ++i) {
             PText label(tabs[i].label);
-            block->SetItem(static_cast<int16_t>(i), label.bytes, int(i) == current,
-                           tabs[i].enabled, tabs[i].icon);
+            block->SetItem(static_cast<int16_t>(i), label.bytes, int(i) == current, tabs[i].enabled,
+                           tabs[i].icon);
         }
         block->fCurrentTab = current;
         return block;
@@ -107,19 +104,6 @@ protected:
     static int16_t Width(const char* label) {
         PText text(label);
         return TextWidth(text.bytes + 1, 0, text.bytes[0]);
-    }
-    // Compares the world with the golden of that name (KZ_GOLDEN_DIR writes it anew).
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder folder("kztabs");
-        const std::string path = folder.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(kztest::ReadFileBytes(path),
-                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/tabs/" + name +
-                                        ".png"))
-            << name;
     }
     RgnHandle TabClip(const Look& look, VIObj* object) {
         if (look.platinum) return fPlatinum.MakeTabControlClip(object);
@@ -171,7 +155,7 @@ TEST_F(TabControlTest, TabsThatFitStartTwoPixelsInAndTheFrontTabStandsOut) {
         EXPECT_EQ(int32_t{tabs->GetItem(1)->fTextWidth}, Width("Two"));
 
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
-        ExpectGolden(std::string("fit-") + look.name);
+        ExpectWorldMatchesGolden("tabs", std::string("fit-") + look.name);
         // No scroll buttons at the strip's right.
         EXPECT_EQ(Pixel(146, 18), kWhitePixel);
         EXPECT_EQ(Pixel(139, 12), kWhitePixel);
@@ -229,7 +213,7 @@ TEST_F(TabControlTest, TabsThatFitOnlyAsIconsHideTheirLabelsAndStartAtTheFirstTa
         // The icons need 4 x (16 + 8) + 4 = 100 pixels, the labels far more.
         DescribeTabs(&object, MakeRect(10, 0, 90, 110), tabs.get());
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
-        ExpectGolden(std::string("icons-") + look.name);
+        ExpectWorldMatchesGolden("tabs", std::string("icons-") + look.name);
 
         const int16_t h = static_cast<int16_t>(std::max<int16_t>(22, LineHeight()) + look.margin);
         EXPECT_EQ(tabs->fTabHeight, h);
@@ -240,8 +224,8 @@ TEST_F(TabControlTest, TabsThatFitOnlyAsIconsHideTheirLabelsAndStartAtTheFirstTa
         ExpectRect(tabs->GetItem(1)->fTabBounds, MakeRect(12, 26, 10 + h, 50), "tab 1");
         ASSERT_EQ(fIcons.drawn.size(), 4u);
         // The icon goes into the content rectangle, dimmed for the disabled tab.
-        const Rect content = look.platinum ? MakeRect(16, 30, 6 + h, 46)
-                                           : MakeRect(14, 30, 7 + h, 46);
+        const Rect content =
+            look.platinum ? MakeRect(16, 30, 6 + h, 46) : MakeRect(14, 30, 7 + h, 46);
         ExpectRect(fIcons.drawn[1].rect, content, "icon");
         EXPECT_FALSE(fIcons.drawn[1].enabled);
         EXPECT_TRUE(fIcons.drawn[2].enabled);
@@ -305,7 +289,7 @@ TEST_F(TabControlTest, AnOverflowShowsScrollButtonsAndAZigzagEdge) {
         DisposeRgn(clip);
 
         HandlerOf(look).DrawObject(&object, kVIModeActive, false, false);
-        ExpectGolden(std::string("overflow-") + look.name);
+        ExpectWorldMatchesGolden("tabs", std::string("overflow-") + look.name);
         // The torn edge: dark pieces at the left button's left - 6 + wave, from the last tab's
         // top; the shadow ones a pixel lower and to the left; nothing right of the zigzag.
         const int16_t top = tabs->GetItem(last)->fTabBounds.top;
@@ -458,7 +442,7 @@ TEST_F(TabControlTest, MalformedDescriptionsLayOutAndDrawWithoutFault) {
     struct Case {
         const char* name;
         Rect bounds;
-        int16_t count;      // the count the description claims
+        int16_t count; // the count the description claims
         int16_t firstVisible;
         int16_t maxIconHeight;
         int16_t lastVisible; // expected

@@ -83,6 +83,42 @@ TEST_F(BevelInfoBlockTest, AShortFormatLeavesTheRestAsItWas) {
     EXPECT_EQ(4, block.fUnderlineWhenActive);
 }
 
+// Without a separator string (its resource item missing) nothing past the text is read; a
+// separator of several bytes and a format made only of separators read within the text.
+TEST_F(BevelInfoBlockTest, SeparatorsOfAnyLengthReadWithinTheText) {
+    gSeparatorStrings[0][0] = 0;
+    VI_BevelInfoBlock none;
+    none.ParseFormat(PStr("OK;?128;;3;1;1;8;10;10;0;0"));
+    EXPECT_FALSE(none.fValid);
+    EXPECT_EQ(kBevelStylePlain, none.fStyleCode);
+    EXPECT_EQ("", PascalText(none.fTitleText));
+
+    gSeparatorStrings[0][0] = 2;
+    gSeparatorStrings[0][1] = '|';
+    gSeparatorStrings[0][2] = '|';
+    VI_BevelInfoBlock twoBytes;
+    twoBytes.ParseFormat(PStr("OK||:7||||5||1||1||8||3||4||-2||2||1|"));
+    EXPECT_TRUE(twoBytes.fValid);
+    EXPECT_EQ("OK", PascalText(twoBytes.fTitleText));
+    EXPECT_EQ(":7", PascalText(twoBytes.fPictureRef));
+    EXPECT_EQ(5, twoBytes.fTitlePlacement);
+    EXPECT_EQ(8, twoBytes.fStyleCode);
+    EXPECT_EQ(3, twoBytes.fMarginH);
+    EXPECT_EQ(4, twoBytes.fMarginV);
+    EXPECT_EQ(-2, twoBytes.fPressedOffset);
+    EXPECT_EQ(2, twoBytes.fMenuMode);
+    EXPECT_EQ(1, twoBytes.fUnderlineWhenActive); // a lone "|" is no separator
+
+    gSeparatorStrings[0][0] = 1;
+    VI_BevelInfoBlock separators;
+    separators.ParseFormat(PStr(std::string(255, '|')));
+    EXPECT_TRUE(separators.fValid);
+    EXPECT_EQ(0, separators.fStyleCode);
+    EXPECT_EQ(0, separators.fMenuMode);
+    EXPECT_EQ(0, separators.fUnderlineWhenActive);
+    EXPECT_EQ("", PascalText(separators.fTitleText));
+}
+
 TEST_F(BevelInfoBlockTest, SomeStylesCannotBeClicked) {
     for (int16_t style : {0, 1, 2, 3, 4, 8, 1970, 1972, 2001, 2010}) {
         VI_BevelInfoBlock block;

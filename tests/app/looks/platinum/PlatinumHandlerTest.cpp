@@ -246,19 +246,10 @@ TEST_F(PlatinumHandlerTest, BevelsAndTheTripleFrameSitOnTheRectanglesEdge) {
     }
 }
 
-struct GroupText {
-    explicit GroupText(const char* text) {
-        h = NewHandle(static_cast<Size>(std::strlen(text)));
-        if (h && *text) std::memcpy(*h, text, std::strlen(text));
-    }
-    ~GroupText() { DisposeHandle(h); }
-    Handle h = nullptr;
-};
-
 TEST_F(PlatinumHandlerTest, AGroupBoxTitleWiderThanTheBoxIsClippedAndTheTopLineKeepsItsCorners) {
     TextFont(3);
     TextSize(12); // ascent 12, descent 3: the frame line at top + 7; advances of 8
-    GroupText title("ABCDEFGHIJKL");
+    TextHandle title("ABCDEFGHIJKL");
     VIObj box;
     Fill(&box, kVIKindGroupBox, MakeRect(10, 10, 60, 60), 0, 5);
     box.fData = title.h;
@@ -282,7 +273,7 @@ TEST_F(PlatinumHandlerTest, AGroupBoxTitleWiderThanTheBoxIsClippedAndTheTopLineK
 TEST_F(PlatinumHandlerTest, AGroupBoxWithAnEmptyTitleDrawsItsTopLineWhole) {
     TextFont(3);
     TextSize(12);
-    GroupText empty("");
+    TextHandle empty("");
     VIObj box;
     Fill(&box, kVIKindGroupBox, MakeRect(10, 10, 60, 60), 0, 5);
     box.fData = empty.h;

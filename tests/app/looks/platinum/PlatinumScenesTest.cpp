@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
@@ -15,8 +14,6 @@
 #include <vector>
 
 #include "../core/HandlerTestSupport.h"
-#include "Bytes.h"
-#include "TempFolder.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VI_ThermoRulerInfo.h"
@@ -52,16 +49,6 @@ public:
     }
     std::vector<int16_t> icons;
     std::vector<Rect> rects;
-};
-
-// A text handle, as a group box's title.
-struct TextHandle {
-    explicit TextHandle(const char* text) {
-        h = NewHandle(static_cast<Size>(std::strlen(text)));
-        if (h && *text) std::memcpy(*h, text, std::strlen(text));
-    }
-    ~TextHandle() { DisposeHandle(h); }
-    Handle h = nullptr;
 };
 
 class PlatinumScenesTest : public HandlerTest {
@@ -115,18 +102,6 @@ protected:
         const std::vector<uint32_t> got = Colours(r, except);
         EXPECT_EQ(got, std::vector<uint32_t>(expected))
             << "in " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    }
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder folder("kzplatinum");
-        const std::string path = folder.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(kztest::ReadFileBytes(path),
-                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/platinum/" + name +
-                                        ".png"))
-            << name;
     }
     VIRangeRecord& Range(double minimum, double maximum, double step, double divisions,
                          int16_t options) {
@@ -227,7 +202,7 @@ TEST_F(PlatinumScenesTest, PushButtons) {
     ExpectColours(MakeRect(48, 94, 60, 146), 0xDDDDDD, {0x999999});
     ExpectColours(MakeRect(84, 12, 96, 64), 0xDDDDDD, {0x999999});
     ExpectColours(MakeRect(84, 94, 96, 146), 0xDDDDDD, {kBlack});
-    ExpectGolden("push-buttons");
+    ExpectWorldMatchesGolden("platinum", "push-buttons");
 }
 
 // Radio buttons and check boxes, off, on and mixed (three-state), each disabled, normal and
@@ -293,7 +268,7 @@ TEST_F(PlatinumScenesTest, Marks) {
                                static_cast<int16_t>(b.left + 16)),
                       kGround, {});
     }
-    ExpectGolden("marks");
+    ExpectWorldMatchesGolden("platinum", "marks");
 }
 
 // The plain bevel button raised (value 0 and 2) and pressed (value 1), whose inside moves one
@@ -336,7 +311,7 @@ TEST_F(PlatinumScenesTest, BevelButtons) {
         {40, 51, kWhite},
         {40, 78, 0x999999},
     });
-    ExpectGolden("bevel-buttons");
+    ExpectWorldMatchesGolden("platinum", "bevel-buttons");
 }
 
 // Button grids: 3 x 2 with cell 5 pressed, 3 x 2 with cell 2 pressed and released again, and
@@ -410,7 +385,7 @@ TEST_F(PlatinumScenesTest, ButtonGrids) {
         {92, 80, 0x999999},
         {93, 80, kBlack},
     });
-    ExpectGolden("button-grids");
+    ExpectWorldMatchesGolden("platinum", "button-grids");
 }
 
 // Pop-up menus: enabled, pressed and disabled, then 25 pixels wide (no title), 23 pixels wide
@@ -472,7 +447,7 @@ TEST_F(PlatinumScenesTest, PopUpMenus) {
     ExpectColours(MakeRect(8, 8, 20, 80), 0xDDDDDD, {kBlack});
     ExpectColours(MakeRect(34, 8, 46, 80), 0x666666, {kWhite});
     ExpectColours(MakeRect(60, 8, 72, 80), 0xDDDDDD, {0x999999});
-    ExpectGolden("pop-up-menus");
+    ExpectWorldMatchesGolden("platinum", "pop-up-menus");
 }
 
 // Combo boxes: enabled, focused (no sunken frame), disabled, and one of object type 26, which is
@@ -517,7 +492,7 @@ TEST_F(PlatinumScenesTest, ComboBoxes) {
         {60, 94, kBlack},
         {60, 95, kWhite},
     });
-    ExpectGolden("combo-boxes");
+    ExpectWorldMatchesGolden("platinum", "combo-boxes");
 }
 
 // Horizontal thermometers: without a scale at a quarter, with ticks before and no value (half
@@ -581,7 +556,7 @@ TEST_F(PlatinumScenesTest, Thermometers) {
         {115, 11, 0xFFDDDD},
         {115, 16, 0x660000},
     });
-    ExpectGolden("thermometers");
+    ExpectWorldMatchesGolden("platinum", "thermometers");
 }
 
 // A vertical thermometer without a scale, one with ticks after, and two disabled ones.
@@ -606,7 +581,7 @@ TEST_F(PlatinumScenesTest, ThermometersUprightAndDisabled) {
         {12, 52, 0x999999},
         {10, 30, 0xBBBBBB},
     });
-    ExpectGolden("thermometers-upright-disabled");
+    ExpectWorldMatchesGolden("platinum", "thermometers-upright-disabled");
 }
 
 // Rulers: horizontal without a scale (a rounded square thumb), with ticks before (a thumb
@@ -661,7 +636,7 @@ TEST_F(PlatinumScenesTest, Rulers) {
         {10, 104, kA3},
         {10, 112, kA1},
     });
-    ExpectGolden("rulers");
+    ExpectWorldMatchesGolden("platinum", "rulers");
 }
 
 // Dials of a gray back colour (its shades are the plain grays): at the minimum, halfway, at the
@@ -705,7 +680,7 @@ TEST_F(PlatinumScenesTest, Dials) {
         {77, 87, 0x888888},
         {40, 89, kWhite},
     });
-    ExpectGolden("dials");
+    ExpectWorldMatchesGolden("platinum", "dials");
 }
 
 // Frames: raised, sunken and well rectangles (one tinted red), automatic frames on a field and
@@ -803,7 +778,7 @@ TEST_F(PlatinumScenesTest, FramesWellsAndGroupBoxes) {
         {150, 67, kFrameShadow},
     });
     ExpectColours(MakeRect(60, 11, 75, 51), kGround, {kBlack});
-    ExpectGolden("frames-wells-group-boxes");
+    ExpectWorldMatchesGolden("platinum", "frames-wells-group-boxes");
 }
 
 // Lines raised, sunken and triple (horizontal, vertical, and a rising diagonal), a plain line, a
@@ -899,7 +874,7 @@ TEST_F(PlatinumScenesTest, LinesOvalsAndRoundRectangles) {
         {120, 93, pixel(StandardColor::kShadowGray)},
         {120, 94, kGround},
     });
-    ExpectGolden("lines-ovals-round-rectangles");
+    ExpectWorldMatchesGolden("platinum", "lines-ovals-round-rectangles");
 }
 
 } // namespace
