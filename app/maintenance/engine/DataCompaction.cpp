@@ -1,5 +1,6 @@
 #include "maintenance/engine/DataCompaction.h"
 
+#include <kzmac/CompanionSyncs.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -1497,6 +1498,25 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     return err;
 }
 
+// While it lives (until End), the companions written leave their syncs to the next flush of
+// the volume.
+class CompanionSyncsLeftToFlush {
+public:
+    explicit CompanionSyncsLeftToFlush(bool leave) : fLeft(leave) {
+        if (fLeft) KzLeaveCompanionSyncsToFlush(true);
+    }
+    ~CompanionSyncsLeftToFlush() { End(); }
+    CompanionSyncsLeftToFlush(const CompanionSyncsLeftToFlush&) = delete;
+    CompanionSyncsLeftToFlush& operator=(const CompanionSyncsLeftToFlush&) = delete;
+    void End() {
+        if (fLeft) KzLeaveCompanionSyncsToFlush(false);
+        fLeft = false;
+    }
+
+private:
+    bool fLeft;
+};
+
 // Removes the private folders of ended compactions in the folders that hold the given items
 // (each folder once), saying so on standard error.
 void RemoveEndedCompactionFolders(const std::vector<FSSpec>& items) {
@@ -1861,6 +1881,11 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // Segments may be added while the new file is written.
     w.grow = GetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0) != 0;
     const int32_t tables = TableCount(old);
+    // The companions of the files made in the private folder (its owner file's, the new
+    // file's and its resource file's) are synced once, by the flush that makes the new file
+    // durable at its place before the structure names it (FlushDatabaseVolumes), after the
+    // file's own sync; the owner file's is gone by then.
+    CompanionSyncsLeftToFlush companionSyncs(!places.prepared);
     const OSErr made = MakeNewDataFile(w, job, places, tables);
     if (made != noErr) w.Fail(made);
     cache.Resume();
@@ -1891,6 +1916,7 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     }
     const std::vector<FSSpec> placedFiles = PlacedFilesOf(w, places);
     if (!MoveNewDataFileIntoPlace(w, places, madeCompanion, placedFiles)) return;
+    companionSyncs.End();
     UseNewDataFile(w, places, placedFiles);
 }
 
