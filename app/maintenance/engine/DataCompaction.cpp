@@ -1873,7 +1873,15 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // What the cache holds of the old file reaches it and the cache gives up what it can; the
     // cache process stays paused until the new file's tables are prepared (resumed by the
     // pause's end on every way out).
+    const CacheFlushState& flushState = GetCacheFlushState();
+    const uint32_t flushesBefore = flushState.fFlushCount;
+    const uint32_t failedBefore = flushState.fFailedFlushes;
     FlushDatabaseCache(old, true);
+    // Changes the disk did not take are not surely in the old file the copy reads: a flush that
+    // failed fails the compaction with its error, and nothing is made.
+    if (flushState.fFlushCount != flushesBefore &&
+        (flushState.fFailedFlushes != failedBefore || flushState.fFlushError != noErr))
+        return w.Fail(flushState.fFlushError != noErr ? flushState.fFlushError : OSErr(ioErr));
     PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
