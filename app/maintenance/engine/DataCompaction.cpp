@@ -1,5 +1,6 @@
 #include "maintenance/engine/DataCompaction.h"
 
+#include <kzmac/CompanionSyncs.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
@@ -1493,6 +1494,25 @@ OSErr AdoptNewFile(DatabaseOpenState& database, const FSSpec& newSpec) {
     return err;
 }
 
+// While it lives (until End), the companions written leave their syncs to the next flush of
+// the volume.
+class CompanionSyncsLeftToFlush {
+public:
+    explicit CompanionSyncsLeftToFlush(bool leave) : fLeft(leave) {
+        if (fLeft) KzLeaveCompanionSyncsToFlush(true);
+    }
+    ~CompanionSyncsLeftToFlush() { End(); }
+    CompanionSyncsLeftToFlush(const CompanionSyncsLeftToFlush&) = delete;
+    CompanionSyncsLeftToFlush& operator=(const CompanionSyncsLeftToFlush&) = delete;
+    void End() {
+        if (fLeft) KzLeaveCompanionSyncsToFlush(false);
+        fLeft = false;
+    }
+
+private:
+    bool fLeft;
+};
+
 // Removes the private folders of ended compactions in the folders that hold the given items
 // (each folder once), saying so on standard error.
 void RemoveEndedCompactionFolders(const std::vector<FSSpec>& items) {
@@ -1849,7 +1869,15 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // What the cache holds of the old file reaches it and the cache gives up what it can; the
     // cache process stays paused until the new file's tables are prepared (resumed by the
     // pause's end on every way out).
+    const CacheFlushState& flushState = GetCacheFlushState();
+    const uint32_t flushesBefore = flushState.fFlushCount;
+    const uint32_t failedBefore = flushState.fFailedFlushes;
     FlushDatabaseCache(old, true);
+    // Changes the disk did not take are not surely in the old file the copy reads: a flush that
+    // failed fails the compaction with its error, and nothing is made.
+    if (flushState.fFlushCount != flushesBefore &&
+        (flushState.fFailedFlushes != failedBefore || flushState.fFlushError != noErr))
+        return w.Fail(flushState.fFlushError != noErr ? flushState.fFlushError : OSErr(ioErr));
     PurgeDatabaseCache();
     CachePause cache;
     cache.Pause();
@@ -1857,6 +1885,11 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     // Segments may be added while the new file is written.
     w.grow = GetPrefByte(kPrefSegmentGrow, kPrefSegmentGrowId, 0) != 0;
     const int32_t tables = TableCount(old);
+    // The companions of the files made in the private folder (its owner file's, the new
+    // file's and its resource file's) are synced once, by the flush that makes the new file
+    // durable at its place before the structure names it (FlushDatabaseVolumes), after the
+    // file's own sync; the owner file's is gone by then.
+    CompanionSyncsLeftToFlush companionSyncs(!places.prepared);
     const OSErr made = MakeNewDataFile(w, job, places, tables);
     if (made != noErr) w.Fail(made);
     cache.Resume();
@@ -1887,6 +1920,7 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     }
     const std::vector<FSSpec> placedFiles = PlacedFilesOf(w, places);
     if (!MoveNewDataFileIntoPlace(w, places, madeCompanion, placedFiles)) return;
+    companionSyncs.End();
     UseNewDataFile(w, places, placedFiles);
 }
 

@@ -2,14 +2,19 @@
 
 #include "../os/posix/FileSystem.h"
 
+#include <kzmac/CompanionSyncs.h>
 #include <kzmac/Files.h>
 #include <kzmac/StoredFields.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace kzplat::appledouble {
 
 namespace {
+
+// KzLeaveCompanionSyncsToFlush's choice.
+std::atomic<bool> gSyncsLeftToFlush{false};
 
 // New companions follow the same rule as new files: owner write only.
 constexpr uint32_t kCompanionMode = 0644;
@@ -127,7 +132,8 @@ OSErr Write(const std::string& filePath, const Companion& c) {
         OSErr err = os::RemoveFile(path);
         return err == fnfErr ? OSErr(noErr) : err;
     }
-    return os::WriteWholeFile(path, Build(c), kCompanionMode);
+    return os::WriteWholeFile(path, Build(c), kCompanionMode,
+                              gSyncsLeftToFlush.load(std::memory_order_relaxed));
 }
 
 OSErr ReadResourceFork(const std::string& filePath, std::vector<uint8_t>& out) {
@@ -148,3 +154,7 @@ OSErr WriteResourceFork(const std::string& filePath, const std::vector<uint8_t>&
 }
 
 } // namespace kzplat::appledouble
+
+extern "C" void KzLeaveCompanionSyncsToFlush(Boolean leave) {
+    kzplat::appledouble::gSyncsLeftToFlush.store(leave != 0, std::memory_order_relaxed);
+}

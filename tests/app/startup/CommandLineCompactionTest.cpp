@@ -289,11 +289,11 @@ TEST_F(CompactionOfANewSample, ItWritesItsNewFilesAndTheStructuresDataPathAlone)
 
 // A data file never opened has no preference document: the compaction gives N the structure's
 // path before N is finished, so that N's open in place has nothing to write or flush, and
-// makes as many fsyncs as for a data file that has one.
+// makes as many fsyncs as for a data file that has one (see ACompactionSyncsWhatItWroteOnce).
 TEST_F(CompactionOfANewSample, ItsNewFileOpensInPlaceWithNothingToSync) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 9);
+    EXPECT_EQ(SyncsOfACompaction(), 8);
     ExpectStructureOpensSound();
 }
 
@@ -339,15 +339,19 @@ TEST_F(CommandLineCompaction, TheReadmeSequenceEndsSoundOnTheNewFile) {
     ExpectStructureOpensSound();
 }
 
-// The fsyncs of a compaction whose structure holds its look (the second one here): each new
-// file in the private folder once before the move; then the folder holding them, N at its open
-// and the structure storing the data path. N's preference document gets the structure's path
-// before N is finished, so that its open in place has nothing to write and its cache nothing to
-// flush; a structure that holds its look is not opened for writing a second time.
+// The fsyncs of a compaction whose structure holds its look (the second one here), 8: before
+// the move, N and its resource file once each in the private folder; then the flush before the
+// structure names N: N, the companions of N and of its resource file (written in the private
+// folder, their syncs left to this flush, after N's own), and the folder holding them; then the
+// structure, twice, storing the in-use mark and the data path. The owner file's companion is
+// gone with the private folder before the flush and never synced. N's preference document gets
+// the structure's path before N is finished, so that its open in place has nothing to write and
+// its cache nothing to flush; a structure that holds its look is not opened for writing a
+// second time.
 TEST_F(CommandLineCompaction, ACompactionSyncsWhatItWroteOnce) {
     SyncsOfACompaction();
     RemoveN();
-    EXPECT_EQ(SyncsOfACompaction(), 9);
+    EXPECT_EQ(SyncsOfACompaction(), 8);
     EXPECT_TRUE(StructureNamesN());
     ExpectStructureOpensSound();
 }

@@ -679,7 +679,8 @@ int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return err;
 }
 
-int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode) {
+int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode,
+                       bool syncLater) {
     std::string tmp = path + ".kztmp";
     // A name too long for the suffix takes a short one of this process beside it.
     const size_t slash = path.rfind('/');
@@ -692,7 +693,16 @@ int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& byte
     if (err != noErr) return err;
     size_t done = 0;
     err = WriteAt(fd, bytes.data(), bytes.size(), 0, done);
-    if (err == noErr) err = Sync(fd);
+    // Left to a later sync, the bytes are still on their way to the disk before the name is
+    // theirs, so that the fsync at SyncAll (after others made their own) has nothing to wait
+    // for. CloseFd keeps the file among those with writes not synced, by the name it then
+    // takes (RenameReplace).
+    if (err == noErr && syncLater && steps::DiskSync() && !bytes.empty()) {
+        while (::sync_file_range(fd, 0, int64_t(bytes.size()), SYNC_FILE_RANGE_WRITE) != 0 &&
+               errno == EINTR) {
+        }
+    }
+    if (err == noErr && !syncLater) err = Sync(fd);
     int16_t cerr = CloseFd(fd);
     if (err == noErr) err = cerr;
     if (err == noErr) err = RenameReplace(tmp, path);

@@ -93,8 +93,12 @@ int16_t FsSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalByt
 
 // Whole small files (companions).
 int16_t ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
-// Writes through a temporary file and a rename, so a failed write keeps the old bytes.
-int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode);
+// Writes through a temporary file and a rename, so a failed write keeps the old bytes. The
+// bytes are synced before the rename; with syncLater they are only handed to the disk before it,
+// and the file is synced at the next SyncAll with the other files changed since (a file written
+// into a folder of its own and moved from there before that SyncAll names it).
+int16_t WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t mode,
+                       bool syncLater = false);
 // Replaces the contents of an existing file the same way: the bytes go into a new file beside
 // it (mode bits copied), synced, then renamed over it. On success fd is the new file, open
 // for reading and writing, and st its status; on failure the old file is untouched.

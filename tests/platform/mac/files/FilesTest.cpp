@@ -2,10 +2,13 @@
 #include "FileFixtures.h"
 
 #include <kzmac/Aliases.h>
+#include <kzmac/CompanionSyncs.h>
 #include <kzmac/Folders.h>
 #include <kzmac/StoredFields.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -609,6 +612,78 @@ TEST_F(FileTest, AFileReopenedAfterItsWritesIsSyncedOnce) {
         EXPECT_EQ(FlushVol(nullptr, 0), noErr);
         FSCloseFork(rf);
         EXPECT_EQ(ReadFileBytes(P("again")), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+    }
+}
+
+// A companion written while its sync is left to the volume flush: the write succeeds with the
+// disk's syncs refused, the bytes are whole at its name, and the flush syncs it (once, also
+// after the file moved) or, when the file and its companion are gone, finds nothing of it to
+// sync. Written as at start, the refused sync fails the write itself.
+TEST_F(FileTest, ACompanionLeftToTheFlushIsSyncedThere) {
+    struct Case {
+        const char* what;
+        bool left;
+        bool moved;
+        bool removed;
+        OSErr written;
+        long failedAtFlush; // the companion's sync and the folder's
+    };
+    const Case cases[] = {
+        {"synced before it takes its name", false, false, false, ioErr, 1},
+        {"left to the flush", true, false, false, noErr, 2},
+        {"left to the flush and moved with its file", true, true, false, noErr, 2},
+        {"left to the flush and removed with its file", true, false, true, noErr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FSRef ref = CreateFile("typed");
+        ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+        KzLeaveCompanionSyncsToFlush(c.left);
+        kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, kzplat::kFileFaultUntilReset);
+        FSCatalogInfo ci{};
+        FInfo fi{};
+        fi.fdType = FourCharCodeOf("TEXT");
+        fi.fdCreator = FourCharCodeOf("KzMd");
+        std::memcpy(ci.finderInfo, &fi, sizeof fi);
+        EXPECT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &ci), c.written);
+        KzLeaveCompanionSyncsToFlush(false);
+        std::string name = "typed";
+        if (c.moved) {
+            HFSUniStr255 to{};
+            const char* text = "retyped";
+            to.length = uint16_t(std::strlen(text));
+            for (size_t i = 0; i < to.length; ++i)
+                to.unicode[i] = UniChar(text[i]);
+            FSRef renamed;
+            ASSERT_EQ(FSRenameUnicode(&ref, to.length, to.unicode, 0, &renamed),
+                      noErr);
+            ref = renamed;
+            name = text;
+        }
+        if (c.written == noErr) {
+            FSCatalogInfo back{};
+            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &back, nullptr, nullptr,
+                                       nullptr),
+                      noErr);
+            FInfo got;
+            std::memcpy(&got, back.finderInfo, sizeof got);
+            EXPECT_EQ(got.fdType, OSType(FourCharCodeOf("TEXT")));
+            EXPECT_EQ(got.fdCreator, OSType(FourCharCodeOf("KzMd")));
+        }
+        if (c.removed) {
+            ASSERT_EQ(FSDeleteObject(&ref), noErr);
+        }
+        // What failed before the flush is not counted at it.
+        const long before = kzplat::SyncsFailedByFault();
+        EXPECT_EQ(FlushVol(nullptr, 0), ioErr);
+        EXPECT_EQ(kzplat::SyncsFailedByFault() - before, c.failedAtFlush);
+        kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+        EXPECT_EQ(FlushVol(nullptr, 0), noErr);
+        if (!c.removed) {
+            ASSERT_EQ(FSDeleteObject(&ref), noErr);
+        }
+        ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+        EXPECT_FALSE(std::filesystem::exists(P("._" + name)));
     }
 }
 
