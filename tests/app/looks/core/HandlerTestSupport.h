@@ -30,6 +30,22 @@ namespace kzlooktest {
 using kzdrawtest::kBlackPixel;
 using kzdrawtest::kWhitePixel;
 
+// Compares the world, written as PNG, byte for byte with the fixture looks/<folder>/<name>.png;
+// with KZ_GOLDEN_DIR set the picture is also written there as <name>.png, to be looked at and
+// committed as the new golden.
+inline void ExpectPortMatchesGolden(GWorldPtr world, const std::string& folder,
+                                    const std::string& name) {
+    kztest::TempFolder temp("kzlooks");
+    const std::string path = temp.Path(name + ".png");
+    ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(world), path.c_str()), noErr);
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        kztest::WriteFileBytes(std::string(out) + "/" + name + ".png", kztest::ReadFileBytes(path));
+    EXPECT_EQ(kztest::ReadFileBytes(path),
+              kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/" + folder + "/" + name +
+                                    ".png"))
+        << name;
+}
+
 class HandlerTest : public kzdrawtest::DrawingTest {
 protected:
     static constexpr int16_t kWidth = 160;
@@ -60,20 +76,9 @@ protected:
         kzdrawtest::DrawingTest::TearDown();
     }
     uint32_t Pixel(int16_t h, int16_t v) const { return kzplat::PortPixel(fWorld, h, v); }
-    // Compares the world, written as PNG, byte for byte with the fixture looks/<folder>/<name>.png;
-    // with KZ_GOLDEN_DIR set the picture is also written there as <name>.png, to be looked at
-    // and committed as the new golden.
+    // Compares the test's world with the fixture looks/<folder>/<name>.png (see ExpectPortMatchesGolden).
     void ExpectWorldMatchesGolden(const std::string& folder, const std::string& name) {
-        kztest::TempFolder temp("kzlooks");
-        const std::string path = temp.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(kztest::ReadFileBytes(path),
-                  kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/" + folder + "/" +
-                                        name + ".png"))
-            << name;
+        ExpectPortMatchesGolden(fWorld, folder, name);
     }
 
     GWorldPtr fWorld = nullptr;

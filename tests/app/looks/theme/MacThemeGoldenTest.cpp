@@ -88,19 +88,6 @@ protected:
         GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &c);
         return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
     }
-    // Compares the world with the golden of that name (KZ_GOLDEN_DIR writes it anew).
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder folder("kztheme");
-        const std::string path = folder.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fPicture), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(
-            kztest::ReadFileBytes(path),
-            kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/theme/" + name + ".png"))
-            << name;
-    }
     static Rect Cell(int row, int column, int16_t width, int16_t height) {
         const int16_t top = I(kMargin + row * kCellHeight);
         const int16_t left = I(kMargin + column * kCellWidth);
@@ -151,7 +138,7 @@ TEST_F(MacThemeGoldenTest, EveryThemeButtonKindInEveryState) {
     EXPECT_NE(At(603, 16), ground);
     EXPECT_EQ(At(603, 16), At(604, 16));
     EXPECT_EQ(At(605, 16), ground);
-    ExpectGolden("buttons");
+    ExpectPortMatchesGolden(fPicture, "theme", "buttons");
 }
 
 // Frames of styles 1 to 6 on a field, a subform (list box), a push button and a combo box, then
@@ -185,7 +172,7 @@ TEST_F(MacThemeGoldenTest, EntryAreaFramesByStyleAndType) {
     EXPECT_EQ(At(I(kMargin + 6 + 5 * stepH + 22), I(kMargin + 6 + 7 * stepV + 9)), kWhitePixel);
     // A button's automatic frame (style 6) draws nothing: the ground one pixel out stays.
     EXPECT_EQ(At(I(kMargin + 6 + 5 * stepH + 10), I(kMargin + 6 + 2 * stepV - 1)), Ground());
-    ExpectGolden("frames");
+    ExpectPortMatchesGolden(fPicture, "theme", "frames");
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/HandlerTestSupport.h"
+#include "ThemeTestSupport.h"
 #include "Bytes.h"
 #include "TempFolder.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
@@ -37,22 +37,8 @@ uint32_t BrushPixel(ThemeBrush brush) {
     return Packed(c);
 }
 
-class ThemeShapesTest : public HandlerTest {
+class ThemeShapesTest : public ThemeHandlerTest {
 protected:
-    void SetUp() override {
-        HandlerTest::SetUp();
-        fSavedMacOSX = gRunningOnMacOSX;
-        gRunningOnMacOSX = 1;
-        fHandler.Setup(5);
-        TextFont(3);
-        TextSize(12);
-        kzplat::ClearThemeCalls();
-    }
-    void TearDown() override {
-        fHandler.Shutdown();
-        gRunningOnMacOSX = fSavedMacOSX;
-        HandlerTest::TearDown();
-    }
     void Clear() {
         const Rect all{0, 0, kHeight, kWidth};
         ForeColor(blackColor);
@@ -75,22 +61,7 @@ protected:
         PaintRect(&all);
         ForeColor(blackColor);
     }
-    // Compares the world with the golden of that name (KZ_GOLDEN_DIR writes it anew).
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder folder("kzthemeshapes");
-        const std::string path = folder.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(
-            kztest::ReadFileBytes(path),
-            kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/theme/" + name + ".png"))
-            << name;
-    }
 
-    VI_Handler_MacTheme fHandler;
-    uint8_t fSavedMacOSX = 0;
 };
 
 TEST(ThemeRangeReals, TruncateTowardZeroAndSaturate) {
@@ -593,7 +564,7 @@ TEST_F(ThemeShapesTest, GoldenOfShapesAndAGroupBox) {
     box.fJustification = 11; // centred
     Draw(&box);
     DisposeHandle(title);
-    ExpectGolden("shapes");
+    ExpectWorldMatchesGolden("theme", "shapes");
     // Worked out by hand: the raised rectangle's corner in white (10.4.9), the sunken one's in
     // the bevel dark, the raised line's second row dark from one pixel in, the separator's.
     EXPECT_EQ(Pixel(8, 8), kWhitePixel);
@@ -646,7 +617,7 @@ TEST_F(ThemeShapesTest, GoldensOfRangesInEachState) {
             if (!state.enabled) object.fFlags = kVIFlagRealValue;
             Draw(&object, state.mode);
         }
-        ExpectGolden(state.name);
+        ExpectWorldMatchesGolden("theme", state.name);
         auto tracks = kzplat::ThemeCallsNamed("DrawThemeTrack");
         ASSERT_EQ(tracks.size(), 7u) << state.name;
         const long enable = state.enabled ? (state.mode == kVIModeActive ? 0 : 3) : 1;
@@ -704,7 +675,7 @@ TEST_F(ThemeBevelPartsTest, GoldensOfBevelStylesInEachState) {
             object.fContext.EndContext(true);
             ++i;
         }
-        ExpectGolden(state.name);
+        ExpectWorldMatchesGolden("theme", state.name);
         // The sticky flat bevel (the sixth cell, 43, 42 to 79, 76) is filled and framed only
         // while it is on.
         const bool on = state.value != 0;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/HandlerTestSupport.h"
+#include "ThemeTestSupport.h"
 #include "Bytes.h"
 #include "TempFolder.h"
 #include "looks/core/LooksServices.h"
@@ -44,22 +44,8 @@ struct Tab {
     bool enabled;
 };
 
-class ThemeTabControlTest : public HandlerTest {
+class ThemeTabControlTest : public ThemeHandlerTest {
 protected:
-    void SetUp() override {
-        HandlerTest::SetUp();
-        fSavedMacOSX = gRunningOnMacOSX;
-        gRunningOnMacOSX = 1;
-        fHandler.Setup(5);
-        TextFont(3);
-        TextSize(12);
-        kzplat::ClearThemeCalls();
-    }
-    void TearDown() override {
-        fHandler.Shutdown();
-        gRunningOnMacOSX = fSavedMacOSX;
-        HandlerTest::TearDown();
-    }
     VI_TabInfoBlock& Tabs(const std::vector<Tab>& tabs, int16_t current, const Rect& bounds,
                           int16_t justification) {
         fTabs = std::make_unique<VI_TabInfoBlock>();
@@ -86,18 +72,6 @@ protected:
             out.push_back(Field(call.args, "style"));
         return out;
     }
-    void ExpectGolden(const std::string& name) {
-        kztest::TempFolder folder("kzthemetabs");
-        const std::string path = folder.Path(name + ".png");
-        ASSERT_EQ(kzplat::WritePortPNG(reinterpret_cast<CGrafPtr>(fWorld), path.c_str()), noErr);
-        if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
-            kztest::WriteFileBytes(std::string(out) + "/" + name + ".png",
-                                   kztest::ReadFileBytes(path));
-        EXPECT_EQ(
-            kztest::ReadFileBytes(path),
-            kztest::ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/looks/theme/" + name + ".png"))
-            << name;
-    }
     // The bounds of the pixels in r that are neither white nor the colours given.
     Rect InkIn(const Rect& r, std::vector<uint32_t> ignore) const {
         ignore.push_back(kWhitePixel);
@@ -113,10 +87,8 @@ protected:
         return ink;
     }
 
-    VI_Handler_MacTheme fHandler;
     std::unique_ptr<VI_TabInfoBlock> fTabs;
     std::unique_ptr<VIObj> fObject;
-    uint8_t fSavedMacOSX = 0;
 };
 
 TEST_F(ThemeTabControlTest, TabStylesFollowActivationEnabledStateAndSystem) {
@@ -214,7 +186,7 @@ TEST_F(ThemeTabControlTest, TabsOnEachSideWithTurnedTitles) {
                                      MakeRect(5, 5, 115, 155), c.justification);
         Draw();
         EXPECT_EQ(tabs.fOverflow, 0) << c.name;
-        ExpectGolden(c.name);
+        ExpectWorldMatchesGolden("theme", c.name);
         if (c.justification == 0) {
             // Mac OS X: the pane starts one pixel inside the 19-pixel strip, at 5 + 18; the
             // centred tabs leave the strip's start empty.
@@ -246,7 +218,7 @@ TEST_F(ThemeTabControlTest, ACutLastTabIsTornBeforeTheBackButton) {
             0, MakeRect(5, 5, 115, 155), justification);
         Draw();
         ASSERT_EQ(tabs.fOverflow, 1);
-        ExpectGolden(justification == 0 ? "tabs-torn-top" : "tabs-torn-left");
+        ExpectWorldMatchesGolden("theme", justification == 0 ? "tabs-torn-top" : "tabs-torn-left");
         const Rect last = tabs.GetItem(tabs.fLastVisible)->fTabBounds;
         const bool horizontal = justification == 0;
         const int32_t button =
