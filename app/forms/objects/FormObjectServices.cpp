@@ -19,11 +19,11 @@ bool IFormObjectContexts::IsListContext(VFormContext*) {
 FormListLines IFormObjectContexts::GetListLines(VFormContext*) {
     return {};
 }
-int16_t IFormObjectContexts::GetHeaderAreaBottom(VFormContext*) {
-    return 0;
+int16_t IFormObjectContexts::GetHeaderLine(VFormContext* context, bool inForm) {
+    return inForm ? GetListLines(context).header : 0;
 }
-int16_t IFormObjectContexts::GetRowsAreaBottom(VFormContext*) {
-    return 0;
+int16_t IFormObjectContexts::GetDetailLine(VFormContext* context, bool inForm) {
+    return inForm ? GetListLines(context).detail : 0;
 }
 Rect IFormObjectContexts::GetOriginInWindow(VFormContext*, bool) {
     return Rect{-32000, -32000, 32000, 32000};

@@ -39,12 +39,13 @@ public:
     // The form rectangle in window coordinates for a row (-1: the context's current row).
     virtual Rect MapRectToWindow(VFormContext* context, const Rect& rect, int32_t row);
     virtual int32_t GetCurrentPage(VFormContext* context);
-    // The list flag of the context and, for a list, its marker lines and the window positions
-    // of the header area's bottom and the rows area's bottom.
+    // The list flag of the context and, for a list, its marker lines.
     virtual bool IsListContext(VFormContext* context);
     virtual FormListLines GetListLines(VFormContext* context);
-    virtual int16_t GetHeaderAreaBottom(VFormContext* context);
-    virtual int16_t GetRowsAreaBottom(VFormContext* context);
+    // In form coordinates the header line H and the detail line D; else their window
+    // positions: the header area's bottom and the rows area's bottom.
+    virtual int16_t GetHeaderLine(VFormContext* context, bool inForm);
+    virtual int16_t GetDetailLine(VFormContext* context, bool inForm);
     // The content rectangle in window coordinates through the enclosing subform contexts; with
     // clip, intersected with each parent's.
     virtual Rect GetOriginInWindow(VFormContext* context, bool clip);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "drawing/quickdraw/PictureDrawing.h"
+#include "forms/definitions/Splitters.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "language/ValueCells.h"
@@ -682,6 +683,10 @@ void* VFormObject::GetDragDropProperties() const {
     }
 }
 
+bool VFormObject::GetAutoSizeInfo(int16_t* orientation) const {
+    return IsSplitterObject(fRecord, orientation);
+}
+
 void VFormObject::ReleaseFormatObject() {
     if (fFormatObject) fFormatObject->Release();
     fFormatObject = nullptr;
@@ -814,12 +819,12 @@ void VFormObject::GetVisibleBounds(Rect* out) const {
         const FormListLines lines = Contexts().GetListLines(fContext);
         const Rect b = BoundsOf(fRecord);
         if (IsInVisibleRows(false)) {
-            r.top = Contexts().GetHeaderAreaBottom(fContext);
-            r.bottom = Contexts().GetRowsAreaBottom(fContext);
+            r.top = Contexts().GetHeaderLine(fContext, false);
+            r.bottom = Contexts().GetDetailLine(fContext, false);
         } else if (b.bottom < lines.header) {
-            r.bottom = Contexts().GetHeaderAreaBottom(fContext);
+            r.bottom = Contexts().GetHeaderLine(fContext, false);
         } else if (b.top > lines.breakLine) {
-            r.top = Contexts().GetRowsAreaBottom(fContext);
+            r.top = Contexts().GetDetailLine(fContext, false);
         }
     }
     *out = r;

@@ -168,6 +168,8 @@ public:
     Handle GetExtendedProperties(bool create);
     // The drag-and-drop properties object of a field, active object or list box, else null.
     void* GetDragDropProperties() const;
+    // Whether the object is a splitter, and its orientation (may be null).
+    bool GetAutoSizeInfo(int16_t* orientation) const;
     void ReleaseFormatObject();
     void CallUpdateFromValue(bool flag) { UpdateFromValue(flag); }
 

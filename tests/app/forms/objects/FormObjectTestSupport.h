@@ -64,10 +64,18 @@ public:
     void InvalidateRect(VFormContext*, const Rect&) override { ++invalidations; }
     void MarkLayoutChanged(VFormContext*, VFormObject*) override { ++layoutChanges; }
     bool IsDisplayDetailPass() override { return detailPass; }
+    int16_t GetHeaderLine(VFormContext*, bool inForm) override {
+        return inForm ? lines.header : headerAreaBottom;
+    }
+    int16_t GetDetailLine(VFormContext*, bool inForm) override {
+        return inForm ? lines.detail : rowsAreaBottom;
+    }
 
     bool isList = false;
     FormListLines lines;
     bool detailPass = false;
+    int16_t headerAreaBottom = 0;
+    int16_t rowsAreaBottom = 0;
     int invalidations = 0;
     int layoutChanges = 0;
 };

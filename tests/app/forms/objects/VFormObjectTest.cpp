@@ -127,6 +127,34 @@ TEST(FormObjectTest, BandsOfAListSelectByTheMarkerLines) {
     EXPECT_TRUE(r.IsVisibleInContext(0x2 | 0x100 | (0x3 << 16)));
 }
 
+TEST(FormObjectTest, TheVisibleBoundsOfAListObjectAreNarrowedToItsBand) {
+    RecordingContexts contexts;
+    contexts.isList = true;
+    contexts.lines = FormListLines{50, 100, 120, 200};
+    contexts.headerAreaBottom = 30;
+    contexts.rowsAreaBottom = 300;
+    struct Case {
+        Rect bounds;
+        int16_t top;
+        int16_t bottom;
+    };
+    const Case cases[] = {
+        {Rect{60, 0, 90, 10}, 30, 300},         // row object
+        {Rect{10, 0, 40, 10}, -32000, 30},      // header band
+        {Rect{130, 0, 150, 10}, 300, 32000},    // footer band
+        {Rect{100, 0, 120, 10}, -32000, 32000}, // break band keeps the content rectangle
+    };
+    for (const Case& c : cases) {
+        RecordHolder rect(NewRectRecord());
+        (*rect.record)->bounds = c.bounds;
+        VFormObject object(nullptr, rect.record, 0);
+        Rect r;
+        object.GetVisibleBounds(&r);
+        EXPECT_EQ(r.top, c.top) << c.bounds.top;
+        EXPECT_EQ(r.bottom, c.bottom) << c.bounds.top;
+    }
+}
+
 TEST(FormObjectTest, SetBoundsWithTheSameRectangleChangesNothing) {
     RecordingContexts contexts;
     RecordHolder rect(NewRectRecord());
@@ -261,6 +289,100 @@ TEST(FormObjectTest, EventThirteenFallsBackToFour) {
     int32_t effective = 0;
     EXPECT_TRUE(object.IsEventEnabled(13, &effective));
     EXPECT_EQ(effective, 4);
+}
+
+TEST(FormObjectTest, ASplitterAnswersItsOrientation) {
+    RecordHolder bar(NewActiveObjectRecord());
+    SetBounds(bar.record, 0, 0, 100, 4);
+    RecordAs<ActiveObjectRecord>(bar.record)->displayKind = 29;
+    VFormObject object(nullptr, bar.record, 0);
+    int16_t orientation = -1;
+    EXPECT_TRUE(object.GetAutoSizeInfo(&orientation));
+    EXPECT_EQ(orientation, 1);
+    RecordAs<ActiveObjectRecord>(bar.record)->displayKind = 2;
+    EXPECT_FALSE(object.GetAutoSizeInfo(&orientation));
+    RecordAs<ActiveObjectRecord>(bar.record)->displayOption = 16;
+    SetBounds(bar.record, 0, 0, 4, 100);
+    EXPECT_TRUE(object.GetAutoSizeInfo(&orientation));
+    EXPECT_EQ(orientation, 0);
+}
+
+// Two nested subform list contexts around an object: each outer context scrolls the subform
+// object it holds into view, outermost first, then the object's own context.
+class NestedContexts : public RecordingContexts {
+public:
+    VFormContext* GetParentContext(VFormContext* context) override {
+        return context == Inner() ? Middle() : context == Middle() ? Outer() : nullptr;
+    }
+    VFormObject* GetSubformObject(VFormContext* context) override {
+        return context == Inner() ? innerHolder : context == Middle() ? middleHolder : nullptr;
+    }
+    void ScrollRectIntoView(VFormContext* context, const Rect& rect, int32_t) override {
+        trace += std::to_string(context == Outer()    ? 0
+                                : context == Middle() ? 1
+                                                      : 2) +
+                 ":" + std::to_string(rect.top) + " ";
+    }
+    static VFormContext* Outer() { return reinterpret_cast<VFormContext*>(0x1000); }
+    static VFormContext* Middle() { return reinterpret_cast<VFormContext*>(0x2000); }
+    static VFormContext* Inner() { return reinterpret_cast<VFormContext*>(0x3000); }
+    VFormObject* innerHolder = nullptr;
+    VFormObject* middleHolder = nullptr;
+    std::string trace;
+};
+
+TEST(FormObjectTest, ScrollIntoViewScrollsEveryEnclosingContextFromTheOutermost) {
+    NestedContexts contexts;
+    RecordHolder outerSub(NewSubformRecord()), middleSub(NewSubformRecord()), rect(NewRectRecord());
+    SetBounds(outerSub.record, 100, 0, 200, 100);
+    SetBounds(middleSub.record, 50, 0, 90, 100);
+    SetBounds(rect.record, 7, 0, 9, 10);
+    VFormObject middleHolder(NestedContexts::Outer(), outerSub.record, 0);
+    VFormObject innerHolder(NestedContexts::Middle(), middleSub.record, 0);
+    VFormObject object(NestedContexts::Inner(), rect.record, 0);
+    contexts.middleHolder = &middleHolder;
+    contexts.innerHolder = &innerHolder;
+    object.ScrollIntoView();
+    EXPECT_EQ(contexts.trace, "0:100 1:50 2:7 ");
+}
+
+TEST(FormObjectTest, TheCycleEndInvalidatesADirtyObjectOfTheCurrentPageOnly) {
+    RecordingContexts contexts;
+    RecordHolder shown(NewRectRecord()), other(NewRectRecord());
+    SetBounds(shown.record, 0, 0, 10, 10);
+    SetBounds(other.record, 0, 0, 10, 10);
+    VFormObject onPage(nullptr, shown.record, 1);
+    VFormObject offPage(nullptr, other.record, 2);
+    onPage.MarkDirty(false);
+    offPage.MarkDirty(false);
+    onPage.UpdateAtCycleEnd();
+    offPage.UpdateAtCycleEnd();
+    EXPECT_FALSE(onPage.IsDirty());
+    EXPECT_EQ(contexts.invalidations, 1);
+    // A hidden object is invalidated only when forced.
+    (*shown.record)->flags = kFormRecordHiddenFlag;
+    onPage.InvalidateIfVisible(false);
+    EXPECT_EQ(contexts.invalidations, 1);
+    onPage.InvalidateIfVisible(true);
+    EXPECT_EQ(contexts.invalidations, 2);
+}
+
+TEST(FormObjectTest, AnUnfilledRectangleAddsOnlyItsFrameToTheOpaqueRegion) {
+    RecordHolder rect(NewRectRecord());
+    SetBounds(rect.record, 0, 0, 20, 20);
+    RecordAs<ShapeRecord>(rect.record)->penWidth = 1;
+    RecordAs<ShapeRecord>(rect.record)->penHeight = 1;
+    VFormObject object(nullptr, rect.record, 0);
+    RgnHandle shape = NewRgn();
+    RgnHandle accumulated = NewRgn();
+    const Rect bounds{0, 0, 20, 20};
+    RectRgn(shape, &bounds);
+    object.AddVisibleRegion(shape, accumulated);
+    EXPECT_TRUE(PtInRgn(Point{0, 0}, accumulated));
+    EXPECT_TRUE(PtInRgn(Point{19, 10}, accumulated));
+    EXPECT_FALSE(PtInRgn(Point{10, 10}, accumulated));
+    DisposeRgn(shape);
+    DisposeRgn(accumulated);
 }
 
 TEST(VCVCacheTest, OwnValueInSlotZeroRowsAfterAndUnsetRowsUndefined) {
