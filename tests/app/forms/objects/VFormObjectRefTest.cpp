@@ -122,7 +122,8 @@ TEST(VFormObjectRefTest, AVariableTokenGivesAVariablePointer) {
     VKzPointerFromToken(&pointer, &token);
     EXPECT_EQ(pointer.GetPointerKind(), kPointerKindVariable);
     EXPECT_EQ(pointer.GetBlock().fScope, 2);
-    EXPECT_EQ(pointer.GetBlock().uValue.fVariable.fIndice, -1);
+    const int32_t owner = pointer.GetBlock().uValue.fVariable.fIndice;
+    EXPECT_EQ(owner, -1);
     EXPECT_EQ(std::memcmp(pointer.GetBlock().uValue.fVariable.fName, name.data(), name.size()), 0);
 }
 

@@ -222,7 +222,8 @@ TEST(FormObjectTest, AStaticTextWithAReferenceKeepsItsSourceAndAnEqualMergeKeeps
     const uint32_t handle = RecordAs<TextRecord>(text.record)->text;
     object.RefreshStaticText(&changed);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(RecordAs<TextRecord>(text.record)->text, handle);
+    const uint32_t kept = RecordAs<TextRecord>(text.record)->text;
+    EXPECT_EQ(kept, handle);
     EXPECT_FALSE(object.RefreshDynamicContent(false));
     EXPECT_EQ(contexts.invalidations, 0);
 }
@@ -239,7 +240,8 @@ TEST(FormObjectTest, ExtendedPropertiesAreMadeOnlyWhenAskedAndOnce) {
     RecordHolder field(NewFieldRecord());
     VFormObject object(nullptr, field.record, 0);
     EXPECT_EQ(object.GetExtendedProperties(false), nullptr);
-    EXPECT_EQ(RecordAs<FieldRecord>(field.record)->extendedProperties, 0u);
+    const uint32_t none = RecordAs<FieldRecord>(field.record)->extendedProperties;
+    EXPECT_EQ(none, 0u);
     Handle made = object.GetExtendedProperties(true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(object.GetExtendedProperties(true), made);
@@ -399,10 +401,10 @@ TEST(VCVCacheTest, OwnValueInSlotZeroRowsAfterAndUnsetRowsUndefined) {
     ValueCell out;
     uint8_t outFlag = 9;
     ASSERT_TRUE(cache.Get(-1, &out, &outFlag));
-    EXPECT_EQ(out.uValue.fLongint, 7);
+    EXPECT_EQ(int32_t(out.uValue.fLongint), 7);
     EXPECT_EQ(outFlag, 0);
     ASSERT_TRUE(cache.Get(0, &out, &outFlag));
-    EXPECT_EQ(out.uValue.fLongint, 8);
+    EXPECT_EQ(int32_t(out.uValue.fLongint), 8);
     EXPECT_EQ(outFlag, 3);
     EXPECT_FALSE(cache.Get(5, &out, &outFlag));
     EXPECT_EQ(out.fType, ValueKind::kUndefined);
