@@ -1,0 +1,67 @@
+#include "forms/objects/FormObjectServices.h"
+
+namespace {
+
+IFormObjectContexts gDefaultContexts;
+IFormObjectContexts* gContexts = nullptr;
+
+} // namespace
+
+Rect IFormObjectContexts::MapRectToWindow(VFormContext*, const Rect& rect, int32_t) {
+    return rect;
+}
+int32_t IFormObjectContexts::GetCurrentPage(VFormContext*) {
+    return 1;
+}
+bool IFormObjectContexts::IsListContext(VFormContext*) {
+    return false;
+}
+FormListLines IFormObjectContexts::GetListLines(VFormContext*) {
+    return {};
+}
+int16_t IFormObjectContexts::GetHeaderLine(VFormContext* context, bool inForm) {
+    return inForm ? GetListLines(context).header : 0;
+}
+int16_t IFormObjectContexts::GetDetailLine(VFormContext* context, bool inForm) {
+    return inForm ? GetListLines(context).detail : 0;
+}
+Rect IFormObjectContexts::GetOriginInWindow(VFormContext*, bool) {
+    return Rect{-32000, -32000, 32000, 32000};
+}
+void IFormObjectContexts::InvalidateRect(VFormContext*, const Rect&) {}
+void IFormObjectContexts::MarkLayoutChanged(VFormContext*, VFormObject*) {}
+GrafPtr IFormObjectContexts::GetWindowPort(VFormContext*) {
+    return nullptr;
+}
+int32_t IFormObjectContexts::GetEditedRow(VFormContext*) {
+    return -1;
+}
+VFormObject* IFormObjectContexts::GetObjectInEntry(VFormContext*) {
+    return nullptr;
+}
+bool IFormObjectContexts::MergeReferences(VFormContext*, Handle) {
+    return true;
+}
+void IFormObjectContexts::ScrollRectIntoView(VFormContext*, const Rect&, int32_t) {}
+VFormContext* IFormObjectContexts::GetParentContext(VFormContext*) {
+    return nullptr;
+}
+VFormObject* IFormObjectContexts::GetSubformObject(VFormContext*) {
+    return nullptr;
+}
+bool IFormObjectContexts::IsDisplayDetailPass() {
+    return false;
+}
+int32_t IFormObjectContexts::RunObjectMethod(VFormObject*, int32_t) {
+    return 0;
+}
+void IFormObjectContexts::SendObjectEvent(VFormObject*, int32_t) {}
+void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle) {}
+
+IFormObjectContexts& FormObjectContexts() {
+    return gContexts ? *gContexts : gDefaultContexts;
+}
+
+void SetFormObjectContexts(IFormObjectContexts* contexts) {
+    gContexts = contexts;
+}

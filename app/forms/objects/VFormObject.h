@@ -1,0 +1,224 @@
+// The runtime object of one object of an open form. A form context builds one for each object
+// record of its form; the record's runtime-object field points back to it. Every behaviour of
+// a form object at run time is a virtual operation; this class gives the defaults, which are
+// what the static objects (shapes, lines, static texts, pictures, groups, matrices) need, and
+// the derived classes override the rest.
+//
+// The object owns its value cell, its value cache, its static text source (a static text or
+// group box whose text holds references keeps the text as defined there, and the record's
+// text becomes the merged text), its method lines, its format object, its entry filter and one
+// reference to its language manager. It never owns its record (the form owns it) nor its
+// context. Contexts are reached through IFormObjectContexts (FormObjectServices.h).
+#pragma once
+
+#include <kzmac/Events.h>
+#include <kzmac/MacTypes.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QuickDraw.h>
+
+#include <KzPluginTypes.h>
+
+#include <cstdint>
+
+#include "forms/objects/VCVCache.h"
+#include "shell/windows/FormRecords.h"
+#include "toolbox/core/VObject.h"
+#include "toolbox/core/ValueCell.h"
+
+class VFormContext;
+class VFormObjectRef;
+class VIntlMgr;
+class VPainter;
+class VString;
+class VView;
+
+// Bits of the selector of IsVisibleInContext; -1 selects every object.
+constexpr int32_t kSelectHeaderBand = 0x1;
+constexpr int32_t kSelectRowBand = 0x2;
+constexpr int32_t kSelectBreakBand = 0x4;
+constexpr int32_t kSelectFooterBand = 0x8;
+constexpr int32_t kSelectAllBands = 0xF;
+constexpr int32_t kSelectInvert = 0x10;
+constexpr int32_t kSelectPartly = 0x20;
+constexpr int32_t kSelectNoPluginAreas = 0x40;
+constexpr int32_t kSelectOpaqueKinds = 0x80;
+constexpr int32_t kSelectRowStateBits = 0x100;
+
+// Form events the base sends.
+constexpr int32_t kFormEventLoseFocus = 14;
+constexpr int32_t kFormEventGainFocus = 15;
+constexpr int32_t kFormEventMouseEnter = 35;
+constexpr int32_t kFormEventMouseLeave = 36;
+constexpr int32_t kFormEventMouseMove = 37;
+
+// An active object (type 9) of display kind 10 or 11: a plug-in area.
+bool IsPluginAreaObject(FormRecordHandle record);
+
+class VFormObject : public VObject {
+public:
+    VFormObject(VFormContext* context, FormRecordHandle record, int32_t page);
+    ~VFormObject() override;
+    VFormObject(const VFormObject&) = delete;
+    VFormObject& operator=(const VFormObject&) = delete;
+
+    // The virtual operations, in their table's order.
+    virtual int16_t GetMarginH();
+    virtual int16_t GetMarginV();
+    virtual int16_t GetVScrollBarWidth();
+    virtual int16_t GetHScrollBarHeight();
+    virtual void GetContentRect(Rect* out, bool flag);
+    virtual void SetHidden(bool hidden, bool quiet, void* reference);
+    virtual void GetText(VString* sink);
+    virtual void SetText(const VString* text);
+    virtual bool IsTextKind();
+    virtual void AddVisibleRegion(RgnHandle shape, RgnHandle accumulated);
+    virtual bool HitTest(Point point, int32_t row);
+    virtual bool SetJustification(int16_t code);
+    virtual int16_t GetJustification();
+    virtual void GetFormatText(Str255 out);
+    virtual void SetFormatText(ConstStr255Param text);
+    virtual void GetTitle(Str255 out);
+    virtual void SetTitle(ConstStr255Param text);
+    virtual bool SetFontNumber(int16_t number);
+    virtual bool SetFontSize(int16_t size);
+    virtual bool SetFontStyle(uint8_t face);
+    virtual bool SetColorIndices(FormColor fore, FormColor back);
+    virtual bool IsEnterable();
+    virtual void SetEnterable(bool enterable);
+    virtual void SetExtText(ConstStr255Param text);
+    virtual void SetExtLong(int32_t value);
+    virtual void SetScrollBars(bool horizontal, bool vertical);
+    virtual void GotoRow(int32_t row);
+    virtual void ScrollToRow(int32_t row, bool flag);
+    virtual bool MatchesRef(const VFormObjectRef* reference);
+    virtual void ApplyColorIndices(FormColor fore, FormColor back, uint32_t lookHandler);
+    // Sets the characters that move between objects in the 256-bit set: Tab, Return, Enter.
+    virtual void GetNavigationKeys(uint8_t set[32]);
+    // The edit menu's state as bits of enabled commands.
+    virtual void UpdateEditCommands(uint32_t* enabledCommands);
+    virtual void UpdateAtCycleEnd();
+    virtual void TrackMouse(const EventRecord& event);
+    virtual int32_t RunObjectMethod(int32_t event);
+    virtual bool IsEventEnabled(int32_t event, int32_t* effectiveEvent);
+    virtual void GetDataSourceRef(PointerBlock* out);
+    virtual void ShowHelpTip();
+    virtual int16_t GetMethodId();
+    virtual bool GetEventMask(FormEventMask* out);
+    virtual bool IsSameRadioGroup(VFormObject* other);
+    virtual void Undo();
+    virtual void Redo();
+    virtual void Cut();
+    virtual void Copy();
+    virtual void Paste();
+    virtual void Clear();
+    virtual void SelectAll();
+    virtual void SetSelectionRange(int32_t start, int32_t end);
+    virtual bool HasView();
+    virtual void Draw(VPainter* painter, bool flag);
+    virtual void DrawWithFlag(VPainter* painter);
+    virtual VView* GetView();
+    virtual bool CanStartDrag();
+    virtual void SetLanguage(int32_t languageId);
+    virtual void Press();
+    virtual void SetActive(bool active, bool focused);
+    virtual bool CanLoseFocus(bool validate);
+    virtual void Idle();
+    virtual void Click(const EventRecord& event);
+    virtual bool HandleEvent(const EventRecord& event);
+    virtual void MouseEntered();
+    virtual void MouseLeft();
+    virtual void MouseMoved();
+    virtual bool KeyDown(const EventRecord& event);
+    virtual void GainFocus(int32_t direction);
+    virtual void LoseFocus(bool validate);
+    virtual void UpdateFromValue(bool flag);
+    virtual void AttachToPage(bool flag);
+    virtual void DetachFromPage(bool flag);
+    virtual void ApplyVisibility(bool hidden, void* reference);
+    virtual void Offset(const Rect& oldWindowRect, const Rect& newWindowRect);
+    virtual bool ContainsPoint(Point point, int32_t row);
+    virtual bool IsActiveObject();
+    virtual bool IsActiveInRow(int32_t row);
+    virtual bool CanTakeFocus(int32_t direction);
+    virtual bool CanTakeFocusInRow(int32_t direction, int32_t row);
+    virtual void AdjustCursor(Point point);
+    virtual bool RefreshDynamicContent(bool dirty);
+    virtual void NotifyRecordEvent();
+
+    // Accessors.
+    FormRecordHandle GetRecord() const { return fRecord; }
+    VFormContext* GetFormContext() const { return fContext; }
+    int32_t GetPage() const { return fPage; }
+    bool IsDirty() const { return fDirty != 0; }
+    bool IsHovered() const { return fHovered != 0; }
+    bool WantsIdle() const { return fWantsIdle != 0; }
+    Handle GetStaticTextSource() const { return fStaticTextSource; }
+    const Rect& GetWindowRect() const { return fWindowRect; }
+    uint32_t GetRowStateBits() const { return fRowStateBits; }
+    void SetRowStateBits(uint32_t bits) { fRowStateBits = bits; }
+    VCVCache& GetValueCache() { return fValueCache; }
+
+    void GetDefinitionRect(Rect* out) const;
+    void GetBoundsInWindow(Rect* out, int32_t row) const;
+    // The language manager with one more reference; the caller releases it.
+    VIntlMgr* GetIntlMgr() const;
+    uint32_t GetTextEncoding() const;
+    // The extended-properties block of a field or active object; with create, made when
+    // missing. Null for other types (and when memory runs out).
+    Handle GetExtendedProperties(bool create);
+    // The drag-and-drop properties object of a field, active object or list box, else null.
+    void* GetDragDropProperties() const;
+    // Whether the object is a splitter, and its orientation (may be null).
+    bool GetAutoSizeInfo(int16_t* orientation) const;
+    void ReleaseFormatObject();
+    void CallUpdateFromValue(bool flag) { UpdateFromValue(flag); }
+
+    // Bounds, bands, visibility and redraw.
+    int32_t GetThemeVariant() const;
+    void OutsetByBorder(Rect* rect) const;
+    bool IsOnCurrentPage() const;
+    bool IsInVisibleRows(bool partly) const;
+    bool IsInHeaderBand(bool useTop) const;
+    bool IsInFooterBand(bool useBottom, bool belowFooterAllowed) const;
+    bool IsVisibleInContext(int32_t selector) const;
+    bool IsOpaqueKind() const;
+    void GetVisibleBounds(Rect* out) const;
+    void InvalidateIfVisible(bool force);
+    void MarkDirty(bool force);
+    bool SetBounds(const Rect& rect, bool redraw);
+    void UpdateWindowRect();
+    void AttachToPageClipped(bool flag);
+    void DetachFromPageClipped(bool flag);
+    void ScrollIntoView();
+    bool IsBeingEdited() const;
+    void DrawPictureInRect(PicHandle picture, const Rect& rect, uint8_t mode);
+    // Merges the static text source into the record's text; *changed tells whether the
+    // record's text was replaced.
+    void RefreshStaticText(bool* changed);
+
+protected:
+    bool IsHidden() const;
+    // During a display-detail pass, an object overlapping the row band takes no redraw.
+    bool SkipsRedrawInDetailPass() const;
+    // Sets the dirty flag for an attribute change unless hidden or in a display-detail pass.
+    void NoteAttributeChange();
+
+    FormRecordHandle fRecord;
+    VFormContext* fContext;
+    Handle fEntryFilter = nullptr;
+    ValueCell* fValueCell = nullptr;
+    VCVCache fValueCache;
+    int32_t fPage;
+    uint8_t fDirty = 0;
+    uint8_t fHovered = 0;
+    uint8_t fWantsIdle = 0;
+    Handle fStaticTextSource = nullptr;
+    Rect fWindowRect{0, 0, 0, 0};
+    int32_t fValueStamp = -1;
+    uint32_t fRowStateBits = 0;
+    IRefCountable* fFormatObject = nullptr;
+    Handle fMethodLines = nullptr;
+    int16_t fMethodLineCount = 0;
+    int16_t fMethodRunDepth = 0;
+    VIntlMgr* fIntlMgr = nullptr;
+};
