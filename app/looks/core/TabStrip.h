@@ -51,6 +51,13 @@ void LayoutTabStrip(VIObj* object, int16_t heightMargin);
 // current tab is visible). Always intersected with the current clip.
 RgnHandle MakeTabStripClip(VI_TabInfoBlock& tabs, bool frontTabBelow);
 
+// MakeTabStripClip of the descriptor's description; without one, a copy of the current clip.
+RgnHandle MakeTabStripClipOf(VIObj* object, bool frontTabBelow);
+
+// Clips to `outside` less the visible current tab, so that the panel's frame stops at the
+// front tab; nothing changes when no current tab shows.
+void ClipOutFrontTab(VI_TabInfoBlock& tabs, RgnHandle outside);
+
 // One pass of the torn edge over the last visible tab, in the current fore colour: the dark pass
 // draws pieces 3 pixels long down the tab at the left scroll button's left + wave - 6; the
 // shadow pass the same from one pixel lower and one pixel to the left. Nothing without an

@@ -282,6 +282,25 @@ RgnHandle MakeTabStripClip(VI_TabInfoBlock& tabs, bool frontTabBelow) {
     return region;
 }
 
+RgnHandle MakeTabStripClipOf(VIObj* object, bool frontTabBelow) {
+    VI_TabInfoBlock* tabs = TabDescription(object);
+    if (tabs) return MakeTabStripClip(*tabs, frontTabBelow);
+    RgnHandle region = NewRgn();
+    if (region) GetClip(region);
+    return region;
+}
+
+void ClipOutFrontTab(VI_TabInfoBlock& tabs, RgnHandle outside) {
+    VI_TabItem* front = CurrentTabVisible(tabs) ? UsableTab(tabs, -1) : nullptr;
+    if (!front) return;
+    RgnHandle cut = NewRgn();
+    if (!cut) return;
+    RectRgn(cut, &front->fTabBounds);
+    DiffRgn(outside, cut, cut);
+    SetClip(cut);
+    DisposeRgn(cut);
+}
+
 void DrawTabTornEdge(VI_TabInfoBlock& tabs, bool darkPass) {
     if (!tabs.fOverflow) return;
     VI_TabItem* last = UsableTab(tabs, tabs.fLastVisible);
@@ -306,11 +325,7 @@ void VI_Handler::LayoutTabs(VIObj* object) {
 }
 
 RgnHandle VI_Handler::MakeTabClip(VIObj* object) {
-    VI_TabInfoBlock* tabs = TabDescription(object);
-    if (tabs) return MakeTabStripClip(*tabs, true);
-    RgnHandle region = NewRgn();
-    if (region) GetClip(region);
-    return region;
+    return MakeTabStripClipOf(object, true);
 }
 
 void VI_Handler::DrawTabControl(VIObj* object) {
@@ -324,17 +339,7 @@ void VI_Handler::DrawTabControl(VIObj* object) {
 
     // The panel, with the front tab cut out of it.
     const Rect panel = description->fPanelBounds;
-    VI_TabItem* front =
-        CurrentTabVisible(*description) ? UsableTab(*description, -1) : nullptr;
-    if (front) {
-        RgnHandle cut = NewRgn();
-        if (cut) {
-            RectRgn(cut, &front->fTabBounds);
-            DiffRgn(saved, cut, cut);
-            SetClip(cut);
-            DisposeRgn(cut);
-        }
-    }
+    ClipOutFrontTab(*description, saved);
     const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
     SetForeFromFramework(kCodeHighlight);
     Seg(l, b - 1, l, t);

@@ -49,11 +49,7 @@ void VI_Handler_Platinum::LayoutTabs(VIObj* object) {
 }
 
 RgnHandle VI_Handler_Platinum::MakeTabControlClip(VIObj* object) {
-    VI_TabInfoBlock* tabs = TabDescription(object);
-    if (tabs) return MakeTabStripClip(*tabs, false);
-    RgnHandle region = NewRgn();
-    if (region) GetClip(region);
-    return region;
+    return MakeTabStripClipOf(object, false);
 }
 
 void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
@@ -70,17 +66,7 @@ void VI_Handler_Platinum::DrawTabControl(VIObj* object) {
     };
 
     const Rect panel = description->fPanelBounds;
-    VI_TabItem* front =
-        CurrentTabVisible(*description) ? UsableTab(*description, -1) : nullptr;
-    if (front) {
-        RgnHandle cut = NewRgn();
-        if (cut) {
-            RectRgn(cut, &front->fTabBounds);
-            DiffRgn(saved, cut, cut);
-            SetClip(cut);
-            DisposeRgn(cut);
-        }
-    }
+    ClipOutFrontTab(*description, saved);
     const int32_t t = panel.top, l = panel.left, b = panel.bottom, r = panel.right;
     lookFore(kLookBlack);
     Seg(l, t + 1, l, b - 2);
