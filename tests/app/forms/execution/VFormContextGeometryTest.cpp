@@ -4,9 +4,12 @@
 // a context without a window counts as active; the iterator walks every page.
 #include <gtest/gtest.h>
 
+#include <kzmac/QDPorts.h>
 #include <kzmac/StoredFields.h>
 
 #include "FormContextTestSupport.h"
+#include "forms/execution/FormObjectClip.h"
+#include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/objects/VFormObject.h"
 
@@ -206,6 +209,56 @@ TEST(VFormContextGeometryTest, ContentSizeIsTheLargestPageAndFollowsTheLayoutSta
     EXPECT_GE(h, 300);
     EXPECT_EQ(c.GetCurrentPage(), 1); // the page current before stays current
     EXPECT_EQ(c.GetSizedAtStamp(), c.GetLayoutStamp());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormObjectClipTest, ClipsToTheVisibleBoundsAndPutsTheClipBack) {
+    InstallFormObjectContexts();
+    CGrafPtr port = CreateNewPort();
+    ASSERT_NE(port, nullptr);
+    GrafPtr before = nullptr;
+    GetPort(&before);
+    SetPort(port);
+    const Rect start{0, 0, 50, 50};
+    ClipRect(&start);
+    formcontexts::TestContext c;
+    c.SetViewWidth(100);
+    c.SetViewHeight(80);
+    FormRecordHandle form = formcontexts::BuildForm({{formcontexts::Shape(Rect{10, 10, 30, 30})}});
+    ASSERT_TRUE(c.BuildFormObjects(form));
+    c.TakeForm(form);
+    auto* object = FromRef32As<VFormObject>((*c.GetPageObjects())->runtimeObject);
+    ASSERT_NE(object, nullptr);
+    RgnHandle clip = NewRgn();
+    Rect bounds;
+    {
+        FormObjectClip scope(object, true);
+        GetClip(clip);
+        GetRegionBounds(clip, &bounds);
+        EXPECT_EQ(bounds.bottom, 50); // cut to the clip that was there
+        EXPECT_EQ(bounds.right, 50);
+    }
+    {
+        FormObjectClip scope(object, false);
+        GetClip(clip);
+        GetRegionBounds(clip, &bounds);
+        EXPECT_EQ(bounds.bottom, 80); // exactly the bounds: the context's view
+        EXPECT_EQ(bounds.right, 100);
+        GrafPtr now = nullptr;
+        GetPort(&now);
+        EXPECT_EQ(now, port); // no window: the port stays
+    }
+    GetClip(clip);
+    GetRegionBounds(clip, &bounds);
+    EXPECT_EQ(bounds.bottom, 50);
+    EXPECT_EQ(bounds.right, 50);
+    DisposeRgn(clip);
+    SetPort(before);
+    DisposePort(port);
+    RemoveFormObjectContexts();
 }
 
 } // namespace
