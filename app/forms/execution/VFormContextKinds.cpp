@@ -1,0 +1,5 @@
+#include "forms/execution/VFormContext.h"
+
+saisierec* AsRecordContext(VFormContext*) {
+    return nullptr;
+}
