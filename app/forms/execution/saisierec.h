@@ -31,7 +31,6 @@ class ButtonStrip;
 class VFormObject;
 class VFormObject_Subform;
 class VView;
-struct DialKzRecord;
 typedef struct TERec** TEHandle;
 
 // Initial values of the fields that do not start at 0.
@@ -97,14 +96,14 @@ public:
     saisierec& operator=(const saisierec&) = delete;
 
     // The built-in dialog record this context serves; null for record forms.
-    DialKzRecord* GetDialogRecord();
+    DialKzRecord* GetDialogRecord() override;
     // Window updates suspended around the form context's drawing and the button strip's.
-    void Draw(const Rect* rect);
+    void Draw(const Rect* rect) override;
     // Blocked when the form context part says so; a dialog context is not blocked otherwise;
     // a record form is while a form or object method runs in it, and while the top entry of
     // the process's form stack is another window.
-    bool IsBlocked();
-    void ScrollBy(int32_t dx, int32_t dy, bool redraw);
+    bool IsBlocked() override;
+    void ScrollBy(int32_t dx, int32_t dy, bool redraw) override;
 
     // The fields, in order.
     uint8_t entryRejected;
