@@ -3,15 +3,20 @@
 #include <kzmac/MacWindows.h>
 
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 
 namespace {
 
-// The window the object draws into: the one its context's chain shows, which is the record
-// context's (only root contexts own windows).
+// The window the object draws into: its record context's, else the one its context's chain
+// shows.
 WindowRef WindowOfObject(VFormObject* object) {
     VFormContext* context = VFormContext::FromObject(object->GetFormContext());
-    return context ? context->GetWindowRef() : nullptr;
+    if (!context) return nullptr;
+    if (saisierec* record = context->GetRecordContext()) {
+        if (WindowRef window = static_cast<VFormContext*>(record)->GetWindowRef()) return window;
+    }
+    return context->GetWindowRef();
 }
 
 } // namespace
