@@ -69,7 +69,11 @@ void LoadRecord(FormHandlerState& state) {
 void CloseForm(FormHandlerState& state) {
     saisierec* const context = state.context;
     context->previousFocus = nullptr;
-    if (context->live) DisposeSavedValue(context);
+    if (context->live) {
+        DisposeSavedValue(context);
+        delete context->detailContext;
+        context->detailContext = nullptr;
+    }
     if (context->openedDuringStop) LowerFormsOpenedDuringStop();
     context->timerInterval = 0;
     delete context->pendingSplitterMoves;

@@ -16,8 +16,9 @@ void OpenForm(FormHandlerState& state);
 // Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
 // menu states dirty and the button states clean.
 void LoadRecord(FormHandlerState& state);
-// Kind 17. Now: a form opened during a stop lowers the count of such forms; the saved value is
-// dropped, the pending splitter moves go and the form timer stops.
+// Kind 17. Now: a form opened during a stop lowers the count of such forms; a live form drops
+// its saved value and deletes its detail context; the pending splitter moves go and the form
+// timer stops.
 void CloseForm(FormHandlerState& state);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.

@@ -190,7 +190,11 @@ void DispatchValidateEntry(saisierec* context, EventRecord* event) {
 }
 
 void DispatchUnloadRecord(saisierec* context, EventRecord* event) {
-    if (context->detailContext) ForwardToDetailForm(context, event);
+    if (context->detailContext) {
+        // The detail form hears the unload as its close, and then goes.
+        ForwardToDetailForm(context, event);
+        CloseSubRecordForm(context);
+    }
     ValidateLeaveCurrentObject(context, false);
     SendEventToSubRecordForms(context, kFormEventUnloadRecord, false);
     DisposeSavedValue(context);

@@ -140,6 +140,7 @@ void FormEventFixture::SetUp() {
 }
 
 void FormEventFixture::TearDown() {
+    if (fContext) delete fContext->detailContext;
     delete fContext;
     fContext = nullptr;
     if (fOther) DisposeWindow(fOther);

@@ -31,6 +31,7 @@ namespace {
 using kztest::FormEventFixture;
 using kztest::kErrorMethodId;
 using kztest::kFormMethodId;
+using kztest::TestRecordForm;
 
 class FormWindowEventsTest : public FormEventFixture {};
 
@@ -409,6 +410,84 @@ TEST_F(FormWindowEventsTest, NothingNeedsSavingWithoutARecord) {
     gCurrentTableStates = nullptr;
     EXPECT_FALSE(NeedsSaving(fContext));
     gCurrentTableStates = fStates;
+}
+
+// --- detail forms ---
+
+class DetailFormsTest : public FormEventFixture {
+protected:
+    // A detail form opened from the list of the record form, in the same window.
+    TestRecordForm* OpenDetail() {
+        auto* child = new TestRecordForm(fDescriptor);
+        child->window = fWindow;
+        child->formNumber = 1;
+        EventRecord open = kztest::MakeEvent(kFormOpenEvent);
+        HandleFormWindowEvent(child, &open);
+        EXPECT_TRUE(child->live);
+        fContext->detailContext = child;
+        fContext->detailFromList = 1;
+        return child;
+    }
+};
+
+TEST_F(DetailFormsTest, EventsGoToTheDetailFormWhileItRuns) {
+    Open();
+    TestRecordForm* child = OpenDetail();
+    child->pendingPage = 2;
+    fContext->pendingPage = 2;
+    Send(kFormIdleEvent);
+    EXPECT_EQ(2, child->GetCurrentPage());
+    // The record form itself did nothing with the event.
+    EXPECT_EQ(1, fContext->GetCurrentPage());
+    EXPECT_EQ(2, fContext->pendingPage);
+    EXPECT_EQ(child, fContext->detailContext);
+}
+
+TEST_F(DetailFormsTest, ACancelledDetailEntryClosesTheDetailForm) {
+    Open();
+    TestRecordForm* child = OpenDetail();
+    child->entryDone = 1;
+    child->entryCancelled = 1;
+    Send(kFormIdleEvent);
+    EXPECT_EQ(nullptr, fContext->detailContext);
+    EXPECT_EQ(0, fContext->detailFromList);
+}
+
+TEST_F(DetailFormsTest, AnAcceptedDetailEntryClosesItUnlessItAddsRecords) {
+    Open();
+    TestRecordForm* child = OpenDetail();
+    child->entryDone = 1;
+    child->action = 2;
+    child->addingRecords = 1;
+    Send(kFormIdleEvent);
+    EXPECT_EQ(child, fContext->detailContext);
+    child->addingRecords = 0;
+    Send(kFormIdleEvent);
+    EXPECT_EQ(nullptr, fContext->detailContext);
+}
+
+TEST_F(DetailFormsTest, UnloadingTheRecordClosesTheDetailForm) {
+    Open();
+    TestRecordForm* child = OpenDetail();
+    child->openedDuringStop = 1;
+    RaiseFormsOpenedDuringStop();
+    fContext->detailFromList = 0;
+    Send(kFormUnloadRecordEvent);
+    // The unload reached the detail form as a close.
+    EXPECT_EQ(kFormCloseEvent, fLast.what);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+    EXPECT_EQ(nullptr, fContext->detailContext);
+}
+
+TEST_F(DetailFormsTest, ClosingTheFormClosesTheDetailFormFirst) {
+    Open();
+    TestRecordForm* child = OpenDetail();
+    child->openedDuringStop = 1;
+    RaiseFormsOpenedDuringStop();
+    fContext->detailFromList = 0;
+    Send(kFormCloseEvent);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+    EXPECT_EQ(nullptr, fContext->detailContext);
 }
 
 // --- bad input ---
