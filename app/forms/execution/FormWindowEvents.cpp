@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "access/ProcessTableState.h"
+#include "access/RecordBuffers.h"
 #include "forms/execution/DetailForms.h"
 #include "forms/execution/FormActivation.h"
 #include "forms/execution/FormCommandStates.h"
@@ -30,7 +31,6 @@
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/records/RecordBuffer.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
@@ -552,14 +552,8 @@ bool NeedsSaving(saisierec* context) {
     if (!context || !DatabaseOpenForProcess()) return false;
     const ProcessTableState* state = GetCurrentTableState(int16_t(context->tableNumber));
     if (!state) return false;
-    bool changed = false;
     const Handle buffer = HandleFromRef(state->fRecord.fBuffer);
-    if (buffer && IsRecordBuffer(buffer)) {
-        const int32_t fields = BufferSlotCount(buffer);
-        const uint8_t* bits = BufferHeader(buffer)->fChangeBits;
-        for (int32_t n = 1; n <= fields && n < 510 && !changed; ++n)
-            changed = TestBufferBit(bits, n);
-    }
+    bool changed = buffer && RecordBufferHasChanges(context->GetTable(), buffer);
     if (!changed) changed = state->fRecord.fChanged != 0;
     // The focused object of a list subform adds the list's pending change once list forms
     // exist; the save-in-transaction option adds a running transaction once the structure's

@@ -490,6 +490,18 @@ TEST_F(DetailFormsTest, ClosingTheFormClosesTheDetailFormFirst) {
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
 
+TEST_F(FormWindowEventsTest, TheTableStatesChangedFlagCountsAsUnsavedChanges) {
+    Open();
+    auto* state = reinterpret_cast<ProcessTableState*>(NewPtrClear(kProcessTableStateSize));
+    ASSERT_NE(nullptr, state);
+    fStates[0].set(state);
+    EXPECT_FALSE(NeedsSaving(fContext));
+    state->fRecord.fChanged = 1;
+    EXPECT_TRUE(NeedsSaving(fContext));
+    fStates[0].set(nullptr);
+    DisposePtr(reinterpret_cast<Ptr>(state));
+}
+
 // --- bad input ---
 
 TEST_F(FormWindowEventsTest, EventsForAWindowWhoseContextIsGoneAreDropped) {
