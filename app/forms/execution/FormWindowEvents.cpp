@@ -21,6 +21,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormScroller.h"
 #include "language/ErrorMethod.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/AppState.h"
@@ -226,11 +227,18 @@ void DispatchWheel(saisierec* context, EventRecord* event) {
         object->HandleEvent(*event);
         return;
     }
+    // Without an object the context's scroll bars take the wheel: delta lines up (Shift: to the
+    // left); nothing without that bar.
+    VFormScroller* const scroller = context->GetScroller();
+    if (!scroller) return;
     const int32_t delta = static_cast<int32_t>(event->message);
-    if (event->modifiers & shiftKey)
-        context->ScrollHTo(context->GetScrollH() - delta * context->GetHScrollStep(), true, true);
-    else
+    if (event->modifiers & shiftKey) {
+        if (scroller->HasHorizontalBar())
+            context->ScrollHTo(context->GetScrollH() - delta * context->GetHScrollStep(), true,
+                               true);
+    } else if (scroller->HasVerticalBar()) {
         context->ScrollVTo(context->GetScrollV() - delta * context->GetVScrollStep(), true, true);
+    }
 }
 
 void DispatchCommandMessage(EventRecord* event) {
