@@ -221,6 +221,9 @@ public:
     // The rectangle reference of the current form object, put aside while a method runs by
     // name.
     uint32_t currentObjectRect = 0;
+    // The data-source reference (a PointerBlock) of the form object whose method runs, or null;
+    // a method run points it at its own reference and puts the previous one back afterwards.
+    void* runningObject = nullptr;
 };
 
 // The process body: a function without arguments that never returns (it ends with
