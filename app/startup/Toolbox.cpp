@@ -8,6 +8,7 @@
 #include "drawing/text/TextState.h"
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 #include "language/LanguageState.h"
 #include "looks/core/LooksInstallation.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
@@ -46,6 +47,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterLooksState();
     RegisterFormDefinitionsState();
     RegisterFormExecutionState();
+    RegisterRecordFormState();
     RegisterDialogsState();
     RegisterMaintenanceWindowState();
 }

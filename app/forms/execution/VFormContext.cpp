@@ -1,12 +1,37 @@
 #include "forms/execution/VFormContext.h"
 
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
-#include "shell/globals/ShellServices.h"
-#include "toolbox/core/ProcessWideState.h"
+#include <kzmac/StoredFields.h>
 
-#include <iterator>
+#include "access/ProcessTableState.h"
+#include "access/TableContexts.h"
+#include "forms/definitions/FormLoading.h"
+#include "forms/definitions/FormPageObjects.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormObjectFactory.h"
+#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/VFormObjectIterator.h"
+#include "forms/execution/VFormWindow.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Plugin.h"
+#include "forms/objects/VFormScroller.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/VariableTables.h"
+#include "shell/globals/AppState.h"
+#include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
+#include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/VObject.h"
 
 namespace {
 
@@ -21,23 +46,85 @@ public:
         const VFormContext* context = VFormContext::FromObject(formContext);
         return context && context->IsActive();
     }
+    int32_t CountClosingForms() override { return CountFormsOpenedDuringStop(); }
+    void ClearClosingFormCount() override { ClearFormsOpenedDuringStop(); }
 };
 
 FormExecutionForShell gFormExecutionForShell;
 
+void ResetFormModeSettings() {
+    gFormModeSettings = FormModeSettings{};
+}
+
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormContexts, "form contexts",
      [](const ProcessWideStart&) { InstallFormExecutionShellServices(); },
-     RemoveFormExecutionShellServices, nullptr},
+     [] {
+         RemoveFormExecutionShellServices();
+         ResetFormModeSettings();
+     },
+     ResetFormModeSettings},
 };
+
+// Whether the table context's current record was loaded read-only.
+bool CurrentRecordIsReadOnly(VDBTableContext* tableContext) {
+    if (!tableContext || !tableContext->CurrentRecordBuffer()) return false;
+    Handle link = nullptr;
+    if (tableContext->GetSubtableLink(&link, nullptr) != 0) return false;
+    const ProcessTableState* state = GetCurrentTableState(tableContext->Number());
+    return state && state->fRecord.fLocked != 0;
+}
+
+// The first table of the open database, or null.
+Handle FirstTableDescriptor() {
+    if (!gDatabaseOpen) return nullptr;
+    DataFileContext* db = GetOpenDataFile();
+    if (!db || !db->fTableList || TableListCount(db->fTableList) < 1) return nullptr;
+    return TableDescriptorOf(*db, 1);
+}
 
 } // namespace
 
-VFormContext::VFormContext() {
+FormModeSettings gFormModeSettings;
+
+// ---- construction ----
+
+VFormContext::VFormContext(Handle table, VFormContext* parent) : fParent(parent) {
+    fListMode = 1;
+    Init(table);
+}
+
+VFormContext::VFormContext(Handle table, bool listMode) {
+    fListMode = listMode ? 1 : 0;
+    Init(table);
+}
+
+void VFormContext::Init(Handle table) {
     LiveContexts().push_back(this);
+    fProcess = gCurrentProcessRecord;
+    fTable = table ? table : FirstTableDescriptor();
+    if (gDatabaseOpen && fTable && fProcess && fProcess->tableStates)
+        fTableContext = MakeTableContext(fTable);
+    fExcludedRegion = NewRgn();
 }
 
 VFormContext::~VFormContext() {
+    SetScroller(nullptr);
+    if (fFormMethodLines) {
+        int32_t count = fFormMethodLineCount < 0 ? -fFormMethodLineCount : fFormMethodLineCount;
+        DisposeHandleList(&fFormMethodLines, &count);
+    }
+    if (fTableMethodLines) {
+        int32_t count = fTableMethodLineCount < 0 ? -fTableMethodLineCount : fTableMethodLineCount;
+        DisposeHandleList(&fTableMethodLines, &count);
+    }
+    DisposeFormAndObjects(&fFormHeader);
+    fPageObjects = nullptr;
+    SetWindow(nullptr);
+    if (fTableContext) fTableContext->Release();
+    fTableContext = nullptr;
+    if (fExcludedRegion) DisposeRgn(fExcludedRegion);
+    fExcludedRegion = nullptr;
     auto& live = LiveContexts();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -49,12 +136,184 @@ VFormContext* VFormContext::FromObject(const void* object) {
     return it == live.end() ? nullptr : const_cast<VFormContext*>(*it);
 }
 
+// ---- the virtual operations without a topic of their own ----
+
+saisierec* VFormContext::GetRecordContext() {
+    if (saisierec* own = AsRecordContext(this)) return own;
+    return fParent ? fParent->GetRecordContext() : nullptr;
+}
+
+DialKzRecord* VFormContext::GetDialogRecord() {
+    return nullptr;
+}
+
+void VFormContext::ValidateCurrentRow() {}
+
+bool VFormContext::AllowLeave(int32_t) {
+    return true;
+}
+
+bool VFormContext::IsBlocked() {
+    return fParent ? fParent->IsBlocked() : false;
+}
+
+// ---- pages and objects ----
+
+void VFormContext::SetCurrentPage(int32_t n) {
+    if (n == fCurrentPage) return;
+    fCurrentPage = n;
+    if (fFormHeader) fPageObjects = GetFormPageObjects(fFormHeader, int16_t(n));
+}
+
+void VFormContext::SetScroller(VFormScroller* scroller) {
+    AssignCountedReference(&fScroller, scroller);
+}
+
+void VFormContext::RefreshObjects() {
+    if (fRefreshDepth != 0) return;
+    ++fRefreshDepth;
+    // A list context's own list refresh runs first; list contexts come with list forms.
+    VFormObjectIterator objects(fFormHeader);
+    while (VFormObject* object = objects.NextObject())
+        object->UpdateAtCycleEnd();
+    UpdateContentSize(false);
+    --fRefreshDepth;
+}
+
+void VFormContext::UpdateAllObjects() {
+    bool readOnly = false;
+    if (!fListMode && !GetDialogRecord() && fTableContext)
+        readOnly = CurrentRecordIsReadOnly(fTableContext);
+    VFormObjectIterator objects(fFormHeader);
+    while (VFormObject* object = objects.NextObject())
+        object->CallUpdateFromValue(readOnly);
+}
+
+void VFormContext::OpenPluginAreas(int32_t how) {
+    VFormObjectIterator objects(fFormHeader);
+    while (VFormObject* object = objects.NextObject())
+        if (auto* area = dynamic_cast<VFormObject_Plugin*>(object)) area->OpenArea(how);
+}
+
+void VFormContext::ClosePluginAreas(int32_t how) {
+    VFormObjectIterator objects(fFormHeader);
+    while (VFormObject* object = objects.NextObject())
+        if (auto* area = dynamic_cast<VFormObject_Plugin*>(object)) area->CloseArea(how);
+}
+
+void VFormContext::RunObjectMethodsForEvent(int32_t event, int32_t visibilityFlags) {
+    gLanguageRuntimeError = 0;
+    for (FormRecordHandle r = fPageObjects; r; r = FormRecordFromRef((*r)->next)) {
+        auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
+        if (!object || !object->IsVisibleInContext(visibilityFlags)) continue;
+        object->RunObjectMethod(event);
+        if (gLanguageRuntimeError != 0) break;
+    }
+}
+
+VFormObject* VFormContext::FindObjectAt(Point point, bool clickableOnly) {
+    VFormObject* found = nullptr;
+    for (FormRecordHandle r = fPageObjects; r; r = FormRecordFromRef((*r)->next)) {
+        auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
+        if (!object || !object->HitTest(point, -1)) continue;
+        if (clickableOnly && !object->IsActiveObject()) continue;
+        found = object;
+    }
+    return found;
+}
+
+VKzVariables* VFormContext::GetVariablesTable(int32_t kind) {
+    switch (kind) {
+    case 0:
+        return fProcess ? fProcess->processVariables : GetVariableTable(kVariableScopeProcess);
+    case 1:
+        return GetVariableTable(kVariableScopeLocal);
+    case 2:
+        return GetVariableTable(kVariableScopeInterprocess);
+    default:
+        return nullptr;
+    }
+}
+
+bool VFormContext::GetFormEntry(uint8_t* entry) {
+    if (!entry) return false;
+    std::fill(entry, entry + kFormEntryBytes, uint8_t(0));
+    Handle list = fTable ? GetTableFormsList(fTable) : nullptr;
+    if (!list || !*list) return false;
+    const int32_t size = GetHandleSize(list);
+    if (size < 2) return false;
+    const int16_t count = LoadS16BE(reinterpret_cast<const uint8_t*>(*list));
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t at = kFormsListHeaderSize + i * kFormEntryBytes;
+        if (at + kFormEntryBytes > size) break;
+        const uint8_t* e = reinterpret_cast<const uint8_t*>(*list) + at;
+        if (LoadS16BE(e + kFormEntryFormIdAt) != fFormId) continue;
+        std::copy(e, e + kFormEntryBytes, entry);
+        return true;
+    }
+    return false;
+}
+
+bool VFormContext::TestFormModeFlag() {
+    if (gFormModeSettings.modeWord != 2) return false;
+    if (fFormHeader && RecordAs<FormHeaderRecord>(fFormHeader)->headerByte != 0) return false;
+    return !GetDialogRecord() || gFormModeSettings.dialogOverride;
+}
+
+ListLayoutMarkers VFormContext::GetListMarkers() const {
+    ListLayoutMarkers m;
+    m.footer = LoadS16BE(fListLayout + 0);
+    m.header = LoadS16BE(fListLayout + 2);
+    m.detail = LoadS16BE(fListLayout + 4);
+    m.breakLine = LoadS16BE(fListLayout + 6);
+    return m;
+}
+
+// ---- window link ----
+
+VFormContext* VFormContext::GetRoot() {
+    VFormContext* root = this;
+    while (root->fParent)
+        root = root->fParent;
+    return root;
+}
+
+VFormWindow* VFormContext::GetWindow() const {
+    for (const VFormContext* c = this; c; c = c->fParent)
+        if (c->fWindow) return c->fWindow;
+    return nullptr;
+}
+
+void VFormContext::SetWindow(VFormWindow* window) {
+    if (window == fWindow) return;
+    VFormWindow* old = fWindow;
+    fWindow = window;
+    if (old) {
+        old->SetFormContext(nullptr);
+        delete old;
+    }
+    if (window) window->SetFormContext(this);
+}
+
+WindowRef VFormContext::GetWindowRef() const {
+    VFormWindow* window = GetWindow();
+    return window ? window->GetWindowRef() : nullptr;
+}
+
+VFormListContext* AsFormListContext(VFormContext*) {
+    return nullptr;
+}
+
+// ---- registration ----
+
 void InstallFormExecutionShellServices() {
     SetShellFormExecution(&gFormExecutionForShell);
+    InstallFormObjectContexts();
 }
 
 void RemoveFormExecutionShellServices() {
     SetShellFormExecution(nullptr);
+    RemoveFormObjectContexts();
 }
 
 void RegisterFormExecutionState() {

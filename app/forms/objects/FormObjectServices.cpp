@@ -1,5 +1,8 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/objects/VFormObject.h"
+
 namespace {
 
 IFormObjectContexts gDefaultContexts;
@@ -113,7 +116,9 @@ bool IFormObjectContexts::SetFocusObject(VFormContext*, VFormObject*, int32_t) {
 VFormContext* IFormObjectContexts::GetFocusedListContext(VFormContext*) {
     return nullptr;
 }
-void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle) {}
+void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record) {
+    DrawStaticFormObject(record);
+}
 int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255Param) {
     return 4;
 }
@@ -124,4 +129,30 @@ IFormObjectContexts& FormObjectContexts() {
 
 void SetFormObjectContexts(IFormObjectContexts* contexts) {
     gContexts = contexts;
+}
+
+namespace {
+
+class FormObjectDrawingForRecords final : public IFormObjectDrawing {
+public:
+    Rect GetBoundsInWindow(FormRecordHandle record) override {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        if (!object) return IFormObjectDrawing::GetBoundsInWindow(record);
+        Rect bounds{0, 0, 0, 0};
+        object->GetBoundsInWindow(&bounds, -1);
+        return bounds;
+    }
+};
+
+FormObjectDrawingForRecords gFormObjectDrawing;
+
+} // namespace
+
+void InstallFormObjectDrawing() {
+    SetFormObjectDrawing(&gFormObjectDrawing);
+}
+
+void RemoveFormObjectDrawing() {
+    SetFormObjectDrawing(nullptr);
 }

@@ -9,7 +9,8 @@
 // no layout change, merges no reference into a text (the text stays as defined), has no parent
 // and no variable tables of its own; form events reach no method and no event passes the mask
 // test, the focus moves nowhere, no row is highlighted, the method-reload setting is off, and
-// the static drawers draw nothing. The display-detail flag is off.
+// a static object is drawn from its record by the form definitions' drawers
+// (forms/definitions/StaticObjectDrawing.h). The display-detail flag is off.
 //
 // Lifetime: an installed implementation must outlive every call made while it is installed;
 // installing null puts the defaults back.
@@ -134,3 +135,10 @@ public:
 
 IFormObjectContexts& FormObjectContexts();
 void SetFormObjectContexts(IFormObjectContexts* contexts);
+
+// The form objects' answers to what the static and value drawers of the form definitions ask
+// (forms/definitions/StaticObjectDrawing.h): a record with a runtime object is drawn at that
+// object's bounds in the window (the current row of a list); the rest keeps the record-based
+// defaults. Installed by the form execution's start-up; removing puts the defaults back.
+void InstallFormObjectDrawing();
+void RemoveFormObjectDrawing();

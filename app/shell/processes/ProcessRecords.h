@@ -221,6 +221,9 @@ public:
     // The rectangle reference of the current form object, put aside while a method runs by
     // name.
     uint32_t currentObjectRect = 0;
+    // Set for a process that runs without a user interface: its forms set no port and draw
+    // nothing.
+    uint8_t noUserInterface = 0;
     // The data-source reference (a PointerBlock) of the form object whose method runs, or null;
     // a method run points it at its own reference and puts the previous one back afterwards.
     void* runningObject = nullptr;

@@ -74,6 +74,8 @@ enum class ProcessWidePlace : uint8_t {
     kLayoutObjectNames,      // form definitions: the object-name counters and the default
                              // variable name (its text and running number)
     kFormContexts,           // form execution: the form contexts' active flags
+    kFormProcessGlobals,     // form execution: the current form window, form context and
+                             // in-handler flag bound in the shell's registry
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
     kDamageRegisters,        // maintenance window: the registers of damaged records

@@ -1,0 +1,6 @@
+#include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
+
+saisierec* AsRecordContext(VFormContext* context) {
+    return dynamic_cast<saisierec*>(context);
+}

@@ -1,0 +1,34 @@
+// The window of a running form: the framework's window wrapped around the platform window the
+// form runs in, with a back-link to the form context it shows, so that framework code (views of
+// objects, list boxes, scroll bars) reaches the form. The context owns this object and sets the
+// link (VFormContext::SetWindow); the platform window belongs to the process's window
+// management and outlives it. The window never clears the link itself: the context deletes its
+// window object before it goes.
+#pragma once
+
+#include <kzmac/MacWindows.h>
+
+#include "ui/VWindow.h"
+
+class VFormContext;
+class VRegion;
+
+class VFormWindow : public VWindow {
+public:
+    // Wraps the existing platform window, with no owner and no form context yet.
+    explicit VFormWindow(WindowRef window);
+    ~VFormWindow() override;
+    VFormWindow(const VFormWindow&) = delete;
+    VFormWindow& operator=(const VFormWindow&) = delete;
+
+    // The window's clip region; with a form context attached, cut to the context's rectangle
+    // in window coordinates, so that drawing through the framework stays inside the form area.
+    void GetClipRegion(VRegion& region) override;
+
+    // The context shown; not owned. Set by the context when it takes this window.
+    VFormContext* GetFormContext() const { return fFormContext; }
+    void SetFormContext(VFormContext* context) { fFormContext = context; }
+
+private:
+    VFormContext* fFormContext = nullptr;
+};
