@@ -46,30 +46,3 @@ void ClearFormChangeMarks(Handle table, Handle record, saisierec* context) {
         if (state && state->fRecord.fLoaded) ClearCurrentRecordMarks(t);
     }
 }
-
-bool IsFormEventEnabled(FormRecordHandle record, int32_t event, uint8_t* run) {
-    if (run) *run = uint8_t(event);
-    if (event == 0 || event == 2) return true;
-    if (!record || !*record) return false;
-    FormEventMask mask{};
-    if ((*record)->type == kFormHeaderRecordType) {
-        mask = RecordAs<FormHeaderRecord>(record)->eventMask;
-    } else {
-        auto* object = reinterpret_cast<VFormObject*>(FromRef32((*record)->runtimeObject));
-        if (!object || !object->GetEventMask(&mask)) return false;
-    }
-    if (event < 0 || event > 63) return false;
-    if (mask.Has(event)) return true;
-    if (event == 13) {
-        if (run) *run = 4;
-        return mask.Has(4);
-    }
-    return false;
-}
-
-bool IsFormHeaderEventEnabled(FormRecordHandle record, int32_t event) {
-    if (event == 0 || event == 2) return true;
-    if (!record || !*record) return false;
-    if ((*record)->type != kFormHeaderRecordType) return true;
-    return IsFormEventEnabled(record, event, nullptr);
-}
