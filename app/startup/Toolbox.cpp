@@ -8,6 +8,7 @@
 #include "drawing/text/TextState.h"
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/objects/FormObjectsInstallation.h"
 #include "language/LanguageState.h"
 #include "looks/core/LooksInstallation.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
@@ -45,6 +46,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterTextState();
     RegisterLooksState();
     RegisterFormDefinitionsState();
+    RegisterFormObjectsState();
     RegisterFormExecutionState();
     RegisterDialogsState();
     RegisterMaintenanceWindowState();

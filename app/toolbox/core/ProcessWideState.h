@@ -73,6 +73,8 @@ enum class ProcessWidePlace : uint8_t {
     kIconLists,              // form definitions: the two icon lists
     kLayoutObjectNames,      // form definitions: the object-name counters and the default
                              // variable name (its text and running number)
+    kFormObjects,            // form objects: the bitmap cache and their services for the
+                             // shell, drawing and the looks
     kFormContexts,           // form execution: the form contexts' active flags
     kFormDialogs,            // built-in dialogs: the dialogs on forms and the error alerts
     kAccessDialogs,          // built-in dialogs: the alerts and user lists of database access
