@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/definitions/ValueRenderers.h"
 #include "language/VariableTables.h"
@@ -344,6 +345,25 @@ TEST_F(ValueRenderersTest, AClassicPopupOfValueThreeShowsTheVariableNamedWithThr
     process.processVariables = nullptr;
     Dispose(record);
     Dispose(hidden);
+}
+
+TEST_F(ValueRenderersTest, EveryAllocationFailureDrawsLessButNothingWrong) {
+    AddTrailer(2, 3, srcOr, true); // format 3 through a world
+    FormRecordHandle three = NewActiveObject(Rect{10, 20, 60, 120}, "\x03");
+    FormRecordHandle six = NewActiveObject(Rect{10, 20, 60, 120}, "\x06");
+    kztest::FailEachStep({
+        .prepare = nullptr,
+        .operation =
+            [&] {
+                DrawPictureValue(three, fPicture);
+                DrawPictureValue(six, fPicture);
+                (void)RectShowsHighlightColor(Rect{0, 0, 30, 30});
+                return true;
+            },
+        .verify = nullptr,
+    });
+    Dispose(three);
+    Dispose(six);
 }
 
 } // namespace
