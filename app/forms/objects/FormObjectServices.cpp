@@ -1,5 +1,8 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/objects/VFormObject.h"
+
 namespace {
 
 IFormObjectContexts gDefaultContexts;
@@ -56,7 +59,9 @@ int32_t IFormObjectContexts::RunObjectMethod(VFormObject*, int32_t) {
     return 0;
 }
 void IFormObjectContexts::SendObjectEvent(VFormObject*, int32_t) {}
-void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle) {}
+void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record) {
+    DrawStaticFormObject(record);
+}
 
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;
@@ -64,4 +69,30 @@ IFormObjectContexts& FormObjectContexts() {
 
 void SetFormObjectContexts(IFormObjectContexts* contexts) {
     gContexts = contexts;
+}
+
+namespace {
+
+class FormObjectDrawingForRecords final : public IFormObjectDrawing {
+public:
+    Rect GetBoundsInWindow(FormRecordHandle record) override {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        if (!object) return IFormObjectDrawing::GetBoundsInWindow(record);
+        Rect bounds{0, 0, 0, 0};
+        object->GetBoundsInWindow(&bounds, -1);
+        return bounds;
+    }
+};
+
+FormObjectDrawingForRecords gFormObjectDrawing;
+
+} // namespace
+
+void InstallFormObjectDrawing() {
+    SetFormObjectDrawing(&gFormObjectDrawing);
+}
+
+void RemoveFormObjectDrawing() {
+    SetFormObjectDrawing(nullptr);
 }

@@ -7,7 +7,8 @@
 // rectangle is the unbounded -32000..32000 square), edits no row, invalidates and scrolls
 // nothing, counts no layout change, merges no reference into a text (the text stays as
 // defined), has no parent; an object's method runs nothing (answer 0), its form events reach
-// no method, and the static drawers draw nothing. The display-detail flag is off.
+// no method, and a static object is drawn from its record by the form definitions' drawers
+// (forms/definitions/StaticObjectDrawing.h). The display-detail flag is off.
 //
 // Lifetime: an installed implementation must outlive every call made while it is installed;
 // installing null puts the defaults back.
@@ -78,3 +79,10 @@ public:
 
 IFormObjectContexts& FormObjectContexts();
 void SetFormObjectContexts(IFormObjectContexts* contexts);
+
+// The form objects' answers to what the static and value drawers of the form definitions ask
+// (forms/definitions/StaticObjectDrawing.h): a record with a runtime object is drawn at that
+// object's bounds in the window (the current row of a list); the rest keeps the record-based
+// defaults. Installed by the form execution's start-up; removing puts the defaults back.
+void InstallFormObjectDrawing();
+void RemoveFormObjectDrawing();
