@@ -1,11 +1,12 @@
 // Data-entry validation: the mandatory checks of an accepted entry, the clearing of change
-// marks and the form event masks.
+// marks; the form event masks are FormEventMasks.h.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
+#include "forms/execution/FormEventMasks.h"
 #include "shell/windows/FormRecords.h"
 
 class saisierec;
@@ -17,9 +18,3 @@ bool ValidateRecordEntry(saisierec* context);
 // record and of every loaded related table's current record whose bit is set in the context's
 // relatedTables.
 void ClearFormChangeMarks(Handle table, Handle record, saisierec* context);
-// Whether form event `event` runs for the record: events 0 and 2 always; else the bit of the
-// mask (a form header's own, any other object's GetEventMask; no mask: none), with a double
-// click (13) running as a click (4) when only clicks are enabled. *run gets the event to run.
-bool IsFormEventEnabled(FormRecordHandle record, int32_t event, uint8_t* run);
-// The same for a form header only: a null record false, a record that is no form header true.
-bool IsFormHeaderEventEnabled(FormRecordHandle record, int32_t event);
