@@ -67,7 +67,9 @@ public:
     }
     void Draw() override {
         fLog->calls.push_back("draw " + fName);
-        RGBForeColor(&fColour);
+        // A disabled item paints a lighter face.
+        const RGBColor dim{0x9999, 0xBBBB, 0xEEEE};
+        RGBForeColor(enabled ? &fColour : &dim);
         PaintRect(&fRect);
         ForeColor(blackColor);
         FrameRect(&fRect);
@@ -318,6 +320,7 @@ TEST_F(FormWindowTest, DrawingStaysInTheStripAndRestoresThePort) {
         EXPECT_EQ(kzplat::PortPixel(port, 150, v), 0xFFFFFFu) << v;
     }
     EXPECT_EQ(kzplat::PortPixel(port, 20, 20), 0x3366CCu);
+    EXPECT_EQ(kzplat::PortPixel(port, 20, 44), 0x99BBEEu);
     EXPECT_NE(kzplat::PortPixel(port, 45, 5), 0xFFFFFFu);
     EXPECT_EQ(kzplat::PortPixel(port, 49, 100), 0x3366CCu);
     EXPECT_EQ(kzplat::PortPixel(port, 50, 100), 0xFFFFFFu);
