@@ -58,27 +58,6 @@ ShortValueCell Narrow(const ValueCell& cell) {
     return row;
 }
 
-// The long a value gives when it is written into a BLOB's byte.
-int32_t ValueToLong(const ValueCell& value) {
-    switch (value.fType) {
-    case K::kReal: {
-        const double x = value.uValue.fReal;
-        return RoundToLong(&x);
-    }
-    case K::kLongint:
-    case K::kTime:
-        return value.uValue.fLongint;
-    case K::kInteger:
-        return value.uValue.fInteger;
-    case K::kInteger64: {
-        const CellInteger64 x = value.uValue.fInteger64;
-        return Int64ToLong(&x);
-    }
-    default:
-        return 0;
-    }
-}
-
 // The bytes of a text or an inline string value (no bytes for other kinds).
 const uint8_t* TextBytes(const ValueCell& value, int32_t* length, bool* isText) {
     *length = 0;

@@ -11,6 +11,7 @@
 
 #include "access/RecordBuffers.h"
 #include "language/ArrayElements.h"
+#include "language/FieldValues.h"
 #include "language/LanguageArrays.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "language/RuntimeErrors.h"
@@ -91,36 +92,6 @@ FieldType FieldTypeForKind(ValueKind kind) {
     if (kind == K::kPicture) return FieldType::kPicture;
     if (kind == K::kBlob) return FieldType::kBlob;
     return FieldType::kUndefined;
-}
-
-// The value kind of a field type's values.
-ValueKind KindOfFieldType(FieldType type) {
-    switch (type) {
-    case FieldType::kAlpha:
-        return K::kStringField;
-    case FieldType::kReal:
-        return K::kReal;
-    case FieldType::kText:
-        return K::kText;
-    case FieldType::kPicture:
-        return K::kPicture;
-    case FieldType::kDate:
-        return K::kDate;
-    case FieldType::kBoolean:
-        return K::kBoolean;
-    case FieldType::kInteger:
-        return K::kInteger;
-    case FieldType::kLongInteger:
-        return K::kLongint;
-    case FieldType::kTime:
-        return K::kTime;
-    case FieldType::kInteger64:
-        return K::kInteger64;
-    case FieldType::kBlob:
-        return K::kBlob;
-    default:
-        return K::kUndefined;
-    }
 }
 
 // The handle the field's value holds in the record buffer (the buffer's own), or null.
@@ -212,7 +183,7 @@ ValueKind GetParamValueType(const CommandParameters& call, int16_t n) {
     if (p->kind == kParameterField) {
         Handle descriptor = nullptr;
         const int16_t field = ResolveFieldDescriptor(p->field, &descriptor, call.tableContext);
-        return field > 0 ? KindOfFieldType(GetFieldType(descriptor, field)) : K::kUndefined;
+        return field > 0 ? ValueKindOfFieldType(GetFieldType(descriptor, field)) : K::kUndefined;
     }
     if (p->kind == kParameterMethod) {
         const ValueCell* cell = MethodParameter(p->number);

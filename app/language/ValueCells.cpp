@@ -863,3 +863,23 @@ void PStringToCString(const uint8_t* source, char* out) {
     if (n > 0) std::memcpy(out, source + 1, n);
     out[n] = 0;
 }
+
+int32_t ValueToLong(const ValueCell& value) {
+    switch (value.fType) {
+    case ValueKind::kReal: {
+        const double x = value.uValue.fReal;
+        return RoundToLong(&x);
+    }
+    case ValueKind::kLongint:
+    case ValueKind::kTime:
+        return value.uValue.fLongint;
+    case ValueKind::kInteger:
+        return value.uValue.fInteger;
+    case ValueKind::kInteger64: {
+        const CellInteger64 x = value.uValue.fInteger64;
+        return Int64ToLong(&x);
+    }
+    default:
+        return 0;
+    }
+}

@@ -54,6 +54,10 @@ void ValueParamToText(const uint8_t* string, ValueCell& cell);
 void ValueToString80(const ValueCell& cell, uint8_t* out);
 bool ValueToString255(const ValueCell& cell, uint8_t* out);
 
+// The long of a cell: a real rounded in the current rounding mode, an integer, long or time as
+// it is, an 8-byte integer's low 32 bits; 0 for every other kind.
+int32_t ValueToLong(const ValueCell& value);
+
 // In compiled mode, an undefined cell announcing an array kind becomes that empty array.
 bool InitTypedArrayFromUndefined(ValueCell& cell);
 

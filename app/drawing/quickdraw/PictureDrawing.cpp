@@ -6,6 +6,7 @@
 #include <kzmac/QuickDraw.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "drawing/DrawingServices.h"
 #include "drawing/OffscreenBuffer.h"
@@ -13,6 +14,7 @@
 #include "drawing/printing/PrintJobs.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/StandardColors.h"
+#include "shell/windows/FormRecords.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
 #include "toolbox/core/StoredFields.h"
@@ -484,4 +486,34 @@ void PrepareThermometerDescriptor(const Rect* rect, VIObj* descriptor) {
 void DrawThermometer(VIObj* descriptor, double minimum, double maximum, double step, double value,
                      int16_t option, ConstStr255Param title) {
     DrawingLooks().DrawThermometer(descriptor, minimum, maximum, step, value, option, title);
+}
+
+void AcquireLibraryPicture(FormObjectRecord** record) {
+    if (!record || !*record || (*record)->type != kLibraryPictureRecordType) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < Size(sizeof(PictureRecord))) return;
+    PictureRecord* picture = RecordAs<PictureRecord>(record);
+    uint8_t name[kFormRecordNameSize];
+    std::memcpy(name, picture->libraryPictureName, sizeof name);
+    if (name[0] > kFormRecordNameMax) name[0] = kFormRecordNameMax;
+    PicHandle found = DrawingFormObjects().GetCachedPicture(picture->libraryPictureId, name);
+    RecordAs<PictureRecord>(record)->picture = ToRef32(found);
+}
+
+void ReleaseLibraryPicture(FormObjectRecord** record) {
+    if (!record || !*record || (*record)->type != kLibraryPictureRecordType) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < Size(sizeof(PictureRecord))) return;
+    PictureRecord* picture = RecordAs<PictureRecord>(record);
+    auto held = reinterpret_cast<PicHandle>(FromRef32(picture->picture));
+    if (!held) return;
+    picture->picture = 0;
+    DrawingFormObjects().ReleaseCachedPicture(picture->libraryPictureId, held);
+}
+
+Rect PictureFrameOf(PicHandle picture) {
+    if (!picture || !*picture ||
+        GetHandleSize(reinterpret_cast<Handle>(picture)) < Size(sizeof(Picture)))
+        return Rect{0, 0, 0, 0};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*picture);
+    return Rect{LoadS16BE(bytes + 2), LoadS16BE(bytes + 4), LoadS16BE(bytes + 6),
+                LoadS16BE(bytes + 8)};
 }

@@ -11,6 +11,7 @@
 
 typedef struct OpaqueWindowPtr* WindowRef;
 class VI_Handler;
+struct FormObjectRecord;
 class VIObj;
 
 // Where a version 2 picture's first drawing opcodes lie: the version opcode's word at 12 and
@@ -69,6 +70,14 @@ void DrawTiledPicture(PicHandle picture, const Rect* rect, bool transparent, int
 // bitmap; without one, tiles as DrawTiledPicture does.
 void DrawTiledPictureCached(PicHandle picture, const Rect* area, int16_t tileWidth,
                             int16_t tileHeight, bool transparent, int32_t option);
+// The frame of a picture's block (stored big-endian); an empty rectangle for a handle too short
+// to hold one.
+Rect PictureFrameOf(PicHandle picture);
+// A library picture record (type 21) gets the picture of its id and name from the picture
+// cache into its picture field; other records are left alone. The release gives the cache its
+// use back and clears the field.
+void AcquireLibraryPicture(FormObjectRecord** record);
+void ReleaseLibraryPicture(FormObjectRecord** record);
 // Redraws what the rectangle shows as engraved artwork in the look's face and shadow colours.
 // Nothing while a picture is recorded, when the port has a bottleneck record of its own or
 // when it is the print job's.

@@ -153,6 +153,14 @@ void ResetPenAndColors() {
     RGBBackColor(&Std(StandardColor::kStdWhite));
 }
 
+bool IsWindowsLook() {
+    constexpr uint8_t kWindows311Look = 2;
+    Handle look = PseudoGetResource(kLookResourceType, kCurrentLookId, true);
+    if (!look || !*look || GetHandleSize(look) < 1) return false;
+    const auto first = static_cast<uint8_t>(**look);
+    return first == kWindows311Look || first == kWindows2000Look;
+}
+
 void UpdateLookColors() {
     Handle look = PseudoGetResource(kLookResourceType, kCurrentLookId, true);
     if (look && *look && GetHandleSize(look) >= 1 &&

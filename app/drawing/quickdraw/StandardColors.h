@@ -57,6 +57,9 @@ void ResetPenAndColors();
 // After the current form-object look changed: the structure's 'Look' 128 at 3 (Windows 2000)
 // loads the resource colours; any other look puts the saved defaults back when there are any.
 void UpdateLookColors();
+// True when the structure's current look ('Look' 128, loaded) is one of the two Windows looks
+// (2 or 3); false without that resource.
+bool IsWindowsLook();
 // See the file comment. A missing or short 'RGB ' resource changes nothing.
 void LoadResourceLookColors();
 void RestoreDefaultLookColors();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class saisierec;
+typedef struct OpaqueWindowPtr* WindowRef;
 
 // The internal event kinds; the system kinds (1 mouse down, 3 key down, 4 key up, 5 auto key,
 // 6 update, 8 activate) come as the platform gives them.
@@ -72,6 +73,10 @@ struct FormHandlerState {
 // Handles one event for the record form context; results travel in the event record (message
 // of kinds 19 and 34) and in the context's entry state.
 void HandleFormWindowEvent(saisierec* context, EventRecord* event);
+// The shell's road for an event of a form window: the window's attached object must be a live
+// form context with a record form context, which gets a copy of the event; an event for a
+// window whose context is gone (or that carries none) is dropped.
+void HandleFormWindowEventForWindow(WindowRef window, const EventRecord& event);
 // Gives the event to the detail form running inside the context's window and acts on how its
 // entry ended.
 void ForwardToDetailForm(saisierec* context, EventRecord* event);

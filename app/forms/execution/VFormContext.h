@@ -212,6 +212,8 @@ public:
 protected:
     // Clears the state and takes the process, table, table context and region.
     void Init(Handle table);
+    // The record context's window shows scroll bars (for a context without a scroller).
+    bool RecordWindowShowsScrollBars();
 
     VFormContext* fParent = nullptr;
     VFormWindow* fWindow = nullptr;

@@ -1,5 +1,6 @@
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 
-saisierec* AsRecordContext(VFormContext*) {
-    return nullptr;
+saisierec* AsRecordContext(VFormContext* context) {
+    return dynamic_cast<saisierec*>(context);
 }

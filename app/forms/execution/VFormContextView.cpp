@@ -14,6 +14,7 @@
 #include "forms/definitions/FormPageObjects.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormScroller.h"
 #include "shell/windows/AppWindows.h"
@@ -70,13 +71,19 @@ void VFormContext::UpdateContentSize(bool force) {
 
 int32_t VFormContext::GetScrollBarWidth() {
     if (fParent) return 0;
-    // Without a scroller the window shows no bars of its own.
-    return fScroller && fScroller->HasVerticalBar() ? ThemeScrollBarWidth() : 0;
+    if (fScroller) return fScroller->HasVerticalBar() ? ThemeScrollBarWidth() : 0;
+    return RecordWindowShowsScrollBars() ? ThemeScrollBarWidth() : 0;
 }
 
 int32_t VFormContext::GetScrollBarHeight() {
     if (fParent) return 0;
-    return fScroller && fScroller->HasHorizontalBar() ? ThemeScrollBarWidth() : 0;
+    if (fScroller) return fScroller->HasHorizontalBar() ? ThemeScrollBarWidth() : 0;
+    return RecordWindowShowsScrollBars() ? ThemeScrollBarWidth() : 0;
+}
+
+bool VFormContext::RecordWindowShowsScrollBars() {
+    saisierec* record = GetRecordContext();
+    return record && record->showScrollBars != 0;
 }
 
 bool VFormContext::UsesFormSizeSettings() const {

@@ -1,5 +1,8 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/objects/VFormObject.h"
+
 namespace {
 
 IFormObjectContexts gDefaultContexts;
@@ -52,11 +55,73 @@ VFormObject* IFormObjectContexts::GetSubformObject(VFormContext*) {
 bool IFormObjectContexts::IsDisplayDetailPass() {
     return false;
 }
-int32_t IFormObjectContexts::RunObjectMethod(VFormObject*, int32_t) {
+int32_t IFormObjectContexts::RunFormEventMethods(VFormContext*, int32_t, VFormObject*) {
     return 0;
 }
-void IFormObjectContexts::SendObjectEvent(VFormObject*, int32_t) {}
-void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle) {}
+bool IFormObjectContexts::IsFormEventEnabled(FormRecordHandle, int32_t event, int32_t* effective) {
+    if (effective) *effective = event;
+    return false;
+}
+bool IFormObjectContexts::IsMethodReloadOn() {
+    return false;
+}
+bool IFormObjectContexts::IsBuiltInDialog(VFormContext*) {
+    return false;
+}
+IVariableContext* IFormObjectContexts::GetVariableContext(VFormContext*) {
+    return nullptr;
+}
+Handle IFormObjectContexts::GetTableDescriptor(VFormContext*) {
+    return nullptr;
+}
+Handle IFormObjectContexts::GetCurrentRecordBuffer(VFormContext*) {
+    return nullptr;
+}
+int32_t IFormObjectContexts::GetCurrentRow(VFormContext*) {
+    return -1;
+}
+bool IFormObjectContexts::IsRecordLoadingBlocked(VFormContext*) {
+    return false;
+}
+bool IFormObjectContexts::IsRowHighlighted(VFormContext*, int32_t) {
+    return false;
+}
+bool IFormObjectContexts::IsDrawingRowHighlighted(VFormContext*) {
+    return false;
+}
+bool IFormObjectContexts::IsInActiveWindow(VFormContext*) {
+    return false;
+}
+WindowRef IFormObjectContexts::GetWindowRef(VFormContext*) {
+    return nullptr;
+}
+bool IFormObjectContexts::HasEntryContext(VFormContext*) {
+    return false;
+}
+Handle IFormObjectContexts::GetPerFieldEntryValues(VFormContext*, Handle) {
+    return nullptr;
+}
+FormRecordHandle IFormObjectContexts::GetCurrentEntryRecord(VFormContext*) {
+    return nullptr;
+}
+void IFormObjectContexts::SetCurrentEntryRecord(VFormContext*, FormRecordHandle) {}
+void IFormObjectContexts::SetLosingFocus(VFormContext*, bool) {}
+void IFormObjectContexts::SetFocusRedrawFlags(VFormContext*) {}
+void IFormObjectContexts::ClearPendingEntry(VFormContext*) {}
+void IFormObjectContexts::DisposeSavedText(VFormContext*) {}
+void IFormObjectContexts::ResetEntryChangeTracking(VFormContext*, Handle, Handle) {}
+bool IFormObjectContexts::SetFocusObject(VFormContext*, VFormObject*, int32_t) {
+    return false;
+}
+VFormContext* IFormObjectContexts::GetFocusedListContext(VFormContext*) {
+    return nullptr;
+}
+void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record) {
+    DrawStaticFormObject(record);
+}
+int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255Param) {
+    return 4;
+}
 
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;
@@ -64,4 +129,30 @@ IFormObjectContexts& FormObjectContexts() {
 
 void SetFormObjectContexts(IFormObjectContexts* contexts) {
     gContexts = contexts;
+}
+
+namespace {
+
+class FormObjectDrawingForRecords final : public IFormObjectDrawing {
+public:
+    Rect GetBoundsInWindow(FormRecordHandle record) override {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        if (!object) return IFormObjectDrawing::GetBoundsInWindow(record);
+        Rect bounds{0, 0, 0, 0};
+        object->GetBoundsInWindow(&bounds, -1);
+        return bounds;
+    }
+};
+
+FormObjectDrawingForRecords gFormObjectDrawing;
+
+} // namespace
+
+void InstallFormObjectDrawing() {
+    SetFormObjectDrawing(&gFormObjectDrawing);
+}
+
+void RemoveFormObjectDrawing() {
+    SetFormObjectDrawing(nullptr);
 }

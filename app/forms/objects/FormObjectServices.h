@@ -3,17 +3,21 @@
 // them through this interface, which execution installs when it starts.
 //
 // Defaults (nothing installed): a context maps rectangles unchanged, shows page 1, is no list
-// (so it has no bands), has no window, port or entry context, shows everything (its content
-// rectangle is the unbounded -32000..32000 square), edits no row, invalidates and scrolls
-// nothing, counts no layout change, merges no reference into a text (the text stays as
-// defined), has no parent; an object's method runs nothing (answer 0), its form events reach
-// no method, and the static drawers draw nothing. The display-detail flag is off.
+// (so it has no bands and no current row), has no window, port, table, record or entry context,
+// is not in the active window and no built-in dialog, shows everything (its content rectangle
+// is the unbounded -32000..32000 square), edits no row, invalidates and scrolls nothing, counts
+// no layout change, merges no reference into a text (the text stays as defined), has no parent
+// and no variable tables of its own; form events reach no method and no event passes the mask
+// test, the focus moves nowhere, no row is highlighted, the method-reload setting is off, and
+// a static object is drawn from its record by the form definitions' drawers
+// (forms/definitions/StaticObjectDrawing.h). The display-detail flag is off.
 //
 // Lifetime: an installed implementation must outlive every call made while it is installed;
 // installing null puts the defaults back.
 #pragma once
 
 #include <kzmac/MacTypes.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
@@ -21,6 +25,7 @@
 
 #include "shell/windows/FormRecords.h"
 
+class IVariableContext;
 class VFormContext;
 class VFormObject;
 
@@ -67,10 +72,62 @@ public:
     virtual VFormObject* GetSubformObject(VFormContext* context);
     // Set while a list context runs the display-detail methods of its rows.
     virtual bool IsDisplayDetailPass();
-    // Runs the object's method for a form event; the method's answer.
-    virtual int32_t RunObjectMethod(VFormObject* object, int32_t event);
-    // Sends a form event to the object (its method and the form's).
-    virtual void SendObjectEvent(VFormObject* object, int32_t event);
+    // Runs the form and object methods of a form event for the object by the masks of the
+    // form, the parent subform and the object (the entry context and the parent are the
+    // context's); the answer of the methods.
+    virtual int32_t RunFormEventMethods(VFormContext* context, int32_t event, VFormObject* object);
+    // The mask test of a record: events 0 and 2 pass; the record's mask (a form header's own,
+    // another record's through its object); event 13 falls back to 4. *effective receives the
+    // event that runs (may be null).
+    virtual bool IsFormEventEnabled(FormRecordHandle record, int32_t event, int32_t* effective);
+    // Whether every object method runs from freshly loaded lines.
+    virtual bool IsMethodReloadOn();
+    // Whether the context shows a built-in dialog (it has a dialog record).
+    virtual bool IsBuiltInDialog(VFormContext* context);
+    // The variable tables the context keeps (null: the process's).
+    virtual IVariableContext* GetVariableContext(VFormContext* context);
+
+    // The context's table descriptor and the current record buffer of its table context.
+    virtual Handle GetTableDescriptor(VFormContext* context);
+    virtual Handle GetCurrentRecordBuffer(VFormContext* context);
+    // A list context's current row (-1: none, and for every other context).
+    virtual int32_t GetCurrentRow(VFormContext* context);
+    // Whether rows are drawn from the value cache instead of loading their records.
+    virtual bool IsRecordLoadingBlocked(VFormContext* context);
+    // Whether a list row is highlighted (row -1: the current row) and whether the list now draws
+    // a highlighted row that is neither edited nor being entered.
+    virtual bool IsRowHighlighted(VFormContext* context, int32_t row);
+    virtual bool IsDrawingRowHighlighted(VFormContext* context);
+    // Whether the context's window is the active window, and its window reference.
+    virtual bool IsInActiveWindow(VFormContext* context);
+    virtual WindowRef GetWindowRef(VFormContext* context);
+
+    // The entry context of the context (the one that owns the focus).
+    virtual bool HasEntryContext(VFormContext* context);
+    // In per-field entry of that table: the handle of the per-field values (one 32-bit entry
+    // per field); null otherwise.
+    virtual Handle GetPerFieldEntryValues(VFormContext* context, Handle table);
+    // The record of the object that has the focus, or null; and setting it.
+    virtual FormRecordHandle GetCurrentEntryRecord(VFormContext* context);
+    virtual void SetCurrentEntryRecord(VFormContext* context, FormRecordHandle record);
+    // The losing-focus flag, set while the losing-focus event runs.
+    virtual void SetLosingFocus(VFormContext* context, bool on);
+    // Sets both redraw-after-focus-change flags.
+    virtual void SetFocusRedrawFlags(VFormContext* context);
+    // Clears the pending-entry word.
+    virtual void ClearPendingEntry(VFormContext* context);
+    // Drops the entry context's saved text (the undo text) and its present flag.
+    virtual void DisposeSavedText(VFormContext* context);
+    // Clears the change bits of the record and of the related tables' current records that the
+    // entry context tracks.
+    virtual void ResetEntryChangeTracking(VFormContext* context, Handle table, Handle buffer);
+    // Moves the focus to the object, validating the one that loses it; whether it moved.
+    virtual bool SetFocusObject(VFormContext* context, VFormObject* object, int32_t direction);
+    // The list context that has the focus in the entry context, or null.
+    virtual VFormContext* GetFocusedListContext(VFormContext* context);
+    // The date format code that an entry filter gives a date with the display format (the
+    // filter text parsed into a filter record first); 4 by default.
+    virtual int16_t EntryFilterDateFormat(ConstStr255Param filterText, ConstStr255Param format);
     // Draws a static object (rectangles, rounded rectangles, ovals, lines, pictures, groups,
     // matrices, static texts and group boxes) by its record in the current port.
     virtual void DrawStaticObject(VFormObject* object, FormRecordHandle record);
@@ -78,3 +135,10 @@ public:
 
 IFormObjectContexts& FormObjectContexts();
 void SetFormObjectContexts(IFormObjectContexts* contexts);
+
+// The form objects' answers to what the static and value drawers of the form definitions ask
+// (forms/definitions/StaticObjectDrawing.h): a record with a runtime object is drawn at that
+// object's bounds in the window (the current row of a list); the rest keeps the record-based
+// defaults. Installed by the form execution's start-up; removing puts the defaults back.
+void InstallFormObjectDrawing();
+void RemoveFormObjectDrawing();

@@ -10,6 +10,7 @@
 
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "forms/definitions/Splitters.h"
+#include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "language/ValueCells.h"
@@ -23,12 +24,10 @@
 
 namespace {
 
+using namespace formobjectkinds;
+
 IFormObjectContexts& Contexts() {
     return FormObjectContexts();
-}
-
-uint8_t TypeOf(FormRecordHandle record) {
-    return record && *record ? (*record)->type : 0;
 }
 
 Rect BoundsOf(FormRecordHandle record) {
@@ -37,15 +36,6 @@ Rect BoundsOf(FormRecordHandle record) {
 
 bool SameRect(const Rect& a, const Rect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
-
-bool IsShapeType(uint8_t type) {
-    return type == kRectRecordType || type == kRoundRectRecordType || type == kOvalRecordType ||
-           type == kLineRecordType;
-}
-
-bool IsStaticTextType(uint8_t type) {
-    return type == kTextRecordType || type == kGroupBoxRecordType;
 }
 
 // A "<" followed anywhere later by a ">"; the second byte of a two-byte character counts as
@@ -67,19 +57,6 @@ bool TextHasReference(Handle text, const VIntlMgr* manager) {
             return true;
     }
     return false;
-}
-
-int32_t LanguageOfRecord(FormRecordHandle record) {
-    switch (TypeOf(record)) {
-    case kFieldRecordType:
-        return RecordAs<FieldRecord>(record)->editableLong;
-    case kActiveObjectRecordType:
-        return RecordAs<ActiveObjectRecord>(record)->editableLong;
-    case kListBoxRecordType:
-        return RecordAs<ListBoxRecord>(record)->optionLong;
-    default:
-        return 0;
-    }
 }
 
 // The line's rectangle widened to the pen for horizontal and vertical lines.
@@ -303,18 +280,6 @@ bool VFormObject::HitTest(Point point, int32_t row) {
     return ContainsPoint(point, row);
 }
 
-bool VFormObject::SetJustification(int16_t code) {
-    if (!IsStaticTextType(TypeOf(fRecord))) return false;
-    if (RecordAs<TextRecord>(fRecord)->justification == code) return true;
-    NoteAttributeChange();
-    RecordAs<TextRecord>(fRecord)->justification = code;
-    return true;
-}
-
-int16_t VFormObject::GetJustification() {
-    return TypeOf(fRecord) == kTextRecordType ? RecordAs<TextRecord>(fRecord)->justification : 0;
-}
-
 void VFormObject::GetFormatText(Str255 out) {
     if (out) out[0] = 0;
 }
@@ -324,45 +289,6 @@ void VFormObject::GetTitle(Str255 out) {
 }
 void VFormObject::SetTitle(ConstStr255Param text) {
     SetFormatText(text);
-}
-
-bool VFormObject::SetFontNumber(int16_t number) {
-    if (!IsStaticTextType(TypeOf(fRecord))) return false;
-    if (RecordAs<TextRecord>(fRecord)->fontNumber == number) return true;
-    NoteAttributeChange();
-    RecordAs<TextRecord>(fRecord)->fontNumber = number;
-    return true;
-}
-
-bool VFormObject::SetFontSize(int16_t size) {
-    if (!IsStaticTextType(TypeOf(fRecord))) return false;
-    if (RecordAs<TextRecord>(fRecord)->fontSize == size) return true;
-    NoteAttributeChange();
-    RecordAs<TextRecord>(fRecord)->fontSize = size;
-    return true;
-}
-
-bool VFormObject::SetFontStyle(uint8_t face) {
-    if (!IsStaticTextType(TypeOf(fRecord))) return false;
-    if (RecordAs<TextRecord>(fRecord)->face == face) return true;
-    NoteAttributeChange();
-    RecordAs<TextRecord>(fRecord)->face = face;
-    return true;
-}
-
-bool VFormObject::SetColorIndices(FormColor fore, FormColor back) {
-    const uint8_t type = TypeOf(fRecord);
-    auto store = [&](auto* record) {
-        if (record->foreColor == fore && record->backColor == back) return true;
-        NoteAttributeChange();
-        record->foreColor = fore;
-        record->backColor = back;
-        return true;
-    };
-    if (IsStaticTextType(type)) return store(RecordAs<TextRecord>(fRecord));
-    if (IsShapeType(type)) return store(RecordAs<ShapeRecord>(fRecord));
-    if (type == kMatrixRecordType) return store(RecordAs<MatrixRecord>(fRecord));
-    return false;
 }
 
 bool VFormObject::IsEnterable() {
@@ -396,21 +322,6 @@ bool VFormObject::MatchesRef(const VFormObjectRef* reference) {
     return EqualPointerRecords(own, pointer->GetBlock());
 }
 
-void VFormObject::ApplyColorIndices(FormColor fore, FormColor back, uint32_t) {
-    const int32_t f = FormColorValue(fore);
-    const int32_t b = FormColorValue(back);
-    // Look colour codes are the look's to apply; plain colours go to the port directly.
-    if (f < 0 || b < 0) return;
-    auto channel = [](int32_t value, int shift) {
-        const uint16_t byte = uint16_t((value >> shift) & 0xFF);
-        return uint16_t(byte << 8 | byte);
-    };
-    const RGBColor foreRGB{channel(f, 16), channel(f, 8), channel(f, 0)};
-    const RGBColor backRGB{channel(b, 16), channel(b, 8), channel(b, 0)};
-    RGBForeColor(&foreRGB);
-    RGBBackColor(&backRGB);
-}
-
 void VFormObject::GetNavigationKeys(uint8_t set[32]) {
     if (!set) return;
     for (const uint8_t key : {uint8_t(9), uint8_t(13), uint8_t(3)})
@@ -432,27 +343,6 @@ void VFormObject::UpdateAtCycleEnd() {
     NotifyRecordEvent();
 }
 
-void VFormObject::TrackMouse(const EventRecord& event) {
-    Click(event);
-}
-
-int32_t VFormObject::RunObjectMethod(int32_t event) {
-    return Contexts().RunObjectMethod(this, event);
-}
-
-bool VFormObject::IsEventEnabled(int32_t event, int32_t* effectiveEvent) {
-    if (effectiveEvent) *effectiveEvent = event;
-    if (event == 0 || event == 2) return true;
-    FormEventMask mask{{0, 0}};
-    GetEventMask(&mask);
-    if (mask.Has(event)) return true;
-    if (event == 13 && mask.Has(4)) {
-        if (effectiveEvent) *effectiveEvent = 4;
-        return true;
-    }
-    return false;
-}
-
 void VFormObject::GetDataSourceRef(PointerBlock* out) {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
@@ -460,36 +350,6 @@ void VFormObject::GetDataSourceRef(PointerBlock* out) {
 }
 
 void VFormObject::ShowHelpTip() {}
-
-int16_t VFormObject::GetMethodId() {
-    switch (TypeOf(fRecord)) {
-    case kFieldRecordType:
-        return RecordAs<FieldRecord>(fRecord)->methodId;
-    case kActiveObjectRecordType:
-        return RecordAs<ActiveObjectRecord>(fRecord)->methodId;
-    default:
-        return 0;
-    }
-}
-
-bool VFormObject::GetEventMask(FormEventMask* out) {
-    FormEventMask mask{{0, 0}};
-    switch (TypeOf(fRecord)) {
-    case kFieldRecordType:
-        mask = RecordAs<FieldRecord>(fRecord)->eventMask;
-        break;
-    case kActiveObjectRecordType:
-        mask = RecordAs<ActiveObjectRecord>(fRecord)->eventMask;
-        break;
-    case kListBoxRecordType:
-        mask = RecordAs<ListBoxRecord>(fRecord)->eventMask;
-        break;
-    default:
-        break;
-    }
-    if (out) *out = mask;
-    return GetMethodId() != 0;
-}
 
 bool VFormObject::IsSameRadioGroup(VFormObject*) {
     return false;
@@ -545,41 +405,14 @@ bool VFormObject::CanStartDrag() {
 void VFormObject::SetLanguage(int32_t) {}
 void VFormObject::Press() {}
 void VFormObject::SetActive(bool, bool) {}
-bool VFormObject::CanLoseFocus(bool) {
-    return true;
-}
 void VFormObject::Idle() {}
 void VFormObject::Click(const EventRecord&) {}
 bool VFormObject::HandleEvent(const EventRecord&) {
     return false;
 }
 
-void VFormObject::MouseEntered() {
-    fHovered = 1;
-    InvalidateIfVisible(false);
-    Contexts().SendObjectEvent(this, kFormEventMouseEnter);
-}
-
-void VFormObject::MouseLeft() {
-    fHovered = 0;
-    InvalidateIfVisible(false);
-    Contexts().SendObjectEvent(this, kFormEventMouseLeave);
-}
-
-void VFormObject::MouseMoved() {
-    Contexts().SendObjectEvent(this, kFormEventMouseMove);
-}
-
 bool VFormObject::KeyDown(const EventRecord&) {
     return false;
-}
-
-void VFormObject::GainFocus(int32_t) {
-    Contexts().SendObjectEvent(this, kFormEventGainFocus);
-}
-
-void VFormObject::LoseFocus(bool) {
-    Contexts().SendObjectEvent(this, kFormEventLoseFocus);
 }
 
 void VFormObject::UpdateFromValue(bool) {}
@@ -592,26 +425,6 @@ bool VFormObject::ContainsPoint(Point point, int32_t row) {
     Rect r;
     GetBoundsInWindow(&r, row);
     return PtInRect(point, &r);
-}
-
-bool VFormObject::IsActiveObject() {
-    const uint8_t type = TypeOf(fRecord);
-    return type == kFieldRecordType || type == kActiveObjectRecordType ||
-           type == kSubformRecordType || type >= kListBoxRecordType;
-}
-
-bool VFormObject::IsActiveInRow(int32_t) {
-    return false;
-}
-bool VFormObject::CanTakeFocus(int32_t) {
-    return true;
-}
-bool VFormObject::CanTakeFocusInRow(int32_t, int32_t) {
-    return false;
-}
-
-void VFormObject::AdjustCursor(Point) {
-    InitCursor();
 }
 
 bool VFormObject::RefreshDynamicContent(bool) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "drawing/quickdraw/PackedColor.h"
 #include "forms/objects/VCVCache.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
@@ -27,6 +28,7 @@
 
 class VFormContext;
 class VFormObjectRef;
+class VI_Handler;
 class VIntlMgr;
 class VPainter;
 class VString;
@@ -97,7 +99,8 @@ public:
     // The edit menu's state as bits of enabled commands.
     virtual void UpdateEditCommands(uint32_t* enabledCommands);
     virtual void UpdateAtCycleEnd();
-    virtual void TrackMouse(const EventRecord& event);
+    // A press on the object: a drag, or the focus and the click; whether the focus moved.
+    virtual bool TrackMouse(const EventRecord& event);
     virtual int32_t RunObjectMethod(int32_t event);
     virtual bool IsEventEnabled(int32_t event, int32_t* effectiveEvent);
     virtual void GetDataSourceRef(PointerBlock* out);
@@ -130,7 +133,7 @@ public:
     virtual void MouseMoved();
     virtual bool KeyDown(const EventRecord& event);
     virtual void GainFocus(int32_t direction);
-    virtual void LoseFocus(bool validate);
+    virtual bool LoseFocus(bool validate);
     virtual void UpdateFromValue(bool flag);
     virtual void AttachToPage(bool flag);
     virtual void DetachFromPage(bool flag);
@@ -195,6 +198,57 @@ public:
     // Merges the static text source into the record's text; *changed tells whether the
     // record's text was replaced.
     void RefreshStaticText(bool* changed);
+
+    // Values of fields and variables (VFormObjectValues.cpp). The cell a field read gives
+    // shares the handles of the object's own cell, valid until the object's next read.
+    bool GetFieldSource(Handle* table, int16_t* field, Handle* buffer);
+    bool GetValue(ValueCell* out, uint8_t* flag, bool useCache);
+    void SetValue(const ValueCell& cell, bool keepStamp);
+    ValueKind GetValueKind();
+    int32_t GetValueAsLong();
+    double GetValueAsReal();
+    bool GetValueAsBoolean();
+    void SetValueFromLong(int32_t value);
+    void SetValueFromBoolean(bool value);
+    bool HasValueChanged(bool update);
+    bool IsDisabled();
+    void SetDisabled(bool disabled);
+    bool GetValueAsText(VString* sink, int16_t* justification, bool useCache);
+    bool GetValueAsEntryText(VString* sink);
+    // The formatters append to the sink; a null manager is the default one.
+    static bool FormatValueForDisplay(const ValueCell& cell, ConstStr255Param format, VString* sink,
+                                      int16_t* justification, VIntlMgr* manager);
+    static bool FormatValueForEntry(const ValueCell& cell, ConstStr255Param filterText,
+                                    ConstStr255Param format, VString* sink, VIntlMgr* manager);
+
+    // Form events, object methods and focus (VFormObjectEvents.cpp).
+    int32_t SendEvent(int32_t event, int32_t recordMode);
+    bool HasFocus() const;
+    bool IsActiveInContext();
+    bool IsFocusableInContext(int32_t row);
+    bool CanBeFocused(int32_t direction, int32_t row);
+    void FocusObject(int32_t direction);
+    bool LeaveObject(bool validate, bool resetTextInput);
+    bool KeyDownClipped(const EventRecord& event);
+    bool HandleEventClipped(const EventRecord& event);
+    void PressClipped();
+    void SetActiveClipped(bool active, bool focused);
+    void MouseEnteredClipped(Point point, bool flag);
+    void MouseLeftClipped(Point point);
+    void MouseMovedClipped(Point point);
+    bool CanLoseFocusClipped(bool validate);
+    void IdleIfActive();
+    static void ResetKeyboardLanguage();
+
+    // Colours and looks (VFormObjectLooks.cpp).
+    VI_Handler* GetLookHandler() const;
+    bool ApplyStoredColors(bool adjustForRow);
+    // *pendingText (may be null) receives -12 when the text colour is the look's and no text
+    // colour out was given, else 0.
+    bool AdjustColorsForRow(RGBColor* back, RGBColor* other, RGBColor* text, int32_t* pendingText);
+    // The colour of a look colour code from the look manager's own theme handler, packed
+    // 0x00BBGGRR.
+    static PackedColor GetLookColorRGB(int32_t code);
 
 protected:
     bool IsHidden() const;

@@ -10,17 +10,17 @@
 #include <cstring>
 
 #include "dbfiles/PseudoResources.h"
-#include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
 #include "shell/globals/GrowZone.h"
-#include "shell/windows/HelpTips.h"
 #include "shell/globals/MemoryHelpers.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/globals/ShellServices.h"
-#include "shell/windows/ToolBarKz.h"
+#include "shell/windows/AppWindows.h"
+#include "shell/windows/AppleEventHandlers.h"
+#include "shell/windows/HelpTips.h"
 #include "shell/windows/ProcessMenus.h"
+#include "shell/windows/ToolBarKz.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 
@@ -677,6 +677,10 @@ bool IsRunningProcessInFront() {
     if (running == gDefaultProcess || running == 0 || (running == 1 && gDefaultProcess == 0))
         return true;
     return GetWindowProcess(GetActiveWindow()) == running;
+}
+
+bool HandleProcessCommand(EventRecord*) {
+    return false;
 }
 
 void ResetProcessEvents() {

@@ -6,8 +6,8 @@
 // router decides which process the event belongs to (mostly the owner of the window it
 // concerns) and appends it to that process's queue (one first-in first-out queue per scheduler
 // slot); a process waiting for an event gets a turn at once. Update events are not queued but
-// collected as pending update regions (shell/windows/WindowTable.h) and handed out when a process asks
-// for events. Processes also post command messages (kind 40) to each other through the queues.
+// collected as pending update regions (shell/windows/WindowTable.h) and handed out when a process
+// asks for events. Processes also post command messages (kind 40) to each other through the queues.
 //
 // Queueing rules: an auto-key event is dropped while the queue holds one already; an activate
 // or activation message cancels a queued one of the same kind for the same window whose
@@ -119,5 +119,10 @@ int16_t GetDefaultProcess(bool recompute);
 // 'CHTB' message.
 void UpdateDefaultProcess();
 bool IsRunningProcessInFront();
+
+// The process's handling of a command message (kind 40) that its form did not take ('PREF' and
+// 'QUIT' are the process loop's own); true when it handled the command. Least form until the
+// tool bar change and help topics come: no command is handled.
+bool HandleProcessCommand(EventRecord* event);
 
 void ResetProcessEvents();

@@ -224,6 +224,9 @@ public:
     // Set for a process that runs without a user interface: its forms set no port and draw
     // nothing.
     uint8_t noUserInterface = 0;
+    // The data-source reference (a PointerBlock) of the form object whose method runs, or null;
+    // a method run points it at its own reference and puts the previous one back afterwards.
+    void* runningObject = nullptr;
 };
 
 // The process body: a function without arguments that never returns (it ends with

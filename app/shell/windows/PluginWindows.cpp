@@ -113,6 +113,10 @@ bool ClosePluginWindow(WindowRef window, bool quitting) {
     return true;
 }
 
+bool RouteEventToPluginWindows(EventRecord*) {
+    return false;
+}
+
 void ServicePluginWindows() {
     const int16_t running = GetCurrentProcessSlot();
     for (int16_t n = gCount; n >= 1; --n) {

@@ -100,4 +100,9 @@ bool ZoomPluginWindow(WindowRef window, const EventRecord& event, int16_t part);
 // above; without one (the system resized the window), the plug-in hears the size change.
 void PluginWindowResizeHandler(const EventRecord* event, WindowRef window);
 
+// The router of the events a form's handler offers the external windows (kinds below 16 and
+// 39); true when one of them took the event. Least form until the external windows' event
+// translation comes: no event is taken, so the form handles every event it is offered.
+bool RouteEventToPluginWindows(EventRecord* event);
+
 void DisposePluginWindowTable();

@@ -287,6 +287,8 @@ TEST(FormObjectTest, EventThirteenFallsBackToFour) {
     FormEventMask mask{{0, 0}};
     mask.Set(4, true);
     RecordAs<FieldRecord>(field.record)->eventMask = mask;
+    // Only an object with a method has a mask to test.
+    RecordAs<FieldRecord>(field.record)->methodId = 3;
     VFormObject object(nullptr, field.record, 0);
     int32_t effective = 0;
     EXPECT_TRUE(object.IsEventEnabled(13, &effective));

@@ -1,0 +1,15 @@
+#include "forms/execution/FormFocus.h"
+
+#include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject.h"
+
+bool ValidateLeaveCurrentObject(saisierec* context, bool validate) {
+    VFormObject* const object = FocusedObject(context);
+    if (!object) return true;
+    ++context->focusChangeDepth;
+    const bool leaves = object->CanLoseFocus(validate);
+    --context->focusChangeDepth;
+    return leaves;
+}
+
+void ApplyPendingFocus(saisierec*) {}

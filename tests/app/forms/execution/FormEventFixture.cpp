@@ -1,0 +1,189 @@
+#include "FormEventFixture.h"
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+
+#include <cstring>
+
+#include "FormText.h"
+#include "PascalStrings.h"
+#include "TestLineEvaluator.h"
+#include "access/AccessProcessState.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/VFormContext.h"
+#include "language/LineChecks.h"
+#include "language/MethodContext.h"
+#include "language/MethodLookup.h"
+#include "language/Modules.h"
+#include "language/ProcessLanguageGlobals.h"
+#include "language/VariableTables.h"
+#include "looks/core/VI_Manager.h"
+#include "shell/globals/ShellState.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessRecords.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/StoredFields.h"
+
+namespace kztest {
+
+const char* const kFixtureForm = "form formObjectName=\"Entry\" eventMask=0x21000400,0x00000000\n"
+                                 "page\n"
+                                 "text bounds=4,4,20,200 text=\"Customer\"\n"
+                                 "page\n"
+                                 "variable bounds=30,10,50,200 name=\"v1\" variableName=\"v1\"\n"
+                                 "page\n"
+                                 "variable bounds=30,10,50,200 name=\"v2\" variableName=\"v2\"\n";
+
+namespace {
+
+// The resource type of forms ('FOKz').
+constexpr ResType kFormType = 0x464F4B7A;
+
+// The error method's one line; no other method has lines.
+int16_t LoadTestMethod(int16_t id, Handle* lines, int16_t* count) {
+    if (id != kErrorMethodId) return kLineCorrupt;
+    *lines = MethodLinesOf(nullptr, {"onerr"});
+    *count = -1;
+    return 0;
+}
+void ReleaseTestMethod(int16_t) {}
+const MethodResourceLoader kTestLoader = {LoadTestMethod, ReleaseTestMethod};
+
+// A forms list with one entry: the name, the 'FOKz' id and the form method id.
+Bytes FormsList(const std::string& name, int16_t id, int16_t methodId) {
+    Bytes b(kFormsListHeaderSize, 0);
+    Store16BE(b.data(), 1);
+    Bytes e(kFormEntrySize, 0);
+    e[0] = uint8_t(name.size());
+    std::memcpy(e.data() + 1, name.data(), name.size());
+    Store16BE(e.data() + kFormEntryIdAt, uint16_t(id));
+    Store16BE(e.data() + kFormEntryMethodIdAt, uint16_t(methodId));
+    b.insert(b.end(), e.begin(), e.end());
+    return b;
+}
+
+} // namespace
+
+void RecordingEvaluator::RunLine(Handle, bool, ValueCell&, MethodContext& context) {
+    if (trace)
+        trace->push_back("method " + std::to_string(context.methodNumber) + " event " +
+                         std::to_string(context.eventCode));
+    if (hook && *hook) (*hook)(context);
+}
+
+TestRecordForm::TestRecordForm(Handle table) : VFormContext(table, false), saisierec(table) {}
+
+void TestRecordForm::GiveFormMethod() {
+    fFormMethodLines = MethodLinesOf(nullptr, {"formmethod"});
+    fFormMethodLineCount = -1;
+    fFormMethodId = kFormMethodId;
+}
+
+EventRecord MakeEvent(uint16_t what, uint32_t message, uint16_t modifiers) {
+    EventRecord e{};
+    e.what = what;
+    e.message = message;
+    e.modifiers = modifiers;
+    return e;
+}
+
+void FormEventFixture::SetUp() {
+    ResetShellState();
+    fResources = std::make_unique<ApplicationResourcesInChain>();
+    CreatePseudoResManager();
+    FSSpec spec;
+    (void)MakeFSSpecFromPath(fFolder.Colon("Structure").c_str(), &spec, false);
+    fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+    ASSERT_GT(fRef, 0);
+    PseudoSetStructureFile(PseudoFindResFile(fRef));
+    fDescriptor = NewHandleClear(30);
+    Store16BE(reinterpret_cast<uint8_t*>(*fDescriptor) + 4, 1);
+    std::vector<uint8_t> stream;
+    std::string error;
+    ASSERT_TRUE(kzformtext::CompileFormText(kFixtureForm, "fixture.form", &stream, &error))
+        << error;
+    AddResource(kFormType, kFixtureFormId, Bytes(stream.begin(), stream.end()));
+    AddResource(kFieldDisplayInfoType, 1, FormsList("Entry", kFixtureFormId, kFormMethodId));
+    gLookManager = new VI_Manager;
+
+    fRecord = new taskuser;
+    fRecord->processVariables = new VKzVariables;
+    gCurrentProcessRecord = fRecord;
+    fStates = NewProcessTableStateArray();
+    gCurrentTableStates = fStates;
+    gLanguageRuntimeError = 0;
+    fEvaluator.trace = &fTrace;
+    fEvaluator.hook = &fOnLine;
+    SetLineEvaluator(&fEvaluator);
+    SetMethodResourceLoader(&kTestLoader);
+    fMethods = NewHandleClear(kProjectMethodEntrySize);
+    uint8_t* method = reinterpret_cast<uint8_t*>(*fMethods);
+    method[0] = 5;
+    std::memcpy(method + 1, "OnErr", 5);
+    Store16BE(method + kProjectMethodIdOffset, uint16_t(kErrorMethodId));
+    SetProjectMethodList(fMethods, 1);
+    BuildMethodNameIndex(true);
+    fRecord->errorMethodFlag = 1;
+    std::memcpy(fRecord->errorMethodName, "\x05OnErr", 6);
+
+    const Rect bounds = {60, 60, 360, 460};
+    fWindow = NewCWindow(nullptr, &bounds, PStr("Entry"), true, 0, reinterpret_cast<WindowRef>(-1),
+                         false, 0);
+    ASSERT_NE(fWindow, nullptr);
+    fContext = new TestRecordForm(fDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 1;
+}
+
+void FormEventFixture::TearDown() {
+    if (fContext) delete fContext->detailContext;
+    delete fContext;
+    fContext = nullptr;
+    if (fOther) DisposeWindow(fOther);
+    if (fWindow) DisposeWindow(fWindow);
+    DisposeFormStack(fRecord);
+    SetLineEvaluator(nullptr);
+    SetMethodResourceLoader(nullptr);
+    SetProjectMethodList(nullptr, 0);
+    BuildMethodNameIndex(false);
+    if (fMethods) DisposeHandle(fMethods);
+    SetCurrentMethodContext(nullptr);
+    gCurrentTableStates = nullptr;
+    DisposePtr(reinterpret_cast<Ptr>(fStates));
+    gCurrentProcessRecord = nullptr;
+    fRecord->processVariables->Release();
+    delete fRecord;
+    gLanguageRuntimeError = 0;
+    delete gLookManager;
+    gLookManager = nullptr;
+    DisposeHandle(fDescriptor);
+    ResetPseudoResources();
+    fResources.reset();
+    ClearFormsOpenedDuringStop();
+    ResetShellState();
+}
+
+void FormEventFixture::AddResource(ResType type, int16_t id, const Bytes& bytes) {
+    PseudoAddResource(NewHandleWith(bytes), type, id);
+    ASSERT_EQ(gPseudoLastError, noErr);
+}
+
+void FormEventFixture::Send(uint16_t what, uint32_t message, uint16_t modifiers) {
+    EventRecord e = MakeEvent(what, message, modifiers);
+    HandleFormWindowEvent(fContext, &e);
+    fLast = e;
+}
+
+void FormEventFixture::Open() {
+    Send(kFormOpenEvent);
+    ASSERT_TRUE(fContext->live);
+    ASSERT_NE(nullptr, fContext->GetPageObjects());
+    fContext->GiveFormMethod();
+    fTrace.clear();
+}
+
+} // namespace kztest

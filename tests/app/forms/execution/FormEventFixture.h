@@ -1,0 +1,78 @@
+// What the tests of the record form's event handler share: a structure with one table whose
+// forms list names the fixture form (compiled from its text by the form compiler), a process
+// with table states and "OnErr" as its error method, a window, and a record form context on
+// the table; methods run through a recording line evaluator.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <kzmac/Events.h>
+#include <kzmac/MacTypes.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApplicationResources.h"
+#include "Bytes.h"
+#include "TempFolder.h"
+#include "access/ProcessTableState.h"
+#include "forms/execution/saisierec.h"
+#include "language/LineExecution.h"
+
+class taskuser;
+
+namespace kztest {
+
+// The fixture form: page 0 shows a title on every page, pages 1 and 2 one variable each. Its
+// mask enables form events 10 (outside call), 24 (unload) and 29 (resize).
+extern const char* const kFixtureForm;
+constexpr int16_t kFixtureFormId = 5000;
+constexpr int16_t kFormMethodId = 9001;
+constexpr int16_t kErrorMethodId = 1002;
+
+// Records every method line run as "method <id> event <code>" and then calls the hook.
+class RecordingEvaluator final : public ILineEvaluator {
+public:
+    void RunLine(Handle line, bool statement, ValueCell& result, MethodContext& context) override;
+    std::vector<std::string>* trace = nullptr;
+    std::function<void(const MethodContext&)>* hook = nullptr;
+};
+
+// The record form of the tests: its form method is the test's one recorded line.
+class TestRecordForm final : public saisierec {
+public:
+    explicit TestRecordForm(Handle table);
+    void GiveFormMethod();
+};
+
+EventRecord MakeEvent(uint16_t what, uint32_t message = 0, uint16_t modifiers = 0);
+
+class FormEventFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void AddResource(ResType type, int16_t id, const Bytes& bytes);
+    // Sends the event to the context; the event as the handler left it goes to fLast.
+    void Send(uint16_t what, uint32_t message = 0, uint16_t modifiers = 0);
+    // Opens the form (it must become live), gives it its form method and clears the trace.
+    void Open();
+
+    TempFolder fFolder;
+    std::unique_ptr<ApplicationResourcesInChain> fResources;
+    int16_t fRef = 0;
+    Handle fDescriptor = nullptr;
+    Handle fMethods = nullptr;
+    taskuser* fRecord = nullptr;
+    ProcessTableStateArray* fStates = nullptr;
+    RecordingEvaluator fEvaluator;
+    std::vector<std::string> fTrace;
+    std::function<void(const MethodContext&)> fOnLine;
+    WindowRef fWindow = nullptr;
+    WindowRef fOther = nullptr;
+    TestRecordForm* fContext = nullptr;
+    EventRecord fLast{};
+};
+
+} // namespace kztest

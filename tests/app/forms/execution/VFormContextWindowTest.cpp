@@ -1,0 +1,80 @@
+// A root context in its window: the window links back to the context that owns it, a scroll
+// invalidates the view once and an unchanged position invalidates nothing, and invalidation and
+// redraw reach the window's pending updates.
+#include <gtest/gtest.h>
+#include <kzmac/MacWindows.h>
+
+#include "FormContextTestSupport.h"
+#include "forms/execution/VFormWindow.h"
+#include "shell/windows/WindowTable.h"
+
+namespace {
+
+class VFormContextWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InitWindowTable());
+        const Rect r{50, 50, 250, 350};
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &fWindow), noErr);
+        ShowWindow(fWindow);
+        Clear();
+    }
+    void TearDown() override {
+        if (fWindow) DisposeWindow(fWindow);
+        DisposeWindowTable();
+    }
+    // Drops what is pending for the window.
+    void Clear() {
+        DiscardWindowUpdate(fWindow);
+        BeginUpdate(fWindow);
+        EndUpdate(fWindow);
+    }
+    WindowRef fWindow = nullptr;
+};
+
+TEST_F(VFormContextWindowTest, TheContextOwnsItsWindowAndTheWindowLinksBack) {
+    formcontexts::TestContext c;
+    auto* first = new VFormWindow(fWindow);
+    c.SetWindow(first);
+    EXPECT_EQ(c.GetWindow(), first);
+    EXPECT_EQ(first->GetFormContext(), &c);
+    EXPECT_EQ(c.GetWindowRef(), fWindow);
+    VFormContext sub(nullptr, &c);
+    EXPECT_EQ(sub.GetWindow(), first); // the nearest ancestor's
+    auto* second = new VFormWindow(fWindow);
+    c.SetWindow(second); // the first goes
+    EXPECT_EQ(c.GetWindow(), second);
+    EXPECT_EQ(second->GetFormContext(), &c);
+    c.SetWindow(second); // the same: nothing
+    EXPECT_EQ(c.GetWindow(), second);
+}
+
+TEST_F(VFormContextWindowTest, AScrollInvalidatesTheViewAndTheSamePositionNothing) {
+    formcontexts::TestContext c;
+    c.SetWindow(new VFormWindow(fWindow));
+    c.SetViewWidth(100);
+    c.SetViewHeight(100);
+    c.SetContent(300, 300);
+    ASSERT_FALSE(HasPendingUpdate(fWindow));
+    c.ScrollHTo(50, true, false);
+    EXPECT_TRUE(HasPendingUpdate(fWindow));
+    Clear();
+    c.ScrollHTo(50, true, false);
+    c.ScrollHTo(60, true, false);
+    c.ScrollHTo(60, true, false);
+    EXPECT_EQ(c.scrolls, 2);
+    Clear();
+    c.ScrollHTo(60, true, true);
+    EXPECT_FALSE(HasPendingUpdate(fWindow));
+    // Empty rectangles and regions invalidate nothing.
+    c.InvalidateRect(Rect{10, 10, 10, 40});
+    EXPECT_FALSE(HasPendingUpdate(fWindow));
+    c.InvalidateRect(Rect{10, 10, 20, 40});
+    EXPECT_TRUE(HasPendingUpdate(fWindow));
+    Clear();
+    // A redraw from the root draws in the window and answers that it found one.
+    EXPECT_TRUE(c.RedrawFromRoot());
+    EXPECT_FALSE(c.IsWindowModal());
+}
+
+} // namespace
