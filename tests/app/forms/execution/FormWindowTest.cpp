@@ -173,6 +173,37 @@ TEST_F(FormWindowTest, ClipsLikeAWindowUntilAContextIsAttached) {
     context.reset(); // deletes the form window before it goes
 }
 
+// A form window that counts its deletion.
+class CountedFormWindow : public VFormWindow {
+public:
+    CountedFormWindow(WindowRef window, int* deleted) : VFormWindow(window), fDeleted(deleted) {}
+    ~CountedFormWindow() override { ++*fDeleted; }
+    int* fDeleted;
+};
+
+// The context owns its form window: a new one replaces and deletes the old, closing deletes
+// it; the platform window outlives both.
+TEST_F(FormWindowTest, TheContextOwnsItsFormWindowButNotThePlatformWindow) {
+    int deleted = 0;
+    auto context = std::make_unique<saisierec>(Handle{nullptr});
+    auto* first = new CountedFormWindow(fRef, &deleted);
+    context->SetWindow(first);
+    context->SetWindow(first);
+    EXPECT_EQ(deleted, 0);
+    auto* second = new CountedFormWindow(fRef, &deleted);
+    context->SetWindow(second);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(second->GetFormContext(), context.get());
+    EXPECT_EQ(context->GetWindow(), second);
+    context->SetWindow(nullptr);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_TRUE(IsValidWindowPtr(fRef));
+    context->SetWindow(new CountedFormWindow(fRef, &deleted));
+    context.reset();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_TRUE(IsValidWindowPtr(fRef));
+}
+
 // The strip runs from the window's left edge to the form's origin over the port's height;
 // nothing without a window or with the form at the left edge.
 TEST_F(FormWindowTest, StripRectangleEndsAtTheFormOrigin) {
