@@ -32,6 +32,9 @@ enum : OSStatus {
     controlHandleInvalidErr = -30599,
     errRootAlreadyExists = -30853,
     errNoRootControl = -30854,
+    errDataSizeMismatch = -30618,
+    controlPropertyInvalid = -5603,
+    controlPropertyNotFoundErr = -5604,
 };
 
 // Button height, and the margin the best rectangle keeps on each side of the title.
@@ -82,5 +85,40 @@ OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean
 // current port, at the same local coordinates.
 void Draw1Control(ControlRef theControl);
 void DrawControlInCurrentPort(ControlRef inControl);
+
+// The control's reference (the long given at creation).
+long GetControlReference(ControlRef theControl);
+void SetControlReference(ControlRef theControl, long data);
+// The value and its range; a value is kept within the range. 0 for a control that is not live.
+int32_t GetControl32BitValue(ControlRef theControl);
+void SetControl32BitValue(ControlRef theControl, int32_t newValue);
+int32_t GetControl32BitMinimum(ControlRef theControl);
+void SetControl32BitMinimum(ControlRef theControl, int32_t newMinimum);
+int32_t GetControl32BitMaximum(ControlRef theControl);
+void SetControl32BitMaximum(ControlRef theControl, int32_t newMaximum);
+int16_t GetControlValue(ControlRef theControl);
+void SetControlValue(ControlRef theControl, int16_t newValue);
+// Width and height from the top-left corner.
+void SizeControl(ControlRef theControl, int16_t w, int16_t h);
+// Enabled state: a new control is enabled.
+OSStatus EnableControl(ControlRef inControl);
+OSStatus DisableControl(ControlRef inControl);
+Boolean IsControlEnabled(ControlRef inControl);
+
+// Properties: blocks of bytes a control keeps by creator and tag, copied in and out, freed with
+// the control. controlHandleInvalidErr for a control that is not live, paramErr for a null
+// buffer of a non-zero size, controlPropertyNotFoundErr for a property the control lacks,
+// errDataSizeMismatch when the buffer is smaller than the property (nothing copied).
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t propertySize, const void* propertyData);
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer);
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                uint32_t* size);
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag);
+
+// The window's default button (null: none); a disposed control stops being it.
+OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl);
+OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl);
 
 } // extern "C"
