@@ -1,7 +1,10 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "toolbox/core/VShape.h"
 
 namespace {
 
@@ -123,6 +126,22 @@ int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255
     return 4;
 }
 
+VFrameTextEdit* IFormObjectContexts::NewEntryTextView(VFormContext*, VFormObject*, bool,
+                                                      uint32_t options, const Rect& rect) {
+    const VRect bounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return new VFrameTextEdit(nullptr, options, &bounds);
+}
+void IFormObjectContexts::InstallDefaultButtonDrawHandler(ControlRef, WindowRef) {}
+bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
+    return false;
+}
+bool IFormObjectContexts::IsRadioGroupOptionOn() {
+    return false;
+}
+bool IFormObjectContexts::IsListEditMode(VFormContext*) {
+    return false;
+}
+
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;
 }
@@ -142,6 +161,31 @@ public:
         Rect bounds{0, 0, 0, 0};
         object->GetBoundsInWindow(&bounds, -1);
         return bounds;
+    }
+    VFrameTextEdit* GetRowView(FormRecordHandle record) override {
+        VFormObject_Control* control = ControlOf(record);
+        return control ? control->GetRowView() : nullptr;
+    }
+    TEHandle GetEntryTextRecord(FormRecordHandle record) override {
+        VFormObject_Control* control = ControlOf(record);
+        return control ? control->GetTextRecord() : nullptr;
+    }
+    // A control object draws its texts through the shared engines in its own settings.
+    void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
+                        bool printing, int16_t justificationCode) override {
+        VFormObject_Control* control = ControlOf(record);
+        if (!control || !VFormObject_Control::GetCurrentSharedEngine()) {
+            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
+            return;
+        }
+        control->DrawTextInRect(text, rect, 0, &justificationCode);
+    }
+
+private:
+    static VFormObject_Control* ControlOf(FormRecordHandle record) {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        return dynamic_cast<VFormObject_Control*>(object);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "forms/definitions/CachedResourceArrays.h"
 #include "forms/definitions/FormDefinitionServices.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VResBitmapCache.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
@@ -66,6 +67,7 @@ public:
     void DeletePictureCache() override {
         DeleteBitmapCache();
         ::DeletePictureCache();
+        DisposeSharedTextEngines();
     }
 };
 
@@ -93,6 +95,7 @@ void RemoveFormObjectServices() {
     SetLooksFormObjects(nullptr);
     SetShellFormObjects(nullptr);
     DeleteBitmapCache();
+    DisposeSharedTextEngines();
 }
 
 void RegisterFormObjectsState() {
