@@ -493,4 +493,87 @@ TEST_F(ControlTest, AHiddenVariableGetsItsViewWhenShown) {
     EXPECT_EQ(object.GetTextView(), nullptr);
 }
 
+TEST_F(ControlTest, TextKindsFormatTextAndTheExtraLong) {
+    for (int kind = 0; kind <= 31; ++kind) {
+        SCOPED_TRACE(kind);
+        RecordHolder record(Active(uint8_t(kind)));
+        VFormObject_Control object(nullptr, record.record, 1);
+        const bool text = kind == 2 || kind == 7 || kind == 8 || kind == 16 || kind == 21 ||
+                          kind == 25 || kind == 26 || kind == 28 || kind == 30 || kind == 31;
+        EXPECT_EQ(object.IsTextKind(), text);
+    }
+    RecordHolder field(NewFieldRecord());
+    VFormObject_Control entry(nullptr, field.record, 1);
+    EXPECT_FALSE(entry.IsTextKind());
+
+    RecordHolder button(Active(2));
+    VFormObject_Control press(nullptr, button.record, 1);
+    const uint8_t title[] = "\x02OK";
+    press.SetFormatText(title);
+    Str255 back{};
+    press.GetFormatText(back);
+    ASSERT_EQ(back[0], 2);
+    EXPECT_EQ(back[1], 'O');
+    EXPECT_EQ(back[2], 'K');
+    EXPECT_TRUE(press.IsDirty());
+
+    press.SetExtLong(0x12345);
+    Handle extras = press.GetExtendedProperties(false);
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(uint8_t((*extras)[0]), 0x23);
+    EXPECT_EQ(uint8_t((*extras)[1]), 0x45);
+    EXPECT_EQ((*extras)[2], 1);
+    press.SetExtLong(-1);
+    EXPECT_EQ((*extras)[2], 0);
+}
+
+TEST_F(ControlTest, APasswordViewStartsNoDrag) {
+    RecordHolder plain(Active(0));
+    RecordHolder password(Active(0));
+    RecordAs<ActiveObjectRecord>(password.record)->fontNumber = kPasswordFontNumber;
+    for (FormRecordHandle record : {plain.record, password.record}) {
+        SetBounds(record, 10, 10, 30, 110);
+    }
+    VFormObject_Control a(nullptr, plain.record, 1), b(nullptr, password.record, 1);
+    EXPECT_FALSE(a.CanStartDrag());
+    a.AttachToPage(false);
+    b.AttachToPage(false);
+    ASSERT_NE(a.GetTextView(), nullptr);
+    ASSERT_NE(b.GetTextView(), nullptr);
+    EXPECT_TRUE(a.CanStartDrag());
+    EXPECT_FALSE(b.CanStartDrag());
+    a.DetachFromPage(false);
+    b.DetachFromPage(false);
+}
+
+// Line height 16: a view 20 high is single-line; made 40 high it turns multi-line and, without
+// the focus, shows its value again.
+TEST_F(ControlTest, ASingleLineViewMadeTallTurnsMultiLineAndReloadsItsText) {
+    RecordHolder record(Active(0));
+    RecordAs<ActiveObjectRecord>(record.record)->fontSize = 13;
+    SetBounds(record.record, 10, 10, 30, 110);
+    VFormObject_Control object(nullptr, record.record, 1);
+    object.AttachToPage(false);
+    VFrameTextEdit* view = object.GetTextView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetOptions() & kTextEditMultiLine, 0u);
+    VText typed;
+    typed.FromCString("typed", kCharSetMac);
+    view->SetText(typed, false);
+    object.Offset(Rect{10, 10, 30, 110}, Rect{10, 10, 50, 110});
+    EXPECT_NE(view->GetOptions() & kTextEditMultiLine, 0u);
+    EXPECT_NE(view->GetOptions() & kTextEditWordWrap, 0u);
+    VText shown;
+    view->GetText(shown, 0, -1);
+    EXPECT_EQ(shown.GetLength(), 0); // the variable's value: none
+    const VRect frame(*view);
+    EXPECT_EQ(frame.GetHeight(), 40);
+    object.Offset(Rect{10, 10, 50, 110}, Rect{15, 20, 35, 120});
+    EXPECT_EQ(view->GetOptions() & kTextEditMultiLine, 0u);
+    const VRect moved(*view);
+    EXPECT_EQ(moved.GetLeft(), 20);
+    EXPECT_EQ(moved.GetTop(), 15);
+    object.DetachFromPage(false);
+}
+
 } // namespace
