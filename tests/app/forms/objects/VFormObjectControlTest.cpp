@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "FailEachStep.h"
 #include "FormObjectTestSupport.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/text/VFrameTextEdit.h"
@@ -574,6 +575,36 @@ TEST_F(ControlTest, ASingleLineViewMadeTallTurnsMultiLineAndReloadsItsText) {
     EXPECT_EQ(moved.GetLeft(), 20);
     EXPECT_EQ(moved.GetTop(), 15);
     object.DetachFromPage(false);
+}
+
+// Whatever allocation fails while a page is shown and left, nothing is left behind: no view,
+// no control, no block.
+TEST_F(ControlTest, AttachingAndDetachingWhileMemoryRunsOutLeavesNothingBehind) {
+    RecordHolder variable(Active(0));
+    SetBounds(variable.record, 10, 10, 30, 110);
+    RecordHolder button(Active(28));
+    SetBounds(button.record, 40, 10, 60, 110);
+    UseLook(5, button.record);
+    RecordHolder field(NewFieldRecord());
+    SetBounds(field.record, 70, 10, 110, 110);
+    for (FormRecordHandle record : {variable.record, button.record, field.record}) {
+        SCOPED_TRACE(int((*record)->type));
+        kztest::FailEachStepSpec spec;
+        spec.operation = [&] {
+            auto* object = new VFormObject_Control(nullptr, record, 1);
+            if (!object) return true;
+            object->AttachToPage(false);
+            object->Offset(Rect{10, 10, 30, 110}, Rect{12, 14, 40, 120});
+            object->ApplyVisibility(true, nullptr);
+            object->ApplyVisibility(false, nullptr);
+            object->DetachFromPage(false);
+            EXPECT_EQ(object->GetTextView(), nullptr);
+            EXPECT_EQ(object->GetRecordControl(), nullptr);
+            delete object;
+            return true;
+        };
+        EXPECT_GT(kztest::FailEachStep(spec), 0);
+    }
 }
 
 } // namespace
