@@ -18,9 +18,12 @@
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/ValueCells.h"
+#include "language/VariableTables.h"
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
 #include "shell/globals/StartupValues.h"
+#include "shell/processes/VKzVariables.h"
 #include "shell/windows/LayoutExtras.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
@@ -33,9 +36,34 @@ using formobjects::SetBounds;
 
 constexpr int32_t kExtrasVertical = 7;
 constexpr int32_t kExtrasEnterable = 34;
+constexpr int32_t kLayoutDefaultValue = 36;
+
+// Variable tables of the context's own.
+class OwnVariables : public IVariableContext {
+public:
+    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
+    ~OwnVariables() {
+        fProcess->Release();
+        fInterprocess->Release();
+    }
+    OwnVariables(const OwnVariables&) = delete;
+    OwnVariables& operator=(const OwnVariables&) = delete;
+    VKzVariables* OwnVariableTable(int16_t scope) override {
+        if (scope == kVariableScopeProcess) return fProcess;
+        if (scope == kVariableScopeInterprocess) return fInterprocess;
+        return nullptr;
+    }
+    int16_t OwnerFiberSlot() override { return 0; }
+    VKzVariables* fProcess;
+    VKzVariables* fInterprocess;
+};
 
 class WindowContexts : public RecordingContexts {
 public:
+    IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
+    bool IsBuiltInDialog(VFormContext*) override { return dialog; }
+    OwnVariables variables;
+    bool dialog = false;
     WindowRef GetWindowRef(VFormContext*) override { return window; }
     FormRecordHandle GetCurrentEntryRecord(VFormContext*) override { return nullptr; }
     int32_t GetCurrentPage(VFormContext*) override { return 1; }
@@ -604,6 +632,83 @@ TEST_F(ControlTest, AttachingAndDetachingWhileMemoryRunsOutLeavesNothingBehind) 
             return true;
         };
         EXPECT_GT(kztest::FailEachStep(spec), 0);
+    }
+}
+
+ValueCell Cell(ValueKind kind) {
+    ValueCell c;
+    std::memset(&c, 0, sizeof c);
+    c.fType = kind;
+    return c;
+}
+
+ValueCell ReadVariable(WindowContexts& contexts, const char* name) {
+    uint8_t p[32] = {uint8_t(std::strlen(name))};
+    std::memcpy(p + 1, name, std::strlen(name));
+    ValueCell out = Cell(ValueKind::kUndefined);
+    GetVariable(&contexts.variables, kVariableScopeProcess, p, &out);
+    return out;
+}
+
+void WriteVariable(WindowContexts& contexts, const char* name, const ValueCell& cell) {
+    uint8_t p[32] = {uint8_t(std::strlen(name))};
+    std::memcpy(p + 1, name, std::strlen(name));
+    ASSERT_TRUE(SetVariable(&contexts.variables, kVariableScopeProcess, p, &cell));
+}
+
+// Outside a dialog every button variable is set to 0; in a dialog a boolean of a button stays,
+// and only what is no number becomes 0.
+TEST_F(ControlTest, UpdateFromValueResetsButtonVariablesOnlyOutsideDialogs) {
+    for (bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog);
+        fContexts.dialog = dialog;
+        const char* buttonName = dialog ? "vButtonD" : "vButton";
+        const char* rangeName = dialog ? "vRangeD" : "vRange";
+        RecordHolder record(Active(2, buttonName));
+        RecordHolder range(Active(12, rangeName));
+        ValueCell on = Cell(ValueKind::kBoolean);
+        on.uValue.fBoolean = 1;
+        WriteVariable(fContexts, buttonName, on);
+        ValueCell date = Cell(ValueKind::kDate);
+        WriteVariable(fContexts, rangeName, date);
+        VFormObject_Control button(nullptr, record.record, 1), indicator(nullptr, range.record, 1);
+        button.UpdateFromValue(false);
+        indicator.UpdateFromValue(false);
+        const ValueCell b = ReadVariable(fContexts, buttonName);
+        const ValueCell r = ReadVariable(fContexts, rangeName);
+        // The variable keeps its kind: 0 is false.
+        EXPECT_EQ(b.fType, ValueKind::kBoolean);
+        const int boolean = b.uValue.fBoolean;
+        EXPECT_EQ(boolean, dialog ? 1 : 0);
+        EXPECT_EQ(r.fType, ValueKind::kLongint);
+        const int32_t rangeValue = r.uValue.fLongint;
+        EXPECT_EQ(rangeValue, 0);
+    }
+}
+
+// An undefined variable whose default holds only digits, the separator and spaces becomes a
+// real; one with a letter a text.
+TEST_F(ControlTest, ADigitsOnlyDefaultMakesAnUndefinedVariableAReal) {
+    const struct {
+        const char* name;
+        const char* text;
+        ValueKind kind;
+    } cases[] = {{"vReal", "12.5", ValueKind::kReal}, {"vText", "12a", ValueKind::kText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordHolder record(Active(0, c.name));
+        VFormObject_Control object(nullptr, record.record, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kLayoutDefaultValue] = char(std::strlen(c.text));
+        std::memcpy(*extras + kLayoutDefaultValue + 1, c.text, std::strlen(c.text));
+        object.UpdateFromValue(true);
+        ValueCell v = ReadVariable(fContexts, c.name);
+        EXPECT_EQ(v.fType, c.kind);
+        if (c.kind == ValueKind::kReal) {
+            const double real = v.uValue.fReal;
+            EXPECT_DOUBLE_EQ(real, 12.5);
+        }
     }
 }
 
