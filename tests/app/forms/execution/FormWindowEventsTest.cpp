@@ -19,6 +19,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormScroller.h"
 #include "language/CompiledMode.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/FormStack.h"
@@ -210,6 +211,17 @@ TEST_F(FormWindowEventsTest, APendingErrorRunsTheErrorMethodOnceAndNoMore) {
     for (int i = 0; i < 3; ++i)
         Send(kFormIdleEvent);
     EXPECT_EQ(1u, fTrace.size());
+}
+
+TEST_F(FormWindowEventsTest, AStackOverflowsErrorMethodRunsWithTheReserve) {
+    Open();
+    int32_t reserve = -1;
+    fOnLine = [&](const MethodContext&) { reserve = gMethodStackReserve; };
+    fRecord->pendingAlertError = kErrorNotEnoughStack;
+    Send(kFormIdleEvent);
+    EXPECT_EQ((std::vector<std::string>{"method 1002 event 0"}), fTrace);
+    EXPECT_EQ(kErrorMethodStackReserve, reserve);
+    EXPECT_EQ(0, gMethodStackReserve);
 }
 
 int gCompiledErrorRuns = 0;
