@@ -309,17 +309,17 @@ TEST_F(FormWindowEventsTest, ValidationOnACancelledEntryOrAQueryAnswersZero) {
     Open();
     fContext->entryCancelled = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
     fContext->entryCancelled = 0;
     fContext->queryMode = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, CheckEntryAnswersOneWhenTheEntryPasses) {
     Open();
     Send(kFormCheckEntryEvent, 0);
-    EXPECT_EQ(1u, fLast.message);
+    EXPECT_EQ(1u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, QuitAndPreferencesCommandsAreIgnored) {
@@ -487,7 +487,7 @@ TEST_F(DetailFormsTest, UnloadingTheRecordClosesTheDetailForm) {
     fContext->detailFromList = 0;
     Send(kFormUnloadRecordEvent);
     // The unload reached the detail form as a close.
-    EXPECT_EQ(kFormCloseEvent, fLast.what);
+    EXPECT_EQ(kFormCloseEvent, uint16_t{fLast.what});
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
