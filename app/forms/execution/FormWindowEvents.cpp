@@ -131,13 +131,13 @@ public:
         if (ProcessIsWindowless() || !context->window) return;
         fActive = true;
         GetPort(&fPort);
-        fPortWindow = GetSavedGlobalPointer<OpaqueWindowPtr>(SavedGlobal::kCurrentFormWindow);
-        SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, context->window);
+        fPortWindow = gCurrentFormWindow;
+        gCurrentFormWindow = context->window;
         SetPort(GetWindowPort(context->window));
     }
     ~FormPortScope() {
         if (!fActive) return;
-        SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, fPortWindow);
+        gCurrentFormWindow = fPortWindow;
         SetPort(fPortWindow ? GetWindowPort(fPortWindow) : fPort);
     }
     FormPortScope(const FormPortScope&) = delete;
