@@ -23,6 +23,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormScroller.h"
 #include "language/ErrorMethod.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/AppState.h"
 #include "shell/processes/FormStack.h"
@@ -361,9 +362,11 @@ void HandOverPendingError() {
     if (code == kPendingErrorAlertShown || code == kPendingErrorUserBreak ||
         code == kPendingErrorTreatedAsAbort || record->abort != 0)
         return;
-    // CallOnErrorMethod gives a stack overflow's error method its reserve (the 4000 bytes) for
-    // the call and takes it back after.
+    // A stack overflow's error method may start with less stack than other runs need, for
+    // the duration of the call.
+    if (code == kErrorNotEnoughStack) gMethodStackReserve = kErrorMethodStackReserve;
     CallOnErrorMethod(code);
+    if (code == kErrorNotEnoughStack) gMethodStackReserve = 0;
 }
 
 void ApplyPendingPage(saisierec* context, uint16_t kind) {

@@ -19,6 +19,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormScroller.h"
 #include "language/CompiledMode.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/FormStack.h"
@@ -212,6 +213,17 @@ TEST_F(FormWindowEventsTest, APendingErrorRunsTheErrorMethodOnceAndNoMore) {
     EXPECT_EQ(1u, fTrace.size());
 }
 
+TEST_F(FormWindowEventsTest, AStackOverflowsErrorMethodRunsWithTheReserve) {
+    Open();
+    int32_t reserve = -1;
+    fOnLine = [&](const MethodContext&) { reserve = gMethodStackReserve; };
+    fRecord->pendingAlertError = kErrorNotEnoughStack;
+    Send(kFormIdleEvent);
+    EXPECT_EQ((std::vector<std::string>{"method 1002 event 0"}), fTrace);
+    EXPECT_EQ(kErrorMethodStackReserve, reserve);
+    EXPECT_EQ(0, gMethodStackReserve);
+}
+
 int gCompiledErrorRuns = 0;
 void CountCompiledRuns(void*) {
     if (gCompiledCodeRequest == kCompiledRequestRunMethod) ++gCompiledErrorRuns;
@@ -297,17 +309,17 @@ TEST_F(FormWindowEventsTest, ValidationOnACancelledEntryOrAQueryAnswersZero) {
     Open();
     fContext->entryCancelled = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
     fContext->entryCancelled = 0;
     fContext->queryMode = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, CheckEntryAnswersOneWhenTheEntryPasses) {
     Open();
     Send(kFormCheckEntryEvent, 0);
-    EXPECT_EQ(1u, fLast.message);
+    EXPECT_EQ(1u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, QuitAndPreferencesCommandsAreIgnored) {
@@ -475,7 +487,7 @@ TEST_F(DetailFormsTest, UnloadingTheRecordClosesTheDetailForm) {
     fContext->detailFromList = 0;
     Send(kFormUnloadRecordEvent);
     // The unload reached the detail form as a close.
-    EXPECT_EQ(kFormCloseEvent, fLast.what);
+    EXPECT_EQ(kFormCloseEvent, uint16_t{fLast.what});
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
