@@ -160,7 +160,8 @@ TEST_F(TextTest, FormatValueForDisplay_NumbersAreRightJustifiedAndFormatted) {
     ValueCell r = Cell(K::kReal);
     r.uValue.fReal = 2.5;
     uint8_t expected[256] = {0};
-    RealToText(&r.uValue.fReal, expected);
+    const double half = r.uValue.fReal;
+    RealToText(&half, expected);
     EXPECT_EQ(Display(r, "", &j), FromP(expected));
     EXPECT_EQ(j, 9);
 }
@@ -275,7 +276,8 @@ TEST_F(TextTest, FormatValueForEntry_KindByKind) {
     ValueCell r = Cell(K::kReal);
     r.uValue.fReal = 0.25;
     uint8_t real[256] = {0};
-    RealToText(&r.uValue.fReal, real);
+    const double quarter = r.uValue.fReal;
+    RealToText(&quarter, real);
     EXPECT_EQ(Entry(r, "", "###.00"), FromP(real));
     ValueCell i = Cell(K::kInteger);
     i.uValue.fInteger = -5;
@@ -424,7 +426,7 @@ TEST_F(TextTest, FormObjectValue_InterprocessVariablesAndTheBooleanStore) {
     ASSERT_TRUE(object.GetValue(&read, nullptr, false));
     // Stored through conversion from a long 1: the variable keeps its kind.
     EXPECT_EQ(read.fType, K::kBoolean);
-    EXPECT_EQ(read.uValue.fBoolean, 1);
+    EXPECT_EQ(+read.uValue.fBoolean, 1);
     EXPECT_TRUE(object.GetValueAsBoolean());
     EXPECT_EQ(object.GetValueAsReal(), 1.0);
     ValueCell process = Cell(K::kUndefined);
@@ -458,7 +460,7 @@ TEST_F(TextTest, FormObjectValue_TheDisabledAttributeIsTheVariablesMark) {
     EXPECT_FALSE(sub.IsDisabled());
     ValueCell untouched = Long(3);
     EXPECT_FALSE(shape.GetValue(&untouched, nullptr, false));
-    EXPECT_EQ(untouched.uValue.fLongint, 3);
+    EXPECT_EQ(+untouched.uValue.fLongint, 3);
 }
 
 TEST_F(TextTest, FormObjectValue_ANewVariableTakesTheKindOfTheValueWritten) {
@@ -493,14 +495,14 @@ TEST_F(TextTest, FormObjectValue_RowsReadFromTheCacheWhileRecordLoadingIsBlocked
     contexts.row = 4;
     ValueCell cell = Cell(K::kUndefined);
     ASSERT_TRUE(object.GetValue(&cell, nullptr, true));
-    EXPECT_EQ(cell.uValue.fLongint, 11);
+    EXPECT_EQ(+cell.uValue.fLongint, 11);
     const ValueCell changed = Long(12);
     ASSERT_TRUE(
         SetVariable(&contexts.variables, kVariableScopeProcess, P("vRow").data(), &changed));
     contexts.blocked = true;
     ValueCell cached = Cell(K::kUndefined);
     EXPECT_TRUE(object.GetValue(&cached, nullptr, true));
-    EXPECT_EQ(cached.uValue.fLongint, 11);
+    EXPECT_EQ(+cached.uValue.fLongint, 11);
     // A row never read before reads as undefined.
     contexts.row = 9;
     ValueCell never = Long(1);
@@ -639,13 +641,13 @@ TEST_F(FieldValueTest, PerFieldEntryGivesTheEntryValues) {
     ValueCell cell = Cell(K::kUndefined);
     ASSERT_TRUE(textObject.GetValue(&cell, nullptr, false));
     EXPECT_EQ(cell.fType, K::kText);
-    EXPECT_EQ(cell.uValue.fText.fSize, 4);
+    EXPECT_EQ(+cell.uValue.fText.fSize, 4);
     EXPECT_EQ(cell.uValue.fText.fHandle.get(), text);
     RecordHolder b(NewField(4));
     VFormObject booleanObject(nullptr, b.record, 0);
     ASSERT_TRUE(booleanObject.GetValue(&cell, nullptr, false));
     EXPECT_EQ(cell.fType, K::kLongint);
-    EXPECT_EQ(cell.uValue.fLongint, 1);
+    EXPECT_EQ(+cell.uValue.fLongint, 1);
     DisposeHandle(values);
     DisposeHandle(text);
 }
