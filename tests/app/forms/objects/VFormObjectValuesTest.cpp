@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "FormObjectTestSupport.h"
+#include "TableDescriptorBytes.h"
 #include "ToolboxText.h"
 #include "access/RecordBuffers.h"
 #include "forms/objects/VFormObject.h"
@@ -512,42 +512,16 @@ TEST_F(TextTest, FormObjectValue_RowsReadFromTheCacheWhileRecordLoadingIsBlocked
 
 // ---- fields ----
 
-// A table descriptor of the fields (type, alpha length, data offset), in the descriptor's
-// stored order: the field count at 0, the fixed size at 22, 66 bytes per field from 30.
-Handle MakeTableDescriptor(const std::vector<std::tuple<FieldType, int16_t, int16_t>>& fields,
-                           int16_t fixed) {
-    std::vector<uint8_t> b(30 + 66 * fields.size(), 0);
-    auto put16 = [&](size_t at, int32_t v) {
-        b[at] = uint8_t(v >> 8);
-        b[at + 1] = uint8_t(v);
-    };
-    put16(0, int32_t(fields.size()));
-    b[8] = 1; // variable data
-    put16(22, fixed);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const size_t f = 30 + 66 * i;
-        b[f] = 2;
-        b[f + 1] = 'F';
-        b[f + 2] = uint8_t('1' + i);
-        b[f + 32] = uint8_t(std::get<0>(fields[i]));
-        put16(f + 34, std::get<1>(fields[i]));
-        put16(f + 36, std::get<2>(fields[i]));
-    }
-    Handle h = NewHandle(Size(b.size()));
-    std::memcpy(*h, b.data(), b.size());
-    return h;
-}
-
 class FieldValueTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
         // alpha(20) at 0, long at 22, text, boolean at 26.
-        table = MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
-                                     {FieldType::kLongInteger, 0, 22},
-                                     {FieldType::kText, 0, 0},
-                                     {FieldType::kBoolean, 0, 26}},
-                                    28);
+        table = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
+                                             {FieldType::kLongInteger, 0, 22},
+                                             {FieldType::kText, 0, 0},
+                                             {FieldType::kBoolean, 0, 26}},
+                                            28);
         NewRecordBuffer(table, &buffer, false);
         ASSERT_NE(buffer, nullptr);
         contexts.table = table;
