@@ -1,11 +1,317 @@
 #include "forms/definitions/ControlObjectDrawing.h"
 
+#include <kzmac/QDPorts.h>
+#include <kzmac/TextEdit.h>
+
+#include <cstring>
+
+#include "drawing/printing/PrintJobs.h"
+#include "drawing/quickdraw/FontMapping.h"
+#include "drawing/quickdraw/PictureDrawing.h"
+#include "drawing/quickdraw/PortSavers.h"
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/quickdraw/TextDrawingHelpers.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/definitions/StaticObjectDrawing.h"
+#include "forms/definitions/ValueRenderers.h"
+#include "language/ValueCells.h"
+#include "looks/core/LooksServices.h"
+#include "looks/core/VIObj.h"
+#include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/windows/WindowHelpers.h"
+#include "storage/descriptors/FieldDescriptors.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
+#include "toolbox/core/StoredFields.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/PortHelpers.h"
 
 namespace {
 
 constexpr uint8_t kDropDownListKind = 21;
 constexpr uint8_t kLookPopupKind = 26;
+
+// Display kinds as drawn here.
+enum : uint8_t {
+    kEnterableVariable = 0,
+    kVariable = 1,
+    kButton = 2,
+    kRadioButton = 3,
+    kCheckBox = 4,
+    kClassicPopup = 5,
+    kHighlightButton = 8,
+    kHighlightRadio = 9,
+    kThermometer = 12,
+    kRuler = 13,
+    kDial = 14,
+    kTabControl = 16,
+    kPictureMenu = 17,
+    kBevelButton = 18,
+    kBevelToggle = 19,
+    kBevelToggle2 = 20,
+    kDropDown = 21,
+    kLookTracked = 22,
+    kHierarchicalList = 23,
+    kHierarchicalPopup = 24,
+    kComboBox = 25,
+    kPopupByLook = 26,
+    kPictureButton = 27,
+    kDefaultButton = 28,
+    kSplitter = 29,
+};
+
+// The highlight-check cache of kind 9.
+constexpr int16_t kHighlightUnknown = 0;
+constexpr int16_t kHighlightByInversion = 1;
+constexpr int16_t kHighlightByColor = 2;
+// Around a button's rectangle, room for its default ring.
+constexpr int16_t kButtonRingRoom = 5;
+// Bytes of the extended-properties block read here.
+constexpr int32_t kExtrasVerticalScrollBar = 7;
+constexpr int32_t kExtrasEnterableByte = 34;
+// The field types read here.
+constexpr uint8_t kFieldTypeText = 5;
+constexpr uint8_t kFieldTypeBoolean = 6;
+constexpr uint8_t kFieldTypePicture = 3;
+
+VFormObject* ObjectOf(FormRecordHandle record) {
+    return FromRef32As<VFormObject>((*record)->runtimeObject);
+}
+
+VIObj DescriptorOf(FormRecordHandle record) {
+    VFormObject* object = ObjectOf(record);
+    return object ? VIObj::VIObjFromFormObject(object) : VIObj::VIObjFromLayoutObject(record);
+}
+
+void SetFlag(VIObj& descriptor, uint8_t flag, bool on) {
+    descriptor.fFlags =
+        static_cast<uint8_t>(on ? descriptor.fFlags | flag : descriptor.fFlags & ~flag);
+}
+
+class ClipToRect {
+public:
+    explicit ClipToRect(const Rect& rect) : fSaved(NewRgn()) {
+        if (!fSaved) return;
+        GetClip(fSaved);
+        ClipToRegionAndRect(fSaved, &rect);
+    }
+    ~ClipToRect() {
+        if (!fSaved) return;
+        SetClip(fSaved);
+        DisposeRgn(fSaved);
+    }
+    ClipToRect(const ClipToRect&) = delete;
+    ClipToRect& operator=(const ClipToRect&) = delete;
+
+private:
+    RgnHandle fSaved;
+};
+
+// The value of the record's object, owned by this holder.
+class ObjectValue {
+public:
+    explicit ObjectValue(FormRecordHandle record) {
+        FormObjectDrawing().GetValue(record, &fCell, &fDisabled);
+    }
+    ~ObjectValue() { LooksFormObjects().DisposeValueCell(&fCell); }
+    ObjectValue(const ObjectValue&) = delete;
+    ObjectValue& operator=(const ObjectValue&) = delete;
+
+    bool IsTrue() const {
+        switch (fCell.fType) {
+        case ValueKind::kReal:
+            return fCell.uValue.fReal != 0;
+        case ValueKind::kLongint:
+            return fCell.uValue.fLongint != 0;
+        case ValueKind::kInteger:
+            return fCell.uValue.fInteger != 0;
+        case ValueKind::kBoolean:
+            return fCell.uValue.fBoolean != 0;
+        default:
+            return false;
+        }
+    }
+
+    ValueCell fCell{};
+    bool fDisabled = false;
+};
+
+ValueDrawingContext ContextFor(FormRecordHandle record, const Rect& window,
+                               const ValueCell& value) {
+    ValueDrawingContext context;
+    context.value = value;
+    context.windowRect = window;
+    context.textRect = window;
+    context.record = record;
+    return context;
+}
+
+uint8_t ExtrasByte(uint32_t extras, int32_t at, uint8_t missing) {
+    Handle block = HandleFromRef(extras);
+    if (!block || !*block || GetHandleSize(block) <= at) return missing;
+    return static_cast<uint8_t>((*block)[at]);
+}
+
+// The default ring of a button: kind 28 loses it while another button is the current object.
+bool HasDefaultRing(uint8_t kind, int16_t look, FormRecordHandle record, FormRecordHandle current) {
+    if (kind == kDefaultButton) {
+        if (look == kPlatinumLook) return true;
+        if (!current || !*current || (*current)->type != kActiveObjectRecordType) return true;
+        if (current == record) return true;
+        const uint8_t currentKind = RecordAs<ActiveObjectRecord>(current)->displayKind;
+        return currentKind != kButton && currentKind != kDefaultButton;
+    }
+    if (look == kPlatinumLook || look == kThemeLook) return false;
+    return current == record;
+}
+
+void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, const Rect& w,
+                    FormRecordHandle current) {
+    IFormObjectDrawing& drawing = FormObjectDrawing();
+    VI_Handler* handler = FromRef32As<VI_Handler>(object.lookHandler);
+    const int16_t look = GetLookNumber(handler);
+    const uint8_t kind = object.displayKind;
+    const bool focused = drawing.HasFocus(record) && drawing.IsInHilitedActiveWindow(record);
+    switch (kind) {
+    case kEnterableVariable:
+        drawing.ApplyStoredColors(record, true);
+        if (VFrameTextEdit* view = drawing.GetRowView(record)) {
+            RGBColor fore;
+            GetForeColor(&fore);
+            view->SetTextColor(fore, 0);
+            if (!object.autoFlag) FillRect(&w, GetWhitePattern());
+            DrawValueInTextView(view, record, w);
+            break;
+        }
+        [[fallthrough]];
+    case kVariable: {
+        ObjectValue value(record);
+        if (value.fCell.fType == ValueKind::kPicture) {
+            drawing.ApplyStoredColors(record, false);
+            DrawPictureValue(
+                record, reinterpret_cast<PicHandle>(value.fCell.uValue.fPicture.fHandle.get()));
+            break;
+        }
+        drawing.ApplyStoredColors(record, true);
+        TEHandle entry = kind == kEnterableVariable ? drawing.GetEntryTextRecord(record) : nullptr;
+        if (entry && *entry) {
+            Rect view = (**entry).viewRect;
+            EraseRect(&view);
+            TEUpdate(&view, entry);
+            CallNormalizeThemeDrawingState();
+        } else {
+            DrawValueText(ContextFor(record, w, value.fCell), ObjectOf(record));
+        }
+        break;
+    }
+    case kButton:
+    case kDefaultButton: {
+        drawing.ApplyStoredColors(record, false);
+        // The theme's default button is its system control's to draw.
+        if (kind == kDefaultButton && look == kThemeLook) break;
+        Rect room = w;
+        InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
+        ClipToRect clip(room);
+        VIObj descriptor = DescriptorOf(record);
+        SetFlag(descriptor, kVIFlagFocus, focused);
+        SetFlag(descriptor, kVIFlagDefaultButton, HasDefaultRing(kind, look, record, current));
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+        break;
+    }
+    case kRadioButton:
+    case kCheckBox: {
+        drawing.ApplyStoredColors(record, false);
+        VIObj descriptor = DescriptorOf(record);
+        SetFlag(descriptor, kVIFlagFocus, focused);
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+        break;
+    }
+    case kClassicPopup: {
+        ObjectValue value(record);
+        DrawClassicPopup(ContextFor(record, w, value.fCell), value.fDisabled);
+        break;
+    }
+    case kHighlightButton:
+        if (drawing.IsDisabled(record)) EmbossRectContents(&w);
+        break;
+    case kHighlightRadio: {
+        if (drawing.IsDisabled(record)) {
+            EmbossRectContents(&w);
+            break;
+        }
+        int16_t cache = object.highlightCheck;
+        if (cache == kHighlightUnknown) {
+            // Tested once; later draws reuse the answer.
+            cache = RectShowsHighlightColor(w) ? kHighlightByColor : kHighlightByInversion;
+            RecordAs<ActiveObjectRecord>(record)->highlightCheck = cache;
+        }
+        if (IsPrintingPort()) break;
+        ObjectValue value(record);
+        if (!value.IsTrue()) break;
+        if (cache == kHighlightByColor)
+            HiliteInvertRect(w);
+        else
+            InvertRect(&w);
+        break;
+    }
+    case kThermometer:
+    case kRuler:
+    case kDial: {
+        drawing.ApplyStoredColors(record, false);
+        VIObj descriptor = DescriptorOf(record);
+        SetFlag(descriptor, kVIFlagRealValue, true);
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+        break;
+    }
+    case kLookTracked:
+        drawing.ApplyStoredColors(record, false);
+        drawing.DrawExecutionKind(record, kind);
+        break;
+    case kTabControl:
+    case kPictureMenu:
+    case kBevelButton:
+    case kBevelToggle:
+    case kBevelToggle2:
+    case kDropDown:
+    case kComboBox:
+    case kPictureButton:
+        drawing.DrawExecutionKind(record, kind);
+        break;
+    case kHierarchicalPopup:
+        drawing.ApplyStoredColors(record, false);
+        // Looks 1 and 2 show the list's own pop-up box, drawn by the hierarchical lists.
+        if (look >= kWindows2000Look && look <= kThemeLook) {
+            ObjectValue value(record);
+            ValueDrawingContext context = ContextFor(record, w, value.fCell);
+            DrawLookPopup(context, value.fDisabled);
+        }
+        break;
+    case kPopupByLook: {
+        if (look == kClassicLook) {
+            ObjectValue value(record);
+            DrawClassicPopup(ContextFor(record, w, value.fCell), value.fDisabled);
+        } else if (look == kPlatinumLook || look == kThemeLook) {
+            ObjectValue value(record);
+            ValueDrawingContext context = ContextFor(record, w, value.fCell);
+            DrawLookPopup(context, value.fDisabled);
+        } else {
+            drawing.DrawExecutionKind(record, kind);
+        }
+        break;
+    }
+    case kSplitter: {
+        drawing.ApplyStoredColors(record, false);
+        VIObj descriptor = DescriptorOf(record);
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+        break;
+    }
+    default:
+        // 6, 7 (the invisible button), 10, 11, 15, and the hierarchical list (23), which the
+        // hierarchical lists redraw themselves.
+        break;
+    }
+}
 
 } // namespace
 
@@ -16,4 +322,194 @@ bool IsTextEntryObject(FormRecordHandle record) {
     if (object->displayKind != kLookPopupKind) return false;
     const int16_t look = GetLookNumber(FromRef32As<VI_Handler>(object->lookHandler));
     return look != kClassicLook && look != kPlatinumLook && look != kThemeLook;
+}
+
+void DrawControlFormObject(FormRecordHandle record, FormRecordHandle current) {
+    if (!record || !*record || (*record)->type != kActiveObjectRecordType) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize) return;
+    if ((*record)->flags & kFormRecordHiddenFlag) return;
+    IFormObjectDrawing& drawing = FormObjectDrawing();
+    if (drawing.DrawPluginArea(record)) {
+        CallNormalizeThemeDrawingState();
+        return;
+    }
+    ActiveObjectRecord object;
+    std::memcpy(static_cast<void*>(&object), *record, sizeof object);
+    const Rect w = drawing.GetBoundsInWindow(record);
+    PenNormal();
+    DrawActiveKind(record, object, w, current);
+
+    const uint8_t kind = object.displayKind;
+    const bool hasFocus = drawing.HasFocus(record);
+    if ((object.themeVariant != 0 || hasFocus) && kind != kComboBox && kind != kDefaultButton &&
+        kind != kSplitter) {
+        Rect frame = w;
+        if (kind == kEnterableVariable &&
+            ExtrasByte(object.extendedProperties, kExtrasVerticalScrollBar, 0) != 0)
+            frame.right = static_cast<int16_t>(frame.right + GetScrollBarWidth());
+        VIObj descriptor = DescriptorOf(record);
+        descriptor.fKind = kVIKindFrame;
+        descriptor.fBounds = frame;
+        descriptor.fWidth = static_cast<int16_t>(frame.right - frame.left);
+        descriptor.fHeight = static_cast<int16_t>(frame.bottom - frame.top);
+        descriptor.SetObjectType(kind, false);
+        descriptor.fHandler = FromRef32As<VI_Handler>(object.lookHandler);
+        descriptor.fStyle = static_cast<int16_t>(object.themeVariant);
+        bool focus = hasFocus;
+        if (kind == kEnterableVariable && !object.focusable)
+            focus = false;
+        else if (focus)
+            focus = drawing.IsInHilitedActiveWindow(record);
+        SetFlag(descriptor, kVIFlagFocus, focus);
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+    }
+    CallNormalizeThemeDrawingState();
+}
+
+void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
+    if (!record || !*record || (*record)->type != kFieldRecordType) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kFieldRecordFixedSize) return;
+    if ((*record)->flags & kFormRecordHiddenFlag) return;
+    IFormObjectDrawing& drawing = FormObjectDrawing();
+    FieldRecord field;
+    std::memcpy(static_cast<void*>(&field), *record, sizeof field);
+    VFormObject* object = ObjectOf(record);
+    const int16_t type = object ? LooksFormObjects().GetFieldType(object) : -1;
+    const Rect w = drawing.GetBoundsInWindow(record);
+    const bool hasFocus = drawing.HasFocus(record);
+    const bool active = drawing.IsInHilitedActiveWindow(record);
+    if (type != kFieldTypePicture) {
+        drawing.ApplyStoredColors(record, true);
+        if (!field.autoFlag) FillRect(&w, GetWhitePattern());
+        if (drawValue && type == kFieldTypeBoolean) {
+            SetTextFontMapped(field.fontNumber);
+            TextSize(field.fontSize);
+            TextFace(field.face);
+            TextMode(srcOr);
+            VIObj descriptor = DescriptorOf(record);
+            SetFlag(descriptor, kVIFlagFocus, hasFocus && active);
+            ObjectValue value(record);
+            descriptor.fValue = value.IsTrue() ? 1 : 0;
+            {
+                ClipToRect clip(w);
+                descriptor.Draw(kVIModeFromWindow, nullptr);
+            }
+            TextFace(normal);
+            TextMode(srcOr);
+        } else if (drawValue) {
+            Rect text = w;
+            text.top = static_cast<int16_t>(text.top - field.scrollPosition);
+            if (VFrameTextEdit* view = drawing.GetRowView(record)) {
+                RGBColor fore;
+                GetForeColor(&fore);
+                view->SetTextColor(fore, 0);
+                DrawValueInTextView(view, record, text);
+            } else {
+                ClipToRect clip(w);
+                SetTextFontMapped(field.fontNumber);
+                TextSize(field.fontSize);
+                TextFace(field.face);
+                TextMode(srcOr);
+                TEHandle entry = drawing.GetEntryTextRecord(record);
+                if (entry && *entry) {
+                    Rect view = (**entry).viewRect;
+                    TEUpdate(&view, entry);
+                } else {
+                    VStr<255> value;
+                    int16_t code = 0;
+                    if (drawing.GetValueAsText(record, &value, &code))
+                        drawing.DrawTextInRect(record, value, text, IsPrintingPort(),
+                                               field.justification ? field.justification : code);
+                }
+                TextFace(normal);
+                TextMode(srcOr);
+            }
+        }
+    } else if (drawValue) {
+        ObjectValue value(record);
+        if (value.fCell.fType == ValueKind::kPicture) {
+            drawing.ApplyStoredColors(record, false);
+            DrawPictureValue(
+                record, reinterpret_cast<PicHandle>(value.fCell.uValue.fPicture.fHandle.get()));
+        }
+    }
+    if (field.themeVariant != 0) {
+        VIObj descriptor = DescriptorOf(record);
+        descriptor.fKind = kVIKindFrame;
+        descriptor.fBounds = w;
+        descriptor.fWidth = static_cast<int16_t>(w.right - w.left);
+        descriptor.fHeight = static_cast<int16_t>(w.bottom - w.top);
+        const bool notEnterable =
+            field.extendedProperties != 0 &&
+            ExtrasByte(field.extendedProperties, kExtrasEnterableByte, 1) == 0;
+        if (type == kFieldTypeBoolean) {
+            descriptor.SetObjectType(kVITypeCheckBox, false);
+            SetFlag(descriptor, kVIFlagFocus, false);
+        } else {
+            descriptor.SetObjectType(notEnterable ? kVITypeVariable : kVITypeField, false);
+            SetFlag(descriptor, kVIFlagFocus, hasFocus && field.focusable && active);
+        }
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+    }
+    CallNormalizeThemeDrawingState();
+}
+
+void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle data) {
+    if (!record || !*record || (*record)->type != kFieldRecordType) return;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kFieldRecordFixedSize) return;
+    FieldRecord field;
+    std::memcpy(static_cast<void*>(&field), *record, sizeof field);
+    const Rect w = FormObjectDrawing().GetBoundsInWindow(record);
+    uint8_t type = kFieldTypeText;
+    bool haveDatum = false;
+    uint32_t datum = 0;
+    bool ownDescriptors = field.tableNumber == 0;
+    if (!ownDescriptors && descriptors) {
+        const DataFileContext* db = GetOpenDataFile();
+        ownDescriptors = db && TableDescriptorOf(*db, field.tableNumber) == descriptors;
+    }
+    if (ownDescriptors && descriptors && *descriptors &&
+        GetHandleSize(descriptors) >= kTableDescriptorHeaderSize) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*descriptors);
+        const int16_t count = LoadS16Native(bytes);
+        const int32_t number = field.fieldNumber;
+        const Size at = kTableDescriptorHeaderSize + Size(kFieldDescriptorSize) * (number - 1) +
+                        kFieldTypeOffset;
+        if (number >= 1 && number <= count && GetHandleSize(descriptors) > at) {
+            type = bytes[at];
+            if (data && *data && GetHandleSize(data) >= Size(4) * number) {
+                datum = LoadU32Native(reinterpret_cast<const uint8_t*>(*data) + 4 * (number - 1));
+                haveDatum = true;
+            }
+        }
+    }
+    VIObj descriptor = VIObj::VIObjFromLayoutObject(record);
+    descriptor.ApplyColors(kVIModeFromWindow, nullptr);
+    SetTextFontMapped(field.fontNumber);
+    TextSize(field.fontSize);
+    TextFace(field.face);
+    TextMode(srcOr);
+    if (type == kFieldTypeBoolean) {
+        descriptor.fKind = kVIKindBooleanField;
+        SetFlag(descriptor, kVIFlagThreeState, true);
+        SetFlag(descriptor, kVIFlagFocus, false);
+        // 1 true, 2 false, 0 the mixed state.
+        descriptor.fValue = !haveDatum || datum == 1 ? 1 : datum == 2 ? 0 : datum == 0 ? 2 : 1;
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+    } else {
+        FillRect(&w, GetWhitePattern());
+        Handle text = haveDatum ? HandleFromRef(datum) : nullptr;
+        if (text && *text) DrawWrappedTextBox(*text, int32_t(GetHandleSize(text)), &w, 0);
+    }
+    if (field.themeVariant != 0) {
+        descriptor.fKind = kVIKindFrame;
+        descriptor.SetObjectType(kVITypeField, false);
+        descriptor.fValue = 0;
+        SetFlag(descriptor, kVIFlagThreeState, false);
+        SetFlag(descriptor, kVIFlagFocus, false);
+        descriptor.Draw(kVIModeFromWindow, nullptr);
+    }
+    TextMode(srcOr);
+    TextFace(normal);
+    CallNormalizeThemeDrawingState();
 }

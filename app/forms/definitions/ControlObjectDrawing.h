@@ -1,8 +1,31 @@
-// The drawing of fields and active objects from their runtime records.
+// The drawing of fields and active objects from their runtime records and current values: an
+// active object by its display kind, mostly as a whole control through its look descriptor, a
+// field by its type, and a field of a list row from given arrays. The values themselves are
+// drawn by the renderers of ValueRenderers.h; what the drawing needs of the runtime object comes
+// through IFormObjectDrawing (StaticObjectDrawing.h).
 #pragma once
+
+#include <kzmac/MacMemory.h>
 
 #include "shell/windows/FormRecords.h"
 
 // True for an active object of display kind 21, and of kind 26 unless its look handler resolves
 // to look 1, 4 or 5 (a null handler is the current look's); false for every other record.
 bool IsTextEntryObject(FormRecordHandle record);
+
+// Draws an active object (type 9) by its display kind, then its frame; a plug-in area draws
+// itself. current is the entry context's current object (null: none), which decides the
+// default rings of buttons. Nothing for a hidden object or another record type.
+//
+// The default button of the theme look (kind 28 in look 5) is drawn by its system control,
+// which this drawing only asks for a redraw through a control property; this system's controls
+// keep no properties yet, so such a button draws nothing here.
+void DrawControlFormObject(FormRecordHandle record, FormRecordHandle current);
+// Draws a field (type 1): background, value when asked (text, boolean through the look, or
+// picture), frame. Nothing for a hidden field or another record type.
+void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue);
+// Draws a field's value taken from given arrays instead of the current record: the descriptor
+// array of the record's table (a table's field descriptor block: a 16-bit field count, then one
+// 66-byte descriptor per field with its type at byte 62) and the data array (one 32-bit text
+// handle reference, or a boolean code 1 true, 2 false, 0 mixed, per field, from field 1).
+void DrawFormObjectWithLook(FormRecordHandle record, Handle descriptors, Handle data);

@@ -303,6 +303,60 @@ void IFormObjectDrawing::DrawTextInRect(FormRecordHandle, const VString& text, c
                            static_cast<int16_t>(justificationCode - kStoredJustificationOffset));
 }
 
+bool IFormObjectDrawing::DrawPluginArea(FormRecordHandle record) {
+    constexpr uint8_t kPluginAreaKind = 10;
+    constexpr uint8_t kPluginAreaKind2 = 11;
+    if (!record || !*record || (*record)->type != kActiveObjectRecordType) return false;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
+        return false;
+    const uint8_t kind = RecordAs<ActiveObjectRecord>(record)->displayKind;
+    return kind == kPluginAreaKind || kind == kPluginAreaKind2;
+}
+
+bool IFormObjectDrawing::GetValue(FormRecordHandle record, ValueCell* out, bool* disabled) {
+    if (disabled) *disabled = false;
+    if (!out) return false;
+    *out = ValueCell{};
+    out->fType = ValueKind::kUndefined;
+    VFormObject* object =
+        record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+    if (!object) return false;
+    if (disabled) *disabled = LooksFormObjects().DataSourceExists(object);
+    return LooksFormObjects().GetValue(object, out);
+}
+
+VFrameTextEdit* IFormObjectDrawing::GetRowView(FormRecordHandle) {
+    return nullptr;
+}
+
+TEHandle IFormObjectDrawing::GetEntryTextRecord(FormRecordHandle) {
+    return nullptr;
+}
+
+bool IFormObjectDrawing::IsInHilitedActiveWindow(FormRecordHandle) {
+    return false;
+}
+
+void IFormObjectDrawing::DrawExecutionKind(FormRecordHandle record, uint8_t displayKind) {
+    constexpr uint8_t kBevelToggleKind = 19;
+    constexpr uint8_t kBevelToggle2Kind = 20;
+    if (!record || !*record) return;
+    VFormObject* object = FromRef32As<VFormObject>((*record)->runtimeObject);
+    VIObj descriptor =
+        object ? VIObj::VIObjFromFormObject(object) : VIObj::VIObjFromLayoutObject(record);
+    if (displayKind == kBevelToggleKind || displayKind == kBevelToggle2Kind) {
+        ValueCell value;
+        bool disabled = false;
+        if (GetValue(record, &value, &disabled))
+            descriptor.fValue = value.fType == ValueKind::kReal      ? int32_t(value.uValue.fReal)
+                                : value.fType == ValueKind::kLongint ? value.uValue.fLongint
+                                : value.fType == ValueKind::kInteger ? value.uValue.fInteger
+                                                                     : 0;
+        LooksFormObjects().DisposeValueCell(&value);
+    }
+    descriptor.Draw(kVIModeFromWindow, nullptr);
+}
+
 void SetFormObjectDrawing(IFormObjectDrawing* drawing) {
     gDrawing = drawing;
 }

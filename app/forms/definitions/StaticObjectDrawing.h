@@ -13,6 +13,7 @@
 
 #include <kzmac/MacTypes.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@
 #include "toolbox/core/ValueCell.h"
 
 class VString;
+class VFrameTextEdit;
 
 class IFormObjectDrawing {
 public:
@@ -52,6 +54,27 @@ public:
     // box.
     virtual void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
                                 bool printing, int16_t justificationCode);
+
+    // Controls and fields (ControlObjectDrawing.h).
+    // True when the record's object is a plug-in area, which draws itself (when visible); the
+    // drawing of controls then stops. Default: true for plug-in area records (display kinds 10
+    // and 11), which draw nothing without their object.
+    virtual bool DrawPluginArea(FormRecordHandle record);
+    // The object's value into *out (the caller disposes of it) and the disabled attribute of
+    // its variable. Default: the looks' answer for the record's object (undefined without one),
+    // not disabled.
+    virtual bool GetValue(FormRecordHandle record, ValueCell* out, bool* disabled);
+    // The text view the object keeps for list rows, or null. Default: none.
+    virtual VFrameTextEdit* GetRowView(FormRecordHandle record);
+    // The classic entry record of the object, or null. Default: none.
+    virtual TEHandle GetEntryTextRecord(FormRecordHandle record);
+    // Whether the object's context is in the active window and that window is highlighted.
+    // Default: false.
+    virtual bool IsInHilitedActiveWindow(FormRecordHandle record);
+    // The drawers of display kinds 16 to 22, 25 and 27 of form execution. Default (until form
+    // execution draws them itself): the object's look descriptor drawn by its look, the
+    // value given for kinds 19 and 20.
+    virtual void DrawExecutionKind(FormRecordHandle record, uint8_t displayKind);
 };
 // Null puts the defaults back. What is installed must outlive every call made meanwhile.
 void SetFormObjectDrawing(IFormObjectDrawing* drawing);

@@ -1,34 +1,32 @@
 #include "forms/execution/FormValidation.h"
 
-#include <cstring>
-
 #include "access/ProcessTableState.h"
+#include "access/RecordBuffers.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
-#include "storage/records/RecordBuffer.h"
+#include "storage/file/DataFileContext.h"
+#include "storage/services/StorageProcessState.h"
+#include "storage/tables/TableList.h"
 
 namespace {
 
 constexpr int32_t kLastTable = 255;
 
-void ClearChangeBits(Handle buffer) {
-    if (!buffer || !IsRecordBuffer(buffer)) return;
-    RecordBufferHeader* header = BufferHeader(buffer);
-    // Bit 0 (a new record never stored) and the sub-record marks of the last byte stay.
-    const uint8_t keptFirst = header->fChangeBits[0] & 0x01;
-    const uint8_t keptLast = header->fChangeBits[63] & 0xC0;
-    std::memset(header->fChangeBits, 0, sizeof header->fChangeBits);
-    header->fChangeBits[0] = keptFirst;
-    header->fChangeBits[63] = keptLast;
-}
-
-Handle CurrentBufferOf(int16_t table) {
-    const ProcessTableState* state = GetCurrentTableState(table);
-    return state ? HandleFromRef(state->fRecord.fBuffer) : nullptr;
+// The descriptor of table t of the open data file, or null.
+Handle DescriptorOf(int32_t t) {
+    const DataFileContext* db = GetOpenDataFile();
+    return db && db->fTableList ? TableDescriptorOf(*db, t) : nullptr;
 }
 
 bool RelatedTableBit(const saisierec* context, int32_t table) {
     return (context->relatedTables[31 - table / 8] >> (table % 8) & 1) != 0;
+}
+
+void ClearCurrentRecordMarks(int32_t table) {
+    const ProcessTableState* state = GetCurrentTableState(int16_t(table));
+    if (!state) return;
+    const Handle buffer = HandleFromRef(state->fRecord.fBuffer);
+    if (buffer) ClearRecordChangeBits(DescriptorOf(table), buffer);
 }
 
 } // namespace
@@ -37,14 +35,14 @@ bool ValidateRecordEntry(saisierec*) {
     return false;
 }
 
-void ClearFormChangeMarks(Handle, Handle record, saisierec* context) {
+void ClearFormChangeMarks(Handle table, Handle record, saisierec* context) {
     if (!gCurrentTableStates) return;
-    ClearChangeBits(record);
+    if (record) ClearRecordChangeBits(table, record);
     if (!context) return;
-    ClearChangeBits(CurrentBufferOf(int16_t(context->tableNumber)));
+    ClearCurrentRecordMarks(context->tableNumber);
     for (int32_t t = 1; t <= kLastTable; ++t) {
         if (!RelatedTableBit(context, t)) continue;
         const ProcessTableState* state = GetCurrentTableState(int16_t(t));
-        if (state && state->fRecord.fLoaded) ClearChangeBits(HandleFromRef(state->fRecord.fBuffer));
+        if (state && state->fRecord.fLoaded) ClearCurrentRecordMarks(t);
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "access/ProcessTableState.h"
+#include "access/RecordBuffers.h"
 #include "forms/execution/DetailForms.h"
 #include "forms/execution/FormActivation.h"
 #include "forms/execution/FormCommandStates.h"
@@ -20,6 +21,7 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormScroller.h"
 #include "language/ErrorMethod.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/AppState.h"
@@ -30,7 +32,6 @@
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowTable.h"
-#include "storage/records/RecordBuffer.h"
 #include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
@@ -226,11 +227,18 @@ void DispatchWheel(saisierec* context, EventRecord* event) {
         object->HandleEvent(*event);
         return;
     }
+    // Without an object the context's scroll bars take the wheel: delta lines up (Shift: to the
+    // left); nothing without that bar.
+    VFormScroller* const scroller = context->GetScroller();
+    if (!scroller) return;
     const int32_t delta = static_cast<int32_t>(event->message);
-    if (event->modifiers & shiftKey)
-        context->ScrollHTo(context->GetScrollH() - delta * context->GetHScrollStep(), true, true);
-    else
+    if (event->modifiers & shiftKey) {
+        if (scroller->HasHorizontalBar())
+            context->ScrollHTo(context->GetScrollH() - delta * context->GetHScrollStep(), true,
+                               true);
+    } else if (scroller->HasVerticalBar()) {
         context->ScrollVTo(context->GetScrollV() - delta * context->GetVScrollStep(), true, true);
+    }
 }
 
 void DispatchCommandMessage(EventRecord* event) {
@@ -552,14 +560,8 @@ bool NeedsSaving(saisierec* context) {
     if (!context || !DatabaseOpenForProcess()) return false;
     const ProcessTableState* state = GetCurrentTableState(int16_t(context->tableNumber));
     if (!state) return false;
-    bool changed = false;
     const Handle buffer = HandleFromRef(state->fRecord.fBuffer);
-    if (buffer && IsRecordBuffer(buffer)) {
-        const int32_t fields = BufferSlotCount(buffer);
-        const uint8_t* bits = BufferHeader(buffer)->fChangeBits;
-        for (int32_t n = 1; n <= fields && n < 510 && !changed; ++n)
-            changed = TestBufferBit(bits, n);
-    }
+    bool changed = buffer && RecordBufferHasChanges(context->GetTable(), buffer);
     if (!changed) changed = state->fRecord.fChanged != 0;
     // The focused object of a list subform adds the list's pending change once list forms
     // exist; the save-in-transaction option adds a running transaction once the structure's

@@ -48,6 +48,9 @@ public:
     }
     int32_t CountClosingForms() override { return CountFormsOpenedDuringStop(); }
     void ClearClosingFormCount() override { ClearFormsOpenedDuringStop(); }
+    void HandleFormWindowEvent(WindowRef window, const EventRecord& event) override {
+        HandleFormWindowEventForWindow(window, event);
+    }
 };
 
 FormExecutionForShell gFormExecutionForShell;

@@ -46,6 +46,8 @@ long ShellGrowZone(Size bytesNeeded) {
     if (gGrowZoneBusy || target <= 0) return 0;
     gGrowZoneBusy = true;
     int64_t freed = 0;
+    // Unused pictures first (freed at no cost: they reload from their files), then icons.
+    freed += ShellFormDefinitions().PurgePictureCache(static_cast<int32_t>(target));
     if (freed < target)
         freed += ShellFormDefinitions().PurgeIconCaches(static_cast<int32_t>(target - freed));
     if (freed < target)

@@ -75,6 +75,10 @@ int32_t IShellFormDefinitions::PurgeIconCaches(int32_t) {
     return 0;
 }
 
+int32_t IShellFormDefinitions::PurgePictureCache(int32_t) {
+    return 0;
+}
+
 bool IShellFormDefinitions::IsTextEntryObject(FormRecordHandle) {
     return false;
 }

@@ -21,12 +21,17 @@ std::vector<std::string> gCalls;
 
 class RecordingDefinitions final : public IShellFormDefinitions {
 public:
+    int32_t PurgePictureCache(int32_t bytes) override {
+        gCalls.push_back("pictures " + std::to_string(bytes));
+        return pictureFrees;
+    }
     int32_t PurgeIconCaches(int32_t bytes) override {
         gCalls.push_back("icons " + std::to_string(bytes));
         if (reenter) gCalls.push_back("inner " + std::to_string(ShellGrowZone(1000)));
         return frees;
     }
     int32_t frees = 0;
+    int32_t pictureFrees = 0;
     bool reenter = false;
 };
 
@@ -79,10 +84,9 @@ TEST_F(GrowZoneTest, TheMeansComeInOrderAndTheReserveLast) {
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(noErr, gLastError);
     ASSERT_GE(gCalls.size(), 1u);
-    // The target is at least 65536 bytes; the icon lists first. No offscreen buffer is kept
-    // between drawings, so the buffering mode is left alone.
-    EXPECT_EQ("icons 65536", gCalls[0]);
-    EXPECT_EQ(1u, gCalls.size());
+    // The target is at least 65536 bytes; the unused pictures first, then the icon lists. No
+    // offscreen buffer is kept between drawings, so the buffering mode is left alone.
+    EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 65536"}), gCalls);
     EXPECT_EQ(0, drawing.mode);
     EXPECT_EQ(nullptr, gEmergencyReserve);
     EXPECT_TRUE(gLowMemoryMark);
@@ -93,21 +97,33 @@ TEST_F(GrowZoneTest, TheMeansComeInOrderAndTheReserveLast) {
 TEST_F(GrowZoneTest, EnoughFromTheIconListsSparesTheRest) {
     definitions.frees = 70000;
     EXPECT_EQ(70000, ShellGrowZone(100));
-    EXPECT_EQ((std::vector<std::string>{"icons 65536"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 65536"}), gCalls);
+    EXPECT_NE(nullptr, gEmergencyReserve);
+}
+
+TEST_F(GrowZoneTest, PicturesAreFreedBeforeIconsAndEnoughOfThemSparesTheIcons) {
+    definitions.pictureFrees = 60000;
+    definitions.frees = 10000;
+    EXPECT_EQ(70000, ShellGrowZone(100));
+    EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 5536"}), gCalls);
+    gCalls.clear();
+    definitions.pictureFrees = 70000;
+    EXPECT_EQ(70000, ShellGrowZone(100));
+    EXPECT_EQ((std::vector<std::string>{"pictures 65536"}), gCalls);
     EXPECT_NE(nullptr, gEmergencyReserve);
 }
 
 TEST_F(GrowZoneTest, TheBufferingModeIsLeftAsItIs) {
     definitions.frees = 10;
     ShellGrowZone(200000);
-    EXPECT_EQ((std::vector<std::string>{"icons 200000"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"pictures 200000", "icons 200000"}), gCalls);
 }
 
 TEST_F(GrowZoneTest, TheProcedureDoesNotRunInsideItself) {
     definitions.reenter = true;
     definitions.frees = 70000;
     ShellGrowZone(100);
-    EXPECT_EQ((std::vector<std::string>{"icons 65536", "inner 0"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"pictures 65536", "icons 65536", "inner 0"}), gCalls);
     EXPECT_FALSE(gGrowZoneBusy);
 }
 

@@ -17,6 +17,7 @@
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/VFormScroller.h"
 #include "language/CompiledMode.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/ShellServices.h"
@@ -488,6 +489,45 @@ TEST_F(DetailFormsTest, ClosingTheFormClosesTheDetailFormFirst) {
     Send(kFormCloseEvent);
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
+}
+
+TEST_F(FormWindowEventsTest, TheTableStatesChangedFlagCountsAsUnsavedChanges) {
+    Open();
+    auto* state = reinterpret_cast<ProcessTableState*>(NewPtrClear(kProcessTableStateSize));
+    ASSERT_NE(nullptr, state);
+    fStates[0].set(state);
+    EXPECT_FALSE(NeedsSaving(fContext));
+    state->fRecord.fChanged = 1;
+    EXPECT_TRUE(NeedsSaving(fContext));
+    fStates[0].set(nullptr);
+    DisposePtr(reinterpret_cast<Ptr>(state));
+}
+
+TEST_F(FormWindowEventsTest, AWheelOutsideTheObjectsScrollsByTheContextsBars) {
+    Open();
+    fContext->SetViewHeight(20);
+    fContext->SetViewWidth(20);
+    fContext->UpdateContentSize(true);
+    ASSERT_GE(fContext->MaxScrollV(), 30);
+    auto wheel = [&](int32_t delta, uint16_t modifiers) {
+        EventRecord e = kztest::MakeEvent(kFormMouseWheelEvent, uint32_t(delta), modifiers);
+        e.where = Point{300, 400};
+        HandleFormWindowEvent(fContext, &e);
+    };
+    // Without scroll bars nothing scrolls.
+    wheel(-3, 0);
+    EXPECT_EQ(0, fContext->GetScrollV());
+    auto* bars = new VFormScroller(fContext, true, false, true);
+    fContext->SetScroller(bars);
+    bars->Release();
+    wheel(-3, 0);
+    EXPECT_EQ(30, fContext->GetScrollV());
+    wheel(1, 0);
+    EXPECT_EQ(20, fContext->GetScrollV());
+    // Shift asks the horizontal bar, which the context does not have.
+    wheel(-3, shiftKey);
+    EXPECT_EQ(0, fContext->GetScrollH());
+    EXPECT_EQ(20, fContext->GetScrollV());
 }
 
 // --- bad input ---
