@@ -9,6 +9,7 @@
 #include "forms/definitions/AIconList.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectsInstallation.h"
 #include "language/LanguageState.h"
 #include "looks/core/LooksInstallation.h"
 #include "maintenance/engine/MaintenanceEngineState.h"
@@ -46,6 +47,7 @@ void RegisterProcessWideStateOfEveryLayer() {
     RegisterTextState();
     RegisterLooksState();
     RegisterFormDefinitionsState();
+    RegisterFormObjectsState();
     RegisterFormExecutionState();
     RegisterRecordFormState();
     RegisterDialogsState();

@@ -19,6 +19,7 @@
 #include "looks/core/VIObj.h"
 #include "looks/core/VI_Handler.h"
 #include "shell/globals/AppSettings.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/WindowHelpers.h"
 #include "toolbox/core/VString.h"
@@ -654,6 +655,7 @@ void DrawStaticTextObject(FormRecordHandle record) {
         }
     }
     PenPat(GetBlackPattern());
+    if (!gRunningOnMacOSX) TextMode(srcCopy);
     if (text.themeVariant != 0) DrawObjectByLook(record, 1);
     Normalize();
     SetTextFontMapped(savedFont);

@@ -36,7 +36,7 @@ void VCachedBitmap::DrawTiled(const Rect& rect, int16_t mode, const RGBColor* fo
 
 void VCachedBitmap::DisposeImages() {}
 
-VCachedBitmap* VResBitmapCache::GetBitmap(int16_t number) {
+VCachedBitmap* GetApplicationBitmap(int16_t number) {
     return LooksFormObjects().GetResBitmap(number);
 }
 

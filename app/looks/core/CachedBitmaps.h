@@ -32,17 +32,14 @@ public:
     // starting at rect's top-left; nothing for a size that is not positive. The caller clips.
     virtual void DrawTiled(const Rect& rect, int16_t mode, const RGBColor* fore,
                            const RGBColor* back, bool transparent);
-    // Frees the offscreen images; the next Draw makes them again.
+    // Frees the images; the bitmap then draws nothing.
     virtual void DisposeImages();
 };
 
-// The application's picture cache.
-class VResBitmapCache {
-public:
-    // The application's bitmap of the picture number with one reference for the caller, or
-    // null (no 'PICT' of that number, or no maker installed).
-    static VCachedBitmap* GetBitmap(int16_t number);
-};
+// The application's bitmap of the picture number from its picture cache (VResBitmapCache, kept
+// by the form objects) with one reference for the caller, or null (no 'PICT' of that number,
+// or no maker installed).
+VCachedBitmap* GetApplicationBitmap(int16_t number);
 
 // A new bitmap of a picture and its mask (null for none) with one reference, or null. The
 // handles stay the caller's.

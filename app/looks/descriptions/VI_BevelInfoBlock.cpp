@@ -124,7 +124,7 @@ int16_t ReferenceNumber(ConstStr255Param reference) {
 VCachedBitmap* ApplicationPicture(int16_t number) {
     const int16_t saved = CurResFile();
     RestoreCurrentResFile();
-    VCachedBitmap* bitmap = VResBitmapCache::GetBitmap(number);
+    VCachedBitmap* bitmap = GetApplicationBitmap(number);
     UseResFile(saved);
     return bitmap;
 }

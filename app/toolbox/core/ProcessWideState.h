@@ -73,6 +73,8 @@ enum class ProcessWidePlace : uint8_t {
     kIconLists,              // form definitions: the two icon lists
     kLayoutObjectNames,      // form definitions: the object-name counters and the default
                              // variable name (its text and running number)
+    kFormObjects,            // form objects: the bitmap cache and their services for the
+                             // shell, drawing and the looks
     kFormContexts,           // form execution: the form contexts' active flags
     kFormProcessGlobals,     // form execution: the current form window, form context and
                              // in-handler flag bound in the shell's registry

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
@@ -492,6 +493,35 @@ TEST_F(StaticObjectDrawingTest, BadRecordsDrawNothing) {
     Dispose(oval);
     Dispose(inverted);
     Dispose(matrix);
+}
+
+TEST_F(StaticObjectDrawingTest, EveryAllocationFailureDrawsLessButNothingWrong) {
+    std::vector<FormRecordHandle> records;
+    for (uint8_t type : {kRectRecordType, kRoundRectRecordType, kOvalRecordType, kLineRecordType}) {
+        records.push_back(NewShape(type, Rect{10, 10, 40, 60}, 1, 1));
+        RecordAs<ShapeRecord>(records.back())->fineLine = 1;
+        RecordAs<ShapeRecord>(records.back())->fillOrDirection = 1;
+    }
+    records.push_back(NewRecord<PictureRecord>(kPictureRecordType, Rect{20, 20, 50, 60}));
+    kzplat::RecordPort(fWorld, false);
+    kztest::FailEachStep({
+        .prepare = nullptr,
+        .operation =
+            [&] {
+                const Rect frame{0, 0, 120, 160};
+                PicHandle picture = OpenPicture(&frame);
+                for (FormRecordHandle r : records)
+                    DrawStaticFormObject(r);
+                if (picture) {
+                    ClosePicture();
+                    KillPicture(picture);
+                }
+                return true;
+            },
+        .verify = nullptr,
+    });
+    for (FormRecordHandle r : records)
+        Dispose(r);
 }
 
 } // namespace

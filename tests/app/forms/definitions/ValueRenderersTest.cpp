@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/definitions/ValueRenderers.h"
+#include "language/VariableTables.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/VKzVariables.h"
+#include "toolbox/core/VUniString.h"
 #include "toolbox/system/PortHelpers.h"
 
 namespace {
@@ -271,6 +276,94 @@ TEST_F(ValueRenderersTest, HiliteInversionNormalisesWhenAsked) {
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"NormalizeThemeDrawingState", "InvertRect 2,1,4,3 hilite",
                                         "InvertRect 2,1,4,3 hilite"}));
+}
+
+// Formats long values as "#n" and notes every value it was given.
+class NumberTexts : public IFormObjectDrawing {
+public:
+    bool FormatValueForDisplay(FormRecordHandle, const ValueCell& value, VString* out,
+                               int16_t* justification) override {
+        fKinds.push_back(value.fType);
+        *justification = 0;
+        if (value.fType != ValueKind::kLongint) return false;
+        const std::string text = "#" + std::to_string(value.uValue.fLongint);
+        uint8_t p[256];
+        p[0] = static_cast<uint8_t>(text.size());
+        std::memcpy(p + 1, text.data(), text.size());
+        out->FromMacPString(p);
+        return true;
+    }
+    std::vector<ValueKind> fKinds;
+};
+
+TEST_F(ValueRenderersTest, AClassicPopupOfValueThreeShowsTheVariableNamedWithThree) {
+    taskuser process;
+    process.processVariables = new VKzVariables;
+    taskuser* saved = gCurrentProcessRecord;
+    gCurrentProcessRecord = &process;
+    ValueCell cell{};
+    cell.fType = ValueKind::kLongint;
+    cell.uValue.fLongint = 42;
+    const uint8_t name[] = "\x06"
+                           "fruit3";
+    SetVariableValueByName(1, name, &cell);
+    NumberTexts texts;
+    SetFormObjectDrawing(&texts);
+    FormRecordHandle record = NewActiveObject(Rect{10, 10, 30, 110}, "");
+    ActiveObjectRecord* object = RecordAs<ActiveObjectRecord>(record);
+    object->variableName[0] = 5;
+    std::memcpy(object->variableName + 1, "fruit", 5);
+    object->fontSize = 12;
+    ValueDrawingContext context;
+    context.record = record;
+    context.windowRect = Rect{10, 10, 30, 110};
+    context.value.fType = ValueKind::kReal;
+    context.value.uValue.fReal = 2.6; // rounds to 3
+    DrawClassicPopup(context, false);
+    ASSERT_EQ(texts.fKinds.size(), 1u);
+    EXPECT_EQ(texts.fKinds[0], ValueKind::kLongint);
+    const std::vector<std::string> calls = Calls();
+    // The shadow, the box, then the variable's text inside it.
+    EXPECT_TRUE(Has(calls, "FillRect 11,11,109,29 fillpat FFFFFFFFFFFFFFFF fore 0000,0000,0000 "
+                           "back FFFF,FFFF,FFFF"))
+        << ::testing::PrintToString(calls);
+    // The variable's text goes into the box inset by 1, cleared first.
+    EXPECT_TRUE(Has(calls, "FillRect 11,11,107,27 fillpat 0000000000000000 fore 0000,0000,0000 "
+                           "back FFFF,FFFF,FFFF"));
+    // Without such a variable the text area is erased.
+    context.value.uValue.fReal = 7;
+    DrawClassicPopup(context, false);
+    EXPECT_EQ(texts.fKinds.size(), 1u);
+    EXPECT_TRUE(Has(Calls(), "EraseRect 11,11,107,27 bkpat 0000000000000000 back FFFF,FFFF,FFFF"));
+    // "!" draws no box.
+    FormRecordHandle hidden = NewActiveObject(Rect{10, 10, 30, 110}, "!");
+    context.record = hidden;
+    DrawClassicPopup(context, false);
+    EXPECT_TRUE(Calls().empty());
+    gCurrentProcessRecord = saved;
+    process.processVariables->Release();
+    process.processVariables = nullptr;
+    Dispose(record);
+    Dispose(hidden);
+}
+
+TEST_F(ValueRenderersTest, EveryAllocationFailureDrawsLessButNothingWrong) {
+    AddTrailer(2, 3, srcOr, true); // format 3 through a world
+    FormRecordHandle three = NewActiveObject(Rect{10, 20, 60, 120}, "\x03");
+    FormRecordHandle six = NewActiveObject(Rect{10, 20, 60, 120}, "\x06");
+    kztest::FailEachStep({
+        .prepare = nullptr,
+        .operation =
+            [&] {
+                DrawPictureValue(three, fPicture);
+                DrawPictureValue(six, fPicture);
+                (void)RectShowsHighlightColor(Rect{0, 0, 30, 30});
+                return true;
+            },
+        .verify = nullptr,
+    });
+    Dispose(three);
+    Dispose(six);
 }
 
 } // namespace

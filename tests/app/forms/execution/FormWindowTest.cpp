@@ -67,7 +67,9 @@ public:
     }
     void Draw() override {
         fLog->calls.push_back("draw " + fName);
-        RGBForeColor(&fColour);
+        // A disabled item paints a lighter face.
+        const RGBColor dim{0x9999, 0xBBBB, 0xEEEE};
+        RGBForeColor(enabled ? &fColour : &dim);
         PaintRect(&fRect);
         ForeColor(blackColor);
         FrameRect(&fRect);
@@ -169,6 +171,37 @@ TEST_F(FormWindowTest, ClipsLikeAWindowUntilAContextIsAttached) {
     EXPECT_EQ(Bounds(cut).left, 60);
     EXPECT_EQ(Bounds(cut).top, 8);
     context.reset(); // deletes the form window before it goes
+}
+
+// A form window that counts its deletion.
+class CountedFormWindow : public VFormWindow {
+public:
+    CountedFormWindow(WindowRef window, int* deleted) : VFormWindow(window), fDeleted(deleted) {}
+    ~CountedFormWindow() override { ++*fDeleted; }
+    int* fDeleted;
+};
+
+// The context owns its form window: a new one replaces and deletes the old, closing deletes
+// it; the platform window outlives both.
+TEST_F(FormWindowTest, TheContextOwnsItsFormWindowButNotThePlatformWindow) {
+    int deleted = 0;
+    auto context = std::make_unique<saisierec>(Handle{nullptr});
+    auto* first = new CountedFormWindow(fRef, &deleted);
+    context->SetWindow(first);
+    context->SetWindow(first);
+    EXPECT_EQ(deleted, 0);
+    auto* second = new CountedFormWindow(fRef, &deleted);
+    context->SetWindow(second);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(second->GetFormContext(), context.get());
+    EXPECT_EQ(context->GetWindow(), second);
+    context->SetWindow(nullptr);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_TRUE(IsValidWindowPtr(fRef));
+    context->SetWindow(new CountedFormWindow(fRef, &deleted));
+    context.reset();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_TRUE(IsValidWindowPtr(fRef));
 }
 
 // The strip runs from the window's left edge to the form's origin over the port's height;
@@ -318,6 +351,7 @@ TEST_F(FormWindowTest, DrawingStaysInTheStripAndRestoresThePort) {
         EXPECT_EQ(kzplat::PortPixel(port, 150, v), 0xFFFFFFu) << v;
     }
     EXPECT_EQ(kzplat::PortPixel(port, 20, 20), 0x3366CCu);
+    EXPECT_EQ(kzplat::PortPixel(port, 20, 44), 0x99BBEEu);
     EXPECT_NE(kzplat::PortPixel(port, 45, 5), 0xFFFFFFu);
     EXPECT_EQ(kzplat::PortPixel(port, 49, 100), 0x3366CCu);
     EXPECT_EQ(kzplat::PortPixel(port, 50, 100), 0xFFFFFFu);

@@ -3,6 +3,7 @@
 // redraw reach the window's pending updates.
 #include <gtest/gtest.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include "FormContextTestSupport.h"
 #include "forms/execution/VFormWindow.h"
@@ -75,6 +76,41 @@ TEST_F(VFormContextWindowTest, AScrollInvalidatesTheViewAndTheSamePositionNothin
     // A redraw from the root draws in the window and answers that it found one.
     EXPECT_TRUE(c.RedrawFromRoot());
     EXPECT_FALSE(c.IsWindowModal());
+}
+
+TEST_F(VFormContextWindowTest, DrawingAFormDrawsItsObjectsAndKeepsThePortsClip) {
+    formcontexts::TestContext c;
+    c.SetWindow(new VFormWindow(fWindow));
+    c.SetViewWidth(200);
+    c.SetViewHeight(150);
+    FormRecordHandle hidden = formcontexts::Shape(Rect{5, 5, 40, 40});
+    (*hidden)->flags |= kFormRecordHiddenFlag;
+    FormRecordHandle form = formcontexts::BuildForm(
+        {{formcontexts::Shape(Rect{0, 0, 30, 30}), hidden},
+         {formcontexts::Active(3, Rect{40, 10, 60, 120}), NewFieldRecord()}});
+    ASSERT_TRUE(c.BuildFormObjects(form));
+    c.TakeForm(form);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(GetWindowPort(fWindow));
+    const Rect clipRect{0, 0, 100, 100};
+    ClipRect(&clipRect);
+    c.Draw(nullptr);
+    const Rect part{10, 10, 50, 50};
+    c.Draw(&part);
+    const Rect outside{500, 500, 600, 600};
+    c.Draw(&outside);
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    Rect bounds;
+    GetRegionBounds(clip, &bounds);
+    EXPECT_EQ(bounds.bottom, 100);
+    EXPECT_EQ(bounds.right, 100);
+    DisposeRgn(clip);
+    SetPort(saved);
+    EXPECT_TRUE(c.RedrawFromRoot());
+    c.SetCurrentPage(2); // no such page: nothing to draw
+    EXPECT_TRUE(c.RedrawFromRoot());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FailEachStep.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -173,10 +174,10 @@ TEST_F(RecordFormContextTest, ASavedValueIsACopyDisposedExactlyOnce) {
         ASSERT_NE(context.savedValue, nullptr);
         EXPECT_NE(context.savedValue, value);
         EXPECT_EQ(std::memcmp(*context.savedValue, "abcd", 4), 0);
-        Handle first = context.savedValue;
+        const size_t blocksWithOne = kzplat::ArenaBlocksInUse();
         // A second copy replaces the first.
         ASSERT_TRUE(SetSavedValue(&context, value));
-        EXPECT_FALSE(kzplat::IsLiveHandle(first));
+        EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocksWithOne);
         Handle second = context.savedValue;
         DisposeSavedValue(&context);
         EXPECT_FALSE(kzplat::IsLiveHandle(second));
@@ -278,19 +279,34 @@ TEST_F(RecordFormContextTest, SplitterRequestsWaitNoDragAndNeedASplitter) {
         DisposeFormRecords(&r, false);
 }
 
-TEST_F(RecordFormContextTest, AFailedGrowthKeepsTheListAsItWas) {
-    saisierec context(Handle(nullptr));
+// Every allocation of a run of requests failing in turn: each request that fails leaves the
+// object without an entry and the others as they were, and nothing leaks.
+TEST_F(RecordFormContextTest, FailedRequestsKeepTheListWhole) {
     std::vector<FormRecordHandle> records;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 20; ++i)
         records.push_back(NewActiveObjectRecord());
-    for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE(RequestSplitterMove(&context, records[size_t(i)], i));
-    kzplat::FailStep(kzplat::StepKind::Allocation, 1);
-    EXPECT_FALSE(RequestSplitterMove(&context, records[8], 8));
-    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
-    EXPECT_EQ(context.pendingSplitterMoves->Count(), 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(context.pendingSplitterMoves->At(i).record, records[size_t(i)]);
+    kztest::FailEachStepSpec spec;
+    spec.operation = [&records] {
+        auto* context = new saisierec(Handle(nullptr));
+        if (!context) return false;
+        bool all = true;
+        std::vector<int> stored;
+        for (int i = 0; i < 20; ++i) {
+            if (RequestSplitterMove(context, records[size_t(i)], i))
+                stored.push_back(i);
+            else
+                all = false;
+        }
+        const VSplitterMoveList* list = context->pendingSplitterMoves;
+        EXPECT_EQ(list ? list->Count() : 0, int32_t(stored.size()));
+        for (size_t k = 0; list && k < stored.size() && int32_t(k) < list->Count(); ++k) {
+            EXPECT_EQ(list->At(int32_t(k)).record, records[size_t(stored[k])]);
+            EXPECT_EQ(list->At(int32_t(k)).value, stored[k]);
+        }
+        delete context;
+        return all;
+    };
+    EXPECT_GT(kztest::FailEachStep(spec), 0);
     for (FormRecordHandle r : records)
         DisposeFormRecords(&r, false);
 }
