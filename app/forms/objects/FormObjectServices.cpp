@@ -193,6 +193,13 @@ public:
         if (!object) return IFormObjectDrawing::GetValueAsText(record, out, justification);
         return object->GetValueAsText(out, justification, true);
     }
+    // A plug-in area draws itself, when it is shown.
+    bool DrawPluginArea(FormRecordHandle record) override {
+        if (!IsPluginAreaObject(record)) return false;
+        VFormObject* object = ObjectOfRecord(record);
+        if (object && !((*record)->flags & kFormRecordHiddenFlag)) object->DrawWithFlag(nullptr);
+        return true;
+    }
     // A copy the caller disposes of: the object's own cell stays the object's.
     bool GetValue(FormRecordHandle record, ValueCell* out, bool* disabled) override {
         VFormObject* object = ObjectOfRecord(record);

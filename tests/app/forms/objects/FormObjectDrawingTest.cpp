@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FormObjectTestSupport.h"
+#include "forms/definitions/ControlObjectDrawing.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
 #include "toolbox/system/PortHelpers.h"
@@ -68,6 +69,32 @@ TEST(FormObjectDrawingTest, AStaticObjectIsDrawnAtItsObjectsBoundsInTheWindow) {
     kzplat::RecordPort(world, false);
     SetGWorld(oldPort, oldDevice);
     DisposeGWorld(world);
+}
+
+// A plug-in area that counts its drawings.
+class CountingArea : public VFormObject {
+public:
+    using VFormObject::VFormObject;
+    void DrawWithFlag(VPainter*) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(FormObjectDrawingTest, APluginAreaDrawsItselfWhenShown) {
+    OffsetContexts contexts;
+    RecordHolder area(NewActiveObjectRecord());
+    SetBounds(area.record, 10, 10, 30, 40);
+    RecordAs<ActiveObjectRecord>(area.record)->displayKind = 10;
+    auto* object = new CountingArea(nullptr, area.record, 0);
+    (*area.record)->runtimeObject = ToRef32(object);
+    InstallFormObjectDrawing();
+    DrawControlFormObject(area.record, nullptr);
+    EXPECT_EQ(object->draws, 1);
+    (*area.record)->flags |= kFormRecordHiddenFlag;
+    DrawControlFormObject(area.record, nullptr);
+    EXPECT_EQ(object->draws, 1);
+    RemoveFormObjectDrawing();
+    (*area.record)->runtimeObject = 0;
+    delete object;
 }
 
 } // namespace
