@@ -484,7 +484,7 @@ std::vector<uint8_t> LeafImage(uint8_t keyType, bool native,
     put16(&image[0], int32_t(data.size()));
     put16(&image[2], int32_t(entries.size()));
     put32(&image[4], -1);
-    std::memcpy(&image[8], data.data(), data.size());
+    if (!data.empty()) std::memcpy(&image[8], data.data(), data.size());
     for (size_t i = 0; i < offsets.size(); ++i)
         put32(&image[8 + data.size() + 4 * i], offsets[i]);
     return image;
