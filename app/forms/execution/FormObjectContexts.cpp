@@ -2,7 +2,11 @@
 
 #include <kzmac/MacWindows.h>
 
+#include "access/TableContexts.h"
+#include "forms/execution/FormEventMasks.h"
+#include "forms/execution/FormEvents.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 
 namespace {
@@ -59,6 +63,62 @@ public:
     VFormContext* GetParentContext(VFormContext* context) override {
         VFormContext* c = VFormContext::FromObject(context);
         return c ? c->GetParent() : nullptr;
+    }
+    int32_t RunFormEventMethods(VFormContext* context, int32_t event,
+                                VFormObject* object) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        saisierec* record = c ? c->GetRecordContext() : nullptr;
+        if (!record) return 0;
+        VFormContext* sub = static_cast<VFormContext*>(record) == c ? nullptr : c;
+        return ::RunFormEventMethods(record, event, 0, object, sub, true);
+    }
+    bool IsFormEventEnabled(FormRecordHandle record, int32_t event, int32_t* effective) override {
+        uint8_t toRun = 0;
+        const bool enabled = ::IsFormEventEnabled(record, event, &toRun);
+        if (effective) *effective = enabled ? toRun : event;
+        return enabled;
+    }
+    bool IsBuiltInDialog(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c && c->GetDialogRecord() != nullptr;
+    }
+    Handle GetTableDescriptor(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetTable() : nullptr;
+    }
+    Handle GetCurrentRecordBuffer(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        VDBTableContext* table = c ? c->GetTableContext() : nullptr;
+        return table ? table->CurrentRecordBuffer() : nullptr;
+    }
+    bool IsRecordLoadingBlocked(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c && c->IsBlocked();
+    }
+    bool IsInActiveWindow(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->IsInActiveWindow() : IFormObjectContexts::IsInActiveWindow(context);
+    }
+    WindowRef GetWindowRef(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetWindowRef() : nullptr;
+    }
+    bool HasEntryContext(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c && c->GetRecordContext() != nullptr;
+    }
+    FormRecordHandle GetCurrentEntryRecord(VFormContext* context) override {
+        saisierec* record = RecordOf(context);
+        return record ? record->focusObject : nullptr;
+    }
+    void SetCurrentEntryRecord(VFormContext* context, FormRecordHandle entry) override {
+        if (saisierec* record = RecordOf(context)) record->focusObject = entry;
+    }
+
+private:
+    static saisierec* RecordOf(VFormContext* context) {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetRecordContext() : nullptr;
     }
 };
 

@@ -1088,52 +1088,6 @@ Boolean IsControlEnabled(ControlRef inControl) {
     return c && c->enabled;
 }
 
-OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
-                            uint32_t propertySize, const void* propertyData) {
-    Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
-    if (!propertyData && propertySize != 0) return paramErr;
-    try {
-        const auto* bytes = static_cast<const uint8_t*>(propertyData);
-        c->properties[{propertyCreator, propertyTag}] =
-            std::vector<uint8_t>(bytes, bytes + propertySize);
-    } catch (...) {
-        return memFullErr;
-    }
-    return noErr;
-}
-
-OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
-                            uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer) {
-    Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
-    auto it = c->properties.find({propertyCreator, propertyTag});
-    if (it == c->properties.end()) return controlPropertyNotFoundErr;
-    const auto size = static_cast<uint32_t>(it->second.size());
-    if (actualSize) *actualSize = size;
-    if (bufferSize < size) return errDataSizeMismatch;
-    if (!propertyBuffer && size != 0) return paramErr;
-    if (size != 0) std::memcpy(propertyBuffer, it->second.data(), size);
-    return noErr;
-}
-
-OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
-                                uint32_t* size) {
-    Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
-    auto it = c->properties.find({propertyCreator, propertyTag});
-    if (it == c->properties.end()) return controlPropertyNotFoundErr;
-    if (size) *size = static_cast<uint32_t>(it->second.size());
-    return noErr;
-}
-
-OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
-    Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
-    if (c->properties.erase({propertyCreator, propertyTag}) == 0) return controlPropertyNotFoundErr;
-    return noErr;
-}
-
 OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl) {
     Window* w = LiveWindow(inWindow);
     if (!w) return kErrInvalidWindowRef;
@@ -1153,3 +1107,56 @@ OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl) {
 }
 
 } // extern "C"
+
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t propertySize, const void* propertyData) {
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    if (propertySize > 0 && !propertyData) return paramErr;
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(propertyData);
+        c->properties[std::make_pair(propertyCreator, propertyTag)] =
+            propertySize ? std::vector<uint8_t>(bytes, bytes + propertySize)
+                         : std::vector<uint8_t>();
+    } catch (...) {
+        return memFullErr;
+    }
+    return noErr;
+}
+
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer) {
+    if (actualSize) *actualSize = 0;
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
+    if (it == c->properties.end()) return controlPropertyNotFoundErr;
+    const auto size = static_cast<uint32_t>(it->second.size());
+    if (actualSize) *actualSize = size;
+    if (bufferSize != size) return errDataSizeMismatch;
+    if (size > 0) {
+        if (!propertyBuffer) return paramErr;
+        std::memcpy(propertyBuffer, it->second.data(), size);
+    }
+    return noErr;
+}
+
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                uint32_t* size) {
+    if (!size) return paramErr;
+    *size = 0;
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
+    if (it == c->properties.end()) return controlPropertyNotFoundErr;
+    *size = static_cast<uint32_t>(it->second.size());
+    return noErr;
+}
+
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    if (c->properties.erase(std::make_pair(propertyCreator, propertyTag)) == 0)
+        return controlPropertyNotFoundErr;
+    return noErr;
+}

@@ -32,9 +32,8 @@ enum : OSStatus {
     controlHandleInvalidErr = -30599,
     errRootAlreadyExists = -30853,
     errNoRootControl = -30854,
-    errDataSizeMismatch = -30618,
-    controlPropertyInvalid = -5603,
     controlPropertyNotFoundErr = -5604,
+    errDataSizeMismatch = -30591,
 };
 
 // Button height, and the margin the best rectangle keeps on each side of the title.
@@ -105,12 +104,13 @@ OSStatus EnableControl(ControlRef inControl);
 OSStatus DisableControl(ControlRef inControl);
 Boolean IsControlEnabled(ControlRef inControl);
 
-// Properties: blocks of bytes a control keeps by creator and tag, copied in and out, freed with
-// the control. controlHandleInvalidErr for a control that is not live, paramErr for a null
-// buffer of a non-zero size, controlPropertyNotFoundErr for a property the control lacks,
-// errDataSizeMismatch when the buffer is smaller than the property (nothing copied).
+// Properties: bytes kept under (creator, tag) until removed or the control goes.
+// errUnknownControl for a control that is not live, paramErr for a size without bytes,
+// memFullErr without memory, controlPropertyNotFoundErr for a property the control lacks.
 OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
                             uint32_t propertySize, const void* propertyData);
+// Copies the property when bufferSize is its size exactly (errDataSizeMismatch otherwise);
+// its size goes to actualSize (may be null).
 OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
                             uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer);
 OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormScroller.h"
 #include "language/CompiledMode.h"
+#include "language/MethodRuns.h"
 #include "language/ProcessLanguageGlobals.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/processes/FormStack.h"
@@ -212,6 +214,17 @@ TEST_F(FormWindowEventsTest, APendingErrorRunsTheErrorMethodOnceAndNoMore) {
     EXPECT_EQ(1u, fTrace.size());
 }
 
+TEST_F(FormWindowEventsTest, AStackOverflowsErrorMethodRunsWithTheReserve) {
+    Open();
+    int32_t reserve = -1;
+    fOnLine = [&](const MethodContext&) { reserve = gMethodStackReserve; };
+    fRecord->pendingAlertError = kErrorNotEnoughStack;
+    Send(kFormIdleEvent);
+    EXPECT_EQ((std::vector<std::string>{"method 1002 event 0"}), fTrace);
+    EXPECT_EQ(kErrorMethodStackReserve, reserve);
+    EXPECT_EQ(0, gMethodStackReserve);
+}
+
 int gCompiledErrorRuns = 0;
 void CountCompiledRuns(void*) {
     if (gCompiledCodeRequest == kCompiledRequestRunMethod) ++gCompiledErrorRuns;
@@ -297,17 +310,17 @@ TEST_F(FormWindowEventsTest, ValidationOnACancelledEntryOrAQueryAnswersZero) {
     Open();
     fContext->entryCancelled = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
     fContext->entryCancelled = 0;
     fContext->queryMode = 1;
     Send(kFormValidateEntryEvent, 9);
-    EXPECT_EQ(0u, fLast.message);
+    EXPECT_EQ(0u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, CheckEntryAnswersOneWhenTheEntryPasses) {
     Open();
     Send(kFormCheckEntryEvent, 0);
-    EXPECT_EQ(1u, fLast.message);
+    EXPECT_EQ(1u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, QuitAndPreferencesCommandsAreIgnored) {
@@ -356,6 +369,36 @@ TEST_F(FormWindowEventsTest, TheHandlerPutsBackTheCurrentContextAndInHandlerFlag
     EXPECT_EQ(1, inHandler);
     EXPECT_EQ(nullptr, gCurrentFormContext);
     EXPECT_EQ(0, gInFormEventHandler);
+}
+
+TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGivenBackAfter) {
+    Open();
+    const Rect bounds = {80, 80, 200, 300};
+    fOther = NewCWindow(nullptr, &bounds, kztest::PStr("Other"), true, 0,
+                        reinterpret_cast<WindowRef>(-1), false, 0);
+    ASSERT_NE(fOther, nullptr);
+    SetPort(GetWindowPort(fOther));
+    gCurrentFormWindow = fOther;
+    GrafPtr during = nullptr;
+    WindowRef windowDuring = nullptr;
+    fOnLine = [&](const MethodContext&) {
+        GetPort(&during);
+        windowDuring = gCurrentFormWindow;
+    };
+    Send(kFormWindowResizedEvent);
+    EXPECT_EQ(GetWindowPort(fWindow), during);
+    EXPECT_EQ(fWindow, windowDuring);
+    GrafPtr after = nullptr;
+    GetPort(&after);
+    EXPECT_EQ(GetWindowPort(fOther), after);
+    EXPECT_EQ(fOther, gCurrentFormWindow);
+    // A process without a user interface sets no port.
+    fRecord->noUserInterface = 1;
+    during = nullptr;
+    Send(kFormWindowResizedEvent);
+    EXPECT_EQ(GetWindowPort(fOther), during);
+    fRecord->noUserInterface = 0;
+    gCurrentFormWindow = nullptr;
 }
 
 TEST_F(FormWindowEventsTest, AFormNotBuiltTakesOnlyOpenCloseAndCommands) {
@@ -475,7 +518,7 @@ TEST_F(DetailFormsTest, UnloadingTheRecordClosesTheDetailForm) {
     fContext->detailFromList = 0;
     Send(kFormUnloadRecordEvent);
     // The unload reached the detail form as a close.
-    EXPECT_EQ(kFormCloseEvent, fLast.what);
+    EXPECT_EQ(kFormCloseEvent, uint16_t{fLast.what});
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
 }

@@ -11,6 +11,7 @@
 #include "forms/execution/FormObjectClip.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/VFormObjectIterator.h"
+#include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
 
 namespace {
@@ -259,6 +260,45 @@ TEST(FormObjectClipTest, ClipsToTheVisibleBoundsAndPutsTheClipBack) {
     SetPort(before);
     DisposePort(port);
     RemoveFormObjectContexts();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormObjectContextsTest, LiveContextsAnswerAndAnythingElseGetsTheDefaults) {
+    InstallFormObjectContexts();
+    IFormObjectContexts& contexts = FormObjectContexts();
+    formcontexts::TestContext c;
+    c.SetOrigin(10, 20);
+    c.SetViewWidth(100);
+    c.SetViewHeight(50);
+    c.SetScroll(5, 0);
+    int notAContext = 0;
+    auto* forged = reinterpret_cast<VFormContext*>(&notAContext);
+    const Rect r{0, 0, 10, 10};
+    const Rect mapped = contexts.MapRectToWindow(&c, r, -1);
+    EXPECT_EQ(mapped.left, 5); // origin 10 less the scroll 5
+    EXPECT_EQ(mapped.top, 20);
+    const Rect same = contexts.MapRectToWindow(forged, r, -1);
+    EXPECT_EQ(same.left, 0);
+    const Rect origin = contexts.GetOriginInWindow(&c, true);
+    EXPECT_EQ(origin.right, 110);
+    EXPECT_EQ(origin.bottom, 70);
+    EXPECT_EQ(contexts.GetOriginInWindow(forged, true).left, -32000);
+    EXPECT_TRUE(contexts.IsInActiveWindow(&c)); // no window
+    EXPECT_FALSE(contexts.IsInActiveWindow(forged));
+    EXPECT_FALSE(contexts.IsBuiltInDialog(&c));
+    EXPECT_FALSE(contexts.HasEntryContext(&c));
+    EXPECT_EQ(contexts.GetWindowRef(&c), nullptr);
+    EXPECT_EQ(contexts.GetParentContext(forged), nullptr);
+    EXPECT_EQ(contexts.RunFormEventMethods(forged, 1, nullptr), 0);
+    const int32_t stamp = c.GetLayoutStamp();
+    contexts.MarkLayoutChanged(&c, nullptr);
+    contexts.MarkLayoutChanged(forged, nullptr);
+    EXPECT_EQ(c.GetLayoutStamp(), stamp + 1);
+    RemoveFormObjectContexts();
+    EXPECT_EQ(FormObjectContexts().MapRectToWindow(&c, r, -1).left, 0);
 }
 
 } // namespace

@@ -104,13 +104,17 @@ TEST_F(LooksTest, RedOnGreenInEveryLook) {
 
 TEST_F(LooksTest, AForgedHandlerReferenceIsNoHandler) {
     RecordHolder rect(NewRectRecord());
-    int notAHandler = 0;
-    RecordAs<ShapeRecord>(rect.record)->lookHandler = ToRef32(&notAHandler);
+    // A block of the arena that is no handler, as a damaged or forged record would name it.
+    Ptr notAHandler = NewPtrClear(64);
+    ASSERT_NE(notAHandler, nullptr);
+    const uint32_t forged = ToRef32(notAHandler);
+    ASSERT_NE(forged, 0u);
+    RecordAs<ShapeRecord>(rect.record)->lookHandler = forged;
     VFormObject object(nullptr, rect.record, 0);
     EXPECT_EQ(object.GetLookHandler(), gLookManager->GetCurrent());
     // Look colours through it still come from a real handler.
-    object.ApplyColorIndices(FormColor::kAutomaticFore, FormColor::kAutomaticBack,
-                             ToRef32(&notAHandler));
+    object.ApplyColorIndices(FormColor::kAutomaticFore, FormColor::kAutomaticBack, forged);
+    DisposePtr(notAHandler);
 }
 
 class RowBlendTest : public LooksTest {

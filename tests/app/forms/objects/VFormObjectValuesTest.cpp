@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "FormObjectTestSupport.h"
+#include "TableDescriptorBytes.h"
 #include "ToolboxText.h"
 #include "access/RecordBuffers.h"
 #include "forms/objects/VFormObject.h"
@@ -160,7 +160,8 @@ TEST_F(TextTest, FormatValueForDisplay_NumbersAreRightJustifiedAndFormatted) {
     ValueCell r = Cell(K::kReal);
     r.uValue.fReal = 2.5;
     uint8_t expected[256] = {0};
-    RealToText(&r.uValue.fReal, expected);
+    const double half = r.uValue.fReal;
+    RealToText(&half, expected);
     EXPECT_EQ(Display(r, "", &j), FromP(expected));
     EXPECT_EQ(j, 9);
 }
@@ -275,7 +276,8 @@ TEST_F(TextTest, FormatValueForEntry_KindByKind) {
     ValueCell r = Cell(K::kReal);
     r.uValue.fReal = 0.25;
     uint8_t real[256] = {0};
-    RealToText(&r.uValue.fReal, real);
+    const double quarter = r.uValue.fReal;
+    RealToText(&quarter, real);
     EXPECT_EQ(Entry(r, "", "###.00"), FromP(real));
     ValueCell i = Cell(K::kInteger);
     i.uValue.fInteger = -5;
@@ -424,7 +426,7 @@ TEST_F(TextTest, FormObjectValue_InterprocessVariablesAndTheBooleanStore) {
     ASSERT_TRUE(object.GetValue(&read, nullptr, false));
     // Stored through conversion from a long 1: the variable keeps its kind.
     EXPECT_EQ(read.fType, K::kBoolean);
-    EXPECT_EQ(read.uValue.fBoolean, 1);
+    EXPECT_EQ(+read.uValue.fBoolean, 1);
     EXPECT_TRUE(object.GetValueAsBoolean());
     EXPECT_EQ(object.GetValueAsReal(), 1.0);
     ValueCell process = Cell(K::kUndefined);
@@ -458,7 +460,7 @@ TEST_F(TextTest, FormObjectValue_TheDisabledAttributeIsTheVariablesMark) {
     EXPECT_FALSE(sub.IsDisabled());
     ValueCell untouched = Long(3);
     EXPECT_FALSE(shape.GetValue(&untouched, nullptr, false));
-    EXPECT_EQ(untouched.uValue.fLongint, 3);
+    EXPECT_EQ(+untouched.uValue.fLongint, 3);
 }
 
 TEST_F(TextTest, FormObjectValue_ANewVariableTakesTheKindOfTheValueWritten) {
@@ -493,14 +495,14 @@ TEST_F(TextTest, FormObjectValue_RowsReadFromTheCacheWhileRecordLoadingIsBlocked
     contexts.row = 4;
     ValueCell cell = Cell(K::kUndefined);
     ASSERT_TRUE(object.GetValue(&cell, nullptr, true));
-    EXPECT_EQ(cell.uValue.fLongint, 11);
+    EXPECT_EQ(+cell.uValue.fLongint, 11);
     const ValueCell changed = Long(12);
     ASSERT_TRUE(
         SetVariable(&contexts.variables, kVariableScopeProcess, P("vRow").data(), &changed));
     contexts.blocked = true;
     ValueCell cached = Cell(K::kUndefined);
     EXPECT_TRUE(object.GetValue(&cached, nullptr, true));
-    EXPECT_EQ(cached.uValue.fLongint, 11);
+    EXPECT_EQ(+cached.uValue.fLongint, 11);
     // A row never read before reads as undefined.
     contexts.row = 9;
     ValueCell never = Long(1);
@@ -510,42 +512,16 @@ TEST_F(TextTest, FormObjectValue_RowsReadFromTheCacheWhileRecordLoadingIsBlocked
 
 // ---- fields ----
 
-// A table descriptor of the fields (type, alpha length, data offset), in the descriptor's
-// stored order: the field count at 0, the fixed size at 22, 66 bytes per field from 30.
-Handle MakeTableDescriptor(const std::vector<std::tuple<FieldType, int16_t, int16_t>>& fields,
-                           int16_t fixed) {
-    std::vector<uint8_t> b(30 + 66 * fields.size(), 0);
-    auto put16 = [&](size_t at, int32_t v) {
-        b[at] = uint8_t(v >> 8);
-        b[at + 1] = uint8_t(v);
-    };
-    put16(0, int32_t(fields.size()));
-    b[8] = 1; // variable data
-    put16(22, fixed);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const size_t f = 30 + 66 * i;
-        b[f] = 2;
-        b[f + 1] = 'F';
-        b[f + 2] = uint8_t('1' + i);
-        b[f + 32] = uint8_t(std::get<0>(fields[i]));
-        put16(f + 34, std::get<1>(fields[i]));
-        put16(f + 36, std::get<2>(fields[i]));
-    }
-    Handle h = NewHandle(Size(b.size()));
-    std::memcpy(*h, b.data(), b.size());
-    return h;
-}
-
 class FieldValueTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
         // alpha(20) at 0, long at 22, text, boolean at 26.
-        table = MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
-                                     {FieldType::kLongInteger, 0, 22},
-                                     {FieldType::kText, 0, 0},
-                                     {FieldType::kBoolean, 0, 26}},
-                                    28);
+        table = kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0},
+                                             {FieldType::kLongInteger, 0, 22},
+                                             {FieldType::kText, 0, 0},
+                                             {FieldType::kBoolean, 0, 26}},
+                                            28);
         NewRecordBuffer(table, &buffer, false);
         ASSERT_NE(buffer, nullptr);
         contexts.table = table;
@@ -639,13 +615,13 @@ TEST_F(FieldValueTest, PerFieldEntryGivesTheEntryValues) {
     ValueCell cell = Cell(K::kUndefined);
     ASSERT_TRUE(textObject.GetValue(&cell, nullptr, false));
     EXPECT_EQ(cell.fType, K::kText);
-    EXPECT_EQ(cell.uValue.fText.fSize, 4);
+    EXPECT_EQ(+cell.uValue.fText.fSize, 4);
     EXPECT_EQ(cell.uValue.fText.fHandle.get(), text);
     RecordHolder b(NewField(4));
     VFormObject booleanObject(nullptr, b.record, 0);
     ASSERT_TRUE(booleanObject.GetValue(&cell, nullptr, false));
     EXPECT_EQ(cell.fType, K::kLongint);
-    EXPECT_EQ(cell.uValue.fLongint, 1);
+    EXPECT_EQ(+cell.uValue.fLongint, 1);
     DisposeHandle(values);
     DisposeHandle(text);
 }
