@@ -110,19 +110,6 @@ int16_t FormPageCount(saisierec* context) {
     return RecordAs<FormHeaderRecord>(header)->pageCount;
 }
 
-// The window entries of the process's form stack, entry 1 first.
-int16_t FormStackWindows(const taskuser* record, WindowRef* out, int16_t room) {
-    if (!record || record->formStackCount <= 0 || record->formStackEntries == 0) return 0;
-    const Handle entries = HandleFromRef(record->formStackEntries);
-    if (!entries || !*entries) return 0;
-    const int32_t held = int32_t(GetHandleSize(entries) / kFormStackEntrySize);
-    const int16_t count = int16_t(std::min<int32_t>({record->formStackCount, held, room}));
-    const auto* e = reinterpret_cast<const FormStackEntry*>(*entries);
-    for (int16_t i = 0; i < count; ++i)
-        out[i] = reinterpret_cast<WindowRef>(FromRef32(e[i].fWindow));
-    return count;
-}
-
 // Makes the context's window the process's current port window and its port current, and gives
 // both back at the end of the scope. Nothing in a windowless process or without a window.
 class FormPortScope {
@@ -156,16 +143,11 @@ bool KeyGoesToForm(saisierec* context) {
     WindowRef front = GetModalFocusWindow();
     if (!front) front = FrontNonFloatingWindow();
     if (IsPluginWindow(front)) return true;
-    WindowRef stack[64];
-    const int16_t count = FormStackWindows(Process(), stack, 64);
-    auto onStack = [&](WindowRef w) {
-        return w && std::find(stack, stack + count, w) != stack + count;
-    };
     if (front && front == context->window) {
         // No other window of the stack may lie in front of it: the front window is the form's.
         return true;
     }
-    if (front && onStack(front) && context->window) {
+    if (front && FormStackIndexOfWindow(Process(), front) != 0 && context->window) {
         BringWindowToFront(context->window);
         return false;
     }
