@@ -140,7 +140,7 @@ void FormEventFixture::SetUp() {
 }
 
 void FormEventFixture::TearDown() {
-    if (fContext) delete fContext->detailContext;
+    // The context takes a detail form still running with it.
     delete fContext;
     fContext = nullptr;
     if (fOther) DisposeWindow(fOther);

@@ -28,6 +28,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
+#include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
@@ -303,6 +304,18 @@ TEST_F(FormWindowEventsTest, AFormOpenedDuringAStopIsCountedUntilItCloses) {
     Send(FormMessage::OpenForm);
     EXPECT_EQ(1, CountFormsOpenedDuringStop());
     Send(FormMessage::CloseForm);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+}
+
+// The count is process-wide state: the reset between tests starts it from nothing again.
+TEST_F(FormWindowEventsTest, TheStopCountStartsFromNothingAfterTheReset) {
+    RegisterFormExecutionState();
+    const ProcessWideEntry* const entry = GetProcessWideEntry(ProcessWidePlace::kFormContexts);
+    ASSERT_TRUE(entry && entry->reset);
+    RaiseFormsOpenedDuringStop();
+    RaiseFormsOpenedDuringStop();
+    ASSERT_EQ(2, CountFormsOpenedDuringStop());
+    entry->reset();
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
 }
 
