@@ -65,7 +65,7 @@ void BM_IdleMessageThroughTheFormHandler(benchmark::State& state) {
     } else {
         for (auto _ : state) {
             EventRecord idle{};
-            idle.what = kFormIdleEvent;
+            idle.what = FormMessage::IdleForm;
             HandleFormWindowEvent(context, &idle);
             benchmark::DoNotOptimize(idle.message);
         }

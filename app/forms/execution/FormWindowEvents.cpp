@@ -92,8 +92,8 @@ bool DatabaseOpenForProcess() {
 }
 
 bool IsStructuralKind(uint16_t kind) {
-    return kind == kFormOpenEvent || kind == kFormCloseEvent || kind == kFormLoadRecordEvent ||
-           kind == kFormUnloadRecordEvent;
+    return kind == FormMessage::OpenForm || kind == FormMessage::CloseForm ||
+           kind == FormMessage::LoadRecord || kind == FormMessage::UnloadRecord;
 }
 
 bool MethodRunsIn(const saisierec* context) {
@@ -108,19 +108,6 @@ int16_t FormPageCount(saisierec* context) {
     const FormRecordHandle header = context->GetFormHeader();
     if (!header || !*header) return 0;
     return RecordAs<FormHeaderRecord>(header)->pageCount;
-}
-
-// The window entries of the process's form stack, entry 1 first.
-int16_t FormStackWindows(const taskuser* record, WindowRef* out, int16_t room) {
-    if (!record || record->formStackCount <= 0 || record->formStackEntries == 0) return 0;
-    const Handle entries = HandleFromRef(record->formStackEntries);
-    if (!entries || !*entries) return 0;
-    const int32_t held = int32_t(GetHandleSize(entries) / kFormStackEntrySize);
-    const int16_t count = int16_t(std::min<int32_t>({record->formStackCount, held, room}));
-    const auto* e = reinterpret_cast<const FormStackEntry*>(*entries);
-    for (int16_t i = 0; i < count; ++i)
-        out[i] = reinterpret_cast<WindowRef>(FromRef32(e[i].fWindow));
-    return count;
 }
 
 // Makes the context's window the process's current port window and its port current, and gives
@@ -156,16 +143,11 @@ bool KeyGoesToForm(saisierec* context) {
     WindowRef front = GetModalFocusWindow();
     if (!front) front = FrontNonFloatingWindow();
     if (IsPluginWindow(front)) return true;
-    WindowRef stack[64];
-    const int16_t count = FormStackWindows(Process(), stack, 64);
-    auto onStack = [&](WindowRef w) {
-        return w && std::find(stack, stack + count, w) != stack + count;
-    };
     if (front && front == context->window) {
         // No other window of the stack may lie in front of it: the front window is the form's.
         return true;
     }
-    if (front && onStack(front) && context->window) {
+    if (front && FormStackIndexOfWindow(Process(), front) != 0 && context->window) {
         BringWindowToFront(context->window);
         return false;
     }
@@ -256,18 +238,18 @@ bool RunsWithPort(uint16_t kind) {
     case autoKey:
     case updateEvt:
     case activateEvt:
-    case kFormCloseEvent:
-    case kFormIdleEvent:
-    case kFormClearChangeMarksEvent:
-    case kFormRefreshValuesEvent:
-    case kFormOutsideCallEvent:
-    case kFormCheckEntryEvent:
-    case kFormWindowResizedEvent:
-    case kFormWakeEvent:
-    case kFormActivateWindowEvent:
-    case kFormMouseWheelEvent:
-    case kFormKeyStrokeEvent:
-    case kFormSaveRecordNoticeEvent:
+    case FormMessage::CloseForm:
+    case FormMessage::IdleForm:
+    case FormMessage::ClearChangeMarks:
+    case FormMessage::RefreshValues:
+    case FormMessage::OutsideCall:
+    case FormMessage::CheckEntry:
+    case FormMessage::WindowResized:
+    case FormMessage::Wake:
+    case FormMessage::ActivateWindow:
+    case FormMessage::MouseWheel:
+    case FormMessage::KeyStroke:
+    case FormMessage::SaveRecordNotice:
         return true;
     default:
         return false;
@@ -283,7 +265,7 @@ void Dispatch(FormHandlerState& state) {
         break;
     case keyDown:
     case autoKey:
-    case kFormKeyStrokeEvent:
+    case FormMessage::KeyStroke:
         if (KeyGoesToForm(context)) HandleKey(state);
         break;
     case keyUp:
@@ -293,56 +275,56 @@ void Dispatch(FormHandlerState& state) {
         HandleUpdate(state);
         break;
     case activateEvt:
-    case kFormActivateWindowEvent:
+    case FormMessage::ActivateWindow:
         HandleActivate(state);
         IdlePass(context);
         break;
-    case kFormOpenEvent:
+    case FormMessage::OpenForm:
         OpenForm(state);
         break;
-    case kFormCloseEvent:
+    case FormMessage::CloseForm:
         DispatchClose(context, event);
         break;
-    case kFormIdleEvent:
+    case FormMessage::IdleForm:
         IdlePass(context);
         // The idle then goes to the plug-in windows; the form has idled whether they take it
         // or not.
         if (CountPluginWindows() > 0) ServicePluginWindows();
         break;
-    case kFormValidateEntryEvent:
+    case FormMessage::ValidateEntry:
         DispatchValidateEntry(context, event);
         break;
-    case kFormLoadRecordEvent:
+    case FormMessage::LoadRecord:
         LoadRecord(state);
         break;
-    case kFormUnloadRecordEvent:
+    case FormMessage::UnloadRecord:
         DispatchUnloadRecord(context, event);
         break;
-    case kFormClearChangeMarksEvent:
+    case FormMessage::ClearChangeMarks:
         if (!context->GetDialogRecord() && DatabaseOpenForProcess() &&
             !FormEventDialogs().IsUsingDialogVariables())
             ClearFormChangeMarks(context->GetTable(), nullptr, context);
         break;
-    case kFormRefreshValuesEvent:
+    case FormMessage::RefreshValues:
         RefreshForm(context);
         break;
-    case kFormOutsideCallEvent:
+    case FormMessage::OutsideCall:
         FocusedEntryPasses(context);
         RunFormEventMethods(context, kFormEventOutsideCall, 0, nullptr, nullptr, false);
         break;
-    case kFormCheckEntryEvent:
+    case FormMessage::CheckEntry:
         if (FocusedEntryPasses(context)) event->message = 1;
         break;
-    case kFormWindowResizedEvent:
+    case FormMessage::WindowResized:
         AdaptToWindowSize(context, true, false);
         break;
-    case kFormMouseWheelEvent:
+    case FormMessage::MouseWheel:
         DispatchWheel(context, event);
         break;
-    case kFormCommandMessageEvent:
+    case FormMessage::CommandMessage:
         DispatchCommandMessage(event);
         break;
-    case kFormSaveRecordNoticeEvent:
+    case FormMessage::SaveRecordNotice:
         NotifySaveRecord(context);
         break;
     default:
@@ -370,8 +352,8 @@ void HandOverPendingError() {
 }
 
 void ApplyPendingPage(saisierec* context, uint16_t kind) {
-    if (kind == kFormCloseEvent || kind == kFormLoadRecordEvent || kind == kFormUnloadRecordEvent ||
-        MethodRunsIn(context))
+    if (kind == FormMessage::CloseForm || kind == FormMessage::LoadRecord ||
+        kind == FormMessage::UnloadRecord || MethodRunsIn(context))
         return;
     FormPortScope port(context);
     const int16_t page = context->pendingPage;
@@ -442,9 +424,9 @@ bool FormIsBuilt(saisierec* context) {
 bool PassesEmptyFormGate(saisierec* context, const EventRecord& event) {
     if (FormIsBuilt(context)) return true;
     switch (event.what) {
-    case kFormOpenEvent:
-    case kFormCloseEvent:
-    case kFormCommandMessageEvent:
+    case FormMessage::OpenForm:
+    case FormMessage::CloseForm:
+    case FormMessage::CommandMessage:
         return true;
     case mouseDown: {
         WindowRef hit = nullptr;
@@ -477,9 +459,9 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
         FormPortScope port(context);
         const uint16_t kind = event->what;
         bool dispatch = true;
-        if (!ProcessIsWindowless() && (kind < 16 || kind == kFormMouseWheelEvent) &&
+        if (!ProcessIsWindowless() && (kind < 16 || kind == FormMessage::MouseWheel) &&
             CountPluginWindows() > 0 && !context->detailFromList &&
-            RouteEventToPluginWindows(event) && kind != kFormIdleEvent)
+            RouteEventToPluginWindows(event) && kind != FormMessage::IdleForm)
             dispatch = false;
         // A detail form in the window, or a form that is not live, gets no other event.
         if (dispatch && (ShowsDetailForm(context) || !context->live) &&
@@ -490,7 +472,7 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
         if (dispatch) {
             // The menu states.
             if (context->menuStatesDirty && !ProcessIsWindowless() && kind != updateEvt &&
-                kind != kFormOpenEvent) {
+                kind != FormMessage::OpenForm) {
                 context->menuStatesDirty = 0;
                 // The menu bar takes the states once its record and edit commands follow them.
                 uint8_t states[kCommandStateCount];
@@ -532,10 +514,10 @@ void ForwardToDetailForm(saisierec* context, EventRecord* event) {
     if (!context || !event) return;
     saisierec* const detail = context->detailContext;
     if (!detail) return;
-    if (event->what == kFormUnloadRecordEvent) event->what = kFormCloseEvent;
+    if (event->what == FormMessage::UnloadRecord) event->what = FormMessage::CloseForm;
     const uint16_t kind = event->what;
     HandleFormWindowEvent(detail, event);
-    if (kind == kFormCloseEvent) return;
+    if (kind == FormMessage::CloseForm) return;
     if (!detail->entryDone) return;
     // The list subform whose rows the detail form shows: until list forms exist there is none,
     // so the detail form's end closes it and the form adapts to its window.

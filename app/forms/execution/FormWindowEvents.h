@@ -17,24 +17,26 @@ typedef struct OpaqueWindowPtr* WindowRef;
 
 // The internal event kinds; the system kinds (1 mouse down, 3 key down, 4 key up, 5 auto key,
 // 6 update, 8 activate) come as the platform gives them.
-constexpr uint16_t kFormOpenEvent = 16;
-constexpr uint16_t kFormCloseEvent = 17;
-constexpr uint16_t kFormIdleEvent = 18;
-constexpr uint16_t kFormValidateEntryEvent = 19;
-constexpr uint16_t kFormLoadRecordEvent = 21;
-constexpr uint16_t kFormUnloadRecordEvent = 22;
-constexpr uint16_t kFormClearChangeMarksEvent = 31;
-constexpr uint16_t kFormRefreshValuesEvent = 32;
-constexpr uint16_t kFormOutsideCallEvent = 33;
-constexpr uint16_t kFormCheckEntryEvent = 34;
-constexpr uint16_t kFormWindowResizedEvent = 35;
-constexpr uint16_t kFormWakeEvent = 36;
-constexpr uint16_t kFormRunPendingEvent = 37;
-constexpr uint16_t kFormActivateWindowEvent = 38;
-constexpr uint16_t kFormMouseWheelEvent = 39;
-constexpr uint16_t kFormCommandMessageEvent = 40;
-constexpr uint16_t kFormKeyStrokeEvent = 44;
-constexpr uint16_t kFormSaveRecordNoticeEvent = 70;
+namespace FormMessage {
+constexpr uint16_t OpenForm = 16;
+constexpr uint16_t CloseForm = 17;
+constexpr uint16_t IdleForm = 18;
+constexpr uint16_t ValidateEntry = 19;
+constexpr uint16_t LoadRecord = 21;
+constexpr uint16_t UnloadRecord = 22;
+constexpr uint16_t ClearChangeMarks = 31;
+constexpr uint16_t RefreshValues = 32;
+constexpr uint16_t OutsideCall = 33;
+constexpr uint16_t CheckEntry = 34;
+constexpr uint16_t WindowResized = 35;
+constexpr uint16_t Wake = 36;
+constexpr uint16_t RunPending = 37;
+constexpr uint16_t ActivateWindow = 38;
+constexpr uint16_t MouseWheel = 39;
+constexpr uint16_t CommandMessage = 40;
+constexpr uint16_t KeyStroke = 44;
+constexpr uint16_t SaveRecordNotice = 70;
+} // namespace FormMessage
 
 // Pending error codes stored as the last error without running the error method.
 constexpr int16_t kPendingErrorAlertShown = 10001;

@@ -18,6 +18,7 @@
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Plugin.h"
 #include "forms/objects/VFormScroller.h"
@@ -55,8 +56,11 @@ public:
 
 FormExecutionForShell gFormExecutionForShell;
 
-void ResetFormModeSettings() {
+// The entry's state between tests and at shut-down: the form modes and the count of forms
+// opened during a stop.
+void ResetFormContextsState() {
     gFormModeSettings = FormModeSettings{};
+    ClearFormsOpenedDuringStop();
 }
 
 constexpr ProcessWideEntry kEntries[] = {
@@ -64,9 +68,9 @@ constexpr ProcessWideEntry kEntries[] = {
      [](const ProcessWideStart&) { InstallFormExecutionShellServices(); },
      [] {
          RemoveFormExecutionShellServices();
-         ResetFormModeSettings();
+         ResetFormContextsState();
      },
-     ResetFormModeSettings},
+     ResetFormContextsState},
 };
 
 // Whether the table context's current record was loaded read-only.
@@ -130,6 +134,9 @@ VFormContext::~VFormContext() {
     fExcludedRegion = nullptr;
     auto& live = LiveContexts();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // A context that goes while current leaves no current context behind; a later context made
+    // at the same address must not be taken for it.
+    if (gCurrentFormContext == this) gCurrentFormContext = nullptr;
 }
 
 VFormContext* VFormContext::FromObject(const void* object) {
@@ -295,7 +302,16 @@ void VFormContext::SetWindow(VFormWindow* window) {
         old->SetFormContext(nullptr);
         delete old;
     }
-    if (window) window->SetFormContext(this);
+    if (!window) return;
+    // A window object moved over from another context is that context's no longer: it would
+    // delete it a second time.
+    if (VFormContext* previous = window->GetFormContext(); previous && previous != this)
+        previous->fWindow = nullptr;
+    window->SetFormContext(this);
+}
+
+void VFormContext::ForgetWindow(const VFormWindow* window) {
+    if (fWindow == window) fWindow = nullptr;
 }
 
 WindowRef VFormContext::GetWindowRef() const {

@@ -145,8 +145,12 @@ public:
 
     // Window link and redraw.
     VFormWindow* GetWindow() const;
-    // Deletes the previous window object when different and links the new one back.
+    // Deletes the previous window object when different and links the new one back; a window
+    // object taken over from another context is unlinked from it.
     void SetWindow(VFormWindow* window);
+    // Drops the link to the window object without deleting it, when it is this context's (the
+    // window object is going).
+    void ForgetWindow(const VFormWindow* window);
     // The system window of GetWindow, or null.
     WindowRef GetWindowRef() const;
     bool IsInActiveWindow();

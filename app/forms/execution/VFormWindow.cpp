@@ -6,7 +6,10 @@
 
 VFormWindow::VFormWindow(WindowRef window) : VWindow(nullptr, window) {}
 
-VFormWindow::~VFormWindow() = default;
+VFormWindow::~VFormWindow() {
+    // Deleted by anything but its context, the window leaves the context no link to it.
+    if (fFormContext) fFormContext->ForgetWindow(this);
+}
 
 void VFormWindow::GetClipRegion(VRegion& region) {
     VWindow::GetClipRegion(region);

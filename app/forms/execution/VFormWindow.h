@@ -2,8 +2,8 @@
 // form runs in, with a back-link to the form context it shows, so that framework code (views of
 // objects, list boxes, scroll bars) reaches the form. The context owns this object and sets the
 // link (VFormContext::SetWindow); the platform window belongs to the process's window
-// management and outlives it. The window never clears the link itself: the context deletes its
-// window object before it goes.
+// management and outlives it. The context deletes its window object before it goes; a window
+// object deleted otherwise unlinks itself from its context.
 #pragma once
 
 #include <kzmac/MacWindows.h>

@@ -37,7 +37,13 @@ saisierec::saisierec(DialKzRecord* dialog) : VFormContext(nullptr, false) {
 }
 
 saisierec::~saisierec() {
-    DisposeSavedValue(this);
+    // A detail form still running in the window goes with the form it runs in.
+    delete detailContext;
+    detailContext = nullptr;
+    // The copy goes when present, also when its flag was cleared without disposing it.
+    if (savedValue) DisposeHandle(savedValue);
+    savedValue = nullptr;
+    hasSavedValue = 0;
     DeleteButtonStrip(this);
     if (background) KillPicture(background);
     background = nullptr;

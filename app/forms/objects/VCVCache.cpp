@@ -67,20 +67,31 @@ bool VCVCache::Set(int32_t index, const ValueCell* value, const uint8_t* flag) {
     }
     const int32_t slot = SlotOf(index);
     if (slot < 0) return false;
+    // Everything that can fail comes before anything stored changes: both arrays, the copy and
+    // the new cell.
+    const bool storeFlag = flag && (*flag != 0 || slot < fFlagCount);
+    if (value && !Grow(&fCells, &fCellCount, slot, int32_t(sizeof(ValueCell*)))) return false;
+    if (storeFlag && !Grow(&fFlags, &fFlagCount, slot, 1)) return false;
     if (value) {
-        if (!Grow(&fCells, &fCellCount, slot, int32_t(sizeof(ValueCell*)))) return false;
+        ValueCell copy;
+        MakeUndefined(&copy);
+        DuplicateValue(*value, copy);
+        // A copy that ran out of memory comes back undefined.
+        if (copy.fType == ValueKind::kUndefined && value->fType != ValueKind::kUndefined)
+            return false;
         ValueCell*& cell = CachedCells(fCells)[slot];
         if (!cell) {
             cell = reinterpret_cast<ValueCell*>(NewPtr(sizeof(ValueCell)));
-            if (!cell) return false;
-            MakeUndefined(cell);
+            if (!cell) {
+                DisposeValue(copy);
+                return false;
+            }
+        } else {
+            DisposeValue(*cell);
         }
-        DuplicateValue(*value, *cell);
+        *cell = copy;
     }
-    if (flag && (*flag != 0 || slot < fFlagCount)) {
-        if (!Grow(&fFlags, &fFlagCount, slot, 1)) return false;
-        reinterpret_cast<uint8_t*>(fFlags)[slot] = *flag;
-    }
+    if (storeFlag) reinterpret_cast<uint8_t*>(fFlags)[slot] = *flag;
     return true;
 }
 

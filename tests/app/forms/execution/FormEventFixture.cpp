@@ -140,7 +140,7 @@ void FormEventFixture::SetUp() {
 }
 
 void FormEventFixture::TearDown() {
-    if (fContext) delete fContext->detailContext;
+    // The context takes a detail form still running with it.
     delete fContext;
     fContext = nullptr;
     if (fOther) DisposeWindow(fOther);
@@ -179,7 +179,7 @@ void FormEventFixture::Send(uint16_t what, uint32_t message, uint16_t modifiers)
 }
 
 void FormEventFixture::Open() {
-    Send(kFormOpenEvent);
+    Send(FormMessage::OpenForm);
     ASSERT_TRUE(fContext->live);
     ASSERT_NE(nullptr, fContext->GetPageObjects());
     fContext->GiveFormMethod();

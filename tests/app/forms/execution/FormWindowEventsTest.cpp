@@ -28,6 +28,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
+#include "toolbox/core/ProcessWideState.h"
 
 namespace {
 
@@ -50,34 +51,34 @@ TEST_F(FormWindowEventsTest, AScriptedEntryRunsAgainstItsTrace) {
              std::to_string(fContext->entryCancelled));
     };
     // 16: the form loads and shows its start page.
-    Send(kFormOpenEvent);
+    Send(FormMessage::OpenForm);
     fContext->GiveFormMethod();
     state("16");
     // 18: an idle takes the pending page 2 and hands the pending error to the error method.
     fContext->pendingPage = 2;
     fRecord->pendingAlertError = 55;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     state("18");
     // 1: a mouse down delivers the pending drop.
     fContext->dropPending = 1;
     Send(mouseDown);
     note("1: drop pending " + std::to_string(fContext->dropPending));
     // 19: the entry passes.
-    Send(kFormValidateEntryEvent, 7);
+    Send(FormMessage::ValidateEntry, 7);
     note("19: message " + std::to_string(fLast.message));
     // 22: the unload sends form event 24; a pending page waits past the structural kinds.
     fContext->pendingPage = 1;
-    Send(kFormUnloadRecordEvent);
+    Send(FormMessage::UnloadRecord);
     state("22");
     // 21: the next record loads.
-    Send(kFormLoadRecordEvent);
+    Send(FormMessage::LoadRecord);
     state("21");
     note("21: pending page " + std::to_string(fContext->pendingPage));
     // 17: the form closes.
-    Send(kFormCloseEvent);
+    Send(FormMessage::CloseForm);
     state("17");
     // 40 "QUIT": nothing for the form.
-    Send(kFormCommandMessageEvent, kQuitCommand);
+    Send(FormMessage::CommandMessage, kQuitCommand);
     state("40");
     const std::vector<std::string> expected = {
         "16: live 1 page 1 done 0 cancelled 0",
@@ -111,7 +112,7 @@ TEST_P(PendingPages, AreTakenOnlyInsideThePageCountAndOtherThanTheCurrent) {
     const PendingPageRow& row = GetParam();
     Open();
     fContext->pendingPage = row.pending;
-    Send(kFormRunPendingEvent);
+    Send(FormMessage::RunPending);
     EXPECT_EQ(row.pageAfter, fContext->GetCurrentPage());
     EXPECT_EQ(kNoPendingPage, fContext->pendingPage);
 }
@@ -127,15 +128,15 @@ TEST_F(FormWindowEventsTest, APendingPageWaitsWhileAMethodRunsAndPastStructuralK
     Open();
     fContext->pendingPage = 2;
     fContext->methodDepth = 1;
-    Send(kFormRunPendingEvent);
+    Send(FormMessage::RunPending);
     EXPECT_EQ(1, fContext->GetCurrentPage());
     EXPECT_EQ(2, fContext->pendingPage);
     fContext->methodDepth = 0;
-    for (uint16_t kind : {kFormLoadRecordEvent, kFormUnloadRecordEvent}) {
+    for (uint16_t kind : {FormMessage::LoadRecord, FormMessage::UnloadRecord}) {
         Send(kind);
         EXPECT_EQ(2, fContext->pendingPage) << kind;
     }
-    Send(kFormWakeEvent);
+    Send(FormMessage::Wake);
     EXPECT_EQ(2, fContext->GetCurrentPage());
 }
 
@@ -144,9 +145,9 @@ TEST_F(FormWindowEventsTest, ADropIsDeliveredOnlyAfterKindsBelowThirtyOtherThanU
     struct Case {
         uint16_t kind;
         bool delivered;
-    } cases[] = {{updateEvt, false},      {kFormRefreshValuesEvent, false},
-                 {kFormWakeEvent, false}, {kFormIdleEvent, true},
-                 {mouseDown, true},       {kFormValidateEntryEvent, true}};
+    } cases[] = {{updateEvt, false},         {FormMessage::RefreshValues, false},
+                 {FormMessage::Wake, false}, {FormMessage::IdleForm, true},
+                 {mouseDown, true},          {FormMessage::ValidateEntry, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         fContext->dropPending = 1;
@@ -162,9 +163,9 @@ TEST_F(FormWindowEventsTest, APendingSelectionIsResetAndOneEndingBeforeItsStartD
         int16_t start, end;
         uint16_t kind;
         int16_t startAfter;
-    } cases[] = {{5, 2, kFormIdleEvent, -1},
-                 {2, 5, kFormIdleEvent, -1},
-                 {3, 3, kFormIdleEvent, -1},
+    } cases[] = {{5, 2, FormMessage::IdleForm, -1},
+                 {2, 5, FormMessage::IdleForm, -1},
+                 {3, 3, FormMessage::IdleForm, -1},
                  // An update leaves it for a later event.
                  {2, 5, updateEvt, 2}};
     for (const Case& c : cases) {
@@ -188,7 +189,7 @@ TEST_F(FormWindowEventsTest, TheResizeEventRunsLastAfterThePendingWork) {
             fRecord->pendingAlertError = 77;
         }
     };
-    Send(kFormOutsideCallEvent);
+    Send(FormMessage::OutsideCall);
     EXPECT_EQ((std::vector<std::string>{"method 9001 event 10", "method 1002 event 0",
                                         "method 9001 event 29"}),
               fTrace);
@@ -197,7 +198,7 @@ TEST_F(FormWindowEventsTest, TheResizeEventRunsLastAfterThePendingWork) {
 
 TEST_F(FormWindowEventsTest, WindowResizedRunsTheResizeEventAtOnce) {
     Open();
-    Send(kFormWindowResizedEvent);
+    Send(FormMessage::WindowResized);
     EXPECT_EQ((std::vector<std::string>{"method 9001 event 29"}), fTrace);
 }
 
@@ -206,11 +207,11 @@ TEST_F(FormWindowEventsTest, WindowResizedRunsTheResizeEventAtOnce) {
 TEST_F(FormWindowEventsTest, APendingErrorRunsTheErrorMethodOnceAndNoMore) {
     Open();
     fRecord->pendingAlertError = 55;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ((std::vector<std::string>{"method 1002 event 0"}), fTrace);
     EXPECT_EQ(0, fRecord->pendingAlertError);
     for (int i = 0; i < 3; ++i)
-        Send(kFormIdleEvent);
+        Send(FormMessage::IdleForm);
     EXPECT_EQ(1u, fTrace.size());
 }
 
@@ -219,7 +220,7 @@ TEST_F(FormWindowEventsTest, AStackOverflowsErrorMethodRunsWithTheReserve) {
     int32_t reserve = -1;
     fOnLine = [&](const MethodContext&) { reserve = gMethodStackReserve; };
     fRecord->pendingAlertError = kErrorNotEnoughStack;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ((std::vector<std::string>{"method 1002 event 0"}), fTrace);
     EXPECT_EQ(kErrorMethodStackReserve, reserve);
     EXPECT_EQ(0, gMethodStackReserve);
@@ -238,7 +239,7 @@ TEST_F(FormWindowEventsTest, WhileCompiledTheErrorMethodAlsoRunsOnceForItsCode) 
     gCompiledCodeCallback = CountCompiledRuns;
     fRecord->pendingAlertError = 55;
     for (int i = 0; i < 4; ++i)
-        Send(kFormIdleEvent);
+        Send(FormMessage::IdleForm);
     gCompiledCodeCallback = nullptr;
     EXPECT_EQ(1, gCompiledErrorRuns);
     EXPECT_EQ(0, fRecord->pendingAlertError);
@@ -254,13 +255,13 @@ class QuietErrors : public FormEventFixture, public ::testing::WithParamInterfac
 TEST_P(QuietErrors, AreStoredOnceWithoutTheErrorMethod) {
     Open();
     fRecord->pendingAlertError = GetParam().code;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_TRUE(fTrace.empty());
     EXPECT_EQ(GetParam().code, gLanguageRuntimeError);
     EXPECT_EQ(0, fRecord->pendingAlertError);
     // Handed over once: a later event does not store it again.
     gLanguageRuntimeError = 0;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(0, gLanguageRuntimeError);
 }
 
@@ -276,7 +277,7 @@ TEST_F(FormWindowEventsTest, APendingErrorWaitsPastUpdatesAndWithoutAnErrorMetho
     EXPECT_TRUE(fTrace.empty());
     EXPECT_EQ(55, fRecord->pendingAlertError);
     fRecord->errorMethodFlag = 0;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_TRUE(fTrace.empty());
     EXPECT_EQ(55, fRecord->pendingAlertError);
 }
@@ -286,13 +287,13 @@ TEST_F(FormWindowEventsTest, APendingErrorWaitsPastUpdatesAndWithoutAnErrorMetho
 TEST_F(FormWindowEventsTest, AnAbortCancelsTheEntryUnlessTheFormOpenedDuringAStop) {
     Open();
     fRecord->abort = 1;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(1, fContext->entryDone);
     EXPECT_EQ(1, fContext->entryCancelled);
     fContext->entryDone = 0;
     fContext->entryCancelled = 0;
     fContext->openedDuringStop = 1;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(0, fContext->entryDone);
     EXPECT_EQ(0, fContext->entryCancelled);
     fRecord->abort = 0;
@@ -300,37 +301,49 @@ TEST_F(FormWindowEventsTest, AnAbortCancelsTheEntryUnlessTheFormOpenedDuringASto
 
 TEST_F(FormWindowEventsTest, AFormOpenedDuringAStopIsCountedUntilItCloses) {
     fContext->openedDuringStop = 1;
-    Send(kFormOpenEvent);
+    Send(FormMessage::OpenForm);
     EXPECT_EQ(1, CountFormsOpenedDuringStop());
-    Send(kFormCloseEvent);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+}
+
+// The count is process-wide state: the reset between tests starts it from nothing again.
+TEST_F(FormWindowEventsTest, TheStopCountStartsFromNothingAfterTheReset) {
+    RegisterFormExecutionState();
+    const ProcessWideEntry* const entry = GetProcessWideEntry(ProcessWidePlace::kFormContexts);
+    ASSERT_TRUE(entry && entry->reset);
+    RaiseFormsOpenedDuringStop();
+    RaiseFormsOpenedDuringStop();
+    ASSERT_EQ(2, CountFormsOpenedDuringStop());
+    entry->reset();
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
 }
 
 TEST_F(FormWindowEventsTest, ValidationOnACancelledEntryOrAQueryAnswersZero) {
     Open();
     fContext->entryCancelled = 1;
-    Send(kFormValidateEntryEvent, 9);
+    Send(FormMessage::ValidateEntry, 9);
     EXPECT_EQ(0u, uint32_t{fLast.message});
     fContext->entryCancelled = 0;
     fContext->queryMode = 1;
-    Send(kFormValidateEntryEvent, 9);
+    Send(FormMessage::ValidateEntry, 9);
     EXPECT_EQ(0u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, CheckEntryAnswersOneWhenTheEntryPasses) {
     Open();
-    Send(kFormCheckEntryEvent, 0);
+    Send(FormMessage::CheckEntry, 0);
     EXPECT_EQ(1u, uint32_t{fLast.message});
 }
 
 TEST_F(FormWindowEventsTest, QuitAndPreferencesCommandsAreIgnored) {
     Open();
     fContext->pendingPage = 2;
-    Send(kFormCommandMessageEvent, kQuitCommand);
+    Send(FormMessage::CommandMessage, kQuitCommand);
     // The command does nothing, the housekeeping still runs.
     EXPECT_EQ(2, fContext->GetCurrentPage());
     EXPECT_EQ(0, fContext->entryDone);
-    Send(kFormCommandMessageEvent, kPreferencesCommand);
+    Send(FormMessage::CommandMessage, kPreferencesCommand);
     EXPECT_EQ(0, fContext->entryDone);
 }
 
@@ -338,7 +351,7 @@ TEST_F(FormWindowEventsTest, AnIdleWithPluginWindowsStillIdles) {
     Open();
     ASSERT_GT(AddPluginWindowEntry(fWindow, nullptr), 0);
     fContext->pendingPage = 2;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(2, fContext->GetCurrentPage());
     DisposePluginWindowTable();
 }
@@ -364,7 +377,7 @@ TEST_F(FormWindowEventsTest, TheHandlerPutsBackTheCurrentContextAndInHandlerFlag
         seen = gCurrentFormContext;
         inHandler = gInFormEventHandler;
     };
-    Send(kFormWindowResizedEvent);
+    Send(FormMessage::WindowResized);
     EXPECT_EQ(static_cast<VFormContext*>(fContext), seen);
     EXPECT_EQ(1, inHandler);
     EXPECT_EQ(nullptr, gCurrentFormContext);
@@ -385,7 +398,7 @@ TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGiven
         GetPort(&during);
         windowDuring = gCurrentFormWindow;
     };
-    Send(kFormWindowResizedEvent);
+    Send(FormMessage::WindowResized);
     EXPECT_EQ(GetWindowPort(fWindow), during);
     EXPECT_EQ(fWindow, windowDuring);
     GrafPtr after = nullptr;
@@ -395,7 +408,7 @@ TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGiven
     // A process without a user interface sets no port.
     fRecord->noUserInterface = 1;
     during = nullptr;
-    Send(kFormWindowResizedEvent);
+    Send(FormMessage::WindowResized);
     EXPECT_EQ(GetWindowPort(fOther), during);
     fRecord->noUserInterface = 0;
     gCurrentFormWindow = nullptr;
@@ -403,30 +416,30 @@ TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGiven
 
 TEST_F(FormWindowEventsTest, AFormNotBuiltTakesOnlyOpenCloseAndCommands) {
     fContext->pendingPage = 2;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(2, fContext->pendingPage);
-    Send(kFormCommandMessageEvent, kQuitCommand);
+    Send(FormMessage::CommandMessage, kQuitCommand);
     EXPECT_EQ(kNoPendingPage, fContext->pendingPage);
 }
 
 TEST_F(FormWindowEventsTest, WithoutAnOpenDatabaseARecordFormTakesNoEvent) {
     gCurrentTableStates = nullptr;
-    Send(kFormOpenEvent);
+    Send(FormMessage::OpenForm);
     EXPECT_EQ(nullptr, fContext->GetPageObjects());
     gCurrentTableStates = fStates;
 }
 
 TEST_F(FormWindowEventsTest, AFormWithoutAFormNumberIsRefused) {
     fContext->formNumber = 0;
-    Send(kFormOpenEvent);
+    Send(FormMessage::OpenForm);
     EXPECT_EQ(0, fContext->live);
     EXPECT_EQ(1, fContext->entryDone);
     EXPECT_EQ(1, fContext->entryCancelled);
     // A form that is not live drops every event but the structural kinds.
     fContext->pendingPage = 2;
-    Send(kFormCommandMessageEvent, kQuitCommand);
+    Send(FormMessage::CommandMessage, kQuitCommand);
     EXPECT_EQ(2, fContext->pendingPage);
-    Send(kFormCloseEvent);
+    Send(FormMessage::CloseForm);
 }
 
 TEST_F(FormWindowEventsTest, IdleSleepFollowsTheFormTimer) {
@@ -465,7 +478,7 @@ protected:
         auto* child = new TestRecordForm(fDescriptor);
         child->window = fWindow;
         child->formNumber = 1;
-        EventRecord open = kztest::MakeEvent(kFormOpenEvent);
+        EventRecord open = kztest::MakeEvent(FormMessage::OpenForm);
         HandleFormWindowEvent(child, &open);
         EXPECT_TRUE(child->live);
         fContext->detailContext = child;
@@ -479,7 +492,7 @@ TEST_F(DetailFormsTest, EventsGoToTheDetailFormWhileItRuns) {
     TestRecordForm* child = OpenDetail();
     child->pendingPage = 2;
     fContext->pendingPage = 2;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(2, child->GetCurrentPage());
     // The record form itself did nothing with the event.
     EXPECT_EQ(1, fContext->GetCurrentPage());
@@ -492,7 +505,7 @@ TEST_F(DetailFormsTest, ACancelledDetailEntryClosesTheDetailForm) {
     TestRecordForm* child = OpenDetail();
     child->entryDone = 1;
     child->entryCancelled = 1;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(nullptr, fContext->detailContext);
     EXPECT_EQ(0, fContext->detailFromList);
 }
@@ -503,10 +516,10 @@ TEST_F(DetailFormsTest, AnAcceptedDetailEntryClosesItUnlessItAddsRecords) {
     child->entryDone = 1;
     child->action = 2;
     child->addingRecords = 1;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(child, fContext->detailContext);
     child->addingRecords = 0;
-    Send(kFormIdleEvent);
+    Send(FormMessage::IdleForm);
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
 
@@ -516,9 +529,9 @@ TEST_F(DetailFormsTest, UnloadingTheRecordClosesTheDetailForm) {
     child->openedDuringStop = 1;
     RaiseFormsOpenedDuringStop();
     fContext->detailFromList = 0;
-    Send(kFormUnloadRecordEvent);
+    Send(FormMessage::UnloadRecord);
     // The unload reached the detail form as a close.
-    EXPECT_EQ(kFormCloseEvent, uint16_t{fLast.what});
+    EXPECT_EQ(FormMessage::CloseForm, uint16_t{fLast.what});
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
@@ -529,7 +542,7 @@ TEST_F(DetailFormsTest, ClosingTheFormClosesTheDetailFormFirst) {
     child->openedDuringStop = 1;
     RaiseFormsOpenedDuringStop();
     fContext->detailFromList = 0;
-    Send(kFormCloseEvent);
+    Send(FormMessage::CloseForm);
     EXPECT_EQ(0, CountFormsOpenedDuringStop());
     EXPECT_EQ(nullptr, fContext->detailContext);
 }
@@ -553,7 +566,7 @@ TEST_F(FormWindowEventsTest, AWheelOutsideTheObjectsScrollsByTheContextsBars) {
     fContext->UpdateContentSize(true);
     ASSERT_GE(fContext->MaxScrollV(), 30);
     auto wheel = [&](int32_t delta, uint16_t modifiers) {
-        EventRecord e = kztest::MakeEvent(kFormMouseWheelEvent, uint32_t(delta), modifiers);
+        EventRecord e = kztest::MakeEvent(FormMessage::MouseWheel, uint32_t(delta), modifiers);
         e.where = Point{300, 400};
         HandleFormWindowEvent(fContext, &e);
     };
@@ -582,18 +595,18 @@ TEST_F(FormWindowEventsTest, EventsForAWindowWhoseContextIsGoneAreDropped) {
     SetWindowAttachedObject(static_cast<VFormContext*>(fContext), fWindow);
     ASSERT_EQ(static_cast<VFormContext*>(fContext), GetWindowAttachedObject(fWindow));
     fContext->pendingPage = 2;
-    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(kFormIdleEvent));
+    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(FormMessage::IdleForm));
     EXPECT_EQ(2, fContext->GetCurrentPage());
     // The context goes; its window still names it.
     delete fContext;
     fContext = nullptr;
-    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(kFormIdleEvent));
+    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(FormMessage::IdleForm));
     int notAContext = 0;
     SetWindowAttachedObject(&notAContext, fWindow);
-    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(kFormIdleEvent));
+    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(FormMessage::IdleForm));
     SetWindowAttachedObject(nullptr, fWindow);
-    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(kFormIdleEvent));
-    HandleFormWindowEventForWindow(nullptr, kztest::MakeEvent(kFormIdleEvent));
+    HandleFormWindowEventForWindow(fWindow, kztest::MakeEvent(FormMessage::IdleForm));
+    HandleFormWindowEventForWindow(nullptr, kztest::MakeEvent(FormMessage::IdleForm));
     HandleFormWindowEvent(nullptr, nullptr);
     UnregisterWindow(fWindow);
     DisposeWindowTable();

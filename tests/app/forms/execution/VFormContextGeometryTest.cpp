@@ -194,6 +194,48 @@ TEST(VFormContextGeometryTest, TheIteratorVisitsEveryPageInOrderAndStopsAtEachPa
     EXPECT_EQ(form, nullptr);
 }
 
+// The mode test: the mode word 2, the form's mode byte clear, and no dialog unless the dialog
+// override is set.
+TEST(VFormContextGeometryTest, TheFormModeFlagNeedsModeTwoAClearByteAndNoDialog) {
+    class DialogContext : public TestContext {
+    public:
+        DialKzRecord* GetDialogRecord() override { return reinterpret_cast<DialKzRecord*>(this); }
+    };
+    struct Case {
+        int16_t modeWord;
+        uint8_t headerByte;
+        bool dialog;
+        bool dialogOverride;
+        bool expected;
+    } cases[] = {
+        {2, 0, false, false, true},   {0, 0, false, false, false}, {1, 0, false, false, false},
+        {-2, 0, false, false, false}, {2, 1, false, false, false}, {2, 0x80, false, true, false},
+        {2, 0, true, false, false},   {2, 0, true, true, true},    {2, 1, true, true, false},
+        {3, 0, true, true, false},
+    };
+    const FormModeSettings kept = gFormModeSettings;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << k.modeWord << ", byte " << int(k.headerByte) << ", dialog "
+                     << k.dialog << ", override " << k.dialogOverride);
+        gFormModeSettings.modeWord = k.modeWord;
+        gFormModeSettings.dialogOverride = k.dialogOverride;
+        TestContext plain;
+        DialogContext dialog;
+        TestContext& c = k.dialog ? dialog : plain;
+        FormRecordHandle form = formcontexts::BuildForm({{}, {}});
+        ASSERT_NE(form, nullptr);
+        RecordAs<FormHeaderRecord>(form)->headerByte = k.headerByte;
+        c.TakeForm(form);
+        EXPECT_EQ(c.TestFormModeFlag(), k.expected);
+    }
+    // Without a form the byte counts as clear.
+    gFormModeSettings.modeWord = 2;
+    TestContext empty;
+    EXPECT_TRUE(empty.TestFormModeFlag());
+    gFormModeSettings = kept;
+}
+
 TEST(VFormContextGeometryTest, ContentSizeIsTheLargestPageAndFollowsTheLayoutStamp) {
     TestContext c;
     FormRecordHandle form = formcontexts::BuildForm({{},

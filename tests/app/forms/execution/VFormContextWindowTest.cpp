@@ -50,6 +50,28 @@ TEST_F(VFormContextWindowTest, TheContextOwnsItsWindowAndTheWindowLinksBack) {
     EXPECT_EQ(c.GetWindow(), second);
 }
 
+// A window object moved to another context belongs to that one only, and one deleted from
+// outside leaves its context no link: neither context may delete it a second time.
+TEST_F(VFormContextWindowTest, AWindowObjectHasOneContextAtATime) {
+    auto* window = new VFormWindow(fWindow);
+    {
+        formcontexts::TestContext first;
+        first.SetWindow(window);
+        formcontexts::TestContext second;
+        second.SetWindow(window);
+        EXPECT_EQ(window->GetFormContext(), &second);
+        EXPECT_EQ(first.GetWindow(), nullptr);
+        EXPECT_EQ(second.GetWindow(), window);
+        // The second goes first and deletes the window; the first has nothing to delete.
+    }
+    formcontexts::TestContext c;
+    auto* other = new VFormWindow(fWindow);
+    c.SetWindow(other);
+    delete other;
+    EXPECT_EQ(c.GetWindow(), nullptr);
+    EXPECT_EQ(c.GetWindowRef(), nullptr);
+}
+
 TEST_F(VFormContextWindowTest, AScrollInvalidatesTheViewAndTheSamePositionNothing) {
     formcontexts::TestContext c;
     c.SetWindow(new VFormWindow(fWindow));

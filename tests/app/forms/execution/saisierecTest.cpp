@@ -190,6 +190,24 @@ TEST_F(RecordFormContextTest, CommandsActOnTheGivenTheMethodsOrTheCurrentFormCon
     SetCurrentMethodContext(previous);
 }
 
+// A detail form still running goes with its form, and a context deleted while current leaves
+// no current context behind.
+TEST_F(RecordFormContextTest, ADeletedContextTakesItsDetailFormAndIsCurrentNoMore) {
+    struct CountedDetail : saisierec {
+        explicit CountedDetail(int* deleted) : saisierec(Handle(nullptr)), fDeleted(deleted) {}
+        ~CountedDetail() override { ++*fDeleted; }
+        int* fDeleted;
+    };
+    int deleted = 0;
+    auto* form = new saisierec(Handle(nullptr));
+    form->detailContext = new CountedDetail(&deleted);
+    gCurrentFormContext = form;
+    delete form;
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(gCurrentFormContext, nullptr);
+    EXPECT_EQ(CurrentFormContextOr(nullptr), nullptr);
+}
+
 TEST_F(RecordFormContextTest, ASavedValueIsACopyDisposedExactlyOnce) {
     Handle value = NewHandle(4);
     std::memcpy(*value, "abcd", 4);
@@ -217,6 +235,22 @@ TEST_F(RecordFormContextTest, ASavedValueIsACopyDisposedExactlyOnce) {
     // The context took its copy with it.
     EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocksBefore);
     EXPECT_TRUE(kzplat::IsLiveHandle(value));
+    DisposeHandle(value);
+}
+
+// Clearing the flag alone keeps the copy for the object code; deleting the context still
+// disposes it.
+TEST_F(RecordFormContextTest, ACopyWhoseFlagWasClearedGoesWithTheContext) {
+    Handle value = NewHandle(4);
+    const size_t blocksBefore = kzplat::ArenaBlocksInUse();
+    {
+        saisierec context(Handle(nullptr));
+        ASSERT_TRUE(SetSavedValue(&context, value));
+        SetSavedValueFlag(&context, false);
+        DisposeSavedValue(&context);
+        EXPECT_NE(context.savedValue, nullptr);
+    }
+    EXPECT_EQ(kzplat::ArenaBlocksInUse(), blocksBefore);
     DisposeHandle(value);
 }
 

@@ -2,6 +2,7 @@
 // hiding, static texts with references, extended properties and the value cache.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 #include <string>
@@ -414,4 +415,65 @@ TEST(VCVCacheTest, OwnValueInSlotZeroRowsAfterAndUnsetRowsUndefined) {
     EXPECT_TRUE(cache.Get(5, nullptr, &outFlag));
 }
 
+// The text of a cell as a string, or "-" for anything that is no text.
+std::string CellText(const ValueCell& cell) {
+    if (cell.fType != ValueKind::kText) return "-";
+    uint8_t text[256];
+    ValueToString255(cell, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// A cache with the own value "old" and row 0 flagged 3; each allocation of a store that grows
+// both arrays, and of one that replaces the own value, fails in turn: a failed store leaves the
+// cache as it was, a store that succeeds leaves the new value.
+TEST(VCVCacheTest, AStoreWithoutMemoryLeavesTheCacheAsItWas) {
+    const uint8_t oldFlag = 3;
+    const uint8_t newFlag = 1;
+    for (const int32_t index : {30, -1}) {
+        for (long nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "index " << index << ", allocation " << nth);
+            VCVCache cache;
+            ValueCell old;
+            std::memset(&old, 0, sizeof old);
+            ValueParamToText(reinterpret_cast<const uint8_t*>("\x03old"), old);
+            ASSERT_TRUE(cache.Set(-1, &old, nullptr));
+            ASSERT_TRUE(cache.Set(0, &old, &oldFlag));
+            ValueCell fresh;
+            std::memset(&fresh, 0, sizeof fresh);
+            ValueParamToText(reinterpret_cast<const uint8_t*>("\x03new"), fresh);
+
+            kzplat::FailStep(kzplat::StepKind::Allocation, nth);
+            const bool stored = cache.Set(index, &fresh, &newFlag);
+            const long steps = kzplat::StepsCounted(kzplat::StepKind::Allocation);
+            kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+
+            ValueCell out;
+            std::memset(&out, 0, sizeof out);
+            uint8_t outFlag = 0;
+            cache.Get(index, &out, &outFlag);
+            if (stored) {
+                EXPECT_EQ(CellText(out), "new");
+                EXPECT_EQ(outFlag, newFlag);
+            } else if (index == -1) {
+                EXPECT_EQ(CellText(out), "old");
+                EXPECT_EQ(outFlag, 0);
+            } else {
+                EXPECT_EQ(out.fType, ValueKind::kUndefined);
+                EXPECT_EQ(outFlag, 0);
+            }
+            DisposeValue(out);
+            cache.Get(0, &out, &outFlag);
+            EXPECT_EQ(CellText(out), "old");
+            EXPECT_EQ(outFlag, oldFlag);
+            DisposeValue(out);
+            DisposeValue(old);
+            DisposeValue(fresh);
+            if (steps < nth) {
+                EXPECT_TRUE(stored);
+                break;
+            }
+            EXPECT_FALSE(stored);
+        }
+    }
+}
 } // namespace
