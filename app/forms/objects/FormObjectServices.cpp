@@ -2,6 +2,7 @@
 
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
+#include "looks/core/Justification.h"
 
 namespace {
 
@@ -122,6 +123,9 @@ void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record
 int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255Param) {
     return 4;
 }
+bool IFormObjectContexts::DrawTextInRect(const VString&, const Rect&, int16_t, bool) {
+    return false;
+}
 
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;
@@ -142,6 +146,20 @@ public:
         Rect bounds{0, 0, 0, 0};
         object->GetBoundsInWindow(&bounds, -1);
         return bounds;
+    }
+    // The form's text drawer once form execution is installed (a stored code of 0 stays the
+    // system default, any other loses 10); the wrapped text box before.
+    void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
+                        bool printing, int16_t justificationCode) override {
+        if (!gContexts) {
+            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
+            return;
+        }
+        const int16_t justification =
+            justificationCode == kStoredJustificationDefault
+                ? int16_t(0)
+                : static_cast<int16_t>(justificationCode - kStoredJustificationOffset);
+        FormObjectContexts().DrawTextInRect(text, rect, justification, false);
     }
 };
 

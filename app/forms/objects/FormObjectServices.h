@@ -28,6 +28,7 @@
 class IVariableContext;
 class VFormContext;
 class VFormObject;
+class VString;
 
 // The four marker lines of a list context in form coordinates, H <= D <= B <= F.
 struct FormListLines {
@@ -131,6 +132,10 @@ public:
     // Draws a static object (rectangles, rounded rectangles, ovals, lines, pictures, groups,
     // matrices, static texts and group boxes) by its record in the current port.
     virtual void DrawStaticObject(VFormObject* object, FormRecordHandle record);
+    // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
+    // right, 0 the system default; false for an empty text. Default: nothing, false.
+    virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
+                                bool flag);
 };
 
 IFormObjectContexts& FormObjectContexts();
