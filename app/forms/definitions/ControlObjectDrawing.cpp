@@ -1,5 +1,6 @@
 #include "forms/definitions/ControlObjectDrawing.h"
 
+#include <kzmac/Controls.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/TextEdit.h>
 
@@ -75,6 +76,60 @@ constexpr uint8_t kFieldTypeText = 5;
 constexpr uint8_t kFieldTypeBoolean = 6;
 constexpr uint8_t kFieldTypePicture = 3;
 
+// The redraw request of the theme's default button: a 4-byte property of its system control
+// holding a handle to the block below (in host order).
+constexpr OSType kRedrawRequestCreator = 0x4B7A5636; // 'KzV6'
+constexpr OSType kRedrawRequestTag = 0x53524543;     // 'SREC'
+constexpr int32_t kRedrawBlockSize = 32;
+constexpr int32_t kRedrawBlockRect = 12;      // top, left, bottom, right
+constexpr int32_t kRedrawBlockRectGiven = 20; // 1 when the rectangle was given
+constexpr int32_t kRedrawBlockRequest = 28;   // 1 asks for a redraw
+
+// The block the control's property names, when it is a live handle of the full size; any other
+// value (a forged number, a block too small) is no block: it is neither read nor written.
+Handle RedrawBlockOf(ControlRef control) {
+    uint32_t ref = 0;
+    uint32_t size = 0;
+    if (GetControlProperty(control, kRedrawRequestCreator, kRedrawRequestTag, sizeof ref, &size,
+                           &ref) != noErr)
+        return nullptr;
+    Handle block = HandleFromRef(ref);
+    if (!block || GetHandleSize(block) < kRedrawBlockSize || !*block) return nullptr;
+    return block;
+}
+
+void SendRedrawRequest(ControlRef control, const Rect& w) {
+    if (!IsValidControlHandle(control)) return;
+    Handle block = RedrawBlockOf(control);
+    bool sameCorner = false;
+    if (block) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*block);
+        sameCorner = LoadS16Native(bytes + kRedrawBlockRect) == w.top &&
+                     LoadS16Native(bytes + kRedrawBlockRect + 2) == w.left;
+    }
+    if (sameCorner) {
+        // Only an existing request is renewed, and only when the button shows through the clip.
+        RgnHandle clip = NewRgn();
+        if (!clip) return;
+        GetClip(clip);
+        const bool shows = RectInRgn(&w, clip);
+        DisposeRgn(clip);
+        if (!shows) return;
+    } else {
+        if (!block) block = NewHandleClear(kRedrawBlockSize);
+        if (!block) return;
+        auto* bytes = reinterpret_cast<uint8_t*>(*block);
+        const int16_t rect[4] = {w.top, w.left, w.bottom, w.right};
+        std::memcpy(bytes + kRedrawBlockRect, rect, sizeof rect);
+        const int32_t given = 1;
+        std::memcpy(bytes + kRedrawBlockRectGiven, &given, sizeof given);
+    }
+    const int32_t request = 1;
+    std::memcpy(reinterpret_cast<uint8_t*>(*block) + kRedrawBlockRequest, &request, sizeof request);
+    const uint32_t ref = ToRef32(block);
+    SetControlProperty(control, kRedrawRequestCreator, kRedrawRequestTag, sizeof ref, &ref);
+}
+
 VFormObject* ObjectOf(FormRecordHandle record) {
     return FromRef32As<VFormObject>((*record)->runtimeObject);
 }
@@ -114,7 +169,7 @@ public:
     explicit ObjectValue(FormRecordHandle record) {
         FormObjectDrawing().GetValue(record, &fCell, &fDisabled);
     }
-    ~ObjectValue() { LooksFormObjects().DisposeValueCell(&fCell); }
+    ~ObjectValue() { DisposeValue(fCell); }
     ObjectValue(const ObjectValue&) = delete;
     ObjectValue& operator=(const ObjectValue&) = delete;
 
@@ -208,8 +263,12 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
     case kButton:
     case kDefaultButton: {
         drawing.ApplyStoredColors(record, false);
-        // The theme's default button is its system control's to draw.
-        if (kind == kDefaultButton && look == kThemeLook) break;
+        // The theme's default button is its system control's to draw: it is only asked to.
+        if (kind == kDefaultButton && look == kThemeLook) {
+            if (object.controlRef)
+                SendRedrawRequest(reinterpret_cast<ControlRef>(FromRef32(object.controlRef)), w);
+            break;
+        }
         Rect room = w;
         InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
         ClipToRect clip(room);
@@ -285,6 +344,7 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
             ObjectValue value(record);
             ValueDrawingContext context = ContextFor(record, w, value.fCell);
             DrawLookPopup(context, value.fDisabled);
+            value.fCell = context.value; // what the pop-up left of it
         }
         break;
     case kPopupByLook: {
@@ -295,6 +355,7 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
             ObjectValue value(record);
             ValueDrawingContext context = ContextFor(record, w, value.fCell);
             DrawLookPopup(context, value.fDisabled);
+            value.fCell = context.value; // what the pop-up left of it
         } else {
             drawing.DrawExecutionKind(record, kind);
         }

@@ -17,9 +17,12 @@ bool IsTextEntryObject(FormRecordHandle record);
 // itself. current is the entry context's current object (null: none), which decides the
 // default rings of buttons. Nothing for a hidden object or another record type.
 //
-// The default button of the theme look (kind 28 in look 5) is drawn by its system control,
-// which this drawing only asks for a redraw through a control property; this system's controls
-// keep no properties yet, so such a button draws nothing here.
+// The default button of the theme look (kind 28 in look 5) is drawn by its system control
+// (the record's control reference), which this drawing only asks for a redraw: the control's
+// 'KzV6'/'SREC' property names a 32-byte block (bytes 0-3 the draw handler's offscreen world,
+// 12-19 the rectangle, 20-23 1 when the rectangle was given, 28-31 1 to ask for a redraw). A
+// property that names no live block of 32 bytes is replaced by a new cleared block; the one it
+// named is left alone. The block stays the control's (the control's owner disposes of it).
 void DrawControlFormObject(FormRecordHandle record, FormRecordHandle current);
 // Draws a field (type 1): background, value when asked (text, boolean through the look, or
 // picture), frame. Nothing for a hidden field or another record type.

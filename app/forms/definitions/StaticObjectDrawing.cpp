@@ -13,6 +13,7 @@
 #include "drawing/quickdraw/PortSavers.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/quickdraw/TextDrawingHelpers.h"
+#include "language/ValueCells.h"
 #include "looks/core/Justification.h"
 #include "looks/core/LineInRect.h"
 #include "looks/core/LooksServices.h"
@@ -353,7 +354,7 @@ void IFormObjectDrawing::DrawExecutionKind(FormRecordHandle record, uint8_t disp
                                 : value.fType == ValueKind::kLongint ? value.uValue.fLongint
                                 : value.fType == ValueKind::kInteger ? value.uValue.fInteger
                                                                      : 0;
-        LooksFormObjects().DisposeValueCell(&value);
+        DisposeValue(value);
     }
     descriptor.Draw(kVIModeFromWindow, nullptr);
 }

@@ -320,7 +320,7 @@ void DrawLookPopup(ValueDrawingContext& context, bool disabled) {
         GetHandleSize(reinterpret_cast<Handle>(context.record)) >= kActiveObjectRecordFixedSize;
     const uint8_t kind = isActive ? RecordAs<ActiveObjectRecord>(context.record)->displayKind : 0;
     if (FormatIsHidden(context.record)) {
-        if (kind != kHListPopupKind) LooksFormObjects().DisposeValueCell(&context.value);
+        if (kind != kHListPopupKind) DisposeValue(context.value);
         return;
     }
     FormObjectDrawing().ApplyStoredColors(context.record, true);
@@ -356,7 +356,7 @@ void DrawLookPopup(ValueDrawingContext& context, bool disabled) {
     }
     descriptor.fTitle = descriptor.fTitleBuffer;
     descriptor.Draw(kVIModeFromWindow, nullptr);
-    if (kind != kHListPopupKind) LooksFormObjects().DisposeValueCell(&context.value);
+    if (kind != kHListPopupKind) DisposeValue(context.value);
 }
 
 void DrawPictureValue(FormRecordHandle record, PicHandle picture) {

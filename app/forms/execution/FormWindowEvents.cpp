@@ -131,13 +131,13 @@ public:
         if (ProcessIsWindowless() || !context->window) return;
         fActive = true;
         GetPort(&fPort);
-        fPortWindow = GetSavedGlobalPointer<OpaqueWindowPtr>(SavedGlobal::kCurrentFormWindow);
-        SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, context->window);
+        fPortWindow = gCurrentFormWindow;
+        gCurrentFormWindow = context->window;
         SetPort(GetWindowPort(context->window));
     }
     ~FormPortScope() {
         if (!fActive) return;
-        SetSavedGlobalPointer(SavedGlobal::kCurrentFormWindow, fPortWindow);
+        gCurrentFormWindow = fPortWindow;
         SetPort(fPortWindow ? GetWindowPort(fPortWindow) : fPort);
     }
     FormPortScope(const FormPortScope&) = delete;
@@ -459,11 +459,11 @@ bool PassesEmptyFormGate(saisierec* context, const EventRecord& event) {
 
 void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
     if (!context || !event) return;
-    // 1. Gate: a record form needs an open database; a dialog's form does not.
+    // A record form needs an open database; a dialog's form does not.
     if (!context->GetDialogRecord() && !DatabaseOpenForProcess()) return;
-    // 2. A form not built yet takes only what opens or closes it.
+    // A form not built yet takes only what opens or closes it.
     if (!PassesEmptyFormGate(context, *event)) return;
-    // 3. Enter.
+    // The context becomes the process's current form context for the event.
     FormHandlerState state{context, event};
     VFormContext* const keptContext = gCurrentFormContext;
     const uint8_t keptInHandler = gInFormEventHandler;
@@ -473,8 +473,7 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
     context->objectHit = 0;
     context->reservedB = 0;
     {
-        // 4. The window's port, current until the exit; the plug-in windows' share of the
-        // event.
+        // The window's port, current until the exit; the plug-in windows' share of the event.
         FormPortScope port(context);
         const uint16_t kind = event->what;
         bool dispatch = true;
@@ -482,14 +481,14 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
             CountPluginWindows() > 0 && !context->detailFromList &&
             RouteEventToPluginWindows(event) && kind != kFormIdleEvent)
             dispatch = false;
-        // 5. A detail form in the window, or a form that is not live, gets no other event.
+        // A detail form in the window, or a form that is not live, gets no other event.
         if (dispatch && (ShowsDetailForm(context) || !context->live) &&
             !context->detailTransition && !IsStructuralKind(kind)) {
             if (context->live) ForwardToDetailForm(context, event);
             dispatch = false;
         }
         if (dispatch) {
-            // 6. Menu states.
+            // The menu states.
             if (context->menuStatesDirty && !ProcessIsWindowless() && kind != updateEvt &&
                 kind != kFormOpenEvent) {
                 context->menuStatesDirty = 0;
@@ -497,7 +496,7 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
                 uint8_t states[kCommandStateCount];
                 ComputeCommandStates(context, states);
             }
-            // 7. Dispatch: the kinds that draw get the port made current again (a sub-handler
+            // The kinds that draw get the port made current again (a sub-handler
             // before them may have moved it).
             if (RunsWithPort(kind)) {
                 FormPortScope drawing(context);
@@ -505,11 +504,11 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
             } else {
                 Dispatch(state);
             }
-            // 8. Housekeeping.
+            // The work the event left pending.
             Housekeeping(context, kind);
         }
     }
-    // 9. Exit.
+    // Exit: an abort or quit ends the entry as cancelled unless the form opened during a stop.
     gInFormEventHandler = keptInHandler;
     if (IsStopInProgress() && !context->openedDuringStop) {
         context->entryDone = 1;

@@ -2,7 +2,9 @@
 
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
+#include "language/ValueCells.h"
 #include "looks/core/Justification.h"
+#include "toolbox/system/VIntlMgr.h"
 
 namespace {
 
@@ -137,11 +139,17 @@ void SetFormObjectContexts(IFormObjectContexts* contexts) {
 
 namespace {
 
+// The disabled attribute among the flags of a variable's read.
+constexpr uint8_t kDisabledVariableFlag = 0x80;
+
+VFormObject* ObjectOfRecord(FormRecordHandle record) {
+    return record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+}
+
 class FormObjectDrawingForRecords final : public IFormObjectDrawing {
 public:
     Rect GetBoundsInWindow(FormRecordHandle record) override {
-        VFormObject* object =
-            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        VFormObject* object = ObjectOfRecord(record);
         if (!object) return IFormObjectDrawing::GetBoundsInWindow(record);
         Rect bounds{0, 0, 0, 0};
         object->GetBoundsInWindow(&bounds, -1);
@@ -160,6 +168,70 @@ public:
                 ? int16_t(0)
                 : static_cast<int16_t>(justificationCode - kStoredJustificationOffset);
         FormObjectContexts().DrawTextInRect(text, rect, justification, false);
+    }
+    void ApplyStoredColors(FormRecordHandle record, bool repaint) override {
+        VFormObject* object = ObjectOfRecord(record);
+        if (!object) return IFormObjectDrawing::ApplyStoredColors(record, repaint);
+        object->ApplyStoredColors(repaint);
+    }
+    void AdjustColorsForRow(FormRecordHandle record, RGBColor* fore, RGBColor* back) override {
+        if (VFormObject* object = ObjectOfRecord(record))
+            object->AdjustColorsForRow(back, fore, nullptr, nullptr);
+    }
+    bool HasFocus(FormRecordHandle record) override {
+        VFormObject* object = ObjectOfRecord(record);
+        return object && object->HasFocus();
+    }
+    bool IsDisabled(FormRecordHandle record) override {
+        VFormObject* object = ObjectOfRecord(record);
+        return object && object->IsDisabled();
+    }
+    void GetFormatText(FormRecordHandle record, Str255 out) override {
+        VFormObject* object = ObjectOfRecord(record);
+        if (!object) return IFormObjectDrawing::GetFormatText(record, out);
+        out[0] = 0;
+        object->GetFormatText(out);
+    }
+    bool FormatValueForDisplay(FormRecordHandle record, const ValueCell& value, VString* out,
+                               int16_t* justification) override {
+        VFormObject* object = ObjectOfRecord(record);
+        if (!object)
+            return IFormObjectDrawing::FormatValueForDisplay(record, value, out, justification);
+        Str255 format;
+        format[0] = 0;
+        object->GetFormatText(format);
+        VIntlMgr* manager = object->GetIntlMgr();
+        const bool formatted =
+            VFormObject::FormatValueForDisplay(value, format, out, justification, manager);
+        if (manager) manager->Release();
+        return formatted;
+    }
+    bool GetValueAsText(FormRecordHandle record, VString* out, int16_t* justification) override {
+        VFormObject* object = ObjectOfRecord(record);
+        if (!object) return IFormObjectDrawing::GetValueAsText(record, out, justification);
+        return object->GetValueAsText(out, justification, true);
+    }
+    // A plug-in area draws itself, when it is shown.
+    bool DrawPluginArea(FormRecordHandle record) override {
+        if (!IsPluginAreaObject(record)) return false;
+        VFormObject* object = ObjectOfRecord(record);
+        if (object && !((*record)->flags & kFormRecordHiddenFlag)) object->DrawWithFlag(nullptr);
+        return true;
+    }
+    // A copy the caller disposes of: the object's own cell stays the object's.
+    bool GetValue(FormRecordHandle record, ValueCell* out, bool* disabled) override {
+        VFormObject* object = ObjectOfRecord(record);
+        if (!object) return IFormObjectDrawing::GetValue(record, out, disabled);
+        *out = ValueCell{};
+        out->fType = ValueKind::kUndefined;
+        ValueCell shared{};
+        shared.fType = ValueKind::kUndefined;
+        uint8_t flag = 0;
+        const bool read = object->GetValue(&shared, &flag, true);
+        if (disabled) *disabled = (flag & kDisabledVariableFlag) != 0;
+        if (!read) return false;
+        DuplicateValue(shared, *out);
+        return true;
     }
 };
 

@@ -1202,6 +1202,17 @@ bool IndexKeysInOrder(Work& w, const IndexDescriptor& old, int32_t i,
         images.viewed[j] = 1;
         return image;
     };
+    // A leaf whose kept image passes the page rules is checked by its summary, its keys compared
+    // where they lie; any other page goes through fView and fRead, which test it again.
+    IndexLeafSummary leaf;
+    tree.fLeaf = [&](int32_t p) -> const IndexLeafSummary* {
+        int32_t bytes = 0, space = 0;
+        const uint8_t* image = tree.fView(p, bytes, space);
+        if (!image || CheckIndexPageImage(image, bytes, tree.fNative, tree.fKeyType, tree.fCapacity,
+                                          tree.fPageCount, space) != noErr)
+            return nullptr;
+        return SummarizeIndexLeafImage(image, tree.fNative, tree.fKeyType, &leaf) ? &leaf : nullptr;
+    };
     IndexTreeRuleBreak found;
     images.walkedInOrder = CheckIndexKeyOrder(w.old, tree, &found);
     return images.walkedInOrder;

@@ -316,7 +316,9 @@ uint8_t ScriptCompare(Run textA, Run textB) {
     return SystemOrder(ra, rb) < 0 ? kCompareSmaller : kCompareGreater;
 }
 
-uint8_t LanguageCompare(Run a, Run b) {
+// Kept out of line, as are the table orders: the system's sort order, which the index keys
+// compare in, then runs without their frames.
+[[gnu::noinline]] uint8_t LanguageCompare(Run a, Run b) {
     const int16_t kind = SortKind();
     if (gTwoByteText || kind == kSortKindScript) return ScriptCompare(a, b);
     const bool restricted = IsWildcardRestricted();
@@ -327,7 +329,9 @@ uint8_t LanguageCompare(Run a, Run b) {
     return WildcardCompare(a, b, CurrentSortTables(), restricted);
 }
 
-uint8_t SortCompare(Run a, Run b) {
+// The sort order through the custom tables, or else the two-byte tables; kept out of line, so
+// that the system's order runs without its frame.
+[[gnu::noinline]] uint8_t TableSortCompare(Run a, Run b) {
     if (CustomSortTablesLoaded()) {
         if (SortKind() == kSortKindGerman) {
             const Bytes ea = ExpandSharpS(a), eb = ExpandSharpS(b);
@@ -335,8 +339,11 @@ uint8_t SortCompare(Run a, Run b) {
         }
         return TwoLevelCompare(a, b, CurrentSortTables());
     }
-    if (const TwoByteSortTables* tables = GetTwoByteSortTables())
-        return TwoByteTableCompare(a, b, false, tables);
+    return TwoByteTableCompare(a, b, false, GetTwoByteSortTables());
+}
+
+uint8_t SortCompare(Run a, Run b) {
+    if (!SystemSortOrderInService()) return TableSortCompare(a, b);
     // Asked as B against A.
     const int16_t order = SystemOrder(b, a);
     return order < 0 ? kCompareGreater : order > 0 ? kCompareSmaller : kCompareEqual;
@@ -375,7 +382,9 @@ uint8_t ComparePStringsMode(ConstStr255Param a, ConstStr255Param b, int16_t mode
     static const uint8_t kEmpty[1] = {0};
     if (!a) a = kEmpty;
     if (!b) b = kEmpty;
-    return CompareTextsWithSortOrder(a + 1, b + 1, a[0], b[0], mode);
+    const Run ra{a + 1, a[0]};
+    const Run rb{b + 1, b[0]};
+    return mode == kCompareModeLanguage ? LanguageCompare(ra, rb) : SortCompare(ra, rb);
 }
 
 uint8_t ComparePStrings(ConstStr255Param a, ConstStr255Param b) {

@@ -83,6 +83,11 @@ bool CustomSortTablesLoaded() {
     return State().customLoaded;
 }
 
+bool SystemSortOrderInService() {
+    const TableState& state = State();
+    return !state.customLoaded && !state.twoByte;
+}
+
 const SortTables& CurrentSortTables() {
     return State().customLoaded ? State().custom : DefaultSortTables();
 }

@@ -36,6 +36,9 @@ void InstallCustomSortTables(const uint8_t base[kSortTableSize],
                              const uint8_t order[kSortTableSize]);
 void RemoveCustomSortTables();
 bool CustomSortTablesLoaded();
+// Whether neither the custom tables nor the two-byte tables are in service: texts then sort in
+// the system's order (one look at the state, for the comparisons of every index key).
+bool SystemSortOrderInService();
 
 // The set in service: the custom one while loaded, else the default one.
 const SortTables& CurrentSortTables();

@@ -574,10 +574,37 @@ bool LoadImageEntries(Checker& c, int32_t p, std::vector<IndexKeyRecord>& entrie
     return true;
 }
 
-// a compared with b as pairs: 0, 1 (a greater) or 2.
-uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t keyType) {
+// Two entries of the same key compared by their records.
+uint8_t CompareRecords(int32_t a, int32_t b) {
+    if (a == -1 || a == b) return kKeyEqual;
+    return a < b ? kKeySmaller : kKeyGreater;
+}
+
+// Two text entries compared as pairs, by their records and their keys of at most
+// kIndexAlphaKeyMax characters (a length, then the characters), where they lie.
+uint8_t CompareTextPairs(int32_t recordA, const uint8_t* a, int32_t recordB, const uint8_t* b) {
     // Texts of the same bytes are equal in every sort order: the records decide. (Neighbouring
     // keys of a text index are often the same.)
+    if (a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0)
+        return CompareRecords(recordA, recordB);
+    // Texts that need no cutting to 80 characters are compared as they stand, as the entry
+    // comparison would compare its copies of them.
+    const uint8_t result = IndexTextServices().CompareKeyTexts(a, b, 0);
+    return result != kKeyEqual ? result : CompareRecords(recordA, recordB);
+}
+
+// Two entries of long keys compared as pairs.
+uint8_t CompareLongPairs(int32_t recordA, int32_t a, int32_t recordB, int32_t b) {
+    if (a != b) return a > b ? kKeyGreater : kKeySmaller;
+    return CompareRecords(recordA, recordB);
+}
+
+// a compared with b as pairs: 0, 1 (a greater) or 2.
+uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t keyType) {
+    if (keyType == kKeyTypeAlpha && a.fKey.fAlpha[0] <= kIndexAlphaKeyMax &&
+        b.fKey.fAlpha[0] <= kIndexAlphaKeyMax)
+        return CompareTextPairs(a.fRecord, a.fKey.fAlpha, b.fRecord, b.fKey.fAlpha);
+    // Longer texts of the same bytes up to the 80th character are equal too.
     if (keyType == kKeyTypeAlpha) {
         const int32_t length = std::min<int32_t>(a.fKey.fAlpha[0], kIndexAlphaKeyMax);
         if (length == std::min<int32_t>(b.fKey.fAlpha[0], kIndexAlphaKeyMax) &&
@@ -585,14 +612,6 @@ uint8_t ComparePairs(const IndexKeyRecord& a, const IndexKeyRecord& b, uint8_t k
             if (a.fRecord == -1 || a.fRecord == b.fRecord) return kKeyEqual;
             return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
         }
-    }
-    // Texts that need no cutting to 80 characters are compared as they stand, as the entry
-    // comparison would compare its copies of them.
-    if (keyType == kKeyTypeAlpha && a.fKey.fAlpha[0] <= kIndexAlphaKeyMax &&
-        b.fKey.fAlpha[0] <= kIndexAlphaKeyMax) {
-        const uint8_t result = IndexTextServices().CompareKeyTexts(a.fKey.fAlpha, b.fKey.fAlpha, 0);
-        if (result != kKeyEqual || a.fRecord == -1 || a.fRecord == b.fRecord) return result;
-        return a.fRecord < b.fRecord ? kKeySmaller : kKeyGreater;
     }
     // Whole numbers compare as the entry comparison compares them, without making a search
     // value of the key first (most indexes hold numbers; this runs for every entry).
@@ -876,6 +895,45 @@ bool SummarizeIndexLeafImage(const uint8_t* image, bool native, uint8_t keyType,
         native ? LoadS16Native(count) : int16_t(__builtin_bswap16(LoadU16Native(count)));
     out->fCount = std::max(n, 0);
     out->fRising = true;
+    // Text and long keys of an image in the host's order are compared where they lie; only the
+    // first and last entries are decoded. A text longer than 80 characters is compared as its
+    // decoded copy, cut to 80, by the loop below.
+    if (native &&
+        (keyType == kKeyTypeAlpha || keyType == kKeyTypeLongInteger || keyType == kKeyTypeTime)) {
+        const bool text = keyType == kKeyTypeAlpha;
+        const uint8_t* entries = image + kIndexImageHeadSize;
+        const uint8_t* offsets = entries + LoadS16Native(image);
+        const int32_t fixed = text ? 0 : IndexFixedEntrySize(keyType);
+        const uint8_t* before = nullptr;
+        bool whole = true;
+        for (int32_t i = 0; i < n && whole; ++i) {
+            const uint8_t* e = entries + (text ? LoadS32Native(offsets + 4 * i) : i * fixed);
+            if (LoadS32Native(e + 4) != -1) return false;
+            const uint8_t* key = e + kIndexEntryHeadSize;
+            if (text && key[0] > kIndexAlphaKeyMax) {
+                whole = false;
+                break;
+            }
+            if (before && out->fRising) {
+                const uint8_t order =
+                    text ? CompareTextPairs(LoadS32Native(e), key, LoadS32Native(before),
+                                            before + kIndexEntryHeadSize)
+                         : CompareLongPairs(LoadS32Native(e), LoadS32Native(key),
+                                            LoadS32Native(before),
+                                            LoadS32Native(before + kIndexEntryHeadSize));
+                if (order == kKeySmaller) out->fRising = false;
+            }
+            before = e;
+        }
+        if (whole) {
+            if (n >= 1) {
+                GetIndexImageEntry(image, native, keyType, 1, &out->fFirst);
+                GetIndexImageEntry(image, native, keyType, n, &out->fLast);
+            }
+            return true;
+        }
+        out->fRising = true;
+    }
     IndexKeyRecord entries[2];
     for (int32_t i = 1; i <= n; ++i) {
         IndexKeyRecord& e = entries[i % 2];

@@ -1,5 +1,7 @@
 #include <kzmac/TextUtils.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,10 +12,33 @@ int Sign(int v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
 
-// Lexicographic over per-byte weights; the shorter text orders first on a tie.
-int CompareLevel(const uint8_t* table, const uint8_t* a, int aLen, const uint8_t* b, int bLen) {
+// How many bytes a and b have the same at their start, of the first n: compared eight at a
+// time, the rest byte by byte.
+int CommonStart(const uint8_t* a, const uint8_t* b, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            // The first byte that differs: the lowest in memory, which is the word's low end
+            // on a little-endian processor.
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(x ^ y) / 8;
+            break;
+        }
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Lexicographic over per-byte weights from byte from on (the bytes before it are the same in
+// both, so of the same weight at every level); the shorter text orders first on a tie.
+int CompareLevel(const uint8_t* table, const uint8_t* a, int aLen, const uint8_t* b, int bLen,
+                 int from) {
     const int n = aLen < bLen ? aLen : bLen;
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
         const int d = table ? int{table[a[i]]} - int{table[b[i]]} : int{a[i]} - int{b[i]};
         if (d != 0) return Sign(d);
     }
@@ -22,15 +47,19 @@ int CompareLevel(const uint8_t* table, const uint8_t* a, int aLen, const uint8_t
 
 int CompareBytes(const uint8_t* a, int aLen, const uint8_t* b, int bLen, bool caseSensitive,
                  bool diacSensitive) {
-    int r = CompareLevel(kPrimaryRank, a, aLen, b, bLen);
+    // Every level compares from the first byte that differs: neighbouring keys of an index
+    // mostly share a long start.
+    const int same = CommonStart(a, b, aLen < bLen ? aLen : bLen);
+    if (same == aLen && same == bLen) return 0;
+    int r = CompareLevel(kPrimaryRank, a, aLen, b, bLen, same);
     if (r != 0) return r;
     if (caseSensitive && diacSensitive) {
-        r = CompareLevel(kTertiaryRank, a, aLen, b, bLen);
+        r = CompareLevel(kTertiaryRank, a, aLen, b, bLen, same);
         // Distinct characters of equal weight still differ when everything counts.
-        return r != 0 ? r : CompareLevel(nullptr, a, aLen, b, bLen);
+        return r != 0 ? r : CompareLevel(nullptr, a, aLen, b, bLen, same);
     }
-    if (diacSensitive) return CompareLevel(kSecondaryRank, a, aLen, b, bLen);
-    if (caseSensitive) return CompareLevel(kCaseRank, a, aLen, b, bLen);
+    if (diacSensitive) return CompareLevel(kSecondaryRank, a, aLen, b, bLen, same);
+    if (caseSensitive) return CompareLevel(kCaseRank, a, aLen, b, bLen, same);
     return 0;
 }
 

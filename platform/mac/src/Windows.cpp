@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 #include <vector>
@@ -49,6 +50,7 @@ struct Control {
     Str255 title;
     bool visible;
     ControlID id{0, 0};
+    std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
 };
 
 struct State {
@@ -995,3 +997,56 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
 }
 
 } // extern "C"
+
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t propertySize, const void* propertyData) {
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    if (propertySize > 0 && !propertyData) return paramErr;
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(propertyData);
+        c->properties[std::make_pair(propertyCreator, propertyTag)] =
+            propertySize ? std::vector<uint8_t>(bytes, bytes + propertySize)
+                         : std::vector<uint8_t>();
+    } catch (...) {
+        return memFullErr;
+    }
+    return noErr;
+}
+
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer) {
+    if (actualSize) *actualSize = 0;
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
+    if (it == c->properties.end()) return controlPropertyNotFoundErr;
+    const auto size = static_cast<uint32_t>(it->second.size());
+    if (actualSize) *actualSize = size;
+    if (bufferSize != size) return errDataSizeMismatch;
+    if (size > 0) {
+        if (!propertyBuffer) return paramErr;
+        std::memcpy(propertyBuffer, it->second.data(), size);
+    }
+    return noErr;
+}
+
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                uint32_t* size) {
+    if (!size) return paramErr;
+    *size = 0;
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
+    if (it == c->properties.end()) return controlPropertyNotFoundErr;
+    *size = static_cast<uint32_t>(it->second.size());
+    return noErr;
+}
+
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
+    Control* c = LiveControl(control);
+    if (!c) return errUnknownControl;
+    if (c->properties.erase(std::make_pair(propertyCreator, propertyTag)) == 0)
+        return controlPropertyNotFoundErr;
+    return noErr;
+}

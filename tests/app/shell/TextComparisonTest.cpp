@@ -384,4 +384,33 @@ TEST_F(TextComparisonTest, StringFormsAndUpperCase) {
     EXPECT_EQ(gLastTransformedLength, 3);
 }
 
+// Pascal strings compare in either mode as their texts do, under the system's order, the custom
+// tables and the two-byte tables; a missing string as the empty one.
+TEST_F(TextComparisonTest, PascalStringsCompareAsTheirTextsUnderEveryTableSet) {
+    const char* texts[] = {"", "a", "A", "abc", "ABC", "ab@", "@b", "\x8E", "e", "9", "z", "\xA7"};
+    const auto all = [&](const char* tables) {
+        SCOPED_TRACE(tables);
+        for (const char* a : texts)
+            for (const char* b : texts)
+                for (const int16_t mode : {kCompareModeSort, kCompareModeLanguage}) {
+                    const uint8_t text = CompareTextsWithSortOrder(a, b, int16_t(std::strlen(a)),
+                                                                   int16_t(std::strlen(b)), mode);
+                    EXPECT_EQ(ComparePStringsMode(PStr(a), PStr(b), mode), text)
+                        << a << " / " << b << " " << mode;
+                    if (*a == 0) {
+                        EXPECT_EQ(ComparePStringsMode(nullptr, PStr(b), mode), text) << b;
+                    }
+                }
+    };
+    all("system");
+    InstallTestTables();
+    all("custom");
+    RemoveCustomSortTables();
+    kzplat::SetTwoByteScript(true);
+    InitTwoByteTextFlag();
+    InstallTwoByteSortTables(HandMadeTwoByteTables());
+    all("two-byte");
+    RemoveTwoByteSortTables();
+}
+
 } // namespace

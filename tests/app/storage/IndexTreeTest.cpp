@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -445,5 +446,135 @@ TEST_P(IndexTreeRandomTest, InsertionsAndDeletionsMatchAModelMultiset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IndexTreeRandomTest, ::testing::ValuesIn(kRunRows));
+
+// A leaf page's image of long or text keys (record and key of each entry), in the host's order
+// or the other one.
+std::vector<uint8_t> LeafImage(uint8_t keyType, bool native,
+                               const std::vector<std::pair<int32_t, std::string>>& entries,
+                               int32_t innerAt = -1) {
+    const auto put16 = [native](uint8_t* p, int32_t v) {
+        const uint16_t x = native ? uint16_t(v) : __builtin_bswap16(uint16_t(v));
+        std::memcpy(p, &x, 2);
+    };
+    const auto put32 = [native](uint8_t* p, int32_t v) {
+        const uint32_t x = native ? uint32_t(v) : __builtin_bswap32(uint32_t(v));
+        std::memcpy(p, &x, 4);
+    };
+    const bool text = keyType == kKeyTypeAlpha;
+    std::vector<uint8_t> data;
+    std::vector<int32_t> offsets;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [record, key] = entries[i];
+        const size_t at = data.size();
+        offsets.push_back(int32_t(at));
+        const int32_t size =
+            text ? IndexAlphaEntrySize(int32_t(key.size())) : IndexFixedEntrySize(keyType);
+        data.resize(at + size_t(size), 0);
+        put32(&data[at], record);
+        put32(&data[at + 4], int32_t(i) == innerAt ? 0 : -1);
+        if (text) {
+            data[at + 8] = uint8_t(key.size());
+            std::memcpy(&data[at + 9], key.data(), key.size());
+        } else {
+            put32(&data[at + 8], std::stoi(key));
+        }
+    }
+    // Every page has its table of offsets, which entries of a fixed size do not need.
+    std::vector<uint8_t> image(8 + data.size() + 4 * offsets.size());
+    put16(&image[0], int32_t(data.size()));
+    put16(&image[2], int32_t(entries.size()));
+    put32(&image[4], -1);
+    if (!data.empty()) std::memcpy(&image[8], data.data(), data.size());
+    for (size_t i = 0; i < offsets.size(); ++i)
+        put32(&image[8 + data.size() + 4 * i], offsets[i]);
+    return image;
+}
+
+struct SummaryRow {
+    const char* name;
+    uint8_t keyType;
+    std::vector<std::pair<int32_t, std::string>> entries;
+    bool rising;
+    int32_t innerAt = -1;
+};
+
+// The summary of a leaf in the host's order, whose keys are compared where they lie, is that of
+// the same leaf in the other order, whose entries are decoded one by one: count, order, first and
+// last entries, and the refusal of a page with an inner link.
+TEST(IndexLeafSummary, KeysComparedInPlaceAsDecoded) {
+    InstallIndexTextServices();
+    const std::string long79(79, 'q');
+    const std::vector<SummaryRow> rows = {
+        {"texts rising", kKeyTypeAlpha, {{4, "apple"}, {2, "banana"}, {9, "cherry"}}, true},
+        {"same texts, records rising",
+         kKeyTypeAlpha,
+         {{1, "kiwi"}, {5, "kiwi"}, {7, "kiwi"}},
+         true},
+        {"same texts, records falling", kKeyTypeAlpha, {{5, "kiwi"}, {1, "kiwi"}}, false},
+        {"texts falling in the middle", kKeyTypeAlpha, {{1, "b"}, {2, "d"}, {3, "c"}}, false},
+        {"cases and marks", kKeyTypeAlpha, {{1, "abc"}, {2, "ABC"}, {3, "\x8E"}, {4, "e"}}, false},
+        {"cases in order", kKeyTypeAlpha, {{1, "abc"}, {2, "ABC"}, {3, "abd"}}, true},
+        {"a prefix first",
+         kKeyTypeAlpha,
+         {{1, "Name 0001"}, {2, "Name 00010"}, {3, "Name 0002"}},
+         true},
+        {"empty texts", kKeyTypeAlpha, {{3, ""}, {4, ""}, {5, "a"}}, true},
+        {"texts of 80 characters",
+         kKeyTypeAlpha,
+         {{1, long79 + "a"}, {0, long79 + "b"}, {2, "r"}},
+         true},
+        {"80 characters, records falling",
+         kKeyTypeAlpha,
+         {{6, long79 + "a"}, {3, long79 + "a"}},
+         false},
+        {"an inner link", kKeyTypeAlpha, {{1, "a"}, {2, "b"}}, true, 1},
+        {"no entries", kKeyTypeAlpha, {}, true},
+        {"longs rising", kKeyTypeLongInteger, {{1, "-5"}, {2, "0"}, {3, "70000"}}, true},
+        {"same longs, records falling", kKeyTypeLongInteger, {{4, "8"}, {3, "8"}}, false},
+        {"longs falling", kKeyTypeLongInteger, {{1, "3"}, {2, "-3"}}, false},
+        {"times rising", kKeyTypeTime, {{1, "10"}, {0, "20"}}, true},
+        {"a long inner link", kKeyTypeLongInteger, {{1, "1"}, {2, "2"}}, true, 0},
+    };
+    for (const SummaryRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> images[2];
+        IndexLeafSummary summaries[2];
+        bool answers[2];
+        for (int order = 0; order < 2; ++order) {
+            const bool native = order == 0;
+            images[order] = LeafImage(row.keyType, native, row.entries, row.innerAt);
+            const int32_t size = int32_t(images[order].size());
+            ASSERT_EQ(
+                CheckIndexPageImage(images[order].data(), size, native, row.keyType, 64, 2, size),
+                noErr);
+            answers[order] = SummarizeIndexLeafImage(images[order].data(), native, row.keyType,
+                                                     &summaries[order]);
+        }
+        EXPECT_EQ(answers[0], row.innerAt < 0);
+        EXPECT_EQ(answers[0], answers[1]);
+        if (!answers[0]) continue;
+        const IndexLeafSummary& here = summaries[0];
+        const IndexLeafSummary& there = summaries[1];
+        EXPECT_EQ(here.fRising, row.rising);
+        EXPECT_EQ(here.fRising, there.fRising);
+        EXPECT_EQ(here.fCount, int32_t(row.entries.size()));
+        EXPECT_EQ(here.fCount, there.fCount);
+        if (row.entries.empty()) continue;
+        for (const auto& [mine, theirs] :
+             {std::pair{&here.fFirst, &there.fFirst}, std::pair{&here.fLast, &there.fLast}}) {
+            EXPECT_EQ(mine->fRecord, theirs->fRecord);
+            EXPECT_EQ(mine->fChild, -1);
+            if (row.keyType == kKeyTypeAlpha) {
+                ASSERT_EQ(mine->fKey.fAlpha[0], theirs->fKey.fAlpha[0]);
+                EXPECT_EQ(std::memcmp(mine->fKey.fAlpha + 1, theirs->fKey.fAlpha + 1,
+                                      mine->fKey.fAlpha[0]),
+                          0);
+            } else {
+                EXPECT_EQ(mine->fKey.fLong, theirs->fKey.fLong);
+            }
+        }
+    }
+    RemoveIndexTextServices();
+}
 
 } // namespace

@@ -32,6 +32,8 @@ enum : OSStatus {
     controlHandleInvalidErr = -30599,
     errRootAlreadyExists = -30853,
     errNoRootControl = -30854,
+    controlPropertyNotFoundErr = -5604,
+    errDataSizeMismatch = -30591,
 };
 
 // Button height, and the margin the best rectangle keeps on each side of the title.
@@ -82,5 +84,18 @@ OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean
 // current port, at the same local coordinates.
 void Draw1Control(ControlRef theControl);
 void DrawControlInCurrentPort(ControlRef inControl);
+
+// Properties: bytes kept under (creator, tag) until removed or the control goes.
+// errUnknownControl for a control that is not live, paramErr for a size without bytes,
+// memFullErr without memory, controlPropertyNotFoundErr for a property the control lacks.
+OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t propertySize, const void* propertyData);
+// Copies the property when bufferSize is its size exactly (errDataSizeMismatch otherwise);
+// its size goes to actualSize (may be null).
+OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                            uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer);
+OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
+                                uint32_t* size);
+OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag);
 
 } // extern "C"

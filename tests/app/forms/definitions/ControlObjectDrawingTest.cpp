@@ -1,7 +1,9 @@
 // Active objects and fields drawn from their records: the highlight test cached once, the
 // kinds that draw nothing, the boolean data of list rows in their three states.
 #include <gtest/gtest.h>
+#include <kzmac/Controls.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
@@ -202,6 +204,100 @@ TEST_F(ControlObjectDrawingTest, ListRowBooleansDrawCheckedUncheckedAndMixed) {
     DisposeHandle(descriptors);
     Dispose(field);
     Dispose(text);
+}
+
+// The redraw request block of a control, or null.
+Handle RequestBlock(ControlRef control) {
+    uint32_t ref = 0, size = 0;
+    if (GetControlProperty(control, 0x4B7A5636, 0x53524543, 4, &size, &ref) != noErr)
+        return nullptr;
+    return reinterpret_cast<Handle>(FromRef32(ref));
+}
+
+struct RequestBlockWords {
+    int16_t top, left, bottom, right;
+    int32_t given, request;
+};
+
+RequestBlockWords ReadBlock(Handle block) {
+    RequestBlockWords w{};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*block);
+    std::memcpy(&w.top, bytes + 12, 8);
+    std::memcpy(&w.given, bytes + 20, 4);
+    std::memcpy(&w.request, bytes + 28, 4);
+    return w;
+}
+
+TEST_F(ControlObjectDrawingTest, TheThemesDefaultButtonOnlyAsksItsControlForARedraw) {
+    gLookManager = new VI_Manager;
+    WindowRef window = nullptr;
+    const Rect content{50, 50, 250, 350};
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &content, &window), noErr);
+    const Rect buttonRect{10, 10, 30, 80};
+    ControlRef control =
+        NewControl(window, &buttonRect, reinterpret_cast<ConstStr255Param>("\x02OK"), true, 0, 0, 1,
+                   kControlPushButtonProc, 0);
+    ASSERT_NE(control, nullptr);
+    FormRecordHandle button = NewActiveObject(28, Rect{10, 10, 30, 80});
+    RecordAs<ActiveObjectRecord>(button)->lookHandler = ToRef32(gLookManager->GetHandler(5));
+    // Without a control reference: nothing at all.
+    DrawControlFormObject(button, nullptr);
+    for (const std::string& call : Calls())
+        EXPECT_EQ(call, "NormalizeThemeDrawingState");
+    // With one: a new cleared block with the rectangle and both flags, nothing drawn.
+    RecordAs<ActiveObjectRecord>(button)->controlRef = ToRef32(control);
+    DrawControlFormObject(button, nullptr);
+    for (const std::string& call : Calls())
+        EXPECT_EQ(call, "NormalizeThemeDrawingState");
+    Handle block = RequestBlock(control);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(GetHandleSize(block), 32);
+    RequestBlockWords words = ReadBlock(block);
+    EXPECT_EQ(words.top, 10);
+    EXPECT_EQ(words.left, 10);
+    EXPECT_EQ(words.bottom, 30);
+    EXPECT_EQ(words.right, 80);
+    EXPECT_EQ(words.given, 1);
+    EXPECT_EQ(words.request, 1);
+    // At the same corner and outside the clip: the request is not renewed.
+    std::memset(*block + 28, 0, 4);
+    const Rect away{100, 100, 110, 110};
+    ClipRect(&away);
+    DrawControlFormObject(button, nullptr);
+    EXPECT_EQ(ReadBlock(block).request, 0);
+    const Rect all{-32000, -32000, 32000, 32000};
+    ClipRect(&all);
+    DrawControlFormObject(button, nullptr);
+    EXPECT_EQ(ReadBlock(block).request, 1);
+    EXPECT_EQ(RequestBlock(control), block);
+    // Moved: the same block gets the new rectangle.
+    (*button)->bounds = Rect{40, 10, 60, 80};
+    DrawControlFormObject(button, nullptr);
+    EXPECT_EQ(RequestBlock(control), block);
+    EXPECT_EQ(ReadBlock(block).top, 40);
+    RemoveControlProperty(control, 0x4B7A5636, 0x53524543);
+    DisposeHandle(block);
+
+    // A forged number and a block under 32 bytes are replaced, never written.
+    Handle small = NewHandleClear(8);
+    for (uint32_t forged : {0x12345678u, ToRef32(small)}) {
+        SetControlProperty(control, 0x4B7A5636, 0x53524543, 4, &forged);
+        DrawControlFormObject(button, nullptr);
+        Handle made = RequestBlock(control);
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(ToRef32(made), forged);
+        EXPECT_EQ(GetHandleSize(made), 32);
+        RemoveControlProperty(control, 0x4B7A5636, 0x53524543);
+        DisposeHandle(made);
+    }
+    const std::vector<uint8_t> zeros(8, 0);
+    EXPECT_EQ(std::memcmp(*small, zeros.data(), 8), 0);
+    DisposeHandle(small);
+    // A dead control reference draws nothing and asks nothing.
+    DisposeControl(control);
+    DrawControlFormObject(button, nullptr);
+    Dispose(button);
+    DisposeWindow(window);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
 
 #include <cstring>
@@ -368,6 +369,36 @@ TEST_F(FormWindowEventsTest, TheHandlerPutsBackTheCurrentContextAndInHandlerFlag
     EXPECT_EQ(1, inHandler);
     EXPECT_EQ(nullptr, gCurrentFormContext);
     EXPECT_EQ(0, gInFormEventHandler);
+}
+
+TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGivenBackAfter) {
+    Open();
+    const Rect bounds = {80, 80, 200, 300};
+    fOther = NewCWindow(nullptr, &bounds, kztest::PStr("Other"), true, 0,
+                        reinterpret_cast<WindowRef>(-1), false, 0);
+    ASSERT_NE(fOther, nullptr);
+    SetPort(GetWindowPort(fOther));
+    gCurrentFormWindow = fOther;
+    GrafPtr during = nullptr;
+    WindowRef windowDuring = nullptr;
+    fOnLine = [&](const MethodContext&) {
+        GetPort(&during);
+        windowDuring = gCurrentFormWindow;
+    };
+    Send(kFormWindowResizedEvent);
+    EXPECT_EQ(GetWindowPort(fWindow), during);
+    EXPECT_EQ(fWindow, windowDuring);
+    GrafPtr after = nullptr;
+    GetPort(&after);
+    EXPECT_EQ(GetWindowPort(fOther), after);
+    EXPECT_EQ(fOther, gCurrentFormWindow);
+    // A process without a user interface sets no port.
+    fRecord->noUserInterface = 1;
+    during = nullptr;
+    Send(kFormWindowResizedEvent);
+    EXPECT_EQ(GetWindowPort(fOther), during);
+    fRecord->noUserInterface = 0;
+    gCurrentFormWindow = nullptr;
 }
 
 TEST_F(FormWindowEventsTest, AFormNotBuiltTakesOnlyOpenCloseAndCommands) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "FailEachStep.h"
+#include "access/AccessProcessState.h"
+#include "access/TableContexts.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -18,6 +20,7 @@
 #include "shell/globals/AppState.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
+#include "storage/descriptors/TableDescriptors.h"
 
 namespace {
 
@@ -104,6 +107,30 @@ TEST_F(RecordFormContextTest, StartsWithTheListedValues) {
         EXPECT_EQ(b, 0);
     for (uint8_t b : context.dropInfo)
         EXPECT_EQ(b, 0);
+}
+
+TEST_F(RecordFormContextTest, TakesTheTableNumberOfItsTableContext) {
+    taskuser* process = new taskuser;
+    taskuser* const previous = gCurrentProcessRecord;
+    gCurrentProcessRecord = process;
+    process->tableStates = NewProcessTableStateArray();
+    ASSERT_NE(process->tableStates, nullptr);
+    const bool wasOpen = gDatabaseOpen;
+    gDatabaseOpen = true;
+    Handle descriptor = NewHandleClear(kTableDescriptorHeaderSize);
+    SetDescriptorTableNumber(descriptor, 7);
+    {
+        saisierec context(descriptor);
+        ASSERT_NE(context.GetTableContext(), nullptr);
+        EXPECT_EQ(context.GetTableContext()->Number(), 7);
+        EXPECT_EQ(context.tableNumber, 7);
+    }
+    gDatabaseOpen = wasOpen;
+    DisposeHandle(descriptor);
+    DisposeProcessTableStates(process->tableStates);
+    process->tableStates = nullptr;
+    gCurrentProcessRecord = previous;
+    delete process;
 }
 
 TEST_F(RecordFormContextTest, ADialogContextServesItsDialog) {

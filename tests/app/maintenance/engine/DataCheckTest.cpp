@@ -33,19 +33,19 @@
 #include "maintenance/engine/Recovery.h"
 #include "maintenance/engine/ToolsSettings.h"
 #include "shell/globals/AppState.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
-#include "shell/helpers/StringHelpers.h"
-#include "storage/tables/AddressTables.h"
-#include "storage/cache/CachePurge.h"
-#include "storage/file/DataFile.h"
-#include "storage/file/DataFileIO.h"
 #include "storage/btree/IndexBuilder.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexJobs.h"
+#include "storage/cache/CachePurge.h"
+#include "storage/file/DataFile.h"
+#include "storage/file/DataFileIO.h"
 #include "storage/records/RecordServices.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageServices.h"
+#include "storage/tables/AddressTables.h"
+#include "storage/tables/SpaceAllocation.h"
 
 using kzstoragetest::OpenSegments;
 
@@ -663,6 +663,60 @@ TEST_F(DataCheck, ClaimBlocksEdgesAsTable) {
     for (const Case& c : cases)
         EXPECT_EQ(ClaimBlocks(c.address, c.length, bitmaps), c.result)
             << c.address << " " << c.length;
+}
+
+// Claims of random runs over three bitmap pages (a segment that says it has a fourth, which
+// its table lacks), some of them twice, some across pages and past the pages: each answers and
+// leaves the bits as a claim of one block after the other does.
+TEST_F(DataCheck, ClaimBlocksOfRunsAsBlockByBlock) {
+    for (const int32_t blockSize : {64, 128, 256}) {
+        CheckBitmaps bitmaps;
+        CheckBitmapSegment s;
+        s.fBlockSize = blockSize;
+        s.fSize = int64_t{blockSize} * kBlocksPerBitmapPage * 4;
+        s.fPageCount = 3;
+        s.fBits.assign(size_t(3 * kBitmapPageSize), 0xFF);
+        bitmaps.fSegments.push_back(s);
+        std::vector<uint8_t> expected = s.fBits;
+        // One block after the other, as the claim of a run must come out.
+        const auto byBlocks = [&](int64_t block, int64_t blocks) {
+            bool all = true;
+            for (int64_t b = block; b < block + blocks; ++b) {
+                const int64_t page = b / kBlocksPerBitmapPage;
+                if (page >= 3) return false;
+                const int64_t bit = b % kBlocksPerBitmapPage;
+                uint8_t& byte = expected[size_t(page * kBitmapPageSize + bit / 8)];
+                const uint8_t mask = uint8_t(1u << (bit % 8));
+                if (byte & mask)
+                    byte = uint8_t(byte & ~mask);
+                else
+                    all = false;
+            }
+            return all;
+        };
+        uint32_t seed = 7;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        for (int i = 0; i < 4000; ++i) {
+            const int64_t block = int64_t(next() % uint32_t(4 * kBlocksPerBitmapPage));
+            const int64_t length = 1 + int64_t(next() % uint32_t(40 * blockSize));
+            const bool headerOnly = next() % 3 == 0;
+            const int64_t offset = block * blockSize;
+            if (offset > INT32_MAX / 2) continue;
+            const DataAddress address = MakeDataAddress(int32_t(offset), 1);
+            const int64_t claimed = headerOnly ? -length : length;
+            int64_t first = block;
+            int64_t blocks = (length + blockSize - 1) / blockSize;
+            if (headerOnly) ++first, --blocks;
+            const bool want = offset + length <= s.fSize && byBlocks(first, blocks);
+            SCOPED_TRACE(std::to_string(blockSize) + " " + std::to_string(offset) + " " +
+                         std::to_string(claimed));
+            ASSERT_EQ(ClaimBlocks(address, claimed, bitmaps), want);
+            ASSERT_EQ(bitmaps.fSegments[0].fBits, expected);
+        }
+    }
 }
 
 TEST_F(DataCheck, PendingRecordRepairsAreKeptOnce) {

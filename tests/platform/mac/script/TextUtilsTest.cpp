@@ -110,3 +110,41 @@ TEST(UpperString, KeepsOrStripsMarks) {
 }
 
 } // namespace
+
+// Pairs of texts that share a start of 0 to 40 bytes, then differ (or not) in bytes of equal
+// and of different weights, lengths 0 to 60: the orders of every flag set over them, folded
+// into one sum, are those the comparison gave when it compared every byte from the first.
+TEST(RelString, OrdersOfTextsWithACommonStartAsRecorded) {
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    // Bytes that share weights at some level: letters in both cases, accented forms, digits.
+    const unsigned char alphabet[] = "aAbBeE\x8E\x83\x87\x8A\x80zZ09 \xA7st";
+    const size_t letters = sizeof alphabet - 1;
+    uint64_t folded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        unsigned char a[256], b[256];
+        const int common = int(next() % 41);
+        const int la = common + int(next() % 21), lb = common + int(next() % 21);
+        for (int j = 0; j < common; ++j)
+            a[1 + j] = b[1 + j] = alphabet[next() % letters];
+        for (int j = common; j < la; ++j)
+            a[1 + j] =
+                next() % 4 == 0 ? static_cast<unsigned char>(next()) : alphabet[next() % letters];
+        for (int j = common; j < lb; ++j)
+            b[1 + j] = j < la && next() % 2 == 0 ? a[1 + j] : alphabet[next() % letters];
+        a[0] = static_cast<unsigned char>(la);
+        b[0] = static_cast<unsigned char>(lb);
+        for (int flags = 0; flags < 4; ++flags) {
+            const int r = RelString(a, b, flags & 1, flags & 2);
+            ASSERT_EQ(RelString(b, a, flags & 1, flags & 2), -r);
+            folded = folded * 3 + uint64_t(r + 1);
+        }
+        const int r = CompareText(a + 1, b + 1, la, lb, nullptr);
+        ASSERT_EQ(r, RelString(a, b, true, true));
+        folded = folded * 3 + uint64_t(r + 1);
+    }
+    EXPECT_EQ(folded, 5438848488025256807u);
+}
