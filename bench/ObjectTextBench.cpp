@@ -27,9 +27,9 @@ void BM_DrawTextInRect1000(benchmark::State& state) {
     SetGWorld(world, nullptr);
     TextFont(3);
     TextSize(12);
-    static const UniChar kUnits[] = u"Invoice 004217 of the customer";
+    static const char16_t kUnits[] = u"Invoice 004217 of the customer";
     VText text;
-    text.SetFromUniBlock(kUnits, 0, 30, nullptr);
+    text.SetFromUniBlock(reinterpret_cast<const UniChar*>(kUnits), 0, 30, nullptr);
     const int16_t justification = static_cast<int16_t>(state.range(0));
     const int16_t height = static_cast<int16_t>(state.range(1));
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include "forms/definitions/FormDefinitionServices.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VResBitmapCache.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
@@ -60,6 +61,10 @@ public:
     void GetDisplayFormat(VFormObject* object, Str255 format) override {
         if (!object) return ILooksFormObjects::GetDisplayFormat(object, format);
         object->GetFormatText(format);
+    }
+    // A combo box draws its own entry text.
+    bool IsComboBox(VFormObject* object) override {
+        return dynamic_cast<VFormObject_ComboBox*>(object) != nullptr;
     }
     // The context's window and activity through form execution.
     WindowRef GetWindow(VFormContext* context) override {
