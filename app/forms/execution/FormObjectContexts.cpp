@@ -6,6 +6,7 @@
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
@@ -115,6 +116,9 @@ public:
     }
     void SetCurrentEntryRecord(VFormContext* context, FormRecordHandle entry) override {
         if (saisierec* record = RecordOf(context)) record->focusObject = entry;
+    }
+    bool SetFocusObject(VFormContext* context, VFormObject* object, int32_t direction) override {
+        return ::FormContextSetFocusObject(RecordOf(context), object, direction);
     }
     int16_t EntryFilterDateFormat(ConstStr255Param filterText, ConstStr255Param format) override {
         Str255 placeholder = {0};

@@ -3,12 +3,17 @@
 
 #include <cstring>
 
+#include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/EntryFilters.h"
+#include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/ObjectChoices.h"
 #include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObject.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VShape.h"
 
 namespace {
@@ -124,6 +129,59 @@ TEST(TextAreaScrollingTest, TheScrollValuesStayAtTheTopAndNoActionIsMade) {
     UpdateScrollBarFromText(nullptr, nullptr, nullptr, nullptr);
     ScrollTextByControl(nullptr, 3, nullptr);
     TrackObjectScrollBar(nullptr, Point{0, 0}, nullptr, 20);
+}
+
+} // namespace
+
+namespace {
+
+// An object that refuses to let the focus go when asked to.
+class Holding : public VFormObject {
+public:
+    using VFormObject::VFormObject;
+    bool CanLoseFocus(bool) override { return !holds; }
+    bool holds = false;
+};
+
+TEST(FormFocusTest, TheFocusMovesToTheObjectOnlyWhenTheCurrentOneLetsItGo) {
+    saisierec context(Handle(nullptr));
+    FormRecordHandle first = NewActiveObjectRecord();
+    FormRecordHandle second = NewActiveObjectRecord();
+    ASSERT_TRUE(first && second);
+    auto* a = new Holding(nullptr, first, 0);
+    auto* b = new Holding(nullptr, second, 0);
+    (*first)->runtimeObject = ToRef32(a);
+    (*second)->runtimeObject = ToRef32(b);
+
+    EXPECT_TRUE(FormContextSetFocusObject(&context, a, 1));
+    EXPECT_EQ(first, context.focusObject);
+    a->holds = true;
+    EXPECT_FALSE(FormContextSetFocusObject(&context, b, 1));
+    EXPECT_EQ(first, context.focusObject);
+    // The object with the focus keeps it without being asked.
+    EXPECT_TRUE(FormContextSetFocusObject(&context, a, 0));
+    a->holds = false;
+    EXPECT_TRUE(FormContextSetFocusObject(&context, b, -1));
+    EXPECT_EQ(second, context.focusObject);
+    EXPECT_FALSE(FormContextSetFocusObject(&context, nullptr, 1));
+    EXPECT_FALSE(FormContextSetFocusObject(nullptr, a, 1));
+    EXPECT_EQ(second, context.focusObject);
+
+    // The objects reach it through their interface.
+    InstallFormObjectContexts();
+    EXPECT_TRUE(FormObjectContexts().SetFocusObject(&context, a, 1));
+    EXPECT_EQ(first, context.focusObject);
+    RemoveFormObjectContexts();
+    EXPECT_FALSE(FormObjectContexts().SetFocusObject(&context, b, 1));
+    EXPECT_EQ(first, context.focusObject);
+
+    context.focusObject = nullptr;
+    (*first)->runtimeObject = 0;
+    (*second)->runtimeObject = 0;
+    delete a;
+    delete b;
+    DisposeHandle(reinterpret_cast<Handle>(first));
+    DisposeHandle(reinterpret_cast<Handle>(second));
 }
 
 } // namespace
