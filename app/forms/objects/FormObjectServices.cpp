@@ -4,6 +4,7 @@
 #include "forms/objects/VFormObject.h"
 #include "language/ValueCells.h"
 #include "looks/core/Justification.h"
+#include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
 
 namespace {
@@ -156,18 +157,17 @@ public:
         return bounds;
     }
     // The form's text drawer once form execution is installed (a stored code of 0 stays the
-    // system default, any other loses 10); the wrapped text box before.
+    // system default, any other loses 10); the wrapped text box where no installed context
+    // draws texts.
     void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
                         bool printing, int16_t justificationCode) override {
-        if (!gContexts) {
-            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
-            return;
-        }
         const int16_t justification =
             justificationCode == kStoredJustificationDefault
                 ? int16_t(0)
                 : static_cast<int16_t>(justificationCode - kStoredJustificationOffset);
-        FormObjectContexts().DrawTextInRect(text, rect, justification, false);
+        if (FormObjectContexts().DrawTextInRect(text, rect, justification, false)) return;
+        if (text.GetLength() > 0)
+            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
     }
     void ApplyStoredColors(FormRecordHandle record, bool repaint) override {
         VFormObject* object = ObjectOfRecord(record);

@@ -188,6 +188,12 @@ TEST_F(ObjectTextsTest, TheLooksAndTheObjectDrawersReachTheDrawerThroughTheInter
         EXPECT_GE((ink.left + ink.right) / 2, row.middleAtLeast) << row.code;
         EXPECT_LE((ink.left + ink.right) / 2, row.middleAtMost) << row.code;
     }
+    // Contexts that draw no texts leave the objects' drawing to the wrapped text box.
+    IFormObjectContexts bare;
+    SetFormObjectContexts(&bare);
+    Erase();
+    FormObjectDrawing().DrawTextInRect(nullptr, text, box, false, 11);
+    EXPECT_GE(InkColumns().left, 0);
     RemoveFormObjectContexts();
     RemoveFormObjectDrawing();
     RemoveFormObjectServices();
