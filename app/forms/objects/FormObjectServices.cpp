@@ -6,6 +6,8 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
 #include "toolbox/core/VShape.h"
+#include "looks/core/Justification.h"
+#include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
 
 namespace {
@@ -127,6 +129,9 @@ void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record
 int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255Param) {
     return 4;
 }
+bool IFormObjectContexts::DrawTextInRect(const VString&, const Rect&, int16_t, bool) {
+    return false;
+}
 
 VFrameTextEdit* IFormObjectContexts::NewEntryTextView(VFormContext*, VFormObject*, bool,
                                                       uint32_t options, const Rect& rect) {
@@ -178,15 +183,23 @@ public:
         VFormObject_Control* control = ControlOf(record);
         return control ? control->GetTextRecord() : nullptr;
     }
-    // A control object draws its texts through the shared engines in its own settings.
+    // A control object draws its texts through the shared engines in its own settings; other
+    // objects through the form's text drawer once form execution is installed (a stored code of
+    // 0 stays the system default, any other loses 10), else the wrapped text box.
     void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
                         bool printing, int16_t justificationCode) override {
         VFormObject_Control* control = ControlOf(record);
-        if (!control || !VFormObject_Control::GetCurrentSharedEngine()) {
-            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
+        if (control && VFormObject_Control::GetCurrentSharedEngine()) {
+            control->DrawTextInRect(text, rect, 0, &justificationCode);
             return;
         }
-        control->DrawTextInRect(text, rect, 0, &justificationCode);
+        const int16_t justification =
+            justificationCode == kStoredJustificationDefault
+                ? int16_t(0)
+                : static_cast<int16_t>(justificationCode - kStoredJustificationOffset);
+        if (FormObjectContexts().DrawTextInRect(text, rect, justification, false)) return;
+        if (text.GetLength() > 0)
+            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
     }
 
     void ApplyStoredColors(FormRecordHandle record, bool repaint) override {

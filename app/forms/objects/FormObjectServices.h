@@ -30,6 +30,7 @@ class IVariableContext;
 class VFrameTextEdit;
 class VFormContext;
 class VFormObject;
+class VString;
 
 // The four marker lines of a list context in form coordinates, H <= D <= B <= F.
 struct FormListLines {
@@ -149,6 +150,10 @@ public:
     virtual bool IsRadioGroupOptionOn();
     // Whether the entry context edits a list's rows in place. Default: false.
     virtual bool IsListEditMode(VFormContext* context);
+    // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
+    // right, 0 the system default; false for an empty text. Default: nothing, false.
+    virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
+                                bool flag);
 };
 
 IFormObjectContexts& FormObjectContexts();
