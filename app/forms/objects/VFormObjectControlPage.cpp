@@ -80,9 +80,9 @@ void VFormObject_Control::SetRecordControl(ControlRef control) {
         RecordAs<ActiveObjectRecord>(fRecord)->controlRef = ref;
 }
 
-// The draw handler's property is read only as far as it is there: a block under the handler's
-// size, or a world that is not a live offscreen world, is never used; the property and its
-// handle go first, then the control.
+// The draw handler's property is trusted only as far as it holds: a block that is no live
+// handle of the handler's size is neither read nor disposed, and a world that is not a live
+// offscreen world is not disposed; the property and its block go first, then the control.
 void VFormObject_Control::DisposeDefaultButtonControl(ControlRef control) {
     if (!control) return;
     uint32_t size = 0;
@@ -95,13 +95,14 @@ void VFormObject_Control::DisposeDefaultButtonControl(ControlRef control) {
                                    kDefaultButtonPropertyTag, sizeof ref, nullptr, &ref) == noErr)
                 block = HandleFromRef(ref);
         }
-        if (IsLiveHandle(block)) {
-            if (*block && GetHandleSize(block) >= kDefaultButtonPropertyMinSize) {
-                uint32_t worldRef = 0;
-                std::memcpy(&worldRef, *block, sizeof worldRef);
-                auto* world = static_cast<GWorldPtr>(FromRef32(worldRef));
-                if (world && GetGWorldPixMap(world)) DisposeGWorld(world);
-            }
+        // Only the handler's own block (a live handle of its full size) is the control's to
+        // dispose of; anything else the property names is left alone.
+        if (IsLiveHandle(block) && *block &&
+            GetHandleSize(block) >= kDefaultButtonPropertyMinSize) {
+            uint32_t worldRef = 0;
+            std::memcpy(&worldRef, *block, sizeof worldRef);
+            auto* world = static_cast<GWorldPtr>(FromRef32(worldRef));
+            if (world && GetGWorldPixMap(world)) DisposeGWorld(world);
             DisposeHandle(block);
         }
         RemoveControlProperty(control, kDefaultButtonPropertyCreator, kDefaultButtonPropertyTag);

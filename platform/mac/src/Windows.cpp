@@ -1071,14 +1071,14 @@ void SizeControl(ControlRef theControl, int16_t w, int16_t h) {
 
 OSStatus EnableControl(ControlRef inControl) {
     Control* c = LiveControl(inControl);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     c->enabled = true;
     return noErr;
 }
 
 OSStatus DisableControl(ControlRef inControl) {
     Control* c = LiveControl(inControl);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     c->enabled = false;
     return noErr;
 }
@@ -1092,7 +1092,7 @@ OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl) {
     Window* w = LiveWindow(inWindow);
     if (!w) return kErrInvalidWindowRef;
     Control* c = LiveControl(inControl);
-    if (inControl && (!c || c->owner != w)) return controlHandleInvalidErr;
+    if (inControl && (!c || c->owner != w)) return errUnknownControl;
     w->defaultButton = c;
     return noErr;
 }

@@ -344,7 +344,7 @@ TEST_F(ControlTest, AForgedDefaultButtonPropertyDisposesNothingItDoesNotOwn) {
             ref = ToRef32(&notAHandle);
             break;
         case kShortBlock: {
-            // Too short for the handler's block: its world is not read.
+            // Too short for the handler's block: neither read nor disposed.
             block = NewHandleClear(4);
             const uint32_t worldRef = ToRef32(liveWorld);
             std::memcpy(*block, &worldRef, sizeof worldRef);
@@ -365,6 +365,12 @@ TEST_F(ControlTest, AForgedDefaultButtonPropertyDisposesNothingItDoesNotOwn) {
                       noErr);
         }
         object.DetachFromPage(false);
+        if (forgery == kShortBlock) {
+            // Not the handler's block: left to whoever made it.
+            EXPECT_EQ(GetHandleSize(block), 4);
+            EXPECT_EQ(MemError(), noErr);
+            DisposeHandle(block);
+        }
         EXPECT_FALSE(IsValidControlHandle(control));
         EXPECT_TRUE(IsValidPort(windowPort));
         EXPECT_NE(GetGWorldPixMap(liveWorld), nullptr);

@@ -169,7 +169,8 @@ TEST(DialogWindows, ControlsKeepValuesPropertiesAndTheDefaultButton) {
     DisposeControl(b);
     ASSERT_EQ(GetWindowDefaultButton(w, &current), noErr);
     EXPECT_EQ(current, nullptr);
-    EXPECT_EQ(SetControlProperty(b, creator, tag, sizeof data, &data), controlHandleInvalidErr);
+    EXPECT_EQ(SetControlProperty(b, creator, tag, sizeof data, &data), errUnknownControl);
+    EXPECT_EQ(DisableControl(b), errUnknownControl);
     kzplat::windows::DisposeWindow(w);
 }
 
