@@ -4,6 +4,8 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/Resources.h>
 
+#include <cstdint>
+
 namespace {
 
 StructureLookSource gStructureLookSource = nullptr;
@@ -11,20 +13,22 @@ StructureLookSource gStructureLookSource = nullptr;
 } // namespace
 
 // The system is always 10.0 or later here, so the end is always measured, never asked of the
-// File Manager's end-of-file query.
+// File Manager's end-of-file query. Measuring by a move to the end and back answers the fork's
+// length and leaves the mark where it was; so one look at the length does the same, and only a
+// mark past the end (a file shortened under it) takes the move back, which puts the mark at the
+// end and answers its error.
 OSErr GetFileEOF(int16_t refNum, int32_t* end) {
     if (!end) return paramErr;
     int32_t saved = 0;
     OSErr err = GetFPos(refNum, &saved);
     if (err != noErr) return err;
-    err = SetFPos(refNum, fsFromLEOF, 0);
     int32_t measured = 0;
-    if (err == noErr) {
-        err = GetFPos(refNum, &measured);
-        if (err == noErr) *end = measured;
-    }
-    const OSErr restored = SetFPos(refNum, fsFromStart, saved);
-    return err != noErr ? err : restored;
+    err = GetEOF(refNum, &measured);
+    if (err != noErr) return err;
+    *end = measured;
+    // A mark at the largest place a 32-bit mark shows may stand for one further on.
+    if (saved > measured || saved == INT32_MAX) return SetFPos(refNum, fsFromStart, saved);
+    return noErr;
 }
 
 OSErr SetFileEOF(int16_t refNum, int32_t end) {

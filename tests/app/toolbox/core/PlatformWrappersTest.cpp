@@ -5,6 +5,8 @@
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,6 +63,24 @@ TEST_F(PlatformWrappersTest, FileEndIsMeasuredAndTheMarkStays) {
     int32_t eof = -1;
     EXPECT_EQ(GetEOF(ref, &eof), noErr);
     EXPECT_EQ(eof, 4);
+}
+
+TEST_F(PlatformWrappersTest, FileEndUnderAMarkPastItPutsTheMarkAtTheEnd) {
+    // The file is shortened under the open fork, by its path, so the mark lies past the end.
+    const int16_t ref = OpenFileWith("0123456789");
+    ASSERT_EQ(SetFilePos(ref, fsFromStart, 8), noErr);
+    ASSERT_EQ(::truncate(fDir->Path("data").c_str(), 5), 0);
+    int32_t end = -1;
+    EXPECT_EQ(GetFileEOF(ref, &end), eofErr);
+    EXPECT_EQ(end, 5);
+    int32_t now = -1;
+    EXPECT_EQ(GetFilePos(ref, &now), noErr);
+    EXPECT_EQ(now, 5);
+    // Measured again, the mark is at the end and stays there.
+    EXPECT_EQ(GetFileEOF(ref, &end), noErr);
+    EXPECT_EQ(end, 5);
+    EXPECT_EQ(GetFilePos(ref, &now), noErr);
+    EXPECT_EQ(now, 5);
 }
 
 TEST_F(PlatformWrappersTest, FileEndErrorsComeFirstAndWriteNothing) {
