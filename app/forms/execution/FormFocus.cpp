@@ -13,3 +13,11 @@ bool ValidateLeaveCurrentObject(saisierec* context, bool validate) {
 }
 
 void ApplyPendingFocus(saisierec*) {}
+
+bool FormContextSetFocusObject(saisierec* context, VFormObject* object, int32_t) {
+    if (!context || !object || !object->GetRecord()) return false;
+    if (context->focusObject == object->GetRecord()) return true;
+    if (!ValidateLeaveCurrentObject(context, true)) return false;
+    context->focusObject = object->GetRecord();
+    return true;
+}

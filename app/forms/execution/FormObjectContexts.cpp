@@ -3,8 +3,11 @@
 #include <kzmac/MacWindows.h>
 
 #include "access/TableContexts.h"
+#include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/ObjectTexts.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
@@ -113,6 +116,20 @@ public:
     }
     void SetCurrentEntryRecord(VFormContext* context, FormRecordHandle entry) override {
         if (saisierec* record = RecordOf(context)) record->focusObject = entry;
+    }
+    bool SetFocusObject(VFormContext* context, VFormObject* object, int32_t direction) override {
+        return ::FormContextSetFocusObject(RecordOf(context), object, direction);
+    }
+    int16_t EntryFilterDateFormat(ConstStr255Param filterText, ConstStr255Param format) override {
+        Str255 placeholder = {0};
+        Handle filter = ParseEntryFilter(filterText, placeholder);
+        const int16_t code = ::EntryFilterDateFormat(filter, format);
+        DisposeAndClearHandle(&filter);
+        return code;
+    }
+    bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
+                        bool flag) override {
+        return ::DrawTextInRect(text, rect, justification, flag);
     }
 
 private:

@@ -141,7 +141,7 @@ VFormObject* FocusedObject(saisierec* context) {
     return context ? RuntimeObjectOf(context->focusObject) : nullptr;
 }
 
-VView* CallFocusedObjectSlot60(saisierec* context) {
+VFrame* CallFocusedObjectSlot60(saisierec* context) {
     VFormObject* object = FocusedObject(context);
     return object ? object->GetView() : nullptr;
 }

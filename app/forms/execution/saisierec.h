@@ -30,6 +30,7 @@
 class ButtonStrip;
 class VFormObject;
 class VFormObject_Subform;
+class VFrame;
 class VView;
 typedef struct TERec** TEHandle;
 
@@ -249,7 +250,7 @@ VFormObject* FocusedObject(saisierec* context);
 TEHandle GetFocusedControlView(saisierec* context);
 // The view of the focused object (its GetView: the text engine of a text object), null when no
 // object has the focus.
-VView* CallFocusedObjectSlot60(saisierec* context);
+VFrame* CallFocusedObjectSlot60(saisierec* context);
 
 // The process's current form window, current form context and in-handler flag (per process).
 // The event handler sets the context and the flag around every event and puts them back.

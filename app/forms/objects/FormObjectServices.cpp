@@ -1,8 +1,13 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
+#include "toolbox/core/VShape.h"
+#include "looks/core/Justification.h"
+#include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
 
 namespace {
@@ -124,6 +129,25 @@ void IFormObjectContexts::DrawStaticObject(VFormObject*, FormRecordHandle record
 int16_t IFormObjectContexts::EntryFilterDateFormat(ConstStr255Param, ConstStr255Param) {
     return 4;
 }
+bool IFormObjectContexts::DrawTextInRect(const VString&, const Rect&, int16_t, bool) {
+    return false;
+}
+
+VFrameTextEdit* IFormObjectContexts::NewEntryTextView(VFormContext*, VFormObject*, bool,
+                                                      uint32_t options, const Rect& rect) {
+    const VRect bounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return new VFrameTextEdit(nullptr, options, &bounds);
+}
+void IFormObjectContexts::InstallDefaultButtonDrawHandler(ControlRef, WindowRef) {}
+bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
+    return false;
+}
+bool IFormObjectContexts::IsRadioGroupOptionOn() {
+    return false;
+}
+bool IFormObjectContexts::IsListEditMode(VFormContext*) {
+    return false;
+}
 
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;
@@ -151,6 +175,33 @@ public:
         object->GetBoundsInWindow(&bounds, -1);
         return bounds;
     }
+    VFrameTextEdit* GetRowView(FormRecordHandle record) override {
+        VFormObject_Control* control = ControlOf(record);
+        return control ? control->GetRowView() : nullptr;
+    }
+    TEHandle GetEntryTextRecord(FormRecordHandle record) override {
+        VFormObject_Control* control = ControlOf(record);
+        return control ? control->GetTextRecord() : nullptr;
+    }
+    // A control object draws its texts through the shared engines in its own settings; other
+    // objects through the form's text drawer once form execution is installed (a stored code of
+    // 0 stays the system default, any other loses 10), else the wrapped text box.
+    void DrawTextInRect(FormRecordHandle record, const VString& text, const Rect& rect,
+                        bool printing, int16_t justificationCode) override {
+        VFormObject_Control* control = ControlOf(record);
+        if (control && VFormObject_Control::GetCurrentSharedEngine()) {
+            control->DrawTextInRect(text, rect, 0, &justificationCode);
+            return;
+        }
+        const int16_t justification =
+            justificationCode == kStoredJustificationDefault
+                ? int16_t(0)
+                : static_cast<int16_t>(justificationCode - kStoredJustificationOffset);
+        if (FormObjectContexts().DrawTextInRect(text, rect, justification, false)) return;
+        if (text.GetLength() > 0)
+            IFormObjectDrawing::DrawTextInRect(record, text, rect, printing, justificationCode);
+    }
+
     void ApplyStoredColors(FormRecordHandle record, bool repaint) override {
         VFormObject* object = ObjectOfRecord(record);
         if (!object) return IFormObjectDrawing::ApplyStoredColors(record, repaint);
@@ -214,6 +265,13 @@ public:
         if (!read) return false;
         DuplicateValue(shared, *out);
         return true;
+    }
+
+private:
+    static VFormObject_Control* ControlOf(FormRecordHandle record) {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        return dynamic_cast<VFormObject_Control*>(object);
     }
 };
 

@@ -16,6 +16,7 @@
 // installing null puts the defaults back.
 #pragma once
 
+#include <kzmac/Controls.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
@@ -26,8 +27,10 @@
 #include "shell/windows/FormRecords.h"
 
 class IVariableContext;
+class VFrameTextEdit;
 class VFormContext;
 class VFormObject;
+class VString;
 
 // The four marker lines of a list context in form coordinates, H <= D <= B <= F.
 struct FormListLines {
@@ -131,6 +134,26 @@ public:
     // Draws a static object (rectangles, rounded rectangles, ovals, lines, pictures, groups,
     // matrices, static texts and group boxes) by its record in the current port.
     virtual void DrawStaticObject(VFormObject* object, FormRecordHandle record);
+
+    // The entry text view of a control object: an entry-filtered text view of the context's
+    // form window (none when detached) with the options at the rectangle; null without
+    // memory. Default: a plain text-edit frame without window.
+    virtual VFrameTextEdit* NewEntryTextView(VFormContext* context, VFormObject* object,
+                                             bool detached, uint32_t options, const Rect& rect);
+    // Installs the draw handler of the theme default button on its control ('cntl', draw),
+    // with the window as its data. Default: none (the control draws itself).
+    virtual void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window);
+    // Whether the context's form is written right to left. Default: false.
+    virtual bool IsRightToLeftForm(VFormContext* context);
+    // The structure's radio-group option: radio buttons group by their group link. Default:
+    // off (they group by their variable names).
+    virtual bool IsRadioGroupOptionOn();
+    // Whether the entry context edits a list's rows in place. Default: false.
+    virtual bool IsListEditMode(VFormContext* context);
+    // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
+    // right, 0 the system default; false for an empty text. Default: nothing, false.
+    virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
+                                bool flag);
 };
 
 IFormObjectContexts& FormObjectContexts();

@@ -4,10 +4,14 @@
 
 #include "forms/definitions/CachedResourceArrays.h"
 #include "forms/definitions/FormDefinitionServices.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VResBitmapCache.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -18,6 +22,57 @@ constexpr uint32_t kWhiteWord2 = 0xFFFF0000u;
 
 class FormObjectsForLooks final : public ILooksFormObjects {
 public:
+    // The runtime object's own answers; a null object keeps the defaults.
+    void GetBoundsInWindow(VFormObject* object, Rect* bounds) override {
+        if (!object) return ILooksFormObjects::GetBoundsInWindow(object, bounds);
+        object->GetBoundsInWindow(bounds, -1);
+    }
+    FormRecordHandle GetRecord(VFormObject* object) override {
+        return object ? object->GetRecord() : nullptr;
+    }
+    VFormContext* GetFormContext(VFormObject* object) override {
+        return object ? object->GetFormContext() : nullptr;
+    }
+    VIntlMgr* GetIntlMgr(VFormObject* object) override {
+        return object ? object->GetIntlMgr() : nullptr;
+    }
+    TextEncoding GetTextEncoding(VFormObject* object) override {
+        const uint32_t encoding = object ? object->GetTextEncoding() : 0;
+        return encoding ? TextEncoding(encoding) : ILooksFormObjects::GetTextEncoding(object);
+    }
+    bool HasFocus(VFormObject* object) override { return object && object->HasFocus(); }
+    int32_t GetValueAsLong(VFormObject* object) override {
+        return object ? object->GetValueAsLong() : 0;
+    }
+    bool GetValueAsBoolean(VFormObject* object) override {
+        return object && object->GetValueAsBoolean();
+    }
+    Handle GetExtendedProperties(VFormObject* object) override {
+        return object ? object->GetExtendedProperties(false) : nullptr;
+    }
+    FormEventMask GetEventMask(VFormObject* object) override {
+        FormEventMask mask{{0, 0}};
+        if (object && object->GetEventMask(&mask)) return mask;
+        return ILooksFormObjects::GetEventMask(object);
+    }
+    void InvalidateIfVisible(VFormObject* object) override {
+        if (object) object->InvalidateIfVisible(false);
+    }
+    void GetDisplayFormat(VFormObject* object, Str255 format) override {
+        if (!object) return ILooksFormObjects::GetDisplayFormat(object, format);
+        object->GetFormatText(format);
+    }
+    // A combo box draws its own entry text.
+    bool IsComboBox(VFormObject* object) override {
+        return dynamic_cast<VFormObject_ComboBox*>(object) != nullptr;
+    }
+    // The context's window and activity through form execution.
+    WindowRef GetWindow(VFormContext* context) override {
+        return context ? FormObjectContexts().GetWindowRef(context) : nullptr;
+    }
+    bool IsInActiveWindow(VFormContext* context) override {
+        return context && FormObjectContexts().IsInActiveWindow(context);
+    }
     VCachedBitmap* GetResBitmap(int16_t number) override { return GetCachedBitmap(number); }
     VCachedBitmap* NewCachedBitmap(PicHandle picture, Handle mask) override {
         if (!picture) return nullptr;
@@ -27,6 +82,15 @@ public:
             return nullptr;
         }
         return bitmap;
+    }
+    // The Mac characters read in the language of the manager (null: the default), drawn by the
+    // form's text drawer.
+    void DrawTextInRect(const uint8_t* text, int32_t length, const Rect& rect,
+                        int16_t justification, VIntlMgr* intlMgr) override {
+        if (!text || length <= 0) return;
+        VText string;
+        if (!string.SetFromBlock(text, 0, length, kCharSetMac, intlMgr)) return;
+        FormObjectContexts().DrawTextInRect(string, rect, justification, false);
     }
 };
 
@@ -66,6 +130,7 @@ public:
     void DeletePictureCache() override {
         DeleteBitmapCache();
         ::DeletePictureCache();
+        DisposeSharedTextEngines();
     }
 };
 
@@ -93,6 +158,7 @@ void RemoveFormObjectServices() {
     SetLooksFormObjects(nullptr);
     SetShellFormObjects(nullptr);
     DeleteBitmapCache();
+    DisposeSharedTextEngines();
 }
 
 void RegisterFormObjectsState() {

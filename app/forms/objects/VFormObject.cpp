@@ -396,7 +396,7 @@ void VFormObject::Draw(VPainter*, bool) {
 void VFormObject::DrawWithFlag(VPainter* painter) {
     Draw(painter, true);
 }
-VView* VFormObject::GetView() {
+VFrame* VFormObject::GetView() {
     return nullptr;
 }
 bool VFormObject::CanStartDrag() {

@@ -32,6 +32,7 @@ class VI_Handler;
 class VIntlMgr;
 class VPainter;
 class VString;
+class VFrame;
 class VView;
 
 // Bits of the selector of IsVisibleInContext; -1 selects every object.
@@ -119,7 +120,7 @@ public:
     virtual bool HasView();
     virtual void Draw(VPainter* painter, bool flag);
     virtual void DrawWithFlag(VPainter* painter);
-    virtual VView* GetView();
+    virtual VFrame* GetView();
     virtual bool CanStartDrag();
     virtual void SetLanguage(int32_t languageId);
     virtual void Press();

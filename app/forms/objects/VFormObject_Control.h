@@ -1,14 +1,171 @@
-// The runtime objects of fields and active objects: VFormObject_Control and the classes on it.
-// These are the least the form factory needs: each class exists under its name and behaves as
-// the base VFormObject (no entry text, system controls, tracking or drawing of its own yet).
+// The runtime object of every field and of every active object that has no class of its own:
+// the object that the user types into, clicks and presses. It owns the text view (or the
+// classic entry record) that shows and edits its text, and the system controls some kinds
+// need: the push button of a default button in the theme look and the scroll bar of a text
+// field.
+//
+// Two text engines are shared by every control object, one single-line and one multi-line;
+// they draw and measure the texts of objects without a view of their own, and remember the
+// settings last sent so that equal settings are sent once. They are made by the first
+// construction and deleted by DisposeSharedTextEngines (at quit, with the picture caches); a
+// construction after that makes them again.
+//
+// Text entry (keys, editing commands, the focus's entry record), clicks and presses are those
+// of the base object for now; the view and controls are made and released with the page.
+//
+// The subclasses below behave as this class until their own behaviour is built.
 #pragma once
+
+#include <kzmac/Controls.h>
+#include <kzmac/TextEdit.h>
+
+#include <cstdint>
 
 #include "forms/objects/VFormObject.h"
 
+class VFrameTextEdit;
+
+// The option words of the two shared engines.
+constexpr uint32_t kSharedSingleLineOptions = 0x10044;
+constexpr uint32_t kSharedMultiLineOptions = 0x900c5;
+
+// The control property that the theme default button's draw handler keeps: a handle holding a
+// pointer to an offscreen world.
+constexpr uint32_t kDefaultButtonPropertyCreator = 0x4B7A5636; // 'KzV6'
+constexpr uint32_t kDefaultButtonPropertyTag = 0x53524543;     // 'SREC'
+// The smallest block the draw handler keeps in that property.
+constexpr int32_t kDefaultButtonPropertyMinSize = 32;
+
+// The control definition of the field scroll bars: the live scroll bar.
+constexpr int16_t kLiveScrollBarProc = 386;
+
+// The engines and their caches of what was last sent.
+struct SharedEngineCache {
+    bool firstUse = true;
+    uint32_t options = 0;
+    uint32_t backColor = 0;
+    uint32_t textColor = 0;
+    int16_t font = 0;
+    int16_t size = 0;
+    uint8_t face = 0;
+    int32_t alignment = 0;
+    // How many settings were sent to the engine since it was made.
+    int32_t sends = 0;
+};
+
+// Deletes both shared engines, clears their pointers and sets both first-use flags.
+void DisposeSharedTextEngines();
+
 class VFormObject_Control : public VFormObject {
 public:
-    VFormObject_Control(VFormContext* context, FormRecordHandle record, int32_t page)
-        : VFormObject(context, record, page) {}
+    VFormObject_Control(VFormContext* context, FormRecordHandle record, int32_t page);
+    ~VFormObject_Control() override;
+
+    // Geometry and drawing.
+    int16_t GetMarginH() override;
+    int16_t GetMarginV() override;
+    int16_t GetVScrollBarWidth() override;
+    int16_t GetHScrollBarHeight() override;
+    void GetContentRect(Rect* out, bool includeFocus) override;
+    void Draw(VPainter* painter, bool flag) override;
+
+    // Text and properties.
+    void GetText(VString* sink) override;
+    void SetText(const VString* text) override;
+    bool IsTextKind() override;
+    bool SetJustification(int16_t code) override;
+    int16_t GetJustification() override;
+    void GetFormatText(Str255 out) override;
+    void SetFormatText(ConstStr255Param text) override;
+    bool SetFontNumber(int16_t number) override;
+    bool SetFontSize(int16_t size) override;
+    bool SetFontStyle(uint8_t face) override;
+    bool SetColorIndices(FormColor fore, FormColor back) override;
+    bool IsEnterable() override;
+    void SetEnterable(bool enterable) override;
+    void SetExtText(ConstStr255Param text) override;
+    void SetExtLong(int32_t value) override;
+    bool IsSameRadioGroup(VFormObject* other) override;
+    bool HasView() override;
+    VFrame* GetView() override;
+    bool CanStartDrag() override;
+
+    // The page: views, system controls, visibility and moves.
+    bool HandleEvent(const EventRecord& event) override;
+    void UpdateFromValue(bool applyDefaults) override;
+    void AttachToPage(bool flag) override;
+    void DetachFromPage(bool flag) override;
+    void ApplyVisibility(bool hidden, void* reference) override;
+    void Offset(const Rect& oldWindowRect, const Rect& newWindowRect) override;
+
+    // Added operations.
+    virtual void SetTextView(VFrameTextEdit* view);
+    // Draws or measures a text with the object's font, face, size, colours and justification
+    // (override: a justification code in place of the object's) through a shared engine.
+    virtual void DrawTextInRect(const VString& text, const Rect& rect, int32_t flags,
+                                const int16_t* justification);
+    virtual void MeasureTextInRect(const VString& text, const Rect& rect, int32_t* width,
+                                   int32_t* height, bool forceMultiLine,
+                                   const int16_t* justification);
+    // Applies the non-null font, face and size to the view, or measures the entry record
+    // again.
+    virtual void SetTextStyle(const int16_t* font, const uint8_t* face, const int16_t* size);
+    virtual void NoteTextChanged();
+
+    // Non-virtual members.
+    bool WantsTextView();
+    // A new view owned by the caller (null without memory); position may be null.
+    VFrameTextEdit* CreateTextView(bool detached, const Rect* position);
+    void AttachTextView();
+    void ReleaseTextView();
+    void ResetButtonValue(bool reset);
+    void ApplyDefaultValue();
+    bool IsClickInControl(Point local, ControlPartCode* part);
+    void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
+
+    // Accessors.
+    VFrameTextEdit* GetTextView() const { return fTextView; }
+    VFrameTextEdit* GetRowView() const { return fRowView; }
+    TEHandle GetTextRecord() const { return fTextRecord; }
+    bool IsViewDeferred() const { return fViewDeferred != 0; }
+    bool IsTextChanged() const { return fTextChanged != 0; }
+    // The record's control (field: its scroll bar), when it is a live control.
+    ControlRef GetRecordControl() const;
+
+    // The shared engines (null when they do not exist) and their caches.
+    static VFrameTextEdit* GetSharedEngine(bool multiLine);
+    static VFrameTextEdit* GetCurrentSharedEngine();
+    static const SharedEngineCache& GetSharedEngineCache(bool multiLine);
+
+protected:
+    // The field or active object's text attributes; false for other records.
+    struct TextSettings {
+        int16_t font = 0;
+        int16_t size = 0;
+        uint8_t face = 0;
+        int16_t justification = 0;
+        bool transparent = false;
+        bool keyboardFocus = false;
+    };
+    bool GetTextSettings(TextSettings* out) const;
+    uint8_t GetDisplayKind() const;
+    bool IsField() const;
+    bool IsActive() const;
+    bool ExtrasByte(int32_t offset, uint8_t* out);
+    // The line height (ascent + descent + leading) of the object's font, at least 1.
+    int16_t MeasureLineHeight() const;
+    // Three situations of a list form's rows: 0 not in the rows, 1 in the rows with a current
+    // row, 2 in the rows without one.
+    int32_t RowSituation() const;
+    int16_t LookNumber() const;
+    void SetRecordControl(ControlRef control);
+    void DisposeDefaultButtonControl(ControlRef control);
+
+    TEHandle fTextRecord = nullptr;
+    VFrameTextEdit* fTextView = nullptr;
+    VFrameTextEdit* fRowView = nullptr;
+    uint8_t fViewDeferred = 0;
+    uint8_t fTextChanged = 0;
 };
 
 // Kinds 18 to 20: three-dimensional buttons.

@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <kzmac/CarbonEvents.h>
@@ -38,7 +39,8 @@ struct Window {
     void* palette = nullptr;
     std::vector<Control*> controls; // creation order
     Control* root = nullptr;        // not among the controls
-    bool framed = false;            // the chrome of its class (else the stand-ins')
+    Control* defaultButton = nullptr;
+    bool framed = false; // the chrome of its class (else the stand-ins')
     WindowAttributes attributes = 0;
     int16_t procID = -1; // the classic definition; -1 made from a class
     bool hilited = false;
@@ -50,6 +52,11 @@ struct Control {
     Str255 title;
     bool visible;
     ControlID id{0, 0};
+    long reference = 0;
+    int32_t value = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    bool enabled = true;
     std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
 };
 
@@ -803,7 +810,8 @@ void EndUpdate(WindowRef window) {
 }
 
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle,
-                      Boolean initiallyVisible, int16_t, int16_t, int16_t, int16_t procID, long) {
+                      Boolean initiallyVisible, int16_t initialValue, int16_t minimumValue,
+                      int16_t maximumValue, int16_t procID, long controlReference) {
     Window* w = LiveWindow(owningWindow);
     if (!w || !boundsRect || (procID != kControlPushButtonProc && procID != pushButProc))
         return nullptr;
@@ -820,6 +828,10 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
     c->owner = w;
     c->bounds = *boundsRect;
     c->visible = initiallyVisible != 0;
+    c->reference = controlReference;
+    c->minimum = minimumValue;
+    c->maximum = maximumValue < minimumValue ? minimumValue : maximumValue;
+    c->value = std::clamp<int32_t>(initialValue, c->minimum, c->maximum);
     c->title[0] = 0;
     if (controlTitle) std::memcpy(c->title, controlTitle, controlTitle[0] + 1u);
     return reinterpret_cast<ControlRef>(c);
@@ -828,6 +840,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
 void DisposeControl(ControlRef theControl) {
     Control* c = LiveControl(theControl);
     if (!c) return;
+    if (c->owner->defaultButton == c) c->owner->defaultButton = nullptr;
     if (c->owner->root == c) {
         c->owner->root = nullptr;
     } else {
@@ -994,6 +1007,103 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
     Control* c = LiveControl(inControl);
     if (!c || !c->visible || !Holds(c->bounds, inWhere)) return kControlNoPart;
     return kControlButtonPart;
+}
+
+long GetControlReference(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->reference : 0;
+}
+
+void SetControlReference(ControlRef theControl, long data) {
+    if (Control* c = LiveControl(theControl)) c->reference = data;
+}
+
+int32_t GetControl32BitValue(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->value : 0;
+}
+
+void SetControl32BitValue(ControlRef theControl, int32_t newValue) {
+    if (Control* c = LiveControl(theControl))
+        c->value = std::clamp(newValue, c->minimum, c->maximum);
+}
+
+int32_t GetControl32BitMinimum(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->minimum : 0;
+}
+
+void SetControl32BitMinimum(ControlRef theControl, int32_t newMinimum) {
+    Control* c = LiveControl(theControl);
+    if (!c) return;
+    c->minimum = newMinimum;
+    if (c->maximum < newMinimum) c->maximum = newMinimum;
+    c->value = std::clamp(c->value, c->minimum, c->maximum);
+}
+
+int32_t GetControl32BitMaximum(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->maximum : 0;
+}
+
+void SetControl32BitMaximum(ControlRef theControl, int32_t newMaximum) {
+    Control* c = LiveControl(theControl);
+    if (!c) return;
+    c->maximum = newMaximum < c->minimum ? c->minimum : newMaximum;
+    c->value = std::clamp(c->value, c->minimum, c->maximum);
+}
+
+int16_t GetControlValue(ControlRef theControl) {
+    const int32_t v = GetControl32BitValue(theControl);
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+void SetControlValue(ControlRef theControl, int16_t newValue) {
+    SetControl32BitValue(theControl, newValue);
+}
+
+void SizeControl(ControlRef theControl, int16_t w, int16_t h) {
+    Control* c = LiveControl(theControl);
+    if (!c) return;
+    c->bounds.right = static_cast<int16_t>(c->bounds.left + w);
+    c->bounds.bottom = static_cast<int16_t>(c->bounds.top + h);
+}
+
+OSStatus EnableControl(ControlRef inControl) {
+    Control* c = LiveControl(inControl);
+    if (!c) return controlHandleInvalidErr;
+    c->enabled = true;
+    return noErr;
+}
+
+OSStatus DisableControl(ControlRef inControl) {
+    Control* c = LiveControl(inControl);
+    if (!c) return controlHandleInvalidErr;
+    c->enabled = false;
+    return noErr;
+}
+
+Boolean IsControlEnabled(ControlRef inControl) {
+    Control* c = LiveControl(inControl);
+    return c && c->enabled;
+}
+
+OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl) {
+    Window* w = LiveWindow(inWindow);
+    if (!w) return kErrInvalidWindowRef;
+    Control* c = LiveControl(inControl);
+    if (inControl && (!c || c->owner != w)) return controlHandleInvalidErr;
+    w->defaultButton = c;
+    return noErr;
+}
+
+OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl) {
+    if (outControl) *outControl = nullptr;
+    Window* w = LiveWindow(inWindow);
+    if (!w) return kErrInvalidWindowRef;
+    if (!outControl) return paramErr;
+    *outControl = reinterpret_cast<ControlRef>(w->defaultButton);
+    return noErr;
 }
 
 } // extern "C"

@@ -85,6 +85,25 @@ OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean
 void Draw1Control(ControlRef theControl);
 void DrawControlInCurrentPort(ControlRef inControl);
 
+// The control's reference (the long given at creation).
+long GetControlReference(ControlRef theControl);
+void SetControlReference(ControlRef theControl, long data);
+// The value and its range; a value is kept within the range. 0 for a control that is not live.
+int32_t GetControl32BitValue(ControlRef theControl);
+void SetControl32BitValue(ControlRef theControl, int32_t newValue);
+int32_t GetControl32BitMinimum(ControlRef theControl);
+void SetControl32BitMinimum(ControlRef theControl, int32_t newMinimum);
+int32_t GetControl32BitMaximum(ControlRef theControl);
+void SetControl32BitMaximum(ControlRef theControl, int32_t newMaximum);
+int16_t GetControlValue(ControlRef theControl);
+void SetControlValue(ControlRef theControl, int16_t newValue);
+// Width and height from the top-left corner.
+void SizeControl(ControlRef theControl, int16_t w, int16_t h);
+// Enabled state: a new control is enabled.
+OSStatus EnableControl(ControlRef inControl);
+OSStatus DisableControl(ControlRef inControl);
+Boolean IsControlEnabled(ControlRef inControl);
+
 // Properties: bytes kept under (creator, tag) until removed or the control goes.
 // errUnknownControl for a control that is not live, paramErr for a size without bytes,
 // memFullErr without memory, controlPropertyNotFoundErr for a property the control lacks.
@@ -97,5 +116,9 @@ OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType p
 OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag,
                                 uint32_t* size);
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag);
+
+// The window's default button (null: none); a disposed control stops being it.
+OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl);
+OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl);
 
 } // extern "C"

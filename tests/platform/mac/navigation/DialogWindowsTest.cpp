@@ -123,6 +123,56 @@ TEST(DialogWindows, PushButtonsAreSizedMovedFoundAndTracked) {
     EXPECT_EQ(NewControl(w, &start, kOpenTitle, true, 0, 0, 1, kControlPushButtonProc, 0), nullptr);
 }
 
+TEST(DialogWindows, ControlsKeepValuesPropertiesAndTheDefaultButton) {
+    WindowRef w = kzplat::windows::NewWindow(Rect{100, 100, 400, 500});
+    const Rect start{12, 12, 32, 112};
+    ControlRef b = NewControl(w, &start, kOpenTitle, true, 5, 0, 3, kControlPushButtonProc, 77);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetControlReference(b), 77);
+    EXPECT_EQ(GetControl32BitValue(b), 3); // kept within the range
+    SetControl32BitValue(b, -4);
+    EXPECT_EQ(GetControl32BitValue(b), 0);
+    SetControl32BitMaximum(b, 10);
+    SetControlValue(b, 9);
+    EXPECT_EQ(GetControlValue(b), 9);
+    EXPECT_TRUE(IsControlEnabled(b));
+    EXPECT_EQ(DisableControl(b), noErr);
+    EXPECT_FALSE(IsControlEnabled(b));
+    SizeControl(b, 50, 25);
+    Rect r{};
+    GetControlBounds(b, &r);
+    EXPECT_EQ(r.right, 62);
+    EXPECT_EQ(r.bottom, 37);
+
+    const OSType creator = 0x4B7A5636, tag = 0x53524543; // 'KzV6', 'SREC'
+    uint32_t size = 0;
+    EXPECT_EQ(GetControlPropertySize(b, creator, tag, &size), controlPropertyNotFoundErr);
+    const uint32_t data = 0x12345678;
+    ASSERT_EQ(SetControlProperty(b, creator, tag, sizeof data, &data), noErr);
+    ASSERT_EQ(GetControlPropertySize(b, creator, tag, &size), noErr);
+    EXPECT_EQ(size, 4u);
+    uint16_t small = 0;
+    EXPECT_EQ(GetControlProperty(b, creator, tag, sizeof small, &size, &small),
+              errDataSizeMismatch);
+    EXPECT_EQ(small, 0);
+    uint32_t back = 0;
+    ASSERT_EQ(GetControlProperty(b, creator, tag, sizeof back, nullptr, &back), noErr);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(RemoveControlProperty(b, creator, tag), noErr);
+    EXPECT_EQ(RemoveControlProperty(b, creator, tag), controlPropertyNotFoundErr);
+
+    ControlRef current = nullptr;
+    ASSERT_EQ(SetWindowDefaultButton(w, b), noErr);
+    ASSERT_EQ(GetWindowDefaultButton(w, &current), noErr);
+    EXPECT_EQ(current, b);
+    ASSERT_EQ(SetControlProperty(b, creator, tag, sizeof data, &data), noErr);
+    DisposeControl(b);
+    ASSERT_EQ(GetWindowDefaultButton(w, &current), noErr);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(SetControlProperty(b, creator, tag, sizeof data, &data), controlHandleInvalidErr);
+    kzplat::windows::DisposeWindow(w);
+}
+
 class LaunchInfo : public ::testing::Test {
 protected:
     FSRef Ref(const std::string& path) {

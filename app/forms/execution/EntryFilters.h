@@ -1,0 +1,46 @@
+// Entry filters of fields and variables, and the text view that enters text through one.
+//
+// Parsing a filter text into its slots and checking typed characters against them come with
+// data entry; until then ParseEntryFilter makes no filter, so every text is entered freely.
+#pragma once
+
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
+#include "drawing/text/VFrameTextEdit.h"
+
+class VFormObject;
+
+// Answers no filter (null) for every text, with an empty placeholder text.
+Handle ParseEntryFilter(ConstStr255Param filterText, Str255 placeholder);
+// The date format code for entering a date of the display format through the filter: with a
+// template of exactly 8 slot characters 7; without a template (no filter) the format's code
+// character (its first, or its second when that one is a control code below 32) gives 7 when
+// it is 7 or 15; 4 otherwise.
+int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format);
+// Disposes of the handle *handle points to, when there is one, and clears it.
+void DisposeAndClearHandle(Handle* handle);
+
+// A text view whose typing is checked against an entry filter. The view keeps the filter text
+// and the caller's filter data; typing is not filtered yet.
+class VFilteredTextEdit : public VFrameTextEdit {
+public:
+    VFilteredTextEdit(VView* parent, uint32_t options, const VRect* bounds, Point point,
+                      VFormObject* owner);
+    // Keeps a copy of the filter text (at most 255 characters).
+    void SetEntryFilter(ConstStr255Param filterText);
+    void SetFilterData(void* data) { fFilterData = data; }
+
+    const uint8_t* GetEntryFilter() const { return fFilter; }
+    void* GetFilterData() const { return fFilterData; }
+    VFormObject* GetOwner() const { return fOwner; }
+    Point GetPoint() const { return fPoint; }
+
+private:
+    Str255 fFilter = {0};
+    void* fFilterData = nullptr;
+    VFormObject* fOwner = nullptr;
+    Point fPoint{0, 0};
+};

@@ -1,0 +1,412 @@
+// Drawing and geometry of the control object: which drawer draws it, the room it claims around
+// its rectangle, and the texts drawn and measured through the shared engines.
+#include <kzmac/Appearance.h>
+#include <kzmac/Controls.h>
+#include <kzmac/QuickDraw.h>
+
+#include <algorithm>
+
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/definitions/ControlObjectDrawing.h"
+#include "forms/objects/FormObjectKinds.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObjectControlSupport.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "toolbox/core/VShape.h"
+#include "toolbox/core/VString.h"
+
+using namespace formobjectkinds;
+using namespace controlsupport;
+
+namespace {
+
+constexpr int16_t kClassicLook = 1;
+constexpr int16_t kWindowsLook = 2;
+constexpr int16_t kWindowsXPLook = 3;
+constexpr int16_t kPlatinumLook = 4;
+constexpr int16_t kThemeLook = 5;
+
+void Grow(Rect* r, int16_t by) {
+    InsetRect(r, int16_t(-by), int16_t(-by));
+}
+
+void UnionInto(const Rect& a, const Rect& b, Rect* out) {
+    if (EmptyRect(&a)) {
+        *out = b;
+        return;
+    }
+    if (EmptyRect(&b)) {
+        *out = a;
+        return;
+    }
+    UnionRect(&a, &b, out);
+}
+
+// Sends a value to an engine only when it differs from what was sent last or the engine is
+// fresh; counts what was sent.
+template <typename T, typename Send>
+void SendIfChanged(SharedEngineCache& cache, T& cached, const T& value, Send send) {
+    if (!cache.firstUse && cached == value) return;
+    cached = value;
+    send();
+    ++cache.sends;
+}
+
+} // namespace
+
+// ---- margins ----
+
+int16_t VFormObject_Control::GetMarginH() {
+    if (!IsActive()) return 0;
+    return GetDisplayKind() == 6 ? GetScrollBarWidth() : int16_t(10);
+}
+
+int16_t VFormObject_Control::GetMarginV() {
+    return IsActive() ? 10 : 0;
+}
+
+int16_t VFormObject_Control::GetVScrollBarWidth() {
+    uint8_t on = 0;
+    return ExtrasByte(kExtrasVerticalScrollBar, &on) && on ? GetScrollBarWidth() : int16_t(0);
+}
+
+int16_t VFormObject_Control::GetHScrollBarHeight() {
+    uint8_t on = 0;
+    return ExtrasByte(kExtrasHorizontalScrollBar, &on) && on ? GetScrollBarWidth() : int16_t(0);
+}
+
+// ---- content rectangle ----
+
+void VFormObject_Control::GetContentRect(Rect* out, bool includeFocus) {
+    if (!out) return;
+    Rect p{0, 0, 0, 0};
+    GetBoundsInWindow(&p, -1);
+    Rect q = p;
+    const int16_t f = includeFocus || HasFocus() ? 5 : 0;
+    const int16_t v = GetVScrollBarWidth();
+    const int16_t h = GetHScrollBarHeight();
+    auto growBars = [&] {
+        q.right = int16_t(q.right + v);
+        q.bottom = int16_t(q.bottom + h);
+    };
+    if (IsField()) {
+        growBars();
+        Grow(&q, f);
+    } else if (IsActive()) {
+        const uint8_t kind = GetDisplayKind();
+        const int16_t look = LookNumber();
+        if (look == kThemeLook) {
+            bool themed = false;
+            ThemeButtonKind buttonKind = kThemePushButton;
+            ThemeButtonDrawInfo info{kThemeStateActive, 0, kThemeAdornmentNone};
+            if (f != 0) info.adornment |= kThemeAdornmentFocus;
+            switch (kind) {
+            case 0:
+                growBars();
+                Grow(&q, f);
+                break;
+            case 1:
+                growBars();
+                break;
+            case 2:
+                themed = true;
+                break;
+            case 28:
+                themed = true;
+                info.adornment |= kThemeAdornmentDefault;
+                break;
+            case 3:
+            case 9:
+                themed = true;
+                buttonKind = kThemeRadioButton;
+                info.value = 1;
+                break;
+            case 4:
+                themed = true;
+                buttonKind = kThemeCheckBox;
+                info.value = 1;
+                break;
+            case 5:
+            case 21:
+            case 24:
+            case 26: {
+                themed = true;
+                Rect own{0, 0, 0, 0};
+                GetDefinitionRect(&own);
+                if (own.bottom - own.top > 23) {
+                    buttonKind = kThemePopupButton;
+                } else {
+                    buttonKind = kThemeArrowButton;
+                    info.adornment |= kThemeAdornmentArrowDownArrow;
+                }
+                break;
+            }
+            case 12:
+                p.bottom = int16_t(std::max<int32_t>(p.bottom, p.top + 25));
+                break;
+            case 13:
+                p.bottom = int16_t(std::max<int32_t>(p.bottom, p.top + 26));
+                break;
+            case 16:
+                q.left = int16_t(q.left - 7);
+                q.bottom = int16_t(q.bottom + 10);
+                q.right = int16_t(q.right + 9);
+                break;
+            case 18:
+            case 19:
+            case 20:
+                Grow(&q, 4);
+                break;
+            case 23:
+                Grow(&q, f);
+                break;
+            case 25:
+                q.bottom = int16_t(std::max<int32_t>(q.bottom, q.top + 24));
+                Grow(&q, f);
+                break;
+            default:
+                break;
+            }
+            if (themed) {
+                Rect background = p;
+                if (GetThemeButtonBackgroundBounds(&p, buttonKind, &info, &background) == noErr) {
+                    q = background;
+                    Grow(&q, 2);
+                }
+            }
+        } else if (look == kClassicLook || look == kPlatinumLook) {
+            switch (kind) {
+            case 0:
+                growBars();
+                Grow(&q, 3);
+                break;
+            case 23:
+                Grow(&q, 3);
+                break;
+            case 1:
+                growBars();
+                break;
+            case 3:
+            case 4:
+            case 6:
+                Grow(&q, 2);
+                break;
+            case 5:
+            case 25:
+                Grow(&q, 1);
+                break;
+            case 28:
+                Grow(&q, 4);
+                break;
+            default:
+                break;
+            }
+        } else if (look == kWindowsLook || look == kWindowsXPLook) {
+            switch (kind) {
+            case 0:
+            case 1:
+                growBars();
+                break;
+            case 3:
+            case 4:
+            case 6:
+                Grow(&q, 2);
+                break;
+            case 23:
+                Grow(&q, 3);
+                break;
+            default:
+                Grow(&q, 1);
+                break;
+            }
+        }
+    }
+    OutsetByBorder(&p);
+    UnionInto(p, q, out);
+}
+
+// ---- drawing ----
+
+void VFormObject_Control::Draw(VPainter* painter, bool flag) {
+    // In a list's rows the view shows only the current row.
+    const int32_t situation = RowSituation();
+    VFrameTextEdit* view = situation == 0 || situation == 1 ? fTextView : nullptr;
+    FormRecordHandle current = FormObjectContexts().GetCurrentEntryRecord(fContext);
+    if (IsField()) {
+        if (view) {
+            DrawViewFrame(painter, view);
+        } else {
+            DrawEnterableObjectValue(fRecord, flag);
+            if (ControlRef control = GetRecordControl()) Draw1Control(control);
+        }
+        return;
+    }
+    if (!IsActive()) {
+        VFormObject::Draw(painter, flag);
+        return;
+    }
+    const uint8_t kind = GetDisplayKind();
+    if (view) {
+        DrawViewFrame(painter, view);
+        return;
+    }
+    if (flag || (kind != 0 && kind != 1)) {
+        DrawControlFormObject(fRecord, current);
+    } else {
+        if (!RecordAs<ActiveObjectRecord>(fRecord)->autoFlag) {
+            RGBColor savedFore{}, savedBack{};
+            GetForeColor(&savedFore);
+            GetBackColor(&savedBack);
+            ApplyStoredColors(false);
+            Rect bounds{0, 0, 0, 0};
+            GetBoundsInWindow(&bounds, -1);
+            EraseRect(&bounds);
+            RGBForeColor(&savedFore);
+            RGBBackColor(&savedBack);
+        }
+    }
+    if ((kind == 0 || kind == 1) && GetRecordControl()) Draw1Control(GetRecordControl());
+}
+
+// The view draws itself, statically into the current port without a painter; the looks' frame
+// around it is not drawn yet.
+void VFormObject_Control::DrawViewFrame(VPainter* painter, VFrameTextEdit* view) {
+    if (!view) return;
+    if (painter) {
+        view->Draw(*painter);
+    } else {
+        const VRect frame(*view);
+        view->DrawTextInRect(nullptr, frame, false, nullptr);
+    }
+}
+
+// ---- shared engines ----
+
+namespace {
+
+struct EngineChoice {
+    bool multiLine = true;
+    uint32_t options = 0;
+};
+
+EngineChoice ChooseEngine(const Rect& rect, int16_t lineHeight, bool vertical, bool horizontal,
+                          bool forceMultiLine) {
+    EngineChoice c;
+    if (vertical) {
+        c.options = 0x80087;
+    } else if (2 * int32_t(rect.bottom - rect.top) < 3 * int32_t(lineHeight)) {
+        if (forceMultiLine) {
+            c.options = 0x85;
+        } else {
+            c.multiLine = false;
+            c.options = 0x10;
+        }
+    } else {
+        c.options = 0x80085;
+    }
+    if (horizontal) {
+        c.multiLine = true;
+        c.options &= ~0x80000u;
+        c.options |= 0x98;
+    }
+    return c;
+}
+
+} // namespace
+
+void VFormObject_Control::DrawTextInRect(const VString& text, const Rect& rect, int32_t flags,
+                                         const int16_t* justification) {
+    if (!GetCurrentSharedEngine()) return;
+    TextSettings s;
+    if (!GetTextSettings(&s)) return;
+    const int16_t code = justification ? *justification : s.justification;
+    RGBColor textColor{}, backColor{};
+    GetObjectColors(this, &textColor, &backColor);
+    const int16_t lineHeight = LineHeightOf(s.font, s.size, s.face);
+    uint8_t vertical = 0, horizontal = 0;
+    ExtrasByte(kExtrasVerticalScrollBar, &vertical);
+    ExtrasByte(kExtrasHorizontalScrollBar, &horizontal);
+    EngineChoice choice = ChooseEngine(rect, lineHeight, vertical != 0, horizontal != 0, false);
+    if (s.transparent) choice.options |= 0x40;
+    if (s.font == kPasswordFontNumber) choice.options |= 0x200;
+    VFrameTextEdit* engine = GetSharedEngine(choice.multiLine);
+    if (!engine) return;
+    SetCurrentEngine(engine);
+    SharedEngineCache& cache = CacheOf(choice.multiLine);
+    SendIfChanged(cache, cache.options, choice.options,
+                  [&] { engine->SetOptions(choice.options); });
+    engine->SetText(text, false);
+    engine->SetPosition(rect.left, rect.top, false);
+    engine->SetSize(rect.right - rect.left, rect.bottom - rect.top, false);
+    const uint32_t back = PackTextEditColor(backColor);
+    const uint32_t fore = PackTextEditColor(textColor);
+    SendIfChanged(cache, cache.backColor, back, [&] { engine->SetBackColor(back); });
+    SendIfChanged(cache, cache.textColor, fore,
+                  [&] { engine->SetTextColorRGB(fore, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.font, s.font, [&] { engine->SetFont(s.font, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.size, s.size,
+                  [&] { engine->SetFontSize(s.size, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.face, s.face, [&] {
+        engine->SetBold((s.face & 1) != 0, kTextEditScopeAll);
+        engine->SetItalic((s.face & 2) != 0, kTextEditScopeAll);
+        engine->SetUnderline((s.face & 4) != 0, kTextEditScopeAll);
+        engine->SetOutline((s.face & 8) != 0, kTextEditScopeAll);
+    });
+    const int32_t alignment = AlignmentFromCode(code);
+    SendIfChanged(cache, cache.alignment, alignment,
+                  [&] { engine->SetAlignment(alignment, false); });
+    cache.firstUse = false;
+    const VRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    engine->DrawTextInRect(nullptr, area, flags != 0, nullptr);
+}
+
+void VFormObject_Control::MeasureTextInRect(const VString& text, const Rect& rect, int32_t* width,
+                                            int32_t* height, bool forceMultiLine,
+                                            const int16_t* justification) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    if (!GetCurrentSharedEngine()) return;
+    TextSettings s;
+    if (!GetTextSettings(&s)) return;
+    const int16_t code = justification ? *justification : s.justification;
+    const int16_t lineHeight = LineHeightOf(s.font, s.size, s.face);
+    uint8_t vertical = 0, horizontal = 0;
+    ExtrasByte(kExtrasVerticalScrollBar, &vertical);
+    ExtrasByte(kExtrasHorizontalScrollBar, &horizontal);
+    EngineChoice choice =
+        ChooseEngine(rect, lineHeight, vertical != 0, horizontal != 0, forceMultiLine);
+    if (s.font == kPasswordFontNumber) choice.options |= 0x200;
+    VFrameTextEdit* engine = GetSharedEngine(choice.multiLine);
+    if (!engine) return;
+    SetCurrentEngine(engine);
+    SharedEngineCache& cache = CacheOf(choice.multiLine);
+    cache.firstUse = true;
+    cache.options = choice.options;
+    engine->SetOptions(choice.options);
+    ++cache.sends;
+    engine->SetText(text, false);
+    engine->SetPosition(rect.left, rect.top, false);
+    engine->SetSize(rect.right - rect.left, rect.bottom - rect.top, false);
+    RGBColor textColor{}, backColor{};
+    GetObjectColors(this, &textColor, &backColor);
+    const uint32_t back = PackTextEditColor(backColor);
+    const uint32_t fore = PackTextEditColor(textColor);
+    SendIfChanged(cache, cache.backColor, back, [&] { engine->SetBackColor(back); });
+    SendIfChanged(cache, cache.textColor, fore,
+                  [&] { engine->SetTextColorRGB(fore, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.font, s.font, [&] { engine->SetFont(s.font, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.size, s.size,
+                  [&] { engine->SetFontSize(s.size, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.face, s.face, [&] {
+        engine->SetBold((s.face & 1) != 0, kTextEditScopeAll);
+        engine->SetItalic((s.face & 2) != 0, kTextEditScopeAll);
+        engine->SetUnderline((s.face & 4) != 0, kTextEditScopeAll);
+        engine->SetOutline((s.face & 8) != 0, kTextEditScopeAll);
+    });
+    const int32_t alignment = AlignmentFromCode(code);
+    SendIfChanged(cache, cache.alignment, alignment,
+                  [&] { engine->SetAlignment(alignment, false); });
+    cache.firstUse = false;
+    engine->MeasureText(width, height, nullptr);
+}

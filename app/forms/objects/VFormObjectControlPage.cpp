@@ -1,0 +1,554 @@
+// The control object on its page: its text view (made with its options, the list-row variant,
+// released), the push button of a theme default button and the scroll bar of a text field,
+// visibility, moves and resizes, value resets and control value changes.
+#include <kzmac/Controls.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/QDOffscreen.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/quickdraw/ScreenMetrics.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/definitions/ControlObjectDrawing.h"
+#include "forms/objects/FormObjectKinds.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObjectControlSupport.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "language/NumberTexts.h"
+#include "language/ValueCells.h"
+#include "toolbox/core/VShape.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/system/VIntlMgr.h"
+
+using namespace formobjectkinds;
+using namespace controlsupport;
+
+namespace {
+
+constexpr int16_t kThemeLookNumber = 5;
+constexpr uint8_t kDefaultButtonKind = 28;
+
+int16_t Height(const Rect& r) {
+    return int16_t(r.bottom - r.top);
+}
+
+// Whether the text would be taken as a number: digits, the decimal separator and spaces.
+bool IsNumericText(const uint8_t* text) {
+    if (!text || text[0] == 0) return false;
+    for (int32_t i = 1; i <= text[0]; ++i) {
+        const uint8_t c = text[i];
+        if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ') continue;
+        return false;
+    }
+    return true;
+}
+
+// A handle the memory manager knows; anything else a field held is no handle.
+bool IsLiveHandle(Handle h) {
+    if (!h) return false;
+    GetHandleSize(h);
+    return MemError() == noErr;
+}
+
+void Undefine(ValueCell& cell) {
+    cell.fType = ValueKind::kUndefined;
+    cell.fFiller = 0;
+}
+
+} // namespace
+
+// ---- record's control ----
+
+ControlRef VFormObject_Control::GetRecordControl() const {
+    uint32_t ref = 0;
+    if (IsField())
+        ref = RecordAs<FieldRecord>(fRecord)->controlRef;
+    else if (IsActive())
+        ref = RecordAs<ActiveObjectRecord>(fRecord)->controlRef;
+    if (ref == 0) return nullptr;
+    auto* control = static_cast<ControlRef>(FromRef32(ref));
+    // The field may hold anything a damaged or foreign record put there.
+    return IsValidControlHandle(control) ? control : nullptr;
+}
+
+void VFormObject_Control::SetRecordControl(ControlRef control) {
+    const uint32_t ref = control ? ToRef32(control) : 0;
+    if (IsField())
+        RecordAs<FieldRecord>(fRecord)->controlRef = ref;
+    else if (IsActive())
+        RecordAs<ActiveObjectRecord>(fRecord)->controlRef = ref;
+}
+
+// The draw handler's property is read only as far as it is there: a block under the handler's
+// size, or a world that is not a live offscreen world, is never used; the property and its
+// handle go first, then the control.
+void VFormObject_Control::DisposeDefaultButtonControl(ControlRef control) {
+    if (!control) return;
+    uint32_t size = 0;
+    if (GetControlPropertySize(control, kDefaultButtonPropertyCreator, kDefaultButtonPropertyTag,
+                               &size) == noErr) {
+        Handle block = nullptr;
+        if (size == sizeof(uint32_t)) {
+            uint32_t ref = 0;
+            if (GetControlProperty(control, kDefaultButtonPropertyCreator,
+                                   kDefaultButtonPropertyTag, sizeof ref, nullptr, &ref) == noErr)
+                block = HandleFromRef(ref);
+        }
+        if (IsLiveHandle(block)) {
+            if (*block && GetHandleSize(block) >= kDefaultButtonPropertyMinSize) {
+                uint32_t worldRef = 0;
+                std::memcpy(&worldRef, *block, sizeof worldRef);
+                auto* world = static_cast<GWorldPtr>(FromRef32(worldRef));
+                if (world && GetGWorldPixMap(world)) DisposeGWorld(world);
+            }
+            DisposeHandle(block);
+        }
+        RemoveControlProperty(control, kDefaultButtonPropertyCreator, kDefaultButtonPropertyTag);
+    }
+    DisposeControl(control);
+}
+
+bool VFormObject_Control::IsClickInControl(Point local, ControlPartCode* part) {
+    ControlRef control = GetRecordControl();
+    if (!control) return false;
+    ControlPartCode found = kControlNoPart;
+    ControlRef hit = FindControlUnderMouse(local, GetControlOwner(control), &found);
+    if (part) *part = found;
+    return hit == control;
+}
+
+// ---- list rows ----
+
+int32_t VFormObject_Control::RowSituation() const {
+    IFormObjectContexts& contexts = FormObjectContexts();
+    if (!contexts.IsListContext(fContext) || !IsInVisibleRows(false)) return 0;
+    return contexts.GetCurrentRow(fContext) != -1 ? 1 : 2;
+}
+
+// ---- text views ----
+
+bool VFormObject_Control::WantsTextView() {
+    if (IsField()) {
+        Handle table = nullptr;
+        int16_t field = 0;
+        if (GetFieldSource(&table, &field, nullptr) && IsBooleanTypeField(table, field))
+            return false;
+    }
+    switch (static_cast<uint8_t>(GetValueKind())) {
+    case 3:
+    case 6:
+    case 7:
+    case 10:
+        return false;
+    default:
+        return true;
+    }
+}
+
+VFrameTextEdit* VFormObject_Control::CreateTextView(bool detached, const Rect* position) {
+    TextSettings s;
+    if (!GetTextSettings(&s)) return nullptr;
+    Rect rect{0, 0, 0, 0};
+    if (position)
+        rect = *position;
+    else if (detached)
+        GetDefinitionRect(&rect);
+    else
+        GetBoundsInWindow(&rect, -1);
+    bool transparent = s.transparent;
+    bool viewEnterable = IsEnterable();
+    if (IsActive()) {
+        const uint8_t kind = GetDisplayKind();
+        if (kind == 1) {
+            if (Handle extras = GetExtendedProperties(false);
+                extras && *extras && GetHandleSize(extras) > kExtrasEnterable)
+                (*extras)[kExtrasEnterable] = 0;
+            viewEnterable = false;
+        }
+        if (kind == 25) transparent = false;
+    }
+    bool rightToLeft = false;
+    if (fIntlMgr && fIntlMgr->IsRightToLeft())
+        rightToLeft = true;
+    else
+        rightToLeft = FormObjectContexts().IsRightToLeftForm(fContext);
+    const int16_t lineHeight = LineHeightOf(s.font, s.size, s.face);
+
+    uint32_t options = 0;
+    if (s.keyboardFocus) options |= 0x1000;
+    if (transparent) options |= 0x40;
+    const bool canFocus = CanBeFocused(1, FormObjectContexts().GetCurrentRow(fContext));
+    if (canFocus) options |= 0x8000;
+    if (s.font == kPasswordFontNumber) options |= 0x200;
+    uint8_t vertical = 0, horizontal = 0;
+    ExtrasByte(kExtrasVerticalScrollBar, &vertical);
+    ExtrasByte(kExtrasHorizontalScrollBar, &horizontal);
+    const int16_t barWidth = GetScrollBarWidth();
+    if (vertical) {
+        options |= 0x80000 | 0x87;
+        if (rightToLeft) options |= 0x20;
+        rect.right = int16_t(rect.right + barWidth);
+    } else if (2 * int32_t(Height(rect)) < 3 * int32_t(lineHeight)) {
+        options |= 0x10;
+    } else {
+        options |= 0x80000 | 0x85;
+    }
+    if (horizontal) {
+        options |= 0x98;
+        options &= ~0x80000u;
+        rect.bottom = int16_t(rect.bottom + barWidth);
+    }
+    if (!IsHidden()) options |= 0x40000;
+    options |= 0x30000 | 0x400000;
+    if (!canFocus || !viewEnterable) options |= 0x400;
+    if (rightToLeft) options |= 0x100;
+    if (detached) {
+        options |= 0x40;
+        options &= ~0x40000u;
+    }
+
+    VFrameTextEdit* view = FormObjectContexts().NewEntryTextView(
+        fContext, this, detached, options | kTextEditDrawingSuspended, rect);
+    if (!view) return nullptr;
+    view->SetLanguage(LanguageOfRecord(fRecord));
+    view->SetFont(s.font, kTextEditScopeAll);
+    view->SetFontSize(s.size, kTextEditScopeAll);
+    view->SetBold((s.face & 1) != 0, kTextEditScopeAll);
+    view->SetItalic((s.face & 2) != 0, kTextEditScopeAll);
+    view->SetUnderline((s.face & 4) != 0, kTextEditScopeAll);
+    ApplyLookColorsToView(this, view);
+    int16_t code = s.justification;
+    if (rightToLeft && code == 0) code = 9;
+    view->SetAlignment(AlignmentFromCode(code), false);
+    fWantsIdle = 1;
+    if (HasFocus()) {
+        view->Focus(true);
+        view->SetOption(kTextEditSelectionWhenInactive, true);
+    }
+    view->SetOption(kTextEditDrawingSuspended, false);
+    return view;
+}
+
+void VFormObject_Control::AttachTextView() {
+    if (RowSituation() == 2) {
+        VFrameTextEdit* view = CreateTextView(true, nullptr);
+        fTextView = view;
+        fRowView = view;
+        return;
+    }
+    fTextView = CreateTextView(false, nullptr);
+    if (!fTextView) return;
+    VNoDrawFrameTextEdit suspend(fTextView);
+    VText text;
+    int16_t code = GetJustification();
+    GetValueAsText(&text, &code, true);
+    fTextView->SetText(text, false);
+    fTextView->SetAlignment(AlignmentFromCode(code), false);
+    HasValueChanged(true);
+}
+
+void VFormObject_Control::ReleaseTextView() {
+    if (fTextView == fRowView) {
+        delete fTextView;
+        fTextView = nullptr;
+        fRowView = nullptr;
+        return;
+    }
+    delete fTextView;
+    fTextView = fRowView;
+}
+
+// ---- values ----
+
+void VFormObject_Control::ResetButtonValue(bool reset) {
+    if (!IsActive()) return;
+    const uint8_t kind = GetDisplayKind();
+    switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 27:
+    case 28:
+    case 29:
+        break;
+    default:
+        return;
+    }
+    if (reset) {
+        SetValueFromLong(0);
+        SetDisabled(false);
+        return;
+    }
+    ValueCell cell;
+    Undefine(cell);
+    GetValue(&cell, nullptr, false);
+    switch (cell.fType) {
+    case ValueKind::kReal:
+    case ValueKind::kLongint:
+    case ValueKind::kInteger64:
+        return;
+    case ValueKind::kBoolean:
+        if (kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8 || kind == 9 ||
+            kind == 18 || kind == 20 || kind == 28)
+            return;
+        break;
+    default:
+        break;
+    }
+    SetValueFromLong(0);
+}
+
+// The default text is taken as it stands (no date, time or sequence-number expansion yet), and
+// only a variable's: an undefined variable becomes a real when the text reads as a number,
+// else a text; a real, long or integer variable takes the text's number, a text or string
+// variable the text. Fields keep their values.
+void VFormObject_Control::ApplyDefaultValue() {
+    if (!IsActive()) return;
+    Handle extras = GetExtendedProperties(false);
+    if (!extras || !*extras || GetHandleSize(extras) < kExtrasDefaultValue + 32) return;
+    uint8_t text[33] = {0};
+    const uint8_t length = std::min<uint8_t>(uint8_t((*extras)[kExtrasDefaultValue]), 31);
+    if (length == 0) return;
+    text[0] = length;
+    std::memcpy(text + 1, *extras + kExtrasDefaultValue + 1, length);
+    ValueCell current;
+    Undefine(current);
+    GetValue(&current, nullptr, false);
+    ValueKind kind = current.fType;
+    if (kind == ValueKind::kUndefined)
+        kind = IsNumericText(text) ? ValueKind::kReal : ValueKind::kText;
+    ValueCell cell;
+    Undefine(cell);
+    double real = 0;
+    switch (kind) {
+    case ValueKind::kReal:
+        TextToReal(text, &real);
+        cell.fType = ValueKind::kReal;
+        cell.uValue.fReal = real;
+        break;
+    case ValueKind::kLongint:
+    case ValueKind::kInteger:
+        TextToReal(text, &real);
+        cell.fType = ValueKind::kLongint;
+        cell.uValue.fLongint = int32_t(std::clamp(real, -2147483648.0, 2147483647.0));
+        break;
+    case ValueKind::kText:
+    case ValueKind::kString:
+        ValueParamToText(text, cell);
+        break;
+    default:
+        return;
+    }
+    SetValue(cell, true);
+    DisposeValue(cell);
+}
+
+void VFormObject_Control::UpdateFromValue(bool applyDefaults) {
+    if (applyDefaults) ApplyDefaultValue();
+    ResetButtonValue(!FormObjectContexts().IsBuiltInDialog(fContext));
+    if (ControlRef control = GetRecordControl()) {
+        if (IsActive() && GetDisplayKind() == 0) {
+            RecordAs<ActiveObjectRecord>(fRecord)->scrollPosition = 0;
+            SetControl32BitValue(control, 0);
+        } else if (IsField()) {
+            RecordAs<FieldRecord>(fRecord)->scrollPosition = 0;
+            SetControl32BitValue(control, 0);
+        }
+    }
+}
+
+// ---- page ----
+
+void VFormObject_Control::AttachToPage(bool) {
+    ResetButtonValue(false);
+    const int32_t situation = RowSituation();
+    Rect bounds{0, 0, 0, 0};
+    GetBoundsInWindow(&bounds, -1);
+    auto attachOrDefer = [&] {
+        if (!WantsTextView()) return false;
+        if (IsHidden())
+            fViewDeferred = 1;
+        else
+            AttachTextView();
+        return true;
+    };
+    if (IsActive()) {
+        switch (GetDisplayKind()) {
+        case 1:
+            if (situation != 2) fWantsIdle = 1;
+            [[fallthrough]];
+        case 0:
+            attachOrDefer();
+            break;
+        case kDefaultButtonKind: {
+            if (situation != 0 || LookNumber() != kThemeLookNumber) break;
+            WindowRef window = FormObjectContexts().GetWindowRef(fContext);
+            if (!window) break;
+            const uint8_t empty[1] = {0};
+            ControlRef control =
+                NewControl(window, &bounds, empty, true, 0, 0, 1, kControlPushButtonProc,
+                           long(ToRef32(reinterpret_cast<Handle>(fRecord))));
+            if (!control) break;
+            SetWindowDefaultButton(window, control);
+            if (IsHidden()) SetControlVisibility(control, false, false);
+            FormObjectContexts().InstallDefaultButtonDrawHandler(control, window);
+            SetRecordControl(control);
+            if (IsDisabled()) DisableControl(control);
+            break;
+        }
+        case 21:
+        case 26: {
+            if (GetDisplayKind() == 26 && !IsTextEntryObject(fRecord)) break;
+            ActiveObjectRecord* r = RecordAs<ActiveObjectRecord>(fRecord);
+            Handle data = HandleFromRef(r->groupLink);
+            r->groupLink = 0;
+            if (IsLiveHandle(data)) DisposeHandle(data);
+            fWantsIdle = 1;
+            break;
+        }
+        case 25:
+        case 27:
+            fWantsIdle = 1;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (IsField()) attachOrDefer();
+}
+
+void VFormObject_Control::DetachFromPage(bool) {
+    const int32_t situation = RowSituation();
+    if (IsActive()) {
+        const uint8_t kind = GetDisplayKind();
+        if ((kind == 0 || kind == 1) && situation != 2) {
+            if (ControlRef control = GetRecordControl()) DisposeControl(control);
+            SetRecordControl(nullptr);
+        } else if (kind == kDefaultButtonKind && situation == 0) {
+            DisposeDefaultButtonControl(GetRecordControl());
+            SetRecordControl(nullptr);
+        } else if ((kind == 16 || kind == 24) && situation != 2) {
+            if (ControlRef control = GetRecordControl()) DisposeControl(control);
+            SetRecordControl(nullptr);
+        }
+    } else if (IsField() && situation != 2) {
+        uint8_t vertical = 0;
+        if (ExtrasByte(kExtrasVerticalScrollBar, &vertical) && vertical) {
+            if (ControlRef control = GetRecordControl()) DisposeControl(control);
+            SetRecordControl(nullptr);
+        }
+    }
+    ReleaseTextView();
+}
+
+void VFormObject_Control::ApplyVisibility(bool hidden, void*) {
+    if (ControlRef control = GetRecordControl()) SetControlVisibility(control, !hidden, false);
+    if (fTextView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        fTextView->SetOption(kTextEditVisible, !hidden);
+        return;
+    }
+    if (!fViewDeferred || hidden || !IsOnCurrentPage()) return;
+    const bool fieldOrEntry = IsField() || (IsActive() && GetDisplayKind() <= 1);
+    if (!fieldOrEntry || !WantsTextView()) return;
+    const bool wasHidden = ((*fRecord)->flags & kFormRecordHiddenFlag) != 0;
+    (*fRecord)->flags |= kFormRecordHiddenFlag;
+    AttachTextView();
+    if (!wasHidden) (*fRecord)->flags &= uint8_t(~kFormRecordHiddenFlag);
+    if (!fTextView) return;
+    fTextView->SetOption(kTextEditVisible, true);
+    if (IsField() || GetDisplayKind() == 0) fTextView->SetOption(kTextEditReadOnly, false);
+}
+
+void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
+    const int16_t dh = int16_t(newRect.left - oldRect.left);
+    const int16_t dv = int16_t(newRect.top - oldRect.top);
+    const int16_t dH = int16_t(Height(newRect) - Height(oldRect));
+    const int16_t dW = int16_t((newRect.right - newRect.left) - (oldRect.right - oldRect.left));
+    ControlRef control = GetRecordControl();
+
+    if (fTextRecord && *fTextRecord) {
+        TERec& te = **fTextRecord;
+        OffsetRect(&te.destRect, dh, dv);
+        OffsetRect(&te.viewRect, dh, dv);
+        te.destRect.bottom = int16_t(te.destRect.bottom + dH);
+        te.destRect.right = int16_t(te.destRect.right + dW);
+        te.viewRect.bottom = int16_t(te.viewRect.bottom + dH);
+        te.viewRect.right = int16_t(te.viewRect.right + dW);
+        TECalText(fTextRecord);
+        if (IsField() && control) {
+            // A damaged record's font can leave a line height of 0: it counts as 1.
+            const int32_t lineHeight = std::max<int32_t>((*fTextRecord)->lineHeight, 1);
+            const int32_t visible = Height((*fTextRecord)->viewRect) / lineHeight;
+            FieldRecord* field = RecordAs<FieldRecord>(fRecord);
+            const int32_t limit = std::max<int32_t>((*fTextRecord)->nLines - visible, 0);
+            const int32_t moved = field->scrollPosition + dH / lineHeight;
+            field->scrollPosition =
+                int16_t(std::clamp<int32_t>(std::min(limit, moved), 0, INT16_MAX));
+        }
+    }
+
+    if (fTextView && fTextView != fRowView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        const VRect frame(*fTextView);
+        fTextView->SetPosition(frame.GetLeft() + dh, frame.GetTop() + dv, false);
+        const bool resized = dH != 0 || dW != 0;
+        if (resized) fTextView->SetSize(frame.GetWidth() + dW, frame.GetHeight() + dH, false);
+        uint8_t vertical = 0, horizontal = 0;
+        ExtrasByte(kExtrasVerticalScrollBar, &vertical);
+        ExtrasByte(kExtrasHorizontalScrollBar, &horizontal);
+        const bool entryKind = IsField() || (IsActive() && GetDisplayKind() <= 1);
+        if (resized && entryKind && !vertical && !horizontal) {
+            const bool wasSingle = fTextView->GetOption(kTextEditAutoScrollHorizontal) != 0;
+            if (2 * int32_t(Height(newRect)) < 3 * int32_t(MeasureLineHeight())) {
+                fTextView->SetOption(kTextEditWordWrap, false);
+                fTextView->SetOption(kTextEditMultiLine, false);
+                fTextView->SetOption(kTextEditAutoScrollHorizontal, true);
+            } else {
+                fTextView->SetOption(kTextEditWordWrap, true);
+                fTextView->SetOption(kTextEditMultiLine, true);
+                fTextView->SetOption(kTextEditAutoScrollVertical, true);
+                fTextView->SetOption(kTextEditAutoScrollHorizontal, false);
+                if (wasSingle && !HasFocus()) {
+                    VText text;
+                    int16_t code = GetJustification();
+                    GetValueAsText(&text, &code, true);
+                    fTextView->SetText(text, false);
+                }
+            }
+        }
+    }
+
+    if (control) {
+        Rect r{0, 0, 0, 0};
+        GetControlBounds(control, &r);
+        if (IsActive() && GetDisplayKind() == kDefaultButtonKind) {
+            OffsetRect(&r, dh, dv);
+            r.bottom = int16_t(r.bottom + dH);
+            r.right = int16_t(r.right + dW);
+            SetControlBounds(control, &r);
+        } else if (IsField() || (IsActive() && GetDisplayKind() <= 1)) {
+            OffsetRect(&r, int16_t(dh + dW), dv);
+            r.bottom = int16_t(r.bottom + dH);
+            SetControlBounds(control, &r);
+        }
+    }
+}
+
+// Scrolling a field's text through its control and the drop-down steps of kind 26 are the
+// entry code's; until then a control value change changes nothing here.
+bool VFormObject_Control::HandleEvent(const EventRecord&) {
+    return false;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
+
+#include "forms/definitions/RuntimeRecords.h"
+#include "forms/execution/ControlTrackers.h"
+#include "forms/execution/EntryFilters.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/ObjectChoices.h"
+#include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObject.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VShape.h"
+
+namespace {
+
+TEST(EntryFiltersTest, TheDateFormatFollowsTheFormatCodeWithoutATemplate) {
+    struct Row {
+        Str255 format;
+        int16_t expected;
+    };
+    const Row rows[] = {
+        {{1, 7}, 7},     {{1, 15}, 7},     {{1, 4}, 4},    {{1, 1}, 4}, {{2, 'x', 7}, 7},
+        {{2, 1, 15}, 7}, {{2, 7, 'x'}, 7}, {{2, 7, 3}, 4}, {{0}, 4},    {{3, 'a', 'b', 'c'}, 4},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.expected, EntryFilterDateFormat(nullptr, row.format))
+            << int(row.format[0]) << " " << int(row.format[1]);
+    EXPECT_EQ(4, EntryFilterDateFormat(nullptr, nullptr));
+}
+
+TEST(EntryFiltersTest, TheObjectsReachTheDateFormatThroughTheirInterface) {
+    const Str255 filter = {0};
+    const Str255 longDate = {1, 7};
+    const Str255 shortDate = {1, 4};
+    InstallFormObjectContexts();
+    EXPECT_EQ(7, FormObjectContexts().EntryFilterDateFormat(filter, longDate));
+    EXPECT_EQ(4, FormObjectContexts().EntryFilterDateFormat(filter, shortDate));
+    RemoveFormObjectContexts();
+    EXPECT_EQ(4, FormObjectContexts().EntryFilterDateFormat(filter, longDate));
+}
+
+TEST(EntryFiltersTest, NoFilterIsMadeYetAndThePlaceholderIsEmpty) {
+    Str255 placeholder = {3, 'a', 'b', 'c'};
+    const Str255 filter = {4, '#', '#', '-', '#'};
+    EXPECT_EQ(nullptr, ParseEntryFilter(filter, placeholder));
+    EXPECT_EQ(0, placeholder[0]);
+    EXPECT_EQ(nullptr, ParseEntryFilter(nullptr, nullptr));
+}
+
+TEST(EntryFiltersTest, DisposeAndClearHandleClearsOnceAndToleratesNull) {
+    Handle h = NewHandle(8);
+    ASSERT_NE(nullptr, h);
+    DisposeAndClearHandle(&h);
+    EXPECT_EQ(nullptr, h);
+    DisposeAndClearHandle(&h);
+    DisposeAndClearHandle(nullptr);
+}
+
+TEST(EntryFiltersTest, AFilteredTextViewKeepsItsFilterDataOwnerAndPoint) {
+    const VRect bounds(0, 0, 100, 20);
+    VFilteredTextEdit view(nullptr, 0, &bounds, Point{3, 4}, nullptr);
+    EXPECT_EQ(0, view.GetEntryFilter()[0]);
+    const Str255 filter = {5, '#', '#', '/', '#', '#'};
+    view.SetEntryFilter(filter);
+    EXPECT_EQ(0, std::memcmp(filter, view.GetEntryFilter(), 6));
+    int data = 0;
+    view.SetFilterData(&data);
+    EXPECT_EQ(&data, view.GetFilterData());
+    EXPECT_EQ(3, view.GetPoint().v);
+    EXPECT_EQ(4, view.GetPoint().h);
+    view.SetEntryFilter(nullptr);
+    EXPECT_EQ(0, view.GetEntryFilter()[0]);
+}
+
+TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
+    Handle raw = NewHandleClear(64);
+    ASSERT_NE(nullptr, raw);
+    std::memset(*raw, 0x5A, 64);
+    auto record = reinterpret_cast<FormRecordHandle>(raw);
+    const Point at{5, 5};
+    const EventRecord event{};
+    EXPECT_FALSE(TrackButton(record, at));
+    EXPECT_FALSE(TrackRadioButton(record, at));
+    EXPECT_FALSE(TrackCheckBox(record, at));
+    EXPECT_FALSE(TrackHighlightButton(record, at));
+    EXPECT_FALSE(TrackHighlightRadio(record, at));
+    EXPECT_FALSE(TrackPopUpMenu(record, at));
+    EXPECT_FALSE(TrackDropDownList(record));
+    EXPECT_FALSE(SelectDropDownItemByKey(record, event));
+    EXPECT_FALSE(TrackTabControl(record, event));
+    EXPECT_FALSE(TrackRangeIndicator(record, at));
+    EXPECT_FALSE(TrackLookPart(record, at));
+    EXPECT_FALSE(PopUpPictureMenu(record, at));
+    EXPECT_FALSE(TrackPictureButton(record, at));
+    EXPECT_FALSE(TrackBevelButton(record, at));
+    EXPECT_FALSE(HandleBooleanField(record, event));
+    EXPECT_FALSE(TrackPictureClick(record, at));
+    ReloadArrayChoices(record);
+    ReloadHierarchicalData(record);
+    LayoutTabControl(record);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(0x5A, uint8_t((*raw)[i])) << i;
+    EXPECT_FALSE(TrackButton(nullptr, at));
+    ReloadArrayChoices(nullptr);
+    DisposeHandle(raw);
+}
+
+TEST(ControlTrackersTest, TheDefaultButtonDrawHandlerLetsTheControlDrawItself) {
+    EXPECT_EQ(-9874, DefaultButtonDrawHandler(nullptr, nullptr, nullptr));
+}
+
+TEST(TextAreaScrollingTest, TheScrollValuesStayAtTheTopAndNoActionIsMade) {
+    const uint8_t text[] = {'a', 'b'};
+    const Rect rect{0, 0, 20, 100};
+    EXPECT_EQ(1, CountTextLines(text, 2, rect, 0, 12, 0));
+    EXPECT_EQ(0, CountTextLines(text, 0, rect, 0, 12, 0));
+    EXPECT_EQ(0, CountTextLines(nullptr, 5, rect, 0, 12, 0));
+    int32_t value = 9, maximum = 9;
+    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, &value, &maximum);
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(0, maximum);
+    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, nullptr, nullptr);
+    EXPECT_EQ(nullptr, GetLiveScrollActionProc());
+    UpdateScrollBarFromText(nullptr, nullptr, nullptr, nullptr);
+    ScrollTextByControl(nullptr, 3, nullptr);
+    TrackObjectScrollBar(nullptr, Point{0, 0}, nullptr, 20);
+}
+
+} // namespace
+
+namespace {
+
+// An object that refuses to let the focus go when asked to.
+class Holding : public VFormObject {
+public:
+    using VFormObject::VFormObject;
+    bool CanLoseFocus(bool) override { return !holds; }
+    bool holds = false;
+};
+
+TEST(FormFocusTest, TheFocusMovesToTheObjectOnlyWhenTheCurrentOneLetsItGo) {
+    saisierec context(Handle(nullptr));
+    FormRecordHandle first = NewActiveObjectRecord();
+    FormRecordHandle second = NewActiveObjectRecord();
+    ASSERT_TRUE(first && second);
+    auto* a = new Holding(nullptr, first, 0);
+    auto* b = new Holding(nullptr, second, 0);
+    (*first)->runtimeObject = ToRef32(a);
+    (*second)->runtimeObject = ToRef32(b);
+
+    EXPECT_TRUE(FormContextSetFocusObject(&context, a, 1));
+    EXPECT_EQ(first, context.focusObject);
+    a->holds = true;
+    EXPECT_FALSE(FormContextSetFocusObject(&context, b, 1));
+    EXPECT_EQ(first, context.focusObject);
+    // The object with the focus keeps it without being asked.
+    EXPECT_TRUE(FormContextSetFocusObject(&context, a, 0));
+    a->holds = false;
+    EXPECT_TRUE(FormContextSetFocusObject(&context, b, -1));
+    EXPECT_EQ(second, context.focusObject);
+    EXPECT_FALSE(FormContextSetFocusObject(&context, nullptr, 1));
+    EXPECT_FALSE(FormContextSetFocusObject(nullptr, a, 1));
+    EXPECT_EQ(second, context.focusObject);
+
+    // The objects reach it through their interface.
+    InstallFormObjectContexts();
+    EXPECT_TRUE(FormObjectContexts().SetFocusObject(&context, a, 1));
+    EXPECT_EQ(first, context.focusObject);
+    RemoveFormObjectContexts();
+    EXPECT_FALSE(FormObjectContexts().SetFocusObject(&context, b, 1));
+    EXPECT_EQ(first, context.focusObject);
+
+    context.focusObject = nullptr;
+    (*first)->runtimeObject = 0;
+    (*second)->runtimeObject = 0;
+    delete a;
+    delete b;
+    DisposeHandle(reinterpret_cast<Handle>(first));
+    DisposeHandle(reinterpret_cast<Handle>(second));
+}
+
+} // namespace
