@@ -23,6 +23,7 @@
 
 typedef struct OpaqueWindowPtr* WindowRef;
 
+#include "forms/definitions/FormLoading.h"
 #include "shell/windows/FormRecords.h"
 #include "toolbox/core/VObject.h"
 
@@ -36,12 +37,12 @@ class VFormWindow;
 class VKzVariables;
 struct DialKzRecord;
 
-// The size of a table's form entry and of the list layout copied from it.
-constexpr int32_t kFormEntryBytes = 270;
+// The size of a table's form entry (the loader's) and of the list layout copied from it.
+constexpr int32_t kFormEntryBytes = kFormEntrySize;
 constexpr int32_t kListLayoutBytes = 46;
 // Offsets in a form entry: the form id, the method id, the access group, the two list header
 // words and the list layout.
-constexpr int32_t kFormEntryFormIdAt = 32;
+constexpr int32_t kFormEntryFormIdAt = kFormEntryIdAt;
 constexpr int32_t kFormEntryMethodIdAt = 40;
 constexpr int32_t kFormEntryGroupAt = 46;
 constexpr int32_t kFormEntryListHeaderAt = 218;
