@@ -150,9 +150,11 @@ void InstallFormObjectServices() {
     SetShellFormObjects(&gShell);
     SetLooksFormObjects(&gLooks);
     SetDrawingFormObjects(&gDrawing);
+    InstallFormObjectDrawing();
 }
 
 void RemoveFormObjectServices() {
+    RemoveFormObjectDrawing();
     const bool definitionsMade = IsProcessWideEntryMade(ProcessWidePlace::kIconLists);
     SetDrawingFormObjects(definitionsMade ? &FormDefinitionsDrawingServices() : nullptr);
     SetLooksFormObjects(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FormObjectTestSupport.h"
+#include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "looks/core/LooksServices.h"
@@ -23,9 +24,12 @@ TEST(FormObjectsForLooksTest, TheObjectAnswersItsRecordBoundsAndKindOnceInstalle
 
     ILooksFormObjects& looks = LooksFormObjects();
     EXPECT_EQ(nullptr, looks.GetRecord(object));
+    IFormObjectDrawing* recordDrawing = &FormObjectDrawing();
     EXPECT_FALSE(looks.IsComboBox(comboObject));
 
     InstallFormObjectServices();
+    // The static drawers reach the runtime objects too, not only the looks.
+    EXPECT_NE(recordDrawing, &FormObjectDrawing());
     ILooksFormObjects& installed = LooksFormObjects();
     EXPECT_EQ(plain.record, installed.GetRecord(object));
     EXPECT_EQ(combo.record, installed.GetRecord(comboObject));
@@ -54,6 +58,7 @@ TEST(FormObjectsForLooksTest, TheObjectAnswersItsRecordBoundsAndKindOnceInstalle
     RemoveFormObjectServices();
 
     EXPECT_EQ(nullptr, LooksFormObjects().GetRecord(object));
+    EXPECT_EQ(recordDrawing, &FormObjectDrawing());
     delete comboObject;
     delete object;
 }
