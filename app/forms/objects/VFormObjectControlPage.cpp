@@ -427,7 +427,51 @@ void VFormObject_Control::AttachToPage(bool) {
         }
         return;
     }
-    if (IsField()) attachOrDefer();
+    if (!IsField()) return;
+    FieldRecord* field = RecordAs<FieldRecord>(fRecord);
+    if (field->tableNumber != 0) FormObjectContexts().MarkEntryTable(fContext, field->tableNumber);
+    if (attachOrDefer() || situation != 0) return;
+    AttachFieldScrollBar(bounds);
+}
+
+// A text field that asks for a vertical scroll bar gets a live one to the right of its bounds,
+// its value and maximum from the field's text at its scroll position.
+void VFormObject_Control::AttachFieldScrollBar(const Rect& bounds) {
+    uint8_t vertical = 0;
+    if (!ExtrasByte(kExtrasVerticalScrollBar, &vertical) || !vertical) return;
+    Handle table = nullptr;
+    int16_t number = 0;
+    Handle buffer = nullptr;
+    if (!GetFieldSource(&table, &number, &buffer) || !IsTextTypeField(table, number)) return;
+    WindowRef window = FormObjectContexts().GetWindowRef(fContext);
+    if (!window) return;
+    TextSettings s;
+    if (!GetTextSettings(&s)) return;
+    int32_t value = 0, maximum = 0;
+    VText text;
+    int16_t code = s.justification;
+    GetValueAsText(&text, &code, true);
+    if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
+        HLock(bytes);
+        FormObjectContexts().ComputeTextScrollValues(
+            reinterpret_cast<const uint8_t*>(*bytes), GetHandleSize(bytes), bounds, s.font, s.size,
+            s.face, RecordAs<FieldRecord>(fRecord)->scrollPosition, &value, &maximum);
+        HUnlock(bytes);
+        DisposeHandle(bytes);
+    } else {
+        return;
+    }
+    const Rect barRect{bounds.top, bounds.right, bounds.bottom,
+                       int16_t(bounds.right + GetScrollBarWidth())};
+    const int16_t max16 = int16_t(std::clamp<int32_t>(maximum, 0, INT16_MAX));
+    const int16_t value16 = int16_t(std::clamp<int32_t>(value, 0, max16));
+    ControlRef bar =
+        NewControl(window, &barRect, nullptr, true, value16, 0, max16, GetScrollBarDefinition(),
+                   long(ToRef32(reinterpret_cast<Handle>(fRecord))));
+    if (!bar) return;
+    SetRecordControl(bar);
+    SetControlAction(bar, FormObjectContexts().GetLiveScrollActionProc());
+    fWantsIdle = 1;
 }
 
 void VFormObject_Control::DetachFromPage(bool) {
