@@ -110,8 +110,8 @@ void RunExtraMethod(saisierec* context, VFormContext* subform, int32_t event, in
 void RunSubformFormMethods(saisierec* context) {
     for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next)) {
         if ((*r)->type != kSubformRecordType) continue;
-        auto* subform = dynamic_cast<VFormObject_Subform*>(
-            FromRef32As<VFormObject>((*r)->runtimeObject));
+        auto* subform =
+            dynamic_cast<VFormObject_Subform*>(FromRef32As<VFormObject>((*r)->runtimeObject));
         if (!subform) continue;
         if (VFormContext* own = subform->GetListContext())
             RunFormMethod(own, kFormEventOutsideCall, 0, nullptr);
@@ -236,8 +236,7 @@ VFormContext* RunFormMethod(VFormContext* context, int32_t event, int16_t argume
     return context;
 }
 
-void RunTableMethod(VFormContext* context, int32_t event, int16_t argumentCount,
-                    void* arguments) {
+void RunTableMethod(VFormContext* context, int32_t event, int16_t argumentCount, void* arguments) {
     if (!context || !TableMethodPreference || context->GetTableNumber() == 0) return;
     if (context->GetDialogRecord() || !context->GetTableMethodLines()) return;
     ObjectRectCleared cleared;
