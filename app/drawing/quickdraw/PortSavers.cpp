@@ -75,6 +75,18 @@ CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect) {
     return previous;
 }
 
+ClipToRectScope::ClipToRectScope(const Rect& rect) : fSaved(NewRgn()) {
+    if (!fSaved) return;
+    GetClip(fSaved);
+    ClipToRegionAndRect(fSaved, &rect);
+}
+
+ClipToRectScope::~ClipToRectScope() {
+    if (!fSaved) return;
+    SetClip(fSaved);
+    DisposeRgn(fSaved);
+}
+
 FontSaver::FontSaver(bool saveNow) {
     if (saveNow) Save();
 }

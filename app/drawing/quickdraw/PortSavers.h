@@ -35,6 +35,19 @@ void ClipSaverDispose(ClipSaver* saver);
 // the port that was current on entry (the saved port is left current).
 CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect);
 
+// The current port's clip intersected with a rectangle while the object lives; the clip it had
+// is put back when it goes. Without memory for the saved region nothing changes.
+class ClipToRectScope {
+public:
+    explicit ClipToRectScope(const Rect& rect);
+    ~ClipToRectScope();
+    ClipToRectScope(const ClipToRectScope&) = delete;
+    ClipToRectScope& operator=(const ClipToRectScope&) = delete;
+
+private:
+    RgnHandle fSaved;
+};
+
 // The port's fore and back colours, put back when the saver goes.
 class RGBSaver {
 public:

@@ -39,30 +39,11 @@ constexpr int32_t kExtrasEnterable = 34;
 constexpr int32_t kLayoutDefaultValue = 36;
 
 // Variable tables of the context's own.
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
-
 class WindowContexts : public RecordingContexts {
 public:
     IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
     bool IsBuiltInDialog(VFormContext*) override { return dialog; }
-    OwnVariables variables;
+    formobjects::OwnVariables variables;
     bool dialog = false;
     WindowRef GetWindowRef(VFormContext*) override { return window; }
     FormRecordHandle GetCurrentEntryRecord(VFormContext*) override { return nullptr; }
