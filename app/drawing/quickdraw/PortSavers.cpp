@@ -52,6 +52,18 @@ void ClipToRegionAndRect(RgnHandle region, const Rect* rect) {
     DisposeRgn(clip);
 }
 
+RectClipGuard::RectClipGuard(const Rect& rect) : fSaved(NewRgn()) {
+    if (!fSaved) return;
+    GetClip(fSaved);
+    ClipToRegionAndRect(fSaved, &rect);
+}
+
+RectClipGuard::~RectClipGuard() {
+    if (!fSaved) return;
+    SetClip(fSaved);
+    DisposeRgn(fSaved);
+}
+
 void ClipSaverRestore(ClipSaver* saver) {
     if (!saver || !saver->region || !LivePort(saver->port)) return;
     const GrafPtr previous = CurrentPort();
@@ -73,18 +85,6 @@ CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect) {
     if (previous != saver->port) SetPort(saver->port);
     ClipToRegionAndRect(saver->region, rect);
     return previous;
-}
-
-ClipToRectScope::ClipToRectScope(const Rect& rect) : fSaved(NewRgn()) {
-    if (!fSaved) return;
-    GetClip(fSaved);
-    ClipToRegionAndRect(fSaved, &rect);
-}
-
-ClipToRectScope::~ClipToRectScope() {
-    if (!fSaved) return;
-    SetClip(fSaved);
-    DisposeRgn(fSaved);
 }
 
 FontSaver::FontSaver(bool saveNow) {

@@ -35,14 +35,14 @@ void ClipSaverDispose(ClipSaver* saver);
 // the port that was current on entry (the saved port is left current).
 CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect);
 
-// The current port's clip intersected with a rectangle while the object lives; the clip it had
-// is put back when it goes. Without memory for the saved region nothing changes.
-class ClipToRectScope {
+// The current port's clip narrowed to a rectangle (intersected with the clip it had) for the
+// guard's life, then put back. Without memory for the saved region the clip is left as it is.
+class RectClipGuard {
 public:
-    explicit ClipToRectScope(const Rect& rect);
-    ~ClipToRectScope();
-    ClipToRectScope(const ClipToRectScope&) = delete;
-    ClipToRectScope& operator=(const ClipToRectScope&) = delete;
+    explicit RectClipGuard(const Rect& rect);
+    ~RectClipGuard();
+    RectClipGuard(const RectClipGuard&) = delete;
+    RectClipGuard& operator=(const RectClipGuard&) = delete;
 
 private:
     RgnHandle fSaved;

@@ -252,7 +252,7 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
         }
         Rect room = w;
         InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
-        ClipToRectScope clip(room);
+        RectClipGuard clip(room);
         VIObj descriptor = DescriptorOf(record);
         SetFlag(descriptor, kVIFlagFocus, focused);
         SetFlag(descriptor, kVIFlagDefaultButton, HasDefaultRing(kind, look, record, current));
@@ -433,7 +433,7 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
             ObjectValue value(record);
             descriptor.fValue = value.IsTrue() ? 1 : 0;
             {
-                ClipToRectScope clip(w);
+                RectClipGuard clip(w);
                 descriptor.Draw(kVIModeFromWindow, nullptr);
             }
             TextFace(normal);
@@ -447,7 +447,7 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
                 view->SetTextColor(fore, 0);
                 DrawValueInTextView(view, record, text);
             } else {
-                ClipToRectScope clip(w);
+                RectClipGuard clip(w);
                 SetTextFontMapped(field.fontNumber);
                 TextSize(field.fontSize);
                 TextFace(field.face);

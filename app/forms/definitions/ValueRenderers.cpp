@@ -181,7 +181,7 @@ void DrawValueText(const ValueDrawingContext& context, VFormObject* object) {
     TextFace(attributes.face);
     TextMode(srcOr);
     {
-        ClipToRectScope clip(rect);
+        RectClipGuard clip(rect);
         const bool unicode = object && (attributes.displayKind == kEnterableVariableKind ||
                                         attributes.displayKind == kVariableKind);
         VStr<255> text;
@@ -349,7 +349,7 @@ void DrawPictureValue(FormRecordHandle record, PicHandle picture) {
     const bool hasPicture =
         picture && *picture && GetHandleSize(reinterpret_cast<Handle>(picture)) > kEmptyPictureSize;
     if (hasPicture) {
-        ClipToRectScope clip(r);
+        RectClipGuard clip(r);
         const Rect frame = PictureFrameOf(picture);
         const int32_t pictureWidth = int32_t{frame.right} - frame.left;
         const int32_t pictureHeight = int32_t{frame.bottom} - frame.top;
