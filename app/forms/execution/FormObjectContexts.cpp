@@ -10,6 +10,7 @@
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
@@ -159,6 +160,58 @@ public:
         static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
         if (EventTargetRef target = GetControlEventTarget(control))
             InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+    }
+
+    FormRecordHandle GetPageObjects(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetPageObjects() : nullptr;
+    }
+    bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context) override {
+        return ::PerformStandardAction(uint8_t(code), record, context);
+    }
+    void RunObjectClickEvent(VFormContext* context, FormRecordHandle record,
+                             int32_t event) override {
+        if (saisierec* r = RecordOf(context)) ::RunObjectClickEvent(r, record, event);
+    }
+    bool TrackControl(FormTracker tracker, FormRecordHandle record,
+                      const EventRecord* event) override {
+        const EventRecord none{};
+        const EventRecord& e = event ? *event : none;
+        switch (tracker) {
+        case FormTracker::kButton:
+            return TrackButton(record, e.where);
+        case FormTracker::kRadioButton:
+            return TrackRadioButton(record, e.where);
+        case FormTracker::kCheckBox:
+            return TrackCheckBox(record, e.where);
+        case FormTracker::kHighlightButton:
+            return TrackHighlightButton(record, e.where);
+        case FormTracker::kHighlightRadio:
+            return TrackHighlightRadio(record, e.where);
+        case FormTracker::kPopUpMenu:
+            return TrackPopUpMenu(record, e.where);
+        case FormTracker::kDropDownList:
+            return TrackDropDownList(record);
+        case FormTracker::kDropDownByKey:
+            return SelectDropDownItemByKey(record, e);
+        case FormTracker::kTabControl:
+            return TrackTabControl(record, e);
+        case FormTracker::kRangeIndicator:
+            return TrackRangeIndicator(record, e.where);
+        case FormTracker::kLookPart:
+            return TrackLookPart(record, e.where);
+        case FormTracker::kPictureMenu:
+            return PopUpPictureMenu(record, e.where);
+        case FormTracker::kPictureButton:
+            return TrackPictureButton(record, e.where);
+        case FormTracker::kBevelButton:
+            return TrackBevelButton(record, e.where);
+        case FormTracker::kBooleanField:
+            return HandleBooleanField(record, e);
+        case FormTracker::kPictureClick:
+            return TrackPictureClick(record, e.where);
+        }
+        return false;
     }
 
 private:
