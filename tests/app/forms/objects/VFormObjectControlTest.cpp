@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/Appearance.h>
 #include <kzmac/Controls.h>
+#include <kzmac/DateTimeUtils.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDOffscreen.h>
@@ -22,6 +23,7 @@
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/DefaultValueTexts.h"
 #include "language/FieldValues.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
@@ -939,6 +941,69 @@ TEST_F(ControlTest, DataSourcesAreTheFieldsTokenOrTheVariablesName) {
     const PointerBlock cleared{};
     EXPECT_EQ(std::memcmp(&block, &cleared, sizeof block), 0);
     DisposeHandle(contexts.table);
+}
+
+// "#D" and "#H" in a default text stand for today and now; another letter after "#" goes with
+// it; a text without "#" or ending with it stays.
+TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
+    uint32_t now = 0;
+    GetDateTime(&now);
+    DateTimeRec today{};
+    SecondsToDate(now, &today);
+    const struct {
+        const char* in;
+        ValueKind kind;
+        const char* out; // null: not compared
+    } rows[] = {
+        {"plain", ValueKind::kText, "plain"}, {"end#", ValueKind::kText, "end#"},
+        {"a#Xb", ValueKind::kText, "ab"},     {"#N", ValueKind::kText, ""},
+        {"#D", ValueKind::kDate, nullptr},    {"x#h", ValueKind::kTime, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        Str255 text = {0};
+        text[0] = uint8_t(std::strlen(row.in));
+        std::memcpy(text + 1, row.in, text[0]);
+        EXPECT_EQ(ExpandDefaultValueText(text, 0, nullptr), row.kind);
+        if (row.out) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), row.out);
+        }
+    }
+
+    // Undefined variables take the kind of the expansion and hold today and the time now.
+    struct Case {
+        const char* name;
+        const char* text;
+        ValueKind kind;
+    };
+    for (const Case& c :
+         {Case{"vDay", "#D", ValueKind::kDate}, Case{"vNow", "#H", ValueKind::kTime},
+          Case{"vWord", "#Q1", ValueKind::kReal}}) {
+        SCOPED_TRACE(c.text);
+        RecordHolder record(Active(0, c.name));
+        VFormObject_Control object(nullptr, record.record, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kLayoutDefaultValue] = char(std::strlen(c.text));
+        std::memcpy(*extras + kLayoutDefaultValue + 1, c.text, std::strlen(c.text));
+        object.UpdateFromValue(true);
+        ValueCell v = ReadVariable(fContexts, c.name);
+        ASSERT_EQ(v.fType, c.kind);
+        if (c.kind == ValueKind::kDate) {
+            const CellDate d = v.uValue.fDate;
+            EXPECT_EQ(d.fDay, today.day);
+            EXPECT_EQ(d.fMonth, today.month);
+            EXPECT_EQ(d.fYear, today.year);
+        } else if (c.kind == ValueKind::kTime) {
+            const int32_t seconds = v.uValue.fTime;
+            const int32_t expected = today.hour * 3600 + today.minute * 60 + today.second;
+            EXPECT_GE(seconds, expected);
+            EXPECT_LE(seconds, expected + 5);
+        } else {
+            const double real = v.uValue.fReal;
+            EXPECT_DOUBLE_EQ(real, 1.0);
+        }
+    }
 }
 
 } // namespace
