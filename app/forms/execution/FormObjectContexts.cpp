@@ -9,6 +9,7 @@
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
+#include "forms/execution/ObjectChoices.h"
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
@@ -149,6 +150,11 @@ public:
                                  int32_t* value, int32_t* maximum) override {
         ::ComputeTextScrollValues(text, length, rect, font, size, face, scroll, value, maximum);
     }
+    void ReloadArrayChoices(FormRecordHandle record) override { ::ReloadArrayChoices(record); }
+    void ReloadHierarchicalData(FormRecordHandle record) override {
+        ::ReloadHierarchicalData(record);
+    }
+    void LayoutTabControl(FormRecordHandle record) override { ::LayoutTabControl(record); }
     void MarkEntryTable(VFormContext* context, int32_t table) override {
         saisierec* record = RecordOf(context);
         if (!record || table < 0 || table >= 256) return;

@@ -146,6 +146,9 @@ void IFormObjectContexts::ComputeTextScrollValues(const uint8_t*, int32_t, const
     if (maximum) *maximum = 0;
 }
 void IFormObjectContexts::MarkEntryTable(VFormContext*, int32_t) {}
+void IFormObjectContexts::ReloadArrayChoices(FormRecordHandle) {}
+void IFormObjectContexts::ReloadHierarchicalData(FormRecordHandle) {}
+void IFormObjectContexts::LayoutTabControl(FormRecordHandle) {}
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }

@@ -176,6 +176,11 @@ public:
     virtual void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
                                          int16_t font, int16_t size, int16_t face, int32_t scroll,
                                          int32_t* value, int32_t* maximum);
+    // Fills an array object's variable from its choice list, builds a hierarchical object's
+    // list from its list resource, and lays out a tab control's tabs. Default: nothing.
+    virtual void ReloadArrayChoices(FormRecordHandle record);
+    virtual void ReloadHierarchicalData(FormRecordHandle record);
+    virtual void LayoutTabControl(FormRecordHandle record);
     // Marks the table in the entry context's set of the tables its fields show. Default:
     // nothing.
     virtual void MarkEntryTable(VFormContext* context, int32_t table);

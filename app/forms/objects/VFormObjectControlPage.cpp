@@ -396,6 +396,25 @@ void VFormObject_Control::UpdateFromValue(bool applyDefaults) {
             SetControl32BitValue(control, 0);
         }
     }
+    if (!IsActive()) return;
+    switch (GetDisplayKind()) {
+    case 5:
+    case 6:
+    case 21:
+    case 25:
+    case 26:
+        FormObjectContexts().ReloadArrayChoices(fRecord);
+        break;
+    case 16:
+        FormObjectContexts().ReloadArrayChoices(fRecord);
+        FormObjectContexts().ReloadHierarchicalData(fRecord);
+        break;
+    case 24:
+        FormObjectContexts().ReloadHierarchicalData(fRecord);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- page ----
@@ -447,6 +466,9 @@ void VFormObject_Control::AttachToPage(bool) {
             fWantsIdle = 1;
             break;
         }
+        case 16:
+            if (situation != 2) FormObjectContexts().LayoutTabControl(fRecord);
+            break;
         case 25:
         case 27:
             fWantsIdle = 1;
@@ -619,6 +641,8 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
             SetControlBounds(control, &r);
         }
     }
+    if (IsActive() && GetDisplayKind() == 16 && IsOnCurrentPage())
+        FormObjectContexts().LayoutTabControl(fRecord);
 }
 
 // Scrolling a field's text through its control and the drop-down steps of kind 26 are the

@@ -913,7 +913,7 @@ TEST_F(ControlTest, DataSourcesAreTheFieldsTokenOrTheVariablesName) {
     active.GetDataSourceRef(&block);
     EXPECT_EQ(block.fClass, kPointerClassVariable);
     EXPECT_EQ(block.fScope, 2);
-    EXPECT_EQ(block.uValue.fVariable.fIndice, -1);
+    EXPECT_EQ(int32_t(block.uValue.fVariable.fIndice), -1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.uValue.fVariable.fName + 1),
                           block.uValue.fVariable.fName[0]),
               "vCount");
@@ -1003,6 +1003,45 @@ TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
             const double real = v.uValue.fReal;
             EXPECT_DOUBLE_EQ(real, 1.0);
         }
+    }
+}
+
+// Array kinds reload their choices with the value, tab controls and hierarchical pop-ups their
+// hierarchical data; a tab control lays out its tabs when attached and when moved on the page
+// shown.
+class ChoiceContexts : public WindowContexts {
+public:
+    void ReloadArrayChoices(FormRecordHandle) override { ++arrays; }
+    void ReloadHierarchicalData(FormRecordHandle) override { ++lists; }
+    void LayoutTabControl(FormRecordHandle) override { ++layouts; }
+    int arrays = 0;
+    int lists = 0;
+    int layouts = 0;
+};
+
+TEST_F(ControlTest, ChoicesHierarchiesAndTabsAreReloadedByKind) {
+    struct Case {
+        uint8_t kind;
+        int arrays;
+        int lists;
+        int layouts;
+    };
+    const Case cases[] = {{5, 1, 0, 0},  {6, 1, 0, 0},  {21, 1, 0, 0}, {25, 1, 0, 0}, {26, 1, 0, 0},
+                          {16, 1, 1, 2}, {24, 0, 1, 0}, {0, 0, 0, 0},  {2, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        ChoiceContexts contexts;
+        contexts.window = fContexts.window;
+        RecordHolder record(Active(c.kind));
+        SetBounds(record.record, 10, 10, 30, 110);
+        VFormObject_Control object(nullptr, record.record, 1);
+        object.UpdateFromValue(false);
+        object.AttachToPage(false);
+        object.Offset(Rect{10, 10, 30, 110}, Rect{12, 10, 32, 110});
+        object.DetachFromPage(false);
+        EXPECT_EQ(contexts.arrays, c.arrays);
+        EXPECT_EQ(contexts.lists, c.lists);
+        EXPECT_EQ(contexts.layouts, c.layouts);
     }
 }
 
