@@ -5,18 +5,38 @@
 // comes: they do what the handler reads back from them and no more, as each comment says.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
 struct FormHandlerState;
 class saisierec;
 
+// The refusals of the opening: no form ('STR#' 160 item 1); the form's access group ('STR#' 56
+// items 5 and 6, last error -9991); the table's load group (the database alert of the record
+// load, -9991); a form that cannot be loaded ('STR#' 91 item 14, last error -9988).
+constexpr int16_t kNoFormList = 160;
+constexpr int16_t kNoFormItem = 1;
+constexpr int16_t kAccessRefusedList = 56;
+constexpr int16_t kAccessRefusedItem = 5;
+constexpr int16_t kAccessRefusedMoreItem = 6;
+constexpr int16_t kStructureErrors = 91;
+constexpr int16_t kFormLoadFailedItem = 14;
+constexpr OSErr kErrFormAccessRefused = -9991;
+constexpr OSErr kErrFormLoadFailed = -9988;
+
 // Kind 16. Now: a form opened during a stop raises the count of such forms; a form whose
-// objects are not built yet is loaded with its methods (the table's form of formNumber), and a
-// form that cannot be loaded (no form number, or the load failed) ends the entry as refused:
-// live 0, entryDone 1, entryCancelled 1. A loaded form shows its start page.
+// objects are not built yet is checked (form number, the form's group, the table's load group)
+// and loaded with its methods (the table's form of formNumber); a refusal or a failed load shows
+// its alert and ends the entry as refused: live 0, entryDone 1, entryCancelled 1. A built form
+// skips the checks. A loaded form shows its start page.
 void OpenForm(FormHandlerState& state);
 // Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
 // menu states dirty and the button states clean.
 void LoadRecord(FormHandlerState& state);
-// Kind 17. Now: a form opened during a stop lowers the count of such forms; a live form drops
+// Kind 17. Now: the window's position is kept as the current user's "POSW" entry (with a user
+// interface, the preference on, not for dialogs); a form opened during a stop lowers the count
+// of such forms; a live form drops
 // its saved value and deletes its detail context; the pending splitter moves go and the form
 // timer stops.
 void CloseForm(FormHandlerState& state);
