@@ -10,6 +10,7 @@
 
 #include "access/VSecurityManager.h"
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormMouse.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
 #include "forms/execution/VFormContext.h"
@@ -17,6 +18,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageServices.h"
@@ -92,11 +94,64 @@ bool MayOpenForm(saisierec* context) {
     return true;
 }
 
+// The live record form context behind a callback's data, or null when it is gone.
+saisierec* LiveContext(void* data) {
+    VFormContext* const context = VFormContext::FromObject(data);
+    return context ? dynamic_cast<saisierec*>(context) : nullptr;
+}
+
 } // namespace
+
+void FormWindowUpdateCallback(WindowRef, void* data) {
+    saisierec* const context = LiveContext(data);
+    if (!context) return;
+    if (FormEventDialogs().IsUsingDialogVariables() && !context->GetDialogRecord()) return;
+    EventRecord update{};
+    update.what = updateEvt;
+    HandleFormWindowEvent(context, &update);
+}
+
+void FormWindowEventCallback(WindowRef, void* data) {
+    saisierec* const context = LiveContext(data);
+    if (!context || context->methodDepth > 0) return;
+    AdaptToWindowSize(context, true, false);
+    context->RedrawFromRoot();
+}
+
+void InstallFormWindowCallbacks(saisierec* context) {
+    WindowRef const window = context ? context->window : nullptr;
+    if (!window) return;
+    void* const data = static_cast<VFormContext*>(context);
+    SetWindowUpdateHandler(window, FormWindowUpdateCallback, data, &context->previousUpdateHandler,
+                           &context->previousUpdateData);
+    SetWindowResizeHandler(window, FormWindowEventCallback, data, &context->previousEventHandler,
+                           &context->previousEventData);
+    context->previousUpdateSuspension = SetWindowUpdateHold(window, 0);
+    context->previousWindowOwner = SetWindowAttachedObject(data, window);
+}
+
+void RestoreFormWindowCallbacks(saisierec* context) {
+    WindowRef const window = context ? context->window : nullptr;
+    WindowRecord record{};
+    if (!window || !GetWindowRecordCopy(window, &record)) return;
+    void* const data = static_cast<VFormContext*>(context);
+    // Only what this context installed is put back: a window another form took over keeps its.
+    if (record.attachedObject == data)
+        SetWindowAttachedObject(context->previousWindowOwner, window);
+    if (record.updateHandler == FormWindowUpdateCallback && record.updateData == data) {
+        SetWindowUpdateHandler(window, context->previousUpdateHandler, context->previousUpdateData,
+                               nullptr, nullptr);
+        SetWindowUpdateHold(window, context->previousUpdateSuspension);
+    }
+    if (record.resizeHandler == FormWindowEventCallback && record.resizeData == data)
+        SetWindowResizeHandler(window, context->previousEventHandler, context->previousEventData,
+                               nullptr, nullptr);
+}
 
 void OpenForm(FormHandlerState& state) {
     saisierec* const context = state.context;
     if (context->openedDuringStop) RaiseFormsOpenedDuringStop();
+    InstallFormWindowCallbacks(context);
     if (!context->GetPageObjects()) {
         if (!MayOpenForm(context)) {
             RefuseOpening(context);
@@ -155,6 +210,7 @@ void CloseForm(FormHandlerState& state) {
     context->pendingSplitterMoves = nullptr;
     context->menuStatesDirty = 0;
     context->buttonStatesDirty = 0;
+    RestoreFormWindowCallbacks(context);
 }
 
 void DisposeFormHierLists(FormHandlerState&) {}

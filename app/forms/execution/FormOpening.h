@@ -11,6 +11,7 @@
 
 struct FormHandlerState;
 class saisierec;
+typedef struct OpaqueWindowPtr* WindowRef;
 
 // The refusals of the opening: no form ('STR#' 160 item 1); the form's access group ('STR#' 56
 // items 5 and 6, last error -9991); the table's load group (the database alert of the record
@@ -25,7 +26,8 @@ constexpr int16_t kFormLoadFailedItem = 14;
 constexpr OSErr kErrFormAccessRefused = -9991;
 constexpr OSErr kErrFormLoadFailed = -9988;
 
-// Kind 16. Now: a form opened during a stop raises the count of such forms; a form whose
+// Kind 16. Now: a form opened during a stop raises the count of such forms; the window
+// callbacks are installed (InstallFormWindowCallbacks); a form whose
 // objects are not built yet is checked (form number, the form's group, the table's load group)
 // and loaded with its methods (the table's form of formNumber); a refusal or a failed load shows
 // its alert and ends the entry as refused: live 0, entryDone 1, entryCancelled 1. A built form
@@ -36,10 +38,24 @@ void OpenForm(FormHandlerState& state);
 void LoadRecord(FormHandlerState& state);
 // Kind 17. Now: the window's position is kept as the current user's "POSW" entry (with a user
 // interface, the preference on, not for dialogs); a form opened during a stop lowers the count
-// of such forms; a live form drops
-// its saved value and deletes its detail context; the pending splitter moves go and the form
-// timer stops.
+// of such forms; a live form drops its saved value and deletes its detail context; the pending
+// splitter moves go and the form timer stops; the window callbacks are put back
+// (RestoreFormWindowCallbacks).
 void CloseForm(FormHandlerState& state);
+// The window callbacks an opening form installs, data the form context (VFormContext*); both do
+// nothing once that context is gone. The update callback sends an update event to the form
+// (not while a dialog's variables are in use and the form serves no dialog); the event
+// callback, the window's null-event work, adapts the form to its window with the resize event
+// sent at once and redraws from the root, unless a method runs in the form. Now: neither
+// switches to a dialog's variables (the dialog engine owns that switch).
+void FormWindowUpdateCallback(WindowRef window, void* data);
+void FormWindowEventCallback(WindowRef window, void* data);
+// Installs both callbacks on the context's window with an update-suspension count of 0 and the
+// context as the window's owner, keeping the previous values in the context.
+void InstallFormWindowCallbacks(saisierec* context);
+// Puts back what InstallFormWindowCallbacks replaced, where the window still holds this
+// context's values.
+void RestoreFormWindowCallbacks(saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);

@@ -19,6 +19,7 @@
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/services/StorageErrors.h"
 
 using namespace kztest;
@@ -41,6 +42,15 @@ public:
     std::vector<std::string> shown;
 };
 
+int gPreviousCalls = 0;
+void PreviousUpdate(WindowRef, void*) {
+    ++gPreviousCalls;
+}
+void PreviousEvent(WindowRef, void*) {
+    ++gPreviousCalls;
+}
+int gOwnerTag = 0;
+
 std::string Item(int16_t list, int16_t item) {
     Str255 text = {0};
     GetIndStringCached(text, list, item);
@@ -52,9 +62,11 @@ protected:
     void SetUp() override {
         FormEventFixture::SetUp();
         SetShellDialogs(&fAlerts);
+        ASSERT_TRUE(InitWindowTable());
     }
     void TearDown() override {
         SetShellDialogs(nullptr);
+        DisposeWindowTable();
         FormEventFixture::TearDown();
     }
     std::vector<std::string> Alerts() const { return fAlerts.shown; }
@@ -154,6 +166,47 @@ TEST_F(FormOpeningTest, ClosingKeepsTheWindowPositionOfTheUserWhenThePreferenceI
     const auto* p = reinterpret_cast<const uint8_t*>(*posw);
     EXPECT_EQ(expected, Bytes(p, p + GetHandleSize(posw)));
     SetAppSettingsWord(kSettingsWordSaveWindowPositions, 0);
+}
+
+TEST_F(FormOpeningTest, OpeningInstallsTheWindowCallbacksAndClosingPutsThePreviousOnesBack) {
+    SetWindowUpdateHandler(fWindow, PreviousUpdate, &gOwnerTag, nullptr, nullptr);
+    SetWindowResizeHandler(fWindow, PreviousEvent, &gOwnerTag, nullptr, nullptr);
+    (void)SetWindowAttachedObject(&gOwnerTag, fWindow);
+    (void)SetWindowUpdateHold(fWindow, 3);
+    Open();
+    WindowRecord record{};
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    void* const self = static_cast<VFormContext*>(fContext);
+    EXPECT_EQ(&FormWindowUpdateCallback, record.updateHandler);
+    EXPECT_EQ(self, record.updateData);
+    EXPECT_EQ(&FormWindowEventCallback, record.resizeHandler);
+    EXPECT_EQ(self, record.resizeData);
+    EXPECT_EQ(self, record.attachedObject);
+    EXPECT_EQ(0, record.updateHold);
+    // The callbacks reach the live form.
+    FormWindowUpdateCallback(fWindow, self);
+    FormWindowEventCallback(fWindow, self);
+    EXPECT_EQ(0, gPreviousCalls);
+
+    Send(FormMessage::CloseForm);
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(&PreviousUpdate, record.updateHandler);
+    EXPECT_EQ(&PreviousEvent, record.resizeHandler);
+    EXPECT_EQ(&gOwnerTag, record.updateData);
+    EXPECT_EQ(&gOwnerTag, record.resizeData);
+    EXPECT_EQ(&gOwnerTag, record.attachedObject);
+    EXPECT_EQ(3, record.updateHold);
+}
+
+TEST_F(FormOpeningTest, TheCallbacksOfAContextThatIsGoneDoNothing) {
+    Open();
+    void* const stale = static_cast<VFormContext*>(fContext);
+    delete fContext;
+    fContext = nullptr;
+    FormWindowUpdateCallback(fWindow, stale);
+    FormWindowEventCallback(fWindow, stale);
+    FormWindowEventCallback(fWindow, nullptr);
+    fContext = new TestRecordForm(fDescriptor);
 }
 
 } // namespace
