@@ -8,9 +8,12 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/StoredFields.h>
 
+#include "access/ProcessTableState.h"
+#include "access/TableContexts.h"
 #include "access/VSecurityManager.h"
 #include "forms/definitions/FormLoading.h"
 #include "forms/execution/FormMouse.h"
+#include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
 #include "forms/execution/VFormContext.h"
@@ -211,6 +214,19 @@ void CloseForm(FormHandlerState& state) {
     context->menuStatesDirty = 0;
     context->buttonStatesDirty = 0;
     RestoreFormWindowCallbacks(context);
+}
+
+void RecordSaved(bool popContexts, saisierec* context) {
+    if (!context || !gCurrentTableStates) return;
+    const ProcessTableState* state = GetCurrentTableState(int16_t(context->tableNumber));
+    if (!state) return;
+    context->recordNumber = state->fRecord.fCurrentRecord;
+    if (popContexts) PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    if (!context->GetDialogRecord())
+        context->recordSerial = TableContextRecordSerial(context->GetTableContext());
+    context->menuStatesDirty = 1;
+    context->buttonStatesDirty = 1;
+    AdaptToWindowSize(context, false, false);
 }
 
 void DisposeFormHierLists(FormHandlerState&) {}

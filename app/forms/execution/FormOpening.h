@@ -56,6 +56,12 @@ void InstallFormWindowCallbacks(saisierec* context);
 // Puts back what InstallFormWindowCallbacks replaced, where the window still holds this
 // context's values.
 void RestoreFormWindowCallbacks(saisierec* context);
+// After the form's record was saved or reloaded elsewhere: nothing without a table state of the
+// form's table; otherwise the record number becomes the state's current record, the opened
+// windows above the form are closed (popContexts), the record serial follows the table
+// context's (not for dialogs), menu and button states are marked dirty and the form adapts to
+// its window without sending the resize event at once.
+void RecordSaved(bool popContexts, saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);

@@ -10,6 +10,7 @@
 #include "Bytes.h"
 #include "FormEventFixture.h"
 #include "access/AccessProcessState.h"
+#include "access/ProcessTableState.h"
 #include "access/VSecurityManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/execution/FormOpening.h"
@@ -196,6 +197,33 @@ TEST_F(FormOpeningTest, OpeningInstallsTheWindowCallbacksAndClosingPutsThePrevio
     EXPECT_EQ(&gOwnerTag, record.resizeData);
     EXPECT_EQ(&gOwnerTag, record.attachedObject);
     EXPECT_EQ(3, record.updateHold);
+}
+
+TEST_F(FormOpeningTest, RecordSavedTakesTheTableStatesRecordAndMarksTheStatesDirty) {
+    Open();
+    ProcessTableState* state = NewProcessTableState(nullptr, 1);
+    ASSERT_NE(nullptr, state);
+    fStates[0] = state;
+    fContext->tableNumber = 1;
+    state->fRecord.fCurrentRecord = 7;
+    fContext->recordNumber = -3;
+    fContext->menuStatesDirty = 0;
+    fContext->buttonStatesDirty = 0;
+    RecordSaved(false, fContext);
+    EXPECT_EQ(7, fContext->recordNumber);
+    EXPECT_EQ(1, fContext->menuStatesDirty);
+    EXPECT_EQ(1, fContext->buttonStatesDirty);
+
+    // Without table states nothing changes.
+    gCurrentTableStates = nullptr;
+    state->fRecord.fCurrentRecord = 9;
+    fContext->menuStatesDirty = 0;
+    RecordSaved(true, fContext);
+    EXPECT_EQ(7, fContext->recordNumber);
+    EXPECT_EQ(0, fContext->menuStatesDirty);
+    gCurrentTableStates = fStates;
+    fStates[0] = nullptr;
+    DisposeProcessTableState(state);
 }
 
 TEST_F(FormOpeningTest, TheCallbacksOfAContextThatIsGoneDoNothing) {
