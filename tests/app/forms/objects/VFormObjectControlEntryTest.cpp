@@ -86,6 +86,14 @@ public:
     bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
         return trackAnswer;
     }
+    bool StoreEnteredText(VFormObject*, const VString& text) override {
+        std::string s;
+        for (int32_t i = 1; i <= text.GetLength(); ++i)
+            s.push_back(char(text.GetUniChar(i)));
+        trace.push_back("store:" + s);
+        return storeAnswer;
+    }
+    bool FocusRefused(VFormContext*, VFormObject*) override { return refuse; }
     std::string Trace() const {
         std::string s;
         for (const auto& t : trace)
@@ -100,6 +108,8 @@ public:
     int32_t replaceKey = -1;
     bool actionAnswer = true;
     bool trackAnswer = true;
+    bool storeAnswer = true;
+    bool refuse = false;
 };
 
 FormRecordHandle Active(uint8_t kind, const char* name) {
@@ -254,6 +264,42 @@ TEST_F(EntryTest, AKeyReplacedByZeroIsNotTypedSendsNoAfterKeyYetMarksTheObjectMo
     EXPECT_EQ(ViewText(object), "Z");
     EXPECT_EQ(fContexts.Trace(), "e17 e28 e45");
     object.DetachFromPage(false);
+}
+
+TEST_F(EntryTest, LeavingStoresTheTypedTextAndSendsTheDataChangeARefusalKeepsItSelected) {
+    const struct {
+        bool store;
+        bool refuse;
+        bool answer;
+        const char* trace;
+    } cases[] = {
+        {true, false, true, "e14 store:ab e20"},
+        {true, true, false, "e14 store:ab e20"},
+        {false, false, false, "e14 store:ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        RecordHolder record(Active(0, "t"));
+        SetBounds(record.record, 10, 10, 30, 110);
+        VFormObject_Control object(nullptr, record.record, 1);
+        Focus(object);
+        Type(object, 'a');
+        Type(object, 'b');
+        fContexts.trace.clear();
+        fContexts.storeAnswer = c.store;
+        fContexts.refuse = c.refuse;
+        EXPECT_EQ(object.LoseFocus(true), c.answer);
+        EXPECT_EQ(fContexts.Trace(), c.trace);
+        EXPECT_EQ(object.IsModified(), !c.answer);
+        if (!c.answer) {
+            EXPECT_EQ(ViewText(object), "ab");
+            int32_t start = -1, end = -1;
+            object.GetTextView()->GetSelection(&start, &end);
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, 2);
+        }
+        object.DetachFromPage(false);
+    }
 }
 
 TEST_F(EntryTest, EnterMovesTheFocusByItsOwnRuleAndIsNotTyped) {
