@@ -220,6 +220,14 @@ public:
         return false;
     }
 
+    bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
+        return ::ValidateEnteredText(object, noChecks, text);
+    }
+    bool CheckEnteredValue(VFormObject* object) override { return ::CheckEnteredValue(object); }
+    bool StoreEnteredText(VFormObject* object, const VString& text) override {
+        return ::StoreEnteredText(object, text);
+    }
+
 private:
     static saisierec* RecordOf(VFormContext* context) {
         VFormContext* c = VFormContext::FromObject(context);
