@@ -3,11 +3,13 @@
 #include <kzmac/MacWindows.h>
 
 #include "access/TableContexts.h"
+#include "forms/execution/ControlTrackers.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
@@ -130,6 +132,58 @@ public:
     bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
                         bool flag) override {
         return ::DrawTextInRect(text, rect, justification, flag);
+    }
+
+    FormRecordHandle GetPageObjects(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetPageObjects() : nullptr;
+    }
+    bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context) override {
+        return ::PerformStandardAction(uint8_t(code), record, context);
+    }
+    void RunObjectClickEvent(VFormContext* context, FormRecordHandle record,
+                             int32_t event) override {
+        if (saisierec* r = RecordOf(context)) ::RunObjectClickEvent(r, record, event);
+    }
+    bool TrackControl(FormTracker tracker, FormRecordHandle record,
+                      const EventRecord* event) override {
+        const EventRecord none{};
+        const EventRecord& e = event ? *event : none;
+        switch (tracker) {
+        case FormTracker::kButton:
+            return TrackButton(record, e.where);
+        case FormTracker::kRadioButton:
+            return TrackRadioButton(record, e.where);
+        case FormTracker::kCheckBox:
+            return TrackCheckBox(record, e.where);
+        case FormTracker::kHighlightButton:
+            return TrackHighlightButton(record, e.where);
+        case FormTracker::kHighlightRadio:
+            return TrackHighlightRadio(record, e.where);
+        case FormTracker::kPopUpMenu:
+            return TrackPopUpMenu(record, e.where);
+        case FormTracker::kDropDownList:
+            return TrackDropDownList(record);
+        case FormTracker::kDropDownByKey:
+            return SelectDropDownItemByKey(record, e);
+        case FormTracker::kTabControl:
+            return TrackTabControl(record, e);
+        case FormTracker::kRangeIndicator:
+            return TrackRangeIndicator(record, e.where);
+        case FormTracker::kLookPart:
+            return TrackLookPart(record, e.where);
+        case FormTracker::kPictureMenu:
+            return PopUpPictureMenu(record, e.where);
+        case FormTracker::kPictureButton:
+            return TrackPictureButton(record, e.where);
+        case FormTracker::kBevelButton:
+            return TrackBevelButton(record, e.where);
+        case FormTracker::kBooleanField:
+            return HandleBooleanField(record, e);
+        case FormTracker::kPictureClick:
+            return TrackPictureClick(record, e.where);
+        }
+        return false;
     }
 
 private:

@@ -1111,7 +1111,7 @@ OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl) {
 OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag,
                             uint32_t propertySize, const void* propertyData) {
     Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     if (propertySize > 0 && !propertyData) return paramErr;
     try {
         const auto* bytes = static_cast<const uint8_t*>(propertyData);
@@ -1128,7 +1128,7 @@ OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType p
                             uint32_t bufferSize, uint32_t* actualSize, void* propertyBuffer) {
     if (actualSize) *actualSize = 0;
     Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
     if (it == c->properties.end()) return controlPropertyNotFoundErr;
     const auto size = static_cast<uint32_t>(it->second.size());
@@ -1146,7 +1146,7 @@ OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSTy
     if (!size) return paramErr;
     *size = 0;
     Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     auto it = c->properties.find(std::make_pair(propertyCreator, propertyTag));
     if (it == c->properties.end()) return controlPropertyNotFoundErr;
     *size = static_cast<uint32_t>(it->second.size());
@@ -1155,7 +1155,7 @@ OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSTy
 
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
     Control* c = LiveControl(control);
-    if (!c) return controlHandleInvalidErr;
+    if (!c) return errUnknownControl;
     if (c->properties.erase(std::make_pair(propertyCreator, propertyTag)) == 0)
         return controlPropertyNotFoundErr;
     return noErr;

@@ -39,30 +39,11 @@ constexpr int32_t kExtrasEnterable = 34;
 constexpr int32_t kLayoutDefaultValue = 36;
 
 // Variable tables of the context's own.
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
-
 class WindowContexts : public RecordingContexts {
 public:
     IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
     bool IsBuiltInDialog(VFormContext*) override { return dialog; }
-    OwnVariables variables;
+    formobjects::OwnVariables variables;
     bool dialog = false;
     WindowRef GetWindowRef(VFormContext*) override { return window; }
     FormRecordHandle GetCurrentEntryRecord(VFormContext*) override { return nullptr; }
@@ -296,6 +277,51 @@ TEST_F(ControlTest, TheThemeDefaultButtonIsTheWindowsDefaultButtonUntilDetached)
     EXPECT_EQ(RecordAs<ActiveObjectRecord>(record.record)->controlRef, 0u);
     ASSERT_EQ(GetWindowDefaultButton(fContexts.window, &defaultButton), noErr);
     EXPECT_EQ(defaultButton, nullptr);
+}
+
+// Drawn once, the theme's default button holds the redraw block the drawing made; the detach
+// disposes of that block and removes the property before the control goes.
+TEST_F(ControlTest, TheDefaultButtonsRedrawBlockMadeByTheDrawingGoesAtTheDetach) {
+    RecordHolder record(Active(28));
+    SetBounds(record.record, 20, 20, 40, 100);
+    UseLook(5, record.record);
+    VFormObject_Control object(nullptr, record.record, 1);
+    object.AttachToPage(false);
+    ControlRef control = object.GetRecordControl();
+    ASSERT_NE(control, nullptr);
+    uint32_t size = 0;
+    EXPECT_NE(GetControlPropertySize(control, kDefaultButtonPropertyCreator,
+                                     kDefaultButtonPropertyTag, &size),
+              noErr);
+
+    object.Draw(nullptr, true);
+    ASSERT_EQ(GetControlPropertySize(control, kDefaultButtonPropertyCreator,
+                                     kDefaultButtonPropertyTag, &size),
+              noErr);
+    ASSERT_EQ(size, sizeof(uint32_t));
+    uint32_t ref = 0;
+    ASSERT_EQ(GetControlProperty(control, kDefaultButtonPropertyCreator, kDefaultButtonPropertyTag,
+                                 sizeof ref, nullptr, &ref),
+              noErr);
+    Handle block = HandleFromRef(ref);
+    ASSERT_TRUE(kzplat::IsLiveHandle(block));
+    EXPECT_EQ(GetHandleSize(block), kDefaultButtonPropertyMinSize);
+    int32_t request = 0;
+    std::memcpy(&request, *block + 28, sizeof request);
+    EXPECT_EQ(request, 1);
+
+    // Drawn again at the same place: the same block, no second one.
+    object.Draw(nullptr, true);
+    uint32_t again = 0;
+    ASSERT_EQ(GetControlProperty(control, kDefaultButtonPropertyCreator, kDefaultButtonPropertyTag,
+                                 sizeof again, nullptr, &again),
+              noErr);
+    EXPECT_EQ(again, ref);
+
+    object.DetachFromPage(false);
+    EXPECT_FALSE(kzplat::IsLiveHandle(block));
+    EXPECT_FALSE(IsValidControlHandle(control));
+    EXPECT_EQ(RecordAs<ActiveObjectRecord>(record.record)->controlRef, 0u);
 }
 
 TEST_F(ControlTest, ADefaultButtonOutsideTheThemeLookHasNoControl) {
