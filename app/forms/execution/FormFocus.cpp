@@ -126,10 +126,12 @@ bool FormContextSetFocusObject(saisierec* p, VFormObject* object, int32_t direct
 
 bool MoveFocusInEntryOrder(saisierec* p, bool forward) {
     if (!p) return false;
-    VFormObject* const current = FocusedObject(p);
+    VFormObject* const current = CurrentNonSubformObject(p);
     if (!current) {
-        if (p->IsListMode()) return false;
-        VFormObject* next = NeighbourOf(p, nullptr, forward, true);
+        // The anchor is the focused subform object, if any.
+        VFormObject* const anchor = FocusedObject(p);
+        if (!anchor && p->IsListMode()) return false;
+        VFormObject* next = NeighbourOf(p, anchor, forward, true);
         return next && FormContextSetFocusObject(p, next, kFocusByEntryOrder);
     }
     FocusChange change(p);
@@ -238,6 +240,20 @@ int32_t CurrentObjectControlKind(saisierec* p) {
 VFormObject* CurrentNonSubformObject(saisierec* p) {
     VFormObject* const object = p ? FocusedObject(p) : nullptr;
     return dynamic_cast<VFormObject_Subform*>(object) ? nullptr : object;
+}
+
+VFormContext* CurrentSubformContext(saisierec* p) {
+    VFormObject* const object = p ? FocusedObject(p) : nullptr;
+    if (!object) return nullptr;
+    if (dynamic_cast<VFormObject_Subform*>(object)) return SubformOwnContext(object);
+    return HoldingSubformContext(p, object);
+}
+
+VFormListContext* NavigationListContext(saisierec* p) {
+    if (!p) return nullptr;
+    // The subform whose records a sub-record form edits comes with sub-record forms.
+    VFormContext* const subform = CurrentSubformContext(p);
+    return AsFormListContext(subform ? subform : p);
 }
 
 bool IsPendingGotoField(saisierec* p, VFormObject* object) {

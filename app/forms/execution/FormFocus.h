@@ -16,6 +16,7 @@
 
 class saisierec;
 class VFormContext;
+class VFormListContext;
 class VFormObject;
 class VFormObjectRef;
 
@@ -68,6 +69,12 @@ bool RedrawCurrentObject(saisierec* context);
 int32_t CurrentObjectControlKind(saisierec* context);
 // The current object unless it is a subform object.
 VFormObject* CurrentNonSubformObject(saisierec* context);
+// The subform context of the current object: a subform object's own context, else the
+// context holding the current object when that is not the record form; null otherwise.
+VFormContext* CurrentSubformContext(saisierec* context);
+// The list context that entry-order navigation works in: the current subform context, else the
+// record form itself, as a list context (null when it is none).
+VFormListContext* NavigationListContext(saisierec* context);
 // Whether the object is the field the pending field goto (rejectFieldA: table, rejectFieldB:
 // field) names.
 bool IsPendingGotoField(saisierec* context, VFormObject* object);

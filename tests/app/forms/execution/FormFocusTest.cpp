@@ -13,6 +13,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/VFormObject_Subform.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -256,6 +257,24 @@ TEST_F(EntryOrderTest, ThePendingGotoFieldMatchesTableAndFieldNumbers) {
     }
     EXPECT_FALSE(IsPendingGotoField(&fForm, fObjects[0]));
     DisposeHandle(reinterpret_cast<Handle>(field));
+}
+
+TEST_F(EntryOrderTest, TabFromAFocusedSubformObjectTakesTheObjectAfterIt) {
+    auto* subform = new VFormObject_Subform(&fForm, RecordOf(1), 1);
+    (*RecordOf(1))->runtimeObject = ToRef32(subform);
+    fForm.focusObject = RecordOf(1);
+    EXPECT_EQ(nullptr, CurrentNonSubformObject(&fForm));
+    EXPECT_EQ(nullptr, CurrentSubformContext(&fForm));
+    FocusForm inner;
+    subform->SetListContext(&inner);
+    EXPECT_EQ(&inner, CurrentSubformContext(&fForm));
+    subform->SetListContext(nullptr);
+    EXPECT_TRUE(MoveFocusInEntryOrder(&fForm, true));
+    EXPECT_EQ(2, FocusedIndex());
+    EXPECT_EQ(fObjects[2], CurrentNonSubformObject(&fForm));
+    EXPECT_EQ(nullptr, CurrentSubformContext(&fForm));
+    (*RecordOf(1))->runtimeObject = ToRef32(fObjects[1]);
+    delete subform;
 }
 
 } // namespace
