@@ -324,6 +324,12 @@ TEST_F(FormPageDrawingTest, OpeningAndDrawingThePageWithEachAllocationFailing) {
         delete context;
         return opened;
     };
+    // A failure early in the opening shows an alert whose texts the process caches from their
+    // first use on: one run with that step failing makes the cache before the counted runs (a
+    // block lost at that step would still show in its counted run).
+    kzplat::FailStep(kzplat::StepKind::Allocation, 4);
+    spec.operation();
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
     EXPECT_GT(FailEachStep(spec), 0);
 }
 
