@@ -13,6 +13,13 @@ constexpr ResType kComparisonPreferenceType = 0x636D7073; // 'cmps'
 constexpr int16_t kComparisonPreferenceId = -1;
 extern uint8_t gRestrictWildcard;
 
+// 'PRED' 0, the structure's preference record: byte 9 of a record of version 9 or 15 (its first
+// big-endian word) is the table-method preference; forms run their table methods only while
+// it is set.
+constexpr ResType kStructurePreferenceRecordType = 0x50524544; // 'PRED'
+constexpr int16_t kStructurePreferenceRecordId = 0;
+extern uint8_t TableMethodPreference;
+
 // Reads the preferences of the open structure (through the preference store); without a
 // structure or a preference, 0.
 void ReadStructurePreferences();

@@ -52,6 +52,18 @@ void ClipToRegionAndRect(RgnHandle region, const Rect* rect) {
     DisposeRgn(clip);
 }
 
+RectClipGuard::RectClipGuard(const Rect& rect) : fSaved(NewRgn()) {
+    if (!fSaved) return;
+    GetClip(fSaved);
+    ClipToRegionAndRect(fSaved, &rect);
+}
+
+RectClipGuard::~RectClipGuard() {
+    if (!fSaved) return;
+    SetClip(fSaved);
+    DisposeRgn(fSaved);
+}
+
 void ClipSaverRestore(ClipSaver* saver) {
     if (!saver || !saver->region || !LivePort(saver->port)) return;
     const GrafPtr previous = CurrentPort();

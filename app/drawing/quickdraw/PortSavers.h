@@ -35,6 +35,19 @@ void ClipSaverDispose(ClipSaver* saver);
 // the port that was current on entry (the saved port is left current).
 CGrafPtr ClipSaverClipToRect(ClipSaver* saver, const Rect* rect);
 
+// The current port's clip narrowed to a rectangle (intersected with the clip it had) for the
+// guard's life, then put back. Without memory for the saved region the clip is left as it is.
+class RectClipGuard {
+public:
+    explicit RectClipGuard(const Rect& rect);
+    ~RectClipGuard();
+    RectClipGuard(const RectClipGuard&) = delete;
+    RectClipGuard& operator=(const RectClipGuard&) = delete;
+
+private:
+    RgnHandle fSaved;
+};
+
 // The port's fore and back colours, put back when the saver goes.
 class RGBSaver {
 public:

@@ -144,25 +144,6 @@ void SetFlag(VIObj& descriptor, uint8_t flag, bool on) {
         static_cast<uint8_t>(on ? descriptor.fFlags | flag : descriptor.fFlags & ~flag);
 }
 
-class ClipToRect {
-public:
-    explicit ClipToRect(const Rect& rect) : fSaved(NewRgn()) {
-        if (!fSaved) return;
-        GetClip(fSaved);
-        ClipToRegionAndRect(fSaved, &rect);
-    }
-    ~ClipToRect() {
-        if (!fSaved) return;
-        SetClip(fSaved);
-        DisposeRgn(fSaved);
-    }
-    ClipToRect(const ClipToRect&) = delete;
-    ClipToRect& operator=(const ClipToRect&) = delete;
-
-private:
-    RgnHandle fSaved;
-};
-
 // The value of the record's object, owned by this holder.
 class ObjectValue {
 public:
@@ -271,7 +252,7 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
         }
         Rect room = w;
         InsetRect(&room, -kButtonRingRoom, -kButtonRingRoom);
-        ClipToRect clip(room);
+        RectClipGuard clip(room);
         VIObj descriptor = DescriptorOf(record);
         SetFlag(descriptor, kVIFlagFocus, focused);
         SetFlag(descriptor, kVIFlagDefaultButton, HasDefaultRing(kind, look, record, current));
@@ -452,7 +433,7 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
             ObjectValue value(record);
             descriptor.fValue = value.IsTrue() ? 1 : 0;
             {
-                ClipToRect clip(w);
+                RectClipGuard clip(w);
                 descriptor.Draw(kVIModeFromWindow, nullptr);
             }
             TextFace(normal);
@@ -466,7 +447,7 @@ void DrawEnterableObjectValue(FormRecordHandle record, bool drawValue) {
                 view->SetTextColor(fore, 0);
                 DrawValueInTextView(view, record, text);
             } else {
-                ClipToRect clip(w);
+                RectClipGuard clip(w);
                 SetTextFontMapped(field.fontNumber);
                 TextSize(field.fontSize);
                 TextFace(field.face);

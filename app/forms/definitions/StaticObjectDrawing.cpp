@@ -67,7 +67,7 @@ void Normalize() {
 
 // The SetLineWidth comment with its point; a comment whose handle cannot be made goes out
 // without data (length 0), so the picture stays well formed.
-void LineWidthComment(int16_t v, int16_t h) {
+void FineLineComment(int16_t v, int16_t h) {
     Handle data = NewHandle(4);
     if (data) {
         auto* bytes = reinterpret_cast<uint8_t*>(*data);
@@ -83,11 +83,11 @@ void LineWidthComment(int16_t v, int16_t h) {
 }
 
 void OpenFineLine() {
-    LineWidthComment(1, 4);
+    FineLineComment(1, 4);
 }
 
 void CloseFineLine() {
-    LineWidthComment(1, 1);
+    FineLineComment(1, 1);
     PenSize(0, 0);
     LineTo(0, 0);
     PenSize(1, 1);

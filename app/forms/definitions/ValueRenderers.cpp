@@ -82,25 +82,6 @@ bool RightToLeftSystem() {
     return gRightToLeftScripts && GetSystemTextDirection() == -1;
 }
 
-class ClipToRect {
-public:
-    explicit ClipToRect(const Rect& rect) : fSaved(NewRgn()) {
-        if (!fSaved) return;
-        GetClip(fSaved);
-        ClipToRegionAndRect(fSaved, &rect);
-    }
-    ~ClipToRect() {
-        if (!fSaved) return;
-        SetClip(fSaved);
-        DisposeRgn(fSaved);
-    }
-    ClipToRect(const ClipToRect&) = delete;
-    ClipToRect& operator=(const ClipToRect&) = delete;
-
-private:
-    RgnHandle fSaved;
-};
-
 bool IsArrayKind(ValueKind kind) {
     return kind >= ValueKind::kArrayOfArray && kind <= ValueKind::kArrayBoolean;
 }
@@ -200,7 +181,7 @@ void DrawValueText(const ValueDrawingContext& context, VFormObject* object) {
     TextFace(attributes.face);
     TextMode(srcOr);
     {
-        ClipToRect clip(rect);
+        RectClipGuard clip(rect);
         const bool unicode = object && (attributes.displayKind == kEnterableVariableKind ||
                                         attributes.displayKind == kVariableKind);
         VStr<255> text;
@@ -368,7 +349,7 @@ void DrawPictureValue(FormRecordHandle record, PicHandle picture) {
     const bool hasPicture =
         picture && *picture && GetHandleSize(reinterpret_cast<Handle>(picture)) > kEmptyPictureSize;
     if (hasPicture) {
-        ClipToRect clip(r);
+        RectClipGuard clip(r);
         const Rect frame = PictureFrameOf(picture);
         const int32_t pictureWidth = int32_t{frame.right} - frame.left;
         const int32_t pictureHeight = int32_t{frame.bottom} - frame.top;

@@ -1,14 +1,19 @@
 #include "forms/execution/FormObjectContexts.h"
 
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/MacWindows.h>
 
 #include "access/TableContexts.h"
+#include "forms/execution/ControlTrackers.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/execution/StandardActions.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 
@@ -130,6 +135,91 @@ public:
     bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
                         bool flag) override {
         return ::DrawTextInRect(text, rect, justification, flag);
+    }
+    VFrameTextEdit* NewEntryTextView(VFormContext* context, VFormObject* object, bool detached,
+                                     uint32_t options, const Rect& rect) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        VView* parent = nullptr;
+        if (!detached && c) parent = c->GetWindow();
+        const VRect bounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        return new VFilteredTextEdit(parent, options, &bounds, Point{0, 0}, object);
+    }
+    void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
+                                 int16_t font, int16_t size, int16_t face, int32_t scroll,
+                                 int32_t* value, int32_t* maximum) override {
+        ::ComputeTextScrollValues(text, length, rect, font, size, face, scroll, value, maximum);
+    }
+    void MarkEntryTable(VFormContext* context, int32_t table) override {
+        saisierec* record = RecordOf(context);
+        if (!record || table < 0 || table >= 256) return;
+        record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
+    }
+    ControlActionUPP GetLiveScrollActionProc() override { return ::GetLiveScrollActionProc(); }
+    // The handler goes with the control (its target is dropped when the control is disposed).
+    void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
+        static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
+        if (EventTargetRef target = GetControlEventTarget(control))
+            InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+    }
+
+    FormRecordHandle GetPageObjects(VFormContext* context) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        return c ? c->GetPageObjects() : nullptr;
+    }
+    bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context) override {
+        return ::PerformStandardAction(uint8_t(code), record, context);
+    }
+    void RunObjectClickEvent(VFormContext* context, FormRecordHandle record,
+                             int32_t event) override {
+        if (saisierec* r = RecordOf(context)) ::RunObjectClickEvent(r, record, event);
+    }
+    bool TrackControl(FormTracker tracker, FormRecordHandle record,
+                      const EventRecord* event) override {
+        const EventRecord none{};
+        const EventRecord& e = event ? *event : none;
+        switch (tracker) {
+        case FormTracker::kButton:
+            return TrackButton(record, e.where);
+        case FormTracker::kRadioButton:
+            return TrackRadioButton(record, e.where);
+        case FormTracker::kCheckBox:
+            return TrackCheckBox(record, e.where);
+        case FormTracker::kHighlightButton:
+            return TrackHighlightButton(record, e.where);
+        case FormTracker::kHighlightRadio:
+            return TrackHighlightRadio(record, e.where);
+        case FormTracker::kPopUpMenu:
+            return TrackPopUpMenu(record, e.where);
+        case FormTracker::kDropDownList:
+            return TrackDropDownList(record);
+        case FormTracker::kDropDownByKey:
+            return SelectDropDownItemByKey(record, e);
+        case FormTracker::kTabControl:
+            return TrackTabControl(record, e);
+        case FormTracker::kRangeIndicator:
+            return TrackRangeIndicator(record, e.where);
+        case FormTracker::kLookPart:
+            return TrackLookPart(record, e.where);
+        case FormTracker::kPictureMenu:
+            return PopUpPictureMenu(record, e.where);
+        case FormTracker::kPictureButton:
+            return TrackPictureButton(record, e.where);
+        case FormTracker::kBevelButton:
+            return TrackBevelButton(record, e.where);
+        case FormTracker::kBooleanField:
+            return HandleBooleanField(record, e);
+        case FormTracker::kPictureClick:
+            return TrackPictureClick(record, e.where);
+        }
+        return false;
+    }
+
+    bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
+        return ::ValidateEnteredText(object, noChecks, text);
+    }
+    bool CheckEnteredValue(VFormObject* object) override { return ::CheckEnteredValue(object); }
+    bool StoreEnteredText(VFormObject* object, const VString& text) override {
+        return ::StoreEnteredText(object, text);
     }
 
 private:

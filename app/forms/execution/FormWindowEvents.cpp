@@ -53,6 +53,14 @@ bool IFormEventDialogs::IsUsingDialogVariables() {
 
 void IFormEventDialogs::NotifyDialog(int32_t, uint32_t) {}
 
+void IFormEventDialogs::StoreDialogValue(saisierec*, int32_t) {}
+
+bool IFormEventDialogs::HasDialogCallback(saisierec*) {
+    return false;
+}
+
+void IFormEventDialogs::CallDialogCallback(saisierec*, ConstStr255Param, int32_t, bool) {}
+
 void SetFormEventDialogs(IFormEventDialogs* dialogs) {
     gDialogs = dialogs ? dialogs : &gDefaultDialogs;
 }

@@ -53,6 +53,15 @@ public:
     // Calls the process's dialog notification callback, when one is installed, with the
     // notification and value.
     virtual void NotifyDialog(int32_t notification, uint32_t value);
+    // The form event dispatch's call-back of a built-in dialog: the dialog value taken from the
+    // process goes into the dialog record (and its call-back data block); when the dialog has
+    // a call-back it is called, between the switch to the dialog's variables and back, with the
+    // current-object name, the event and the modified answer. Defaults: no dialog record to
+    // store into and no call-back.
+    virtual void StoreDialogValue(saisierec* context, int32_t value);
+    virtual bool HasDialogCallback(saisierec* context);
+    virtual void CallDialogCallback(saisierec* context, ConstStr255Param objectName, int32_t event,
+                                    bool modified);
 
 protected:
     ~IFormEventDialogs() = default;

@@ -196,6 +196,9 @@ public:
     int32_t pendingFocusIndex;
     uint8_t pendingFocusFlag;
     int32_t reservedE;
+    // A built-in dialog's current-object name (length byte, up to 255 characters): the form
+    // event dispatch sets it from the object of the event for the dialog's call-back.
+    Str255 dialogObjectName;
 };
 
 // Sets every field of the record form part to its initial value: tableNumber from the table

@@ -171,6 +171,7 @@ void InitRecordContext(saisierec* c) {
     c->pendingFocusIndex = kNoPendingFocusIndex;
     c->pendingFocusFlag = 0;
     c->reservedE = kRecordFormReservedE;
+    c->dialogObjectName[0] = 0;
 }
 
 void ResetObjectsForPage(saisierec* context, int32_t page) {

@@ -5,8 +5,8 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
-#include "toolbox/core/VShape.h"
 #include "looks/core/Justification.h"
+#include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
 
@@ -139,6 +139,16 @@ VFrameTextEdit* IFormObjectContexts::NewEntryTextView(VFormContext*, VFormObject
     return new VFrameTextEdit(nullptr, options, &bounds);
 }
 void IFormObjectContexts::InstallDefaultButtonDrawHandler(ControlRef, WindowRef) {}
+void IFormObjectContexts::ComputeTextScrollValues(const uint8_t*, int32_t, const Rect&, int16_t,
+                                                  int16_t, int16_t, int32_t, int32_t* value,
+                                                  int32_t* maximum) {
+    if (value) *value = 0;
+    if (maximum) *maximum = 0;
+}
+void IFormObjectContexts::MarkEntryTable(VFormContext*, int32_t) {}
+ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
+    return nullptr;
+}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }
@@ -147,6 +157,56 @@ bool IFormObjectContexts::IsRadioGroupOptionOn() {
 }
 bool IFormObjectContexts::IsListEditMode(VFormContext*) {
     return false;
+}
+
+FormRecordHandle IFormObjectContexts::GetPageObjects(VFormContext*) {
+    return nullptr;
+}
+void IFormObjectContexts::SetEntryKey(VFormContext*, int32_t) {}
+int32_t IFormObjectContexts::GetEntryKey(VFormContext*, int32_t typed) {
+    return typed;
+}
+void IFormObjectContexts::SaveEntryText(VFormContext*, Handle) {}
+void IFormObjectContexts::SetUndoFlag(VFormContext*, bool) {}
+bool IFormObjectContexts::IsUndoPresent(VFormContext*) {
+    return false;
+}
+Handle IFormObjectContexts::GetSavedEntryText(VFormContext*) {
+    return nullptr;
+}
+void IFormObjectContexts::AfterEdit(VFormContext*) {}
+void IFormObjectContexts::AfterEntry(VFormContext*) {}
+void IFormObjectContexts::MoveFocus(VFormContext*, int32_t) {}
+bool IFormObjectContexts::FocusRefused(VFormContext*, VFormObject*) {
+    return false;
+}
+bool IFormObjectContexts::IsEntryAllowed(VFormContext*) {
+    return true;
+}
+void IFormObjectContexts::SetDoubleClick(VFormContext*, bool) {}
+bool IFormObjectContexts::IsDoubleClick(VFormContext*) {
+    return false;
+}
+bool IFormObjectContexts::RunStandardAction(int32_t, FormRecordHandle, VFormContext*) {
+    return true;
+}
+void IFormObjectContexts::RunObjectClickEvent(VFormContext*, FormRecordHandle record,
+                                              int32_t event) {
+    if (!record || !*record) return;
+    auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
+    if (object) object->SendEvent(event, 1);
+}
+bool IFormObjectContexts::TrackControl(FormTracker, FormRecordHandle, const EventRecord*) {
+    return false;
+}
+bool IFormObjectContexts::ValidateEnteredText(VFormObject*, bool, const VString&) {
+    return true;
+}
+bool IFormObjectContexts::CheckEnteredValue(VFormObject*) {
+    return true;
+}
+bool IFormObjectContexts::StoreEnteredText(VFormObject*, const VString&) {
+    return true;
 }
 
 IFormObjectContexts& FormObjectContexts() {
@@ -169,7 +229,7 @@ VFormObject* ObjectOfRecord(FormRecordHandle record) {
 class FormObjectDrawingForRecords final : public IFormObjectDrawing {
 public:
     Rect GetBoundsInWindow(FormRecordHandle record) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object) return IFormObjectDrawing::GetBoundsInWindow(record);
         Rect bounds{0, 0, 0, 0};
         object->GetBoundsInWindow(&bounds, -1);
@@ -203,7 +263,7 @@ public:
     }
 
     void ApplyStoredColors(FormRecordHandle record, bool repaint) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object) return IFormObjectDrawing::ApplyStoredColors(record, repaint);
         object->ApplyStoredColors(repaint);
     }
@@ -212,22 +272,22 @@ public:
             object->AdjustColorsForRow(back, fore, nullptr, nullptr);
     }
     bool HasFocus(FormRecordHandle record) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         return object && object->HasFocus();
     }
     bool IsDisabled(FormRecordHandle record) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         return object && object->IsDisabled();
     }
     void GetFormatText(FormRecordHandle record, Str255 out) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object) return IFormObjectDrawing::GetFormatText(record, out);
         out[0] = 0;
         object->GetFormatText(out);
     }
     bool FormatValueForDisplay(FormRecordHandle record, const ValueCell& value, VString* out,
                                int16_t* justification) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object)
             return IFormObjectDrawing::FormatValueForDisplay(record, value, out, justification);
         Str255 format;
@@ -240,20 +300,20 @@ public:
         return formatted;
     }
     bool GetValueAsText(FormRecordHandle record, VString* out, int16_t* justification) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object) return IFormObjectDrawing::GetValueAsText(record, out, justification);
         return object->GetValueAsText(out, justification, true);
     }
     // A plug-in area draws itself, when it is shown.
     bool DrawPluginArea(FormRecordHandle record) override {
         if (!IsPluginAreaObject(record)) return false;
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (object && !((*record)->flags & kFormRecordHiddenFlag)) object->DrawWithFlag(nullptr);
         return true;
     }
     // A copy the caller disposes of: the object's own cell stays the object's.
     bool GetValue(FormRecordHandle record, ValueCell* out, bool* disabled) override {
-        VFormObject* object = ObjectOfRecord(record);
+        auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (!object) return IFormObjectDrawing::GetValue(record, out, disabled);
         *out = ValueCell{};
         out->fType = ValueKind::kUndefined;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <kzmac/Controls.h>
+#include <kzmac/Events.h>
 #include <kzmac/MacTypes.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
@@ -31,6 +32,26 @@ class VFrameTextEdit;
 class VFormContext;
 class VFormObject;
 class VString;
+
+// The trackers of the clicks and presses of active objects.
+enum class FormTracker : int32_t {
+    kButton,
+    kRadioButton,
+    kCheckBox,
+    kHighlightButton,
+    kHighlightRadio,
+    kPopUpMenu,
+    kDropDownList,
+    kDropDownByKey,
+    kTabControl,
+    kRangeIndicator,
+    kLookPart,
+    kPictureMenu,
+    kPictureButton,
+    kBevelButton,
+    kBooleanField,
+    kPictureClick,
+};
 
 // The four marker lines of a list context in form coordinates, H <= D <= B <= F.
 struct FormListLines {
@@ -150,10 +171,63 @@ public:
     virtual bool IsRadioGroupOptionOn();
     // Whether the entry context edits a list's rows in place. Default: false.
     virtual bool IsListEditMode(VFormContext* context);
+    // The scroll values of a text field's scroll bar for its text (Mac characters) in the
+    // rectangle, measured in the font, size and face from the scroll position. Default: 0 and 0.
+    virtual void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
+                                         int16_t font, int16_t size, int16_t face, int32_t scroll,
+                                         int32_t* value, int32_t* maximum);
+    // Marks the table in the entry context's set of the tables its fields show. Default:
+    // nothing.
+    virtual void MarkEntryTable(VFormContext* context, int32_t table);
+    // The action procedure of the live scroll bars. Default: none.
+    virtual ControlActionUPP GetLiveScrollActionProc();
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,
                                 bool flag);
+
+    // Text entry and clicks of control objects.
+    // The first record of the current page's object chain. Default: null.
+    virtual FormRecordHandle GetPageObjects(VFormContext* context);
+    // The entry context's key slot: the character being typed, which the before-keystroke
+    // method may replace. Default: the slot is not kept, so the typed character reads back.
+    virtual void SetEntryKey(VFormContext* context, int32_t key);
+    virtual int32_t GetEntryKey(VFormContext* context, int32_t typed);
+    // The entry context's undo text: saving a copy of the text (null drops it), the present
+    // flag, and the text itself (owned by the entry context). Default: none kept, flag off.
+    virtual void SaveEntryText(VFormContext* context, Handle text);
+    virtual void SetUndoFlag(VFormContext* context, bool present);
+    virtual bool IsUndoPresent(VFormContext* context);
+    virtual Handle GetSavedEntryText(VFormContext* context);
+    // The entry context's post-edit and post-entry steps. Default: nothing.
+    virtual void AfterEdit(VFormContext* context);
+    virtual void AfterEntry(VFormContext* context);
+    // Moves the focus onwards: direction 1 to the next object, 0 by Enter's rule. Default:
+    // nowhere.
+    virtual void MoveFocus(VFormContext* context, int32_t direction);
+    // Whether the focus was refused after the data-change event. Default: false.
+    virtual bool FocusRefused(VFormContext* context, VFormObject* object);
+    // Whether the entry context allows entry at all, and whether its restriction flag is set.
+    // Default: entry allowed, no restriction.
+    virtual bool IsEntryAllowed(VFormContext* context);
+    // The entry context's double-click flag. Default: not kept.
+    virtual void SetDoubleClick(VFormContext* context, bool on);
+    virtual bool IsDoubleClick(VFormContext* context);
+    // The standard action of the code for the record; whether to go on. Default: true.
+    virtual bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context);
+    // Clears the record's change bits and runs the object's method for the event. Default:
+    // the record's object sends the event itself.
+    virtual void RunObjectClickEvent(VFormContext* context, FormRecordHandle record, int32_t event);
+    // The tracker of a click (a press when event is null) on an active object: whether it
+    // counts. Default: false (the click does not count).
+    virtual bool TrackControl(FormTracker tracker, FormRecordHandle record,
+                              const EventRecord* event);
+    // The checks of entered text against the filter, the format and the limits, the value
+    // checks, and storing the text as the object's value. Defaults: the checks pass, the text
+    // is stored nowhere (true).
+    virtual bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text);
+    virtual bool CheckEnteredValue(VFormObject* object);
+    virtual bool StoreEnteredText(VFormObject* object, const VString& text);
 };
 
 IFormObjectContexts& FormObjectContexts();

@@ -54,6 +54,14 @@ constexpr int32_t kFormEventMouseEnter = 35;
 constexpr int32_t kFormEventMouseLeave = 36;
 constexpr int32_t kFormEventMouseMove = 37;
 
+// Bits of the edit menu's state that UpdateEditCommands gives.
+constexpr uint32_t kEditCommandUndo = 0x1;
+constexpr uint32_t kEditCommandCut = 0x2;
+constexpr uint32_t kEditCommandCopy = 0x4;
+constexpr uint32_t kEditCommandPaste = 0x8;
+constexpr uint32_t kEditCommandClear = 0x10;
+constexpr uint32_t kEditCommandSelectAll = 0x20;
+
 // An active object (type 9) of display kind 10 or 11: a plug-in area.
 bool IsPluginAreaObject(FormRecordHandle record);
 

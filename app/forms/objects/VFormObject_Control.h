@@ -10,8 +10,9 @@
 // construction and deleted by DisposeSharedTextEngines (at quit, with the picture caches); a
 // construction after that makes them again.
 //
-// Text entry (keys, editing commands, the focus's entry record), clicks and presses are those
-// of the base object for now; the view and controls are made and released with the page.
+// Text entry (keys, the focus's arrival and departure, the edit commands) lives in
+// VFormObject_ControlText.cpp; clicks, presses, the focus rules and the cursor in
+// VFormObject_ControlClicks.cpp. The view and controls are made and released with the page.
 //
 // The subclasses below behave as this class until their own behaviour is built.
 #pragma once
@@ -38,6 +39,10 @@ constexpr int32_t kDefaultButtonPropertyMinSize = 32;
 
 // The control definition of the field scroll bars: the live scroll bar.
 constexpr int16_t kLiveScrollBarProc = 386;
+// The definition the field and list scroll bars are made with: one for the whole process,
+// kLiveScrollBarProc until set (and again once the form objects' services are removed).
+int16_t GetScrollBarDefinition();
+void SetScrollBarDefinition(int16_t definition);
 
 // The engines and their caches of what was last sent.
 struct SharedEngineCache {
@@ -85,6 +90,7 @@ public:
     void SetEnterable(bool enterable) override;
     void SetExtText(ConstStr255Param text) override;
     void SetExtLong(int32_t value) override;
+    void GetDataSourceRef(PointerBlock* out) override;
     bool IsSameRadioGroup(VFormObject* other) override;
     bool HasView() override;
     VFrame* GetView() override;
@@ -97,6 +103,34 @@ public:
     void DetachFromPage(bool flag) override;
     void ApplyVisibility(bool hidden, void* reference) override;
     void Offset(const Rect& oldWindowRect, const Rect& newWindowRect) override;
+
+    // Text entry.
+    bool KeyDown(const EventRecord& event) override;
+    void GainFocus(int32_t direction) override;
+    bool LoseFocus(bool validate) override;
+    bool CanLoseFocus(bool validate) override;
+    void SetActive(bool active, bool focused) override;
+    void Idle() override;
+    void GetNavigationKeys(uint8_t set[32]) override;
+    void UpdateEditCommands(uint32_t* enabledCommands) override;
+    void Undo() override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Clear() override;
+    void SelectAll() override;
+    void SetSelectionRange(int32_t start, int32_t end) override;
+
+    // Clicks, presses, focus rules and cursor.
+    void Click(const EventRecord& event) override;
+    void Press() override;
+    bool ContainsPoint(Point point, int32_t row) override;
+    bool IsActiveObject() override;
+    bool IsActiveInRow(int32_t row) override;
+    bool CanTakeFocus(int32_t direction) override;
+    bool CanTakeFocusInRow(int32_t direction, int32_t row) override;
+    void AdjustCursor(Point point) override;
+    void MouseMoved() override;
 
     // Added operations.
     virtual void SetTextView(VFrameTextEdit* view);
@@ -121,7 +155,29 @@ public:
     void ResetButtonValue(bool reset);
     void ApplyDefaultValue();
     bool IsClickInControl(Point local, ControlPartCode* part);
+    void AttachFieldScrollBar(const Rect& bounds);
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
+
+    // Text entry: one typed key for an object with an entry record or a view; the value's
+    // entry text into them; the selection when the focus comes from the keyboard; the modified
+    // state (the view's flag when there is a view, else the record's).
+    void HandleTextKey(const EventRecord& event);
+    void LoadEntryText(bool select);
+    void PlaceEntrySelection();
+    bool IsModified();
+    void SetModified(bool modified);
+    // Whether the entry filter lets every character through: no filter, no items, or one item
+    // at position -1.
+    bool HasEmptyFilter() const;
+
+    // Clicks: the standard action and the click event of a press or click that counted, in
+    // the order the action code asks; whether a field may be entered by a click; whether a
+    // point outside the object's bounds belongs to its view.
+    void RunActionAndClickEvent(int32_t event);
+    bool IsEnterableByClick();
+    bool IsClickOutsideInView(Point point, int32_t row);
+    // The standard-action code (0 for kinds that carry none, and above 34).
+    int32_t GetActionCode() const;
 
     // Accessors.
     VFrameTextEdit* GetTextView() const { return fTextView; }
@@ -158,6 +214,13 @@ protected:
     // row, 2 in the rows without one.
     int32_t RowSituation() const;
     int16_t LookNumber() const;
+    // The picture the object's value holds (a picture field, a kind-0 variable with more than
+    // a trailer's bytes), or null.
+    Handle PictureOfValue();
+    void TurnOffRadioGroup();
+    // The pressed state drawn through the look, flushed, and held for 3 ticks.
+    void DrawPressed();
+    bool TakesFocus(int32_t direction, bool withEntryTests);
     void SetRecordControl(ControlRef control);
     void DisposeDefaultButtonControl(ControlRef control);
 

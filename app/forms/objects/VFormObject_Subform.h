@@ -1,5 +1,6 @@
 // The runtime object of a subform (record type 11). The least the form factory needs: it makes
-// no list context for its subform and behaves as the base VFormObject.
+// no list context for its subform itself and behaves as the base VFormObject; the context that
+// shows the subform's records is the one given to it (none by default).
 #pragma once
 
 #include "forms/objects/VFormObject.h"
@@ -9,6 +10,11 @@ public:
     VFormObject_Subform(VFormContext* context, FormRecordHandle record, int32_t page)
         : VFormObject(context, record, page) {}
 
-    // The list context that shows the subform's records: none.
-    VFormContext* GetListContext() const { return nullptr; }
+    // The list context that shows the subform's records, null when it has none; the object
+    // does not own it.
+    VFormContext* GetListContext() const { return fListContext; }
+    void SetListContext(VFormContext* context) { fListContext = context; }
+
+private:
+    VFormContext* fListContext = nullptr;
 };

@@ -4,11 +4,11 @@
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
-#include <kzmac/StoredFields.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "shell/processes/ProcessRecords.h"
 
@@ -34,9 +34,7 @@ bool ReadFrame(PicHandle picture, Rect* frame) {
     if (!picture || !*picture) return false;
     if (GetHandleSize(reinterpret_cast<Handle>(picture)) < static_cast<Size>(sizeof(Picture)))
         return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(*picture);
-    *frame = Rect{LoadS16BE(bytes + 2), LoadS16BE(bytes + 4), LoadS16BE(bytes + 6),
-                  LoadS16BE(bytes + 8)};
+    *frame = PictureFrameOf(picture);
     return true;
 }
 

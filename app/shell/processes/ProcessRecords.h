@@ -227,6 +227,9 @@ public:
     // The data-source reference (a PointerBlock) of the form object whose method runs, or null;
     // a method run points it at its own reference and puts the previous one back afterwards.
     void* runningObject = nullptr;
+    // The value a built-in dialog's call-back receives with the next form event; the form event
+    // dispatch takes it and clears it.
+    int32_t pendingDialogValue = 0;
 };
 
 // The process body: a function without arguments that never returns (it ends with

@@ -43,39 +43,10 @@ namespace {
 using kztest::Bytes;
 using kztest::Chunk;
 using kztest::Hex;
-
-template <typename T> T* Make() {
-    return new (NewZeroedLayoutObject(sizeof(T))) T(nullptr);
-}
-
-void Link(DesignPage* page, LayoutObject* o) {
-    o->previous = page->last;
-    if (page->last)
-        page->last->next = o;
-    else
-        page->first = o;
-    page->last = o;
-}
-
-RectObject* NewRect(const char* name, Rect bounds) {
-    auto* r = Make<RectObject>();
-    r->bounds = bounds;
-    kztest::SetPascal(r->name, name);
-    return r;
-}
-
-VarObject* NewVar(const char* name, int32_t kind, Rect bounds, int16_t size = 9) {
-    auto* v = Make<VarObject>();
-    v->bounds = bounds;
-    v->fontNumber = 3;
-    v->fontSize = size;
-    v->displayKind = kind;
-    v->foreColor = kFormBlack;
-    v->backColor = kFormWhite;
-    kztest::SetPascal(v->name, name);
-    kztest::SetPascal(v->variableName, name);
-    return v;
-}
+using kztest::Link;
+using kztest::Make;
+using kztest::NewRect;
+using kztest::NewVar;
 
 // A design form: pages 0..n, owned objects.
 struct DesignForm {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "PascalStrings.h"
+#include "forms/definitions/DrawingObjects.h"
+#include "forms/definitions/EditableObjects.h"
 #include "forms/definitions/FormStream.h"
 #include "forms/definitions/GroupObjects.h"
 #include "forms/definitions/LayoutObject.h"
@@ -173,5 +176,39 @@ public:
     Handle descriptor = nullptr;
     int32_t uniqueNames = 0;
 };
+
+// Design-time objects for hand-built forms: zeroed layout objects linked onto a page.
+template <typename T> T* Make() {
+    return new (NewZeroedLayoutObject(sizeof(T))) T(nullptr);
+}
+
+inline void Link(DesignPage* page, LayoutObject* o) {
+    o->previous = page->last;
+    if (page->last)
+        page->last->next = o;
+    else
+        page->first = o;
+    page->last = o;
+}
+
+inline RectObject* NewRect(const char* name, Rect bounds) {
+    auto* r = Make<RectObject>();
+    r->bounds = bounds;
+    SetPascal(r->name, name);
+    return r;
+}
+
+inline VarObject* NewVar(const char* name, int32_t kind, Rect bounds, int16_t size = 9) {
+    auto* v = Make<VarObject>();
+    v->bounds = bounds;
+    v->fontNumber = 3;
+    v->fontSize = size;
+    v->displayKind = kind;
+    v->foreColor = kFormBlack;
+    v->backColor = kFormWhite;
+    SetPascal(v->name, name);
+    SetPascal(v->variableName, name);
+    return v;
+}
 
 } // namespace kztest

@@ -15,6 +15,7 @@
 #include "ApplicationResources.h"
 #include "FailEachStep.h"
 #include "FormContextTestSupport.h"
+#include "LayoutTestSupport.h"
 #include "PascalStrings.h"
 #include "TempFolder.h"
 #include "dbfiles/DatabasePaths.h"
@@ -43,42 +44,13 @@ namespace {
 
 using formcontexts::BuildForm;
 using kztest::Bytes;
+using kztest::Link;
+using kztest::Make;
+using kztest::NewRect;
+using kztest::NewVar;
 
 FormRecordHandle BuildFormForTest(const std::vector<std::vector<FormRecordHandle>>& pages) {
     return BuildForm(pages);
-}
-
-template <typename T> T* Make() {
-    return new (NewZeroedLayoutObject(sizeof(T))) T(nullptr);
-}
-
-void Link(DesignPage* page, LayoutObject* o) {
-    o->previous = page->last;
-    if (page->last)
-        page->last->next = o;
-    else
-        page->first = o;
-    page->last = o;
-}
-
-RectObject* NewRect(const char* name, Rect bounds) {
-    auto* r = Make<RectObject>();
-    r->bounds = bounds;
-    kztest::SetPascal(r->name, name);
-    return r;
-}
-
-VarObject* NewVar(const char* name, int32_t kind, Rect bounds) {
-    auto* v = Make<VarObject>();
-    v->bounds = bounds;
-    v->fontNumber = 3;
-    v->fontSize = 9;
-    v->displayKind = kind;
-    v->foreColor = kFormBlack;
-    v->backColor = kFormWhite;
-    kztest::SetPascal(v->name, name);
-    kztest::SetPascal(v->variableName, name);
-    return v;
 }
 
 // A two-page design form: a rectangle on page 0, a variable and a rectangle on page 1, a

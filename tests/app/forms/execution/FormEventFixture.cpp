@@ -105,8 +105,7 @@ void FormEventFixture::SetUp() {
     Store16BE(reinterpret_cast<uint8_t*>(*fDescriptor) + 4, 1);
     std::vector<uint8_t> stream;
     std::string error;
-    ASSERT_TRUE(kzformtext::CompileFormText(kFixtureForm, "fixture.form", &stream, &error))
-        << error;
+    ASSERT_TRUE(kzformtext::CompileFormText(FormText(), "fixture.form", &stream, &error)) << error;
     AddResource(kFormType, kFixtureFormId, Bytes(stream.begin(), stream.end()));
     AddResource(kFieldDisplayInfoType, 1, FormsList("Entry", kFixtureFormId, kFormMethodId));
     gLookManager = new VI_Manager;

@@ -144,12 +144,13 @@ public:
 };
 
 TEST(FormFocusTest, TheFocusMovesToTheObjectOnlyWhenTheCurrentOneLetsItGo) {
+    InstallFormObjectContexts();
     saisierec context(Handle(nullptr));
     FormRecordHandle first = NewActiveObjectRecord();
     FormRecordHandle second = NewActiveObjectRecord();
     ASSERT_TRUE(first && second);
-    auto* a = new Holding(nullptr, first, 0);
-    auto* b = new Holding(nullptr, second, 0);
+    auto* a = new Holding(&context, first, 0);
+    auto* b = new Holding(&context, second, 0);
     (*first)->runtimeObject = ToRef32(a);
     (*second)->runtimeObject = ToRef32(b);
 
@@ -161,14 +162,20 @@ TEST(FormFocusTest, TheFocusMovesToTheObjectOnlyWhenTheCurrentOneLetsItGo) {
     // The object with the focus keeps it without being asked.
     EXPECT_TRUE(FormContextSetFocusObject(&context, a, 0));
     a->holds = false;
-    EXPECT_TRUE(FormContextSetFocusObject(&context, b, -1));
+    EXPECT_TRUE(FormContextSetFocusObject(&context, b, 2));
     EXPECT_EQ(second, context.focusObject);
+    // Without an object the focus only leaves the current one, when it lets it go.
+    b->holds = true;
     EXPECT_FALSE(FormContextSetFocusObject(&context, nullptr, 1));
-    EXPECT_FALSE(FormContextSetFocusObject(nullptr, a, 1));
     EXPECT_EQ(second, context.focusObject);
+    EXPECT_FALSE(FormContextSetFocusObject(nullptr, a, 1));
+    b->holds = false;
+    EXPECT_TRUE(FormContextSetFocusObject(&context, nullptr, 1));
+    EXPECT_EQ(nullptr, context.focusObject);
+    EXPECT_FALSE(FormContextSetFocusObject(&context, nullptr, 1));
+    EXPECT_EQ(0, context.focusChangeDepth);
 
     // The objects reach it through their interface.
-    InstallFormObjectContexts();
     EXPECT_TRUE(FormObjectContexts().SetFocusObject(&context, a, 1));
     EXPECT_EQ(first, context.focusObject);
     RemoveFormObjectContexts();

@@ -8,6 +8,8 @@
 
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/objects/FormObjectServices.h"
+#include "language/VariableTables.h"
+#include "shell/processes/VKzVariables.h"
 #include "shell/windows/FormRecords.h"
 
 namespace formobjects {
@@ -78,6 +80,26 @@ public:
     int16_t rowsAreaBottom = 0;
     int invalidations = 0;
     int layoutChanges = 0;
+};
+
+// Variable tables of the context's own: scope 1 and 2 each a table.
+class OwnVariables : public IVariableContext {
+public:
+    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
+    ~OwnVariables() {
+        fProcess->Release();
+        fInterprocess->Release();
+    }
+    OwnVariables(const OwnVariables&) = delete;
+    OwnVariables& operator=(const OwnVariables&) = delete;
+    VKzVariables* OwnVariableTable(int16_t scope) override {
+        if (scope == kVariableScopeProcess) return fProcess;
+        if (scope == kVariableScopeInterprocess) return fInterprocess;
+        return nullptr;
+    }
+    int16_t OwnerFiberSlot() override { return 0; }
+    VKzVariables* fProcess;
+    VKzVariables* fInterprocess;
 };
 
 } // namespace formobjects

@@ -318,26 +318,6 @@ TEST_F(TextTest, FormatValueForEntry_ATextWithoutHandleAndUnknownKindsEmptyTheSi
 
 // ---- variables ----
 
-// Variable tables of the context's own: scope 1 and 2 each a table.
-class OwnVariables : public IVariableContext {
-public:
-    OwnVariables() : fProcess(new VKzVariables), fInterprocess(new VKzVariables) {}
-    ~OwnVariables() {
-        fProcess->Release();
-        fInterprocess->Release();
-    }
-    OwnVariables(const OwnVariables&) = delete;
-    OwnVariables& operator=(const OwnVariables&) = delete;
-    VKzVariables* OwnVariableTable(int16_t scope) override {
-        if (scope == kVariableScopeProcess) return fProcess;
-        if (scope == kVariableScopeInterprocess) return fInterprocess;
-        return nullptr;
-    }
-    int16_t OwnerFiberSlot() override { return 0; }
-    VKzVariables* fProcess;
-    VKzVariables* fInterprocess;
-};
-
 class ValueContexts : public EntryContexts {
 public:
     IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
@@ -349,7 +329,7 @@ public:
     bool IsListContext(VFormContext*) override { return list; }
     Handle GetPerFieldEntryValues(VFormContext*, Handle) override { return perField; }
 
-    OwnVariables variables;
+    formobjects::OwnVariables variables;
     Handle table = nullptr;
     Handle buffer = nullptr;
     bool entry = false;

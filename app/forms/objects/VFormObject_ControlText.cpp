@@ -1,0 +1,741 @@
+// Text entry in control objects: the keys typed into a field or an enterable variable, the
+// focus's arrival and departure with the validation of what was typed, the edit commands and
+// the refresh of the text of an object that has no focus.
+//
+// An object types into its text view when it has one, else into the classic entry record made
+// when the focus arrives. Form events go through SendEvent; the entry context's key slot, undo
+// text, focus moves and the checks of the entered text are reached through the contexts'
+// interface (FormObjectServices.h).
+#include <kzmac/Events.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Script.h>
+#include <kzmac/TextEdit.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/quickdraw/HandleTrailer.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/objects/FormObjectKinds.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObjectControlSupport.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/core/ValueCell.h"
+#include "toolbox/system/CharsetTables.h"
+#include "toolbox/system/VClipScrap.h"
+#include "toolbox/system/VIntlConverterData.h"
+#include "toolbox/system/VIntlMgr.h"
+#include "toolbox/system/VTextBufferIterator.h"
+#include "ui/VKeySwitch.h"
+
+namespace {
+
+using namespace formobjectkinds;
+
+IFormObjectContexts& Contexts() {
+    return FormObjectContexts();
+}
+
+constexpr int32_t kFormEventBeforeKey = 17;
+constexpr int32_t kFormEventDataChange = 20;
+constexpr int32_t kFormEventAfterKey = 28;
+constexpr int32_t kFormEventAfterEdit = 45;
+constexpr int32_t kInputMethodEventKind = 44;
+constexpr int32_t kMaxEntryText = 32700;
+constexpr int32_t kSelectAllEnd = 32766;
+
+constexpr uint8_t kCharEnter = 3;
+constexpr uint8_t kCharBackspace = 8;
+constexpr uint8_t kCharTab = 9;
+constexpr uint8_t kCharReturn = 13;
+constexpr uint8_t kCharSpace = 32;
+constexpr uint8_t kCharDelete = 127;
+
+// Left, Right, Up, Down, Page Up, Page Down, End, Home.
+bool IsNavigationKey(uint8_t c) {
+    return (c >= 28 && c <= 31) || c == 11 || c == 12 || c == 4 || c == 1;
+}
+
+void PutKey(uint8_t set[32], uint8_t c, bool on) {
+    if (on)
+        set[c >> 3] |= uint8_t(1u << (c & 7));
+    else
+        set[c >> 3] &= uint8_t(~(1u << (c & 7)));
+}
+
+// A field's type, or kNone when the field cannot be read.
+FieldType FieldTypeOf(VFormObject* object) {
+    Handle table = nullptr;
+    int16_t field = 0;
+    if (!object->GetFieldSource(&table, &field, nullptr) || !table || field <= 0)
+        return FieldType::kNone;
+    return GetFieldType(table, field);
+}
+
+bool IsEnteredValueKind(ValueKind kind) {
+    switch (int32_t(kind)) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 24:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A copy of the record's text, or null.
+Handle CopyRecordText(TEHandle record) {
+    if (!record || !*record) return nullptr;
+    Handle text = (*record)->hText;
+    if (!text || !*text) return nullptr;
+    Handle copy = text;
+    if (HandToHand(&copy) != noErr) return nullptr;
+    SetHandleSize(copy, std::min<int32_t>((*record)->teLength, GetHandleSize(copy)));
+    return copy;
+}
+
+// Replaces the record's selection by the first length bytes of the text and puts the caret
+// after them.
+void InsertIntoRecord(TEHandle record, Handle text, int32_t length) {
+    Handle whole = CopyRecordText(record);
+    if (!whole) whole = NewHandle(0);
+    if (!whole) return;
+    const int32_t size = GetHandleSize(whole);
+    const int32_t start = std::clamp<int32_t>((*record)->selStart, 0, size);
+    const int32_t end = std::clamp<int32_t>((*record)->selEnd, start, size);
+    const int32_t newSize = size - (end - start) + length;
+    Handle joined = NewHandle(newSize);
+    if (joined) {
+        std::memcpy(*joined, *whole, size_t(start));
+        if (length > 0) std::memcpy(*joined + start, *text, size_t(length));
+        std::memcpy(*joined + start + length, *whole + end, size_t(size - end));
+        HLock(joined);
+        TESetText(*joined, newSize, record);
+        HUnlock(joined);
+        TESetSelect(start + length, start + length, record);
+        DisposeHandle(joined);
+    }
+    DisposeHandle(whole);
+}
+
+// The index of the character at a byte offset of a Mac-charset text in a two-byte script: an
+// offset inside a two-byte character counts as that character's start, one beyond the text as
+// its end, a negative one as 0. (Taking the bytes as character indexes would select the wrong
+// characters as soon as a two-byte character comes before them.)
+int32_t CharIndexAtByteOffset(const uint8_t* text, int32_t length, int32_t offset,
+                              VIntlMgr* manager) {
+    if (offset <= 0 || length <= 0) return 0;
+    VTextBufferIterator iterator;
+    iterator.Init(text, length, false, manager);
+    if (offset >= length) {
+        int32_t count = 0;
+        iterator.ByteOffsetToCharIndex(length, &count);
+        return count;
+    }
+    for (;;) {
+        const int32_t position = iterator.GetBytePosition();
+        const int32_t width = iterator.IsTwoByteChar() ? 2 : 1;
+        if (offset < position + width) return iterator.GetCharIndex();
+        if (!iterator.Next()) break;
+    }
+    int32_t count = 0;
+    iterator.Init(text, length, false, manager);
+    iterator.ByteOffsetToCharIndex(length, &count);
+    return count;
+}
+
+} // namespace
+
+// ---- modified state ----
+
+bool VFormObject_Control::IsModified() {
+    if (fTextView) return fTextView->IsChanged();
+    if (IsField()) return RecordAs<FieldRecord>(fRecord)->modified != 0;
+    if (IsActive()) return RecordAs<ActiveObjectRecord>(fRecord)->modified != 0;
+    return false;
+}
+
+void VFormObject_Control::SetModified(bool modified) {
+    if (IsField()) RecordAs<FieldRecord>(fRecord)->modified = modified ? 1 : 0;
+    if (IsActive()) RecordAs<ActiveObjectRecord>(fRecord)->modified = modified ? 1 : 0;
+    if (fTextView) fTextView->SetChanged(modified);
+}
+
+bool VFormObject_Control::HasEmptyFilter() const {
+    if (!fEntryFilter || !*fEntryFilter) return true;
+    if (GetHandleSize(fEntryFilter) < 2) return true;
+    int16_t count = 0;
+    std::memcpy(&count, *fEntryFilter, 2);
+    if (count <= 0) return true;
+    if (count == 1 && GetHandleSize(fEntryFilter) >= 4) {
+        int16_t position = 0;
+        std::memcpy(&position, *fEntryFilter + 2, 2);
+        return position == -1;
+    }
+    return false;
+}
+
+// ---- keys ----
+
+bool VFormObject_Control::KeyDown(const EventRecord& event) {
+    const uint8_t c = uint8_t(event.message & charCodeMask);
+    if (IsField()) {
+        switch (FieldTypeOf(this)) {
+        case FieldType::kPicture:
+            if (c == kCharBackspace || c == kCharDelete) Clear();
+            return false;
+        case FieldType::kBoolean:
+            Contexts().TrackControl(FormTracker::kBooleanField, fRecord, &event);
+            return false;
+        case FieldType::kSubtable:
+            return false;
+        default:
+            HandleTextKey(event);
+            return false;
+        }
+    }
+    if (!IsActive()) return false;
+    switch (GetDisplayKind()) {
+    case 0:
+        if (fTextRecord || fTextView)
+            HandleTextKey(event);
+        else if (c == kCharBackspace || c == kCharDelete)
+            Clear();
+        break;
+    case 2:
+    case 28:
+        if (c == kCharSpace || c == kCharReturn) Press();
+        break;
+    case 4:
+        if (c == kCharSpace) Press();
+        break;
+    case 3:
+        if (c == kCharSpace) Press();
+        // The radio buttons of a group are stepped through by the focus code's walk.
+        break;
+    case 21:
+    case 26:
+        if (Contexts().TrackControl(FormTracker::kDropDownByKey, fRecord, &event)) SendEvent(4, 0);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void VFormObject_Control::HandleTextKey(const EventRecord& event) {
+    if (!fTextRecord && !fTextView) return;
+    IFormObjectContexts& contexts = Contexts();
+    if (event.what == kInputMethodEventKind) {
+        SetModified(true);
+        return;
+    }
+    int32_t selStart = 0, selEnd = 0;
+    if (fTextRecord && *fTextRecord && (*fTextRecord)->selStart != (*fTextRecord)->selEnd) {
+        Handle copy = CopyRecordText(fTextRecord);
+        contexts.SaveEntryText(fContext, copy);
+        if (copy) DisposeHandle(copy);
+    }
+    if (fTextView) fTextView->GetSelection(&selStart, &selEnd);
+
+    const uint8_t typed = uint8_t(event.message & charCodeMask);
+    contexts.SetEntryKey(fContext, typed);
+    SendEvent(kFormEventBeforeKey, 1);
+    uint8_t c = uint8_t(contexts.GetEntryKey(fContext, typed));
+    const bool changed = c != typed;
+    bool advance = false;
+
+    if (c != 0 && c == kCharEnter) {
+        contexts.MoveFocus(fContext, 0);
+    } else if (c != 0) {
+        if (fTextRecord && *fTextRecord) {
+            ApplyStoredColors(false);
+            TEKey(char(c), fTextRecord);
+        } else if (fTextView) {
+            EventRecord keyEvent = event;
+            keyEvent.message = (event.message & ~charCodeMask) | c;
+            VKeySwitch key(keyEvent, !changed);
+            fTextView->SetSelection(selStart, selEnd);
+            advance = fTextView->HandleKey(key) == 2;
+            fTextView->GetSelection(&selStart, &selEnd);
+        }
+        contexts.SetEntryKey(fContext, c);
+        SendEvent(kFormEventAfterKey, 1);
+        if (fTextView) fTextView->SetSelection(selStart, selEnd);
+        if (!IsNavigationKey(c)) SendEvent(kFormEventAfterEdit, 0);
+        c = uint8_t(contexts.GetEntryKey(fContext, c));
+    }
+    if (!IsNavigationKey(c)) SetModified(true);
+    if (advance) contexts.MoveFocus(fContext, 1);
+    if (fTextView) contexts.SetUndoFlag(fContext, fTextView->CanUndo());
+}
+
+void VFormObject_Control::GetNavigationKeys(uint8_t set[32]) {
+    std::memset(set, 0, 32);
+    PutKey(set, kCharTab, true);
+    PutKey(set, kCharReturn, true);
+    PutKey(set, kCharEnter, true);
+    if (!fTextRecord && !fTextView) return;
+    bool keepReturn = false;
+    if (IsField()) {
+        const bool multiLine = !fTextView || fTextView->GetOption(kTextEditMultiLine) != 0;
+        keepReturn = multiLine && FieldTypeOf(this) == FieldType::kText;
+    } else if (fTextRecord && *fTextRecord) {
+        const Rect dest = (*fTextRecord)->destRect;
+        keepReturn = dest.bottom - dest.top >= 2 * std::max<int16_t>(1, (*fTextRecord)->lineHeight);
+    } else if (fTextView) {
+        keepReturn = fTextView->GetOption(kTextEditMultiLine) != 0;
+    }
+    if (keepReturn) {
+        PutKey(set, kCharReturn, false);
+        PutKey(set, kCharEnter, false);
+    }
+}
+
+// ---- focus ----
+
+void VFormObject_Control::GainFocus(int32_t direction) {
+    IFormObjectContexts& contexts = Contexts();
+    if (direction != 4) SendEvent(kFormEventGainFocus, 0);
+    bool setUp = false;
+    if (IsField()) {
+        const FieldType type = FieldTypeOf(this);
+        if (type == FieldType::kPicture || type == FieldType::kBoolean)
+            InvalidateIfVisible(false);
+        else if (type != FieldType::kSubtable)
+            setUp = true;
+    } else if (IsActive()) {
+        switch (GetDisplayKind()) {
+        case 2:
+        case 3:
+        case 4:
+        case 21:
+        case 26:
+            InvalidateIfVisible(false);
+            break;
+        case 28:
+            // The push button of a theme default button keeps no keyboard focus of its own
+            // on this platform: the form's focus is the object's.
+            InvalidateIfVisible(false);
+            break;
+        default: {
+            if (GetDisplayKind() == 0) InvalidateIfVisible(false);
+            const ValueKind kind = GetValueKind();
+            if (IsEnteredValueKind(kind))
+                setUp = true;
+            else if (int32_t(kind) == 10)
+                InvalidateIfVisible(false);
+            break;
+        }
+        }
+    }
+    if (setUp) {
+        ApplyStoredColors(false);
+        if (!fTextView && !fTextRecord) {
+            TextSettings s;
+            GetTextSettings(&s);
+            Rect bounds;
+            GetBoundsInWindow(&bounds, -1);
+            fTextRecord = TENew(&bounds, &bounds);
+            if (fTextRecord)
+                controlsupport::RemeasureTextRecord(fTextRecord, s.font, s.size, s.face);
+        }
+        LoadEntryText(direction != 1);
+        SetModified(false);
+        if (fTextView && contexts.IsInActiveWindow(fContext)) {
+            fTextView->Focus(true);
+            fTextView->SetOption(kTextEditSelectionWhenInactive, true);
+        }
+        if (fTextRecord) TEActivate(fTextRecord);
+        InvalidateIfVisible(false);
+    }
+    if (fTextRecord) {
+        Handle copy = CopyRecordText(fTextRecord);
+        contexts.SaveEntryText(fContext, copy);
+        if (copy) DisposeHandle(copy);
+    } else if (fTextView) {
+        contexts.SetUndoFlag(fContext, fTextView->CanUndo());
+    } else {
+        contexts.DisposeSavedText(fContext);
+    }
+    if (direction != 1 && direction != 4 && IsEnterable()) PlaceEntrySelection();
+}
+
+bool VFormObject_Control::LoseFocus(bool validate) {
+    IFormObjectContexts& contexts = Contexts();
+    const uint8_t kind = GetDisplayKind();
+    if (IsActive() && (kind == 2 || kind == 3 || kind == 4 || kind == 21)) {
+        if (validate) SendEvent(kFormEventLoseFocus, 2);
+        InvalidateIfVisible(false);
+        return true;
+    }
+    if (IsActive() && kind == 26 && !fTextView && !fTextRecord) return true;
+    if (IsActive() && (kind == 28 || kind == 26)) {
+        if (validate) SendEvent(kFormEventLoseFocus, 2);
+        InvalidateIfVisible(false);
+        return true;
+    }
+    bool answer = true;
+    if (validate) {
+        SendEvent(kFormEventLoseFocus, 2);
+        answer = CanLoseFocus(false);
+    }
+    if (!answer) return false;
+    if (fTextRecord) {
+        TEDeactivate(fTextRecord);
+        TEDispose(fTextRecord);
+        fTextRecord = nullptr;
+    }
+    if (fEntryFilter) {
+        DisposeHandle(fEntryFilter);
+        fEntryFilter = nullptr;
+    }
+    if (fTextView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        VText text;
+        int16_t justification = GetJustification();
+        GetValueAsText(&text, &justification, false);
+        int32_t start = 0, end = 0;
+        fTextView->GetSelection(&start, &end);
+        fTextView->SetText(text, false);
+        fTextView->SetAlignment(controlsupport::AlignmentFromCode(justification), false);
+        if (fTextView->GetOption(kTextEditMultiLine)) {
+            fTextView->SetSelection(start, start);
+            fTextView->ScrollToSelection(false, true, true);
+        }
+        fTextView->Focus(false);
+        fTextView->SetOption(kTextEditSelectionWhenInactive, false);
+    }
+    InvalidateIfVisible(false);
+    contexts.DisposeSavedText(fContext);
+    return true;
+}
+
+bool VFormObject_Control::CanLoseFocus(bool validate) {
+    IFormObjectContexts& contexts = Contexts();
+    if (!fTextRecord && !fTextView) return true;
+    if (!IsModified()) return true;
+    VText text;
+    GetText(&text);
+    if (IsField() && contexts.IsListEditMode(fContext) && FieldTypeOf(this) != FieldType::kBoolean)
+        return true;
+    Handle table = contexts.GetTableDescriptor(fContext);
+    Handle buffer = contexts.GetCurrentRecordBuffer(fContext);
+    if (IsField()) GetFieldSource(&table, nullptr, &buffer);
+    if (buffer) contexts.ResetEntryChangeTracking(fContext, table, buffer);
+    bool answer = contexts.ValidateEnteredText(this, false, text);
+    if (answer && IsField()) answer = contexts.CheckEnteredValue(this);
+    if (answer) answer = contexts.StoreEnteredText(this, text);
+    contexts.AfterEntry(fContext);
+    if (answer && HasFocus()) {
+        (void)validate;
+        contexts.RunFormEventMethods(fContext, kFormEventDataChange, this);
+        answer = !contexts.FocusRefused(fContext, this);
+    }
+    if (!answer && HasFocus() && HasEmptyFilter()) {
+        SetText(&text);
+        SelectAll();
+    }
+    SetModified(!answer);
+    return answer;
+}
+
+void VFormObject_Control::LoadEntryText(bool select) {
+    VText text;
+    GetValueAsEntryText(&text);
+    if (fTextRecord && *fTextRecord) {
+        SetText(&text);
+        if (select) TESetSelect(0, kSelectAllEnd, fTextRecord);
+        return;
+    }
+    if (!fTextView) return;
+    VNoDrawFrameTextEdit suspend(fTextView);
+    fTextView->SetText(text, false);
+    if (!select) return;
+    if (fTextView->GetOption(kTextEditMultiLine)) {
+        Rect bounds;
+        GetBoundsInWindow(&bounds, -1);
+        int32_t width = 0, height = 0;
+        fTextView->MeasureText(&width, &height, &text);
+        const int32_t at = height > bounds.bottom - bounds.top ? 0 : text.GetLength();
+        fTextView->SetSelection(at, at);
+    } else {
+        fTextView->SelectAll();
+    }
+}
+
+void VFormObject_Control::PlaceEntrySelection() {
+    // The entry position codes are handed to the caret placement of the entry context, which
+    // places nothing in this system: the selection stays as LoadEntryText left it.
+}
+
+void VFormObject_Control::SetActive(bool active, bool focused) {
+    if (fTextRecord) {
+        if (active)
+            TEActivate(fTextRecord);
+        else
+            TEDeactivate(fTextRecord);
+    }
+    if (fTextView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        controlsupport::ApplyLookColorsToView(this, fTextView);
+        if (HasFocus() && !(focused && !Contexts().IsInActiveWindow(fContext)))
+            fTextView->Focus(active);
+    }
+    if (HasFocus()) InvalidateIfVisible(false);
+}
+
+void VFormObject_Control::Idle() {
+    if (!Contexts().IsInActiveWindow(fContext)) return;
+    if (fTextRecord) TEIdle(fTextRecord);
+}
+
+// ---- edit commands ----
+
+void VFormObject_Control::UpdateEditCommands(uint32_t* enabled) {
+    if (!enabled) return;
+    uint32_t bits = 0;
+    if (Contexts().IsUndoPresent(fContext)) bits |= kEditCommandUndo;
+    if (fTextRecord || fTextView) {
+        int32_t start = 0, end = 0;
+        if (fTextRecord && *fTextRecord) {
+            start = (*fTextRecord)->selStart;
+            end = (*fTextRecord)->selEnd;
+        } else {
+            fTextView->GetSelection(&start, &end);
+        }
+        if (start != end) bits |= kEditCommandCut | kEditCommandCopy;
+        if (ClipboardHasFlavor(kFlavorMacText)) bits |= kEditCommandPaste;
+    } else {
+        if (ClipboardHasFlavor(kFlavorPicture)) bits |= kEditCommandPaste;
+        bits |= kEditCommandCut | kEditCommandCopy;
+    }
+    bits |= kEditCommandClear | kEditCommandSelectAll;
+    *enabled = bits;
+}
+
+void VFormObject_Control::Undo() {
+    IFormObjectContexts& contexts = Contexts();
+    if (!contexts.IsUndoPresent(fContext)) return;
+    if (fTextRecord && *fTextRecord) {
+        Handle saved = contexts.GetSavedEntryText(fContext);
+        if (saved && *saved) {
+            Handle old = CopyRecordText(fTextRecord);
+            HLock(saved);
+            TESetText(*saved, GetHandleSize(saved), fTextRecord);
+            HUnlock(saved);
+            contexts.SaveEntryText(fContext, old);
+            if (old) DisposeHandle(old);
+            InvalidateIfVisible(false);
+            contexts.AfterEdit(fContext);
+        }
+    } else if (fTextView) {
+        fTextView->Undo();
+    }
+    SendEvent(kFormEventAfterEdit, 0);
+}
+
+void VFormObject_Control::Cut() {
+    IFormObjectContexts& contexts = Contexts();
+    if (fTextRecord && *fTextRecord) {
+        Handle copy = CopyRecordText(fTextRecord);
+        contexts.SaveEntryText(fContext, copy);
+        if (copy) DisposeHandle(copy);
+        if (HasEmptyFilter()) {
+            TECut(fTextRecord);
+            InvalidateIfVisible(false);
+            contexts.AfterEdit(fContext);
+        } else {
+            TECopy(fTextRecord);
+        }
+        ClearClipboard();
+        TEToScrap();
+    } else if (fTextView) {
+        fTextView->Cut();
+        contexts.SetUndoFlag(fContext, fTextView->CanUndo());
+    } else {
+        Copy();
+        Clear();
+        return;
+    }
+    SendEvent(kFormEventAfterEdit, 0);
+}
+
+void VFormObject_Control::Copy() {
+    if (fTextRecord && *fTextRecord) {
+        TECopy(fTextRecord);
+        ClearClipboard();
+        TEToScrap();
+        return;
+    }
+    if (fTextView) {
+        fTextView->Copy();
+        return;
+    }
+    Handle picture = PictureOfValue();
+    if (!picture) return;
+    int32_t size = GetHandleSize(picture);
+    // A stored picture may end with a trailer (its offset and transfer mode) that is not part
+    // of the picture: only a trailer that is there is left out.
+    Point offset{0, 0};
+    int16_t mode = 0;
+    if (ReadHandleTrailer(picture, &offset, &mode)) size -= kHandleTrailerSize;
+    if (size <= 0) return;
+    ClearClipboard();
+    HLock(picture);
+    PutClipboardFlavor(size, kFlavorPicture, *picture);
+    HUnlock(picture);
+}
+
+Handle VFormObject_Control::PictureOfValue() {
+    const bool pictureField = IsField() && FieldTypeOf(this) == FieldType::kPicture;
+    const bool pictureVariable = IsActive() && GetDisplayKind() == 0;
+    if (!pictureField && !pictureVariable) return nullptr;
+    ValueCell cell{};
+    if (!GetValue(&cell, nullptr, false)) return nullptr;
+    if (int32_t(cell.fType) != 10) return nullptr;
+    Handle picture = cell.uValue.fPicture.fHandle.get();
+    if (!picture || !*picture) return nullptr;
+    if (pictureVariable && GetHandleSize(picture) <= kHandleTrailerSize) return nullptr;
+    return picture;
+}
+
+void VFormObject_Control::Paste() {
+    IFormObjectContexts& contexts = Contexts();
+    if (fTextRecord && *fTextRecord) {
+        Handle copy = CopyRecordText(fTextRecord);
+        contexts.SaveEntryText(fContext, copy);
+        if (copy) DisposeHandle(copy);
+    }
+    if (!fTextRecord && !fTextView) {
+        // Pictures are pasted with the picture entry of data entry.
+        SendEvent(kFormEventAfterEdit, 0);
+        return;
+    }
+    if (fTextRecord && *fTextRecord && ClipboardHasFlavor(kFlavorMacText)) {
+        Handle text = NewHandle(0);
+        if (text && GetClipboardFlavorData(text, kFlavorMacText) > 0) {
+            const int32_t selected = (*fTextRecord)->selEnd - (*fTextRecord)->selStart;
+            const int32_t room =
+                std::max<int32_t>(0, kMaxEntryText - ((*fTextRecord)->teLength - selected));
+            int32_t length = std::min<int32_t>(GetHandleSize(text), room);
+            if (!HasEmptyFilter()) length = 0;
+            InsertIntoRecord(fTextRecord, text, length);
+            InvalidateIfVisible(false);
+            contexts.AfterEdit(fContext);
+        }
+        if (text) DisposeHandle(text);
+    } else if (fTextView) {
+        fTextView->Paste();
+    }
+    SendEvent(kFormEventAfterEdit, 0);
+}
+
+void VFormObject_Control::Clear() {
+    IFormObjectContexts& contexts = Contexts();
+    if (fTextRecord && *fTextRecord) {
+        Handle copy = CopyRecordText(fTextRecord);
+        contexts.SaveEntryText(fContext, copy);
+        if (copy) DisposeHandle(copy);
+        if (HasEmptyFilter()) {
+            if ((*fTextRecord)->selStart == (*fTextRecord)->selEnd)
+                TESetSelect(0, kSelectAllEnd, fTextRecord);
+            TEDelete(fTextRecord);
+            SetModified(true);
+            InvalidateIfVisible(false);
+            contexts.AfterEdit(fContext);
+        }
+    } else if (fTextView) {
+        {
+            VNoDrawFrameTextEdit suspend(fTextView);
+            fTextView->Clear(false);
+        }
+        contexts.SetUndoFlag(fContext, fTextView->CanUndo());
+        SetModified(true);
+        InvalidateIfVisible(false);
+    } else {
+        contexts.DisposeSavedText(fContext);
+        const bool field = IsField();
+        const FieldType type = field ? FieldTypeOf(this) : FieldType::kNone;
+        if (field && (type == FieldType::kPicture || type == FieldType::kBoolean)) {
+            if (type == FieldType::kBoolean) {
+                SetValueFromBoolean(false);
+            } else {
+                ValueCell empty{};
+                empty.fType = ValueKind(10);
+                Handle none = NewHandle(0);
+                empty.uValue.fPicture.fHandle.set(none);
+                SetValue(empty, false);
+                if (none) DisposeHandle(none);
+            }
+            SetModified(true);
+            InvalidateIfVisible(false);
+            SendEvent(kFormEventDataChange, 0);
+        } else if (PictureOfValue()) {
+            ValueCell empty{};
+            empty.fType = ValueKind(10);
+            Handle none = NewHandle(0);
+            empty.uValue.fPicture.fHandle.set(none);
+            SetValue(empty, false);
+            if (none) DisposeHandle(none);
+            SetModified(true);
+            InvalidateIfVisible(false);
+            SendEvent(kFormEventDataChange, 0);
+        }
+    }
+    SendEvent(kFormEventAfterEdit, 0);
+}
+
+void VFormObject_Control::SelectAll() {
+    if (fTextRecord && *fTextRecord) {
+        ApplyStoredColors(false);
+        TESetSelect(0, kSelectAllEnd, fTextRecord);
+        return;
+    }
+    if (fTextView) fTextView->SelectAll();
+}
+
+void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
+    if (fTextRecord && *fTextRecord) {
+        TESetSelect(start, end, fTextRecord);
+        return;
+    }
+    if (!fTextView) return;
+    VIntlMgr* manager = GetIntlMgr();
+    VIntlConverterData* data = manager ? manager->GetConverterData() : nullptr;
+    if (data && data->GetKind() == kTableKindDoubleByte) {
+        // The positions count the bytes of the text as a Mac-charset text of the object's
+        // language.
+        VText whole;
+        fTextView->GetText(whole, 0, -1);
+        const int32_t count = whole.GetLength();
+        Handle units = NewHandle(Size(count + 1) * Size(sizeof(UniChar)));
+        Handle bytes = NewHandle(2 * count + 1);
+        if (units && bytes) {
+            HLock(units);
+            HLock(bytes);
+            auto* unitText = reinterpret_cast<UniChar*>(*units);
+            whole.ToUniBlock(unitText, 0, count, manager);
+            const UniChar* from = unitText;
+            auto* to = reinterpret_cast<uint8_t*>(*bytes);
+            manager->UnicodeToMacText(from, to, to + 2 * count + 1, count);
+            const auto* text = reinterpret_cast<const uint8_t*>(*bytes);
+            const auto length = int32_t(to - text);
+            start = CharIndexAtByteOffset(text, length, start, manager);
+            end = CharIndexAtByteOffset(text, length, end, manager);
+        }
+        if (units) DisposeHandle(units);
+        if (bytes) DisposeHandle(bytes);
+    }
+    if (manager) manager->Release();
+    fTextView->SetSelection(start, end);
+    fTextView->ScrollToSelection(false, true, true);
+}
