@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/StoredFields.h>
 
 #include "access/ProcessTableState.h"
@@ -17,7 +18,9 @@
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
@@ -171,6 +174,7 @@ void OpenForm(FormHandlerState& state) {
     }
     context->SetCurrentPage(context->startPage);
     context->UpdateContentSize(true);
+    FitDialogButtons(context);
 }
 
 void LoadRecord(FormHandlerState& state) {
@@ -227,6 +231,80 @@ void RecordSaved(bool popContexts, saisierec* context) {
     context->menuStatesDirty = 1;
     context->buttonStatesDirty = 1;
     AdaptToWindowSize(context, false, false);
+}
+
+namespace {
+
+// The record of the form named name (a length-byte string), null when none.
+FormRecordHandle FindNamedRecord(saisierec* context, const unsigned char* name) {
+    VFormObjectIterator records(context->GetFormHeader());
+    while (FormRecordHandle record = records.Next()) {
+        const uint8_t* own = (*record)->name;
+        if (own[0] == name[0] && std::memcmp(own + 1, name + 1, name[0]) == 0) return record;
+    }
+    return nullptr;
+}
+
+// The title's width in the object's font, size and style (the port's text state put back).
+int32_t TitleWidth(FormRecordHandle record, const unsigned char* title) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port) return StringWidth(title);
+    const CGrafPtr cport = reinterpret_cast<CGrafPtr>(port);
+    const int16_t font = GetPortTextFont(cport), size = GetPortTextSize(cport);
+    const Style face = GetPortTextFace(cport);
+    if ((*record)->type == kActiveObjectRecordType) {
+        const ActiveObjectRecord* active = RecordAs<ActiveObjectRecord>(record);
+        TextFont(active->fontNumber);
+        TextSize(active->fontSize);
+        TextFace(active->face);
+    }
+    const int32_t width = StringWidth(title);
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    return width;
+}
+
+void MoveRecord(FormRecordHandle record, const Rect& bounds) {
+    auto* object = static_cast<VFormObject*>(FromRef32((*record)->runtimeObject));
+    if (object)
+        object->SetBounds(bounds, false);
+    else
+        (*record)->bounds = bounds;
+}
+
+// Gives the button its title and widens it to the left to the title's width plus the margin;
+// answers by how much it grew.
+int16_t FitButton(saisierec* context, StringPtr title, const unsigned char* name) {
+    FormRecordHandle record = title ? FindNamedRecord(context, name) : nullptr;
+    if (!record) return 0;
+    Str255 text = {0};
+    text[0] = std::min<uint8_t>(title[0], kDialogButtonTitleMax);
+    std::memcpy(text + 1, title + 1, text[0]);
+    if (auto* object = static_cast<VFormObject*>(FromRef32((*record)->runtimeObject)))
+        object->SetTitle(text);
+    Rect bounds = (*record)->bounds;
+    const int32_t wanted = TitleWidth(record, text) + kDialogButtonMargin;
+    if (bounds.right - bounds.left >= wanted) return 0;
+    const int16_t grown = int16_t(wanted - (bounds.right - bounds.left));
+    bounds.left = int16_t(bounds.left - grown);
+    MoveRecord(record, bounds);
+    return grown;
+}
+
+} // namespace
+
+void FitDialogButtons(saisierec* context) {
+    if (!context || !context->GetDialogRecord() || !context->GetFormHeader()) return;
+    const int16_t grown = FitButton(context, context->okTitle, kDialogOKName);
+    FitButton(context, context->cancelTitle, kDialogCancelName);
+    if (grown == 0) return;
+    if (FormRecordHandle cancel = FindNamedRecord(context, kDialogCancelName)) {
+        Rect bounds = (*cancel)->bounds;
+        OffsetRect(&bounds, int16_t(-grown), 0);
+        MoveRecord(cancel, bounds);
+    }
 }
 
 void DisposeFormHierLists(FormHandlerState&) {}

@@ -31,7 +31,8 @@ constexpr OSErr kErrFormLoadFailed = -9988;
 // objects are not built yet is checked (form number, the form's group, the table's load group)
 // and loaded with its methods (the table's form of formNumber); a refusal or a failed load shows
 // its alert and ends the entry as refused: live 0, entryDone 1, entryCancelled 1. A built form
-// skips the checks. A loaded form shows its start page.
+// skips the checks. A loaded form shows its start page; a dialog's buttons fit their titles
+// (FitDialogButtons).
 void OpenForm(FormHandlerState& state);
 // Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
 // menu states dirty and the button states clean.
@@ -62,6 +63,18 @@ void RestoreFormWindowCallbacks(saisierec* context);
 // context's (not for dialogs), menu and button states are marked dirty and the form adapts to
 // its window without sending the resize event at once.
 void RecordSaved(bool popContexts, saisierec* context);
+// A dialog's buttons "bOK" and "bCancel" take the context's okTitle and cancelTitle (a missing
+// title or button is skipped), cut to kDialogButtonTitleMax characters; a button narrower than
+// its title's width (in its font, size and style) plus kDialogButtonMargin grows to the left,
+// keeping its right edge; when "bOK" grew, "bCancel" moves left by as much. Only for a context
+// serving a dialog.
+constexpr const unsigned char kDialogOKName[] = "\x03"
+                                                "bOK";
+constexpr const unsigned char kDialogCancelName[] = "\x07"
+                                                    "bCancel";
+constexpr uint8_t kDialogButtonTitleMax = 81;
+constexpr int32_t kDialogButtonMargin = 30;
+void FitDialogButtons(saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);

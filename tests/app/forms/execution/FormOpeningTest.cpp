@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include <string>
 #include <vector>
 
 #include "Bytes.h"
 #include "FormEventFixture.h"
+#include "FormText.h"
+#include "PascalStrings.h"
 #include "access/AccessProcessState.h"
 #include "access/ProcessTableState.h"
 #include "access/VSecurityManager.h"
@@ -16,6 +19,7 @@
 #include "forms/execution/FormOpening.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/globals/ShellServices.h"
@@ -224,6 +228,97 @@ TEST_F(FormOpeningTest, RecordSavedTakesTheTableStatesRecordAndMarksTheStatesDir
     gCurrentTableStates = fStates;
     fStates[0] = nullptr;
     DisposeProcessTableState(state);
+}
+
+class DialogButtonsTest : public FormOpeningTest {
+protected:
+    void SetUp() override {
+        FormOpeningTest::SetUp();
+        const char* text = "form formObjectName=\"Ask\"\n"
+                           "page\n"
+                           "page\n"
+                           "variable bounds=90,190,110,250 name=\"bCancel\" fontSize=12 "
+                           "formatText=\"Cancel\" variableName=\"bCancel\" displayKind=2 "
+                           "displayOption=1\n"
+                           "variable bounds=90,290,110,330 name=\"bOK\" fontSize=12 "
+                           "formatText=\"OK\" variableName=\"bOK\" displayKind=2 "
+                           "displayOption=2\n";
+        std::vector<uint8_t> stream;
+        std::string error;
+        ASSERT_TRUE(kzformtext::CompileFormText(text, "ask.form", &stream, &error)) << error;
+        AddResource(0x464F4B7A, 6100, Bytes(stream.begin(), stream.end()));
+        fDialog = new TestRecordForm(nullptr);
+        int16_t loadError = 0;
+        ASSERT_TRUE(fDialog->LoadFormById(6100, 0, &loadError)) << loadError;
+        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(fWindow)));
+    }
+    void TearDown() override {
+        fDialog->dialogRecord = nullptr;
+        fDialog->okTitle = nullptr;
+        fDialog->cancelTitle = nullptr;
+        delete fDialog;
+        FormOpeningTest::TearDown();
+    }
+    Rect BoundsOf(const char* name) {
+        VFormObjectIterator records(fDialog->GetFormHeader());
+        while (FormRecordHandle r = records.Next())
+            if (std::string(reinterpret_cast<char*>((*r)->name + 1), (*r)->name[0]) == name)
+                return (*r)->bounds;
+        ADD_FAILURE() << name;
+        return Rect{};
+    }
+    int16_t WidthOf(const char* title) {
+        TextSize(12);
+        const int16_t w = StringWidth(PStr(title));
+        TextSize(0);
+        return w;
+    }
+    TestRecordForm* fDialog = nullptr;
+    uint8_t fDialogRecord[16] = {};
+};
+
+TEST_F(DialogButtonsTest, ACancelTitleAloneChangesOnlyTheCancelButton) {
+    fDialog->dialogRecord = reinterpret_cast<DialKzRecord*>(fDialogRecord);
+    PStr title("Abandon all changes");
+    fDialog->cancelTitle = title;
+    FitDialogButtons(fDialog);
+    const int16_t wanted = int16_t(WidthOf("Abandon all changes") + kDialogButtonMargin);
+    ASSERT_GT(wanted, 60);
+    const Rect cancel = BoundsOf("bCancel");
+    EXPECT_EQ(250, cancel.right);
+    EXPECT_EQ(250 - wanted, cancel.left);
+    const Rect ok = BoundsOf("bOK");
+    EXPECT_EQ(290, ok.left);
+    EXPECT_EQ(330, ok.right);
+}
+
+TEST_F(DialogButtonsTest, AWidenedOKButtonMovesCancelLeftBySameAmount) {
+    fDialog->dialogRecord = reinterpret_cast<DialKzRecord*>(fDialogRecord);
+    PStr title("Replace the existing file");
+    fDialog->okTitle = title;
+    FitDialogButtons(fDialog);
+    const int16_t wanted = int16_t(WidthOf("Replace the existing file") + kDialogButtonMargin);
+    ASSERT_GT(wanted, 40);
+    const Rect ok = BoundsOf("bOK");
+    EXPECT_EQ(330, ok.right);
+    EXPECT_EQ(330 - wanted, ok.left);
+    const int16_t grown = int16_t(wanted - 40);
+    const Rect cancel = BoundsOf("bCancel");
+    EXPECT_EQ(190 - grown, cancel.left);
+    EXPECT_EQ(250 - grown, cancel.right);
+}
+
+TEST_F(DialogButtonsTest, ShortTitlesAndRecordFormsChangeNoBounds) {
+    PStr title("A very long title for the button");
+    fDialog->okTitle = title;
+    FitDialogButtons(fDialog); // not a dialog
+    EXPECT_EQ(290, BoundsOf("bOK").left);
+    fDialog->dialogRecord = reinterpret_cast<DialKzRecord*>(fDialogRecord);
+    PStr shortTitle("Y");
+    fDialog->okTitle = shortTitle;
+    FitDialogButtons(fDialog);
+    EXPECT_EQ(290, BoundsOf("bOK").left);
+    EXPECT_EQ(190, BoundsOf("bCancel").left);
 }
 
 TEST_F(FormOpeningTest, TheCallbacksOfAContextThatIsGoneDoNothing) {

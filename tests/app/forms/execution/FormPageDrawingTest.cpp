@@ -31,6 +31,7 @@
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject.h"
 #include "language/VariableTables.h"
+#include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/IntlStringServices.h"
@@ -308,6 +309,12 @@ TEST_F(FormPageDrawingTest, OpeningAndDrawingThePageWithEachAllocationFailing) {
     SetLong("vProgress", 40);
     SetPicture("vPhoto");
     CGrafPtr port = GetWindowPort(fWindow);
+    // A refused opening shows its alert text, which the string cache keeps once read: read the
+    // texts first so that what the cache keeps is not counted against the opening.
+    for (auto [list, item] : {std::pair{91, 14}, {160, 1}, {56, 5}, {56, 6}}) {
+        Str255 text;
+        GetIndStringCached(text, int16_t(list), int16_t(item));
+    }
     FailEachStepSpec spec;
     spec.operation = [&] {
         auto* context = new TestRecordForm(fDescriptor);
