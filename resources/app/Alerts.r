@@ -21,7 +21,7 @@ resource 'STR#' 154 "Record deletion" {
 # Entering records from a list.
 resource 'STR#' 160 "Record entry" {
     strings {
-        ""
+        "This table has no form to show its records."
         ""
         ""
         ""
@@ -65,4 +65,13 @@ resource 'DITL' 998 "Note" purgeable {
     # 2: the message
     long 0  word 12  word 70  word 66  word 368  byte 136   # static text, disabled
     pstring "^0"
+}
+
+# A form the current user may not open.
+resource 'STR#' 56 "Form access" {
+    strings {
+        "" "" "" ""
+        "You are not allowed to use this form. "
+        "Ask the administrator of the database for access."
+    }
 }

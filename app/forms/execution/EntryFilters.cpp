@@ -1,6 +1,11 @@
 #include "forms/execution/EntryFilters.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "forms/objects/VFormObject.h"
+#include "language/ValueCells.h"
+#include "toolbox/core/VString.h"
 
 namespace {
 
@@ -41,4 +46,35 @@ void VFilteredTextEdit::SetEntryFilter(ConstStr255Param filterText) {
     fFilter[0] = 0;
     if (!filterText) return;
     std::memcpy(fFilter, filterText, size_t(filterText[0]) + 1);
+}
+
+bool ValidateEnteredText(VFormObject*, bool, const VString&) {
+    return true;
+}
+
+bool CheckEnteredValue(VFormObject*) {
+    return true;
+}
+
+bool StoreEnteredText(VFormObject* object, const VString& text) {
+    if (!object) return true;
+    ValueCell current{};
+    current.fType = ValueKind::kUndefined;
+    object->GetValue(&current, nullptr, false);
+    Handle bytes = text.NewHandleCopy(kCharSetMac, false);
+    if (!bytes) return true;
+    ValueCell source{};
+    source.fType = ValueKind::kText;
+    source.uValue.fText.fSize = int16_t(std::min<int32_t>(GetHandleSize(bytes), 32767));
+    source.uValue.fText.fHandle.set(bytes);
+    ValueCell target{};
+    target.fType = current.fType == ValueKind::kUndefined ? ValueKind::kText : current.fType;
+    if (target.fType == ValueKind::kString)
+        target.uValue.fString.fSize = current.uValue.fString.fSize;
+    if (ConvertValueToKind(source, target, true)) {
+        object->SetValue(target, false);
+        DisposeValue(target);
+    }
+    DisposeHandle(bytes);
+    return true;
 }

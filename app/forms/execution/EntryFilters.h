@@ -12,6 +12,7 @@
 #include "drawing/text/VFrameTextEdit.h"
 
 class VFormObject;
+class VString;
 
 // Answers no filter (null) for every text, with an empty placeholder text.
 Handle ParseEntryFilter(ConstStr255Param filterText, Str255 placeholder);
@@ -20,6 +21,15 @@ Handle ParseEntryFilter(ConstStr255Param filterText, Str255 placeholder);
 // character (its first, or its second when that one is a control code below 32) gives 7 when
 // it is 7 or 15; 4 otherwise.
 int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format);
+// The checks of typed text and its storing into the object's field or variable. Now: the text
+// is not checked against the filter, the format or the limits and every check passes; the
+// text is stored in the kind of the object's value (a text, a string, a number it converts
+// to; an undefined value becomes a text). A value of a kind the text does not convert to
+// (dates, times, pictures) keeps its value; the answer is then still true.
+bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text);
+bool CheckEnteredValue(VFormObject* object);
+bool StoreEnteredText(VFormObject* object, const VString& text);
+
 // Disposes of the handle *handle points to, when there is one, and clears it.
 void DisposeAndClearHandle(Handle* handle);
 

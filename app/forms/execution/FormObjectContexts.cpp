@@ -1,5 +1,6 @@
 #include "forms/execution/FormObjectContexts.h"
 
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/MacWindows.h>
 
 #include "access/TableContexts.h"
@@ -10,7 +11,9 @@
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 
@@ -133,6 +136,31 @@ public:
                         bool flag) override {
         return ::DrawTextInRect(text, rect, justification, flag);
     }
+    VFrameTextEdit* NewEntryTextView(VFormContext* context, VFormObject* object, bool detached,
+                                     uint32_t options, const Rect& rect) override {
+        VFormContext* c = VFormContext::FromObject(context);
+        VView* parent = nullptr;
+        if (!detached && c) parent = c->GetWindow();
+        const VRect bounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        return new VFilteredTextEdit(parent, options, &bounds, Point{0, 0}, object);
+    }
+    void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
+                                 int16_t font, int16_t size, int16_t face, int32_t scroll,
+                                 int32_t* value, int32_t* maximum) override {
+        ::ComputeTextScrollValues(text, length, rect, font, size, face, scroll, value, maximum);
+    }
+    void MarkEntryTable(VFormContext* context, int32_t table) override {
+        saisierec* record = RecordOf(context);
+        if (!record || table < 0 || table >= 256) return;
+        record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
+    }
+    ControlActionUPP GetLiveScrollActionProc() override { return ::GetLiveScrollActionProc(); }
+    // The handler goes with the control (its target is dropped when the control is disposed).
+    void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
+        static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
+        if (EventTargetRef target = GetControlEventTarget(control))
+            InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+    }
 
     FormRecordHandle GetPageObjects(VFormContext* context) override {
         VFormContext* c = VFormContext::FromObject(context);
@@ -184,6 +212,14 @@ public:
             return TrackPictureClick(record, e.where);
         }
         return false;
+    }
+
+    bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
+        return ::ValidateEnteredText(object, noChecks, text);
+    }
+    bool CheckEnteredValue(VFormObject* object) override { return ::CheckEnteredValue(object); }
+    bool StoreEnteredText(VFormObject* object, const VString& text) override {
+        return ::StoreEnteredText(object, text);
     }
 
 private:

@@ -5,21 +5,63 @@
 // comes: they do what the handler reads back from them and no more, as each comment says.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
+#include <cstdint>
+
 struct FormHandlerState;
 class saisierec;
+typedef struct OpaqueWindowPtr* WindowRef;
 
-// Kind 16. Now: a form opened during a stop raises the count of such forms; a form whose
-// objects are not built yet is loaded with its methods (the table's form of formNumber), and a
-// form that cannot be loaded (no form number, or the load failed) ends the entry as refused:
-// live 0, entryDone 1, entryCancelled 1. A loaded form shows its start page.
+// The refusals of the opening: no form ('STR#' 160 item 1); the form's access group ('STR#' 56
+// items 5 and 6, last error -9991); the table's load group (the database alert of the record
+// load, -9991); a form that cannot be loaded ('STR#' 91 item 14, last error -9988).
+constexpr int16_t kNoFormList = 160;
+constexpr int16_t kNoFormItem = 1;
+constexpr int16_t kAccessRefusedList = 56;
+constexpr int16_t kAccessRefusedItem = 5;
+constexpr int16_t kAccessRefusedMoreItem = 6;
+constexpr int16_t kStructureErrors = 91;
+constexpr int16_t kFormLoadFailedItem = 14;
+constexpr OSErr kErrFormAccessRefused = -9991;
+constexpr OSErr kErrFormLoadFailed = -9988;
+
+// Kind 16. Now: a form opened during a stop raises the count of such forms; the window
+// callbacks are installed (InstallFormWindowCallbacks); a form whose
+// objects are not built yet is checked (form number, the form's group, the table's load group)
+// and loaded with its methods (the table's form of formNumber); a refusal or a failed load shows
+// its alert and ends the entry as refused: live 0, entryDone 1, entryCancelled 1. A built form
+// skips the checks. A loaded form shows its start page.
 void OpenForm(FormHandlerState& state);
 // Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
 // menu states dirty and the button states clean.
 void LoadRecord(FormHandlerState& state);
-// Kind 17. Now: a form opened during a stop lowers the count of such forms; a live form drops
-// its saved value and deletes its detail context; the pending splitter moves go and the form
-// timer stops.
+// Kind 17. Now: the window's position is kept as the current user's "POSW" entry (with a user
+// interface, the preference on, not for dialogs); a form opened during a stop lowers the count
+// of such forms; a live form drops its saved value and deletes its detail context; the pending
+// splitter moves go and the form timer stops; the window callbacks are put back
+// (RestoreFormWindowCallbacks).
 void CloseForm(FormHandlerState& state);
+// The window callbacks an opening form installs, data the form context (VFormContext*); both do
+// nothing once that context is gone. The update callback sends an update event to the form
+// (not while a dialog's variables are in use and the form serves no dialog); the event
+// callback, the window's null-event work, adapts the form to its window with the resize event
+// sent at once and redraws from the root, unless a method runs in the form. Now: neither
+// switches to a dialog's variables (the dialog engine owns that switch).
+void FormWindowUpdateCallback(WindowRef window, void* data);
+void FormWindowEventCallback(WindowRef window, void* data);
+// Installs both callbacks on the context's window with an update-suspension count of 0 and the
+// context as the window's owner, keeping the previous values in the context.
+void InstallFormWindowCallbacks(saisierec* context);
+// Puts back what InstallFormWindowCallbacks replaced, where the window still holds this
+// context's values.
+void RestoreFormWindowCallbacks(saisierec* context);
+// After the form's record was saved or reloaded elsewhere: nothing without a table state of the
+// form's table; otherwise the record number becomes the state's current record, the opened
+// windows above the form are closed (popContexts), the record serial follows the table
+// context's (not for dialogs), menu and button states are marked dirty and the form adapts to
+// its window without sending the resize event at once.
+void RecordSaved(bool popContexts, saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);

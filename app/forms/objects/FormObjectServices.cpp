@@ -139,6 +139,16 @@ VFrameTextEdit* IFormObjectContexts::NewEntryTextView(VFormContext*, VFormObject
     return new VFrameTextEdit(nullptr, options, &bounds);
 }
 void IFormObjectContexts::InstallDefaultButtonDrawHandler(ControlRef, WindowRef) {}
+void IFormObjectContexts::ComputeTextScrollValues(const uint8_t*, int32_t, const Rect&, int16_t,
+                                                  int16_t, int16_t, int32_t, int32_t* value,
+                                                  int32_t* maximum) {
+    if (value) *value = 0;
+    if (maximum) *maximum = 0;
+}
+void IFormObjectContexts::MarkEntryTable(VFormContext*, int32_t) {}
+ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
+    return nullptr;
+}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

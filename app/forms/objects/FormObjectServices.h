@@ -171,6 +171,16 @@ public:
     virtual bool IsRadioGroupOptionOn();
     // Whether the entry context edits a list's rows in place. Default: false.
     virtual bool IsListEditMode(VFormContext* context);
+    // The scroll values of a text field's scroll bar for its text (Mac characters) in the
+    // rectangle, measured in the font, size and face from the scroll position. Default: 0 and 0.
+    virtual void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
+                                         int16_t font, int16_t size, int16_t face, int32_t scroll,
+                                         int32_t* value, int32_t* maximum);
+    // Marks the table in the entry context's set of the tables its fields show. Default:
+    // nothing.
+    virtual void MarkEntryTable(VFormContext* context, int32_t table);
+    // The action procedure of the live scroll bars. Default: none.
+    virtual ControlActionUPP GetLiveScrollActionProc();
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,

@@ -161,6 +161,7 @@ void RemoveFormObjectServices() {
     SetShellFormObjects(nullptr);
     DeleteBitmapCache();
     DisposeSharedTextEngines();
+    SetScrollBarDefinition(kLiveScrollBarProc);
 }
 
 void RegisterFormObjectsState() {

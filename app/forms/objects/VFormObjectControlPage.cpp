@@ -15,8 +15,10 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/DefaultValueTexts.h"
 #include "language/NumberTexts.h"
 #include "language/ValueCells.h"
+#include "language/ValueConversions.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/system/VIntlMgr.h"
@@ -314,21 +316,27 @@ void VFormObject_Control::ResetButtonValue(bool reset) {
 // only a variable's: an undefined variable becomes a real when the text reads as a number,
 // else a text; a real, long or integer variable takes the text's number, a text or string
 // variable the text. Fields keep their values.
+// A variable's default text is expanded ("#D" today, "#H" now) and converted to the variable's
+// kind; an undefined variable takes the expansion's kind, a plain text becoming a real when it
+// holds only digits, the separator and spaces. Field defaults are left to the record's entry.
 void VFormObject_Control::ApplyDefaultValue() {
     if (!IsActive()) return;
     Handle extras = GetExtendedProperties(false);
     if (!extras || !*extras || GetHandleSize(extras) < kExtrasDefaultValue + 32) return;
-    uint8_t text[33] = {0};
+    uint8_t text[256] = {0};
     const uint8_t length = std::min<uint8_t>(uint8_t((*extras)[kExtrasDefaultValue]), 31);
     if (length == 0) return;
     text[0] = length;
     std::memcpy(text + 1, *extras + kExtrasDefaultValue + 1, length);
+    const ValueKind expanded = ExpandDefaultValueText(text, 0, nullptr);
     ValueCell current;
     Undefine(current);
     GetValue(&current, nullptr, false);
     ValueKind kind = current.fType;
-    if (kind == ValueKind::kUndefined)
-        kind = IsNumericText(text) ? ValueKind::kReal : ValueKind::kText;
+    if (kind == ValueKind::kUndefined) {
+        kind = expanded;
+        if (kind == ValueKind::kText && IsNumericText(text)) kind = ValueKind::kReal;
+    }
     ValueCell cell;
     Undefine(cell);
     double real = 0;
@@ -344,6 +352,27 @@ void VFormObject_Control::ApplyDefaultValue() {
         cell.fType = ValueKind::kLongint;
         cell.uValue.fLongint = int32_t(std::clamp(real, -2147483648.0, 2147483647.0));
         break;
+    case ValueKind::kDate: {
+        DateRecord date{0, 0, 0};
+        TextToDate(text, &date);
+        cell.fType = ValueKind::kDate;
+        cell.uValue.fDate = CellDate{date.day, date.month, date.year};
+        break;
+    }
+    case ValueKind::kTime: {
+        int32_t seconds = 0;
+        TextToTime(text, &seconds);
+        cell.fType = ValueKind::kTime;
+        cell.uValue.fTime = seconds;
+        break;
+    }
+    case ValueKind::kBoolean: {
+        int16_t value = 0;
+        TextToBoolean(text, &value);
+        cell.fType = ValueKind::kBoolean;
+        cell.uValue.fBoolean = value != 0;
+        break;
+    }
     case ValueKind::kText:
     case ValueKind::kString:
         ValueParamToText(text, cell);
@@ -427,7 +456,51 @@ void VFormObject_Control::AttachToPage(bool) {
         }
         return;
     }
-    if (IsField()) attachOrDefer();
+    if (!IsField()) return;
+    FieldRecord* field = RecordAs<FieldRecord>(fRecord);
+    if (field->tableNumber != 0) FormObjectContexts().MarkEntryTable(fContext, field->tableNumber);
+    if (attachOrDefer() || situation != 0) return;
+    AttachFieldScrollBar(bounds);
+}
+
+// A text field that asks for a vertical scroll bar gets a live one to the right of its bounds,
+// its value and maximum from the field's text at its scroll position.
+void VFormObject_Control::AttachFieldScrollBar(const Rect& bounds) {
+    uint8_t vertical = 0;
+    if (!ExtrasByte(kExtrasVerticalScrollBar, &vertical) || !vertical) return;
+    Handle table = nullptr;
+    int16_t number = 0;
+    Handle buffer = nullptr;
+    if (!GetFieldSource(&table, &number, &buffer) || !IsTextTypeField(table, number)) return;
+    WindowRef window = FormObjectContexts().GetWindowRef(fContext);
+    if (!window) return;
+    TextSettings s;
+    if (!GetTextSettings(&s)) return;
+    int32_t value = 0, maximum = 0;
+    VText text;
+    int16_t code = s.justification;
+    GetValueAsText(&text, &code, true);
+    if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
+        HLock(bytes);
+        FormObjectContexts().ComputeTextScrollValues(
+            reinterpret_cast<const uint8_t*>(*bytes), GetHandleSize(bytes), bounds, s.font, s.size,
+            s.face, RecordAs<FieldRecord>(fRecord)->scrollPosition, &value, &maximum);
+        HUnlock(bytes);
+        DisposeHandle(bytes);
+    } else {
+        return;
+    }
+    const Rect barRect{bounds.top, bounds.right, bounds.bottom,
+                       int16_t(bounds.right + GetScrollBarWidth())};
+    const int16_t max16 = int16_t(std::clamp<int32_t>(maximum, 0, INT16_MAX));
+    const int16_t value16 = int16_t(std::clamp<int32_t>(value, 0, max16));
+    ControlRef bar =
+        NewControl(window, &barRect, nullptr, true, value16, 0, max16, GetScrollBarDefinition(),
+                   long(ToRef32(reinterpret_cast<Handle>(fRecord))));
+    if (!bar) return;
+    SetRecordControl(bar);
+    SetControlAction(bar, FormObjectContexts().GetLiveScrollActionProc());
+    fWantsIdle = 1;
 }
 
 void VFormObject_Control::DetachFromPage(bool) {

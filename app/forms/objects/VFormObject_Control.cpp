@@ -16,6 +16,8 @@
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "language/CompiledMode.h"
 #include "shell/globals/ScriptDirection.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/VPointer.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
 
@@ -33,6 +35,10 @@ struct SharedEngines {
 };
 
 SharedEngines gShared;
+
+// The scroll bars' definition; it belongs to the form objects' entry of the process-wide state,
+// whose removal puts the live scroll bar back.
+int16_t gScrollBarDefinition = kLiveScrollBarProc;
 
 void MakeSharedEngines() {
     if (gShared.current) return;
@@ -65,6 +71,14 @@ void DisposeSharedTextEngines() {
     gShared.current = nullptr;
     gShared.cache[0].firstUse = true;
     gShared.cache[1].firstUse = true;
+}
+
+int16_t GetScrollBarDefinition() {
+    return gScrollBarDefinition;
+}
+
+void SetScrollBarDefinition(int16_t definition) {
+    gScrollBarDefinition = definition;
 }
 
 namespace controlsupport {
@@ -458,6 +472,36 @@ bool VFormObject_Control::CanStartDrag() {
     if (!fTextView) return false;
     return fTextView->GetOption(kTextEditDragAndDrop) != 0 &&
            fTextView->GetOption(kTextEditPassword) == 0;
+}
+
+// A field answers its table and field number (no subtable path), cleared when its source cannot
+// be found; an active object its variable (element -1) by name and scope. In compiled mode the
+// name stays the plain name: the language resolves it when the reference is used.
+void VFormObject_Control::GetDataSourceRef(PointerBlock* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (IsField()) {
+        Handle table = nullptr;
+        int16_t field = 0;
+        if (!GetFieldSource(&table, &field, nullptr) || !table || field < 1 ||
+            field > DescriptorFieldCount(table))
+            return;
+        out->fClass = kPointerClassTableOrField;
+        out->uValue.fTableField.fTable = DescriptorTableNumber(table);
+        out->uValue.fTableField.fField = field;
+        return;
+    }
+    if (!IsActive()) {
+        VFormObject::GetDataSourceRef(out);
+        return;
+    }
+    const ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(fRecord);
+    out->fClass = kPointerClassVariable;
+    out->fScope = a->interprocess ? 2 : 1;
+    out->uValue.fVariable.fIndice = -1;
+    const uint8_t length = std::min<uint8_t>(a->variableName[0], 31);
+    out->uValue.fVariable.fName[0] = length;
+    std::memcpy(out->uValue.fVariable.fName + 1, a->variableName + 1, length);
 }
 
 void VFormObject_Control::SetTextView(VFrameTextEdit* view) {

@@ -39,6 +39,10 @@ constexpr int32_t kDefaultButtonPropertyMinSize = 32;
 
 // The control definition of the field scroll bars: the live scroll bar.
 constexpr int16_t kLiveScrollBarProc = 386;
+// The definition the field and list scroll bars are made with: one for the whole process,
+// kLiveScrollBarProc until set (and again once the form objects' services are removed).
+int16_t GetScrollBarDefinition();
+void SetScrollBarDefinition(int16_t definition);
 
 // The engines and their caches of what was last sent.
 struct SharedEngineCache {
@@ -86,6 +90,7 @@ public:
     void SetEnterable(bool enterable) override;
     void SetExtText(ConstStr255Param text) override;
     void SetExtLong(int32_t value) override;
+    void GetDataSourceRef(PointerBlock* out) override;
     bool IsSameRadioGroup(VFormObject* other) override;
     bool HasView() override;
     VFrame* GetView() override;
@@ -150,6 +155,7 @@ public:
     void ResetButtonValue(bool reset);
     void ApplyDefaultValue();
     bool IsClickInControl(Point local, ControlPartCode* part);
+    void AttachFieldScrollBar(const Rect& bounds);
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
 
     // Text entry: one typed key for an object with an entry record or a view; the value's

@@ -712,18 +712,28 @@ void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
     VIntlMgr* manager = GetIntlMgr();
     VIntlConverterData* data = manager ? manager->GetConverterData() : nullptr;
     if (data && data->GetKind() == kTableKindDoubleByte) {
+        // The positions count the bytes of the text as a Mac-charset text of the object's
+        // language.
         VText whole;
         fTextView->GetText(whole, 0, -1);
-        Handle bytes = whole.NewHandleCopy(kCharSetMac, false);
-        if (bytes) {
+        const int32_t count = whole.GetLength();
+        Handle units = NewHandle(Size(count + 1) * Size(sizeof(UniChar)));
+        Handle bytes = NewHandle(2 * count + 1);
+        if (units && bytes) {
+            HLock(units);
             HLock(bytes);
+            auto* unitText = reinterpret_cast<UniChar*>(*units);
+            whole.ToUniBlock(unitText, 0, count, manager);
+            const UniChar* from = unitText;
+            auto* to = reinterpret_cast<uint8_t*>(*bytes);
+            manager->UnicodeToMacText(from, to, to + 2 * count + 1, count);
             const auto* text = reinterpret_cast<const uint8_t*>(*bytes);
-            const int32_t length = GetHandleSize(bytes);
+            const auto length = int32_t(to - text);
             start = CharIndexAtByteOffset(text, length, start, manager);
             end = CharIndexAtByteOffset(text, length, end, manager);
-            HUnlock(bytes);
-            DisposeHandle(bytes);
         }
+        if (units) DisposeHandle(units);
+        if (bytes) DisposeHandle(bytes);
     }
     if (manager) manager->Release();
     fTextView->SetSelection(start, end);

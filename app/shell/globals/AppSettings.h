@@ -6,6 +6,7 @@
 // Words:
 //   0      1 when the structure option 'SHCW' is on
 //   1      menu-bar click mode: 1 lets a menu-bar click open the menus under a progress window
+//   2      1 when record forms keep their window positions per user
 //   3, 4   first key assignment (key code × 256 + character; modifiers, mask 0x1B00)
 //   5, 6   second key assignment (the accept key of data entry)
 //   7, 8   third key assignment
@@ -34,6 +35,7 @@ static_assert(sizeof(AppSettingsBlock) == kAppSettingsBlockSize, "AppSettingsBlo
 // Words with a meaning for the shell.
 constexpr int32_t kSettingsWordStructureCheck = 0;
 constexpr int32_t kSettingsWordMenuBarClickMode = 1;
+constexpr int32_t kSettingsWordSaveWindowPositions = 2;
 constexpr int32_t kSettingsWordFirstKey = 3;
 constexpr int32_t kSettingsWordAcceptKey = 5;
 constexpr int32_t kSettingsWordThirdKey = 7;

@@ -61,6 +61,30 @@ int16_t FormStackIndexOfWindow(const taskuser* record, WindowRef window) {
     return 0;
 }
 
+FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index) {
+    if (!record) return nullptr;
+    Handle entries = Entries(record);
+    const int32_t count = record->formStackCount;
+    if (!entries || index < 1 || index > count || Capacity(entries) < count) return nullptr;
+    return EntryAt(entries, index);
+}
+
+WindowRef PopFormStackWindow(taskuser* record) {
+    FormStackEntry* top = record ? GetFormStackEntry(record, record->formStackCount) : nullptr;
+    if (!top) return nullptr;
+    WindowRef window = FromRef32As<OpaqueWindowPtr>(top->fWindow);
+    const int16_t count = static_cast<int16_t>(record->formStackCount - 1);
+    if (count == 0) {
+        DisposeFormStack(record);
+        return window;
+    }
+    record->formStackCount = count;
+    const FormStackEntry* below = EntryAt(Entries(record), count);
+    record->formStackLockLevel = below->fSavedLockLevel;
+    record->formStackTop = below->fWindow;
+    return window;
+}
+
 void DisposeFormStack(taskuser* record) {
     if (!record) return;
     if (Handle entries = Entries(record)) DisposeHandle(entries);

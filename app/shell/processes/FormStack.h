@@ -43,6 +43,13 @@ static_assert(sizeof(FormStackEntry) == kFormStackEntrySize, "FormStackEntry");
 // The 1-based index of the window in the process's stack, the last entry that holds it
 // counting; 0 when it is not on the stack (also for no record or no window).
 int16_t FormStackIndexOfWindow(const taskuser* record, WindowRef window);
+// Entry index (1-based, 1 <= index <= count), null outside the stack.
+FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index);
+// Takes the top entry off: the count is lowered; an emptied stack frees its entries and has no
+// top window and lock level 0; otherwise the new top entry's window becomes the top window and
+// its saved lock level the lock level. Answers the window that was on top (null, nothing
+// changed, for an empty stack).
+WindowRef PopFormStackWindow(taskuser* record);
 // Frees the entries: the stack is empty, with no top window and lock level 0.
 void DisposeFormStack(taskuser* record);
 // Checks S1 to S3; false with the rule's name in *rule.

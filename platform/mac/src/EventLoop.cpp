@@ -1,6 +1,7 @@
 // The Carbon event loop over the Event Manager's queue: events received as event references,
 // the update events of windows that need drawing, and the handlers of the event targets.
 #include <kzmac/CarbonEvents.h>
+#include <kzmac/Controls.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/Test.h>
 
@@ -16,7 +17,8 @@
 
 struct OpaqueEventTargetRef {
     int kind;
-    WindowRef window = nullptr; // a window's own target
+    WindowRef window = nullptr;   // a window's own target
+    ControlRef control = nullptr; // a control's own target
 };
 
 struct OpaqueEventHandlerRef {
@@ -36,10 +38,17 @@ namespace {
 OpaqueEventTargetRef gApplicationTarget{1};
 OpaqueEventTargetRef gDispatcherTarget{2};
 constexpr int kWindowTarget = 3;
+constexpr int kControlTarget = 4;
 
 // One target per window, made on first request and kept until the reset (or the process's end,
 // which frees them with the list).
 std::vector<std::unique_ptr<OpaqueEventTargetRef>>& WindowTargets() {
+    static std::vector<std::unique_ptr<OpaqueEventTargetRef>> targets;
+    return targets;
+}
+
+// One target per control, made on first request and dropped with the control.
+std::vector<std::unique_ptr<OpaqueEventTargetRef>>& ControlTargets() {
     static std::vector<std::unique_ptr<OpaqueEventTargetRef>> targets;
     return targets;
 }
@@ -170,6 +179,20 @@ EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
     }
 }
 
+EventTargetRef GetControlEventTarget(ControlRef inControl) {
+    if (!inControl || !IsValidControlHandle(inControl)) return nullptr;
+    auto& all = ControlTargets();
+    for (const auto& t : all)
+        if (t->control == inControl) return t.get();
+    try {
+        all.push_back(std::make_unique<OpaqueEventTargetRef>(
+            OpaqueEventTargetRef{kControlTarget, nullptr, inControl}));
+        return all.back().get();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 EventTargetRef GetEventDispatcherTarget(void) {
     return &gDispatcherTarget;
 }
@@ -226,6 +249,40 @@ void Reset() {
         delete h;
     Handlers().clear();
     WindowTargets().clear();
+    ControlTargets().clear();
+}
+
+bool SendControlDraw(ControlRef control) {
+    EventTargetRef target = nullptr;
+    for (const auto& t : ControlTargets())
+        if (t->control == control) target = t.get();
+    if (!target) return false;
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, kEventAttributeNone,
+                    &event) != noErr)
+        return false;
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
+    const OSStatus result = Dispatch(target, event, 0);
+    ReleaseEvent(event);
+    return result != eventNotHandledErr;
+}
+
+void ForgetControl(ControlRef control) {
+    auto& targets = ControlTargets();
+    auto it = std::find_if(targets.begin(), targets.end(),
+                           [&](const auto& t) { return t->control == control; });
+    if (it == targets.end()) return;
+    EventTargetRef target = it->get();
+    auto& all = Handlers();
+    for (auto h = all.begin(); h != all.end();) {
+        if ((*h)->target == target) {
+            delete *h;
+            h = all.erase(h);
+        } else {
+            ++h;
+        }
+    }
+    targets.erase(it);
 }
 
 } // namespace kzplat::eventloop

@@ -20,6 +20,13 @@
 #include "WindowPorts.h"
 #include "WindowState.h"
 
+namespace kzplat::eventloop {
+// Sends the control's draw event to its own target: true when a handler drew it.
+bool SendControlDraw(ControlRef control);
+// Drops the control's target and its handlers.
+void ForgetControl(ControlRef control);
+} // namespace kzplat::eventloop
+
 namespace {
 
 constexpr OSStatus kErrInvalidWindowRef = -5600;
@@ -57,6 +64,8 @@ struct Control {
     int32_t minimum = 0;
     int32_t maximum = 0;
     bool enabled = true;
+    int16_t procID = pushButProc;
+    ControlActionUPP action = nullptr;
     std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
 };
 
@@ -93,6 +102,7 @@ template <typename T> void FreeLow(T* object) {
 }
 
 void FreeControl(Control* c) {
+    kzplat::eventloop::ForgetControl(reinterpret_cast<ControlRef>(c));
     S().controls.erase(c);
     FreeLow(c);
 }
@@ -263,6 +273,67 @@ bool FrontOfScopeAll(Window* w) {
 
 // One push button (or, for the root, every visible control of its window) into the current
 // port.
+// The parts of a scroll bar: a square arrow at each end (across the bar's short side), the
+// thumb (a square placed by the value within the range) and the page parts either side of it.
+bool IsVertical(const Control& c) {
+    return c.bounds.bottom - c.bounds.top >= c.bounds.right - c.bounds.left;
+}
+
+Rect ScrollBarPartRect(const Control& c, ControlPartCode part) {
+    const Rect b = c.bounds;
+    const bool vertical = IsVertical(c);
+    const int32_t length = vertical ? b.bottom - b.top : b.right - b.left;
+    const int32_t side = vertical ? b.right - b.left : b.bottom - b.top;
+    const int32_t start = vertical ? b.top : b.left;
+    const int32_t track = std::max<int32_t>(0, length - 2 * side);
+    const int32_t thumb = std::min(side, track);
+    const int32_t range = c.maximum - c.minimum;
+    const int32_t thumbStart =
+        start + std::min(side, length / 2) +
+        (range > 0 ? int32_t(int64_t(track - thumb) * (c.value - c.minimum) / range) : 0);
+    int32_t from = start, to = start;
+    switch (part) {
+    case kControlUpButtonPart:
+        to = start + std::min(side, length / 2);
+        break;
+    case kControlDownButtonPart:
+        from = start + length - std::min(side, length / 2);
+        to = start + length;
+        break;
+    case kControlPageUpPart:
+        from = start + std::min(side, length / 2);
+        to = thumbStart;
+        break;
+    case kControlPageDownPart:
+        from = thumbStart + thumb;
+        to = start + length - std::min(side, length / 2);
+        break;
+    case kControlIndicatorPart:
+        from = thumbStart;
+        to = thumbStart + thumb;
+        break;
+    default:
+        break;
+    }
+    Rect r = b;
+    if (vertical) {
+        r.top = int16_t(from);
+        r.bottom = int16_t(to);
+    } else {
+        r.left = int16_t(from);
+        r.right = int16_t(to);
+    }
+    return r;
+}
+
+ControlPartCode PartAt(const Control& c, Point where) {
+    if (c.procID != kControlScrollBarLiveProc) return kControlButtonPart;
+    for (ControlPartCode part : {kControlUpButtonPart, kControlDownButtonPart,
+                                 kControlIndicatorPart, kControlPageUpPart, kControlPageDownPart})
+        if (Holds(ScrollBarPartRect(c, part), where)) return part;
+    return kControlNoPart;
+}
+
 void DrawControlHere(const Control& c) {
     if (!c.visible) return;
     if (c.owner->root == &c) {
@@ -270,6 +341,8 @@ void DrawControlHere(const Control& c) {
             DrawControlHere(*child);
         return;
     }
+    if (kzplat::eventloop::SendControlDraw(reinterpret_cast<ControlRef>(const_cast<Control*>(&c))))
+        return;
     PenState pen{};
     GetPenState(&pen);
     RGBColor fore{}, back{};
@@ -281,6 +354,14 @@ void DrawControlHere(const Control& c) {
     RGBBackColor(&white);
     EraseRect(&c.bounds);
     FrameRect(&c.bounds);
+    if (c.procID == kControlScrollBarLiveProc) {
+        Rect thumb = ScrollBarPartRect(c, kControlIndicatorPart);
+        if (thumb.bottom > thumb.top && thumb.right > thumb.left) PaintRect(&thumb);
+        SetPenState(&pen);
+        RGBForeColor(&fore);
+        RGBBackColor(&back);
+        return;
+    }
     const int16_t width = StringWidth(c.title);
     MoveTo(static_cast<int16_t>((c.bounds.left + c.bounds.right - width) / 2),
            static_cast<int16_t>(c.bounds.bottom - kBaseLineAbove));
@@ -813,7 +894,9 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
                       Boolean initiallyVisible, int16_t initialValue, int16_t minimumValue,
                       int16_t maximumValue, int16_t procID, long controlReference) {
     Window* w = LiveWindow(owningWindow);
-    if (!w || !boundsRect || (procID != kControlPushButtonProc && procID != pushButProc))
+    if (!w || !boundsRect ||
+        (procID != kControlPushButtonProc && procID != pushButProc &&
+         procID != kControlScrollBarLiveProc))
         return nullptr;
     Control* c = MakeLow<Control>();
     if (!c) return nullptr;
@@ -826,6 +909,7 @@ ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr25
         return nullptr;
     }
     c->owner = w;
+    c->procID = procID;
     c->bounds = *boundsRect;
     c->visible = initiallyVisible != 0;
     c->reference = controlReference;
@@ -996,7 +1080,7 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
     if (!w) return nullptr;
     for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it)
         if ((*it)->visible && Holds((*it)->bounds, inWhere)) {
-            if (outPart) *outPart = kControlButtonPart;
+            if (outPart) *outPart = PartAt(**it, inWhere);
             return reinterpret_cast<ControlRef>(*it);
         }
     return nullptr;
@@ -1006,7 +1090,21 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
                                    ControlActionUPP) {
     Control* c = LiveControl(inControl);
     if (!c || !c->visible || !Holds(c->bounds, inWhere)) return kControlNoPart;
-    return kControlButtonPart;
+    return PartAt(*c, inWhere);
+}
+
+void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {
+    if (Control* c = LiveControl(theControl)) c->action = actionProc;
+}
+
+ControlActionUPP GetControlAction(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->action : nullptr;
+}
+
+int16_t GetControlProcID(ControlRef theControl) {
+    Control* c = LiveControl(theControl);
+    return c ? c->procID : int16_t(-1);
 }
 
 long GetControlReference(ControlRef theControl) {

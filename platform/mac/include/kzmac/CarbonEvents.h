@@ -33,6 +33,7 @@ enum : uint32_t {
     kEventClassMouse = 0x6D6F7573,     // 'mous'
     kEventClassKeyboard = 0x6B657962,  // 'keyb'
     kEventClassTextInput = 0x74657874, // 'text'
+    kEventClassControl = 0x636E746C,   // 'cntl'
 };
 enum : uint32_t {
     kEventMouseDown = 1,
@@ -42,6 +43,7 @@ enum : uint32_t {
     kEventRawKeyUp = 3,
     kEventTextInputUpdateActiveInputArea = 1,
     kEventTextInputUnicodeForKeyEvent = 2,
+    kEventControlDraw = 4,
 };
 
 enum : EventAttributes {
@@ -49,6 +51,7 @@ enum : EventAttributes {
 };
 
 enum : EventParamName {
+    kEventParamDirectObject = 0x2D2D2D2D,    // '----'
     kEventParamMouseLocation = 0x6D6C6F63,   // 'mloc'
     kEventParamKeyModifiers = 0x6B6D6F64,    // 'kmod'
     kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
@@ -69,6 +72,7 @@ enum : EventParamType {
     typeSInt32 = 0x6C6F6E67,      // 'long'
     typeBoolean = 0x626F6F6C,     // 'bool'
     typeEventRef = 0x65767266,    // 'evrf'
+    typeControlRef = 0x6374726C,  // 'ctrl'
 };
 
 enum : MouseTrackingResult {
@@ -154,6 +158,12 @@ EventTargetRef GetApplicationEventTarget(void);
 // A window's own target: the handlers installed on it see the events sent to it. Null for a
 // window that is not live.
 EventTargetRef GetWindowEventTarget(WindowRef inWindow);
+// A control's own target: a draw event ('cntl', kEventControlDraw, the control as the direct
+// object, typeControlRef) is sent to it each time the control is drawn, and a handler that
+// answers anything but eventNotHandledErr draws in its place. Null for a control that is not
+// live; the target and its handlers go with the control.
+typedef struct OpaqueControlRef* ControlRef;
+EventTargetRef GetControlEventTarget(ControlRef inControl);
 // Events sent to the dispatcher reach the application target's handlers.
 EventTargetRef GetEventDispatcherTarget(void);
 // Handlers are called newest first for the class and kind they were installed for; one that

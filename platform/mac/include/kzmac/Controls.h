@@ -20,11 +20,17 @@ struct ControlID {
 enum : int16_t {
     pushButProc = 0,
     kControlPushButtonProc = 368,
+    kControlScrollBarLiveProc = 386,
 };
 
 enum : ControlPartCode {
     kControlNoPart = 0,
     kControlButtonPart = 10,
+    kControlUpButtonPart = 20,
+    kControlDownButtonPart = 21,
+    kControlPageUpPart = 22,
+    kControlPageDownPart = 23,
+    kControlIndicatorPart = 129,
 };
 
 enum : OSStatus {
@@ -41,7 +47,11 @@ constexpr int16_t kPushButtonHeight = 20;
 constexpr int16_t kPushButtonTitleMargin = 14;
 constexpr int16_t kPushButtonMinWidth = 69;
 
-// Null for a window that is not live, a procedure other than the push buttons, or no memory.
+// Push buttons (0, 368) and live scroll bars (386). A scroll bar runs along its longer side: a
+// square arrow part at each end (20 up or left, 21 down or right), a square thumb (129) placed
+// by the value within the range, and the page parts either side of it (22 before, 23 after);
+// it is drawn as its frame with the thumb filled.
+// Null for a window that is not live, another procedure, or no memory.
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle,
                       Boolean initiallyVisible, int16_t initialValue, int16_t minimumValue,
                       int16_t maximumValue, int16_t procID, long controlReference);
@@ -66,6 +76,11 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
 // so the part answered is the one under the point (0 outside the control or when hidden).
 ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers inModifiers,
                                    ControlActionUPP inAction);
+// The action procedure kept with the control (null: none), and the procedure it was made with
+// (-1 for a control that is not live).
+void SetControlAction(ControlRef theControl, ControlActionUPP actionProc);
+ControlActionUPP GetControlAction(ControlRef theControl);
+int16_t GetControlProcID(ControlRef theControl);
 
 // The window's root control: one per window, covering its port, never found under the mouse,
 // disposed of with the window. errRootAlreadyExists for a second one, errInvalidWindowRef for a

@@ -9,6 +9,7 @@
 #include "PascalStrings.h"
 #include "TestLineEvaluator.h"
 #include "access/AccessProcessState.h"
+#include "access/VSecurityManager.h"
 #include "dbfiles/DatabasePaths.h"
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
@@ -104,11 +105,14 @@ void FormEventFixture::SetUp() {
     Store16BE(reinterpret_cast<uint8_t*>(*fDescriptor) + 4, 1);
     std::vector<uint8_t> stream;
     std::string error;
-    ASSERT_TRUE(kzformtext::CompileFormText(kFixtureForm, "fixture.form", &stream, &error))
-        << error;
+    ASSERT_TRUE(kzformtext::CompileFormText(FormText(), "fixture.form", &stream, &error)) << error;
     AddResource(kFormType, kFixtureFormId, Bytes(stream.begin(), stream.end()));
     AddResource(kFieldDisplayInfoType, 1, FormsList("Entry", kFixtureFormId, kFormMethodId));
     gLookManager = new VI_Manager;
+    // Without an open structure the security manager grants every group: forms and tables may
+    // be opened and read.
+    MakeSecurityManager();
+    InstallAccessStorageServices();
 
     fRecord = new taskuser;
     fRecord->processVariables = new VKzVariables;
@@ -160,6 +164,8 @@ void FormEventFixture::TearDown() {
     gLanguageRuntimeError = 0;
     delete gLookManager;
     gLookManager = nullptr;
+    RemoveAccessStorageServices();
+    DestroySecurityManager();
     DisposeHandle(fDescriptor);
     ResetPseudoResources();
     fResources.reset();

@@ -52,6 +52,8 @@ class FormEventFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The text of the form the structure holds (the fixture form unless a test names another).
+    virtual const char* FormText() const { return kFixtureForm; }
 
     void AddResource(ResType type, int16_t id, const Bytes& bytes);
     // Sends the event to the context; the event as the handler left it goes to fLast.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CharsetTestSupport.h"
 #include "FormObjectTestSupport.h"
 #include "drawing/quickdraw/HandleTrailer.h"
 #include "drawing/text/VFrameTextEdit.h"
@@ -85,6 +86,14 @@ public:
     bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
         return trackAnswer;
     }
+    bool StoreEnteredText(VFormObject*, const VString& text) override {
+        std::string s;
+        for (int32_t i = 1; i <= text.GetLength(); ++i)
+            s.push_back(char(text.GetUniChar(i)));
+        trace.push_back("store:" + s);
+        return storeAnswer;
+    }
+    bool FocusRefused(VFormContext*, VFormObject*) override { return refuse; }
     std::string Trace() const {
         std::string s;
         for (const auto& t : trace)
@@ -99,6 +108,8 @@ public:
     int32_t replaceKey = -1;
     bool actionAnswer = true;
     bool trackAnswer = true;
+    bool storeAnswer = true;
+    bool refuse = false;
 };
 
 FormRecordHandle Active(uint8_t kind, const char* name) {
@@ -255,6 +266,42 @@ TEST_F(EntryTest, AKeyReplacedByZeroIsNotTypedSendsNoAfterKeyYetMarksTheObjectMo
     object.DetachFromPage(false);
 }
 
+TEST_F(EntryTest, LeavingStoresTheTypedTextAndSendsTheDataChangeARefusalKeepsItSelected) {
+    const struct {
+        bool store;
+        bool refuse;
+        bool answer;
+        const char* trace;
+    } cases[] = {
+        {true, false, true, "e14 store:ab e20"},
+        {true, true, false, "e14 store:ab e20"},
+        {false, false, false, "e14 store:ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        RecordHolder record(Active(0, "t"));
+        SetBounds(record.record, 10, 10, 30, 110);
+        VFormObject_Control object(nullptr, record.record, 1);
+        Focus(object);
+        Type(object, 'a');
+        Type(object, 'b');
+        fContexts.trace.clear();
+        fContexts.storeAnswer = c.store;
+        fContexts.refuse = c.refuse;
+        EXPECT_EQ(object.LoseFocus(true), c.answer);
+        EXPECT_EQ(fContexts.Trace(), c.trace);
+        EXPECT_EQ(object.IsModified(), !c.answer);
+        if (!c.answer) {
+            EXPECT_EQ(ViewText(object), "ab");
+            int32_t start = -1, end = -1;
+            object.GetTextView()->GetSelection(&start, &end);
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, 2);
+        }
+        object.DetachFromPage(false);
+    }
+}
+
 TEST_F(EntryTest, EnterMovesTheFocusByItsOwnRuleAndIsNotTyped) {
     RecordHolder record(Active(0, "t"));
     SetBounds(record.record, 10, 10, 30, 110);
@@ -407,6 +454,80 @@ TEST_F(EntryTest, APictureIsCopiedWithoutItsTrailerButAPictureWithoutOneKeepsAll
         EXPECT_EQ(std::memcmp(*out, picture.data(), c.expected), 0);
         DisposeHandle(out);
     }
+}
+
+// An object that speaks the language of a given manager.
+class LanguageControl : public VFormObject_Control {
+public:
+    using VFormObject_Control::VFormObject_Control;
+    void UseManager(VIntlMgr* manager) {
+        if (fIntlMgr) fIntlMgr->Release();
+        manager->Retain();
+        fIntlMgr = manager;
+    }
+};
+
+class TwoByteEntryTest : public kzcharset::CharsetTest {
+protected:
+    void SetUp() override {
+        CharsetTest::SetUp();
+        GetGWorld(&fSavedPort, &fSavedDevice);
+        const Rect bounds{0, 0, 200, 200};
+        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(fWorld, nullptr);
+    }
+    void TearDown() override {
+        DisposeSharedTextEngines();
+        SetGWorld(fSavedPort, fSavedDevice);
+        if (fWorld) DisposeGWorld(fWorld);
+        kzplat::SetTwoByteScript(false);
+        CharsetTest::TearDown();
+    }
+    EntryContexts fContexts;
+    GWorldPtr fWorld = nullptr;
+    CGrafPtr fSavedPort = nullptr;
+    GDHandle fSavedDevice = nullptr;
+};
+
+// 0x88 0x9F is one two-byte character: the text "a", that character, "b" is three characters
+// over four bytes.
+TEST_F(TwoByteEntryTest, ByteOffsetsSelectWholeCharactersAndAStartInsideOneSnapsToItsStart) {
+    kzplat::SetTwoByteScript(true);
+    VIntlMgr* japanese =
+        Manager(ConverterFromImage(1, kzcharset::LoadHexFixture("ucvt-kind2.hex")), 1041);
+    ASSERT_NE(japanese, nullptr);
+    gDefaultIntlMgr = japanese;
+    RecordHolder record(Active(0, "t"));
+    SetBounds(record.record, 10, 10, 30, 110);
+    LanguageControl object(nullptr, record.record, 1);
+    object.AttachToPage(false);
+    ASSERT_NE(object.GetTextView(), nullptr);
+    object.UseManager(japanese);
+    // U+4E9C is the character 0x88 0x9F of the language.
+    const UniChar units[] = {'a', 0x4E9C, 'b', 0};
+    VText text;
+    text.FromUniCString(units);
+    object.GetTextView()->SetText(text, false);
+    VText shown;
+    ASSERT_EQ(object.GetTextView()->GetText(shown, 0, -1), 3);
+    const struct {
+        int32_t start, end;
+        int32_t selStart, selEnd;
+    } cases[] = {
+        {1, 3, 1, 2}, // around the two-byte character: exactly it
+        {2, 3, 1, 2}, // a start between its two bytes moves to its start
+        {0, 4, 0, 3}, {3, 4, 2, 3}, {0, 9, 0, 3}, // one past the text is its end
+        {2, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+        object.SetSelectionRange(c.start, c.end);
+        int32_t start = -1, end = -1;
+        object.GetTextView()->GetSelection(&start, &end);
+        EXPECT_EQ(start, c.selStart);
+        EXPECT_EQ(end, c.selEnd);
+    }
+    object.DetachFromPage(false);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kzmac/Appearance.h>
 #include <kzmac/Controls.h>
+#include <kzmac/DateTimeUtils.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDOffscreen.h>
@@ -12,12 +13,18 @@
 #include <kzmac/Test.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "FailEachStep.h"
 #include "FormObjectTestSupport.h"
+#include "TableDescriptorBytes.h"
+#include "access/RecordBuffers.h"
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/DefaultValueTexts.h"
+#include "language/FieldValues.h"
 #include "language/ValueCells.h"
 #include "language/VariableTables.h"
 #include "looks/core/VI_Handler.h"
@@ -25,8 +32,11 @@
 #include "shell/globals/StartupValues.h"
 #include "shell/processes/VKzVariables.h"
 #include "shell/windows/LayoutExtras.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VPointer.h"
 #include "toolbox/core/VUniString.h"
+#include "toolbox/system/VIntlManagerRoot.h"
 
 namespace {
 
@@ -740,6 +750,258 @@ TEST_F(ControlTest, ADigitsOnlyDefaultMakesAnUndefinedVariableAReal) {
         if (c.kind == ValueKind::kReal) {
             const double real = v.uValue.fReal;
             EXPECT_DOUBLE_EQ(real, 12.5);
+        }
+    }
+}
+
+// A text field's live scroll bar: made to the right of the field from the field's text, with
+// the definition the process uses and the live action procedure; moved with the field and
+// disposed with the page. Fields mark their tables in the entry context.
+class FieldContexts : public WindowContexts {
+public:
+    Handle GetTableDescriptor(VFormContext*) override { return table; }
+    Handle GetCurrentRecordBuffer(VFormContext*) override { return buffer; }
+    void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
+                                 int16_t font, int16_t size, int16_t, int32_t scroll,
+                                 int32_t* value, int32_t* maximum) override {
+        measured.assign(reinterpret_cast<const char*>(text), size_t(length));
+        measuredRect = rect;
+        measuredFont = font;
+        measuredSize = size;
+        measuredScroll = scroll;
+        *value = 3;
+        *maximum = 9;
+    }
+    ControlActionUPP GetLiveScrollActionProc() override { return action; }
+    void MarkEntryTable(VFormContext*, int32_t t) override { marked.push_back(t); }
+    Handle table = nullptr;
+    Handle buffer = nullptr;
+    std::string measured;
+    Rect measuredRect{0, 0, 0, 0};
+    int16_t measuredFont = 0;
+    int16_t measuredSize = 0;
+    int32_t measuredScroll = -1;
+    ControlActionUPP action = [](ControlRef, ControlPartCode) {};
+    std::vector<int32_t> marked;
+};
+
+TEST_F(ControlTest, ATextFieldsScrollBarIsALiveBarBesideItMovedAndDisposedWithThePage) {
+    ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
+    FieldContexts contexts;
+    contexts.window = fContexts.window;
+    // text at 0 (no fixed place), alpha(10) at 0.
+    contexts.table =
+        kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}, {FieldType::kAlpha, 10, 0}}, 12);
+    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    ASSERT_NE(contexts.buffer, nullptr);
+    {
+        Handle h = NewHandle(5);
+        std::memcpy(*h, "lines", 5);
+        ValueCell cell;
+        cell.fType = ValueKind::kText;
+        cell.fFiller = 0;
+        cell.uValue.fText.fSize = 5;
+        cell.uValue.fText.fHandle = h;
+        ASSERT_EQ(StoreFieldValue(contexts.table, contexts.buffer, 1, cell, nullptr), 0);
+        DisposeHandle(h);
+    }
+    struct Case {
+        int16_t field;
+        bool vertical;
+        bool made;
+    };
+    const Case cases[] = {{1, true, true}, {1, false, false}, {2, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field * 10 + c.vertical);
+        FormRecordHandle f = NewFieldRecord();
+        RecordHolder record(f);
+        RecordAs<FieldRecord>(f)->fieldNumber = c.field;
+        RecordAs<FieldRecord>(f)->tableNumber = 0;
+        RecordAs<FieldRecord>(f)->fontNumber = 4;
+        RecordAs<FieldRecord>(f)->fontSize = 12;
+        RecordAs<FieldRecord>(f)->scrollPosition = 2;
+        SetBounds(f, 10, 20, 50, 120);
+        VFormObject_Control object(nullptr, f, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kExtrasVertical] = c.vertical ? 1 : 0;
+        const Rect bounds{10, 20, 50, 120};
+        object.AttachFieldScrollBar(bounds);
+        ControlRef bar = object.GetRecordControl();
+        if (!c.made) {
+            EXPECT_EQ(bar, nullptr);
+            continue;
+        }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(GetControlProcID(bar), kLiveScrollBarProc);
+        EXPECT_EQ(GetControlAction(bar), contexts.action);
+        EXPECT_EQ(GetControlReference(bar), long(ToRef32(reinterpret_cast<Handle>(f))));
+        EXPECT_EQ(GetControl32BitValue(bar), 3);
+        EXPECT_EQ(GetControl32BitMinimum(bar), 0);
+        EXPECT_EQ(GetControl32BitMaximum(bar), 9);
+        EXPECT_TRUE(IsControlVisible(bar));
+        EXPECT_EQ(contexts.measured, "lines");
+        EXPECT_EQ(contexts.measuredRect.right, 120);
+        EXPECT_EQ(contexts.measuredFont, 4);
+        EXPECT_EQ(contexts.measuredSize, 12);
+        EXPECT_EQ(contexts.measuredScroll, 2);
+        Rect r{};
+        GetControlBounds(bar, &r);
+        EXPECT_EQ(r.top, 10);
+        EXPECT_EQ(r.left, 120);
+        EXPECT_EQ(r.bottom, 50);
+        EXPECT_EQ(r.right, 120 + GetScrollBarWidth());
+
+        // Moved by (5, 7), 10 wider and 4 taller: the bar follows the right edge.
+        object.Offset(Rect{10, 20, 50, 120}, Rect{17, 25, 61, 135});
+        GetControlBounds(bar, &r);
+        EXPECT_EQ(r.top, 17);
+        EXPECT_EQ(r.left, 135);
+        EXPECT_EQ(r.bottom, 61);
+        EXPECT_EQ(r.right, 135 + GetScrollBarWidth());
+
+        object.DetachFromPage(false);
+        EXPECT_FALSE(IsValidControlHandle(bar));
+        EXPECT_EQ(RecordAs<FieldRecord>(f)->controlRef, 0u);
+    }
+
+    // A field that wants a text view gets it rather than a bar; its table is marked.
+    {
+        FormRecordHandle f = NewFieldRecord();
+        RecordHolder record(f);
+        RecordAs<FieldRecord>(f)->fieldNumber = 1;
+        RecordAs<FieldRecord>(f)->tableNumber = 6;
+        SetBounds(f, 10, 20, 50, 120);
+        VFormObject_Control object(nullptr, f, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kExtrasVertical] = 1;
+        object.AttachToPage(false);
+        EXPECT_EQ(object.GetRecordControl(), nullptr);
+        EXPECT_NE(object.GetTextView(), nullptr);
+        ASSERT_EQ(contexts.marked.size(), 1u);
+        EXPECT_EQ(contexts.marked[0], 6);
+        object.DetachFromPage(false);
+    }
+
+    // The process's definition is the one bars are made with; one the platform cannot make
+    // leaves the field without a bar.
+    SetScrollBarDefinition(16);
+    {
+        FormRecordHandle f = NewFieldRecord();
+        RecordHolder record(f);
+        RecordAs<FieldRecord>(f)->fieldNumber = 1;
+        VFormObject_Control object(nullptr, f, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kExtrasVertical] = 1;
+        object.AttachFieldScrollBar(Rect{10, 20, 50, 120});
+        EXPECT_EQ(object.GetRecordControl(), nullptr);
+    }
+    SetScrollBarDefinition(kLiveScrollBarProc);
+    DisposeRecordBuffer(contexts.table, contexts.buffer);
+    DisposeHandle(contexts.table);
+    DisposeIntlManagerRoot();
+}
+
+TEST_F(ControlTest, DataSourcesAreTheFieldsTokenOrTheVariablesName) {
+    RecordHolder variable(Active(0, "vCount"));
+    RecordAs<ActiveObjectRecord>(variable.record)->interprocess = 1;
+    VFormObject_Control active(nullptr, variable.record, 1);
+    PointerBlock block;
+    std::memset(&block, 0xAB, sizeof block);
+    active.GetDataSourceRef(&block);
+    EXPECT_EQ(block.fClass, kPointerClassVariable);
+    EXPECT_EQ(block.fScope, 2);
+    EXPECT_EQ(block.uValue.fVariable.fIndice, -1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.uValue.fVariable.fName + 1),
+                          block.uValue.fVariable.fName[0]),
+              "vCount");
+    RecordAs<ActiveObjectRecord>(variable.record)->interprocess = 0;
+    active.GetDataSourceRef(&block);
+    EXPECT_EQ(block.fScope, 1);
+
+    FieldContexts contexts;
+    contexts.table = kztest::MakeTableDescriptor({{FieldType::kAlpha, 10, 0}}, 12);
+    FormRecordHandle f = NewFieldRecord();
+    RecordHolder field(f);
+    RecordAs<FieldRecord>(f)->fieldNumber = 1;
+    RecordAs<FieldRecord>(f)->tableNumber = 0;
+    VFormObject_Control entry(nullptr, f, 1);
+    std::memset(&block, 0xAB, sizeof block);
+    entry.GetDataSourceRef(&block);
+    EXPECT_EQ(block.fClass, kPointerClassTableOrField);
+    EXPECT_EQ(block.uValue.fTableField.fTable, DescriptorTableNumber(contexts.table));
+    EXPECT_EQ(block.uValue.fTableField.fField, 1);
+    EXPECT_EQ(block.uValue.fTableField.fNbSubTables, 0);
+    // Without its source the reference is cleared.
+    RecordAs<FieldRecord>(f)->fieldNumber = 7;
+    std::memset(&block, 0xAB, sizeof block);
+    entry.GetDataSourceRef(&block);
+    const PointerBlock cleared{};
+    EXPECT_EQ(std::memcmp(&block, &cleared, sizeof block), 0);
+    DisposeHandle(contexts.table);
+}
+
+// "#D" and "#H" in a default text stand for today and now; another letter after "#" goes with
+// it; a text without "#" or ending with it stays.
+TEST_F(ControlTest, DefaultTextsExpandTheDateAndTheTime) {
+    uint32_t now = 0;
+    GetDateTime(&now);
+    DateTimeRec today{};
+    SecondsToDate(now, &today);
+    const struct {
+        const char* in;
+        ValueKind kind;
+        const char* out; // null: not compared
+    } rows[] = {
+        {"plain", ValueKind::kText, "plain"}, {"end#", ValueKind::kText, "end#"},
+        {"a#Xb", ValueKind::kText, "ab"},     {"#N", ValueKind::kText, ""},
+        {"#D", ValueKind::kDate, nullptr},    {"x#h", ValueKind::kTime, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        Str255 text = {0};
+        text[0] = uint8_t(std::strlen(row.in));
+        std::memcpy(text + 1, row.in, text[0]);
+        EXPECT_EQ(ExpandDefaultValueText(text, 0, nullptr), row.kind);
+        if (row.out) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), row.out);
+        }
+    }
+
+    // Undefined variables take the kind of the expansion and hold today and the time now.
+    struct Case {
+        const char* name;
+        const char* text;
+        ValueKind kind;
+    };
+    for (const Case& c :
+         {Case{"vDay", "#D", ValueKind::kDate}, Case{"vNow", "#H", ValueKind::kTime},
+          Case{"vWord", "#Q1", ValueKind::kReal}}) {
+        SCOPED_TRACE(c.text);
+        RecordHolder record(Active(0, c.name));
+        VFormObject_Control object(nullptr, record.record, 1);
+        Handle extras = object.GetExtendedProperties(true);
+        ASSERT_NE(extras, nullptr);
+        (*extras)[kLayoutDefaultValue] = char(std::strlen(c.text));
+        std::memcpy(*extras + kLayoutDefaultValue + 1, c.text, std::strlen(c.text));
+        object.UpdateFromValue(true);
+        ValueCell v = ReadVariable(fContexts, c.name);
+        ASSERT_EQ(v.fType, c.kind);
+        if (c.kind == ValueKind::kDate) {
+            const CellDate d = v.uValue.fDate;
+            EXPECT_EQ(d.fDay, today.day);
+            EXPECT_EQ(d.fMonth, today.month);
+            EXPECT_EQ(d.fYear, today.year);
+        } else if (c.kind == ValueKind::kTime) {
+            const int32_t seconds = v.uValue.fTime;
+            const int32_t expected = today.hour * 3600 + today.minute * 60 + today.second;
+            EXPECT_GE(seconds, expected);
+            EXPECT_LE(seconds, expected + 5);
+        } else {
+            const double real = v.uValue.fReal;
+            EXPECT_DOUBLE_EQ(real, 1.0);
         }
     }
 }

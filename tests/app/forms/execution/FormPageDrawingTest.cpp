@@ -1,0 +1,337 @@
+// A whole form page drawn in the theme look: a form written as text and compiled, opened in a
+// record form context on a real window (its form window, the active one) with its variables
+// set, drawn into the window's port and compared with a committed PNG (box glyphs for the
+// texts, so the picture is the same on every machine). A few pixels are worked out by hand as
+// well, so a golden taken from faulty drawing cannot pass on its own. The form's opening does
+// not attach the page's objects yet, so the theme's default button, whose system control the
+// attachment makes, is not in the picture, and the objects draw their values without views.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPictures.h>
+#include <kzmac/QuickDraw.h>
+#include <kzmac/Test.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CharsetTestSupport.h"
+#include "FailEachStep.h"
+#include "FormEventFixture.h"
+#include "PascalStrings.h"
+#include "drawing/quickdraw/StandardColors.h"
+#include "drawing/text/TextBoxFrames.h"
+#include "drawing/text/VTextEngine.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/VFormWindow.h"
+#include "forms/objects/FormObjectsInstallation.h"
+#include "forms/objects/VFormObject.h"
+#include "language/VariableTables.h"
+#include "shell/windows/WindowTable.h"
+#include "toolbox/core/ValueCell.h"
+#include "toolbox/system/IntlStringServices.h"
+#include "toolbox/system/PortHelpers.h"
+#include "toolbox/system/VIntlManagerRoot.h"
+
+namespace kztest {
+namespace {
+
+// Page 1 of the form: a group box with labelled variables and a field, check boxes, radio
+// buttons, a pop-up, a thermometer, a picture variable, a button and the default button.
+const char* const kPageForm =
+    "form formObjectName=\"Entry\" look=5\n"
+    "page\n"
+    "page\n"
+    "groupBox bounds=8,8,120,200 text=\"Customer\" fontSize=12 themeVariant=1\n"
+    "text bounds=30,16,46,80 text=\"Name\" fontSize=12\n"
+    "variable bounds=28,84,48,190 name=\"vName\" variableName=\"vName\" fontSize=12 "
+    "themeVariant=1\n"
+    "text bounds=58,16,74,80 text=\"Total\" fontSize=12\n"
+    "variable bounds=56,84,76,190 name=\"vTotal\" variableName=\"vTotal\" fontSize=12 "
+    "displayKind=1 entryOption=0 justification=3\n"
+    "text bounds=86,16,102,80 text=\"City\" fontSize=12\n"
+    "field bounds=84,84,104,190 name=\"fCity\" fontSize=12 themeVariant=1 fieldNumber=1\n"
+    "variable bounds=132,16,150,110 name=\"cPaid\" variableName=\"cPaid\" fontSize=12 "
+    "displayKind=4 formatText=\"Paid\"\n"
+    "variable bounds=154,16,172,110 name=\"cSent\" variableName=\"cSent\" fontSize=12 "
+    "displayKind=4 formatText=\"Sent\"\n"
+    "variable bounds=132,120,150,200 name=\"rSmall\" variableName=\"rSmall\" fontSize=12 "
+    "displayKind=3 formatText=\"Small\"\n"
+    "variable bounds=154,120,172,200 name=\"rLarge\" variableName=\"rLarge\" fontSize=12 "
+    "displayKind=3 formatText=\"Large\"\n"
+    "variable bounds=184,16,204,150 name=\"aFruit\" variableName=\"aFruit\" fontSize=12 "
+    "displayKind=26\n"
+    "variable bounds=214,16,230,190 name=\"vProgress\" variableName=\"vProgress\" "
+    "displayKind=12 formatText=\"0;100;10;0;0\"\n"
+    "variable bounds=8,220,108,380 name=\"vPhoto\" variableName=\"vPhoto\" displayKind=1 "
+    "entryOption=0\n"
+    "variable bounds=260,220,280,300 name=\"bCancel\" variableName=\"bCancel\" fontSize=12 "
+    "displayKind=2 displayOption=1 formatText=\"Cancel\"\n"
+    "variable bounds=260,310,280,390 name=\"bOK\" variableName=\"bOK\" fontSize=12 "
+    "displayKind=28 displayOption=2 themeLook=5 formatText=\"OK\"\n";
+
+// The character tables and a default international manager for the texts (the charset tests'
+// own set-up, used here as a helper).
+class CharsetSetUp final : public kzcharset::CharsetTest {
+public:
+    void Start() {
+        SetUp();
+        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
+        SetStringServices(&fServices);
+    }
+    void Stop() {
+        SetStringServices(nullptr);
+        gDefaultIntlMgr = nullptr;
+        TearDown();
+    }
+    void TestBody() override {}
+
+private:
+    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
+};
+
+class FormPageDrawingTest : public FormEventFixture {
+protected:
+    const char* FormText() const override { return kPageForm; }
+
+    void SetUp() override {
+        fCharsets.Start();
+        VTextEngine::ResetProcessState();
+        kzplat::SetBoxGlyphs(true);
+        FillStandardColors();
+        InitStandardPatterns();
+        CreateTextBoxFrames();
+        InstallFormObjectServices();
+        InstallFormObjectContexts();
+        FormEventFixture::SetUp();
+        // The context's form window on the test's window, as opening a form window makes it.
+        if (fContext) fContext->SetWindow(new VFormWindow(fWindow));
+        // The window is the application's active one.
+        ASSERT_TRUE(InitWindowTable());
+        WindowRecord* entry = nullptr;
+        FindWindowRecord(fWindow, &entry, true);
+        ASSERT_NE(entry, nullptr);
+        entry->active = 1;
+    }
+    void TearDown() override {
+        FormEventFixture::TearDown();
+        DisposeWindowTable();
+        RemoveFormObjectContexts();
+        RemoveFormObjectServices();
+        DeleteTextBoxFrames();
+        kzplat::SetBoxGlyphs(false);
+        VTextEngine::ResetProcessState();
+        fCharsets.Stop();
+    }
+
+    void SetLong(const char* name, int32_t value) {
+        ValueCell cell{};
+        cell.fType = ValueKind::kLongint;
+        cell.uValue.fLongint = value;
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+    void SetReal(const char* name, double value) {
+        ValueCell cell{};
+        cell.fType = ValueKind::kReal;
+        cell.uValue.fReal = value;
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+    void SetText(const char* name, const std::string& text) {
+        Handle h = NewHandle(Size(text.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, text.data(), text.size());
+        ValueCell cell{};
+        cell.fType = ValueKind::kText;
+        cell.uValue.fText.fSize = int16_t(text.size());
+        cell.uValue.fText.fHandle = h;
+        // The variable takes the handle over.
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+    // A 60 by 40 picture, a filled oval inside a framed rectangle, which the variable takes.
+    void SetPicture(const char* name) {
+        const Rect frame{0, 0, 40, 60};
+        fPicture = OpenPicture(&frame);
+        ASSERT_NE(fPicture, nullptr);
+        FrameRect(&frame);
+        const Rect inner{8, 10, 32, 50};
+        PaintOval(&inner);
+        ClosePicture();
+        ValueCell cell{};
+        cell.fType = ValueKind::kPicture;
+        cell.uValue.fPicture.fSize = int32_t(GetHandleSize(reinterpret_cast<Handle>(fPicture)));
+        cell.uValue.fPicture.fHandle = reinterpret_cast<Handle>(fPicture);
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+
+    PicHandle fPicture = nullptr; // the variable's
+    CharsetSetUp fCharsets;
+};
+
+TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
+    SetText("vName", "Ada");
+    SetReal("vTotal", 12.5);
+    SetLong("cPaid", 1);
+    SetLong("cSent", 0);
+    SetLong("rSmall", 0);
+    SetLong("rLarge", 1);
+    SetLong("vProgress", 40);
+    SetPicture("vPhoto");
+    Open();
+
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    const Rect all{0, 0, 300, 400};
+    EraseRect(&all);
+    fContext->Draw(nullptr);
+
+    // Hand-worked pixels. The 60 by 40 picture is scaled into (8, 220, 108, 380), 2.5 times
+    // down and 8/3 across: its frame's left edge at h 220, its oval (8, 10, 32, 50) at
+    // (28, 246.7, 88, 353.3), so black at its centre (58, 300) and white above it at v 18.
+    EXPECT_EQ(kzplat::PortPixel(port, 220, 58), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 300, 58), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 300, 18), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 235, 58), 0xFFFFFFu);
+    // The field's frame (theme variant) just outside its left edge, white inside.
+    EXPECT_EQ(kzplat::PortPixel(port, 83, 94), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 150, 94), 0xFFFFFFu);
+    // The checked box's cross through its centre; the radio button that is on has its dot,
+    // the other none.
+    EXPECT_EQ(kzplat::PortPixel(port, 24, 140), 0x000000u);
+    EXPECT_NE(kzplat::PortPixel(port, 128, 163), kzplat::PortPixel(port, 128, 141));
+    // The window's background where no object lies.
+    const uint32_t background = kzplat::PortPixel(port, 395, 295);
+    EXPECT_EQ(kzplat::PortPixel(port, 300, 150), background);
+
+    TempFolder temp("kzformpage");
+    const std::string path = temp.Path("form_page_theme.png");
+    ASSERT_EQ(kzplat::WritePortPNG(port, path.c_str()), noErr);
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        WriteFileBytes(std::string(out) + "/form_page_theme.png", ReadFileBytes(path));
+    EXPECT_EQ(ReadFileBytes(path),
+              ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/form_page_theme.png"));
+}
+
+// A page of damaged objects: a font size of 0, display kinds no drawing knows, and picture
+// variables holding a 9-byte picture, one with an empty frame and one with an inverted frame.
+const char* const kBadPageForm =
+    "form formObjectName=\"Entry\"\n"
+    "page\n"
+    "page\n"
+    "variable bounds=10,10,30,150 name=\"vZero\" variableName=\"vZero\" fontSize=0\n"
+    "variable bounds=40,10,60,150 name=\"vShort\" variableName=\"vShort\" displayKind=1 "
+    "entryOption=0\n"
+    "variable bounds=70,10,110,150 name=\"vEmpty\" variableName=\"vEmpty\" displayKind=1 "
+    "entryOption=0\n"
+    "variable bounds=120,10,160,150 name=\"vInverted\" variableName=\"vInverted\" "
+    "displayKind=1 entryOption=0\n"
+    "variable bounds=170,10,190,150 name=\"vOdd\" variableName=\"vOdd\" fontSize=12\n"
+    "variable bounds=200,10,220,150 name=\"vOdder\" variableName=\"vOdder\" fontSize=0 "
+    "displayKind=2 formatText=\"Go\"\n";
+
+class BadFormPageTest : public FormPageDrawingTest {
+protected:
+    const char* FormText() const override { return kBadPageForm; }
+
+    // A picture variable over a handle of the bytes given (the variable takes it).
+    void SetPictureBytes(const char* name, const Bytes& bytes) {
+        Handle h = NewHandleWith(bytes);
+        ASSERT_NE(h, nullptr);
+        ValueCell cell{};
+        cell.fType = ValueKind::kPicture;
+        cell.uValue.fPicture.fSize = int32_t(bytes.size());
+        cell.uValue.fPicture.fHandle = h;
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+    void SetUpValues() {
+        SetText("vZero", "zero");
+        // A picture's size word, then a frame cut short.
+        SetPictureBytes("vShort", Bytes{0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00});
+        // Size, frame (top, left, bottom, right), then the version opcode and the end.
+        SetPictureBytes("vEmpty", Bytes{0x00, 0x0E, 0x00, 0x05, 0x00, 0x05, 0x00, 0x05, 0x00, 0x05,
+                                        0x11, 0x01, 0x00, 0xFF});
+        SetPictureBytes("vInverted", Bytes{0x00, 0x0E, 0x00, 0x28, 0x00, 0x3C, 0x00, 0x00, 0x00,
+                                           0x00, 0x11, 0x01, 0x00, 0xFF});
+        SetText("vOdd", "odd");
+    }
+    // Pokes display kinds no drawing knows into the loaded records of vOdd and vOdder.
+    void ForgeKinds() {
+        for (FormRecordHandle r = fContext->GetPageObjects(); r;
+             r = FormRecordFromRef((*r)->next)) {
+            if ((*r)->type != kActiveObjectRecordType) continue;
+            ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(r);
+            const std::string name(reinterpret_cast<const char*>(a->variableName + 1),
+                                   a->variableName[0]);
+            if (name == "vOdd") a->displayKind = 15;
+            if (name == "vOdder") a->displayKind = 200;
+        }
+    }
+};
+
+// The damaged objects draw inside their own rectangles at most, and nothing breaks.
+TEST_F(BadFormPageTest, DamagedObjectsDrawNothingOutsideTheirRectangles) {
+    SetUpValues();
+    Open();
+    ForgeKinds();
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    const Rect all{0, 0, 300, 400};
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EraseRect(&all);
+    fContext->Draw(nullptr);
+    // Right of the objects (their rectangles end at h 150, a ring or frame a few pixels
+    // beyond) the window keeps its background, and so do the bands between the pictures.
+    const uint32_t background = kzplat::PortPixel(port, 395, 295);
+    for (int16_t v = 0; v < 300; v += 3)
+        for (int16_t h = 160; h < 400; h += 7)
+            ASSERT_EQ(kzplat::PortPixel(port, h, v), background) << h << "," << v;
+    for (int16_t h = 10; h < 150; h += 5) {
+        EXPECT_EQ(kzplat::PortPixel(port, h, 114), background) << h;
+        EXPECT_EQ(kzplat::PortPixel(port, h, 165), background) << h;
+    }
+    // Drawn again, moved to page 1 again and closed: still no fault.
+    fContext->Draw(nullptr);
+    fContext->SetCurrentPage(1);
+    fContext->Draw(nullptr);
+}
+
+// Opening the page (its objects attached, their views and controls made) and drawing it with
+// each allocation failing in turn leaves no block behind.
+TEST_F(FormPageDrawingTest, OpeningAndDrawingThePageWithEachAllocationFailing) {
+    SetText("vName", "Ada");
+    SetLong("cPaid", 1);
+    SetLong("rLarge", 1);
+    SetLong("vProgress", 40);
+    SetPicture("vPhoto");
+    CGrafPtr port = GetWindowPort(fWindow);
+    FailEachStepSpec spec;
+    spec.operation = [&] {
+        auto* context = new TestRecordForm(fDescriptor);
+        if (!context) return false;
+        context->window = fWindow;
+        context->formNumber = 1;
+        EventRecord e = MakeEvent(FormMessage::OpenForm);
+        HandleFormWindowEvent(context, &e);
+        const bool opened = context->live && context->GetPageObjects();
+        SetPort(port);
+        context->Draw(nullptr);
+        EventRecord close = MakeEvent(FormMessage::CloseForm);
+        HandleFormWindowEvent(context, &close);
+        delete context;
+        return opened;
+    };
+    // A failure early in the opening shows an alert whose texts the process caches from their
+    // first use on: one run with that step failing makes the cache before the counted runs (a
+    // block lost at that step would still show in its counted run).
+    kzplat::FailStep(kzplat::StepKind::Allocation, 4);
+    spec.operation();
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_GT(FailEachStep(spec), 0);
+}
+
+} // namespace
+} // namespace kztest
