@@ -157,6 +157,13 @@ bool FormContextMoveFocus(saisierec* context, int32_t direction) {
     return MoveFocusInEntryOrder(context, direction >= 0);
 }
 
+bool FormContextFocusRefused(saisierec* context, VFormObject* object) {
+    if (!context) return false;
+    const bool rejected = context->entryRejected != 0;
+    context->entryRejected = 0;
+    return rejected || IsPendingGotoField(context, object);
+}
+
 void FormContextSetObjectRef(saisierec* context, VFormObjectRef* reference) {
     if (!context) return;
     if (reference) reference->Retain();

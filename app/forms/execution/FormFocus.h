@@ -49,6 +49,10 @@ bool FormContextSetFocusObject(saisierec* context, VFormObject* object, int32_t 
 bool MoveFocusInEntryOrder(saisierec* context, bool forward);
 // FormContextMoveFocus's directions: 1 and Enter's 0 move forwards, -1 backwards.
 bool FormContextMoveFocus(saisierec* context, int32_t direction);
+// Whether the focus was refused after the data-change event of the object: a method rejected
+// the entry (entryRejected, which this answer consumes) or named the object as the field the
+// focus goes back to (the pending field goto).
+bool FormContextFocusRefused(saisierec* context, VFormObject* object);
 
 // The pending focus target (retained; the previous one released), argument -1 and flag 0; with
 // the argument, the flag 1.

@@ -172,6 +172,45 @@ public:
         VFormContext* c = VFormContext::FromObject(context);
         return c ? c->GetPageObjects() : nullptr;
     }
+    void DisposeSavedText(VFormContext* context) override {
+        ::FormContextDisposeSavedText(RecordOf(context));
+    }
+    void SetEntryKey(VFormContext* context, int32_t key) override {
+        if (saisierec* record = RecordOf(context)) record->entryKey = key;
+    }
+    int32_t GetEntryKey(VFormContext* context, int32_t typed) override {
+        saisierec* record = RecordOf(context);
+        return record ? record->entryKey : typed;
+    }
+    void SaveEntryText(VFormContext* context, Handle text) override {
+        ::FormContextSaveText(RecordOf(context), text);
+    }
+    void SetUndoFlag(VFormContext* context, bool present) override {
+        ::FormContextSetUndoFlag(RecordOf(context), present);
+    }
+    bool IsUndoPresent(VFormContext* context) override {
+        saisierec* record = RecordOf(context);
+        return record && record->hasSavedValue;
+    }
+    Handle GetSavedEntryText(VFormContext* context) override {
+        saisierec* record = RecordOf(context);
+        return record && record->hasSavedValue ? record->savedValue : nullptr;
+    }
+    void AfterEdit(VFormContext* context) override { ::FormContextAfterEdit(RecordOf(context)); }
+    void AfterEntry(VFormContext* context) override { ::FormContextAfterEntry(RecordOf(context)); }
+    void MoveFocus(VFormContext* context, int32_t direction) override {
+        if (saisierec* record = RecordOf(context)) ::FormContextMoveFocus(record, direction);
+    }
+    bool FocusRefused(VFormContext* context, VFormObject* object) override {
+        return ::FormContextFocusRefused(RecordOf(context), object);
+    }
+    void SetDoubleClick(VFormContext* context, bool on) override {
+        if (saisierec* record = RecordOf(context)) record->doubleClick = on ? 1 : 0;
+    }
+    bool IsDoubleClick(VFormContext* context) override {
+        saisierec* record = RecordOf(context);
+        return record && record->doubleClick;
+    }
     bool RunStandardAction(int32_t code, FormRecordHandle record, VFormContext* context) override {
         return ::PerformStandardAction(uint8_t(code), record, context);
     }

@@ -131,6 +131,31 @@ void SetSavedValueFlag(saisierec* context, bool flag) {
     if (context) context->hasSavedValue = flag ? 1 : 0;
 }
 
+bool FormContextSaveText(saisierec* context, Handle text) {
+    return SetSavedValue(context, text);
+}
+
+void FormContextSetUndoFlag(saisierec* context, bool present) {
+    SetSavedValueFlag(context, present);
+}
+
+void FormContextDisposeSavedText(saisierec* context) {
+    if (!context) return;
+    if (context->savedValue) DisposeHandle(context->savedValue);
+    context->savedValue = nullptr;
+    context->hasSavedValue = 0;
+}
+
+void FormContextAfterEdit(saisierec* context) {
+    if (!context) return;
+    context->buttonStatesDirty = 1;
+    context->menuStatesDirty = 1;
+}
+
+void FormContextAfterEntry(saisierec* context) {
+    FormContextAfterEdit(context);
+}
+
 // Focus.
 
 void RememberFocus(saisierec* context) {

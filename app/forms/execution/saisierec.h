@@ -199,6 +199,10 @@ public:
     // A built-in dialog's current-object name (length byte, up to 255 characters): the form
     // event dispatch sets it from the object of the event for the dialog's call-back.
     Str255 dialogObjectName;
+    // The key slot: the character being typed, which the before-keystroke method may replace.
+    int32_t entryKey;
+    // Set by the double click that is being handled, cleared by the next single click.
+    uint8_t doubleClick;
 };
 
 // Sets every field of the record form part to its initial value: tableNumber from the table
@@ -222,6 +226,20 @@ void DisposeSavedValue(saisierec* context);
 bool SetSavedValue(saisierec* context, Handle value);
 // Sets hasSavedValue only.
 void SetSavedValueFlag(saisierec* context, bool flag);
+
+// The entry context's undo text, as the form objects use it: savedValue with hasSavedValue as
+// its present flag.
+// Saves a copy of the text as the undo text (null drops it); false when no copy can be made.
+bool FormContextSaveText(saisierec* context, Handle text);
+// Sets or clears the present flag only (a text view keeps its own undo text).
+void FormContextSetUndoFlag(saisierec* context, bool present);
+// Drops the undo text, whether or not its flag is set, and clears the flag.
+void FormContextDisposeSavedText(saisierec* context);
+// The post-edit step (after an edit command changed the text) and the post-entry step (after
+// typed text was checked and stored). Now: both only mark the button and menu states for
+// recomputing, since what may be undone, cut or pasted has changed.
+void FormContextAfterEdit(saisierec* context);
+void FormContextAfterEntry(saisierec* context);
 
 // previousFocus = focusObject.
 void RememberFocus(saisierec* context);

@@ -172,6 +172,8 @@ void InitRecordContext(saisierec* c) {
     c->pendingFocusFlag = 0;
     c->reservedE = kRecordFormReservedE;
     c->dialogObjectName[0] = 0;
+    c->entryKey = 0;
+    c->doubleClick = 0;
 }
 
 void ResetObjectsForPage(saisierec* context, int32_t page) {
