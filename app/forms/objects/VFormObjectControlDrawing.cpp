@@ -313,6 +313,29 @@ EngineChoice ChooseEngine(const Rect& rect, int16_t lineHeight, bool vertical, b
     return c;
 }
 
+// The colours, font, size, face and alignment a shared engine draws or measures with, each sent
+// only when it differs from what the engine was last given; the engine is then no longer fresh.
+void SendTextAttributes(VFrameTextEdit* engine, SharedEngineCache& cache, const RGBColor& textColor,
+                        const RGBColor& backColor, int16_t font, int16_t size, uint8_t face,
+                        int32_t alignment) {
+    const uint32_t back = PackTextEditColor(backColor);
+    const uint32_t fore = PackTextEditColor(textColor);
+    SendIfChanged(cache, cache.backColor, back, [&] { engine->SetBackColor(back); });
+    SendIfChanged(cache, cache.textColor, fore,
+                  [&] { engine->SetTextColorRGB(fore, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.font, font, [&] { engine->SetFont(font, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.size, size, [&] { engine->SetFontSize(size, kTextEditScopeAll); });
+    SendIfChanged(cache, cache.face, face, [&] {
+        engine->SetBold((face & 1) != 0, kTextEditScopeAll);
+        engine->SetItalic((face & 2) != 0, kTextEditScopeAll);
+        engine->SetUnderline((face & 4) != 0, kTextEditScopeAll);
+        engine->SetOutline((face & 8) != 0, kTextEditScopeAll);
+    });
+    SendIfChanged(cache, cache.alignment, alignment,
+                  [&] { engine->SetAlignment(alignment, false); });
+    cache.firstUse = false;
+}
+
 } // namespace
 
 void VFormObject_Control::DrawTextInRect(const VString& text, const Rect& rect, int32_t flags,
@@ -339,24 +362,8 @@ void VFormObject_Control::DrawTextInRect(const VString& text, const Rect& rect, 
     engine->SetText(text, false);
     engine->SetPosition(rect.left, rect.top, false);
     engine->SetSize(rect.right - rect.left, rect.bottom - rect.top, false);
-    const uint32_t back = PackTextEditColor(backColor);
-    const uint32_t fore = PackTextEditColor(textColor);
-    SendIfChanged(cache, cache.backColor, back, [&] { engine->SetBackColor(back); });
-    SendIfChanged(cache, cache.textColor, fore,
-                  [&] { engine->SetTextColorRGB(fore, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.font, s.font, [&] { engine->SetFont(s.font, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.size, s.size,
-                  [&] { engine->SetFontSize(s.size, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.face, s.face, [&] {
-        engine->SetBold((s.face & 1) != 0, kTextEditScopeAll);
-        engine->SetItalic((s.face & 2) != 0, kTextEditScopeAll);
-        engine->SetUnderline((s.face & 4) != 0, kTextEditScopeAll);
-        engine->SetOutline((s.face & 8) != 0, kTextEditScopeAll);
-    });
-    const int32_t alignment = AlignmentFromCode(code);
-    SendIfChanged(cache, cache.alignment, alignment,
-                  [&] { engine->SetAlignment(alignment, false); });
-    cache.firstUse = false;
+    SendTextAttributes(engine, cache, textColor, backColor, s.font, s.size, s.face,
+                       AlignmentFromCode(code));
     const VRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     engine->DrawTextInRect(nullptr, area, flags != 0, nullptr);
 }
@@ -390,23 +397,7 @@ void VFormObject_Control::MeasureTextInRect(const VString& text, const Rect& rec
     engine->SetSize(rect.right - rect.left, rect.bottom - rect.top, false);
     RGBColor textColor{}, backColor{};
     GetObjectColors(this, &textColor, &backColor);
-    const uint32_t back = PackTextEditColor(backColor);
-    const uint32_t fore = PackTextEditColor(textColor);
-    SendIfChanged(cache, cache.backColor, back, [&] { engine->SetBackColor(back); });
-    SendIfChanged(cache, cache.textColor, fore,
-                  [&] { engine->SetTextColorRGB(fore, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.font, s.font, [&] { engine->SetFont(s.font, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.size, s.size,
-                  [&] { engine->SetFontSize(s.size, kTextEditScopeAll); });
-    SendIfChanged(cache, cache.face, s.face, [&] {
-        engine->SetBold((s.face & 1) != 0, kTextEditScopeAll);
-        engine->SetItalic((s.face & 2) != 0, kTextEditScopeAll);
-        engine->SetUnderline((s.face & 4) != 0, kTextEditScopeAll);
-        engine->SetOutline((s.face & 8) != 0, kTextEditScopeAll);
-    });
-    const int32_t alignment = AlignmentFromCode(code);
-    SendIfChanged(cache, cache.alignment, alignment,
-                  [&] { engine->SetAlignment(alignment, false); });
-    cache.firstUse = false;
+    SendTextAttributes(engine, cache, textColor, backColor, s.font, s.size, s.face,
+                       AlignmentFromCode(code));
     engine->MeasureText(width, height, nullptr);
 }
