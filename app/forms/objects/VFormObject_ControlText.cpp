@@ -102,6 +102,14 @@ Handle CopyRecordText(TEHandle record) {
     return copy;
 }
 
+// Hands the context a copy of the record's text as the text an undo puts back (the context keeps
+// its own copy).
+void SaveTextForUndo(IFormObjectContexts& contexts, VFormContext* context, TEHandle record) {
+    Handle copy = CopyRecordText(record);
+    contexts.SaveEntryText(context, copy);
+    if (copy) DisposeHandle(copy);
+}
+
 // Replaces the record's selection by the first length bytes of the text and puts the caret
 // after them.
 void InsertIntoRecord(TEHandle record, Handle text, int32_t length) {
@@ -240,9 +248,7 @@ void VFormObject_Control::HandleTextKey(const EventRecord& event) {
     }
     int32_t selStart = 0, selEnd = 0;
     if (fTextRecord && *fTextRecord && (*fTextRecord)->selStart != (*fTextRecord)->selEnd) {
-        Handle copy = CopyRecordText(fTextRecord);
-        contexts.SaveEntryText(fContext, copy);
-        if (copy) DisposeHandle(copy);
+        SaveTextForUndo(contexts, fContext, fTextRecord);
     }
     if (fTextView) fTextView->GetSelection(&selStart, &selEnd);
 
@@ -358,9 +364,7 @@ void VFormObject_Control::GainFocus(int32_t direction) {
         InvalidateIfVisible(false);
     }
     if (fTextRecord) {
-        Handle copy = CopyRecordText(fTextRecord);
-        contexts.SaveEntryText(fContext, copy);
-        if (copy) DisposeHandle(copy);
+        SaveTextForUndo(contexts, fContext, fTextRecord);
     } else if (fTextView) {
         contexts.SetUndoFlag(fContext, fTextView->CanUndo());
     } else {
@@ -546,9 +550,7 @@ void VFormObject_Control::Undo() {
 void VFormObject_Control::Cut() {
     IFormObjectContexts& contexts = Contexts();
     if (fTextRecord && *fTextRecord) {
-        Handle copy = CopyRecordText(fTextRecord);
-        contexts.SaveEntryText(fContext, copy);
-        if (copy) DisposeHandle(copy);
+        SaveTextForUndo(contexts, fContext, fTextRecord);
         if (HasEmptyFilter()) {
             TECut(fTextRecord);
             InvalidateIfVisible(false);
@@ -611,9 +613,7 @@ Handle VFormObject_Control::PictureOfValue() {
 void VFormObject_Control::Paste() {
     IFormObjectContexts& contexts = Contexts();
     if (fTextRecord && *fTextRecord) {
-        Handle copy = CopyRecordText(fTextRecord);
-        contexts.SaveEntryText(fContext, copy);
-        if (copy) DisposeHandle(copy);
+        SaveTextForUndo(contexts, fContext, fTextRecord);
     }
     if (!fTextRecord && !fTextView) {
         // Pictures are pasted with the picture entry of data entry.
@@ -642,9 +642,7 @@ void VFormObject_Control::Paste() {
 void VFormObject_Control::Clear() {
     IFormObjectContexts& contexts = Contexts();
     if (fTextRecord && *fTextRecord) {
-        Handle copy = CopyRecordText(fTextRecord);
-        contexts.SaveEntryText(fContext, copy);
-        if (copy) DisposeHandle(copy);
+        SaveTextForUndo(contexts, fContext, fTextRecord);
         if (HasEmptyFilter()) {
             if ((*fTextRecord)->selStart == (*fTextRecord)->selEnd)
                 TESetSelect(0, kSelectAllEnd, fTextRecord);
