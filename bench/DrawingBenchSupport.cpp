@@ -18,3 +18,18 @@ void StartDrawingBenchOnce() {
     CreateLookHandlers();
     kzplat::SetBoxGlyphs(true);
 }
+
+BenchWorld::BenchWorld(const Rect& bounds) {
+    GetGWorld(&fSavedPort, &fSavedDevice);
+    if (NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0) != noErr) {
+        fWorld = nullptr;
+        return;
+    }
+    SetGWorld(fWorld, nullptr);
+}
+
+BenchWorld::~BenchWorld() {
+    if (!fWorld) return;
+    SetGWorld(fSavedPort, fSavedDevice);
+    DisposeGWorld(fWorld);
+}

@@ -94,19 +94,15 @@ void BM_FormPageFromRecords(benchmark::State& state) {
     InitStandardPatterns();
     VI_Manager* savedManager = gLookManager;
     gLookManager = new VI_Manager;
-    GWorldPtr world = nullptr;
     const Rect bounds{0, 0, kPageHeight, kPageWidth};
-    CGrafPtr oldPort = nullptr;
-    GDHandle oldDevice = nullptr;
-    GetGWorld(&oldPort, &oldDevice);
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) {
-        state.SkipWithError("no offscreen world");
-        delete gLookManager;
-        gLookManager = savedManager;
-        return;
-    }
-    SetGWorld(world, nullptr);
     {
+        BenchWorld world(bounds);
+        if (!world.Made()) {
+            state.SkipWithError("no offscreen world");
+            delete gLookManager;
+            gLookManager = savedManager;
+            return;
+        }
         Page page;
         int64_t drawn = 0;
         for (auto _ : state) {
@@ -120,8 +116,6 @@ void BM_FormPageFromRecords(benchmark::State& state) {
         state.counters["objects/s"] =
             benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
     }
-    SetGWorld(oldPort, oldDevice);
-    DisposeGWorld(world);
     delete gLookManager;
     gLookManager = savedManager;
 }

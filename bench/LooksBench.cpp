@@ -23,15 +23,11 @@ namespace {
 void BM_DrawRotatedLabel(benchmark::State& state) {
     StartDrawingBenchOnce();
     const Rect bounds{0, 0, 1400, 40};
-    GWorldPtr world = nullptr;
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) {
+    BenchWorld world(bounds);
+    if (!world.Made()) {
         state.SkipWithError("no world");
         return;
     }
-    CGrafPtr savedPort = nullptr;
-    GDHandle savedDevice = nullptr;
-    GetGWorld(&savedPort, &savedDevice);
-    SetGWorld(world, nullptr);
     TextFont(3);
     TextSize(12);
     Str255 label{};
@@ -45,8 +41,6 @@ void BM_DrawRotatedLabel(benchmark::State& state) {
     for (auto _ : state)
         DrawRotatedLabel(label, &box, 1, kTextEncodingMacRoman, angle);
     gRunningOnMacOSX = savedMacOSX;
-    SetGWorld(savedPort, savedDevice);
-    DisposeGWorld(world);
 }
 BENCHMARK(BM_DrawRotatedLabel)
     ->ArgNames({"macosx", "left"})

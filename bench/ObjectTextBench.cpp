@@ -16,15 +16,11 @@ void BM_DrawTextInRect1000(benchmark::State& state) {
     StartDrawingBenchOnce();
     CreateTextBoxFrames();
     const Rect bounds{0, 0, 400, 300};
-    GWorldPtr world = nullptr;
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) {
+    BenchWorld world(bounds);
+    if (!world.Made()) {
         state.SkipWithError("no world");
         return;
     }
-    CGrafPtr savedPort = nullptr;
-    GDHandle savedDevice = nullptr;
-    GetGWorld(&savedPort, &savedDevice);
-    SetGWorld(world, nullptr);
     TextFont(3);
     TextSize(12);
     static const char16_t kUnits[] = u"Invoice 004217 of the customer";
@@ -40,8 +36,6 @@ void BM_DrawTextInRect1000(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    SetGWorld(savedPort, savedDevice);
-    DisposeGWorld(world);
 }
 BENCHMARK(BM_DrawTextInRect1000)
     ->ArgNames({"justification", "height"})

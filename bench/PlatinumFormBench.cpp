@@ -120,19 +120,15 @@ void BM_PlatinumForm(benchmark::State& state) {
     InstallLanguageTextServices(); // the grid sizes' numbers
     CreateIntlManagerRoot(0);      // the pop-up menus' titles, as styled text boxes
     CreateTextBoxFrames();
-    GWorldPtr world = nullptr;
     const Rect bounds{0, 0, kFormHeight, kFormWidth};
-    CGrafPtr oldPort = nullptr;
-    GDHandle oldDevice = nullptr;
-    GetGWorld(&oldPort, &oldDevice);
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) {
-        state.SkipWithError("no offscreen world");
-        return;
-    }
-    SetGWorld(world, nullptr);
-    TextFont(3);
-    TextSize(12);
     {
+        BenchWorld world(bounds);
+        if (!world.Made()) {
+            state.SkipWithError("no offscreen world");
+            return;
+        }
+        TextFont(3);
+        TextSize(12);
         Form form;
         VI_Handler_Platinum handler;
         int64_t drawn = 0;
@@ -146,8 +142,6 @@ void BM_PlatinumForm(benchmark::State& state) {
         state.counters["objects/s"] =
             benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate);
     }
-    SetGWorld(oldPort, oldDevice);
-    DisposeGWorld(world);
     DeleteTextBoxFrames();
     DisposeIntlManagerRoot();
     RemoveLanguageTextServices();
