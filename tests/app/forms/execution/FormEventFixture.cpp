@@ -138,6 +138,9 @@ void FormEventFixture::SetUp() {
     fWindow = NewCWindow(nullptr, &bounds, PStr("Entry"), true, 0, reinterpret_cast<WindowRef>(-1),
                          false, 0);
     ASSERT_NE(fWindow, nullptr);
+    // No table is in entry and no form is the base one.
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
     fContext = new TestRecordForm(fDescriptor);
     fContext->window = fWindow;
     fContext->formNumber = 1;
@@ -150,6 +153,8 @@ void FormEventFixture::TearDown() {
     if (fOther) DisposeWindow(fOther);
     if (fWindow) DisposeWindow(fWindow);
     DisposeFormStack(fRecord);
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
     SetLineEvaluator(nullptr);
     SetMethodResourceLoader(nullptr);
     SetProjectMethodList(nullptr, 0);

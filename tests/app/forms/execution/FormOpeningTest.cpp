@@ -22,10 +22,15 @@
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
 #include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
+#include "toolbox/core/Ref32.h"
 
 using namespace kztest;
 
@@ -333,3 +338,166 @@ TEST_F(FormOpeningTest, TheCallbacksOfAContextThatIsGoneDoNothing) {
 }
 
 } // namespace
+
+// The table's entry mark: set while the form runs, cleared at its close unless the table was
+// in entry before the form opened; a dialog neither sets nor clears it.
+struct EntryMarkCase {
+    const char* name;
+    bool inEntryBefore;
+    bool whileOpen;
+    bool afterClose;
+};
+
+class EntryMarkTest : public FormOpeningTest,
+                      public ::testing::WithParamInterface<EntryMarkCase> {};
+
+TEST_P(EntryMarkTest, FollowsTheFormAndWhatWasBefore) {
+    const EntryMarkCase& c = GetParam();
+    const int32_t table = fContext->tableNumber;
+    SetTableInEntry(table, c.inEntryBefore);
+    SetTableInEntry(table + 1, true);
+    Open();
+    EXPECT_EQ(c.whileOpen, IsTableInEntry(table));
+    EXPECT_EQ(c.inEntryBefore ? 1 : 0, fContext->tableWasInEntry);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(c.afterClose, IsTableInEntry(table));
+    EXPECT_TRUE(IsTableInEntry(table + 1));
+    SetTableInEntry(table, false);
+    SetTableInEntry(table + 1, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EntryMarkTest,
+                         ::testing::Values(EntryMarkCase{"NotBefore", false, true, false},
+                                           EntryMarkCase{"AlreadyInEntry", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormOpeningTest, ARefusedFormLeavesTheEntryMarksAlone) {
+    const int32_t table = fContext->tableNumber;
+    fContext->formNumber = 0;
+    Send(FormMessage::OpenForm);
+    EXPECT_FALSE(IsTableInEntry(table));
+    Send(FormMessage::CloseForm);
+    EXPECT_FALSE(IsTableInEntry(table));
+}
+
+// A form opened in the window on top of the form stack takes the top entry (its context and
+// flag, the lock level raised, the current port window the top window) and gives it back at
+// its close.
+TEST_F(FormOpeningTest, AFormInTheTopWindowTakesTheTopEntryAndGivesItBack) {
+    int other = 0;
+    ASSERT_TRUE(PushFormStackWindow(fRecord, fWindow, PStr("Entry")));
+    FormStackEntry* top = GetFormStackEntry(fRecord, 1);
+    ASSERT_NE(nullptr, top);
+    top->fContext = ToRef32(&other);
+    top->fFlag = 7;
+    const WindowRef before = reinterpret_cast<WindowRef>(&other);
+    gCurrentFormWindow = before;
+    const int16_t lock = fRecord->formStackLockLevel;
+
+    Open();
+    top = GetFormStackEntry(fRecord, 1);
+    EXPECT_EQ(ToRef32(static_cast<VFormContext*>(fContext)), top->fContext);
+    EXPECT_EQ(lock + 1, fRecord->formStackLockLevel);
+    EXPECT_EQ(7, fContext->stackEntryFlag);
+    // The handler makes the form's window the current port window around every event, and
+    // gives the process its own back afterwards.
+    EXPECT_EQ(fWindow, fContext->savedPortWindow);
+    EXPECT_EQ(before, gCurrentFormWindow);
+    EXPECT_EQ(nullptr, gBaseFormContext);
+
+    top->fFlag = 9;
+    Send(FormMessage::CloseForm);
+    top = GetFormStackEntry(fRecord, 1);
+    EXPECT_EQ(ToRef32(&other), top->fContext);
+    EXPECT_EQ(7, top->fFlag);
+    EXPECT_EQ(lock, fRecord->formStackLockLevel);
+    EXPECT_EQ(before, gCurrentFormWindow);
+    gCurrentFormWindow = nullptr;
+}
+
+// With an empty stack, the form (whose window the handler makes the current port window)
+// becomes the base form context and gives the previous one back at its close; reopened built,
+// it takes no slot again.
+TEST_F(FormOpeningTest, WithAnEmptyStackTheFormBecomesTheBaseContext) {
+    int previous = 0;
+    gBaseFormContext = reinterpret_cast<VFormContext*>(&previous);
+    Open();
+    EXPECT_EQ(static_cast<VFormContext*>(fContext), gBaseFormContext);
+    EXPECT_EQ(reinterpret_cast<VFormContext*>(&previous), fContext->replacedContext);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(reinterpret_cast<VFormContext*>(&previous), gBaseFormContext);
+    gBaseFormContext = nullptr;
+}
+
+// A form opened while the application quits counts as opened during the stop and runs: the
+// quit does not cancel it; its close lowers the count again.
+TEST_F(FormOpeningTest, AFormOpenedWhileQuittingSurvivesTheQuit) {
+    delete fContext;
+    gQuitRequested = true;
+    fContext = new TestRecordForm(fDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 1;
+    EXPECT_EQ(1, fContext->openedDuringStop);
+    Open();
+    EXPECT_EQ(1, CountFormsOpenedDuringStop());
+    EXPECT_EQ(1, fContext->live);
+    EXPECT_EQ(0, fContext->entryDone);
+    EXPECT_EQ(0, fContext->entryCancelled);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+    gQuitRequested = false;
+}
+
+// A query gets one empty 4-byte criterion per field of the table; a record form none.
+TEST_F(FormOpeningTest, AQueryGetsOneEmptyCriterionPerField) {
+    fContext->queryMode = 1;
+    Open();
+    ASSERT_NE(nullptr, fContext->queryValues);
+    EXPECT_EQ(Size(DescriptorFieldCount(fDescriptor)) * 4, GetHandleSize(fContext->queryValues));
+    for (Size i = 0; i < GetHandleSize(fContext->queryValues); ++i)
+        EXPECT_EQ(0, (*fContext->queryValues)[i]);
+    Send(FormMessage::CloseForm);
+}
+
+TEST_F(FormOpeningTest, ARecordFormGetsNoCriteria) {
+    Open();
+    EXPECT_EQ(nullptr, fContext->queryValues);
+    Send(FormMessage::CloseForm);
+}
+
+// The opening ends with the window's updates as they were, its view over the form's content and
+// the whole window to be redrawn.
+// The first adaptation afterwards (the null event's) gives the view the window's form area.
+TEST_F(FormOpeningTest, TheOpeningLeavesTheUpdatesAsTheyWereAndTheWindowInvalid) {
+    WindowRecord* entry = nullptr;
+    FindWindowRecord(fWindow, &entry, true);
+    ASSERT_NE(nullptr, entry);
+    // The new window's first update is done: only the opening makes it invalid again.
+    BeginUpdate(fWindow);
+    EndUpdate(fWindow);
+    Open();
+    WindowRecord record{};
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(0, record.updateHold);
+    EXPECT_EQ(fContext->GetContentWidth() - fContext->GetOriginH(), fContext->GetStoredViewWidth());
+    EXPECT_EQ(fContext->GetContentHeight() - fContext->GetOriginV(),
+              fContext->GetStoredViewHeight());
+    RgnHandle update = NewRgn();
+    ASSERT_NE(nullptr, update);
+    ASSERT_EQ(noErr, GetWindowRegion(fWindow, kWindowUpdateRgn, update));
+    Rect invalid;
+    GetRegionBounds(update, &invalid);
+    DisposeRgn(update);
+    Rect content;
+    ASSERT_EQ(noErr, GetWindowBounds(fWindow, kWindowContentRgn, &content));
+    EXPECT_TRUE(EqualRect(&content, &invalid)) << invalid.left << "," << invalid.top;
+    Rect port;
+
+    FormWindowEventCallback(fWindow, static_cast<VFormContext*>(fContext));
+    GetPortBounds(GetWindowPort(fWindow), &port);
+    EXPECT_EQ(port.right - port.left, fContext->GetStoredViewWidth());
+    EXPECT_EQ(port.bottom - port.top, fContext->GetStoredViewHeight());
+    Send(FormMessage::CloseForm);
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(0, record.updateHold);
+}
