@@ -203,9 +203,8 @@ protected:
 TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
-    SetLong("vProgress", 40);
     SetPicture("vPhoto");
-    OpenDetached({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}});
+    OpenDetached({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
 
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
@@ -252,8 +251,8 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
 TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
+    // The opening attaches the page's objects.
     Open();
-    ResetObjectsForPage(fContext, 1);
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
     const Rect all{0, 0, 300, 400};
