@@ -276,6 +276,14 @@ void InvalidateWholeWindow(saisierec* context) {
     InvalWindowRect(context->window, &port);
 }
 
+// Without a form number the form is the table's current input form (its output form for a
+// list form), formNumber its position in the table's forms list. Now: the table keeps no current
+// input or output form yet, so it is the table's first form when it has one; 0 without.
+void ChooseFormReference(saisierec* context) {
+    if (context->formNumber != 0) return;
+    context->formNumber = FormEntryAt(context->GetTable(), 1) ? 1 : 0;
+}
+
 // The database alert and error of a form that could not be loaded: memory that ran short is
 // reported as such, anything else as a damaged form.
 void ReportFailedLoad() {
@@ -347,6 +355,7 @@ void OpenForm(FormHandlerState& state) {
     }
     if (!context->GetPageObjects()) {
         TakeProcessSlot(context);
+        ChooseFormReference(context);
         if (!MayOpenForm(context)) {
             RefuseOpening(context);
             return;

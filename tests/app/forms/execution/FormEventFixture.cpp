@@ -172,6 +172,8 @@ void FormEventFixture::TearDown() {
     RemoveAccessStorageServices();
     DestroySecurityManager();
     DisposeHandle(fDescriptor);
+    if (fFormlessDescriptor) DisposeHandle(fFormlessDescriptor);
+    fFormlessDescriptor = nullptr;
     ResetPseudoResources();
     fResources.reset();
     ClearFormsOpenedDuringStop();
@@ -187,6 +189,17 @@ void FormEventFixture::Send(uint16_t what, uint32_t message, uint16_t modifiers)
     EventRecord e = MakeEvent(what, message, modifiers);
     HandleFormWindowEvent(fContext, &e);
     fLast = e;
+}
+
+void FormEventFixture::UseTableWithoutForms() {
+    // Its forms list id names no resource of the structure.
+    if (!fFormlessDescriptor) fFormlessDescriptor = NewHandleClear(30);
+    ASSERT_NE(nullptr, fFormlessDescriptor);
+    Store16BE(reinterpret_cast<uint8_t*>(*fFormlessDescriptor) + 4, 2);
+    delete fContext;
+    fContext = new TestRecordForm(fFormlessDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 0;
 }
 
 void FormEventFixture::Open() {

@@ -103,12 +103,23 @@ TEST_F(FormOpeningTest, AFormOpensForAUserOfItsGroupAndTable) {
     Send(FormMessage::CloseForm);
 }
 
+// Without a form number the form of a table without forms is refused.
 TEST_F(FormOpeningTest, NoFormNumberIsRefused) {
-    fContext->formNumber = 0;
+    UseTableWithoutForms();
     for (auto [list, item] : {std::pair{160, 1}, {56, 5}, {56, 6}, {91, 14}})
         EXPECT_FALSE(Item(int16_t(list), int16_t(item)).empty()) << list << "/" << item;
     ExpectRefused(0);
     EXPECT_EQ(std::vector<std::string>{"attention:" + Item(160, 1)}, Alerts());
+}
+
+// Without a form number the form is the table's input form, for now its first form, and
+// formNumber its position.
+TEST_F(FormOpeningTest, WithoutAFormNumberTheTablesFormOpens) {
+    fContext->formNumber = 0;
+    Open();
+    EXPECT_EQ(1, fContext->formNumber);
+    EXPECT_EQ(kFixtureFormId, fContext->GetFormId());
+    Send(FormMessage::CloseForm);
 }
 
 TEST_F(FormOpeningTest, AUserOutsideTheFormsGroupIsRefused) {
@@ -372,9 +383,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, EntryMarkTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormOpeningTest, ARefusedFormLeavesTheEntryMarksAlone) {
+    UseTableWithoutForms();
     const int32_t table = fContext->tableNumber;
-    fContext->formNumber = 0;
     Send(FormMessage::OpenForm);
+    EXPECT_EQ(0, fContext->live);
     EXPECT_FALSE(IsTableInEntry(table));
     Send(FormMessage::CloseForm);
     EXPECT_FALSE(IsTableInEntry(table));
