@@ -21,11 +21,15 @@
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
@@ -39,6 +43,7 @@
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -296,6 +301,79 @@ void ReportFailedLoad() {
     SetEngineError(kErrFormLoadFailed);
 }
 
+// The line height of the font, size and style (the port's text state put back).
+int32_t LineHeightIn(int16_t font, int16_t size, uint8_t face) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port) return 1;
+    const CGrafPtr cport = reinterpret_cast<CGrafPtr>(port);
+    const int16_t savedFont = GetPortTextFont(cport), savedSize = GetPortTextSize(cport);
+    const Style savedFace = GetPortTextFace(cport);
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    FontInfo info{};
+    GetFontInfo(&info);
+    TextFont(savedFont);
+    TextSize(savedSize);
+    TextFace(savedFace);
+    return std::max<int32_t>(info.ascent + info.descent + info.leading, 1);
+}
+
+// The scroll bar of a text field, or of a text variable of display kind 0 or 1, goes to the top
+// of the text, its maximum the text's lines that do not show plus one (at least 0); a variable
+// that does not exist gets a maximum of 0.
+void ResetTextScrollRange(VFormObject_Control* object) {
+    ControlRef bar = object->GetRecordControl();
+    FormRecordHandle record = object->GetRecord();
+    if (!bar || !record || !*record) return;
+    int16_t font = 0, size = 0;
+    uint8_t face = 0;
+    if ((*record)->type == kFieldRecordType) {
+        Handle table = nullptr;
+        int16_t field = 0;
+        if (!object->GetFieldSource(&table, &field, nullptr) ||
+            !controlsupport::IsTextTypeField(table, field))
+            return;
+        const FieldRecord* f = RecordAs<FieldRecord>(record);
+        font = f->fontNumber;
+        size = f->fontSize;
+        face = f->face;
+    } else if ((*record)->type == kActiveObjectRecordType) {
+        const ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(record);
+        if (a->displayKind > 1) return;
+        const ValueKind kind = object->GetValueKind();
+        if (kind == ValueKind::kUndefined) {
+            SetControl32BitMaximum(bar, 0);
+            SetControl32BitValue(bar, 0);
+            return;
+        }
+        if (kind != ValueKind::kText) return;
+        font = a->fontNumber;
+        size = a->fontSize;
+        face = a->face;
+    } else {
+        return;
+    }
+    int32_t maximum = 0;
+    VText text;
+    int16_t justification = 0;
+    object->GetValueAsText(&text, &justification, false);
+    if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
+        const Rect bounds = (*record)->bounds;
+        HLock(bytes);
+        const int32_t lines =
+            CountTextLines(reinterpret_cast<const uint8_t*>(*bytes), int32_t(GetHandleSize(bytes)),
+                           bounds, font, size, face);
+        HUnlock(bytes);
+        DisposeHandle(bytes);
+        const int32_t visible = (bounds.bottom - bounds.top) / LineHeightIn(font, size, face);
+        maximum = std::max<int32_t>(lines - visible + 1, 0);
+    }
+    SetControl32BitMaximum(bar, maximum);
+    SetControl32BitValue(bar, 0);
+}
+
 // Step "the form built": what the opening does once the page's objects exist.
 void OpenBuiltForm(saisierec* context) {
     taskuser* process = gCurrentProcessRecord;
@@ -374,17 +452,68 @@ void OpenForm(FormHandlerState& state) {
 
 void LoadRecord(FormHandlerState& state) {
     saisierec* const context = state.context;
+    taskuser* const process = gCurrentProcessRecord;
+    if (context->window) ChangeWindowUpdateHold(context->window, false);
     context->dropPending = 0;
     context->dropRunning = 0;
     context->previousFocus = nullptr;
     context->hasSavedValue = 0;
+    Rect portBefore{0, 0, 0, 0};
+    const bool withPort = context->window && !ProcessIsWindowless();
+    if (withPort) GetPortBounds(GetWindowPort(context->window), &portBefore);
+    if (!context->GetDialogRecord()) {
+        context->tableWasInEntry = IsTableInEntry(context->tableNumber) ? 1 : 0;
+        SetTableInEntry(context->tableNumber, true);
+        context->recordSerial = TableContextRecordSerial(context->GetTableContext());
+    }
     context->reservedC = kRecordFormReservedC;
     context->entryDone = 0;
     context->entryCancelled = 0;
     context->detailTransition = 0;
     context->detailFromList = 0;
+    if (!context->IsListMode()) {
+        context->ScrollHTo(0, true, false);
+        context->ScrollVTo(0, true, false);
+    }
+    context->UpdateAllObjects();
+    ComputeAndApplyCommandStates(context);
+    context->formStackLevel = process ? process->formStackCount : 0;
+    SendEventToSubRecordForms(context, kFormEventLoad, false);
+    if (context->window) ChangeWindowUpdateHold(context->window, true);
+    PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    RefreshForm(context);
+    if (!context->IsListMode() && !context->displayOnly && context->buttonStrip)
+        UpdateButtonStrip(context->buttonStrip, true);
+    ResetTextScrollRanges(state);
+    const int32_t row =
+        context->IsListMode() ? FormObjectContexts().GetCurrentRow(context) : int32_t(-1);
+    for (FormRecordHandle r = NextFocusableNode(context, nullptr, false); r;
+         r = NextFocusableNode(context, r, false)) {
+        auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
+        // A list form's objects may refuse the focus for the current row.
+        if (!object || (context->IsListMode() && !object->CanBeFocused(kFocusByEntryOrder, row)))
+            continue;
+        if (context->pendingPage <= 0) SetInitialFocus(context, r);
+        ComputeAndApplyCommandStates(context);
+        break;
+    }
     context->menuStatesDirty = 1;
     context->buttonStatesDirty = 0;
+    if (withPort) {
+        Rect portAfter;
+        GetPortBounds(GetWindowPort(context->window), &portAfter);
+        if (!EqualRect(&portBefore, &portAfter)) AdaptToWindowSize(context, true, false);
+    }
+}
+
+void ResetTextScrollRanges(FormHandlerState& state) {
+    saisierec* const context = state.context;
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r;
+         r = FormRecordFromRef((*r)->next)) {
+        if (auto* object =
+                dynamic_cast<VFormObject_Control*>(FromRef32As<VFormObject>((*r)->runtimeObject)))
+            ResetTextScrollRange(object);
+    }
 }
 
 static void SaveWindowPosition(saisierec* context) {
@@ -395,6 +524,20 @@ static void SaveWindowPosition(saisierec* context) {
     const int16_t user = gSecurityManager ? gSecurityManager->GetCurrentUserId() : int16_t(-1);
     // A position that cannot be written keeps the entries the resource had.
     (void)StoreFormWindowPosition(context->GetFormId(), user, bounds);
+}
+
+// A query's criteria: one handle reference per field (0 for none), then the block.
+static void DisposeQueryCriteria(saisierec* context) {
+    Handle values = context->queryValues;
+    context->queryValues = nullptr;
+    if (!values) return;
+    const Size count = GetHandleSize(values) / Size(sizeof(uint32_t));
+    for (Size i = 0; i < count; ++i) {
+        uint32_t ref = 0;
+        std::memcpy(&ref, *values + i * Size(sizeof ref), sizeof ref);
+        if (Handle criterion = HandleFromRef(ref)) DisposeHandle(criterion);
+    }
+    DisposeHandle(values);
 }
 
 // Every object of the current page lets go of its views and controls.
@@ -421,6 +564,7 @@ void CloseForm(FormHandlerState& state) {
         context->detailContext = nullptr;
         context->ClosePluginAreas(0);
         context->SetScroller(nullptr);
+        if (context->queryMode) DisposeQueryCriteria(context);
         DetachPageObjects(context);
         DeleteButtonStrip(context);
         if (context->background) KillPicture(context->background);
@@ -428,6 +572,10 @@ void CloseForm(FormHandlerState& state) {
     }
     GiveBackProcessSlot(context);
     if (context->openedDuringStop) LowerFormsOpenedDuringStop();
+    if (context->window && !ProcessIsWindowless()) {
+        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(context->window)));
+        SetOrigin(0, 0);
+    }
     context->timerInterval = 0;
     delete context->pendingSplitterMoves;
     context->pendingSplitterMoves = nullptr;

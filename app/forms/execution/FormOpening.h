@@ -43,9 +43,20 @@ constexpr OSErr kErrFormLoadFailed = -9988;
 // the form adapted to it; the initial focus (unless a page change is pending); the modal state,
 // the refresh and the whole window invalidated.
 void OpenForm(FormHandlerState& state);
-// Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
-// menu states dirty and the button states clean.
+// Kind 21, with the window's updates suspended until the load event has run: the drop marks,
+// the previous focus and the saved value go; a record form (not a dialog) notes and sets its
+// table's entry mark and takes the record serial; the entry's end marks are cleared; a record
+// form scrolls to the top left; every object is updated from its value; the load event goes to
+// the sub-record forms and the windows its methods opened are closed again; the refresh, the
+// button strip (not for list or display-only forms) and the text scroll ranges; the first object
+// in entry order that may take the focus (in a list form: for the current row) gets it unless
+// a page change is pending; menu states dirty, button states clean; a window whose port changed
+// meanwhile adapts the form to it.
 void LoadRecord(FormHandlerState& state);
+// Every text field with a scroll bar, and every text variable of display kind 0 or 1 with one,
+// starts at the top of its text, the bar's maximum the lines that do not show plus one (0 for
+// a variable that does not exist).
+void ResetTextScrollRanges(FormHandlerState& state);
 // Kind 17, with the window's updates suspended: the window's position is kept as the current
 // user's "POSW" entry (with a user interface, the preference on, not for dialogs); the table's
 // entry mark goes unless the table was in entry before; a live form drops its saved value,

@@ -32,6 +32,7 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/services/StorageServices.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/IntlStringServices.h"
 #include "toolbox/system/PortHelpers.h"
@@ -275,6 +276,96 @@ TEST_F(FormOpeningObjectsTest, MemoryRunningShortIsReportedAsMemory) {
     EXPECT_GT(FailEachStep(spec), 0);
     EXPECT_GT(memoryAlerts, 0);
 }
+
+// A record loaded into the open form: the entry starts again (its end marks, the drop marks and
+// the saved value cleared, the table's entry mark set) and the focus goes back to the first
+// object in entry order, unless a page change is pending.
+TEST_F(FormOpeningObjectsTest, LoadingARecordStartsTheEntryAgain) {
+    Open();
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, Named(fContext, "vCity"), kFocusByUser));
+    fContext->entryDone = 1;
+    fContext->entryCancelled = 1;
+    fContext->dropPending = 1;
+    fContext->detailFromList = 1;
+    fContext->buttonStatesDirty = 1;
+    fContext->menuStatesDirty = 0;
+    SetTableInEntry(fContext->tableNumber, false);
+    Send(FormMessage::LoadRecord);
+    EXPECT_EQ(0, fContext->entryDone);
+    EXPECT_EQ(0, fContext->entryCancelled);
+    EXPECT_EQ(0, fContext->dropPending);
+    EXPECT_EQ(0, fContext->detailFromList);
+    EXPECT_EQ(0, fContext->hasSavedValue);
+    EXPECT_EQ(1, fContext->menuStatesDirty);
+    EXPECT_EQ(0, fContext->buttonStatesDirty);
+    EXPECT_TRUE(IsTableInEntry(fContext->tableNumber));
+    EXPECT_EQ(0, fContext->tableWasInEntry);
+    EXPECT_EQ(Named(fContext, "vName")->GetRecord(), fContext->focusObject);
+    WindowRecord record{};
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(0, record.updateHold);
+
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, Named(fContext, "vCity"), kFocusByUser));
+    fContext->pendingPage = 2;
+    Send(FormMessage::LoadRecord);
+    EXPECT_EQ(Named(fContext, "vCity")->GetRecord(), fContext->focusObject);
+    fContext->pendingPage = kNoPendingPage;
+    Send(FormMessage::CloseForm);
+}
+
+// The text scroll ranges after a load: a text variable's bar goes to 0 with the maximum its
+// text's lines leave (a text counts as one line for now, an empty one as none; the 20-pixel
+// object shows one line of its 12-point font); a variable that does not exist gets 0; a button
+// keeps its control as it was.
+struct ScrollRangeCase {
+    const char* name;
+    const char* object;
+    const char* text; // null: the variable does not exist
+    int32_t maximum;
+    int32_t value;
+};
+
+class ScrollRangeTest : public FormOpeningObjectsTest,
+                        public ::testing::WithParamInterface<ScrollRangeCase> {};
+
+TEST_P(ScrollRangeTest, FollowTheText) {
+    const ScrollRangeCase& c = GetParam();
+    Open();
+    VFormObject_Control* object = Named(fContext, c.object);
+    ASSERT_NE(nullptr, object);
+    auto* record = RecordAs<ActiveObjectRecord>(object->GetRecord());
+    // The text variables get a scroll bar of their own; the button has its push button.
+    const bool own = record->controlRef == 0;
+    const Rect barRect{28, 190, 48, 206};
+    ControlRef bar = own ? NewControl(fWindow, &barRect, nullptr, true, 3, 0, 9, 386, 0)
+                         : object->GetRecordControl();
+    ASSERT_NE(nullptr, bar);
+    SetControl32BitMaximum(bar, 9);
+    SetControl32BitValue(bar, 3);
+    record->controlRef = ToRef32(bar);
+    if (c.text) {
+        SetText("vName", c.text);
+    } else {
+        record->variableName[0] = 5;
+        std::memcpy(record->variableName + 1, "vNone", 5);
+    }
+    FormHandlerState state{fContext, nullptr};
+    ResetTextScrollRanges(state);
+    EXPECT_EQ(c.maximum, GetControl32BitMaximum(bar));
+    EXPECT_EQ(c.value, GetControl32BitValue(bar));
+    if (own) {
+        record->controlRef = 0;
+        DisposeControl(bar);
+    }
+    Send(FormMessage::CloseForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, ScrollRangeTest,
+                         ::testing::Values(ScrollRangeCase{"AText", "vName", "Ada", 1, 0},
+                                           ScrollRangeCase{"AnEmptyText", "vName", "", 0, 0},
+                                           ScrollRangeCase{"NoVariable", "vName", nullptr, 0, 0},
+                                           ScrollRangeCase{"AButton", "bOK", "Ada", 9, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kztest

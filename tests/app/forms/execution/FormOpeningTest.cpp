@@ -4,7 +4,9 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Test.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 using namespace kztest;
 
@@ -460,8 +463,18 @@ TEST_F(FormOpeningTest, AFormOpenedWhileQuittingSurvivesTheQuit) {
     gQuitRequested = false;
 }
 
+// The fixture's table gets n (blank) fields.
+void GiveTableFields(Handle descriptor, int16_t n) {
+    SetHandleSize(descriptor, kTableDescriptorHeaderSize + Size(n) * kFieldDescriptorSize);
+    ASSERT_EQ(noErr, MemError());
+    std::memset(*descriptor + kTableDescriptorHeaderSize, 0, Size(n) * kFieldDescriptorSize);
+    Store16BE(reinterpret_cast<uint8_t*>(*descriptor) + kTdFieldCount, uint16_t(n));
+}
+
 // A query gets one empty 4-byte criterion per field of the table; a record form none.
 TEST_F(FormOpeningTest, AQueryGetsOneEmptyCriterionPerField) {
+    GiveTableFields(fDescriptor, 3);
+    ASSERT_EQ(3, DescriptorFieldCount(fDescriptor));
     fContext->queryMode = 1;
     Open();
     ASSERT_NE(nullptr, fContext->queryValues);
@@ -469,6 +482,51 @@ TEST_F(FormOpeningTest, AQueryGetsOneEmptyCriterionPerField) {
     for (Size i = 0; i < GetHandleSize(fContext->queryValues); ++i)
         EXPECT_EQ(0, (*fContext->queryValues)[i]);
     Send(FormMessage::CloseForm);
+}
+
+// The close disposes the criteria and their block: with one criterion it frees the blocks the
+// criterion took more than without.
+TEST_F(FormOpeningTest, TheCloseDisposesTheCriteria) {
+    // Large enough to be a block of the arena's own, not of a small-block pool.
+    constexpr Size kCriterionBytes = 4096;
+    size_t criterionBlocks = 0;
+    auto blocksFreedByClose = [&](bool withCriterion) {
+        delete fContext;
+        fContext = new TestRecordForm(fDescriptor);
+        fContext->window = fWindow;
+        fContext->formNumber = 1;
+        fContext->queryMode = 1;
+        Send(FormMessage::OpenForm);
+        EXPECT_EQ(12, fContext->queryValues ? GetHandleSize(fContext->queryValues) : 0);
+        if (withCriterion && fContext->queryValues) {
+            const size_t blocks = kzplat::ArenaBlocksInUse();
+            const uint32_t ref = ToRef32(NewHandleClear(kCriterionBytes));
+            criterionBlocks = kzplat::ArenaBlocksInUse() - blocks;
+            std::memcpy(*fContext->queryValues, &ref, sizeof ref);
+        }
+        const size_t before = kzplat::ArenaBlocksInUse();
+        Send(FormMessage::CloseForm);
+        EXPECT_EQ(nullptr, fContext->queryValues);
+        return before - kzplat::ArenaBlocksInUse();
+    };
+    GiveTableFields(fDescriptor, 3);
+    // A first run makes what the process keeps from the first use on.
+    (void)blocksFreedByClose(false);
+    const size_t without = blocksFreedByClose(false);
+    const size_t with = blocksFreedByClose(true);
+    EXPECT_GT(criterionBlocks, 0u);
+    EXPECT_EQ(without + criterionBlocks, with);
+}
+
+// Unloading the record takes the table out of the entry unless it was in entry before.
+TEST_F(FormOpeningTest, UnloadingTheRecordClearsTheEntryMarkItSet) {
+    Open();
+    Send(FormMessage::UnloadRecord);
+    EXPECT_FALSE(IsTableInEntry(fContext->tableNumber));
+    Send(FormMessage::LoadRecord);
+    EXPECT_TRUE(IsTableInEntry(fContext->tableNumber));
+    Send(FormMessage::CloseForm);
+    EXPECT_FALSE(IsTableInEntry(fContext->tableNumber));
 }
 
 TEST_F(FormOpeningTest, ARecordFormGetsNoCriteria) {
