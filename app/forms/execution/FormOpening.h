@@ -106,8 +106,13 @@ void FitDialogButtons(saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);
-// Delivers the pending drop. Now: the drop's target method and area event come with the form
-// events and plug-in areas; delivering changes nothing yet.
+// Delivers the pending drop: the drop's target object gets form event 16 (with the list
+// context of the subform dropTargetList names, when it is one); without a target, the plug-in
+// window the drop went to gets area event kAreaEventDrop, its message the drop description
+// (dropInfo), when that window is still open. Now: a plug-in area target gets no area event,
+// the areas have no area call yet.
+constexpr int32_t kFormEventDrop = 16;
+constexpr uint16_t kAreaEventDrop = 82;
 void DeliverDrop(FormHandlerState& state);
 // The window's modal state. Now: nothing to update (the modal windows come with the record
 // forms' modal runs).
