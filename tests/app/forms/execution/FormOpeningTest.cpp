@@ -599,14 +599,18 @@ TEST_F(FormOpeningTest, ADropOnAPluginWindowSendsItTheAreaEvent) {
     gPluginWindowEvent = EventRecord{};
     FormHandlerState state{fContext, nullptr};
     DeliverDrop(state);
-    EXPECT_EQ(kAreaEventDrop, gPluginWindowEvent.what);
-    EXPECT_EQ(ToRef32(fContext->dropInfo), gPluginWindowEvent.message);
+    // The event record is packed: its fields are read into locals first.
+    const uint16_t what = gPluginWindowEvent.what;
+    const uint32_t message = gPluginWindowEvent.message;
+    EXPECT_EQ(kAreaEventDrop, what);
+    EXPECT_EQ(ToRef32(fContext->dropInfo), message);
     EXPECT_TRUE(fTrace.empty());
     // A window that is no plug-in window any more gets nothing.
     DisposePluginWindowTable();
     gPluginWindowEvent = EventRecord{};
     DeliverDrop(state);
-    EXPECT_EQ(0, gPluginWindowEvent.what);
+    const uint16_t none = gPluginWindowEvent.what;
+    EXPECT_EQ(0, none);
     fContext->dropPluginWindow = nullptr;
     DisposeHandle(area);
     Send(FormMessage::CloseForm);
