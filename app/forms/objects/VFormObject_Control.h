@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/objects/VFormObject.h"
 
 class VFrameTextEdit;
@@ -30,12 +31,12 @@ class VFrameTextEdit;
 constexpr uint32_t kSharedSingleLineOptions = 0x10044;
 constexpr uint32_t kSharedMultiLineOptions = 0x900c5;
 
-// The control property that the theme default button's draw handler keeps: a handle holding a
-// pointer to an offscreen world.
-constexpr uint32_t kDefaultButtonPropertyCreator = 0x4B7A5636; // 'KzV6'
-constexpr uint32_t kDefaultButtonPropertyTag = 0x53524543;     // 'SREC'
+// The control property that the theme default button's draw handler keeps (its block holds a
+// pointer to an offscreen world first), as the drawing of the button lays it out.
+constexpr uint32_t kDefaultButtonPropertyCreator = kRedrawRequestCreator;
+constexpr uint32_t kDefaultButtonPropertyTag = kRedrawRequestTag;
 // The smallest block the draw handler keeps in that property.
-constexpr int32_t kDefaultButtonPropertyMinSize = 32;
+constexpr int32_t kDefaultButtonPropertyMinSize = kRedrawBlockSize;
 
 // The control definition of the field scroll bars: the live scroll bar.
 constexpr int16_t kLiveScrollBarProc = 386;
