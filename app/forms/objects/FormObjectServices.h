@@ -28,6 +28,7 @@
 #include "shell/windows/FormRecords.h"
 
 class IVariableContext;
+struct PointerBlock;
 class VFrameTextEdit;
 class VFormContext;
 class VFormObject;
@@ -171,6 +172,9 @@ public:
     virtual bool IsRadioGroupOptionOn();
     // Whether the entry context edits a list's rows in place. Default: false.
     virtual bool IsListEditMode(VFormContext* context);
+    // The data source of the record's runtime object (an empty reference, kind 0 and every
+    // byte zero, without a record or an object) into *out. Default: the empty reference.
+    virtual void GetObjectDataSourceRef(FormRecordHandle record, PointerBlock* out);
     // The scroll values of a text field's scroll bar for its text (Mac characters) in the
     // rectangle, measured in the font, size and face from the scroll position. Default: 0 and 0.
     virtual void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
