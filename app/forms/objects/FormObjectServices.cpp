@@ -155,6 +155,11 @@ void IFormObjectContexts::LayoutTabControl(FormRecordHandle) {}
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }
+HListRecord* IFormObjectContexts::GetHierListOfObject(FormRecordHandle) {
+    return nullptr;
+}
+void IFormObjectContexts::HListLayout(HListRecord*, const HierListPlacement&) {}
+void IFormObjectContexts::HListClearOwner(HListRecord*, FormRecordHandle) {}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

@@ -385,6 +385,9 @@ void VFormObject_Control::AttachToPage(bool) {
         case 16:
             if (situation != 2) FormObjectContexts().LayoutTabControl(fRecord);
             break;
+        case 24:
+            if (situation != 2) PlaceHierList(bounds, true);
+            break;
         case 25:
         case 27:
             fWantsIdle = 1;
@@ -452,6 +455,7 @@ void VFormObject_Control::DetachFromPage(bool) {
             DisposeDefaultButtonControl(GetRecordControl());
             SetRecordControl(nullptr);
         } else if ((kind == 16 || kind == 24) && situation != 2) {
+            ReleaseHierList();
             if (ControlRef control = GetRecordControl()) DisposeControl(control);
             SetRecordControl(nullptr);
         }
@@ -559,6 +563,7 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
     }
     if (IsActive() && GetDisplayKind() == 16 && IsOnCurrentPage())
         FormObjectContexts().LayoutTabControl(fRecord);
+    if (IsActive() && GetDisplayKind() == 24 && IsOnCurrentPage()) PlaceHierList(newRect, false);
 }
 
 // Scrolling a field's text through its control and the drop-down steps of kind 26 are the

@@ -156,6 +156,11 @@ public:
     void ApplyDefaultValue();
     bool IsClickInControl(Point local, ControlPartCode* part);
     void AttachFieldScrollBar(const Rect& bounds);
+    // The hierarchical list of a hierarchical pop-up menu (kind 24): placed at the bounds and
+    // kept in the record's group link when the page is shown, placed again when the object
+    // moves, and let go of its owner when the page is left.
+    void PlaceHierList(const Rect& bounds, bool keep);
+    void ReleaseHierList();
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
 
     // Text entry: one typed key for an object with an entry record or a view; the value's
