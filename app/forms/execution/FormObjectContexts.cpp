@@ -15,6 +15,7 @@
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/TextViewDropDelivery.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
@@ -308,8 +309,10 @@ ContextsForObjects gContextsForObjects;
 
 void InstallFormObjectContexts() {
     SetFormObjectContexts(&gContextsForObjects);
+    InstallTextViewDropDelivery();
 }
 
 void RemoveFormObjectContexts() {
     SetFormObjectContexts(nullptr);
+    RemoveTextViewDropDelivery();
 }

@@ -212,6 +212,7 @@ VFrameTextEdit* VFormObject_Control::CreateTextView(bool detached, const Rect* p
     int16_t code = s.justification;
     if (rightToLeft && code == 0) code = 9;
     view->SetAlignment(AlignmentFromCode(code), false);
+    view->SetDropHandler(&VFormObject_Control::OnTextViewDrop, this);
     fWantsIdle = 1;
     if (HasFocus()) {
         view->Focus(true);

@@ -25,6 +25,7 @@
 #include "forms/objects/VFormObject.h"
 
 class VFrameTextEdit;
+class VFrameTextEditDropInfo;
 
 // The option words of the two shared engines.
 constexpr uint32_t kSharedSingleLineOptions = 0x10044;
@@ -161,6 +162,9 @@ public:
     // moves, and let go of its owner when the page is left.
     void PlaceHierList(const Rect& bounds, bool keep);
     void ReleaseHierList();
+    // The views' drop handler (data: the object): text dropped into the object's view goes as
+    // a message to the process that owns the form's window; 1 when it was posted, else 0.
+    static int32_t OnTextViewDrop(VFrameTextEdit* view, VFrameTextEditDropInfo* drop, void* data);
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
 
     // Text entry: one typed key for an object with an entry record or a view; the value's
