@@ -376,6 +376,26 @@ TEST_F(FormKeysTest, TheTwoFieldFormAfterTypingAbcTabAndDe) {
     EraseRect(&all);
     fContext->Draw(nullptr);
 
+    // Hand-worked: the 12-point box glyphs are 7 pixels wide with a pixel between them, 12
+    // high, from the fields' top left corner (20, 20) and (50, 20). The first field shows three
+    // boxes and no caret; the second two boxes and the caret after them, one pixel past the
+    // second box and taller than the boxes.
+    for (int16_t h : {20, 26, 28, 34, 36, 42}) {
+        EXPECT_EQ(0x000000u, kzplat::PortPixel(port, h, 25)) << h;
+        EXPECT_EQ(0x000000u, kzplat::PortPixel(port, h, 20)) << h;
+    }
+    for (int16_t h : {23, 31, 39, 44, 50, 120})
+        EXPECT_EQ(0xFFFFFFu, kzplat::PortPixel(port, h, 25)) << h;
+    for (int16_t h = 20; h < 60; ++h)
+        EXPECT_EQ(0xFFFFFFu, kzplat::PortPixel(port, h, 33)) << h;
+    for (int16_t h : {20, 26, 28, 34})
+        EXPECT_EQ(0x000000u, kzplat::PortPixel(port, h, 55)) << h;
+    EXPECT_EQ(0x000000u, kzplat::PortPixel(port, 36, 62));
+    EXPECT_EQ(0xFFFFFFu, kzplat::PortPixel(port, 42, 55));
+    EXPECT_EQ(0xFFFFFFu, kzplat::PortPixel(port, 20, 62));
+    // The window's background beside and below the fields.
+    EXPECT_EQ(kzplat::PortPixel(port, 300, 150), kzplat::PortPixel(port, 210, 30));
+
     TempFolder temp("kzformkeys");
     const std::string path = temp.Path("form_two_fields_typed.png");
     ASSERT_EQ(kzplat::WritePortPNG(port, path.c_str()), noErr);
@@ -422,7 +442,7 @@ TEST_F(FormKeysNotesTest, AMultiLineFieldKeepsReturnAndASingleLineOnePressesTheD
     EXPECT_EQ(2, fContext->action);
 }
 
-TEST_F(FormKeysNotesTest, EnterInAMultiLineFieldMovesTheFocusAfterTheBeforeKeyEvent) {
+TEST_F(FormKeysNotesTest, PlainEnterInAMultiLineFieldStillPressesTheDefaultButton) {
     OpenForEntry();
     const auto objects = Objects();
     ASSERT_TRUE(FormContextSetFocusObject(fContext, objects[2], kFocusByEntryOrder));
