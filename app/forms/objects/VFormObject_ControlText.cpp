@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/CharsetTables.h"
@@ -51,6 +52,14 @@ constexpr uint8_t kCharBackspace = 8;
 constexpr uint8_t kCharTab = 9;
 constexpr uint8_t kCharReturn = 13;
 constexpr uint8_t kCharSpace = 32;
+constexpr uint8_t kCharLeft = 28;
+constexpr uint8_t kCharRight = 29;
+constexpr uint8_t kCharUp = 30;
+constexpr uint8_t kCharDown = 31;
+
+constexpr uint8_t kRadioButtonKind = 3;
+// The focus direction of entry-order navigation from the keyboard.
+constexpr int32_t kFocusFromKeyboard = 2;
 constexpr uint8_t kCharDelete = 127;
 
 // Left, Right, Up, Down, Page Up, Page Down, End, Home.
@@ -160,6 +169,37 @@ int32_t CharIndexAtByteOffset(const uint8_t* text, int32_t length, int32_t offse
     return count;
 }
 
+// The previous (wrapping to the last) or the next (wrapping to the first) radio button of the
+// object's group on the chain that starts at first; null when the group has no other member.
+VFormObject* FindRadioInGroup(VFormObject_Control* object, FormRecordHandle first, bool previous) {
+    if (!object || !first) return nullptr;
+    FormRecordHandle own = object->GetRecord();
+    VFormObject* before = nullptr;
+    VFormObject* after = nullptr;
+    VFormObject* firstMember = nullptr;
+    VFormObject* lastMember = nullptr;
+    bool passed = false;
+    int32_t guard = 0;
+    for (FormRecordHandle r = first; r && *r && guard < 100000;
+         r = FormRecordFromRef((*r)->next), ++guard) {
+        if (r == own) {
+            passed = true;
+            continue;
+        }
+        if ((*r)->type != kActiveObjectRecordType) continue;
+        if (RecordAs<ActiveObjectRecord>(r)->displayKind != kRadioButtonKind) continue;
+        auto* other = FromRef32As<VFormObject>((*r)->runtimeObject);
+        if (!other || !object->IsSameRadioGroup(other)) continue;
+        if (!firstMember) firstMember = other;
+        lastMember = other;
+        if (!passed) before = other;
+        if (passed && !after) after = other;
+    }
+    if (!passed) return nullptr;
+    if (previous) return before ? before : lastMember;
+    return after ? after : firstMember;
+}
+
 } // namespace
 
 // ---- modified state ----
@@ -225,10 +265,18 @@ bool VFormObject_Control::KeyDown(const EventRecord& event) {
     case 4:
         if (c == kCharSpace) Press();
         break;
-    case 3:
+    case 3: {
+        // Left and Up step to the previous radio button of the group, Right and Down to the
+        // next; the focus follows.
+        VFormObject* radio = nullptr;
+        if (c == kCharLeft || c == kCharUp)
+            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), true);
+        else if (c == kCharRight || c == kCharDown)
+            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), false);
         if (c == kCharSpace) Press();
-        // The radio buttons of a group are stepped through by the focus code's walk.
+        if (radio) Contexts().SetFocusObject(fContext, radio, kFocusFromKeyboard);
         break;
+    }
     case 21:
     case 26:
         if (Contexts().TrackControl(FormTracker::kDropDownByKey, fRecord, &event)) SendEvent(4, 0);

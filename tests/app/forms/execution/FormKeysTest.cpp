@@ -452,6 +452,49 @@ TEST_F(FormKeysNotesTest, PlainEnterInAMultiLineFieldStillPressesTheDefaultButto
     EXPECT_EQ(1, fContext->entryDone);
 }
 
+// Three radio buttons of one group (by their names' first letter) and one of another.
+const char* const kRadioForm =
+    "form formObjectName=\"Entry\"\n"
+    "page\n"
+    "page\n"
+    "variable bounds=20,20,38,120 name=\"rSmall\" variableName=\"rSmall\" displayKind=3 "
+    "focusable=1 keyboardFocusable=1 formatText=\"Small\"\n"
+    "variable bounds=40,20,58,120 name=\"rMedium\" variableName=\"rMedium\" displayKind=3 "
+    "focusable=1 keyboardFocusable=1 formatText=\"Medium\"\n"
+    "variable bounds=60,20,78,120 name=\"sOther\" variableName=\"sOther\" displayKind=3 "
+    "focusable=1 keyboardFocusable=1 formatText=\"Other\"\n"
+    "variable bounds=80,20,98,120 name=\"rLarge\" variableName=\"rLarge\" displayKind=3 "
+    "focusable=1 keyboardFocusable=1 formatText=\"Large\"\n";
+
+class FormKeysRadioTest : public FormKeysTest {
+protected:
+    const char* FormText() const override { return kRadioForm; }
+};
+
+TEST_F(FormKeysRadioTest, ArrowKeysStepThroughTheRadioGroupAndSpacePresses) {
+    OpenForEntry();
+    const auto objects = Objects();
+    ASSERT_EQ(4u, objects.size());
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, objects[1], kFocusByEntryOrder));
+    // rSmall 0, rMedium 1, sOther 2 (another group), rLarge 3.
+    struct Case {
+        uint8_t key;
+        int focused;
+    };
+    const Case steps[] = {{29, 3}, {31, 0}, {28, 3}, {30, 1}, {28, 0}, {30, 3}, {'x', 3}};
+    for (const Case& step : steps) {
+        Key(step.key);
+        EXPECT_EQ(step.focused, FocusedIndex()) << int(step.key);
+    }
+    Key(' ');
+    EXPECT_EQ(1, objects[3]->GetValueAsLong());
+    EXPECT_EQ(0, objects[0]->GetValueAsLong());
+    Key(29);
+    Key(' ');
+    EXPECT_EQ(1, objects[0]->GetValueAsLong());
+    EXPECT_EQ(0, objects[3]->GetValueAsLong());
+}
+
 TEST(FormKeysBadInputTest, NoContextOrNoEventDoesNothing) {
     EXPECT_FALSE(ObjectShortcutKey(nullptr, nullptr));
     FormHandlerState state{nullptr, nullptr};
