@@ -120,6 +120,8 @@ public:
     void Clear() override;
     void SelectAll() override;
     void SetSelectionRange(int32_t start, int32_t end) override;
+    // The text shown again from the value when it changed; whether the object was refreshed.
+    bool RefreshDynamicContent(bool redraw) override;
 
     // Clicks, presses, focus rules and cursor.
     void Click(const EventRecord& event) override;

@@ -58,6 +58,8 @@ constexpr uint8_t kCharUp = 30;
 constexpr uint8_t kCharDown = 31;
 
 constexpr uint8_t kRadioButtonKind = 3;
+constexpr uint8_t kDefaultButtonKind = 28;
+constexpr int16_t kThemeLook = 5;
 // The focus direction of entry-order navigation from the keyboard.
 constexpr int32_t kFocusFromKeyboard = 2;
 constexpr uint8_t kCharDelete = 127;
@@ -784,4 +786,109 @@ void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
     if (manager) manager->Release();
     fTextView->SetSelection(start, end);
     fTextView->ScrollToSelection(false, true, true);
+}
+
+// ---- refreshing the text of an object from its value ----
+
+bool VFormObject_Control::RefreshDynamicContent(bool redraw) {
+    const bool field = IsField();
+    const bool active = IsActive();
+    if (!field && !active) return false;
+    FieldType type = FieldType::kNone;
+    if (field) {
+        type = FieldTypeOf(this);
+        if (type == FieldType::kNone || type == FieldType::kSubtable) return false;
+    } else {
+        // The value must be readable; a pop-up titled "!" keeps what it shows.
+        ValueCell cell{};
+        if (!GetValue(&cell, nullptr, true)) return false;
+        const uint8_t kind = GetDisplayKind();
+        if (kind == 5) {
+            Str255 title;
+            GetFormatText(title);
+            if (title[0] == 1 && title[1] == '!') return false;
+        }
+    }
+    bool changed = HasValueChanged(true);
+    if (fTextView && !HasFocus() && fTextChanged) {
+        fTextChanged = 0;
+        changed = true;
+    }
+    if (!changed) return false;
+    InvalidateIfVisible(redraw);
+    if (field && type == FieldType::kPicture) return true;
+
+    if (active) {
+        const uint8_t kind = GetDisplayKind();
+        // Kinds 0 and 1 make their view when it is wanted now, or let it go when it is not.
+        if (kind == 0 || kind == 1) {
+            const bool wanted = WantsTextView();
+            if (wanted && !fTextView && !IsHidden())
+                AttachTextView();
+            else if (!wanted && fTextView)
+                ReleaseTextView();
+        }
+        if (kind == 16) Contexts().LayoutTabControl(fRecord);
+        if (kind == kDefaultButtonKind && LookNumber() == kThemeLook) {
+            if (ControlRef control = GetRecordControl()) {
+                if (IsDisabled())
+                    DisableControl(control);
+                else
+                    EnableControl(control);
+            }
+        }
+    }
+
+    // The entry record, while there is one, takes the value's entry text again.
+    if (fTextRecord && *fTextRecord) {
+        VText entry;
+        GetValueAsEntryText(&entry);
+        SetText(&entry);
+    }
+
+    if (fTextView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        const bool focused = HasFocus();
+        VText text;
+        int16_t justification = GetJustification();
+        if (focused)
+            GetValueAsEntryText(&text);
+        else
+            GetValueAsText(&text, &justification, true);
+        VText old;
+        fTextView->GetText(old, 0, -1);
+        int32_t start = 0, end = 0;
+        fTextView->GetSelection(&start, &end);
+        const bool wasEmpty = old.GetLength() == 0;
+        const bool wasAllSelected = start == 0 && end >= old.GetLength() && old.GetLength() > 0;
+        bool replace = active;
+        if (!replace) {
+            VIntlMgr* manager = GetIntlMgr();
+            replace = manager ? manager->CompareStrings(&text, &old, true) != 0
+                              : text.Compare(old, true) != 0;
+            if (manager) manager->Release();
+        }
+        if (replace) fTextView->SetText(text, false);
+        fTextView->SetAlignment(controlsupport::AlignmentFromCode(justification), false);
+        // A view that cannot take the focus now reads only; the colours follow the change.
+        const bool canFocus = active ? !IsDisabled() && IsEnterable()
+                                     : CanBeFocused(1, Contexts().GetCurrentRow(fContext));
+        const bool wasReadOnly = fTextView->GetOption(kTextEditReadOnly) != 0;
+        fTextView->SetOption(kTextEditReadOnly, !canFocus);
+        fTextView->SetOption(kTextEditNoEffect8000, canFocus);
+        if (wasReadOnly == canFocus) controlsupport::ApplyLookColorsToView(this, fTextView);
+        const int32_t length = text.GetLength();
+        if (focused) {
+            if (wasEmpty)
+                fTextView->SetSelection(length, length);
+            else if (wasAllSelected)
+                fTextView->SelectAll();
+            else
+                fTextView->SetSelection(std::min(start, length), std::min(end, length));
+        } else if (fTextView->GetOption(kTextEditMultiLine)) {
+            fTextView->SetSelection(0, 0);
+            fTextView->ScrollToSelection(false, true, true);
+        }
+    }
+    return true;
 }

@@ -405,6 +405,47 @@ TEST_F(FormKeysTest, TheTwoFieldFormAfterTypingAbcTabAndDe) {
               ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/form_two_fields_typed.png"));
 }
 
+void SetTextVariable(const char* name, const std::string& text) {
+    Handle h = NewHandle(Size(text.size()));
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, text.data(), text.size());
+    ValueCell cell{};
+    cell.fType = ValueKind::kText;
+    cell.uValue.fText.fSize = int16_t(text.size());
+    cell.uValue.fText.fHandle = h;
+    SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+}
+
+TEST_F(FormKeysTest, AChangedValueIsShownAgainOnceAndTheFocusedTextKeepsItsCaret) {
+    OpenForEntry();
+    const auto objects = Objects();
+    // Nothing changed: nothing is refreshed.
+    objects[1]->RefreshDynamicContent(false);
+    EXPECT_FALSE(objects[1]->RefreshDynamicContent(false));
+    SetTextVariable("vSecond", "hello");
+    EXPECT_TRUE(objects[1]->RefreshDynamicContent(false));
+    EXPECT_EQ("hello", ViewText(objects[1]));
+    EXPECT_FALSE(objects[1]->RefreshDynamicContent(false));
+    // The focused field was empty: its new text gets the caret at its end, and typing goes on
+    // after it.
+    SetTextVariable("vFirst", "abc");
+    EXPECT_TRUE(objects[0]->RefreshDynamicContent(false));
+    EXPECT_EQ("abc", ViewText(objects[0]));
+    int32_t start = -1, end = -1;
+    objects[0]->GetTextView()->GetSelection(&start, &end);
+    EXPECT_EQ(3, start);
+    EXPECT_EQ(3, end);
+    Type("d");
+    EXPECT_EQ("abcd", ViewText(objects[0]));
+    // All of the old text selected: the new one is selected whole.
+    objects[0]->SelectAll();
+    SetTextVariable("vFirst", "wxyz");
+    EXPECT_TRUE(objects[0]->RefreshDynamicContent(false));
+    objects[0]->GetTextView()->GetSelection(&start, &end);
+    EXPECT_EQ(0, start);
+    EXPECT_EQ(4, end);
+}
+
 class FormKeysNotesTest : public FormKeysTest {
 protected:
     const char* FormText() const override { return kNotesForm; }
