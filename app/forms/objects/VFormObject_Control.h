@@ -222,6 +222,8 @@ protected:
     // The picture the object's value holds (a picture field, a kind-0 variable with more than
     // a trailer's bytes), or null.
     Handle PictureOfValue();
+    // The clipboard's picture into a picture field or picture variable; whether it took it.
+    bool PastePicture();
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();

@@ -666,7 +666,7 @@ void VFormObject_Control::Paste() {
         SaveTextForUndo(contexts, fContext, fTextRecord);
     }
     if (!fTextRecord && !fTextView) {
-        // Pictures are pasted with the picture entry of data entry.
+        if (ClipboardHasFlavor(kFlavorPicture)) PastePicture();
         SendEvent(kFormEventAfterEdit, 0);
         return;
     }
@@ -687,6 +687,33 @@ void VFormObject_Control::Paste() {
         fTextView->Paste();
     }
     SendEvent(kFormEventAfterEdit, 0);
+}
+
+// A picture field, or a kind-0 variable holding a picture, takes the clipboard's picture as
+// its value and hears the data change. The picture is stored as it came: there is no picture
+// conversion dialog and no compression of stored pictures in this system.
+bool VFormObject_Control::PastePicture() {
+    const bool pictureField = IsField() && FieldTypeOf(this) == FieldType::kPicture;
+    const bool pictureVariable =
+        IsActive() && GetDisplayKind() == 0 && int32_t(GetValueKind()) == 10;
+    if (!pictureField && !pictureVariable) return false;
+    Handle picture = NewHandle(0);
+    if (!picture) return false;
+    const int32_t size = GetClipboardFlavorData(picture, kFlavorPicture);
+    if (size <= 0 || GetHandleSize(picture) != size) {
+        DisposeHandle(picture);
+        return false;
+    }
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = size;
+    cell.uValue.fPicture.fHandle.set(picture);
+    SetValue(cell, false);
+    DisposeHandle(picture);
+    SetModified(true);
+    InvalidateIfVisible(false);
+    SendEvent(kFormEventDataChange, 0);
+    return true;
 }
 
 void VFormObject_Control::Clear() {
