@@ -152,6 +152,9 @@ void IFormObjectContexts::LayoutTabControl(FormRecordHandle) {}
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }
+void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
+void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
+                                                  VFormContext*) {}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }
