@@ -224,6 +224,9 @@ protected:
     Handle PictureOfValue();
     // The clipboard's picture into a picture field or picture variable; whether it took it.
     bool PastePicture();
+    // With an entry record, a vertical scroll bar and its control: the control follows the
+    // record's text.
+    void UpdateScrollBarOfRecord();
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();

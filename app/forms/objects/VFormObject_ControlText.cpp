@@ -235,6 +235,15 @@ bool VFormObject_Control::HasEmptyFilter() const {
 
 // ---- keys ----
 
+void VFormObject_Control::UpdateScrollBarOfRecord() {
+    if (!fTextRecord || !*fTextRecord) return;
+    uint8_t vertical = 0;
+    ExtrasByte(controlsupport::kExtrasVerticalScrollBar, &vertical);
+    ControlRef control = GetRecordControl();
+    if (vertical && control)
+        Contexts().UpdateScrollBarFromText(fTextRecord, control, fRecord, fContext);
+}
+
 bool VFormObject_Control::KeyDown(const EventRecord& event) {
     const uint8_t c = uint8_t(event.message & charCodeMask);
     if (IsField()) {
@@ -330,6 +339,7 @@ void VFormObject_Control::HandleTextKey(const EventRecord& event) {
         c = uint8_t(contexts.GetEntryKey(fContext, c));
     }
     if (!IsNavigationKey(c)) SetModified(true);
+    UpdateScrollBarOfRecord();
     if (advance) contexts.MoveFocus(fContext, 1);
     if (fTextView) contexts.SetUndoFlag(fContext, fTextView->CanUndo());
 }
@@ -411,6 +421,7 @@ void VFormObject_Control::GainFocus(int32_t direction) {
             fTextView->SetOption(kTextEditSelectionWhenInactive, true);
         }
         if (fTextRecord) TEActivate(fTextRecord);
+        UpdateScrollBarOfRecord();
         InvalidateIfVisible(false);
     }
     if (fTextRecord) {
@@ -781,6 +792,7 @@ void VFormObject_Control::SelectAll() {
 void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
     if (fTextRecord && *fTextRecord) {
         TESetSelect(start, end, fTextRecord);
+        UpdateScrollBarOfRecord();
         return;
     }
     if (!fTextView) return;
