@@ -123,6 +123,8 @@ public:
     void Clear() override;
     void SelectAll() override;
     void SetSelectionRange(int32_t start, int32_t end) override;
+    // The text shown again from the value when it changed; whether the object was refreshed.
+    bool RefreshDynamicContent(bool redraw) override;
 
     // Clicks, presses, focus rules and cursor.
     void Click(const EventRecord& event) override;
@@ -231,6 +233,11 @@ protected:
     // The picture the object's value holds (a picture field, a kind-0 variable with more than
     // a trailer's bytes), or null.
     Handle PictureOfValue();
+    // The clipboard's picture into a picture field or picture variable; whether it took it.
+    bool PastePicture();
+    // With an entry record, a vertical scroll bar and its control: the control follows the
+    // record's text.
+    void UpdateScrollBarOfRecord();
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();

@@ -21,6 +21,7 @@
 #include "CharsetTestSupport.h"
 #include "FailEachStep.h"
 #include "FormEventFixture.h"
+#include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
@@ -77,26 +78,6 @@ const char* const kPageForm =
     "displayKind=2 displayOption=1 formatText=\"Cancel\"\n"
     "variable bounds=260,310,280,390 name=\"bOK\" variableName=\"bOK\" fontSize=12 "
     "displayKind=28 displayOption=2 themeLook=5 formatText=\"OK\"\n";
-
-// The character tables and a default international manager for the texts (the charset tests'
-// own set-up, used here as a helper).
-class CharsetSetUp final : public kzcharset::CharsetTest {
-public:
-    void Start() {
-        SetUp();
-        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
-        SetStringServices(&fServices);
-    }
-    void Stop() {
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
-        TearDown();
-    }
-    void TestBody() override {}
-
-private:
-    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
-};
 
 class FormPageDrawingTest : public FormEventFixture {
 protected:
