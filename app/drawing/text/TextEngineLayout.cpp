@@ -206,19 +206,22 @@ void VTextEngine::SetCentringDestination() {
 
 // --- drawing and measuring ---
 
+// Into the port given (null: the object's window): a window's drawing may go to a buffer that
+// is copied over the window afterwards, so drawing past it into the window would be lost.
 void VTextEngine::Draw(GrafPtr port) {
     if (!fObject) return;
+    GWorldPtr target = reinterpret_cast<GWorldPtr>(port);
     if (fStaticWhenInactive && !fFocused) {
         Rect view{};
         TXNGetViewRect(fObject, &view);
         DrawStatic(port, view, nullptr, 0);
     } else if (IsNewerEngine() || fFocused) {
-        TXNDraw(fObject, nullptr);
+        TXNDraw(fObject, target);
     } else {
         // The older engine draws an unfocused object as read-only, so it shows no caret.
         const bool readOnly = GetControl(kTXNIOPrivilegesTag) == kTXNReadOnly;
         if (!readOnly) SetControl(kTXNIOPrivilegesTag, kTXNReadOnly);
-        TXNDraw(fObject, nullptr);
+        TXNDraw(fObject, target);
         if (!readOnly) SetControl(kTXNIOPrivilegesTag, kTXNReadWrite);
     }
 }

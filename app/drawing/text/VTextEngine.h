@@ -162,6 +162,7 @@ public:
     void GetViewRect(Rect* view);
     // Moves the destination rectangle by the change of each edge of the view.
     void SetViewRect(const Rect& view);
+    // Draws the text into port, or into the object's window when port is null.
     void Draw(GrafPtr port);
     // Draws the text (or the engine's own when null) statically into the port, clipped to the
     // rectangle.

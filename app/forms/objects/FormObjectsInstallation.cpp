@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VResBitmapCache.h"
+#include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -46,6 +47,25 @@ public:
     }
     bool GetValueAsBoolean(VFormObject* object) override {
         return object && object->GetValueAsBoolean();
+    }
+    // A deep copy of the object's value (its own cell stays the object's); every caller gives
+    // it back through DisposeValueCell.
+    bool GetValue(VFormObject* object, ValueCell* cell) override {
+        if (!object) return ILooksFormObjects::GetValue(object, cell);
+        *cell = ValueCell{};
+        cell->fType = ValueKind::kUndefined;
+        ValueCell shared{};
+        shared.fType = ValueKind::kUndefined;
+        if (!object->GetValue(&shared, nullptr, true)) return false;
+        DuplicateValue(shared, *cell);
+        return cell->fType == shared.fType; // a copy that memory refused is undefined
+    }
+    // Frees what the cell holds (a copy made above or a cell read for the looks).
+    void DisposeValueCell(ValueCell* cell) override {
+        if (!cell) return;
+        DisposeValue(*cell);
+        *cell = ValueCell{};
+        cell->fType = ValueKind::kUndefined;
     }
     Handle GetExtendedProperties(VFormObject* object) override {
         return object ? object->GetExtendedProperties(false) : nullptr;

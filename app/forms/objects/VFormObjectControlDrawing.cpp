@@ -13,6 +13,7 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "looks/core/VIObj.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
 
@@ -248,7 +249,14 @@ void VFormObject_Control::Draw(VPainter* painter, bool flag) {
     }
     const uint8_t kind = GetDisplayKind();
     if (view) {
-        DrawViewFrame(painter, view);
+        DrawOwnView(painter, view);
+        const auto* record = RecordAs<ActiveObjectRecord>(fRecord);
+        if (((*fRecord)->flags & kFormRecordHiddenFlag) == 0 &&
+            (record->themeVariant != 0 || HasFocus())) {
+            const bool focus = current == fRecord && record->focusable != 0 &&
+                               FormObjectContexts().IsInActiveWindow(fContext);
+            DrawFrameAroundView(int16_t(kind), focus);
+        }
         return;
     }
     if (flag || (kind != 0 && kind != 1)) {
@@ -269,16 +277,59 @@ void VFormObject_Control::Draw(VPainter* painter, bool flag) {
     if ((kind == 0 || kind == 1) && GetRecordControl()) Draw1Control(GetRecordControl());
 }
 
-// The view draws itself, statically into the current port without a painter; the looks' frame
-// around it is not drawn yet.
-void VFormObject_Control::DrawViewFrame(VPainter* painter, VFrameTextEdit* view) {
-    if (!view) return;
+// The view draws itself: into the painter's port, or statically into the current port.
+void VFormObject_Control::DrawOwnView(VPainter* painter, VFrameTextEdit* view) {
     if (painter) {
         view->Draw(*painter);
     } else {
         const VRect frame(*view);
         view->DrawTextInRect(nullptr, frame, false, nullptr);
     }
+}
+
+// The looks' frame around the object's view: its window bounds with the room of the scroll
+// bars the extended properties ask for, as a frame of the object type given.
+void VFormObject_Control::DrawFrameAroundView(int16_t objectType, bool focus) {
+    VIObj descriptor = VIObj::VIObjFromFormObject(this);
+    Rect bounds{0, 0, 0, 0};
+    GetBoundsInWindow(&bounds, -1);
+    bounds.right = int16_t(bounds.right + GetVScrollBarWidth());
+    bounds.bottom = int16_t(bounds.bottom + GetHScrollBarHeight());
+    descriptor.fBounds = bounds;
+    descriptor.fWidth = int16_t(bounds.right - bounds.left);
+    descriptor.fHeight = int16_t(bounds.bottom - bounds.top);
+    descriptor.fKind = kVIKindFrame;
+    descriptor.SetObjectType(objectType, false);
+    uint8_t flags =
+        uint8_t(descriptor.fFlags & ~(kVIFlagEnabled | kVIFlagRealValue | kVIFlagFocus));
+    if (IsEnterable()) flags |= kVIFlagEnabled | kVIFlagRealValue;
+    if (focus) flags |= kVIFlagFocus;
+    descriptor.fFlags = flags;
+    descriptor.Draw(kVIModeFromWindow, nullptr);
+}
+
+// A field's view and the frame around it: drawn when the field has a theme variant or the
+// focus; object type 1 when its extended properties say it is not enterable, else 0.
+void VFormObject_Control::DrawViewFrame(VPainter* painter, VFrameTextEdit* view) {
+    if (!view) return;
+    DrawOwnView(painter, view);
+    if ((*fRecord)->flags & kFormRecordHiddenFlag) return;
+    const bool hasFocus = HasFocus();
+    int32_t variant = 0;
+    uint8_t focusable = 0;
+    if (IsField()) {
+        variant = RecordAs<FieldRecord>(fRecord)->themeVariant;
+        focusable = RecordAs<FieldRecord>(fRecord)->focusable;
+    } else if (IsActive()) {
+        variant = RecordAs<ActiveObjectRecord>(fRecord)->themeVariant;
+        focusable = RecordAs<ActiveObjectRecord>(fRecord)->focusable;
+    }
+    if (variant == 0 && !hasFocus) return;
+    uint8_t enterable = 1;
+    const bool notEnterable = ExtrasByte(kExtrasEnterable, &enterable) && enterable == 0;
+    const bool focus =
+        hasFocus && focusable != 0 && FormObjectContexts().IsInActiveWindow(fContext);
+    DrawFrameAroundView(notEnterable ? 1 : 0, focus);
 }
 
 // ---- shared engines ----

@@ -157,6 +157,9 @@ public:
     bool IsClickInControl(Point local, ControlPartCode* part);
     void AttachFieldScrollBar(const Rect& bounds);
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
+    // The view alone, and the looks' frame around it (object type and focus bit given).
+    void DrawOwnView(VPainter* painter, VFrameTextEdit* view);
+    void DrawFrameAroundView(int16_t objectType, bool focus);
 
     // Text entry: one typed key for an object with an entry record or a view; the value's
     // entry text into them; the selection when the focus comes from the keyboard; the modified

@@ -50,8 +50,9 @@ public:
     virtual bool IsDesignatedObject(VFormObject* object);
     virtual int32_t GetValueAsLong(VFormObject* object);
     virtual bool GetValueAsBoolean(VFormObject* object);
-    // The object's value cell itself into *cell (the caller disposes of it); false, *cell of
-    // kind undefined, when the object has none.
+    // A copy of the object's value into *cell with handles of its own, which the caller gives
+    // back through DisposeValueCell; false, *cell of kind undefined, when the object has none
+    // or the copy could not be made.
     virtual bool GetValue(VFormObject* object, ValueCell* cell);
     // The object's extended-properties handle (bit 0 of its option byte: a field is enabled),
     // or null.

@@ -716,6 +716,30 @@ TEST_F(TextEngineTest, StaticDrawingErasesWithTheBackgroundUnlessAsked) {
     EXPECT_EQ(kzplat::PortPixel(Port(), 20, 20), 0xFFFFFFu);
 }
 
+// An engine of a window drawn into another port (a buffer the window's drawing goes to) draws
+// there, and not into the window, whose pixels the buffer would cover when copied back.
+TEST_F(TextEngineTest, AWindowEngineDrawnIntoAnotherPortDrawsThere) {
+    WindowRef window = NewWindow();
+    CGrafPtr windowPort = GetWindowPort(window);
+    SetPort(windowPort);
+    const Rect all{0, 0, 200, 400};
+    EraseRect(&all);
+    const Rect box{10, 10, 30, 200};
+    VTextEngine engine(box, window, 0);
+    SetText(engine, u"abc");
+    for (const bool focused : {false, true}) {
+        engine.SetFocus(focused);
+        SetPort(windowPort);
+        EraseRect(&all);
+        Clear();
+        engine.Draw(reinterpret_cast<GrafPtr>(Port()));
+        EXPECT_FALSE(InkColumns(10, 30, 0, 400).empty()) << focused;
+        for (int16_t v = 10; v < 30; ++v)
+            for (int16_t h = 10; h < 200; ++h)
+                ASSERT_EQ(kzplat::PortPixel(windowPort, h, v), 0xFFFFFFu) << h << "," << v;
+    }
+}
+
 // The older engine's handler also takes the raw keyboard events; the newer one's only the
 // text-input events.
 TEST_F(TextEngineTest, TheOlderEnginesHandlerAlsoTakesRawKeys) {

@@ -28,9 +28,11 @@
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject.h"
 #include "language/VariableTables.h"
+#include "shell/globals/StartupValues.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/ValueCell.h"
@@ -109,6 +111,7 @@ protected:
         InstallFormObjectServices();
         InstallFormObjectContexts();
         FormEventFixture::SetUp();
+        LoadSeparatorStrings(); // the separator of the thermometer's range format
         // The context's form window on the test's window, as opening a form window makes it.
         if (fContext) fContext->SetWindow(new VFormWindow(fWindow));
         // The window is the application's active one.
@@ -168,6 +171,13 @@ protected:
         SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
     }
 
+    // Detaches the page's objects (their views and controls go), as closing the page does.
+    void DetachAll() {
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
+                object->DetachFromPageClipped(true);
+    }
+
     PicHandle fPicture = nullptr; // the variable's
     CharsetSetUp fCharsets;
 };
@@ -203,6 +213,13 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     // the other none.
     EXPECT_EQ(kzplat::PortPixel(port, 24, 140), 0x000000u);
     EXPECT_NE(kzplat::PortPixel(port, 128, 163), kzplat::PortPixel(port, 128, 141));
+    // The thermometer (214, 16, 230, 190) at 40 of 0 to 100: its theme progress bar is
+    // (215, 17, 229, 187), 14 high with the room its format leaves; the fill inside its frame
+    // runs from h 18 for 40 * 168 / 100 = 67 pixels, so to h 84, the rest light.
+    EXPECT_EQ(kzplat::PortPixel(port, 18, 222), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(port, 84, 222), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(port, 85, 222), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 185, 222), 0xFFFFFFu);
     // The window's background where no object lies.
     const uint32_t background = kzplat::PortPixel(port, 395, 295);
     EXPECT_EQ(kzplat::PortPixel(port, 300, 150), background);
@@ -214,6 +231,39 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
         WriteFileBytes(std::string(out) + "/form_page_theme.png", ReadFileBytes(path));
     EXPECT_EQ(ReadFileBytes(path),
               ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/form_page_theme.png"));
+}
+
+// The page with its objects attached, as a shown page has them: the enterable variable and the
+// field draw through their text views, inside the looks' frame their theme variant asks for.
+TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
+    SetText("vName", "Ada");
+    SetReal("vTotal", 12.5);
+    Open();
+    ResetObjectsForPage(fContext, 1);
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    const Rect all{0, 0, 300, 400};
+    EraseRect(&all);
+    fContext->Draw(nullptr);
+    // Ink of "Ada" (three box glyphs from h 86) and of "12.5" in their views, white beyond.
+    auto inkIn = [&](int16_t top, int16_t bottom, int16_t left, int16_t right) {
+        int count = 0;
+        for (int16_t v = top; v < bottom; ++v)
+            for (int16_t h = left; h < right; ++h)
+                count += kzplat::PortPixel(port, h, v) != 0xFFFFFFu;
+        return count;
+    };
+    EXPECT_GT(inkIn(30, 46, 85, 110), 0);
+    EXPECT_EQ(inkIn(30, 46, 150, 189), 0);
+    EXPECT_GT(inkIn(58, 74, 85, 110), 0);
+    // The frames of the variable and of the field just outside their left edges; the plain
+    // variable (no theme variant) has none: the group box's background shows there.
+    EXPECT_EQ(kzplat::PortPixel(port, 83, 38), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 83, 94), 0x000000u);
+    EXPECT_NE(kzplat::PortPixel(port, 83, 66), 0x000000u);
+    // The field's view is empty and white inside its frame.
+    EXPECT_EQ(inkIn(86, 102, 85, 189), 0);
+    DetachAll();
 }
 
 // A page of damaged objects: a font size of 0, display kinds no drawing knows, and picture

@@ -6,7 +6,9 @@
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
+#include "looks/core/VIObj.h"
 
 namespace {
 
@@ -60,6 +62,96 @@ TEST(FormObjectsForLooksTest, TheObjectAnswersItsRecordBoundsAndKindOnceInstalle
     EXPECT_EQ(nullptr, LooksFormObjects().GetRecord(object));
     EXPECT_EQ(recordDrawing, &FormObjectDrawing());
     delete comboObject;
+    delete object;
+}
+
+class VariableContexts : public RecordingContexts {
+public:
+    IVariableContext* GetVariableContext(VFormContext*) override { return &variables; }
+    OwnVariables variables;
+};
+
+FormRecordHandle NewVariableObject(const std::string& name, uint8_t kind) {
+    FormRecordHandle r = NewActiveObjectRecord();
+    ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(r);
+    std::memset(a->variableName, 0, sizeof a->variableName);
+    a->variableName[0] = uint8_t(name.size());
+    std::memcpy(a->variableName + 1, name.data(), name.size());
+    a->displayKind = kind;
+    return r;
+}
+
+bool Store(VariableContexts& contexts, const std::string& name, const ValueCell& cell) {
+    Str255 pname;
+    pname[0] = uint8_t(name.size());
+    std::memcpy(pname + 1, name.data(), name.size());
+    return SetVariable(&contexts.variables, kVariableScopeProcess, pname, &cell);
+}
+
+// The looks get a copy of the value with handles of its own, which they dispose of; the
+// object's value stays whole.
+TEST(FormObjectsForLooksTest, TheLooksGetACopyOfTheValueThatTheyDisposeOf) {
+    VariableContexts contexts;
+    ValueCell text{};
+    text.fType = ValueKind::kText;
+    Handle h = NewHandle(3);
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, "abc", 3);
+    text.uValue.fText.fSize = 3;
+    text.uValue.fText.fHandle = h;
+    ASSERT_TRUE(Store(contexts, "vNote", text)); // the variable takes the handle over
+    RecordHolder record(NewVariableObject("vNote", 1));
+    auto* object = new VFormObject(nullptr, record.record, 0);
+    InstallFormObjectServices();
+    ILooksFormObjects& looks = LooksFormObjects();
+
+    for (int round = 0; round < 2; ++round) {
+        ValueCell own{};
+        ASSERT_TRUE(object->GetValue(&own, nullptr, true));
+        ASSERT_EQ(own.fType, ValueKind::kText);
+        ValueCell copy{};
+        ASSERT_TRUE(looks.GetValue(object, &copy));
+        ASSERT_EQ(copy.fType, ValueKind::kText);
+        ASSERT_EQ(copy.uValue.fText.fSize, 3);
+        EXPECT_NE(copy.uValue.fText.fHandle.get(), own.uValue.fText.fHandle.get()) << round;
+        EXPECT_EQ(std::memcmp(*copy.uValue.fText.fHandle.get(), "abc", 3), 0);
+        looks.DisposeValueCell(&copy);
+        EXPECT_EQ(copy.fType, ValueKind::kUndefined);
+        // The object's own text is still there to read.
+        ValueCell again{};
+        ASSERT_TRUE(object->GetValue(&again, nullptr, true));
+        ASSERT_EQ(again.fType, ValueKind::kText);
+        ASSERT_NE(again.uValue.fText.fHandle.get(), nullptr);
+        EXPECT_EQ(std::memcmp(*again.uValue.fText.fHandle.get(), "abc", 3), 0) << round;
+    }
+    // An object without a value answers false and an undefined cell.
+    RecordHolder missing(NewVariableObject("vMissing", 1));
+    auto* none = new VFormObject(nullptr, missing.record, 0);
+    ValueCell cell{};
+    cell.fType = ValueKind::kLongint;
+    EXPECT_FALSE(looks.GetValue(none, &cell));
+    EXPECT_EQ(cell.fType, ValueKind::kUndefined);
+    RemoveFormObjectServices();
+    delete none;
+    delete object;
+}
+
+// A thermometer over a real variable shows the real value, not its rounded long.
+TEST(FormObjectsForLooksTest, AThermometerOverARealShowsTheRealValue) {
+    VariableContexts contexts;
+    ValueCell real{};
+    real.fType = ValueKind::kReal;
+    real.uValue.fReal = 40.25;
+    ASSERT_TRUE(Store(contexts, "vLevel", real));
+    RecordHolder record(NewVariableObject("vLevel", 12));
+    SetBounds(record.record, 10, 10, 26, 110);
+    auto* object = new VFormObject_Control(nullptr, record.record, 0);
+    InstallFormObjectServices();
+    const VIObj descriptor = VIObj::VIObjFromFormObject(object);
+    EXPECT_EQ(descriptor.fValue, 40);
+    EXPECT_DOUBLE_EQ(descriptor.fRealValue, 40.25);
+    EXPECT_NE(descriptor.fFlags & kVIFlagRealValue, 0);
+    RemoveFormObjectServices();
     delete object;
 }
 
