@@ -436,3 +436,47 @@ TEST_F(FormRunLoopsTest, ANamedDialogRunsItsPassesAndAnswersItsResult) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormRunLoopsTest, AnAcceptedNewRecordBecomesTheSelectionsOnlyRecord) {
+    WithForm([&](DatabaseOpenState& state, Handle d) {
+        LoadCurrentRecord(state.fData, kNewRecordNumber, kCustomers, true, false);
+        user.trace.clear();
+        user.PostSteps({[&](saisierec*) {
+                            const int32_t id = 9001;
+                            SetFieldValue(d, Buffer(), kIdField, &id);
+                            const unsigned char name[] = "\x03New";
+                            SetFieldValue(d, Buffer(), kNameField, name);
+                        },
+                        Action(kStandardActionAccept)});
+        EXPECT_TRUE(RunRecordForm(d, kNewRecordNumber, kCustomers, true, false, false));
+        const int32_t saved = GetCurrentRecordNumber(kCustomers);
+        EXPECT_GE(saved, 0);
+        EXPECT_EQ((std::vector<int32_t>{saved}), Live());
+        EXPECT_EQ(0, Position());
+        EXPECT_EQ("New", StoredName(state, d, saved));
+    });
+}
+
+TEST_F(FormRunLoopsTest, AnAcceptedSaveValidatesTheEntryTransaction) {
+    WithForm([&](DatabaseOpenState& state, Handle d) {
+        const std::vector<int32_t> live = Live();
+        gFormModeSettings.entryTransactions = true;
+        const bool accepted = Run(state, 2, true,
+                                  {[&](saisierec*) {
+                                       StartTransaction(state.fData, true, true);
+                                       gCurrentProcessRecord->entryTransaction = 1;
+                                       const unsigned char name[] = "\x04Kept";
+                                       SetFieldValue(d, Buffer(), kNameField, name);
+                                   },
+                                   Action(kStandardActionAccept)});
+        gFormModeSettings.entryTransactions = false;
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(0, gInTransaction);
+        EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);
+        EXPECT_EQ("Kept", StoredName(state, d, live[2]));
+    });
+}
+
+} // namespace
