@@ -2,9 +2,11 @@
 // record form context on a real window (its form window, the active one) with its variables
 // set, drawn into the window's port and compared with a committed PNG (box glyphs for the
 // texts, so the picture is the same on every machine). A few pixels are worked out by hand as
-// well, so a golden taken from faulty drawing cannot pass on its own. The form's opening does
-// not attach the page's objects yet, so the theme's default button, whose system control the
-// attachment makes, is not in the picture, and the objects draw their values without views.
+// well, so a golden taken from faulty drawing cannot pass on its own. The form's opening
+// attaches the page's objects; the drawing tests detach them again after the opening (and set
+// the buttons' values, which the opening resets, before), so the pictures show the objects
+// drawing their values without views, and the theme's default button, whose system control
+// the attachment makes, is not in them.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -27,6 +29,7 @@
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VTextEngine.h"
 #include "forms/definitions/DefaultButtonRedraw.h"
+#include "forms/execution/FormMouse.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
@@ -114,6 +117,21 @@ protected:
         fCharsets.Stop();
     }
 
+    // Every object of the page lets go of the views and controls the opening made.
+    void DetachPage() {
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
+                object->DetachFromPage(false);
+    }
+    // Opens the form, adapts it to its window as the first null event does, then detaches its
+    // objects and gives the buttons their values.
+    void OpenDetached(const std::vector<std::pair<const char*, int32_t>>& buttons) {
+        Open();
+        AdaptToWindowSize(fContext, true, false);
+        DetachPage();
+        for (const auto& [name, value] : buttons)
+            SetLong(name, value);
+    }
     void SetLong(const char* name, int32_t value) {
         ValueCell cell{};
         cell.fType = ValueKind::kLongint;
@@ -167,13 +185,8 @@ protected:
 TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
-    SetLong("cPaid", 1);
-    SetLong("cSent", 0);
-    SetLong("rSmall", 0);
-    SetLong("rLarge", 1);
-    SetLong("vProgress", 40);
     SetPicture("vPhoto");
-    Open();
+    OpenDetached({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
 
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
@@ -220,8 +233,8 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
 TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
+    // The opening attaches the page's objects.
     Open();
-    ResetObjectsForPage(fContext, 1);
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
     const Rect all{0, 0, 300, 400};
@@ -412,7 +425,7 @@ protected:
 // The damaged objects draw inside their own rectangles at most, and nothing breaks.
 TEST_F(BadFormPageTest, DamagedObjectsDrawNothingOutsideTheirRectangles) {
     SetUpValues();
-    Open();
+    OpenDetached({});
     ForgeKinds();
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
