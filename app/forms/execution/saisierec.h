@@ -203,6 +203,10 @@ public:
     int32_t entryKey;
     // Set by the double click that is being handled, cleared by the next single click.
     uint8_t doubleClick;
+    // Set while another form runs in the window (SuspendFormWindow), with the object that had
+    // the focus then.
+    uint8_t suspended;
+    FormRecordHandle suspendedFocus;
 };
 
 // Sets every field of the record form part to its initial value: tableNumber from the table
