@@ -23,6 +23,7 @@
 #include "drawing/text/VTextEngine.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormKeys.h"
+#include "forms/execution/FormMouse.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
@@ -132,6 +133,8 @@ protected:
     // Opens the form for entry, with its objects attached and the focus in the first field.
     void OpenForEntry() {
         Open();
+        // As the first null event does: the view takes the window's form area.
+        AdaptToWindowSize(fContext, true, false);
         fContext->enterable = 1;
         for (VFormObject_Control* object : Objects())
             if (!object->GetTextView()) object->AttachToPage(false);

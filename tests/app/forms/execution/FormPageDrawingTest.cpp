@@ -266,8 +266,10 @@ TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
 // ring (two rounded frames in the ring colour along its edges), through the offscreen world
 // its 'SREC' block keeps; the page's other button has no ring.
 TEST_F(FormPageDrawingTest, TheAttachedDefaultButtonDrawsItsTitleAndRing) {
+    // The opening attaches the page; the first null event's adaptation gives the view the
+    // window.
     Open();
-    ResetObjectsForPage(fContext, 1);
+    AdaptToWindowSize(fContext, true, false);
     ControlRef control = nullptr;
     for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
         if ((*r)->type == kActiveObjectRecordType &&
@@ -348,8 +350,8 @@ TEST_F(FormPageDrawingTest, AttachingDrawingAndDetachingWithEachAllocationFailin
         context->formNumber = 1;
         EventRecord e = MakeEvent(FormMessage::OpenForm);
         HandleFormWindowEvent(context, &e);
+        // The opening attaches the page.
         const bool opened = context->live && context->GetPageObjects();
-        if (opened) ResetObjectsForPage(context, 1);
         SetPort(port);
         context->Draw(nullptr);
         for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
