@@ -367,7 +367,6 @@ INSTANTIATE_TEST_SUITE_P(Objects, ScrollRangeTest,
                                            ScrollRangeCase{"AButton", "bOK", "Ada", 9, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 // The window's modal state after the update: only a window of the modal kind that does not
 // hold the modal focus is marked, active when an object can take the focus or is a default
 // button.
