@@ -167,6 +167,14 @@ public:
         record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
     }
     ControlActionUPP GetLiveScrollActionProc() override { return ::GetLiveScrollActionProc(); }
+    void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
+                              int16_t part) override {
+        ::TrackObjectScrollBar(record, click, control, part);
+    }
+    void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
+                                 VFormContext* context) override {
+        ::UpdateScrollBarFromText(text, control, record, context);
+    }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
         static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};

@@ -160,6 +160,9 @@ HListRecord* IFormObjectContexts::GetHierListOfObject(FormRecordHandle) {
 }
 void IFormObjectContexts::HListLayout(HListRecord*, const HierListPlacement&) {}
 void IFormObjectContexts::HListClearOwner(HListRecord*, FormRecordHandle) {}
+void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
+void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
+                                                  VFormContext*) {}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

@@ -22,6 +22,7 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstdint>
 
@@ -210,6 +211,14 @@ public:
     virtual void HListLayout(HListRecord* list, const HierListPlacement& placement);
     // The list loses its owner, the record's object. Default: nothing.
     virtual void HListClearOwner(HListRecord* list, FormRecordHandle record);
+    // A click on a text object's scroll bar control (part, click in window coordinates):
+    // tracked, the text scrolled with it. Default: nothing.
+    virtual void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
+                                      int16_t part);
+    // The scroll bar control follows the entry record's text (its maximum and value).
+    // Default: nothing.
+    virtual void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
+                                         VFormContext* context);
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,

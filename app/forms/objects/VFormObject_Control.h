@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/objects/VFormObject.h"
 #include "looks/descriptions/VI_BevelInfoBlock.h"
 
@@ -32,12 +33,12 @@ class VFrameTextEditDropInfo;
 constexpr uint32_t kSharedSingleLineOptions = 0x10044;
 constexpr uint32_t kSharedMultiLineOptions = 0x900c5;
 
-// The control property that the theme default button's draw handler keeps: a handle holding a
-// pointer to an offscreen world.
-constexpr uint32_t kDefaultButtonPropertyCreator = 0x4B7A5636; // 'KzV6'
-constexpr uint32_t kDefaultButtonPropertyTag = 0x53524543;     // 'SREC'
+// The control property that the theme default button's draw handler keeps (its block holds a
+// pointer to an offscreen world first), as the drawing of the button lays it out.
+constexpr uint32_t kDefaultButtonPropertyCreator = kRedrawRequestCreator;
+constexpr uint32_t kDefaultButtonPropertyTag = kRedrawRequestTag;
 // The smallest block the draw handler keeps in that property.
-constexpr int32_t kDefaultButtonPropertyMinSize = 32;
+constexpr int32_t kDefaultButtonPropertyMinSize = kRedrawBlockSize;
 
 // The control definition of the field scroll bars: the live scroll bar.
 constexpr int16_t kLiveScrollBarProc = 386;
@@ -123,6 +124,8 @@ public:
     void Clear() override;
     void SelectAll() override;
     void SetSelectionRange(int32_t start, int32_t end) override;
+    // The text shown again from the value when it changed; whether the object was refreshed.
+    bool RefreshDynamicContent(bool redraw) override;
 
     // Clicks, presses, focus rules and cursor.
     void Click(const EventRecord& event) override;
@@ -231,6 +234,11 @@ protected:
     // The picture the object's value holds (a picture field, a kind-0 variable with more than
     // a trailer's bytes), or null.
     Handle PictureOfValue();
+    // The clipboard's picture into a picture field or picture variable; whether it took it.
+    bool PastePicture();
+    // With an entry record, a vertical scroll bar and its control: the control follows the
+    // record's text.
+    void UpdateScrollBarOfRecord();
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();
