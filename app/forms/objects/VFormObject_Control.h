@@ -84,6 +84,7 @@ public:
     bool SetJustification(int16_t code) override;
     int16_t GetJustification() override;
     void GetFormatText(Str255 out) override;
+    void ShowHelpTip(int32_t row) override;
     void SetFormatText(ConstStr255Param text) override;
     bool SetFontNumber(int16_t number) override;
     bool SetFontSize(int16_t size) override;
