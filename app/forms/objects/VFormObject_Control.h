@@ -227,6 +227,8 @@ protected:
     // With an entry record, a vertical scroll bar and its control: the control follows the
     // record's text.
     void UpdateScrollBarOfRecord();
+    // A click on a three-dimensional button, by the parts it was pressed and released on.
+    void ClickBevelButton(const EventRecord& event, int32_t eventNumber);
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();
@@ -241,10 +243,17 @@ protected:
     uint8_t fTextChanged = 0;
 };
 
-// Kinds 18 to 20: three-dimensional buttons.
+// Kinds 18 to 20: three-dimensional buttons. The pressed part is what the click event of a
+// menu-part click reports: -1 none, 1 the menu part released, 4 the body released after a
+// press on the menu part.
 class VFormObject_BevelButton : public VFormObject_Control {
 public:
     using VFormObject_Control::VFormObject_Control;
+    int32_t GetPressedPart() const { return fPressedPart; }
+    void SetPressedPart(int32_t part) { fPressedPart = part; }
+
+private:
+    int32_t fPressedPart = -1;
 };
 
 // The common base of picture pop-up menus and picture buttons.
