@@ -205,6 +205,9 @@ void IFormObjectContexts::RunObjectClickEvent(VFormContext*, FormRecordHandle re
 bool IFormObjectContexts::TrackControl(FormTracker, FormRecordHandle, const EventRecord*) {
     return false;
 }
+bool IFormObjectContexts::AnimatePictureButton(VFormContext*, FormRecordHandle) {
+    return false;
+}
 void IFormObjectContexts::TrackBevelButton(FormRecordHandle, const EventRecord&, int16_t* pressPart,
                                            int16_t* releasePart) {
     if (pressPart) *pressPart = 0;
