@@ -90,6 +90,13 @@ public:
         *pressPart = bevelParts[0];
         *releasePart = bevelParts[1];
     }
+    bool AnimatePictureButton(VFormContext*, FormRecordHandle) override {
+        ++animated;
+        return true;
+    }
+    bool IsInActiveWindow(VFormContext*) override { return activeWindow; }
+    int32_t animated = 0;
+    bool activeWindow = true;
     VFormObject_BevelButton* bevel = nullptr;
     int16_t bevelParts[2] = {1, 1};
     bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
@@ -435,6 +442,21 @@ TEST_F(EntryTest, AThreeDimensionalButtonsMenuPartReportsItsPartDuringItsClickEv
     }
     fContexts.bevel = nullptr;
     gSystem = nullptr;
+}
+
+TEST_F(EntryTest, APictureButtonAnimatesAtIdleInTheActiveWindowOnly) {
+    RecordHolder button(Active(27, "p"));
+    SetBounds(button.record, 10, 10, 60, 60);
+    VFormObject_PictureButton picture(nullptr, button.record, 1);
+    RecordHolder plain(Active(2, "b"));
+    SetBounds(plain.record, 70, 10, 90, 60);
+    VFormObject_Control other(nullptr, plain.record, 1);
+    picture.Idle();
+    other.Idle();
+    EXPECT_EQ(fContexts.animated, 1);
+    fContexts.activeWindow = false;
+    picture.Idle();
+    EXPECT_EQ(fContexts.animated, 1);
 }
 
 TEST_F(EntryTest, TextCutCopiedAndPastedRoundTripsThroughTheClipboard) {
