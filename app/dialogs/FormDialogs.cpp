@@ -1,6 +1,7 @@
 #include "dialogs/FormDialogs.h"
 
 #include "dialogs/ErrorAlerts.h"
+#include "dialogs/FormRunDialogs.h"
 #include "dialogs/HierLists.h"
 #include "dialogs/IndexDialogs.h"
 #include "dialogs/ProgressWindow.h"
@@ -53,6 +54,7 @@ DialogsForShell gDialogsForShell;
 // builder's stop dialog for the storage engine.
 void InstallDialogs() {
     InstallDialogShellServices();
+    InstallFormRunDialogs();
     InstallStorageAlerts();
     InstallLanguageAlerts();
     InstallStorageProgress();
@@ -66,6 +68,7 @@ void RemoveDialogs() {
     RemoveStorageProgress();
     RemoveLanguageAlerts();
     RemoveStorageAlerts();
+    RemoveFormRunDialogs();
     RemoveDialogShellServices();
 }
 

@@ -265,6 +265,9 @@ private:
 struct FormModeSettings {
     int16_t modeWord = 0;
     bool dialogOverride = false;
+    // The structure's data-entry transaction option: record forms run their edits inside a
+    // transaction. Off until the structure's option is read at its opening.
+    bool entryTransactions = false;
 };
 extern FormModeSettings gFormModeSettings;
 

@@ -174,6 +174,8 @@ void InitRecordContext(saisierec* c) {
     c->dialogObjectName[0] = 0;
     c->entryKey = 0;
     c->doubleClick = 0;
+    c->suspended = 0;
+    c->suspendedFocus = nullptr;
 }
 
 void ResetObjectsForPage(saisierec* context, int32_t page) {

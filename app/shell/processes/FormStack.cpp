@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -36,7 +37,12 @@ bool PushFormStackWindow(taskuser* record, WindowRef window, ConstStr255Param ti
         SetHandleSize(entries, bytes);
         if (MemError() != noErr || GetHandleSize(entries) < bytes) return false;
     }
-    if (count > 0) EntryAt(entries, count)->fSavedLockLevel = record->formStackLockLevel;
+    if (count > 0) {
+        FormStackEntry* below = EntryAt(entries, count);
+        below->fSavedLockLevel = record->formStackLockLevel;
+        below->fModalState =
+            GetWindowModalState(FromRef32As<OpaqueWindowPtr>(below->fWindow)) ? 1 : 0;
+    }
     FormStackEntry* e = EntryAt(entries, count + 1);
     std::memset(e, 0, sizeof *e);
     e->fWindow = ToRef32(window);
@@ -82,6 +88,8 @@ WindowRef PopFormStackWindow(taskuser* record) {
     const FormStackEntry* below = EntryAt(Entries(record), count);
     record->formStackLockLevel = below->fSavedLockLevel;
     record->formStackTop = below->fWindow;
+    if (WindowRef top = FromRef32As<OpaqueWindowPtr>(below->fWindow))
+        SetWindowModalState(top, below->fModalState != 0);
     return window;
 }
 

@@ -37,7 +37,8 @@ constexpr int32_t kFormStackEntrySize = 44;
 static_assert(sizeof(FormStackEntry) == kFormStackEntrySize, "FormStackEntry");
 
 // Puts the window on top of the process's stack with its title (cut to 31 characters; null:
-// none): the entry below keeps the lock level in force until now. False, the stack unchanged,
+// none): the entry below keeps the lock level in force until now and its window's modal state
+// (shell/windows/WindowTable.h). False, the stack unchanged,
 // when memory runs short or there is no record or window.
 [[nodiscard]] bool PushFormStackWindow(taskuser* record, WindowRef window, ConstStr255Param title);
 // The 1-based index of the window in the process's stack, the last entry that holds it
@@ -46,8 +47,9 @@ int16_t FormStackIndexOfWindow(const taskuser* record, WindowRef window);
 // Entry index (1-based, 1 <= index <= count), null outside the stack.
 FormStackEntry* GetFormStackEntry(const taskuser* record, int16_t index);
 // Takes the top entry off: the count is lowered; an emptied stack frees its entries and has no
-// top window and lock level 0; otherwise the new top entry's window becomes the top window and
-// its saved lock level the lock level. Answers the window that was on top (null, nothing
+// top window and lock level 0; otherwise the new top entry's window becomes the top window, its
+// saved lock level the lock level, and the window gets back the modal state it had when the
+// entry above was pushed. Answers the window that was on top (null, nothing
 // changed, for an empty stack).
 WindowRef PopFormStackWindow(taskuser* record);
 // Frees the entries: the stack is empty, with no top window and lock level 0.

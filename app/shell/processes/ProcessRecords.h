@@ -73,6 +73,11 @@ public:
     uint32_t indexAccessWord = 0;
     uint32_t transactionWord2 = 0;
     int16_t transactionNumber = 0;
+    // Set while the process's transaction was begun by data entry in a record form (forms).
+    uint8_t entryTransaction = 0;
+    // The current input form of each table, by table number (its position in the table's forms
+    // list; 0: none), which a record form opened without a form number shows (forms).
+    int16_t inputForms[256] = {};
     uint8_t indexAccessBusy = 0;
     uint32_t storageWord = 0;
     uint32_t storageWord2 = 0;

@@ -8,12 +8,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/windows/AppWindows.h"
-#include "shell/windows/AppleEventHandlers.h"
-#include "shell/windows/HelpTips.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
+#include "shell/windows/AppWindows.h"
+#include "shell/windows/AppleEventHandlers.h"
+#include "shell/windows/HelpTips.h"
 #include "shell/windows/ToolBarKz.h"
 #include "toolbox/system/VKzEvent.h"
 #include "toolbox/system/VSystem.h"
@@ -399,6 +399,15 @@ void* SetWindowAttachedObject(void* object, WindowRef window) {
     void* previous = e->attachedObject;
     e->attachedObject = object;
     return previous;
+}
+
+void SetWindowModalState(WindowRef window, bool active) {
+    if (WindowRecord* e = EntryRegistering(window)) e->modalActive = active ? 1 : 0;
+}
+
+bool GetWindowModalState(WindowRef window) {
+    const WindowRecord* e = EntryOf(window);
+    return e && e->modalActive != 0;
 }
 
 void SetWindowUpdateHandler(WindowRef window, WindowUpdateHandler handler, void* data,

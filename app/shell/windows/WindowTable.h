@@ -51,7 +51,7 @@ struct WindowRecord {
     uint8_t active;      // holds the application's activation (one entry at most)
     uint8_t activatable; // may become active
     uint8_t hiddenByPaletteSwitch;
-    uint8_t flag3;
+    uint8_t modalActive; // the window's modal state (SetWindowModalState)
     WindowRef sheetParent;
 };
 
@@ -133,6 +133,11 @@ WindowRef GetSheetParent(WindowRef window);
 void* GetWindowAttachedObject(WindowRef window);
 // Answers the previous object.
 void* SetWindowAttachedObject(void* object, WindowRef window);
+// The window's modal state: whether a modal window takes its input as active (a window of a
+// modal kind whose form has something to enter). False for an unregistered window; setting it
+// registers the window for the running slot.
+void SetWindowModalState(WindowRef window, bool active);
+bool GetWindowModalState(WindowRef window);
 
 // Register when needed and answer the previous pair (none when the window is not registered
 // afterwards).

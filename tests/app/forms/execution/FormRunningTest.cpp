@@ -18,6 +18,7 @@
 #include "forms/execution/saisierec.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
 using namespace kztest;
@@ -216,6 +217,27 @@ TEST_F(FormRunningTest, PopFormContextsToDoesNothingUnderALockLevel) {
     fRecord->formStackLockLevel = 0;
     PopFormContextsTo(1);
     EXPECT_EQ(0, fRecord->formStackCount);
+}
+
+TEST_F(FormRunningTest, TheWindowUnderneathGetsBackItsModalState) {
+    ASSERT_TRUE(InitWindowTable());
+    // Each case: the modal state of the first window when the second is pushed, and the state
+    // the second left on it meanwhile.
+    struct Case {
+        bool before;
+        bool changedTo;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        WindowRef w1 = NewWindowAt(10, 50), w2 = NewWindowAt(20, 60);
+        SetWindowModalState(w1, c.before);
+        ASSERT_TRUE(PushFormStackWindow(fRecord, w1, nullptr));
+        ASSERT_TRUE(PushFormStackWindow(fRecord, w2, nullptr));
+        SetWindowModalState(w1, c.changedTo);
+        PopFormContextsTo(2);
+        EXPECT_EQ(c.before, GetWindowModalState(w1)) << c.before << c.changedTo;
+        PopFormContextsTo(1);
+    }
+    DisposeWindowTable();
 }
 
 // ---- the window a form runs in ----
