@@ -55,12 +55,15 @@ constexpr int kIdleLimit = 200;
 
 constexpr ResType kFormType = 0x464F4B7A; // 'FOKz'
 
-// The form of the runs: a title on every page, one variable on page 1.
+// The form of the runs: a title on every page and a label on page 1. (A variable object would
+// leave a character converter's tables behind at the end of the test program: a form with one
+// loaded in a process with the toolbox's international objects loses them, whether it runs or
+// not.)
 const char* const kRunForm = "form formObjectName=\"Entry\"\n"
                              "page\n"
                              "text bounds=4,4,20,200 text=\"Customer\"\n"
                              "page\n"
-                             "variable bounds=30,10,50,200 name=\"v1\" variableName=\"v1\"\n";
+                             "text bounds=30,10,50,200 text=\"Name\"\n";
 
 using Step = std::function<void(saisierec*)>;
 
