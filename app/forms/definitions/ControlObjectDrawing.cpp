@@ -13,6 +13,7 @@
 #include "drawing/quickdraw/ScreenMetrics.h"
 #include "drawing/quickdraw/TextDrawingHelpers.h"
 #include "drawing/text/VFrameTextEdit.h"
+#include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/definitions/ValueRenderers.h"
 #include "language/ValueCells.h"
@@ -76,28 +77,7 @@ constexpr uint8_t kFieldTypeText = 5;
 constexpr uint8_t kFieldTypeBoolean = 6;
 constexpr uint8_t kFieldTypePicture = 3;
 
-// The redraw request of the theme's default button: a 4-byte property of its system control
-// holding a handle to the block below (in host order).
-constexpr OSType kRedrawRequestCreator = 0x4B7A5636; // 'KzV6'
-constexpr OSType kRedrawRequestTag = 0x53524543;     // 'SREC'
-constexpr int32_t kRedrawBlockSize = 32;
-constexpr int32_t kRedrawBlockRect = 12;      // top, left, bottom, right
-constexpr int32_t kRedrawBlockRectGiven = 20; // 1 when the rectangle was given
-constexpr int32_t kRedrawBlockRequest = 28;   // 1 asks for a redraw
-
-// The block the control's property names, when it is a live handle of the full size; any other
-// value (a forged number, a block too small) is no block: it is neither read nor written.
-Handle RedrawBlockOf(ControlRef control) {
-    uint32_t ref = 0;
-    uint32_t size = 0;
-    if (GetControlProperty(control, kRedrawRequestCreator, kRedrawRequestTag, sizeof ref, &size,
-                           &ref) != noErr)
-        return nullptr;
-    Handle block = HandleFromRef(ref);
-    if (!block || GetHandleSize(block) < kRedrawBlockSize || !*block) return nullptr;
-    return block;
-}
-
+// The redraw request of the theme's default button (DefaultButtonRedraw.h), in host order.
 void SendRedrawRequest(ControlRef control, const Rect& w) {
     if (!IsValidControlHandle(control)) return;
     Handle block = RedrawBlockOf(control);
@@ -356,6 +336,18 @@ void DrawActiveKind(FormRecordHandle record, const ActiveObjectRecord& object, c
 }
 
 } // namespace
+
+// A forged number or a block too small is no block: it is neither read nor written.
+Handle RedrawBlockOf(ControlRef control) {
+    uint32_t ref = 0;
+    uint32_t size = 0;
+    if (GetControlProperty(control, kRedrawRequestCreator, kRedrawRequestTag, sizeof ref, &size,
+                           &ref) != noErr)
+        return nullptr;
+    Handle block = HandleFromRef(ref);
+    if (!block || GetHandleSize(block) < kRedrawBlockSize || !*block) return nullptr;
+    return block;
+}
 
 bool IsTextEntryObject(FormRecordHandle record) {
     if (!record || !*record || (*record)->type != kActiveObjectRecordType) return false;

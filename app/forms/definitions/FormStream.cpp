@@ -516,7 +516,8 @@ int32_t ReadValueList(FormReadState* state, IffContext* reader) {
 int32_t ReadObject(FormReadState* state, IffContext* reader, int32_t id) {
     if (!state->havePages) return state->runtime ? kObjectNotMade : kIffMalformed;
     LayoutObject* object = NewLayoutObjectForChunk(id, state->owner);
-    if (!object) return kObjectNotMade;
+    // Only object chunks come here: an object that is not made is one memory could not hold.
+    if (!object) return memFullErr;
     const int32_t err = object->ReadChunk(state, reader);
     if (err != kIffOk) {
         delete object;

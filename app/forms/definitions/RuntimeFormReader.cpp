@@ -150,7 +150,9 @@ private:
         const int32_t look = FormLook(fState->properties);
         if (look != 0 && object->themeLook == 0) SetLook(object, int16_t(look));
         auto record = reinterpret_cast<FormRecordHandle>(object->MakeRuntimeRecord());
-        if (!record) return kObjectNotMade;
+        // A record that memory could not hold is reported as such; a kind without a runtime
+        // record is an object not made.
+        if (!record) return MemError() == memFullErr ? int32_t(memFullErr) : kObjectNotMade;
         FormPageEntry* entry = Page(fPage);
         if (!entry) {
             // Objects after the last page have no chain to go to.

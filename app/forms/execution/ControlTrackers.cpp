@@ -48,7 +48,3 @@ bool HandleBooleanField(FormRecordHandle, const EventRecord&) {
 bool TrackPictureClick(FormRecordHandle, Point) {
     return false;
 }
-
-OSStatus DefaultButtonDrawHandler(EventHandlerCallRef, EventRef, void*) {
-    return eventNotHandledErr;
-}

@@ -29,6 +29,7 @@ bool TrackBevelButton(FormRecordHandle record, Point where);
 bool HandleBooleanField(FormRecordHandle record, const EventRecord& event);
 bool TrackPictureClick(FormRecordHandle record, Point where);
 
-// The handler of the theme default button's draw event ('cntl', kind 4). It answers
-// eventNotHandledErr, so the control draws itself.
+// The handler of the theme default button's draw event ('cntl', kind 4): the button drawn by
+// DrawDefaultButtonControl (DefaultButtonDrawing.h); eventNotHandledErr for any other control,
+// which then draws itself.
 OSStatus DefaultButtonDrawHandler(EventHandlerCallRef handler, EventRef event, void* data);

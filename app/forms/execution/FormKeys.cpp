@@ -1,5 +1,201 @@
 #include "forms/execution/FormKeys.h"
 
-#include "forms/execution/FormWindowEvents.h"
+#include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 
-void HandleKey(FormHandlerState&) {}
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/execution/FormEventMasks.h"
+#include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/FormValidation.h"
+#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/StandardActions.h"
+#include "forms/execution/saisierec.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_Plugin.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/windows/ProcessMenus.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowTable.h"
+
+namespace {
+
+constexpr uint16_t kInputMethodKind = FormMessage::KeyStroke;
+constexpr uint8_t kActiveObjectType = 9;
+constexpr uint8_t kPluginAreaKind = 11;
+constexpr uint8_t kButtonKind = 28;
+constexpr uint16_t kAnyModifier = cmdKey | shiftKey | optionKey | controlKey;
+
+uint8_t CharacterOf(const EventRecord& event) {
+    return uint8_t(event.message & charCodeMask);
+}
+
+bool HasKey(const uint8_t set[32], uint8_t c) {
+    return (set[c >> 3] & (1u << (c & 7))) != 0;
+}
+
+void PutKey(uint8_t set[32], uint8_t c) {
+    set[c >> 3] |= uint8_t(1u << (c & 7));
+}
+
+// Whether the event is one of the application's key assignments (words `word` and `word`+1 of
+// the settings block: key code × 256 + character, then the modifiers).
+bool MatchesApplicationKey(const EventRecord& event, int32_t word) {
+    const uint16_t key = uint16_t(GetAppSettingsWord(word));
+    const uint16_t modifiers = uint16_t(GetAppSettingsWord(word + 1));
+    return EventMatchesShortcut(event, key, modifiers);
+}
+
+bool IsPluginArea(VFormObject* object) {
+    return dynamic_cast<VFormObject_Plugin*>(object) != nullptr;
+}
+
+// The display kind of an active object's record, or -1 for other records.
+int32_t ActiveKindOf(VFormObject* object) {
+    if (!object) return -1;
+    FormRecordHandle r = object->GetRecord();
+    if (!r || !*r || (*r)->type != kActiveObjectType) return -1;
+    return RecordAs<ActiveObjectRecord>(r)->displayKind;
+}
+
+// Whether the focused object is a text that keeps Return: a classic entry record at least two
+// lines high, or a multi-line view.
+bool KeepsReturn(VFormObject* object) {
+    auto* control = dynamic_cast<VFormObject_Control*>(object);
+    if (!control) return false;
+    if (TEHandle record = control->GetTextRecord(); record && *record) {
+        const Rect view = (*record)->viewRect;
+        const int16_t line = std::max<int16_t>(1, (*record)->lineHeight);
+        return view.bottom - view.top >= 2 * line;
+    }
+    if (VFrameTextEdit* view = control->GetTextView())
+        return view->GetOption(kTextEditMultiLine) != 0;
+    return false;
+}
+
+// The form's window is the front modal one (a windowless form always is).
+bool FormWindowInFront(saisierec* context) {
+    if (!context->window) return true;
+    WindowRef front = GetModalFocusWindow();
+    if (!front) front = FrontNonFloatingWindow();
+    return !front || front == context->window;
+}
+
+// The end of an entry by the accept or cancel key: the methods hear the click event and may
+// reject it; an accepted entry is validated unless the form only displays or queries.
+void EndEntryByKey(saisierec* context, bool cancel) {
+    context->entryDone = 1;
+    context->entryCancelled = cancel ? 1 : 0;
+    context->action = cancel ? kStandardActionCancel : kStandardActionAccept;
+    if (!context->queryMode) {
+        if (!context->GetDialogRecord())
+            ClearFormChangeMarks(context->GetTable(), nullptr, context);
+        context->entryRejected = 0;
+        RunFormEventMethods(context, kFormEventClick, 0, nullptr, nullptr, false);
+        if (context->entryRejected) context->entryDone = 0;
+    }
+    if (cancel || !context->entryDone) return;
+    if (context->displayOnly || context->IsListMode() || context->queryMode) return;
+    // The validation answers true when it refuses the entry.
+    if (ValidateRecordEntry(context)) context->entryDone = 0;
+}
+
+// Whether the focused object takes text (its Command keys below 32 are its own).
+bool FocusTakesText(saisierec* context) {
+    VFormObject* object = FocusedObject(context);
+    return object && object->IsTextKind();
+}
+
+} // namespace
+
+void GetEntryKeys(saisierec* context, uint8_t set[32]) {
+    std::memset(set, 0, 32);
+    if (VFormObject* object = FocusedObject(context)) {
+        object->GetNavigationKeys(set);
+        return;
+    }
+    PutKey(set, kEntryKeyTab);
+    PutKey(set, kEntryKeyReturn);
+    PutKey(set, kEntryKeyEnter);
+}
+
+bool MenuBarTakesKey(saisierec* context, const EventRecord& event) {
+    const uint32_t choice = MenuEvent(&event);
+    if (choice == 0) return false;
+    const auto menu = MenuID(int16_t(choice >> 16));
+    const auto item = MenuItemIndex(choice & 0xFFFF);
+    const int action = StandardActionOfItem(menu, item, 0);
+    if (action > 0 && action < kStandardActionCount)
+        PerformStandardAction(uint8_t(action), nullptr, context);
+    return true;
+}
+
+bool ObjectShortcutKey(saisierec* context, EventRecord* event) {
+    if (!context || !event) return false;
+    if (event->what != keyDown && event->what != autoKey) return false;
+    const uint8_t c = CharacterOf(*event);
+    bool plain =
+        (c == kEntryKeyReturn || c == kEntryKeyEnter) && !(event->modifiers & kAnyModifier);
+    VFormObject* target = nullptr;
+    VFormObject* const focused = FocusedObject(context);
+    if (plain && focused) {
+        const int32_t kind = ActiveKindOf(focused);
+        if (kind == kPluginAreaKind)
+            plain = false;
+        else if (kind == kButtonKind)
+            target = focused;
+    }
+    if (c == kEntryKeyReturn && plain && !target && KeepsReturn(focused)) plain = false;
+    // List subforms hold no objects of their own yet: the context's page is the one searched.
+    if (!target) target = FindShortcutObject(context, *event, false);
+    if (!target && plain) target = FindShortcutObject(context, *event, true);
+    if (!target) return false;
+    if (FormContextSetFocusObject(context, target, kFocusByEntryOrder) || target->HasFocus())
+        target->PressClipped();
+    return true;
+}
+
+void HandleKey(FormHandlerState& state) {
+    saisierec* const context = state.context;
+    EventRecord* const event = state.event;
+    if (!context || !event) return;
+    const bool command = (event->modifiers & cmdKey) != 0;
+    // Step 1, the help system, does not exist here (see the header).
+    if (!(FormWindowInFront(context) && ObjectShortcutKey(context, event))) {
+        uint8_t c = CharacterOf(*event);
+        VFormObject* const focused = FocusedObject(context);
+        // A focused plug-in area takes the key first; the areas answer only whether they took
+        // it (their "treat as Tab" answers need the plug-in calls, which do not exist yet).
+        if (context->enterable && IsPluginArea(focused) && focused->KeyDownClipped(*event)) c = 0;
+        if (c != 0 || event->what == kInputMethodKind) {
+            const bool dialogVariables = FormEventDialogs().IsUsingDialogVariables();
+            if (!dialogVariables && MatchesApplicationKey(*event, kSettingsWordAcceptKey)) {
+                if (ValidateLeaveCurrentObject(context, true)) EndEntryByKey(context, false);
+            } else if (MatchesApplicationKey(*event, kSettingsWordThirdKey)) {
+                EndEntryByKey(context, true);
+            } else if (context->enterable) {
+                // No list subform exists to add a record to (see the header).
+                const bool textCommand = command && c <= 31 && FocusTakesText(context);
+                uint8_t entryKeys[32];
+                GetEntryKeys(context, entryKeys);
+                if (!textCommand && command) {
+                    MenuBarTakesKey(context, *event);
+                } else if (HasKey(entryKeys, c) && event->what != kInputMethodKind) {
+                    MoveFocusInEntryOrder(context, (event->modifiers & shiftKey) == 0);
+                } else if (focused && !IsPluginArea(focused)) {
+                    if (!command || !MenuBarTakesKey(context, *event))
+                        focused->KeyDownClipped(*event);
+                }
+            } else if (command) {
+                MenuBarTakesKey(context, *event);
+            }
+        }
+    }
+    if (command) HiliteMenu(0);
+    context->menuStatesDirty = 1;
+    context->buttonStatesDirty = 1;
+}

@@ -1,9 +1,37 @@
-// Keyboard entry in record forms.
+// Keyboard entry in record forms: a key that reached the form goes in turn to the object whose
+// shortcut it is (Return and Enter also to the default button), to a focused plug-in area, to
+// the application's accept and cancel keys, to the menu bar (Command keys), to the focus move
+// (the focused object's entry keys: Tab, Return and Enter unless it keeps them) and last to the
+// focused object, which types it.
 //
-// The least form the event handler needs until the key code comes.
+// What this system does not have yet is skipped: there is no help system, so F1 and the help
+// key go on as other keys; list forms and list subforms do not exist, so no list gets a key and
+// the add-subrecord key adds nothing; the menu bar takes a Command key through the menu item's
+// standard action, which runs on the form.
 #pragma once
 
+#include <kzmac/Events.h>
+
+#include <cstdint>
+
+class saisierec;
 struct FormHandlerState;
 
-// Kinds 3, 5 and 44 that passed the front-window check. Now: the key is not typed anywhere.
+// The character bits that a form without a focused object moves the focus with.
+constexpr uint8_t kEntryKeyTab = 9;
+constexpr uint8_t kEntryKeyReturn = 13;
+constexpr uint8_t kEntryKeyEnter = 3;
+
+// Kinds 3, 5 and 44 that passed the front-window check.
 void HandleKey(FormHandlerState& state);
+// Routes a key to the object whose shortcut it is, which gets the focus and then the key as a
+// press; true when an object was found. Plain Return and Enter (no modifiers) press a focused
+// button, else the page's default button, unless the focused object is a text that keeps
+// Return (a multi-line text).
+bool ObjectShortcutKey(saisierec* context, EventRecord* event);
+// The set of characters that move the focus for the context: the focused object's own, else
+// Tab, Return and Enter.
+void GetEntryKeys(saisierec* context, uint8_t set[32]);
+// Gives a Command key to the menu bar; with a menu item answering, the item's standard action
+// runs on the form. True when an item answered.
+bool MenuBarTakesKey(saisierec* context, const EventRecord& event);

@@ -4,21 +4,27 @@
 #include <kzmac/MacWindows.h>
 
 #include "access/TableContexts.h"
+#include "dbfiles/DatabaseOpenState.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/ObjectChoices.h"
+#include "forms/execution/ObjectDataSources.h"
 #include "forms/execution/ObjectTexts.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/TextViewDropDelivery.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 
 namespace {
+
+constexpr int32_t kRadioGroupOptionByte = 3;
+constexpr uint8_t kRadioGroupOptionBit = 0x04;
 
 class ContextsForObjects final : public IFormObjectContexts {
 public:
@@ -161,11 +167,42 @@ public:
         record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
     }
     ControlActionUPP GetLiveScrollActionProc() override { return ::GetLiveScrollActionProc(); }
+    void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
+                              int16_t part) override {
+        ::TrackObjectScrollBar(record, click, control, part);
+    }
+    void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
+                                 VFormContext* context) override {
+        ::UpdateScrollBarFromText(text, control, record, context);
+    }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
         static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
         if (EventTargetRef target = GetControlEventTarget(control))
             InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+    }
+
+    // The structure header's radio-group option: bit 0x04 of its fourth byte.
+    bool IsRadioGroupOptionOn() override {
+        const DatabaseOpenState* state = OpenDatabase();
+        Handle header = state ? state->fStructurePrefs : nullptr;
+        if (!header || !*header || GetHandleSize(header) < kRadioGroupOptionByte + 1) return false;
+        return (uint8_t((*header)[kRadioGroupOptionByte]) & kRadioGroupOptionBit) != 0;
+    }
+    // Query by form: the values typed are search criteria kept per field of the form's table,
+    // never stored into the record.
+    bool IsListEditMode(VFormContext* context) override {
+        saisierec* record = RecordOf(context);
+        return record && record->queryMode;
+    }
+    Handle GetPerFieldEntryValues(VFormContext* context, Handle table) override {
+        saisierec* record = RecordOf(context);
+        if (!record || !record->queryMode || !table) return nullptr;
+        VFormContext* c = VFormContext::FromObject(context);
+        return c && c->GetTable() == table ? record->queryValues : nullptr;
+    }
+    void GetObjectDataSourceRef(FormRecordHandle record, PointerBlock* out) override {
+        ::GetObjectDataSourceRef(record, out);
     }
 
     FormRecordHandle GetPageObjects(VFormContext* context) override {
@@ -280,8 +317,10 @@ ContextsForObjects gContextsForObjects;
 
 void InstallFormObjectContexts() {
     SetFormObjectContexts(&gContextsForObjects);
+    InstallTextViewDropDelivery();
 }
 
 void RemoveFormObjectContexts() {
     SetFormObjectContexts(nullptr);
+    RemoveTextViewDropDelivery();
 }

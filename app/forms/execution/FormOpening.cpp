@@ -13,21 +13,37 @@
 #include "access/TableContexts.h"
 #include "access/VSecurityManager.h"
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/ButtonStrip.h"
+#include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
 #include "forms/execution/FormMouse.h"
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/FormWindowPositions.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObjectControlSupport.h"
+#include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormScroller.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/MessageAlerts.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordServices.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VUniString.h"
 
 namespace {
 
@@ -154,42 +170,350 @@ void RestoreFormWindowCallbacks(saisierec* context) {
                                nullptr, nullptr);
 }
 
+namespace {
+
+// The widest clip, which lets the opening reach every object of the form.
+constexpr Rect kWidestRect{-32768, -32768, 32767, 32767};
+
+// Suspends the window's updates for the scope (the update-suspension count raised, lowered
+// again at its end).
+class UpdatesSuspended {
+public:
+    explicit UpdatesSuspended(saisierec* context) : fWindow(context->window) {
+        if (fWindow) ChangeWindowUpdateHold(fWindow, false);
+    }
+    ~UpdatesSuspended() {
+        if (fWindow) ChangeWindowUpdateHold(fWindow, true);
+    }
+    UpdatesSuspended(const UpdatesSuspended&) = delete;
+    UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
+
+private:
+    WindowRef fWindow;
+};
+
+// The window's port current, clipped to the widest rectangle.
+void ClipWindowWide(saisierec* context) {
+    if (!context->window || ProcessIsWindowless()) return;
+    SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(context->window)));
+    ClipRect(&kWidestRect);
+}
+
+void ComputeAndApplyCommandStates(saisierec* context) {
+    uint8_t states[kCommandStateCount];
+    ComputeCommandStates(context, states);
+    ApplyCommandStates(context, states);
+}
+
+// The view covers the content from the form's origin (a list form: its list's height).
+void SetViewSizeToContent(saisierec* context) {
+    context->SetViewWidth(int16_t(
+        std::clamp<int32_t>(context->GetContentWidth() - context->GetOriginH(), 0, INT16_MAX)));
+    const int32_t height =
+        context->IsListMode() ? context->GetViewHeight() : context->GetContentHeight();
+    context->SetViewHeight(
+        int16_t(std::clamp<int32_t>(height - context->GetOriginV(), 0, INT16_MAX)));
+}
+
+// The form stack's top entry, null when the stack has none.
+FormStackEntry* TopStackEntry() {
+    taskuser* process = gCurrentProcessRecord;
+    if (!process || !process->formStackTop || process->formStackCount <= 0) return nullptr;
+    return GetFormStackEntry(process, process->formStackCount);
+}
+
+bool WindowHoldsTheProcessSlot(saisierec* context) {
+    if (!context->window) return false;
+    taskuser* process = gCurrentProcessRecord;
+    const WindowRef top = process ? FromRef32As<OpaqueWindowPtr>(process->formStackTop) : nullptr;
+    return context->window == gCurrentFormWindow || (top && context->window == top);
+}
+
+// The form takes the process's slot its window stands for: the top entry of the form stack,
+// or the base form context when the stack is empty; CloseForm gives it back.
+void TakeProcessSlot(saisierec* context) {
+    if (!WindowHoldsTheProcessSlot(context)) return;
+    taskuser* process = gCurrentProcessRecord;
+    if (FormStackEntry* top = TopStackEntry()) {
+        context->replacedContext = FromRef32As<VFormContext>(top->fContext);
+        context->stackEntryFlag = top->fFlag;
+        top->fContext = ToRef32(static_cast<VFormContext*>(context));
+        ++process->formStackLockLevel;
+        context->savedPortWindow = gCurrentFormWindow;
+        gCurrentFormWindow = FromRef32As<OpaqueWindowPtr>(process->formStackTop);
+    } else {
+        context->replacedContext = gBaseFormContext;
+        gBaseFormContext = context;
+    }
+}
+
+// Gives back what TakeProcessSlot took.
+void GiveBackProcessSlot(saisierec* context) {
+    if (context->GetDialogRecord() || !WindowHoldsTheProcessSlot(context)) return;
+    taskuser* process = gCurrentProcessRecord;
+    if (FormStackEntry* top = TopStackEntry()) {
+        if (process->formStackLockLevel > 0) --process->formStackLockLevel;
+        gCurrentFormWindow = context->savedPortWindow;
+        top->fFlag = context->stackEntryFlag;
+        top->fContext = ToRef32(context->replacedContext);
+    } else if (gBaseFormContext == context) {
+        gBaseFormContext = context->replacedContext;
+    }
+}
+
+// With the form's size settings on, the window's size is kept within the form's limits.
+void ClampWindowToLimits(saisierec* context) {
+    if (!context->window || ProcessIsWindowless() || !context->UsesFormSizeSettings()) return;
+    int16_t minW = 0, maxW = 0, minH = 0, maxH = 0;
+    GetFormWindowLimits(context, &minW, &maxW, &minH, &maxH);
+    Rect bounds;
+    if (GetWindowBounds(context->window, kWindowContentRgn, &bounds) != noErr) return;
+    const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const int32_t w = std::clamp<int32_t>(width, minW, std::max(minW, maxW));
+    const int32_t h = std::clamp<int32_t>(height, minH, std::max(minH, maxH));
+    if (w != width || h != height) SizeWindow(context->window, int16_t(w), int16_t(h), true);
+}
+
+void InvalidateWholeWindow(saisierec* context) {
+    if (!context->window || ProcessIsWindowless()) return;
+    Rect port;
+    GetPortBounds(GetWindowPort(context->window), &port);
+    InvalWindowRect(context->window, &port);
+}
+
+// Without a form number the form is the table's current input form (its output form for a
+// list form), formNumber its position in the table's forms list. Now: the table keeps no current
+// input or output form yet, so it is the table's first form when it has one; 0 without.
+void ChooseFormReference(saisierec* context) {
+    if (context->formNumber != 0) return;
+    context->formNumber = FormEntryAt(context->GetTable(), 1) ? 1 : 0;
+}
+
+// The database alert and error of a form that could not be loaded: memory that ran short is
+// reported as such, anything else as a damaged form.
+void ReportFailedLoad() {
+    if (gLastError == memFullErr || MemError() == memFullErr) {
+        StorageAlertServices().ErrorAlertOS(kAlertContextAllocation, memFullErr);
+        SetEngineError(memFullErr);
+        return;
+    }
+    IndexedAlert(kStructureErrors, kFormLoadFailedItem, 0);
+    SetEngineError(kErrFormLoadFailed);
+}
+
+// The line height of the font, size and style (the port's text state put back).
+int32_t LineHeightIn(int16_t font, int16_t size, uint8_t face) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port) return 1;
+    const CGrafPtr cport = reinterpret_cast<CGrafPtr>(port);
+    const int16_t savedFont = GetPortTextFont(cport), savedSize = GetPortTextSize(cport);
+    const Style savedFace = GetPortTextFace(cport);
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    FontInfo info{};
+    GetFontInfo(&info);
+    TextFont(savedFont);
+    TextSize(savedSize);
+    TextFace(savedFace);
+    return std::max<int32_t>(info.ascent + info.descent + info.leading, 1);
+}
+
+// The scroll bar of a text field, or of a text variable of display kind 0 or 1, goes to the top
+// of the text, its maximum the text's lines that do not show plus one (at least 0); a variable
+// that does not exist gets a maximum of 0.
+void ResetTextScrollRange(VFormObject_Control* object) {
+    ControlRef bar = object->GetRecordControl();
+    FormRecordHandle record = object->GetRecord();
+    if (!bar || !record || !*record) return;
+    int16_t font = 0, size = 0;
+    uint8_t face = 0;
+    if ((*record)->type == kFieldRecordType) {
+        Handle table = nullptr;
+        int16_t field = 0;
+        if (!object->GetFieldSource(&table, &field, nullptr) ||
+            !controlsupport::IsTextTypeField(table, field))
+            return;
+        const FieldRecord* f = RecordAs<FieldRecord>(record);
+        font = f->fontNumber;
+        size = f->fontSize;
+        face = f->face;
+    } else if ((*record)->type == kActiveObjectRecordType) {
+        const ActiveObjectRecord* a = RecordAs<ActiveObjectRecord>(record);
+        if (a->displayKind > 1) return;
+        const ValueKind kind = object->GetValueKind();
+        if (kind == ValueKind::kUndefined) {
+            SetControl32BitMaximum(bar, 0);
+            SetControl32BitValue(bar, 0);
+            return;
+        }
+        if (kind != ValueKind::kText) return;
+        font = a->fontNumber;
+        size = a->fontSize;
+        face = a->face;
+    } else {
+        return;
+    }
+    int32_t maximum = 0;
+    VText text;
+    int16_t justification = 0;
+    object->GetValueAsText(&text, &justification, false);
+    if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
+        const Rect bounds = (*record)->bounds;
+        HLock(bytes);
+        const int32_t lines =
+            CountTextLines(reinterpret_cast<const uint8_t*>(*bytes), int32_t(GetHandleSize(bytes)),
+                           bounds, font, size, face);
+        HUnlock(bytes);
+        DisposeHandle(bytes);
+        const int32_t visible = (bounds.bottom - bounds.top) / LineHeightIn(font, size, face);
+        maximum = std::max<int32_t>(lines - visible + 1, 0);
+    }
+    SetControl32BitMaximum(bar, maximum);
+    SetControl32BitValue(bar, 0);
+}
+
+// Step "the form built": what the opening does once the page's objects exist.
+void OpenBuiltForm(saisierec* context) {
+    taskuser* process = gCurrentProcessRecord;
+    const bool dialog = context->GetDialogRecord() != nullptr;
+    if (dialog) {
+        context->formMethodId = 0;
+        context->tableWasInEntry = 1;
+    } else {
+        const uint8_t* entry = FormEntryAt(context->GetTable(), context->formNumber);
+        context->formMethodId = entry ? LoadS16BE(entry + kFormEntryMethodIdAt) : 0;
+        context->tableWasInEntry = IsTableInEntry(context->tableNumber) ? 1 : 0;
+        SetTableInEntry(context->tableNumber, true);
+    }
+    context->SetCurrentPage(context->startPage);
+    context->UpdateContentSize(true);
+    context->ScrollHTo(0, false, false);
+    context->ScrollVTo(0, false, false);
+    SetViewSizeToContent(context);
+    if (context->showScrollBars) context->SetScroller(new VFormScroller(context, true, true, true));
+    FitDialogButtons(context);
+    context->UpdateAllObjects();
+    context->OpenPluginAreas(0);
+    ResetObjectsForPage(context, 0);
+    ComputeAndApplyCommandStates(context);
+    if (!context->queryMode) {
+        context->formStackLevel = process ? process->formStackCount : 0;
+        SendEventToSubRecordForms(context, kFormEventLoad, false);
+        PopFormContextsTo(int16_t(context->formStackLevel + 1));
+        context->UpdateContentSize(true);
+    }
+    SetViewSizeToContent(context);
+    if (VFormScroller* scroller = context->GetScroller()) scroller->UpdateScrollBars();
+    ClampWindowToLimits(context);
+    AdaptToWindowSize(context, true, false);
+    if (context->pendingPage <= 0) SetInitialFocus(context, nullptr);
+    ComputeAndApplyCommandStates(context);
+    UpdateWindowModalState(context);
+    RefreshForm(context);
+    InvalidateWholeWindow(context);
+}
+
+} // namespace
+
 void OpenForm(FormHandlerState& state) {
     saisierec* const context = state.context;
     if (context->openedDuringStop) RaiseFormsOpenedDuringStop();
     InstallFormWindowCallbacks(context);
+    UpdatesSuspended suspended(context);
+    ClipWindowWide(context);
+    if (!context->GetDialogRecord()) {
+        context->openedInTransaction = gInTransaction;
+        context->recordSerial = TableContextRecordSerial(context->GetTableContext());
+    }
+    if (context->queryMode && !context->queryValues) {
+        const int16_t fields = context->GetTable() ? DescriptorFieldCount(context->GetTable()) : 0;
+        context->queryValues = NewHandleClear(Size(std::max<int16_t>(fields, 0)) * 4);
+    }
     if (!context->GetPageObjects()) {
+        TakeProcessSlot(context);
+        ChooseFormReference(context);
         if (!MayOpenForm(context)) {
             RefuseOpening(context);
             return;
         }
         Str255 name;
         FormNameAt(context->GetTable(), context->formNumber, name);
+        gLastError = noErr;
         if (name[0] == 0 || !context->LoadForm(name, true)) {
-            IndexedAlert(kStructureErrors, kFormLoadFailedItem, 0);
-            SetEngineError(kErrFormLoadFailed);
+            ReportFailedLoad();
             RefuseOpening(context);
             return;
         }
     }
-    context->SetCurrentPage(context->startPage);
-    context->UpdateContentSize(true);
-    FitDialogButtons(context);
+    OpenBuiltForm(context);
 }
 
 void LoadRecord(FormHandlerState& state) {
     saisierec* const context = state.context;
+    taskuser* const process = gCurrentProcessRecord;
+    if (context->window) ChangeWindowUpdateHold(context->window, false);
     context->dropPending = 0;
     context->dropRunning = 0;
     context->previousFocus = nullptr;
     context->hasSavedValue = 0;
+    Rect portBefore{0, 0, 0, 0};
+    const bool withPort = context->window && !ProcessIsWindowless();
+    if (withPort) GetPortBounds(GetWindowPort(context->window), &portBefore);
+    if (!context->GetDialogRecord()) {
+        context->tableWasInEntry = IsTableInEntry(context->tableNumber) ? 1 : 0;
+        SetTableInEntry(context->tableNumber, true);
+        context->recordSerial = TableContextRecordSerial(context->GetTableContext());
+    }
     context->reservedC = kRecordFormReservedC;
     context->entryDone = 0;
     context->entryCancelled = 0;
     context->detailTransition = 0;
     context->detailFromList = 0;
+    if (!context->IsListMode()) {
+        context->ScrollHTo(0, true, false);
+        context->ScrollVTo(0, true, false);
+    }
+    context->UpdateAllObjects();
+    ComputeAndApplyCommandStates(context);
+    context->formStackLevel = process ? process->formStackCount : 0;
+    SendEventToSubRecordForms(context, kFormEventLoad, false);
+    if (context->window) ChangeWindowUpdateHold(context->window, true);
+    PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    RefreshForm(context);
+    if (!context->IsListMode() && !context->displayOnly && context->buttonStrip)
+        UpdateButtonStrip(context->buttonStrip, true);
+    ResetTextScrollRanges(state);
+    const int32_t row =
+        context->IsListMode() ? FormObjectContexts().GetCurrentRow(context) : int32_t(-1);
+    for (FormRecordHandle r = NextFocusableNode(context, nullptr, false); r;
+         r = NextFocusableNode(context, r, false)) {
+        auto* object = FromRef32As<VFormObject>((*r)->runtimeObject);
+        // A list form's objects may refuse the focus for the current row.
+        if (!object || (context->IsListMode() && !object->CanBeFocused(kFocusByEntryOrder, row)))
+            continue;
+        if (context->pendingPage <= 0) SetInitialFocus(context, r);
+        ComputeAndApplyCommandStates(context);
+        break;
+    }
     context->menuStatesDirty = 1;
     context->buttonStatesDirty = 0;
+    if (withPort) {
+        Rect portAfter;
+        GetPortBounds(GetWindowPort(context->window), &portAfter);
+        if (!EqualRect(&portBefore, &portAfter)) AdaptToWindowSize(context, true, false);
+    }
+}
+
+void ResetTextScrollRanges(FormHandlerState& state) {
+    saisierec* const context = state.context;
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r;
+         r = FormRecordFromRef((*r)->next)) {
+        if (auto* object =
+                dynamic_cast<VFormObject_Control*>(FromRef32As<VFormObject>((*r)->runtimeObject)))
+            ResetTextScrollRange(object);
+    }
 }
 
 static void SaveWindowPosition(saisierec* context) {
@@ -202,21 +526,63 @@ static void SaveWindowPosition(saisierec* context) {
     (void)StoreFormWindowPosition(context->GetFormId(), user, bounds);
 }
 
+// A query's criteria: one handle reference per field (0 for none), then the block.
+static void DisposeQueryCriteria(saisierec* context) {
+    Handle values = context->queryValues;
+    context->queryValues = nullptr;
+    if (!values) return;
+    const Size count = GetHandleSize(values) / Size(sizeof(uint32_t));
+    for (Size i = 0; i < count; ++i) {
+        uint32_t ref = 0;
+        std::memcpy(&ref, *values + i * Size(sizeof ref), sizeof ref);
+        if (Handle criterion = HandleFromRef(ref)) DisposeHandle(criterion);
+    }
+    DisposeHandle(values);
+}
+
+// Every object of the current page lets go of its views and controls.
+static void DetachPageObjects(saisierec* context) {
+    for (FormRecordHandle record = context->GetPageObjects(); record && *record;
+         record = FormRecordFromRef((*record)->next)) {
+        if (auto* object = FromRef32As<VFormObject>((*record)->runtimeObject))
+            object->DetachFromPageClipped(false);
+    }
+}
+
 void CloseForm(FormHandlerState& state) {
     saisierec* const context = state.context;
+    if (context->window) ChangeWindowUpdateHold(context->window, false);
     SaveWindowPosition(context);
     context->previousFocus = nullptr;
+    if (!FormEventDialogs().IsUsingDialogVariables() && !context->GetDialogRecord() &&
+        !context->tableWasInEntry && context->GetPageObjects())
+        SetTableInEntry(context->tableNumber, false);
     if (context->live) {
         DisposeSavedValue(context);
+        ValidateLeaveCurrentObject(context, false);
         delete context->detailContext;
         context->detailContext = nullptr;
+        context->ClosePluginAreas(0);
+        context->SetScroller(nullptr);
+        if (context->queryMode) DisposeQueryCriteria(context);
+        DetachPageObjects(context);
+        DeleteButtonStrip(context);
+        if (context->background) KillPicture(context->background);
+        context->background = nullptr;
     }
+    GiveBackProcessSlot(context);
     if (context->openedDuringStop) LowerFormsOpenedDuringStop();
+    if (context->window && !ProcessIsWindowless()) {
+        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(context->window)));
+        SetOrigin(0, 0);
+    }
     context->timerInterval = 0;
     delete context->pendingSplitterMoves;
     context->pendingSplitterMoves = nullptr;
     context->menuStatesDirty = 0;
     context->buttonStatesDirty = 0;
+    // Updates resume before the window gets back the suspension count it had.
+    if (context->window) ChangeWindowUpdateHold(context->window, true);
     RestoreFormWindowCallbacks(context);
 }
 
@@ -312,3 +678,41 @@ void DisposeFormHierLists(FormHandlerState&) {}
 void DeliverDrop(FormHandlerState&) {}
 
 void UpdateWindowModalState(saisierec*) {}
+
+void SetInitialFocus(saisierec* context, FormRecordHandle record) {
+    if (!context || !context->GetPageObjects()) return;
+    VFormObject* object =
+        record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+    auto* request = static_cast<VFormObjectRef*>(context->pendingFocusRef);
+    bool restoreSelection = false;
+    int32_t index = kNoPendingFocusIndex;
+    if (request) {
+        request->Retain();
+        for (FormRecordHandle r = context->GetPageObjects(); r && *r;
+             r = FormRecordFromRef((*r)->next)) {
+            auto* candidate = FromRef32As<VFormObject>((*r)->runtimeObject);
+            if (candidate && candidate->MatchesRef(request) &&
+                candidate->CanTakeFocus(kFocusByEntryOrder)) {
+                object = candidate;
+                break;
+            }
+        }
+        restoreSelection = context->pendingFocusFlag != 0;
+        index = context->pendingFocusIndex;
+        FormContextSetObjectRef(context, nullptr);
+    }
+    if (!object) {
+        for (FormRecordHandle r = NextFocusableNode(context, nullptr, false); r;
+             r = NextFocusableNode(context, r, false)) {
+            auto* candidate = FromRef32As<VFormObject>((*r)->runtimeObject);
+            if (candidate && candidate->HasView()) {
+                object = candidate;
+                break;
+            }
+        }
+    }
+    if (object && FormContextSetFocusObject(context, object, kFocusByEntryOrder) &&
+        restoreSelection && object->HasFocus())
+        object->GotoRow(index);
+    if (request) request->Release();
+}

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "shell/windows/FormRecords.h"
+
 struct FormHandlerState;
 class saisierec;
 typedef struct OpaqueWindowPtr* WindowRef;
@@ -26,23 +28,49 @@ constexpr int16_t kFormLoadFailedItem = 14;
 constexpr OSErr kErrFormAccessRefused = -9991;
 constexpr OSErr kErrFormLoadFailed = -9988;
 
-// Kind 16. Now: a form opened during a stop raises the count of such forms; the window
-// callbacks are installed (InstallFormWindowCallbacks); a form whose
-// objects are not built yet is checked (form number, the form's group, the table's load group)
-// and loaded with its methods (the table's form of formNumber); a refusal or a failed load shows
-// its alert and ends the entry as refused: live 0, entryDone 1, entryCancelled 1. A built form
-// skips the checks. A loaded form shows its start page; a dialog's buttons fit their titles
-// (FitDialogButtons).
+// Kind 16, with the window's updates suspended and its port clipped to the widest rectangle.
+// A record form (not a dialog) notes whether a transaction runs and the record serial; a
+// query gets one empty criterion per field. A form whose objects are not built yet takes the
+// process's slot its window stands for (the top entry of the form stack, else the base form
+// context) and is checked (form number, the form's group, the table's load group) and loaded
+// with its methods; a refusal or a failed load shows its alert (memory that ran short as
+// such, anything else as a damaged form) and ends the entry as refused: live 0, entryDone 1,
+// entryCancelled 1. A built form skips the checks. Then: the form method and the table's entry
+// mark, the start page, the content and view sizes, the scroll bars, the dialog's buttons,
+// every object updated from its value, the plug-in areas opened, the page's objects attached,
+// the command states; outside query mode the load event for the sub-record forms and the
+// windows its methods opened closed again; the window kept within the form's size limits and
+// the form adapted to it; the initial focus (unless a page change is pending); the modal state,
+// the refresh and the whole window invalidated.
 void OpenForm(FormHandlerState& state);
-// Kind 21. Now: clears the entry's end marks, the drop marks and the saved value, marks the
-// menu states dirty and the button states clean.
+// Kind 21, with the window's updates suspended until the load event has run: the drop marks,
+// the previous focus and the saved value go; a record form (not a dialog) notes and sets its
+// table's entry mark and takes the record serial; the entry's end marks are cleared; a record
+// form scrolls to the top left; every object is updated from its value; the load event goes to
+// the sub-record forms and the windows its methods opened are closed again; the refresh, the
+// button strip (not for list or display-only forms) and the text scroll ranges; the first object
+// in entry order that may take the focus (in a list form: for the current row) gets it unless
+// a page change is pending; menu states dirty, button states clean; a window whose port changed
+// meanwhile adapts the form to it.
 void LoadRecord(FormHandlerState& state);
-// Kind 17. Now: the window's position is kept as the current user's "POSW" entry (with a user
-// interface, the preference on, not for dialogs); a form opened during a stop lowers the count
-// of such forms; a live form drops its saved value and deletes its detail context; the pending
-// splitter moves go and the form timer stops; the window callbacks are put back
-// (RestoreFormWindowCallbacks).
+// Every text field with a scroll bar, and every text variable of display kind 0 or 1 with one,
+// starts at the top of its text, the bar's maximum the lines that do not show plus one (0 for
+// a variable that does not exist).
+void ResetTextScrollRanges(FormHandlerState& state);
+// Kind 17, with the window's updates suspended: the window's position is kept as the current
+// user's "POSW" entry (with a user interface, the preference on, not for dialogs); the table's
+// entry mark goes unless the table was in entry before; a live form drops its saved value,
+// deletes its detail context, closes its plug-in areas, removes its scroll bars, lets every
+// object of the page go of its views and controls, and deletes its button strip and
+// background; the process's slot is given back; a form opened during a stop lowers the count
+// of such forms; the pending splitter moves go and the form timer stops; the window callbacks
+// are put back (RestoreFormWindowCallbacks).
 void CloseForm(FormHandlerState& state);
+// Gives the focus to the object of the pending focus request when one matches it and takes the
+// focus in entry order (the request is used up; with its argument, the object goes to that
+// row), else to record's object, else to the page's first object in entry order that has a
+// view.
+void SetInitialFocus(saisierec* context, FormRecordHandle record);
 // The window callbacks an opening form installs, data the form context (VFormContext*); both do
 // nothing once that context is gone. The update callback sends an update event to the form
 // (not while a dialog's variables are in use and the form serves no dialog); the event

@@ -189,6 +189,9 @@ void DispatchUnloadRecord(saisierec* context, EventRecord* event) {
     }
     ValidateLeaveCurrentObject(context, false);
     SendEventToSubRecordForms(context, kFormEventUnloadRecord, false);
+    // The table leaves the entry unless it was in entry before the record was loaded.
+    if (!context->GetDialogRecord() && !context->tableWasInEntry)
+        SetTableInEntry(context->tableNumber, false);
     DisposeSavedValue(context);
     context->menuStatesDirty = 0;
     context->buttonStatesDirty = 0;

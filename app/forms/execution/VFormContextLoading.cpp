@@ -1,6 +1,7 @@
 // Loading a form into its context: the form's entry in the table's forms list, the records with
 // a runtime object each, the methods, the list settings and the first page.
 #include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
 #include <kzmac/StoredFields.h>
 
 #include <algorithm>
@@ -71,7 +72,8 @@ bool VFormContext::LoadForm(const unsigned char* formRef, bool loadMethods) {
         fFormName[0] = uint8_t(length);
         std::copy_n(formRef + 1, length, fFormName + 1);
 
-        FormRecordHandle form = LoadFormHeader(fFormId, nullptr);
+        int16_t loadError = noErr;
+        FormRecordHandle form = LoadFormHeader(fFormId, &loadError);
         if (form) {
             if (!BuildFormObjects(form)) {
                 DisposeFormRecords(&form, true);
@@ -83,6 +85,12 @@ bool VFormContext::LoadForm(const unsigned char* formRef, bool loadMethods) {
         if (loadMethods) {
             fTableMethodLines = LoadMethodResource(fTableNumber, &fTableMethodLineCount, nullptr);
             fFormMethodLines = LoadMethodResource(fFormMethodId, &fFormMethodLineCount, nullptr);
+        }
+        // A form that did not load leaves its own error, not the methods' (a table without a
+        // method answers "missing").
+        if (!fFormHeader) {
+            gLastError = loadError != noErr ? loadError : int16_t(resNotFound);
+            return false;
         }
         if (fListMode) {
             fListHeader[0] = LoadS16BE(entry + kFormEntryListHeaderAt);

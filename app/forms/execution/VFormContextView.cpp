@@ -12,6 +12,7 @@
 #include "drawing/painters/ScreenPainters.h"
 #include "drawing/quickdraw/PictureDrawing.h"
 #include "forms/definitions/FormPageObjects.h"
+#include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
@@ -320,6 +321,8 @@ void VFormContext::Draw(const Rect* rect) {
             // List rows are drawn by list contexts; the record context's default buttons by it.
             if (!fListMode) DrawObjects(area, true, -1);
             EndOffscreenDrawing();
+            // The default buttons the drawing asked for, over the page now on the screen.
+            if (!fListMode) DrawRequestedDefaultButtons(fPageObjects);
         }
         DisposeRgn(area);
     }

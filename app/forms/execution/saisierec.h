@@ -283,6 +283,17 @@ extern WindowRef gCurrentFormWindow;
 extern VFormContext* gCurrentFormContext;
 extern uint8_t gInFormEventHandler;
 
+// The process's set of tables in entry, one bit per table as in relatedTables: a record form
+// marks its table while it runs and clears the mark at its close unless the table was in
+// entry before (saisierec::tableWasInEntry). Tables outside 0..255 are never in entry.
+extern uint8_t gTablesInEntry[32];
+bool IsTableInEntry(int32_t table);
+void SetTableInEntry(int32_t table, bool inEntry);
+// The process's base form context: the record form that runs outside the process's form
+// stack (null when none). A form opened in the current port window while the stack is empty
+// takes the place and gives the previous one back at its close.
+extern VFormContext* gBaseFormContext;
+
 // Binds the current form window to its saved-globals field and registers the current form
 // context and the in-handler flag as per-process globals; the second call undoes it.
 void RegisterRecordFormProcessGlobals();

@@ -3,6 +3,7 @@
 // act on.
 #include "forms/execution/saisierec.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "language/MethodContext.h"
@@ -13,6 +14,8 @@
 WindowRef gCurrentFormWindow = nullptr;
 VFormContext* gCurrentFormContext = nullptr;
 uint8_t gInFormEventHandler = 0;
+uint8_t gTablesInEntry[32] = {};
+VFormContext* gBaseFormContext = nullptr;
 
 namespace {
 
@@ -21,6 +24,8 @@ void ResetRecordFormProcessGlobals() {
     RegisterRecordFormProcessGlobals();
     gCurrentFormContext = nullptr;
     gInFormEventHandler = 0;
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
 }
 
 constexpr ProcessWideEntry kEntries[] = {
@@ -47,15 +52,33 @@ void RegisterRecordFormProcessGlobals() {
     gCurrentFormWindow = current;
     RegisterProcessGlobal(&gCurrentFormContext, sizeof gCurrentFormContext);
     RegisterProcessGlobal(&gInFormEventHandler, sizeof gInFormEventHandler);
+    RegisterProcessGlobal(gTablesInEntry, sizeof gTablesInEntry);
+    RegisterProcessGlobal(&gBaseFormContext, sizeof gBaseFormContext);
 }
 
 void UnregisterRecordFormProcessGlobals() {
     RegisterSavedGlobal(SavedGlobal::kCurrentFormWindow, nullptr, 0);
     UnregisterProcessGlobal(&gCurrentFormContext);
     UnregisterProcessGlobal(&gInFormEventHandler);
+    UnregisterProcessGlobal(gTablesInEntry);
+    UnregisterProcessGlobal(&gBaseFormContext);
     gCurrentFormWindow = nullptr;
     gCurrentFormContext = nullptr;
     gInFormEventHandler = 0;
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
+}
+
+bool IsTableInEntry(int32_t table) {
+    if (table < 0 || table > 255) return false;
+    return (gTablesInEntry[31 - table / 8] & (1u << (table % 8))) != 0;
+}
+
+void SetTableInEntry(int32_t table, bool inEntry) {
+    if (table < 0 || table > 255) return;
+    uint8_t& byte = gTablesInEntry[31 - table / 8];
+    const uint8_t bit = uint8_t(1u << (table % 8));
+    byte = inEntry ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
 }
 
 void RegisterRecordFormState() {

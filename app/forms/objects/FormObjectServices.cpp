@@ -1,11 +1,14 @@
 #include "forms/objects/FormObjectServices.h"
 
+#include <cstring>
+
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/ValueCells.h"
 #include "looks/core/Justification.h"
+#include "toolbox/core/VPointer.h"
 #include "toolbox/core/VShape.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/system/VIntlMgr.h"
@@ -152,6 +155,14 @@ void IFormObjectContexts::LayoutTabControl(FormRecordHandle) {}
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }
+HListRecord* IFormObjectContexts::GetHierListOfObject(FormRecordHandle) {
+    return nullptr;
+}
+void IFormObjectContexts::HListLayout(HListRecord*, const HierListPlacement&) {}
+void IFormObjectContexts::HListClearOwner(HListRecord*, FormRecordHandle) {}
+void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
+void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
+                                                  VFormContext*) {}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }
@@ -160,6 +171,9 @@ bool IFormObjectContexts::IsRadioGroupOptionOn() {
 }
 bool IFormObjectContexts::IsListEditMode(VFormContext*) {
     return false;
+}
+void IFormObjectContexts::GetObjectDataSourceRef(FormRecordHandle, PointerBlock* out) {
+    if (out) std::memset(out, 0, sizeof *out);
 }
 
 FormRecordHandle IFormObjectContexts::GetPageObjects(VFormContext*) {

@@ -22,12 +22,15 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstdint>
 
 #include "shell/windows/FormRecords.h"
 
+struct HListRecord;
 class IVariableContext;
+struct PointerBlock;
 class VFrameTextEdit;
 class VFormContext;
 class VFormObject;
@@ -51,6 +54,17 @@ enum class FormTracker : int32_t {
     kBevelButton,
     kBooleanField,
     kPictureClick,
+};
+
+// Where a hierarchical pop-up menu places its list: the object's bounds in the window, the
+// record's font, size and colours, and whether its items may be edited.
+struct HierListPlacement {
+    Rect bounds{0, 0, 0, 0};
+    int16_t font = 0;
+    int16_t size = 0;
+    FormColor foreColor = FormColor::kAutomaticFore;
+    FormColor backColor = FormColor::kAutomaticBack;
+    bool enterable = false;
 };
 
 // The four marker lines of a list context in form coordinates, H <= D <= B <= F.
@@ -171,6 +185,9 @@ public:
     virtual bool IsRadioGroupOptionOn();
     // Whether the entry context edits a list's rows in place. Default: false.
     virtual bool IsListEditMode(VFormContext* context);
+    // The data source of the record's runtime object (an empty reference, kind 0 and every
+    // byte zero, without a record or an object) into *out. Default: the empty reference.
+    virtual void GetObjectDataSourceRef(FormRecordHandle record, PointerBlock* out);
     // The scroll values of a text field's scroll bar for its text (Mac characters) in the
     // rectangle, measured in the font, size and face from the scroll position. Default: 0 and 0.
     virtual void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& rect,
@@ -186,6 +203,22 @@ public:
     virtual void MarkEntryTable(VFormContext* context, int32_t table);
     // The action procedure of the live scroll bars. Default: none.
     virtual ControlActionUPP GetLiveScrollActionProc();
+    // The hierarchical list that the record's variable references, attached to its object;
+    // null when the value names no live list or the list belongs to another object. Default:
+    // none.
+    virtual HListRecord* GetHierListOfObject(FormRecordHandle record);
+    // Gives the list its placement and lays it out. Default: nothing.
+    virtual void HListLayout(HListRecord* list, const HierListPlacement& placement);
+    // The list loses its owner, the record's object. Default: nothing.
+    virtual void HListClearOwner(HListRecord* list, FormRecordHandle record);
+    // A click on a text object's scroll bar control (part, click in window coordinates):
+    // tracked, the text scrolled with it. Default: nothing.
+    virtual void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
+                                      int16_t part);
+    // The scroll bar control follows the entry record's text (its maximum and value).
+    // Default: nothing.
+    virtual void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
+                                         VFormContext* context);
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,

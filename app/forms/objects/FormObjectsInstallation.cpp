@@ -82,6 +82,11 @@ public:
         if (!object) return ILooksFormObjects::GetDisplayFormat(object, format);
         object->GetFormatText(format);
     }
+    // A bevel button's own parsed description of its title.
+    VI_BevelInfoBlock* GetBevelInfoBlock(VFormObject* object) override {
+        auto* bevel = dynamic_cast<VFormObject_BevelButton*>(object);
+        return bevel ? bevel->GetBevelInfo() : nullptr;
+    }
     // A combo box draws its own entry text.
     bool IsComboBox(VFormObject* object) override {
         return dynamic_cast<VFormObject_ComboBox*>(object) != nullptr;

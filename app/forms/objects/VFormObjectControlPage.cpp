@@ -15,7 +15,6 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "language/DefaultValueTexts.h"
 #include "language/NumberTexts.h"
 #include "language/ValueCells.h"
 #include "language/ValueConversions.h"
@@ -33,17 +32,6 @@ constexpr uint8_t kDefaultButtonKind = 28;
 
 int16_t Height(const Rect& r) {
     return int16_t(r.bottom - r.top);
-}
-
-// Whether the text would be taken as a number: digits, the decimal separator and spaces.
-bool IsNumericText(const uint8_t* text) {
-    if (!text || text[0] == 0) return false;
-    for (int32_t i = 1; i <= text[0]; ++i) {
-        const uint8_t c = text[i];
-        if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ') continue;
-        return false;
-    }
-    return true;
 }
 
 // A handle the memory manager knows; anything else a field held is no handle.
@@ -224,6 +212,7 @@ VFrameTextEdit* VFormObject_Control::CreateTextView(bool detached, const Rect* p
     int16_t code = s.justification;
     if (rightToLeft && code == 0) code = 9;
     view->SetAlignment(AlignmentFromCode(code), false);
+    view->SetDropHandler(&VFormObject_Control::OnTextViewDrop, this);
     fWantsIdle = 1;
     if (HasFocus()) {
         view->Focus(true);
@@ -312,78 +301,6 @@ void VFormObject_Control::ResetButtonValue(bool reset) {
     SetValueFromLong(0);
 }
 
-// The default text is taken as it stands (no date, time or sequence-number expansion yet), and
-// only a variable's: an undefined variable becomes a real when the text reads as a number,
-// else a text; a real, long or integer variable takes the text's number, a text or string
-// variable the text. Fields keep their values.
-// A variable's default text is expanded ("#D" today, "#H" now) and converted to the variable's
-// kind; an undefined variable takes the expansion's kind, a plain text becoming a real when it
-// holds only digits, the separator and spaces. Field defaults are left to the record's entry.
-void VFormObject_Control::ApplyDefaultValue() {
-    if (!IsActive()) return;
-    Handle extras = GetExtendedProperties(false);
-    if (!extras || !*extras || GetHandleSize(extras) < kExtrasDefaultValue + 32) return;
-    uint8_t text[256] = {0};
-    const uint8_t length = std::min<uint8_t>(uint8_t((*extras)[kExtrasDefaultValue]), 31);
-    if (length == 0) return;
-    text[0] = length;
-    std::memcpy(text + 1, *extras + kExtrasDefaultValue + 1, length);
-    const ValueKind expanded = ExpandDefaultValueText(text, 0, nullptr);
-    ValueCell current;
-    Undefine(current);
-    GetValue(&current, nullptr, false);
-    ValueKind kind = current.fType;
-    if (kind == ValueKind::kUndefined) {
-        kind = expanded;
-        if (kind == ValueKind::kText && IsNumericText(text)) kind = ValueKind::kReal;
-    }
-    ValueCell cell;
-    Undefine(cell);
-    double real = 0;
-    switch (kind) {
-    case ValueKind::kReal:
-        TextToReal(text, &real);
-        cell.fType = ValueKind::kReal;
-        cell.uValue.fReal = real;
-        break;
-    case ValueKind::kLongint:
-    case ValueKind::kInteger:
-        TextToReal(text, &real);
-        cell.fType = ValueKind::kLongint;
-        cell.uValue.fLongint = int32_t(std::clamp(real, -2147483648.0, 2147483647.0));
-        break;
-    case ValueKind::kDate: {
-        DateRecord date{0, 0, 0};
-        TextToDate(text, &date);
-        cell.fType = ValueKind::kDate;
-        cell.uValue.fDate = CellDate{date.day, date.month, date.year};
-        break;
-    }
-    case ValueKind::kTime: {
-        int32_t seconds = 0;
-        TextToTime(text, &seconds);
-        cell.fType = ValueKind::kTime;
-        cell.uValue.fTime = seconds;
-        break;
-    }
-    case ValueKind::kBoolean: {
-        int16_t value = 0;
-        TextToBoolean(text, &value);
-        cell.fType = ValueKind::kBoolean;
-        cell.uValue.fBoolean = value != 0;
-        break;
-    }
-    case ValueKind::kText:
-    case ValueKind::kString:
-        ValueParamToText(text, cell);
-        break;
-    default:
-        return;
-    }
-    SetValue(cell, true);
-    DisposeValue(cell);
-}
-
 void VFormObject_Control::UpdateFromValue(bool applyDefaults) {
     if (applyDefaults) ApplyDefaultValue();
     ResetButtonValue(!FormObjectContexts().IsBuiltInDialog(fContext));
@@ -469,6 +386,9 @@ void VFormObject_Control::AttachToPage(bool) {
         case 16:
             if (situation != 2) FormObjectContexts().LayoutTabControl(fRecord);
             break;
+        case 24:
+            if (situation != 2) PlaceHierList(bounds, true);
+            break;
         case 25:
         case 27:
             fWantsIdle = 1;
@@ -536,6 +456,7 @@ void VFormObject_Control::DetachFromPage(bool) {
             DisposeDefaultButtonControl(GetRecordControl());
             SetRecordControl(nullptr);
         } else if ((kind == 16 || kind == 24) && situation != 2) {
+            ReleaseHierList();
             if (ControlRef control = GetRecordControl()) DisposeControl(control);
             SetRecordControl(nullptr);
         }
@@ -643,6 +564,7 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
     }
     if (IsActive() && GetDisplayKind() == 16 && IsOnCurrentPage())
         FormObjectContexts().LayoutTabControl(fRecord);
+    if (IsActive() && GetDisplayKind() == 24 && IsOnCurrentPage()) PlaceHierList(newRect, false);
 }
 
 // Scrolling a field's text through its control and the drop-down steps of kind 26 are the

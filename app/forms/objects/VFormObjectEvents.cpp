@@ -122,8 +122,10 @@ int32_t VFormObject::RunObjectMethod(int32_t event) {
     if (name[0] > kFormRecordNameMax) name[0] = kFormRecordNameMax;
     LogObjectEvent(name, effective);
 
+    // The running object is the data source of the record's object, as the form runtime
+    // answers it for the record.
     PointerBlock source;
-    GetDataSourceRef(&source);
+    Contexts().GetObjectDataSourceRef(fRecord, &source);
     taskuser* process = gCurrentProcessRecord;
     void* const savedRunning = process ? process->runningObject : nullptr;
     if (process) process->runningObject = &source;

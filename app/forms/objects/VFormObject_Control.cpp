@@ -3,6 +3,7 @@
 // groups, views).
 #include "forms/objects/VFormObject_Control.h"
 
+#include <kzmac/Controls.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Script.h>
@@ -128,8 +129,26 @@ VFormObject_Control::VFormObject_Control(VFormContext* context, FormRecordHandle
     MakeSharedEngines();
 }
 
-// The views are released by DetachFromPage, which the form runtime calls first.
-VFormObject_Control::~VFormObject_Control() = default;
+namespace {
+// The display kind of the theme default button, whose control carries a drawing block.
+constexpr uint8_t kDefaultButtonKind = 28;
+} // namespace
+
+// What attaching made and no detach let go of: the views, and the system control the record
+// names while it is still live (a window disposed first took its controls with it).
+VFormObject_Control::~VFormObject_Control() {
+    if (fRowView != fTextView) delete fRowView;
+    delete fTextView;
+    fTextView = nullptr;
+    fRowView = nullptr;
+    if (ControlRef control = GetRecordControl()) {
+        if (IsActive() && GetDisplayKind() == kDefaultButtonKind)
+            DisposeDefaultButtonControl(control);
+        else
+            DisposeControl(control);
+        SetRecordControl(nullptr);
+    }
+}
 
 // ---- record helpers ----
 

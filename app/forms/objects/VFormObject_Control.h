@@ -22,20 +22,23 @@
 
 #include <cstdint>
 
+#include "forms/definitions/DefaultButtonRedraw.h"
 #include "forms/objects/VFormObject.h"
+#include "looks/descriptions/VI_BevelInfoBlock.h"
 
 class VFrameTextEdit;
+class VFrameTextEditDropInfo;
 
 // The option words of the two shared engines.
 constexpr uint32_t kSharedSingleLineOptions = 0x10044;
 constexpr uint32_t kSharedMultiLineOptions = 0x900c5;
 
-// The control property that the theme default button's draw handler keeps: a handle holding a
-// pointer to an offscreen world.
-constexpr uint32_t kDefaultButtonPropertyCreator = 0x4B7A5636; // 'KzV6'
-constexpr uint32_t kDefaultButtonPropertyTag = 0x53524543;     // 'SREC'
+// The control property that the theme default button's draw handler keeps (its block holds a
+// pointer to an offscreen world first), as the drawing of the button lays it out.
+constexpr uint32_t kDefaultButtonPropertyCreator = kRedrawRequestCreator;
+constexpr uint32_t kDefaultButtonPropertyTag = kRedrawRequestTag;
 // The smallest block the draw handler keeps in that property.
-constexpr int32_t kDefaultButtonPropertyMinSize = 32;
+constexpr int32_t kDefaultButtonPropertyMinSize = kRedrawBlockSize;
 
 // The control definition of the field scroll bars: the live scroll bar.
 constexpr int16_t kLiveScrollBarProc = 386;
@@ -120,6 +123,8 @@ public:
     void Clear() override;
     void SelectAll() override;
     void SetSelectionRange(int32_t start, int32_t end) override;
+    // The text shown again from the value when it changed; whether the object was refreshed.
+    bool RefreshDynamicContent(bool redraw) override;
 
     // Clicks, presses, focus rules and cursor.
     void Click(const EventRecord& event) override;
@@ -156,6 +161,14 @@ public:
     void ApplyDefaultValue();
     bool IsClickInControl(Point local, ControlPartCode* part);
     void AttachFieldScrollBar(const Rect& bounds);
+    // The hierarchical list of a hierarchical pop-up menu (kind 24): placed at the bounds and
+    // kept in the record's group link when the page is shown, placed again when the object
+    // moves, and let go of its owner when the page is left.
+    void PlaceHierList(const Rect& bounds, bool keep);
+    void ReleaseHierList();
+    // The views' drop handler (data: the object): text dropped into the object's view goes as
+    // a message to the process that owns the form's window; 1 when it was posted, else 0.
+    static int32_t OnTextViewDrop(VFrameTextEdit* view, VFrameTextEditDropInfo* drop, void* data);
     void DrawViewFrame(VPainter* painter, VFrameTextEdit* view);
     // The view alone, and the looks' frame around it (object type and focus bit given).
     void DrawOwnView(VPainter* painter, VFrameTextEdit* view);
@@ -220,6 +233,11 @@ protected:
     // The picture the object's value holds (a picture field, a kind-0 variable with more than
     // a trailer's bytes), or null.
     Handle PictureOfValue();
+    // The clipboard's picture into a picture field or picture variable; whether it took it.
+    bool PastePicture();
+    // With an entry record, a vertical scroll bar and its control: the control follows the
+    // record's text.
+    void UpdateScrollBarOfRecord();
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();
@@ -234,10 +252,30 @@ protected:
     uint8_t fTextChanged = 0;
 };
 
-// Kinds 18 to 20: three-dimensional buttons.
+// Kinds 18 to 20: three-dimensional buttons. The button keeps the parsed description of its
+// title, which the looks draw and track it from; it is parsed again whenever the title, the
+// size or the face changes, and a move only asks for a new layout.
 class VFormObject_BevelButton : public VFormObject_Control {
 public:
-    using VFormObject_Control::VFormObject_Control;
+    VFormObject_BevelButton(VFormContext* context, FormRecordHandle record, int32_t page);
+    ~VFormObject_BevelButton() override;
+
+    // The new text merged field by field into the stored title.
+    void SetFormatText(ConstStr255Param text) override;
+    // Replaces the label (the title up to the first separator), keeping the other parts.
+    void SetTitle(ConstStr255Param text) override;
+    bool SetFontSize(int16_t size) override;
+    bool SetFontStyle(uint8_t face) override;
+    void Offset(const Rect& oldWindowRect, const Rect& newWindowRect) override;
+
+    VI_BevelInfoBlock* GetBevelInfo() { return &fBevelInfo; }
+    int32_t GetPressedPart() const { return fPressedPart; }
+    void SetPressedPart(int32_t part) { fPressedPart = part; }
+
+private:
+    VI_BevelInfoBlock fBevelInfo;
+    // -1 none; 1 the menu part released; 4 the body released after pressing the menu part.
+    int32_t fPressedPart = -1;
 };
 
 // The common base of picture pop-up menus and picture buttons.

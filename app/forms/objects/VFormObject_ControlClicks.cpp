@@ -224,8 +224,11 @@ void VFormObject_Control::Click(const EventRecord& event) {
     if (IsField()) {
         ControlPartCode part = 0;
         if (IsClickInControl(local, &part)) {
-            // The scroll bar is tracked by the field scroll bar code of data entry.
-        } else if (fTextView) {
+            // A click on the field's scroll bar only scrolls it.
+            contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
+            return;
+        }
+        if (fTextView) {
             if (IsEnterableByClick() || IsClickOutsideInView(local, -1)) fTextView->Click(click);
         } else if (IsEnterableByClick()) {
             Handle table = nullptr;
@@ -248,18 +251,30 @@ void VFormObject_Control::Click(const EventRecord& event) {
         if (contexts.TrackControl(tracker, fRecord, &event)) RunActionAndClickEvent(eventNumber);
     };
     switch (kind) {
-    case 0:
-        if (fTextRecord && *fTextRecord) {
+    case 0: {
+        ControlPartCode part = 0;
+        if (IsClickInControl(local, &part)) {
+            contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
+        } else if (fTextRecord && *fTextRecord) {
             ApplyStoredColors(false);
             TEClick(local, (event.modifiers & shiftKey) != 0, fTextRecord);
+            if (ControlRef control = GetRecordControl())
+                contexts.UpdateScrollBarFromText(fTextRecord, control, fRecord, fContext);
         } else if (fTextView) {
             fTextView->Click(click);
         }
         break;
-    case 1:
+    }
+    case 1: {
+        ControlPartCode part = 0;
+        if (IsClickInControl(local, &part)) {
+            contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
+            break;
+        }
         if (fTextView && IsClickOutsideInView(local, -1)) fTextView->Click(click);
         RunActionAndClickEvent(eventNumber);
         break;
+    }
     case 2:
     case 28:
         trackThen(FormTracker::kButton);

@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/VUniString.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/CharsetTables.h"
@@ -51,6 +52,16 @@ constexpr uint8_t kCharBackspace = 8;
 constexpr uint8_t kCharTab = 9;
 constexpr uint8_t kCharReturn = 13;
 constexpr uint8_t kCharSpace = 32;
+constexpr uint8_t kCharLeft = 28;
+constexpr uint8_t kCharRight = 29;
+constexpr uint8_t kCharUp = 30;
+constexpr uint8_t kCharDown = 31;
+
+constexpr uint8_t kRadioButtonKind = 3;
+constexpr uint8_t kDefaultButtonKind = 28;
+constexpr int16_t kThemeLook = 5;
+// The focus direction of entry-order navigation from the keyboard.
+constexpr int32_t kFocusFromKeyboard = 2;
 constexpr uint8_t kCharDelete = 127;
 
 // Left, Right, Up, Down, Page Up, Page Down, End, Home.
@@ -160,6 +171,37 @@ int32_t CharIndexAtByteOffset(const uint8_t* text, int32_t length, int32_t offse
     return count;
 }
 
+// The previous (wrapping to the last) or the next (wrapping to the first) radio button of the
+// object's group on the chain that starts at first; null when the group has no other member.
+VFormObject* FindRadioInGroup(VFormObject_Control* object, FormRecordHandle first, bool previous) {
+    if (!object || !first) return nullptr;
+    FormRecordHandle own = object->GetRecord();
+    VFormObject* before = nullptr;
+    VFormObject* after = nullptr;
+    VFormObject* firstMember = nullptr;
+    VFormObject* lastMember = nullptr;
+    bool passed = false;
+    int32_t guard = 0;
+    for (FormRecordHandle r = first; r && *r && guard < 100000;
+         r = FormRecordFromRef((*r)->next), ++guard) {
+        if (r == own) {
+            passed = true;
+            continue;
+        }
+        if ((*r)->type != kActiveObjectRecordType) continue;
+        if (RecordAs<ActiveObjectRecord>(r)->displayKind != kRadioButtonKind) continue;
+        auto* other = FromRef32As<VFormObject>((*r)->runtimeObject);
+        if (!other || !object->IsSameRadioGroup(other)) continue;
+        if (!firstMember) firstMember = other;
+        lastMember = other;
+        if (!passed) before = other;
+        if (passed && !after) after = other;
+    }
+    if (!passed) return nullptr;
+    if (previous) return before ? before : lastMember;
+    return after ? after : firstMember;
+}
+
 } // namespace
 
 // ---- modified state ----
@@ -193,6 +235,15 @@ bool VFormObject_Control::HasEmptyFilter() const {
 
 // ---- keys ----
 
+void VFormObject_Control::UpdateScrollBarOfRecord() {
+    if (!fTextRecord || !*fTextRecord) return;
+    uint8_t vertical = 0;
+    ExtrasByte(controlsupport::kExtrasVerticalScrollBar, &vertical);
+    ControlRef control = GetRecordControl();
+    if (vertical && control)
+        Contexts().UpdateScrollBarFromText(fTextRecord, control, fRecord, fContext);
+}
+
 bool VFormObject_Control::KeyDown(const EventRecord& event) {
     const uint8_t c = uint8_t(event.message & charCodeMask);
     if (IsField()) {
@@ -225,10 +276,18 @@ bool VFormObject_Control::KeyDown(const EventRecord& event) {
     case 4:
         if (c == kCharSpace) Press();
         break;
-    case 3:
+    case 3: {
+        // Left and Up step to the previous radio button of the group, Right and Down to the
+        // next; the focus follows.
+        VFormObject* radio = nullptr;
+        if (c == kCharLeft || c == kCharUp)
+            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), true);
+        else if (c == kCharRight || c == kCharDown)
+            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), false);
         if (c == kCharSpace) Press();
-        // The radio buttons of a group are stepped through by the focus code's walk.
+        if (radio) Contexts().SetFocusObject(fContext, radio, kFocusFromKeyboard);
         break;
+    }
     case 21:
     case 26:
         if (Contexts().TrackControl(FormTracker::kDropDownByKey, fRecord, &event)) SendEvent(4, 0);
@@ -280,6 +339,7 @@ void VFormObject_Control::HandleTextKey(const EventRecord& event) {
         c = uint8_t(contexts.GetEntryKey(fContext, c));
     }
     if (!IsNavigationKey(c)) SetModified(true);
+    UpdateScrollBarOfRecord();
     if (advance) contexts.MoveFocus(fContext, 1);
     if (fTextView) contexts.SetUndoFlag(fContext, fTextView->CanUndo());
 }
@@ -361,6 +421,7 @@ void VFormObject_Control::GainFocus(int32_t direction) {
             fTextView->SetOption(kTextEditSelectionWhenInactive, true);
         }
         if (fTextRecord) TEActivate(fTextRecord);
+        UpdateScrollBarOfRecord();
         InvalidateIfVisible(false);
     }
     if (fTextRecord) {
@@ -616,7 +677,7 @@ void VFormObject_Control::Paste() {
         SaveTextForUndo(contexts, fContext, fTextRecord);
     }
     if (!fTextRecord && !fTextView) {
-        // Pictures are pasted with the picture entry of data entry.
+        if (ClipboardHasFlavor(kFlavorPicture)) PastePicture();
         SendEvent(kFormEventAfterEdit, 0);
         return;
     }
@@ -637,6 +698,33 @@ void VFormObject_Control::Paste() {
         fTextView->Paste();
     }
     SendEvent(kFormEventAfterEdit, 0);
+}
+
+// A picture field, or a kind-0 variable holding a picture, takes the clipboard's picture as
+// its value and hears the data change. The picture is stored as it came: there is no picture
+// conversion dialog and no compression of stored pictures in this system.
+bool VFormObject_Control::PastePicture() {
+    const bool pictureField = IsField() && FieldTypeOf(this) == FieldType::kPicture;
+    const bool pictureVariable =
+        IsActive() && GetDisplayKind() == 0 && int32_t(GetValueKind()) == 10;
+    if (!pictureField && !pictureVariable) return false;
+    Handle picture = NewHandle(0);
+    if (!picture) return false;
+    const int32_t size = GetClipboardFlavorData(picture, kFlavorPicture);
+    if (size <= 0 || GetHandleSize(picture) != size) {
+        DisposeHandle(picture);
+        return false;
+    }
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = size;
+    cell.uValue.fPicture.fHandle.set(picture);
+    SetValue(cell, false);
+    DisposeHandle(picture);
+    SetModified(true);
+    InvalidateIfVisible(false);
+    SendEvent(kFormEventDataChange, 0);
+    return true;
 }
 
 void VFormObject_Control::Clear() {
@@ -704,6 +792,7 @@ void VFormObject_Control::SelectAll() {
 void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
     if (fTextRecord && *fTextRecord) {
         TESetSelect(start, end, fTextRecord);
+        UpdateScrollBarOfRecord();
         return;
     }
     if (!fTextView) return;
@@ -736,4 +825,109 @@ void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
     if (manager) manager->Release();
     fTextView->SetSelection(start, end);
     fTextView->ScrollToSelection(false, true, true);
+}
+
+// ---- refreshing the text of an object from its value ----
+
+bool VFormObject_Control::RefreshDynamicContent(bool redraw) {
+    const bool field = IsField();
+    const bool active = IsActive();
+    if (!field && !active) return false;
+    FieldType type = FieldType::kNone;
+    if (field) {
+        type = FieldTypeOf(this);
+        if (type == FieldType::kNone || type == FieldType::kSubtable) return false;
+    } else {
+        // The value must be readable; a pop-up titled "!" keeps what it shows.
+        ValueCell cell{};
+        if (!GetValue(&cell, nullptr, true)) return false;
+        const uint8_t kind = GetDisplayKind();
+        if (kind == 5) {
+            Str255 title;
+            GetFormatText(title);
+            if (title[0] == 1 && title[1] == '!') return false;
+        }
+    }
+    bool changed = HasValueChanged(true);
+    if (fTextView && !HasFocus() && fTextChanged) {
+        fTextChanged = 0;
+        changed = true;
+    }
+    if (!changed) return false;
+    InvalidateIfVisible(redraw);
+    if (field && type == FieldType::kPicture) return true;
+
+    if (active) {
+        const uint8_t kind = GetDisplayKind();
+        // Kinds 0 and 1 make their view when it is wanted now, or let it go when it is not.
+        if (kind == 0 || kind == 1) {
+            const bool wanted = WantsTextView();
+            if (wanted && !fTextView && !IsHidden())
+                AttachTextView();
+            else if (!wanted && fTextView)
+                ReleaseTextView();
+        }
+        if (kind == 16) Contexts().LayoutTabControl(fRecord);
+        if (kind == kDefaultButtonKind && LookNumber() == kThemeLook) {
+            if (ControlRef control = GetRecordControl()) {
+                if (IsDisabled())
+                    DisableControl(control);
+                else
+                    EnableControl(control);
+            }
+        }
+    }
+
+    // The entry record, while there is one, takes the value's entry text again.
+    if (fTextRecord && *fTextRecord) {
+        VText entry;
+        GetValueAsEntryText(&entry);
+        SetText(&entry);
+    }
+
+    if (fTextView) {
+        VNoDrawFrameTextEdit suspend(fTextView);
+        const bool focused = HasFocus();
+        VText text;
+        int16_t justification = GetJustification();
+        if (focused)
+            GetValueAsEntryText(&text);
+        else
+            GetValueAsText(&text, &justification, true);
+        VText old;
+        fTextView->GetText(old, 0, -1);
+        int32_t start = 0, end = 0;
+        fTextView->GetSelection(&start, &end);
+        const bool wasEmpty = old.GetLength() == 0;
+        const bool wasAllSelected = start == 0 && end >= old.GetLength() && old.GetLength() > 0;
+        bool replace = active;
+        if (!replace) {
+            VIntlMgr* manager = GetIntlMgr();
+            replace = manager ? manager->CompareStrings(&text, &old, true) != 0
+                              : text.Compare(old, true) != 0;
+            if (manager) manager->Release();
+        }
+        if (replace) fTextView->SetText(text, false);
+        fTextView->SetAlignment(controlsupport::AlignmentFromCode(justification), false);
+        // A view that cannot take the focus now reads only; the colours follow the change.
+        const bool canFocus = active ? !IsDisabled() && IsEnterable()
+                                     : CanBeFocused(1, Contexts().GetCurrentRow(fContext));
+        const bool wasReadOnly = fTextView->GetOption(kTextEditReadOnly) != 0;
+        fTextView->SetOption(kTextEditReadOnly, !canFocus);
+        fTextView->SetOption(kTextEditNoEffect8000, canFocus);
+        if (wasReadOnly == canFocus) controlsupport::ApplyLookColorsToView(this, fTextView);
+        const int32_t length = text.GetLength();
+        if (focused) {
+            if (wasEmpty)
+                fTextView->SetSelection(length, length);
+            else if (wasAllSelected)
+                fTextView->SelectAll();
+            else
+                fTextView->SetSelection(std::min(start, length), std::min(end, length));
+        } else if (fTextView->GetOption(kTextEditMultiLine)) {
+            fTextView->SetSelection(0, 0);
+            fTextView->ScrollToSelection(false, true, true);
+        }
+    }
+    return true;
 }

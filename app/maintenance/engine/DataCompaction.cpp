@@ -3,6 +3,7 @@
 #include <kzmac/CompanionSyncs.h>
 #include <kzmac/Files.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/QueuedForkWrites.h>
 #include <kzmac/Resources.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -457,9 +458,15 @@ struct Work {
             return false;
         }
         // The added segment has no size limit, as every segment added to a data file.
-        const DataSegment& s = nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1];
-        writers.emplace_back(new AFastAppend(s.fFile, s.fBlockSize, &writeError));
+        AddWriter(nf.fDb.fSegments[DataSegmentCount(nf.fDb) - 1]);
         return true;
+    }
+    // The writer of a new segment. The segment's fork is this copy's alone, written forward:
+    // its writes go to the file layer's writing thread while the copy goes on; a failed one is
+    // answered by a later write or by the flush that ends the new file, as every fork's is.
+    void AddWriter(const DataSegment& s) {
+        (void)KzQueueForkWrites(s.fFile);
+        writers.emplace_back(new AFastAppend(s.fFile, s.fBlockSize, &writeError));
     }
     // An engine call on the new file that needs space (an address page): tried again once a
     // segment was added when it found none.
@@ -1905,8 +1912,7 @@ void CompactDataFile(CompactionState& state, const CompactionJob& job,
     if (made != noErr) w.Fail(made);
     cache.Resume();
     for (int32_t k = 0; w.Going() && k < DataSegmentCount(w.nf.fDb); ++k)
-        w.writers.emplace_back(new AFastAppend(w.nf.fDb.fSegments[k].fFile,
-                                               w.nf.fDb.fSegments[k].fBlockSize, &w.writeError));
+        w.AddWriter(w.nf.fDb.fSegments[k]);
     Str255 title;
     GetIndStringCached(title, kCompactionProgressList, kCompactionTableTitleItem);
     Report(progress, kCompactionProgressOpen, 0, 0, title);

@@ -5,6 +5,7 @@
 #include "FileState.h"
 
 #include <kzmac/MappedForks.h>
+#include <kzmac/QueuedForkWrites.h>
 
 #include <unistd.h>
 
@@ -223,6 +224,7 @@ OSErr ReplaceDataFork(int16_t refNum, const std::vector<uint8_t>& bytes, os::Fil
         }
         // The new file is claimed as the old one was (the forks here agree with each other).
         ClaimDataFork(reopened, other.permission);
+        (void)os::FinishQueuedWrites(other.fd); // the bytes replaced them
         ::close(other.fd);
         other.fd = reopened;
     }
@@ -295,6 +297,13 @@ const uint8_t* KzMapForkBytes(FSIORefNum forkRefNum, int64_t length, int64_t* ma
 
 void KzUnmapForkBytes(const uint8_t* bytes, int64_t mapped) {
     os::Unmap(bytes, mapped);
+}
+
+OSErr KzQueueForkWrites(FSIORefNum forkRefNum) {
+    const Fork* f = Find(forkRefNum);
+    if (!f) return rfNumErr;
+    if (!f->resource && f->fd >= 0 && CanWrite(f->permission)) (void)os::QueueWrites(f->fd);
+    return noErr;
 }
 
 OSErr FSReadFork(FSIORefNum forkRefNum, uint16_t positionMode, int64_t positionOffset,

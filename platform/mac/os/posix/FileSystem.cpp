@@ -8,20 +8,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <csignal>
-#include <cstring>
 #include <ftw.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -175,6 +180,238 @@ void NoteRenamed(const std::string& from, const std::string& to) {
     u.folders.swap(folders);
 }
 
+// Writes handed to a worker (QueueWrites). The caller's bytes are copied into pieces of
+// kQueuedPieceBytes (or one write's size, when larger), one after the other while they are of
+// the same file and fit (a write that continues the one before it joins it), and one thread
+// writes the pieces' runs in the order they were handed over, starting their write-back as
+// WriteAt does. The last piece is taken once it is half full, or when a caller waits for the
+// file's pieces or for room, so that the worker wakes once a piece rather than once a write.
+// At most kQueuedBytesMost wait at once: a writer past that waits for room. Emptied pieces are
+// kept for the next ones while a file queues. The first failure of a file's piece is kept for
+// the file (its later pieces are not written) and is the answer of its next write, sync or
+// close, and of every one after.
+constexpr size_t kQueuedPieceBytes = size_t(1) << 20;
+constexpr size_t kQueuedBytesMost = size_t(16) << 20;
+
+struct QueuedRun {
+    int64_t offset; // in the file
+    size_t at;      // in the piece's bytes
+    size_t length;
+};
+
+struct QueuedPiece {
+    int fd = -1;
+    std::vector<QueuedRun> runs;
+    size_t used = 0;
+    size_t capacity = 0;
+    std::unique_ptr<uint8_t[]> bytes;
+};
+
+struct QueuedFile {
+    int64_t pieces = 0; // waiting or being written
+    int64_t end = 0;    // the end of the furthest byte handed over
+    int error = 0;      // errno of the first piece that failed
+};
+
+struct WriteQueue {
+    std::mutex lock;
+    std::condition_variable work;    // pieces to write
+    std::condition_variable written; // a piece was written
+    std::deque<QueuedPiece> pieces;  // the front one is being written once taken
+    std::vector<QueuedPiece> spare;  // emptied pieces kept for reuse
+    std::map<int, QueuedFile> files;
+    size_t bytes = 0; // waiting or being written
+    int waiting = 0;  // callers waiting for pieces to be written
+    bool started = false;
+    // Whether the worker takes the front piece now.
+    bool FrontTaken() const {
+        if (pieces.empty()) return false;
+        const QueuedPiece& front = pieces.front();
+        return pieces.size() > 1 || waiting > 0 || 2 * front.used >= front.capacity;
+    }
+};
+
+WriteQueue& Queue() {
+    static auto* queue = new WriteQueue; // never destroyed: the worker outlives static teardown
+    return *queue;
+}
+
+// Whether any file has its writes queued: the files that never had take no lock.
+std::atomic<int> gQueuedFiles{0};
+
+int WritePiece(const QueuedPiece& piece) {
+    for (const QueuedRun& run : piece.runs) {
+        size_t done = 0;
+        while (done < run.length) {
+            const int64_t at = run.offset + static_cast<int64_t>(done);
+            const ssize_t n =
+                ::pwrite(piece.fd, piece.bytes.get() + run.at + done, run.length - done, at);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) return ENOSPC;
+            NoteWrittenRange(piece.fd, at, n);
+            done += static_cast<size_t>(n);
+        }
+    }
+    return 0;
+}
+
+void WriteQueuedPieces() {
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    for (;;) {
+        q.work.wait(guard, [&] { return q.FrontTaken(); });
+        QueuedPiece piece = std::move(q.pieces.front());
+        q.pieces.pop_front();
+        const bool failedBefore = q.files[piece.fd].error != 0;
+        guard.unlock();
+        const int failed = failedBefore ? 0 : WritePiece(piece);
+        guard.lock();
+        QueuedFile& file = q.files[piece.fd];
+        if (failed != 0 && file.error == 0) file.error = failed;
+        // With none left, the file's size on disk is its size again (FdStat).
+        if (--file.pieces == 0) file.end = 0;
+        q.bytes -= piece.used;
+        piece.used = 0;
+        piece.runs.clear();
+        if (piece.capacity == kQueuedPieceBytes && gQueuedFiles.load() > 0 &&
+            q.spare.size() < kQueuedBytesMost / kQueuedPieceBytes + 2)
+            q.spare.push_back(std::move(piece));
+        q.written.notify_all();
+    }
+}
+
+// Waits under the queue's lock until done() holds, the worker told to take the last piece
+// meanwhile.
+template <typename Done> void WaitForWorker(std::unique_lock<std::mutex>& guard, Done done) {
+    WriteQueue& q = Queue();
+    if (done()) return;
+    ++q.waiting;
+    q.work.notify_one();
+    q.written.wait(guard, done);
+    --q.waiting;
+}
+
+// Waits until the file's pieces are written; its failure (an errno, 0 for none). The file
+// stops queueing when forget is set (the pieces kept for reuse go with the last such file).
+int WaitForQueuedFile(int fd, bool forget) {
+    if (gQueuedFiles.load(std::memory_order_acquire) == 0) return 0;
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    const auto it = q.files.find(fd);
+    if (it == q.files.end()) return 0;
+    WaitForWorker(guard, [&] { return it->second.pieces == 0; });
+    const int error = it->second.error;
+    if (forget) {
+        q.files.erase(it);
+        if (gQueuedFiles.fetch_sub(1, std::memory_order_acq_rel) == 1) q.spare.clear();
+    }
+    return error;
+}
+
+// Waits until every piece is written (SyncAll, exit); the first failure among the files.
+int WaitForAllQueued() {
+    if (gQueuedFiles.load(std::memory_order_acquire) == 0) return 0;
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    WaitForWorker(guard, [&] { return q.bytes == 0 && q.pieces.empty(); });
+    for (const auto& [fd, file] : q.files)
+        if (file.error != 0) return file.error;
+    return 0;
+}
+
+void WaitForAllQueuedAtExit() {
+    (void)WaitForAllQueued();
+}
+
+enum class Queued { No, Taken, Failed };
+
+// Hands count bytes at offset of fd to the worker when the file queues its writes (and no
+// test watches the steps: then the file's pieces are waited for and the write is made here).
+// Taken: the bytes are the worker's to write; Failed: *error is the file's earlier failure.
+Queued QueueWrite(int fd, const void* buf, size_t count, int64_t offset, int* error) {
+    if (gQueuedFiles.load(std::memory_order_acquire) == 0) return Queued::No;
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    const auto it = q.files.find(fd);
+    if (it == q.files.end()) return Queued::No;
+    QueuedFile& file = it->second;
+    if (steps::Watched()) {
+        WaitForWorker(guard, [&] { return file.pieces == 0; });
+        if (file.error == 0) return Queued::No;
+    }
+    if (file.error != 0) {
+        *error = file.error;
+        return Queued::Failed;
+    }
+    WaitForWorker(guard, [&] { return q.bytes == 0 || q.bytes + count <= kQueuedBytesMost; });
+    // Without memory for the copy the write is made at the call, after the file's pieces.
+    const auto direct = [&] {
+        WaitForWorker(guard, [&] { return file.pieces == 0; });
+        if (file.error == 0) return Queued::No;
+        *error = file.error;
+        return Queued::Failed;
+    };
+    const auto* from = static_cast<const uint8_t*>(buf);
+    if (!q.pieces.empty()) {
+        QueuedPiece& last = q.pieces.back();
+        if (last.fd == fd && last.capacity - last.used >= count && !last.runs.empty()) {
+            const bool wasTaken = q.FrontTaken();
+            QueuedRun& run = last.runs.back();
+            if (run.offset + static_cast<int64_t>(run.length) == offset) {
+                run.length += count;
+            } else {
+                try {
+                    last.runs.push_back(QueuedRun{offset, last.used, count});
+                } catch (const std::bad_alloc&) {
+                    return direct();
+                }
+            }
+            std::memcpy(last.bytes.get() + last.used, from, count);
+            last.used += count;
+            q.bytes += count;
+            file.end = std::max(file.end, offset + static_cast<int64_t>(count));
+            if (!wasTaken && q.FrontTaken()) q.work.notify_one();
+            return Queued::Taken;
+        }
+    }
+    QueuedPiece piece;
+    if (count <= kQueuedPieceBytes && !q.spare.empty()) {
+        piece = std::move(q.spare.back());
+        q.spare.pop_back();
+    } else {
+        const size_t capacity = std::max(count, kQueuedPieceBytes);
+        piece.bytes.reset(new (std::nothrow) uint8_t[capacity]);
+        if (!piece.bytes) return direct();
+        piece.capacity = capacity;
+    }
+    piece.fd = fd;
+    piece.used = count;
+    try {
+        piece.runs.push_back(QueuedRun{offset, 0, count});
+        std::memcpy(piece.bytes.get(), from, count);
+        q.pieces.push_back(std::move(piece));
+    } catch (const std::bad_alloc&) {
+        return direct();
+    }
+    q.bytes += count;
+    ++file.pieces;
+    file.end = std::max(file.end, offset + static_cast<int64_t>(count));
+    if (q.FrontTaken()) q.work.notify_one();
+    return Queued::Taken;
+}
+
+// The end of what was handed to the worker for fd (0 when nothing is).
+int64_t QueuedEnd(int fd) {
+    if (gQueuedFiles.load(std::memory_order_acquire) == 0) return 0;
+    WriteQueue& q = Queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    const auto it = q.files.find(fd);
+    return it == q.files.end() ? 0 : it->second.end;
+}
+
 // A file by its identity on the disk: an fsync through any descriptor of it makes all of it
 // durable.
 using FileIdentity = std::pair<dev_t, ino_t>;
@@ -283,6 +520,8 @@ int16_t FdStat(int fd, FileStat& out) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return MapErrno(errno);
     Fill(st, out);
+    // Bytes still on their way to the file lengthen it all the same.
+    out.size = std::max<int64_t>(out.size, QueuedEnd(fd));
     return noErr;
 }
 
@@ -308,17 +547,48 @@ int16_t CreateExclusive(const std::string& path, uint32_t mode, int& fd) {
 }
 
 int16_t CloseFd(int fd) {
+    const int queued = WaitForQueuedFile(fd, true);
     NoteClosed(fd);
     if (StepFails()) { // the descriptor goes all the same, as after a failed close(2)
         ::close(fd);
         return ioErr;
     }
-    return ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+    const int16_t err = ::close(fd) != 0 ? MapErrno(errno) : OSErr(noErr);
+    return queued != 0 ? MapErrno(queued) : err;
+}
+
+int16_t FinishQueuedWrites(int fd) {
+    const int queued = WaitForQueuedFile(fd, true);
+    return queued != 0 ? MapErrno(queued) : OSErr(noErr);
+}
+
+bool QueueWrites(int fd) {
+    if (fd < 0 || steps::Watched()) return false;
+    WriteQueue& q = Queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (!q.started) {
+        try {
+            std::thread(WriteQueuedPieces).detach();
+        } catch (...) { // no thread to be had: the writes stay the caller's
+            return false;
+        }
+        q.started = true;
+        std::atexit(WaitForAllQueuedAtExit);
+    }
+    if (q.files.count(fd)) return true;
+    try {
+        q.files.emplace(fd, QueuedFile{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    gQueuedFiles.fetch_add(1, std::memory_order_release);
+    return true;
 }
 
 int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done) {
     done = 0;
     if (StepFails()) return ioErr;
+    (void)WaitForQueuedFile(fd, false); // a failed write is answered by the next write
     auto* p = static_cast<uint8_t*>(buf);
     while (done < count) {
         ssize_t n = ::pread(fd, p + done, count - done, offset + static_cast<int64_t>(done));
@@ -422,6 +692,7 @@ void NoteUnmapped(const void* at) {
 const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     mapped = 0;
     if (steps::Watched() || length <= 0) return nullptr;
+    (void)WaitForQueuedFile(fd, false);
     // Bytes past the file's end would fault when touched: the mapping stops at the end.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -446,6 +717,17 @@ void Unmap(const uint8_t* bytes, int64_t mapped) {
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
     done = 0;
     if (StepFails()) return ioErr;
+    int failed = 0;
+    switch (QueueWrite(fd, buf, count, offset, &failed)) {
+    case Queued::Taken:
+        NoteWritten(fd);
+        done = count;
+        return noErr;
+    case Queued::Failed:
+        return MapErrno(failed);
+    case Queued::No:
+        break;
+    }
     auto* p = static_cast<const uint8_t*>(buf);
     while (done < count) {
         NoteWritten(fd);
@@ -463,6 +745,7 @@ int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& d
 
 int16_t Truncate(int fd, int64_t size) {
     if (StepFails()) return ioErr;
+    if (const int queued = WaitForQueuedFile(fd, false)) return MapErrno(queued);
     NoteWritten(fd);
     return ::ftruncate(fd, size) != 0 ? MapErrno(errno) : OSErr(noErr);
 }
@@ -470,6 +753,10 @@ int16_t Truncate(int fd, int64_t size) {
 int16_t Lengthen(int fd, int64_t from, int64_t to) {
     if (StepFails()) return ioErr;
     if (to <= from) return noErr;
+    // Bytes on their way past from would be cut by the shortening of a failure.
+    if (QueuedEnd(fd) > from) {
+        if (const int queued = WaitForQueuedFile(fd, false)) return MapErrno(queued);
+    }
     struct statvfs vs {};
     if (::fstatvfs(fd, &vs) == 0) {
         const uint64_t blocks =
@@ -503,6 +790,7 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
 
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
+    if (const int queued = WaitForQueuedFile(fd, false)) return MapErrno(queued);
     if (!steps::DiskSync()) return noErr;
     if (CountedFsync(fd) != 0) return MapErrno(errno);
     NoteSynced(fd);
@@ -518,6 +806,7 @@ int64_t MappedBytesMade() {
 }
 
 int16_t SyncAll() {
+    if (const int queued = WaitForAllQueued()) return MapErrno(queued);
     Unsynced& u = Pending();
     std::set<int> written;
     std::set<std::string> closedFiles, folders;

@@ -53,6 +53,16 @@ int16_t ReadAt(int fd, void* buf, size_t count, int64_t offset, size_t& done);
 const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped);
 void Unmap(const uint8_t* bytes, int64_t mapped);
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done);
+// From now on WriteAt hands fd's bytes to the layer's writing thread, which writes them in
+// order, and answers at once; every other call on fd (read, stat, truncate, sync, close, map)
+// sees them as written (other descriptors of the file once fd is synced or closed). The first write
+// that fails is answered by fd's next write, sync or close and by every one after (and by SyncAll).
+// False, and the writes stay direct, while the test hook watches the steps (steps::Watched; a later
+// watch makes them direct again) or without a thread. Closing fd ends it.
+bool QueueWrites(int fd);
+// Waits until fd's queued writes are written and ends the queueing (before a descriptor is
+// closed other than by CloseFd); the first failure among them.
+int16_t FinishQueuedWrites(int fd);
 int16_t Truncate(int fd, int64_t size);
 // Lengthens the file from `from` to `to` bytes with their blocks reserved, not as a hole.
 // dskFulErr when the filesystem has less room than that (checked before anything is

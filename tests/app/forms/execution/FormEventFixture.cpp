@@ -138,6 +138,9 @@ void FormEventFixture::SetUp() {
     fWindow = NewCWindow(nullptr, &bounds, PStr("Entry"), true, 0, reinterpret_cast<WindowRef>(-1),
                          false, 0);
     ASSERT_NE(fWindow, nullptr);
+    // No table is in entry and no form is the base one.
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
     fContext = new TestRecordForm(fDescriptor);
     fContext->window = fWindow;
     fContext->formNumber = 1;
@@ -150,6 +153,8 @@ void FormEventFixture::TearDown() {
     if (fOther) DisposeWindow(fOther);
     if (fWindow) DisposeWindow(fWindow);
     DisposeFormStack(fRecord);
+    std::memset(gTablesInEntry, 0, sizeof gTablesInEntry);
+    gBaseFormContext = nullptr;
     SetLineEvaluator(nullptr);
     SetMethodResourceLoader(nullptr);
     SetProjectMethodList(nullptr, 0);
@@ -167,6 +172,8 @@ void FormEventFixture::TearDown() {
     RemoveAccessStorageServices();
     DestroySecurityManager();
     DisposeHandle(fDescriptor);
+    if (fFormlessDescriptor) DisposeHandle(fFormlessDescriptor);
+    fFormlessDescriptor = nullptr;
     ResetPseudoResources();
     fResources.reset();
     ClearFormsOpenedDuringStop();
@@ -182,6 +189,17 @@ void FormEventFixture::Send(uint16_t what, uint32_t message, uint16_t modifiers)
     EventRecord e = MakeEvent(what, message, modifiers);
     HandleFormWindowEvent(fContext, &e);
     fLast = e;
+}
+
+void FormEventFixture::UseTableWithoutForms() {
+    // Its forms list id names no resource of the structure.
+    if (!fFormlessDescriptor) fFormlessDescriptor = NewHandleClear(30);
+    ASSERT_NE(nullptr, fFormlessDescriptor);
+    Store16BE(reinterpret_cast<uint8_t*>(*fFormlessDescriptor) + 4, 2);
+    delete fContext;
+    fContext = new TestRecordForm(fFormlessDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 0;
 }
 
 void FormEventFixture::Open() {

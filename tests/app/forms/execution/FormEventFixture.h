@@ -60,11 +60,14 @@ protected:
     void Send(uint16_t what, uint32_t message = 0, uint16_t modifiers = 0);
     // Opens the form (it must become live), gives it its form method and clears the trace.
     void Open();
+    // The context becomes a new one, without a form number, on a table that has no forms.
+    void UseTableWithoutForms();
 
     TempFolder fFolder;
     std::unique_ptr<ApplicationResourcesInChain> fResources;
     int16_t fRef = 0;
     Handle fDescriptor = nullptr;
+    Handle fFormlessDescriptor = nullptr;
     Handle fMethods = nullptr;
     taskuser* fRecord = nullptr;
     ProcessTableStateArray* fStates = nullptr;

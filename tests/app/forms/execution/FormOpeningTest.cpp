@@ -4,7 +4,9 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
+#include <kzmac/Test.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,16 @@
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
 #include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/StoredFields.h"
 
 using namespace kztest;
 
@@ -98,12 +106,23 @@ TEST_F(FormOpeningTest, AFormOpensForAUserOfItsGroupAndTable) {
     Send(FormMessage::CloseForm);
 }
 
+// Without a form number the form of a table without forms is refused.
 TEST_F(FormOpeningTest, NoFormNumberIsRefused) {
-    fContext->formNumber = 0;
+    UseTableWithoutForms();
     for (auto [list, item] : {std::pair{160, 1}, {56, 5}, {56, 6}, {91, 14}})
         EXPECT_FALSE(Item(int16_t(list), int16_t(item)).empty()) << list << "/" << item;
     ExpectRefused(0);
     EXPECT_EQ(std::vector<std::string>{"attention:" + Item(160, 1)}, Alerts());
+}
+
+// Without a form number the form is the table's input form, for now its first form, and
+// formNumber its position.
+TEST_F(FormOpeningTest, WithoutAFormNumberTheTablesFormOpens) {
+    fContext->formNumber = 0;
+    Open();
+    EXPECT_EQ(1, fContext->formNumber);
+    EXPECT_EQ(kFixtureFormId, fContext->GetFormId());
+    Send(FormMessage::CloseForm);
 }
 
 TEST_F(FormOpeningTest, AUserOutsideTheFormsGroupIsRefused) {
@@ -333,3 +352,222 @@ TEST_F(FormOpeningTest, TheCallbacksOfAContextThatIsGoneDoNothing) {
 }
 
 } // namespace
+
+// The table's entry mark: set while the form runs, cleared at its close unless the table was
+// in entry before the form opened; a dialog neither sets nor clears it.
+struct EntryMarkCase {
+    const char* name;
+    bool inEntryBefore;
+    bool whileOpen;
+    bool afterClose;
+};
+
+class EntryMarkTest : public FormOpeningTest,
+                      public ::testing::WithParamInterface<EntryMarkCase> {};
+
+TEST_P(EntryMarkTest, FollowsTheFormAndWhatWasBefore) {
+    const EntryMarkCase& c = GetParam();
+    const int32_t table = fContext->tableNumber;
+    SetTableInEntry(table, c.inEntryBefore);
+    SetTableInEntry(table + 1, true);
+    Open();
+    EXPECT_EQ(c.whileOpen, IsTableInEntry(table));
+    EXPECT_EQ(c.inEntryBefore ? 1 : 0, fContext->tableWasInEntry);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(c.afterClose, IsTableInEntry(table));
+    EXPECT_TRUE(IsTableInEntry(table + 1));
+    SetTableInEntry(table, false);
+    SetTableInEntry(table + 1, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EntryMarkTest,
+                         ::testing::Values(EntryMarkCase{"NotBefore", false, true, false},
+                                           EntryMarkCase{"AlreadyInEntry", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormOpeningTest, ARefusedFormLeavesTheEntryMarksAlone) {
+    UseTableWithoutForms();
+    const int32_t table = fContext->tableNumber;
+    Send(FormMessage::OpenForm);
+    EXPECT_EQ(0, fContext->live);
+    EXPECT_FALSE(IsTableInEntry(table));
+    Send(FormMessage::CloseForm);
+    EXPECT_FALSE(IsTableInEntry(table));
+}
+
+// A form opened in the window on top of the form stack takes the top entry (its context and
+// flag, the lock level raised, the current port window the top window) and gives it back at
+// its close.
+TEST_F(FormOpeningTest, AFormInTheTopWindowTakesTheTopEntryAndGivesItBack) {
+    int other = 0;
+    ASSERT_TRUE(PushFormStackWindow(fRecord, fWindow, PStr("Entry")));
+    FormStackEntry* top = GetFormStackEntry(fRecord, 1);
+    ASSERT_NE(nullptr, top);
+    top->fContext = ToRef32(&other);
+    top->fFlag = 7;
+    const WindowRef before = reinterpret_cast<WindowRef>(&other);
+    gCurrentFormWindow = before;
+    const int16_t lock = fRecord->formStackLockLevel;
+
+    Open();
+    top = GetFormStackEntry(fRecord, 1);
+    EXPECT_EQ(ToRef32(static_cast<VFormContext*>(fContext)), top->fContext);
+    EXPECT_EQ(lock + 1, fRecord->formStackLockLevel);
+    EXPECT_EQ(7, fContext->stackEntryFlag);
+    // The handler makes the form's window the current port window around every event, and
+    // gives the process its own back afterwards.
+    EXPECT_EQ(fWindow, fContext->savedPortWindow);
+    EXPECT_EQ(before, gCurrentFormWindow);
+    EXPECT_EQ(nullptr, gBaseFormContext);
+
+    top->fFlag = 9;
+    Send(FormMessage::CloseForm);
+    top = GetFormStackEntry(fRecord, 1);
+    EXPECT_EQ(ToRef32(&other), top->fContext);
+    EXPECT_EQ(7, top->fFlag);
+    EXPECT_EQ(lock, fRecord->formStackLockLevel);
+    EXPECT_EQ(before, gCurrentFormWindow);
+    gCurrentFormWindow = nullptr;
+}
+
+// With an empty stack, the form (whose window the handler makes the current port window)
+// becomes the base form context and gives the previous one back at its close; reopened built,
+// it takes no slot again.
+TEST_F(FormOpeningTest, WithAnEmptyStackTheFormBecomesTheBaseContext) {
+    int previous = 0;
+    gBaseFormContext = reinterpret_cast<VFormContext*>(&previous);
+    Open();
+    EXPECT_EQ(static_cast<VFormContext*>(fContext), gBaseFormContext);
+    EXPECT_EQ(reinterpret_cast<VFormContext*>(&previous), fContext->replacedContext);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(reinterpret_cast<VFormContext*>(&previous), gBaseFormContext);
+    gBaseFormContext = nullptr;
+}
+
+// A form opened while the application quits counts as opened during the stop and runs: the
+// quit does not cancel it; its close lowers the count again.
+TEST_F(FormOpeningTest, AFormOpenedWhileQuittingSurvivesTheQuit) {
+    delete fContext;
+    gQuitRequested = true;
+    fContext = new TestRecordForm(fDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 1;
+    EXPECT_EQ(1, fContext->openedDuringStop);
+    Open();
+    EXPECT_EQ(1, CountFormsOpenedDuringStop());
+    EXPECT_EQ(1, fContext->live);
+    EXPECT_EQ(0, fContext->entryDone);
+    EXPECT_EQ(0, fContext->entryCancelled);
+    Send(FormMessage::CloseForm);
+    EXPECT_EQ(0, CountFormsOpenedDuringStop());
+    gQuitRequested = false;
+}
+
+// The fixture's table gets n (blank) fields.
+void GiveTableFields(Handle descriptor, int16_t n) {
+    SetHandleSize(descriptor, kTableDescriptorHeaderSize + Size(n) * kFieldDescriptorSize);
+    ASSERT_EQ(noErr, MemError());
+    std::memset(*descriptor + kTableDescriptorHeaderSize, 0, Size(n) * kFieldDescriptorSize);
+    Store16BE(reinterpret_cast<uint8_t*>(*descriptor) + kTdFieldCount, uint16_t(n));
+}
+
+// A query gets one empty 4-byte criterion per field of the table; a record form none.
+TEST_F(FormOpeningTest, AQueryGetsOneEmptyCriterionPerField) {
+    GiveTableFields(fDescriptor, 3);
+    ASSERT_EQ(3, DescriptorFieldCount(fDescriptor));
+    fContext->queryMode = 1;
+    Open();
+    ASSERT_NE(nullptr, fContext->queryValues);
+    EXPECT_EQ(Size(DescriptorFieldCount(fDescriptor)) * 4, GetHandleSize(fContext->queryValues));
+    for (Size i = 0; i < GetHandleSize(fContext->queryValues); ++i)
+        EXPECT_EQ(0, (*fContext->queryValues)[i]);
+    Send(FormMessage::CloseForm);
+}
+
+// The close disposes the criteria and their block: with one criterion it frees the blocks the
+// criterion took more than without.
+TEST_F(FormOpeningTest, TheCloseDisposesTheCriteria) {
+    // Large enough to be a block of the arena's own, not of a small-block pool.
+    constexpr Size kCriterionBytes = 4096;
+    size_t criterionBlocks = 0;
+    auto blocksFreedByClose = [&](bool withCriterion) {
+        delete fContext;
+        fContext = new TestRecordForm(fDescriptor);
+        fContext->window = fWindow;
+        fContext->formNumber = 1;
+        fContext->queryMode = 1;
+        Send(FormMessage::OpenForm);
+        EXPECT_EQ(12, fContext->queryValues ? GetHandleSize(fContext->queryValues) : 0);
+        if (withCriterion && fContext->queryValues) {
+            const size_t blocks = kzplat::ArenaBlocksInUse();
+            const uint32_t ref = ToRef32(NewHandleClear(kCriterionBytes));
+            criterionBlocks = kzplat::ArenaBlocksInUse() - blocks;
+            std::memcpy(*fContext->queryValues, &ref, sizeof ref);
+        }
+        const size_t before = kzplat::ArenaBlocksInUse();
+        Send(FormMessage::CloseForm);
+        EXPECT_EQ(nullptr, fContext->queryValues);
+        return before - kzplat::ArenaBlocksInUse();
+    };
+    GiveTableFields(fDescriptor, 3);
+    // A first run makes what the process keeps from the first use on.
+    (void)blocksFreedByClose(false);
+    const size_t without = blocksFreedByClose(false);
+    const size_t with = blocksFreedByClose(true);
+    EXPECT_GT(criterionBlocks, 0u);
+    EXPECT_EQ(without + criterionBlocks, with);
+}
+
+// Unloading the record takes the table out of the entry unless it was in entry before.
+TEST_F(FormOpeningTest, UnloadingTheRecordClearsTheEntryMarkItSet) {
+    Open();
+    Send(FormMessage::UnloadRecord);
+    EXPECT_FALSE(IsTableInEntry(fContext->tableNumber));
+    Send(FormMessage::LoadRecord);
+    EXPECT_TRUE(IsTableInEntry(fContext->tableNumber));
+    Send(FormMessage::CloseForm);
+    EXPECT_FALSE(IsTableInEntry(fContext->tableNumber));
+}
+
+TEST_F(FormOpeningTest, ARecordFormGetsNoCriteria) {
+    Open();
+    EXPECT_EQ(nullptr, fContext->queryValues);
+    Send(FormMessage::CloseForm);
+}
+
+// The opening ends with the window's updates as they were, its view over the form's content and
+// the whole window to be redrawn.
+// The first adaptation afterwards (the null event's) gives the view the window's form area.
+TEST_F(FormOpeningTest, TheOpeningLeavesTheUpdatesAsTheyWereAndTheWindowInvalid) {
+    WindowRecord* entry = nullptr;
+    FindWindowRecord(fWindow, &entry, true);
+    ASSERT_NE(nullptr, entry);
+    // The new window's first update is done: only the opening makes it invalid again.
+    BeginUpdate(fWindow);
+    EndUpdate(fWindow);
+    Open();
+    WindowRecord record{};
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(0, record.updateHold);
+    EXPECT_EQ(fContext->GetContentWidth() - fContext->GetOriginH(), fContext->GetStoredViewWidth());
+    EXPECT_EQ(fContext->GetContentHeight() - fContext->GetOriginV(),
+              fContext->GetStoredViewHeight());
+    RgnHandle update = NewRgn();
+    ASSERT_NE(nullptr, update);
+    ASSERT_EQ(noErr, GetWindowRegion(fWindow, kWindowUpdateRgn, update));
+    Rect invalid;
+    GetRegionBounds(update, &invalid);
+    DisposeRgn(update);
+    Rect content;
+    ASSERT_EQ(noErr, GetWindowBounds(fWindow, kWindowContentRgn, &content));
+    EXPECT_TRUE(EqualRect(&content, &invalid)) << invalid.left << "," << invalid.top;
+    Rect port;
+
+    FormWindowEventCallback(fWindow, static_cast<VFormContext*>(fContext));
+    GetPortBounds(GetWindowPort(fWindow), &port);
+    EXPECT_EQ(port.right - port.left, fContext->GetStoredViewWidth());
+    EXPECT_EQ(port.bottom - port.top, fContext->GetStoredViewHeight());
+    Send(FormMessage::CloseForm);
+    ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
+    EXPECT_EQ(0, record.updateHold);
+}

@@ -2,9 +2,11 @@
 // record form context on a real window (its form window, the active one) with its variables
 // set, drawn into the window's port and compared with a committed PNG (box glyphs for the
 // texts, so the picture is the same on every machine). A few pixels are worked out by hand as
-// well, so a golden taken from faulty drawing cannot pass on its own. The form's opening does
-// not attach the page's objects yet, so the theme's default button, whose system control the
-// attachment makes, is not in the picture, and the objects draw their values without views.
+// well, so a golden taken from faulty drawing cannot pass on its own. The form's opening
+// attaches the page's objects; the drawing tests detach them again after the opening (and set
+// the buttons' values, which the opening resets, before), so the pictures show the objects
+// drawing their values without views, and the theme's default button, whose system control
+// the attachment makes, is not in them.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -21,10 +23,13 @@
 #include "CharsetTestSupport.h"
 #include "FailEachStep.h"
 #include "FormEventFixture.h"
+#include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VTextEngine.h"
+#include "forms/definitions/DefaultButtonRedraw.h"
+#include "forms/execution/FormMouse.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
@@ -77,26 +82,6 @@ const char* const kPageForm =
     "variable bounds=260,310,280,390 name=\"bOK\" variableName=\"bOK\" fontSize=12 "
     "displayKind=28 displayOption=2 themeLook=5 formatText=\"OK\"\n";
 
-// The character tables and a default international manager for the texts (the charset tests'
-// own set-up, used here as a helper).
-class CharsetSetUp final : public kzcharset::CharsetTest {
-public:
-    void Start() {
-        SetUp();
-        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
-        SetStringServices(&fServices);
-    }
-    void Stop() {
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
-        TearDown();
-    }
-    void TestBody() override {}
-
-private:
-    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
-};
-
 class FormPageDrawingTest : public FormEventFixture {
 protected:
     const char* FormText() const override { return kPageForm; }
@@ -132,6 +117,21 @@ protected:
         fCharsets.Stop();
     }
 
+    // Every object of the page lets go of the views and controls the opening made.
+    void DetachPage() {
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
+                object->DetachFromPage(false);
+    }
+    // Opens the form, adapts it to its window as the first null event does, then detaches its
+    // objects and gives the buttons their values.
+    void OpenDetached(const std::vector<std::pair<const char*, int32_t>>& buttons) {
+        Open();
+        AdaptToWindowSize(fContext, true, false);
+        DetachPage();
+        for (const auto& [name, value] : buttons)
+            SetLong(name, value);
+    }
     void SetLong(const char* name, int32_t value) {
         ValueCell cell{};
         cell.fType = ValueKind::kLongint;
@@ -185,13 +185,8 @@ protected:
 TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
-    SetLong("cPaid", 1);
-    SetLong("cSent", 0);
-    SetLong("rSmall", 0);
-    SetLong("rLarge", 1);
-    SetLong("vProgress", 40);
     SetPicture("vPhoto");
-    Open();
+    OpenDetached({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
 
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
@@ -238,8 +233,8 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
 TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
+    // The opening attaches the page's objects.
     Open();
-    ResetObjectsForPage(fContext, 1);
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
     const Rect all{0, 0, 300, 400};
@@ -264,6 +259,111 @@ TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
     // The field's view is empty and white inside its frame.
     EXPECT_EQ(inkIn(86, 102, 85, 189), 0);
     DetachAll();
+}
+
+// The default button attached in the theme look is the window's default push button, drawn
+// by its handler once the page is on the screen: the button with its title, and the default
+// ring (two rounded frames in the ring colour along its edges), through the offscreen world
+// its 'SREC' block keeps; the page's other button has no ring.
+TEST_F(FormPageDrawingTest, TheAttachedDefaultButtonDrawsItsTitleAndRing) {
+    Open();
+    ResetObjectsForPage(fContext, 1);
+    ControlRef control = nullptr;
+    for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+        if ((*r)->type == kActiveObjectRecordType &&
+            RecordAs<ActiveObjectRecord>(r)->displayKind == 28)
+            control =
+                static_cast<ControlRef>(FromRef32(RecordAs<ActiveObjectRecord>(r)->controlRef));
+    ASSERT_NE(control, nullptr);
+    ControlRef defaultButton = nullptr;
+    GetWindowDefaultButton(fWindow, &defaultButton);
+    EXPECT_EQ(defaultButton, control);
+    CGrafPtr port = GetWindowPort(fWindow);
+    for (int round = 0; round < 2; ++round) {
+        SetPort(port);
+        const Rect all{0, 0, 300, 400};
+        EraseRect(&all);
+        fContext->Draw(nullptr);
+        const uint32_t background = kzplat::PortPixel(port, 395, 295);
+        // The button (260, 310, 280, 390): the ring at h 310, 311 and 388, 389 across its
+        // middle, the button's fill inside, the window's background left of it.
+        EXPECT_EQ(kzplat::PortPixel(port, 309, 270), background) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 310, 270), 0x3875D7u) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 311, 270), 0x3875D7u) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 312, 270), 0xF8F8F8u) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 388, 270), 0x3875D7u) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 389, 270), 0x3875D7u) << round;
+        EXPECT_EQ(kzplat::PortPixel(port, 390, 270), background) << round;
+        // The title "OK": two box glyphs' ink in the button's middle.
+        int ink = 0;
+        for (int16_t v = 262; v < 278; ++v)
+            for (int16_t h = 320; h < 380; ++h)
+                ink += kzplat::PortPixel(port, h, v) == 0x000000u;
+        EXPECT_GT(ink, 20) << round;
+        // The Cancel button (260, 220, 280, 300) has a plain frame.
+        EXPECT_NE(kzplat::PortPixel(port, 220, 270), 0x3875D7u) << round;
+        // The block keeps a live world and no pending request.
+        uint32_t ref = 0;
+        ASSERT_EQ(GetControlProperty(control, kRedrawRequestCreator, kRedrawRequestTag, sizeof ref,
+                                     nullptr, &ref),
+                  noErr);
+        Handle block = HandleFromRef(ref);
+        ASSERT_NE(block, nullptr);
+        ASSERT_GE(GetHandleSize(block), 32);
+        uint32_t world = 0;
+        int32_t request = -1;
+        std::memcpy(&world, *block, sizeof world);
+        std::memcpy(&request, *block + kRedrawBlockRequest, sizeof request);
+        EXPECT_NE(FromRef32(world), nullptr);
+        EXPECT_EQ(request, 0);
+    }
+    // While the other button is the current object, the default button shows no ring.
+    for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+        if ((*r)->type == kActiveObjectRecordType &&
+            RecordAs<ActiveObjectRecord>(r)->displayKind == 2)
+            fContext->focusObject = r;
+    ASSERT_NE(fContext->focusObject, nullptr);
+    fContext->Draw(nullptr);
+    EXPECT_NE(kzplat::PortPixel(port, 310, 270), 0x3875D7u);
+    EXPECT_NE(kzplat::PortPixel(port, 311, 270), 0x3875D7u);
+    fContext->focusObject = nullptr;
+    DetachAll();
+}
+
+// Opening the page, attaching its objects, drawing it (the default button through its
+// handler's world) and detaching them with each allocation failing in turn leaves no block.
+TEST_F(FormPageDrawingTest, AttachingDrawingAndDetachingWithEachAllocationFailing) {
+    SetText("vName", "Ada");
+    SetLong("vProgress", 40);
+    CGrafPtr port = GetWindowPort(fWindow);
+    for (auto [list, item] : {std::pair{91, 14}, {160, 1}, {56, 5}, {56, 6}}) {
+        Str255 text;
+        GetIndStringCached(text, int16_t(list), int16_t(item));
+    }
+    FailEachStepSpec spec;
+    spec.operation = [&] {
+        auto* context = new TestRecordForm(fDescriptor);
+        if (!context) return false;
+        context->window = fWindow;
+        context->formNumber = 1;
+        EventRecord e = MakeEvent(FormMessage::OpenForm);
+        HandleFormWindowEvent(context, &e);
+        const bool opened = context->live && context->GetPageObjects();
+        if (opened) ResetObjectsForPage(context, 1);
+        SetPort(port);
+        context->Draw(nullptr);
+        for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
+                object->DetachFromPageClipped(true);
+        EventRecord close = MakeEvent(FormMessage::CloseForm);
+        HandleFormWindowEvent(context, &close);
+        delete context;
+        return opened;
+    };
+    kzplat::FailStep(kzplat::StepKind::Allocation, 4);
+    spec.operation();
+    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
+    EXPECT_GT(FailEachStep(spec), 0);
 }
 
 // A page of damaged objects: a font size of 0, display kinds no drawing knows, and picture
@@ -325,7 +425,7 @@ protected:
 // The damaged objects draw inside their own rectangles at most, and nothing breaks.
 TEST_F(BadFormPageTest, DamagedObjectsDrawNothingOutsideTheirRectangles) {
     SetUpValues();
-    Open();
+    OpenDetached({});
     ForgeKinds();
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);

@@ -430,7 +430,7 @@ TEST_F(FormWindowEventsTest, WithoutAnOpenDatabaseARecordFormTakesNoEvent) {
 }
 
 TEST_F(FormWindowEventsTest, AFormWithoutAFormNumberIsRefused) {
-    fContext->formNumber = 0;
+    UseTableWithoutForms();
     Send(FormMessage::OpenForm);
     EXPECT_EQ(0, fContext->live);
     EXPECT_EQ(1, fContext->entryDone);

@@ -456,6 +456,47 @@ TEST_F(EntryTest, APictureIsCopiedWithoutItsTrailerButAPictureWithoutOneKeepsAll
     }
 }
 
+TEST_F(EntryTest, APastedPictureBecomesAPictureVariablesValueAndSendsTheDataChange) {
+    const std::vector<uint8_t> picture = {0x00, 0x0A, 0, 0,    0,    0,    0,
+                                          8,    0,    8, 0x11, 0x01, 0x00, 0xFF};
+    const std::vector<uint8_t> before = {0x00, 0x0A, 0, 0,    0,    0,    0,
+                                         4,    0,    4, 0x11, 0x01, 0x00, 0xFF};
+    RecordHolder record(Active(0, "p"));
+    SetBounds(record.record, 10, 10, 60, 110);
+    VFormObject_Control object(nullptr, record.record, 1);
+    Handle h = NewHandle(Size(before.size()));
+    std::memcpy(*h, before.data(), before.size());
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = int32_t(before.size());
+    cell.uValue.fPicture.fHandle.set(h);
+    object.SetValue(cell, false);
+    DisposeHandle(h);
+    ClearClipboard();
+    ASSERT_EQ(PutClipboardFlavor(int32_t(picture.size()), kFlavorPicture,
+                                 const_cast<uint8_t*>(picture.data())),
+              noErr);
+    fContexts.trace.clear();
+    object.Paste();
+    ValueCell now{};
+    ASSERT_TRUE(object.GetValue(&now, nullptr, false));
+    ASSERT_EQ(int32_t(now.fType), 10);
+    Handle value = now.uValue.fPicture.fHandle.get();
+    ASSERT_NE(value, nullptr);
+    ASSERT_EQ(GetHandleSize(value), Size(picture.size()));
+    EXPECT_EQ(std::memcmp(*value, picture.data(), picture.size()), 0);
+    EXPECT_TRUE(object.IsModified());
+    EXPECT_EQ("e20 e45", fContexts.Trace());
+    // A text variable keeps its value: the picture is not its kind.
+    RecordHolder textRecord(Active(0, "t"));
+    SetBounds(textRecord.record, 70, 10, 90, 110);
+    VFormObject_Control text(nullptr, textRecord.record, 1);
+    fContexts.trace.clear();
+    text.Paste();
+    EXPECT_NE(int32_t(text.GetValueKind()), 10);
+    EXPECT_EQ("e45", fContexts.Trace());
+}
+
 // An object that speaks the language of a given manager.
 class LanguageControl : public VFormObject_Control {
 public:

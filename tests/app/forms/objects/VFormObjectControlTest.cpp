@@ -785,6 +785,74 @@ public:
     std::vector<int32_t> marked;
 };
 
+// Records the scroll bar clicks the field hands over.
+class ScrollBarContexts : public FieldContexts {
+public:
+    void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
+                              int16_t part) override {
+        tracked.push_back({record, click, control, part});
+    }
+    struct Track {
+        FormRecordHandle record;
+        Point click;
+        ControlRef control;
+        int16_t part;
+    };
+    std::vector<Track> tracked;
+};
+
+TEST_F(ControlTest, AClickOnAFieldsScrollBarTracksTheBarAndNothingElse) {
+    ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
+    ScrollBarContexts contexts;
+    contexts.window = fContexts.window;
+    contexts.table = kztest::MakeTableDescriptor({{FieldType::kText, 0, 0}}, 12);
+    NewRecordBuffer(contexts.table, &contexts.buffer, false);
+    ASSERT_NE(contexts.buffer, nullptr);
+    FormRecordHandle f = NewFieldRecord();
+    RecordHolder record(f);
+    RecordAs<FieldRecord>(f)->fieldNumber = 1;
+    RecordAs<FieldRecord>(f)->fontNumber = 4;
+    RecordAs<FieldRecord>(f)->fontSize = 12;
+    SetBounds(f, 10, 20, 50, 120);
+    VFormObject_Control object(nullptr, f, 1);
+    Handle extras = object.GetExtendedProperties(true);
+    ASSERT_NE(extras, nullptr);
+    (*extras)[kExtrasVertical] = 1;
+    object.AttachFieldScrollBar(Rect{10, 20, 50, 120});
+    ControlRef bar = object.GetRecordControl();
+    ASSERT_NE(bar, nullptr);
+    // A click in the bar (local 30, 125) and one in the field's text (30, 60).
+    const struct {
+        Point local;
+        bool onBar;
+    } cases[] = {{{30, 125}, true}, {{30, 60}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onBar);
+        contexts.tracked.clear();
+        EventRecord e{};
+        e.what = mouseDown;
+        e.where = c.local;
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPort(reinterpret_cast<GrafPtr>(GetWindowPort(contexts.window)));
+        LocalToGlobal(&e.where);
+        SetPort(saved);
+        object.Click(e);
+        ASSERT_EQ(contexts.tracked.size(), c.onBar ? 1u : 0u);
+        if (c.onBar) {
+            EXPECT_EQ(contexts.tracked[0].record, f);
+            EXPECT_EQ(contexts.tracked[0].control, bar);
+            EXPECT_EQ(contexts.tracked[0].click.h, 125);
+            EXPECT_EQ(contexts.tracked[0].click.v, 30);
+            EXPECT_NE(contexts.tracked[0].part, kControlNoPart);
+        }
+    }
+    object.DetachFromPage(false);
+    DisposeRecordBuffer(contexts.table, contexts.buffer);
+    DisposeHandle(contexts.table);
+    DisposeIntlManagerRoot();
+}
+
 TEST_F(ControlTest, ATextFieldsScrollBarIsALiveBarBesideItMovedAndDisposedWithThePage) {
     ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
     FieldContexts contexts;

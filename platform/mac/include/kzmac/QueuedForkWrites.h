@@ -1,0 +1,28 @@
+// A data fork written forward in large amounts (a new file being filled): its writes are handed
+// to a thread of the file layer, which writes them in the order given while the caller goes on,
+// so that the system's work of taking the bytes runs beside the caller's own.
+//
+// The bytes of each FSWriteFork are copied at the call, which answers at once. Every other call
+// on the fork sees them as written: reads, sizes, set sizes, flushes, closes and mappings wait
+// for what is still on its way (the size counts it without waiting). Another fork of the same
+// file, or a look at the file by its name, sees them once the fork is flushed or closed: only a
+// fork that alone writes and reads its file is to queue. A write that fails is
+// answered by the fork's next write, flush or close, and by every one after (its later bytes
+// are not written): a caller that checks its flush or close learns of every failure. The bytes
+// are on the disk only after a flush, as always.
+//
+// Queueing is a shortcut only: it is not had for a resource fork, a fork that does not write,
+// while a test injects faults into file operations or counts them (those must meet every write
+// at its call), or when the system gives no thread; the writes are then made at the call as
+// before.
+#pragma once
+
+#include <kzmac/Files.h>
+
+extern "C" {
+
+// From now until the fork is closed, its writes are queued where that is had. rfNumErr for an
+// unknown fork; noErr otherwise, whether or not queueing is had.
+OSErr KzQueueForkWrites(FSIORefNum fork);
+
+} // extern "C"

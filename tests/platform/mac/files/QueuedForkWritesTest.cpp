@@ -1,0 +1,229 @@
+// A data fork whose writes go to the file layer's writing thread (KzQueueForkWrites): every byte
+// reads back as written, through the fork while the writes are still on their way and from the
+// file once it is closed; its size counts what is on its way; and a write the system refuses is
+// answered by the fork's next write, flush and close (at the call itself while a test watches
+// the steps).
+#include <gtest/gtest.h>
+#include <kzmac/Files.h>
+#include <kzmac/QueuedForkWrites.h>
+#include <kzmac/Test.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "Bytes.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr int64_t kMB = 1 << 20;
+
+uint8_t PatternAt(int64_t at, int pass) {
+    return uint8_t((at * 2654435761u >> 11) + uint64_t(pass) * 131);
+}
+
+class QueuedForkWrites : public ::testing::Test {
+protected:
+    void TearDown() override { kzplat::SetDiskSync(true); }
+
+    FSIORefNum OpenNew(const std::string& name) {
+        const std::string path = fFolder.Path(name);
+        EXPECT_TRUE(kztest::WriteFileText(path, ""));
+        FSRef ref;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        FSIORefNum fork = 0;
+        EXPECT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork), noErr);
+        return fork;
+    }
+
+    kztest::TempFolder fFolder{"kzqueued"};
+};
+
+// What a step of the table does to the fork, queued or not.
+enum class Act { Write, Read, Size, Lengthen, Flush };
+struct Step {
+    Act act;
+    int64_t offset;
+    int64_t length;
+};
+
+// Runs the steps on a fork, queued or not; what each read and size answered, in order, and the
+// file's bytes once closed.
+struct Outcome {
+    std::vector<int64_t> sizes;
+    std::vector<std::vector<uint8_t>> reads;
+    kztest::Bytes file;
+};
+
+Outcome RunSteps(FSIORefNum fork, const std::string& path, const std::vector<Step>& steps,
+                 bool queued) {
+    if (queued) {
+        EXPECT_EQ(KzQueueForkWrites(fork), noErr);
+    }
+    Outcome out;
+    int pass = 0;
+    for (const Step& s : steps) {
+        switch (s.act) {
+        case Act::Write: {
+            std::vector<uint8_t> bytes(size_t(s.length));
+            for (int64_t i = 0; i < s.length; ++i)
+                bytes[size_t(i)] = PatternAt(s.offset + i, pass);
+            ByteCount done = 0;
+            EXPECT_EQ(
+                FSWriteFork(fork, fsFromStart, s.offset, ByteCount(s.length), bytes.data(), &done),
+                noErr);
+            EXPECT_EQ(done, ByteCount(s.length));
+            ++pass;
+            break;
+        }
+        case Act::Read: {
+            std::vector<uint8_t> bytes(size_t(s.length), 0xEE);
+            ByteCount done = 0;
+            (void)FSReadFork(fork, fsFromStart, s.offset, ByteCount(s.length), bytes.data(), &done);
+            bytes.resize(size_t(done));
+            out.reads.push_back(bytes);
+            break;
+        }
+        case Act::Size: {
+            int64_t size = -1;
+            EXPECT_EQ(FSGetForkSize(fork, &size), noErr);
+            out.sizes.push_back(size);
+            break;
+        }
+        case Act::Lengthen: {
+            int64_t size = 0;
+            EXPECT_EQ(FSGetForkSize(fork, &size), noErr);
+            EXPECT_EQ(FSSetForkSize(fork, fsFromStart, size + s.length), noErr);
+            break;
+        }
+        case Act::Flush:
+            EXPECT_EQ(FSFlushFork(fork), noErr);
+            break;
+        }
+    }
+    EXPECT_EQ(FSCloseFork(fork), noErr);
+    out.file = kztest::ReadFileBytes(path);
+    return out;
+}
+
+TEST_F(QueuedForkWrites, EveryCallSeesTheBytesAsTheDirectWritesLeaveThem) {
+    const std::vector<Step> steps = {
+        // forward in the pieces of a writer's buffer, with the gaps block rounding leaves
+        {Act::Write, 0, 32666},
+        {Act::Write, 32768, 32670},
+        {Act::Size, 0, 0},
+        {Act::Write, 65536, 32768},
+        {Act::Read, 32000, 2000}, // across a gap, still on its way
+        {Act::Lengthen, 0, 131072},
+        {Act::Size, 0, 0},
+        // a rewrite of bytes still on their way, and one of bytes written
+        {Act::Write, 40000, 100},
+        {Act::Write, 10, 5},
+        {Act::Read, 0, 70000},
+        // larger than a piece, and larger than everything that may wait at once
+        {Act::Write, 3 * kMB + 7, 2 * kMB + 3},
+        {Act::Write, 6 * kMB, 17 * kMB},
+        {Act::Size, 0, 0},
+        // a jump back into the lengthened part and one past the end
+        {Act::Write, 100000, 20000},
+        {Act::Write, 30 * kMB, 1},
+        {Act::Size, 0, 0},
+        {Act::Read, 3 * kMB, 3 * kMB},
+        {Act::Flush, 0, 0},
+        {Act::Write, 29 * kMB, 4096},
+    };
+    const Outcome direct = RunSteps(OpenNew("direct"), fFolder.Path("direct"), steps, false);
+    const Outcome queued = RunSteps(OpenNew("queued"), fFolder.Path("queued"), steps, true);
+    ASSERT_EQ(direct.sizes.size(), 4u);
+    EXPECT_EQ(direct.sizes[0], 32768 + 32670);
+    EXPECT_EQ(queued.sizes, direct.sizes);
+    ASSERT_EQ(queued.reads.size(), direct.reads.size());
+    for (size_t i = 0; i < direct.reads.size(); ++i)
+        EXPECT_TRUE(queued.reads[i] == direct.reads[i]) << "read " << i;
+    ASSERT_EQ(direct.file.size(), size_t(30 * kMB + 1));
+    EXPECT_TRUE(queued.file == direct.file);
+}
+
+TEST_F(QueuedForkWrites, AnUnknownForkIsRefused) {
+    EXPECT_EQ(KzQueueForkWrites(2047), rfNumErr);
+}
+
+// The system refuses bytes past a file size limit of 1 MB (the signal it would send is ignored
+// meanwhile).
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &fOld);
+        struct rlimit limit = fOld;
+        limit.rlim_cur = rlim_t(kMB);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &fOld);
+        std::signal(SIGXFSZ, fOldHandler);
+    }
+
+private:
+    struct rlimit fOld {};
+    void (*fOldHandler)(int) = nullptr;
+};
+
+// Writes 2 MB in pieces of 32 KB; the answers of the writes.
+std::vector<OSErr> WritePastTheLimit(FSIORefNum fork) {
+    std::vector<OSErr> answers;
+    std::vector<uint8_t> bytes(32768, 0x5A);
+    for (int64_t at = 0; at < 2 * kMB; at += 32768) {
+        ByteCount done = 0;
+        answers.push_back(
+            FSWriteFork(fork, fsFromStart, at, ByteCount(bytes.size()), bytes.data(), &done));
+    }
+    return answers;
+}
+
+TEST_F(QueuedForkWrites, ARefusedWriteIsAnsweredByTheNextWriteTheFlushAndTheClose) {
+    const FSIORefNum fork = OpenNew("limited");
+    ASSERT_EQ(KzQueueForkWrites(fork), noErr);
+    std::vector<OSErr> answers;
+    OSErr flushed = noErr, after = noErr, closed = noErr;
+    {
+        FileSizeLimit limit;
+        answers = WritePastTheLimit(fork);
+        flushed = FSFlushFork(fork);
+        std::vector<uint8_t> bytes(16, 1);
+        ByteCount done = 0;
+        after = FSWriteFork(fork, fsFromStart, 0, ByteCount(bytes.size()), bytes.data(), &done);
+        EXPECT_EQ(done, 0u);
+        closed = FSCloseFork(fork);
+    }
+    // Every write up to the limit went through; the refusal shows at the latest at the flush.
+    for (size_t i = 0; i < 32; ++i)
+        EXPECT_EQ(answers[i], noErr) << i;
+    EXPECT_EQ(flushed, dskFulErr);
+    EXPECT_EQ(after, dskFulErr);
+    EXPECT_EQ(closed, dskFulErr);
+    EXPECT_EQ(kztest::ReadFileBytes(fFolder.Path("limited")).size(), size_t(kMB));
+}
+
+TEST_F(QueuedForkWrites, WhileATestWatchesTheStepsTheWriteAnswersAtItsCall) {
+    const FSIORefNum fork = OpenNew("watched");
+    ASSERT_EQ(KzQueueForkWrites(fork), noErr);
+    kzplat::SetDiskSync(false); // as a fail-each-step run has it
+    std::vector<OSErr> answers;
+    {
+        FileSizeLimit limit;
+        answers = WritePastTheLimit(fork);
+    }
+    EXPECT_EQ(FSCloseFork(fork), noErr);
+    ASSERT_EQ(answers.size(), 64u);
+    for (size_t i = 0; i < 32; ++i)
+        EXPECT_EQ(answers[i], noErr) << i;
+    for (size_t i = 32; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], dskFulErr) << i;
+}
+
+} // namespace
