@@ -349,7 +349,7 @@ void VFormObject::GetDataSourceRef(PointerBlock* out) {
     out->fClass = kPointerClassTableOrField;
 }
 
-void VFormObject::ShowHelpTip() {}
+void VFormObject::ShowHelpTip(int32_t) {}
 
 bool VFormObject::IsSameRadioGroup(VFormObject*) {
     return false;

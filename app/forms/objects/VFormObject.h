@@ -113,7 +113,8 @@ public:
     virtual int32_t RunObjectMethod(int32_t event);
     virtual bool IsEventEnabled(int32_t event, int32_t* effectiveEvent);
     virtual void GetDataSourceRef(PointerBlock* out);
-    virtual void ShowHelpTip();
+    // Shows the object's help tip at its bounds for the list row (-1: the current row).
+    virtual void ShowHelpTip(int32_t row);
     virtual int16_t GetMethodId();
     virtual bool GetEventMask(FormEventMask* out);
     virtual bool IsSameRadioGroup(VFormObject* other);

@@ -28,11 +28,11 @@
 #include "shell/windows/AppWindows.h"
 #include "shell/windows/AppleEventHandlers.h"
 #include "shell/windows/DialogHelpers.h"
+#include "shell/windows/FormulaTextFont.h"
 #include "shell/windows/HelpTips.h"
 #include "shell/windows/PaletteColors.h"
 #include "shell/windows/PluginWindows.h"
 #include "shell/windows/ToolBarKz.h"
-#include "shell/windows/FormulaTextFont.h"
 #include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -76,6 +76,7 @@ void ResetShellState() {
     gToolBar = nullptr;
     gSplashWindow = nullptr;
     gHelpTipWindow = nullptr;
+    HideHelpTip();
     DeleteDesignTipsManager();
     ClearGlobalWorkBlock();
 }

@@ -1,5 +1,14 @@
 #include "shell/windows/HelpTips.h"
 
+#include <kzmac/MacMemory.h>
+#include <kzmac/Resources.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "shell/processes/ProcessRecords.h"
 #include "shell/windows/WindowTable.h"
 
 WindowRef gHelpTipWindow = nullptr;
@@ -7,8 +16,62 @@ VObject* gDesignTipsManager = nullptr;
 
 namespace {
 
+// The tip table of a structure: 18-byte entries, a length-byte text of 15 characters at most
+// (16 bytes with its length) and the 16-bit tip id, big-endian.
+constexpr ResType kTipTableType = 0x4C694865; // 'LiHe'
+constexpr int16_t kTipTableId = 0;
+constexpr int32_t kTipEntrySize = 18;
+constexpr int32_t kTipEntryTextSize = 16;
+constexpr ResType kTipTextType = 0x48454B7A; // 'HEKz'
+
+// The tip state.
+Str255 gTipText = {0};
+Rect gTipHotRect{0, 0, 0, 0};
+
 // The tips of the design windows; this program has none to show.
 class DesignTipsManager final : public VObject {};
+
+void CopyClipped(const uint8_t* text, int32_t length, Str255 out) {
+    const int32_t n = std::clamp<int32_t>(length, 0, 255);
+    out[0] = uint8_t(n);
+    if (n > 0) std::memcpy(out + 1, text, size_t(n));
+}
+
+// Item `item` of string list `list` from the current resource chain.
+bool StringListItem(int16_t list, int16_t item, Str255 out) {
+    out[0] = 0;
+    if (list == 0 || item <= 0) return false;
+    GetIndString(out, list, item);
+    return out[0] != 0;
+}
+
+// The open structure's tip: a string reference of its tip table, else its 'HEKz' text.
+bool StructureTip(int16_t id, Str255 out) {
+    out[0] = 0;
+    CPseudoResFile* file = GetPseudoStructureFile();
+    if (!file) return false;
+    if (Handle table = file->Get1Resource(kTipTableType, kTipTableId, true); table && *table) {
+        const int32_t count = GetHandleSize(table) / kTipEntrySize;
+        for (int32_t i = 0; i < count; ++i) {
+            const auto* entry = reinterpret_cast<const uint8_t*>(*table) + i * kTipEntrySize;
+            const int16_t entryId =
+                int16_t(entry[kTipEntryTextSize] << 8 | entry[kTipEntryTextSize + 1]);
+            if (entryId != id) continue;
+            const int32_t length = std::min<int32_t>(entry[0], kTipEntryTextSize - 1);
+            if (length > 1 && entry[1] == ':') {
+                CopyClipped(entry + 1, length, out);
+                return true;
+            }
+            break;
+        }
+    }
+    Handle text = file->Get1Resource(kTipTextType, id, true);
+    if (!text || !*text || GetHandleSize(text) < 1) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*text);
+    const int32_t length = std::min<int32_t>(bytes[0], GetHandleSize(text) - 1);
+    CopyClipped(bytes + 1, length, out);
+    return out[0] != 0;
+}
 
 } // namespace
 
@@ -16,11 +79,45 @@ void CreateDesignTipsManager() {
     if (!gDesignTipsManager) gDesignTipsManager = new DesignTipsManager;
 }
 
+bool GetTipTextForObject(int16_t id, int16_t list, int16_t item, Str255 out, int32_t maxLength) {
+    if (!out) return false;
+    out[0] = 0;
+    if (id != 0) {
+        const taskuser* process = gCurrentProcessRecord;
+        if (process && process->applicationResourcesMode)
+            StringListItem(list, item, out);
+        else
+            StructureTip(id, out);
+    }
+    if (out[0] == 0 && list != 0 && item != 0) StringListItem(list, item, out);
+    const int32_t room = std::clamp<int32_t>(maxLength - 1, 0, 255);
+    if (out[0] > room) out[0] = uint8_t(room);
+    return out[0] != 0;
+}
+
+void ShowHelpTip(ConstStr255Param text, const Rect& hotRect, int16_t, int16_t) {
+    if (!text || gHelpTipWindow) return;
+    CopyClipped(text + 1, text[0], gTipText);
+    gTipHotRect = hotRect;
+    // A rectangle that came out in reverse order is put right.
+    if (gTipHotRect.left > gTipHotRect.right) std::swap(gTipHotRect.left, gTipHotRect.right);
+}
+
+const uint8_t* GetHelpTipText() {
+    return gTipText;
+}
+
+Rect GetHelpTipHotRect() {
+    return gTipHotRect;
+}
+
 void TrackHelpTip(const EventRecord&) {}
 
 void HideHelpTip() {
     if (gHelpTipWindow) HideAndDisposeWindow(gHelpTipWindow);
     gHelpTipWindow = nullptr;
+    gTipText[0] = 0;
+    gTipHotRect = Rect{0, 0, 0, 0};
 }
 
 void DeleteDesignTipsManager() {

@@ -368,6 +368,8 @@ TEST_F(FormKeysTest, ANotEnterableFormTypesNothing) {
 // texts show (box glyphs, the same on every machine).
 TEST_F(FormKeysTest, TheTwoFieldFormAfterTypingAbcTabAndDe) {
     OpenForEntry();
+    // The form's content takes the whole window, as a resized form window's does.
+    AdaptToWindowSize(fContext, true, false);
     Type("abc");
     Key(kCharTab);
     Type("de");
