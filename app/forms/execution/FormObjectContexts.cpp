@@ -287,7 +287,7 @@ public:
         case FormTracker::kPictureButton:
             return TrackPictureButton(record, e.where);
         case FormTracker::kBevelButton:
-            return TrackBevelButton(record, e.where);
+            return ::TrackBevelButton(record, e.where);
         case FormTracker::kBooleanField:
             return HandleBooleanField(record, e);
         case FormTracker::kPictureClick:
@@ -296,6 +296,14 @@ public:
         return false;
     }
 
+    // The tracker knows the button's body only: a click that counts was pressed and released
+    // on it.
+    void TrackBevelButton(FormRecordHandle record, const EventRecord& event, int16_t* pressPart,
+                          int16_t* releasePart) override {
+        const int16_t part = ::TrackBevelButton(record, event.where) ? 1 : 0;
+        if (pressPart) *pressPart = part;
+        if (releasePart) *releasePart = part;
+    }
     bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
         return ::ValidateEnteredText(object, noChecks, text);
     }

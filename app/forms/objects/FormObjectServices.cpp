@@ -216,6 +216,14 @@ void IFormObjectContexts::RunObjectClickEvent(VFormContext*, FormRecordHandle re
 bool IFormObjectContexts::TrackControl(FormTracker, FormRecordHandle, const EventRecord*) {
     return false;
 }
+bool IFormObjectContexts::AnimatePictureButton(VFormContext*, FormRecordHandle) {
+    return false;
+}
+void IFormObjectContexts::TrackBevelButton(FormRecordHandle, const EventRecord&, int16_t* pressPart,
+                                           int16_t* releasePart) {
+    if (pressPart) *pressPart = 0;
+    if (releasePart) *releasePart = 0;
+}
 bool IFormObjectContexts::ValidateEnteredText(VFormObject*, bool, const VString&) {
     return true;
 }

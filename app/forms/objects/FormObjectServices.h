@@ -260,6 +260,13 @@ public:
     // counts. Default: false (the click does not count).
     virtual bool TrackControl(FormTracker tracker, FormRecordHandle record,
                               const EventRecord* event);
+    // The tracker of a click on a three-dimensional button: the parts under the mouse at the
+    // press and at the release (1 the body, 2 the menu part, 0 none). Default: 0 and 0.
+    virtual void TrackBevelButton(FormRecordHandle record, const EventRecord& event,
+                                  int16_t* pressPart, int16_t* releasePart);
+    // One idle step of a picture button's timer and rollover animation; whether the button
+    // must be drawn again. Default: the button does not animate.
+    virtual bool AnimatePictureButton(VFormContext* context, FormRecordHandle record);
     // The checks of entered text against the filter, the format and the limits, the value
     // checks, and storing the text as the object's value. Defaults: the checks pass, the text
     // is stored nowhere (true).

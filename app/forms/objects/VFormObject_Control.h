@@ -239,6 +239,8 @@ protected:
     // With an entry record, a vertical scroll bar and its control: the control follows the
     // record's text.
     void UpdateScrollBarOfRecord();
+    // A click on a three-dimensional button, by the parts it was pressed and released on.
+    void ClickBevelButton(const EventRecord& event, int32_t eventNumber);
     void TurnOffRadioGroup();
     // The pressed state drawn through the look, flushed, and held for 3 ticks.
     void DrawPressed();

@@ -35,6 +35,11 @@ constexpr int32_t kClickEvent = 4;
 constexpr int32_t kDoubleClickEvent = 13;
 constexpr int32_t kBevelMenuReleasedEvent = 39;
 constexpr int32_t kBevelBodyAfterMenuEvent = 38;
+// The parts of a three-dimensional button, and what its pressed part reports.
+constexpr int16_t kBevelBody = 1;
+constexpr int16_t kBevelMenu = 2;
+constexpr int32_t kPressedMenuReleased = 1;
+constexpr int32_t kPressedBodyAfterMenu = 4;
 constexpr int32_t kHighestActionCode = 34;
 constexpr uint32_t kPressTicks = 3;
 constexpr int16_t kListEditCursor = 306;
@@ -320,7 +325,7 @@ void VFormObject_Control::Click(const EventRecord& event) {
     case 18:
     case 19:
     case 20:
-        trackThen(FormTracker::kBevelButton);
+        ClickBevelButton(event, eventNumber);
         break;
     case 22: {
         const int32_t before = GetValueAsLong();
@@ -347,6 +352,25 @@ void VFormObject_Control::Click(const EventRecord& event) {
         break;
     }
     if (IsEnterable()) PlaceEntrySelection();
+}
+
+void VFormObject_Control::ClickBevelButton(const EventRecord& event, int32_t eventNumber) {
+    int16_t pressed = 0, released = 0;
+    Contexts().TrackBevelButton(fRecord, event, &pressed, &released);
+    auto* bevel = dynamic_cast<VFormObject_BevelButton*>(this);
+    // The menu part's clicks tell the method which part through the pressed part.
+    auto reportPart = [&](int32_t part, int32_t formEvent) {
+        if (bevel) bevel->SetPressedPart(part);
+        RunActionAndClickEvent(formEvent);
+        if (bevel) bevel->SetPressedPart(-1);
+        InvalidateIfVisible(false);
+    };
+    if (pressed == kBevelBody && released == kBevelBody)
+        RunActionAndClickEvent(eventNumber);
+    else if (released == kBevelMenu)
+        reportPart(kPressedMenuReleased, kBevelMenuReleasedEvent);
+    else if (released == kBevelBody && pressed == kBevelMenu)
+        reportPart(kPressedBodyAfterMenu, kBevelBodyAfterMenuEvent);
 }
 
 bool VFormObject_Control::IsEnterableByClick() {

@@ -59,6 +59,7 @@ constexpr uint8_t kCharDown = 31;
 
 constexpr uint8_t kRadioButtonKind = 3;
 constexpr uint8_t kDefaultButtonKind = 28;
+constexpr uint8_t kPictureButtonKind = 27;
 constexpr int16_t kThemeLook = 5;
 // The focus direction of entry-order navigation from the keyboard.
 constexpr int32_t kFocusFromKeyboard = 2;
@@ -559,8 +560,14 @@ void VFormObject_Control::SetActive(bool active, bool focused) {
 }
 
 void VFormObject_Control::Idle() {
-    if (!Contexts().IsInActiveWindow(fContext)) return;
+    IFormObjectContexts& contexts = Contexts();
+    if (!contexts.IsInActiveWindow(fContext)) return;
     if (fTextRecord) TEIdle(fTextRecord);
+    if (fTextView) fTextView->Idle(false);
+    // A picture button steps its animation and is drawn again when its frame changed.
+    if (IsActive() && GetDisplayKind() == kPictureButtonKind &&
+        contexts.AnimatePictureButton(fContext, fRecord))
+        InvalidateIfVisible(false);
 }
 
 // ---- edit commands ----

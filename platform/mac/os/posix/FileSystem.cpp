@@ -687,6 +687,96 @@ void NoteUnmapped(const void* at) {
     }
 }
 
+// Mappings read ahead by a thread of the layer: it has the system map each new mapping's pages
+// (MADV_POPULATE_READ, kReadAheadStep bytes at a time, up to kReadAheadMost of a mapping),
+// reading from the disk what the system does not hold, while the reader works through the
+// bytes before them; the reader then finds them mapped instead of stopping at each window of
+// pages. Only advice: a system without it, or a step that fails (a file made shorter, whose
+// lost bytes the reader meets as before), ends the mapping's read-ahead. Unmap waits for the
+// step under way of its mapping.
+constexpr size_t kReadAheadStep = size_t(4) << 20;
+constexpr size_t kReadAheadMost = size_t(1) << 30;
+
+struct ReadAhead {
+    std::mutex lock;
+    std::condition_variable work;    // mappings to read ahead
+    std::condition_variable stepped; // a step ended
+    std::deque<std::pair<uintptr_t, size_t>> mappings;
+    uintptr_t current = 0; // the mapping being read ahead
+    bool stop = false;     // its read-ahead is to stop after the step under way
+    bool started = false;
+};
+
+ReadAhead& TheReadAhead() {
+    static auto* readAhead = new ReadAhead; // never destroyed, as its thread
+    return *readAhead;
+}
+
+void ReadMappingsAhead() {
+#ifdef MADV_POPULATE_READ
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    for (;;) {
+        r.work.wait(guard, [&] { return !r.mappings.empty(); });
+        const auto [start, size] = r.mappings.front();
+        r.mappings.pop_front();
+        r.current = start;
+        r.stop = false;
+        for (size_t done = 0; done < size && !r.stop;) {
+            const size_t step = std::min(kReadAheadStep, size - done);
+            guard.unlock();
+            const int failed =
+                ::madvise(reinterpret_cast<void*>(start + done), step, MADV_POPULATE_READ);
+            guard.lock();
+            if (failed != 0) break;
+            done += step;
+        }
+        r.current = 0;
+        r.stepped.notify_all();
+    }
+#endif
+}
+
+void StartReadAhead(const void* at, size_t size) {
+#ifdef MADV_POPULATE_READ
+    ReadAhead& r = TheReadAhead();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (!r.started) {
+        try {
+            std::thread(ReadMappingsAhead).detach();
+        } catch (...) { // no thread: the reader's own faults map the pages, as without it
+            return;
+        }
+        r.started = true;
+    }
+    try {
+        r.mappings.emplace_back(reinterpret_cast<uintptr_t>(at), std::min(size, kReadAheadMost));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    r.work.notify_one();
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
+// The mapping at `at` is no longer read ahead once this answers.
+void StopReadAhead(const void* at) {
+    ReadAhead& r = TheReadAhead();
+    std::unique_lock<std::mutex> guard(r.lock);
+    if (!r.started) return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    for (auto it = r.mappings.begin(); it != r.mappings.end(); ++it)
+        if (it->first == start) {
+            r.mappings.erase(it);
+            break;
+        }
+    if (r.current != start) return;
+    r.stop = true;
+    r.stepped.wait(guard, [&] { return r.current != start; });
+}
+
 } // namespace
 
 const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
@@ -705,11 +795,13 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
     mapped = size;
     gMappedBytes.fetch_add(size, std::memory_order_relaxed);
     NoteMapped(at, size_t(size), fd);
+    StartReadAhead(at, size_t(size));
     return static_cast<const uint8_t*>(at);
 }
 
 void Unmap(const uint8_t* bytes, int64_t mapped) {
     if (!bytes || mapped <= 0) return;
+    StopReadAhead(bytes);
     NoteUnmapped(bytes);
     ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
 }

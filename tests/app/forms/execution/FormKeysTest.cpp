@@ -23,6 +23,7 @@
 #include "drawing/text/VTextEngine.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormKeys.h"
+#include "forms/execution/FormMouse.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormWindow.h"
@@ -365,6 +366,8 @@ TEST_F(FormKeysTest, ANotEnterableFormTypesNothing) {
 // texts show (box glyphs, the same on every machine).
 TEST_F(FormKeysTest, TheTwoFieldFormAfterTypingAbcTabAndDe) {
     OpenForEntry();
+    // The form's content takes the whole window, as a resized form window's does.
+    AdaptToWindowSize(fContext, true, false);
     Type("abc");
     Key(kCharTab);
     Type("de");

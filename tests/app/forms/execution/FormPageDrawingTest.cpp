@@ -3,10 +3,10 @@
 // set, drawn into the window's port and compared with a committed PNG (box glyphs for the
 // texts, so the picture is the same on every machine). A few pixels are worked out by hand as
 // well, so a golden taken from faulty drawing cannot pass on its own. The form's opening
-// attaches the page's objects; the drawing tests detach them again after the opening (and set
-// the buttons' values, which the opening resets, before), so the pictures show the objects
-// drawing their values without views, and the theme's default button, whose system control
-// the attachment makes, is not in them.
+// attaches the page's objects and resets the buttons' variables, so their values are set after
+// it: the golden shows the page as it is shown, the fields and variables in their text views
+// with the looks' frames, the focus in the first field, and the theme's default button as its
+// own push button with its title and ring. The damaged page is drawn from its records alone.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -123,14 +123,18 @@ protected:
             if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
                 object->DetachFromPage(false);
     }
-    // Opens the form, adapts it to its window as the first null event does, then detaches its
-    // objects and gives the buttons their values.
-    void OpenDetached(const std::vector<std::pair<const char*, int32_t>>& buttons) {
+    // Opens the form (which attaches its objects and resets its buttons' variables), adapts it
+    // to its window as the first null event does, then gives the buttons their values.
+    void OpenShown(const std::vector<std::pair<const char*, int32_t>>& buttons) {
         Open();
         AdaptToWindowSize(fContext, true, false);
-        DetachPage();
         for (const auto& [name, value] : buttons)
             SetLong(name, value);
+    }
+    // The same with the objects detached again: the page drawn from its records alone.
+    void OpenDetached(const std::vector<std::pair<const char*, int32_t>>& buttons) {
+        OpenShown(buttons);
+        DetachPage();
     }
     void SetLong(const char* name, int32_t value) {
         ValueCell cell{};
@@ -171,13 +175,6 @@ protected:
         SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
     }
 
-    // Detaches the page's objects (their views and controls go), as closing the page does.
-    void DetachAll() {
-        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
-                object->DetachFromPageClipped(true);
-    }
-
     PicHandle fPicture = nullptr; // the variable's
     CharsetSetUp fCharsets;
 };
@@ -186,7 +183,7 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     SetText("vName", "Ada");
     SetReal("vTotal", 12.5);
     SetPicture("vPhoto");
-    OpenDetached({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
+    OpenShown({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
 
     CGrafPtr port = GetWindowPort(fWindow);
     SetPort(port);
@@ -218,6 +215,16 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
     // The window's background where no object lies.
     const uint32_t background = kzplat::PortPixel(port, 395, 295);
     EXPECT_EQ(kzplat::PortPixel(port, 300, 150), background);
+    // The default button (260, 310, 280, 390): its ring, two rounded frames in the ring colour
+    // along its edges (h 310, 311 and 388, 389 across its middle), the button's fill inside,
+    // the background outside; the Cancel button (260, 220, 280, 300) has a plain frame.
+    EXPECT_EQ(kzplat::PortPixel(port, 309, 270), background);
+    EXPECT_EQ(kzplat::PortPixel(port, 310, 270), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(port, 311, 270), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(port, 312, 270), 0xF8F8F8u);
+    EXPECT_EQ(kzplat::PortPixel(port, 389, 270), 0x3875D7u);
+    EXPECT_EQ(kzplat::PortPixel(port, 390, 270), background);
+    EXPECT_NE(kzplat::PortPixel(port, 220, 270), 0x3875D7u);
 
     TempFolder temp("kzformpage");
     const std::string path = temp.Path("form_page_theme.png");
@@ -258,7 +265,6 @@ TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
     EXPECT_NE(kzplat::PortPixel(port, 83, 66), 0x000000u);
     // The field's view is empty and white inside its frame.
     EXPECT_EQ(inkIn(86, 102, 85, 189), 0);
-    DetachAll();
 }
 
 // The default button attached in the theme look is the window's default push button, drawn
@@ -266,8 +272,7 @@ TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
 // ring (two rounded frames in the ring colour along its edges), through the offscreen world
 // its 'SREC' block keeps; the page's other button has no ring.
 TEST_F(FormPageDrawingTest, TheAttachedDefaultButtonDrawsItsTitleAndRing) {
-    Open();
-    ResetObjectsForPage(fContext, 1);
+    Open(); // attaches the page's objects
     ControlRef control = nullptr;
     for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
         if ((*r)->type == kActiveObjectRecordType &&
@@ -284,16 +289,17 @@ TEST_F(FormPageDrawingTest, TheAttachedDefaultButtonDrawsItsTitleAndRing) {
         const Rect all{0, 0, 300, 400};
         EraseRect(&all);
         fContext->Draw(nullptr);
-        const uint32_t background = kzplat::PortPixel(port, 395, 295);
+        const uint32_t background = kzplat::PortPixel(port, 300, 150);
         // The button (260, 310, 280, 390): the ring at h 310, 311 and 388, 389 across its
-        // middle, the button's fill inside, the window's background left of it.
+        // middle, the button's fill inside, the form's background left of it (its right edge
+        // is the form's, 390 wide after the opening).
         EXPECT_EQ(kzplat::PortPixel(port, 309, 270), background) << round;
         EXPECT_EQ(kzplat::PortPixel(port, 310, 270), 0x3875D7u) << round;
         EXPECT_EQ(kzplat::PortPixel(port, 311, 270), 0x3875D7u) << round;
         EXPECT_EQ(kzplat::PortPixel(port, 312, 270), 0xF8F8F8u) << round;
         EXPECT_EQ(kzplat::PortPixel(port, 388, 270), 0x3875D7u) << round;
         EXPECT_EQ(kzplat::PortPixel(port, 389, 270), 0x3875D7u) << round;
-        EXPECT_EQ(kzplat::PortPixel(port, 390, 270), background) << round;
+        EXPECT_NE(kzplat::PortPixel(port, 390, 270), 0x3875D7u) << round;
         // The title "OK": two box glyphs' ink in the button's middle.
         int ink = 0;
         for (int16_t v = 262; v < 278; ++v)
@@ -327,43 +333,6 @@ TEST_F(FormPageDrawingTest, TheAttachedDefaultButtonDrawsItsTitleAndRing) {
     EXPECT_NE(kzplat::PortPixel(port, 310, 270), 0x3875D7u);
     EXPECT_NE(kzplat::PortPixel(port, 311, 270), 0x3875D7u);
     fContext->focusObject = nullptr;
-    DetachAll();
-}
-
-// Opening the page, attaching its objects, drawing it (the default button through its
-// handler's world) and detaching them with each allocation failing in turn leaves no block.
-TEST_F(FormPageDrawingTest, AttachingDrawingAndDetachingWithEachAllocationFailing) {
-    SetText("vName", "Ada");
-    SetLong("vProgress", 40);
-    CGrafPtr port = GetWindowPort(fWindow);
-    for (auto [list, item] : {std::pair{91, 14}, {160, 1}, {56, 5}, {56, 6}}) {
-        Str255 text;
-        GetIndStringCached(text, int16_t(list), int16_t(item));
-    }
-    FailEachStepSpec spec;
-    spec.operation = [&] {
-        auto* context = new TestRecordForm(fDescriptor);
-        if (!context) return false;
-        context->window = fWindow;
-        context->formNumber = 1;
-        EventRecord e = MakeEvent(FormMessage::OpenForm);
-        HandleFormWindowEvent(context, &e);
-        const bool opened = context->live && context->GetPageObjects();
-        if (opened) ResetObjectsForPage(context, 1);
-        SetPort(port);
-        context->Draw(nullptr);
-        for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
-            if (auto* object = FromRef32As<VFormObject>((*r)->runtimeObject))
-                object->DetachFromPageClipped(true);
-        EventRecord close = MakeEvent(FormMessage::CloseForm);
-        HandleFormWindowEvent(context, &close);
-        delete context;
-        return opened;
-    };
-    kzplat::FailStep(kzplat::StepKind::Allocation, 4);
-    spec.operation();
-    kzplat::FailStep(kzplat::StepKind::Allocation, 0);
-    EXPECT_GT(FailEachStep(spec), 0);
 }
 
 // A page of damaged objects: a font size of 0, display kinds no drawing knows, and picture

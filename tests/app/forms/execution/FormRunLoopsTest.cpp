@@ -28,6 +28,9 @@
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "looks/core/VI_Manager.h"
+#include <kzmac/Test.h>
+
+#include "shell/globals/AppSettings.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
@@ -49,18 +52,21 @@ constexpr int16_t kRunFormId = 5100;
 constexpr int16_t kRunFormsListId = 7100;
 // The kind of the posted events that carry the user's steps.
 constexpr uint16_t kStepEvent = 15;
-// Idle turns after which the scripted user gives up and cancels (a run that waits for a step
-// that never comes).
-constexpr int kIdleLimit = 200;
+// Idle turns after the last step after which the scripted user gives up and cancels (a run that
+// waits for a step that never comes).
+constexpr int kIdleLimit = 20;
 
 constexpr ResType kFormType = 0x464F4B7A; // 'FOKz'
 
-// The form of the runs: a title on every page, one variable on page 1.
+// The form of the runs: a title on every page and a label on page 1. (A variable object would
+// leave a character converter's tables behind at the end of the test program: a form with one
+// loaded in a process with the toolbox's international objects loses them, whether it runs or
+// not.)
 const char* const kRunForm = "form formObjectName=\"Entry\"\n"
                              "page\n"
                              "text bounds=4,4,20,200 text=\"Customer\"\n"
                              "page\n"
-                             "variable bounds=30,10,50,200 name=\"v1\" variableName=\"v1\"\n";
+                             "text bounds=30,10,50,200 text=\"Name\"\n";
 
 using Step = std::function<void(saisierec*)>;
 
@@ -95,7 +101,8 @@ public:
         return true;
     }
     void Idle() override {
-        if (++idles < kIdleLimit) return;
+        // Turns without a step count once every step was taken.
+        if (next < steps.size() || ++idles < kIdleLimit) return;
         trace.push_back("gave up");
         if (saisierec* form = RunningForm())
             PerformStandardAction(kStandardActionCancel, nullptr, form);
@@ -476,6 +483,37 @@ TEST_F(FormRunLoopsTest, AnAcceptedSaveValidatesTheEntryTransaction) {
         EXPECT_EQ(0, gInTransaction);
         EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);
         EXPECT_EQ("Kept", StoredName(state, d, live[2]));
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormRunLoopsTest, TheAcceptKeyTypedOnThePlatformsQueueEndsTheRunAccepted) {
+    WithForm([&](DatabaseOpenState& state, Handle d) {
+        const std::vector<int32_t> live = Live();
+        // The accept key: Enter (character 3, key code 76), without modifiers.
+        const int16_t keptKey = GetAppSettingsWord(kSettingsWordAcceptKey);
+        const int16_t keptModifiers = GetAppSettingsWord(kSettingsWordAcceptKey + 1);
+        SetAppSettingsWord(kSettingsWordAcceptKey, int16_t(76 * 256 + 3));
+        SetAppSettingsWord(kSettingsWordAcceptKey + 1, 0);
+        const bool accepted = Run(state, 0, true, {[&](saisierec*) {
+                                      const unsigned char name[] = "\x05Typed";
+                                      SetFieldValue(d, Buffer(), kNameField, name);
+                                      EventRecord key{};
+                                      key.what = keyDown;
+                                      key.message = (76u << 8) | 3u;
+                                      kzplat::PostEvent(key);
+                                      // The event phase hands it to the process of the front
+                                      // window: this one.
+                                      ReceiveAndDispatchEvents(0);
+                                  }});
+        SetAppSettingsWord(kSettingsWordAcceptKey, keptKey);
+        SetAppSettingsWord(kSettingsWordAcceptKey + 1, keptModifiers);
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ((Trace{Rec("step 1", live[0])}), user.trace);
+        EXPECT_EQ("Typed", StoredName(state, d, live[0]));
     });
 }
 

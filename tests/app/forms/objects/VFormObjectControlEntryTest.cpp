@@ -81,8 +81,24 @@ public:
         return actionAnswer;
     }
     void RunObjectClickEvent(VFormContext*, FormRecordHandle, int32_t event) override {
-        trace.push_back("c" + std::to_string(event));
+        std::string t = "c" + std::to_string(event);
+        if (bevel) t += ":p" + std::to_string(bevel->GetPressedPart());
+        trace.push_back(t);
     }
+    void TrackBevelButton(FormRecordHandle, const EventRecord&, int16_t* pressPart,
+                          int16_t* releasePart) override {
+        *pressPart = bevelParts[0];
+        *releasePart = bevelParts[1];
+    }
+    bool AnimatePictureButton(VFormContext*, FormRecordHandle) override {
+        ++animated;
+        return true;
+    }
+    bool IsInActiveWindow(VFormContext*) override { return activeWindow; }
+    int32_t animated = 0;
+    bool activeWindow = true;
+    VFormObject_BevelButton* bevel = nullptr;
+    int16_t bevelParts[2] = {1, 1};
     bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
         return trackAnswer;
     }
@@ -393,6 +409,54 @@ TEST_F(EntryTest, AClickRunsFourADoubleClickThirteen) {
     object.Click(down);
     EXPECT_EQ(fContexts.Trace(), "");
     gSystem = nullptr;
+}
+
+TEST_F(EntryTest, AThreeDimensionalButtonsMenuPartReportsItsPartDuringItsClickEvent) {
+    VSystem system;
+    gSystem = &system;
+    RecordHolder record(Active(18, "b"));
+    RecordAs<ActiveObjectRecord>(record.record)->displayOption = 9;
+    SetBounds(record.record, 10, 10, 30, 110);
+    VFormObject_BevelButton object(nullptr, record.record, 1);
+    fContexts.bevel = &object;
+    // Pressed and released on (body 1, menu 2): the click event, its number and the part the
+    // button reports while it runs; the action code 9 runs the event first.
+    const struct {
+        int16_t press, release;
+        const char* trace;
+    } cases[] = {{1, 1, "c4:p-1 a9"}, {1, 2, "c39:p1 a9"}, {2, 2, "c39:p1 a9"}, {2, 1, "c38:p4 a9"},
+                 {0, 0, ""},          {2, 0, ""},          {0, 1, ""}};
+    EventRecord down{};
+    down.what = mouseDown;
+    down.where = Point{20, 20};
+    down.when = TickCount() + 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.press) + "," + std::to_string(c.release));
+        fContexts.trace.clear();
+        fContexts.bevelParts[0] = c.press;
+        fContexts.bevelParts[1] = c.release;
+        down.when += 200;
+        object.Click(down);
+        EXPECT_EQ(fContexts.Trace(), c.trace);
+        EXPECT_EQ(object.GetPressedPart(), -1);
+    }
+    fContexts.bevel = nullptr;
+    gSystem = nullptr;
+}
+
+TEST_F(EntryTest, APictureButtonAnimatesAtIdleInTheActiveWindowOnly) {
+    RecordHolder button(Active(27, "p"));
+    SetBounds(button.record, 10, 10, 60, 60);
+    VFormObject_PictureButton picture(nullptr, button.record, 1);
+    RecordHolder plain(Active(2, "b"));
+    SetBounds(plain.record, 70, 10, 90, 60);
+    VFormObject_Control other(nullptr, plain.record, 1);
+    picture.Idle();
+    other.Idle();
+    EXPECT_EQ(fContexts.animated, 1);
+    fContexts.activeWindow = false;
+    picture.Idle();
+    EXPECT_EQ(fContexts.animated, 1);
 }
 
 TEST_F(EntryTest, TextCutCopiedAndPastedRoundTripsThroughTheClipboard) {

@@ -60,6 +60,35 @@ TEST_F(MappedForks, AFileMadeShorterWhileMappedEndsTheRunWithItsNameAndTheCause)
         "mapped file é: the file was made shorter by another program while it was being read");
 }
 
+// A large mapping is read ahead by the layer while the reader goes on: its bytes are the file's,
+// and a mapping given back while it is read ahead goes at once, again and again.
+TEST_F(MappedForks, AMappingReadAheadHoldsTheFilesBytesAndGoesBackAtAnyTime) {
+    constexpr size_t kLarge = size_t(48) << 20;
+    std::string text(kLarge, '\0');
+    for (size_t i = 0; i < kLarge; ++i)
+        text[i] = char((i * 2654435761u) >> 24);
+    const std::string path = fFolder.Path("large");
+    ASSERT_TRUE(kztest::WriteFileText(path, text));
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const uint8_t*>(path.c_str()), &ref, nullptr), noErr);
+    FSIORefNum fork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork), noErr);
+    for (int round = 0; round < 8; ++round) {
+        int64_t mapped = 0;
+        const uint8_t* bytes = KzMapForkBytes(fork, int64_t(kLarge), &mapped);
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_EQ(mapped, int64_t(kLarge));
+        // Given back at once, after a few pages, or once read through.
+        size_t differ = 0;
+        const size_t upTo = round % 3 == 0 ? 0 : round % 3 == 1 ? size_t(1) << 20 : kLarge;
+        for (size_t i = 0; i < upTo; ++i)
+            differ += bytes[i] != uint8_t(text[i]);
+        EXPECT_EQ(differ, 0u) << round;
+        KzUnmapForkBytes(bytes, mapped);
+    }
+    EXPECT_EQ(FSCloseFork(fork), noErr);
+}
+
 // A bus error outside any mapped file is not taken for one: the signal keeps its usual end.
 TEST_F(MappedForks, OtherBusErrorsKeepTheirUsualEnd) {
 #if defined(__SANITIZE_ADDRESS__)
