@@ -111,9 +111,11 @@ public:
     Handle buffer = nullptr;
     VFormObject_BevelButton* bevel = nullptr;
     int16_t bevelParts[2] = {1, 1};
-    bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
+    bool TrackControl(FormTracker tracker, FormRecordHandle, const EventRecord*) override {
+        trackers.push_back(tracker);
         return trackAnswer;
     }
+    std::vector<FormTracker> trackers;
     bool StoreEnteredText(VFormObject*, const VString& text) override {
         std::string s;
         for (int32_t i = 1; i <= text.GetLength(); ++i)
@@ -534,6 +536,39 @@ TEST_F(EntryTest, InListEditModeAFieldsTypedTextWaitsAsItsPendingText) {
     fContexts.listEdit = false;
     fContexts.table = nullptr;
     fContexts.buffer = nullptr;
+}
+
+TEST_F(EntryTest, AClickOnAPictureVariableGoesToThePictureTrackerOnly) {
+    VSystem system;
+    gSystem = &system;
+    const std::vector<uint8_t> picture = {0x00, 0x0A, 0, 0,    0,    0,    0,
+                                          8,    0,    8, 0x11, 0x01, 0x00, 0xFF};
+    RecordHolder record(Active(0, "p"));
+    SetBounds(record.record, 10, 10, 60, 110);
+    VFormObject_Control object(nullptr, record.record, 1);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.when = TickCount() + 1000;
+    down.where = Point{20, 20};
+    // Still undefined: no tracker.
+    object.Click(down);
+    EXPECT_TRUE(fContexts.trackers.empty());
+    Handle h = NewHandle(Size(picture.size()));
+    std::memcpy(*h, picture.data(), picture.size());
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = int32_t(picture.size());
+    cell.uValue.fPicture.fHandle.set(h);
+    object.SetValue(cell, false);
+    DisposeHandle(h);
+    fContexts.trace.clear();
+    down.when += 200;
+    object.Click(down);
+    ASSERT_EQ(fContexts.trackers.size(), 1u);
+    EXPECT_EQ(fContexts.trackers[0], FormTracker::kPictureClick);
+    // No action and no click event for kind 0.
+    EXPECT_EQ(fContexts.Trace(), "");
+    gSystem = nullptr;
 }
 
 TEST_F(EntryTest, TextCutCopiedAndPastedRoundTripsThroughTheClipboard) {
