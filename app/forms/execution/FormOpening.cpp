@@ -569,6 +569,7 @@ void CloseForm(FormHandlerState& state) {
         if (context->queryMode) DisposeQueryCriteria(context);
         DetachPageObjects(context);
         DeleteButtonStrip(context);
+        DisposeObjectControlList(context->window);
         if (context->background) KillPicture(context->background);
         context->background = nullptr;
     }
