@@ -26,9 +26,11 @@ FormRecordHandle RecordOfControl(ControlRef control) {
     if (!control || !IsValidControlHandle(control)) return nullptr;
     auto record = reinterpret_cast<FormRecordHandle>(
         HandleFromRef(static_cast<uint32_t>(GetControlReference(control))));
-    if (!record || !*record) return nullptr;
-    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kActiveObjectRecordFixedSize)
-        return nullptr;
+    // Any code holding the control can set its reference: the memory manager must know it as
+    // a handle before it is read.
+    if (!record) return nullptr;
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(record));
+    if (MemError() != noErr || size < kActiveObjectRecordFixedSize || !*record) return nullptr;
     if ((*record)->type != kActiveObjectRecordType) return nullptr;
     const ActiveObjectRecord* r = RecordAs<ActiveObjectRecord>(record);
     if (r->displayKind != kDefaultButtonKind) return nullptr;

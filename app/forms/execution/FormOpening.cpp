@@ -30,12 +30,14 @@
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_Subform.h"
 #include "forms/objects/VFormScroller.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/MessageAlerts.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/records/RecordServices.h"
@@ -675,9 +677,46 @@ void FitDialogButtons(saisierec* context) {
 
 void DisposeFormHierLists(FormHandlerState&) {}
 
-void DeliverDrop(FormHandlerState&) {}
+void DeliverDrop(FormHandlerState& state) {
+    saisierec* const context = state.context;
+    VFormContext* list = nullptr;
+    if (FormRecordHandle holder = context->dropTargetList; holder && *holder) {
+        if (auto* subform = dynamic_cast<VFormObject_Subform*>(
+                FromRef32As<VFormObject>((*holder)->runtimeObject)))
+            list = subform->GetListContext();
+    }
+    if (FormRecordHandle target = context->dropTarget; target && *target) {
+        // The plug-in areas are inert objects without an area call yet, so the drop reaches
+        // only the methods.
+        if (auto* object = FromRef32As<VFormObject>((*target)->runtimeObject))
+            RunFormEventMethods(context, kFormEventDrop, 0, object, list, false);
+        return;
+    }
+    if (!context->dropPluginWindow) return;
+    const int16_t n = FindPluginWindowIndex(static_cast<WindowRef>(context->dropPluginWindow));
+    if (n == 0) return;
+    gPluginWindowEvent = EventRecord{};
+    gPluginWindowEvent.what = kAreaEventDrop;
+    gPluginWindowEvent.message = ToRef32(context->dropInfo);
+    SendEventToPluginWindow(n, kPluginCallEvent);
+}
 
-void UpdateWindowModalState(saisierec*) {}
+void UpdateWindowModalState(saisierec* context) {
+    if (!context || context->IsListMode() || !context->window) return;
+    WindowRef const window = context->window;
+    if (GetModalFocusWindow() == window || GetWindowTypeCode(window) != kLayerModal) return;
+    bool active = false;
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r && !active;
+         r = FormRecordFromRef((*r)->next)) {
+        if ((*r)->type == kActiveObjectRecordType &&
+            RecordAs<ActiveObjectRecord>(r)->displayKind == kDefaultButtonDisplayKind) {
+            active = true;
+            break;
+        }
+        active = NodeCanTakeFocus(r, kFocusByEntryOrder);
+    }
+    SetWindowModalState(window, active);
+}
 
 void SetInitialFocus(saisierec* context, FormRecordHandle record) {
     if (!context || !context->GetPageObjects()) return;

@@ -106,9 +106,16 @@ void FitDialogButtons(saisierec* context);
 // Before closing: frees the hierarchical lists that active objects still own. Now: the lists
 // belong to the dialogs' hierarchical-list service, which comes later; there are none to free.
 void DisposeFormHierLists(FormHandlerState& state);
-// Delivers the pending drop. Now: the drop's target method and area event come with the form
-// events and plug-in areas; delivering changes nothing yet.
+// Delivers the pending drop: the drop's target object gets form event 16 (with the list
+// context of the subform dropTargetList names, when it is one); without a target, the plug-in
+// window the drop went to gets area event kAreaEventDrop, its message the drop description
+// (dropInfo), when that window is still open. Now: a plug-in area target gets no area event,
+// the areas have no area call yet.
+constexpr int32_t kFormEventDrop = 16;
+constexpr uint16_t kAreaEventDrop = 82;
 void DeliverDrop(FormHandlerState& state);
-// The window's modal state. Now: nothing to update (the modal windows come with the record
-// forms' modal runs).
+// The window's modal state, for a form that is no list form in a window of the modal layer
+// kind that does not hold the modal focus: the window takes its input as active exactly when
+// some object of the current page can take the focus or is a default button. (The objects
+// keep no own-drawing mark yet, so that test is not made.)
 void UpdateWindowModalState(saisierec* context);

@@ -35,6 +35,7 @@ constexpr int32_t kClickEvent = 4;
 constexpr int32_t kDoubleClickEvent = 13;
 constexpr int32_t kBevelMenuReleasedEvent = 39;
 constexpr int32_t kBevelBodyAfterMenuEvent = 38;
+constexpr int32_t kPictureValueKind = 10;
 // The parts of a three-dimensional button, and what its pressed part reports.
 constexpr int16_t kBevelBody = 1;
 constexpr int16_t kBevelMenu = 2;
@@ -258,7 +259,10 @@ void VFormObject_Control::Click(const EventRecord& event) {
     switch (kind) {
     case 0: {
         ControlPartCode part = 0;
-        if (IsClickInControl(local, &part)) {
+        if (int32_t(GetValueKind()) == kPictureValueKind) {
+            // A picture variable takes clicks as a picture field does.
+            contexts.TrackControl(FormTracker::kPictureClick, fRecord, &event);
+        } else if (IsClickInControl(local, &part)) {
             contexts.TrackObjectScrollBar(fRecord, local, GetRecordControl(), part);
         } else if (fTextRecord && *fTextRecord) {
             ApplyStoredColors(false);

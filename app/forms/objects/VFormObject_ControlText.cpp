@@ -203,6 +203,31 @@ VFormObject* FindRadioInGroup(VFormObject_Control* object, FormRecordHandle firs
     return after ? after : firstMember;
 }
 
+// A new handle of the text as a Mac-charset text of the manager's language; null without
+// memory.
+Handle MacTextOf(const VString& text, VIntlMgr* manager) {
+    const int32_t count = text.GetLength();
+    Handle units = NewHandle(Size(count + 1) * Size(sizeof(UniChar)));
+    Handle bytes = NewHandle(2 * count + 1);
+    if (!units || !bytes || !manager) {
+        if (units) DisposeHandle(units);
+        if (bytes) DisposeHandle(bytes);
+        return nullptr;
+    }
+    HLock(units);
+    HLock(bytes);
+    auto* unitText = reinterpret_cast<UniChar*>(*units);
+    text.ToUniBlock(unitText, 0, count, manager);
+    const UniChar* from = unitText;
+    auto* to = reinterpret_cast<uint8_t*>(*bytes);
+    manager->UnicodeToMacText(from, to, to + 2 * count + 1, count);
+    const auto length = Size(to - reinterpret_cast<uint8_t*>(*bytes));
+    HUnlock(bytes);
+    DisposeHandle(units);
+    SetHandleSize(bytes, length);
+    return bytes;
+}
+
 } // namespace
 
 // ---- modified state ----
@@ -485,6 +510,25 @@ bool VFormObject_Control::LoseFocus(bool validate) {
     return true;
 }
 
+// In list-edit mode a field's typed text waits as its pending text, one handle per field of
+// the entry context's per-field values, replacing the one before.
+bool VFormObject_Control::KeepPendingText(const VString& text) {
+    Handle table = nullptr;
+    int16_t field = 0;
+    GetFieldSource(&table, &field, nullptr);
+    Handle values = Contexts().GetPerFieldEntryValues(fContext, table);
+    const Size offset = Size(field - 1) * 4;
+    if (!values || !*values || field < 1 || GetHandleSize(values) < offset + 4) return true;
+    Handle pending = text.NewHandleCopy(kCharSetMac, false);
+    if (!pending) return true;
+    uint32_t entry = 0;
+    std::memcpy(&entry, *values + offset, sizeof entry);
+    if (Handle previous = HandleFromRef(entry)) DisposeHandle(previous);
+    entry = ToRef32(pending);
+    std::memcpy(*values + offset, &entry, sizeof entry);
+    return true;
+}
+
 bool VFormObject_Control::CanLoseFocus(bool validate) {
     IFormObjectContexts& contexts = Contexts();
     if (!fTextRecord && !fTextView) return true;
@@ -492,7 +536,7 @@ bool VFormObject_Control::CanLoseFocus(bool validate) {
     VText text;
     GetText(&text);
     if (IsField() && contexts.IsListEditMode(fContext) && FieldTypeOf(this) != FieldType::kBoolean)
-        return true;
+        return KeepPendingText(text);
     Handle table = contexts.GetTableDescriptor(fContext);
     Handle buffer = contexts.GetCurrentRecordBuffer(fContext);
     if (IsField()) GetFieldSource(&table, nullptr, &buffer);
@@ -810,24 +854,14 @@ void VFormObject_Control::SetSelectionRange(int32_t start, int32_t end) {
         // language.
         VText whole;
         fTextView->GetText(whole, 0, -1);
-        const int32_t count = whole.GetLength();
-        Handle units = NewHandle(Size(count + 1) * Size(sizeof(UniChar)));
-        Handle bytes = NewHandle(2 * count + 1);
-        if (units && bytes) {
-            HLock(units);
+        if (Handle bytes = MacTextOf(whole, manager)) {
             HLock(bytes);
-            auto* unitText = reinterpret_cast<UniChar*>(*units);
-            whole.ToUniBlock(unitText, 0, count, manager);
-            const UniChar* from = unitText;
-            auto* to = reinterpret_cast<uint8_t*>(*bytes);
-            manager->UnicodeToMacText(from, to, to + 2 * count + 1, count);
             const auto* text = reinterpret_cast<const uint8_t*>(*bytes);
-            const auto length = int32_t(to - text);
+            const auto length = int32_t(GetHandleSize(bytes));
             start = CharIndexAtByteOffset(text, length, start, manager);
             end = CharIndexAtByteOffset(text, length, end, manager);
+            DisposeHandle(bytes);
         }
-        if (units) DisposeHandle(units);
-        if (bytes) DisposeHandle(bytes);
     }
     if (manager) manager->Release();
     fTextView->SetSelection(start, end);

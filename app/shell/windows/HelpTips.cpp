@@ -9,6 +9,7 @@
 #include "dbfiles/PseudoResFile.h"
 #include "dbfiles/PseudoResManager.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/AppWindows.h"
 #include "shell/windows/WindowTable.h"
 
 WindowRef gHelpTipWindow = nullptr;
@@ -96,7 +97,8 @@ bool GetTipTextForObject(int16_t id, int16_t list, int16_t item, Str255 out, int
 }
 
 void ShowHelpTip(ConstStr255Param text, const Rect& hotRect, int16_t, int16_t) {
-    if (!text || gHelpTipWindow) return;
+    // No tip while one is shown or while the application is in the background.
+    if (!text || gHelpTipWindow || gApplicationInBackground) return;
     CopyClipped(text + 1, text[0], gTipText);
     gTipHotRect = hotRect;
     // A rectangle that came out in reverse order is put right.

@@ -31,7 +31,8 @@ void HideHelpTip();
 // resolve both.
 bool GetTipTextForObject(int16_t id, int16_t list, int16_t item, Str255 out, int32_t maxLength);
 // Asks for a tip with the text near the hot rectangle (global), at (h, v) when either is not 0.
-// Least: the text and rectangle become the tip state and no window opens.
+// Nothing while a tip window is shown or the application is in the background. Least: the text
+// and rectangle become the tip state and no window opens.
 void ShowHelpTip(ConstStr255Param text, const Rect& hotRect, int16_t h, int16_t v);
 // The tip state: the text asked for (empty without one) and its hot rectangle.
 const uint8_t* GetHelpTipText();

@@ -133,6 +133,8 @@ protected:
     // Opens the form for entry, with its objects attached and the focus in the first field.
     void OpenForEntry() {
         Open();
+        // As the first null event does: the view takes the window's form area.
+        AdaptToWindowSize(fContext, true, false);
         fContext->enterable = 1;
         for (VFormObject_Control* object : Objects())
             if (!object->GetTextView()) object->AttachToPage(false);

@@ -367,5 +367,58 @@ INSTANTIATE_TEST_SUITE_P(Objects, ScrollRangeTest,
                                            ScrollRangeCase{"AButton", "bOK", "Ada", 9, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window's modal state after the update: only a window of the modal kind that does not
+// hold the modal focus is marked, active when an object can take the focus or is a default
+// button.
+struct ModalStateCase {
+    const char* name;
+    bool modalKind;
+    bool holdsModalFocus;
+    bool fieldsFocusable;
+    bool defaultButton;
+    bool active;
+};
+
+class ModalStateTest : public FormOpeningObjectsTest,
+                       public ::testing::WithParamInterface<ModalStateCase> {};
+
+TEST_P(ModalStateTest, MarksTheWindow) {
+    const ModalStateCase& c = GetParam();
+    Open();
+    for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next)) {
+        auto* a = RecordAs<ActiveObjectRecord>(r);
+        if (a->displayKind == 28) {
+            if (!c.defaultButton) a->displayKind = 2;
+            a->focusable = 0;
+            a->keyboardFocusable = 0;
+        } else if (!c.fieldsFocusable) {
+            a->focusable = 0;
+            a->keyboardFocusable = 0;
+        }
+    }
+    WindowRecord* entry = nullptr;
+    FindWindowRecord(fWindow, &entry, true);
+    ASSERT_NE(nullptr, entry);
+    const int32_t kind = entry->windowType;
+    entry->windowType = c.modalKind ? kLayerModal : kLayerDocument;
+    if (c.holdsModalFocus) SetModalFocusWindow(fWindow);
+    SetWindowModalState(fWindow, false);
+    UpdateWindowModalState(fContext);
+    EXPECT_EQ(c.active, GetWindowModalState(fWindow));
+    SetModalFocusWindow(nullptr);
+    FindWindowRecord(fWindow, &entry, true);
+    entry->windowType = kind;
+    Send(FormMessage::CloseForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ModalStateTest,
+    ::testing::Values(ModalStateCase{"AModalWindowWithFields", true, false, true, true, true},
+                      ModalStateCase{"OnlyADefaultButton", true, false, false, true, true},
+                      ModalStateCase{"NothingToEnter", true, false, false, false, false},
+                      ModalStateCase{"ADocumentWindow", false, false, true, true, false},
+                      ModalStateCase{"TheModalFocusWindow", true, true, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kztest

@@ -29,6 +29,7 @@
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/PluginWindows.h"
 #include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
@@ -570,4 +571,47 @@ TEST_F(FormOpeningTest, TheOpeningLeavesTheUpdatesAsTheyWereAndTheWindowInvalid)
     Send(FormMessage::CloseForm);
     ASSERT_TRUE(GetWindowRecordCopy(fWindow, &record));
     EXPECT_EQ(0, record.updateHold);
+}
+
+// The pending drop: its target object's form event 16 runs (here the form method hears it);
+// without a target the plug-in window it went to gets area event 82 with the drop description;
+// with neither nothing runs.
+TEST_F(FormOpeningTest, TheDropGoesToItsTargetsMethods) {
+    Open();
+    RecordAs<FormHeaderRecord>(fContext->GetFormHeader())->eventMask.Set(kFormEventDrop, true);
+    FormHandlerState state{fContext, nullptr};
+    DeliverDrop(state);
+    EXPECT_TRUE(fTrace.empty());
+    fContext->dropTarget = fContext->GetPageObjects();
+    DeliverDrop(state);
+    EXPECT_EQ(std::vector<std::string>{"method " + std::to_string(kFormMethodId) + " event 16"},
+              fTrace);
+    fContext->dropTarget = nullptr;
+    Send(FormMessage::CloseForm);
+}
+
+TEST_F(FormOpeningTest, ADropOnAPluginWindowSendsItTheAreaEvent) {
+    Open();
+    Handle area = NewHandleClear(4);
+    ASSERT_NE(nullptr, area);
+    ASSERT_GT(AddPluginWindowEntry(fWindow, area), 0);
+    fContext->dropPluginWindow = fWindow;
+    gPluginWindowEvent = EventRecord{};
+    FormHandlerState state{fContext, nullptr};
+    DeliverDrop(state);
+    // The event record is packed: its fields are read into locals first.
+    const uint16_t what = gPluginWindowEvent.what;
+    const uint32_t message = gPluginWindowEvent.message;
+    EXPECT_EQ(kAreaEventDrop, what);
+    EXPECT_EQ(ToRef32(fContext->dropInfo), message);
+    EXPECT_TRUE(fTrace.empty());
+    // A window that is no plug-in window any more gets nothing.
+    DisposePluginWindowTable();
+    gPluginWindowEvent = EventRecord{};
+    DeliverDrop(state);
+    const uint16_t none = gPluginWindowEvent.what;
+    EXPECT_EQ(0, none);
+    fContext->dropPluginWindow = nullptr;
+    DisposeHandle(area);
+    Send(FormMessage::CloseForm);
 }

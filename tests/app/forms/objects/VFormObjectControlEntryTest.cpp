@@ -17,6 +17,8 @@
 
 #include "CharsetTestSupport.h"
 #include "FormObjectTestSupport.h"
+#include "TableDescriptorBytes.h"
+#include "access/RecordBuffers.h"
 #include "drawing/quickdraw/HandleTrailer.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -97,11 +99,23 @@ public:
     bool IsInActiveWindow(VFormContext*) override { return activeWindow; }
     int32_t animated = 0;
     bool activeWindow = true;
+    bool IsListEditMode(VFormContext*) override { return listEdit; }
+    Handle GetPerFieldEntryValues(VFormContext*, Handle t) override {
+        return listEdit && t == table ? perField : nullptr;
+    }
+    Handle GetTableDescriptor(VFormContext*) override { return table; }
+    Handle GetCurrentRecordBuffer(VFormContext*) override { return buffer; }
+    bool listEdit = false;
+    Handle perField = nullptr;
+    Handle table = nullptr;
+    Handle buffer = nullptr;
     VFormObject_BevelButton* bevel = nullptr;
     int16_t bevelParts[2] = {1, 1};
-    bool TrackControl(FormTracker, FormRecordHandle, const EventRecord*) override {
+    bool TrackControl(FormTracker tracker, FormRecordHandle, const EventRecord*) override {
+        trackers.push_back(tracker);
         return trackAnswer;
     }
+    std::vector<FormTracker> trackers;
     bool StoreEnteredText(VFormObject*, const VString& text) override {
         std::string s;
         for (int32_t i = 1; i <= text.GetLength(); ++i)
@@ -457,6 +471,104 @@ TEST_F(EntryTest, APictureButtonAnimatesAtIdleInTheActiveWindowOnly) {
     fContexts.activeWindow = false;
     picture.Idle();
     EXPECT_EQ(fContexts.animated, 1);
+}
+
+TEST_F(EntryTest, InListEditModeAFieldsTypedTextWaitsAsItsPendingText) {
+    fContexts.table =
+        kztest::MakeTableDescriptor({{FieldType::kAlpha, 20, 0}, {FieldType::kText, 0, 0}}, 24);
+    NewRecordBuffer(fContexts.table, &fContexts.buffer, false);
+    ASSERT_NE(fContexts.buffer, nullptr);
+    fContexts.perField = NewHandleClear(2 * 4);
+    fContexts.listEdit = true;
+    FormRecordHandle f = NewFieldRecord();
+    RecordHolder record(f);
+    RecordAs<FieldRecord>(f)->fieldNumber = 2;
+    RecordAs<FieldRecord>(f)->tableNumber = 0;
+    RecordAs<FieldRecord>(f)->fontSize = 12;
+    SetBounds(f, 10, 10, 30, 110);
+    VFormObject_Control object(nullptr, f, 1);
+    Focus(object);
+    auto pending = [&]() -> std::string {
+        uint32_t entry = 0;
+        std::memcpy(&entry, *fContexts.perField + 4, sizeof entry);
+        Handle h = HandleFromRef(entry);
+        return h ? std::string(*h, size_t(GetHandleSize(h))) : "<none>";
+    };
+    // The pending text is the view's text as Mac characters (as the text this environment's
+    // tables give for it); each round's handle replaces the one before.
+    auto macText = [&]() {
+        VText text;
+        object.GetText(&text);
+        Handle h = text.NewHandleCopy(kCharSetMac, false);
+        std::string bytes = h ? std::string(*h, size_t(GetHandleSize(h))) : "<none>";
+        if (h) DisposeHandle(h);
+        return bytes;
+    };
+    uint32_t previous = 0;
+    for (const char* typed : {"ab", "c"}) {
+        SCOPED_TRACE(typed);
+        for (const char* c = typed; *c; ++c)
+            Type(object, uint8_t(*c));
+        fContexts.trace.clear();
+        // Kept without any check or store, the focus may go.
+        EXPECT_TRUE(object.CanLoseFocus(false));
+        EXPECT_EQ(fContexts.Trace(), "");
+        EXPECT_EQ(pending(), macText());
+        uint32_t entry = 0;
+        std::memcpy(&entry, *fContexts.perField + 4, sizeof entry);
+        EXPECT_NE(entry, 0u);
+        EXPECT_NE(entry, previous);
+        previous = entry;
+    }
+    EXPECT_EQ(ViewText(object), "abc");
+    // The first field's entry was never touched.
+    uint32_t first = 0;
+    std::memcpy(&first, *fContexts.perField, sizeof first);
+    EXPECT_EQ(first, 0u);
+    object.DetachFromPage(false);
+    fContexts.focus = nullptr;
+    uint32_t entry = 0;
+    std::memcpy(&entry, *fContexts.perField + 4, sizeof entry);
+    if (Handle h = HandleFromRef(entry)) DisposeHandle(h);
+    DisposeHandle(fContexts.perField);
+    DisposeRecordBuffer(fContexts.table, fContexts.buffer);
+    DisposeHandle(fContexts.table);
+    fContexts.listEdit = false;
+    fContexts.table = nullptr;
+    fContexts.buffer = nullptr;
+}
+
+TEST_F(EntryTest, AClickOnAPictureVariableGoesToThePictureTrackerOnly) {
+    VSystem system;
+    gSystem = &system;
+    const std::vector<uint8_t> picture = {0x00, 0x0A, 0, 0,    0,    0,    0,
+                                          8,    0,    8, 0x11, 0x01, 0x00, 0xFF};
+    RecordHolder record(Active(0, "p"));
+    SetBounds(record.record, 10, 10, 60, 110);
+    VFormObject_Control object(nullptr, record.record, 1);
+    EventRecord down{};
+    down.what = mouseDown;
+    down.when = TickCount() + 1000;
+    down.where = Point{20, 20};
+    // Still undefined: no tracker.
+    object.Click(down);
+    EXPECT_TRUE(fContexts.trackers.empty());
+    Handle h = NewHandle(Size(picture.size()));
+    std::memcpy(*h, picture.data(), picture.size());
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = int32_t(picture.size());
+    cell.uValue.fPicture.fHandle.set(h);
+    object.SetValue(cell, false);
+    DisposeHandle(h);
+    fContexts.trace.clear();
+    down.when += 200;
+    object.Click(down);
+    ASSERT_EQ(fContexts.trackers.size(), 1u);
+    EXPECT_EQ(fContexts.trackers[0], FormTracker::kPictureClick);
+    // No action and no click event for kind 0.
+    EXPECT_EQ(fContexts.Trace(), "");
+    gSystem = nullptr;
 }
 
 TEST_F(EntryTest, TextCutCopiedAndPastedRoundTripsThroughTheClipboard) {

@@ -14,6 +14,7 @@
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/AppWindows.h"
 #include "shell/windows/HelpTips.h"
 
 namespace {
@@ -132,6 +133,11 @@ TEST_F(TipsTest, AnObjectsTipShowsAtItsGlobalBoundsOnlyOverItsWindow) {
     EXPECT_EQ(hot.bottom, 130);
     EXPECT_EQ(hot.right, 220);
     HideHelpTip();
+    EXPECT_EQ(Str(GetHelpTipText()), "");
+    // Nothing while the application is in the background.
+    gApplicationInBackground = true;
+    object.ShowHelpTip(-1);
+    gApplicationInBackground = false;
     EXPECT_EQ(Str(GetHelpTipText()), "");
 
     // Without tip ids, or for a record that is no field or active object: nothing.
