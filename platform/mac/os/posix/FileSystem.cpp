@@ -693,9 +693,7 @@ void NoteUnmapped(const void* at) {
 // bytes before them; the reader then finds them mapped instead of stopping at each window of
 // pages. Only advice: a system without it, or a step that fails (a file made shorter, whose
 // lost bytes the reader meets as before), ends the mapping's read-ahead. Unmap waits for the
-// step under way of its mapping, then leaves the unmapping (the system's work of taking back
-// every page, as long as the mapping itself) to the same thread, where one runs: the mapping's
-// addresses stay taken until then, and nothing of it is read any more.
+// step under way of its mapping.
 constexpr size_t kReadAheadStep = size_t(4) << 20;
 constexpr size_t kReadAheadMost = size_t(1) << 30;
 
@@ -704,9 +702,8 @@ struct ReadAhead {
     std::condition_variable work;    // mappings to read ahead
     std::condition_variable stepped; // a step ended
     std::deque<std::pair<uintptr_t, size_t>> mappings;
-    std::deque<std::pair<uintptr_t, size_t>> unmappings; // given back, to be unmapped
-    uintptr_t current = 0;                               // the mapping being read ahead
-    bool stop = false; // its read-ahead is to stop after the step under way
+    uintptr_t current = 0; // the mapping being read ahead
+    bool stop = false;     // its read-ahead is to stop after the step under way
     bool started = false;
 };
 
@@ -720,15 +717,7 @@ void ReadMappingsAhead() {
     ReadAhead& r = TheReadAhead();
     std::unique_lock<std::mutex> guard(r.lock);
     for (;;) {
-        r.work.wait(guard, [&] { return !r.mappings.empty() || !r.unmappings.empty(); });
-        if (!r.unmappings.empty()) {
-            const auto [start, size] = r.unmappings.front();
-            r.unmappings.pop_front();
-            guard.unlock();
-            ::munmap(reinterpret_cast<void*>(start), size);
-            guard.lock();
-            continue;
-        }
+        r.work.wait(guard, [&] { return !r.mappings.empty(); });
         const auto [start, size] = r.mappings.front();
         r.mappings.pop_front();
         r.current = start;
@@ -772,34 +761,20 @@ void StartReadAhead(const void* at, size_t size) {
 #endif
 }
 
-// Ends the read-ahead of the mapping at `at` (after the step under way) and has it unmapped by
-// the read-ahead thread, or here when none runs.
-void GiveBackMapping(const void* at, size_t size) {
+// The mapping at `at` is no longer read ahead once this answers.
+void StopReadAhead(const void* at) {
     ReadAhead& r = TheReadAhead();
     std::unique_lock<std::mutex> guard(r.lock);
+    if (!r.started) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(at);
-    const auto unmapping = [&] {
-        if (r.started) {
-            try {
-                r.unmappings.emplace_back(start, size);
-                r.work.notify_one();
-                return;
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        ::munmap(const_cast<void*>(at), size);
-    };
-    if (!r.started) return unmapping();
     for (auto it = r.mappings.begin(); it != r.mappings.end(); ++it)
         if (it->first == start) {
             r.mappings.erase(it);
             break;
         }
-    if (r.current == start) {
-        r.stop = true;
-        r.stepped.wait(guard, [&] { return r.current != start; });
-    }
-    unmapping();
+    if (r.current != start) return;
+    r.stop = true;
+    r.stepped.wait(guard, [&] { return r.current != start; });
 }
 
 } // namespace
@@ -826,8 +801,9 @@ const uint8_t* MapForReading(int fd, int64_t length, int64_t& mapped) {
 
 void Unmap(const uint8_t* bytes, int64_t mapped) {
     if (!bytes || mapped <= 0) return;
+    StopReadAhead(bytes);
     NoteUnmapped(bytes);
-    GiveBackMapping(bytes, size_t(mapped));
+    ::munmap(const_cast<uint8_t*>(bytes), size_t(mapped));
 }
 
 int16_t WriteAt(int fd, const void* buf, size_t count, int64_t offset, size_t& done) {
