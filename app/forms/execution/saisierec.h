@@ -136,7 +136,8 @@ public:
     // One bit per table number (bit n in byte 31 - n / 8, value 1 << (n mod 8)).
     uint8_t relatedTables[32];
     saisierec* detailContext;
-    // Query mode: one 4-byte handle per field of the table (0 for boolean fields).
+    // Query mode: one 4-byte entry per field of the table: a handle reference (0 for none), or a
+    // boolean field's value, which is no handle.
     Handle queryValues;
     uint8_t detailFromList;
     uint8_t tableWasInEntry;
@@ -225,6 +226,9 @@ VFormContext* CurrentFormContextOr(VFormContext* context);
 // Saved value of the focused object: a copy taken when its editing began.
 // Disposes savedValue when hasSavedValue is set and clears the flag.
 void DisposeSavedValue(saisierec* context);
+// Disposes the query's entries that are handles (not the boolean fields' values) and the block,
+// and clears queryValues.
+void DisposeQueryValues(saisierec* context);
 // Disposes any previous copy; with a handle stores a duplicate of it and sets hasSavedValue. A
 // duplicate that cannot be made leaves no saved value (false).
 bool SetSavedValue(saisierec* context, Handle value);

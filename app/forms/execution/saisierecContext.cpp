@@ -9,23 +9,10 @@
 #include "access/TableContexts.h"
 #include "forms/execution/ButtonStrip.h"
 #include "forms/objects/VFormObject.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
-
-namespace {
-
-// Query mode criteria: one handle reference per field, 0 for none.
-void DisposeQueryValues(Handle values) {
-    if (!values) return;
-    const Size count = GetHandleSize(values) / Size(sizeof(uint32_t));
-    for (Size i = 0; i < count; ++i) {
-        uint32_t ref = 0;
-        std::memcpy(&ref, *values + i * Size(sizeof ref), sizeof ref);
-        if (Handle criterion = HandleFromRef(ref)) DisposeHandle(criterion);
-    }
-    DisposeHandle(values);
-}
-
-} // namespace
+#include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 
 saisierec::saisierec(Handle table) : VFormContext(table, false) {
     InitRecordContext(this);
@@ -47,12 +34,35 @@ saisierec::~saisierec() {
     DeleteButtonStrip(this);
     if (background) KillPicture(background);
     background = nullptr;
-    DisposeQueryValues(queryValues);
-    queryValues = nullptr;
+    DisposeQueryValues(this);
     delete pendingSplitterMoves;
     pendingSplitterMoves = nullptr;
     if (hiddenControls) DisposeHandle(hiddenControls);
     hiddenControls = nullptr;
+    // A context that goes without its close leaves no slot of the process naming it: the base
+    // form context and the form stack's top entry get back the context it replaced.
+    if (gBaseFormContext == this) gBaseFormContext = replacedContext;
+    if (taskuser* process = gCurrentProcessRecord; process && process->formStackCount > 0) {
+        FormStackEntry* top = GetFormStackEntry(process, process->formStackCount);
+        if (top && top->fContext == ToRef32(static_cast<VFormContext*>(this)))
+            top->fContext = ToRef32(replacedContext);
+    }
+}
+
+void DisposeQueryValues(saisierec* context) {
+    Handle values = context ? context->queryValues : nullptr;
+    if (!values) return;
+    context->queryValues = nullptr;
+    // Without its table a field's kind is unknown: no entry is taken for a handle then.
+    Handle table = context->GetTable();
+    const Size count = table ? GetHandleSize(values) / Size(sizeof(uint32_t)) : 0;
+    for (Size i = 0; i < count; ++i) {
+        if (GetFieldType(table, int32_t(i + 1)) == FieldType::kBoolean) continue;
+        uint32_t ref = 0;
+        std::memcpy(&ref, *values + i * Size(sizeof ref), sizeof ref);
+        if (Handle criterion = HandleFromRef(ref)) DisposeHandle(criterion);
+    }
+    DisposeHandle(values);
 }
 
 DialKzRecord* saisierec::GetDialogRecord() {

@@ -23,10 +23,13 @@
 #include "access/RecordBuffers.h"
 #include "access/Selections.h"
 #include "dbfiles/PseudoResources.h"
+#include "forms/definitions/MethodResources.h"
 #include "forms/execution/FormRunLoops.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
+#include "language/LineExecution.h"
+#include "language/MethodContext.h"
 #include "looks/core/VI_Manager.h"
 #include <kzmac/Test.h>
 
@@ -70,13 +73,14 @@ const char* const kRunForm = "form formObjectName=\"Entry\"\n"
 
 using Step = std::function<void(saisierec*)>;
 
-kztest::Bytes FormsList(const std::string& name, int16_t id) {
+kztest::Bytes FormsList(const std::string& name, int16_t id, int16_t methodId = 0) {
     kztest::Bytes b(kFormsListHeaderSize, 0);
     Store16BE(b.data(), 1);
     kztest::Bytes e(kFormEntrySize, 0);
     e[0] = uint8_t(name.size());
     std::memcpy(e.data() + 1, name.data(), name.size());
     Store16BE(e.data() + kFormEntryIdAt, uint16_t(id));
+    Store16BE(e.data() + kFormEntryMethodIdAt, uint16_t(methodId));
     b.insert(b.end(), e.begin(), e.end());
     return b;
 }
@@ -144,11 +148,11 @@ protected:
             ASSERT_NE(nullptr, customers);
             std::vector<uint8_t> stream;
             std::string error;
-            ASSERT_TRUE(kzformtext::CompileFormText(kRunForm, "run.form", &stream, &error))
+            ASSERT_TRUE(kzformtext::CompileFormText(formText, "run.form", &stream, &error))
                 << error;
             PseudoAddResource(kztest::NewHandleWith(kztest::Bytes(stream.begin(), stream.end())),
                               kFormType, kRunFormId);
-            PseudoAddResource(kztest::NewHandleWith(FormsList("Entry", kRunFormId)),
+            PseudoAddResource(kztest::NewHandleWith(FormsList("Entry", kRunFormId, formMethodId)),
                               kFieldDisplayInfoType, kRunFormsListId);
             auto* d = reinterpret_cast<uint8_t*>(*customers);
             const kztest::Bytes kept(d, d + 14);
@@ -211,6 +215,9 @@ protected:
                              enterable, false, false);
     }
     ScriptedUser user;
+    // The form the runs show, and its form method's id (0: none).
+    const char* formText = kRunForm;
+    int16_t formMethodId = 0;
 };
 
 using Trace = std::vector<std::string>;
@@ -514,6 +521,141 @@ TEST_F(FormRunLoopsTest, TheAcceptKeyTypedOnThePlatformsQueueEndsTheRunAccepted)
         EXPECT_TRUE(accepted);
         EXPECT_EQ((Trace{Rec("step 1", live[0])}), user.trace);
         EXPECT_EQ("Typed", StoredName(state, d, live[0]));
+    });
+}
+
+} // namespace
+
+namespace {
+
+constexpr int16_t kRunMethodId = 9100;
+
+// The stored form method of the traced runs: the 16-byte header with a used count of 4, one
+// plain line (a token naming the process variable "x") and its 4 spare bytes; the evaluator
+// below records each run of it.
+kztest::Bytes OneLineMethod() {
+    kztest::Bytes b(10, 0);
+    b[8] = 0xFF; // -1: one plain line
+    b[9] = 0xFF;
+    b.push_back(0);
+    b.push_back(24);
+    kztest::Bytes line(24, 0);
+    line[3] = 4;
+    line[16] = 9;
+    line[18] = 1;
+    line[19] = 'x';
+    b.insert(b.end(), line.begin(), line.end());
+    return b;
+}
+
+// Records every run of the form method: the form event, the record the table shows and
+// whether a transaction is running.
+class MethodTrace final : public ILineEvaluator {
+public:
+    void RunLine(Handle, bool, ValueCell&, MethodContext& context) override {
+        if (context.methodNumber != kRunMethodId) return;
+        if (lines)
+            lines->push_back("event " + std::to_string(context.eventCode) + " record " +
+                             std::to_string(GetCurrentRecordNumber(kCustomers)) +
+                             (gInTransaction ? " in transaction" : ""));
+    }
+    std::vector<std::string>* lines = nullptr;
+};
+
+// Every form event enabled, so that the trace shows each one the run sends.
+const char* const kTracedForm = "form formObjectName=\"Entry\" eventMask=0xFFFFFFFF,0xFFFFFFFF\n"
+                                "page\n"
+                                "text bounds=4,4,20,200 text=\"Customer\"\n"
+                                "page\n"
+                                "text bounds=30,10,50,200 text=\"Name\"\n";
+
+class TracedRunTest : public FormRunLoopsTest {
+protected:
+    void SetUp() override {
+        FormRunLoopsTest::SetUp();
+        formText = kTracedForm;
+        formMethodId = kRunMethodId;
+    }
+    // Runs body with the form method stored and traced (the process's line evaluator replaced
+    // for the body).
+    void WithTracedForm(const std::function<void(DatabaseOpenState&, Handle)>& body) {
+        WithForm([&](DatabaseOpenState& state, Handle d) {
+            ILineEvaluator* const kept = LineEvaluator();
+            fMethods.lines = &user.trace;
+            SetLineEvaluator(&fMethods);
+            PseudoAddResource(kztest::NewHandleWith(OneLineMethod()), kMethodResourceKind,
+                              kRunMethodId);
+            body(state, d);
+            SetLineEvaluator(kept);
+        });
+    }
+    MethodTrace fMethods;
+};
+
+std::string Ev(int event, int32_t record, bool inTransaction = false) {
+    return "event " + std::to_string(event) + " record " + std::to_string(record) +
+           (inTransaction ? " in transaction" : "");
+}
+
+Step SetName(Handle d, const char* name) {
+    return [d, name](saisierec*) {
+        unsigned char text[32] = {uint8_t(std::strlen(name))};
+        std::memcpy(text + 1, name, text[0]);
+        SetFieldValue(d, HandleFromRef(GetCurrentTableState(kCustomers)->fRecord.fBuffer),
+                      kNameField, text);
+    };
+}
+
+// Each move saves the record shown (what a step typed into it is stored), then loads the
+// record it moves to: the unload and load events run with the new record current. Next at the
+// last record saves and loads nothing more: the run ends accepted.
+TEST_F(TracedRunTest, TheRecordMovesAgainstTheTraceOfEventsSavesAndLoads) {
+    WithTracedForm([&](DatabaseOpenState& state, Handle d) {
+        const std::vector<int32_t> live = Live();
+        ASSERT_EQ(3u, live.size());
+        const int32_t a = live[0], b = live[1], c = live[2];
+        const std::string before = StoredName(state, d, b);
+        EXPECT_TRUE(Run(state, 0, true,
+                        {SetName(d, "Moved"), Action(kStandardActionNextRecord),
+                         Action(kStandardActionPreviousRecord), Action(kStandardActionLastRecord),
+                         SetName(d, "Last"), Action(kStandardActionNextRecord)}));
+        EXPECT_EQ((Trace{Ev(1, a), Ev(29, a), Rec("step 1", a), Rec("step 2", a), Ev(24, b),
+                         Ev(1, b), Rec("step 3", b), Ev(24, a), Ev(1, a), Rec("step 4", a),
+                         Ev(24, c), Ev(1, c), Rec("step 5", c), Rec("step 6", c)}),
+                  user.trace);
+        EXPECT_EQ(2, Position());
+        EXPECT_EQ("Moved", StoredName(state, d, a));
+        EXPECT_EQ(before, StoredName(state, d, b));
+        EXPECT_EQ("Last", StoredName(state, d, c));
+    });
+}
+
+// A save inside the form's data-entry transaction validates it before the next record loads; a
+// cancel inside the next one cancels it: what was typed is not stored and the mark is cleared.
+TEST_F(TracedRunTest, TheEntryTransactionsAgainstTheTraceOfEvents) {
+    WithTracedForm([&](DatabaseOpenState& state, Handle d) {
+        const std::vector<int32_t> live = Live();
+        ASSERT_EQ(3u, live.size());
+        const int32_t b = live[1], c = live[2];
+        const std::string before = StoredName(state, d, b);
+        auto begin = [&](saisierec*) {
+            StartTransaction(state.fData, true, true);
+            gCurrentProcessRecord->entryTransaction = 1;
+        };
+        gFormModeSettings.entryTransactions = true;
+        const bool accepted = Run(state, 2, true,
+                                  {begin, SetName(d, "Kept"), Action(kStandardActionPreviousRecord),
+                                   begin, SetName(d, "Gone"), Action(kStandardActionCancel)});
+        gFormModeSettings.entryTransactions = false;
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(
+            (Trace{Ev(1, c), Ev(29, c), Rec("step 1", c), Rec("step 2", c), Rec("step 3", c),
+                   Ev(24, b), Ev(1, b), Rec("step 4", b), Rec("step 5", b), Rec("step 6", b)}),
+            user.trace);
+        EXPECT_EQ(0, gInTransaction);
+        EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);
+        EXPECT_EQ("Kept", StoredName(state, d, c));
+        EXPECT_EQ(before, StoredName(state, d, b));
     });
 }
 

@@ -327,6 +327,27 @@ TEST_F(FormRunningTest, WindowPositionEntriesAgainstBytesWrittenByHand) {
     EXPECT_EQ(-400, found.right);
 }
 
+// The same entries as literal bytes: user id, top, left, bottom, right, each big-endian.
+TEST_F(FormRunningTest, WindowPositionEntriesAreTheseBytes) {
+    EXPECT_EQ(noErr, StoreFormWindowPosition(kFixtureFormId, 3, Rect{40, 50, 340, 450}));
+    EXPECT_EQ((Bytes{0x00, 0x03, 0x00, 0x28, 0x00, 0x32, 0x01, 0x54, 0x01, 0xC2}),
+              Resource(kFixtureFormId));
+    EXPECT_EQ(noErr, StoreFormWindowPosition(kFixtureFormId, 7, Rect{-1, 2, 300, -400}));
+    EXPECT_EQ(noErr, StoreFormWindowPosition(kFixtureFormId, 3, Rect{1, 2, 3, 4}));
+    EXPECT_EQ((Bytes{0x00, 0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04,
+                     0x00, 0x07, 0xFF, 0xFF, 0x00, 0x02, 0x01, 0x2C, 0xFE, 0x70}),
+              Resource(kFixtureFormId));
+    // A 25-byte resource: its two whole entries kept, the new one written after them.
+    AddResource(kWindowPositionType, 701,
+                Bytes{0x00, 0x01, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28, 0x00, 0x02, 0x00,
+                      0x32, 0x00, 0x3C, 0x00, 0x46, 0x00, 0x50, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
+    EXPECT_EQ(noErr, StoreFormWindowPosition(701, 9, Rect{5, 6, 7, 8}));
+    EXPECT_EQ((Bytes{0x00, 0x01, 0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28,
+                     0x00, 0x02, 0x00, 0x32, 0x00, 0x3C, 0x00, 0x46, 0x00, 0x50,
+                     0x00, 0x09, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08}),
+              Resource(701));
+}
+
 TEST_F(FormRunningTest, APartEntryAtTheEndIsReplacedByTheNewEntry) {
     const Bytes two = Concat({Entry(1, 10, 20, 30, 40), Entry(2, 50, 60, 70, 80)});
     AddResource(kWindowPositionType, 700, Concat({two, Bytes{0xAA, 0xBB, 0xCC, 0xDD, 0xEE}}));

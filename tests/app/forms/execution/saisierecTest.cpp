@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FailEachStep.h"
+#include "TableDescriptorBytes.h"
 #include "access/AccessProcessState.h"
 #include "access/TableContexts.h"
 #include "forms/definitions/RuntimeRecords.h"
@@ -21,6 +22,7 @@
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/ProcessSavedGlobals.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 
 namespace {
 
@@ -456,6 +458,42 @@ TEST(RecordFormProcessGlobalsTest, TheFormWindowContextAndFlagAreKeptPerProcess)
     UnregisterRecordFormProcessGlobals();
     EXPECT_EQ(gCurrentFormContext, nullptr);
     EXPECT_EQ(gInFormEventHandler, 0);
+}
+
+} // namespace
+
+namespace {
+
+bool IsLive(Handle h) {
+    GetHandleSize(h);
+    return MemError() == noErr;
+}
+
+// A query's entries: a text field's criterion is a handle the context disposes; a boolean
+// field's entry is its value, never taken for a handle, even when it reads as a live one's
+// reference.
+TEST(QueryValuesTest, OnlyTheEntriesOfFieldsThatAreNotBooleanAreDisposed) {
+    Handle table = kztest::MakeTableDescriptor(
+        {{FieldType::kAlpha, 20, 0}, {FieldType::kBoolean, 0, 22}, {FieldType::kText, 0, 24}}, 28);
+    ASSERT_NE(nullptr, table);
+    Handle kept = NewHandle(4);
+    Handle criterion = NewHandle(4);
+    ASSERT_NE(nullptr, kept);
+    ASSERT_NE(nullptr, criterion);
+    auto* context = new saisierec(table);
+    context->queryMode = 1;
+    context->queryValues = NewHandleClear(12);
+    const uint32_t entries[3] = {ToRef32(criterion), ToRef32(kept), 0};
+    std::memcpy(*context->queryValues, entries, sizeof entries);
+    DisposeQueryValues(context);
+    EXPECT_EQ(nullptr, context->queryValues);
+    EXPECT_TRUE(IsLive(kept));
+    EXPECT_FALSE(IsLive(criterion));
+    DisposeQueryValues(context); // nothing left: nothing happens
+    delete context;
+    EXPECT_TRUE(IsLive(kept));
+    DisposeHandle(kept);
+    DisposeHandle(table);
 }
 
 } // namespace
