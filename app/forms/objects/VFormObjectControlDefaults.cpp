@@ -1,6 +1,6 @@
 // The default value of a control object: the default text of its extended properties, expanded
-// ("#D" today, "#H" now, "#N" the table's next sequence number) and stored into the field of
-// the current record or into the variable.
+// ("#D" today, "#H" now; "#N" is removed, DefaultValueTexts.h) and stored into the field
+// of the current record or into the variable.
 #include <kzmac/MacMemory.h>
 
 #include <algorithm>

@@ -10,6 +10,9 @@ TEST(AIconListTest, TwoListsArePurgedThroughTheShell) {
     InstallFormDefinitionShellServices();
     ASSERT_NE(nullptr, gApplicationIconList);
     ASSERT_NE(nullptr, gStructureIconList);
+    EXPECT_NE(gApplicationIconList, gStructureIconList);
+    // The list asked for by name is the application's.
+    EXPECT_EQ(gApplicationIconList, GetIconList());
     EXPECT_EQ(0, ShellFormDefinitions().PurgeIconCaches(0)); // nothing is cached yet
     EXPECT_EQ(0, ShellFormDefinitions().PurgeIconCaches(5000));
     RemoveFormDefinitionShellServices();

@@ -125,6 +125,7 @@ TEST_F(ValueRenderersTest, EachFormatPlacesTheTwoHundredByHundredPicture) {
         const char* destination;
     } cases[] = {
         {"\x01", "50,25,250,125"}, // centred at natural size
+        {"\x02", "0,0,300,150"},   // no placement of its own: scaled to the rectangle
         {"\x04", "0,0,200,100"},   // top-left
         {"\x05", "0,0,200,100"},   // fits: natural size, top-left
         {"\x06", "50,25,250,125"}, // fits, then centred

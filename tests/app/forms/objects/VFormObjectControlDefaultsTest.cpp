@@ -165,3 +165,37 @@ TEST_F(FieldDefaultTest, ALoadedFieldAPictureAndAMissingFieldTakeNoDefault) {
 }
 
 } // namespace
+
+namespace {
+
+// A field's format text is the record's, except for a text field, whose format text is empty
+// whatever the record holds; a field of no table has the record's too.
+TEST_F(FieldDefaultTest, ATextFieldsFormatTextIsEmpty) {
+    const char format[] = "###,##0.00";
+    const struct {
+        const char* what;
+        int16_t field;
+        bool empty;
+    } cases[] = {
+        {"alpha", 1, false}, {"real", 2, false},           {"text", 3, true},
+        {"date", 4, false},  {"no such field", 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordHolder record(NewFieldRecord(int32_t(std::strlen(format))));
+        ASSERT_NE(record.record, nullptr);
+        RecordAs<FieldRecord>(record.record)->tableNumber = 0;
+        RecordAs<FieldRecord>(record.record)->fieldNumber = c.field;
+        uint8_t* stored = RecordAs<FieldRecord>(record.record)->displayFormat;
+        stored[0] = uint8_t(std::strlen(format));
+        std::memcpy(stored + 1, format, stored[0]);
+        VFormObject_Control object(nullptr, record.record, 1);
+        Str255 out;
+        std::memset(out, 0xAA, sizeof out);
+        object.GetFormatText(out);
+        const std::string got(reinterpret_cast<const char*>(out + 1), out[0]);
+        EXPECT_EQ(got, c.empty ? std::string() : std::string(format));
+    }
+}
+
+} // namespace

@@ -253,6 +253,7 @@ TEST_F(ControlTest, TheThemeDefaultButtonIsTheWindowsDefaultButtonUntilDetached)
     ControlRef defaultButton = nullptr;
     ASSERT_EQ(GetWindowDefaultButton(fContexts.window, &defaultButton), noErr);
     EXPECT_EQ(defaultButton, control);
+    EXPECT_EQ(GetControlProcID(control), 368); // the push button
     EXPECT_EQ(GetControlReference(control), long(ToRef32(reinterpret_cast<Handle>(record.record))));
     EXPECT_EQ(GetControl32BitMaximum(control), 1);
     Rect bounds{};
