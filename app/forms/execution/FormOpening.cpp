@@ -528,20 +528,6 @@ static void SaveWindowPosition(saisierec* context) {
     (void)StoreFormWindowPosition(context->GetFormId(), user, bounds);
 }
 
-// A query's criteria: one handle reference per field (0 for none), then the block.
-static void DisposeQueryCriteria(saisierec* context) {
-    Handle values = context->queryValues;
-    context->queryValues = nullptr;
-    if (!values) return;
-    const Size count = GetHandleSize(values) / Size(sizeof(uint32_t));
-    for (Size i = 0; i < count; ++i) {
-        uint32_t ref = 0;
-        std::memcpy(&ref, *values + i * Size(sizeof ref), sizeof ref);
-        if (Handle criterion = HandleFromRef(ref)) DisposeHandle(criterion);
-    }
-    DisposeHandle(values);
-}
-
 // Every object of the current page lets go of its views and controls.
 static void DetachPageObjects(saisierec* context) {
     for (FormRecordHandle record = context->GetPageObjects(); record && *record;
@@ -566,9 +552,10 @@ void CloseForm(FormHandlerState& state) {
         context->detailContext = nullptr;
         context->ClosePluginAreas(0);
         context->SetScroller(nullptr);
-        if (context->queryMode) DisposeQueryCriteria(context);
+        if (context->queryMode) DisposeQueryValues(context);
         DetachPageObjects(context);
         DeleteButtonStrip(context);
+        DisposeObjectControlList(context->window);
         if (context->background) KillPicture(context->background);
         context->background = nullptr;
     }

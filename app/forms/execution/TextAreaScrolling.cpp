@@ -20,3 +20,5 @@ void ComputeTextScrollValues(const uint8_t*, int32_t, const Rect&, int16_t, int1
 ControlActionUPP GetLiveScrollActionProc() {
     return nullptr;
 }
+
+void DisposeObjectControlList(WindowRef) {}

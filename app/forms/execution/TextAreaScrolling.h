@@ -13,6 +13,7 @@
 #include "shell/windows/FormRecords.h"
 
 class VFormContext;
+typedef struct OpaqueWindowPtr* WindowRef;
 
 void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
                              VFormContext* context);
@@ -24,3 +25,7 @@ void ComputeTextScrollValues(const uint8_t* text, int32_t length, const Rect& re
                              int16_t size, int16_t face, int32_t scroll, int32_t* value,
                              int32_t* maximum);
 ControlActionUPP GetLiveScrollActionProc();
+// Deletes the window's list of the native controls its objects made. Now: no such list is kept
+// (each object disposes of the controls it made when it is detached), so there is nothing to
+// delete.
+void DisposeObjectControlList(WindowRef window);

@@ -9,8 +9,10 @@
 #include "access/TableContexts.h"
 #include "forms/execution/ButtonStrip.h"
 #include "forms/objects/VFormObject.h"
+#include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 
 saisierec::saisierec(Handle table) : VFormContext(table, false) {
     InitRecordContext(this);
@@ -37,6 +39,14 @@ saisierec::~saisierec() {
     pendingSplitterMoves = nullptr;
     if (hiddenControls) DisposeHandle(hiddenControls);
     hiddenControls = nullptr;
+    // A context that goes without its close leaves no slot of the process naming it: the base
+    // form context and the form stack's top entry get back the context it replaced.
+    if (gBaseFormContext == this) gBaseFormContext = replacedContext;
+    if (taskuser* process = gCurrentProcessRecord; process && process->formStackCount > 0) {
+        FormStackEntry* top = GetFormStackEntry(process, process->formStackCount);
+        if (top && top->fContext == ToRef32(static_cast<VFormContext*>(this)))
+            top->fContext = ToRef32(replacedContext);
+    }
 }
 
 void DisposeQueryValues(saisierec* context) {

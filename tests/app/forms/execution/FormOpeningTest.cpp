@@ -615,3 +615,28 @@ TEST_F(FormOpeningTest, ADropOnAPluginWindowSendsItTheAreaEvent) {
     DisposeHandle(area);
     Send(FormMessage::CloseForm);
 }
+
+// A context deleted without its close leaves neither the base form context nor the form
+// stack's top entry naming it.
+TEST_F(FormOpeningTest, AContextDeletedWithoutItsCloseGivesItsSlotsBack) {
+    int previous = 0;
+    gBaseFormContext = reinterpret_cast<VFormContext*>(&previous);
+    Open();
+    ASSERT_EQ(static_cast<VFormContext*>(fContext), gBaseFormContext);
+    delete fContext;
+    fContext = nullptr;
+    EXPECT_EQ(reinterpret_cast<VFormContext*>(&previous), gBaseFormContext);
+    gBaseFormContext = nullptr;
+
+    ASSERT_TRUE(PushFormStackWindow(fRecord, fWindow, PStr("Entry")));
+    GetFormStackEntry(fRecord, 1)->fContext = ToRef32(&previous);
+    fContext = new TestRecordForm(fDescriptor);
+    fContext->window = fWindow;
+    fContext->formNumber = 1;
+    Open();
+    ASSERT_EQ(ToRef32(static_cast<VFormContext*>(fContext)),
+              GetFormStackEntry(fRecord, 1)->fContext);
+    delete fContext;
+    fContext = nullptr;
+    EXPECT_EQ(ToRef32(&previous), GetFormStackEntry(fRecord, 1)->fContext);
+}
