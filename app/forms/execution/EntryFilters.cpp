@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObjectControlSupport.h"
 #include "language/ValueCells.h"
+#include "shell/globals/ScriptDirection.h"
 #include "toolbox/core/VString.h"
 
 namespace {
@@ -30,6 +32,34 @@ int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format) {
     if (format[0] >= 2 && format[2] < kFirstPrintable) code = format[2];
     return code == kLongDateCode || code == kLongDateCodeAlternate ? kDateFormatLong
                                                                    : kDateFormatShort;
+}
+
+TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
+                            int16_t scrollPosition) {
+    TEHandle record = TENew(&bounds, &bounds);
+    if (!record || !*record) return record;
+    controlsupport::RemeasureTextRecord(record, font, size, face);
+    if (gRightToLeftScripts && GetSystemTextDirection() == -1) TESetAlignment(teFlushRight, record);
+    if (scrollPosition > 0) {
+        const int32_t line = std::max<int32_t>((*record)->lineHeight, 1);
+        const int32_t shift = std::min<int32_t>(int32_t(scrollPosition) * line, 32767);
+        (*record)->destRect.top = int16_t(std::max<int32_t>(bounds.top - shift, -32768));
+        (*record)->destRect.bottom = int16_t(std::max<int32_t>(bounds.bottom - shift, -32768));
+    }
+    return record;
+}
+
+bool TypeKeyThroughFilter(uint8_t character, TEHandle record, uint16_t, Handle) {
+    if (record && *record) TEKey(CharParameter(character), record);
+    return false;
+}
+
+void SetEntryTextThroughFilter(const uint8_t* bytes, int32_t length, TEHandle record, Handle,
+                               bool select) {
+    if (!record || !*record) return;
+    TESetText(bytes, bytes ? std::max<int32_t>(length, 0) : 0, record);
+    const int32_t end = (*record)->teLength;
+    TESetSelect(select ? 0 : end, end, record);
 }
 
 void DisposeAndClearHandle(Handle* handle) {

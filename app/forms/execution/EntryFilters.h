@@ -6,6 +6,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstdint>
 
@@ -29,6 +30,19 @@ int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format);
 bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text);
 bool CheckEnteredValue(VFormObject* object);
 bool StoreEnteredText(VFormObject* object, const VString& text);
+
+// The TextEdit record of an object that enters text without a view: its rectangle, the font,
+// size and style measured for its lines, the text moved up by the scroll position (in lines),
+// right-aligned on a right-to-left system. Null when it cannot be made.
+TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
+                            int16_t scrollPosition);
+// Types one character into the record through the entry filter; whether the filter asks to
+// advance to the next object. Now: the character is typed unfiltered and never advances.
+bool TypeKeyThroughFilter(uint8_t character, TEHandle record, uint16_t modifiers, Handle filter);
+// Puts the text into the record through the entry filter, all of it selected when asked (else
+// the caret at its end). Now: the text goes in unfiltered.
+void SetEntryTextThroughFilter(const uint8_t* bytes, int32_t length, TEHandle record, Handle filter,
+                               bool select);
 
 // Disposes of the handle *handle points to, when there is one, and clears it.
 void DisposeAndClearHandle(Handle* handle);

@@ -311,6 +311,18 @@ public:
     bool StoreEnteredText(VFormObject* object, const VString& text) override {
         return ::StoreEnteredText(object, text);
     }
+    TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
+                                int16_t scrollPosition) override {
+        return ::NewEntryTextRecord(bounds, font, size, face, scrollPosition);
+    }
+    bool TypeKeyThroughFilter(uint8_t character, TEHandle record, uint16_t modifiers,
+                              Handle filter) override {
+        return ::TypeKeyThroughFilter(character, record, modifiers, filter);
+    }
+    void SetEntryTextThroughFilter(const uint8_t* bytes, int32_t length, TEHandle record,
+                                   Handle filter, bool select) override {
+        ::SetEntryTextThroughFilter(bytes, length, record, filter, select);
+    }
 
 private:
     static saisierec* RecordOf(VFormContext* context) {

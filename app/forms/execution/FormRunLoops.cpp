@@ -233,6 +233,12 @@ saisierec* TakeWindow(saisierec* context) {
     return previous != context ? previous : nullptr;
 }
 
+// Resumes the form suspended for a run when it still lives.
+void ResumeIfLive(VFormContext* suspended) {
+    VFormContext* const live = VFormContext::FromObject(suspended);
+    if (saisierec* form = live ? AsRecordContext(live) : nullptr) ResumeFormWindow(form);
+}
+
 // Brings the form's window to the front unless a modal window holds the input, and shows it.
 void BringWindowForward(saisierec* context) {
     if (Windowless() || context->GetDialogRecord() || !context->window) return;
@@ -413,7 +419,8 @@ bool RunRecordForm(Handle table, int32_t recordNumber, int16_t tableNumber, bool
     run.transactionAtOpen = gInTransaction != 0;
     run.recordNumber = recordNumber;
     run.tableNumber = tableNumber;
-    saisierec* const suspended = TakeWindow(context);
+    // Kept as its form context, taken while it lives: the run's methods may delete it.
+    VFormContext* const suspended = TakeWindow(context);
     context->recordNumber = recordNumber;
     context->tableNumber = tableNumber;
     context->enterable = enterable ? 1 : 0;
@@ -426,8 +433,7 @@ bool RunRecordForm(Handle table, int32_t recordNumber, int16_t tableNumber, bool
     RunUntilDone(run, true);
     Send(context, FormMessage::CloseForm);
     InvalidateWholeWindow(context);
-    if (suspended && VFormContext::FromObject(static_cast<VFormContext*>(suspended)))
-        ResumeFormWindow(suspended);
+    ResumeIfLive(suspended);
     EndEntryTransaction(run, false);
     const bool accepted = !context->entryCancelled;
     delete context;
@@ -444,7 +450,7 @@ bool RunTableFormByName(int16_t tableNumber, ConstStr255Param formName) {
     run.context = context;
     run.transactionAtOpen = gInTransaction != 0;
     run.tableNumber = tableNumber;
-    saisierec* const suspended = TakeWindow(context);
+    VFormContext* const suspended = TakeWindow(context);
     const ProcessTableState* state = TableState(tableNumber);
     context->recordNumber =
         state && state->fRecord.fLoaded ? kNoCurrentRecord : TableCurrentRecord(tableNumber);
@@ -463,8 +469,7 @@ bool RunTableFormByName(int16_t tableNumber, ConstStr255Param formName) {
     InvalidateWholeWindow(context);
     const bool accepted = !context->entryCancelled;
     delete context;
-    if (suspended && VFormContext::FromObject(static_cast<VFormContext*>(suspended)))
-        ResumeFormWindow(suspended);
+    ResumeIfLive(suspended);
     return accepted;
 }
 

@@ -233,6 +233,14 @@ bool IFormObjectContexts::CheckEnteredValue(VFormObject*) {
 bool IFormObjectContexts::StoreEnteredText(VFormObject*, const VString&) {
     return true;
 }
+TEHandle IFormObjectContexts::NewEntryTextRecord(const Rect&, int16_t, int16_t, uint8_t, int16_t) {
+    return nullptr;
+}
+bool IFormObjectContexts::TypeKeyThroughFilter(uint8_t, TEHandle, uint16_t, Handle) {
+    return false;
+}
+void IFormObjectContexts::SetEntryTextThroughFilter(const uint8_t*, int32_t, TEHandle, Handle,
+                                                    bool) {}
 
 IFormObjectContexts& FormObjectContexts() {
     return gContexts ? *gContexts : gDefaultContexts;

@@ -273,6 +273,15 @@ public:
     virtual bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text);
     virtual bool CheckEnteredValue(VFormObject* object);
     virtual bool StoreEnteredText(VFormObject* object, const VString& text);
+    // The entry text record of an object without a view and typing into it through the entry
+    // filter (whether the filter asks to advance), and putting a text into it through the filter
+    // (selected when asked). Defaults: no record is made and nothing is typed or put in.
+    virtual TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size,
+                                        uint8_t face, int16_t scrollPosition);
+    virtual bool TypeKeyThroughFilter(uint8_t character, TEHandle record, uint16_t modifiers,
+                                      Handle filter);
+    virtual void SetEntryTextThroughFilter(const uint8_t* bytes, int32_t length, TEHandle record,
+                                           Handle filter, bool select);
 };
 
 IFormObjectContexts& FormObjectContexts();

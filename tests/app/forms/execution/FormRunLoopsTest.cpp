@@ -25,6 +25,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/MethodResources.h"
 #include "forms/execution/FormRunLoops.h"
+#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
@@ -656,6 +657,40 @@ TEST_F(TracedRunTest, TheEntryTransactionsAgainstTheTraceOfEvents) {
         EXPECT_EQ(0, gCurrentProcessRecord->entryTransaction);
         EXPECT_EQ("Kept", StoredName(state, d, c));
         EXPECT_EQ(before, StoredName(state, d, b));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// A form open in the window is suspended by the run; when it is deleted while the run goes on,
+// the run's end does not touch it (nothing is resumed).
+TEST_F(FormRunLoopsTest, AFormSuspendedAndDeletedDuringTheRunIsNotResumed) {
+    WithForm([&](DatabaseOpenState& state, Handle d) {
+        auto* other = new saisierec(d);
+        other->window = user.window;
+        other->tableNumber = kCustomers;
+        other->formNumber = 1;
+        // Opened as a form of the window only, not as the process's current form.
+        gCurrentFormWindow = nullptr;
+        EventRecord open{};
+        open.what = FormMessage::OpenForm;
+        HandleFormWindowEvent(other, &open);
+        gCurrentFormWindow = user.window;
+        ASSERT_EQ(static_cast<VFormContext*>(other),
+                  VFormContext::FromObject(GetWindowAttachedObject(user.window)));
+        bool wasSuspended = false;
+        const bool accepted = Run(state, 0, true,
+                                  {[&](saisierec*) {
+                                       wasSuspended = other->suspended != 0;
+                                       delete other;
+                                       other = nullptr;
+                                   },
+                                   Action(kStandardActionAccept)});
+        EXPECT_TRUE(wasSuspended);
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(nullptr, VFormContext::FromObject(GetWindowAttachedObject(user.window)));
     });
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstring>
+#include <string>
 
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/ControlTrackers.h"
@@ -50,6 +52,56 @@ TEST(EntryFiltersTest, NoFilterIsMadeYetAndThePlaceholderIsEmpty) {
     EXPECT_EQ(nullptr, ParseEntryFilter(filter, placeholder));
     EXPECT_EQ(0, placeholder[0]);
     EXPECT_EQ(nullptr, ParseEntryFilter(nullptr, nullptr));
+}
+
+std::string TextOf(TEHandle record) {
+    return std::string(*(*record)->hText, size_t((*record)->teLength));
+}
+
+// The entry text record of an object without a view, reached through the objects' interface:
+// made in the rectangle and the font given, the text put in and typed unfiltered, the
+// selection all of it or the caret at its end; typing never asks to advance.
+TEST(EntryFiltersTest, TheEntryTextRecordTakesItsTextAndTypingUnfiltered) {
+    InstallFormObjectContexts();
+    IFormObjectContexts& contexts = FormObjectContexts();
+    const Rect bounds = {10, 20, 60, 220};
+    TEHandle record = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, std::memcmp(&bounds, &(*record)->viewRect, sizeof bounds));
+    EXPECT_EQ(0, std::memcmp(&bounds, &(*record)->destRect, sizeof bounds));
+    EXPECT_GE((*record)->lineHeight, 1);
+    struct Row {
+        const char* text;
+        bool select;
+        int32_t selStart;
+    };
+    for (const Row& row : {Row{"abc", true, 0}, Row{"abc", false, 3}, Row{"", true, 0}}) {
+        contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>(row.text),
+                                           int32_t(std::strlen(row.text)), record, nullptr,
+                                           row.select);
+        EXPECT_EQ(row.text, TextOf(record));
+        EXPECT_EQ(row.selStart, (*record)->selStart) << row.text << row.select;
+        EXPECT_EQ(int32_t(std::strlen(row.text)), (*record)->selEnd) << row.text << row.select;
+    }
+    contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>("ab"), 2, record, nullptr,
+                                       false);
+    for (uint8_t c : {uint8_t('c'), uint8_t('\t'), uint8_t('d')})
+        EXPECT_FALSE(contexts.TypeKeyThroughFilter(c, record, 0, nullptr)) << int(c);
+    EXPECT_EQ("abc\td", TextOf(record));
+    // Nothing is typed or put into no record.
+    EXPECT_FALSE(contexts.TypeKeyThroughFilter('x', nullptr, 0, nullptr));
+    contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, nullptr,
+                                       true);
+    TEDispose(record);
+    // A scroll position moves the text up by whole lines.
+    TEHandle scrolled = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 2);
+    ASSERT_NE(nullptr, scrolled);
+    EXPECT_EQ(bounds.top - 2 * (*scrolled)->lineHeight, (*scrolled)->destRect.top);
+    EXPECT_EQ(bounds.top, (*scrolled)->viewRect.top);
+    TEDispose(scrolled);
+    RemoveFormObjectContexts();
+    // Without the form runtime no record is made.
+    EXPECT_EQ(nullptr, FormObjectContexts().NewEntryTextRecord(bounds, 0, 12, 0, 0));
 }
 
 TEST(EntryFiltersTest, DisposeAndClearHandleClearsOnceAndToleratesNull) {

@@ -1,0 +1,3 @@
+#include "forms/execution/ObjectControlLists.h"
+
+void DisposeObjectControlList(VFormWindow*) {}
