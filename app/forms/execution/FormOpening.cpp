@@ -358,7 +358,7 @@ void ResetTextScrollRange(VFormObject_Control* object) {
     SetControl32BitValue(bar, 0);
 }
 
-// Step "the form built": what the opening does once the page's objects exist.
+// What the opening does once the page's objects exist.
 void OpenBuiltForm(saisierec* context) {
     taskuser* process = gCurrentProcessRecord;
     const bool dialog = context->GetDialogRecord() != nullptr;
