@@ -6,13 +6,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "access/RecordBuffers.h"
 #include "forms/definitions/EditableObjects.h"
+#include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectKinds.h"
+#include "forms/objects/VFormObject.h"
 #include "language/Integer64.h"
 #include "language/NumberTexts.h"
 #include "language/ValueConversions.h"
 #include "shell/globals/ApplicationTextGlobals.h"
 #include "shell/helpers/StringHelpers.h"
+#include "shell/windows/FormRecords.h"
 #include "shell/windows/MessageAlerts.h"
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
+#include "storage/btree/IndexSearches.h"
+#include "storage/descriptors/TableDescriptors.h"
+#include "storage/services/StorageProcessState.h"
 #include "toolbox/core/VString.h"
 
 namespace {
@@ -425,4 +436,41 @@ bool EntryTextToValue(const VString& text, ValueCell* cell, bool quiet, Handle c
     default:
         return true;
     }
+}
+
+bool CheckUniqueFieldValue(Handle descriptor, int16_t table, int16_t field, Handle buffer,
+                           const ValueCell& value, int32_t currentRecord) {
+    DataFileContext* db = GetOpenDataFile();
+    if (!db || !descriptor) return true;
+    const int16_t index = GetFieldIndexNumber(descriptor, field);
+    if (index < 0) return true;
+    if ((FieldAttributes(descriptor, field) & kFieldUnique) == 0) return true;
+    if (!BeginIndexAccess(*db, index)) return true;
+    // The search may replace an alpha value by its stored key: it works on a copy.
+    ValueCell key = value;
+    const int32_t holder = FindRecordByIndex(*db, &key, table, false);
+    EndIndexAccess(*db);
+    if (holder < 0 || holder == currentRecord) return true;
+    uint8_t name[32] = {0};
+    GetFieldName(descriptor, field, name);
+    ShowEntryAlert(kEntryUniqueList, kEntryUniqueItem, name);
+    ClearFieldChangeBit(descriptor, buffer, field);
+    return false;
+}
+
+bool CheckUniqueEntry(VFormObject* object, const ValueCell& value, int32_t currentRecord) {
+    if (!object) return true;
+    FormRecordHandle record = object->GetRecord();
+    if (!record || formobjectkinds::TypeOf(record) != kFieldRecordType) return true;
+    Handle descriptor = nullptr;
+    Handle buffer = nullptr;
+    int16_t field = 0;
+    if (!object->GetFieldSource(&descriptor, &field, &buffer)) return true;
+    int16_t table = RecordAs<FieldRecord>(record)->tableNumber;
+    if (table == 0) {
+        VFormContext* context = object->GetFormContext();
+        saisierec* form = context ? AsRecordContext(context) : nullptr;
+        table = form && form->tableNumber > 0 ? int16_t(form->tableNumber) : 1;
+    }
+    return CheckUniqueFieldValue(descriptor, table, field, buffer, value, currentRecord);
 }

@@ -62,3 +62,13 @@ bool CheckRealEntry(double value, Handle constraints);
 bool CheckDateEntry(const CellDate& date, Handle constraints);
 bool CheckTimeEntry(int32_t seconds, Handle constraints);
 bool CheckTextEntry(ConstStr255Param text, Handle constraints);
+
+// Whether the value may be stored in the field object: true for other objects, for a field
+// without an index or without the unique attribute, and when no record or the current record
+// holds the value. A refusal shows 'STR#' 24 item 4 with the field's name and clears the field's
+// change mark in the record buffer.
+bool CheckUniqueEntry(VFormObject* object, const ValueCell& value, int32_t currentRecord);
+// The same for field `field` of table `table` (descriptor and record buffer given; the buffer may
+// be null) of the open data file.
+bool CheckUniqueFieldValue(Handle descriptor, int16_t table, int16_t field, Handle buffer,
+                           const ValueCell& value, int32_t currentRecord);
