@@ -16,6 +16,7 @@
 
 #include "drawing/quickdraw/HandleTrailer.h"
 #include "drawing/text/VFrameTextEdit.h"
+#include "forms/objects/EntryFilterBlock.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
@@ -247,16 +248,8 @@ void VFormObject_Control::SetModified(bool modified) {
 
 bool VFormObject_Control::HasEmptyFilter() const {
     if (!fEntryFilter || !*fEntryFilter) return true;
-    if (GetHandleSize(fEntryFilter) < 2) return true;
-    int16_t count = 0;
-    std::memcpy(&count, *fEntryFilter, 2);
-    if (count <= 0) return true;
-    if (count == 1 && GetHandleSize(fEntryFilter) >= 4) {
-        int16_t position = 0;
-        std::memcpy(&position, *fEntryFilter + 2, 2);
-        return position == -1;
-    }
-    return false;
+    return EntryFilterHasNoTemplate(reinterpret_cast<const EntryFilterBlock*>(*fEntryFilter),
+                                    GetHandleSize(fEntryFilter));
 }
 
 // ---- keys ----
