@@ -26,6 +26,16 @@ resource 'STR#' 160 "Record entry" {
         ""
         ""
         "You are not allowed to add records to this table."
+        "You are not allowed to add, change or delete the records of this list."
+    }
+}
+
+# Confirming the deletion of records: item 10 several records, item 11 one record.
+resource 'STR#' 27 "Record deletion confirmation" {
+    strings {
+        "" "" "" "" "" "" "" "" ""
+        "Do you really want to delete the selected records?"
+        "Do you really want to delete this record?"
     }
 }
 

@@ -1,18 +1,38 @@
 #include "forms/execution/StandardActions.h"
 
+#include <kzmac/MacWindows.h>
+
+#include <cmath>
+
+#include "access/ProcessTableState.h"
+#include "forms/execution/FormCommandStates.h"
 #include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/FormOpening.h"
+#include "forms/execution/FormValidation.h"
+#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormObject.h"
+#include "shell/globals/ShellServices.h"
+#include "shell/helpers/StringHelpers.h"
+#include "shell/processes/ProcessEvents.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/windows/MessageAlerts.h"
+#include "shell/windows/WindowHelpers.h"
 #include "toolbox/core/Ref32.h"
 
-void GoToPage(int16_t page, saisierec* context) {
-    if (!context || page < 1) return;
-    context->SetCurrentPage(page);
-}
-
 namespace {
+
+class DefaultClipboardWindow final : public IFormClipboardWindow {};
+DefaultClipboardWindow gDefaultClipboardWindow;
+IFormClipboardWindow* gClipboardWindow = &gDefaultClipboardWindow;
+
+// The display kind of the page pop-up and the form event of an edited dialog object.
+constexpr uint8_t kPagePopupDisplayKind = 15;
+constexpr int32_t kFormEventEditedInDialog = 28;
 
 int16_t PageCountOf(saisierec* context) {
     FormRecordHandle header = context->GetFormHeader();
@@ -26,14 +46,215 @@ void EndEntry(saisierec* context, bool cancelled, uint8_t action) {
     context->action = action;
 }
 
+bool Windowless() {
+    return gCurrentProcessRecord && gCurrentProcessRecord->noUserInterface;
+}
+
+// The mandatory checks of an accepted entry run unless the form only shows, is a list or
+// queries; true when the entry passes.
+bool AcceptedEntryPasses(saisierec* context) {
+    if (context->displayOnly || context->IsListMode() || context->queryMode) return true;
+    return !ValidateRecordEntry(context);
+}
+
+// As the change-marks message: not for a dialog, only with a database open and outside the
+// dialog variables.
+void ClearChangeMarks(saisierec* context) {
+    if (context->GetDialogRecord() || !gCurrentTableStates ||
+        FormEventDialogs().IsUsingDialogVariables())
+        return;
+    ClearFormChangeMarks(context->GetTable(), nullptr, context);
+}
+
+VFormObject* ObjectOf(FormRecordHandle record) {
+    return record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+}
+
+VFormObject* FocusedObjectOf(saisierec* context) {
+    return context ? ObjectOf(context->focusObject) : nullptr;
+}
+
+void TurnPage(saisierec* context, uint8_t action) {
+    if (!Windowless() && !ValidateLeaveCurrentObject(context, true)) return;
+    const int32_t current = context->GetCurrentPage();
+    const int16_t count = PageCountOf(context);
+    switch (action) {
+    case kStandardActionNextPage:
+        if (current < count) GoToPage(int16_t(current + 1), context);
+        break;
+    case kStandardActionPreviousPage:
+        if (current > 1) GoToPage(int16_t(current - 1), context);
+        break;
+    case kStandardActionFirstPage:
+        GoToPage(1, context);
+        break;
+    default:
+        if (count >= 1) GoToPage(count, context);
+        break;
+    }
+}
+
+bool ChangesRows(uint8_t action) {
+    return action == kStandardActionEditRow || action == kStandardActionDeleteRows ||
+           action == kStandardActionAddRow || action == kStandardActionAddRowInDetail ||
+           action == kStandardActionAddRowInList;
+}
+
+void ShowRowsNotEnterable() {
+    Str255 message;
+    GetIndStringCached(message, kRecordEntryList, kRowsNotEnterableItem);
+    AlertMessage(message);
+}
+
+bool PerformListAction(uint8_t action, saisierec* context) {
+    VFormListContext* list = NavigationListContext(context);
+    if (!list) return true;
+    // A list whose rows may not be entered only goes to and displays its rows.
+    if (ChangesRows(action) && !list->RowsMayBeEntered()) {
+        ShowRowsNotEnterable();
+        return false;
+    }
+    switch (action) {
+    case kStandardActionEditRow:
+    case kStandardActionDisplayRow:
+        if (list->currentRow >= 0) list->OpenRowInDetailForm(action == kStandardActionEditRow, 1);
+        return true;
+    case kStandardActionDeleteRows: {
+        if (!list->HasSelection()) return true;
+        const int16_t item = list->selectedCount == 1 ? kDeleteOneItem : kDeleteSeveralItem;
+        if (!ConfirmIndexedMessage(context->GetWindowRef(), kDeleteConfirmList, item)) return false;
+        list->DeleteSelectedRecords();
+        return true;
+    }
+    case kStandardActionAddRow:
+        if (list->enterableInPlace)
+            list->AddRecordInList();
+        else
+            list->AddRecordThroughDetailForm(1);
+        return true;
+    case kStandardActionAddRowInDetail:
+        list->AddRecordThroughDetailForm(1);
+        return true;
+    case kStandardActionGoToRow:
+        if (list->currentRow >= 0) list->GoToRow(list->currentRow);
+        return true;
+    default:
+        list->AddRecordInList();
+        return true;
+    }
+}
+
+void RunEditCommand(saisierec* context, void (VFormObject::*operation)(), bool dialogEvent) {
+    VFormObject* object = FocusedObjectOf(context);
+    if (!object) return;
+    (object->*operation)();
+    if (dialogEvent && context->GetDialogRecord())
+        RunFormEventMethods(context, kFormEventEditedInDialog, 0, object, nullptr, false);
+}
+
+// The type-9 kinds whose value is a button's: set while pressed, back to 0 after.
+bool IsButtonKindObject(FormRecordHandle record) {
+    if (!record || !*record || formobjectkinds::TypeOf(record) != kActiveObjectRecordType)
+        return false;
+    switch (RecordAs<ActiveObjectRecord>(record)->displayKind) {
+    case 2:
+    case 7:
+    case 8:
+    case 18:
+    case 28:
+    case 29:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-bool PerformStandardAction(uint8_t action, FormRecordHandle, VFormContext* formContext) {
+void IFormClipboardWindow::ShowClipboardWindow() {}
+
+void SetFormClipboardWindow(IFormClipboardWindow* window) {
+    gClipboardWindow = window ? window : &gDefaultClipboardWindow;
+}
+
+IFormClipboardWindow& FormClipboardWindow() {
+    return *gClipboardWindow;
+}
+
+void GoToPage(int16_t page, saisierec* context) {
+    if (!context || page < 1) return;
+    (void)ValidateLeaveCurrentObject(context, true);
+    DisposeSavedValue(context);
+    const int32_t previous = context->GetCurrentPage();
+    for (FormRecordHandle r = context->GetPageObjects(); r && *r; r = FormRecordFromRef((*r)->next))
+        if (VFormObject* object = ObjectOf(r)) object->DetachFromPageClipped(true);
+    context->detailTransition = 0;
+    context->detailFromList = 0;
+    context->SetCurrentPage(page);
+    context->ScrollBy(-context->GetScrollH(), -context->GetScrollV(), false);
+    context->UpdateContentSize(true);
+    ResetObjectsForPage(context, previous);
+    RefreshCommandStates(nullptr, context);
+    context->methodDepth = 0;
+    context->focusChangeDepth = 0;
+    RefreshForm(context);
+    if (WindowRef window = context->GetWindowRef()) {
+        Rect bounds;
+        GetWindowPortBounds(window, &bounds);
+        context->InvalidateRect(bounds);
+    }
+    context->EnableWindowUpdates(false);
+    SetInitialFocus(context, nullptr);
+    context->EnableWindowUpdates(true);
+    context->menuStatesDirty = 1;
+    context->buttonStatesDirty = 1;
+}
+
+void ApplyPagePopup(FormRecordHandle record) {
+    if (!record || !*record || formobjectkinds::TypeOf(record) != kActiveObjectRecordType ||
+        RecordAs<ActiveObjectRecord>(record)->displayKind != kPagePopupDisplayKind)
+        return;
+    VFormObject* object = ObjectOf(record);
+    if (!object) return;
+    ValueCell cell;
+    cell.fType = ValueKind::kUndefined;
+    cell.fFiller = 0;
+    object->GetValue(&cell, nullptr, true);
+    int32_t page = 0;
+    switch (cell.fType) {
+    case ValueKind::kLongint:
+        page = int16_t(cell.uValue.fLongint);
+        break;
+    case ValueKind::kReal:
+        if (std::isfinite(cell.uValue.fReal) && std::fabs(cell.uValue.fReal) < 32768.0)
+            page = int32_t(std::trunc(cell.uValue.fReal));
+        break;
+    case ValueKind::kArrayOfArray:
+    case ValueKind::kArrayReal:
+    case ValueKind::kArrayInteger:
+    case ValueKind::kArrayLongint:
+    case ValueKind::kArrayDate:
+    case ValueKind::kArrayText:
+    case ValueKind::kArrayPicture:
+    case ValueKind::kArrayPointer:
+    case ValueKind::kArrayString:
+    case ValueKind::kArrayBoolean:
+    case ValueKind::kArrayInteger64:
+        page = cell.uValue.fArray.fCurrent;
+        break;
+    default:
+        break;
+    }
+    if (page <= 0) return;
+    VFormContext* c = object->GetFormContext();
+    if (saisierec* context = c ? c->GetRecordContext() : nullptr)
+        context->pendingPage = int16_t(page);
+}
+
+bool PerformStandardAction(uint8_t action, FormRecordHandle object, VFormContext* formContext) {
     VFormContext* c = VFormContext::FromObject(formContext);
     saisierec* context = c ? c->GetRecordContext() : nullptr;
     if (!context) return true;
-    const int32_t current = context->GetCurrentPage();
-    const int16_t count = PageCountOf(context);
     switch (action) {
     case kStandardActionCancel:
         EndEntry(context, true, action);
@@ -43,22 +264,60 @@ bool PerformStandardAction(uint8_t action, FormRecordHandle, VFormContext* formC
     case kStandardActionPreviousRecord:
     case kStandardActionFirstRecord:
     case kStandardActionLastRecord:
+        if (!AcceptedEntryPasses(context)) return false;
         EndEntry(context, false, action);
         return true;
     case kStandardActionDeleteRecord:
+        if (!ConfirmIndexedMessage(context->GetWindowRef(), kDeleteConfirmList, kDeleteOneItem))
+            return false;
         EndEntry(context, true, action);
         return true;
     case kStandardActionNextPage:
-        if (current < count) GoToPage(int16_t(current + 1), context);
-        return true;
     case kStandardActionPreviousPage:
-        if (current > 1) GoToPage(int16_t(current - 1), context);
-        return true;
     case kStandardActionFirstPage:
-        GoToPage(1, context);
-        return true;
     case kStandardActionLastPage:
-        if (count >= 1) GoToPage(count, context);
+        TurnPage(context, action);
+        return true;
+    case kStandardActionEditRow:
+    case kStandardActionDeleteRows:
+    case kStandardActionAddRow:
+    case kStandardActionAddRowInDetail:
+    case kStandardActionGoToRow:
+    case kStandardActionDisplayRow:
+    case kStandardActionAddRowInList:
+        return PerformListAction(action, context);
+    case kStandardActionPagePopup:
+        if (object) ApplyPagePopup(object);
+        return true;
+    case kStandardActionSplitter:
+        return false;
+    case kStandardActionUndo:
+        EditUndo(context);
+        return true;
+    case kStandardActionRedo:
+        EditRedo(context);
+        return true;
+    case kStandardActionCut:
+        EditCut(context);
+        return true;
+    case kStandardActionCopy:
+        EditCopy(context);
+        return true;
+    case kStandardActionPaste:
+        EditPaste(context);
+        return true;
+    case kStandardActionClear:
+        EditClear(context);
+        return true;
+    case kStandardActionSelectAll:
+        EditSelectAll(context);
+        return true;
+    case kStandardActionShowClipboard:
+        FormClipboardWindow().ShowClipboardWindow();
+        return true;
+    case kStandardActionQuit:
+        if (!ConfirmAreYouSure(context->GetWindowRef())) return false;
+        PostCommandToProcess(0, kQuitCommand, 1);
         return true;
     default:
         return true;
@@ -67,10 +326,42 @@ bool PerformStandardAction(uint8_t action, FormRecordHandle, VFormContext* formC
 
 void RunObjectClickEvent(saisierec* context, FormRecordHandle record, int32_t event) {
     if (!context || context->queryMode) return;
-    VFormObject* object =
-        record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+    if (VFormListContext* list = NavigationListContext(context))
+        if (list->currentRow >= 0) list->ValidateCurrentRow();
+    ClearChangeMarks(context);
     context->entryRejected = 0;
+    VFormObject* object = ObjectOf(record);
     RunFormEventMethods(context, event, 0, object, nullptr, true);
-    if (context->entryDone && !context->entryCancelled && context->entryRejected)
-        context->entryDone = 0;
+    if (context->entryDone && !context->entryCancelled) {
+        if (context->entryRejected)
+            context->entryDone = 0;
+        else if (!AcceptedEntryPasses(context))
+            context->entryDone = 0;
+    }
+    if (!context->entryDone && IsButtonKindObject(record)) {
+        object = ObjectOf(record);
+        if (object) object->SetValueFromLong(0);
+    }
+}
+
+void EditUndo(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Undo, false);
+}
+void EditRedo(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Redo, false);
+}
+void EditCut(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Cut, true);
+}
+void EditCopy(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Copy, false);
+}
+void EditPaste(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Paste, true);
+}
+void EditClear(saisierec* context) {
+    RunEditCommand(context, &VFormObject::Clear, true);
+}
+void EditSelectAll(saisierec* context) {
+    RunEditCommand(context, &VFormObject::SelectAll, false);
 }

@@ -17,6 +17,7 @@
 #include "forms/execution/FormObjectFactory.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormObjectIterator.h"
+#include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -319,8 +320,8 @@ WindowRef VFormContext::GetWindowRef() const {
     return window ? window->GetWindowRef() : nullptr;
 }
 
-VFormListContext* AsFormListContext(VFormContext*) {
-    return nullptr;
+VFormListContext* AsFormListContext(VFormContext* context) {
+    return dynamic_cast<VFormListContext*>(context);
 }
 
 // ---- registration ----

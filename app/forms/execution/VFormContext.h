@@ -273,7 +273,7 @@ extern FormModeSettings gFormModeSettings;
 
 // The context as a record form context, or null.
 saisierec* AsRecordContext(VFormContext* context);
-// The context as a list form context; null until list forms exist.
+// The context as a list form context, or null.
 VFormListContext* AsFormListContext(VFormContext* context);
 
 // Lets the shell ask whether a window's form context is active and installs the contexts the

@@ -32,6 +32,7 @@
 #include "language/LineExecution.h"
 #include "language/MethodContext.h"
 #include "looks/core/VI_Manager.h"
+#include "shell/globals/ShellServices.h"
 #include <kzmac/Test.h>
 
 #include "shell/globals/AppSettings.h"
@@ -345,7 +346,20 @@ TEST_F(FormRunLoopsTest, AnUnknownFormNameOpensNothing) {
 
 namespace {
 
+// The user confirms every confirmation asked.
+class ConfirmingUser final : public IShellDialogs {
+public:
+    bool RunFormDialogWithTexts(const unsigned char*, WindowRef, const FormDialogText*, int32_t,
+                                FormDialogExchange*) override {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
 TEST_F(FormRunLoopsTest, ADeletionTakesItsPositionOutOfTheSelectionOnlyWhenItIsInIt) {
+    ConfirmingUser confirming;
+    SetShellDialogs(&confirming);
     WithForm([&](DatabaseOpenState& state, Handle) {
         const std::vector<int32_t> live = Live();
         // The deleted record's position goes; the others keep their order.
@@ -359,6 +373,8 @@ TEST_F(FormRunLoopsTest, ADeletionTakesItsPositionOutOfTheSelectionOnlyWhenItIsI
                          }}));
         EXPECT_EQ(live, Live());
     });
+    SetShellDialogs(nullptr);
+    EXPECT_EQ(2, confirming.asked);
 }
 
 TEST_F(FormRunLoopsTest, AWindowlessRunThatTheOpeningDidNotEndEndsCancelled) {

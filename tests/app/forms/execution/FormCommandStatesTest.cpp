@@ -1,0 +1,228 @@
+// The command states of record forms: which standard actions the state of the entry allows, and
+// the buttons of the page following them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormEventFixture.h"
+#include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/StandardActions.h"
+#include "forms/execution/VFormListContext.h"
+#include "forms/execution/saisierec.h"
+#include "forms/objects/FormObjectServices.h"
+#include "forms/objects/FormObjectsInstallation.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "toolbox/core/Ref32.h"
+
+using namespace kztest;
+
+namespace {
+
+constexpr uint8_t U = kCommandStateUnchanged;
+
+// A record form that is its own navigation list.
+class ListRecordForm final : public saisierec, public VFormListContext {
+public:
+    ListRecordForm()
+        : VFormContext(nullptr, false), saisierec(Handle(nullptr)),
+          VFormListContext(nullptr, nullptr) {}
+};
+
+std::vector<uint8_t> States(saisierec* context, std::initializer_list<int> indices) {
+    uint8_t s[kCommandStateCount];
+    ComputeCommandStates(context, s);
+    std::vector<uint8_t> out;
+    for (int i : indices)
+        out.push_back(s[i]);
+    return out;
+}
+
+TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
+    const struct {
+        const char* name;
+        uint8_t displayOnly;
+        uint8_t query;
+        int32_t record;
+        uint8_t enterable;
+        std::vector<uint8_t> records; // 3, 4, 5, 6, 7
+    } cases[] = {
+        // No table context: no record after or before.
+        {"enterable", 0, 0, 1, 1, {0, 0, 0, 0, 1}},
+        {"not enterable", 0, 0, 1, 0, {0, 0, 0, 0, 0}},
+        {"new record", 0, 0, -3, 1, {0, 0, 0, 0, 0}},
+        {"display only", 1, 0, 1, 1, {0, 0, 0, 0, 0}},
+        {"query", 0, 1, 1, 1, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        saisierec context(Handle(nullptr));
+        context.displayOnly = c.displayOnly;
+        context.queryMode = c.query;
+        context.recordNumber = c.record;
+        context.enterable = c.enterable;
+        EXPECT_EQ(c.records, States(&context, {3, 4, 5, 6, 7}));
+        // Clipboard and quit are always there; the design states are not decided here.
+        EXPECT_EQ((std::vector<uint8_t>{1, U, U, 1}), States(&context, {23, 24, 25, 26}));
+        // Without a list every list action is off.
+        EXPECT_EQ(std::vector<uint8_t>(7, 0), States(&context, {12, 13, 14, 28, 29, 30, 33}));
+        // The window is no modal focus window: the edit states are left unchanged.
+        EXPECT_EQ(std::vector<uint8_t>(7, U), States(&context, {17, 18, 19, 20, 21, 22, 31}));
+    }
+    // Without a form the only page disables all four page actions.
+    saisierec context(Handle(nullptr));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), States(&context, {8, 9, 10, 11}));
+    uint8_t s[kCommandStateCount];
+    ComputeCommandStates(nullptr, s);
+    EXPECT_EQ(std::vector<uint8_t>(kCommandStateCount, U), std::vector<uint8_t>(s, s + 34));
+}
+
+TEST(FormCommandStatesTest, ADialogKeepsItsRecordAndListButtons) {
+    DialKzRecord* dialog = reinterpret_cast<DialKzRecord*>(uintptr_t(0x10));
+    saisierec context(dialog);
+    context.enterable = 1;
+    context.recordNumber = -3;
+    EXPECT_EQ(std::vector<uint8_t>(12, U),
+              States(&context, {3, 4, 5, 6, 7, 12, 13, 14, 28, 29, 30, 33}));
+    context.dialogRecord = nullptr;
+}
+
+// Rows that may not be entered take away adding, editing and deleting them; going to and
+// displaying rows stay.
+TEST(FormCommandStatesTest, TheListStatesNeedRowsThatMayBeEntered) {
+    const struct {
+        bool rowsEnterable;
+        int32_t selected;
+        uint8_t enterable;
+        std::vector<uint8_t> states; // 12, 13, 14, 28, 29, 30, 33
+    } cases[] = {
+        {true, 1, 1, {1, 1, 1, 1, 1, 1, 1}},  {true, 0, 1, {0, 0, 1, 1, 0, 0, 1}},
+        {false, 1, 1, {0, 0, 0, 0, 1, 1, 0}}, {false, 0, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {true, 1, 0, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowsEnterable) + " " + std::to_string(c.selected) + " " +
+                     std::to_string(c.enterable));
+        ListRecordForm form;
+        form.listOptions = c.rowsEnterable ? kListRowsEnterable : 0;
+        form.selectedCount = c.selected;
+        form.enterable = c.enterable;
+        EXPECT_EQ(c.states, States(&form, {12, 13, 14, 28, 29, 30, 33}));
+    }
+}
+
+const char* const kButtonsForm =
+    "form formObjectName=\"Entry\" eventMask=0x21000410,0x00000000\n"
+    "page\n"
+    "page\n"
+    "variable bounds=10,10,30,100 name=\"bNext\" variableName=\"bNext\" displayKind=2 "
+    "displayOption=3 formatText=\"Next\"\n"
+    "variable bounds=40,10,60,100 name=\"bClip\" variableName=\"bClip\" displayKind=2 "
+    "displayOption=23 formatText=\"Clipboard\"\n"
+    "variable bounds=70,10,90,100 name=\"bPage\" variableName=\"bPage\" displayKind=2 "
+    "displayOption=8 formatText=\"Page\"\n"
+    "variable bounds=100,10,120,100 name=\"bNone\" variableName=\"bNone\" displayKind=2 "
+    "formatText=\"None\"\n"
+    "page\n"
+    "variable bounds=30,10,50,200 name=\"v2\" variableName=\"v2\"\n";
+
+class FormCommandStatesFormTest : public FormEventFixture {
+protected:
+    const char* FormText() const override { return kButtonsForm; }
+    void SetUp() override {
+        InstallFormObjectServices();
+        InstallFormObjectContexts();
+        FormEventFixture::SetUp();
+    }
+    void TearDown() override {
+        FormEventFixture::TearDown();
+        RemoveFormObjectContexts();
+        RemoveFormObjectServices();
+    }
+    std::vector<VFormObject_Control*> Objects() const {
+        std::vector<VFormObject_Control*> objects;
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* o = dynamic_cast<VFormObject_Control*>(
+                    FromRef32As<VFormObject>((*r)->runtimeObject)))
+                objects.push_back(o);
+        return objects;
+    }
+    std::vector<bool> Disabled() const {
+        std::vector<bool> out;
+        for (VFormObject_Control* o : Objects())
+            out.push_back(o->IsDisabled());
+        return out;
+    }
+};
+
+TEST_F(FormCommandStatesFormTest, TheButtonsFollowTheStatesOfTheirActions) {
+    Open();
+    ASSERT_EQ(4u, Objects().size());
+    fContext->enterable = 1;
+    // The opening applied the states: no table context has a next record; page 1 of 2 has a
+    // next page; the clipboard is always there; a button without action is left alone.
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), Disabled());
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 0}), States(fContext, {8, 9, 10}));
+    uint8_t s[kCommandStateCount];
+    std::memset(s, U, sizeof s);
+    s[8] = 0;
+    s[0] = 0;
+    EXPECT_TRUE(ApplyCommandStates(fContext, s));
+    EXPECT_EQ((std::vector<bool>{true, false, true, false}), Disabled());
+    // Leaving every state unchanged changes no button.
+    std::memset(s, U, sizeof s);
+    EXPECT_FALSE(ApplyCommandStates(fContext, s));
+    // The computed states give the page button back; nothing changes the second time.
+    EXPECT_TRUE(RefreshCommandStates(nullptr, fContext));
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), Disabled());
+    EXPECT_FALSE(RefreshCommandStates(nullptr, fContext));
+    // A new record keeps next record off.
+    fContext->recordNumber = -3;
+    EXPECT_FALSE(RefreshCommandStates(nullptr, fContext));
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), Disabled());
+}
+
+TEST_F(FormCommandStatesFormTest, TheLastPageTakesAwayTheNextPageAndTheFirstGivesItBack) {
+    Open();
+    fContext->enterable = 1;
+    ASSERT_TRUE(PerformStandardAction(kStandardActionLastPage, nullptr, fContext));
+    EXPECT_EQ(2, fContext->GetCurrentPage());
+    EXPECT_EQ((std::vector<uint8_t>{0, 1, 1, 0}), States(fContext, {8, 9, 10, 11}));
+    // Next page on the last page and previous page on the first do nothing.
+    ASSERT_TRUE(PerformStandardAction(kStandardActionNextPage, nullptr, fContext));
+    EXPECT_EQ(2, fContext->GetCurrentPage());
+    ASSERT_TRUE(PerformStandardAction(kStandardActionPreviousPage, nullptr, fContext));
+    EXPECT_EQ(1, fContext->GetCurrentPage());
+    ASSERT_TRUE(PerformStandardAction(kStandardActionPreviousPage, nullptr, fContext));
+    EXPECT_EQ(1, fContext->GetCurrentPage());
+    // The first page again on page 1 still shows page 1, its buttons attached.
+    ASSERT_TRUE(PerformStandardAction(kStandardActionFirstPage, nullptr, fContext));
+    EXPECT_EQ(1, fContext->GetCurrentPage());
+    EXPECT_EQ(4u, Objects().size());
+    EXPECT_EQ(1, fContext->menuStatesDirty);
+    EXPECT_EQ(1, fContext->buttonStatesDirty);
+}
+
+// A method that rejects the entry during the click event keeps the form open although the
+// button's action accepted it.
+TEST_F(FormCommandStatesFormTest, ARejectingMethodKeepsTheFormOpen) {
+    Open();
+    fOnLine = [this](const MethodContext& method) {
+        if (method.eventCode == 4) fContext->entryRejected = 1;
+    };
+    FormRecordHandle button = Objects()[0]->GetRecord();
+    ASSERT_TRUE(PerformStandardAction(kStandardActionAccept, button, fContext));
+    EXPECT_EQ(1, fContext->entryDone);
+    RunObjectClickEvent(fContext, button, 4);
+    EXPECT_EQ(0, fContext->entryDone);
+    EXPECT_EQ((std::vector<std::string>{"method 9001 event 4"}), fTrace);
+    // Without the rejection the entry stays done.
+    fOnLine = nullptr;
+    ASSERT_TRUE(PerformStandardAction(kStandardActionAccept, button, fContext));
+    RunObjectClickEvent(fContext, button, 4);
+    EXPECT_EQ(1, fContext->entryDone);
+}
+
+} // namespace
