@@ -17,6 +17,7 @@
 #include "FormEventFixture.h"
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
+#include "TextViewTestWorld.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VFrameTextEdit.h"
@@ -44,6 +45,8 @@
 
 namespace kztest {
 namespace {
+
+using formobjects::ViewText;
 
 // The form method hears events 4, 17, 28 and 45.
 const char* const kTwoFieldForm =
@@ -205,14 +208,6 @@ protected:
             if (at == std::string::npos) continue;
             s += (s.empty() ? "" : " ") + line.substr(at + 7);
         }
-        return s;
-    }
-    static std::string ViewText(VFormObject_Control* object) {
-        VText text;
-        object->GetText(&text);
-        std::string s;
-        for (int32_t i = 1; i <= text.GetLength(); ++i)
-            s.push_back(char(text.GetUniChar(i)));
         return s;
     }
     static std::string VariableText(const char* name) {
