@@ -179,6 +179,18 @@ EventRecord Key(uint8_t c) {
     return e;
 }
 
+// Gives the object a picture value of these bytes (the object keeps its own copy).
+void SetPicture(VFormObject_Control& object, const std::vector<uint8_t>& bytes) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = int32_t(bytes.size());
+    cell.uValue.fPicture.fHandle.set(h);
+    object.SetValue(cell, false);
+    DisposeHandle(h);
+}
+
 class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(fWorld.Start(HostCallback)); }
@@ -519,14 +531,7 @@ TEST_F(EntryTest, AClickOnAPictureVariableGoesToThePictureTrackerOnly) {
     // Still undefined: no tracker.
     object.Click(down);
     EXPECT_TRUE(fContexts.trackers.empty());
-    Handle h = NewHandle(Size(picture.size()));
-    std::memcpy(*h, picture.data(), picture.size());
-    ValueCell cell{};
-    cell.fType = ValueKind(10);
-    cell.uValue.fPicture.fSize = int32_t(picture.size());
-    cell.uValue.fPicture.fHandle.set(h);
-    object.SetValue(cell, false);
-    DisposeHandle(h);
+    SetPicture(object, picture);
     fContexts.trace.clear();
     down.when += 200;
     object.Click(down);
@@ -579,14 +584,7 @@ TEST_F(EntryTest, APictureIsCopiedWithoutItsTrailerButAPictureWithoutOneKeepsAll
         RecordHolder record(Active(0, "p"));
         SetBounds(record.record, 10, 10, 60, 110);
         VFormObject_Control object(nullptr, record.record, 1);
-        Handle h = NewHandle(Size(bytes.size()));
-        std::memcpy(*h, bytes.data(), bytes.size());
-        ValueCell cell{};
-        cell.fType = ValueKind(10);
-        cell.uValue.fPicture.fSize = int32_t(bytes.size());
-        cell.uValue.fPicture.fHandle.set(h);
-        object.SetValue(cell, false);
-        DisposeHandle(h);
+        SetPicture(object, bytes);
         ClearClipboard();
         object.Copy();
         ASSERT_TRUE(ClipboardHasFlavor(kFlavorPicture));
@@ -606,14 +604,7 @@ TEST_F(EntryTest, APastedPictureBecomesAPictureVariablesValueAndSendsTheDataChan
     RecordHolder record(Active(0, "p"));
     SetBounds(record.record, 10, 10, 60, 110);
     VFormObject_Control object(nullptr, record.record, 1);
-    Handle h = NewHandle(Size(before.size()));
-    std::memcpy(*h, before.data(), before.size());
-    ValueCell cell{};
-    cell.fType = ValueKind(10);
-    cell.uValue.fPicture.fSize = int32_t(before.size());
-    cell.uValue.fPicture.fHandle.set(h);
-    object.SetValue(cell, false);
-    DisposeHandle(h);
+    SetPicture(object, before);
     ClearClipboard();
     ASSERT_EQ(PutClipboardFlavor(int32_t(picture.size()), kFlavorPicture,
                                  const_cast<uint8_t*>(picture.data())),
