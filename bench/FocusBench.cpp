@@ -3,6 +3,7 @@
 // next (the last wraps to the first). Reports moves per second; measured, not asserted.
 #include <benchmark/benchmark.h>
 
+#include "FormPageBenchSupport.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
@@ -29,11 +30,7 @@ public:
             if (!r) return false;
             (*r)->bounds = Rect{int16_t(10 + 24 * i), 10, int16_t(30 + 24 * i), 200};
             (*r)->runtimeObject = ToRef32(new VFormObject(this, r, 1));
-            if (previous)
-                (*previous)->next = FormRecordRef(r);
-            else
-                entry.first = FormRecordRef(r);
-            entry.last = FormRecordRef(r);
+            AppendToPage(entry, previous, r);
             previous = r;
         }
         fFormHeader = header;

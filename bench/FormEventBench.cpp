@@ -6,6 +6,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 
+#include "FormPageBenchSupport.h"
 #include "access/AccessProcessState.h"
 #include "access/ProcessTableState.h"
 #include "forms/definitions/RuntimeRecords.h"
@@ -33,11 +34,7 @@ public:
                 if (!text) return false;
                 (*text)->bounds = Rect{int16_t(10 + 24 * i), 10, int16_t(30 + 24 * i), 200};
                 auto& entry = RecordAs<FormHeaderRecord>(header)->pages[page];
-                if (previous)
-                    (*previous)->next = FormRecordRef(text);
-                else
-                    entry.first = FormRecordRef(text);
-                entry.last = FormRecordRef(text);
+                AppendToPage(entry, previous, text);
                 previous = text;
             }
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawingBenchSupport.h"
+#include "FormPageBenchSupport.h"
 #include "access/ProcessTableState.h"
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/FormFocus.h"
@@ -72,11 +73,7 @@ public:
             auto* object = new BenchTextObject(this, r, 1);
             (*r)->runtimeObject = ToRef32(object);
             objects.push_back(object);
-            if (previous)
-                (*previous)->next = FormRecordRef(r);
-            else
-                entry.first = FormRecordRef(r);
-            entry.last = FormRecordRef(r);
+            AppendToPage(entry, previous, r);
             previous = r;
         }
         fFormHeader = header;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "DrawingBenchSupport.h"
+#include "FormPageBenchSupport.h"
 #include "access/ProcessTableState.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "forms/definitions/RuntimeRecords.h"
@@ -80,11 +81,7 @@ public:
                 }
                 if (!record) return false;
                 (*record)->bounds = r;
-                if (previous)
-                    (*previous)->next = FormRecordRef(record);
-                else
-                    entry.first = FormRecordRef(record);
-                entry.last = FormRecordRef(record);
+                AppendToPage(entry, previous, record);
                 previous = record;
             }
         if (!BuildFormObjects(header)) return false;

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FormContextTestSupport.h"
+#include "TextObjectsTestSupport.h"
+#include "TextViewTestWorld.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
@@ -29,6 +30,8 @@
 #include "ui/VEngine.h"
 
 namespace {
+
+using formobjects::ViewText;
 
 constexpr int32_t kBeforeKey = 17;
 constexpr int32_t kAfterKey = 28;
@@ -68,28 +71,6 @@ private:
     std::vector<std::string>* fTrace;
 };
 
-class TwoFieldForm final : public saisierec {
-public:
-    TwoFieldForm() : VFormContext(nullptr, false), saisierec(Handle(nullptr)) {}
-    void Take(FormRecordHandle form) {
-        fFormHeader = form;
-        fCurrentPage = 0;
-        SetCurrentPage(1);
-    }
-};
-
-FormRecordHandle TextObject(const char* name, Rect bounds) {
-    FormRecordHandle r = formcontexts::Active(0, bounds);
-    if (!r) return nullptr;
-    auto* a = RecordAs<ActiveObjectRecord>(r);
-    std::memset(a->variableName, 0, sizeof a->variableName);
-    a->variableName[0] = uint8_t(std::strlen(name));
-    std::memcpy(a->variableName + 1, name, std::strlen(name));
-    a->focusable = 1;
-    a->keyboardFocusable = 1;
-    return r;
-}
-
 EventRecord Key(uint8_t c, uint32_t virtualKey = 0) {
     EventRecord e{};
     e.what = keyDown;
@@ -100,38 +81,13 @@ EventRecord Key(uint8_t c, uint32_t virtualKey = 0) {
 class EntryKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gIntlManagerRoot) {
-            ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
-            fOwnRoot = true;
-        }
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        fAppFile = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GT(fAppFile, 0);
-        LoadSeparatorStrings();
-        CreateLookManager();
-        GetGWorld(&fSavedPort, &fSavedDevice);
-        const Rect bounds{0, 0, 200, 200};
-        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(fWorld, nullptr);
+        ASSERT_NO_FATAL_FAILURE(fWorld.Start(HostCallback));
         InstallFormObjectContexts();
 
-        std::vector<FormRecordHandle> chain;
-        const char* names[] = {"a", "b"};
-        for (int i = 0; i < 2; ++i) {
-            FormRecordHandle r =
-                TextObject(names[i], Rect{int16_t(10 + 30 * i), 10, int16_t(30 + 30 * i), 110});
-            ASSERT_NE(nullptr, r);
-            auto* object = new TypedObject(&fForm, r, &fTrace);
-            (*r)->runtimeObject = ToRef32(object);
-            fObjects.push_back(object);
-            chain.push_back(r);
-        }
-        fForm.Take(formcontexts::BuildForm({{}, chain}));
-        for (TypedObject* object : fObjects) {
-            object->AttachToPage(false);
-            ASSERT_NE(nullptr, object->GetTextView());
-        }
+        std::vector<FormRecordHandle> records;
+        ASSERT_NO_FATAL_FAILURE(formcontexts::AttachTwoTextObjects(
+            fForm, fObjects, records,
+            [this](FormRecordHandle r) { return new TypedObject(&fForm, r, &fTrace); }));
         ASSERT_TRUE(FormContextSetFocusObject(&fForm, fObjects[0], kFocusByEntryOrder));
         ASSERT_EQ(0, FocusedIndex());
         fTrace.clear();
@@ -142,14 +98,7 @@ protected:
             object->DetachFromPage(false);
         RemoveFormObjectContexts();
         DisposeSharedTextEngines();
-        SetGWorld(fSavedPort, fSavedDevice);
-        if (fWorld) DisposeGWorld(fWorld);
-        DisposeLookManager();
-        if (fAppFile > 0) CloseResFile(fAppFile);
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        if (fOwnRoot) DisposeIntlManagerRoot();
+        fWorld.Stop();
     }
     int FocusedIndex() const {
         for (size_t i = 0; i < fObjects.size(); ++i)
@@ -170,22 +119,8 @@ protected:
             s += (s.empty() ? "" : " ") + t;
         return s;
     }
-    static std::string ViewText(TypedObject* object) {
-        VText text;
-        object->GetText(&text);
-        std::string s;
-        for (int32_t i = 1; i <= text.GetLength(); ++i)
-            s.push_back(char(text.GetUniChar(i)));
-        return s;
-    }
-
-    VEngine* fBridge = nullptr;
-    bool fOwnRoot = false;
-    short fAppFile = 0;
-    GWorldPtr fWorld = nullptr;
-    CGrafPtr fSavedPort = nullptr;
-    GDHandle fSavedDevice = nullptr;
-    TwoFieldForm fForm;
+    formobjects::TextViewWorld fWorld;
+    formcontexts::TextObjectForm fForm;
     std::vector<TypedObject*> fObjects;
     std::vector<std::string> fTrace;
 };

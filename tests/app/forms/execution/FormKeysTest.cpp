@@ -17,6 +17,7 @@
 #include "FormEventFixture.h"
 #include "FormPageTestSupport.h"
 #include "PascalStrings.h"
+#include "TextViewTestWorld.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VFrameTextEdit.h"
@@ -44,6 +45,8 @@
 
 namespace kztest {
 namespace {
+
+using formobjects::ViewText;
 
 // The form method hears events 4, 17, 28 and 45.
 const char* const kTwoFieldForm =
@@ -86,24 +89,13 @@ protected:
     const char* FormText() const override { return kTwoFieldForm; }
 
     void SetUp() override {
-        fCharsets.Start();
-        VTextEngine::ResetProcessState();
-        kzplat::SetBoxGlyphs(true);
-        FillStandardColors();
-        InitStandardPatterns();
-        CreateTextBoxFrames();
-        InstallFormObjectServices();
-        InstallFormObjectContexts();
+        fPage.Start();
         fBridge = new VEngine(HostCallback);
         gEngine = fBridge;
         FormEventFixture::SetUp();
         ASSERT_NE(fContext, nullptr);
         fContext->SetWindow(new VFormWindow(fWindow));
-        ASSERT_TRUE(InitWindowTable());
-        WindowRecord* entry = nullptr;
-        FindWindowRecord(fWindow, &entry, true);
-        ASSERT_NE(entry, nullptr);
-        entry->active = 1;
+        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
         ASSERT_TRUE(EnsureAppSettingsBlock());
         // The form method records the events; a key the test names is replaced in event 17.
         fOnLine = [this](const MethodContext& method) {
@@ -122,12 +114,7 @@ protected:
         gEngine = nullptr;
         delete fBridge;
         EngineCallback = nullptr;
-        RemoveFormObjectContexts();
-        RemoveFormObjectServices();
-        DeleteTextBoxFrames();
-        kzplat::SetBoxGlyphs(false);
-        VTextEngine::ResetProcessState();
-        fCharsets.Stop();
+        fPage.Stop();
     }
 
     // Opens the form for entry, with its objects attached and the focus in the first field.
@@ -207,14 +194,6 @@ protected:
         }
         return s;
     }
-    static std::string ViewText(VFormObject_Control* object) {
-        VText text;
-        object->GetText(&text);
-        std::string s;
-        for (int32_t i = 1; i <= text.GetLength(); ++i)
-            s.push_back(char(text.GetUniChar(i)));
-        return s;
-    }
     static std::string VariableText(const char* name) {
         ValueCell cell{};
         if (!GetVariableValueByName(kVariableScopeProcess, PStr(name), &cell)) return "<none>";
@@ -223,7 +202,7 @@ protected:
         return std::string(*h, size_t(cell.uValue.fText.fSize));
     }
 
-    CharsetSetUp fCharsets;
+    FormPageServices fPage;
     VEngine* fBridge = nullptr;
     int32_t fReplaceKey = -1;
 };
@@ -408,17 +387,6 @@ TEST_F(FormKeysTest, TheTwoFieldFormAfterTypingAbcTabAndDe) {
         WriteFileBytes(std::string(out) + "/form_two_fields_typed.png", ReadFileBytes(path));
     EXPECT_EQ(ReadFileBytes(path),
               ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/form_two_fields_typed.png"));
-}
-
-void SetTextVariable(const char* name, const std::string& text) {
-    Handle h = NewHandle(Size(text.size()));
-    ASSERT_NE(h, nullptr);
-    std::memcpy(*h, text.data(), text.size());
-    ValueCell cell{};
-    cell.fType = ValueKind::kText;
-    cell.uValue.fText.fSize = int16_t(text.size());
-    cell.uValue.fText.fHandle = h;
-    SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
 }
 
 TEST_F(FormKeysTest, AChangedValueIsShownAgainOnceAndTheFocusedTextKeepsItsCaret) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CharsetTestSupport.h"
 #include "FailEachStep.h"
 #include "FormEventFixture.h"
+#include "FormPageTestSupport.h"
 #include "PascalStrings.h"
 #include "drawing/quickdraw/StandardColors.h"
 #include "drawing/text/TextBoxFrames.h"
@@ -50,24 +50,6 @@ const char* const kObjectsForm =
     "variable bounds=56,84,76,190 name=\"vCity\" variableName=\"vCity\" fontSize=12\n"
     "variable bounds=260,310,280,390 name=\"bOK\" variableName=\"bOK\" fontSize=12 "
     "displayKind=28 displayOption=2 themeLook=5 formatText=\"OK\"\n";
-
-class CharsetSetUp final : public kzcharset::CharsetTest {
-public:
-    void Start() {
-        SetUp();
-        gDefaultIntlMgr = Manager(ConverterFromResources(0), 1033);
-        SetStringServices(&fServices);
-    }
-    void Stop() {
-        SetStringServices(nullptr);
-        gDefaultIntlMgr = nullptr;
-        TearDown();
-    }
-    void TestBody() override {}
-
-private:
-    VIntlStringServices fServices{[](int32_t) -> VIntlMgr* { return nullptr; }};
-};
 
 // Keeps every alert: the shell's message alerts and the engine's error alerts.
 class Alerts final : public IShellDialogs, public IStorageAlertServices {
@@ -107,26 +89,15 @@ protected:
     const char* FormText() const override { return kObjectsForm; }
 
     void SetUp() override {
-        fCharsets.Start();
-        VTextEngine::ResetProcessState();
-        kzplat::SetBoxGlyphs(true);
-        FillStandardColors();
-        InitStandardPatterns();
-        CreateTextBoxFrames();
-        InstallFormObjectServices();
-        InstallFormObjectContexts();
+        fPage.Start();
         FormEventFixture::SetUp();
         // The context's form window on the test's window, as opening a form window makes it.
         if (fContext) fContext->SetWindow(new VFormWindow(fWindow));
-        ASSERT_TRUE(InitWindowTable());
-        WindowRecord* entry = nullptr;
-        FindWindowRecord(fWindow, &entry, true);
-        ASSERT_NE(entry, nullptr);
-        entry->active = 1;
+        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
         SetShellDialogs(&fAlerts);
         SetStorageAlertServices(&fAlerts);
-        SetText("vName", "Ada");
-        SetText("vCity", "Oslo");
+        SetTextVariable("vName", "Ada");
+        SetTextVariable("vCity", "Oslo");
         // The alert texts the string cache keeps once read are read before any count.
         for (auto [list, item] : {std::pair{91, 14}, {160, 1}, {56, 5}, {56, 6}})
             (void)Item(int16_t(list), int16_t(item));
@@ -136,23 +107,7 @@ protected:
         SetShellDialogs(nullptr);
         FormEventFixture::TearDown();
         DisposeWindowTable();
-        RemoveFormObjectContexts();
-        RemoveFormObjectServices();
-        DeleteTextBoxFrames();
-        kzplat::SetBoxGlyphs(false);
-        VTextEngine::ResetProcessState();
-        fCharsets.Stop();
-    }
-
-    void SetText(const char* name, const std::string& text) {
-        Handle h = NewHandle(Size(text.size()));
-        ASSERT_NE(h, nullptr);
-        std::memcpy(*h, text.data(), text.size());
-        ValueCell cell{};
-        cell.fType = ValueKind::kText;
-        cell.uValue.fText.fSize = int16_t(text.size());
-        cell.uValue.fText.fHandle = h;
-        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+        fPage.Stop();
     }
 
     // The control object of the page named name.
@@ -173,7 +128,7 @@ protected:
     }
 
     Alerts fAlerts;
-    CharsetSetUp fCharsets;
+    FormPageServices fPage;
 };
 
 TEST_F(FormOpeningObjectsTest, TheOpeningAttachesThePageAndTheClosingDetachesIt) {
@@ -344,7 +299,7 @@ TEST_P(ScrollRangeTest, FollowTheText) {
     SetControl32BitValue(bar, 3);
     record->controlRef = ToRef32(bar);
     if (c.text) {
-        SetText("vName", c.text);
+        SetTextVariable("vName", c.text);
     } else {
         record->variableName[0] = 5;
         std::memcpy(record->variableName + 1, "vNone", 5);

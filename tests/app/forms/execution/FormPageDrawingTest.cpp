@@ -87,34 +87,18 @@ protected:
     const char* FormText() const override { return kPageForm; }
 
     void SetUp() override {
-        fCharsets.Start();
-        VTextEngine::ResetProcessState();
-        kzplat::SetBoxGlyphs(true);
-        FillStandardColors();
-        InitStandardPatterns();
-        CreateTextBoxFrames();
-        InstallFormObjectServices();
-        InstallFormObjectContexts();
+        fPage.Start();
         FormEventFixture::SetUp();
         LoadSeparatorStrings(); // the separator of the thermometer's range format
         // The context's form window on the test's window, as opening a form window makes it.
         if (fContext) fContext->SetWindow(new VFormWindow(fWindow));
         // The window is the application's active one.
-        ASSERT_TRUE(InitWindowTable());
-        WindowRecord* entry = nullptr;
-        FindWindowRecord(fWindow, &entry, true);
-        ASSERT_NE(entry, nullptr);
-        entry->active = 1;
+        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
     }
     void TearDown() override {
         FormEventFixture::TearDown();
         DisposeWindowTable();
-        RemoveFormObjectContexts();
-        RemoveFormObjectServices();
-        DeleteTextBoxFrames();
-        kzplat::SetBoxGlyphs(false);
-        VTextEngine::ResetProcessState();
-        fCharsets.Stop();
+        fPage.Stop();
     }
 
     // Every object of the page lets go of the views and controls the opening made.
@@ -148,17 +132,6 @@ protected:
         cell.uValue.fReal = value;
         SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
     }
-    void SetText(const char* name, const std::string& text) {
-        Handle h = NewHandle(Size(text.size()));
-        ASSERT_NE(h, nullptr);
-        std::memcpy(*h, text.data(), text.size());
-        ValueCell cell{};
-        cell.fType = ValueKind::kText;
-        cell.uValue.fText.fSize = int16_t(text.size());
-        cell.uValue.fText.fHandle = h;
-        // The variable takes the handle over.
-        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
-    }
     // A 60 by 40 picture, a filled oval inside a framed rectangle, which the variable takes.
     void SetPicture(const char* name) {
         const Rect frame{0, 0, 40, 60};
@@ -176,11 +149,11 @@ protected:
     }
 
     PicHandle fPicture = nullptr; // the variable's
-    CharsetSetUp fCharsets;
+    FormPageServices fPage;
 };
 
 TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
-    SetText("vName", "Ada");
+    SetTextVariable("vName", "Ada");
     SetReal("vTotal", 12.5);
     SetPicture("vPhoto");
     OpenShown({{"cPaid", 1}, {"cSent", 0}, {"rSmall", 0}, {"rLarge", 1}, {"vProgress", 40}});
@@ -238,7 +211,7 @@ TEST_F(FormPageDrawingTest, ThePageInTheThemeLook) {
 // The page with its objects attached, as a shown page has them: the enterable variable and the
 // field draw through their text views, inside the looks' frame their theme variant asks for.
 TEST_F(FormPageDrawingTest, AttachedViewsDrawTheirTextInsideTheirFrames) {
-    SetText("vName", "Ada");
+    SetTextVariable("vName", "Ada");
     SetReal("vTotal", 12.5);
     // The opening attaches the page's objects.
     Open();
@@ -367,7 +340,7 @@ protected:
         SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
     }
     void SetUpValues() {
-        SetText("vZero", "zero");
+        SetTextVariable("vZero", "zero");
         // A picture's size word, then a frame cut short.
         SetPictureBytes("vShort", Bytes{0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00});
         // Size, frame (top, left, bottom, right), then the version opcode and the end.
@@ -375,7 +348,7 @@ protected:
                                         0x11, 0x01, 0x00, 0xFF});
         SetPictureBytes("vInverted", Bytes{0x00, 0x0E, 0x00, 0x28, 0x00, 0x3C, 0x00, 0x00, 0x00,
                                            0x00, 0x11, 0x01, 0x00, 0xFF});
-        SetText("vOdd", "odd");
+        SetTextVariable("vOdd", "odd");
     }
     // Pokes display kinds no drawing knows into the loaded records of vOdd and vOdder.
     void ForgeKinds() {
@@ -422,7 +395,7 @@ TEST_F(BadFormPageTest, DamagedObjectsDrawNothingOutsideTheirRectangles) {
 // Opening the page (its objects attached, their views and controls made) and drawing it with
 // each allocation failing in turn leaves no block behind.
 TEST_F(FormPageDrawingTest, OpeningAndDrawingThePageWithEachAllocationFailing) {
-    SetText("vName", "Ada");
+    SetTextVariable("vName", "Ada");
     SetLong("cPaid", 1);
     SetLong("rLarge", 1);
     SetLong("vProgress", 40);

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FormContextTestSupport.h"
+#include "TextObjectsTestSupport.h"
+#include "TextViewTestWorld.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
@@ -32,6 +33,8 @@
 #include "ui/VEngine.h"
 
 namespace {
+
+using formobjects::ViewText;
 
 constexpr int32_t kDropEvent = 45;
 
@@ -56,76 +59,18 @@ private:
     std::vector<int32_t>* fEvents;
 };
 
-class DropForm final : public saisierec {
-public:
-    DropForm() : VFormContext(nullptr, false), saisierec(Handle(nullptr)) {}
-    void Take(FormRecordHandle form) {
-        fFormHeader = form;
-        fCurrentPage = 0;
-        SetCurrentPage(1);
-    }
-};
-
-FormRecordHandle TextObject(const char* name, Rect bounds) {
-    FormRecordHandle r = formcontexts::Active(0, bounds);
-    if (!r) return nullptr;
-    auto* a = RecordAs<ActiveObjectRecord>(r);
-    std::memset(a->variableName, 0, sizeof a->variableName);
-    a->variableName[0] = uint8_t(std::strlen(name));
-    std::memcpy(a->variableName + 1, name, std::strlen(name));
-    a->focusable = 1;
-    a->keyboardFocusable = 1;
-    return r;
-}
-
-std::string ViewText(VFormObject_Control* object) {
-    VText text;
-    object->GetText(&text);
-    std::string s;
-    for (int32_t i = 1; i <= text.GetLength(); ++i)
-        s.push_back(char(text.GetUniChar(i)));
-    return s;
-}
-
 class TextViewDropsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gIntlManagerRoot) {
-            ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
-            fOwnRoot = true;
-        }
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        fAppFile = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GT(fAppFile, 0);
-        LoadSeparatorStrings();
-        CreateLookManager();
-        GetGWorld(&fSavedPort, &fSavedDevice);
-        const Rect bounds{0, 0, 200, 200};
-        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(fWorld, nullptr);
+        ASSERT_NO_FATAL_FAILURE(fWorld.Start(HostCallback));
         ASSERT_TRUE(InitWindowTable());
         const Rect w{50, 50, 250, 350};
         ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &w, &fWindow), noErr);
         InstallFormObjectContexts();
 
-        std::vector<FormRecordHandle> chain;
-        const char* names[] = {"a", "b"};
-        for (int i = 0; i < 2; ++i) {
-            FormRecordHandle r =
-                TextObject(names[i], Rect{int16_t(10 + 30 * i), 10, int16_t(30 + 30 * i), 110});
-            ASSERT_NE(nullptr, r);
-            auto* object = new DropObject(&fForm, r, &fEvents);
-            (*r)->runtimeObject = ToRef32(object);
-            fObjects.push_back(object);
-            fRecords.push_back(r);
-            chain.push_back(r);
-        }
-        fForm.Take(formcontexts::BuildForm({{}, chain}));
-        for (DropObject* object : fObjects) {
-            object->AttachToPage(false);
-            ASSERT_NE(nullptr, object->GetTextView());
-        }
+        ASSERT_NO_FATAL_FAILURE(formcontexts::AttachTwoTextObjects(
+            fForm, fObjects, fRecords,
+            [this](FormRecordHandle r) { return new DropObject(&fForm, r, &fEvents); }));
         ASSERT_TRUE(FormContextSetFocusObject(&fForm, fObjects[0], 1));
         RegisterWindow(fWindow, 0, 0, nullptr, 0);
         SetWindowAttachedObject(static_cast<VFormContext*>(&fForm), fWindow);
@@ -140,14 +85,7 @@ protected:
         DisposeSharedTextEngines();
         if (fWindow) DisposeWindow(fWindow);
         DisposeWindowTable();
-        SetGWorld(fSavedPort, fSavedDevice);
-        if (fWorld) DisposeGWorld(fWorld);
-        DisposeLookManager();
-        if (fAppFile > 0) CloseResFile(fAppFile);
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        if (fOwnRoot) DisposeIntlManagerRoot();
+        fWorld.Stop();
     }
     bool Drop(WindowRef window, FormRecordHandle record, VFormObject* target, const char* text,
               int32_t position, bool sameView = false, bool option = false) {
@@ -161,14 +99,9 @@ protected:
         return inserted;
     }
 
-    VEngine* fBridge = nullptr;
-    bool fOwnRoot = false;
-    short fAppFile = 0;
-    GWorldPtr fWorld = nullptr;
-    CGrafPtr fSavedPort = nullptr;
-    GDHandle fSavedDevice = nullptr;
+    formobjects::TextViewWorld fWorld;
     WindowRef fWindow = nullptr;
-    DropForm fForm;
+    formcontexts::TextObjectForm fForm;
     std::vector<DropObject*> fObjects;
     std::vector<FormRecordHandle> fRecords;
     std::vector<int32_t> fEvents;

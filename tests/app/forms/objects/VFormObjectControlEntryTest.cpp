@@ -18,6 +18,7 @@
 #include "CharsetTestSupport.h"
 #include "FormObjectTestSupport.h"
 #include "TableDescriptorBytes.h"
+#include "TextViewTestWorld.h"
 #include "access/RecordBuffers.h"
 #include "drawing/quickdraw/HandleTrailer.h"
 #include "drawing/text/VFrameTextEdit.h"
@@ -40,6 +41,7 @@ namespace {
 using formobjects::RecordHolder;
 using formobjects::RecordingContexts;
 using formobjects::SetBounds;
+using formobjects::ViewText;
 
 class OwnVariables : public IVariableContext {
 public:
@@ -177,43 +179,24 @@ EventRecord Key(uint8_t c) {
     return e;
 }
 
-std::string ViewText(VFormObject_Control& object) {
-    VText text;
-    object.GetText(&text);
-    std::string s;
-    for (int32_t i = 1; i <= text.GetLength(); ++i)
-        s.push_back(char(text.GetUniChar(i)));
-    return s;
+// Gives the object a picture value of these bytes (the object keeps its own copy).
+void SetPicture(VFormObject_Control& object, const std::vector<uint8_t>& bytes) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    ValueCell cell{};
+    cell.fType = ValueKind(10);
+    cell.uValue.fPicture.fSize = int32_t(bytes.size());
+    cell.uValue.fPicture.fHandle.set(h);
+    object.SetValue(cell, false);
+    DisposeHandle(h);
 }
 
 class EntryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!gIntlManagerRoot) {
-            ASSERT_NE(CreateIntlManagerRoot(kLanguageNotSet), nullptr);
-            fOwnRoot = true;
-        }
-        fBridge = new VEngine(HostCallback);
-        gEngine = fBridge;
-        fAppFile = kzplat::OpenResFileAtPath(KZ_APP_RESOURCES, fsRdPerm);
-        ASSERT_GT(fAppFile, 0);
-        LoadSeparatorStrings();
-        CreateLookManager();
-        GetGWorld(&fSavedPort, &fSavedDevice);
-        const Rect bounds{0, 0, 200, 200};
-        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(fWorld, nullptr);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(fWorld.Start(HostCallback)); }
     void TearDown() override {
         DisposeSharedTextEngines();
-        SetGWorld(fSavedPort, fSavedDevice);
-        if (fWorld) DisposeGWorld(fWorld);
-        DisposeLookManager();
-        if (fAppFile > 0) CloseResFile(fAppFile);
-        gEngine = nullptr;
-        delete fBridge;
-        EngineCallback = nullptr;
-        if (fOwnRoot) DisposeIntlManagerRoot();
+        fWorld.Stop();
     }
     // Types the key as the application's current event.
     void Type(VFormObject_Control& object, uint8_t c) {
@@ -232,13 +215,8 @@ protected:
         fContexts.trace.clear();
     }
 
-    VEngine* fBridge = nullptr;
-    bool fOwnRoot = false;
+    formobjects::TextViewWorld fWorld;
     EntryContexts fContexts;
-    short fAppFile = 0;
-    GWorldPtr fWorld = nullptr;
-    CGrafPtr fSavedPort = nullptr;
-    GDHandle fSavedDevice = nullptr;
 };
 
 TEST_F(EntryTest, NavigationKeysSendBeforeAndAfterButNoEditAndLeaveTheFieldUnmodified) {
@@ -553,14 +531,7 @@ TEST_F(EntryTest, AClickOnAPictureVariableGoesToThePictureTrackerOnly) {
     // Still undefined: no tracker.
     object.Click(down);
     EXPECT_TRUE(fContexts.trackers.empty());
-    Handle h = NewHandle(Size(picture.size()));
-    std::memcpy(*h, picture.data(), picture.size());
-    ValueCell cell{};
-    cell.fType = ValueKind(10);
-    cell.uValue.fPicture.fSize = int32_t(picture.size());
-    cell.uValue.fPicture.fHandle.set(h);
-    object.SetValue(cell, false);
-    DisposeHandle(h);
+    SetPicture(object, picture);
     fContexts.trace.clear();
     down.when += 200;
     object.Click(down);
@@ -613,14 +584,7 @@ TEST_F(EntryTest, APictureIsCopiedWithoutItsTrailerButAPictureWithoutOneKeepsAll
         RecordHolder record(Active(0, "p"));
         SetBounds(record.record, 10, 10, 60, 110);
         VFormObject_Control object(nullptr, record.record, 1);
-        Handle h = NewHandle(Size(bytes.size()));
-        std::memcpy(*h, bytes.data(), bytes.size());
-        ValueCell cell{};
-        cell.fType = ValueKind(10);
-        cell.uValue.fPicture.fSize = int32_t(bytes.size());
-        cell.uValue.fPicture.fHandle.set(h);
-        object.SetValue(cell, false);
-        DisposeHandle(h);
+        SetPicture(object, bytes);
         ClearClipboard();
         object.Copy();
         ASSERT_TRUE(ClipboardHasFlavor(kFlavorPicture));
@@ -640,14 +604,7 @@ TEST_F(EntryTest, APastedPictureBecomesAPictureVariablesValueAndSendsTheDataChan
     RecordHolder record(Active(0, "p"));
     SetBounds(record.record, 10, 10, 60, 110);
     VFormObject_Control object(nullptr, record.record, 1);
-    Handle h = NewHandle(Size(before.size()));
-    std::memcpy(*h, before.data(), before.size());
-    ValueCell cell{};
-    cell.fType = ValueKind(10);
-    cell.uValue.fPicture.fSize = int32_t(before.size());
-    cell.uValue.fPicture.fHandle.set(h);
-    object.SetValue(cell, false);
-    DisposeHandle(h);
+    SetPicture(object, before);
     ClearClipboard();
     ASSERT_EQ(PutClipboardFlavor(int32_t(picture.size()), kFlavorPicture,
                                  const_cast<uint8_t*>(picture.data())),
