@@ -925,6 +925,11 @@ void ClearRecordChangeBits(Handle, Handle buffer) {
     if (isNew) SetBufferBit(h->fModifiedBits, 0);
 }
 
+void ClearFieldChangeBit(Handle, Handle buffer, int32_t n) {
+    if (!IsRecordBuffer(buffer) || n < 1 || n > kMaxBufferField) return;
+    ClearBufferBit(BufferHeader(buffer)->fModifiedBits, n);
+}
+
 bool RecordBufferHasChanges(Handle descriptor, Handle buffer) {
     return HasChanges(descriptor, buffer, 0);
 }

@@ -1,6 +1,7 @@
-// The operations on record buffers (the layout is the engine's: storage/records/RecordBuffer.h): making,
-// freeing and copying buffers, reading and writing field values by type with the conversions a
-// changed structure needs, the sub-record chains of subtable fields, and change stamps.
+// The operations on record buffers (the layout is the engine's: storage/records/RecordBuffer.h):
+// making, freeing and copying buffers, reading and writing field values by type with the
+// conversions a changed structure needs, the sub-record chains of subtable fields, and change
+// stamps.
 //
 // Every operation takes the table (or subtable) descriptor first; where noted it may be null or
 // the as-stored marker (AsStoredDescriptor()), and the operation then uses the types held in
@@ -47,6 +48,8 @@ void NewRecordBuffer(Handle descriptor, Handle* buffer, bool resetSubtables);
 void DisposeRecordBuffer(Handle descriptor, Handle buffer);
 // Clears the modified bits but bit 0.
 void ClearRecordChangeBits(Handle descriptor, Handle buffer);
+// Clears field n's modified bit alone (n 1 to the buffer's fields; others are left).
+void ClearFieldChangeBit(Handle descriptor, Handle buffer, int32_t n);
 // Whether a field of the buffer or of one of its sub-records changed since loading.
 bool RecordBufferHasChanges(Handle descriptor, Handle buffer);
 

@@ -75,3 +75,43 @@ resource 'STR#' 56 "Form access" {
         "Ask the administrator of the database for access."
     }
 }
+
+# Refusals of a typed value by the object's constraints: item 1 a list, 2 and 3 a number or time
+# above its maximum or below its minimum, 4 and 5 a date after its maximum or before its minimum;
+# "^" stands for the limit.
+resource 'STR#' 122 "Entry limits" purgeable {
+    strings {
+        "This value is not allowed."
+        "The value must not be greater than ^."
+        "The value must not be less than ^."
+        "The date must not be after ^."
+        "The date must not be before ^."
+    }
+}
+
+# Item 7: a typed date that is no valid date.
+resource 'STR#' 14 "Date entry" purgeable {
+    strings { "" "" "" "" "" "" "Enter a valid date." }
+}
+
+# Item 2: a typed time that is no valid time.
+resource 'STR#' 132 "Time entry" purgeable {
+    strings { "" "Enter a valid time." }
+}
+
+# Item 4: a value another record already holds in the unique field "^".
+resource 'STR#' 24 "Unique values" purgeable {
+    strings { "" "" "" "The value of the field ^ is already used by another record." }
+}
+
+# An empty mandatory value: item 1, the field's name, item 2, the table (item 4 and the table's
+# name in brackets) or the subtable (item 3 and its name), item 5.
+resource 'STR#' 146 "Mandatory values" purgeable {
+    strings {
+        "The field "
+        " "
+        "of the subtable "
+        "of the table "
+        " is mandatory."
+    }
+}

@@ -48,9 +48,16 @@ resource 'STR#' 33 "Window titles" purgeable {
     strings { "" "" "" "" "KzMender" }
 }
 
-# The memory floor's alert.
+# The memory floor's alert (item 1); items 3 to 5 refuse a typed number: an integer, a long
+# integer, a real or 64-bit integer that cannot be read or lies outside its range.
 resource 'STR#' 80 "Memory" purgeable {
-    strings { "There is not enough memory to run KzMender." }
+    strings {
+        "There is not enough memory to run KzMender."
+        ""
+        "Enter an integer between -32768 and 32767."
+        "Enter a long integer between -2147483648 and 2147483647."
+        "Enter a valid number."
+    }
 }
 
 # The system checks of the start-up: items 65 and 66 (Carbon too old), 80 and 81 (system too

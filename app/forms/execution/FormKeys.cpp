@@ -164,7 +164,7 @@ void HandleKey(FormHandlerState& state) {
     EventRecord* const event = state.event;
     if (!context || !event) return;
     const bool command = (event->modifiers & cmdKey) != 0;
-    // Step 1, the help system, does not exist here (see the header).
+    // There is no help system: F1 and the help key go on as ordinary keys (see the header).
     if (!(FormWindowInFront(context) && ObjectShortcutKey(context, event))) {
         uint8_t c = CharacterOf(*event);
         VFormObject* const focused = FocusedObject(context);

@@ -303,25 +303,6 @@ void ReportFailedLoad() {
     SetEngineError(kErrFormLoadFailed);
 }
 
-// The line height of the font, size and style (the port's text state put back).
-int32_t LineHeightIn(int16_t font, int16_t size, uint8_t face) {
-    GrafPtr port = nullptr;
-    GetPort(&port);
-    if (!port) return 1;
-    const CGrafPtr cport = reinterpret_cast<CGrafPtr>(port);
-    const int16_t savedFont = GetPortTextFont(cport), savedSize = GetPortTextSize(cport);
-    const Style savedFace = GetPortTextFace(cport);
-    TextFont(font);
-    TextSize(size);
-    TextFace(face);
-    FontInfo info{};
-    GetFontInfo(&info);
-    TextFont(savedFont);
-    TextSize(savedSize);
-    TextFace(savedFace);
-    return std::max<int32_t>(info.ascent + info.descent + info.leading, 1);
-}
-
 // The scroll bar of a text field, or of a text variable of display kind 0 or 1, goes to the top
 // of the text, its maximum the text's lines that do not show plus one (at least 0); a variable
 // that does not exist gets a maximum of 0.
@@ -369,14 +350,15 @@ void ResetTextScrollRange(VFormObject_Control* object) {
                            bounds, font, size, face);
         HUnlock(bytes);
         DisposeHandle(bytes);
-        const int32_t visible = (bounds.bottom - bounds.top) / LineHeightIn(font, size, face);
+        const int32_t visible =
+            (bounds.bottom - bounds.top) / controlsupport::LineHeightOf(font, size, face);
         maximum = std::max<int32_t>(lines - visible + 1, 0);
     }
     SetControl32BitMaximum(bar, maximum);
     SetControl32BitValue(bar, 0);
 }
 
-// Step "the form built": what the opening does once the page's objects exist.
+// What the opening does once the page's objects exist.
 void OpenBuiltForm(saisierec* context) {
     taskuser* process = gCurrentProcessRecord;
     const bool dialog = context->GetDialogRecord() != nullptr;

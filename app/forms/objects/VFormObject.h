@@ -260,6 +260,9 @@ public:
     // 0x00BBGGRR.
     static PackedColor GetLookColorRGB(int32_t code);
 
+    // The entry filter the object keeps while it is being edited; null when it has none.
+    Handle GetEntryFilter() const { return fEntryFilter; }
+
 protected:
     bool IsHidden() const;
     // During a display-detail pass, an object overlapping the row band takes no redraw.

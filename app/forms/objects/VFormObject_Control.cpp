@@ -7,6 +7,7 @@
 #include <kzmac/MacMemory.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Script.h>
+#include <kzmac/TextEdit.h>
 
 #include <algorithm>
 #include <cstring>
@@ -134,9 +135,12 @@ namespace {
 constexpr uint8_t kDefaultButtonKind = 28;
 } // namespace
 
-// What attaching made and no detach let go of: the views, and the system control the record
-// names while it is still live (a window disposed first took its controls with it).
+// What attaching and the focus made and no detach or focus loss let go of: the views, the entry
+// record, and the system control the record names while it is still live (a window disposed
+// first took its controls with it).
 VFormObject_Control::~VFormObject_Control() {
+    if (fTextRecord) TEDispose(fTextRecord);
+    fTextRecord = nullptr;
     if (fRowView != fTextView) delete fRowView;
     delete fTextView;
     fTextView = nullptr;

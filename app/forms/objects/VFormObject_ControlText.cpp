@@ -16,6 +16,7 @@
 
 #include "drawing/quickdraw/HandleTrailer.h"
 #include "drawing/text/VFrameTextEdit.h"
+#include "forms/objects/EntryFilterBlock.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObjectControlSupport.h"
@@ -247,16 +248,8 @@ void VFormObject_Control::SetModified(bool modified) {
 
 bool VFormObject_Control::HasEmptyFilter() const {
     if (!fEntryFilter || !*fEntryFilter) return true;
-    if (GetHandleSize(fEntryFilter) < 2) return true;
-    int16_t count = 0;
-    std::memcpy(&count, *fEntryFilter, 2);
-    if (count <= 0) return true;
-    if (count == 1 && GetHandleSize(fEntryFilter) >= 4) {
-        int16_t position = 0;
-        std::memcpy(&position, *fEntryFilter + 2, 2);
-        return position == -1;
-    }
-    return false;
+    return EntryFilterHasNoTemplate(reinterpret_cast<const EntryFilterBlock*>(*fEntryFilter),
+                                    GetHandleSize(fEntryFilter));
 }
 
 // ---- keys ----
@@ -349,7 +342,7 @@ void VFormObject_Control::HandleTextKey(const EventRecord& event) {
     } else if (c != 0) {
         if (fTextRecord && *fTextRecord) {
             ApplyStoredColors(false);
-            TEKey(char(c), fTextRecord);
+            advance = contexts.TypeKeyThroughFilter(c, fTextRecord, event.modifiers, fEntryFilter);
         } else if (fTextView) {
             EventRecord keyEvent = event;
             keyEvent.message = (event.message & ~charCodeMask) | c;
@@ -436,9 +429,10 @@ void VFormObject_Control::GainFocus(int32_t direction) {
             GetTextSettings(&s);
             Rect bounds;
             GetBoundsInWindow(&bounds, -1);
-            fTextRecord = TENew(&bounds, &bounds);
-            if (fTextRecord)
-                controlsupport::RemeasureTextRecord(fTextRecord, s.font, s.size, s.face);
+            const int16_t scroll = IsField()
+                                       ? RecordAs<FieldRecord>(fRecord)->scrollPosition
+                                       : RecordAs<ActiveObjectRecord>(fRecord)->scrollPosition;
+            fTextRecord = contexts.NewEntryTextRecord(bounds, s.font, s.size, s.face, scroll);
         }
         LoadEntryText(direction != 1);
         SetModified(false);
@@ -562,8 +556,14 @@ void VFormObject_Control::LoadEntryText(bool select) {
     VText text;
     GetValueAsEntryText(&text);
     if (fTextRecord && *fTextRecord) {
-        SetText(&text);
-        if (select) TESetSelect(0, kSelectAllEnd, fTextRecord);
+        if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
+            HLock(bytes);
+            Contexts().SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>(*bytes),
+                                                 int32_t(GetHandleSize(bytes)), fTextRecord,
+                                                 fEntryFilter, select);
+            HUnlock(bytes);
+            DisposeHandle(bytes);
+        }
         return;
     }
     if (!fTextView) return;

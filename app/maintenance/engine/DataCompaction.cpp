@@ -1364,10 +1364,14 @@ bool CopyIndexPages(Work& w, const IndexDescriptor& old, const NumberMap* map, i
     return dropped;
 }
 
-// The new addresses recorded in page order.
+// The new addresses recorded in page order. The first page of each page-address page goes
+// through the engine, which adds that page; the rest of its pages are stored in the engine's
+// copy of it at once (or, when they cannot be, one by one as the first).
 void RecordIndexPageAddresses(Work& w, int32_t i, const std::vector<PageCopy>& copies) {
-    for (const PageCopy& c : copies) {
+    std::vector<int32_t> entries;
+    for (size_t n = 0; n < copies.size();) {
         if (!w.Going()) break;
+        const PageCopy& c = copies[n];
         const int32_t p = c.page;
         if (p % kIndexEntriesPerPage == 0 && !w.Reserve(kIndexAddressPageSize)) break;
         const OSErr recorded =
@@ -1377,6 +1381,22 @@ void RecordIndexPageAddresses(Work& w, int32_t i, const std::vector<PageCopy>& c
             break;
         }
         GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i)->fPageCount = p + 1;
+        ++n;
+        // The pages after p on the same page-address page, numbered one after the other.
+        size_t end = n;
+        entries.clear();
+        while (end < copies.size() && copies[end].page == p + int32_t(end - n) + 1 &&
+               copies[end].page % kIndexEntriesPerPage != 0) {
+            entries.push_back(copies[end].address);
+            entries.push_back(copies[end].size);
+            ++end;
+        }
+        if (end > n && StoreIndexPageAddresses(w.nf.fDb, p + 1, int16_t(i), entries.data(),
+                                               int32_t(end - n))) {
+            GetIndexDescriptor(w.nf.fDb.fIndexDescriptors, i)->fPageCount =
+                copies[end - 1].page + 1;
+            n = end;
+        }
     }
 }
 

@@ -7,19 +7,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/btree/IndexDescriptor.h"
+#include "storage/btree/IndexPageAccess.h"
 #include "storage/cache/CacheFlush.h"
 #include "storage/cache/CacheMemory.h"
 #include "storage/cache/CachePurge.h"
 #include "storage/file/DataFile.h"
 #include "storage/file/DataFileIO.h"
-#include "storage/btree/IndexDescriptor.h"
-#include "storage/btree/IndexPageAccess.h"
+#include "storage/file/SwapTemplates.h"
 #include "storage/records/RecordNumbers.h"
-#include "storage/tables/SpaceAllocation.h"
 #include "storage/services/StorageErrors.h"
 #include "storage/services/StorageProcessState.h"
 #include "storage/services/StorageServices.h"
-#include "storage/file/SwapTemplates.h"
+#include "storage/tables/SpaceAllocation.h"
 #include "storage/tables/TableList.h"
 #include "toolbox/core/HandleGuard.h"
 #include "toolbox/core/Ref32.h"
@@ -956,6 +956,45 @@ void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress 
         }
     }
     PurgeCacheIfPressed(generation);
+}
+
+bool StoreIndexPageAddresses(DataFileContext& db, int32_t p, int16_t i, const int32_t* entries,
+                             int32_t count) {
+    if (count <= 0) return true;
+    if (p < 0 || p % kIndexEntriesPerPage + count > kIndexEntriesPerPage ||
+        int64_t{p} + count > kMaxIndexPages)
+        return false;
+    HandleGuard descriptorGuard(db.fIndexDescriptors);
+    AddressTable table;
+    IndexDescriptor* d = nullptr;
+    if (!IndexTable(db, i, &table, &d)) return false;
+    // The page count rises by one with each call the run stands for: every number up to the
+    // count itself is taken, as the calls take it.
+    if (d->fPageCount < 0 || d->fPageCount > kMaxIndexPages || p > d->fPageCount) return false;
+    if (StorageProcessServices().TransactionOpen()) return false;
+    const int32_t g = p / kIndexEntriesPerPage;
+    const int32_t known = CachedDirectory(table) ? Count(CachedDirectory(table)) : table.fPages;
+    if (g >= known) return false;
+    TakeStorageLock(StorageLockArray::kIndex, i);
+    TakeStorageLock(StorageLockArray::kIndexPageAddress, i);
+    TakeStorageLock(StorageLockArray::kIndexPageAddress2, i);
+    DataAddress pageAddress = kNoDataAddress;
+    Handle block = CachedPage(table, g);
+    const bool stored = block && DirectoryEntry(db, table, g, &pageAddress) == noErr;
+    if (stored) {
+        const int32_t h = p % kIndexEntriesPerPage;
+        for (int32_t e = 0; e < count; ++e)
+            SetEntry(table, block, h + e, entries[2 * e], entries[2 * e + 1]);
+        DirtyWord(table, block) = static_cast<uint32_t>(pageAddress);
+    }
+    ReleaseStorageLock(StorageLockArray::kIndexPageAddress2, i);
+    ReleaseStorageLock(StorageLockArray::kIndexPageAddress, i);
+    ReleaseStorageLock(StorageLockArray::kIndex, i);
+    if (!stored) return false;
+    gStorageFlag = 0;
+    SetEngineError(noErr);
+    db.fDataChanged = true;
+    return true;
 }
 
 Handle FindCachedIndexPage(DataFileContext& db, int32_t p, int16_t i, bool counted) {

@@ -107,6 +107,16 @@ DataAddress GetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, int32
 void SetIndexPageAddress(DataFileContext& db, int32_t p, int16_t i, DataAddress address,
                          int32_t size);
 
+// Writes the entries of pages p, p + 1, ... of index i, entries holding 2 values (address,
+// size) for each, for a caller that records a run of page addresses: the pages lie on one
+// page-address page whose copy is in memory, and every one is below the page count or equal
+// to it, as SetIndexPageAddress would take them one by one. They are stored in that copy at once,
+// which is then what the calls would have made of it, and true is answered. False when they
+// cannot be (no copy in memory, a number out of range, an open transaction): nothing changed, and
+// the caller records them through SetIndexPageAddress.
+[[nodiscard]] bool StoreIndexPageAddresses(DataFileContext& db, int32_t p, int16_t i,
+                                           const int32_t* entries, int32_t count);
+
 // The page table of cached index pages.
 Handle FindCachedIndexPage(DataFileContext& db, int32_t p, int16_t i, bool counted);
 [[nodiscard]] bool RegisterIndexPage(DataFileContext& db, int32_t p, int16_t i, Handle block);

@@ -340,6 +340,98 @@ TEST_F(AddressTablesTest, IndexPageAddressesAcrossAddressPages) {
     EXPECT_TRUE(TablesHold(open.db));
 }
 
+// Index pages 0 .. 1299 of index 2 recorded as a copy does: page by page through the engine,
+// or each page-address page's first page so and the rest of it as one run. Answers the files'
+// bytes once written back, and what was refused.
+std::vector<std::vector<uint8_t>> RecordIndexPages(OpenSegments& open,
+                                                   std::vector<std::string>& paths, bool runs) {
+    constexpr int32_t kPages = 1300;
+    const auto address = [](int32_t p) { return MakeDataAddress(65536 + 512 * p, 1 + p % 2); };
+    for (int32_t p = 0; p < kPages;) {
+        SetIndexPageAddress(open.db, p, 2, address(p), 512 + p);
+        EXPECT_EQ(gLastError, noErr) << p;
+        GetIndexDescriptor(open.db.fIndexDescriptors, 2)->fPageCount = ++p;
+        if (!runs) continue;
+        const int32_t end = std::min(kPages, (p + kIndexEntriesPerPage - 1) / kIndexEntriesPerPage *
+                                                 kIndexEntriesPerPage);
+        std::vector<int32_t> entries;
+        for (int32_t q = p; q < end; ++q) {
+            entries.push_back(address(q));
+            entries.push_back(512 + q);
+        }
+        EXPECT_TRUE(StoreIndexPageAddresses(open.db, p, 2, entries.data(), end - p)) << p;
+        GetIndexDescriptor(open.db.fIndexDescriptors, 2)->fPageCount = end;
+        p = end;
+    }
+    EXPECT_EQ(kzstoragetest::WriteBack(open.db), noErr);
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::string& path : paths)
+        files.push_back(kztest::ReadFileBytes(path));
+    return files;
+}
+
+TEST_F(AddressTablesTest, ARunOfIndexPageAddressesLeavesTheBytesTheCallsLeave) {
+    // Two files made page by page tell the bytes that differ between any two new files (the
+    // stamp of their making), which are left out of the comparison.
+    std::vector<std::vector<uint8_t>> made[3];
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) {
+            open.Close();
+            folder = std::make_unique<kztest::TempFolder>("addr-run" + std::to_string(run));
+        }
+        Make(2, 1, 2);
+        made[run] = RecordIndexPages(open, paths, run == 2);
+    }
+    ASSERT_EQ(made[2].size(), made[0].size());
+    for (size_t k = 0; k < made[0].size(); ++k) {
+        ASSERT_EQ(made[1][k].size(), made[0][k].size()) << "segment " << k;
+        ASSERT_EQ(made[2][k].size(), made[0][k].size()) << "segment " << k;
+        int32_t stamp = 0, differ = 0;
+        for (size_t b = 0; b < made[0][k].size(); ++b) {
+            if (made[1][k][b] != made[0][k][b])
+                ++stamp;
+            else if (made[2][k][b] != made[0][k][b])
+                ++differ;
+        }
+        EXPECT_LE(stamp, 8) << "segment " << k;
+        EXPECT_EQ(differ, 0) << "segment " << k;
+    }
+    EXPECT_TRUE(TablesHold(open.db));
+    int32_t size = 0;
+    for (int32_t p : {0, 1, 511, 512, 513, 1023, 1024, 1299})
+        EXPECT_EQ(GetIndexPageAddress(open.db, p, 2, &size),
+                  MakeDataAddress(65536 + 512 * p, 1 + p % 2))
+            << p;
+}
+
+TEST_F(AddressTablesTest, ARunOfIndexPageAddressesIsRefusedWhereTheCallsWouldNotStoreIt) {
+    Make(1, 1, 1);
+    const int32_t entries[4] = {4096, 512, 8192, 512};
+    // No page-address page yet.
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, 0, 1, entries, 2));
+    SetIndexPageAddress(open.db, 0, 1, 2048, 512);
+    ASSERT_EQ(gLastError, noErr);
+    GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fPageCount = 1;
+    // Past the page count, across the page-address page's end, an unknown index.
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, 2, 1, entries, 2));
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, kIndexEntriesPerPage - 1, 1, entries, 2));
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, -1, 1, entries, 2));
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, 1, 9, entries, 2));
+    // Inside a transaction the calls store nothing, and neither does the run.
+    TransactionProcess process;
+    process.open = true;
+    SetStorageProcessServices(&process);
+    EXPECT_FALSE(StoreIndexPageAddresses(open.db, 1, 1, entries, 2));
+    SetStorageProcessServices(nullptr);
+    int32_t size = 0;
+    GetIndexDescriptor(open.db.fIndexDescriptors, 1)->fPageCount = 3;
+    EXPECT_TRUE(StoreIndexPageAddresses(open.db, 1, 1, entries, 2));
+    EXPECT_EQ(GetIndexPageAddress(open.db, 1, 1, &size), 4096);
+    EXPECT_EQ(GetIndexPageAddress(open.db, 2, 1, &size), 8192);
+    EXPECT_EQ(size, 512);
+    EXPECT_TRUE(TablesHold(open.db));
+}
+
 // --- faults mended: counts and addresses from the file ---
 
 TEST_F(AddressTablesTest, RecordNumbersBeyondTheTablesCapacityAreRefused) {

@@ -33,6 +33,7 @@
 #include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "storage/services/StorageErrors.h"
+#include "storage/services/StorageServices.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
@@ -40,9 +41,15 @@ using namespace kztest;
 
 namespace {
 
-// Keeps the message of every alert form shown.
-class AlertRecorder final : public IShellDialogs {
+// Keeps the message of every alert form shown, and the context and error of every database
+// alert.
+class AlertRecorder final : public IShellDialogs, public IStorageAlertServices {
 public:
+    void ErrorAlertDatabase(int16_t context, OSErr err, int16_t table, int32_t) override {
+        database.push_back(std::to_string(context) + " " + std::to_string(err) + " table " +
+                           std::to_string(table));
+    }
+    std::vector<std::string> database;
     bool RunFormDialogWithTexts(const unsigned char* form, WindowRef, const FormDialogText* texts,
                                 int32_t count, FormDialogExchange*) override {
         std::string message;
@@ -76,10 +83,12 @@ protected:
     void SetUp() override {
         FormEventFixture::SetUp();
         SetShellDialogs(&fAlerts);
+        SetStorageAlertServices(&fAlerts);
         ASSERT_TRUE(InitWindowTable());
     }
     void TearDown() override {
         SetShellDialogs(nullptr);
+        SetStorageAlertServices(nullptr);
         DisposeWindowTable();
         FormEventFixture::TearDown();
     }
@@ -145,6 +154,7 @@ TEST_F(FormOpeningTest, TheTablesLoadGroupIsCheckedForEveryKindOfForm) {
         ExpectRefused(kErrFormAccessRefused);
     }
     EXPECT_TRUE(Alerts().empty()); // the database alert, not a message form
+    EXPECT_EQ((std::vector<std::string>{"22 -9991 table 1", "22 -9991 table 1"}), fAlerts.database);
 }
 
 TEST_F(FormOpeningTest, AFormThatCannotBeLoadedIsRefused) {

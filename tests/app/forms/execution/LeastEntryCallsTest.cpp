@@ -46,21 +46,13 @@ TEST(EntryFiltersTest, TheObjectsReachTheDateFormatThroughTheirInterface) {
     EXPECT_EQ(4, FormObjectContexts().EntryFilterDateFormat(filter, longDate));
 }
 
-TEST(EntryFiltersTest, NoFilterIsMadeYetAndThePlaceholderIsEmpty) {
-    Str255 placeholder = {3, 'a', 'b', 'c'};
-    const Str255 filter = {4, '#', '#', '-', '#'};
-    EXPECT_EQ(nullptr, ParseEntryFilter(filter, placeholder));
-    EXPECT_EQ(0, placeholder[0]);
-    EXPECT_EQ(nullptr, ParseEntryFilter(nullptr, nullptr));
-}
-
 std::string TextOf(TEHandle record) {
     return std::string(*(*record)->hText, size_t((*record)->teLength));
 }
 
 // The entry text record of an object without a view, reached through the objects' interface:
-// made in the rectangle and the font given, the text put in and typed unfiltered, the
-// selection all of it or the caret at its end; typing never asks to advance.
+// made in the rectangle and the font given, the text put in and typed without a filter, the
+// caret at its end in a view of several lines that the text fits; typing never asks to advance.
 TEST(EntryFiltersTest, TheEntryTextRecordTakesItsTextAndTypingUnfiltered) {
     InstallFormObjectContexts();
     IFormObjectContexts& contexts = FormObjectContexts();
@@ -75,7 +67,7 @@ TEST(EntryFiltersTest, TheEntryTextRecordTakesItsTextAndTypingUnfiltered) {
         bool select;
         int32_t selStart;
     };
-    for (const Row& row : {Row{"abc", true, 0}, Row{"abc", false, 3}, Row{"", true, 0}}) {
+    for (const Row& row : {Row{"abc", true, 3}, Row{"abc", false, 3}, Row{"", true, 0}}) {
         contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>(row.text),
                                            int32_t(std::strlen(row.text)), record, nullptr,
                                            row.select);
@@ -116,17 +108,17 @@ TEST(EntryFiltersTest, DisposeAndClearHandleClearsOnceAndToleratesNull) {
 TEST(EntryFiltersTest, AFilteredTextViewKeepsItsFilterDataOwnerAndPoint) {
     const VRect bounds(0, 0, 100, 20);
     VFilteredTextEdit view(nullptr, 0, &bounds, Point{3, 4}, nullptr);
-    EXPECT_EQ(0, view.GetEntryFilter()[0]);
+    EXPECT_EQ(nullptr, view.GetFilter());
     const Str255 filter = {5, '#', '#', '/', '#', '#'};
     view.SetEntryFilter(filter);
-    EXPECT_EQ(0, std::memcmp(filter, view.GetEntryFilter(), 6));
-    int data = 0;
+    EXPECT_EQ(EntryFilterState::kWithTemplate, GetEntryFilterState(view.GetFilter()));
+    uint8_t data = 0;
     view.SetFilterData(&data);
     EXPECT_EQ(&data, view.GetFilterData());
     EXPECT_EQ(3, view.GetPoint().v);
     EXPECT_EQ(4, view.GetPoint().h);
     view.SetEntryFilter(nullptr);
-    EXPECT_EQ(0, view.GetEntryFilter()[0]);
+    EXPECT_EQ(nullptr, view.GetFilter());
 }
 
 TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {

@@ -114,6 +114,23 @@ protected:
     GDHandle fSavedDevice = nullptr;
 };
 
+// An entry record still held when the object goes (its context deleted without a close) goes
+// with it, text and all.
+TEST_F(ControlTest, AnEntryRecordStillHeldGoesWithTheObject) {
+    RecordHolder record(Active(0));
+    { TestControl first(nullptr, record.record, 1); } // the shared engines made
+    const size_t blocks = kzplat::ArenaBlocksInUse();
+    {
+        TestControl object(nullptr, record.record, 1);
+        const Rect text{10, 10, 50, 110};
+        TEHandle te = TENew(&text, &text);
+        ASSERT_NE(te, nullptr);
+        TESetText("abc", 3, te);
+        object.SetTextRecord(te);
+    }
+    EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
+}
+
 TEST_F(ControlTest, TheSharedEnginesAreMadeOnceAndMadeAgainAfterDisposal) {
     DisposeSharedTextEngines();
     EXPECT_EQ(VFormObject_Control::GetCurrentSharedEngine(), nullptr);

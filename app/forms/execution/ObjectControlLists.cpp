@@ -1,3 +1,0 @@
-#include "forms/execution/ObjectControlLists.h"
-
-void DisposeObjectControlList(VFormWindow*) {}

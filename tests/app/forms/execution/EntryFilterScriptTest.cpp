@@ -1,0 +1,258 @@
+// One key script through a filter, typed into a classic entry area and into a filtered text
+// view: both end with the same text, the same carets and the same answers; and the filtered
+// view's own paths (setting a text, clicks, paste, drops, the length limit).
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/Scrap.h>
+#include <kzmac/Script.h>
+#include <kzmac/Test.h>
+#include <kzmac/TextEdit.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameTextEditTestSupport.h"
+#include "PascalStrings.h"
+#include "forms/execution/EntryFilters.h"
+#include "shell/globals/ScriptDirection.h"
+#include "toolbox/system/VClipScrap.h"
+
+namespace {
+
+using kztest::PStr;
+
+std::string RecordText(TEHandle record) {
+    return std::string(*(*record)->hText, size_t((*record)->teLength));
+}
+
+struct ScriptKey {
+    uint8_t key;
+    int32_t caret;      // where the caret stands after the key
+    bool advances;      // the classic area's answer
+    int16_t viewAnswer; // the filtered view's answer
+};
+
+// Digits, a refused letter, backspace at a run's start, arrows, forward delete in the last
+// slot and the last slot, under "&9###-####".
+const ScriptKey kScript[] = {
+    {'5', 1, false, 0}, {'5', 2, false, 0}, {'x', 2, false, 1}, {'5', 4, false, 0},
+    {8, 2, false, 0},   {29, 4, false, 1},  {'1', 5, false, 0}, {'2', 6, false, 0},
+    {'3', 7, false, 0}, {127, 7, false, 0}, {28, 6, false, 1},  {29, 7, false, 1},
+    {'4', 8, true, 2},
+};
+constexpr const char* kScriptFilter = "&9###-####";
+constexpr const char* kScriptText = "555-123_";
+
+TEST(EntryFilterAreaTest, TheKeyScriptInAClassicEntryArea) {
+    Str255 templateText = {0};
+    Handle filter = ParseEntryFilter(PStr(kScriptFilter), templateText);
+    const Rect bounds = {10, 20, 30, 220};
+    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ASSERT_NE(nullptr, record);
+    TESetText(templateText + 1, templateText[0], record);
+    EntryFilterSetText(nullptr, 0, record, filter, false);
+    EXPECT_EQ("___-____", RecordText(record));
+    EXPECT_EQ(0, (*record)->selStart);
+    EXPECT_EQ(1, (*record)->selEnd);
+    for (const ScriptKey& k : kScript) {
+        SCOPED_TRACE(int(k.key));
+        EXPECT_EQ(k.advances, EntryFilterKey(k.key, 0, record, filter));
+        EXPECT_EQ(k.caret, (*record)->selStart);
+        EXPECT_EQ(k.caret, EntryFilterBlockOf(filter)->lengthOrCaret);
+    }
+    EXPECT_EQ("555-1234", RecordText(record));
+    uint8_t entered[16] = {0};
+    EXPECT_EQ(7, EntryFilterRecordText(record, filter, entered, 16));
+    EXPECT_EQ("5551234", std::string(reinterpret_cast<char*>(entered), 7));
+    // A value through the template fills its slots and selects the first one.
+    EntryFilterSetText(reinterpret_cast<const uint8_t*>("12-9"), 4, record, filter, true);
+    EXPECT_EQ("129-1234", RecordText(record));
+    EXPECT_EQ(0, (*record)->selStart);
+    TEDispose(record);
+    DisposeHandle(filter);
+}
+
+TEST(EntryFilterAreaTest, ClicksInAClassicEntryAreaLandOnASlot) {
+    Str255 templateText = {0};
+    Handle filter = ParseEntryFilter(PStr("(###)"), templateText);
+    const Rect bounds = {10, 20, 30, 220};
+    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ASSERT_NE(nullptr, record);
+    TESetText(templateText + 1, templateText[0], record);
+    // Left of the text: the literal "(" moves to the first slot.
+    EntryFilterClick(Point{15, 20}, false, record, filter);
+    EXPECT_EQ(1, (*record)->selStart);
+    EXPECT_EQ(2, (*record)->selEnd);
+    // Far right: outside every run, to the last slot.
+    EntryFilterClick(Point{15, 210}, false, record, filter);
+    EXPECT_EQ(3, (*record)->selStart);
+    EXPECT_EQ(3, EntryFilterBlockOf(filter)->lengthOrCaret);
+    TEDispose(record);
+    DisposeHandle(filter);
+}
+
+TEST(EntryFilterAreaTest, TheLengthLimitBeepsButLetsTheEditingKeysPass) {
+    Str255 templateText = {0};
+    Handle filter = ParseEntryFilter(PStr("&9"), templateText);
+    EntryFilterBlockOf(filter)->lengthOrCaret = 3;
+    const Rect bounds = {10, 20, 30, 220};
+    TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+    ASSERT_NE(nullptr, record);
+    TESetText("123", 3, record);
+    const int beeps = kzplat::Beeps();
+    EXPECT_FALSE(EntryFilterKey('4', 0, record, filter));
+    EXPECT_EQ(beeps + 1, kzplat::Beeps());
+    EXPECT_EQ("123", RecordText(record));
+    EXPECT_FALSE(EntryFilterKey(8, 0, record, filter));
+    EXPECT_EQ("12", RecordText(record));
+    EXPECT_FALSE(EntryFilterKey('a', 0, record, filter)); // outside the set: dropped silently
+    EXPECT_EQ(beeps + 1, kzplat::Beeps());
+    EXPECT_FALSE(EntryFilterKey('9', 0, record, filter));
+    EXPECT_EQ("129", RecordText(record));
+    // With a selection at the limit every key passes.
+    TESetSelect(0, 1, record);
+    EXPECT_FALSE(EntryFilterKey('7', 0, record, filter));
+    EXPECT_EQ("729", RecordText(record));
+    TEDispose(record);
+    DisposeHandle(filter);
+}
+
+// The filtered text view over the text engine.
+class FilteredViewTest : public kztextedit::TextEditInputTest {
+protected:
+    VFilteredTextEdit* NewView(const char* filterText, uint32_t options = kztextedit::kEditable) {
+        const VRect bounds(10, 10, 200, 20);
+        fViews.push_back(std::make_unique<VFilteredTextEdit>(fWindow.get(), options, &bounds,
+                                                             Point{0, 0}, nullptr));
+        VFilteredTextEdit* view = fViews.back().get();
+        view->Focus(true);
+        if (filterText) view->SetEntryFilter(PStr(filterText));
+        return view;
+    }
+    int16_t Type(VFilteredTextEdit* view, uint8_t code) {
+        EventRecord record{};
+        record.what = keyDown;
+        record.message = code;
+        VKzEvent classic(record);
+        fHost.current = &classic;
+        VKeySwitch key(record, false);
+        const int16_t answer = view->HandleKey(key);
+        fHost.current = nullptr;
+        return answer;
+    }
+    static std::string Mac(VFilteredTextEdit* view) {
+        VText text;
+        view->GetText(text, 0, -1);
+        Str255 p = {0};
+        text.ToPString(p, 255, kCharSetMac);
+        return std::string(reinterpret_cast<char*>(p + 1), p[0]);
+    }
+    static VText MacText(const std::string& s) {
+        VText text;
+        text.SetFromBlock(reinterpret_cast<const uint8_t*>(s.data()), 0, int32_t(s.size()),
+                          kCharSetMac, nullptr);
+        return text;
+    }
+    static int32_t Caret(VFilteredTextEdit* view) {
+        int32_t start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return start;
+    }
+    void TearDown() override {
+        fViews.clear();
+        TextEditInputTest::TearDown();
+    }
+    std::vector<std::unique_ptr<VFilteredTextEdit>> fViews;
+};
+
+TEST_F(FilteredViewTest, TheKeyScriptGivesTheClassicAreasTextCaretsAndAnswers) {
+    VFilteredTextEdit* view = NewView(kScriptFilter);
+    EXPECT_EQ("___-____", Mac(view));
+    uint8_t report = 9;
+    view->SetFilterData(&report);
+    view->SetText(VText(), true);
+    EXPECT_EQ(1, report);
+    EXPECT_EQ(nullptr, view->GetFilterData());
+    EXPECT_EQ(0, Caret(view));
+    for (const ScriptKey& k : kScript) {
+        SCOPED_TRACE(int(k.key));
+        EXPECT_EQ(k.viewAnswer, Type(view, k.key));
+        EXPECT_EQ(k.caret, Caret(view));
+        EXPECT_EQ(k.caret, EntryFilterBlockOf(view->GetFilter())->lengthOrCaret);
+    }
+    EXPECT_EQ("555-1234", Mac(view));
+    VText entered;
+    EXPECT_EQ(7, view->GetEnteredText(entered));
+    Str255 p = {0};
+    entered.ToPString(p, 255, kCharSetMac);
+    EXPECT_EQ("5551234", std::string(reinterpret_cast<char*>(p + 1), p[0]));
+    (void)kScriptText;
+}
+
+TEST_F(FilteredViewTest, SetTextFillsTheTemplateWholeWhateverTheFlag) {
+    VFilteredTextEdit* view = NewView("~A##-##");
+    view->SetSelection(1, 2);
+    view->SetText(MacText("ab1cdef"), true);
+    EXPECT_EQ("AB-CD", Mac(view));
+    EXPECT_EQ(0, Caret(view));
+    // Without a template the text goes in as it is and the report is 0.
+    VFilteredTextEdit* plain = NewView("&9");
+    uint8_t report = 9;
+    plain->SetFilterData(&report);
+    plain->SetText(MacText("x1"), false);
+    EXPECT_EQ("x1", Mac(plain));
+    EXPECT_EQ(0, report);
+}
+
+TEST_F(FilteredViewTest, PasteIntoATemplateDoesNothingAndWithoutOneKeepsTheSet) {
+    VFilteredTextEdit* view = NewView("###");
+    const char kText[] = "ab12CD";
+    kztextedit::PutClipboard(kFlavorMacText, kText, std::strlen(kText));
+    view->Paste();
+    EXPECT_EQ("___", Mac(view));
+    // Under "~A" letters are kept without upper-casing, digits are not.
+    VFilteredTextEdit* letters = NewView("~A");
+    letters->Paste();
+    EXPECT_EQ("CD", Mac(letters));
+    VFilteredTextEdit* both = NewView("&a");
+    both->Paste();
+    EXPECT_EQ("abCD", Mac(both));
+    EXPECT_TRUE(both->IsChanged());
+}
+
+TEST_F(FilteredViewTest, AtTheLengthLimitOnlyTheEditingKeysPass) {
+    VFilteredTextEdit* view = NewView("&a");
+    EntryFilterBlockOf(view->GetFilter())->lengthOrCaret = 3;
+    view->SetText(MacText("abc"), false);
+    view->SetSelection(3, 3);
+    const int beeps = kzplat::Beeps();
+    EXPECT_EQ(1, Type(view, 'd'));
+    EXPECT_EQ(beeps + 1, kzplat::Beeps());
+    EXPECT_EQ("abc", Mac(view));
+    for (uint8_t key : {uint8_t(28), uint8_t(29), uint8_t(30), uint8_t(31)})
+        EXPECT_EQ(0, Type(view, key)) << int(key);
+    EXPECT_EQ(beeps + 1, kzplat::Beeps());
+    view->SetSelection(3, 3);
+    EXPECT_EQ(0, Type(view, 8));
+    EXPECT_EQ("ab", Mac(view));
+    EXPECT_EQ(1, Type(view, '1')); // outside the set: dropped
+    EXPECT_EQ(beeps + 1, kzplat::Beeps());
+}
+
+TEST_F(FilteredViewTest, TheOwnFilterIsFreedAndReplaced) {
+    VFilteredTextEdit* view = NewView("###");
+    Handle first = view->GetOwnFilter();
+    ASSERT_NE(nullptr, first);
+    view->SetEntryFilter(PStr("&9"));
+    EXPECT_EQ(EntryFilterState::kWithoutTemplate, GetEntryFilterState(view->GetOwnFilter()));
+    view->SetEntryFilter(PStr(""));
+    EXPECT_EQ(nullptr, view->GetOwnFilter());
+    // Without a filter keys go to the engine unchanged.
+    view->SetText(VText(), false);
+    EXPECT_EQ(0, Type(view, 'q'));
+    EXPECT_EQ("q", Mac(view));
+}
+
+} // namespace
