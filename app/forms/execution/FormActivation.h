@@ -1,16 +1,34 @@
-// Activation, update and idle of record forms.
-//
-// The least forms the event handler needs until the activation code comes.
+// Activation, update and idle of record forms: the sub-handlers that keep a running form alive
+// between the user's actions.
 #pragma once
 
 struct FormHandlerState;
 class saisierec;
+class VFormObject;
 
-// Kinds 8 and 38. Now: nothing.
+// Kinds 8 and 38. The form's own window: unless its events are suspended, ActivateForm with
+// the event's activation bit (kind 8 is a real event, 38 one the application's own window
+// layering made). Another window: the form that owns it gets the event.
 void HandleActivate(FormHandlerState& state);
-// Kind 6. Now: nothing (drawing is the form context's).
+// (De)activates the form: a real deactivation asks the navigation object whether its row may be
+// left; a real event also invalidates the window; every shown
+// object of the current page follows; a real event with a database open runs form event 11 or
+// 12.
+void ActivateForm(saisierec* context, bool active, bool real);
+// Kind 6. The form's window: its update draws the form. Another form's window: that form gets
+// the event. A window no form owns: its update region is emptied.
 void HandleUpdate(FormHandlerState& state);
-// Kind 18 and after an activation. Now: nothing.
+// Kind 18 and after an activation: the form timer (form event 27: an interval of -1 fires every
+// pass, another non-zero one when more ticks than it have passed since it last fired), the
+// mouse-over tracking of the current page's objects (`MouseLeft` of the one left before
+// `MouseEntered` of the one entered, `MouseMoved` or form event 37 when the mouse or the
+// modifiers changed) and every object's idle. The shell keeps no outside-call flag nor redraw
+// request bits (outside calls come as kind 33 and redraws as kind 32), so the pass has no step
+// for them.
 void IdlePass(saisierec* context);
-// Kind 70. Now: nothing (plug-in areas hear nothing yet).
+// Kind 70. Plug-in areas hear nothing: the form objects have no area event road yet, so this
+// does nothing.
 void NotifySaveRecord(saisierec* context);
+// Whether the object is one of the runtime objects of the context's current page (a pointer
+// kept across events is checked against the page before it is used).
+bool IsObjectOnCurrentPage(saisierec* context, const VFormObject* object);

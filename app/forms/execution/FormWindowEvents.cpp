@@ -162,13 +162,6 @@ bool KeyGoesToForm(saisierec* context) {
     return true;
 }
 
-// Checks the focused object's entry without leaving it; true when it passes (also without a
-// focused object).
-bool FocusedEntryPasses(saisierec* context) {
-    VFormObject* object = FocusedObject(context);
-    return !object || object->CanLoseFocus(true);
-}
-
 void DispatchValidateEntry(saisierec* context, EventRecord* event) {
     if (!ValidateLeaveCurrentObject(context, true)) {
         event->message = 1;
@@ -508,6 +501,11 @@ void HandleFormWindowEvent(saisierec* context, EventRecord* event) {
         context->entryCancelled = 1;
     }
     gCurrentFormContext = keptContext;
+}
+
+bool FocusedEntryPasses(saisierec* context) {
+    VFormObject* object = FocusedObject(context);
+    return !object || object->CanLoseFocus(true);
 }
 
 void HandleFormWindowEventForWindow(WindowRef window, const EventRecord& event) {
