@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogRecorder.h"
 #include "SampleOpenFixture.h"
 #include "access/CurrentRecords.h"
 #include "access/ProcessTableState.h"
@@ -27,19 +28,8 @@ constexpr int16_t kCustomers = 1;
 constexpr int16_t kIdField = 1;   // long integer, indexed, unique
 constexpr int16_t kNameField = 2; // alpha, indexed, not unique
 
-class AlertRecorder final : public IShellDialogs {
-public:
-    bool RunFormDialogWithTexts(const unsigned char*, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(message);
-        return true;
-    }
-    std::vector<std::string> shown;
-};
+// Keeps every dialog's message.
+using AlertRecorder = kztest::DialogRecorder;
 
 class EntryUniqueTest : public kzsampletest::SampleOpen {};
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "DialogRecorder.h"
 #include "forms/definitions/EditableObjects.h"
 #include "forms/execution/EntryValues.h"
 #include "language/Integer64.h"
@@ -26,20 +27,10 @@ using namespace kztest;
 
 namespace {
 
-// Keeps the message of every alert form shown.
-class AlertRecorder final : public IShellDialogs {
+// Keeps the form name and message of every alert form shown.
+class AlertRecorder final : public kztest::DialogRecorder {
 public:
-    bool RunFormDialogWithTexts(const unsigned char* form, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(std::string(reinterpret_cast<const char*>(form + 1), form[0]) + ":" +
-                        message);
-        return true;
-    }
-    std::vector<std::string> shown;
+    AlertRecorder() : DialogRecorder(true) {}
 };
 
 // Lists 1 to 9 of numbers, dates, times and texts: list 1 holds 5, the date 1.2.2020, 3600

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogRecorder.h"
 #include "FailEachStep.h"
 #include "FormEventFixture.h"
 #include "FormPageTestSupport.h"
@@ -52,24 +53,14 @@ const char* const kObjectsForm =
     "displayKind=28 displayOption=2 themeLook=5 formatText=\"OK\"\n";
 
 // Keeps every alert: the shell's message alerts and the engine's error alerts.
-class Alerts final : public IShellDialogs, public IStorageAlertServices {
+class Alerts final : public kztest::DialogRecorder, public IStorageAlertServices {
 public:
-    bool RunFormDialogWithTexts(const unsigned char*, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(message);
-        return true;
-    }
     void ErrorAlertOS(int16_t context, OSErr err) override {
         shown.push_back("os " + std::to_string(context) + " " + std::to_string(err));
     }
     void ErrorAlertDatabase(int16_t context, OSErr err, int16_t, int32_t) override {
         shown.push_back("database " + std::to_string(context) + " " + std::to_string(err));
     }
-    std::vector<std::string> shown;
 };
 
 // A page change pending at the opening keeps the initial focus out of the fail-each-step runs:
@@ -77,12 +68,6 @@ public:
 // alternate, nothing grows), which the step counts cannot tell from a leak. The focus has its
 // own tests.
 constexpr int16_t kKeepFocusOut = 2;
-
-std::string Item(int16_t list, int16_t item) {
-    Str255 text = {0};
-    GetIndStringCached(text, list, item);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
 
 class FormOpeningObjectsTest : public FormEventFixture {
 protected:
@@ -100,7 +85,7 @@ protected:
         SetTextVariable("vCity", "Oslo");
         // The alert texts the string cache keeps once read are read before any count.
         for (auto [list, item] : {std::pair{91, 14}, {160, 1}, {56, 5}, {56, 6}})
-            (void)Item(int16_t(list), int16_t(item));
+            (void)kztest::IndexedString(int16_t(list), int16_t(item));
     }
     void TearDown() override {
         SetStorageAlertServices(nullptr);
@@ -199,7 +184,7 @@ TEST_F(FormOpeningObjectsTest, AContextDeletedWithoutClosingLeavesNoBlock) {
 // Every opening that an allocation failure stopped shows the memory alert, never the
 // damaged-form one; the close runs cleanly and leaves no block.
 TEST_F(FormOpeningObjectsTest, MemoryRunningShortIsReportedAsMemory) {
-    const std::string damaged = Item(91, 14);
+    const std::string damaged = kztest::IndexedString(91, 14);
     const std::string memory =
         "os " + std::to_string(kAlertContextAllocation) + " " + std::to_string(memFullErr);
     int memoryAlerts = 0;

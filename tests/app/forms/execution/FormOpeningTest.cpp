@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "DialogRecorder.h"
 #include "FormEventFixture.h"
 #include "FormText.h"
 #include "PascalStrings.h"
@@ -43,24 +44,14 @@ namespace {
 
 // Keeps the message of every alert form shown, and the context and error of every database
 // alert.
-class AlertRecorder final : public IShellDialogs, public IStorageAlertServices {
+class AlertRecorder final : public kztest::DialogRecorder, public IStorageAlertServices {
 public:
+    AlertRecorder() : DialogRecorder(true) {}
     void ErrorAlertDatabase(int16_t context, OSErr err, int16_t table, int32_t) override {
         database.push_back(std::to_string(context) + " " + std::to_string(err) + " table " +
                            std::to_string(table));
     }
     std::vector<std::string> database;
-    bool RunFormDialogWithTexts(const unsigned char* form, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(std::string(reinterpret_cast<const char*>(form + 1), form[0]) + ":" +
-                        message);
-        return true;
-    }
-    std::vector<std::string> shown;
 };
 
 int gPreviousCalls = 0;
@@ -71,12 +62,6 @@ void PreviousEvent(WindowRef, void*) {
     ++gPreviousCalls;
 }
 int gOwnerTag = 0;
-
-std::string Item(int16_t list, int16_t item) {
-    Str255 text = {0};
-    GetIndStringCached(text, list, item);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
 
 class FormOpeningTest : public FormEventFixture {
 protected:
@@ -120,9 +105,10 @@ TEST_F(FormOpeningTest, AFormOpensForAUserOfItsGroupAndTable) {
 TEST_F(FormOpeningTest, NoFormNumberIsRefused) {
     UseTableWithoutForms();
     for (auto [list, item] : {std::pair{160, 1}, {56, 5}, {56, 6}, {91, 14}})
-        EXPECT_FALSE(Item(int16_t(list), int16_t(item)).empty()) << list << "/" << item;
+        EXPECT_FALSE(kztest::IndexedString(int16_t(list), int16_t(item)).empty())
+            << list << "/" << item;
     ExpectRefused(0);
-    EXPECT_EQ(std::vector<std::string>{"attention:" + Item(160, 1)}, Alerts());
+    EXPECT_EQ(std::vector<std::string>{"attention:" + kztest::IndexedString(160, 1)}, Alerts());
 }
 
 // Without a form number the form is the table's input form, for now its first form, and
@@ -139,7 +125,9 @@ TEST_F(FormOpeningTest, AUserOutsideTheFormsGroupIsRefused) {
     // Without a security manager no user belongs to any group.
     DestroySecurityManager();
     ExpectRefused(kErrFormAccessRefused);
-    EXPECT_EQ(std::vector<std::string>{"attention:" + Item(56, 5) + Item(56, 6)}, Alerts());
+    EXPECT_EQ(std::vector<std::string>{"attention:" + kztest::IndexedString(56, 5) +
+                                       kztest::IndexedString(56, 6)},
+              Alerts());
 }
 
 TEST_F(FormOpeningTest, TheTablesLoadGroupIsCheckedForEveryKindOfForm) {
@@ -163,7 +151,7 @@ TEST_F(FormOpeningTest, AFormThatCannotBeLoadedIsRefused) {
     (void)PseudoRemoveResource(form);
     DisposeHandle(form);
     ExpectRefused(kErrFormLoadFailed);
-    EXPECT_EQ(std::vector<std::string>{"attention:" + Item(91, 14)}, Alerts());
+    EXPECT_EQ(std::vector<std::string>{"attention:" + kztest::IndexedString(91, 14)}, Alerts());
 }
 
 TEST_F(FormOpeningTest, ReopeningABuiltFormSkipsTheChecks) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogRecorder.h"
 #include "SampleOpenFixture.h"
 #include "access/RecordBuffers.h"
 #include "forms/execution/FormValidation.h"
@@ -19,28 +20,11 @@ namespace {
 
 constexpr int16_t kCustomers = 1;
 
-class AlertRecorder final : public IShellDialogs {
-public:
-    bool RunFormDialogWithTexts(const unsigned char*, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(message);
-        return true;
-    }
-    std::vector<std::string> shown;
-};
+// Keeps every dialog's message.
+using AlertRecorder = kztest::DialogRecorder;
 
 std::string Text(ConstStr255Param s) {
     return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::string Item(int16_t list, int16_t item) {
-    Str255 text = {0};
-    GetIndStringCached(text, list, item);
-    return Text(text);
 }
 
 struct EmptyCase {
@@ -106,8 +90,8 @@ TEST_F(MandatoryFieldsTest, EmptyValuesByTypeAndTheRefusalOfAnEmptyMandatoryFiel
         SetFieldValue(d, record, 8, &zero);
         EXPECT_TRUE(CheckMandatoryFields(d, record, tableName, nullptr));
         ASSERT_EQ(1u, alerts.shown.size());
-        EXPECT_EQ(Item(146, 1) + "Rating" + Item(146, 2) + Item(146, 3) + "Customers" +
-                      Item(146, 5),
+        EXPECT_EQ(kztest::IndexedString(146, 1) + "Rating" + kztest::IndexedString(146, 2) +
+                      kztest::IndexedString(146, 3) + "Customers" + kztest::IndexedString(146, 5),
                   alerts.shown[0]);
         // No record: nothing to refuse.
         EXPECT_FALSE(CheckMandatoryFields(d, nullptr, tableName, nullptr));
@@ -126,14 +110,17 @@ TEST_F(MandatoryFieldsTest, TheMessageNamesTheOwnTableInBracketsOrTheSubtable) {
                          reinterpret_cast<const uint8_t*>("\x01"
                                                           "F"),
                          true);
-        EXPECT_EQ(Item(146, 1) + "F" + Item(146, 2) + Item(146, 4) + Item(104, 2) + "T" +
-                      Item(104, 3) + Item(146, 5),
+        EXPECT_EQ(kztest::IndexedString(146, 1) + "F" + kztest::IndexedString(146, 2) +
+                      kztest::IndexedString(146, 4) + kztest::IndexedString(104, 2) + "T" +
+                      kztest::IndexedString(104, 3) + kztest::IndexedString(146, 5),
                   Text(out));
         MandatoryMessage(out, reinterpret_cast<const uint8_t*>("\x01S"),
                          reinterpret_cast<const uint8_t*>("\x01"
                                                           "F"),
                          false);
-        EXPECT_EQ(Item(146, 1) + "F" + Item(146, 2) + Item(146, 3) + "S" + Item(146, 5), Text(out));
+        EXPECT_EQ(kztest::IndexedString(146, 1) + "F" + kztest::IndexedString(146, 2) +
+                      kztest::IndexedString(146, 3) + "S" + kztest::IndexedString(146, 5),
+                  Text(out));
         // A long field name is cut at 255 characters.
         Str255 longName = {0};
         longName[0] = 255;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApplicationResources.h"
+#include "DialogRecorder.h"
 #include "FormPageTestSupport.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/StandardActions.h"
@@ -20,30 +21,13 @@
 namespace {
 
 // Keeps every dialog form shown with its message and answers as told.
-class AnsweringUser final : public IShellDialogs {
+class AnsweringUser final : public kztest::DialogRecorder {
 public:
-    bool RunFormDialogWithTexts(const unsigned char* form, WindowRef, const FormDialogText* texts,
-                                int32_t count, FormDialogExchange*) override {
-        std::string message;
-        for (int32_t i = 0; i < count; ++i)
-            if (texts[i].text)
-                message.assign(reinterpret_cast<const char*>(texts[i].text + 1), texts[i].text[0]);
-        shown.push_back(std::string(reinterpret_cast<const char*>(form + 1), form[0]) + ":" +
-                        message);
-        return answer;
-    }
+    AnsweringUser() : DialogRecorder(true) {}
     bool RunFormDialog(const unsigned char* form, WindowRef parent) override {
         return RunFormDialogWithTexts(form, parent, nullptr, 0, nullptr);
     }
-    bool answer = true;
-    std::vector<std::string> shown;
 };
-
-std::string Item(int16_t list, int16_t item) {
-    Str255 text = {0};
-    GetIndStringCached(text, list, item);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
 
 // A record form that is its own navigation list; its row operations are recorded.
 class ListRecordForm final : public saisierec, public VFormListContext {
@@ -124,11 +108,11 @@ TEST_F(StandardActionsTest, DeletingAndQuittingAskFirstAndARefusalChangesNothing
         EXPECT_EQ(c.done ? c.action : 0, context.action);
         ASSERT_EQ(1u, user.shown.size());
         std::string expected = c.shown;
-        if (c.action == 7) expected += Item(kDeleteConfirmList, kDeleteOneItem);
+        if (c.action == 7) expected += kztest::IndexedString(kDeleteConfirmList, kDeleteOneItem);
         EXPECT_EQ(expected, user.shown[0]);
     }
-    EXPECT_FALSE(Item(kDeleteConfirmList, kDeleteOneItem).empty());
-    EXPECT_FALSE(Item(kDeleteConfirmList, kDeleteSeveralItem).empty());
+    EXPECT_FALSE(kztest::IndexedString(kDeleteConfirmList, kDeleteOneItem).empty());
+    EXPECT_FALSE(kztest::IndexedString(kDeleteConfirmList, kDeleteSeveralItem).empty());
 }
 
 TEST_F(StandardActionsTest, TheSplitterActionAnswersFalseAndTheClipboardWindowIsShown) {
@@ -149,8 +133,9 @@ TEST_F(StandardActionsTest, TheSplitterActionAnswersFalseAndTheClipboardWindowIs
 // The list actions with rows that may be entered and with rows that may not: then the adding,
 // editing and deleting ones are refused with an alert, and going to and displaying rows stay.
 TEST_F(StandardActionsTest, TheListActionsReachTheListOnlyWhileItsRowsMayBeEntered) {
-    const std::string refused = "attention:" + Item(kRecordEntryList, kRowsNotEnterableItem);
-    EXPECT_FALSE(Item(kRecordEntryList, kRowsNotEnterableItem).empty());
+    const std::string refused =
+        "attention:" + kztest::IndexedString(kRecordEntryList, kRowsNotEnterableItem);
+    EXPECT_FALSE(kztest::IndexedString(kRecordEntryList, kRowsNotEnterableItem).empty());
     const struct {
         uint8_t action;
         bool rowsEnterable;
@@ -214,7 +199,7 @@ TEST_F(StandardActionsTest, DeletingTheSelectionAsksForOneOrSeveralAndARefusalDe
         EXPECT_EQ(c.deleted, PerformStandardAction(kStandardActionDeleteRows, nullptr, &form));
         EXPECT_EQ(c.deleted ? 1u : 0u, form.done.size());
         ASSERT_EQ(1u, user.shown.size());
-        EXPECT_EQ("daccord:" + Item(kDeleteConfirmList, c.item), user.shown[0]);
+        EXPECT_EQ("daccord:" + kztest::IndexedString(kDeleteConfirmList, c.item), user.shown[0]);
     }
 }
 
