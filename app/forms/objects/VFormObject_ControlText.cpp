@@ -767,7 +767,7 @@ bool VFormObject_Control::PastePicture() {
         return false;
     }
     ValueCell cell{};
-    cell.fType = ValueKind(10);
+    cell.fType = ValueKind::kPicture;
     cell.uValue.fPicture.fSize = size;
     cell.uValue.fPicture.fHandle.set(picture);
     SetValue(cell, false);
@@ -802,12 +802,13 @@ void VFormObject_Control::Clear() {
         contexts.DisposeSavedText(fContext);
         const bool field = IsField();
         const FieldType type = field ? FieldTypeOf(this) : FieldType::kNone;
-        if (field && (type == FieldType::kPicture || type == FieldType::kBoolean)) {
-            if (type == FieldType::kBoolean) {
+        // A boolean field is cleared to false, a picture to an empty one; either is a change.
+        const auto clearValue = [&](bool boolean) {
+            if (boolean) {
                 SetValueFromBoolean(false);
             } else {
                 ValueCell empty{};
-                empty.fType = ValueKind(10);
+                empty.fType = ValueKind::kPicture;
                 Handle none = NewHandle(0);
                 empty.uValue.fPicture.fHandle.set(none);
                 SetValue(empty, false);
@@ -816,17 +817,11 @@ void VFormObject_Control::Clear() {
             SetModified(true);
             InvalidateIfVisible(false);
             SendEvent(kFormEventDataChange, 0);
-        } else if (PictureOfValue()) {
-            ValueCell empty{};
-            empty.fType = ValueKind(10);
-            Handle none = NewHandle(0);
-            empty.uValue.fPicture.fHandle.set(none);
-            SetValue(empty, false);
-            if (none) DisposeHandle(none);
-            SetModified(true);
-            InvalidateIfVisible(false);
-            SendEvent(kFormEventDataChange, 0);
-        }
+        };
+        if (field && (type == FieldType::kPicture || type == FieldType::kBoolean))
+            clearValue(type == FieldType::kBoolean);
+        else if (PictureOfValue())
+            clearValue(false);
     }
     SendEvent(kFormEventAfterEdit, 0);
 }
