@@ -59,11 +59,13 @@ void InstallDialogs() {
     InstallLanguageAlerts();
     InstallStorageProgress();
     InstallStorageListServices();
+    InstallFormChoiceLists();
     InstallIndexDialogs();
 }
 
 void RemoveDialogs() {
     RemoveIndexDialogs();
+    RemoveFormChoiceLists();
     RemoveStorageListServices();
     RemoveStorageProgress();
     RemoveLanguageAlerts();

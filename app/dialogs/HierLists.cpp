@@ -8,15 +8,20 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "access/AccessServices.h"
+#include "dbfiles/PseudoResources.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
+#include "forms/execution/ChoiceLists.h"
+#include "forms/execution/EntryValues.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/records/RecordServices.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/TextCompare.h"
 
@@ -24,34 +29,123 @@ struct HListRecord {
     struct Item {
         std::string text;
         int32_t reference = 0;
-        int32_t parent = 0;
+        int32_t parent = 0; // the parent's reference
         int16_t icon = 0;
+        uint32_t id = 0;       // unique in the list
+        uint32_t parentId = 0; // 0: the top level
+        int32_t picture = 0;
+        uint8_t style = 0;
+        uint8_t editable = 0;
     };
     std::vector<Item> items;
     int16_t iconColumnWidth = 0;
+    uint32_t nextId = 1;
+    const void* owner = nullptr;
+    int32_t disclosurePicture = 0;
+    uint8_t editable = 0;
+    int16_t minLineHeight = 0;
+    int16_t currentRow = 0;
 };
 
-HListRef HListInit() {
-    return new (std::nothrow) HListRecord;
+namespace {
+
+// The live lists.
+std::set<const HListRecord*> gLiveLists;
+
+// The index of the item of the id, -1 when none.
+int32_t IndexOfId(const HListRecord* list, uint32_t id) {
+    for (size_t i = 0; i < list->items.size(); ++i)
+        if (list->items[i].id == id) return int32_t(i);
+    return -1;
 }
 
-void HListDispose(HListRef list) {
-    delete list;
-}
-
-bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
-    if (!list || !text) return false;
-    if (parent != 0 &&
-        std::none_of(list->items.begin(), list->items.end(),
-                     [&](const HListRecord::Item& i) { return i.reference == parent; }))
-        return false;
+bool Append(HListRef list, uint32_t parentId, int32_t parentReference, const uint8_t* text,
+            size_t length, int32_t reference) {
     try {
-        list->items.push_back(
-            {std::string(reinterpret_cast<const char*>(text + 1), text[0]), reference, parent});
+        HListRecord::Item item;
+        item.text.assign(reinterpret_cast<const char*>(text), std::min<size_t>(length, 255));
+        item.reference = reference;
+        item.parent = parentReference;
+        item.id = list->nextId++;
+        item.parentId = parentId;
+        list->items.push_back(std::move(item));
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+HListRef HListInit() {
+    // The record lives in the arena, so that its address fits a 32-bit reference.
+    void* block = NewPtrClear(sizeof(HListRecord));
+    if (!block) return nullptr;
+    HListRef list = new (block) HListRecord;
+    try {
+        gLiveLists.insert(list);
+    } catch (const std::bad_alloc&) {
+        list->~HListRecord();
+        DisposePtr(static_cast<Ptr>(block));
+        return nullptr;
+    }
+    return list;
+}
+
+void HListDispose(HListRef list) {
+    if (!HListIsValid(list)) return;
+    gLiveLists.erase(list);
+    list->~HListRecord();
+    DisposePtr(reinterpret_cast<Ptr>(list));
+}
+
+bool HListIsValid(const HListRecord* list) {
+    return list && gLiveLists.count(list) != 0;
+}
+
+void HListClear(HListRef list) {
+    if (!HListIsValid(list)) return;
+    list->items.clear();
+    list->currentRow = 0;
+}
+
+int32_t HListReference(const HListRecord* list) {
+    return list ? int32_t(ToRef32(list)) : 0;
+}
+
+HListRef HListFromReference(int32_t reference) {
+    if (reference == 0) return nullptr;
+    auto* list = static_cast<HListRecord*>(FromRef32(uint32_t(reference)));
+    return HListIsValid(list) ? list : nullptr;
+}
+
+bool HListAttachOwner(HListRef list, const void* owner) {
+    if (!HListIsValid(list)) return false;
+    if (list->owner && owner && list->owner != owner) return false;
+    list->owner = owner;
+    return true;
+}
+
+void HListClearOwner(HListRef list, const void* owner) {
+    if (!HListIsValid(list)) return;
+    if (owner == kAnyHListOwner || list->owner == owner) list->owner = nullptr;
+}
+
+const void* HListGetOwner(const HListRecord* list) {
+    return HListIsValid(list) ? list->owner : nullptr;
+}
+
+bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
+    if (!list || !text) return false;
+    uint32_t parentId = 0;
+    if (parent != 0) {
+        auto found =
+            std::find_if(list->items.begin(), list->items.end(),
+                         [&](const HListRecord::Item& i) { return i.reference == parent; });
+        if (found == list->items.end()) return false;
+        parentId = found->id;
+    }
+    return Append(list, parentId, parent, text + 1, text[0], reference);
 }
 
 void HListSort(HListRef list, bool ascending) {
@@ -69,7 +163,7 @@ void HListSort(HListRef list, bool ascending) {
         if (done[first]) continue;
         std::vector<size_t> places;
         for (size_t i = first; i < items.size(); ++i)
-            if (!done[i] && items[i].parent == items[first].parent) places.push_back(i);
+            if (!done[i] && items[i].parentId == items[first].parentId) places.push_back(i);
         std::vector<HListRecord::Item> siblings;
         for (size_t i : places)
             siblings.push_back(std::move(items[i]));
@@ -97,6 +191,140 @@ bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* re
     if (reference) *reference = item.reference;
     if (parent) *parent = item.parent;
     return true;
+}
+
+bool HListGetItemInfo(HListRef list, int32_t index, HListItemInfo* info) {
+    if (!list || !info || index < 0 || index >= HListCountItems(list)) return false;
+    const HListRecord::Item& item = list->items[static_cast<size_t>(index)];
+    info->picture = item.picture;
+    info->style = item.style;
+    info->editable = item.editable;
+    info->parentIndex = item.parentId ? IndexOfId(list, item.parentId) : -1;
+    return true;
+}
+
+HListProperties HListGetProperties(const HListRecord* list) {
+    HListProperties p;
+    if (!list) return p;
+    p.disclosurePicture = list->disclosurePicture;
+    p.editable = list->editable;
+    p.minLineHeight = list->minLineHeight;
+    return p;
+}
+
+int16_t HListGetCurrentRow(const HListRecord* list) {
+    return list ? list->currentRow : 0;
+}
+
+int32_t HListFirstItem(const HListRecord* list) {
+    if (!list) return -1;
+    for (size_t i = 0; i < list->items.size(); ++i)
+        if (list->items[i].parentId == 0) return int32_t(i);
+    return -1;
+}
+
+bool WalkHierListItems(const HListItemTest& test, HListRef list, int32_t first, const void* value) {
+    if (!list || !test || first < 0 || first >= HListCountItems(list)) return false;
+    const auto& items = list->items;
+    // The children of every item, in the list's order, found once.
+    std::map<uint32_t, std::vector<int32_t>> children;
+    for (size_t i = 0; i < items.size(); ++i)
+        children[items[i].parentId].push_back(int32_t(i));
+    // The chain from `first` on: its siblings after it.
+    const std::vector<int32_t>& chain = children[items[size_t(first)].parentId];
+    auto at = std::find(chain.begin(), chain.end(), first);
+    // A stack of (chain, next position) instead of recursion: a deep tree walks as far.
+    std::vector<std::pair<const std::vector<int32_t>*, size_t>> stack;
+    stack.emplace_back(&chain, size_t(at - chain.begin()));
+    Str255 label;
+    while (!stack.empty()) {
+        auto& [siblings, next] = stack.back();
+        if (next >= siblings->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int32_t index = (*siblings)[next++];
+        (void)HListGetItem(list, index, label, nullptr, nullptr);
+        if (test(label, value)) return true;
+        auto kids = children.find(items[size_t(index)].id);
+        if (kids != children.end()) stack.emplace_back(&kids->second, 0);
+    }
+    return false;
+}
+
+OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, bool takeEditable) {
+    HListClear(list);
+    if (!HListIsValid(list)) return paramErr;
+    if (!bytes || size < kListResourceHeaderSize) return kListResourceShort;
+    list->disclosurePicture = LoadS32BE(bytes + 32);
+    if (takeEditable) list->editable = bytes[37] ? 1 : 0;
+    list->minLineHeight = LoadS16BE(bytes + 38);
+    int32_t at = kListResourceHeaderSize;
+    OSErr err = noErr;
+    // The parents of the sequences being read, the innermost last (0: the top level).
+    std::vector<uint32_t> parents{0};
+    while (!parents.empty()) {
+        if (at + 2 > size) {
+            err = kListResourceShort;
+            break;
+        }
+        const int16_t word = LoadS16BE(bytes + at);
+        at += 2;
+        if (word == 0) {
+            parents.pop_back();
+            continue;
+        }
+        if (at + kListResourceItemSize > size) {
+            err = kListResourceShort;
+            break;
+        }
+        const uint8_t* record = bytes + at;
+        at += kListResourceItemSize;
+        const uint8_t* text = record + 10;
+        size_t length = std::min<size_t>(text[0], 35);
+        const uint8_t* chars = text + 1;
+        if (record[47]) {
+            if (at + 1 > size || at + 1 + bytes[at] > size) {
+                err = kListResourceShort;
+                break;
+            }
+            length = bytes[at];
+            chars = bytes + at + 1;
+            at += 1 + bytes[at];
+        }
+        const uint32_t parentId = parents.back();
+        const int32_t parentIndex = parentId ? IndexOfId(list, parentId) : -1;
+        const int32_t parentReference =
+            parentIndex >= 0 ? list->items[size_t(parentIndex)].reference : 0;
+        if (!Append(list, parentId, parentReference, chars, length, LoadS32BE(record + 4))) {
+            err = memFullErr;
+            break;
+        }
+        HListRecord::Item& item = list->items.back();
+        item.picture = LoadS32BE(record);
+        item.style = record[8];
+        item.editable = record[9];
+        if (record[46]) parents.push_back(item.id);
+    }
+    list->currentRow = HListFirstItem(list) >= 0 ? 1 : 0;
+    return err;
+}
+
+OSErr LoadHierListFromResource(int16_t id, HListRef list, bool takeEditable) {
+    HListClear(list);
+    if (!HListIsValid(list)) return paramErr;
+    Handle resource = PseudoGetResource(kHierListResourceType, id, true);
+    if (!resource) return gPseudoLastError != noErr ? gPseudoLastError : OSErr(resNotFound);
+    if (!*resource) LoadResource(resource);
+    if (!*resource) return resNotFound;
+    HNoPurge(resource);
+    const SignedByte state = HGetState(resource);
+    HLock(resource);
+    const OSErr err = LoadHierListFromBytes(reinterpret_cast<const uint8_t*>(*resource),
+                                            int32_t(GetHandleSize(resource)), list, takeEditable);
+    HSetState(resource, state);
+    HPurge(resource);
+    return err;
 }
 
 bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon) {
@@ -292,4 +520,81 @@ void InstallAccessDialogServices() {
 
 void RemoveAccessDialogServices() {
     SetAccessDialogServices(nullptr);
+}
+
+namespace {
+
+class ListsForForms final : public IFormChoiceLists {
+public:
+    HListRecord* NewList() override { return HListInit(); }
+    void DisposeList(HListRecord* list) override { HListDispose(list); }
+    bool IsValidList(const HListRecord* list) override { return HListIsValid(list); }
+    int32_t ReferenceOfList(const HListRecord* list) override {
+        return HListIsValid(list) ? HListReference(list) : 0;
+    }
+    HListRecord* ListOfReference(int32_t reference) override {
+        return HListFromReference(reference);
+    }
+    OSErr LoadList(int16_t id, HListRecord* list) override {
+        return LoadHierListFromResource(id, list, false);
+    }
+    int32_t CountTopLevelItems(const HListRecord* list) override {
+        if (!HListIsValid(list)) return 0;
+        return int32_t(std::count_if(list->items.begin(), list->items.end(),
+                                     [](const HListRecord::Item& i) { return i.parentId == 0; }));
+    }
+    bool GetTopLevelItemText(const HListRecord* list, int32_t index, Str255 text) override {
+        text[0] = 0;
+        if (!HListIsValid(list) || index < 1) return false;
+        int32_t seen = 0;
+        for (size_t i = 0; i < list->items.size(); ++i) {
+            if (list->items[i].parentId != 0 || ++seen != index) continue;
+            return HListGetItem(const_cast<HListRecord*>(list), int32_t(i), text, nullptr, nullptr);
+        }
+        return false;
+    }
+    bool WalkItems(const HListRecord* list, const ChoiceLabelTest& test) override {
+        if (!HListIsValid(list)) return false;
+        auto* l = const_cast<HListRecord*>(list);
+        return WalkHierListItems(
+            [&test](const unsigned char* label, const void*) { return test(label); }, l,
+            HListFirstItem(l), nullptr);
+    }
+    bool AttachOwner(HListRecord* list, FormRecordHandle owner) override {
+        return HListAttachOwner(list, owner);
+    }
+    void ClearOwner(HListRecord* list, FormRecordHandle owner) override {
+        HListClearOwner(list, owner);
+    }
+};
+
+class ListsForEntry final : public IEntryChoiceLists {
+public:
+    bool IsRealInChoiceList(int16_t list, double value) override {
+        return ::IsRealInChoiceList(value, list);
+    }
+    bool IsDateInChoiceList(int16_t list, const CellDate& date) override {
+        return ::IsDateInChoiceList(date, list);
+    }
+    bool IsTimeInChoiceList(int16_t list, int32_t seconds) override {
+        return ::IsTimeInChoiceList(seconds, list);
+    }
+    bool IsTextInChoiceList(int16_t list, ConstStr255Param text, bool* readable) override {
+        return ::IsTextInChoiceList(text, list, readable);
+    }
+};
+
+ListsForForms gListsForForms;
+ListsForEntry gListsForEntry;
+
+} // namespace
+
+void InstallFormChoiceLists() {
+    SetFormChoiceLists(&gListsForForms);
+    SetEntryChoiceLists(&gListsForEntry);
+}
+
+void RemoveFormChoiceLists() {
+    if (&FormChoiceLists() == &gListsForForms) SetFormChoiceLists(nullptr);
+    if (&EntryChoiceLists() == &gListsForEntry) SetEntryChoiceLists(nullptr);
 }

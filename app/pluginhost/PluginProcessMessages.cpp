@@ -3,6 +3,7 @@
 #include <kzmac/Resources.h>
 
 #include "pluginhost/DispatchExternCall.h"
+#include "pluginhost/PluginAreaCalls.h"
 #include "pluginhost/PluginCalls.h"
 #include "pluginhost/PluginTables.h"
 #include "shell/globals/AppState.h"
@@ -26,6 +27,9 @@ public:
     }
     void BroadcastPackMessage(int32_t message, int16_t plugin) override {
         ::BroadcastPackMessage(message, plugin);
+    }
+    void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t mode) override {
+        ::CallPluginAreaEvent(areaRecord, event, mode);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include "access/TableContexts.h"
 #include "dbfiles/DatabaseOpenState.h"
+#include "forms/execution/ArrayValues.h"
+#include "forms/execution/ChoiceLists.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
@@ -161,6 +163,23 @@ public:
         ::ReloadHierarchicalData(record);
     }
     void LayoutTabControl(FormRecordHandle record) override { ::LayoutTabControl(record); }
+    HListRecord* GetHierListOfObject(FormRecordHandle record) override {
+        return ::GetHierListOfObject(record);
+    }
+    void HListClearOwner(HListRecord* list, FormRecordHandle record) override {
+        FormChoiceLists().ClearOwner(list, record);
+    }
+    bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell) override {
+        return ::ReadObjectBoundVariable(record, cell);
+    }
+    bool ReadObjectSelectionArray(FormRecordHandle record, ValueCell* cell) override {
+        return ::ReadObjectSelectionArray(record, cell);
+    }
+    bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
+                               const ValueCell& source, const uint8_t** text, int32_t* length,
+                               int32_t* reference) override {
+        return ::GetObjectArrayElement(record, n, work, source, text, length, reference);
+    }
     void MarkEntryTable(VFormContext* context, int32_t table) override {
         saisierec* record = RecordOf(context);
         if (!record || table < 0 || table >= 256) return;

@@ -1,5 +1,13 @@
 #include "forms/execution/ObjectChoices.h"
 
-void ReloadArrayChoices(FormRecordHandle) {}
-void ReloadHierarchicalData(FormRecordHandle) {}
+#include "forms/execution/ChoiceLists.h"
+
+void ReloadArrayChoices(FormRecordHandle record) {
+    FillArrayFromObjectList(record);
+}
+
+void ReloadHierarchicalData(FormRecordHandle record) {
+    AttachChoiceListToObject(record);
+}
+
 void LayoutTabControl(FormRecordHandle) {}

@@ -1,8 +1,9 @@
-// Choices of array objects, hierarchical data of list objects and the layout of tab controls.
+// Choices of array objects, hierarchical data of list objects and the layout of tab controls,
+// when the form's objects take their values.
 //
-// These fill a variable from an object's choice list or list resource, and lay out the tabs;
-// they come with data entry and the hierarchical lists: until then each leaves the record and
-// its variable as they are.
+// ReloadArrayChoices fills an array object's variable from its stored item list or its choice
+// list, ReloadHierarchicalData gives a hierarchical object its list (ChoiceLists.h);
+// LayoutTabControl leaves the record as it is until the tab controls come.
 #pragma once
 
 #include "shell/windows/FormRecords.h"

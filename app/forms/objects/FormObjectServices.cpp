@@ -160,6 +160,26 @@ HListRecord* IFormObjectContexts::GetHierListOfObject(FormRecordHandle) {
 }
 void IFormObjectContexts::HListLayout(HListRecord*, const HierListPlacement&) {}
 void IFormObjectContexts::HListClearOwner(HListRecord*, FormRecordHandle) {}
+bool IFormObjectContexts::ReadObjectBoundVariable(FormRecordHandle, ValueCell* cell) {
+    *cell = ValueCell{};
+    cell->fType = ValueKind::kUndefined;
+    return false;
+}
+bool IFormObjectContexts::ReadObjectSelectionArray(FormRecordHandle, ValueCell* cell) {
+    *cell = ValueCell{};
+    cell->fType = ValueKind::kUndefined;
+    return false;
+}
+bool IFormObjectContexts::GetObjectArrayElement(FormRecordHandle, int32_t, ValueCell* work,
+                                                const ValueCell&, const uint8_t** text,
+                                                int32_t* length, int32_t* reference) {
+    *work = ValueCell{};
+    work->fType = ValueKind::kUndefined;
+    *text = nullptr;
+    *length = 0;
+    *reference = 0;
+    return false;
+}
 void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
 void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
                                                   VFormContext*) {}

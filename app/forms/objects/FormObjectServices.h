@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "shell/windows/FormRecords.h"
+#include "toolbox/core/ValueCell.h"
 
 struct HListRecord;
 class IVariableContext;
@@ -211,6 +212,16 @@ public:
     virtual void HListLayout(HListRecord* list, const HierListPlacement& placement);
     // The list loses its owner, the record's object. Default: nothing.
     virtual void HListClearOwner(HListRecord* list, FormRecordHandle record);
+    // The variable bound to an active object's record (a copy sharing its handles; true for an
+    // array of choices) and its selection array ("_" after the name; true for a boolean
+    // array), and the display text of element n of the source array (the work cell shares the
+    // source's handles; the text stays valid until the next call). Default: an undefined cell,
+    // false and an empty text.
+    virtual bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell);
+    virtual bool ReadObjectSelectionArray(FormRecordHandle record, ValueCell* cell);
+    virtual bool GetObjectArrayElement(FormRecordHandle record, int32_t n, ValueCell* work,
+                                       const ValueCell& source, const uint8_t** text,
+                                       int32_t* length, int32_t* reference);
     // A click on a text object's scroll bar control (part, click in window coordinates):
     // tracked, the text scrolled with it. Default: nothing.
     virtual void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,

@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VResBitmapCache.h"
+#include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
@@ -67,6 +68,44 @@ public:
         *cell = ValueCell{};
         cell->fType = ValueKind::kUndefined;
     }
+    // The bound variable and its selection array as copies of their own, which the looks give
+    // back through DisposeValueCell.
+    bool ReadObjectBoundVariable(FormRecordHandle record, ValueCell* cell) override {
+        ValueCell shared{};
+        const bool isArray = FormObjectContexts().ReadObjectBoundVariable(record, &shared);
+        CopyForLooks(shared, cell);
+        return isArray && cell->fType == shared.fType;
+    }
+    bool ReadObjectEnabledArray(FormRecordHandle record, ValueCell* cell) override {
+        ValueCell shared{};
+        const bool isBooleans = FormObjectContexts().ReadObjectSelectionArray(record, &shared);
+        CopyForLooks(shared, cell);
+        return isBooleans && cell->fType == shared.fType;
+    }
+    bool GetBooleanArrayElement(const ValueCell& cell, int32_t element) override {
+        if (cell.fType != ValueKind::kArrayBoolean || element < 0 ||
+            element > cell.uValue.fArray.fNbElements)
+            return true;
+        return ::GetBooleanArrayElement(cell, element);
+    }
+    // Element texts of the array in the cell; a cell that holds no array first receives a copy
+    // of the bound variable. The element read shares the cell's handles, so its text stays
+    // valid until the cell is given back.
+    bool GetObjectArrayElement(FormRecordHandle record, int32_t element, ValueCell* cell,
+                               ValueKind* type, const uint8_t** text, int32_t* length,
+                               int32_t* icon) override {
+        *type = ValueKind::kUndefined;
+        if (!IsArrayKind(cell->fType)) {
+            DisposeValue(*cell);
+            ValueCell shared{};
+            (void)FormObjectContexts().ReadObjectBoundVariable(record, &shared);
+            CopyForLooks(shared, cell);
+        }
+        const bool found = FormObjectContexts().GetObjectArrayElement(record, element, &fWork,
+                                                                      *cell, text, length, icon);
+        *type = fWork.fType;
+        return found;
+    }
     Handle GetExtendedProperties(VFormObject* object) override {
         return object ? object->GetExtendedProperties(false) : nullptr;
     }
@@ -117,6 +156,15 @@ public:
         if (!string.SetFromBlock(text, 0, length, kCharSetMac, intlMgr)) return;
         FormObjectContexts().DrawTextInRect(string, rect, justification, false);
     }
+
+private:
+    static void CopyForLooks(const ValueCell& shared, ValueCell* cell) {
+        *cell = ValueCell{};
+        cell->fType = ValueKind::kUndefined;
+        DuplicateValue(shared, *cell);
+    }
+    // The element last read: it shares the handles of the looks' cell and owns nothing.
+    ValueCell fWork{};
 };
 
 class FormObjectsForDrawing final : public FormDefinitionsForDrawing {

@@ -53,6 +53,8 @@ public:
     uint8_t startPending = 0;
     uint8_t startFailed = 0;
     uint8_t spareFlag = 0;
+    // While a form's plug-in area is called (forms): set, the area's record, and the area's
+    // request that its form be redrawn after the call.
     uint8_t areaCallFlag = 0;
     uint32_t currentAreaObject = 0;
     uint8_t abort = 0;
@@ -108,6 +110,8 @@ public:
     int16_t formStackLockLevel = 0;
     int16_t formShorts[2] = {};
     uint32_t formStackReturnWindow = 0;
+    // The load flags (forms): the first set and the second clear, form objects keep the values
+    // their variables hold when the form loads.
     uint8_t formFlags[2] = {};
     ProcessTableStateArray* tableStates = nullptr; // owned
     // The heads of the process's named sets and companion sets (access/NamedSets.h).
