@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access/AccessServices.h"
@@ -261,8 +262,9 @@ OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, b
     list->minLineHeight = LoadS16BE(bytes + 38);
     int32_t at = kListResourceHeaderSize;
     OSErr err = noErr;
-    // The parents of the sequences being read, the innermost last (0: the top level).
-    std::vector<uint32_t> parents{0};
+    // The parents (id and reference) of the sequences being read, the innermost last (id 0:
+    // the top level).
+    std::vector<std::pair<uint32_t, int32_t>> parents{{0, 0}};
     while (!parents.empty()) {
         if (at + 2 > size) {
             err = kListResourceShort;
@@ -292,10 +294,7 @@ OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, b
             chars = bytes + at + 1;
             at += 1 + bytes[at];
         }
-        const uint32_t parentId = parents.back();
-        const int32_t parentIndex = parentId ? IndexOfId(list, parentId) : -1;
-        const int32_t parentReference =
-            parentIndex >= 0 ? list->items[size_t(parentIndex)].reference : 0;
+        const auto [parentId, parentReference] = parents.back();
         if (!Append(list, parentId, parentReference, chars, length, LoadS32BE(record + 4))) {
             err = memFullErr;
             break;
@@ -304,7 +303,14 @@ OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, b
         item.picture = LoadS32BE(record);
         item.style = record[8];
         item.editable = record[9];
-        if (record[46]) parents.push_back(item.id);
+        if (record[46]) {
+            try {
+                parents.emplace_back(item.id, item.reference);
+            } catch (const std::bad_alloc&) {
+                err = memFullErr;
+                break;
+            }
+        }
     }
     list->currentRow = HListFirstItem(list) >= 0 ? 1 : 0;
     return err;
