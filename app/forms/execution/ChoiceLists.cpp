@@ -309,7 +309,8 @@ void FillArrayOnce(FormRecordHandle record, bool fromItems) {
         }
         int32_t element = kept;
         if (element == 0 && (kind == kEntryDropDownKind || kind == kDropDownKind)) element = 1;
-        SetCurrent(array, std::min<int32_t>(element, array.uValue.fArray.fNbElements));
+        const int32_t elements = array.uValue.fArray.fNbElements;
+        SetCurrent(array, std::min(element, elements));
     }
     StoreObjectVariable(record, array);
     DisposeValue(array);

@@ -163,6 +163,10 @@ public:
         ::ReloadHierarchicalData(record);
     }
     void LayoutTabControl(FormRecordHandle record) override { ::LayoutTabControl(record); }
+    void ApplyComboText(FormRecordHandle record, const uint8_t* text, int32_t length,
+                        Handle filter) override {
+        StoreTypedTextInArray(text, length, record, filter);
+    }
     HListRecord* GetHierListOfObject(FormRecordHandle record) override {
         return ::GetHierListOfObject(record);
     }

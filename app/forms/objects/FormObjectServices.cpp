@@ -152,6 +152,7 @@ void IFormObjectContexts::MarkEntryTable(VFormContext*, int32_t) {}
 void IFormObjectContexts::ReloadArrayChoices(FormRecordHandle) {}
 void IFormObjectContexts::ReloadHierarchicalData(FormRecordHandle) {}
 void IFormObjectContexts::LayoutTabControl(FormRecordHandle) {}
+void IFormObjectContexts::ApplyComboText(FormRecordHandle, const uint8_t*, int32_t, Handle) {}
 ControlActionUPP IFormObjectContexts::GetLiveScrollActionProc() {
     return nullptr;
 }

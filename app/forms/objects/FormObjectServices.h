@@ -199,6 +199,10 @@ public:
     virtual void ReloadArrayChoices(FormRecordHandle record);
     virtual void ReloadHierarchicalData(FormRecordHandle record);
     virtual void LayoutTabControl(FormRecordHandle record);
+    // The text typed into a combo box (Mac characters) stored in element 0 of its array,
+    // reduced by its entry filter. Default: nothing.
+    virtual void ApplyComboText(FormRecordHandle record, const uint8_t* text, int32_t length,
+                                Handle filter);
     // Marks the table in the entry context's set of the tables its fields show. Default:
     // nothing.
     virtual void MarkEntryTable(VFormContext* context, int32_t table);

@@ -525,6 +525,20 @@ bool VFormObject_Control::KeepPendingText(const VString& text) {
 
 bool VFormObject_Control::CanLoseFocus(bool validate) {
     IFormObjectContexts& contexts = Contexts();
+    // A combo box's typed text goes into its array first; its filter check is then skipped.
+    bool applied = false;
+    if (IsActive() && GetDisplayKind() == 25 && (fTextRecord || fTextView)) {
+        VText typed;
+        GetText(&typed);
+        if (Handle bytes =
+                typed.GetLength() > 0 ? typed.NewHandleCopy(kCharSetMac, false) : nullptr) {
+            HLock(bytes);
+            contexts.ApplyComboText(fRecord, reinterpret_cast<const uint8_t*>(*bytes),
+                                    int32_t(GetHandleSize(bytes)), fEntryFilter);
+            DisposeHandle(bytes);
+            applied = true;
+        }
+    }
     if (!fTextRecord && !fTextView) return true;
     if (!IsModified()) return true;
     VText text;
@@ -535,7 +549,7 @@ bool VFormObject_Control::CanLoseFocus(bool validate) {
     Handle buffer = contexts.GetCurrentRecordBuffer(fContext);
     if (IsField()) GetFieldSource(&table, nullptr, &buffer);
     if (buffer) contexts.ResetEntryChangeTracking(fContext, table, buffer);
-    bool answer = contexts.ValidateEnteredText(this, false, text);
+    bool answer = applied || contexts.ValidateEnteredText(this, false, text);
     if (answer && IsField()) answer = contexts.CheckEnteredValue(this);
     if (answer) answer = contexts.StoreEnteredText(this, text);
     contexts.AfterEntry(fContext);

@@ -378,7 +378,8 @@ TEST_F(ChoiceListsTest, TwoHierarchicalObjectsOnOneListAndTheListTheyKeep) {
     AttachChoiceListToObject(first);
     const ValueCell value = Read("tree");
     ASSERT_EQ(ValueKind::kLongint, value.fType);
-    HListRef list = HListFromReference(value.uValue.fLongint);
+    const int32_t reference = value.uValue.fLongint;
+    HListRef list = HListFromReference(reference);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(5, HListCountItems(list));
     EXPECT_TRUE(IsHierListReference(value));
@@ -387,11 +388,11 @@ TEST_F(ChoiceListsTest, TwoHierarchicalObjectsOnOneListAndTheListTheyKeep) {
     EXPECT_EQ(list, GetHierListOfObject(first));
     // The object keeps its list: attaching again gives the same one.
     AttachChoiceListToObject(first);
-    EXPECT_EQ(value.uValue.fLongint, Read("tree").uValue.fLongint);
+    EXPECT_EQ(reference, int32_t(Read("tree").uValue.fLongint));
     // While the keep-existing condition holds, a value already there stays.
     SetLoadFlags(true, false);
     AttachChoiceListToObject(second);
-    EXPECT_EQ(value.uValue.fLongint, Read("tree").uValue.fLongint);
+    EXPECT_EQ(reference, int32_t(Read("tree").uValue.fLongint));
     SetLoadFlags(false, false);
 }
 

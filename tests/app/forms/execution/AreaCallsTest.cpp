@@ -78,7 +78,8 @@ TEST_F(AreaCallsTest, AnAreaThatAsksDuringTheCallRedrawsItsFormOnce) {
         EXPECT_EQ(ToRef32(outer), fProcess.currentAreaObject);
         EXPECT_EQ(0, fProcess.areaCallFlag);
         EXPECT_EQ(row.asks && !row.withContext ? 1 : 0, fProcess.areaCallFlag2);
-        EXPECT_EQ(7, CurrentAreaEvent().message);
+        const uint32_t reply = CurrentAreaEvent().message;
+        EXPECT_EQ(7u, reply);
     }
     EXPECT_EQ(3, fArea.calls);
     DisposeHandle(reinterpret_cast<Handle>(area));

@@ -10,12 +10,15 @@
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/EntryFilterCore.h"
+#include "forms/execution/FormObjectContexts.h"
+#include "forms/objects/FormObjectsInstallation.h"
 #include "language/ArrayElements.h"
 #include "language/LanguageArrays.h"
 #include "language/NumberTexts.h"
 #include "language/ValueCells.h"
 #include "language/ValueConversions.h"
 #include "language/VariableTables.h"
+#include "looks/core/LooksServices.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/VKzVariables.h"
 
@@ -354,6 +357,45 @@ TEST_F(ArrayValuesTest, ADateTextOfTwoHundredFiftySixCharactersStillReads) {
     EXPECT_EQ(4, element.uValue.fDate.fMonth);
     EXPECT_EQ(2025, element.uValue.fDate.fYear);
     EXPECT_EQ(1, RecordAs<ActiveObjectRecord>(record)->modified);
+}
+
+// The looks read elements through the form objects: copies of their own, which they give back.
+TEST_F(ArrayValuesTest, TheLooksReadElementsThroughTheFormObjects) {
+    InstallFormObjectContexts();
+    InstallFormObjectServices();
+    FormRecordHandle record = Object("", 16);
+    StoreTexts({"One", "Two"});
+    ILooksFormObjects& looks = LooksFormObjects();
+    ValueCell cell{};
+    ASSERT_TRUE(looks.ReadObjectBoundVariable(record, &cell));
+    ValueKind type = ValueKind::kUndefined;
+    const uint8_t* text = nullptr;
+    int32_t length = 0, icon = -1;
+    ASSERT_TRUE(looks.GetObjectArrayElement(record, 2, &cell, &type, &text, &length, &icon));
+    EXPECT_EQ("Two", Text(text, length));
+    EXPECT_EQ(ValueKind::kText, type);
+    EXPECT_EQ(0, icon);
+    looks.DisposeValueCell(&cell);
+    // A cell that holds no array is given the bound one.
+    ValueCell empty{};
+    ASSERT_TRUE(looks.GetObjectArrayElement(record, 1, &empty, &type, &text, &length, &icon));
+    EXPECT_EQ("One", Text(text, length));
+    looks.DisposeValueCell(&empty);
+    // The variable kept its own texts.
+    uint8_t out[256];
+    GetTextArrayElement(Read(), 2, out, 255);
+    EXPECT_EQ("Two", PText(out));
+    ValueCell marks{};
+    ASSERT_TRUE(InitEmptyBooleanArray(marks));
+    ASSERT_TRUE(AppendBooleanArrayElement(marks, false));
+    Store("choices_", marks);
+    ValueCell selection{};
+    ASSERT_TRUE(looks.ReadObjectEnabledArray(record, &selection));
+    EXPECT_FALSE(looks.GetBooleanArrayElement(selection, 1));
+    EXPECT_TRUE(looks.GetBooleanArrayElement(selection, 2));
+    looks.DisposeValueCell(&selection);
+    RemoveFormObjectServices();
+    RemoveFormObjectContexts();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <kzmac/QDOffscreen.h>
 #include <kzmac/Resources.h>
 #include <kzmac/Test.h>
+#include <kzmac/TextEdit.h>
 
 #include <cstring>
 #include <string>
@@ -126,6 +127,10 @@ public:
         return storeAnswer;
     }
     bool FocusRefused(VFormContext*, VFormObject*) override { return refuse; }
+    void ApplyComboText(FormRecordHandle, const uint8_t* text, int32_t length, Handle) override {
+        trace.push_back("combo:" +
+                        std::string(reinterpret_cast<const char*>(text), size_t(length)));
+    }
     std::string Trace() const {
         std::string s;
         for (const auto& t : trace)
@@ -449,6 +454,44 @@ TEST_F(EntryTest, APictureButtonAnimatesAtIdleInTheActiveWindowOnly) {
     fContexts.activeWindow = false;
     picture.Idle();
     EXPECT_EQ(fContexts.animated, 1);
+}
+
+TEST_F(EntryTest, AComboBoxGivesItsTypedTextToItsArrayBeforeTheFocusGoes) {
+    struct Row {
+        uint8_t kind;
+        const char* typed;
+        const char* trace;
+    };
+    // The combo box's text goes to its array before it is stored; an empty one does not;
+    // other objects have no array to give it to.
+    const Row rows[] = {
+        {25, "ab", "combo:ab store:ab e20"}, {25, "", ""}, {0, "ab", "store:ab e20"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + " " + std::to_string(row.kind));
+        RecordHolder record(Active(0, "t"));
+        SetBounds(record.record, 10, 10, 30, 110);
+        VFormObject_Control object(nullptr, record.record, 1);
+        Focus(object);
+        for (const char* c = row.typed; *c; ++c)
+            Type(object, uint8_t(*c));
+        // The object is edited in its view as a combo box's entry area is.
+        RecordAs<ActiveObjectRecord>(record.record)->displayKind = row.kind;
+        // The array receives the view's text as Mac characters (as this environment's tables
+        // give them).
+        VText typed;
+        object.GetText(&typed);
+        Handle mac = typed.NewHandleCopy(kCharSetMac, false);
+        const std::string macText = mac ? std::string(*mac, size_t(GetHandleSize(mac))) : "";
+        if (mac) DisposeHandle(mac);
+        std::string expected = row.trace;
+        if (expected.rfind("combo:ab", 0) == 0) expected.replace(6, 2, macText);
+        fContexts.trace.clear();
+        EXPECT_TRUE(object.CanLoseFocus(false));
+        EXPECT_EQ(fContexts.Trace(), expected);
+        RecordAs<ActiveObjectRecord>(record.record)->displayKind = 0;
+        object.DetachFromPage(false);
+        fContexts.focus = nullptr;
+    }
 }
 
 TEST_F(EntryTest, InListEditModeAFieldsTypedTextWaitsAsItsPendingText) {
