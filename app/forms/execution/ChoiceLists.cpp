@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <set>
 
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/FormWindowEvents.h"
@@ -42,6 +44,8 @@ constexpr uint8_t kDropDownKind = 26;
 
 IFormChoiceLists gDefaultLists;
 IFormChoiceLists* gLists = &gDefaultLists;
+// The lists the objects keep for their choice lists: only these are disposed with an object.
+std::set<const HListRecord*> gKeptLists;
 
 ActiveObjectRecord* ActiveOf(FormRecordHandle record) {
     if (!record || !*record) return nullptr;
@@ -343,6 +347,12 @@ void AttachChoiceListToObject(FormRecordHandle record) {
     if (!lists.IsValidList(cached)) {
         cached = lists.NewList();
         if (!cached) return;
+        try {
+            gKeptLists.insert(cached);
+        } catch (const std::bad_alloc&) {
+            lists.DisposeList(cached);
+            return;
+        }
         active = RecordAs<ActiveObjectRecord>(record);
         active->reservedLong1 = lists.ReferenceOfList(cached);
         (void)lists.LoadList(id, cached);
@@ -351,6 +361,16 @@ void AttachChoiceListToObject(FormRecordHandle record) {
     reference.fType = K::kLongint;
     reference.uValue.fLongint = lists.ReferenceOfList(cached);
     StoreObjectVariable(record, reference);
+}
+
+void DisposeObjectChoiceList(FormRecordHandle record) {
+    ActiveObjectRecord* active = ActiveOf(record);
+    if (!active || active->reservedLong1 == 0) return;
+    auto* cached = static_cast<HListRecord*>(FromRef32(uint32_t(active->reservedLong1)));
+    active->reservedLong1 = 0;
+    if (gKeptLists.erase(cached) == 0) return;
+    IFormChoiceLists& lists = FormChoiceLists();
+    if (lists.IsValidList(cached)) lists.DisposeList(cached);
 }
 
 bool IsHierListReference(const ValueCell& value) {

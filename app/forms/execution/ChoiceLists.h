@@ -88,6 +88,9 @@ void FillArrayFromObjectList(FormRecordHandle record);
 // Gives an object with a choice list its hierarchical list (the one it keeps, or a new one read
 // from the resource) and its variable the list's reference.
 void AttachChoiceListToObject(FormRecordHandle record);
+// Disposes the list the object keeps for its choice list (the form is going); a variable that
+// still holds its reference then names no live list.
+void DisposeObjectChoiceList(FormRecordHandle record);
 // The live list the object's variable references, attached to the object as its owner; null
 // when the value names no live list or the list belongs to another object.
 HListRecord* GetHierListOfObject(FormRecordHandle record);

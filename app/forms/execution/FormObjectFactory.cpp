@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "forms/execution/ChoiceLists.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/objects/VFormGrid.h"
 #include "forms/objects/VFormObject.h"
@@ -118,6 +119,7 @@ void DisposeFormAndObjects(FormRecordHandle* form) {
             auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
             (*record)->runtimeObject = 0;
             delete object;
+            DisposeObjectChoiceList(record);
         }
     }
     DisposeFormRecords(form, true);

@@ -235,7 +235,7 @@ protected:
     void TearDown() override {
         for (FormRecordHandle r : fRecords) {
             auto* a = RecordAs<ActiveObjectRecord>(r);
-            HListDispose(static_cast<HListRef>(FromRef32(uint32_t(a->reservedLong1))));
+            DisposeObjectChoiceList(r);
             if (Handle extras = static_cast<Handle>(FromRef32(a->extendedProperties)))
                 DisposeHandle(extras);
             if (Handle items = static_cast<Handle>(FromRef32(a->valueList))) DisposeHandle(items);
@@ -394,6 +394,12 @@ TEST_F(ChoiceListsTest, TwoHierarchicalObjectsOnOneListAndTheListTheyKeep) {
     AttachChoiceListToObject(second);
     EXPECT_EQ(reference, int32_t(Read("tree").uValue.fLongint));
     SetLoadFlags(false, false);
+    // The kept list goes with the object: the variable's reference then names no list.
+    DisposeObjectChoiceList(first);
+    EXPECT_FALSE(HListIsValid(list));
+    EXPECT_FALSE(IsHierListReference(Read("tree")));
+    EXPECT_EQ(nullptr, GetHierListOfObject(first));
+    DisposeObjectChoiceList(first);
 }
 
 } // namespace
