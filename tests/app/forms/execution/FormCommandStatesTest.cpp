@@ -64,8 +64,9 @@ TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
         context.recordNumber = c.record;
         context.enterable = c.enterable;
         EXPECT_EQ(c.records, States(&context, {3, 4, 5, 6, 7}));
-        // Clipboard and quit are always there; the design states are not decided here.
-        EXPECT_EQ((std::vector<uint8_t>{1, U, U, 1}), States(&context, {23, 24, 25, 26}));
+        // Clipboard and quit are always there; without a user who has design access (no
+        // security manager) both design states are off.
+        EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 1}), States(&context, {23, 24, 25, 26}));
         // Without a list every list action is off.
         EXPECT_EQ(std::vector<uint8_t>(7, 0), States(&context, {12, 13, 14, 28, 29, 30, 33}));
         // The window is no modal focus window: the edit states are left unchanged.
