@@ -28,6 +28,7 @@
 #include "shell/windows/FormRecords.h"
 #include "shell/windows/InputHelpers.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -307,7 +308,8 @@ void IdlePass(saisierec* context) {
 
 void NotifySaveRecord(saisierec* context) {
     if (!context || context->IsListMode()) return;
-    const int16_t table = context->GetTableNumber();
+    int16_t table = context->GetTableNumber();
+    if (table == 0 && context->GetTable()) table = DescriptorTableNumber(context->GetTable());
     if (table <= 0 || !GetCurrentTableState(table)) return;
     FormRecordHandle header = context->GetFormHeader();
     if (!header) return;
