@@ -84,10 +84,12 @@ void CloseBox(saisierec* context, const EventRecord& event, WindowRef window) {
     if (!TrackGoAway(window, event.where)) return;
     if (context->GetDialogRecord()) {
         if (FocusedEntryPasses(context)) EndCancelled(context);
-        if (gDesignProcessNumber != 0 && gCurrentProcessRecord &&
-            gCurrentProcessRecord->processNumber == gDesignProcessNumber &&
+        // The running process is the design process: the command goes to its own slot.
+        taskuser* const running = gCurrentProcessRecord;
+        if (gDesignProcessNumber != 0 && running &&
+            running->processNumber == gDesignProcessNumber && running->fiberSlot > 0 &&
             (event.modifiers & optionKey))
-            PostCommandToProcess(gDesignProcessNumber, kDesignCallCommand, 0);
+            PostCommandToProcess(running->fiberSlot, kDesignCallCommand, 0);
         return;
     }
     taskuser* const process = gCurrentProcessRecord;
