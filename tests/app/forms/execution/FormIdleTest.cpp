@@ -28,6 +28,7 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "language/MethodLookup.h"
 #include "language/Modules.h"
 #include "shell/globals/AppState.h"
@@ -470,6 +471,43 @@ TEST_F(FormIdleTest, TheIdlePassRunsAPendingOutsideCallOrARedrawOnce) {
     }
     fRecord->outsideCallPending = 0;
     fRecord->redrawRequested = 0;
+}
+
+// A mouse resting on an object shows its help tip once, after the rest; a move starts a new
+// rest.
+TEST_F(FormIdleTest, AMouseRestingOnAnObjectShowsItsHelpTip) {
+    struct TipObject final : VFormObject_Control {
+        using VFormObject_Control::VFormObject_Control;
+        void ShowHelpTip(int32_t row) override { rows.push_back(row); }
+        std::vector<int32_t> rows;
+    };
+    FormRecordHandle record = fContext->GetPageObjects();
+    ASSERT_NE(record, nullptr);
+    const uint32_t original = (*record)->runtimeObject;
+    auto* made = new TipObject(fContext, record, 1);
+    TipObject& tip = *made;
+    (*record)->runtimeObject = ToRef32(static_cast<VFormObject*>(made));
+    MoveMouseTo(30, 50);
+    Send(FormMessage::IdleForm);
+    EXPECT_EQ(&tip, fContext->objectUnderMouse);
+    const struct {
+        uint32_t ticks;
+        size_t shown;
+    } steps[] = {{10, 0}, {30, 1}, {60, 1}};
+    for (const auto& step : steps) {
+        kzplat::AdvanceTicks(step.ticks);
+        Send(FormMessage::IdleForm);
+        EXPECT_EQ(step.shown, tip.rows.size()) << step.ticks;
+    }
+    // Moving within the object starts a new rest.
+    MoveMouseTo(32, 52);
+    Send(FormMessage::IdleForm);
+    kzplat::AdvanceTicks(31);
+    Send(FormMessage::IdleForm);
+    EXPECT_EQ((std::vector<int32_t>{-1, -1}), tip.rows);
+    fContext->objectUnderMouse = nullptr;
+    (*record)->runtimeObject = original;
+    delete made;
 }
 
 // The form's cursor: where no object is under the mouse the arrow of 'CURS' 502 is set.
