@@ -13,6 +13,7 @@
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -223,12 +224,15 @@ void HandleKey(FormHandlerState& state) {
             } else if (MatchesApplicationKey(*event, kSettingsWordThirdKey)) {
                 EndEntryByKey(context, true);
             } else if (context->enterable) {
-                // No list subform exists to add a record to (see the header).
+                VFormListContext* const rows = NavigationListContext(context);
+                const bool addKey = rows && MatchesApplicationKey(*event, kSettingsWordFirstKey);
                 const bool textCommand = commandDown && c <= 31 && FocusTakesText(context);
                 uint8_t entryKeys[32];
                 GetEntryKeys(context, entryKeys);
-                if (!textCommand && commandDown) {
+                if (!addKey && !textCommand && commandDown) {
                     MenuBarTakesKey(context, *event);
+                } else if (addKey) {
+                    rows->AddRecordInList();
                 } else if (HasKey(entryKeys, c) && event->what != kInputMethodKind) {
                     MoveFocusInEntryOrder(context, (event->modifiers & shiftKey) == 0);
                 } else if (focused && !IsPluginArea(focused)) {

@@ -5,9 +5,9 @@
 // focused object, which types it.
 //
 // The help system hears every key of a form that serves no dialog first, through
-// IFormHelpKeys (default: it takes none). List forms and list subforms do not exist, so no list
-// gets a key and the add-subrecord key adds nothing; the menu bar takes a Command key through
-// the menu item's standard action, which runs on the form.
+// IFormHelpKeys (default: it takes none). The application's add-subrecord key adds a record
+// in the navigation list; list forms do not exist, so no list form gets a key; the menu bar
+// takes a Command key through the menu item's standard action, which runs on the form.
 #pragma once
 
 #include <kzmac/Events.h>

@@ -21,11 +21,14 @@
 #include "dbfiles/PseudoResources.h"
 #include "forms/execution/FormActivation.h"
 #include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormKeys.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
+#include "shell/globals/AppSettings.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
@@ -459,6 +462,39 @@ TEST_F(StandardActionsTest, TheDesignReturnActionAndItsStates) {
     gDesignReturnSwitch = 1;
     gDesignReturnRequested = false;
     gQuitRequested = false;
+}
+
+// The application's add-subrecord key adds a record in the navigation list; without the key, or
+// without an enterable record, it does not.
+TEST_F(StandardActionsTest, TheAddSubrecordKeyAddsARowInTheList) {
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    SetAppSettingsWord(kSettingsWordFirstKey, int16_t(uint16_t(45) << 8 | 'n'));
+    SetAppSettingsWord(kSettingsWordFirstKey + 1, int16_t(cmdKey));
+    struct Row {
+        const char* name;
+        uint8_t enterable;
+        uint8_t key;
+        std::vector<std::string> done;
+    };
+    const Row rows[] = {
+        {"the key", 1, 'n', {"add in list"}},
+        {"another Command key", 1, 'm', {}},
+        {"a record not enterable", 0, 'n', {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ListRecordForm form;
+        form.enterable = row.enterable;
+        EventRecord e{};
+        e.what = keyDown;
+        e.message = uint32_t(row.key == 'n' ? 45 : 46) << 8 | row.key;
+        e.modifiers = cmdKey;
+        FormHandlerState state{&form, &e};
+        HandleKey(state);
+        EXPECT_EQ(row.done, form.done);
+    }
+    SetAppSettingsWord(kSettingsWordFirstKey, 0);
+    SetAppSettingsWord(kSettingsWordFirstKey + 1, 0);
 }
 
 // A real deactivation outside the methods asks the navigation list whether its current row may
