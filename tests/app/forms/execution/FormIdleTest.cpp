@@ -102,17 +102,19 @@ protected:
     // Clicks the box of the window part (its centre, global) and releases the mouse inside it
     // or beside it, through the form's event handler. The window gets a close box and a zoom
     // box first.
-    void ClickBox(WindowPartCode part, uint16_t modifiers, bool releaseInside = true) {
+    void ClickBox(WindowPartCode part, uint16_t modifiers, bool releaseInside = true,
+                  WindowRef window = nullptr) {
+        if (!window) window = fWindow;
         ASSERT_EQ(noErr, ChangeWindowAttributes(
-                             fWindow, kWindowCloseBoxAttribute | kWindowFullZoomAttribute, 0));
+                             window, kWindowCloseBoxAttribute | kWindowFullZoomAttribute, 0));
         Rect s{};
-        ASSERT_EQ(noErr, GetWindowBounds(fWindow, kWindowStructureRgn, &s));
+        ASSERT_EQ(noErr, GetWindowBounds(window, kWindowStructureRgn, &s));
         const int16_t left = part == inGoAway ? kCloseBoxLeft : kZoomBoxLeft;
         const Point where{int16_t(s.top + kZoomBoxTop + kZoomBoxSize / 2),
                           int16_t(s.left + left + kZoomBoxSize / 2)};
         WindowRef hit = nullptr;
         const WindowPartCode found = FindWindow(where, &hit);
-        ASSERT_EQ(fWindow, hit);
+        ASSERT_EQ(window, hit);
         if (part == inGoAway)
             ASSERT_EQ(inGoAway, found);
         else
@@ -508,6 +510,33 @@ TEST_F(FormIdleTest, AMouseRestingOnAnObjectShowsItsHelpTip) {
     fContext->objectUnderMouse = nullptr;
     (*record)->runtimeObject = original;
     delete made;
+}
+
+// The clipboard window's close box closes it and its zoom box zooms it without the form's
+// limits; the form's entry goes on.
+TEST_F(FormIdleTest, TheClipboardWindowsBoxesAreItsOwn) {
+    struct Clipboard final : IFormClipboardWindow {
+        WindowRef ClipboardWindowRef() override { return window; }
+        void CloseClipboardWindow() override { ++closed; }
+        WindowRef window = nullptr;
+        int closed = 0;
+    } clipboard;
+    const Rect bounds = {420, 520, 500, 640};
+    fOther = NewCWindow(nullptr, &bounds, PStr("Clipboard"), true, 0,
+                        reinterpret_cast<WindowRef>(-1), false, 0);
+    ASSERT_NE(fOther, nullptr);
+    SelectWindow(fOther);
+    clipboard.window = fOther;
+    SetFormClipboardWindow(&clipboard);
+    ClickBox(inGoAway, 0, true, fOther);
+    EXPECT_EQ(1, clipboard.closed);
+    ClickBox(inZoomOut, 0, true, fOther);
+    Rect port{};
+    GetPortBounds(GetWindowPort(fOther), &port);
+    EXPECT_GT(port.right - port.left, 120);
+    EXPECT_GT(port.bottom - port.top, 80);
+    SetFormClipboardWindow(nullptr);
+    EXPECT_EQ(0, fContext->entryDone);
 }
 
 // The form's cursor: where no object is under the mouse the arrow of 'CURS' 502 is set.
