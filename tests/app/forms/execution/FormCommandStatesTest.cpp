@@ -8,6 +8,7 @@
 
 #include "FormEventFixture.h"
 #include "PascalStrings.h"
+#include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/FormCommandStates.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/StandardActions.h"
@@ -349,6 +350,13 @@ TEST_F(FormCommandStatesFormTest, TheStripActionsRunTheClickEventAndARejectionKe
     EXPECT_EQ(0, fContext->entryDone);
     // No context: nothing.
     PerformStripAction(kStandardActionAccept, nullptr);
+}
+
+// A form on its only page disables the four page actions.
+TEST_F(PagePopupTest, AFormOnItsOnlyPageDisablesThePageActions) {
+    Open();
+    SetFormHeaderPageCount(fContext->GetFormHeader(), 1);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), States(fContext, {8, 9, 10, 11}));
 }
 
 // In query mode the strip's cancel ends the entry without the click event.
