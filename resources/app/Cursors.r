@@ -1,4 +1,10 @@
 # The application's cursors: the record's picture, its mask and its hot spot.
+# The arrow a running form shows where no object is under the mouse.
+resource 'CURS' 502 "Form arrow" purgeable {
+    hex "00 00 40 00 60 00 70 00 78 00 7C 00 7E 00 7F 00 7F 80 7C 00 6C 00 46 00 06 00 03 00 03 00 00 00"
+    hex "C0 00 E0 00 F0 00 F8 00 FC 00 FE 00 FF 00 FF 80 FF C0 FF E0 FE 00 EF 00 CF 00 87 80 07 80 03 80"
+    word 1  word 1  # hot spot v, h
+}
 # A bar between panes side by side.
 resource 'CURS' 9010 "Split columns" purgeable {
     hex "00 00 05 A0 05 A0 1D B8 7D BE 1D B8 05 A0 05 A0 05 A0 05 A0 05 A0 05 A0 05 A0 05 A0 05 A0 00 00"

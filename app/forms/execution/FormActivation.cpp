@@ -3,17 +3,32 @@
 #include <kzmac/Controls.h>
 #include <kzmac/Events.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDCursors.h>
 #include <kzmac/QDPorts.h>
 
 #include <cstdint>
 
 #include "access/ProcessTableState.h"
 #include "forms/execution/FormEvents.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/FormMouse.h"
+#include "forms/execution/FormRunning.h"
+#include "forms/execution/FormValidation.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/StandardActions.h"
+#include "forms/execution/VFormListContext.h"
+#include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Plugin.h"
+#include "shell/processes/FormStack.h"
+#include "shell/processes/ProcessRecords.h"
+#include "shell/processes/Scheduler.h"
 #include "shell/windows/FormRecords.h"
+#include "shell/windows/InputHelpers.h"
+#include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 
 namespace {
@@ -24,6 +39,62 @@ constexpr int32_t kFormEventTimer = 27;
 
 // The activation bit of an activate event's modifiers.
 constexpr uint16_t kActiveFlag = 0x0001;
+// The cursor a form shows where no object is under the mouse.
+constexpr int16_t kFormCursorId = 502;
+// How long the mouse rests on an object before its help tip shows (ticks); a tip shown is not
+// asked for again until the mouse moves.
+constexpr uint32_t kHelpTipRestTicks = 30;
+constexpr uint32_t kHelpTipShown = 0xFFFFFFFFu;
+
+// The process's top form: the context of its top form-stack entry, or its base form context
+// while the stack is empty.
+bool IsTopForm(saisierec* context) {
+    taskuser* const process = gCurrentProcessRecord;
+    if (process && process->formStackCount > 0) {
+        const FormStackEntry* top = GetFormStackEntry(process, process->formStackCount);
+        return top && FromRef32As<VFormContext>(top->fContext) == context;
+    }
+    return gBaseFormContext == context;
+}
+
+// The form's area of its window's port differs in size from the context's view: the window was
+// resized since the form was last laid out.
+bool WindowSizeChanged(saisierec* context) {
+    WindowRef const window = context->window;
+    if (!window) return false;
+    Rect old{};
+    context->GetOriginInWindow(&old, false);
+    Rect port{};
+    GetPortBounds(GetWindowPort(window), &port);
+    Rect area{};
+    FormContentRectInWindow(context, &area, port);
+    return area.right - area.left != old.right - old.left ||
+           area.bottom - area.top != old.bottom - old.top;
+}
+
+// The window in front is the running process's.
+bool ProcessOwnsFrontWindow() {
+    WindowRef const front = FrontWindow();
+    return !front || GetWindowProcess(front) == GetCurrentProcessSlot();
+}
+
+// Without an object under the mouse: the arrow over another process's window in front, else
+// the form's cursor, and the top form window is selected again when the front window is
+// another one of the process's form stack.
+void SetFormCursor(saisierec* context) {
+    WindowRef const window = context->window;
+    if (!ProcessOwnsFrontWindow()) {
+        SetCursorForProcess(nullptr, window);
+        return;
+    }
+    CursHandle cursor = GetCursor(kFormCursorId);
+    SetCursorForProcess(cursor && *cursor ? *cursor : nullptr, window);
+    taskuser* const process = gCurrentProcessRecord;
+    WindowRef const front = FrontWindow();
+    WindowRef const top = process ? FromRef32As<OpaqueWindowPtr>(process->formStackTop) : nullptr;
+    if (top && front && front != top && FormStackIndexOfWindow(process, front) > 0)
+        SelectWindow(top);
+}
 
 template <typename Visit> void ForEachPageObject(saisierec* context, Visit visit) {
     for (FormRecordHandle r = context->GetPageObjects(); r; r = FormRecordFromRef((*r)->next)) {
@@ -120,8 +191,14 @@ void TrackMouse(saisierec* context) {
             context->lastMouseV = local.v;
             context->lastMouseH = local.h;
             context->lastModifiers = modifiers;
+            context->lastMouseMoveTick = TickCount();
+        } else if (under && context->lastMouseMoveTick != kHelpTipShown &&
+                   TickCount() - context->lastMouseMoveTick >= kHelpTipRestTicks) {
+            context->lastMouseMoveTick = kHelpTipShown;
+            under->ShowHelpTip(-1);
         }
     }
+    if (!under) SetFormCursor(context);
 }
 
 } // namespace
@@ -136,6 +213,10 @@ bool IsObjectOnCurrentPage(saisierec* context, const VFormObject* object) {
 void ActivateForm(saisierec* context, bool active, bool real) {
     if (!context) return;
     WindowRef const window = context->window;
+    // A real deactivation outside the methods: the navigation list checks that its current row
+    // may be left.
+    if (real && !active && context->methodDepth == 0)
+        if (VFormListContext* list = NavigationListContext(context)) list->ValidateCurrentRow();
     // The platform's controls keep no active state of their own, so the root control has
     // nothing to follow: a real event invalidates the window, which redraws them.
     if (real && window) {
@@ -161,6 +242,12 @@ void HandleActivate(FormHandlerState& state) {
             ActivateForm(context, (event.modifiers & kActiveFlag) != 0, event.what == activateEvt);
         return;
     }
+    IFormClipboardWindow& clipboard = FormClipboardWindow();
+    if (window == clipboard.ClipboardWindowRef()) {
+        if (event.what == activateEvt)
+            clipboard.ActivateClipboardWindow(event.modifiers & kActiveFlag);
+        return;
+    }
     PassToOwningForm(window, event);
 }
 
@@ -175,6 +262,13 @@ void HandleUpdate(FormHandlerState& state) {
         EndUpdate(window);
         return;
     }
+    IFormClipboardWindow& clipboard = FormClipboardWindow();
+    if (window == clipboard.ClipboardWindowRef()) {
+        BeginUpdate(window);
+        clipboard.DrawClipboardWindow();
+        EndUpdate(window);
+        return;
+    }
     if (PassToOwningForm(window, event)) return;
     // A window no form owns: its update region is emptied all the same, or the update would
     // come back at every event.
@@ -184,10 +278,61 @@ void HandleUpdate(FormHandlerState& state) {
 
 void IdlePass(saisierec* context) {
     if (!context) return;
-    RunTimer(context);
-    TrackMouse(context);
-    ForEachPageObject(context,
-                      [](FormRecordHandle, VFormObject* object) { object->IdleIfActive(); });
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (context->window) SetPort(GetWindowPort(context->window));
+    const bool dialog = context->GetDialogRecord() != nullptr;
+    const bool top = !dialog && IsTopForm(context);
+    if (top) {
+        if (taskuser* const process = gCurrentProcessRecord;
+            process && process->outsideCallPending) {
+            process->outsideCallPending = 0;
+            FocusedEntryPasses(context);
+            RunFormEventMethods(context, kFormEventOutsideCall, 0, nullptr, nullptr, false);
+        } else if (process && process->redrawRequested) {
+            if (gCurrentTableStates && !FormEventDialogs().IsUsingDialogVariables())
+                ClearFormChangeMarks(context->GetTable(), nullptr, context);
+            if (!context->IsBlocked()) RefreshForm(context);
+            process->redrawRequested = 0;
+        }
+    }
+    if (top || dialog) RunTimer(context);
+    if (WindowSizeChanged(context)) AdaptToWindowSize(context, true, false);
+    if (top || dialog) {
+        TrackMouse(context);
+        ForEachPageObject(context,
+                          [](FormRecordHandle, VFormObject* object) { object->IdleIfActive(); });
+    }
+    SetPort(saved);
 }
 
-void NotifySaveRecord(saisierec*) {}
+void NotifySaveRecord(saisierec* context) {
+    if (!context || context->IsListMode()) return;
+    int16_t table = context->GetTableNumber();
+    if (table == 0 && context->GetTable()) table = DescriptorTableNumber(context->GetTable());
+    if (table <= 0 || !GetCurrentTableState(table)) return;
+    FormRecordHandle header = context->GetFormHeader();
+    if (!header) return;
+    const bool hasWindow = context->window != nullptr;
+    GrafPtr saved = nullptr;
+    RgnHandle clip = nullptr;
+    if (hasWindow) {
+        GetPort(&saved);
+        SetPort(GetWindowPort(context->window));
+        clip = NewRgn();
+        if (clip) GetClip(clip);
+        Rect widest = {-32767, -32767, 32767, 32767};
+        ClipRect(&widest);
+    }
+    VFormObjectIterator objects(header);
+    while (VFormObject* object = objects.NextObject())
+        if (auto* area = dynamic_cast<VFormObject_Plugin*>(object))
+            area->ReceiveAreaEvent(eAE_SaveRecord, context->entryCancelled);
+    if (hasWindow) {
+        if (clip) {
+            SetClip(clip);
+            DisposeRgn(clip);
+        }
+        SetPort(saved);
+    }
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "access/TableContexts.h"
+#include "access/VSecurityManager.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/VFormWindow.h"
@@ -10,6 +11,7 @@
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "shell/globals/AppState.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 
@@ -97,6 +99,11 @@ void ComputeCommandStates(saisierec* context, uint8_t s[kCommandStateCount]) {
                 s[i] = kCommandStateDisabled;
         }
     }
+    // The design environment: the user's design access (no plug-in keeps a dialog call-back on
+    // this system), and for the design-return action also the application's switch.
+    const bool design = HasDesignAccess();
+    s[24] = State(design);
+    s[25] = State(design && gDesignReturnSwitch != 0);
     s[23] = s[26] = kCommandStateEnabled;
     ComputeEditStates(context, s);
 }

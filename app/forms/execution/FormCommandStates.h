@@ -20,8 +20,8 @@ constexpr uint8_t kCommandStateEnabled = 1;
 // the record actions from the table context's position, the list actions from the navigation
 // list (the adding, editing and deleting ones only while its rows may be entered), the edit
 // commands from the focused object when the form's window is the modal focus window. A dialog
-// leaves its record and list states unchanged. The two design-return states (24, 25) are left
-// unchanged: the design-access tests they follow do not exist here.
+// leaves its record and list states unchanged. The design states follow the user's design
+// access (24) and also the application's design-return switch (25).
 void ComputeCommandStates(saisierec* context, uint8_t states[kCommandStateCount]);
 // Applies the array to the buttons of the current page: a control whose standard action has a
 // state of 0 or 1 becomes disabled or enabled. True when a button changed.

@@ -13,6 +13,7 @@
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
+#include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -23,6 +24,18 @@
 #include "shell/windows/WindowTable.h"
 
 namespace {
+
+class DefaultHelpKeys final : public IFormHelpKeys {};
+DefaultHelpKeys gDefaultHelpKeys;
+IFormHelpKeys* gHelpKeys = &gDefaultHelpKeys;
+
+// The character the help system hears for a key.
+uint8_t HelpCharacterOf(const EventRecord& event) {
+    const uint8_t c = uint8_t(event.message & charCodeMask);
+    if (c != kFunctionKeyCharacter) return c;
+    const uint8_t key = uint8_t((event.message & keyCodeMask) >> 8);
+    return key == kHelpFunctionKeyCode ? kFunctionKeyCharacter : 0;
+}
 
 constexpr uint16_t kInputMethodKind = FormMessage::KeyStroke;
 constexpr uint8_t kActiveObjectType = 9;
@@ -112,6 +125,18 @@ bool FocusTakesText(saisierec* context) {
 
 } // namespace
 
+bool IFormHelpKeys::TakeHelpKey(uint8_t) {
+    return false;
+}
+
+void SetFormHelpKeys(IFormHelpKeys* help) {
+    gHelpKeys = help ? help : &gDefaultHelpKeys;
+}
+
+IFormHelpKeys& FormHelpKeys() {
+    return *gHelpKeys;
+}
+
 void GetEntryKeys(saisierec* context, uint8_t set[32]) {
     std::memset(set, 0, 32);
     if (VFormObject* object = FocusedObject(context)) {
@@ -161,36 +186,60 @@ bool ObjectShortcutKey(saisierec* context, EventRecord* event) {
 
 void HandleKey(FormHandlerState& state) {
     saisierec* const context = state.context;
-    EventRecord* const event = state.event;
-    if (!context || !event) return;
-    const bool command = (event->modifiers & cmdKey) != 0;
-    // There is no help system: F1 and the help key go on as ordinary keys (see the header).
-    if (!(FormWindowInFront(context) && ObjectShortcutKey(context, event))) {
+    if (!context || !state.event) return;
+    const bool command = (state.event->modifiers & cmdKey) != 0;
+    // Help hears the key first, also while a field is being edited; a key it took is all.
+    if (!context->GetDialogRecord() && FormHelpKeys().TakeHelpKey(HelpCharacterOf(*state.event)))
+        return;
+    if (!(FormWindowInFront(context) && ObjectShortcutKey(context, state.event))) {
+        // A focused plug-in area's reply may turn the key into Tab; later steps see that key.
+        EventRecord key = *state.event;
+        EventRecord* const event = &key;
         uint8_t c = CharacterOf(*event);
         VFormObject* const focused = FocusedObject(context);
-        // A focused plug-in area takes the key first; the areas answer only whether they took
-        // it (their "treat as Tab" answers need the plug-in calls, which do not exist yet).
-        if (context->enterable && IsPluginArea(focused) && focused->KeyDownClipped(*event)) c = 0;
+        if (context->enterable && IsPluginArea(focused)) {
+            switch (static_cast<VFormObject_Plugin*>(focused)->AreaKeyReply(*event)) {
+            case kAreaKeyAsTab:
+                event->message = kEntryKeyTab;
+                event->modifiers = 0;
+                c = kEntryKeyTab;
+                break;
+            case kAreaKeyAsShiftTab:
+                event->message = kEntryKeyTab;
+                event->modifiers = shiftKey;
+                c = kEntryKeyTab;
+                break;
+            case kAreaKeyNotTaken:
+                break;
+            default:
+                c = 0;
+                break;
+            }
+        }
         if (c != 0 || event->what == kInputMethodKind) {
             const bool dialogVariables = FormEventDialogs().IsUsingDialogVariables();
+            const bool commandDown = (event->modifiers & cmdKey) != 0;
             if (!dialogVariables && MatchesApplicationKey(*event, kSettingsWordAcceptKey)) {
                 if (ValidateLeaveCurrentObject(context, true)) EndEntryByKey(context, false);
             } else if (MatchesApplicationKey(*event, kSettingsWordThirdKey)) {
                 EndEntryByKey(context, true);
             } else if (context->enterable) {
-                // No list subform exists to add a record to (see the header).
-                const bool textCommand = command && c <= 31 && FocusTakesText(context);
+                VFormListContext* const rows = NavigationListContext(context);
+                const bool addKey = rows && MatchesApplicationKey(*event, kSettingsWordFirstKey);
+                const bool textCommand = commandDown && c <= 31 && FocusTakesText(context);
                 uint8_t entryKeys[32];
                 GetEntryKeys(context, entryKeys);
-                if (!textCommand && command) {
+                if (!addKey && !textCommand && commandDown) {
                     MenuBarTakesKey(context, *event);
+                } else if (addKey) {
+                    rows->AddRecordInList();
                 } else if (HasKey(entryKeys, c) && event->what != kInputMethodKind) {
                     MoveFocusInEntryOrder(context, (event->modifiers & shiftKey) == 0);
                 } else if (focused && !IsPluginArea(focused)) {
-                    if (!command || !MenuBarTakesKey(context, *event))
+                    if (!commandDown || !MenuBarTakesKey(context, *event))
                         focused->KeyDownClipped(*event);
                 }
-            } else if (command) {
+            } else if (commandDown) {
                 MenuBarTakesKey(context, *event);
             }
         }

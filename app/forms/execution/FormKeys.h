@@ -4,15 +4,17 @@
 // (the focused object's entry keys: Tab, Return and Enter unless it keeps them) and last to the
 // focused object, which types it.
 //
-// What this system does not have yet is skipped: there is no help system, so F1 and the help
-// key go on as other keys; list forms and list subforms do not exist, so no list gets a key and
-// the add-subrecord key adds nothing; the menu bar takes a Command key through the menu item's
-// standard action, which runs on the form.
+// The help system hears every key of a form that serves no dialog first, through
+// IFormHelpKeys (default: it takes none). The application's add-subrecord key adds a record
+// in the navigation list; list forms do not exist, so no list form gets a key; the menu bar
+// takes a Command key through the menu item's standard action, which runs on the form.
 #pragma once
 
 #include <kzmac/Events.h>
 
 #include <cstdint>
+
+#include "forms/execution/FormFocus.h"
 
 class saisierec;
 struct FormHandlerState;
@@ -21,6 +23,23 @@ struct FormHandlerState;
 constexpr uint8_t kEntryKeyTab = 9;
 constexpr uint8_t kEntryKeyReturn = 13;
 constexpr uint8_t kEntryKeyEnter = 3;
+
+// F1: the function-key character (FormFocus.h) with this key code; help hears it as 16.
+constexpr uint8_t kHelpFunctionKeyCode = 122;
+
+// The help system, which the shell above installs: offered every key (F1 as 16, another
+// function key as 0, any other key as its character); true when it took the key. Default: it
+// takes none.
+class IFormHelpKeys {
+public:
+    virtual bool TakeHelpKey(uint8_t character);
+
+protected:
+    ~IFormHelpKeys() = default;
+};
+// Installs the help system (null: the default).
+void SetFormHelpKeys(IFormHelpKeys* help);
+IFormHelpKeys& FormHelpKeys();
 
 // Kinds 3, 5 and 44 that passed the front-window check.
 void HandleKey(FormHandlerState& state);

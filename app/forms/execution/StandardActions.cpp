@@ -1,11 +1,15 @@
 #include "forms/execution/StandardActions.h"
 
+#include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "access/ProcessTableState.h"
+#include "access/VSecurityManager.h"
 #include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormOpening.h"
@@ -16,13 +20,16 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormObject.h"
+#include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/windows/MessageAlerts.h"
 #include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/system/VClipScrap.h"
 
 namespace {
 
@@ -169,9 +176,46 @@ bool IsButtonKindObject(FormRecordHandle record) {
     }
 }
 
+// The display kind of a non-enterable variable and the entry flags of a subform (bits 3, 4).
+constexpr uint8_t kNonEnterableVariableKind = 1;
+constexpr uint16_t kSubformRefusesEntryFlags = 0x18;
+constexpr int32_t kExtrasEnterableOffset = 34;
+constexpr int32_t kFocusForwards = 1;
+
+// The enterable byte of the record's extended properties: false when the block exists and the
+// byte is clear.
+bool ExtrasSayEnterable(uint32_t extras) {
+    auto block = reinterpret_cast<Handle>(FromRef32(extras));
+    if (!block || !*block || GetHandleSize(block) <= kExtrasEnterableOffset) return true;
+    return (*block)[kExtrasEnterableOffset] != 0;
+}
+
+// The end of an entry from the strip: the form's click event runs outside query mode after
+// the change marks are cleared, and a method's rejection keeps the entry open.
+void RunStripClickEvent(saisierec* context) {
+    if (context->queryMode) return;
+    ClearChangeMarks(context);
+    context->entryRejected = 0;
+    RunFormEventMethods(context, kFormEventClick, 0, nullptr, nullptr, false);
+    if (context->entryRejected) context->entryDone = 0;
+}
+
+// An accepted entry from the strip is validated when still done, unless the form only shows
+// or is a list; a failure keeps it open.
+void ValidateStripEntry(saisierec* context) {
+    if (!context->entryDone || context->displayOnly || context->IsListMode()) return;
+    if (ValidateRecordEntry(context)) context->entryDone = 0;
+}
+
 } // namespace
 
 void IFormClipboardWindow::ShowClipboardWindow() {}
+WindowRef IFormClipboardWindow::ClipboardWindowRef() {
+    return nullptr;
+}
+void IFormClipboardWindow::ActivateClipboardWindow(bool) {}
+void IFormClipboardWindow::DrawClipboardWindow() {}
+void IFormClipboardWindow::CloseClipboardWindow() {}
 
 void SetFormClipboardWindow(IFormClipboardWindow* window) {
     gClipboardWindow = window ? window : &gDefaultClipboardWindow;
@@ -315,6 +359,16 @@ bool PerformStandardAction(uint8_t action, FormRecordHandle object, VFormContext
     case kStandardActionShowClipboard:
         FormClipboardWindow().ShowClipboardWindow();
         return true;
+    case kStandardActionDesignReturn:
+        if (gDesignReturnSwitch) {
+            if (HasDesignAccess()) {
+                gDesignReturnRequested = true;
+                BringProcessToFront(1);
+            } else {
+                gQuitRequested = true;
+            }
+        }
+        return true;
     case kStandardActionQuit:
         if (!ConfirmAreYouSure(context->GetWindowRef())) return false;
         PostCommandToProcess(0, kQuitCommand, 1);
@@ -364,4 +418,88 @@ void EditClear(saisierec* context) {
 }
 void EditSelectAll(saisierec* context) {
     RunEditCommand(context, &VFormObject::SelectAll, false);
+}
+
+void PerformStripAction(uint8_t action, saisierec* context) {
+    if (!context) return;
+    switch (action) {
+    case kStandardActionCancel:
+        EndEntry(context, true, action);
+        (void)ValidateLeaveCurrentObject(context, false);
+        RunStripClickEvent(context);
+        return;
+    case kStandardActionAccept:
+    case kStandardActionNextRecord:
+    case kStandardActionPreviousRecord:
+    case kStandardActionFirstRecord:
+    case kStandardActionLastRecord:
+        if (!ValidateLeaveCurrentObject(context, true)) return;
+        context->entryDone = 1;
+        context->entryCancelled = 0;
+        if (action == kStandardActionAccept) context->action = action;
+        RunStripClickEvent(context);
+        ValidateStripEntry(context);
+        if (context->entryDone) context->action = action;
+        return;
+    case kStandardActionDeleteRecord:
+        if (!ConfirmIndexedMessage(context->GetWindowRef(), kDeleteConfirmList, kDeleteOneItem))
+            return;
+        EndEntry(context, true, action);
+        (void)ValidateLeaveCurrentObject(context, false);
+        RunStripClickEvent(context);
+        return;
+    case kStandardActionNextPage:
+    case kStandardActionPreviousPage:
+    case kStandardActionFirstPage:
+    case kStandardActionLastPage:
+        context->action = action;
+        TurnPage(context, action);
+        return;
+    default:
+        return;
+    }
+}
+
+bool ObjectRefusesEntry(FormRecordHandle record) {
+    if (!record || !*record) return false;
+    switch (formobjectkinds::TypeOf(record)) {
+    case kFieldRecordType:
+        return !ExtrasSayEnterable(RecordAs<FieldRecord>(record)->extendedProperties);
+    case kActiveObjectRecordType: {
+        const ActiveObjectRecord* active = RecordAs<ActiveObjectRecord>(record);
+        return active->displayKind == kNonEnterableVariableKind ||
+               !ExtrasSayEnterable(active->extendedProperties);
+    }
+    case kSubformRecordType:
+        return (RecordAs<SubformRecord>(record)->subformFlags & kSubformRefusesEntryFlags) != 0;
+    case kListBoxRecordType: {
+        VFormObject* object = ObjectOf(record);
+        return object && object->CanTakeFocus(kFocusForwards);
+    }
+    default:
+        return false;
+    }
+}
+
+int16_t AskPictureCompression(PictureCompressionSettings*) {
+    return kNoPictureCodecs;
+}
+
+int32_t PastePicture(bool, const PictureCompressionSettings*, Handle* picture) {
+    if (!picture) return 0;
+    if (!*picture) *picture = NewHandle(0);
+    if (!*picture) return 0;
+    const int32_t size = GetClipboardFlavorData(*picture, kFlavorPicture);
+    if (size <= 0 || GetHandleSize(*picture) != size) {
+        DisposeHandle(*picture);
+        *picture = nullptr;
+        return 0;
+    }
+    // The tail every stored picture value ends with: a 32-bit 0 and a 16-bit 1.
+    static const uint8_t kTail[6] = {0, 0, 0, 0, 0, 1};
+    SetHandleSize(*picture, size + Size(sizeof kTail));
+    if (MemError() != noErr || GetHandleSize(*picture) != size + Size(sizeof kTail)) return -1;
+    std::memcpy(**picture + size, kTail, sizeof kTail);
+    const int32_t total = size + int32_t(sizeof kTail);
+    return total > kPastedPictureLimit ? -1 : total;
 }

@@ -2,11 +2,14 @@
 // click event of an object and the page change.
 #pragma once
 
+#include <kzmac/MacTypes.h>
+
 #include <cstdint>
 
 #include "shell/windows/FormRecords.h"
 
 class saisierec;
+typedef struct OpaqueWindowPtr* WindowRef;
 class VFormContext;
 
 constexpr uint8_t kStandardActionNone = 0;
@@ -53,6 +56,12 @@ constexpr int16_t kRowsNotEnterableItem = 6;
 class IFormClipboardWindow {
 public:
     virtual void ShowClipboardWindow();
+    // The clipboard window while it is open (default: none), its activation, its drawing on an
+    // update and its close box.
+    virtual WindowRef ClipboardWindowRef();
+    virtual void ActivateClipboardWindow(bool active);
+    virtual void DrawClipboardWindow();
+    virtual void CloseClipboardWindow();
 
 protected:
     ~IFormClipboardWindow() = default;
@@ -72,9 +81,42 @@ void GoToPage(int16_t page, saisierec* context);
 // may not be changed) and for the splitter action; true otherwise, also for the numbers that do
 // nothing. Without a record context nothing happens (true).
 //
-// Now: 16 (splitter drag) only answers false, 25 (design return) does nothing, and 15 takes the
-// page from the object's value (the hierarchical list's selection comes with the lists).
+// 16 (splitter drag) only answers false: the splitters' drag belongs to the splitter objects.
+// 15 takes the page from the object's value (the hierarchical lists' selection comes with the
+// lists). 25 with the design-return switch on: a user with design access sets the
+// design-return flag and brings the first process slot forward, any other sets the quit flag.
 bool PerformStandardAction(uint8_t action, FormRecordHandle object, VFormContext* context);
+
+// The record actions (1 to 11) of a click in the form's button strip: as the standard actions,
+// with the form's click event (form event 4) run as part of ending the entry; a method that
+// rejects it keeps the entry open.
+void PerformStripAction(uint8_t action, saisierec* context);
+
+// Whether the object refuses to be entered: a field or an active object whose extended
+// properties exist with their enterable byte clear (an active object also in the display kind
+// of a non-enterable variable), a subform whose flags have bit 3 or 4 set, a list box that can
+// take the focus forwards.
+bool ObjectRefusesEntry(FormRecordHandle object);
+
+// Settings of a picture's compression: codec type, depth, a 16-bit value and quality.
+struct PictureCompressionSettings {
+    uint32_t codecType = 0;
+    int16_t depth = 0;
+    int16_t value = 0;
+    int32_t quality = 0;
+};
+// The answer when there are no picture codecs or the dialog was cancelled.
+constexpr int16_t kNoPictureCodecs = -9955;
+// The largest picture value a pasted picture may make.
+constexpr int32_t kPastedPictureLimit = 32767;
+// Asks for compression settings. There are no picture codecs on this system: the settings
+// stay as they are and the answer is kNoPictureCodecs.
+int16_t AskPictureCompression(PictureCompressionSettings* settings);
+// Fills the handle with the clipboard's picture ('PICT'); nothing there disposes the handle,
+// sets it null and answers 0. There are no codecs, so the picture is never recompressed. Six
+// bytes are appended (a 32-bit 0 and a 16-bit 1); the answer is the new size, or -1 when it
+// passes kPastedPictureLimit (the handle keeps the picture).
+int32_t PastePicture(bool compress, const PictureCompressionSettings* settings, Handle* picture);
 
 // Runs the click event of an object and completes an entry the click ended: outside query mode,
 // the navigation list validates its current row, the change marks are cleared (not for a

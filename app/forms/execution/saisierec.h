@@ -192,6 +192,9 @@ public:
     int16_t lastMouseV;
     int16_t lastMouseH;
     uint16_t lastModifiers;
+    // When the mouse last moved or the modifiers changed (ticks): a rest long enough shows the
+    // help tip of the object under the mouse.
+    uint32_t lastMouseMoveTick;
     uint16_t recordSerial;
     void* pendingFocusRef;
     int32_t pendingFocusIndex;

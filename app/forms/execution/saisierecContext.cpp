@@ -176,6 +176,7 @@ void InitRecordContext(saisierec* c) {
     c->lastMouseV = 0;
     c->lastMouseH = 0;
     c->lastModifiers = 0;
+    c->lastMouseMoveTick = 0;
     c->recordSerial = 0;
     c->pendingFocusRef = nullptr;
     c->pendingFocusIndex = kNoPendingFocusIndex;

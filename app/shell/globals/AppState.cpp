@@ -13,6 +13,9 @@ bool gRestartRequested = false;
 bool gFinalQuit = false;
 bool gDatabaseOpen = false;
 int16_t gCacheProcessNumber = 0;
+uint8_t gDesignReturnSwitch = 1;
+bool gDesignReturnRequested = false;
+int16_t gDesignProcessNumber = 0;
 int16_t gApplicationResFileRef = -1;
 
 void UseDatabaseOrApplicationResFile() {
@@ -36,5 +39,8 @@ void ResetAppState() {
     gFinalQuit = false;
     gDatabaseOpen = false;
     gCacheProcessNumber = 0;
+    gDesignReturnSwitch = 1;
+    gDesignReturnRequested = false;
+    gDesignProcessNumber = 0;
     gApplicationResFileRef = -1;
 }

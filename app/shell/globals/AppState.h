@@ -19,6 +19,12 @@ extern bool gRestartRequested;
 extern bool gFinalQuit;
 // A structure and its data file are open.
 extern bool gDatabaseOpen;
+// The application allows leaving for the design environment (on unless it disallows it).
+extern uint8_t gDesignReturnSwitch;
+// Leaving for the design environment was asked (the design-return action sets it).
+extern bool gDesignReturnRequested;
+// Process number of the design process, 0 = none.
+extern int16_t gDesignProcessNumber;
 // Process number of the cache process, 0 = none.
 extern int16_t gCacheProcessNumber;
 

@@ -31,9 +31,11 @@ struct FormStackEntry {
     uint8_t fTitle[32];
     // The window's modal state, saved when the next one is pushed.
     uint8_t fModalState;
+    // The project method the window's close box runs (a length-byte string; empty: none).
+    uint8_t fCloseBoxMethod[32];
 };
 #pragma pack(pop)
-constexpr int32_t kFormStackEntrySize = 44;
+constexpr int32_t kFormStackEntrySize = 76;
 static_assert(sizeof(FormStackEntry) == kFormStackEntrySize, "FormStackEntry");
 
 // Puts the window on top of the process's stack with its title (cut to 31 characters; null:

@@ -113,6 +113,10 @@ public:
     // The load flags (forms): the first set and the second clear, form objects keep the values
     // their variables hold when the form loads.
     uint8_t formFlags[2] = {};
+    // An outside call waits for the process's top form (its next idle pass runs form event 10).
+    uint8_t outsideCallPending = 0;
+    // A redraw of the process's top form was asked (its next idle pass redraws it).
+    uint8_t redrawRequested = 0;
     ProcessTableStateArray* tableStates = nullptr; // owned
     // The heads of the process's named sets and companion sets (access/NamedSets.h).
     uint32_t accessWords[2] = {};

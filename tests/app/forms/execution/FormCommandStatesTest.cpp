@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "FormEventFixture.h"
+#include "PascalStrings.h"
+#include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/FormCommandStates.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/StandardActions.h"
@@ -15,6 +17,7 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/VariableTables.h"
 #include "toolbox/core/Ref32.h"
 
 using namespace kztest;
@@ -64,8 +67,9 @@ TEST(FormCommandStatesTest, TheRecordStatesFollowTheEntry) {
         context.recordNumber = c.record;
         context.enterable = c.enterable;
         EXPECT_EQ(c.records, States(&context, {3, 4, 5, 6, 7}));
-        // Clipboard and quit are always there; the design states are not decided here.
-        EXPECT_EQ((std::vector<uint8_t>{1, U, U, 1}), States(&context, {23, 24, 25, 26}));
+        // Clipboard and quit are always there; without a user who has design access (no
+        // security manager) both design states are off.
+        EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 1}), States(&context, {23, 24, 25, 26}));
         // Without a list every list action is off.
         EXPECT_EQ(std::vector<uint8_t>(7, 0), States(&context, {12, 13, 14, 28, 29, 30, 33}));
         // The window is no modal focus window: the edit states are left unchanged.
@@ -223,6 +227,148 @@ TEST_F(FormCommandStatesFormTest, ARejectingMethodKeepsTheFormOpen) {
     ASSERT_TRUE(PerformStandardAction(kStandardActionAccept, button, fContext));
     RunObjectClickEvent(fContext, button, 4);
     EXPECT_EQ(1, fContext->entryDone);
+}
+
+} // namespace
+
+namespace {
+
+// A variable that becomes the page pop-up (display kind 15, which form texts no longer write).
+const char* const kPagePopupForm =
+    "form formObjectName=\"Entry\" eventMask=0x21000410,0x00000000\n"
+    "page\n"
+    "page\n"
+    "variable bounds=10,10,30,100 name=\"pPages\" variableName=\"pPages\"\n"
+    "page\n"
+    "page\n"
+    "page\n";
+
+class PagePopupTest : public FormCommandStatesFormTest {
+protected:
+    const char* FormText() const override { return kPagePopupForm; }
+};
+
+// The page pop-up asks for the page its value names, after the current event: a real is
+// truncated toward zero, a long integer taken to 16 bits, 0 or below asks for nothing.
+TEST_F(PagePopupTest, ThePageComesFromTheObjectsValue) {
+    Open();
+    ASSERT_EQ(1u, Objects().size());
+    FormRecordHandle popup = Objects()[0]->GetRecord();
+    // A plain variable asks for nothing.
+    ValueCell three{};
+    three.fType = ValueKind::kReal;
+    three.uValue.fReal = 3.0;
+    SetVariableValueByName(kVariableScopeProcess, PStr("pPages"), &three);
+    constexpr int16_t kNoPage = -1;
+    fContext->pendingPage = kNoPage;
+    EXPECT_TRUE(PerformStandardAction(kStandardActionPagePopup, popup, fContext));
+    EXPECT_EQ(kNoPage, fContext->pendingPage);
+    RecordAs<ActiveObjectRecord>(popup)->displayKind = 15;
+    struct Row {
+        const char* name;
+        ValueKind kind;
+        double value;
+        int16_t pending;
+    };
+    const Row rows[] = {
+        {"3.9", ValueKind::kReal, 3.9, 3},
+        {"2 as a long", ValueKind::kLongint, 2, 2},
+        {"0.5", ValueKind::kReal, 0.5, 0},
+        {"0", ValueKind::kLongint, 0, 0},
+        {"-2", ValueKind::kLongint, -2, 0},
+        {"-3.9", ValueKind::kReal, -3.9, 0},
+        {"65540 (16 bits: 4)", ValueKind::kLongint, 65540, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueCell cell{};
+        cell.fType = row.kind;
+        if (row.kind == ValueKind::kReal)
+            cell.uValue.fReal = row.value;
+        else
+            cell.uValue.fLongint = int32_t(row.value);
+        SetVariableValueByName(kVariableScopeProcess, PStr("pPages"), &cell);
+        fContext->pendingPage = kNoPage;
+        EXPECT_TRUE(PerformStandardAction(kStandardActionPagePopup, popup, fContext));
+        EXPECT_EQ(row.pending > 0 ? row.pending : kNoPage, fContext->pendingPage);
+        EXPECT_EQ(1, fContext->GetCurrentPage());
+    }
+    // Without an object the action asks for nothing.
+    fContext->pendingPage = kNoPage;
+    EXPECT_TRUE(PerformStandardAction(kStandardActionPagePopup, nullptr, fContext));
+    EXPECT_EQ(kNoPage, fContext->pendingPage);
+}
+
+// The button strip's record actions: the form's click event runs as part of the action, and a
+// method that rejects the entry keeps it open; accepting and moving are validated; the
+// deletion is confirmed first; the page actions store their number and turn the page.
+TEST_F(FormCommandStatesFormTest, TheStripActionsRunTheClickEventAndARejectionKeepsTheEntryOpen) {
+    struct Row {
+        const char* name;
+        uint8_t action;
+        bool reject;
+        uint8_t done;
+        uint8_t cancelled;
+        uint8_t stored;
+        int events4;
+    };
+    const Row rows[] = {
+        {"cancel", 1, false, 1, 1, 1, 1},
+        {"cancel rejected", 1, true, 0, 1, 1, 1},
+        {"accept", 2, false, 1, 0, 2, 1},
+        {"accept rejected", 2, true, 0, 0, 2, 1},
+        {"next record", 3, false, 1, 0, 3, 1},
+        {"next record rejected: the number is not stored", 3, true, 0, 0, 0, 1},
+        {"last record", 6, false, 1, 0, 6, 1},
+        {"unknown", 12, false, 0, 0, 0, 0},
+    };
+    Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fContext->entryDone = 0;
+        fContext->entryCancelled = 0;
+        fContext->action = 0;
+        fOnLine = [this, &row](const MethodContext& method) {
+            if (method.eventCode == 4 && row.reject) fContext->entryRejected = 1;
+        };
+        fTrace.clear();
+        PerformStripAction(row.action, fContext);
+        EXPECT_EQ(row.done, fContext->entryDone);
+        EXPECT_EQ(row.cancelled, fContext->entryCancelled);
+        EXPECT_EQ(row.stored, fContext->action);
+        int events4 = 0;
+        for (const std::string& line : fTrace)
+            events4 += line == "method 9001 event 4";
+        EXPECT_EQ(row.events4, events4);
+    }
+    fOnLine = nullptr;
+    // The page actions: stored, the page turned.
+    fContext->entryDone = 0;
+    PerformStripAction(kStandardActionNextPage, fContext);
+    EXPECT_EQ(kStandardActionNextPage, fContext->action);
+    EXPECT_EQ(2, fContext->GetCurrentPage());
+    EXPECT_EQ(0, fContext->entryDone);
+    // No context: nothing.
+    PerformStripAction(kStandardActionAccept, nullptr);
+}
+
+// A form on its only page disables the four page actions.
+TEST_F(PagePopupTest, AFormOnItsOnlyPageDisablesThePageActions) {
+    Open();
+    SetFormHeaderPageCount(fContext->GetFormHeader(), 1);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), States(fContext, {8, 9, 10, 11}));
+}
+
+// In query mode the strip's cancel ends the entry without the click event.
+TEST_F(FormCommandStatesFormTest, AStripCancelInQueryModeRunsNoClickEvent) {
+    Open();
+    fContext->queryMode = 1;
+    fTrace.clear();
+    PerformStripAction(kStandardActionCancel, fContext);
+    fContext->queryMode = 0;
+    EXPECT_EQ(1, fContext->entryDone);
+    EXPECT_EQ(1, fContext->entryCancelled);
+    EXPECT_TRUE(fTrace.empty());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "drawing/text/TextBoxFrames.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "drawing/text/VTextEngine.h"
+#include "forms/execution/FormActivation.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormKeys.h"
 #include "forms/execution/FormMouse.h"
@@ -31,10 +32,12 @@
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_Plugin.h"
 #include "language/MethodContext.h"
 #include "language/VariableTables.h"
 #include "shell/globals/AppSettings.h"
 #include "shell/windows/WindowTable.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/EngineCallback.h"
@@ -507,6 +510,205 @@ TEST_F(FormKeysRadioTest, ArrowKeysStepThroughTheRadioGroupAndSpacePresses) {
     Key(' ');
     EXPECT_EQ(1, objects[0]->GetValueAsLong());
     EXPECT_EQ(0, objects[3]->GetValueAsLong());
+}
+
+// A field, a plug-in area between two fields, and another field.
+const char* const kAreaForm =
+    "form formObjectName=\"Entry\" eventMask=0x10020010,0x00002000\n"
+    "page\n"
+    "page\n"
+    "variable bounds=20,20,40,200 name=\"vFirst\" variableName=\"vFirst\" fontSize=12 "
+    "focusable=1 keyboardFocusable=1\n"
+    "variable bounds=50,20,90,200 name=\"aArea\" variableName=\"aArea\" displayKind=11 "
+    "focusable=1 keyboardFocusable=1\n"
+    "variable bounds=100,20,120,200 name=\"vSecond\" variableName=\"vSecond\" fontSize=12 "
+    "focusable=1 keyboardFocusable=1\n";
+
+// A plug-in area that answers keys as told, may refuse to be left, and records its events.
+class ScriptedArea final : public VFormObject_Plugin {
+public:
+    using VFormObject_Plugin::VFormObject_Plugin;
+    int32_t AreaKeyReply(const EventRecord&) override {
+        ++keys;
+        return reply;
+    }
+    bool CanLoseFocus(bool) override { return !holds; }
+    bool CanTakeFocus(int32_t) override { return true; }
+    void ReceiveAreaEvent(int32_t event, int32_t value) override {
+        events.push_back(std::to_string(event) + ":" + std::to_string(value));
+    }
+    int32_t reply = kAreaKeyNotTaken;
+    bool holds = false;
+    int keys = 0;
+    std::vector<std::string> events;
+};
+
+// Keys into a form whose focused object is a plug-in area: the area's runtime object is
+// replaced by a scripted one for the test and put back after.
+class FormKeysAreaTest : public FormKeysTest {
+protected:
+    const char* FormText() const override { return kAreaForm; }
+    void OpenWithArea() {
+        Open();
+        AdaptToWindowSize(fContext, true, false);
+        fContext->enterable = 1;
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (dynamic_cast<VFormObject_Plugin*>(FromRef32As<VFormObject>((*r)->runtimeObject)))
+                fAreaRecord = r;
+        ASSERT_NE(fAreaRecord, nullptr);
+        fOriginal = (*fAreaRecord)->runtimeObject;
+        fArea = new ScriptedArea(fContext, fAreaRecord, 1);
+        (*fAreaRecord)->runtimeObject = ToRef32(static_cast<VFormObject*>(fArea));
+        for (VFormObject_Control* object : Objects())
+            if (!object->GetTextView()) object->AttachToPage(false);
+        fTrace.clear();
+    }
+    void TearDown() override {
+        if (fAreaRecord) {
+            if (fContext && fContext->focusObject == fAreaRecord) fContext->focusObject = nullptr;
+            (*fAreaRecord)->runtimeObject = fOriginal;
+            delete fArea;
+        }
+        FormKeysTest::TearDown();
+    }
+    // The page's objects in order, the area among them.
+    int FocusedPosition() const {
+        int i = 0;
+        for (FormRecordHandle r = fContext->GetPageObjects(); r;
+             r = FormRecordFromRef((*r)->next), ++i)
+            if (r == fContext->focusObject) return i;
+        return -1;
+    }
+    FormRecordHandle fAreaRecord = nullptr;
+    uint32_t fOriginal = 0;
+    ScriptedArea* fArea = nullptr;
+};
+
+// The replies of a focused plug-in area: 110 and 111 make the key a Tab (forward, backward),
+// 112 leaves the key to the form, any other means the area took it.
+TEST_F(FormKeysAreaTest, TheAreasRepliesRouteTheKey) {
+    struct Row {
+        const char* name;
+        uint8_t key;
+        int32_t reply;
+        int focused; // 0 vFirst, 1 the area, 2 vSecond
+    };
+    const Row rows[] = {
+        {"Tab as Tab", kCharTab, kAreaKeyAsTab, 2},
+        {"a letter as Tab", 'x', kAreaKeyAsTab, 2},
+        {"a letter as Shift-Tab", 'x', kAreaKeyAsShiftTab, 0},
+        {"Tab left to the form", kCharTab, kAreaKeyNotTaken, 2},
+        {"a letter left to the form", 'x', kAreaKeyNotTaken, 1},
+        {"Tab taken by the area", kCharTab, 0, 1},
+    };
+    OpenWithArea();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fContext->focusObject = fAreaRecord;
+        fArea->reply = row.reply;
+        fArea->keys = 0;
+        Key(row.key, 0, KeyCodeOf(char(row.key)));
+        EXPECT_EQ(1, fArea->keys);
+        EXPECT_EQ(row.focused, FocusedPosition());
+        EXPECT_EQ("", ViewText(Objects().at(0)));
+        EXPECT_EQ("", ViewText(Objects().at(1)));
+    }
+}
+
+// The accept key while the focused object refuses to be left keeps the entry open, and form
+// event 4 does not run.
+TEST_F(FormKeysAreaTest, TheAcceptKeyOnAnObjectThatRefusesToBeLeftKeepsTheEntryOpen) {
+    OpenWithArea();
+    SetAppSettingsWord(kSettingsWordAcceptKey, int16_t(uint16_t(40) << 8 | 'k'));
+    SetAppSettingsWord(kSettingsWordAcceptKey + 1, int16_t(cmdKey));
+    fContext->focusObject = fAreaRecord;
+    fArea->holds = true;
+    Key('k', cmdKey, 40);
+    EXPECT_EQ(0, fContext->entryDone);
+    EXPECT_EQ("", Events());
+    fArea->holds = false;
+    Key('k', cmdKey, 40);
+    EXPECT_EQ(1, fContext->entryDone);
+    EXPECT_EQ("4", Events());
+}
+
+// Saving the record tells every plug-in area, with the entry's cancelled flag.
+TEST_F(FormKeysAreaTest, SavingTheRecordTellsThePluginAreas) {
+    OpenWithArea();
+    // Without a state of the form's table nobody hears it.
+    Send(FormMessage::SaveRecordNotice);
+    EXPECT_TRUE(fArea->events.empty());
+    const int16_t table = 1;
+    Handle descriptor = fContext->GetTable();
+    const Size size = GetHandleSize(descriptor);
+    if (size < kTableDescriptorHeaderSize) {
+        SetHandleSize(descriptor, kTableDescriptorHeaderSize);
+        std::memset(*descriptor + size, 0, size_t(kTableDescriptorHeaderSize - size));
+    }
+    SetDescriptorTableNumber(descriptor, table);
+    ASSERT_EQ(table, DescriptorTableNumber(descriptor));
+    auto* state = reinterpret_cast<ProcessTableState*>(NewPtrClear(sizeof(ProcessTableState)));
+    ASSERT_NE(state, nullptr);
+    fStates[table - 1].set(state);
+    ASSERT_EQ(state, GetCurrentTableState(table));
+    fContext->entryCancelled = 1;
+    NotifySaveRecord(fContext);
+    EXPECT_EQ(1u, fArea->events.size());
+    fContext->entryCancelled = 0;
+    Send(FormMessage::SaveRecordNotice);
+    fStates[table - 1].set(nullptr);
+    DisposePtr(reinterpret_cast<Ptr>(state));
+    SetDescriptorTableNumber(fContext->GetTable(), 0);
+    EXPECT_EQ((std::vector<std::string>{"70:1", "70:0"}), fArea->events);
+}
+
+// The help system hears every key of a form first (F1 as 16, another function key as 0); a
+// key it takes goes nowhere else. A dialog's keys never reach it.
+TEST_F(FormKeysTest, HelpHearsTheKeysFirstExceptInADialog) {
+    struct Help final : IFormHelpKeys {
+        bool TakeHelpKey(uint8_t c) override {
+            heard.push_back(int(c));
+            return c == kFunctionKeyCharacter;
+        }
+        std::vector<int> heard;
+    } help;
+    struct Row {
+        const char* name;
+        bool dialog;
+        uint8_t key;
+        uint32_t keyCode;
+        std::vector<int> heard;
+        std::string typed;
+    };
+    const Row rows[] = {
+        {"F1 while a field is edited",
+         false,
+         kFunctionKeyCharacter,
+         kHelpFunctionKeyCode,
+         {16},
+         ""},
+        {"another function key", false, kFunctionKeyCharacter, 120, {0}, "\x10"},
+        {"a letter", false, 'a', 0, {'a'}, "a"},
+        {"F1 in a dialog", true, kFunctionKeyCharacter, kHelpFunctionKeyCode, {}, "\x10"},
+    };
+    OpenForEntry();
+    SetFormHelpKeys(&help);
+    uint8_t dialog[1024] = {};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        help.heard.clear();
+        fContext->dialogRecord = row.dialog ? reinterpret_cast<DialKzRecord*>(dialog) : nullptr;
+        fContext->menuStatesDirty = 0;
+        Key(row.key, 0, row.keyCode);
+        fContext->dialogRecord = nullptr;
+        EXPECT_EQ(row.heard, help.heard);
+        EXPECT_EQ(row.typed, ViewText(Objects().at(0)));
+        // A key help took leaves the command states as they were.
+        const bool taken = !row.heard.empty() && row.heard[0] == kFunctionKeyCharacter;
+        EXPECT_EQ(taken ? 0 : 1, fContext->menuStatesDirty);
+        if (!row.typed.empty()) Objects().at(0)->SelectAll(), Objects().at(0)->Clear();
+    }
+    SetFormHelpKeys(nullptr);
 }
 
 TEST(FormKeysBadInputTest, NoContextOrNoEventDoesNothing) {

@@ -4,19 +4,35 @@
 // objects' interface.
 #include <gtest/gtest.h>
 
+#include <kzmac/MacMemory.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ApplicationResources.h"
 #include "DialogRecorder.h"
 #include "FormPageTestSupport.h"
+#include "TempFolder.h"
+#include "access/VSecurityManager.h"
+#include "dbfiles/DatabasePaths.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
+#include "dbfiles/PseudoResources.h"
+#include "forms/execution/FormActivation.h"
+#include "forms/execution/FormCommandStates.h"
+#include "forms/execution/FormKeys.h"
 #include "forms/execution/FormObjectContexts.h"
+#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
+#include "toolbox/system/VClipScrap.h"
 
 namespace {
 
@@ -45,7 +61,59 @@ public:
     }
     void AddRecordInList() override { done.push_back("add in list"); }
     void DeleteSelectedRecords() override { done.push_back("delete"); }
+    void ValidateCurrentRow() override { done.push_back("check row"); }
     std::vector<std::string> done;
+};
+
+// An open structure with its properties record and the security manager made, without a
+// password system: the current user is the Designer, who has design access.
+class DesignAccess {
+public:
+    DesignAccess() {
+        CreatePseudoResManager();
+        FSSpec spec;
+        const OSErr err = MakeFSSpecFromPath(fFolder.Colon("Base"), &spec, false);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        const int16_t ref = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+        CPseudoResFile* file = ref > 0 ? PseudoFindResFile(ref) : nullptr;
+        EXPECT_NE(file, nullptr);
+        if (!file) return;
+        PseudoSetStructureFile(file);
+        uint8_t prefs[78] = {0};
+        prefs[4] = 15;
+        EXPECT_TRUE(file->AddResourceFromData(prefs, sizeof prefs, FourCharCodeOf("PRKz"), 0, 0));
+        MakeSecurityManager();
+    }
+    ~DesignAccess() {
+        DestroySecurityManager();
+        ResetPseudoResources();
+    }
+    DesignAccess(const DesignAccess&) = delete;
+    DesignAccess& operator=(const DesignAccess&) = delete;
+
+private:
+    kztest::TempFolder fFolder{"design"};
+};
+
+// A record block of the type with its extended properties (null: none) holding the enterable
+// byte.
+template <typename Record> struct RecordWithExtras {
+    explicit RecordWithExtras(uint8_t type) {
+        record = reinterpret_cast<FormRecordHandle>(NewHandleClear(sizeof(Record)));
+        (*record)->type = type;
+    }
+    ~RecordWithExtras() {
+        if (extras) DisposeHandle(extras);
+        DisposeHandle(reinterpret_cast<Handle>(record));
+    }
+    uint32_t Extras(int enterable) {
+        if (enterable < 0) return 0;
+        extras = NewHandleClear(40);
+        (*extras)[34] = char(enterable);
+        return ToRef32(extras);
+    }
+    FormRecordHandle record = nullptr;
+    Handle extras = nullptr;
 };
 
 class StandardActionsTest : public ::testing::Test {
@@ -240,6 +308,221 @@ TEST_F(StandardActionsTest, TheObjectsReachTheActionsThroughTheirInterface) {
     FormObjectContexts().RunObjectClickEvent(&context, nullptr, 4);
     EXPECT_EQ(context.entryRejected, 0);
     RemoveFormObjectContexts();
+}
+
+// The pasted picture: nothing on the clipboard gives a null handle and 0; a picture gets the six
+// bytes of a stored picture (a 32-bit 0 and a 16-bit 1) and the new size, -1 past 32767 bytes.
+TEST_F(StandardActionsTest, APastedPictureGetsItsTailAndALimit) {
+    struct Row {
+        const char* name;
+        int32_t size; // of the clipboard's picture, -1 none
+        int32_t answer;
+        int32_t handleSize; // -1: a null handle
+    };
+    const Row rows[] = {
+        {"an empty clipboard", -1, 0, -1},
+        {"a small picture", 100, 106, 106},
+        {"at the limit", 32761, 32767, 32767},
+        {"32762 bytes", 32762, -1, 32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(noErr, ClearClipboard());
+        std::vector<uint8_t> picture(size_t(std::max(row.size, 0)), 0x5A);
+        if (row.size >= 0) {
+            ASSERT_EQ(noErr, PutClipboardFlavor(row.size, kFlavorPicture, picture.data()));
+        }
+        Handle h = NewHandle(3);
+        PictureCompressionSettings settings;
+        EXPECT_EQ(row.answer, PastePicture(true, &settings, &h));
+        if (row.handleSize < 0) {
+            EXPECT_EQ(nullptr, h);
+            continue;
+        }
+        ASSERT_NE(nullptr, h);
+        ASSERT_EQ(row.handleSize, GetHandleSize(h));
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*h);
+        EXPECT_EQ(0x5A, bytes[0]);
+        const uint8_t tail[6] = {0, 0, 0, 0, 0, 1};
+        EXPECT_EQ(0, std::memcmp(bytes + row.size, tail, 6));
+        DisposeHandle(h);
+    }
+    ClearClipboard();
+    EXPECT_EQ(0, PastePicture(false, nullptr, nullptr));
+}
+
+// There are no picture codecs: the compression dialog answers -9955 and changes nothing.
+TEST_F(StandardActionsTest, NoPictureCodecsAnswerTheirError) {
+    PictureCompressionSettings settings;
+    settings.codecType = 0x6A706567; // 'jpeg'
+    settings.quality = 512;
+    EXPECT_EQ(kNoPictureCodecs, AskPictureCompression(&settings));
+    EXPECT_EQ(-9955, kNoPictureCodecs);
+    EXPECT_EQ(0x6A706567u, settings.codecType);
+    EXPECT_EQ(512, settings.quality);
+}
+
+// The objects that refuse to be entered: a field or an active object whose extended
+// properties clear their enterable byte, a non-enterable variable, a subform with flag bit 3 or
+// 4; not without extended properties, nor other records.
+TEST_F(StandardActionsTest, TheObjectsThatRefuseEntry) {
+    struct Row {
+        const char* name;
+        uint8_t type;
+        int enterable; // the extended properties' byte, -1 none
+        uint8_t kind;  // an active object's display kind
+        uint16_t subformFlags;
+        bool refuses;
+    };
+    const Row rows[] = {
+        {"a field", kFieldRecordType, -1, 0, 0, false},
+        {"an enterable field", kFieldRecordType, 1, 0, 0, false},
+        {"a non-enterable field", kFieldRecordType, 0, 0, 0, true},
+        {"a variable", kActiveObjectRecordType, -1, 0, 0, false},
+        {"a variable made non-enterable", kActiveObjectRecordType, 0, 0, 0, true},
+        {"a non-enterable variable", kActiveObjectRecordType, -1, 1, 0, true},
+        {"a subform", kSubformRecordType, -1, 0, 0x04, false},
+        {"a subform, bit 3", kSubformRecordType, -1, 0, 0x08, true},
+        {"a subform, bit 4", kSubformRecordType, -1, 0, 0x10, true},
+        {"a picture", kPictureRecordType, -1, 0, 0, false},
+        {"a list box without its object", kListBoxRecordType, -1, 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        switch (row.type) {
+        case kFieldRecordType: {
+            RecordWithExtras<FieldRecord> r(row.type);
+            RecordAs<FieldRecord>(r.record)->extendedProperties = r.Extras(row.enterable);
+            EXPECT_EQ(row.refuses, ObjectRefusesEntry(r.record));
+            break;
+        }
+        case kActiveObjectRecordType: {
+            RecordWithExtras<ActiveObjectRecord> r(row.type);
+            RecordAs<ActiveObjectRecord>(r.record)->extendedProperties = r.Extras(row.enterable);
+            RecordAs<ActiveObjectRecord>(r.record)->displayKind = row.kind;
+            EXPECT_EQ(row.refuses, ObjectRefusesEntry(r.record));
+            break;
+        }
+        case kSubformRecordType: {
+            RecordWithExtras<SubformRecord> r(row.type);
+            RecordAs<SubformRecord>(r.record)->subformFlags = row.subformFlags;
+            EXPECT_EQ(row.refuses, ObjectRefusesEntry(r.record));
+            break;
+        }
+        case kListBoxRecordType: {
+            RecordWithExtras<ListBoxRecord> r(row.type);
+            EXPECT_EQ(row.refuses, ObjectRefusesEntry(r.record));
+            break;
+        }
+        default: {
+            RecordWithExtras<PictureRecord> r(row.type);
+            EXPECT_EQ(row.refuses, ObjectRefusesEntry(r.record));
+            break;
+        }
+        }
+    }
+    EXPECT_FALSE(ObjectRefusesEntry(nullptr));
+}
+
+// The design-return action: with the switch off nothing; a user with design access sets the
+// design-return flag, any other the quit flag. The states 24 and 25 follow.
+TEST_F(StandardActionsTest, TheDesignReturnActionAndItsStates) {
+    struct Row {
+        const char* name;
+        bool access;
+        uint8_t switchOn;
+        bool design;
+        bool quit;
+        uint8_t s24;
+        uint8_t s25;
+    };
+    const Row rows[] = {
+        {"design access", true, 1, true, false, 1, 1},
+        {"design access, switch off", true, 0, false, false, 1, 0},
+        {"no design access", false, 1, false, true, 0, 0},
+        {"no design access, switch off", false, 0, false, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<DesignAccess> access;
+        if (row.access) access = std::make_unique<DesignAccess>();
+        gDesignReturnSwitch = row.switchOn;
+        gDesignReturnRequested = false;
+        gQuitRequested = false;
+        saisierec context(Handle(nullptr));
+        EXPECT_TRUE(PerformStandardAction(kStandardActionDesignReturn, nullptr, &context));
+        EXPECT_EQ(row.design, gDesignReturnRequested);
+        EXPECT_EQ(row.quit, gQuitRequested);
+        EXPECT_EQ(0, context.entryDone);
+        uint8_t s[kCommandStateCount];
+        ComputeCommandStates(&context, s);
+        EXPECT_EQ(row.s24, s[24]);
+        EXPECT_EQ(row.s25, s[25]);
+    }
+    gDesignReturnSwitch = 1;
+    gDesignReturnRequested = false;
+    gQuitRequested = false;
+}
+
+// The application's add-subrecord key adds a record in the navigation list; without the key, or
+// without an enterable record, it does not.
+TEST_F(StandardActionsTest, TheAddSubrecordKeyAddsARowInTheList) {
+    ASSERT_TRUE(EnsureAppSettingsBlock());
+    SetAppSettingsWord(kSettingsWordFirstKey, int16_t(uint16_t(45) << 8 | 'n'));
+    SetAppSettingsWord(kSettingsWordFirstKey + 1, int16_t(cmdKey));
+    struct Row {
+        const char* name;
+        uint8_t enterable;
+        uint8_t key;
+        std::vector<std::string> done;
+    };
+    const Row rows[] = {
+        {"the key", 1, 'n', {"add in list"}},
+        {"another Command key", 1, 'm', {}},
+        {"a record not enterable", 0, 'n', {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ListRecordForm form;
+        form.enterable = row.enterable;
+        EventRecord e{};
+        e.what = keyDown;
+        e.message = uint32_t(row.key == 'n' ? 45 : 46) << 8 | row.key;
+        e.modifiers = cmdKey;
+        FormHandlerState state{&form, &e};
+        HandleKey(state);
+        EXPECT_EQ(row.done, form.done);
+    }
+    SetAppSettingsWord(kSettingsWordFirstKey, 0);
+    SetAppSettingsWord(kSettingsWordFirstKey + 1, 0);
+}
+
+// A real deactivation outside the methods asks the navigation list whether its current row may
+// be left; an activation, a deactivation of the application's own layering or one while a
+// method runs does not.
+TEST_F(StandardActionsTest, ARealDeactivationChecksTheListsRow) {
+    struct Row {
+        const char* name;
+        bool active;
+        bool real;
+        int32_t depth;
+        bool checked;
+    };
+    const Row rows[] = {
+        {"a real deactivation", false, true, 0, true},
+        {"an activation", true, true, 0, false},
+        {"a layering deactivation", false, false, 0, false},
+        {"while a method runs", false, true, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ListRecordForm form;
+        form.methodDepth = row.depth;
+        ActivateForm(&form, row.active, row.real);
+        EXPECT_EQ(row.checked ? std::vector<std::string>{"check row"} : std::vector<std::string>{},
+                  form.done);
+        form.methodDepth = 0;
+    }
 }
 
 } // namespace
