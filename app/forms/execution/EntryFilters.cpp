@@ -108,10 +108,15 @@ void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter) 
                 EntryFilterClickCaret(filter, (*record)->selStart, (*record)->teLength));
 }
 
-bool EntryFilterKey(uint8_t character, uint16_t, TEHandle record, Handle filter) {
+void HandleTextRecordKey(uint8_t character, uint16_t, TEHandle record) {
+    if (!record || !*record) return;
+    TEKey(CharParameter(character), record);
+}
+
+bool EntryFilterKey(uint8_t character, uint16_t modifiers, TEHandle record, Handle filter) {
     if (!record || !*record) return false;
     if (!filter || !*filter) {
-        TEKey(CharParameter(character), record);
+        HandleTextRecordKey(character, modifiers, record);
         return false;
     }
     if (GetEntryFilterState(filter) == EntryFilterState::kWithTemplate) {
@@ -141,7 +146,7 @@ bool EntryFilterKey(uint8_t character, uint16_t, TEHandle record, Handle filter)
     case EntryFilterPlainKey::kPass:
         break;
     }
-    TEKey(CharParameter(character), record);
+    HandleTextRecordKey(character, modifiers, record);
     return false;
 }
 

@@ -33,6 +33,8 @@ void EntryFilterSetText(const uint8_t* bytes, int32_t length, TEHandle record, H
 // A mouse-down in the entry area: the record's click, then under a template the caret is moved
 // onto a slot and that slot selected.
 void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter);
+// The classic key handling of the record: the character typed at its selection.
+void HandleTextRecordKey(uint8_t character, uint16_t modifiers, TEHandle record);
 // Types one key into the entry area through the filter; true when the template is complete and
 // the focus should move on to the next object.
 bool EntryFilterKey(uint8_t character, uint16_t modifiers, TEHandle record, Handle filter);

@@ -34,6 +34,7 @@
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/VUniString.h"
 #include "toolbox/core/ValueCell.h"
 #include "toolbox/system/EngineCallback.h"
 #include "toolbox/system/VKzEvent.h"
@@ -214,6 +215,33 @@ TEST_F(FormFilteredEntryTest, TypedDigitsFillTheTemplateAndTheLastSlotStoresThem
     // Without the focus the variable has no filter and shows its value.
     EXPECT_EQ(nullptr, phone->GetEntryFilter());
     EXPECT_EQ("5551234", ViewText(phone));
+}
+
+// An object without a text view enters through the classic entry record: the same template,
+// the same keys, the same stored value.
+TEST_F(FormFilteredEntryTest, AClassicEntryAreaTakesTheSameKeysAndStoresTheSameValue) {
+    OpenForEntry();
+    VFormObject_Control* phone = Objects().at(0);
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, Objects().at(1), kFocusByEntryOrder));
+    phone->DetachFromPage(false);
+    ASSERT_EQ(nullptr, phone->GetTextView());
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, phone, kFocusByEntryOrder));
+    VText shown;
+    phone->GetText(&shown);
+    Str255 text = {0};
+    shown.ToPString(text, 255, kCharSetMac);
+    EXPECT_EQ("___-____", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+    Type("55x5");
+    Key(kCharBackspace);
+    Type("5123");
+    EXPECT_EQ(0, FocusedIndex());
+    phone->GetText(&shown);
+    shown.ToPString(text, 255, kCharSetMac);
+    EXPECT_EQ("555-123_", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+    Type("4");
+    EXPECT_EQ(1, FocusedIndex());
+    EXPECT_EQ("5551234", VariableText("vPhone"));
+    EXPECT_TRUE(fAlerts.shown.empty());
 }
 
 TEST_F(FormFilteredEntryTest, ARefusedValueShowsItsAlertAndKeepsTheFocus) {
