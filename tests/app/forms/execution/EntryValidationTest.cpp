@@ -22,7 +22,7 @@
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/saisierec.h"
-#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/windows/LayoutExtras.h"
 #include "storage/descriptors/TableDescriptors.h"
@@ -75,6 +75,8 @@ FormRecordHandle MandatoryField(int16_t t, int16_t n, bool mandatory, bool enter
     auto* f = RecordAs<FieldRecord>(r);
     f->tableNumber = uint8_t(t);
     f->fieldNumber = n;
+    // The default language: the objects made on the record use the manager the toolbox has.
+    f->editableLong = 0;
     Handle extras = NewLayoutObjectExtras();
     (*extras)[kExtrasMandatory] = mandatory ? 1 : 0;
     (*extras)[34] = enterable ? 1 : 0;
@@ -199,7 +201,7 @@ public:
         fField = MandatoryField(kLines, kProductField, false, true);
         fHeader = formcontexts::BuildForm({{}, {fField}});
         fForm = new TestForm(fLines, fHeader);
-        fObject = new VFormObject_Control(fForm, fField, 1);
+        fObject = new VFormObject(fForm, fField, 1);
     }
     ~RelatedLookup() {
         delete fObject;
@@ -231,7 +233,7 @@ private:
     FormRecordHandle fField = nullptr;
     FormRecordHandle fHeader = nullptr;
     TestForm* fForm = nullptr;
-    VFormObject_Control* fObject = nullptr;
+    VFormObject* fObject = nullptr;
 };
 
 TEST_F(EntryValidationTest, ALookedUpValueGetsTheWildcardForTheLookupAndBackWhenNothingIsFound) {

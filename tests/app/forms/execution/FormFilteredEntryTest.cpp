@@ -266,7 +266,8 @@ TEST_F(FormFilteredEntryTest, ARefusedValueShowsItsAlertAndKeepsTheFocus) {
     EXPECT_EQ(expected.substr(0, caret), fAlerts.shown[0].substr(0, caret));
     EXPECT_NE(std::string::npos, fAlerts.shown[0].find("1000000"));
     EXPECT_EQ(0, FocusedIndex());
-    EXPECT_EQ(7, Variable("vPhone").uValue.fLongint);
+    const int32_t kept = Variable("vPhone").uValue.fLongint;
+    EXPECT_EQ(7, kept);
     EXPECT_EQ("555-1234", ViewText(phone));
     // Tab asks again with the same answer.
     Key(kCharTab);
@@ -280,7 +281,8 @@ TEST_F(FormFilteredEntryTest, ARefusedValueShowsItsAlertAndKeepsTheFocus) {
     Key(kCharTab);
     EXPECT_EQ(1, FocusedIndex());
     EXPECT_EQ(2u, fAlerts.shown.size());
-    EXPECT_EQ(5, Variable("vPhone").uValue.fLongint);
+    const int32_t stored = Variable("vPhone").uValue.fLongint;
+    EXPECT_EQ(5, stored);
 }
 
 } // namespace
