@@ -78,6 +78,8 @@ uint32_t KeyCodeOf(char c) {
         return 21;
     case '5':
         return 23;
+    case '0':
+        return 29;
     case 'x':
         return 7;
     default:
@@ -242,6 +244,30 @@ TEST_F(FormFilteredEntryTest, AClassicEntryAreaTakesTheSameKeysAndStoresTheSameV
     EXPECT_EQ(1, FocusedIndex());
     EXPECT_EQ("5551234", VariableText("vPhone"));
     EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+// A date is converted from the text as typed, literals included: the slots alone would be no
+// date.
+TEST_F(FormFilteredEntryTest, ADateIsConvertedFromTheTextAsTyped) {
+    ValueCell date{};
+    date.fType = ValueKind::kDate;
+    SetVariableValueByName(kVariableScopeProcess, PStr("vPhone"), &date);
+    OpenForEntry();
+    VFormObject_Control* phone = Objects().at(0);
+    phone->SetExtText(PStr("&9##/##/####"));
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, Objects().at(1), kFocusByEntryOrder));
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, phone, kFocusByEntryOrder));
+    Type("05052024");
+    EXPECT_EQ(1, FocusedIndex());
+    EXPECT_TRUE(fAlerts.shown.empty());
+    const ValueCell stored = Variable("vPhone");
+    ASSERT_EQ(ValueKind::kDate, stored.fType);
+    const int16_t day = stored.uValue.fDate.fDay;
+    const int16_t month = stored.uValue.fDate.fMonth;
+    const int16_t year = stored.uValue.fDate.fYear;
+    EXPECT_EQ(5, day);
+    EXPECT_EQ(5, month);
+    EXPECT_EQ(2024, year);
 }
 
 TEST_F(FormFilteredEntryTest, ARefusedValueShowsItsAlertAndKeepsTheFocus) {
