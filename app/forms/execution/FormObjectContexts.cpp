@@ -308,13 +308,15 @@ public:
         if (releasePart) *releasePart = part;
     }
     // The typed text converted and checked into the object's value; a field's value is then
-    // looked up in its related table. The object already holds its value when the text is
-    // stored: nothing more is stored then.
+    // looked up in its related table, and a related record it names that does not exist may
+    // be created.
     bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
         return ::StoreEnteredText(object, noChecks, CurrentRecordOfObject(object), text);
     }
     bool CheckEnteredValue(VFormObject* object) override { return ::LookUpRelatedRecord(object); }
-    bool StoreEnteredText(VFormObject*, const VString&) override { return true; }
+    bool StoreEnteredText(VFormObject* object, const VString&) override {
+        return ::CreateLinkedRecord(object, object);
+    }
     Handle ParseEntryFilter(ConstStr255Param filterText, Str255 templateText) override {
         return ::ParseEntryFilter(filterText, templateText);
     }

@@ -19,20 +19,28 @@
 #include "access/AccessServices.h"
 #include "access/Selections.h"
 #include "access/TableContexts.h"
+#include "access/TableRights.h"
 #include "forms/execution/EntryFilterCore.h"
 #include "forms/execution/EntryValues.h"
+#include "forms/execution/FormRunLoops.h"
+#include "forms/execution/FormRunning.h"
+#include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "language/FieldValues.h"
 #include "language/ValueCells.h"
+#include "shell/globals/ShellServices.h"
 #include "shell/helpers/TextComparison.h"
+#include "shell/processes/ProcessRecords.h"
 #include "storage/btree/IndexDescriptor.h"
 #include "storage/btree/IndexPageAccess.h"
 #include "storage/btree/IndexSearches.h"
 #include "storage/descriptors/FieldInfo.h"
 #include "storage/records/RecordLoading.h"
+#include "storage/transactions/Transactions.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/VString.h"
 #include "toolbox/core/VUniString.h"
+#include <kzmac/Script.h>
 
 namespace {
 
@@ -483,4 +491,142 @@ bool ValidateRecordEntry(saisierec* context) {
     TableNameOf(context->tableNumber, name);
     if (CheckMandatoryFields(table, record, name, context)) return true;
     return CheckMandatoryObjects(context);
+}
+
+namespace {
+
+constexpr uint8_t kOfferToCreate = 0x40;
+// The attribute bits of the target field that are cleared while the value is copied in.
+constexpr uint8_t kCopyClearedBits = 0x04 | 0x08;
+constexpr int16_t kRecordEntryList = 160;
+constexpr int16_t kNoRightToCreateItem = 2;
+
+// The record of table t whose field n holds the value, or -1 (also without an index).
+int32_t FindRecordHolding(DataFileContext& db, int16_t t, int16_t n, const ValueCell& value) {
+    Handle descriptor = DescriptorOf(t);
+    const int16_t index = descriptor ? GetFieldIndexNumber(descriptor, n) : -1;
+    if (index < 0 || !BeginIndexAccess(db, index)) return -1;
+    ValueCell key = value;
+    const int32_t found = FindRecordByIndex(db, &key, t, false);
+    EndIndexAccess(db);
+    return found;
+}
+
+// Copies field n of the source record into field m of the target record (an alpha value cut
+// to the target's length, never inside a two-byte character), with the target's bits 0x04 and
+// 0x08 cleared meanwhile.
+void CopyFieldValue(Handle source, Handle sourceBuffer, int16_t n, Handle target,
+                    Handle targetBuffer, int16_t m) {
+    uint8_t value[kFieldValueBlockSize] = {0};
+    GetFieldValue(source, sourceBuffer, n, value);
+    if (GetFieldType(target, m) == FieldType::kAlpha) {
+        const int16_t room = FieldAlphaLength(target, m);
+        if (room >= 0 && value[0] > room) {
+            int32_t length = room;
+            if (length > 0 &&
+                CharacterByteType(reinterpret_cast<Ptr>(value + 1), int16_t(length - 1),
+                                  smCurrentScript) == smFirstByte)
+                --length;
+            value[0] = uint8_t(length);
+        }
+    }
+    const uint8_t kept = FieldAttributes(target, m);
+    SetFieldAttributes(target, m, uint8_t(kept & ~kCopyClearedBits));
+    SetFieldValue(target, targetBuffer, m, value);
+    SetFieldAttributes(target, m, kept);
+}
+
+} // namespace
+
+bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
+    FormRecordHandle record = object ? object->GetRecord() : nullptr;
+    if (!record || !*record || (*record)->type != kFieldRecordType) return true;
+    Handle table = nullptr;
+    Handle buffer = nullptr;
+    int16_t n = 0;
+    if (!object->GetFieldSource(&table, &n, &buffer) || !table || !buffer || n <= 0) return true;
+    const FieldType type = GetFieldType(table, n);
+    if (!IsIndexableFieldType(type)) return true;
+    DataFileContext* db = GetOpenDataFile();
+    if (!db) return true;
+    saisierec* context = RecordContextOf(object);
+    const int16_t own = TableOfField(record, context);
+    const int16_t target = FieldRelatedTable(table, n);
+    const int16_t targetField = FieldRelatedField(table, n);
+    if (target <= 0 || targetField <= 0 || DescriptorTableNumber(table) == 0) return true;
+    if ((uint8_t(FieldFlags(table, n) >> 8) & kOfferToCreate) == 0) return true;
+    VText typed;
+    if (textObject) textObject->GetText(&typed);
+    const bool automatic = IsRelationAutoManyToOne(*db, table, n) && typed.GetLength() > 0;
+    const bool mandatory = (FieldAttributes(table, n) & kFieldMandatory) != 0;
+    if (!automatic && !mandatory) return true;
+
+    if (!CurrentUserHasTableRight(target, TableRight::kCreate)) {
+        Str255 message = {0};
+        GetIndStringCached(message, kRecordEntryList, kNoRightToCreateItem);
+        AlertMessage(message);
+        if (textObject) {
+            const VText empty;
+            textObject->SetText(&empty);
+            textObject->InvalidateIfVisible(false);
+        }
+        return true;
+    }
+    ValueCell value{};
+    if (!FieldValueToCell(table, buffer, n, &value, true)) return true;
+    int32_t holder = -1;
+    {
+        MethodDepthScope depth(context);
+        holder = FindRecordHolding(*db, target, targetField, value);
+    }
+    DisposeValue(value);
+    const int32_t formTable = context ? context->tableNumber : own;
+    if (holder >= 0 || target == formTable) return true;
+
+    Str255 targetName = {0};
+    TableNameOf(target, targetName);
+    bool wanted = false;
+    {
+        MethodDepthScope depth(context);
+        const FormDialogText texts[] = {{kCreateLinkedRecordVariable, targetName}};
+        wanted = ShellDialogs().RunFormDialogWithTexts(
+            kCreateLinkedRecordFormName, context ? context->GetWindowRef() : nullptr, texts, 1);
+    }
+    if (!wanted || IsStopInProgress()) return false;
+
+    if (context) SuspendFormWindow(context);
+    uint8_t savedTables[32];
+    std::memcpy(savedTables, gTablesInEntry, sizeof savedTables);
+    SetTableInEntry(own, true);
+    SetTableInEntry(formTable, true);
+
+    Handle targetTable = DescriptorOf(target);
+    LoadCurrentRecord(*db, kNewRecordNumber, target, false, false);
+    ProcessTableState* state = GetCurrentTableState(target);
+    Handle created = state ? HandleFromRef(state->fRecord.fBuffer) : nullptr;
+    if (targetTable && created && GetFieldType(targetTable, targetField) == type)
+        CopyFieldValue(table, buffer, n, targetTable, created, targetField);
+    if (state) state->fRecord.fChanged = 1;
+
+    const bool ran = targetTable && RunRecordForm(targetTable, kNewRecordNumber, target, true,
+                                                  false, context && context->showScrollBars);
+    state = GetCurrentTableState(target);
+    const bool accepted =
+        ran && state && state->fRecord.fCurrentRecord >= 0 && state->fRecord.fChanged == 0;
+    if (context) PopFormContextsTo(int16_t(context->formStackLevel + 1));
+    if (accepted) {
+        if (gFormModeSettings.entryTransactions && !gInTransaction) {
+            StartTransaction(*db, true, false);
+            if (gCurrentProcessRecord) gCurrentProcessRecord->entryTransaction = 1;
+        }
+        SelectSingleRecord(target, state->fRecord.fCurrentRecord);
+    } else {
+        UnloadCurrentRecord(*db, target);
+    }
+    std::memcpy(gTablesInEntry, savedTables, sizeof savedTables);
+    if (context) {
+        ResumeFormWindow(context);
+        RefreshForm(context);
+    }
+    return accepted;
 }

@@ -35,6 +35,19 @@ bool StoreEnteredText(VFormObject* object, bool quiet, int32_t flag, const VStri
 // An alpha field looked up with the wildcard gets it appended for the lookup and removed again
 // when nothing was found; the process's tables in entry are as before on every exit.
 bool LookUpRelatedRecord(VFormObject* object);
+// Offers to create the related record a field's typed value names when none holds it (the
+// field's second attribute byte asks for it, its relation is automatic and something was typed,
+// or it is mandatory): without the right to create records in the related table the alert says
+// so and the text object is emptied (true); otherwise, once the user accepts the
+// "CreateLinkedRecord" dialog, a new record of the related table with the value is entered in
+// its record form. True when the focus may leave: nothing to create, the record exists or was
+// created; false when the user declined or the new record was not saved.
+bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject);
+// The form of that dialog and its variable, which receives the related table's name.
+constexpr unsigned char kCreateLinkedRecordFormName[] = "\x12"
+                                                        "CreateLinkedRecord";
+constexpr unsigned char kCreateLinkedRecordVariable[] = "\x05"
+                                                        "mess0";
 // The date format code of a date entered through the filter: 7 with a template of exactly 8
 // slot characters, 4 with another template; without a template (no filter, no slots) the code
 // character of the format (its first, or its second when that is a control code below 32)

@@ -273,4 +273,60 @@ TEST_F(EntryValidationTest, ALookedUpValueGetsTheWildcardForTheLookupAndBackWhen
     });
 }
 
+// A line's product that no product has: the offer to create it, declined or taken.
+TEST_F(EntryValidationTest, AMissingRelatedRecordIsOfferedAndOnlyASavedOneAccepts) {
+    kzsampletest::RunSample(folder.Path(), {"--records", "9"});
+    Opened([&](DatabaseOpenState& state) {
+        kztest::DialogRecorder dialogs(true);
+        SetShellDialogs(&dialogs);
+        Handle lines = TableDescriptorOf(state.fData, kLines);
+        uint8_t* f = reinterpret_cast<uint8_t*>(*lines) + FieldDescriptorOffset(kProductField);
+        const uint8_t keptFlags = f[kFdFieldFlags];
+        const uint8_t keptAttributes = FieldAttributes(lines, kProductField);
+        // The field offers to create its related record and, being mandatory, always asks.
+        f[kFdFieldFlags] = uint8_t(keptFlags | 0x40);
+        SetFieldAttributes(lines, kProductField, uint8_t(keptAttributes | kMandatory));
+        LoadCurrentRecord(state.fData, -3, kLines, false, false);
+        FormRecordHandle field = MandatoryField(kLines, kProductField, false, true);
+        FormRecordHandle header = formcontexts::BuildForm({{}, {field}});
+        uint8_t before[32];
+        std::memcpy(before, gTablesInEntry, sizeof before);
+        {
+            TestForm form(lines, header);
+            VFormObject object(&form, field, 1);
+            // An existing product: nothing is asked.
+            SetAlpha(lines, CurrentBuffer(kLines), kProductField, "P00002");
+            EXPECT_TRUE(CreateLinkedRecord(&object, &object));
+            EXPECT_TRUE(dialogs.shown.empty());
+            // A new one, declined: the dialog names the products, nothing is made.
+            SetAlpha(lines, CurrentBuffer(kLines), kProductField, "P77777");
+            dialogs.answer = false;
+            EXPECT_FALSE(CreateLinkedRecord(&object, &object));
+            ASSERT_EQ(1u, dialogs.shown.size());
+            EXPECT_EQ("CreateLinkedRecord:Products", dialogs.shown[0]);
+            EXPECT_NE(kNewRecordNumber, GetCurrentTableState(kProducts)->fRecord.fCurrentRecord);
+            // Taken: the new product's record form runs; without a user interface it ends
+            // without saving, so nothing is accepted and the new record is let go.
+            dialogs.answer = true;
+            EXPECT_FALSE(CreateLinkedRecord(&object, &object));
+            EXPECT_EQ("CreateLinkedRecord:Products", dialogs.shown.at(1));
+            EXPECT_FALSE(GetCurrentTableState(kProducts)->fRecord.fLoaded);
+            EXPECT_EQ(0, std::memcmp(before, gTablesInEntry, sizeof before));
+            EXPECT_EQ("P77777", Alpha(lines, CurrentBuffer(kLines), kProductField));
+            // Not mandatory and not automatic: nothing is offered.
+            SetFieldAttributes(lines, kProductField, keptAttributes);
+            const size_t shown = dialogs.shown.size();
+            EXPECT_TRUE(CreateLinkedRecord(&object, &object));
+            EXPECT_EQ(shown, dialogs.shown.size());
+        }
+        Handle extras = HandleFromRef(RecordAs<FieldRecord>(field)->extendedProperties);
+        RecordAs<FieldRecord>(field)->extendedProperties = 0;
+        DisposeHandle(extras);
+        DisposeFormRecords(&header, true);
+        f[kFdFieldFlags] = keptFlags;
+        UnloadCurrentRecord(state.fData, kLines);
+        SetShellDialogs(nullptr);
+    });
+}
+
 } // namespace
