@@ -22,7 +22,7 @@ resource 'STR#' 154 "Record deletion" {
 resource 'STR#' 160 "Record entry" {
     strings {
         "This table has no form to show its records."
-        ""
+        "You are not allowed to create records in the related table."
         ""
         ""
         "You are not allowed to add records to this table."

@@ -7,6 +7,7 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/Script.h>
 
+#include "forms/execution/FormValidation.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectControlSupport.h"
 #include "language/ValueCells.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kFirstPrintable = 32;
-constexpr uint8_t kLongDateCode = 7;
-constexpr uint8_t kLongDateCodeAlternate = 15;
-constexpr int16_t kDateFormatLong = 7;
-constexpr int16_t kDateFormatShort = 4;
-constexpr int32_t kLongDateSlots = 8;
 constexpr int32_t kPastTheEnd = 30000;
 constexpr uint8_t kBackspace = 8;
 constexpr int16_t kRefusedKeyBeep = 8;
@@ -58,12 +53,7 @@ bool DanglingLeadByteBefore(const uint8_t* text, int32_t length, int32_t caret) 
 } // namespace
 
 int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format) {
-    if (EntryFilterSlotCount(filter) == kLongDateSlots) return kDateFormatLong;
-    if (!format || format[0] == 0) return kDateFormatShort;
-    uint8_t code = format[1];
-    if (format[0] >= 2 && format[2] < kFirstPrintable) code = format[2];
-    return code == kLongDateCode || code == kLongDateCodeAlternate ? kDateFormatLong
-                                                                   : kDateFormatShort;
+    return DateDisplayFormat(filter, format);
 }
 
 TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
@@ -118,10 +108,15 @@ void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter) 
                 EntryFilterClickCaret(filter, (*record)->selStart, (*record)->teLength));
 }
 
-bool EntryFilterKey(uint8_t character, uint16_t, TEHandle record, Handle filter) {
+void HandleTextRecordKey(uint8_t character, uint16_t, TEHandle record) {
+    if (!record || !*record) return;
+    TEKey(CharParameter(character), record);
+}
+
+bool EntryFilterKey(uint8_t character, uint16_t modifiers, TEHandle record, Handle filter) {
     if (!record || !*record) return false;
     if (!filter || !*filter) {
-        TEKey(CharParameter(character), record);
+        HandleTextRecordKey(character, modifiers, record);
         return false;
     }
     if (GetEntryFilterState(filter) == EntryFilterState::kWithTemplate) {
@@ -151,7 +146,7 @@ bool EntryFilterKey(uint8_t character, uint16_t, TEHandle record, Handle filter)
     case EntryFilterPlainKey::kPass:
         break;
     }
-    TEKey(CharParameter(character), record);
+    HandleTextRecordKey(character, modifiers, record);
     return false;
 }
 
@@ -386,35 +381,4 @@ void VFilteredTextEdit::InsertText(const VString& text, int32_t offset, bool mov
         return;
     }
     VFrameTextEdit::InsertText(text, offset, move, copy);
-}
-
-bool ValidateEnteredText(VFormObject*, bool, const VString&) {
-    return true;
-}
-
-bool CheckEnteredValue(VFormObject*) {
-    return true;
-}
-
-bool StoreEnteredText(VFormObject* object, const VString& text) {
-    if (!object) return true;
-    ValueCell current{};
-    current.fType = ValueKind::kUndefined;
-    object->GetValue(&current, nullptr, false);
-    Handle bytes = text.NewHandleCopy(kCharSetMac, false);
-    if (!bytes) return true;
-    ValueCell source{};
-    source.fType = ValueKind::kText;
-    source.uValue.fText.fSize = int16_t(std::min<int32_t>(GetHandleSize(bytes), 32767));
-    source.uValue.fText.fHandle.set(bytes);
-    ValueCell target{};
-    target.fType = current.fType == ValueKind::kUndefined ? ValueKind::kText : current.fType;
-    if (target.fType == ValueKind::kString)
-        target.uValue.fString.fSize = current.uValue.fString.fSize;
-    if (ConvertValueToKind(source, target, true)) {
-        object->SetValue(target, false);
-        DisposeValue(target);
-    }
-    DisposeHandle(bytes);
-    return true;
 }

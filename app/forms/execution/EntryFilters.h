@@ -15,19 +15,9 @@
 class VFormObject;
 class VString;
 
-// The date format code for entering a date of the display format through the filter: with a
-// template of exactly 8 slot characters 7; without a template (or with another count) the code
-// character (its first, or its second when that one is a control code below 32) gives 7 when
-// it is 7 or 15; 4 otherwise.
+// The date format code for entering a date of the display format through the filter
+// (DateDisplayFormat of FormValidation.h).
 int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format);
-// The checks of typed text and its storing into the object's field or variable. Now: the text
-// is not checked against the filter, the format or the limits and every check passes; the
-// text is stored in the kind of the object's value (a text, a string, a number it converts
-// to; an undefined value becomes a text). A value of a kind the text does not convert to
-// (dates, times, pictures) keeps its value; the answer is then still true.
-bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text);
-bool CheckEnteredValue(VFormObject* object);
-bool StoreEnteredText(VFormObject* object, const VString& text);
 
 // The TextEdit record of an object that enters text without a view: its rectangle, the font,
 // size and style measured for its lines, the text moved up by the scroll position (in lines),
@@ -43,6 +33,8 @@ void EntryFilterSetText(const uint8_t* bytes, int32_t length, TEHandle record, H
 // A mouse-down in the entry area: the record's click, then under a template the caret is moved
 // onto a slot and that slot selected.
 void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter);
+// The classic key handling of the record: the character typed at its selection.
+void HandleTextRecordKey(uint8_t character, uint16_t modifiers, TEHandle record);
 // Types one key into the entry area through the filter; true when the template is complete and
 // the focus should move on to the next object.
 bool EntryFilterKey(uint8_t character, uint16_t modifiers, TEHandle record, Handle filter);

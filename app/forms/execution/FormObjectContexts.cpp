@@ -3,6 +3,7 @@
 #include <kzmac/CarbonEvents.h>
 #include <kzmac/MacWindows.h>
 
+#include "access/ProcessTableState.h"
 #include "access/TableContexts.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "forms/execution/ArrayValues.h"
@@ -12,6 +13,7 @@
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
+#include "forms/execution/FormValidation.h"
 #include "forms/execution/ObjectChoices.h"
 #include "forms/execution/ObjectDataSources.h"
 #include "forms/execution/ObjectTexts.h"
@@ -22,6 +24,7 @@
 #include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
+#include "forms/objects/VFormObject.h"
 
 namespace {
 
@@ -327,12 +330,22 @@ public:
         if (pressPart) *pressPart = part;
         if (releasePart) *releasePart = part;
     }
+    // The typed text converted and checked into the object's value; a field's value is then
+    // looked up in its related table, and a related record it names that does not exist may
+    // be created.
     bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
-        return ::ValidateEnteredText(object, noChecks, text);
+        return ::StoreEnteredText(object, noChecks, CurrentRecordOfObject(object), text);
     }
-    bool CheckEnteredValue(VFormObject* object) override { return ::CheckEnteredValue(object); }
-    bool StoreEnteredText(VFormObject* object, const VString& text) override {
-        return ::StoreEnteredText(object, text);
+    bool CheckEnteredValue(VFormObject* object) override { return ::LookUpRelatedRecord(object); }
+    bool StoreEnteredText(VFormObject* object, const VString&) override {
+        return ::CreateLinkedRecord(object, object);
+    }
+    Handle ParseEntryFilter(ConstStr255Param filterText, Str255 templateText) override {
+        return ::ParseEntryFilter(filterText, templateText);
+    }
+    void SetTextViewEntryFilter(VFrameTextEdit* view, ConstStr255Param filterText) override {
+        if (auto* filtered = dynamic_cast<VFilteredTextEdit*>(view))
+            filtered->SetEntryFilter(filterText);
     }
     TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
                                 int16_t scrollPosition) override {
@@ -348,6 +361,19 @@ public:
     }
 
 private:
+    // The number of the current record of a field object's table (its own, else the form's);
+    // -1 for other objects and without one.
+    static int32_t CurrentRecordOfObject(VFormObject* object) {
+        FormRecordHandle record = object ? object->GetRecord() : nullptr;
+        if (!record || !*record || (*record)->type != kFieldRecordType) return -1;
+        int32_t table = RecordAs<FieldRecord>(record)->tableNumber;
+        if (table == 0) {
+            saisierec* form = RecordOf(object->GetFormContext());
+            table = form && form->tableNumber > 0 ? form->tableNumber : 1;
+        }
+        const ProcessTableState* state = GetCurrentTableState(int16_t(table));
+        return state ? state->fRecord.fCurrentRecord : -1;
+    }
     static saisierec* RecordOf(VFormContext* context) {
         VFormContext* c = VFormContext::FromObject(context);
         return c ? c->GetRecordContext() : nullptr;

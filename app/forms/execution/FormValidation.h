@@ -11,9 +11,48 @@
 
 class saisierec;
 
-// The table's mandatory fields, then the form's mandatory objects; true when the entry is
-// refused. Now (until the mandatory checks come): no entry is refused.
+class VFormObject;
+class VString;
+
+// The byte of a field object's extended properties that marks it mandatory (the one after the
+// enterable byte).
+constexpr int32_t kExtrasMandatory = 35;
+
+// The table's mandatory fields (the form table's current record), then the form's mandatory
+// objects; true when the entry is refused (the alert has been shown).
 bool ValidateRecordEntry(saisierec* context);
+// True when a field object of the form that is marked mandatory and enterable in its extended
+// properties shows an empty value of its table's current record (the form's own table, or a
+// related table): the mandatory-value alert names it and its table.
+bool CheckMandatoryObjects(saisierec* context);
+// Converts the typed text into the object's value: the entered characters (the slots of a
+// template) or, for a date or time, the text as typed, converted by the value's kind with the
+// object's extended properties as constraints (none and no alert when quiet); a field's value
+// must then be no other record's in a unique field (flag: the current record's number). True
+// when accepted: the object then holds the value. A hierarchical list object keeps its list.
+bool StoreEnteredText(VFormObject* object, bool quiet, int32_t flag, const VString& text);
+// The automatic relation lookup as the focus leaves a field; true when the focus may leave.
+// An alpha field looked up with the wildcard gets it appended for the lookup and removed again
+// when nothing was found; the process's tables in entry are as before on every exit.
+bool LookUpRelatedRecord(VFormObject* object);
+// Offers to create the related record a field's typed value names when none holds it (the
+// field's second attribute byte asks for it, its relation is automatic and something was typed,
+// or it is mandatory): without the right to create records in the related table the alert says
+// so and the text object is emptied (true); otherwise, once the user accepts the
+// "CreateLinkedRecord" dialog, a new record of the related table with the value is entered in
+// its record form. True when the focus may leave: nothing to create, the record exists or was
+// created; false when the user declined or the new record was not saved.
+bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject);
+// The form of that dialog and its variable, which receives the related table's name.
+constexpr unsigned char kCreateLinkedRecordFormName[] = "\x12"
+                                                        "CreateLinkedRecord";
+constexpr unsigned char kCreateLinkedRecordVariable[] = "\x05"
+                                                        "mess0";
+// The date format code of a date entered through the filter: 7 with a template of exactly 8
+// slot characters, 4 with another template; without a template (no filter, no slots) the code
+// character of the format (its first, or its second when that is a control code below 32)
+// gives 7 when it is 7 or 15, else 4.
+int16_t DateDisplayFormat(Handle filter, ConstStr255Param format);
 // Whether field n of the record is empty by its type: alpha, text and picture of length 0, a
 // real 0.0, a date 0/0/0, an integer, long integer, time or 64-bit integer 0; other types
 // (boolean, subtable, BLOB, ...) are never empty.

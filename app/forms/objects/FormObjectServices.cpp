@@ -254,6 +254,11 @@ bool IFormObjectContexts::CheckEnteredValue(VFormObject*) {
 bool IFormObjectContexts::StoreEnteredText(VFormObject*, const VString&) {
     return true;
 }
+Handle IFormObjectContexts::ParseEntryFilter(ConstStr255Param, Str255 templateText) {
+    if (templateText) templateText[0] = 0;
+    return nullptr;
+}
+void IFormObjectContexts::SetTextViewEntryFilter(VFrameTextEdit*, ConstStr255Param) {}
 TEHandle IFormObjectContexts::NewEntryTextRecord(const Rect&, int16_t, int16_t, uint8_t, int16_t) {
     return nullptr;
 }

@@ -297,6 +297,12 @@ public:
                                       Handle filter);
     virtual void SetEntryTextThroughFilter(const uint8_t* bytes, int32_t length, TEHandle record,
                                            Handle filter, bool select);
+    // The entry filter of a filter text (a "|" names a stored filter) and its template (empty
+    // without one); the object keeps it while it is edited. Default: none (null).
+    virtual Handle ParseEntryFilter(ConstStr255Param filterText, Str255 templateText);
+    // Gives the object's entry text view the filter text (an empty text takes it away).
+    // Default: nothing.
+    virtual void SetTextViewEntryFilter(VFrameTextEdit* view, ConstStr255Param filterText);
 };
 
 IFormObjectContexts& FormObjectContexts();

@@ -104,6 +104,19 @@ bool IsEnteredValueKind(ValueKind kind) {
     }
 }
 
+// The entry filter text kept at the end of the extended properties (empty without them, or
+// when the block is too short for its length byte).
+void EntryFilterTextOf(Handle extras, Str255 out) {
+    out[0] = 0;
+    if (!extras || !*extras) return;
+    const Size size = GetHandleSize(extras);
+    if (size <= controlsupport::kExtrasText) return;
+    const auto* text = reinterpret_cast<const uint8_t*>(*extras) + controlsupport::kExtrasText;
+    const Size n = std::min<Size>(text[0], size - controlsupport::kExtrasText - 1);
+    out[0] = uint8_t(n);
+    std::memcpy(out + 1, text + 1, size_t(n));
+}
+
 // A copy of the record's text, or null.
 Handle CopyRecordText(TEHandle record) {
     if (!record || !*record) return nullptr;
@@ -424,6 +437,11 @@ void VFormObject_Control::GainFocus(int32_t direction) {
     }
     if (setUp) {
         ApplyStoredColors(false);
+        Str255 filterText = {0};
+        Str255 templateText = {0};
+        EntryFilterTextOf(GetExtendedProperties(false), filterText);
+        if (fEntryFilter) DisposeHandle(fEntryFilter);
+        fEntryFilter = contexts.ParseEntryFilter(filterText, templateText);
         if (!fTextView && !fTextRecord) {
             TextSettings s;
             GetTextSettings(&s);
@@ -434,6 +452,19 @@ void VFormObject_Control::GainFocus(int32_t direction) {
                                        : RecordAs<ActiveObjectRecord>(fRecord)->scrollPosition;
             fTextRecord = contexts.NewEntryTextRecord(bounds, s.font, s.size, s.face, scroll);
         }
+        // An alpha field types no more than its declared length unless a template decides.
+        if (IsField() && HasEmptyFilter() && fEntryFilter && *fEntryFilter &&
+            GetHandleSize(fEntryFilter) >= Size(sizeof(int16_t) * 2)) {
+            Handle table = nullptr;
+            int16_t field = 0;
+            if (GetFieldSource(&table, &field, nullptr) && table && field > 0 &&
+                GetFieldType(table, field) == FieldType::kAlpha)
+                reinterpret_cast<EntryFilterBlock*>(*fEntryFilter)->lengthOrCaret =
+                    FieldAlphaLength(table, field);
+        }
+        if (fTextRecord && *fTextRecord && !fTextView && templateText[0] > 0)
+            TESetText(templateText + 1, templateText[0], fTextRecord);
+        if (fTextView && filterText[0] > 0) contexts.SetTextViewEntryFilter(fTextView, filterText);
         LoadEntryText(direction != 1);
         SetModified(false);
         if (fTextView && contexts.IsInActiveWindow(fContext)) {
@@ -478,6 +509,10 @@ bool VFormObject_Control::LoseFocus(bool validate) {
         TEDeactivate(fTextRecord);
         TEDispose(fTextRecord);
         fTextRecord = nullptr;
+    }
+    if (fTextView) {
+        const Str255 none = {0};
+        contexts.SetTextViewEntryFilter(fTextView, none);
     }
     if (fEntryFilter) {
         DisposeHandle(fEntryFilter);
@@ -583,7 +618,8 @@ void VFormObject_Control::LoadEntryText(bool select) {
     if (!fTextView) return;
     VNoDrawFrameTextEdit suspend(fTextView);
     fTextView->SetText(text, false);
-    if (!select) return;
+    // Under a template the view has put the caret on the first slot.
+    if (!select || !HasEmptyFilter()) return;
     if (fTextView->GetOption(kTextEditMultiLine)) {
         Rect bounds;
         GetBoundsInWindow(&bounds, -1);

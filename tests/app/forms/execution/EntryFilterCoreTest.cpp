@@ -15,6 +15,7 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/execution/EntryFilterCore.h"
+#include "forms/execution/FormValidation.h"
 #include "language/NumberTexts.h"
 
 namespace {
@@ -393,6 +394,38 @@ TEST(EntryFilterParserTest, NamedFiltersAreParsedFromTheStructure) {
         EXPECT_EQ(row.templateText, p.templateText);
         EXPECT_EQ(row.segments, Segments(p.filter));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DateDisplayFormatTest, ATemplateOfEightSlotsIsTheLongFormatAndNoTemplateTheFormatCode) {
+    struct Row {
+        const char* filter; // null: no filter
+        uint8_t code;
+        int16_t expected;
+    } rows[] = {
+        {nullptr, 7, 7}, {nullptr, 15, 7},     {nullptr, 4, 4},    {"&9", 7, 7},
+        {"&9", 1, 4},    {"##/##/####", 4, 7}, {"##/##/##", 7, 4}, {"##.##.####", 1, 7},
+        {"date:", 7, 7}, {"date:", 15, 7},     {"date:", 2, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.filter ? row.filter : "(none)") + " " +
+                     std::to_string(row.code));
+        Handle filter = nullptr;
+        if (row.filter) {
+            Str255 templateText = {0};
+            filter = ParseEntryFilter(kztest::PStr(row.filter), templateText);
+        }
+        const Str255 format = {1, row.code};
+        EXPECT_EQ(row.expected, DateDisplayFormat(filter, format));
+        if (filter) DisposeHandle(filter);
+    }
+    // The second character decides when it is a control code.
+    const Str255 second = {2, 'x', 15};
+    EXPECT_EQ(7, DateDisplayFormat(nullptr, second));
+    EXPECT_EQ(4, DateDisplayFormat(nullptr, nullptr));
 }
 
 } // namespace

@@ -256,3 +256,86 @@ TEST_F(FilteredViewTest, TheOwnFilterIsFreedAndReplaced) {
 }
 
 } // namespace
+
+// The byte before the caret decides, in the classic area and in the view alike: a refused key
+// at the limit takes a dangling lead byte of a two-byte script away; at the text's start there
+// is no byte before, and without the script support flag nothing is taken.
+class TwoByteScriptScope {
+public:
+    explicit TwoByteScriptScope(bool support) : fKept(gRightToLeftScripts) {
+        kzplat::SetTwoByteScript(true);
+        KeyScript(smJapanese);
+        gRightToLeftScripts = support ? 1 : 0;
+    }
+    ~TwoByteScriptScope() {
+        gRightToLeftScripts = fKept;
+        kzplat::SetTwoByteScript(false);
+        KeyScript(smRoman);
+    }
+    TwoByteScriptScope(const TwoByteScriptScope&) = delete;
+    TwoByteScriptScope& operator=(const TwoByteScriptScope&) = delete;
+
+private:
+    uint8_t fKept;
+};
+
+TEST(EntryFilterAreaTest, ARefusedKeyAtTheLimitTakesTheLeadByteBeforeTheCaretAway) {
+    struct Row {
+        const char* name;
+        bool support;
+        int32_t caret;
+        const char* after;
+    } rows[] = {
+        {"lead byte before the caret", true, 3, "12"},
+        {"caret at the start", true, 0, "12\x81"},
+        {"a single byte before the caret", true, 2, "12\x81"},
+        {"no script support", false, 3, "12\x81"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoByteScriptScope script(row.support);
+        Str255 templateText = {0};
+        Handle filter = ParseEntryFilter(PStr("&9"), templateText);
+        EntryFilterBlockOf(filter)->lengthOrCaret = 3;
+        const Rect bounds = {10, 20, 30, 220};
+        TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+        ASSERT_NE(nullptr, record);
+        TESetText("12\x81", 3, record);
+        TESetSelect(row.caret, row.caret, record);
+        const int beeps = kzplat::Beeps();
+        EXPECT_FALSE(EntryFilterKey('4', 0, record, filter));
+        EXPECT_EQ(beeps + 1, kzplat::Beeps());
+        EXPECT_EQ(row.after, RecordText(record));
+        TEDispose(record);
+        DisposeHandle(filter);
+    }
+}
+
+TEST_F(FilteredViewTest, ARefusedKeyAtTheLimitTakesTheLeadByteBeforeTheCaretAway) {
+    struct Row {
+        const char* name;
+        bool support;
+        int32_t caret;
+        int16_t answer;
+        const char* after;
+    } rows[] = {
+        {"lead byte before the caret", true, 3, 0, "12\x81"},
+        {"caret at the start", true, 0, 1, "12\x81"},
+        {"no script support", false, 3, 1, "12\x81"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoByteScriptScope script(row.support);
+        VFilteredTextEdit* view = NewView("&9");
+        EntryFilterBlockOf(view->GetFilter())->lengthOrCaret = 3;
+        view->SetText(MacText("12\x81"), false);
+        view->SetSelection(row.caret, row.caret);
+        const int beeps = kzplat::Beeps();
+        EXPECT_EQ(row.answer, Type(view, '4'));
+        EXPECT_EQ(beeps + 1, kzplat::Beeps());
+        // The backspace the view sends goes to the text engine: the character before the caret
+        // goes.
+        const std::string expected = row.answer == 0 ? "12" : row.after;
+        EXPECT_EQ(expected, Mac(view));
+    }
+}
