@@ -163,6 +163,10 @@ void IFormObjectContexts::HListClearOwner(HListRecord*, FormRecordHandle) {}
 void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
 void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
                                                   VFormContext*) {}
+void IFormObjectContexts::ScrollTextAreaByWheel(VFormObject*, int32_t, ControlRef) {}
+bool IFormObjectContexts::LoadEntryTextRecord(VFormObject*, TEHandle) {
+    return false;
+}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

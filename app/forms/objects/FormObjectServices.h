@@ -219,6 +219,12 @@ public:
     // Default: nothing.
     virtual void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
                                          VFormContext* context);
+    // The mouse wheel over a text object with a scroll bar: the text scrolls by delta lines
+    // (positive: towards its start). Default: nothing.
+    virtual void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control);
+    // The object's value into its entry text record, formatted and through its entry filter;
+    // false when not loaded. Default: false (the object sets its entry text itself).
+    virtual bool LoadEntryTextRecord(VFormObject* object, TEHandle text);
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,

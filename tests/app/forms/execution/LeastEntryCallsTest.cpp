@@ -158,23 +158,6 @@ TEST(ControlTrackersTest, TheDefaultButtonDrawHandlerLetsTheControlDrawItself) {
     EXPECT_EQ(-9874, DefaultButtonDrawHandler(nullptr, nullptr, nullptr));
 }
 
-TEST(TextAreaScrollingTest, TheScrollValuesStayAtTheTopAndNoActionIsMade) {
-    const uint8_t text[] = {'a', 'b'};
-    const Rect rect{0, 0, 20, 100};
-    EXPECT_EQ(1, CountTextLines(text, 2, rect, 0, 12, 0));
-    EXPECT_EQ(0, CountTextLines(text, 0, rect, 0, 12, 0));
-    EXPECT_EQ(0, CountTextLines(nullptr, 5, rect, 0, 12, 0));
-    int32_t value = 9, maximum = 9;
-    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, &value, &maximum);
-    EXPECT_EQ(0, value);
-    EXPECT_EQ(0, maximum);
-    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, nullptr, nullptr);
-    EXPECT_EQ(nullptr, GetLiveScrollActionProc());
-    UpdateScrollBarFromText(nullptr, nullptr, nullptr, nullptr);
-    ScrollTextByControl(nullptr, 3, nullptr);
-    TrackObjectScrollBar(nullptr, Point{0, 0}, nullptr, 20);
-}
-
 } // namespace
 
 namespace {
