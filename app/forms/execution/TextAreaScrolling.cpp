@@ -95,7 +95,10 @@ TEHandle TextRecordOf(VFormObject* object) {
 
 WindowRef WindowOf(VFormObject* object) {
     VFormContext* context = object ? VFormContext::FromObject(object->GetFormContext()) : nullptr;
-    return context ? context->GetWindowRef() : nullptr;
+    if (!context) return nullptr;
+    if (WindowRef window = context->GetWindowRef()) return window;
+    saisierec* record = context->GetRecordContext();
+    return record ? record->window : nullptr;
 }
 
 // The object's text when it is displayed: a field's value, a variable's text value.

@@ -511,9 +511,10 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
             const int32_t visible = Height((*fTextRecord)->viewRect) / lineHeight;
             FieldRecord* field = RecordAs<FieldRecord>(fRecord);
             const int32_t limit = std::max<int32_t>((*fTextRecord)->nLines - visible, 0);
-            const int32_t moved = field->scrollPosition + dH / lineHeight;
-            field->scrollPosition =
-                int16_t(std::clamp<int32_t>(std::min(limit, moved), 0, INT16_MAX));
+            // The scroll position is in pixels, a whole number of lines.
+            const int32_t moved = field->scrollPosition / lineHeight + dH / lineHeight;
+            field->scrollPosition = int16_t(
+                std::clamp<int32_t>(std::clamp(moved, 0, limit) * lineHeight, 0, INT16_MAX));
         }
     }
 

@@ -85,10 +85,10 @@ TEST(EntryFiltersTest, TheEntryTextRecordTakesItsTextAndTypingUnfiltered) {
     contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, nullptr,
                                        true);
     TEDispose(record);
-    // A scroll position moves the text up by whole lines.
-    TEHandle scrolled = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 2);
+    // A scroll position (pixels, whole lines) moves the text up by as much.
+    TEHandle scrolled = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 30);
     ASSERT_NE(nullptr, scrolled);
-    EXPECT_EQ(bounds.top - 2 * (*scrolled)->lineHeight, (*scrolled)->destRect.top);
+    EXPECT_EQ(bounds.top - 30, (*scrolled)->destRect.top);
     EXPECT_EQ(bounds.top, (*scrolled)->viewRect.top);
     TEDispose(scrolled);
     RemoveFormObjectContexts();

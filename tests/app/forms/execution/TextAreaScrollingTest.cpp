@@ -19,6 +19,7 @@
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/VFormWindow.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
@@ -69,6 +70,7 @@ protected:
         FormEventFixture::SetUp();
         ASSERT_NE(fContext, nullptr);
         ASSERT_TRUE(InitWindowTable());
+        fContext->SetWindow(new VFormWindow(fWindow));
         Open();
         SelectWindow(fWindow);
         FormRecordHandle r = fContext->GetPageObjects();
@@ -171,6 +173,23 @@ TEST_F(TextAreaScrollingTest, ADisplayedAreaOfTenLinesShowingFourScrollsToLineSe
               long(ToRef32(reinterpret_cast<Handle>(fObject->GetRecord()))));
 }
 
+TEST_F(TextAreaScrollingTest, AClickOnTheObjectsScrollBarScrollsItsText) {
+    StartAt(5);
+    Rect bar;
+    GetControlBounds(fBar, &bar);
+    Point where{int16_t(bar.bottom - kArrow - 2), int16_t(bar.left + kArrow / 2)};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(GetWindowPort(fWindow));
+    LocalToGlobal(&where);
+    SetPort(saved);
+    EventRecord down = MakeEvent(mouseDown);
+    down.where = where;
+    fObject->Click(down);
+    EXPECT_EQ(Line(), 7);
+    EXPECT_EQ(GetControlValue(fBar), 7);
+}
+
 TEST_F(TextAreaScrollingTest, TheArrowsStopAtBothEnds) {
     struct Case {
         int32_t from;
@@ -252,6 +271,15 @@ TEST_F(TextAreaScrollingTest, AnEditedAreaOfTenLinesShowingFourHasTheMaximumSix)
     SyncTextAreaScrollBar(te, fBar, fObject);
     EXPECT_EQ(GetControlValue(fBar), 7);
     EXPECT_EQ(Line(), 7);
+}
+
+TEST_F(TextAreaScrollingTest, EditingAScrolledAreaKeepsItsFirstShownLine) {
+    StartAt(3);
+    ASSERT_NO_FATAL_FAILURE(Edit());
+    TEHandle te = fObject->GetTextRecord();
+    EXPECT_EQ((*te)->viewRect.top - (*te)->destRect.top, 3 * fLineHeight);
+    EXPECT_EQ(GetControlValue(fBar), 3);
+    EXPECT_EQ(Line(), 3);
 }
 
 TEST_F(TextAreaScrollingTest, AnEditCommandMarksTheEditedObjectAndSyncsItsBarWhenItAsksForOne) {
