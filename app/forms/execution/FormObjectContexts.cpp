@@ -198,6 +198,10 @@ public:
     bool LoadEntryTextRecord(VFormObject* object, TEHandle text) override {
         return ::LoadObjectIntoEntryText(object, text);
     }
+    bool DrawComboBoxObject(VFormObject* object) override {
+        ::DrawComboBoxObject(object);
+        return true;
+    }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
         static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};

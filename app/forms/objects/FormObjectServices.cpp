@@ -167,6 +167,9 @@ void IFormObjectContexts::ScrollTextAreaByWheel(VFormObject*, int32_t, ControlRe
 bool IFormObjectContexts::LoadEntryTextRecord(VFormObject*, TEHandle) {
     return false;
 }
+bool IFormObjectContexts::DrawComboBoxObject(VFormObject*) {
+    return false;
+}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

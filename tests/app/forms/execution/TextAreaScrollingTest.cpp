@@ -429,12 +429,56 @@ TEST_F(EntryTextLoadingTest, AVariableLoadsThroughItsOwnFilterAndAFieldWithoutRe
 
 // ---- combo boxes and native controls ----
 
+int gRectCalls = 0;
+void CountRect(GrafVerb, const Rect*) {
+    ++gRectCalls;
+}
+
 TEST_F(TextAreaScrollingTest, AComboBoxWithTheFormatBangDrawsNothing) {
-    // Objects of other kinds are not drawn as combo boxes; neither is null.
+    FormRecordHandle r = fObject->GetRecord();
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(r));
+    SetHandleSize(reinterpret_cast<Handle>(r), kActiveObjectRecordFixedSize + 1);
+    ASSERT_EQ(MemError(), noErr);
+    auto* a = RecordAs<ActiveObjectRecord>(r);
+    a->displayKind = 21;
+    CQDProcs procs;
+    SetStdCProcs(&procs);
+    procs.rectProc = CountRect;
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    SetPortGrafProcs(port, &procs);
+    struct Case {
+        const char* format;
+        bool draws;
+    };
+    for (const Case& c : {Case{"!", false}, Case{"?", true}}) {
+        RecordAs<ActiveObjectRecord>(r)->displayFormat[0] = 1;
+        RecordAs<ActiveObjectRecord>(r)->displayFormat[1] = uint8_t(c.format[0]);
+        gRectCalls = 0;
+        DrawComboBoxObject(fObject);
+        EXPECT_EQ(gRectCalls > 0, c.draws) << c.format;
+    }
+    // The object's own drawing goes the same way (without a text view of its own).
+    fObject->ReleaseTextView();
+    RecordAs<ActiveObjectRecord>(r)->displayFormat[1] = '!';
+    gRectCalls = 0;
+    fObject->Draw(nullptr, false);
+    EXPECT_EQ(gRectCalls, 0);
+    SetPortGrafProcs(port, nullptr);
+    RecordAs<ActiveObjectRecord>(r)->displayKind = 0;
+    RecordAs<ActiveObjectRecord>(r)->displayFormat[0] = 0;
+    SetHandleSize(reinterpret_cast<Handle>(r), size);
+    // Other kinds, and no object, are not drawn as combo boxes.
     DrawComboBoxObject(nullptr);
+    gRectCalls = 0;
+    SetPortGrafProcs(port, &procs);
     DrawComboBoxObject(fObject);
-    IgnoreRectProc(0, nullptr);
-    SUCCEED();
+    EXPECT_EQ(gRectCalls, 0);
+    // The rectangle procedure that draws nothing.
+    procs.rectProc = IgnoreRectProc;
+    const Rect box{0, 0, 10, 10};
+    PaintRect(&box);
+    SetPortGrafProcs(port, nullptr);
 }
 
 TEST_F(TextAreaScrollingTest, RedrawingAnObjectsControlsDrawsOnlyItsLiveUnflaggedOnes) {
