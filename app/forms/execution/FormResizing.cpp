@@ -14,6 +14,7 @@
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/TextAreaScrolling.h"
+#include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormObjectIterator.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/VFormObject.h"
@@ -175,12 +176,16 @@ int AdaptToWindowSize(saisierec* context, bool sendResizeNow, bool force) {
     FormContentRectInWindow(context, &area, port);
     const int32_t dw = Width(area) - Width(old);
     const int32_t dh = Height(area) - Height(old);
+    // A view that was never sized has no old size for the objects to follow: it only takes the
+    // window's.
     if (dw != 0) {
-        ResizeObjectsHorizontally(context, Width(old), dw);
+        if (context->GetStoredViewWidth() != kUnsetViewSize)
+            ResizeObjectsHorizontally(context, Width(old), dw);
         context->SetViewWidth(Clamp16(Width(area)));
     }
     if (dh != 0) {
-        ResizeObjectsVertically(context, Height(old), dh);
+        if (context->GetStoredViewHeight() != kUnsetViewSize)
+            ResizeObjectsVertically(context, Height(old), dh);
         context->SetViewHeight(Clamp16(Height(area)));
     }
     const bool changed = dw != 0 || dh != 0;

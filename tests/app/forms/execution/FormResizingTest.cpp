@@ -13,6 +13,7 @@
 #include "FormEventFixture.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormResizing.h"
+#include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/FormObjectsInstallation.h"
@@ -156,6 +157,18 @@ TEST_F(FormResizingTest, NothingIsLaidOutWhileAMethodRunsOrUpdatesAreHeldUnlessF
     EXPECT_TRUE(Same(Bounds()[1], Moved(fBefore[1], 0, 40, 0, 0)));
     EXPECT_EQ(Resizes(), 1);
     ChangeWindowUpdateHold(fWindow, true);
+}
+
+TEST_F(FormResizingTest, AViewNeverSizedTakesTheWindowsSizeWithoutMovingObjects) {
+    fContext->SetViewWidth(kUnsetViewSize);
+    fContext->SetViewHeight(kUnsetViewSize);
+    AdaptToWindowSize(fContext, true, false);
+    const std::vector<Rect> after = Bounds();
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(Same(after[i], fBefore[i])) << i;
+    EXPECT_LT(fContext->GetStoredViewWidth(), kUnsetViewSize);
+    EXPECT_LT(fContext->GetStoredViewHeight(), kUnsetViewSize);
+    EXPECT_EQ(Resizes(), 1);
 }
 
 class FixedFormResizingTest : public FormResizingTest {
