@@ -62,6 +62,7 @@ protected:
         FormEventFixture::SetUp();
         ASSERT_NE(fContext, nullptr);
         ASSERT_TRUE(InitWindowTable());
+        if (fScrollBars) fContext->showScrollBars = 1;
         Open();
         AdaptToWindowSize(fContext, true, true);
         fTrace.clear();
@@ -94,6 +95,7 @@ protected:
     }
 
     const char* fText = kResizableForm;
+    bool fScrollBars = false;
     std::vector<Rect> fBefore;
 };
 
@@ -169,6 +171,39 @@ TEST_F(FormResizingTest, AViewNeverSizedTakesTheWindowsSizeWithoutMovingObjects)
     EXPECT_LT(fContext->GetStoredViewWidth(), kUnsetViewSize);
     EXPECT_LT(fContext->GetStoredViewHeight(), kUnsetViewSize);
     EXPECT_EQ(Resizes(), 1);
+}
+
+// Objects reaching beyond the window, scroll bars shown: the form's content is wider and taller
+// than its window.
+const char* const kWideForm =
+    "form formObjectName=\"Entry\" eventMask=0x20000000,0x00000000 sizeOption=1 "
+    "automaticSize=1 fixedWidth=0 fixedHeight=0\n"
+    "page\n"
+    "page\n"
+    "variable bounds=40,10,60,60 name=\"vRight\" variableName=\"vRight\" optionByte=5\n"
+    "variable bounds=1900,1900,1920,2000 name=\"vFar\" variableName=\"vFar\"\n";
+
+class WideFormResizingTest : public FormResizingTest {
+protected:
+    void SetUp() override {
+        fText = kWideForm;
+        fScrollBars = true;
+        FormResizingTest::SetUp();
+    }
+};
+
+TEST_F(WideFormResizingTest, AChangeWithinTheFormsContentMovesNoObject) {
+    ASSERT_NE(fContext->GetScroller(), nullptr);
+    ASSERT_FALSE(fContext->MustFitWidth());
+    for (const auto& change : {std::pair{40, 30}, std::pair{-40, -30}}) {
+        fTrace.clear();
+        Resize(change.first, change.second);
+        AdaptToWindowSize(fContext, true, false);
+        const std::vector<Rect> after = Bounds();
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(Same(after[i], fBefore[i])) << i << " by " << change.first;
+        EXPECT_EQ(Resizes(), 1);
+    }
 }
 
 class FixedFormResizingTest : public FormResizingTest {
