@@ -63,8 +63,7 @@ TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint
     controlsupport::RemeasureTextRecord(record, font, size, face);
     if (gRightToLeftScripts && GetSystemTextDirection() == -1) TESetAlignment(teFlushRight, record);
     if (scrollPosition > 0) {
-        const int32_t line = std::max<int32_t>((*record)->lineHeight, 1);
-        const int32_t shift = std::min<int32_t>(int32_t(scrollPosition) * line, 32767);
+        const int32_t shift = scrollPosition; // pixels, a whole number of lines
         (*record)->destRect.top = int16_t(std::max<int32_t>(bounds.top - shift, -32768));
         (*record)->destRect.bottom = int16_t(std::max<int32_t>(bounds.bottom - shift, -32768));
     }

@@ -4,6 +4,8 @@
 
 #include <kzmac/Events.h>
 
+#include "forms/execution/FormResizing.h"
+
 struct FormHandlerState;
 class saisierec;
 
@@ -18,9 +20,3 @@ void HandleMouseDown(FormHandlerState& state);
 // A click (global point) in the form's content: the button strip's enabled item under it, else
 // the last clickable object under it tracks it.
 void ContentClick(saisierec* context, const EventRecord& click);
-// Lays the form out for its window's size and makes sure form event 29 runs: at once when
-// sendResizeNow, else after the event (resizeEventPending). Now: unless forced, nothing is laid
-// out while a method runs in the form or the window's updates are suspended; otherwise the
-// view takes the form's area of the window's port (a change recomputes the content size and
-// invalidates the window), the objects are not moved; the event part always; answers 0.
-int AdaptToWindowSize(saisierec* context, bool sendResizeNow, bool force);

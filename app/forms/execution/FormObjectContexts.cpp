@@ -192,14 +192,41 @@ public:
         if (!record || table < 0 || table >= 256) return;
         record->relatedTables[31 - table / 8] |= uint8_t(1u << (table % 8));
     }
-    ControlActionUPP GetLiveScrollActionProc() override { return ::GetLiveScrollActionProc(); }
+    ControlActionUPP GetLiveScrollActionProc() override { return ::GetTextAreaScrollAction(); }
+    // The click comes in the window's coordinates; the tracking takes it as the mouse-down
+    // event's global point.
     void TrackObjectScrollBar(FormRecordHandle record, Point click, ControlRef control,
-                              int16_t part) override {
-        ::TrackObjectScrollBar(record, click, control, part);
+                              int16_t) override {
+        VFormObject* object =
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr;
+        if (!object || !control) return;
+        EventRecord event{};
+        event.what = mouseDown;
+        event.where = click;
+        if (WindowRef window = ::GetControlOwner(control)) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPort(reinterpret_cast<GrafPtr>(::GetWindowPort(window)));
+            LocalToGlobal(&event.where);
+            SetPort(saved);
+        }
+        ::TrackTextAreaScrollBar(object, event, control);
     }
     void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
-                                 VFormContext* context) override {
-        ::UpdateScrollBarFromText(text, control, record, context);
+                                 VFormContext*) override {
+        ::SyncTextAreaScrollBar(
+            text, control,
+            record && *record ? FromRef32As<VFormObject>((*record)->runtimeObject) : nullptr);
+    }
+    void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control) override {
+        ::ScrollTextAreaByWheel(object, delta, control);
+    }
+    bool LoadEntryTextRecord(VFormObject* object, TEHandle text) override {
+        return ::LoadObjectIntoEntryText(object, text);
+    }
+    bool DrawComboBoxObject(VFormObject* object) override {
+        ::DrawComboBoxObject(object);
+        return true;
     }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {

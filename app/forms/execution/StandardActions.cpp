@@ -15,6 +15,7 @@
 #include "forms/execution/FormOpening.h"
 #include "forms/execution/FormValidation.h"
 #include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/VFormListContext.h"
 #include "forms/execution/saisierec.h"
@@ -155,6 +156,7 @@ void RunEditCommand(saisierec* context, void (VFormObject::*operation)(), bool d
     VFormObject* object = FocusedObjectOf(context);
     if (!object) return;
     (object->*operation)();
+    if (operation == &VFormObject::Undo || dialogEvent) SyncFocusedTextScrollBar(context);
     if (dialogEvent && context->GetDialogRecord())
         RunFormEventMethods(context, kFormEventEditedInDialog, 0, object, nullptr, false);
 }

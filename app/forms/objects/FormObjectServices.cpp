@@ -184,6 +184,13 @@ bool IFormObjectContexts::GetObjectArrayElement(FormRecordHandle, int32_t, Value
 void IFormObjectContexts::TrackObjectScrollBar(FormRecordHandle, Point, ControlRef, int16_t) {}
 void IFormObjectContexts::UpdateScrollBarFromText(TEHandle, ControlRef, FormRecordHandle,
                                                   VFormContext*) {}
+void IFormObjectContexts::ScrollTextAreaByWheel(VFormObject*, int32_t, ControlRef) {}
+bool IFormObjectContexts::LoadEntryTextRecord(VFormObject*, TEHandle) {
+    return false;
+}
+bool IFormObjectContexts::DrawComboBoxObject(VFormObject*) {
+    return false;
+}
 bool IFormObjectContexts::IsRightToLeftForm(VFormContext*) {
     return false;
 }

@@ -234,6 +234,15 @@ public:
     // Default: nothing.
     virtual void UpdateScrollBarFromText(TEHandle text, ControlRef control, FormRecordHandle record,
                                          VFormContext* context);
+    // The mouse wheel over a text object with a scroll bar: the text scrolls by delta lines
+    // (positive: towards its start). Default: nothing.
+    virtual void ScrollTextAreaByWheel(VFormObject* object, int32_t delta, ControlRef control);
+    // The object's value into its entry text record, formatted and through its entry filter;
+    // false when not loaded. Default: false (the object sets its entry text itself).
+    virtual bool LoadEntryTextRecord(VFormObject* object, TEHandle text);
+    // Draws a combo box or drop-down list (kinds 21, 25, 26) with the text of its entry record;
+    // false when not drawn here. Default: false (the object draws itself through the look).
+    virtual bool DrawComboBoxObject(VFormObject* object);
     // Draws text in rect with the port's attributes: justification -2 left, 1 centred, -1
     // right, 0 the system default; false for an empty text. Default: nothing, false.
     virtual bool DrawTextInRect(const VString& text, const Rect& rect, int16_t justification,

@@ -259,7 +259,9 @@ void VFormObject_Control::Draw(VPainter* painter, bool flag) {
         }
         return;
     }
-    if (flag || (kind != 0 && kind != 1)) {
+    if ((kind == 21 || kind == 25 || kind == 26) && FormObjectContexts().DrawComboBoxObject(this)) {
+        // Drawn with the text of its entry record.
+    } else if (flag || (kind != 0 && kind != 1)) {
         DrawControlFormObject(fRecord, current);
     } else {
         if (!RecordAs<ActiveObjectRecord>(fRecord)->autoFlag) {

@@ -511,9 +511,10 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
             const int32_t visible = Height((*fTextRecord)->viewRect) / lineHeight;
             FieldRecord* field = RecordAs<FieldRecord>(fRecord);
             const int32_t limit = std::max<int32_t>((*fTextRecord)->nLines - visible, 0);
-            const int32_t moved = field->scrollPosition + dH / lineHeight;
-            field->scrollPosition =
-                int16_t(std::clamp<int32_t>(std::min(limit, moved), 0, INT16_MAX));
+            // The scroll position is in pixels, a whole number of lines.
+            const int32_t moved = field->scrollPosition / lineHeight + dH / lineHeight;
+            field->scrollPosition = int16_t(
+                std::clamp<int32_t>(std::clamp(moved, 0, limit) * lineHeight, 0, INT16_MAX));
         }
     }
 
@@ -569,6 +570,14 @@ void VFormObject_Control::Offset(const Rect& oldRect, const Rect& newRect) {
 
 // Scrolling a field's text through its control and the drop-down steps of kind 26 are the
 // entry code's; until then a control value change changes nothing here.
-bool VFormObject_Control::HandleEvent(const EventRecord&) {
-    return false;
+// The mouse wheel (kind 39, the delta in the message) over a text object that shows its scroll
+// bar scrolls its text; with Shift it is a sideways wheel, which text areas do not take.
+bool VFormObject_Control::HandleEvent(const EventRecord& event) {
+    constexpr uint16_t kMouseWheelKind = 39;
+    if (event.what != kMouseWheelKind || (event.modifiers & shiftKey)) return false;
+    if (!IsField() && !(IsActive() && GetDisplayKind() <= 1)) return false;
+    ControlRef control = GetRecordControl();
+    if (!control) return false;
+    FormObjectContexts().ScrollTextAreaByWheel(this, int32_t(event.message), control);
+    return true;
 }

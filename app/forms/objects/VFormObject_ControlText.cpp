@@ -605,6 +605,7 @@ void VFormObject_Control::LoadEntryText(bool select) {
     VText text;
     GetValueAsEntryText(&text);
     if (fTextRecord && *fTextRecord) {
+        if (Contexts().LoadEntryTextRecord(this, fTextRecord)) return;
         if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
             HLock(bytes);
             Contexts().SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>(*bytes),

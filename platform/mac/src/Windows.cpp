@@ -1087,10 +1087,16 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
 }
 
 ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers,
-                                   ControlActionUPP) {
+                                   ControlActionUPP inAction) {
     Control* c = LiveControl(inControl);
     if (!c || !c->visible || !Holds(c->bounds, inWhere)) return kControlNoPart;
-    return PartAt(*c, inWhere);
+    const ControlPartCode part = PartAt(*c, inWhere);
+    // The press lasts one pass of the tracking loop: the action procedure hears its part once.
+    if (inAction && part != kControlNoPart) {
+        inAction(inControl, part);
+        if (!LiveControl(inControl)) return kControlNoPart;
+    }
+    return part;
 }
 
 void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {

@@ -73,7 +73,8 @@ OSStatus GetControlByID(WindowRef inWindow, const ControlID* inID, ControlRef* o
 // The topmost visible control whose bounds hold the local point; *outPart its part there.
 ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode* outPart);
 // Tracks a click at the local point to its release; the stand-in releases where it pressed,
-// so the part answered is the one under the point (0 outside the control or when hidden).
+// so the part answered is the one under the point (0 outside the control or when hidden). The
+// action procedure, when given, is called once with that part while the press lasts.
 ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers inModifiers,
                                    ControlActionUPP inAction);
 // The action procedure kept with the control (null: none), and the procedure it was made with

@@ -39,6 +39,14 @@ using kztest::TestRecordForm;
 
 class FormWindowEventsTest : public FormEventFixture {};
 
+// The window gets 20 pixels wider and taller, as a grow or a zoom leaves it.
+void GrowWindow(WindowRef window) {
+    Rect port;
+    GetWindowPortBounds(window, &port);
+    SizeWindow(window, int16_t(port.right - port.left + 20), int16_t(port.bottom - port.top + 20),
+               false);
+}
+
 // --- the scripted sequence ---
 
 TEST_F(FormWindowEventsTest, AScriptedEntryRunsAgainstItsTrace) {
@@ -198,6 +206,7 @@ TEST_F(FormWindowEventsTest, TheResizeEventRunsLastAfterThePendingWork) {
 
 TEST_F(FormWindowEventsTest, WindowResizedRunsTheResizeEventAtOnce) {
     Open();
+    GrowWindow(fWindow);
     Send(FormMessage::WindowResized);
     EXPECT_EQ((std::vector<std::string>{"method 9001 event 29"}), fTrace);
 }
@@ -377,6 +386,7 @@ TEST_F(FormWindowEventsTest, TheHandlerPutsBackTheCurrentContextAndInHandlerFlag
         seen = gCurrentFormContext;
         inHandler = gInFormEventHandler;
     };
+    GrowWindow(fWindow);
     Send(FormMessage::WindowResized);
     EXPECT_EQ(static_cast<VFormContext*>(fContext), seen);
     EXPECT_EQ(1, inHandler);
@@ -398,6 +408,7 @@ TEST_F(FormWindowEventsTest, TheFormsWindowIsThePortWindowDuringTheEventAndGiven
         GetPort(&during);
         windowDuring = gCurrentFormWindow;
     };
+    GrowWindow(fWindow);
     Send(FormMessage::WindowResized);
     EXPECT_EQ(GetWindowPort(fWindow), during);
     EXPECT_EQ(fWindow, windowDuring);

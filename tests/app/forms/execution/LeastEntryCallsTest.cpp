@@ -85,10 +85,10 @@ TEST(EntryFiltersTest, TheEntryTextRecordTakesItsTextAndTypingUnfiltered) {
     contexts.SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, nullptr,
                                        true);
     TEDispose(record);
-    // A scroll position moves the text up by whole lines.
-    TEHandle scrolled = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 2);
+    // A scroll position (pixels, whole lines) moves the text up by as much.
+    TEHandle scrolled = contexts.NewEntryTextRecord(bounds, 0, 12, 0, 30);
     ASSERT_NE(nullptr, scrolled);
-    EXPECT_EQ(bounds.top - 2 * (*scrolled)->lineHeight, (*scrolled)->destRect.top);
+    EXPECT_EQ(bounds.top - 30, (*scrolled)->destRect.top);
     EXPECT_EQ(bounds.top, (*scrolled)->viewRect.top);
     TEDispose(scrolled);
     RemoveFormObjectContexts();
@@ -156,23 +156,6 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
 
 TEST(ControlTrackersTest, TheDefaultButtonDrawHandlerLetsTheControlDrawItself) {
     EXPECT_EQ(-9874, DefaultButtonDrawHandler(nullptr, nullptr, nullptr));
-}
-
-TEST(TextAreaScrollingTest, TheScrollValuesStayAtTheTopAndNoActionIsMade) {
-    const uint8_t text[] = {'a', 'b'};
-    const Rect rect{0, 0, 20, 100};
-    EXPECT_EQ(1, CountTextLines(text, 2, rect, 0, 12, 0));
-    EXPECT_EQ(0, CountTextLines(text, 0, rect, 0, 12, 0));
-    EXPECT_EQ(0, CountTextLines(nullptr, 5, rect, 0, 12, 0));
-    int32_t value = 9, maximum = 9;
-    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, &value, &maximum);
-    EXPECT_EQ(0, value);
-    EXPECT_EQ(0, maximum);
-    ComputeTextScrollValues(text, 2, rect, 0, 12, 0, 48, nullptr, nullptr);
-    EXPECT_EQ(nullptr, GetLiveScrollActionProc());
-    UpdateScrollBarFromText(nullptr, nullptr, nullptr, nullptr);
-    ScrollTextByControl(nullptr, 3, nullptr);
-    TrackObjectScrollBar(nullptr, Point{0, 0}, nullptr, 20);
 }
 
 } // namespace

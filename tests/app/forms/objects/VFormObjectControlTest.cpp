@@ -433,6 +433,39 @@ TEST_F(ControlTest, AForgedDefaultButtonPropertyDisposesNothingItDoesNotOwn) {
     DisposeGWorld(liveWorld);
 }
 
+// The scroll position is in pixels, whole lines: a field made taller while being edited keeps it
+// so, within the lines its text can still scroll.
+TEST_F(ControlTest, AMovedEditedFieldKeepsItsScrollPositionInWholeLinesOfPixels) {
+    FormRecordHandle field = NewFieldRecord();
+    RecordHolder record(field);
+    SetBounds(field, 10, 10, 50, 110);
+    RecordAs<FieldRecord>(field)->scrollPosition = 20;
+    TestControl object(nullptr, field, 1);
+    Handle extras = object.GetExtendedProperties(true);
+    ASSERT_NE(extras, nullptr);
+    (*extras)[kExtrasVertical] = 1;
+    const Rect bar{10, 110, 50, 126};
+    const uint8_t empty[1] = {0};
+    ControlRef control =
+        NewControl(fContexts.window, &bar, empty, true, 0, 0, 1, kControlPushButtonProc, 0);
+    ASSERT_NE(control, nullptr);
+    RecordAs<FieldRecord>(field)->controlRef = ToRef32(control);
+    const Rect text{10, 10, 50, 110};
+    TEHandle te = TENew(&text, &text);
+    ASSERT_NE(te, nullptr);
+    const char* lines = "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12";
+    TESetText(lines, int32_t(std::strlen(lines)), te);
+    (*te)->lineHeight = 10;
+    object.SetTextRecord(te);
+    // Two lines taller: the position moves two lines on, from 2 to 4 of at most 12 - 6.
+    object.Offset(Rect{10, 10, 50, 110}, Rect{10, 10, 70, 110});
+    EXPECT_EQ(RecordAs<FieldRecord>(field)->scrollPosition, 40);
+    object.SetTextRecord(nullptr);
+    TEDispose(te);
+    RecordAs<FieldRecord>(field)->controlRef = 0;
+    DisposeControl(control);
+}
+
 // A damaged record's font leaves the entry record a line height of 0: the move counts it as 1.
 TEST_F(ControlTest, AMoveWithALineHeightOfZeroCountsItAsOne) {
     FormRecordHandle field = NewFieldRecord();
