@@ -13,6 +13,7 @@
 #include "forms/execution/ObjectChoices.h"
 #include "forms/execution/ObjectDataSources.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/execution/PictureButtons.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/TextViewDropDelivery.h"
@@ -261,15 +262,15 @@ public:
         const EventRecord& e = event ? *event : none;
         switch (tracker) {
         case FormTracker::kButton:
-            return TrackButton(record, e.where);
+            return TrackPushButton(record, event);
         case FormTracker::kRadioButton:
-            return TrackRadioButton(record, e.where);
+            return TrackRadioButton(record, event);
         case FormTracker::kCheckBox:
-            return TrackCheckBox(record, e.where);
+            return TrackCheckBox(record, event);
         case FormTracker::kHighlightButton:
-            return TrackHighlightButton(record, e.where);
+            return TrackInvisibleButton(record, event == nullptr);
         case FormTracker::kHighlightRadio:
-            return TrackHighlightRadio(record, e.where);
+            return TrackHighlightButton(record, event == nullptr);
         case FormTracker::kPopUpMenu:
             return TrackPopUpMenu(record, e.where);
         case FormTracker::kDropDownList:
@@ -285,9 +286,9 @@ public:
         case FormTracker::kPictureMenu:
             return PopUpPictureMenu(record, e.where);
         case FormTracker::kPictureButton:
-            return TrackPictureButton(record, e.where);
+            return ::TrackPictureButton(record, event);
         case FormTracker::kBevelButton:
-            return ::TrackBevelButton(record, e.where);
+            return TrackThreeDButton(record, event, nullptr, nullptr);
         case FormTracker::kBooleanField:
             return HandleBooleanField(record, e);
         case FormTracker::kPictureClick:
@@ -296,13 +297,29 @@ public:
         return false;
     }
 
-    // The tracker knows the button's body only: a click that counts was pressed and released
-    // on it.
     void TrackBevelButton(FormRecordHandle record, const EventRecord& event, int16_t* pressPart,
                           int16_t* releasePart) override {
-        const int16_t part = ::TrackBevelButton(record, event.where) ? 1 : 0;
-        if (pressPart) *pressPart = part;
-        if (releasePart) *releasePart = part;
+        TrackThreeDButton(record, &event, pressPart, releasePart);
+    }
+    bool AnimatePictureButton(VFormContext* context, FormRecordHandle record) override {
+        return ::AnimatePictureButton(context, record);
+    }
+    bool DrawExecutionKind(FormRecordHandle record, uint8_t displayKind) override {
+        switch (displayKind) {
+        case 17:
+            DrawPictureMenu(record);
+            return true;
+        case 18:
+        case 19:
+        case 20:
+            DrawThreeDButtonObject(record);
+            return true;
+        case 27:
+            DrawPictureButton(record);
+            return true;
+        default:
+            return false;
+        }
     }
     bool ValidateEnteredText(VFormObject* object, bool noChecks, const VString& text) override {
         return ::ValidateEnteredText(object, noChecks, text);

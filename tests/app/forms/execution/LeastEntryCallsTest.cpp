@@ -11,6 +11,7 @@
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/ObjectChoices.h"
+#include "forms/execution/PictureButtons.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
@@ -121,18 +122,18 @@ TEST(EntryFiltersTest, AFilteredTextViewKeepsItsFilterDataOwnerAndPoint) {
     EXPECT_EQ(nullptr, view.GetFilter());
 }
 
-TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
+TEST(ControlTrackersTest, NoClickOrKeyCountsOnADamagedRecordAndTheRecordStaysAsItWas) {
     Handle raw = NewHandleClear(64);
     ASSERT_NE(nullptr, raw);
     std::memset(*raw, 0x5A, 64);
     auto record = reinterpret_cast<FormRecordHandle>(raw);
     const Point at{5, 5};
     const EventRecord event{};
-    EXPECT_FALSE(TrackButton(record, at));
-    EXPECT_FALSE(TrackRadioButton(record, at));
-    EXPECT_FALSE(TrackCheckBox(record, at));
-    EXPECT_FALSE(TrackHighlightButton(record, at));
-    EXPECT_FALSE(TrackHighlightRadio(record, at));
+    EXPECT_FALSE(TrackPushButton(record, &event));
+    EXPECT_FALSE(TrackRadioButton(record, &event));
+    EXPECT_FALSE(TrackCheckBox(record, &event));
+    EXPECT_FALSE(TrackInvisibleButton(record, false));
+    EXPECT_FALSE(TrackHighlightButton(record, true));
     EXPECT_FALSE(TrackPopUpMenu(record, at));
     EXPECT_FALSE(TrackDropDownList(record));
     EXPECT_FALSE(SelectDropDownItemByKey(record, event));
@@ -140,8 +141,10 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
     EXPECT_FALSE(TrackRangeIndicator(record, at));
     EXPECT_FALSE(TrackLookPart(record, at));
     EXPECT_FALSE(PopUpPictureMenu(record, at));
-    EXPECT_FALSE(TrackPictureButton(record, at));
-    EXPECT_FALSE(TrackBevelButton(record, at));
+    EXPECT_FALSE(TrackPictureButton(record, &event));
+    EXPECT_FALSE(TrackPictureButton(record, nullptr));
+    EXPECT_FALSE(AnimatePictureButton(nullptr, record));
+    EXPECT_FALSE(TrackThreeDButton(record, &event, nullptr, nullptr));
     EXPECT_FALSE(HandleBooleanField(record, event));
     EXPECT_FALSE(TrackPictureClick(record, at));
     ReloadArrayChoices(record);
@@ -149,7 +152,8 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
     LayoutTabControl(record);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(0x5A, uint8_t((*raw)[i])) << i;
-    EXPECT_FALSE(TrackButton(nullptr, at));
+    EXPECT_FALSE(TrackPushButton(nullptr, nullptr));
+    EXPECT_FALSE(TrackPictureButton(nullptr, nullptr));
     ReloadArrayChoices(nullptr);
     DisposeHandle(raw);
 }
