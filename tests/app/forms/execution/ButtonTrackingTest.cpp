@@ -273,6 +273,23 @@ TEST_F(ButtonTrackingTest, ADamagedPictureButtonDrawsTheGrayFrameAndTracksNothin
     }
 }
 
+TEST_F(ButtonTrackingTest, TheKeysMoveBetweenTheRadioButtonsOfAGroupInChainOrder) {
+    auto* rA = dynamic_cast<VFormObject_Control*>(ObjectNamed("rA"));
+    auto* rB = dynamic_cast<VFormObject_Control*>(ObjectNamed("rB"));
+    auto* sA = dynamic_cast<VFormObject_Control*>(ObjectNamed("sA"));
+    ASSERT_TRUE(rA && rB && sA);
+    FormRecordHandle first = fContext->GetPageObjects();
+    EXPECT_EQ(rB, FindAdjacentRadioButton(rA, first, false));
+    // Forwards from the last member: the first one of the chain.
+    EXPECT_EQ(rA, FindAdjacentRadioButton(rB, first, false));
+    // Backwards with none before it: the last one of the chain.
+    EXPECT_EQ(rB, FindAdjacentRadioButton(rA, first, true));
+    EXPECT_EQ(rA, FindAdjacentRadioButton(rB, first, true));
+    // A group of one has nowhere to go.
+    EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, false));
+    EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, true));
+}
+
 TEST(PictureGridTest, CellsAreCutByRepeatedDivision) {
     struct Row {
         Rect rect;
