@@ -6,6 +6,7 @@
 #include "access/TableContexts.h"
 #include "dbfiles/DatabaseOpenState.h"
 #include "forms/execution/ControlTrackers.h"
+#include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
@@ -178,9 +179,10 @@ public:
     }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
-        static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
+        static const EventTypeSpec kEvents[2] = {{kEventClassControl, kEventControlDraw},
+                                                 {kEventClassControl, 2}};
         if (EventTargetRef target = GetControlEventTarget(control))
-            InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+            InstallEventHandler(target, ThemedButtonDrawHandler, 2, kEvents, window, nullptr);
     }
 
     // The structure header's radio-group option: bit 0x04 of its fourth byte.

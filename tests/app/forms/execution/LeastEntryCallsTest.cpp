@@ -7,6 +7,7 @@
 
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/ControlTrackers.h"
+#include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
@@ -160,6 +161,24 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsOnADamagedRecordAndTheRecordStaysAsI
 
 TEST(ControlTrackersTest, TheDefaultButtonDrawHandlerLetsTheControlDrawItself) {
     EXPECT_EQ(-9874, DefaultButtonDrawHandler(nullptr, nullptr, nullptr));
+}
+
+// A simulated hit is handled (the button does not flash); a draw event without a form's button
+// and every other event are left to the control.
+TEST(ControlTrackersTest, TheThemedButtonHandlerTakesSimulatedHitsOnly) {
+    EXPECT_EQ(-9874, ThemedButtonDrawHandler(nullptr, nullptr, nullptr));
+    struct Row {
+        uint32_t eventClass, kind;
+        OSStatus answer;
+    };
+    for (const Row& row : {Row{kEventClassControl, 2, noErr},
+                           Row{kEventClassControl, kEventControlDraw, -9874},
+                           Row{kEventClassControl, 7, -9874}, Row{0x6D6F7573, 2, -9874}}) {
+        EventRef event = nullptr;
+        ASSERT_EQ(noErr, CreateEvent(nullptr, row.eventClass, row.kind, 0, 0, &event));
+        EXPECT_EQ(row.answer, ThemedButtonDrawHandler(nullptr, event, nullptr)) << row.kind;
+        ReleaseEvent(event);
+    }
 }
 
 TEST(TextAreaScrollingTest, TheScrollValuesStayAtTheTopAndNoActionIsMade) {
