@@ -171,9 +171,9 @@ TEST(ControlTrackersTest, TheThemedButtonHandlerTakesSimulatedHitsOnly) {
         uint32_t eventClass, kind;
         OSStatus answer;
     };
-    for (const Row& row : {Row{kEventClassControl, 2, noErr},
-                           Row{kEventClassControl, kEventControlDraw, -9874},
-                           Row{kEventClassControl, 7, -9874}, Row{0x6D6F7573, 2, -9874}}) {
+    for (const Row& row :
+         {Row{kEventClassControl, 2, noErr}, Row{kEventClassControl, kEventControlDraw, -9874},
+          Row{kEventClassControl, 7, -9874}, Row{0x6D6F7573, 2, -9874}}) {
         EventRef event = nullptr;
         ASSERT_EQ(noErr, CreateEvent(nullptr, row.eventClass, row.kind, 0, 0, &event));
         EXPECT_EQ(row.answer, ThemedButtonDrawHandler(nullptr, event, nullptr)) << row.kind;
