@@ -6,7 +6,13 @@
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
+#include "drawing/quickdraw/FontMapping.h"
+#include "forms/definitions/BooleanTracking.h"
 #include "forms/definitions/ValueRenderers.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/StandardActions.h"
+#include "forms/execution/VFormContext.h"
+#include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -14,6 +20,7 @@
 #include "looks/core/VI_Handler.h"
 #include "looks/core/VI_Manager.h"
 #include "toolbox/core/Ref32.h"
+#include "toolbox/core/ValueCell.h"
 
 namespace {
 
@@ -29,6 +36,7 @@ constexpr int16_t kHighlightByInversion = 1;
 constexpr int16_t kHighlightByColor = 2;
 constexpr uint32_t kKeyPressTicks = 3;
 constexpr int16_t kBodyPart = 1;
+constexpr int32_t kClickEvent = 4;
 
 uint8_t KindOf(FormRecordHandle record) {
     return RecordAs<ActiveObjectRecord>(record)->displayKind;
@@ -264,6 +272,47 @@ void DrawThreeDButtonObject(FormRecordHandle record) {
     descriptor.Draw(kVIModeFromWindow, nullptr);
 }
 
+bool TrackBooleanField(FormRecordHandle record, const EventRecord* event) {
+    if (!event || event->what != mouseDown || !record || !*record) return false;
+    if (GetHandleSize(reinterpret_cast<Handle>(record)) < kFieldRecordFixedSize) return false;
+    if ((*record)->type != kFieldRecordType) return false;
+    auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
+    if (!object || object->GetRecord() != record || object->IsDisabled()) return false;
+    VFormContext* context = VFormContext::FromObject(object->GetFormContext());
+    // The rows of list forms keep their states of their own.
+    if (!context || context->IsListMode()) return false;
+    saisierec* entry = context->GetRecordContext();
+    // What was typed into the current object goes into the record first.
+    if (entry && entry->focusObject && entry->focusObject != record)
+        ValidateLeaveCurrentObject(entry, true);
+    const int32_t value = object->GetValueAsLong() != 0 ? 1 : 0;
+    Str255 format = {0};
+    object->GetFormatText(format);
+    Rect bounds{0, 0, 0, 0};
+    object->GetBoundsInWindow(&bounds, -1);
+    bool changed = false;
+    int32_t result = value;
+    {
+        WindowPortScope port(object);
+        const FieldRecord* f = RecordAs<FieldRecord>(record);
+        SetTextFontMapped(f->fontNumber);
+        TextSize(f->fontSize);
+        TextFace(Style(f->face));
+        RecordAs<FieldRecord>(record)->modified = 1;
+        result = TrackBooleanObject(event, &bounds, value, format, record, false, &changed);
+    }
+    if (changed && result != value) {
+        ValueCell cell{};
+        cell.fType = ValueKind::kBoolean;
+        cell.uValue.fBoolean = result != 0 ? 1 : 0;
+        object->SetValue(cell, true);
+        object->InvalidateIfVisible(false);
+        if (entry) RunObjectClickEvent(entry, record, kClickEvent);
+    }
+    if (*record) RecordAs<FieldRecord>(record)->modified = 0;
+    return changed && result != value;
+}
+
 bool TrackPopUpMenu(FormRecordHandle, Point) {
     return false;
 }
@@ -283,9 +332,6 @@ bool TrackLookPart(FormRecordHandle, Point) {
     return false;
 }
 bool PopUpPictureMenu(FormRecordHandle, Point) {
-    return false;
-}
-bool HandleBooleanField(FormRecordHandle, const EventRecord&) {
     return false;
 }
 bool TrackPictureClick(FormRecordHandle, Point) {

@@ -7,7 +7,7 @@
 // click in global coordinates; a null event is a press from the keyboard.
 //
 // The pop-up menus, drop-down lists, tab controls, range indicators, the look's own parts,
-// picture pop-up menus, boolean fields and picture clicks come with their own controls: until then
+// picture pop-up menus and picture clicks come with their own controls: until then
 // each of those answers false (the click or key does not count) and changes neither the value nor
 // the screen.
 #pragma once
@@ -42,6 +42,12 @@ bool TrackHighlightButton(FormRecordHandle record, bool keyboard);
 // null) receive the parts under the mouse (1 the body, 2 the menu part, 0 none).
 bool TrackThreeDButton(FormRecordHandle record, const EventRecord* event, int16_t* pressPart,
                        int16_t* releasePart);
+// A click on a field whose field is boolean (shown as a check box or a radio pair): the current
+// object's entry validated first, the field's value tracked by the boolean-field tracker in
+// the field's font with its display format (default labels STR# 145, items 1 and 2), the
+// object marked modified meanwhile. A change is written into the record and sends the field's
+// click event (4). True when the value changed. Not for the rows of list forms (false).
+bool TrackBooleanField(FormRecordHandle record, const EventRecord* event);
 // Draws a three-dimensional button through the look (bevel drawing) with its colours, value
 // (none for kind 18) and enabled state.
 void DrawThreeDButtonObject(FormRecordHandle record);
@@ -53,7 +59,6 @@ bool TrackTabControl(FormRecordHandle record, const EventRecord& event);
 bool TrackRangeIndicator(FormRecordHandle record, Point where);
 bool TrackLookPart(FormRecordHandle record, Point where);
 bool PopUpPictureMenu(FormRecordHandle record, Point where);
-bool HandleBooleanField(FormRecordHandle record, const EventRecord& event);
 bool TrackPictureClick(FormRecordHandle record, Point where);
 
 // The handler of the theme default button's draw event ('cntl', kind 4): the button drawn by

@@ -292,7 +292,7 @@ public:
         case FormTracker::kBevelButton:
             return TrackThreeDButton(record, event, nullptr, nullptr);
         case FormTracker::kBooleanField:
-            return HandleBooleanField(record, e);
+            return TrackBooleanField(record, event);
         case FormTracker::kPictureClick:
             return TrackPictureClick(record, e.where);
         }

@@ -15,6 +15,7 @@
 
 #include "FormEventFixture.h"
 #include "FormPageTestSupport.h"
+#include "FormRecordTestSupport.h"
 #include "PascalStrings.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/FormMouse.h"
@@ -56,6 +57,7 @@ protected:
         kzplat::UseVirtualClock(true);
         if (fContext) fContext->SetWindow(new VFormWindow(fWindow));
         ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
+        ASSERT_NO_FATAL_FAILURE(PrepareRecord());
         Open();
         AdaptToWindowSize(fContext, true, false);
         SetPort(GetWindowPort(fWindow));
@@ -65,7 +67,12 @@ protected:
         PaintRect(&frame);
         ClosePicture();
     }
+    // Before the form opens: the table and its current record, when the test has one.
+    virtual void PrepareRecord() {}
+
     void TearDown() override {
+        UnloadCurrentRecord(fStates);
+        if (fRecord) fRecord->tableStates = nullptr;
         if (fPicture) KillPicture(fPicture);
         FormEventFixture::TearDown();
         DisposeWindowTable();
@@ -288,6 +295,66 @@ TEST_F(ButtonTrackingTest, TheKeysMoveBetweenTheRadioButtonsOfAGroupInChainOrder
     // A group of one has nowhere to go.
     EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, false));
     EXPECT_EQ(nullptr, FindAdjacentRadioButton(sA, first, true));
+}
+
+// The table's one field is a boolean, shown as a check box; the form method hears the click
+// event.
+const char* const kBooleanForm = "form formObjectName=\"Flags\" look=5 eventMask=0x10,0\n"
+                                 "page\n"
+                                 "page\n"
+                                 "field bounds=20,20,40,140 name=\"fPaid\" fontSize=12 "
+                                 "fieldNumber=1 formatText=\"Paid\"\n";
+
+class BooleanFieldTest : public ButtonTrackingTest {
+protected:
+    const char* FormText() const override { return kBooleanForm; }
+    void PrepareRecord() override {
+        ASSERT_NO_FATAL_FAILURE(GiveTableFields(fDescriptor, {{FieldType::kBoolean, 0, 0}}, 2));
+        fBuffer = LoadCurrentRecord(fStates, fDescriptor);
+        ASSERT_NE(fBuffer, nullptr);
+        RemakeRecordForm(fContext, fRecord, fStates, fDescriptor, fWindow);
+    }
+    FormRecordHandle Field() {
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if ((*r)->type == kFieldRecordType) return r;
+        ADD_FAILURE() << "no field";
+        return nullptr;
+    }
+    int32_t FieldValue() {
+        FormRecordHandle r = Field();
+        return r ? FromRef32As<VFormObject>((*r)->runtimeObject)->GetValueAsLong() : -1;
+    }
+    int ClickEvents() const {
+        int n = 0;
+        for (const std::string& line : fTrace)
+            n += line.size() >= 8 && line.compare(line.size() - 8, 8, " event 4") == 0;
+        return n;
+    }
+
+    Handle fBuffer = nullptr; // the current record's, freed with its state
+};
+
+TEST_F(BooleanFieldTest, AClickOnABooleanFieldWritesTheRecordAndSendsTheClickEvent) {
+    ASSERT_EQ(0, FieldValue());
+    fTrace.clear();
+    const EventRecord inside = Click(30, 30, 31, 32);
+    EXPECT_TRUE(TrackBooleanField(Field(), &inside));
+    EXPECT_EQ(1, FieldValue());
+    EXPECT_EQ(1, ClickEvents());
+    EXPECT_EQ(0, RecordAs<FieldRecord>(Field())->modified);
+    // Released outside: nothing changes, no event.
+    const EventRecord outside = Click(30, 30, 250, 300);
+    EXPECT_FALSE(TrackBooleanField(Field(), &outside));
+    EXPECT_EQ(1, FieldValue());
+    EXPECT_EQ(1, ClickEvents());
+    // Clicked again: back to false.
+    const EventRecord again = Click(30, 30, 30, 30);
+    EXPECT_TRUE(TrackBooleanField(Field(), &again));
+    EXPECT_EQ(0, FieldValue());
+    EXPECT_EQ(2, ClickEvents());
+    // No event, no field of another kind, no damaged record.
+    EXPECT_FALSE(TrackBooleanField(Field(), nullptr));
+    EXPECT_FALSE(TrackBooleanField(nullptr, &again));
 }
 
 TEST(PictureGridTest, CellsAreCutByRepeatedDivision) {

@@ -21,13 +21,9 @@
 
 #include "FormEventFixture.h"
 #include "FormPageTestSupport.h"
+#include "FormRecordTestSupport.h"
 #include "PascalStrings.h"
-#include "TableDescriptorBytes.h"
 #include "TextViewTestWorld.h"
-#include "access/AccessProcessState.h"
-#include "access/ProcessTableState.h"
-#include "access/RecordBuffers.h"
-#include "access/TableContexts.h"
 #include "drawing/text/VFrameTextEdit.h"
 #include "forms/execution/EntryFilterCore.h"
 #include "forms/execution/EntryFilters.h"
@@ -39,7 +35,6 @@
 #include "language/FieldValues.h"
 #include "language/VariableTables.h"
 #include "shell/globals/AppSettings.h"
-#include "shell/globals/AppState.h"
 #include "shell/globals/StartupValues.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
@@ -105,11 +100,7 @@ protected:
         ASSERT_TRUE(EnsureAppSettingsBlock());
     }
     void TearDown() override {
-        if (fStates && fStates[0].get()) {
-            // The state frees the record buffer with it.
-            DisposeProcessTableState(fStates[0].get());
-            fStates[0].set(nullptr);
-        }
+        UnloadCurrentRecord(fStates);
         if (fRecord) fRecord->tableStates = nullptr;
         if (fContext) {
             fContext->focusObject = nullptr;
@@ -161,33 +152,7 @@ protected:
         SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
     }
 
-    void GiveTableTextField() {
-        Handle table = MakeTableDescriptor({{FieldType::kText, 0, 0}}, 4);
-        ASSERT_NE(table, nullptr);
-        SetHandleSize(fDescriptor, GetHandleSize(table));
-        ASSERT_EQ(noErr, MemError());
-        std::memcpy(*fDescriptor, *table, size_t(GetHandleSize(table)));
-        DisposeHandle(table);
-        auto* bytes = reinterpret_cast<uint8_t*>(*fDescriptor);
-        Store16BE(bytes + kTdDisplayInfoId, 1); // the fixture's forms list
-        Store16BE(bytes + kTdTableNumber, 1);
-    }
-    // The context on the table and its state as they now are.
-    void RemakeContext() {
-        delete fContext;
-        // A context takes its table's context while a structure is open and its process has
-        // table states.
-        fRecord->tableStates = fStates;
-        gDatabaseOpen = true;
-        fContext = new TestRecordForm(fDescriptor);
-        gDatabaseOpen = false;
-        fContext->window = fWindow;
-        fContext->formNumber = 1;
-        fContext->SetWindow(new VFormWindow(fWindow));
-    }
-    void LoadRecordWithText(const std::string& text) {
-        NewRecordBuffer(fDescriptor, &fBuffer, false);
-        ASSERT_NE(fBuffer, nullptr);
+    void SetTextField(const std::string& text) {
         Handle h = NewHandle(Size(text.size()));
         ASSERT_NE(h, nullptr);
         std::memcpy(*h, text.data(), text.size());
@@ -197,14 +162,9 @@ protected:
         cell.uValue.fText.fHandle = h;
         StoreFieldValue(fDescriptor, fBuffer, 1, cell, nullptr);
         DisposeHandle(h);
-        fStates[0].set(NewProcessTableState(nullptr, 1));
-        ProcessTableState* state = GetCurrentTableState(1);
-        ASSERT_NE(state, nullptr);
-        state->fRecord.fBuffer = ToRef32(fBuffer);
-        state->fRecord.fLoaded = 1;
     }
 
-    Handle fBuffer = nullptr;
+    Handle fBuffer = nullptr; // the current record's, freed with its state
     VEngine* fBridge = nullptr;
     FormPageServices fPage;
 };
@@ -214,9 +174,11 @@ TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
     std::string notes;
     for (int line = 1; line <= 8; ++line)
         notes += "Line " + std::to_string(line) + (line < 8 ? "\r" : "");
-    ASSERT_NO_FATAL_FAILURE(GiveTableTextField());
-    ASSERT_NO_FATAL_FAILURE(LoadRecordWithText(notes));
-    RemakeContext();
+    ASSERT_NO_FATAL_FAILURE(GiveTableFields(fDescriptor, {{FieldType::kText, 0, 0}}, 4));
+    fBuffer = LoadCurrentRecord(fStates, fDescriptor);
+    ASSERT_NE(fBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetTextField(notes));
+    RemakeRecordForm(fContext, fRecord, fStates, fDescriptor, fWindow);
     Open();
     AdaptToWindowSize(fContext, true, false);
     fContext->enterable = 1;

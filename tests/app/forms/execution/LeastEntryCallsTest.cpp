@@ -146,7 +146,7 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsOnADamagedRecordAndTheRecordStaysAsI
     EXPECT_FALSE(TrackPictureButton(record, nullptr));
     EXPECT_FALSE(AnimatePictureButton(nullptr, record));
     EXPECT_FALSE(TrackThreeDButton(record, &event, nullptr, nullptr));
-    EXPECT_FALSE(HandleBooleanField(record, event));
+    EXPECT_FALSE(TrackBooleanField(record, &event));
     EXPECT_FALSE(TrackPictureClick(record, at));
     ReloadArrayChoices(record);
     ReloadHierarchicalData(record);
