@@ -45,7 +45,13 @@ const char* const kButtonsForm =
     "variable bounds=110,60,150,100 name=\"pPush\" variableName=\"pPush\" displayKind=27\n"
     "variable bounds=110,110,150,150 name=\"pBad\" variableName=\"pBad\" displayKind=27\n"
     "variable bounds=160,10,180,100 name=\"bGo\" variableName=\"bGo\" fontSize=12 "
-    "displayKind=2 formatText=\"Go\"\n";
+    "displayKind=2 formatText=\"Go\"\n"
+    "variable bounds=190,10,210,100 name=\"tBold\" variableName=\"tBold\" fontSize=12 "
+    "displayKind=19 formatText=\"B;;;0;1;0;8;4;4;1;0;0\"\n"
+    "variable bounds=220,10,240,100 name=\"uLeft\" variableName=\"uLeft\" fontSize=12 "
+    "displayKind=20 formatText=\"L;;;0;1;0;8;4;4;1;0;0\"\n"
+    "variable bounds=220,110,240,200 name=\"uRight\" variableName=\"uRight\" fontSize=12 "
+    "displayKind=20 formatText=\"R;;;0;1;0;8;4;4;1;0;0\"\n";
 
 class ButtonTrackingTest : public FormEventFixture {
 protected:
@@ -192,6 +198,64 @@ TEST_F(ButtonTrackingTest, APushButtonClickedInsideGetsOne) {
     const EventRecord inside = Click(170, 20, 170, 22);
     EXPECT_TRUE(TrackPushButton(RecordNamed("bGo"), &inside));
     EXPECT_EQ(1, Long("bGo"));
+}
+
+TEST_F(ButtonTrackingTest, ThreeDimensionalButtonsSetTheirValuesByKind) {
+    int16_t pressed = -1, released = -1;
+    SetLong("tBold", 0);
+    const EventRecord down = Click(200, 20, 200, 22);
+    EXPECT_TRUE(TrackThreeDButton(RecordNamed("tBold"), &down, &pressed, &released));
+    EXPECT_EQ(1, pressed);
+    EXPECT_EQ(1, released);
+    EXPECT_EQ(1, Long("tBold"));
+    const EventRecord again = Click(200, 20, 200, 20);
+    EXPECT_TRUE(TrackThreeDButton(RecordNamed("tBold"), &again, nullptr, nullptr));
+    EXPECT_EQ(0, Long("tBold"));
+    // Released outside: no part, no change.
+    const EventRecord outside = Click(200, 20, 280, 300);
+    EXPECT_FALSE(TrackThreeDButton(RecordNamed("tBold"), &outside, &pressed, &released));
+    EXPECT_EQ(0, released);
+    EXPECT_EQ(0, Long("tBold"));
+    // A three-dimensional radio button clears the rest of its group.
+    SetLong("uLeft", 1);
+    SetLong("uRight", 0);
+    const EventRecord right = Click(230, 150, 230, 150);
+    EXPECT_TRUE(TrackThreeDButton(RecordNamed("uRight"), &right, nullptr, nullptr));
+    EXPECT_EQ(1, Long("uRight"));
+    EXPECT_EQ(0, Long("uLeft"));
+    // A button of another kind is no three-dimensional button.
+    const EventRecord go = Click(170, 20, 170, 20);
+    EXPECT_FALSE(TrackThreeDButton(RecordNamed("bGo"), &go, nullptr, nullptr));
+}
+
+// A disabled object (its variable's mark) never tracks, from the mouse or the keyboard.
+TEST_F(ButtonTrackingTest, ADisabledObjectNeverTracks) {
+    auto disable = [](const char* name, int32_t value) {
+        ValueCell cell{};
+        cell.fType = ValueKind::kLongint;
+        cell.uValue.fLongint = value;
+        ASSERT_TRUE(SetVariable(nullptr, kVariableScopeProcess, PStr(name), &cell, true));
+    };
+    disable("rB", 0);
+    disable("hA", 0);
+    disable("bGo", 0);
+    disable("tBold", 0);
+    disable("pOne", 0);
+    VPictureButtonInfoBlock* info = InfoOf("pOne");
+    ASSERT_NE(info, nullptr);
+    info->fPicture = reinterpret_cast<Handle>(fPicture);
+    info->fColumns = info->fRows = 1;
+    ASSERT_TRUE(ObjectNamed("rB")->IsDisabled());
+    const EventRecord radio = Click(39, 20, 39, 20);
+    EXPECT_FALSE(TrackRadioButton(RecordNamed("rB"), &radio));
+    EXPECT_FALSE(TrackHighlightButton(RecordNamed("hA"), true));
+    const EventRecord go = Click(170, 20, 170, 20);
+    EXPECT_FALSE(TrackPushButton(RecordNamed("bGo"), &go));
+    const EventRecord bold = Click(200, 20, 200, 20);
+    EXPECT_FALSE(TrackThreeDButton(RecordNamed("tBold"), &bold, nullptr, nullptr));
+    EXPECT_FALSE(TrackPictureButton(RecordNamed("pOne"), nullptr));
+    for (const char* name : {"rB", "hA", "bGo", "tBold", "pOne"})
+        EXPECT_EQ(0, Long(name)) << name;
 }
 
 TEST_F(ButtonTrackingTest, AOneCellPictureButtonTogglesBetweenItsTwoFrames) {
