@@ -79,14 +79,14 @@ bool IsRangeKind(int32_t kind) {
     return kind == 18 || kind == 19 || kind == 20;
 }
 
-// A range kind's format holds 12 items: an empty or single one is completed from item 1 with
-// 7, any other count is padded to 12.
-void CompleteRangeFormatOf(EditableObject* object) {
+// A three-dimensional button's settings text: with no item or one it becomes seven items (the
+// seventh 1), with any other count but twelve exactly twelve (the twelfth 0).
+void CompleteSettingsTextOf(VarObject* object) {
     const int32_t items = CountFormatItems(object);
     if (items <= 1)
-        CompleteRangeFormat(object->formatText, 1, 7, 12);
+        SetDisplayFormatItemNumber(object, 1, 7, 12);
     else if (items != 12)
-        CompleteRangeFormat(object->formatText, 0, 12, 12);
+        SetDisplayFormatItemNumber(object, 0, 12, 12);
 }
 
 } // namespace
@@ -822,7 +822,7 @@ int32_t VarObject::ReadChunk(FormReadState* state, IffContext* reader) {
     if (err != kIffOk) return err;
     if (displayKind == kObsoleteDisplayKind) displayKind = 0;
     if (withoutMarker && displayKind == 23 && themeVariant == 0) themeVariant = 1;
-    if (IsRangeKind(displayKind)) CompleteRangeFormatOf(this);
+    if (IsRangeKind(displayKind)) CompleteSettingsTextOf(this);
     const int16_t t = styleSheet != kNoStyleSheet ? GetStyleSheetLineHeight(styleSheet) : 0;
     const int16_t s = state->font.lineHeight;
     const int32_t h = bounds.bottom - bounds.top;

@@ -1,9 +1,22 @@
-// The display format of the range kinds (three-dimensional buttons, check boxes and radio
-// buttons): items separated by ";".
+// The settings text of the three-dimensional buttons, check boxes and radio buttons (display
+// kinds 18 to 20): their display format holds items separated by ";" instead of a format. An
+// empty text has no items; any other text has one item more than it has ";" characters.
 #pragma once
+
+#include <kzmac/MacTypes.h>
 
 #include <cstdint>
 
-// Pads format (a Str255) with empty items until it holds total items; first and count say
-// which items the caller expects filled (kept for the look's defaults, not used here).
-void CompleteRangeFormat(uint8_t* format, int32_t first, int32_t count, int32_t total);
+class VarObject;
+
+// The number of items of a settings text (a length-byte string); 0 for an empty text.
+int32_t CountSettingsItems(const uint8_t* text);
+
+// Rewrites the object's display format with item n (from 1) replaced by item: the text keeps
+// the smaller of limit and its item count, raised to n, items; the others keep their first 40
+// characters (none past the text's own items), an empty one written as emptyItem; joined with
+// ";" and cut to 255 characters. Nothing for a null object or an n below 1.
+void SetDisplayFormatItem(VarObject* object, ConstStr255Param item, int32_t n, int32_t limit,
+                          ConstStr255Param emptyItem);
+// The same with the value's decimal text as the item and "0" as the empty-item text.
+void SetDisplayFormatItemNumber(VarObject* object, int32_t value, int32_t n, int32_t limit);

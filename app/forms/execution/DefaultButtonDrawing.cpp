@@ -20,6 +20,8 @@ constexpr uint8_t kButtonKind = 2;
 constexpr uint8_t kDefaultButtonKind = 28;
 // The room of the default ring and the focus around the button.
 constexpr int16_t kRingRoom = 5;
+// The control event of a simulated hit (a press from the keyboard).
+constexpr uint32_t kSimulatedHitKind = 2;
 
 // The kind-28 record the control belongs to, or null.
 FormRecordHandle RecordOfControl(ControlRef control) {
@@ -144,6 +146,18 @@ void DrawRequestedDefaultButtons(FormRecordHandle firstRecord) {
         int32_t asked = 0;
         std::memcpy(&asked, *block + kRedrawBlockRequest, sizeof asked);
         if (asked == 1) Draw1Control(control);
+    }
+}
+
+OSStatus ThemedButtonDrawHandler(EventHandlerCallRef handler, EventRef event, void* data) {
+    if (!event || GetEventClass(event) != kEventClassControl) return eventNotHandledErr;
+    switch (GetEventKind(event)) {
+    case kSimulatedHitKind:
+        return noErr;
+    case kEventControlDraw:
+        return DefaultButtonDrawHandler(handler, event, data);
+    default:
+        return eventNotHandledErr;
     }
 }
 

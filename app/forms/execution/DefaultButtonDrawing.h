@@ -5,6 +5,7 @@
 // served once the page is on the screen, so the page's buffer never covers the button.
 #pragma once
 
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/Controls.h>
 
 #include "shell/windows/FormRecords.h"
@@ -17,3 +18,9 @@ bool DrawDefaultButtonControl(ControlRef control);
 
 // Draws the controls of the chain's default buttons whose redraw was asked for.
 void DrawRequestedDefaultButtons(FormRecordHandle firstRecord);
+
+// The control event handler of the forms' native buttons: a simulated hit ('cntl', kind 2) is
+// handled (noErr) so that the button does not flash; the draw event (kind 4) goes to
+// DefaultButtonDrawHandler (ControlTrackers.h); every other event, and any event that is no
+// control event, answers eventNotHandledErr (-9874).
+OSStatus ThemedButtonDrawHandler(EventHandlerCallRef handler, EventRef event, void* data);

@@ -9,6 +9,7 @@
 #include "forms/execution/ArrayValues.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/ControlTrackers.h"
+#include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
@@ -17,6 +18,7 @@
 #include "forms/execution/ObjectChoices.h"
 #include "forms/execution/ObjectDataSources.h"
 #include "forms/execution/ObjectTexts.h"
+#include "forms/execution/PictureButtons.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/TextViewDropDelivery.h"
@@ -230,9 +232,10 @@ public:
     }
     // The handler goes with the control (its target is dropped when the control is disposed).
     void InstallDefaultButtonDrawHandler(ControlRef control, WindowRef window) override {
-        static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
+        static const EventTypeSpec kEvents[2] = {{kEventClassControl, kEventControlDraw},
+                                                 {kEventClassControl, 2}};
         if (EventTargetRef target = GetControlEventTarget(control))
-            InstallEventHandler(target, DefaultButtonDrawHandler, 1, &kDraw, window, nullptr);
+            InstallEventHandler(target, ThemedButtonDrawHandler, 2, kEvents, window, nullptr);
     }
 
     // The structure header's radio-group option: bit 0x04 of its fourth byte.
@@ -314,15 +317,15 @@ public:
         const EventRecord& e = event ? *event : none;
         switch (tracker) {
         case FormTracker::kButton:
-            return TrackButton(record, e.where);
+            return TrackPushButton(record, event);
         case FormTracker::kRadioButton:
-            return TrackRadioButton(record, e.where);
+            return TrackRadioButton(record, event);
         case FormTracker::kCheckBox:
-            return TrackCheckBox(record, e.where);
+            return TrackCheckBox(record, event);
         case FormTracker::kHighlightButton:
-            return TrackHighlightButton(record, e.where);
+            return TrackInvisibleButton(record, event == nullptr);
         case FormTracker::kHighlightRadio:
-            return TrackHighlightRadio(record, e.where);
+            return TrackHighlightButton(record, event == nullptr);
         case FormTracker::kPopUpMenu:
             return TrackPopUpMenu(record, e.where);
         case FormTracker::kDropDownList:
@@ -338,24 +341,40 @@ public:
         case FormTracker::kPictureMenu:
             return PopUpPictureMenu(record, e.where);
         case FormTracker::kPictureButton:
-            return TrackPictureButton(record, e.where);
+            return ::TrackPictureButton(record, event);
         case FormTracker::kBevelButton:
-            return ::TrackBevelButton(record, e.where);
+            return TrackThreeDButton(record, event, nullptr, nullptr);
         case FormTracker::kBooleanField:
-            return HandleBooleanField(record, e);
+            return TrackBooleanField(record, event);
         case FormTracker::kPictureClick:
             return TrackPictureClick(record, e.where);
         }
         return false;
     }
 
-    // The tracker knows the button's body only: a click that counts was pressed and released
-    // on it.
     void TrackBevelButton(FormRecordHandle record, const EventRecord& event, int16_t* pressPart,
                           int16_t* releasePart) override {
-        const int16_t part = ::TrackBevelButton(record, event.where) ? 1 : 0;
-        if (pressPart) *pressPart = part;
-        if (releasePart) *releasePart = part;
+        TrackThreeDButton(record, &event, pressPart, releasePart);
+    }
+    bool AnimatePictureButton(VFormContext* context, FormRecordHandle record) override {
+        return ::AnimatePictureButton(context, record);
+    }
+    bool DrawExecutionKind(FormRecordHandle record, uint8_t displayKind) override {
+        switch (displayKind) {
+        case 17:
+            DrawPictureMenu(record);
+            return true;
+        case 18:
+        case 19:
+        case 20:
+            DrawThreeDButtonObject(record);
+            return true;
+        case 27:
+            DrawPictureButton(record);
+            return true;
+        default:
+            return false;
+        }
     }
     // The typed text converted and checked into the object's value; a field's value is then
     // looked up in its related table, and a related record it names that does not exist may

@@ -244,6 +244,10 @@ void IFormObjectContexts::RunObjectClickEvent(VFormContext*, FormRecordHandle re
 bool IFormObjectContexts::TrackControl(FormTracker, FormRecordHandle, const EventRecord*) {
     return false;
 }
+bool IFormObjectContexts::DrawExecutionKind(FormRecordHandle, uint8_t) {
+    return false;
+}
+
 bool IFormObjectContexts::AnimatePictureButton(VFormContext*, FormRecordHandle) {
     return false;
 }
@@ -376,6 +380,10 @@ public:
         auto* object = FromRef32As<VFormObject>((*record)->runtimeObject);
         if (object && !((*record)->flags & kFormRecordHiddenFlag)) object->DrawWithFlag(nullptr);
         return true;
+    }
+    void DrawExecutionKind(FormRecordHandle record, uint8_t displayKind) override {
+        if (!FormObjectContexts().DrawExecutionKind(record, displayKind))
+            IFormObjectDrawing::DrawExecutionKind(record, displayKind);
     }
     // A copy the caller disposes of: the object's own cell stays the object's.
     bool GetValue(FormRecordHandle record, ValueCell* out, bool* disabled) override {

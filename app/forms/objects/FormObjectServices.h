@@ -291,6 +291,10 @@ public:
     // One idle step of a picture button's timer and rollover animation; whether the button
     // must be drawn again. Default: the button does not animate.
     virtual bool AnimatePictureButton(VFormContext* context, FormRecordHandle record);
+    // Draws an active object of a kind form execution draws itself (three-dimensional buttons,
+    // picture buttons and picture menus); false when it draws none of that kind. Default: false
+    // (the look descriptor is drawn).
+    virtual bool DrawExecutionKind(FormRecordHandle record, uint8_t displayKind);
     // The checks of entered text against the filter, the format and the limits, the value
     // checks, and storing the text as the object's value. Defaults: the checks pass, the text
     // is stored nowhere (true).

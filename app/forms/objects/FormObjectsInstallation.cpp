@@ -12,6 +12,7 @@
 #include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
 #include "shell/globals/ShellServices.h"
+#include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/ProcessWideState.h"
 #include "toolbox/core/VUniString.h"
 
@@ -108,6 +109,15 @@ public:
     }
     Handle GetExtendedProperties(VFormObject* object) override {
         return object ? object->GetExtendedProperties(false) : nullptr;
+    }
+    // A field's type by its source (-1 for another object or a field whose source is gone).
+    int16_t GetFieldType(VFormObject* object) override {
+        Handle table = nullptr;
+        int16_t field = 0;
+        if (!object || !object->GetFieldSource(&table, &field, nullptr) || !table || field < 1 ||
+            field > DescriptorFieldCount(table))
+            return ILooksFormObjects::GetFieldType(object);
+        return int16_t(::GetFieldType(table, field));
     }
     FormEventMask GetEventMask(VFormObject* object) override {
         FormEventMask mask{{0, 0}};

@@ -283,10 +283,44 @@ private:
     int32_t fPressedPart = -1;
 };
 
+// The settings of a picture pop-up menu or picture button: its picture (without one nothing
+// is drawn or tracked) and the mask picture drawn with it, the columns and rows it is divided
+// into (cells numbered row by row from 1), the menu's margins, the option flags
+// (VPictureButtonFlags), the menu's frame hint and the button's animation interval in ticks.
+// The handles belong to the resource chain or to the variable: nothing is freed here.
+struct VPictureButtonInfoBlock {
+    uint8_t fParsed = 0;
+    Handle fPicture = nullptr;
+    Handle fMask = nullptr;
+    int32_t fMarginH = 0;
+    int32_t fMarginV = 0;
+    int32_t fColumns = 0;
+    int32_t fRows = 0;
+    int32_t fOptions = 0;
+    int16_t fFrameHint = 0;
+    int32_t fTicks = 0;
+    Str255 fVariableName = {0};
+};
+
+// The option flags of a picture button.
+enum VPictureButtonFlags : int32_t {
+    kPictureButtonRepeats = 0x01,        // keeps advancing while held
+    kPictureButtonWraps = 0x02,          // from the last frame to the first
+    kPictureButtonRollover = 0x10,       // the frame after the normal ones while pointed at
+    kPictureButtonPushes = 0x20,         // back to the first frame when released
+    kPictureButtonOverBackground = 0x40, // drawn over a snapshot, with transparency
+    kPictureButtonDisabledCell = 0x80,   // the last cell is the disabled image
+};
+
 // The common base of picture pop-up menus and picture buttons.
 class VFormObject_PictureMenuButtonBase : public VFormObject_Control {
 public:
     using VFormObject_Control::VFormObject_Control;
+
+    VPictureButtonInfoBlock* GetPictureInfo() { return &fPictureInfo; }
+
+private:
+    VPictureButtonInfoBlock fPictureInfo;
 };
 
 // Kind 17: picture pop-up menu.
@@ -318,3 +352,12 @@ class VFormObject_ComboBox : public VFormObject_Control {
 public:
     using VFormObject_Control::VFormObject_Control;
 };
+
+// Sets to 0 every other object of the current page that is in the object's radio group and
+// true, invalidating each.
+void ClearRadioGroup(VFormObject* object);
+// The radio button (kind 3) of the object's group next to it in the chain that starts at first:
+// backwards the last one before it, else the last one of the chain; forwards the first one
+// after it, else the first one of the chain. Null when the group has no other member.
+VFormObject* FindAdjacentRadioButton(VFormObject_Control* object, FormRecordHandle first,
+                                     bool previous);

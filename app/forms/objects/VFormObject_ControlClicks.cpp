@@ -190,17 +190,22 @@ void VFormObject_Control::Press() {
     }
 }
 
-// The other radio buttons of the object's group on the page go to 0 and are redrawn. Without
-// the page's list from the context, the chain after the object is walked.
 void VFormObject_Control::TurnOffRadioGroup() {
-    FormRecordHandle first = Contexts().GetPageObjects(fContext);
-    if (!first) first = FormRecordFromRef((*fRecord)->next);
+    ClearRadioGroup(this);
+}
+
+// Without the page's list from the context, the chain after the object is walked.
+void ClearRadioGroup(VFormObject* object) {
+    if (!object || !object->GetRecord() || !*object->GetRecord()) return;
+    FormRecordHandle own = object->GetRecord();
+    FormRecordHandle first = Contexts().GetPageObjects(object->GetFormContext());
+    if (!first) first = FormRecordFromRef((*own)->next);
     int32_t guard = 0;
     for (FormRecordHandle r = first; r && *r && guard < 100000;
          r = FormRecordFromRef((*r)->next), ++guard) {
-        if (r == fRecord) continue;
+        if (r == own) continue;
         auto* other = FromRef32As<VFormObject>((*r)->runtimeObject);
-        if (!other || !IsSameRadioGroup(other)) continue;
+        if (!other || !object->IsSameRadioGroup(other)) continue;
         if (other->GetValueAsLong() != 0) {
             other->SetValueFromLong(0);
             other->InvalidateIfVisible(false);

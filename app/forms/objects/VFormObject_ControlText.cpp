@@ -186,37 +186,6 @@ int32_t CharIndexAtByteOffset(const uint8_t* text, int32_t length, int32_t offse
     return count;
 }
 
-// The previous (wrapping to the last) or the next (wrapping to the first) radio button of the
-// object's group on the chain that starts at first; null when the group has no other member.
-VFormObject* FindRadioInGroup(VFormObject_Control* object, FormRecordHandle first, bool previous) {
-    if (!object || !first) return nullptr;
-    FormRecordHandle own = object->GetRecord();
-    VFormObject* before = nullptr;
-    VFormObject* after = nullptr;
-    VFormObject* firstMember = nullptr;
-    VFormObject* lastMember = nullptr;
-    bool passed = false;
-    int32_t guard = 0;
-    for (FormRecordHandle r = first; r && *r && guard < 100000;
-         r = FormRecordFromRef((*r)->next), ++guard) {
-        if (r == own) {
-            passed = true;
-            continue;
-        }
-        if ((*r)->type != kActiveObjectRecordType) continue;
-        if (RecordAs<ActiveObjectRecord>(r)->displayKind != kRadioButtonKind) continue;
-        auto* other = FromRef32As<VFormObject>((*r)->runtimeObject);
-        if (!other || !object->IsSameRadioGroup(other)) continue;
-        if (!firstMember) firstMember = other;
-        lastMember = other;
-        if (!passed) before = other;
-        if (passed && !after) after = other;
-    }
-    if (!passed) return nullptr;
-    if (previous) return before ? before : lastMember;
-    return after ? after : firstMember;
-}
-
 // A new handle of the text as a Mac-charset text of the manager's language; null without
 // memory.
 Handle MacTextOf(const VString& text, VIntlMgr* manager) {
@@ -313,9 +282,9 @@ bool VFormObject_Control::KeyDown(const EventRecord& event) {
         // next; the focus follows.
         VFormObject* radio = nullptr;
         if (c == kCharLeft || c == kCharUp)
-            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), true);
+            radio = FindAdjacentRadioButton(this, Contexts().GetPageObjects(fContext), true);
         else if (c == kCharRight || c == kCharDown)
-            radio = FindRadioInGroup(this, Contexts().GetPageObjects(fContext), false);
+            radio = FindAdjacentRadioButton(this, Contexts().GetPageObjects(fContext), false);
         if (c == kCharSpace) Press();
         if (radio) Contexts().SetFocusObject(fContext, radio, kFocusFromKeyboard);
         break;
@@ -1019,4 +988,34 @@ bool VFormObject_Control::RefreshDynamicContent(bool redraw) {
         }
     }
     return true;
+}
+
+VFormObject* FindAdjacentRadioButton(VFormObject_Control* object, FormRecordHandle first,
+                                     bool previous) {
+    if (!object || !first) return nullptr;
+    FormRecordHandle own = object->GetRecord();
+    VFormObject* before = nullptr;
+    VFormObject* after = nullptr;
+    VFormObject* firstMember = nullptr;
+    VFormObject* lastMember = nullptr;
+    bool passed = false;
+    int32_t guard = 0;
+    for (FormRecordHandle r = first; r && *r && guard < 100000;
+         r = FormRecordFromRef((*r)->next), ++guard) {
+        if (r == own) {
+            passed = true;
+            continue;
+        }
+        if ((*r)->type != kActiveObjectRecordType) continue;
+        if (RecordAs<ActiveObjectRecord>(r)->displayKind != kRadioButtonKind) continue;
+        auto* other = FromRef32As<VFormObject>((*r)->runtimeObject);
+        if (!other || !object->IsSameRadioGroup(other)) continue;
+        if (!firstMember) firstMember = other;
+        lastMember = other;
+        if (!passed) before = other;
+        if (passed && !after) after = other;
+    }
+    if (!passed) return nullptr;
+    if (previous) return before ? before : lastMember;
+    return after ? after : firstMember;
 }

@@ -220,14 +220,15 @@ TEST_F(FormReadingRulesTest, ShortChunksVersionsAndClamps) {
              EXPECT_EQ(m->columnCount, 6);
              EXPECT_EQ(m->layer + m->rowDisplayMode + m->hidden, 0);
          }},
-        {"a range kind with an empty format gets the completed range format",
+        {"a three-dimensional kind with an empty format gets its seven settings items",
          {Chunk("VAR ", Hex(std::string(kCommon) +
                             " 08 01 78 00 00 00 00 00 00"
                             " 00 00 00 13 00 00 00 00 00 00 00 00 00 00 00 00 00 00"))},
          [](DesignSink& d, FormReadState&) {
              auto* v = static_cast<VarObject*>(d.First());
              EXPECT_EQ(v->displayKind, 19);
-             EXPECT_EQ(CountFormatItems(v), 12);
+             EXPECT_EQ(CountFormatItems(v), 7);
+             EXPECT_EQ(Name(v->formatText), "0;0;0;0;0;0;1");
          }},
         {"display kind 15 reads as 0",
          {Chunk("VAR ", Hex(std::string(kCommon) +

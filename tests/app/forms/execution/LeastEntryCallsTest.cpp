@@ -7,10 +7,12 @@
 
 #include "forms/definitions/RuntimeRecords.h"
 #include "forms/execution/ControlTrackers.h"
+#include "forms/execution/DefaultButtonDrawing.h"
 #include "forms/execution/EntryFilters.h"
 #include "forms/execution/FormFocus.h"
 #include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/ObjectChoices.h"
+#include "forms/execution/PictureButtons.h"
 #include "forms/execution/TextAreaScrolling.h"
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
@@ -121,18 +123,18 @@ TEST(EntryFiltersTest, AFilteredTextViewKeepsItsFilterDataOwnerAndPoint) {
     EXPECT_EQ(nullptr, view.GetFilter());
 }
 
-TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
+TEST(ControlTrackersTest, NoClickOrKeyCountsOnADamagedRecordAndTheRecordStaysAsItWas) {
     Handle raw = NewHandleClear(64);
     ASSERT_NE(nullptr, raw);
     std::memset(*raw, 0x5A, 64);
     auto record = reinterpret_cast<FormRecordHandle>(raw);
     const Point at{5, 5};
     const EventRecord event{};
-    EXPECT_FALSE(TrackButton(record, at));
-    EXPECT_FALSE(TrackRadioButton(record, at));
-    EXPECT_FALSE(TrackCheckBox(record, at));
-    EXPECT_FALSE(TrackHighlightButton(record, at));
-    EXPECT_FALSE(TrackHighlightRadio(record, at));
+    EXPECT_FALSE(TrackPushButton(record, &event));
+    EXPECT_FALSE(TrackRadioButton(record, &event));
+    EXPECT_FALSE(TrackCheckBox(record, &event));
+    EXPECT_FALSE(TrackInvisibleButton(record, false));
+    EXPECT_FALSE(TrackHighlightButton(record, true));
     EXPECT_FALSE(TrackPopUpMenu(record, at));
     EXPECT_FALSE(TrackDropDownList(record));
     EXPECT_FALSE(SelectDropDownItemByKey(record, event));
@@ -140,22 +142,43 @@ TEST(ControlTrackersTest, NoClickOrKeyCountsYetAndTheRecordStaysAsItWas) {
     EXPECT_FALSE(TrackRangeIndicator(record, at));
     EXPECT_FALSE(TrackLookPart(record, at));
     EXPECT_FALSE(PopUpPictureMenu(record, at));
-    EXPECT_FALSE(TrackPictureButton(record, at));
-    EXPECT_FALSE(TrackBevelButton(record, at));
-    EXPECT_FALSE(HandleBooleanField(record, event));
+    EXPECT_FALSE(TrackPictureButton(record, &event));
+    EXPECT_FALSE(TrackPictureButton(record, nullptr));
+    EXPECT_FALSE(AnimatePictureButton(nullptr, record));
+    EXPECT_FALSE(TrackThreeDButton(record, &event, nullptr, nullptr));
+    EXPECT_FALSE(TrackBooleanField(record, &event));
     EXPECT_FALSE(TrackPictureClick(record, at));
     ReloadArrayChoices(record);
     ReloadHierarchicalData(record);
     LayoutTabControl(record);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(0x5A, uint8_t((*raw)[i])) << i;
-    EXPECT_FALSE(TrackButton(nullptr, at));
+    EXPECT_FALSE(TrackPushButton(nullptr, nullptr));
+    EXPECT_FALSE(TrackPictureButton(nullptr, nullptr));
     ReloadArrayChoices(nullptr);
     DisposeHandle(raw);
 }
 
 TEST(ControlTrackersTest, TheDefaultButtonDrawHandlerLetsTheControlDrawItself) {
     EXPECT_EQ(-9874, DefaultButtonDrawHandler(nullptr, nullptr, nullptr));
+}
+
+// A simulated hit is handled (the button does not flash); a draw event without a form's button
+// and every other event are left to the control.
+TEST(ControlTrackersTest, TheThemedButtonHandlerTakesSimulatedHitsOnly) {
+    EXPECT_EQ(-9874, ThemedButtonDrawHandler(nullptr, nullptr, nullptr));
+    struct Row {
+        uint32_t eventClass, kind;
+        OSStatus answer;
+    };
+    for (const Row& row :
+         {Row{kEventClassControl, 2, noErr}, Row{kEventClassControl, kEventControlDraw, -9874},
+          Row{kEventClassControl, 7, -9874}, Row{0x6D6F7573, 2, -9874}}) {
+        EventRef event = nullptr;
+        ASSERT_EQ(noErr, CreateEvent(nullptr, row.eventClass, row.kind, 0, 0, &event));
+        EXPECT_EQ(row.answer, ThemedButtonDrawHandler(nullptr, event, nullptr)) << row.kind;
+        ReleaseEvent(event);
+    }
 }
 
 } // namespace

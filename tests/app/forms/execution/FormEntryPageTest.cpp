@@ -1,0 +1,242 @@
+// A form page in the middle of data entry, drawn in the theme look and compared with a committed
+// PNG (box glyphs, the same picture on every machine): an entry area under the template
+// "###-####" with four digits typed (the focus ring around it, its sixth slot selected for the
+// next digit), a radio group with its second button on, a checked check box, a
+// three-dimensional button and a text field of eight lines showing four, with the strip its
+// vertical scroll bar takes at its right (the field's text view draws no bar in it). The entry
+// area's parsed filter is given to its object by hand, as the form's settings give it. A few
+// pixels are worked out by hand as well, so a golden taken from faulty drawing cannot pass on
+// its own.
+#include <gtest/gtest.h>
+#include <kzmac/MacMemory.h>
+#include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
+#include <kzmac/QuickDraw.h>
+#include <kzmac/Test.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormEventFixture.h"
+#include "FormPageTestSupport.h"
+#include "FormRecordTestSupport.h"
+#include "PascalStrings.h"
+#include "TextViewTestWorld.h"
+#include "drawing/text/VFrameTextEdit.h"
+#include "forms/execution/EntryFilterCore.h"
+#include "forms/execution/EntryFilters.h"
+#include "forms/execution/FormFocus.h"
+#include "forms/execution/FormMouse.h"
+#include "forms/execution/FormWindowEvents.h"
+#include "forms/execution/VFormWindow.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "language/FieldValues.h"
+#include "language/VariableTables.h"
+#include "shell/globals/AppSettings.h"
+#include "shell/globals/StartupValues.h"
+#include "shell/windows/WindowTable.h"
+#include "toolbox/core/Ref32.h"
+#include "toolbox/core/VUniString.h"
+#include "toolbox/core/ValueCell.h"
+#include "toolbox/system/EngineCallback.h"
+#include "toolbox/system/VKzEvent.h"
+#include "ui/VEngine.h"
+
+namespace kztest {
+namespace {
+
+using formobjects::ViewText;
+
+const char* const kEntryPageForm =
+    "form formObjectName=\"Entry\" look=5\n"
+    "page\n"
+    "page\n"
+    "text bounds=22,16,38,80 text=\"Phone\" fontSize=12\n"
+    "variable bounds=20,84,40,200 name=\"vPhone\" variableName=\"vPhone\" fontSize=12 "
+    "focusable=1 keyboardFocusable=1 themeVariant=1\n"
+    "variable bounds=56,16,74,110 name=\"rSmall\" variableName=\"rSmall\" fontSize=12 "
+    "displayKind=3 formatText=\"Small\"\n"
+    "variable bounds=78,16,96,110 name=\"rLarge\" variableName=\"rLarge\" fontSize=12 "
+    "displayKind=3 formatText=\"Large\"\n"
+    "variable bounds=56,130,74,230 name=\"cPaid\" variableName=\"cPaid\" fontSize=12 "
+    "displayKind=4 formatText=\"Paid\"\n"
+    "variable bounds=110,16,140,110 name=\"bGo\" variableName=\"bGo\" fontSize=12 "
+    "displayKind=18 formatText=\"Go;;;0;1;0;8;4;4;1;0;0\"\n"
+    "field bounds=160,16,220,200 name=\"fNotes\" fontSize=12 fieldNumber=1 "
+    "verticalScrollBar=1\n";
+
+constexpr uint8_t kCharTab = 9;
+
+VKzEvent* gProcessedEvent = nullptr;
+
+void HostCallback(int32_t selector, EngineBlock* block) {
+    if (selector == -561) block->fHandle = reinterpret_cast<PA_Handle>(gProcessedEvent);
+}
+
+// The object keeps its parsed entry filter (and disposes of it with its page); the test gives
+// it one through the member the object reads.
+struct ObjectFilterSetter : VFormObject_Control {
+    static void Set(VFormObject_Control* object, Handle filter) {
+        Handle VFormObject::*member = &ObjectFilterSetter::fEntryFilter;
+        object->*member = filter;
+    }
+};
+
+class FormEntryPageTest : public FormEventFixture {
+protected:
+    const char* FormText() const override { return kEntryPageForm; }
+
+    void SetUp() override {
+        fPage.Start();
+        fBridge = new VEngine(HostCallback);
+        gEngine = fBridge;
+        FormEventFixture::SetUp();
+        ASSERT_NE(fContext, nullptr);
+        LoadSeparatorStrings();
+        fContext->SetWindow(new VFormWindow(fWindow));
+        ASSERT_NO_FATAL_FAILURE(MakeActiveWindow(fWindow));
+        ASSERT_TRUE(EnsureAppSettingsBlock());
+    }
+    void TearDown() override {
+        UnloadCurrentRecord(fStates);
+        if (fRecord) fRecord->tableStates = nullptr;
+        if (fContext) {
+            fContext->focusObject = nullptr;
+            for (VFormObject_Control* object : Objects())
+                if (object->GetTextView()) object->DetachFromPage(false);
+        }
+        FormEventFixture::TearDown();
+        DisposeWindowTable();
+        gEngine = nullptr;
+        delete fBridge;
+        EngineCallback = nullptr;
+        fPage.Stop();
+    }
+
+    std::vector<VFormObject_Control*> Objects() const {
+        std::vector<VFormObject_Control*> objects;
+        for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+            if (auto* o = dynamic_cast<VFormObject_Control*>(
+                    FromRef32As<VFormObject>((*r)->runtimeObject)))
+                objects.push_back(o);
+        return objects;
+    }
+    VFormObject_Control* Named(const char* name) const {
+        for (VFormObject_Control* o : Objects()) {
+            FormRecordHandle r = o->GetRecord();
+            if ((*r)->type == kActiveObjectRecordType &&
+                PascalText(RecordAs<ActiveObjectRecord>(r)->variableName) == name)
+                return o;
+        }
+        return nullptr;
+    }
+    void Key(uint8_t c, uint32_t keyCode) {
+        EventRecord e = MakeEvent(keyDown, keyCode << 8 | c, 0);
+        VKzEvent classic(e);
+        gProcessedEvent = &classic;
+        HandleFormWindowEvent(fContext, &e);
+        gProcessedEvent = nullptr;
+    }
+    // Digits with the virtual key codes of the US keyboard layout.
+    void TypeDigits(const std::string& digits) {
+        static const uint32_t kCodes[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
+        for (char c : digits)
+            Key(uint8_t(c), kCodes[c - '0']);
+    }
+    void SetLong(const char* name, int32_t value) {
+        ValueCell cell{};
+        cell.fType = ValueKind::kLongint;
+        cell.uValue.fLongint = value;
+        SetVariableValueByName(kVariableScopeProcess, PStr(name), &cell);
+    }
+
+    void SetTextField(const std::string& text) {
+        Handle h = NewHandle(Size(text.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, text.data(), text.size());
+        ValueCell cell{};
+        cell.fType = ValueKind::kText;
+        cell.uValue.fText.fSize = int16_t(text.size());
+        cell.uValue.fText.fHandle = h;
+        StoreFieldValue(fDescriptor, fBuffer, 1, cell, nullptr);
+        DisposeHandle(h);
+    }
+
+    Handle fBuffer = nullptr; // the current record's, freed with its state
+    VEngine* fBridge = nullptr;
+    FormPageServices fPage;
+};
+
+TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
+    // The table's one field is a text, the current record holds eight lines in it.
+    std::string notes;
+    for (int line = 1; line <= 8; ++line)
+        notes += "Line " + std::to_string(line) + (line < 8 ? "\r" : "");
+    ASSERT_NO_FATAL_FAILURE(GiveTableFields(fDescriptor, {{FieldType::kText, 0, 0}}, 4));
+    fBuffer = LoadCurrentRecord(fStates, fDescriptor);
+    ASSERT_NE(fBuffer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetTextField(notes));
+    RemakeRecordForm(fContext, fRecord, fStates, fDescriptor, fWindow);
+    Open();
+    AdaptToWindowSize(fContext, true, false);
+    fContext->enterable = 1;
+    for (VFormObject_Control* object : Objects())
+        if (!object->GetTextView()) object->AttachToPage(false);
+    VFormObject_Control* phone = Named("vPhone");
+    ASSERT_NE(phone, nullptr);
+    auto* view = dynamic_cast<VFilteredTextEdit*>(phone->GetTextView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(FormContextSetFocusObject(fContext, phone, kFocusByEntryOrder));
+    // The object's entry filter set by hand, as the form's settings will give it, and its
+    // template put into the view.
+    Str255 templateText = {0};
+    Handle filter = ParseEntryFilter(PStr("###-####"), templateText);
+    ASSERT_NE(filter, nullptr);
+    ObjectFilterSetter::Set(phone, filter);
+    view->SetEntryFilter(PStr("###-####"));
+    ASSERT_EQ(filter, view->GetFilter());
+    TypeDigits("5551");
+    EXPECT_EQ("555-1___", ViewText(phone));
+    SetLong("rSmall", 0);
+    SetLong("rLarge", 1);
+    SetLong("cPaid", 1);
+    SetLong("bGo", 0);
+
+    CGrafPtr port = GetWindowPort(fWindow);
+    SetPort(port);
+    const Rect all{0, 0, 300, 400};
+    EraseRect(&all);
+    fContext->Draw(nullptr);
+
+    // Hand-worked pixels. The 12-point box glyphs are 7 pixels wide with a pixel between them
+    // from the entry area's left edge (85): the sixth slot (125 to 131), where the caret waits,
+    // is selected and drawn inverted, the gap before it white; the entry area's frame (h 83)
+    // has the focus ring outside it.
+    EXPECT_EQ(kzplat::PortPixel(port, 127, 28), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 124, 28), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 83, 30), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 82, 30), 0x6B9FE8u);
+    // The radio button that is on has its dot, the other none; the check box its cross.
+    EXPECT_EQ(kzplat::PortPixel(port, 25, 87), 0x000000u);
+    EXPECT_NE(kzplat::PortPixel(port, 25, 65), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 139, 65), 0x000000u);
+    // The three-dimensional button: its light edge, its face and its title's first glyph.
+    EXPECT_EQ(kzplat::PortPixel(port, 17, 125), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 30, 125), 0xF8F8F8u);
+    EXPECT_EQ(kzplat::PortPixel(port, 60, 125), 0x000000u);
+    // The window's background where no object lies.
+    EXPECT_EQ(kzplat::PortPixel(port, 300, 150), 0xDDDDDDu);
+
+    TempFolder temp("kzformentry");
+    const std::string path = temp.Path("form_entry_page.png");
+    ASSERT_EQ(kzplat::WritePortPNG(port, path.c_str()), noErr);
+    if (const char* out = std::getenv("KZ_GOLDEN_DIR"))
+        WriteFileBytes(std::string(out) + "/form_entry_page.png", ReadFileBytes(path));
+    EXPECT_EQ(ReadFileBytes(path),
+              ReadFileBytes(std::string(KZ_FIXTURES_DIR) + "/forms/form_entry_page.png"));
+}
+
+} // namespace
+} // namespace kztest
