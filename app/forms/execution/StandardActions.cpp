@@ -21,6 +21,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectKinds.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "shell/globals/AppState.h"
 #include "shell/globals/ShellServices.h"
 #include "shell/helpers/StringHelpers.h"
@@ -173,6 +174,11 @@ bool IsButtonKindObject(FormRecordHandle record) {
     case 28:
     case 29:
         return true;
+    case 27: {
+        // A picture button counts as a button only while it springs back when released.
+        auto* picture = dynamic_cast<VFormObject_PictureMenuButtonBase*>(ObjectOf(record));
+        return picture && (picture->GetPictureInfo()->fOptions & kPictureButtonPushes) != 0;
+    }
     default:
         return false;
     }

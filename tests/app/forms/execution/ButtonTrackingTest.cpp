@@ -20,6 +20,7 @@
 #include "forms/execution/ControlTrackers.h"
 #include "forms/execution/FormMouse.h"
 #include "forms/execution/PictureButtons.h"
+#include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormWindow.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/VariableTables.h"
@@ -293,6 +294,23 @@ TEST_F(ButtonTrackingTest, APushingPictureButtonReturnsToItsFirstFrame) {
     info->fOptions = 0;
     EXPECT_TRUE(TrackPictureButton(RecordNamed("pPush"), nullptr));
     EXPECT_EQ(1, Long("pPush"));
+}
+
+// After its click event a picture button that springs back is a button: while the entry goes
+// on its value returns to 0; one that steps through its frames keeps its frame.
+TEST_F(ButtonTrackingTest, AfterItsClickEventOnlyASpringingPictureButtonReturnsToZero) {
+    VPictureButtonInfoBlock* info = InfoOf("pPush");
+    ASSERT_NE(info, nullptr);
+    info->fPicture = reinterpret_cast<Handle>(fPicture);
+    info->fColumns = 3;
+    info->fRows = 1;
+    for (const int32_t options : {int32_t(kPictureButtonPushes), 0}) {
+        info->fOptions = options;
+        SetLong("pPush", 2);
+        fContext->entryDone = 0;
+        RunObjectClickEvent(fContext, RecordNamed("pPush"), 4);
+        EXPECT_EQ(options ? 0 : 2, Long("pPush")) << options;
+    }
 }
 
 TEST_F(ButtonTrackingTest, APictureButtonAnimatesOnItsTimer) {
