@@ -664,25 +664,31 @@ OSErr PrepareIndexes(Work& w) {
     return noErr;
 }
 
-// A record of the chunk being copied: where its block is, and the block once read.
+// A record of the chunk being copied: where its block is, and the block once read. A chunk
+// holds one for each of up to kCopyChunkRecords numbers, so it is kept small: filling a
+// chunk's records costs a page fault per large page.
 struct ChunkRecord {
+    // For a block of a mapped segment, where its data lies in the mapping (not copied).
+    const uint8_t* mapped = nullptr;
     DataAddress address = 0;
-    // What the read found: 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
-    int8_t status = 3;
-    // The read compared the image with the header's checksum in the host's order: the copy,
-    // whose image is the same, takes that checksum.
-    bool checksumChecked = false;
+    // The size of the block's space by the address table.
+    int32_t size = 0;
+    // Where the block (header, then data) lies in the chunk's bytes, once read.
+    uint32_t at = 0;
+    // The header's data length, checksum and date, once the block was read sound.
+    int32_t length = 0;
+    uint16_t checksum = 0;
+    uint16_t date = 0;
     OSErr error = noErr;
     // Why a damaged block is (status 1).
     RecordBlockFault fault = RecordBlockFault::kNone;
-    RecordBlockHeader header;
-    // The size of the block's space by the address table.
-    int32_t size = 0;
-    // Where the block (header, then data) lies in the chunk's bytes, once read; or, for a
-    // block of a mapped segment, where its data lies in the mapping (not copied).
-    size_t at = 0;
-    const uint8_t* mapped = nullptr;
+    // What the read found: 0 read and sound, 1 damaged, 2 a read failure (error), 3 no block.
+    uint8_t status : 7 = 3;
+    // The read compared the image with the header's checksum in the host's order: the copy,
+    // whose image is the same, takes that checksum.
+    uint8_t checksumChecked : 1 = 0;
 };
+static_assert(sizeof(ChunkRecord) <= 32, "a chunk's records stay small");
 
 // The bytes of a record page block in the engine's cache that holds entries up to h: the next
 // multiple of 512 at least 8 x (h + 2) + 3 (a dirty word, then the entries).
@@ -839,7 +845,7 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
     std::memcpy(head, headBytes, kRecordBlockHeaderSize);
     const int64_t room = int64_t{w.readers.ends[size_t(k)]} - offset;
     RecordBlockOrder blockOrder = RecordBlockOrder::kNone;
-    RecordBlockHeader& h = c.header;
+    RecordBlockHeader h;
     c.fault = TestRecordBlockHeader(head, r, t, room, w.old.fNative, RecordBlockKeyTest::kMustMatch,
                                     &blockOrder, &h);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
@@ -851,7 +857,15 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
         w.readers.scans[size_t(k)]->IsMapped() && blockOrder != RecordBlockOrder::kOther;
     uint8_t* block = nullptr;
     if (!inPlace) {
-        block = bytes.Append(size_t(h.fLength) + kRecordBlockHeaderSize, &c.at);
+        const size_t count = size_t(h.fLength) + kRecordBlockHeaderSize;
+        size_t at = 0;
+        block = bytes.Append(count, &at);
+        // A place in the chunk's bytes past 4 GB is as much memory as there is.
+        if (block && at > UINT32_MAX - count) {
+            bytes.Truncate(at);
+            block = nullptr;
+        }
+        c.at = uint32_t(at);
         if (!block) {
             c.status = 2;
             c.error = memFullErr;
@@ -878,6 +892,9 @@ void ReadRecordBlock(Work& w, ChunkRecord& c, int32_t t, int32_t r, ByteStore& b
         c.fault = TestRecordBlockImage(storedTag, data, h, blockOrder);
     if (c.fault != RecordBlockFault::kNone) return failed(false);
     c.checksumChecked = RecordBlockTagIsChecked(storedTag) && blockOrder == RecordBlockOrder::kHost;
+    c.length = h.fLength;
+    c.checksum = h.fChecksum;
+    c.date = h.fDate;
     c.status = 0;
 }
 
@@ -965,23 +982,22 @@ bool RecordNewAddress(TableCopy& c, int32_t n, DataAddress placed, int32_t size)
 // address, the block with its new key and checksum. False when the copy failed.
 bool WriteRecord(TableCopy& c, ChunkRecord& record) {
     Work& w = c.w;
-    const RecordBlockHeader& h = record.header;
     uint8_t head[kRecordBlockHeaderSize];
     uint8_t* block = record.mapped ? head : c.bytes.At(record.at);
     const uint8_t* data = record.mapped ? record.mapped : block + kRecordBlockHeaderSize;
-    const int32_t size = h.fLength + kRecordBlockHeaderSize;
+    const int32_t size = record.length + kRecordBlockHeaderSize;
     const DataAddress placed = w.Place(size);
     if (placed == kNoDataAddress) return false;
     const int32_t number = c.next++;
     if (!RecordNewAddress(c, number, placed, size)) return false;
     Store16Native(block, kRecordTagWritten);
-    Store16Native(block + 2, record.checksumChecked
-                                 ? h.fChecksum
-                                 : RecordImageChecksum(data, h.fLength, RecordBlockOrder::kHost));
-    Store16Native(block + 4, h.fDate);
+    Store16Native(block + 2, record.checksumChecked ? record.checksum
+                                                    : RecordImageChecksum(data, record.length,
+                                                                          RecordBlockOrder::kHost));
+    Store16Native(block + 4, record.date);
     Store32Native(block + 6, RecordBlockKey(number, c.t));
-    Store32Native(block + 10, uint32_t(h.fLength));
-    if (record.mapped ? !w.Put(placed, head, kRecordBlockHeaderSize, data, h.fLength)
+    Store32Native(block + 10, uint32_t(record.length));
+    if (record.mapped ? !w.Put(placed, head, kRecordBlockHeaderSize, data, record.length)
                       : !w.Put(placed, block, size))
         return false;
     ++w.state.fRecordsCopied;

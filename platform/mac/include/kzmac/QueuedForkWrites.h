@@ -9,7 +9,9 @@
 // fork that alone writes and reads its file is to queue. A write that fails is
 // answered by the fork's next write, flush or close, and by every one after (its later bytes
 // are not written): a caller that checks its flush or close learns of every failure. The bytes
-// are on the disk only after a flush, as always.
+// are on the disk only after a flush, as always; while the fork is filled, the file layer also
+// syncs its data now and then (every few MB written), so that the flush finds little left to
+// do, and a sync so refused is answered as a failed write is.
 //
 // Queueing is a shortcut only: it is not had for a resource fork, a fork that does not write,
 // while a test injects faults into file operations or counts them (those must meet every write

@@ -50,6 +50,17 @@ int CountedFsync(int fd) {
     return ::fsync(fd);
 }
 
+// The data sync of a file whose writes are queued, made while they go on (WriteQueuedPieces);
+// counted and met by an injected fault as every fsync is.
+int CountedDataSync(int fd) {
+    if (steps::SyncFails()) {
+        errno = EIO;
+        return -1;
+    }
+    gSyncCalls.fetch_add(1, std::memory_order_relaxed);
+    return ::fdatasync(fd);
+}
+
 // Write-back started early. A file that is written forward, as a new file is while it is
 // filled, has the disk write what it got in the background every kWriteBehindBytes, so that
 // its final fsync finds little left to do. Only data past what was already handed to the disk
@@ -190,8 +201,17 @@ void NoteRenamed(const std::string& from, const std::string& to) {
 // kept for the next ones while a file queues. The first failure of a file's piece is kept for
 // the file (its later pieces are not written) and is the answer of its next write, sync or
 // close, and of every one after.
+//
+// Once a file has had kEarlySyncBytes written by the worker since its last data sync, a second
+// thread syncs its data (fdatasync) while the writes go on: the disk's own cache is emptied
+// while the file is filled rather than all at its final fsync, which then finds little to do.
+// Only with the disk syncs on (never in a test that turns them off or watches the steps). A
+// failed data sync is the file's failure as a failed piece is; the file's sync and close wait
+// for a data sync on its way (the system reports a write-back failure to one sync alone, and
+// the descriptor must stay open while it is synced), its reads and writes do not.
 constexpr size_t kQueuedPieceBytes = size_t(1) << 20;
 constexpr size_t kQueuedBytesMost = size_t(16) << 20;
+constexpr int64_t kEarlySyncBytes = int64_t(16) << 20;
 
 struct QueuedRun {
     int64_t offset; // in the file
@@ -208,9 +228,11 @@ struct QueuedPiece {
 };
 
 struct QueuedFile {
-    int64_t pieces = 0; // waiting or being written
-    int64_t end = 0;    // the end of the furthest byte handed over
-    int error = 0;      // errno of the first piece that failed
+    int64_t pieces = 0;   // waiting or being written
+    int64_t end = 0;      // the end of the furthest byte handed over
+    int error = 0;        // errno of the first piece that failed
+    int64_t unsynced = 0; // bytes the worker wrote since the last data sync started
+    bool syncing = false; // a data sync of the file is on its way
 };
 
 struct WriteQueue {
@@ -223,6 +245,11 @@ struct WriteQueue {
     size_t bytes = 0; // waiting or being written
     int waiting = 0;  // callers waiting for pieces to be written
     bool started = false;
+    std::condition_variable syncWork; // files to sync (toSync)
+    std::deque<int> toSync;
+    int syncing = 0; // data syncs waiting or on their way
+    bool syncStarted = false;
+    bool syncRefused = false; // no thread was had for the data syncs
     // Whether the worker takes the front piece now.
     bool FrontTaken() const {
         if (pieces.empty()) return false;
@@ -258,6 +285,51 @@ int WritePiece(const QueuedPiece& piece) {
     return 0;
 }
 
+// The data syncs of the files whose writes are queued, one after the other.
+void SyncQueuedFiles() {
+    WriteQueue& q = Queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    for (;;) {
+        q.syncWork.wait(guard, [&] { return !q.toSync.empty(); });
+        const int fd = q.toSync.front();
+        q.toSync.pop_front();
+        guard.unlock();
+        const int failed = CountedDataSync(fd) != 0 ? errno : 0;
+        guard.lock();
+        QueuedFile& file = q.files[fd];
+        if (failed != 0 && file.error == 0) file.error = failed;
+        file.syncing = false;
+        --q.syncing;
+        q.written.notify_all();
+    }
+}
+
+// Under the queue's lock, after the worker wrote count bytes of fd: hands the file to the data
+// sync thread once kEarlySyncBytes were written since its last data sync.
+void NoteQueuedBytesWritten(WriteQueue& q, int fd, QueuedFile& file, size_t count) {
+    if (!steps::DiskSync() || steps::Watched() || file.error != 0) return;
+    file.unsynced += static_cast<int64_t>(count);
+    if (file.syncing || file.unsynced < kEarlySyncBytes || q.syncRefused) return;
+    if (!q.syncStarted) {
+        try {
+            std::thread(SyncQueuedFiles).detach();
+        } catch (...) { // without a thread the final sync does it all
+            q.syncRefused = true;
+            return;
+        }
+        q.syncStarted = true;
+    }
+    try {
+        q.toSync.push_back(fd);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    file.unsynced = 0;
+    file.syncing = true;
+    ++q.syncing;
+    q.syncWork.notify_one();
+}
+
 void WriteQueuedPieces() {
     WriteQueue& q = Queue();
     std::unique_lock<std::mutex> guard(q.lock);
@@ -271,6 +343,7 @@ void WriteQueuedPieces() {
         guard.lock();
         QueuedFile& file = q.files[piece.fd];
         if (failed != 0 && file.error == 0) file.error = failed;
+        if (!failedBefore && failed == 0) NoteQueuedBytesWritten(q, piece.fd, file, piece.used);
         // With none left, the file's size on disk is its size again (FdStat).
         if (--file.pieces == 0) file.end = 0;
         q.bytes -= piece.used;
@@ -294,15 +367,18 @@ template <typename Done> void WaitForWorker(std::unique_lock<std::mutex>& guard,
     --q.waiting;
 }
 
-// Waits until the file's pieces are written; its failure (an errno, 0 for none). The file
-// stops queueing when forget is set (the pieces kept for reuse go with the last such file).
-int WaitForQueuedFile(int fd, bool forget) {
+// Waits until the file's pieces are written (and its data sync on its way is made, with
+// synced or forget); its failure (an errno, 0 for none). The file stops queueing when forget
+// is set (the pieces kept for reuse go with the last such file).
+int WaitForQueuedFile(int fd, bool forget, bool synced = false) {
     if (gQueuedFiles.load(std::memory_order_acquire) == 0) return 0;
     WriteQueue& q = Queue();
     std::unique_lock<std::mutex> guard(q.lock);
     const auto it = q.files.find(fd);
     if (it == q.files.end()) return 0;
-    WaitForWorker(guard, [&] { return it->second.pieces == 0; });
+    const bool withSync = synced || forget;
+    WaitForWorker(guard,
+                  [&] { return it->second.pieces == 0 && (!withSync || !it->second.syncing); });
     const int error = it->second.error;
     if (forget) {
         q.files.erase(it);
@@ -311,12 +387,13 @@ int WaitForQueuedFile(int fd, bool forget) {
     return error;
 }
 
-// Waits until every piece is written (SyncAll, exit); the first failure among the files.
+// Waits until every piece is written and every data sync made (SyncAll, exit); the first
+// failure among the files.
 int WaitForAllQueued() {
     if (gQueuedFiles.load(std::memory_order_acquire) == 0) return 0;
     WriteQueue& q = Queue();
     std::unique_lock<std::mutex> guard(q.lock);
-    WaitForWorker(guard, [&] { return q.bytes == 0 && q.pieces.empty(); });
+    WaitForWorker(guard, [&] { return q.bytes == 0 && q.pieces.empty() && q.syncing == 0; });
     for (const auto& [fd, file] : q.files)
         if (file.error != 0) return file.error;
     return 0;
@@ -882,7 +959,7 @@ int16_t ClaimOpenFile(int fd, Claim claim, int slot) {
 
 int16_t Sync(int fd) {
     if (StepFails()) return ioErr;
-    if (const int queued = WaitForQueuedFile(fd, false)) return MapErrno(queued);
+    if (const int queued = WaitForQueuedFile(fd, false, true)) return MapErrno(queued);
     if (!steps::DiskSync()) return noErr;
     if (CountedFsync(fd) != 0) return MapErrno(errno);
     NoteSynced(fd);

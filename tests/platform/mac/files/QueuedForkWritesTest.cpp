@@ -2,7 +2,8 @@
 // reads back as written, through the fork while the writes are still on their way and from the
 // file once it is closed; its size counts what is on its way; and a write the system refuses is
 // answered by the fork's next write, flush and close (at the call itself while a test watches
-// the steps).
+// the steps); a file filled past some megabytes has its data synced while it is filled, and
+// a refusal of that sync is answered as a refused write is.
 #include <gtest/gtest.h>
 #include <kzmac/Files.h>
 #include <kzmac/QueuedForkWrites.h>
@@ -207,6 +208,53 @@ TEST_F(QueuedForkWrites, ARefusedWriteIsAnsweredByTheNextWriteTheFlushAndTheClos
     EXPECT_EQ(after, dskFulErr);
     EXPECT_EQ(closed, dskFulErr);
     EXPECT_EQ(kztest::ReadFileBytes(fFolder.Path("limited")).size(), size_t(kMB));
+}
+
+// Writes count MB from the start in writes of 1 MB; the first answer that is not noErr.
+OSErr WriteMegabytes(FSIORefNum fork, int64_t count) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(kMB));
+    for (int64_t at = 0; at < count * kMB; at += kMB) {
+        for (int64_t i = 0; i < kMB; ++i)
+            bytes[size_t(i)] = PatternAt(at + i, 0);
+        ByteCount done = 0;
+        const OSErr err =
+            FSWriteFork(fork, fsFromStart, at, ByteCount(bytes.size()), bytes.data(), &done);
+        if (err != noErr) return err;
+    }
+    return noErr;
+}
+
+// A file filled past the step at which its data is synced while the writes go on (16 MB) reads
+// back whole, and its flush and close answer noErr.
+TEST_F(QueuedForkWrites, AFileSyncedWhileItIsFilledReadsBackWhole) {
+    const FSIORefNum fork = OpenNew("large");
+    ASSERT_EQ(KzQueueForkWrites(fork), noErr);
+    EXPECT_EQ(WriteMegabytes(fork, 72), noErr);
+    EXPECT_EQ(FSFlushFork(fork), noErr);
+    EXPECT_EQ(FSCloseFork(fork), noErr);
+    const kztest::Bytes file = kztest::ReadFileBytes(fFolder.Path("large"));
+    ASSERT_EQ(file.size(), size_t(72 * kMB));
+    size_t wrong = 0;
+    for (size_t i = 0; i < file.size(); ++i)
+        wrong += file[i] != PatternAt(int64_t(i), 0);
+    EXPECT_EQ(wrong, 0u);
+}
+
+// The disk refuses the first sync, the one made while the file is filled: the refusal is the
+// answer of the fork's flush (which syncs nothing more) and of its close, never lost.
+TEST_F(QueuedForkWrites, ARefusedSyncWhileTheFileIsFilledIsAnsweredByTheFlushAndTheClose) {
+    const FSIORefNum fork = OpenNew("refused");
+    ASSERT_EQ(KzQueueForkWrites(fork), noErr);
+    kzplat::InjectFileFault(kzplat::FileFault::SyncFails, 0, 1);
+    const OSErr written = WriteMegabytes(fork, 40);
+    const OSErr flushed = FSFlushFork(fork);
+    const long failed = kzplat::SyncsFailedByFault();
+    const OSErr closed = FSCloseFork(fork);
+    kzplat::InjectFileFault(kzplat::FileFault::None, 0);
+    EXPECT_TRUE(written == noErr || written == ioErr) << written;
+    EXPECT_EQ(flushed, ioErr);
+    EXPECT_EQ(closed, ioErr);
+    EXPECT_EQ(failed, 1);
 }
 
 TEST_F(QueuedForkWrites, WhileATestWatchesTheStepsTheWriteAnswersAtItsCall) {
