@@ -38,8 +38,10 @@ constexpr int32_t kAreaNameBufferSize = 32;
 // ---- The area fields of the record ----
 
 ActiveObjectRecord* AreaFields(Handle areaRecord) {
-    if (!areaRecord || !*areaRecord) return nullptr;
-    if (GetHandleSize(areaRecord) < Size(kActiveObjectRecordFixedSize)) return nullptr;
+    // The size is asked first: it answers 0 for a handle that is not live.
+    if (!areaRecord || GetHandleSize(areaRecord) < Size(kActiveObjectRecordFixedSize))
+        return nullptr;
+    if (!*areaRecord) return nullptr;
     auto record = reinterpret_cast<FormRecordHandle>(areaRecord);
     if ((*record)->type != kActiveObjectRecordType) return nullptr;
     return RecordAs<ActiveObjectRecord>(record);
@@ -433,11 +435,11 @@ void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t kind) {
             }
             PutBackMethodContext(context);
 
-            // The area may have ended its record's form while it ran: the record is read again.
-            if (ActiveObjectRecord* after = AreaFields(areaRecord)) {
+            // The area may have ended its record's form while it ran: the record is looked at
+            // again, and a record that is gone is not written.
+            if (ActiveObjectRecord* after = AreaFields(areaRecord))
                 after->reservedLong0 = reference;
-                if (!byNumber) MirrorReference(areaName, reference);
-            }
+            if (!byNumber) MirrorReference(areaName, reference);
             if (!byNumber) clip.RestoreClip();
             clip.RestoreWindowClip();
         }

@@ -410,6 +410,31 @@ TEST_F(PluginAreaCalls, ARegisteredHandlerOfTheCurrentDialogServesItsArea) {
     EXPECT_EQ(0, PluginCalls());
 }
 
+// A handler that closes its area's form: the record it disposed is not written afterwards, and
+// the variable named like the area still gets the reference.
+FormRecordHandle gDisposedDuringCall = nullptr;
+void DisposingHandler(int32_t* reference, const uint8_t*, const PA_Rect*, PA_Event* event) {
+    DisposeHandle(reinterpret_cast<Handle>(gDisposedDuringCall));
+    *reference = 66;
+    event->fMessage = 88;
+}
+
+TEST_F(PluginAreaCalls, AnAreaWhoseRecordGoesDuringTheCallIsNotWrittenAfterIt) {
+    const void* dialog = &fDialogA;
+    EnterDialog(dialog);
+    gDisposedDuringCall = NewAreaRecord("vArea", "TA_Nowhere");
+    SetVariableLong("vArea#", RegisterAreaHandler(dialog, P("vArea").data(), DisposingHandler));
+    EventRecord event{};
+    event.what = eAE_Update;
+    CallPluginAreaEvent(reinterpret_cast<Handle>(gDisposedDuringCall), &event,
+                        kPluginAreaCallEvent);
+    EXPECT_EQ(88u, event.message) << "the reply still comes back";
+    int32_t value = 0;
+    EXPECT_TRUE(VariableLong("vArea", &value)) << "the variable still mirrors the reference";
+    EXPECT_EQ(66, value);
+    gDisposedDuringCall = nullptr;
+}
+
 TEST_F(PluginAreaCalls, DesignEventsNeverLookForAHandler) {
     const void* dialog = &fDialogA;
     EnterDialog(dialog);
