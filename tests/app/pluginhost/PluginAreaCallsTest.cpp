@@ -40,8 +40,8 @@ TEST(PluginAreaCallsTest, TheKindMakesTheEventAndNoRoutineAnswers) {
         event.when = 99;
         CallPluginAreaEvent(nullptr, &event, kind);
         EXPECT_EQ(42u, event.what) << kind;
-        EXPECT_EQ(uint32_t(kPluginAreaNotServed), event.message) << kind;
-        EXPECT_EQ(99u, event.when) << kind;
+        EXPECT_EQ(uint32_t(kPluginAreaNotServed), uint32_t(event.message)) << kind;
+        EXPECT_EQ(99u, uint32_t(event.when)) << kind;
     }
     CallPluginAreaEvent(nullptr, nullptr, kPluginAreaCallEvent);
 }
@@ -50,11 +50,11 @@ TEST(PluginAreaCallsTest, TheShellReachesTheSameCall) {
     EventRecord event{};
     event.what = 42;
     ShellPluginHost().CallPluginAreaEvent(nullptr, &event, kPluginAreaCallEvent);
-    EXPECT_EQ(0u, event.message) << "without the host nothing answers";
+    EXPECT_EQ(0u, uint32_t(event.message)) << "without the host nothing answers";
     InstallPluginHostShellServices();
     ShellPluginHost().CallPluginAreaEvent(nullptr, &event, kPluginAreaCallInit);
     EXPECT_EQ(42u, event.what);
-    EXPECT_EQ(uint32_t(kPluginAreaNotServed), event.message);
+    EXPECT_EQ(uint32_t(kPluginAreaNotServed), uint32_t(event.message));
     RemovePluginHostShellServices();
 }
 
@@ -251,7 +251,7 @@ TEST_F(PluginAreaCalls, TheAreaIsServedByTheRoutineItsRecordNames) {
         Fields(area)->reservedLong0 = 300;
         const intptr_t before = PluginCalls();
         const EventRecord reply = Call(area, row.what, row.callKind);
-        EXPECT_EQ(row.message, reply.message);
+        EXPECT_EQ(row.message, uint32_t(reply.message));
         EXPECT_EQ(row.pluginCalls, PluginCalls() - before);
         if (row.pluginCalls) {
             EXPECT_EQ(10, reply.where.v) << "the area's rectangle in its window";
@@ -270,17 +270,17 @@ TEST_F(PluginAreaCalls, InitDeliversReferenceZeroAndClearsBothPairs) {
     Fields(area)->reservedByte = 1;
     Fields(area)->reservedWord2 = 1;
     EventRecord reply = Call(area, 0, kPluginAreaCallInit);
-    EXPECT_EQ(0u, reply.when) << "the plug-in was given 0";
+    EXPECT_EQ(0u, uint32_t(reply.when)) << "the plug-in was given 0";
     const int32_t made = Fields(area)->reservedLong0;
     EXPECT_EQ(7000 + PluginCalls(), made) << "its own reference came back";
     EXPECT_EQ(0, Fields(area)->reservedByte);
     EXPECT_EQ(0, Fields(area)->reservedWord2);
     // Later events pass the reference the plug-in gave; a mouse-down makes it one more.
     reply = Call(area, eAE_MouseDown);
-    EXPECT_EQ(uint32_t(made), reply.when);
+    EXPECT_EQ(uint32_t(made), uint32_t(reply.when));
     EXPECT_EQ(made + 1, Fields(area)->reservedLong0);
     reply = Call(area, 0, kPluginAreaCallDeinit);
-    EXPECT_EQ(uint32_t(made + 1), reply.when) << "deinit passes the stored reference";
+    EXPECT_EQ(uint32_t(made + 1), uint32_t(reply.when)) << "deinit passes the stored reference";
 }
 
 TEST_F(PluginAreaCalls, PairedEventsGoOnlyInTurn) {
@@ -301,7 +301,7 @@ TEST_F(PluginAreaCalls, PairedEventsGoOnlyInTurn) {
         const intptr_t before = PluginCalls();
         const EventRecord reply = Call(area, row.what, kPluginAreaCallEvent, 3);
         EXPECT_EQ(row.delivered ? 1 : 0, PluginCalls() - before) << row.what;
-        EXPECT_EQ(row.delivered ? 1000u + row.what : 3u, reply.message);
+        EXPECT_EQ(row.delivered ? 1000u + row.what : 3u, uint32_t(reply.message));
         EXPECT_EQ(500, Fields(area)->reservedLong0) << "a dropped event keeps the reference";
     }
 }
@@ -375,7 +375,7 @@ TEST_F(PluginAreaCalls, ADisabledPluginIsRefusedSilently) {
     GetPluginEntry(1)->fEnabled = 0;
     const EventRecord reply = Call(area, eAE_MouseDown, kPluginAreaCallEvent, 8);
     EXPECT_EQ(0, PluginCalls());
-    EXPECT_EQ(8u, reply.message);
+    EXPECT_EQ(8u, uint32_t(reply.message));
     EXPECT_EQ(321, Fields(area)->reservedLong0);
     GetPluginEntry(1)->fEnabled = 1;
 }
@@ -402,7 +402,7 @@ TEST_F(PluginAreaCalls, ARegisteredHandlerOfTheCurrentDialogServesItsArea) {
     EXPECT_EQ(60, gSeen.clip.left);
     EXPECT_EQ(90, gSeen.clip.bottom);
     EXPECT_EQ(100, gSeen.clip.right);
-    EXPECT_EQ(99u, reply.message);
+    EXPECT_EQ(99u, uint32_t(reply.message));
     EXPECT_EQ(55, Fields(area)->reservedLong0);
     int32_t value = 0;
     EXPECT_TRUE(VariableLong("vArea", &value));
@@ -428,7 +428,7 @@ TEST_F(PluginAreaCalls, AnAreaWhoseRecordGoesDuringTheCallIsNotWrittenAfterIt) {
     event.what = eAE_Update;
     CallPluginAreaEvent(reinterpret_cast<Handle>(gDisposedDuringCall), &event,
                         kPluginAreaCallEvent);
-    EXPECT_EQ(88u, event.message) << "the reply still comes back";
+    EXPECT_EQ(88u, uint32_t(event.message)) << "the reply still comes back";
     int32_t value = 0;
     EXPECT_TRUE(VariableLong("vArea", &value)) << "the variable still mirrors the reference";
     EXPECT_EQ(66, value);
@@ -458,7 +458,7 @@ TEST_F(PluginAreaCalls, DesignEventsNeverLookForAHandler) {
         const EventRecord reply = Call(area, row.what);
         EXPECT_EQ(row.handler ? 1 : 0, gSeen.calls - handled);
         EXPECT_EQ(row.handler ? 0 : 1, PluginCalls() - plugin);
-        EXPECT_EQ(row.handler ? 99u : 1000u + row.what, reply.message);
+        EXPECT_EQ(row.handler ? 99u : 1000u + row.what, uint32_t(reply.message));
     }
 }
 
@@ -513,7 +513,7 @@ TEST_F(PluginAreaCalls, AnyOtherNumberInTheHandlerVariableCallsNothing) {
         Fields(area)->reservedLong0 = 40;
         SetVariableLong(row.area + "#", row.value);
         const EventRecord reply = Call(area, eAE_Update);
-        EXPECT_EQ(row.message, reply.message);
+        EXPECT_EQ(row.message, uint32_t(reply.message));
         EXPECT_EQ(row.message == 99 ? 1 : 0, gSeen.calls);
         if (row.message == 4444) {
             EXPECT_EQ(40, Fields(area)->reservedLong0);
