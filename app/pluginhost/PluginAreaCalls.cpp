@@ -334,18 +334,6 @@ IPluginAreaForms& PluginAreaForms() {
     return gForms ? *gForms : gDefaultForms;
 }
 
-// ---- The record's reference ----
-
-int32_t PluginAreaReference(FormRecordHandle record) {
-    const ActiveObjectRecord* fields = AreaFields(reinterpret_cast<Handle>(record));
-    return fields ? fields->reservedLong0 : 0;
-}
-
-void SetPluginAreaReference(FormRecordHandle record, int32_t reference) {
-    if (ActiveObjectRecord* fields = AreaFields(reinterpret_cast<Handle>(record)))
-        fields->reservedLong0 = reference;
-}
-
 // ---- The call ----
 
 void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t kind) {

@@ -58,11 +58,6 @@ extern Rect gPrintBandRect;
 // first. The event is the area-event record: the caller fills it and reads the replies from it.
 void CallPluginAreaEvent(Handle areaRecord, EventRecord* event, int16_t kind);
 
-// The area reference kept in a plug-in area's record (0 for a record that is not an active
-// object), and its store.
-int32_t PluginAreaReference(FormRecordHandle record);
-void SetPluginAreaReference(FormRecordHandle record, int32_t reference);
-
 // An area handler: the reference slot, the area name (a length-byte string), the area rectangle
 // and the event, which it may change.
 using PluginAreaHandler = void (*)(int32_t* reference, const uint8_t* areaName, const PA_Rect* rect,
