@@ -43,11 +43,16 @@ constexpr ProcessWideEntry kEntries[] = {
          RemovePluginHostShellServices();
          InstallPluginHostShellServices();
      }},
-    // Empty tables after a test.
+    // Empty tables, and no area handlers, after a test.
     {ProcessWidePlace::kPluginHostTables, "plug-in host tables",
-     [](const ProcessWideStart&) { InstallPluginTables(); }, RemovePluginTables,
+     [](const ProcessWideStart&) { InstallPluginTables(); },
      [] {
          RemovePluginTables();
+         ClearAreaHandlers();
+     },
+     [] {
+         RemovePluginTables();
+         ClearAreaHandlers();
          InstallPluginTables();
      }},
 };

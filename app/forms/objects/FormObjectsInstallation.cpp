@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "drawing/OffscreenBuffer.h"
 #include "forms/definitions/CachedResourceArrays.h"
 #include "forms/definitions/FormDefinitionServices.h"
 #include "forms/objects/FormObjectServices.h"
@@ -11,6 +12,7 @@
 #include "language/LanguageArrays.h"
 #include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
+#include "pluginhost/PluginAreaCalls.h"
 #include "shell/globals/ShellServices.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/ProcessWideState.h"
@@ -217,9 +219,36 @@ public:
     }
 };
 
+// A plug-in area's rectangles are its runtime object's; the shared offscreen world stands for
+// the port it was made for while the running process draws into it.
+class FormObjectsForPluginAreas final : public IPluginAreaForms {
+public:
+    void GetBoundsInWindow(FormRecordHandle record, Rect* out) override {
+        if (VFormObject* object = ObjectOf(record)) return object->GetBoundsInWindow(out, -1);
+        IPluginAreaForms::GetBoundsInWindow(record, out);
+    }
+    void GetVisibleBounds(FormRecordHandle record, Rect* out) override {
+        if (VFormObject* object = ObjectOf(record)) return object->GetVisibleBounds(out);
+        IPluginAreaForms::GetVisibleBounds(record, out);
+    }
+    CGrafPtr WindowPortOfOffscreen(CGrafPtr port) override {
+        GWorldPtr buffer = GetOffscreenBufferPort();
+        if (!port || port != buffer) return nullptr;
+        CGrafPtr window = MapOffscreenPort(port);
+        return window != port ? window : nullptr;
+    }
+
+private:
+    static VFormObject* ObjectOf(FormRecordHandle record) {
+        return record && *record ? static_cast<VFormObject*>(FromRef32((*record)->runtimeObject))
+                                 : nullptr;
+    }
+};
+
 FormObjectsForLooks gLooks;
 FormObjectsForDrawing gDrawing;
 FormObjectsForShell gShell;
+FormObjectsForPluginAreas gPluginAreas;
 
 constexpr ProcessWideEntry kEntries[] = {
     {ProcessWidePlace::kFormObjects, "form objects",
@@ -233,11 +262,13 @@ void InstallFormObjectServices() {
     SetShellFormObjects(&gShell);
     SetLooksFormObjects(&gLooks);
     SetDrawingFormObjects(&gDrawing);
+    SetPluginAreaForms(&gPluginAreas);
     InstallFormObjectDrawing();
 }
 
 void RemoveFormObjectServices() {
     RemoveFormObjectDrawing();
+    SetPluginAreaForms(nullptr);
     const bool definitionsMade = IsProcessWideEntryMade(ProcessWidePlace::kIconLists);
     SetDrawingFormObjects(definitionsMade ? &FormDefinitionsDrawingServices() : nullptr);
     SetLooksFormObjects(nullptr);

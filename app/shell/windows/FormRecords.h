@@ -211,6 +211,8 @@ struct ActiveObjectRecord {
     uint8_t spare; // the legacy layout's event-mask choice byte
     int16_t varWordA;
     int16_t varWordB;
+    // A plug-in area keeps here its routine by number, below its select pair flag, its area
+    // reference and its second pair flag (pluginhost/PluginAreaCalls.h).
     int16_t reservedWord1;
     uint32_t lookHandler;
     int32_t themeVariant; // 0: no frame around the object

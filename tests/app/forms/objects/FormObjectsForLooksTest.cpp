@@ -6,9 +6,11 @@
 #include "forms/definitions/StaticObjectDrawing.h"
 #include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_Plugin.h"
 #include "language/ValueCells.h"
 #include "looks/core/LooksServices.h"
 #include "looks/core/VIObj.h"
+#include "pluginhost/PluginAreaCalls.h"
 
 namespace {
 
@@ -62,6 +64,63 @@ TEST(FormObjectsForLooksTest, TheObjectAnswersItsRecordBoundsAndKindOnceInstalle
     EXPECT_EQ(nullptr, LooksFormObjects().GetRecord(object));
     EXPECT_EQ(recordDrawing, &FormObjectDrawing());
     delete comboObject;
+    delete object;
+}
+
+// A plug-in area's rectangles, as the area call asks for them, are its runtime object's once the
+// form objects' services are installed; before, and without an object, the record's bounds.
+class ShiftedContexts : public RecordingContexts {
+public:
+    Rect MapRectToWindow(VFormContext*, const Rect& rect, int32_t) override {
+        Rect r = rect;
+        OffsetRect(&r, 7, 5);
+        return r;
+    }
+};
+
+TEST(FormObjectsForLooksTest, APluginAreasRectanglesAreItsObjectsOnceInstalled) {
+    ShiftedContexts contexts;
+    RecordHolder area(NewActiveObjectRecord());
+    SetBounds(area.record, 10, 20, 30, 60);
+    RecordAs<ActiveObjectRecord>(area.record)->displayKind = 11;
+    auto* object = new VFormObject_Plugin(nullptr, area.record, 0);
+    (*area.record)->runtimeObject = ToRef32(object);
+    Rect inWindow{0, 0, 0, 0};
+    object->GetBoundsInWindow(&inWindow, -1);
+    Rect visible{0, 0, 0, 0};
+    object->GetVisibleBounds(&visible);
+
+    Rect bounds{1, 1, 1, 1};
+    PluginAreaForms().GetBoundsInWindow(area.record, &bounds);
+    EXPECT_EQ(10, bounds.top) << "the default: the record's bounds";
+    EXPECT_EQ(20, bounds.left);
+
+    InstallFormObjectServices();
+    PluginAreaForms().GetBoundsInWindow(area.record, &bounds);
+    EXPECT_EQ(inWindow.top, bounds.top);
+    EXPECT_EQ(inWindow.left, bounds.left);
+    EXPECT_EQ(inWindow.bottom, bounds.bottom);
+    EXPECT_EQ(inWindow.right, bounds.right);
+    EXPECT_NE(10, bounds.top) << "mapped into the window";
+    Rect shown{1, 1, 1, 1};
+    PluginAreaForms().GetVisibleBounds(area.record, &shown);
+    EXPECT_EQ(visible.top, shown.top);
+    EXPECT_EQ(visible.right, shown.right);
+    // A port that is not the offscreen world stands for no window.
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_EQ(nullptr, PluginAreaForms().WindowPortOfOffscreen(port));
+    EXPECT_EQ(nullptr, PluginAreaForms().WindowPortOfOffscreen(nullptr));
+    // Without a runtime object, the record's bounds.
+    (*area.record)->runtimeObject = 0;
+    PluginAreaForms().GetBoundsInWindow(area.record, &bounds);
+    EXPECT_EQ(10, bounds.top);
+    RemoveFormObjectServices();
+
+    (*area.record)->runtimeObject = ToRef32(object);
+    PluginAreaForms().GetBoundsInWindow(area.record, &bounds);
+    EXPECT_EQ(10, bounds.top) << "removed: the default again";
+    (*area.record)->runtimeObject = 0;
     delete object;
 }
 
