@@ -637,7 +637,7 @@ void HListWalkCollapsed(HListRef list, HListItemHandle parent, HListItemHandle f
 
 namespace {
 
-int32_t BuildRows(HListItemHandle parent, HListItemHandle first, int32_t level, RowBuilder& b);
+int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t level, RowBuilder& b);
 
 } // namespace
 
@@ -667,7 +667,8 @@ void HListWalkCollapsed(HListRef list, HListItemHandle parent, HListItemHandle f
 
 namespace {
 
-int32_t BuildRows(HListItemHandle parent, HListItemHandle first, int32_t level, RowBuilder& b) {
+int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t level,
+                       RowBuilder& b) {
     if (level >= kHListMaxDepth) return 0;
     int32_t added = 0;
     bool anyChildren = false;
@@ -688,7 +689,7 @@ int32_t BuildRows(HListItemHandle parent, HListItemHandle first, int32_t level, 
                 if (sublist) b.path.lists[b.path.count++] = sublist;
                 int32_t childRows = 0;
                 if (shown)
-                    childRows = BuildRows(h, children, level + 1, b);
+                    childRows = HListBuildRows(h, children, level + 1, b);
                 else if (sublist && sublist->dirty)
                     HListWalkCollapsed(b.list, h, children, level + 1, &b.path);
                 if (sublist) {
@@ -717,7 +718,7 @@ void HListRebuildRows(HListRef list) {
     RowBuilder b;
     b.list = list;
     b.path.lists[b.path.count++] = list;
-    BuildRows(nullptr, list->firstItem, 0, b);
+    HListBuildRows(nullptr, list->firstItem, 0, b);
     Handle rows = nullptr;
     if (PtrToHand(b.rows.data(), &rows, long(b.rows.size() * sizeof(HListItemHandle))) != noErr)
         rows = nullptr;
@@ -807,17 +808,19 @@ void TextOf(HListItemHandle item, unsigned char* text) {
 
 } // namespace
 
-bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
-    if (!HListIsValid(list) || !text) return false;
+namespace {
+
+// Appends an item at the end of p's children (the top level for null; depth is p's); null when
+// memory fails or the children would lie too deep.
+HListItemHandle AppendUnder(HListRef list, HListItemHandle p, int32_t depth,
+                            const unsigned char* text, int32_t reference) {
     HListItemHandle item = nullptr;
-    if (parent == 0) {
+    if (!p) {
         list->lastItem = ChainEnd(list->firstItem);
         item = HListAppendItem(list, text, reference, 0, 0, nullptr, 0, 0, 0, &list->firstItem,
                                &list->lastItem);
     } else {
-        int32_t depth = 0;
-        HListItemHandle p = ItemOfReference(list, parent, &depth);
-        if (!p || depth + 1 >= kHListMaxDepth) return false;
+        if (depth + 1 >= kHListMaxDepth) return nullptr;
         HListRecord* sublist = (*p)->sublist;
         if (HListIsValid(sublist)) {
             sublist->lastItem = ChainEnd(sublist->firstItem);
@@ -825,6 +828,7 @@ bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, i
                                    &sublist->firstItem, &sublist->lastItem);
             (*p)->firstChild = sublist->firstItem;
         } else {
+            // Under a sublist no longer live, firstChild pointed at that list's items.
             HListItemHandle first = sublist ? nullptr : (*p)->firstChild;
             HListItemHandle last = ChainEnd(first);
             (*p)->sublist = nullptr;
@@ -833,9 +837,36 @@ bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, i
         }
         list->dirty = 1;
     }
-    if (!item) return false;
-    (*item)->reference = reference;
-    return true;
+    if (item) (*item)->reference = reference;
+    return item;
+}
+
+// The index of an item in the tree's order, -1 when it is not in the list.
+int32_t IndexOfItem(HListRef list, HListItemHandle item) {
+    int32_t at = 0, found = -1;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        if (h == item) {
+            found = at;
+            return true;
+        }
+        ++at;
+        return false;
+    };
+    WalkList(list, visit);
+    return found;
+}
+
+} // namespace
+
+bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
+    if (!HListIsValid(list) || !text) return false;
+    HListItemHandle p = nullptr;
+    int32_t depth = 0;
+    if (parent != 0) {
+        p = ItemOfReference(list, parent, &depth);
+        if (!p) return false;
+    }
+    return AppendUnder(list, p, depth, text, reference) != nullptr;
 }
 
 namespace {
@@ -1176,13 +1207,13 @@ public:
                             int16_t icon) override {
         HListRef list = StorageListOf(number);
         if (!list) return 0;
-        int32_t parentReference = 0;
-        if (parent != 0 && !HListGetItem(list, parent - 1, nullptr, &parentReference, nullptr))
-            return 0;
-        if (!::HListAppendItem(list, parentReference, text, reference)) return 0;
-        const int32_t item = HListCountAllItems(list);
-        HListSetItemIcon(list, item - 1, icon);
-        return item;
+        // The parent by its number, the new item numbered by its place in the tree.
+        IndexedItem at;
+        if (!text || (parent != 0 && !ItemAt(list, parent - 1, &at))) return 0;
+        HListItemHandle item = AppendUnder(list, at.item, at.depth, text, reference);
+        if (!item) return 0;
+        (*item)->picture = icon;
+        return IndexOfItem(list, item) + 1;
     }
     void HListDispose(int32_t number) override {
         auto found = gStorageLists.find(number);

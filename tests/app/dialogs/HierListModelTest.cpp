@@ -17,6 +17,7 @@
 #include "dbfiles/PseudoResources.h"
 #include "dbfiles/ValueStream.h"
 #include "dialogs/HierLists.h"
+#include "storage/records/RecordServices.h"
 
 namespace {
 
@@ -219,6 +220,19 @@ TEST(HierListModelTest, TheEdgeCases) {
     HListDispose(list);
 }
 
+TEST(HierListModelTest, TheStoragesItemsAreNumberedByTheirPlaceInTheTree) {
+    InstallStorageListServices();
+    IStorageListServices& lists = StorageListServices();
+    const int32_t number = lists.HListNew();
+    EXPECT_EQ(1, lists.HListAppendItem(number, 0, PStr("A"), 10, 0));
+    EXPECT_EQ(2, lists.HListAppendItem(number, 0, PStr("B"), 20, 0));
+    EXPECT_EQ(2, lists.HListAppendItem(number, 1, PStr("A1"), 11, 5)) << "under A, before B";
+    EXPECT_EQ(5, HListGetItemIcon(StorageListOf(number), 1));
+    EXPECT_EQ(4, lists.HListAppendItem(number, 3, PStr("B1"), 21, 0));
+    EXPECT_EQ(0, lists.HListAppendItem(number, 9, PStr("none"), 1, 0)) << "no item 9";
+    RemoveStorageListServices();
+}
+
 // --- sublists ---
 
 TEST(HierListModelTest, ASublistGivesItsItemsAsChildrenAndADeadOneIsDropped) {
@@ -244,6 +258,8 @@ TEST(HierListModelTest, ASublistGivesItsItemsAsChildrenAndADeadOneIsDropped) {
 }
 
 TEST(HierListModelTest, ASublistLeadingBackToAnAncestorEndsEveryWalk) {
+    const size_t blocks = kzplat::ArenaBlocksInUse();
+    const size_t bytes = kzplat::ArenaBytesInUse();
     HListRef a = HListInit();
     HListRef b = HListInit();
     HListItemHandle x = Append(a, "x", 1, &a->firstItem, &a->lastItem);
@@ -262,9 +278,13 @@ TEST(HierListModelTest, ASublistLeadingBackToAnAncestorEndsEveryWalk) {
     EXPECT_EQ("x2", TextOf(a->firstItem));
     HListDispose(copy);
     // Disposing a disposes b once, which no longer leads back to a.
+    // Disposing a disposes b once, which no longer leads back to a: every block comes back
+    // once.
     HListDispose(a);
     EXPECT_FALSE(HListIsValid(a));
     EXPECT_FALSE(HListIsValid(b));
+    EXPECT_EQ(blocks, kzplat::ArenaBlocksInUse());
+    EXPECT_EQ(bytes, kzplat::ArenaBytesInUse());
 }
 
 // --- forged references ---
