@@ -208,7 +208,7 @@ void DialKzSetHList(DialKzDialog* dialog, const unsigned char* variable, HListRe
 bool DialKzSelectHListItem(DialKzDialog* dialog, const unsigned char* variable, int32_t reference) {
     DialKzDialog::Variable* v = Find(dialog, variable);
     if (!v || !v->list) return false;
-    for (int32_t i = 0; i < HListCountItems(v->list); ++i) {
+    for (int32_t i = 0; i < HListCountAllItems(v->list); ++i) {
         int32_t itemReference = 0;
         if (HListGetItem(v->list, i, nullptr, &itemReference, nullptr) &&
             itemReference == reference) {

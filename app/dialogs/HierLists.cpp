@@ -8,17 +8,20 @@
 #include <cstring>
 #include <map>
 #include <new>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "access/AccessServices.h"
+#include "dbfiles/PseudoResFile.h"
+#include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
+#include "dbfiles/ValueStream.h"
 #include "dialogs/DialKzDialogs.h"
 #include "dialogs/ErrorAlerts.h"
 #include "forms/execution/ChoiceLists.h"
 #include "forms/execution/EntryValues.h"
+#include "shell/globals/ShellDatabase.h"
 #include "shell/helpers/StringHelpers.h"
 #include "shell/windows/MessageAlerts.h"
 #include "storage/records/RecordServices.h"
@@ -26,88 +29,233 @@
 #include "toolbox/core/StoredFields.h"
 #include "toolbox/system/TextCompare.h"
 
-struct HListRecord {
-    struct Item {
-        std::string text;
-        int32_t reference = 0;
-        int32_t parent = 0; // the parent's reference
-        int16_t icon = 0;
-        uint32_t id = 0;       // unique in the list
-        uint32_t parentId = 0; // 0: the top level
-        int32_t picture = 0;
-        uint8_t style = 0;
-        uint8_t editable = 0;
-    };
-    std::vector<Item> items;
-    int16_t iconColumnWidth = 0;
-    uint32_t nextId = 1;
-    const void* owner = nullptr;
-    int32_t disclosurePicture = 0;
-    uint8_t editable = 0;
-    int16_t minLineHeight = 0;
-    int16_t currentRow = 0;
-};
+HListRecord* gHListChain = nullptr;
 
 namespace {
 
-// The live lists.
-std::set<const HListRecord*> gLiveLists;
+// The most rows a list has (row numbers are 16-bit).
+constexpr int32_t kHListMaxRows = 32767;
+// The font of new lists until the view setup: the application font at 12 points.
+constexpr int16_t kDefaultListFont = 1;
+constexpr int16_t kDefaultListSize = 12;
 
-// The index of the item of the id, -1 when none.
-int32_t IndexOfId(const HListRecord* list, uint32_t id) {
-    for (size_t i = 0; i < list->items.size(); ++i)
-        if (list->items[i].id == id) return int32_t(i);
-    return -1;
-}
-
-bool Append(HListRef list, uint32_t parentId, int32_t parentReference, const uint8_t* text,
-            size_t length, int32_t reference) {
-    try {
-        HListRecord::Item item;
-        item.text.assign(reinterpret_cast<const char*>(text), std::min<size_t>(length, 255));
-        item.reference = reference;
-        item.parent = parentReference;
-        item.id = list->nextId++;
-        item.parentId = parentId;
-        list->items.push_back(std::move(item));
-    } catch (const std::bad_alloc&) {
+// The lists entered through sublists on the way down a walk; a sublist already on it is not
+// entered again, so a sublist leading back to an ancestor ends the walk.
+struct WalkPath {
+    const HListRecord* lists[kHListMaxDepth + 1];
+    int32_t count = 0;
+    bool Holds(const HListRecord* list) const {
+        for (int32_t i = 0; i < count; ++i)
+            if (lists[i] == list) return true;
         return false;
     }
-    return true;
+};
+
+// The children a walk goes down to: a live sublist's items (unless the walk is already inside
+// that sublist), else the firstChild chain; none under a sublist that is no longer live. pushed
+// tells that the sublist went onto the path.
+HListItemHandle ChildrenOnPath(HListItemHandle item, WalkPath& path, bool* pushed) {
+    *pushed = false;
+    HListRecord* sublist = (*item)->sublist;
+    if (!sublist) return (*item)->firstChild;
+    if (!HListIsValid(sublist) || path.Holds(sublist) || path.count >= kHListMaxDepth)
+        return nullptr;
+    path.lists[path.count++] = sublist;
+    *pushed = true;
+    return sublist->firstItem;
+}
+
+// Calls visit(item, depth) on the chain from first in the tree's order until it answers true;
+// whether it did.
+template <typename Visit>
+bool WalkTree(HListItemHandle first, int32_t depth, WalkPath& path, Visit& visit) {
+    if (depth >= kHListMaxDepth) return false;
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        if (visit(h, depth)) return true;
+        bool pushed = false;
+        HListItemHandle children = ChildrenOnPath(h, path, &pushed);
+        const bool stopped = children && WalkTree(children, depth + 1, path, visit);
+        if (pushed) --path.count;
+        if (stopped) return true;
+    }
+    return false;
+}
+
+template <typename Visit> bool WalkList(HListRef list, Visit& visit) {
+    WalkPath path;
+    path.lists[path.count++] = list;
+    return WalkTree(list->firstItem, 0, path, visit);
+}
+
+template <typename Visit> bool WalkFrom(HListItemHandle first, Visit& visit) {
+    WalkPath path;
+    return WalkTree(first, 0, path, visit);
+}
+
+// The text cut to the list's longest text without splitting a two-byte character.
+void CutText(const HListRecord* list, const unsigned char* text, Str255 out) {
+    const int32_t n = text ? text[0] : 0;
+    out[0] = uint8_t(n);
+    if (n) std::memcpy(out + 1, text + 1, size_t(n));
+    const int16_t limit = std::clamp<int16_t>(list->maxTextLength, 0, 255);
+    if (out[0] > limit) TruncatePStringSafely(out, limit);
+}
+
+int32_t ItemBlockSize(int32_t textLength) {
+    return kHListItemFixedSize + std::max<int32_t>(kHListItemTextRoom, 1 + textLength);
+}
+
+// The view-state entry of item in the list, or null.
+HListViewState* ViewStateOf(HListItemHandle item, HListRef list) {
+    if (!item || !HListIsValid(list) || !list->viewStates) return nullptr;
+    const int32_t n = int32_t(GetHandleSize(list->viewStates) / int32_t(sizeof(HListViewState)));
+    auto* entries = reinterpret_cast<HListViewState*>(*list->viewStates);
+    for (int32_t i = 0; i < n; ++i)
+        if (entries[i].item == item) return &entries[i];
+    return nullptr;
+}
+
+void AppendViewState(HListRef list, HListItemHandle item) {
+    if (!list->viewStates) return;
+    const HListViewState entry{item, (*item)->expanded, (*item)->level, (*item)->colour};
+    (void)PtrAndHand(&entry, list->viewStates, sizeof entry);
+}
+
+// The live lists of a list's linked lists.
+template <typename Each> void ForLinkedLists(HListRef list, Each each) {
+    if (!list->linkedLists) return;
+    const int32_t n = int32_t(GetHandleSize(list->linkedLists) / int32_t(sizeof(HListRecord*)));
+    for (int32_t i = 0; i < n; ++i) {
+        HListRecord* linked = reinterpret_cast<HListRecord**>(*list->linkedLists)[i];
+        if (HListIsValid(linked)) each(linked);
+    }
+}
+
+void DisposeIfAny(Handle& h) {
+    if (h) DisposeHandle(h);
+    h = nullptr;
+}
+
+void Unlink(HListRef list) {
+    if (list->previous)
+        list->previous->next = list->next;
+    else if (gHListChain == list)
+        gHListChain = list->next;
+    if (list->next) list->next->previous = list->previous;
+    list->next = list->previous = nullptr;
+}
+
+// Disposes a chain and the children of its items. Owning: a live sublist met is first taken
+// out of the chain of lists (so that no item below reaches it again), then its items, then the
+// list itself. Under a sublist that is not live nothing is followed: its firstChild pointed at
+// that list's items.
+void DisposeChain(HListRef list, HListItemHandle first, bool owning, int32_t depth) {
+    if (depth >= kHListMaxDepth) return;
+    HListItemHandle h = first;
+    while (h) {
+        HListItemHandle next = (*h)->next;
+        HListRecord* sublist = (*h)->sublist;
+        if (!sublist) {
+            if ((*h)->firstChild) DisposeChain(list, (*h)->firstChild, owning, depth + 1);
+        } else if (owning && HListIsValid(sublist)) {
+            HListItemHandle children = sublist->firstItem;
+            sublist->firstItem = sublist->lastItem = nullptr;
+            HListDispose(sublist);
+            DisposeChain(list, children, owning, depth + 1);
+        }
+        (*h)->sublist = nullptr;
+        (*h)->firstChild = nullptr;
+        DisposeHandle(reinterpret_cast<Handle>(h));
+        h = next;
+    }
+}
+
+void DisposeItemsOf(HListRef list) {
+    HListItemHandle first = list->firstItem;
+    list->firstItem = list->lastItem = nullptr;
+    DisposeChain(list, first, !list->keepSublists, 0);
+}
+
+HListItemHandle ChainEnd(HListItemHandle first) {
+    HListItemHandle last = first;
+    while (last && (*last)->next)
+        last = (*last)->next;
+    return last;
 }
 
 } // namespace
 
-HListRef HListInit() {
+// --- lists ---
+
+HListRef HListInit(bool centreOnSetup, int16_t maxTextLength) {
     // The record lives in the arena, so that its address fits a 32-bit reference.
     void* block = NewPtrClear(sizeof(HListRecord));
     if (!block) return nullptr;
-    HListRef list = new (block) HListRecord;
-    try {
-        gLiveLists.insert(list);
-    } catch (const std::bad_alloc&) {
-        list->~HListRecord();
-        DisposePtr(static_cast<Ptr>(block));
-        return nullptr;
-    }
+    HListRef list = new (block) HListRecord{};
+    list->magic = kHListMagic;
+    list->collapsible = 1;
+    list->maxTextLength = maxTextLength;
+    list->triangleLook = 1;
+    list->dialogMode = 1;
+    list->okItem = 1;
+    list->thirdItem = 3;
+    list->expandItem = 2;
+    list->dirty = 1;
+    list->enabled = 1;
+    list->doubleClickToggles = 1;
+    list->fontNumber = kDefaultListFont;
+    list->fontSize = kDefaultListSize;
+    list->backColour = -4;
+    list->centreOnSetup = centreOnSetup ? 1 : 0;
+    list->next = gHListChain;
+    if (gHListChain) gHListChain->previous = list;
+    gHListChain = list;
     return list;
 }
 
 void HListDispose(HListRef list) {
     if (!HListIsValid(list)) return;
-    gLiveLists.erase(list);
-    list->~HListRecord();
+    // Not live from here on: a sublist leading back to this list ends there.
+    Unlink(list);
+    list->magic = 0;
+    DisposeIfAny(list->rows);
+    DisposeIfAny(list->viewStates);
+    DisposeIfAny(list->linkedLists);
+    list->dirty = 0;
+    DisposeItemsOf(list);
+    list->viewSetUp = 0;
+    list->editor = nullptr;
+    list->editorWindow = nullptr;
     DisposePtr(reinterpret_cast<Ptr>(list));
 }
 
 bool HListIsValid(const HListRecord* list) {
-    return list && gLiveLists.count(list) != 0;
+    if (!list) return false;
+    // Only addresses are compared: a pointer that is not a list is never read.
+    for (const HListRecord* l = gHListChain; l; l = l->next)
+        if (l == list) return true;
+    return false;
 }
 
 void HListClear(HListRef list) {
     if (!HListIsValid(list)) return;
-    list->items.clear();
+    DisposeIfAny(list->rows);
+    DisposeIfAny(list->viewStates);
+    DisposeIfAny(list->linkedLists);
+    DisposeItemsOf(list);
+    list->scrollToken = 0;
+    list->rowCount = 0;
     list->currentRow = 0;
+    list->topRow = 0;
+    list->dirty = 1;
+}
+
+void HListDisposeItemsOwning(HListRef list, HListItemHandle first) {
+    DisposeChain(list, first, true, 0);
+}
+
+void HListDisposeItems(HListRef list, HListItemHandle first) {
+    DisposeChain(list, first, false, 0);
 }
 
 int32_t HListReference(const HListRecord* list) {
@@ -136,77 +284,669 @@ const void* HListGetOwner(const HListRecord* list) {
     return HListIsValid(list) ? list->owner : nullptr;
 }
 
-bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
-    if (!list || !text) return false;
-    uint32_t parentId = 0;
-    if (parent != 0) {
-        auto found =
-            std::find_if(list->items.begin(), list->items.end(),
-                         [&](const HListRecord::Item& i) { return i.reference == parent; });
-        if (found == list->items.end()) return false;
-        parentId = found->id;
-    }
-    return Append(list, parentId, parent, text + 1, text[0], reference);
+// --- items ---
+
+HListItemHandle HListCreateItem(HListRef list, const unsigned char* text, int32_t reference,
+                                int16_t mark, int32_t userData, HListDrawProc drawProc,
+                                uint8_t choosable, uint8_t thirdButton, uint8_t style) {
+    if (!HListIsValid(list)) return nullptr;
+    list->dirty = 1;
+    list->switchResources = 0;
+    Str255 cut;
+    CutText(list, text, cut);
+    auto item = reinterpret_cast<HListItemHandle>(NewHandleClear(ItemBlockSize(cut[0])));
+    if (!item) return nullptr;
+    HListItem* p = *item;
+    p->mark = mark;
+    p->reference = reference;
+    p->number = int16_t(reference);
+    p->userData = userData;
+    p->drawProc = drawProc;
+    p->style = style;
+    p->choosable = choosable;
+    p->thirdButton = thirdButton;
+    p->colour = -1;
+    std::memcpy(p->text, cut, size_t(cut[0]) + 1);
+    ForLinkedLists(list, [&](HListRef linked) { AppendViewState(linked, item); });
+    return item;
 }
 
-void HListSort(HListRef list, bool ascending) {
-    if (!list) return;
-    auto& items = list->items;
-    auto before = [&](const HListRecord::Item& a, const HListRecord::Item& b) {
-        const int16_t order =
-            CompareTextOrder(a.text.data(), b.text.data(), static_cast<int16_t>(a.text.size()),
-                             static_cast<int16_t>(b.text.size()));
-        return ascending ? order < 0 : order > 0;
+HListItemHandle HListAppendItem(HListRef list, const unsigned char* text, int32_t reference,
+                                int16_t mark, int32_t userData, HListDrawProc drawProc,
+                                uint8_t choosable, uint8_t thirdButton, uint8_t style,
+                                HListItemHandle* first, HListItemHandle* last) {
+    if (!HListIsValid(list) || !first || !last) return nullptr;
+    list->dirty = 1;
+    HListItemHandle item = HListCreateItem(list, text, reference, mark, userData, drawProc,
+                                           choosable, thirdButton, style);
+    if (!item) return nullptr;
+    if (*first && *last)
+        (**last)->next = item;
+    else
+        *first = item;
+    *last = item;
+    return item;
+}
+
+void HListSetItemText(HListRef list, HListItemHandle item, const unsigned char* text) {
+    if (!HListIsValid(list) || !item) return;
+    Str255 cut;
+    CutText(list, text, cut);
+    const int32_t size = ItemBlockSize(cut[0]);
+    if (GetHandleSize(reinterpret_cast<Handle>(item)) != size) {
+        SetHandleSize(reinterpret_cast<Handle>(item), size);
+        if (MemError() != noErr) return;
+    }
+    std::memcpy((*item)->text, cut, size_t(cut[0]) + 1);
+}
+
+HListItemHandle HListChildrenOf(HListItemHandle item) {
+    if (!item) return nullptr;
+    HListRecord* sublist = (*item)->sublist;
+    if (!sublist) return (*item)->firstChild;
+    return HListIsValid(sublist) ? sublist->firstItem : nullptr;
+}
+
+HListItemHandle HListFindItemByRef(HListItemHandle first, int32_t reference) {
+    HListItemHandle found = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        if ((*h)->reference != reference) return false;
+        found = h;
+        return true;
     };
-    // The items of each parent are sorted among the places they hold.
-    std::vector<bool> done(items.size(), false);
-    for (size_t first = 0; first < items.size(); ++first) {
-        if (done[first]) continue;
-        std::vector<size_t> places;
-        for (size_t i = first; i < items.size(); ++i)
-            if (!done[i] && items[i].parentId == items[first].parentId) places.push_back(i);
-        std::vector<HListRecord::Item> siblings;
-        for (size_t i : places)
-            siblings.push_back(std::move(items[i]));
-        std::stable_sort(siblings.begin(), siblings.end(), before);
-        for (size_t k = 0; k < places.size(); ++k) {
-            items[places[k]] = std::move(siblings[k]);
-            done[places[k]] = true;
+    WalkFrom(first, visit);
+    return found;
+}
+
+HListItemHandle HListFindItem(HListRef list, int32_t reference, bool force) {
+    if (!HListIsValid(list)) return nullptr;
+    if (reference == 0 && !force) return list->lastItem;
+    HListItemHandle found = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        if ((*h)->reference != reference) return false;
+        found = h;
+        return true;
+    };
+    WalkList(list, visit);
+    return found;
+}
+
+namespace {
+
+template <typename Walk> HListItemHandle FindTableFieldBy(Walk walk, int32_t table, int16_t field) {
+    HListItemHandle found = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        if ((*h)->userData != table || ((*h)->number != field && field != kHListAnyField))
+            return false;
+        found = h;
+        return true;
+    };
+    walk(visit);
+    return found;
+}
+
+} // namespace
+
+HListItemHandle HListFindTableField(HListItemHandle first, int32_t table, int16_t field) {
+    return FindTableFieldBy([&](auto& visit) { WalkFrom(first, visit); }, table, field);
+}
+
+HListItemHandle HListFindTableFieldInList(HListRef list, int32_t table, int16_t field) {
+    if (!HListIsValid(list)) return nullptr;
+    return FindTableFieldBy([&](auto& visit) { WalkList(list, visit); }, table, field);
+}
+
+HListItemHandle HListFindPredecessor(HListItemHandle first, HListItemHandle item,
+                                     HListItemHandle* parent, bool* found) {
+    if (found) *found = false;
+    if (!item) return nullptr;
+    // The last item met at each depth, and the item above each depth.
+    HListItemHandle previous[kHListMaxDepth] = {};
+    HListItemHandle above[kHListMaxDepth] = {};
+    HListItemHandle answer = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t depth) {
+        // Entering a new chain at this depth: its first item has no previous sibling.
+        if (depth > 0 && above[depth] != previous[depth - 1]) {
+            above[depth] = previous[depth - 1];
+            previous[depth] = nullptr;
+        }
+        if (h == item) {
+            answer = previous[depth];
+            if (depth > 0 && parent) *parent = above[depth];
+            if (found) *found = true;
+            return true;
+        }
+        previous[depth] = h;
+        return false;
+    };
+    WalkFrom(first, visit);
+    return answer;
+}
+
+HListItemHandle HListLastItem(HListRef list) {
+    return HListIsValid(list) ? ChainEnd(list->firstItem) : nullptr;
+}
+
+namespace {
+
+// Makes the link that leads to `from` (a previous sibling's next, a parent's first child and its
+// sublist's first item, or the list's first item) lead to `to`.
+void Relink(HListRef list, HListItemHandle previous, HListItemHandle parent, HListItemHandle to) {
+    if (previous) {
+        (*previous)->next = to;
+    } else if (parent) {
+        (*parent)->firstChild = to;
+        if (HListRecord* sublist = (*parent)->sublist; HListIsValid(sublist)) {
+            sublist->firstItem = to;
+            sublist->lastItem = ChainEnd(to);
+            sublist->dirty = 1;
+        }
+    } else {
+        list->firstItem = to;
+    }
+}
+
+} // namespace
+
+void HListRemoveItem(HListRef list, HListItemHandle item, bool withSublists) {
+    if (!HListIsValid(list) || !item) return;
+    HListItemHandle parent = nullptr;
+    bool found = false;
+    HListItemHandle previous = HListFindPredecessor(list->firstItem, item, &parent, &found);
+    if (!found) return;
+    Relink(list, previous, parent, (*item)->next);
+    if (parent && HListIsValid((*parent)->sublist))
+        (*parent)->sublist->lastItem = ChainEnd((*parent)->sublist->firstItem);
+    (*item)->next = nullptr;
+    DisposeChain(list, item, withSublists, 0);
+    list->lastItem = ChainEnd(list->firstItem);
+    list->dirty = 1;
+}
+
+void HListInsertBefore(HListRef list, HListItemHandle before, HListItemHandle item) {
+    if (!HListIsValid(list) || !before || !item || before == item) return;
+    HListItemHandle parent = nullptr;
+    bool found = false;
+    HListItemHandle previous = HListFindPredecessor(list->firstItem, before, &parent, &found);
+    if (!found) return;
+    (*item)->next = before;
+    Relink(list, previous, parent, item);
+    list->dirty = 1;
+}
+
+namespace {
+
+HListItemHandle CopyChain(HListItemHandle first, int32_t depth, WalkPath& path) {
+    if (depth >= kHListMaxDepth) return nullptr;
+    HListItemHandle head = nullptr, tail = nullptr;
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        Handle copy = reinterpret_cast<Handle>(h);
+        if (HandToHand(&copy) != noErr || !copy) continue;
+        auto c = reinterpret_cast<HListItemHandle>(copy);
+        (*c)->next = (*c)->firstChild = (*c)->parent = nullptr;
+        (*c)->sublist = nullptr;
+        bool pushed = false;
+        HListItemHandle children = ChildrenOnPath(h, path, &pushed);
+        HListItemHandle copied = children ? CopyChain(children, depth + 1, path) : nullptr;
+        if (pushed) --path.count;
+        (*c)->firstChild = copied;
+        if (tail)
+            (*tail)->next = c;
+        else
+            head = c;
+        tail = c;
+    }
+    return head;
+}
+
+} // namespace
+
+HListItemHandle HListCopyChain(HListItemHandle first) {
+    WalkPath path;
+    return CopyChain(first, 0, path);
+}
+
+bool HListCopy(HListRef source, HListRef destination) {
+    if (!HListIsValid(source) || !HListIsValid(destination) || source == destination) return false;
+    HListClear(destination);
+    WalkPath path;
+    path.lists[path.count++] = source;
+    destination->firstItem = CopyChain(source->firstItem, 0, path);
+    destination->lastItem = ChainEnd(destination->firstItem);
+    destination->dirty = 1;
+    return true;
+}
+
+int32_t HListCountAllItems(HListRef list) {
+    if (!HListIsValid(list)) return 0;
+    int32_t count = 0;
+    auto visit = [&](HListItemHandle, int32_t) {
+        ++count;
+        return false;
+    };
+    WalkList(list, visit);
+    return count;
+}
+
+// --- the state a list keeps of its items ---
+
+bool HListGetExpanded(HListItemHandle item, HListRef list) {
+    if (!item) return false;
+    if (const HListViewState* e = ViewStateOf(item, list)) return e->expanded != 0;
+    return (*item)->expanded != 0;
+}
+
+void HListSetExpanded(HListItemHandle item, HListRef list, bool expanded) {
+    if (!item) return;
+    if (HListViewState* e = ViewStateOf(item, list)) {
+        e->expanded = expanded ? 1 : 0;
+        return;
+    }
+    (*item)->expanded = expanded ? 1 : 0;
+    if (HListIsValid(list)) AppendViewState(list, item);
+}
+
+int16_t HListGetLevel(HListItemHandle item, HListRef list) {
+    if (!item) return 0;
+    if (const HListViewState* e = ViewStateOf(item, list)) return e->level;
+    return (*item)->level;
+}
+
+namespace {
+
+void SetLevel(HListItemHandle item, HListRef list, int16_t level) {
+    if (HListViewState* e = ViewStateOf(item, list)) {
+        e->level = level;
+        return;
+    }
+    (*item)->level = level;
+    AppendViewState(list, item);
+}
+
+} // namespace
+
+int32_t HListGetItemColor(HListItemHandle item, HListRef list) {
+    if (!item) return -1;
+    if (const HListViewState* e = ViewStateOf(item, list)) return e->colour;
+    return (*item)->colour;
+}
+
+void HListSetItemColor(HListItemHandle item, HListRef list, int32_t colour) {
+    if (!item) return;
+    if (HListViewState* e = ViewStateOf(item, list)) {
+        e->colour = colour;
+        return;
+    }
+    (*item)->colour = colour;
+    if (HListIsValid(list)) AppendViewState(list, item);
+}
+
+// --- rows ---
+
+void HListMarkDirty(HListRef list) {
+    if (HListIsValid(list)) list->dirty = 1;
+}
+
+void HListMarkLinkedDirty(HListRef list) {
+    if (!HListIsValid(list)) return;
+    ForLinkedLists(list, [](HListRef linked) { linked->dirty = 1; });
+}
+
+bool HListUpdateRows(HListRef list) {
+    if (!HListIsValid(list)) return false;
+    if (!list->dirty && !(list->firstItem && !list->rows)) return false;
+    HListRebuildRows(list);
+    return true;
+}
+
+namespace {
+
+struct RowBuilder {
+    HListRef list;
+    std::vector<HListItemHandle> rows;
+    WalkPath path;
+    bool failed = false;
+};
+
+void AddRow(RowBuilder& b, HListItemHandle item) {
+    if (b.failed || int32_t(b.rows.size()) >= kHListMaxRows) return;
+    try {
+        b.rows.push_back(item);
+    } catch (const std::bad_alloc&) {
+        b.failed = true;
+    }
+}
+
+// Refreshes an item's firstChild from its sublist: the sublist's items while it is live; a
+// sublist that is no longer live is dropped.
+void RefreshFromSublist(HListItemHandle item) {
+    HListRecord* sublist = (*item)->sublist;
+    if (!sublist) return;
+    if (HListIsValid(sublist)) {
+        (*item)->firstChild = sublist->firstItem;
+    } else {
+        (*item)->sublist = nullptr;
+        (*item)->firstChild = nullptr;
+    }
+}
+
+} // namespace
+
+void HListWalkCollapsed(HListRef list, HListItemHandle parent, HListItemHandle first, int32_t depth,
+                        void* pathPtr);
+
+namespace {
+
+int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t level, RowBuilder& b);
+
+} // namespace
+
+// The children of a collapsed item: their parent is set, their own expanded states cleared, and
+// the live sublists met get no rows.
+void HListWalkCollapsed(HListRef list, HListItemHandle parent, HListItemHandle first, int32_t depth,
+                        void* pathPtr) {
+    auto& path = *static_cast<WalkPath*>(pathPtr);
+    if (depth >= kHListMaxDepth) return;
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        (*h)->parent = parent;
+        RefreshFromSublist(h);
+        if (!HListChildrenOf(h)) continue;
+        HListSetExpanded(h, list, false);
+        HListRecord* sublist = (*h)->sublist;
+        if (!sublist) continue;
+        const bool dirty = sublist->dirty;
+        sublist->rowCount = 0;
+        sublist->dirty = 0;
+        if (dirty && !path.Holds(sublist) && path.count < kHListMaxDepth) {
+            path.lists[path.count++] = sublist;
+            HListWalkCollapsed(list, h, sublist->firstItem, depth + 1, &path);
+            --path.count;
         }
     }
 }
 
-int32_t HListCountItems(HListRef list) {
-    return list ? static_cast<int32_t>(list->items.size()) : 0;
+namespace {
+
+int32_t HListBuildRows(HListItemHandle parent, HListItemHandle first, int32_t level,
+                       RowBuilder& b) {
+    if (level >= kHListMaxDepth) return 0;
+    int32_t added = 0;
+    bool anyChildren = false;
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        SetLevel(h, b.list, int16_t(level));
+        (*h)->parent = parent;
+        AddRow(b, h);
+        int32_t count = 1;
+        RefreshFromSublist(h);
+        (*h)->siblingsHaveChildren = 0;
+        if (HListItemHandle children = (*h)->firstChild) {
+            anyChildren = true;
+            b.list->hasHierarchy = 1;
+            HListRecord* sublist = (*h)->sublist;
+            const bool shown = HListGetExpanded(h, b.list) || !b.list->collapsible;
+            const bool entered = sublist && !b.path.Holds(sublist) && b.path.count < kHListMaxDepth;
+            if (!sublist || entered) {
+                if (sublist) b.path.lists[b.path.count++] = sublist;
+                int32_t childRows = 0;
+                if (shown)
+                    childRows = HListBuildRows(h, children, level + 1, b);
+                else if (sublist && sublist->dirty)
+                    HListWalkCollapsed(b.list, h, children, level + 1, &b.path);
+                if (sublist) {
+                    --b.path.count;
+                    sublist->rowCount = int16_t(shown ? childRows : 0);
+                    sublist->dirty = 0;
+                }
+                count += childRows;
+            }
+        }
+        added += count;
+    }
+    if (anyChildren)
+        for (HListItemHandle h = first; h; h = (*h)->next)
+            (*h)->siblingsHaveChildren = 1;
+    return added;
+}
+
+} // namespace
+
+void HListRebuildRows(HListRef list) {
+    if (!HListIsValid(list)) return;
+    list->editPending = 0;
+    list->hasHierarchy = 0;
+    DisposeIfAny(list->rows);
+    RowBuilder b;
+    b.list = list;
+    b.path.lists[b.path.count++] = list;
+    HListBuildRows(nullptr, list->firstItem, 0, b);
+    Handle rows = nullptr;
+    if (PtrToHand(b.rows.data(), &rows, long(b.rows.size() * sizeof(HListItemHandle))) != noErr)
+        rows = nullptr;
+    list->rows = rows;
+    list->rowCount = rows ? int16_t(b.rows.size()) : 0;
+    if (list->currentRow > list->rowCount) list->currentRow = list->rowCount;
+    list->dirty = 0;
+    ++list->rebuildCount;
+    HListMarkLinkedDirty(list);
+}
+
+HListItemHandle HListGetItem(HListRef list, int32_t row) {
+    if (!HListIsValid(list) || !list->rows || row < 1 || row > list->rowCount) return nullptr;
+    return reinterpret_cast<HListItemHandle*>(*list->rows)[row - 1];
+}
+
+HListItemHandle HListGetSelectedItem(HListRef list) {
+    return HListIsValid(list) ? HListGetItem(list, list->currentRow) : nullptr;
+}
+
+int16_t HListFindRowOfData(const void* data, HListRef list) {
+    if (!data || !HListIsValid(list) || !list->rows) return 0;
+    for (int16_t row = 1; row <= list->rowCount; ++row)
+        if (*reinterpret_cast<void**>(HListGetItem(list, row)) == data) return row;
+    return 0;
+}
+
+void HListScrollBy(HListRef list, int32_t n) {
+    if (!HListIsValid(list)) return;
+    list->editPending = 0;
+    const int32_t most = std::max<int32_t>(0, list->rowCount - list->pageRows);
+    int32_t top = list->topRow;
+    for (int32_t i = 0; i < -n && top < most; ++i)
+        ++top;
+    for (int32_t i = 0; i < n && top > 0; ++i)
+        --top;
+    list->topRow = int16_t(top);
+}
+
+// --- the items by their place in the tree ---
+
+namespace {
+
+// The item at index (the tree's order, 0 first), its parent and the parent's index.
+struct IndexedItem {
+    HListItemHandle item = nullptr;
+    HListItemHandle parent = nullptr;
+    int32_t parentIndex = -1;
+    int32_t depth = 0;
+};
+
+bool ItemAt(HListRef list, int32_t index, IndexedItem* out) {
+    if (!HListIsValid(list) || index < 0) return false;
+    HListItemHandle chainOf[kHListMaxDepth] = {};
+    int32_t indexOf[kHListMaxDepth] = {};
+    int32_t at = 0;
+    auto visit = [&](HListItemHandle h, int32_t depth) {
+        chainOf[depth] = h;
+        indexOf[depth] = at;
+        if (at++ != index) return false;
+        out->item = h;
+        out->parent = depth > 0 ? chainOf[depth - 1] : nullptr;
+        out->parentIndex = depth > 0 ? indexOf[depth - 1] : -1;
+        out->depth = depth;
+        return true;
+    };
+    return WalkList(list, visit);
+}
+
+// The first item of the reference and its depth.
+HListItemHandle ItemOfReference(HListRef list, int32_t reference, int32_t* depthOut) {
+    HListItemHandle found = nullptr;
+    auto visit = [&](HListItemHandle h, int32_t depth) {
+        if ((*h)->reference != reference) return false;
+        found = h;
+        *depthOut = depth;
+        return true;
+    };
+    WalkList(list, visit);
+    return found;
+}
+
+void TextOf(HListItemHandle item, unsigned char* text) {
+    const uint8_t n = (*item)->text[0];
+    std::memcpy(text, (*item)->text, size_t(n) + 1);
+}
+
+} // namespace
+
+namespace {
+
+// Appends an item at the end of p's children (the top level for null; depth is p's); null when
+// memory fails or the children would lie too deep.
+HListItemHandle AppendUnder(HListRef list, HListItemHandle p, int32_t depth,
+                            const unsigned char* text, int32_t reference) {
+    HListItemHandle item = nullptr;
+    if (!p) {
+        list->lastItem = ChainEnd(list->firstItem);
+        item = HListAppendItem(list, text, reference, 0, 0, nullptr, 0, 0, 0, &list->firstItem,
+                               &list->lastItem);
+    } else {
+        if (depth + 1 >= kHListMaxDepth) return nullptr;
+        HListRecord* sublist = (*p)->sublist;
+        if (HListIsValid(sublist)) {
+            sublist->lastItem = ChainEnd(sublist->firstItem);
+            item = HListAppendItem(sublist, text, reference, 0, 0, nullptr, 0, 0, 0,
+                                   &sublist->firstItem, &sublist->lastItem);
+            (*p)->firstChild = sublist->firstItem;
+        } else {
+            // Under a sublist no longer live, firstChild pointed at that list's items.
+            HListItemHandle first = sublist ? nullptr : (*p)->firstChild;
+            HListItemHandle last = ChainEnd(first);
+            (*p)->sublist = nullptr;
+            item = HListAppendItem(list, text, reference, 0, 0, nullptr, 0, 0, 0, &first, &last);
+            (*p)->firstChild = first;
+        }
+        list->dirty = 1;
+    }
+    if (item) (*item)->reference = reference;
+    return item;
+}
+
+// The index of an item in the tree's order, -1 when it is not in the list.
+int32_t IndexOfItem(HListRef list, HListItemHandle item) {
+    int32_t at = 0, found = -1;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        if (h == item) {
+            found = at;
+            return true;
+        }
+        ++at;
+        return false;
+    };
+    WalkList(list, visit);
+    return found;
+}
+
+} // namespace
+
+bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference) {
+    if (!HListIsValid(list) || !text) return false;
+    HListItemHandle p = nullptr;
+    int32_t depth = 0;
+    if (parent != 0) {
+        p = ItemOfReference(list, parent, &depth);
+        if (!p) return false;
+    }
+    return AppendUnder(list, p, depth, text, reference) != nullptr;
+}
+
+namespace {
+
+// Sorts the chain from *first and, below it, every chain of children; *first becomes the new
+// head. A chain for which memory fails keeps its order.
+void SortChain(HListRef list, HListItemHandle* first, bool ascending, int32_t depth,
+               WalkPath& path) {
+    if (depth >= kHListMaxDepth || !*first) return;
+    std::vector<HListItemHandle> items;
+    bool sorted = true;
+    try {
+        for (HListItemHandle h = *first; h; h = (*h)->next)
+            items.push_back(h);
+        std::stable_sort(items.begin(), items.end(), [&](HListItemHandle a, HListItemHandle b) {
+            const int16_t order =
+                CompareTextOrder((*a)->text + 1, (*b)->text + 1, (*a)->text[0], (*b)->text[0]);
+            return ascending ? order < 0 : order > 0;
+        });
+    } catch (const std::bad_alloc&) {
+        sorted = false;
+    }
+    if (sorted && !items.empty()) {
+        for (size_t i = 0; i + 1 < items.size(); ++i)
+            (*items[i])->next = items[i + 1];
+        (*items.back())->next = nullptr;
+        *first = items.front();
+    }
+    for (HListItemHandle h = *first; h; h = (*h)->next) {
+        HListRecord* sublist = (*h)->sublist;
+        if (!sublist) {
+            HListItemHandle children = (*h)->firstChild;
+            SortChain(list, &children, ascending, depth + 1, path);
+            (*h)->firstChild = children;
+        } else if (HListIsValid(sublist) && !path.Holds(sublist) && path.count < kHListMaxDepth) {
+            path.lists[path.count++] = sublist;
+            SortChain(sublist, &sublist->firstItem, ascending, depth + 1, path);
+            --path.count;
+            sublist->lastItem = ChainEnd(sublist->firstItem);
+            sublist->dirty = 1;
+            (*h)->firstChild = sublist->firstItem;
+        }
+    }
+}
+
+} // namespace
+
+void HListSort(HListRef list, bool ascending) {
+    if (!HListIsValid(list)) return;
+    WalkPath path;
+    path.lists[path.count++] = list;
+    SortChain(list, &list->firstItem, ascending, 0, path);
+    list->lastItem = ChainEnd(list->firstItem);
+    list->dirty = 1;
+    HListMarkLinkedDirty(list);
 }
 
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
                   int32_t* parent) {
-    if (!list || index < 0 || index >= HListCountItems(list)) return false;
-    const HListRecord::Item& item = list->items[static_cast<size_t>(index)];
-    if (text) {
-        const size_t n = std::min<size_t>(item.text.size(), 255);
-        text[0] = static_cast<unsigned char>(n);
-        std::memcpy(text + 1, item.text.data(), n);
-    }
-    if (reference) *reference = item.reference;
-    if (parent) *parent = item.parent;
+    IndexedItem at;
+    if (!ItemAt(list, index, &at)) return false;
+    if (text) TextOf(at.item, text);
+    if (reference) *reference = (*at.item)->reference;
+    if (parent) *parent = at.parent ? (*at.parent)->reference : 0;
     return true;
 }
 
 bool HListGetItemInfo(HListRef list, int32_t index, HListItemInfo* info) {
-    if (!list || !info || index < 0 || index >= HListCountItems(list)) return false;
-    const HListRecord::Item& item = list->items[static_cast<size_t>(index)];
-    info->picture = item.picture;
-    info->style = item.style;
-    info->editable = item.editable;
-    info->parentIndex = item.parentId ? IndexOfId(list, item.parentId) : -1;
+    IndexedItem at;
+    if (!info || !ItemAt(list, index, &at)) return false;
+    info->picture = (*at.item)->picture;
+    info->style = (*at.item)->style;
+    info->editable = (*at.item)->editable;
+    info->parentIndex = at.parentIndex;
     return true;
 }
 
 HListProperties HListGetProperties(const HListRecord* list) {
     HListProperties p;
-    if (!list) return p;
+    if (!HListIsValid(list)) return p;
     p.disclosurePicture = list->disclosurePicture;
     p.editable = list->editable;
     p.minLineHeight = list->minLineHeight;
@@ -214,105 +954,153 @@ HListProperties HListGetProperties(const HListRecord* list) {
 }
 
 int16_t HListGetCurrentRow(const HListRecord* list) {
-    return list ? list->currentRow : 0;
+    return HListIsValid(list) ? list->currentRow : 0;
 }
 
 int32_t HListFirstItem(const HListRecord* list) {
-    if (!list) return -1;
-    for (size_t i = 0; i < list->items.size(); ++i)
-        if (list->items[i].parentId == 0) return int32_t(i);
-    return -1;
+    return HListIsValid(list) && list->firstItem ? 0 : -1;
 }
 
 bool WalkHierListItems(const HListItemTest& test, HListRef list, int32_t first, const void* value) {
-    if (!list || !test || first < 0 || first >= HListCountItems(list)) return false;
-    const auto& items = list->items;
-    // The children of every item, in the list's order, found once.
-    std::map<uint32_t, std::vector<int32_t>> children;
-    for (size_t i = 0; i < items.size(); ++i)
-        children[items[i].parentId].push_back(int32_t(i));
-    // The chain from `first` on: its siblings after it.
-    const std::vector<int32_t>& chain = children[items[size_t(first)].parentId];
-    auto at = std::find(chain.begin(), chain.end(), first);
-    // A stack of (chain, next position) instead of recursion: a deep tree walks as far.
-    std::vector<std::pair<const std::vector<int32_t>*, size_t>> stack;
-    stack.emplace_back(&chain, size_t(at - chain.begin()));
+    IndexedItem at;
+    if (!test || !ItemAt(list, first, &at)) return false;
     Str255 label;
-    while (!stack.empty()) {
-        auto& [siblings, next] = stack.back();
-        if (next >= siblings->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int32_t index = (*siblings)[next++];
-        (void)HListGetItem(list, index, label, nullptr, nullptr);
-        if (test(label, value)) return true;
-        auto kids = children.find(items[size_t(index)].id);
-        if (kids != children.end()) stack.emplace_back(&kids->second, 0);
-    }
-    return false;
+    auto visit = [&](HListItemHandle h, int32_t) {
+        TextOf(h, label);
+        return test(label, value);
+    };
+    WalkPath path;
+    path.lists[path.count++] = list;
+    return WalkTree(at.item, at.depth, path, visit);
 }
+
+bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon) {
+    IndexedItem at;
+    if (!ItemAt(list, index, &at)) return false;
+    (*at.item)->picture = icon;
+    return true;
+}
+
+int16_t HListGetItemIcon(HListRef list, int32_t index) {
+    IndexedItem at;
+    if (!ItemAt(list, index, &at)) return 0;
+    return int16_t((*at.item)->picture);
+}
+
+void HListSetIconColumnWidth(HListRef list, int16_t width) {
+    if (HListIsValid(list)) list->iconColumnWidth = width;
+}
+
+int16_t HListGetIconColumnWidth(HListRef list) {
+    return HListIsValid(list) ? list->iconColumnWidth : 0;
+}
+
+// --- 'List' resources ---
+
+OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
+                    HListItemHandle* last, int32_t depth) {
+    if (!HListIsValid(list) || !first || !last) return paramErr;
+    // A tree deeper than every walk follows is refused where it goes too deep.
+    if (depth >= kHListMaxDepth) return kListResourceShort;
+    for (;;) {
+        uint8_t word[2];
+        OSErr err = ValueStreamRead(stream, word, 2);
+        if (err != noErr) return err;
+        if (LoadS16BE(word) == 0) return noErr;
+        ListResourceItem record;
+        err = ValueStreamRead(stream, &record, kListResourceItemSize);
+        if (err != noErr) return err;
+        Str255 text;
+        if (record.longText) {
+            err = ValueStreamReadPString(stream, text);
+            if (err != noErr) return err;
+        } else {
+            text[0] = std::min<uint8_t>(record.text[0], 35);
+            std::memcpy(text + 1, record.text + 1, text[0]);
+        }
+        const int32_t reference = LoadS32BE(record.reference);
+        HListItemHandle item =
+            HListAppendItem(list, text, reference, 0, 0, nullptr, 0, 0, record.style, first, last);
+        if (!item) return memFullErr;
+        (*item)->reference = reference;
+        (*item)->picture = LoadS32BE(record.picture);
+        (*item)->editable = record.editable;
+        if (record.hasChildren) {
+            HListItemHandle childFirst = nullptr, childLast = nullptr;
+            err = ReadListItems(stream, list, &childFirst, &childLast, depth + 1);
+            (*item)->firstChild = childFirst;
+            if (err != noErr) return err;
+        }
+    }
+}
+
+OSErr WriteListItems(ValueStream* stream, HListItemHandle first, int32_t depth) {
+    if (depth >= kHListMaxDepth) return kListResourceShort;
+    uint8_t word[2];
+    for (HListItemHandle h = first; h; h = (*h)->next) {
+        Store16BE(word, 1);
+        OSErr err = ValueStreamAppend(stream, word, 2);
+        if (err != noErr) return err;
+        ListResourceItem record{};
+        Store32BE(record.picture, uint32_t((*h)->picture));
+        Store32BE(record.reference, uint32_t((*h)->reference));
+        record.style = (*h)->style;
+        record.editable = (*h)->editable;
+        Str255 text;
+        TextOf(h, text);
+        const bool longText = text[0] > kListResourceInlineText;
+        if (!longText) std::memcpy(record.text, text, size_t(text[0]) + 1);
+        // The children of an attached sublist are its items; a sublist no longer live has none.
+        HListItemHandle children = HListChildrenOf(h);
+        record.hasChildren = children ? 1 : 0;
+        record.longText = longText ? 1 : 0;
+        err = ValueStreamAppend(stream, &record, kListResourceItemSize);
+        if (err == noErr && longText) err = ValueStreamAppendPString(stream, text);
+        if (err == noErr && children) err = WriteListItems(stream, children, depth + 1);
+        if (err != noErr) return err;
+    }
+    Store16BE(word, 0);
+    return ValueStreamAppend(stream, word, 2);
+}
+
+namespace {
+
+OSErr ReadListResource(Handle resource, HListRef list, bool takeEditable) {
+    ValueStream stream;
+    ValueStreamOpenReader(&stream, false, resource);
+    ListResourceHeader header;
+    OSErr err = ValueStreamRead(&stream, &header, kListResourceHeaderSize);
+    if (err == noErr) {
+        list->disclosurePicture = LoadS32BE(header.disclosurePicture);
+        list->minLineHeight = LoadS16BE(header.minLineHeight);
+        if (takeEditable) list->editable = header.editable ? 1 : 0;
+        list->triangleLook = 1;
+        HListRef temporary = HListInit(false, 255);
+        if (!temporary) return memFullErr;
+        err = ReadListItems(&stream, temporary, &temporary->firstItem, &temporary->lastItem, 0);
+        // The chain goes over to the list; the temporary one goes without its items.
+        list->firstItem = temporary->firstItem;
+        list->lastItem = temporary->lastItem;
+        temporary->firstItem = temporary->lastItem = nullptr;
+        HListDispose(temporary);
+        list->dirty = 1;
+        HListUpdateRows(list);
+        list->currentRow = list->rowCount > 0 ? 1 : 0;
+        if (HListItemHandle row = HListGetItem(list, 1)) (*row)->selected = 1;
+    }
+    return err;
+}
+
+} // namespace
 
 OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, bool takeEditable) {
     HListClear(list);
     if (!HListIsValid(list)) return paramErr;
-    if (!bytes || size < kListResourceHeaderSize) return kListResourceShort;
-    list->disclosurePicture = LoadS32BE(bytes + 32);
-    if (takeEditable) list->editable = bytes[37] ? 1 : 0;
-    list->minLineHeight = LoadS16BE(bytes + 38);
-    int32_t at = kListResourceHeaderSize;
-    OSErr err = noErr;
-    // The parents (id and reference) of the sequences being read, the innermost last (id 0:
-    // the top level).
-    std::vector<std::pair<uint32_t, int32_t>> parents{{0, 0}};
-    while (!parents.empty()) {
-        if (at + 2 > size) {
-            err = kListResourceShort;
-            break;
-        }
-        const int16_t word = LoadS16BE(bytes + at);
-        at += 2;
-        if (word == 0) {
-            parents.pop_back();
-            continue;
-        }
-        if (at + kListResourceItemSize > size) {
-            err = kListResourceShort;
-            break;
-        }
-        const uint8_t* record = bytes + at;
-        at += kListResourceItemSize;
-        const uint8_t* text = record + 10;
-        size_t length = std::min<size_t>(text[0], 35);
-        const uint8_t* chars = text + 1;
-        if (record[47]) {
-            if (at + 1 > size || at + 1 + bytes[at] > size) {
-                err = kListResourceShort;
-                break;
-            }
-            length = bytes[at];
-            chars = bytes + at + 1;
-            at += 1 + bytes[at];
-        }
-        const auto [parentId, parentReference] = parents.back();
-        if (!Append(list, parentId, parentReference, chars, length, LoadS32BE(record + 4))) {
-            err = memFullErr;
-            break;
-        }
-        HListRecord::Item& item = list->items.back();
-        item.picture = LoadS32BE(record);
-        item.style = record[8];
-        item.editable = record[9];
-        if (record[46]) {
-            try {
-                parents.emplace_back(item.id, item.reference);
-            } catch (const std::bad_alloc&) {
-                err = memFullErr;
-                break;
-            }
-        }
-    }
-    list->currentRow = HListFirstItem(list) >= 0 ? 1 : 0;
+    if (!bytes || size < 0) return kListResourceShort;
+    Handle copy = nullptr;
+    if (PtrToHand(bytes, &copy, size) != noErr || !copy) return memFullErr;
+    const OSErr err = ReadListResource(copy, list, takeEditable);
+    DisposeHandle(copy);
     return err;
 }
 
@@ -326,30 +1114,46 @@ OSErr LoadHierListFromResource(int16_t id, HListRef list, bool takeEditable) {
     HNoPurge(resource);
     const SignedByte state = HGetState(resource);
     HLock(resource);
-    const OSErr err = LoadHierListFromBytes(reinterpret_cast<const uint8_t*>(*resource),
-                                            int32_t(GetHandleSize(resource)), list, takeEditable);
+    const OSErr err = ReadListResource(resource, list, takeEditable);
     HSetState(resource, state);
     HPurge(resource);
     return err;
 }
 
-bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon) {
-    if (!list || index < 0 || index >= HListCountItems(list)) return false;
-    list->items[static_cast<size_t>(index)].icon = icon;
-    return true;
-}
-
-int16_t HListGetItemIcon(HListRef list, int32_t index) {
-    if (!list || index < 0 || index >= HListCountItems(list)) return 0;
-    return list->items[static_cast<size_t>(index)].icon;
-}
-
-void HListSetIconColumnWidth(HListRef list, int16_t width) {
-    if (list) list->iconColumnWidth = width;
-}
-
-int16_t HListGetIconColumnWidth(HListRef list) {
-    return list ? list->iconColumnWidth : 0;
+OSErr SaveHierListToResource(int16_t id, HListRef list) {
+    if (!HListIsValid(list)) return paramErr;
+    ValueStream stream;
+    OSErr err = ValueStreamInit(&stream, false, false);
+    if (err != noErr) return memFullErr;
+    ListResourceHeader header{};
+    Store32BE(header.disclosurePicture, uint32_t(list->disclosurePicture));
+    header.marker = 255;
+    header.editable = list->editable;
+    Store16BE(header.minLineHeight, uint16_t(list->minLineHeight));
+    err = ValueStreamAppend(&stream, &header, kListResourceHeaderSize);
+    if (err == noErr) err = WriteListItems(&stream, list->firstItem, 0);
+    if (err != noErr) {
+        (void)ValueStreamDispose(&stream);
+        return err;
+    }
+    Handle block = ValueStreamFinish(&stream);
+    if (!block) return memFullErr;
+    CPseudoResFile* structure = GetPseudoStructureFile();
+    if (!structure) {
+        DisposeHandle(block);
+        return kPseudoErrNoFile;
+    }
+    // Adding over the stored resource replaces it only once the new one has its place; the old
+    // one stays when the add fails.
+    if (!structure->AddResource(block, kHierListResourceType, id, true)) {
+        err = gPseudoLastError != noErr ? gPseudoLastError : OSErr(memFullErr);
+        DisposeHandle(block);
+        return err;
+    }
+    if (!structure->Update()) return gPseudoLastError != noErr ? gPseudoLastError : ioErr;
+    err = ShellDatabase().FlushDatabaseVolumes();
+    PseudoPurgeableResource(block);
+    return err;
 }
 
 namespace {
@@ -403,13 +1207,13 @@ public:
                             int16_t icon) override {
         HListRef list = StorageListOf(number);
         if (!list) return 0;
-        int32_t parentReference = 0;
-        if (parent != 0 && !HListGetItem(list, parent - 1, nullptr, &parentReference, nullptr))
-            return 0;
-        if (!::HListAppendItem(list, parentReference, text, reference)) return 0;
-        const int32_t item = HListCountItems(list);
-        HListSetItemIcon(list, item - 1, icon);
-        return item;
+        // The parent by its number, the new item numbered by its place in the tree.
+        IndexedItem at;
+        if (!text || (parent != 0 && !ItemAt(list, parent - 1, &at))) return 0;
+        HListItemHandle item = AppendUnder(list, at.item, at.depth, text, reference);
+        if (!item) return 0;
+        (*item)->picture = icon;
+        return IndexOfItem(list, item) + 1;
     }
     void HListDispose(int32_t number) override {
         auto found = gStorageLists.find(number);
@@ -546,16 +1350,19 @@ public:
     }
     int32_t CountTopLevelItems(const HListRecord* list) override {
         if (!HListIsValid(list)) return 0;
-        return int32_t(std::count_if(list->items.begin(), list->items.end(),
-                                     [](const HListRecord::Item& i) { return i.parentId == 0; }));
+        int32_t count = 0;
+        for (HListItemHandle h = list->firstItem; h; h = (*h)->next)
+            ++count;
+        return count;
     }
     bool GetTopLevelItemText(const HListRecord* list, int32_t index, Str255 text) override {
         text[0] = 0;
         if (!HListIsValid(list) || index < 1) return false;
         int32_t seen = 0;
-        for (size_t i = 0; i < list->items.size(); ++i) {
-            if (list->items[i].parentId != 0 || ++seen != index) continue;
-            return HListGetItem(const_cast<HListRecord*>(list), int32_t(i), text, nullptr, nullptr);
+        for (HListItemHandle h = list->firstItem; h; h = (*h)->next) {
+            if (++seen != index) continue;
+            std::memcpy(text, (*h)->text, size_t((*h)->text[0]) + 1);
+            return true;
         }
         return false;
     }

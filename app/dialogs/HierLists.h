@@ -1,27 +1,160 @@
-// Hierarchical lists: items with a text (a length-byte string), a 32-bit reference, a picture,
-// a style and an editable flag, each under a parent item or at the top level, kept in the order
-// they were appended until sorted. A list lives in the arena, so that its address fits the
-// 32-bit reference the language and the form objects keep; a pointer is used only once
-// HListIsValid has found it among the live lists. A list may have one owner, the form object
-// that shows it. Lists are read from the 'List' resources of the structure.
+// Hierarchical lists: a tree of text items that the language's list commands build and query,
+// that form objects show as an outline or a pop-up menu, and that the structure stores as 'List'
+// resources. A list is an HList record in the arena, so that its address fits the 32-bit
+// reference the language and the form objects keep; every live list is linked in the chain of
+// gHListChain, and a pointer is used only once HListIsValid has found it there. Items are
+// relocatable blocks (HListItemHandle) linked as siblings (next) and children (firstChild); an
+// item may take its children from another list (its sublist). The rows array flattens the items
+// shown, in display order; rows are 1-based.
+//
+// Every walk of the tree stops at kHListMaxDepth levels and does not enter a sublist that is
+// already being walked, so a sublist that leads back to an ancestor ends the walk.
 #pragma once
 
 #include <kzmac/MacTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 struct HListRecord;
 using HListRef = HListRecord*;
+using HList = HListRecord;
+struct HListItem;
+using HListItemHandle = HListItem**;
+// A row-drawing procedure that replaces the standard drawing of an item.
+using HListDrawProc = void (*)(HListRef list, HListItemHandle item, const Rect* frame);
 
-// A new empty list, or null when memory fails.
-HListRef HListInit();
-// Disposes and frees a live list; nothing for any other pointer (a list disposed twice too).
+// The deepest tree any walk follows (levels 0 to kHListMaxDepth - 1).
+constexpr int32_t kHListMaxDepth = 256;
+// The magic of a live list.
+constexpr uint32_t kHListMagic = 0x44aa41bb;
+// The field number that matches every field of a table in the table and field searches.
+constexpr int16_t kHListAnyField = -32744;
+// The fewest text bytes an item block has room for.
+constexpr int32_t kHListItemTextRoom = 36;
+
+struct HListItem {
+    int16_t mark;
+    int32_t reference;
+    int16_t number;
+    int32_t picture;
+    int32_t userData;
+    HListDrawProc drawProc;
+    HListItemHandle next;
+    HListItemHandle firstChild;
+    HListItemHandle parent;
+    HListRecord* sublist;
+    uint8_t style;
+    uint8_t choosable;
+    uint8_t editable;
+    uint8_t thirdButton;
+    int16_t level;
+    uint8_t siblingsHaveChildren;
+    uint8_t expanded;
+    uint8_t selected;
+    uint8_t reserved;
+    int32_t colour;
+    unsigned char text[kHListItemTextRoom]; // a length-byte string; the block grows for longer
+};
+// The bytes of an item's fixed fields.
+constexpr int32_t kHListItemFixedSize = int32_t(offsetof(HListItem, text));
+
+// One entry of a list's view states: what that list keeps of an item apart from the item.
+struct HListViewState {
+    HListItemHandle item;
+    uint8_t expanded;
+    int16_t level;
+    int32_t colour;
+};
+
+struct HListRecord {
+    uint32_t magic;
+    uint8_t collapsible;
+    uint8_t hasHierarchy;
+    HListRecord* next;
+    HListRecord* previous;
+    HListItemHandle firstItem;
+    HListItemHandle lastItem;
+    int32_t disclosurePicture;
+    int16_t disclosureWidth;
+    int16_t disclosureHeight;
+    int16_t minLineHeight;
+    int16_t maxTextLength;
+    uint8_t triangleLook;
+    uint8_t appearanceSet;
+    uint8_t keepSublists;
+    uint8_t viewSetUp;
+    uint8_t dialogMode;
+    int16_t okItem;
+    int16_t thirdItem;
+    int16_t expandItem;
+    const void* owner;
+    void* frameHolder;
+    void* scrollBar;
+    int16_t rowCount;
+    int16_t topRow;
+    int16_t pageRows;
+    int16_t currentRow;
+    int32_t scrollToken;
+    uint8_t editPending;
+    int32_t editArmTick;
+    uint8_t multiAllowed;
+    uint8_t multiActive;
+    Rect clickArea;
+    Rect bounds;
+    Rect content;
+    int32_t lastClickTime;
+    Handle rows;        // HListItemHandle per row
+    Handle viewStates;  // HListViewState entries
+    Handle linkedLists; // HListRecord* entries
+    int32_t rebuildCount;
+    uint8_t dirty;
+    uint8_t enabled;
+    void* editor;
+    int32_t lastEditedRow;
+    uint8_t editable;
+    uint8_t charFilter;
+    uint8_t allowedChars[32];
+    uint8_t doubleClickToggles;
+    uint8_t doubleClickEdits;
+    int16_t fontNumber;
+    int16_t fontSize;
+    int32_t textColour;
+    int32_t backColour;
+    int16_t rowHeight;
+    int16_t ascent, descent, widMax, leading;
+    uint8_t userActed;
+    uint8_t centreOnSetup;
+    uint8_t keepEditor;
+    uint8_t collapsedEvent, expandedEvent, selectionEvent;
+    uint8_t focusRing;
+    uint8_t lineHeightChanged;
+    uint8_t switchResources;
+    void* editorWindow;
+    int16_t iconColumnWidth; // the icon column of the storage's field lists
+};
+
+// The most recently initialised live list; lists are linked through next and previous.
+extern HListRecord* gHListChain;
+
+// --- lists ---
+
+// A new empty list in the arena with the initial fields, linked at the head of the chain; null
+// when memory fails. maxTextLength: 255 for general lists, 31 for field lists.
+HListRef HListInit(bool centreOnSetup = false, int16_t maxTextLength = 255);
+// Does nothing unless the list is live. Takes it out of the chain first (so that no walk
+// reaches it any more), disposes its rows, view states, linked lists and items (the attached
+// sublists too unless keepSublists is set), and frees the record.
 void HListDispose(HListRef list);
-// Whether the pointer is a live list.
+// Whether the pointer is non-null and found in the chain of live lists.
 bool HListIsValid(const HListRecord* list);
-// Removes every item; the list stays live with its properties.
+// Removes every item (as HListDispose does); the list stays live with its properties.
 void HListClear(HListRef list);
+// Disposes the chain from first, each item's children with it: HListDisposeItemsOwning also
+// disposes the live sublists it meets (and frees them), HListDisposeItems leaves them alone.
+void HListDisposeItemsOwning(HListRef list, HListItemHandle first);
+void HListDisposeItems(HListRef list, HListItemHandle first);
 // The 32-bit reference of a list (0 for null) and the live list of a reference (null for none).
 int32_t HListReference(const HListRecord* list);
 HListRef HListFromReference(int32_t reference);
@@ -31,19 +164,99 @@ bool HListAttachOwner(HListRef list, const void* owner);
 void HListClearOwner(HListRef list, const void* owner);
 const void* HListGetOwner(const HListRecord* list);
 inline const void* const kAnyHListOwner = reinterpret_cast<const void*>(intptr_t(-1));
-// Appends an item under the item whose reference is `parent` (0: the top level); false when
-// memory fails or the parent is not in the list.
+
+// --- items ---
+
+// A new unlinked item: the text cut to the list's maxTextLength without splitting a two-byte
+// character, mark, the low 16 bits of reference as number (and as reference: callers that
+// give the item a reference store the full value after), userData, drawProc, choosable,
+// thirdButton and style; null when memory fails. Marks the list dirty either way.
+HListItemHandle HListCreateItem(HListRef list, const unsigned char* text, int32_t reference,
+                                int16_t mark, int32_t userData, HListDrawProc drawProc,
+                                uint8_t choosable, uint8_t thirdButton, uint8_t style);
+// Creates an item and links it after last (as first when first is null); last becomes it.
+// Null when memory fails (nothing is linked).
+HListItemHandle HListAppendItem(HListRef list, const unsigned char* text, int32_t reference,
+                                int16_t mark, int32_t userData, HListDrawProc drawProc,
+                                uint8_t choosable, uint8_t thirdButton, uint8_t style,
+                                HListItemHandle* first, HListItemHandle* last);
+// Changes an item's text (cut as above); the text is left as it was when memory fails.
+void HListSetItemText(HListRef list, HListItemHandle item, const unsigned char* text);
+// The children of an item: its live sublist's items, else its firstChild chain (none for an
+// item whose sublist is no longer live).
+HListItemHandle HListChildrenOf(HListItemHandle item);
+// Depth-first, pre-order: the first item whose reference is the one given, or null.
+HListItemHandle HListFindItemByRef(HListItemHandle first, int32_t reference);
+// A search over the whole list when reference is non-zero or force is set, else lastItem.
+HListItemHandle HListFindItem(HListRef list, int32_t reference, bool force);
+// The first item whose userData is table and whose number is field (kHListAnyField: any).
+HListItemHandle HListFindTableField(HListItemHandle first, int32_t table, int16_t field);
+HListItemHandle HListFindTableFieldInList(HListRef list, int32_t table, int16_t field);
+// The previous sibling of item (null when it is the first of its chain); parent becomes the
+// item whose children hold it (left as it was at the top level); found tells whether it is in
+// the tree at all.
+HListItemHandle HListFindPredecessor(HListItemHandle first, HListItemHandle item,
+                                     HListItemHandle* parent, bool* found);
+// The top-level chain's last item.
+HListItemHandle HListLastItem(HListRef list);
+// Unlinks item from the list and disposes it with its children (and its sublists when
+// withSublists is set).
+void HListRemoveItem(HListRef list, HListItemHandle item, bool withSublists);
+// Links item in front of before.
+void HListInsertBefore(HListRef list, HListItemHandle before, HListItemHandle item);
+// A copy of the chain from first with the children of every item (a sublist's items become
+// plain children of the copy); items that cannot be copied are left out.
+HListItemHandle HListCopyChain(HListItemHandle first);
+// Replaces the destination's items by a copy of the source's; false unless both are live and
+// distinct.
+bool HListCopy(HListRef source, HListRef destination);
+// Number of items of the whole tree, collapsed ones and those of live sublists included.
+int32_t HListCountAllItems(HListRef list);
+
+// --- the state a list keeps of its items ---
+
+bool HListGetExpanded(HListItemHandle item, HListRef list);
+void HListSetExpanded(HListItemHandle item, HListRef list, bool expanded);
+int16_t HListGetLevel(HListItemHandle item, HListRef list);
+int32_t HListGetItemColor(HListItemHandle item, HListRef list);
+void HListSetItemColor(HListItemHandle item, HListRef list, int32_t colour);
+
+// --- rows ---
+
+void HListMarkDirty(HListRef list);
+void HListMarkLinkedDirty(HListRef list);
+// Rebuilds the rows when the list is dirty or has items and no rows; whether it rebuilt.
+bool HListUpdateRows(HListRef list);
+// Rebuilds the rows array from the items: every top-level item and, when expanded (always
+// when the list is not collapsible), its children.
+void HListRebuildRows(HListRef list);
+// The item of row (1 first), null outside 1..rowCount; the current row's item.
+HListItemHandle HListGetItem(HListRef list, int32_t row);
+HListItemHandle HListGetSelectedItem(HListRef list);
+// The row whose item's block data is at data, 0 when none.
+int16_t HListFindRowOfData(const void* data, HListRef list);
+// Scrolls one row toward the end |n| times (n < 0) or toward the start n times (n > 0).
+void HListScrollBy(HListRef list, int32_t n);
+
+// --- the items by their place in the tree ---
+// An index counts the items in the tree's order (each item, then its children, then its next
+// sibling), 0 first, the items of live sublists included.
+
+// Appends an item at the end of the children of the item whose reference is `parent` (0: the
+// top level); false when memory fails, the parent is not in the list or its children would lie
+// deeper than kHListMaxDepth.
 bool HListAppendItem(HListRef list, int32_t parent, const unsigned char* text, int32_t reference);
-// Sorts the items under each parent by their texts (the system's text order), ascending or
-// descending; items of equal texts keep their order.
+// Sorts the items of every chain by their texts (the system's text order), ascending or
+// descending; items of equal texts keep their order; a chain for which memory fails keeps its
+// order.
 void HListSort(HListRef list, bool ascending);
-int32_t HListCountItems(HListRef list);
-// Item index (0 first): its text (out holds 256 bytes), reference and parent; false outside
-// the list.
+// Item index: its text (out holds 256 bytes), reference and its parent's reference (0 at the
+// top level); false outside the list.
 bool HListGetItem(HListRef list, int32_t index, unsigned char* text, int32_t* reference,
                   int32_t* parent);
 
-// An item's icon (0: none), and the width of the list's icon column (0 when never set).
+// An item's icon (0: none; kept as its picture), and the width of the list's icon column (0
+// when never set).
 bool HListSetItemIcon(HListRef list, int32_t index, int16_t icon);
 int16_t HListGetItemIcon(HListRef list, int32_t index);
 void HListSetIconColumnWidth(HListRef list, int16_t width);
@@ -71,27 +284,61 @@ int32_t HListFirstItem(const HListRecord* list);
 // The test WalkHierListItems gives every label; true accepts it.
 using HListItemTest = std::function<bool(const unsigned char* label, const void* value)>;
 // Calls the test on the label of the item `first` and of each sibling after it, each item's
-// children (to any depth) right after the item, and stops at the first item it accepts: true
-// then.
+// children right after the item, and stops at the first item it accepts: true then.
 bool WalkHierListItems(const HListItemTest& test, HListRef list, int32_t first, const void* value);
 
-// The 'List' resource format: a 44-byte header (the disclosure picture at 32, the editable
-// flag at 37, the minimal line height at 38), then the top-level items as an item sequence:
-// for each item the word 1, its 50-byte record (picture, reference, style, editable, a text of
-// up to 31 characters in 36 bytes, the has-children and long-text flags at 46 and 47), the text
-// as a length-byte string when the long-text flag is set, and the children's sequence when the
-// item has children; the word 0 ends a sequence. Every number is big-endian.
+// --- 'List' resources ---
+// A 44-byte header (ListResourceHeader), then the top-level items as an item sequence: for
+// each item the word 1, its 50-byte record (ListResourceItem), the text as a length-byte string
+// when the long-text flag is set, and the children's sequence when the item has children; the
+// word 0 ends a sequence. Every number is big-endian; nothing is swapped.
 constexpr ResType kHierListResourceType = 0x4C697374; // 'List'
 constexpr int32_t kListResourceHeaderSize = 44;
 constexpr int32_t kListResourceItemSize = 50;
-// The error of a stream that ends inside a record.
+// The longest text a record holds itself.
+constexpr int32_t kListResourceInlineText = 31;
+struct ListResourceHeader {
+    uint8_t name[32]; // written with length 0; ignored when read
+    uint8_t disclosurePicture[4];
+    uint8_t marker; // 255 when written; ignored when read
+    uint8_t editable;
+    uint8_t minLineHeight[2];
+    uint8_t reserved[4];
+};
+struct ListResourceItem {
+    uint8_t picture[4];
+    uint8_t reference[4];
+    uint8_t style;
+    uint8_t editable;
+    uint8_t text[36]; // up to 31 characters; length 0 with the long-text flag
+    uint8_t hasChildren;
+    uint8_t longText;
+    uint8_t reserved[2];
+};
+static_assert(sizeof(ListResourceHeader) == kListResourceHeaderSize);
+static_assert(sizeof(ListResourceItem) == kListResourceItemSize);
+// The error of a stream that ends inside a record, or of a tree deeper than kHListMaxDepth.
 constexpr OSErr kListResourceShort = -1;
+
+struct ValueStream;
+// Reads an item sequence from the stream at the given depth (0: the top level) and appends its
+// items after *last (as *first when null), their children below them. Any error ends every
+// level; the items read before it stay linked.
+OSErr ReadListItems(ValueStream* stream, HListRef list, HListItemHandle* first,
+                    HListItemHandle* last, int32_t depth);
+// Writes the item sequence of the chain from first (children from firstChild); the first write
+// error ends it.
+OSErr WriteListItems(ValueStream* stream, HListItemHandle first, int32_t depth);
 // Clears the list and reads 'List' id of the structure into it: the editable flag only when
 // takeEditable is set, the first row current. The resource's error when it is missing (the list
-// empty); kListResourceShort when the stream ends early, the items read so far kept.
+// empty); kListResourceShort when the stream ends early or the tree is too deep, the items read
+// so far kept.
 OSErr LoadHierListFromResource(int16_t id, HListRef list, bool takeEditable);
 // The same from the resource's bytes.
 OSErr LoadHierListFromBytes(const uint8_t* bytes, int32_t size, HListRef list, bool takeEditable);
+// Stores the list as 'List' id of the structure. The new resource replaces the old one only
+// once it is complete and added: on any error the stored one is left as it was.
+OSErr SaveHierListToResource(int16_t id, HListRef list);
 
 // The size of icon (or picture) id from the resource chain: an 'ics#' is 16 by 16, an 'ICN#'
 // 32 by 32, a 'PICT' its frame; false when there is none.

@@ -94,7 +94,7 @@ kztest::Bytes ListResource(const std::vector<Item>& items, uint8_t editable = 0,
 
 std::vector<std::string> Tree(HListRef list) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < HListCountItems(list); ++i) {
+    for (int32_t i = 0; i < HListCountAllItems(list); ++i) {
         unsigned char text[256];
         int32_t reference = 0;
         HListItemInfo info;
@@ -138,7 +138,7 @@ TEST(ChoiceListResourceTest, TheWholeTreeIsReadWithItsTextsAndFlags) {
     list = HListInit();
     ASSERT_EQ(noErr, Load(bytes, list, false));
     EXPECT_EQ(0, HListGetProperties(list).editable);
-    EXPECT_EQ(6, HListCountItems(list));
+    EXPECT_EQ(6, HListCountAllItems(list));
     HListDispose(list);
 }
 
@@ -162,20 +162,21 @@ TEST(ChoiceListResourceTest, ADamagedStreamKeepsWhatWasReadAndAnEmptyOneHasNoRow
     for (const Row& row : rows) {
         const kztest::Bytes cut(bytes.begin(), bytes.begin() + long(row.keep));
         EXPECT_EQ(row.err, Load(cut, list)) << row.keep;
-        EXPECT_EQ(row.items, size_t(HListCountItems(list))) << row.keep;
+        EXPECT_EQ(row.items, size_t(HListCountAllItems(list))) << row.keep;
     }
     ASSERT_EQ(noErr, Load(ListResource({}), list));
-    EXPECT_EQ(0, HListCountItems(list));
+    EXPECT_EQ(0, HListCountAllItems(list));
     EXPECT_EQ(0, HListGetCurrentRow(list));
-    // A deep tree reads without running out of stack.
+    // A tree as deep as the lists go reads whole; a deeper one ends where it goes too deep,
+    // without running out of stack, keeping the levels read.
     Item deep{"leaf", 1};
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < kHListMaxDepth - 1; ++i) {
         Item next("level", i + 2);
         next.children.push_back(std::move(deep));
         deep = std::move(next);
     }
     ASSERT_EQ(noErr, Load(ListResource({deep}), list));
-    EXPECT_EQ(3001, HListCountItems(list));
+    EXPECT_EQ(kHListMaxDepth, HListCountAllItems(list));
     int32_t visits = 0;
     EXPECT_TRUE(WalkHierListItems(
         [&](const unsigned char* label, const void*) {
@@ -183,7 +184,14 @@ TEST(ChoiceListResourceTest, ADamagedStreamKeepsWhatWasReadAndAnEmptyOneHasNoRow
             return kztest::PascalText(label) == "leaf";
         },
         list, HListFirstItem(list), nullptr));
-    EXPECT_EQ(3001, visits);
+    EXPECT_EQ(kHListMaxDepth, visits);
+    for (int i = kHListMaxDepth; i < 3000; ++i) {
+        Item next("level", i + 2);
+        next.children.push_back(std::move(deep));
+        deep = std::move(next);
+    }
+    EXPECT_EQ(kListResourceShort, Load(ListResource({deep}), list));
+    EXPECT_EQ(kHListMaxDepth, HListCountAllItems(list));
     HListDispose(list);
 }
 
@@ -381,7 +389,7 @@ TEST_F(ChoiceListsTest, TwoHierarchicalObjectsOnOneListAndTheListTheyKeep) {
     const int32_t reference = value.uValue.fLongint;
     HListRef list = HListFromReference(reference);
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(5, HListCountItems(list));
+    EXPECT_EQ(5, HListCountAllItems(list));
     EXPECT_TRUE(IsHierListReference(value));
     EXPECT_EQ(list, GetHierListOfObject(first));
     EXPECT_EQ(nullptr, GetHierListOfObject(second)) << "the list has its owner";

@@ -17,7 +17,7 @@ using kztest::PStr;
 
 std::vector<std::string> Items(HListRef list) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < HListCountItems(list); ++i) {
+    for (int32_t i = 0; i < HListCountAllItems(list); ++i) {
         unsigned char text[256];
         int32_t reference = 0, parent = 0;
         EXPECT_TRUE(HListGetItem(list, i, text, &reference, &parent));
@@ -36,17 +36,18 @@ TEST(HierListsTest, ItemsKeepTheirOrderUntilSortedUnderTheirParents) {
     EXPECT_TRUE(HListAppendItem(list, 0, PStr("Remote"), -11));
     EXPECT_TRUE(HListAppendItem(list, 2, PStr("a"), 21));
     EXPECT_FALSE(HListAppendItem(list, 99, PStr("orphan"), 3)) << "no such parent";
-    EXPECT_EQ((std::vector<std::string>{"Zed=2", "Designer=1", "b=20<2", "Remote=-11", "a=21<2"}),
+    // Items come in the tree's order: each item, then its children, then its next sibling.
+    EXPECT_EQ((std::vector<std::string>{"Zed=2", "b=20<2", "a=21<2", "Designer=1", "Remote=-11"}),
               Items(list));
     HListSort(list, true);
-    EXPECT_EQ((std::vector<std::string>{"Designer=1", "Remote=-11", "a=21<2", "Zed=2", "b=20<2"}),
+    EXPECT_EQ((std::vector<std::string>{"Designer=1", "Remote=-11", "Zed=2", "a=21<2", "b=20<2"}),
               Items(list));
     HListSort(list, false);
-    EXPECT_EQ((std::vector<std::string>{"Zed=2", "Remote=-11", "b=20<2", "Designer=1", "a=21<2"}),
+    EXPECT_EQ((std::vector<std::string>{"Zed=2", "b=20<2", "a=21<2", "Remote=-11", "Designer=1"}),
               Items(list));
     EXPECT_FALSE(HListGetItem(list, 5, nullptr, nullptr, nullptr));
     HListDispose(list);
-    EXPECT_EQ(0, HListCountItems(nullptr));
+    EXPECT_EQ(0, HListCountAllItems(nullptr));
 }
 
 TEST(HierListsTest, DatabaseAccessBuildsItsListsThroughThem) {
