@@ -574,9 +574,7 @@ void VFormObject_Control::LoadEntryText(bool select) {
     VText text;
     GetValueAsEntryText(&text);
     if (fTextRecord && *fTextRecord) {
-        // Under the filter it is being edited with, the value goes into the template's slots
-        // with the caret on the first slot; otherwise the context loads it by its kind.
-        if (!fEntryFilter && Contexts().LoadEntryTextRecord(this, fTextRecord)) return;
+        if (Contexts().LoadEntryTextRecord(this, fTextRecord)) return;
         if (Handle bytes = text.NewHandleCopy(kCharSetMac, false)) {
             HLock(bytes);
             Contexts().SetEntryTextThroughFilter(reinterpret_cast<const uint8_t*>(*bytes),
