@@ -79,11 +79,7 @@ void EntryFilterSetText(const uint8_t* bytes, int32_t length, TEHandle record, H
         FillEntryFilterTemplate(filter, text.data(), int32_t(text.size()), bytes, length);
         TESetText(text.data(), int32_t(text.size()), record);
         TECalText(record);
-        const int32_t first = EntryFilterFirstSlot(filter);
-        if (first >= 0)
-            TESetSelect(first, first + 1, record);
-        else
-            TESetSelect(kPastTheEnd, kPastTheEnd, record);
+        EntryFilterSelectFirstSlot(record, filter);
         return;
     }
     TESetText(bytes, length, record);
@@ -97,6 +93,16 @@ void EntryFilterSetText(const uint8_t* bytes, int32_t length, TEHandle record, H
         TESetSelect(0, 0, record);
     else
         TESetSelect(r.teLength, r.teLength, record);
+}
+
+void EntryFilterSelectFirstSlot(TEHandle record, Handle filter) {
+    if (!record || !*record || GetEntryFilterState(filter) != EntryFilterState::kWithTemplate)
+        return;
+    const int32_t first = EntryFilterFirstSlot(filter);
+    if (first >= 0)
+        TESetSelect(first, first + 1, record);
+    else
+        TESetSelect(kPastTheEnd, kPastTheEnd, record);
 }
 
 void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter) {

@@ -20,7 +20,7 @@ class VString;
 int16_t EntryFilterDateFormat(Handle filter, ConstStr255Param format);
 
 // The TextEdit record of an object that enters text without a view: its rectangle, the font,
-// size and style measured for its lines, the text moved up by the scroll position (in lines),
+// size and style measured for its lines, the text moved up by the scroll position (in pixels),
 // right-aligned on a right-to-left system. Null when it cannot be made.
 TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint8_t face,
                             int16_t scrollPosition);
@@ -30,6 +30,9 @@ TEHandle NewEntryTextRecord(const Rect& bounds, int16_t font, int16_t size, uint
 // the start when the lines do not fit, else at the end.
 void EntryFilterSetText(const uint8_t* bytes, int32_t length, TEHandle record, Handle filter,
                         bool placeSelection);
+// Under a template, selects the record's first slot (past the end when it has none); without one
+// the selection stays.
+void EntryFilterSelectFirstSlot(TEHandle record, Handle filter);
 // A mouse-down in the entry area: the record's click, then under a template the caret is moved
 // onto a slot and that slot selected.
 void EntryFilterClick(Point point, bool extend, TEHandle record, Handle filter);

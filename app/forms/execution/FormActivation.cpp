@@ -57,21 +57,6 @@ bool IsTopForm(saisierec* context) {
     return gBaseFormContext == context;
 }
 
-// The form's area of its window's port differs in size from the context's view: the window was
-// resized since the form was last laid out.
-bool WindowSizeChanged(saisierec* context) {
-    WindowRef const window = context->window;
-    if (!window) return false;
-    Rect old{};
-    context->GetOriginInWindow(&old, false);
-    Rect port{};
-    GetPortBounds(GetWindowPort(window), &port);
-    Rect area{};
-    FormContentRectInWindow(context, &area, port);
-    return area.right - area.left != old.right - old.left ||
-           area.bottom - area.top != old.bottom - old.top;
-}
-
 // The window in front is the running process's.
 bool ProcessOwnsFrontWindow() {
     WindowRef const front = FrontWindow();
@@ -297,7 +282,9 @@ void IdlePass(saisierec* context) {
         }
     }
     if (top || dialog) RunTimer(context);
-    if (WindowSizeChanged(context)) AdaptToWindowSize(context, true, false);
+    // The layout runs form event 29 only when the size changed; a form without a window to lay
+    // out is left alone, or it would hear the event on every pass.
+    if (context->window && !ProcessIsWindowless()) AdaptToWindowSize(context, true, false);
     if (top || dialog) {
         TrackMouse(context);
         ForEachPageObject(context,

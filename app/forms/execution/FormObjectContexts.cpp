@@ -27,6 +27,7 @@
 #include "forms/execution/saisierec.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 
 namespace {
 
@@ -224,7 +225,11 @@ public:
         ::ScrollTextAreaByWheel(object, delta, control);
     }
     bool LoadEntryTextRecord(VFormObject* object, TEHandle text) override {
-        return ::LoadObjectIntoEntryText(object, text);
+        if (!::LoadObjectIntoEntryText(object, text)) return false;
+        // Typing under a template starts on its first slot.
+        if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+            EntryFilterSelectFirstSlot(text, control->GetEntryFilter());
+        return true;
     }
     bool DrawComboBoxObject(VFormObject* object) override {
         ::DrawComboBoxObject(object);

@@ -345,6 +345,37 @@ void LoadRelatedOne(DataFileContext& db, int16_t target, int16_t targetField,
     LoadCurrentRecord(db, -1, target, false, false);
 }
 
+// The field object an entry lookup works on: a field of a type that can be indexed, in the open
+// database, with the table its form gives it and its relation's target table and field.
+struct IndexableFieldSource {
+    FormRecordHandle record = nullptr;
+    Handle table = nullptr;
+    Handle buffer = nullptr;
+    int16_t n = 0;
+    FieldType type = FieldType::kNone;
+    DataFileContext* db = nullptr;
+    saisierec* context = nullptr;
+    int16_t own = 0;
+    int16_t target = 0;
+    int16_t targetField = 0;
+};
+
+bool GetIndexableFieldSource(VFormObject* object, IndexableFieldSource* out) {
+    IndexableFieldSource& f = *out;
+    f.record = object ? object->GetRecord() : nullptr;
+    if (!f.record || !*f.record || (*f.record)->type != kFieldRecordType) return false;
+    if (!object->GetFieldSource(&f.table, &f.n, &f.buffer) || !f.table || f.n <= 0) return false;
+    f.type = GetFieldType(f.table, f.n);
+    if (!IsIndexableFieldType(f.type)) return false;
+    f.db = GetOpenDataFile();
+    if (!f.db) return false;
+    f.context = RecordContextOf(object);
+    f.own = TableOfField(f.record, f.context);
+    f.target = FieldRelatedTable(f.table, f.n);
+    f.targetField = FieldRelatedField(f.table, f.n);
+    return true;
+}
+
 bool SelectionIsEmpty(int16_t table) {
     const ProcessTableState* state = GetCurrentTableState(table);
     return !state || state->fRecord.fSelectionSize <= 0;
@@ -421,20 +452,9 @@ bool StoreEnteredText(VFormObject* object, bool quiet, int32_t flag, const VStri
 }
 
 bool LookUpRelatedRecord(VFormObject* object) {
-    FormRecordHandle record = object ? object->GetRecord() : nullptr;
-    if (!record || !*record || (*record)->type != kFieldRecordType) return true;
-    Handle table = nullptr;
-    Handle buffer = nullptr;
-    int16_t n = 0;
-    if (!object->GetFieldSource(&table, &n, &buffer) || !table || n <= 0) return true;
-    const FieldType type = GetFieldType(table, n);
-    if (!IsIndexableFieldType(type)) return true;
-    DataFileContext* db = GetOpenDataFile();
-    if (!db) return true;
-    saisierec* context = RecordContextOf(object);
-    const int16_t own = TableOfField(record, context);
-    const int16_t target = FieldRelatedTable(table, n);
-    const int16_t targetField = FieldRelatedField(table, n);
+    IndexableFieldSource source;
+    if (!GetIndexableFieldSource(object, &source)) return true;
+    const auto& [record, table, buffer, n, type, db, context, own, target, targetField] = source;
     const bool manyToOne = target > 0 && targetField > 0 && IsRelationAutoManyToOne(*db, table, n);
     if (!manyToOne && !HasAutoRelationTo(*db, own, n)) return true;
 
@@ -539,20 +559,9 @@ void CopyFieldValue(Handle source, Handle sourceBuffer, int16_t n, Handle target
 } // namespace
 
 bool CreateLinkedRecord(VFormObject* object, VFormObject* textObject) {
-    FormRecordHandle record = object ? object->GetRecord() : nullptr;
-    if (!record || !*record || (*record)->type != kFieldRecordType) return true;
-    Handle table = nullptr;
-    Handle buffer = nullptr;
-    int16_t n = 0;
-    if (!object->GetFieldSource(&table, &n, &buffer) || !table || !buffer || n <= 0) return true;
-    const FieldType type = GetFieldType(table, n);
-    if (!IsIndexableFieldType(type)) return true;
-    DataFileContext* db = GetOpenDataFile();
-    if (!db) return true;
-    saisierec* context = RecordContextOf(object);
-    const int16_t own = TableOfField(record, context);
-    const int16_t target = FieldRelatedTable(table, n);
-    const int16_t targetField = FieldRelatedField(table, n);
+    IndexableFieldSource source;
+    if (!GetIndexableFieldSource(object, &source) || !source.buffer) return true;
+    const auto& [record, table, buffer, n, type, db, context, own, target, targetField] = source;
     if (target <= 0 || targetField <= 0 || DescriptorTableNumber(table) == 0) return true;
     if ((uint8_t(FieldFlags(table, n) >> 8) & kOfferToCreate) == 0) return true;
     VText typed;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kExtrasFilterOffset = 70;
 constexpr int16_t kDestinationBottom = 20000;
 constexpr int32_t kBandMargin = 2;
 constexpr int32_t kLongDateSlots = 8;
@@ -259,15 +258,7 @@ void EmptyTextRecord(TEHandle te) {
 
 // The object's entry filter text (a length-byte string in its extended properties).
 void FilterTextOf(VFormObject* object, Str255 out) {
-    out[0] = 0;
-    Handle extras = object ? object->GetExtendedProperties(false) : nullptr;
-    if (!extras || !*extras) return;
-    const int32_t size = int32_t(GetHandleSize(extras));
-    if (size <= kExtrasFilterOffset) return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(*extras) + kExtrasFilterOffset;
-    const int32_t length = std::min<int32_t>(bytes[0], size - kExtrasFilterOffset - 1);
-    out[0] = uint8_t(length);
-    std::memcpy(out + 1, bytes + 1, size_t(length));
+    controlsupport::EntryFilterTextOf(object ? object->GetExtendedProperties(false) : nullptr, out);
 }
 
 struct ObjectControlEntry {

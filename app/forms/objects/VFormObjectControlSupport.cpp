@@ -6,6 +6,7 @@
 #include <kzmac/TextUtils.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "drawing/text/VFrameTextEdit.h"
 #include "looks/core/VI_Manager.h"
@@ -92,6 +93,19 @@ void ApplyLookColorsToView(VFormObject* object, VFrameTextEdit* view) {
     GetObjectColors(object, &text, &back);
     view->SetBackColorRGB(back);
     view->SetTextColor(text, kTextEditScopeAll);
+}
+
+// The entry filter text kept at the end of the extended properties (empty without them, or
+// when the block is too short for its length byte).
+void EntryFilterTextOf(Handle extras, Str255 out) {
+    out[0] = 0;
+    if (!extras || !*extras) return;
+    const Size size = GetHandleSize(extras);
+    if (size <= kExtrasText) return;
+    const auto* text = reinterpret_cast<const uint8_t*>(*extras) + kExtrasText;
+    const Size n = std::min<Size>(text[0], size - kExtrasText - 1);
+    out[0] = uint8_t(n);
+    std::memcpy(out + 1, text + 1, size_t(n));
 }
 
 } // namespace controlsupport

@@ -24,6 +24,10 @@ constexpr int32_t kExtrasDefaultValue = 36;
 constexpr int32_t kExtrasHorizontalScrollBar = 68;
 constexpr int32_t kExtrasText = 70;
 
+// The entry filter text kept at the end of the extended properties (empty without them, or
+// when the block is too short for its length byte).
+void EntryFilterTextOf(Handle extras, Str255 out);
+
 // 2 when the application writes right to left and the system text direction is right to left,
 // else 1.
 int32_t DefaultAlignment();

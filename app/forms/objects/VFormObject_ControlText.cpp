@@ -104,19 +104,6 @@ bool IsEnteredValueKind(ValueKind kind) {
     }
 }
 
-// The entry filter text kept at the end of the extended properties (empty without them, or
-// when the block is too short for its length byte).
-void EntryFilterTextOf(Handle extras, Str255 out) {
-    out[0] = 0;
-    if (!extras || !*extras) return;
-    const Size size = GetHandleSize(extras);
-    if (size <= controlsupport::kExtrasText) return;
-    const auto* text = reinterpret_cast<const uint8_t*>(*extras) + controlsupport::kExtrasText;
-    const Size n = std::min<Size>(text[0], size - controlsupport::kExtrasText - 1);
-    out[0] = uint8_t(n);
-    std::memcpy(out + 1, text + 1, size_t(n));
-}
-
 // A copy of the record's text, or null.
 Handle CopyRecordText(TEHandle record) {
     if (!record || !*record) return nullptr;
@@ -408,7 +395,7 @@ void VFormObject_Control::GainFocus(int32_t direction) {
         ApplyStoredColors(false);
         Str255 filterText = {0};
         Str255 templateText = {0};
-        EntryFilterTextOf(GetExtendedProperties(false), filterText);
+        controlsupport::EntryFilterTextOf(GetExtendedProperties(false), filterText);
         if (fEntryFilter) DisposeHandle(fEntryFilter);
         fEntryFilter = contexts.ParseEntryFilter(filterText, templateText);
         if (!fTextView && !fTextRecord) {

@@ -127,6 +127,52 @@ TEST_F(FormCompiler, TheReplacementFormLoadsByNameFromTheApplicationsResources) 
     DisposeFormRecordList(&h);
 }
 
+// Every built-in dialog form is found by its name, holds what its text compiles to and ends
+// with a Cancel and an OK button; a form naming a variable has it on its page.
+TEST_F(FormCompiler, TheBuiltInDialogFormsLoadByNameWithTheirButtons) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> objects;
+    } rows[] = {
+        {"ToolsSafeForm", {"tMessage", "bCancel", "bAccept"}},
+        {"CreateLinkedRecord", {"tMessage", "mess0", "tQuestion", "bCancel", "bAccept"}},
+        {"areyousur", {"tMessage", "bCancel", "bAccept"}},
+    };
+    kztest::ApplicationResourcesInChain resources;
+    ASSERT_GT(resources.RefNum(), 0);
+    taskuser process;
+    process.applicationResourcesMode = 1;
+    gCurrentProcessRecord = &process;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Handle form = Get1NamedResource(kFormResourceType, kztest::PStr(row.name));
+        ASSERT_NE(form, nullptr);
+        int16_t id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(form, &id, &type, name);
+        EXPECT_EQ(kztest::ToHex(kztest::HandleBytes(form)),
+                  kztest::ToHex(Compile(
+                      FileText(std::string(KZ_FORMS_SOURCE_DIR "/") + row.name + ".form"))));
+        ASSERT_EQ(LoadFormResource(id, nullptr, true), resources.RefNum());
+        FormRecordHandle h = GetLastLoadedForm();
+        ASSERT_NE(h, nullptr);
+        auto* header = RecordAs<FormHeaderRecord>(h);
+        ASSERT_EQ(int(header->pageCount), 1);
+        std::vector<std::string> names;
+        std::vector<int> actions;
+        for (FormRecordHandle r = FormRecordFromRef(header->pages[1].first); r;
+             r = FormRecordFromRef((*r)->next)) {
+            names.push_back(NameOf(r));
+            if ((*r)->type == 9 && RecordAs<ActiveObjectRecord>(r)->displayKind == 2)
+                actions.push_back(RecordAs<ActiveObjectRecord>(r)->displayOption);
+        }
+        EXPECT_EQ(names, row.objects);
+        EXPECT_EQ(actions, (std::vector<int>{1, 2})); // cancel, then accept the entry
+        DisposeFormRecordList(&h);
+    }
+}
+
 // A form of another resource file that inherits the replacement form by name takes its objects
 // into page 0, each marked with the replacement form's id.
 TEST_F(FormCompiler, AFormInheritingTheReplacementFormByNameMergesIt) {

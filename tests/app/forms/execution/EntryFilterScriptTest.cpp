@@ -119,6 +119,38 @@ TEST(EntryFilterAreaTest, TheLengthLimitBeepsButLetsTheEditingKeysPass) {
     DisposeHandle(filter);
 }
 
+// At the default limit of 32700 characters only backspace, forward delete and the arrows pass;
+// every other key is refused with a beep.
+TEST(EntryFilterAreaTest, AtTheDefaultLimitOnlyTheEditingKeysPass) {
+    struct Row {
+        uint8_t key;
+        int32_t caret;
+        int beeps;
+        int32_t length;
+    } rows[] = {
+        {8, 32700, 0, 32699},  {127, 0, 0, 32699},     {28, 5, 0, 32700},      {29, 5, 0, 32700},
+        {30, 5, 0, 32700},     {31, 5, 0, 32700},      {'1', 32700, 1, 32700}, {'1', 0, 1, 32700},
+        {13, 32700, 1, 32700}, {'a', 32700, 1, 32700},
+    };
+    const std::string full(32700, '7');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.key));
+        Str255 templateText = {0};
+        Handle filter = ParseEntryFilter(PStr("&9"), templateText);
+        const Rect bounds = {10, 20, 30, 220};
+        TEHandle record = NewEntryTextRecord(bounds, 0, 12, 0, 0);
+        ASSERT_NE(nullptr, record);
+        TESetText(full.data(), int32_t(full.size()), record);
+        TESetSelect(row.caret, row.caret, record);
+        const int beeps = kzplat::Beeps();
+        EXPECT_FALSE(EntryFilterKey(row.key, 0, record, filter));
+        EXPECT_EQ(beeps + row.beeps, kzplat::Beeps());
+        EXPECT_EQ(row.length, (*record)->teLength);
+        TEDispose(record);
+        DisposeHandle(filter);
+    }
+}
+
 // The filtered text view over the text engine.
 class FilteredViewTest : public kztextedit::TextEditInputTest {
 protected:

@@ -233,7 +233,13 @@ TEST_F(FormFilteredEntryTest, AClassicEntryAreaTakesTheSameKeysAndStoresTheSameV
     Str255 text = {0};
     shown.ToPString(text, 255, kCharSetMac);
     EXPECT_EQ("___-____", std::string(reinterpret_cast<char*>(text + 1), text[0]));
-    Type("55x5");
+    // The letter is refused: the digits stay in their slots and the focus stays.
+    Type("55x");
+    phone->GetText(&shown);
+    shown.ToPString(text, 255, kCharSetMac);
+    EXPECT_EQ("55_-____", std::string(reinterpret_cast<char*>(text + 1), text[0]));
+    EXPECT_EQ(0, FocusedIndex());
+    Type("5");
     Key(kCharBackspace);
     Type("5123");
     EXPECT_EQ(0, FocusedIndex());

@@ -475,6 +475,33 @@ TEST_F(FormIdleTest, TheIdlePassRunsAPendingOutsideCallOrARedrawOnce) {
     fRecord->redrawRequested = 0;
 }
 
+// The idle pass lays the form out for its window: form event 29 runs once after the window
+// changed size and not while it keeps its size; a process without a user interface lays out
+// nothing and hears nothing.
+TEST_F(FormIdleTest, TheIdlePassHearsAWindowSizeChangeOnce) {
+    fContext->timerInterval = 0;
+    // The first pass may lay out what the opening left.
+    IdlePass(fContext);
+    fTrace.clear();
+    IdlePass(fContext);
+    IdlePass(fContext);
+    EXPECT_EQ(0, Count(29));
+    Rect port{};
+    GetPortBounds(GetWindowPort(fWindow), &port);
+    SizeWindow(fWindow, int16_t(port.right - port.left + 40), int16_t(port.bottom - port.top + 30),
+               true);
+    IdlePass(fContext);
+    IdlePass(fContext);
+    EXPECT_EQ(1, Count(29));
+    fTrace.clear();
+    fRecord->noUserInterface = 1;
+    SizeWindow(fWindow, int16_t(port.right - port.left), int16_t(port.bottom - port.top), true);
+    IdlePass(fContext);
+    IdlePass(fContext);
+    fRecord->noUserInterface = 0;
+    EXPECT_EQ(0, Count(29));
+}
+
 // A mouse resting on an object shows its help tip once, after the rest; a move starts a new
 // rest.
 TEST_F(FormIdleTest, AMouseRestingOnAnObjectShowsItsHelpTip) {

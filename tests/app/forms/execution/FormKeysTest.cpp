@@ -469,6 +469,66 @@ TEST_F(FormKeysNotesTest, PlainEnterInAMultiLineFieldStillPressesTheDefaultButto
     EXPECT_EQ(1, fContext->entryDone);
 }
 
+// Where the form's keys go, by the focused field and the key: Return is typed into a multi-line
+// field and presses the default button from a single-line one; Enter presses it from either;
+// Command-Return never does and is not typed; F1 goes to help alone.
+TEST_F(FormKeysNotesTest, TheKeyRoutes) {
+    struct Help final : IFormHelpKeys {
+        bool TakeHelpKey(uint8_t c) override {
+            heard.push_back(int(c));
+            return c == kFunctionKeyCharacter;
+        }
+        std::vector<int> heard;
+    } help;
+    struct Row {
+        const char* name;
+        int focus; // 0 single-line, 2 multi-line
+        uint8_t key;
+        uint16_t modifiers;
+        uint32_t keyCode;
+        bool accepted;
+        bool typed;
+        std::vector<int> heard;
+    };
+    const Row rows[] = {
+        {"multi-line Return", 2, kCharReturn, 0, 0xFF, false, true, {kCharReturn}},
+        {"multi-line Enter", 2, kCharEnter, 0, 0xFF, true, false, {kCharEnter}},
+        {"multi-line Command-Return", 2, kCharReturn, cmdKey, 0xFF, false, false, {kCharReturn}},
+        {"single-line Return", 0, kCharReturn, 0, 0xFF, true, false, {kCharReturn}},
+        {"single-line Enter", 0, kCharEnter, 0, 0xFF, true, false, {kCharEnter}},
+        {"single-line Command-Return", 0, kCharReturn, cmdKey, 0xFF, false, false, {kCharReturn}},
+        {"F1", 2, kFunctionKeyCharacter, 0, kHelpFunctionKeyCode, false, false, {16}},
+    };
+    OpenForEntry();
+    SetFormHelpKeys(&help);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VFormObject_Control* focused = Objects().at(size_t(row.focus));
+        ASSERT_TRUE(FormContextSetFocusObject(fContext, focused, kFocusByEntryOrder));
+        focused->SelectAll();
+        focused->Clear();
+        fContext->entryDone = 0;
+        fContext->entryCancelled = 0;
+        fContext->action = 0;
+        help.heard.clear();
+        Key(row.key, row.modifiers, row.keyCode);
+        EXPECT_EQ(row.heard, help.heard);
+        EXPECT_EQ(row.accepted ? 1 : 0, fContext->entryDone);
+        EXPECT_EQ(0, fContext->entryCancelled);
+        EXPECT_EQ(row.accepted ? 2 : 0, fContext->action);
+        const std::string text = ViewText(focused);
+        if (row.typed) {
+            ASSERT_EQ(1u, text.size());
+            EXPECT_TRUE(text[0] == '\r' || text[0] == '\n');
+        } else {
+            EXPECT_EQ("", text);
+        }
+    }
+    fContext->entryDone = 0;
+    fContext->action = 0;
+    SetFormHelpKeys(nullptr);
+}
+
 // Three radio buttons of one group (by their names' first letter) and one of another.
 const char* const kRadioForm =
     "form formObjectName=\"Entry\"\n"
