@@ -279,27 +279,14 @@ void VFormObject_Control::Draw(VPainter* painter, bool flag) {
     if ((kind == 0 || kind == 1) && GetRecordControl()) Draw1Control(GetRecordControl());
 }
 
-// The view draws itself: into the painter's port, or statically into the current port. A view
-// with a scroll bar is never drawn as static text: its engine draws it, bar and all, into the
-// current port.
+// The view draws itself: into the painter's port, or statically into the current port.
 void VFormObject_Control::DrawOwnView(VPainter* painter, VFrameTextEdit* view) {
     if (painter) {
         view->Draw(*painter);
-        return;
+    } else {
+        const VRect frame(*view);
+        view->DrawTextInRect(nullptr, frame, false, nullptr);
     }
-    if (view->GetOption(kTextEditVerticalScrollBar) ||
-        view->GetOption(kTextEditHorizontalScrollBar)) {
-        if (VTextEngine* engine = view->GetTextEngine()) {
-            GrafPtr port = nullptr;
-            GetPort(&port);
-            if (port) {
-                engine->Draw(port);
-                return;
-            }
-        }
-    }
-    const VRect frame(*view);
-    view->DrawTextInRect(nullptr, frame, false, nullptr);
 }
 
 // The looks' frame around the object's view: its window bounds with the room of the scroll
