@@ -1,5 +1,6 @@
 #include "TextObjects.h"
 
+#include <kzmac/Appearance.h>
 #include <kzmac/Fonts.h>
 #include <kzmac/LowAlloc.h>
 #include <kzmac/MacMemory.h>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 
 #include "QuickDrawState.h"
+#include "WindowState.h"
 
 namespace kzplat::mlte {
 
@@ -59,8 +61,19 @@ void Range(const Object& o, TXNOffset start, TXNOffset end, uint32_t* from, uint
     *to = b;
 }
 
+// The scroll-bar width without the theme's metric.
+constexpr int32_t kDefaultBarWidth = 15;
+
+int32_t BarWidth(const Object& o) {
+    if (!o.VerticalBar()) return 0;
+    int32_t width = kDefaultBarWidth;
+    if (GetThemeMetric(kThemeMetricScrollBarWidth, &width) != noErr) width = kDefaultBarWidth;
+    return std::clamp<int32_t>(width, 0, std::max(0, o.view.right - o.view.left));
+}
+
+// The text's width: the destination's, less the vertical scroll bar's.
 int32_t DestWidth(const Object& o) {
-    return o.dest.right - o.dest.left;
+    return o.dest.right - o.dest.left - BarWidth(o);
 }
 
 std::u16string DataToText(TXNDataType type, const void* data, ByteCount size) {
@@ -120,11 +133,21 @@ private:
 
 } // namespace
 
+Rect VerticalBarRect(const Object& o) {
+    const int32_t width = BarWidth(o);
+    if (width <= 0) return Rect{};
+    return Rect{o.view.top, qd::Clamp16(int32_t{o.view.right} - width), o.view.bottom,
+                o.view.right};
+}
+
 void DrawInto(Object& o, CGrafPtr port) {
     if (!port || !IsValidPort(port) || !o.visibility) return;
     const std::vector<Line>& lines = Lines(o);
     PortSaver saved(port);
     RgnHandle view = NewRgn();
+    const Rect bar = VerticalBarRect(o);
+    Rect textArea = o.view;
+    if (o.VerticalBar()) textArea.right = bar.left;
     if (view && saved.Clip()) {
         RectRgn(view, &o.view);
         SectRgn(view, saved.Clip(), view);
@@ -132,6 +155,15 @@ void DrawInto(Object& o, CGrafPtr port) {
     }
     RGBBackColor(&o.background);
     EraseRect(&o.view);
+    if (view && saved.Clip() && o.VerticalBar()) {
+        RgnHandle text = NewRgn();
+        if (text) {
+            RectRgn(text, &textArea);
+            SectRgn(text, view, text);
+            SetClip(text);
+            DisposeRgn(text);
+        }
+    }
     // Only the lines that reach the view are drawn.
     std::vector<Line> shown;
     for (const Line& line : lines) {
@@ -167,6 +199,11 @@ void DrawInto(Object& o, CGrafPtr port) {
         RGBForeColor(&black);
         MoveTo(qd::Clamp16(h), qd::Clamp16(v));
         LineTo(qd::Clamp16(h), qd::Clamp16(int64_t{v} + line.Height() - 1));
+    }
+    if (o.VerticalBar()) {
+        if (view && saved.Clip()) SetClip(view);
+        const int32_t maximum = std::max(0, TextHeight(o) - (o.view.bottom - o.view.top));
+        kzplat::windows::DrawScrollBar(bar, o.view.top - o.dest.top, 0, maximum);
     }
     if (view) DisposeRgn(view);
 }
@@ -302,7 +339,8 @@ int32_t TextWidth(Object& o) {
 }
 
 void ScrollIntoView(Object& o, bool showCaret) {
-    const int32_t viewH = o.view.bottom - o.view.top, viewW = o.view.right - o.view.left;
+    const int32_t viewH = o.view.bottom - o.view.top,
+                  viewW = o.view.right - o.view.left - BarWidth(o);
     int32_t sv = o.view.top - o.dest.top, sh = o.view.left - o.dest.left;
     if (showCaret) {
         const uint32_t at = o.anchor == o.selStart ? o.selEnd : o.selStart;
@@ -312,7 +350,8 @@ void ScrollIntoView(Object& o, bool showCaret) {
         if (v < o.view.top) sv -= o.view.top - v;
         if (v + height > o.view.bottom) sv += v + height - o.view.bottom;
         if (h < o.view.left) sh -= o.view.left - h;
-        if (h >= o.view.right) sh += h - o.view.right + 1;
+        const int32_t right = o.view.left + viewW;
+        if (h >= right) sh += h - right + 1;
     }
     sv = std::clamp(sv, 0, std::max(0, TextHeight(o) - viewH));
     sh = std::clamp(sh, 0, std::max(0, TextWidth(o) + 1 - viewW));

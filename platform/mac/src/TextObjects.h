@@ -72,6 +72,7 @@ struct Object {
     uint32_t lastClickOffset = 0xFFFFFFFF;
 
     bool SingleLine() const { return options & kTXNSingleLineOnlyMask; }
+    bool VerticalBar() const { return options & kTXNWantVScrollBarMask; }
     bool ReadOnly() const { return ioPrivileges == kTXNReadOnly; }
     uint32_t Length() const { return text.Length(); }
 };
@@ -92,6 +93,11 @@ void PointOf(Object& o, uint32_t offset, int32_t* h, int32_t* v);
 bool OffsetAt(Object& o, int32_t h, int32_t v, uint32_t* offset);
 int32_t TextHeight(Object& o);
 int32_t TextWidth(Object& o);
+// An object made with a vertical scroll bar keeps it along the right edge of its view, the
+// theme's scroll-bar width wide: the text is laid out, drawn and scrolled in the rest. The bar
+// is drawn with the text; its value is the vertical scroll in pixels, its maximum the text's
+// height less the view's. Empty for an object without one.
+Rect VerticalBarRect(const Object& o);
 // Keeps the scroll inside the text and, when asked, brings the selection's active end into the
 // view.
 void ScrollIntoView(Object& o, bool showCaret);

@@ -50,6 +50,9 @@ void SetClass(WindowRef window, WindowClass windowClass);
 void Invalidate(WindowRef window);
 // Disposes of every window and control.
 void Reset();
+// Into the current port: the picture of a live scroll bar (procedure 386) with these bounds,
+// value and range, as such a control draws itself (its frame, the thumb placed by the value).
+void DrawScrollBar(const Rect& bounds, int32_t value, int32_t minimum, int32_t maximum);
 // The window's group, sheet parent, collapse state, reference constant and update region go
 // (WindowExtras.cpp); release false: the memory is being reset as a whole and the region's
 // handle is gone already.

@@ -334,6 +334,11 @@ ControlPartCode PartAt(const Control& c, Point where) {
     return kControlNoPart;
 }
 
+void PaintThumb(const Control& c) {
+    const Rect thumb = ScrollBarPartRect(c, kControlIndicatorPart);
+    if (thumb.bottom > thumb.top && thumb.right > thumb.left) PaintRect(&thumb);
+}
+
 void DrawControlHere(const Control& c) {
     if (!c.visible) return;
     if (c.owner->root == &c) {
@@ -355,8 +360,7 @@ void DrawControlHere(const Control& c) {
     EraseRect(&c.bounds);
     FrameRect(&c.bounds);
     if (c.procID == kControlScrollBarLiveProc) {
-        Rect thumb = ScrollBarPartRect(c, kControlIndicatorPart);
-        if (thumb.bottom > thumb.top && thumb.right > thumb.left) PaintRect(&thumb);
+        PaintThumb(c);
         SetPenState(&pen);
         RGBForeColor(&fore);
         RGBBackColor(&back);
@@ -374,6 +378,30 @@ void DrawControlHere(const Control& c) {
 } // namespace
 
 namespace kzplat::windows {
+
+void DrawScrollBar(const Rect& bounds, int32_t value, int32_t minimum, int32_t maximum) {
+    Control bar{};
+    bar.bounds = bounds;
+    bar.procID = kControlScrollBarLiveProc;
+    bar.minimum = minimum;
+    bar.maximum = std::max(minimum, maximum);
+    bar.value = std::clamp(value, bar.minimum, bar.maximum);
+    PenState pen{};
+    GetPenState(&pen);
+    RGBColor fore{}, back{};
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    PenNormal();
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    EraseRect(&bar.bounds);
+    FrameRect(&bar.bounds);
+    PaintThumb(bar);
+    SetPenState(&pen);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+}
 
 WindowRef NewWindow(const Rect& content, bool visible) {
     Window* w = MakeLow<Window>();

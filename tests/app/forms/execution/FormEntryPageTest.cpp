@@ -1,12 +1,11 @@
 // A form page in the middle of data entry, drawn in the theme look and compared with a committed
-// PNG (box glyphs, the same picture on every machine): an entry area under the template
-// "###-####" with four digits typed (the focus ring around it, its sixth slot selected for the
-// next digit), a radio group with its second button on, a checked check box, a
-// three-dimensional button and a text field of eight lines showing four, with the strip its
-// vertical scroll bar takes at its right (the field's text view draws no bar in it). The entry
-// area's parsed filter is given to its object by hand, as the form's settings give it. A few
-// pixels are worked out by hand as well, so a golden taken from faulty drawing cannot pass on
-// its own.
+// PNG (box glyphs, the same picture on every machine): an entry area whose extended properties
+// give it the template "###-####", four digits typed into it through the form's key handling
+// (the focus ring around it, its sixth slot selected for the next digit), a radio group with
+// its second button on, a checked check box, a three-dimensional button and a text field of
+// ten lines showing four, whose vertical scroll bar (its text view's own, the field's extended
+// properties ask for it) stands at its right with the thumb at the top. A few pixels are worked
+// out by hand as well, so a golden taken from faulty drawing cannot pass on its own.
 #include <gtest/gtest.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
@@ -74,15 +73,6 @@ VKzEvent* gProcessedEvent = nullptr;
 void HostCallback(int32_t selector, EngineBlock* block) {
     if (selector == -561) block->fHandle = reinterpret_cast<PA_Handle>(gProcessedEvent);
 }
-
-// The object keeps its parsed entry filter (and disposes of it with its page); the test gives
-// it one through the member the object reads.
-struct ObjectFilterSetter : VFormObject_Control {
-    static void Set(VFormObject_Control* object, Handle filter) {
-        Handle VFormObject::*member = &ObjectFilterSetter::fEntryFilter;
-        object->*member = filter;
-    }
-};
 
 class FormEntryPageTest : public FormEventFixture {
 protected:
@@ -170,10 +160,11 @@ protected:
 };
 
 TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
-    // The table's one field is a text, the current record holds eight lines in it.
+    // The table's one field is a text, the current record holds ten lines in it.
+    constexpr int kNoteLines = 10;
     std::string notes;
-    for (int line = 1; line <= 8; ++line)
-        notes += "Line " + std::to_string(line) + (line < 8 ? "\r" : "");
+    for (int line = 1; line <= kNoteLines; ++line)
+        notes += "Line " + std::to_string(line) + (line < kNoteLines ? "\r" : "");
     ASSERT_NO_FATAL_FAILURE(GiveTableFields(fDescriptor, {{FieldType::kText, 0, 0}}, 4));
     fBuffer = LoadCurrentRecord(fStates, fDescriptor);
     ASSERT_NE(fBuffer, nullptr);
@@ -188,17 +179,28 @@ TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
     ASSERT_NE(phone, nullptr);
     auto* view = dynamic_cast<VFilteredTextEdit*>(phone->GetTextView());
     ASSERT_NE(view, nullptr);
+    // The entry area's extended properties hold its filter; the object builds it as the focus
+    // arrives and its view shows the template.
+    phone->SetExtText(PStr("###-####"));
+    if (fContext->focusObject == phone->GetRecord()) {
+        ASSERT_TRUE(FormContextSetFocusObject(fContext, nullptr, kFocusByEntryOrder));
+    }
     ASSERT_TRUE(FormContextSetFocusObject(fContext, phone, kFocusByEntryOrder));
-    // The object's entry filter set by hand, as the form's settings will give it, and its
-    // template put into the view.
-    Str255 templateText = {0};
-    Handle filter = ParseEntryFilter(PStr("###-####"), templateText);
-    ASSERT_NE(filter, nullptr);
-    ObjectFilterSetter::Set(phone, filter);
-    view->SetEntryFilter(PStr("###-####"));
-    ASSERT_EQ(filter, view->GetFilter());
+    ASSERT_EQ(fContext->focusObject, phone->GetRecord());
+    ASSERT_NE(phone->GetEntryFilter(), nullptr);
+    ASSERT_EQ(phone->GetEntryFilter(), view->GetFilter());
+    EXPECT_EQ("___-____", ViewText(phone));
     TypeDigits("5551");
     EXPECT_EQ("555-1___", ViewText(phone));
+    // The notes field asks for a vertical scroll bar: its text view carries one (the field gets
+    // no native control of its own).
+    VFormObject_Control* notesField = nullptr;
+    for (VFormObject_Control* object : Objects())
+        if ((*object->GetRecord())->type == kFieldRecordType) notesField = object;
+    ASSERT_NE(notesField, nullptr);
+    ASSERT_NE(notesField->GetTextView(), nullptr);
+    EXPECT_NE(notesField->GetTextView()->GetOption(kTextEditVerticalScrollBar), 0);
+    EXPECT_EQ(notesField->GetRecordControl(), nullptr);
     SetLong("rSmall", 0);
     SetLong("rLarge", 1);
     SetLong("cPaid", 1);
@@ -226,6 +228,20 @@ TEST_F(FormEntryPageTest, APageHalfwayThroughItsEntry) {
     EXPECT_EQ(kzplat::PortPixel(port, 17, 125), 0xFFFFFFu);
     EXPECT_EQ(kzplat::PortPixel(port, 30, 125), 0xF8F8F8u);
     EXPECT_EQ(kzplat::PortPixel(port, 60, 125), 0x000000u);
+    // The text field's scroll bar fills the 15 pixels at the right of the strip its view keeps
+    // beside the field (200 to 215, the first column the view's own white): its frame, then
+    // below the up arrow's square (160 to 174) the thumb (175 to 189), at the top of its track
+    // as the first of the ten lines is the first shown, and the empty track under it.
+    EXPECT_EQ(kzplat::PortPixel(port, 200, 165), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 201, 165), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 215, 165), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 165), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 175), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 189), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 190), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 205), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 219), 0x000000u);
+    EXPECT_EQ(kzplat::PortPixel(port, 208, 220), 0xDDDDDDu);
     // The window's background where no object lies.
     EXPECT_EQ(kzplat::PortPixel(port, 300, 150), 0xDDDDDDu);
 

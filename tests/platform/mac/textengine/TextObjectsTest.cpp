@@ -93,6 +93,8 @@ TEST(TextObjects, LinesWrapAtWordsWithinTheDestination) {
     const LayoutCase cases[] = {
         {u"hello world again", 0, kTXNAutoWrap, {0, 6, 12}},
         {u"abcdefghijklmno", 0, kTXNAutoWrap, {0, 10}}, // a word longer than the line
+        // A vertical scroll bar (15 pixels) leaves 65 pixels to the text: eight characters.
+        {u"abcdefghijklmno", kTXNWantVScrollBarMask, kTXNAutoWrap, {0, 8}},
         {u"one two   three", 0, kTXNAutoWrap, {0, 10}}, // spaces hang past the edge
         {u"a\rb", 0, kTXNAutoWrap, {0, 2}},
         {u"a\r", 0, kTXNAutoWrap, {0, 2}}, // the empty line after a break
@@ -585,6 +587,47 @@ TEST(TextObjects, ScrollingStaysInsideTheText) {
     TXNOffsetToPoint(o, 0, &p);
     EXPECT_EQ(p.v, -30);
     TXNDeleteObject(o);
+}
+
+// The bar runs down the view's right edge, 15 pixels wide (85 to 99): its frame, a square
+// arrow part at each end and a square thumb placed in the track between them by the scroll,
+// whose maximum is the text's height less the view's.
+TEST(TextObjects, AVerticalScrollBarIsDrawnWithTheTextAndShowsTheScroll) {
+    const Rect view{0, 0, 90, 100}; // six lines shown
+    GWorldPtr world = nullptr;
+    const Rect bounds{0, 0, 100, 120};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    CGrafPtr port = reinterpret_cast<CGrafPtr>(world);
+    std::u16string twelve;
+    for (int line = 1; line <= 12; ++line)
+        twelve += u"l" + std::u16string(1, char16_t(u'a' + line)) + (line < 12 ? u"\r" : u"");
+    struct Case {
+        int32_t scroll;   // pixels down
+        int16_t thumbTop; // 15 + 45 * scroll / 90
+    } cases[] = {{0, 15}, {45, 37}, {90, 60}, {400, 60}};
+    for (const Case& c : cases) {
+        TXNObject o = Make(kTXNWantVScrollBarMask, view);
+        SetText(o, twelve);
+        TXNSetSelection(o, 0, 0);
+        int32_t v = c.scroll, h = 0;
+        ASSERT_EQ(TXNScroll(o, kTXNScrollUnitsInPixels, kTXNScrollUnitsInPixels, &v, &h), noErr);
+        TXNDraw(o, world);
+        EXPECT_EQ(kzplat::PortPixel(port, 85, 45), 0x000000u) << c.scroll; // the bar's frame
+        EXPECT_EQ(kzplat::PortPixel(port, 84, 45), 0xFFFFFFu) << c.scroll; // the text's area
+        EXPECT_EQ(kzplat::PortPixel(port, 92, int16_t(c.thumbTop)), 0x000000u) << c.scroll;
+        EXPECT_EQ(kzplat::PortPixel(port, 92, int16_t(c.thumbTop + 14)), 0x000000u) << c.scroll;
+        EXPECT_EQ(kzplat::PortPixel(port, 92, int16_t(c.thumbTop - 1)), 0xFFFFFFu) << c.scroll;
+        EXPECT_EQ(kzplat::PortPixel(port, 92, int16_t(c.thumbTop + 15)), 0xFFFFFFu) << c.scroll;
+        TXNDeleteObject(o);
+    }
+    // Without the bar the text's background runs to the view's edge.
+    TXNObject plain = Make(0, view);
+    SetText(plain, twelve);
+    TXNDraw(plain, world);
+    EXPECT_EQ(kzplat::PortPixel(port, 85, 45), 0xFFFFFFu);
+    EXPECT_EQ(kzplat::PortPixel(port, 92, 20), 0xFFFFFFu);
+    TXNDeleteObject(plain);
+    DisposeGWorld(world);
 }
 
 TEST(TextObjects, TypingKeepsTheCaretInView) {
