@@ -10,6 +10,7 @@
 #include "forms/definitions/BooleanTracking.h"
 #include "forms/definitions/ValueRenderers.h"
 #include "forms/execution/FormFocus.h"
+#include "forms/execution/PictureButtons.h"
 #include "forms/execution/StandardActions.h"
 #include "forms/execution/VFormContext.h"
 #include "forms/execution/saisierec.h"
@@ -331,8 +332,8 @@ bool TrackRangeIndicator(FormRecordHandle, Point) {
 bool TrackLookPart(FormRecordHandle, Point) {
     return false;
 }
-bool PopUpPictureMenu(FormRecordHandle, Point) {
-    return false;
+bool PopUpPictureMenu(FormRecordHandle record, Point where) {
+    return TrackPictureMenu(record, where);
 }
 bool TrackPictureClick(FormRecordHandle, Point) {
     return false;

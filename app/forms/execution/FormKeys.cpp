@@ -148,15 +148,20 @@ void GetEntryKeys(saisierec* context, uint8_t set[32]) {
     PutKey(set, kEntryKeyEnter);
 }
 
-bool MenuBarTakesKey(saisierec* context, const EventRecord& event) {
-    const uint32_t choice = MenuEvent(&event);
-    if (choice == 0) return false;
+bool RunMenuChoice(saisierec* context, uint32_t choice) {
     const auto menu = MenuID(int16_t(choice >> 16));
     const auto item = MenuItemIndex(choice & 0xFFFF);
-    const int action = StandardActionOfItem(menu, item, 0);
+    if (item == 0) return false;
+    MenuCommand command = 0;
+    if (MenuRef ref = GetMenuHandle(menu)) GetMenuItemCommandID(ref, item, &command);
+    const int action = StandardActionOfItem(menu, item, command);
     if (action > 0 && action < kStandardActionCount)
         PerformStandardAction(uint8_t(action), nullptr, context);
     return true;
+}
+
+bool MenuBarTakesKey(saisierec* context, const EventRecord& event) {
+    return RunMenuChoice(context, MenuEvent(&event));
 }
 
 bool ObjectShortcutKey(saisierec* context, EventRecord* event) {

@@ -54,3 +54,6 @@ void GetEntryKeys(saisierec* context, uint8_t set[32]);
 // Gives a Command key to the menu bar; with a menu item answering, the item's standard action
 // runs on the form. True when an item answered.
 bool MenuBarTakesKey(saisierec* context, const EventRecord& event);
+// Runs a menu choice (menu id << 16 | item) on the form: the item's standard action, found by
+// its menu and number or by its command. False for no choice (0 or item 0).
+bool RunMenuChoice(saisierec* context, uint32_t choice);

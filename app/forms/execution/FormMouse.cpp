@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "forms/execution/FormEventMasks.h"
 #include "forms/execution/FormEvents.h"
 #include "forms/execution/FormFocus.h"
+#include "forms/execution/FormKeys.h"
 #include "forms/execution/FormRunning.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/StandardActions.h"
@@ -23,6 +25,7 @@
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/ToolBarKz.h"
 #include "shell/windows/WindowTable.h"
 
 namespace {
@@ -217,8 +220,13 @@ void HandleMouseDown(FormHandlerState& state) {
     case inZoomOut:
         ZoomBox(context, event, window, part);
         break;
+    case inMenuBar:
+        // The menu bar (or a tool bar button) gives the choice, run as a Command key's is.
+        RunMenuChoice(context, uint32_t(MenuSelectWithToolBar(&event)));
+        HiliteMenu(0);
+        break;
     default:
-        // The menu bar and system windows: the process's own event loop takes them.
+        // System windows: nothing.
         break;
     }
     context->menuStatesDirty = 1;

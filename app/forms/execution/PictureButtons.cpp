@@ -1,16 +1,21 @@
 #include "forms/execution/PictureButtons.h"
 
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
+#include <kzmac/QDDevices.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/QuickDraw.h>
 
 #include <algorithm>
 
+#include "drawing/quickdraw/PictureDrawing.h"
 #include "drawing/quickdraw/PortSavers.h"
 #include "forms/execution/ControlTrackers.h"
 #include "forms/objects/FormObjectServices.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "shell/processes/Scheduler.h"
 #include "toolbox/system/PortHelpers.h"
 
 namespace {
@@ -64,6 +69,77 @@ void DrawButtonFrameNumber(VFormObject_PictureMenuButtonBase* object, int32_t fr
     if (GrafPtr port = FormObjectContexts().GetWindowPort(object->GetFormContext())) SetPort(port);
     DrawPictureGridCell(object, *object->GetPictureInfo(), bounds, frame + 1, false);
     SetPort(saved);
+}
+
+// The picture pop-up menu that is open: its menu, its object and the cell under the pointer.
+struct OpenPictureMenu {
+    MenuRef menu = nullptr;
+    VFormObject_PictureMenuButtonBase* object = nullptr;
+    int32_t under = 0;
+};
+OpenPictureMenu gOpenPictureMenu;
+
+constexpr MenuID kFirstPictureMenuId = 2578;
+// The extra pixels the pop-up keeps around the picture and its margins.
+constexpr int16_t kPictureMenuSlack = 5;
+constexpr int16_t kThemeSavvyAnswer = 0x7473;
+constexpr int16_t kThemeSavvyMessage = 7;
+
+Point PictureSize(const VPictureButtonInfoBlock& info) {
+    auto picture = reinterpret_cast<PicHandle>(info.fPicture);
+    const Rect frame = PictureFrameOf(picture);
+    return Point{int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left)};
+}
+
+// Where the picture lies in the menu's rectangle: inside its margins.
+Rect PictureRectIn(const Rect& menuRect, const VPictureButtonInfoBlock& info) {
+    const Point size = PictureSize(info);
+    const auto top = int16_t(menuRect.top + info.fMarginV);
+    const auto left = int16_t(menuRect.left + info.fMarginH);
+    return Rect{top, left, int16_t(top + size.v), int16_t(left + size.h)};
+}
+
+void FrameCell(const Rect& pictureRect, const VPictureButtonInfoBlock& info, int32_t cell,
+               bool under) {
+    Rect r{0, 0, 0, 0};
+    if (!GetGridCellRect(pictureRect, cell, info.fColumns, info.fRows, Point{0, 0}, &r)) return;
+    PenNormal();
+    if (under) {
+        Rect around = r;
+        InsetRect(&around, -1, -1);
+        PenPat(GetWhitePattern());
+        FrameRect(&around);
+        PenPat(GetBlackPattern());
+        PenSize(3, 3);
+        FrameRect(&r);
+    } else {
+        PenPat(GetGrayPattern());
+        PenSize(2, 2);
+        FrameRect(&r);
+    }
+    PenNormal();
+}
+
+// The menu's whole picture with its frames, built offscreen and copied onto the current port.
+void DrawPictureMenuContents(const Rect& menuRect) {
+    VFormObject_PictureMenuButtonBase* object = gOpenPictureMenu.object;
+    const VPictureButtonInfoBlock& info = *object->GetPictureInfo();
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    GWorldPtr world = nullptr;
+    const bool buffered = NewGWorld(&world, 32, &menuRect, nullptr, nullptr, 0) == noErr;
+    if (buffered) SetGWorld(world, nullptr);
+    EraseRect(&menuRect);
+    const Rect pictureRect = PictureRectIn(menuRect, info);
+    DrawPicture(reinterpret_cast<PicHandle>(info.fPicture), &pictureRect);
+    FrameCell(pictureRect, info, object->GetValueAsLong(), false);
+    if (gOpenPictureMenu.under > 0) FrameCell(pictureRect, info, gOpenPictureMenu.under, true);
+    if (!buffered) return;
+    SetGWorld(port, device);
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &menuRect, &menuRect,
+             srcCopy, nullptr);
+    DisposeGWorld(world);
 }
 
 } // namespace
@@ -124,7 +200,7 @@ void DrawPictureGridCell(VFormObject*, const VPictureButtonInfoBlock& info, cons
         SetPenState(&pen);
         return;
     }
-    Rect frame = (**picture).picFrame;
+    Rect frame = PictureFrameOf(picture);
     OffsetRect(&frame, int16_t(-frame.left), int16_t(-frame.top));
     const int32_t cells = info.fColumns * info.fRows;
     Rect source{0, 0, 0, 0};
@@ -287,4 +363,90 @@ bool AnimatePictureButton(VFormContext*, FormRecordHandle record) {
         }
     }
     return redraw;
+}
+
+void PictureMenuDefProc(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt,
+                        int16_t* whichItem) {
+    if (!menu || menu != gOpenPictureMenu.menu || !gOpenPictureMenu.object || !menuRect) return;
+    const VPictureButtonInfoBlock& info = *gOpenPictureMenu.object->GetPictureInfo();
+    switch (message) {
+    case kMenuSizeMsg: {
+        const Point size = PictureSize(info);
+        SetMenuWidth(menu, int16_t(size.h + 2 * info.fMarginH));
+        SetMenuHeight(menu, int16_t(size.v + 2 * info.fMarginV));
+        break;
+    }
+    case kMenuPopUpMsg:
+        // The wanted top comes in h, the left in v.
+        *menuRect = Rect{hitPt.h, hitPt.v, int16_t(hitPt.h + GetMenuHeight(menu)),
+                         int16_t(hitPt.v + GetMenuWidth(menu))};
+        break;
+    case kThemeSavvyMessage:
+        if (whichItem) *whichItem = kThemeSavvyAnswer;
+        break;
+    case kMenuFindItemMsg: {
+        auto* data = reinterpret_cast<MenuTrackingData*>(whichItem);
+        if (!data) break;
+        const Rect pictureRect = PictureRectIn(*menuRect, info);
+        const int32_t under = FindGridCellAtPoint(pictureRect, info.fColumns, info.fRows, hitPt, 0);
+        data->itemSelected = MenuItemIndex(under);
+        data->itemUnderMouse = MenuItemIndex(under);
+        Rect cell{0, 0, 0, 0};
+        if (under > 0)
+            GetGridCellRect(pictureRect, under, info.fColumns, info.fRows, Point{0, 0}, &cell);
+        data->itemRect = cell;
+        if (under != gOpenPictureMenu.under) {
+            gOpenPictureMenu.under = under;
+            DrawPictureMenuContents(*menuRect);
+        }
+        break;
+    }
+    case kMenuDrawMsg:
+        DrawPictureMenuContents(*menuRect);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TrackPictureMenu(FormRecordHandle record, Point where) {
+    VFormObject_PictureMenuButtonBase* object = PictureObjectOf(record);
+    if (!object || object->IsDisabled() || gOpenPictureMenu.menu) return false;
+    const VPictureButtonInfoBlock& info = *object->GetPictureInfo();
+    auto picture = reinterpret_cast<PicHandle>(info.fPicture);
+    if (!picture || !*picture || !IsDivisible(info)) return false;
+    MenuID id = kFirstPictureMenuId;
+    while (GetMenuHandle(id) && id < 32767)
+        ++id;
+    if (GetMenuHandle(id)) return false;
+    const MenuDefSpec spec{kMenuDefProcPtr, &PictureMenuDefProc};
+    MenuRef menu = nullptr;
+    if (CreateCustomMenu(&spec, id, 0, &menu) != noErr || !menu) return false;
+    InsertMenu(menu, hierMenu);
+    gOpenPictureMenu = OpenPictureMenu{menu, object, 0};
+    // The whole pop-up stays on the desktop: above the point, then left of it, when needed.
+    const Point size = PictureSize(info);
+    const int32_t height = size.v + 2 * info.fMarginV + kPictureMenuSlack;
+    const int32_t width = size.h + 2 * info.fMarginH + kPictureMenuSlack;
+    Rect desk{0, 0, 0, 0};
+    GetRegionBounds(GetGrayRgn(), &desk);
+    int32_t top = where.v, left = where.h;
+    if (top + height > desk.bottom) top = where.v - height;
+    if (left + width > desk.right) left = where.h - width;
+    const int16_t slot = GetCurrentProcessSlot();
+    ChangeCallbackInhibit(slot, false);
+    const int32_t value = object->GetValueAsLong();
+    const MenuResult choice = PopUpMenuSelect(menu, int16_t(top), int16_t(left),
+                                              int16_t(std::clamp<int32_t>(value, 0, 32767)));
+    ChangeCallbackInhibit(slot, true);
+    gOpenPictureMenu = OpenPictureMenu{};
+    DeleteMenu(id);
+    DisposeMenu(menu);
+    const auto cell = int32_t(choice & 0xFFFF);
+    if ((choice >> 16) == 0 || cell == 0) return false;
+    if (cell != value) {
+        object->SetValueFromLong(cell);
+        object->InvalidateIfVisible(false);
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 
 #include <kzmac/Events.h>
 #include <kzmac/MacTypes.h>
+#include <kzmac/Menus.h>
 
 #include <cstdint>
 
@@ -53,3 +54,18 @@ bool TrackPictureButton(FormRecordHandle record, const EventRecord* event);
 // One idle step: the rollover flag follows the pointer; a timer steps the frame. Whether the
 // button must be drawn again.
 bool AnimatePictureButton(VFormContext* context, FormRecordHandle record);
+
+// A click on a picture pop-up menu at the global point: the picture, with its margins, pops up
+// there as a custom menu (a free id from 2578 up, drawn by PictureMenuDefProc), moved above and
+// then to the left of the point when it would leave the desktop; callbacks to the language are
+// held back while it is open. A chosen cell that differs from the value becomes the value and
+// the object is invalidated. True when a cell was chosen; false for a disabled object, one
+// without a picture or with damaged settings, or when nothing was chosen.
+bool TrackPictureMenu(FormRecordHandle record, Point where);
+// The definition procedure of the picture pop-up menu (only the menu TrackPictureMenu has open
+// is served): size (the picture plus twice the margins), placement at the point, the theme
+// answer, the cell under the pointer (redrawn when it changes) and drawing (the picture with
+// the value's cell in a 2-pixel gray frame and the cell under the pointer in a 3-pixel black
+// frame inside a 1-pixel white one).
+void PictureMenuDefProc(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt,
+                        int16_t* whichItem);

@@ -1,6 +1,7 @@
 #include "shell/windows/ToolBarKz.h"
 
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 
 #include "shell/windows/WindowTable.h"
@@ -55,4 +56,10 @@ void ToolBarKz::ResetFlags() {
     fSettings[0] = fSettings[1] = fSettings[2] = 0;
     fCountsAsAbsent = 0;
     fSpace = 0;
+}
+
+int32_t MenuSelectWithToolBar(const EventRecord* event) {
+    if (!event) return 0;
+    if (event->message == kToolBarChoiceMessage) return int32_t(event->when);
+    return MenuSelect(event->where);
 }

@@ -4,6 +4,8 @@
 // least window of a test (AdoptWindow) through which those rules can be tried.
 #pragma once
 
+#include <kzmac/Events.h>
+
 #include <cstdint>
 
 #include "toolbox/core/VObject.h"
@@ -56,3 +58,10 @@ private:
 
 // The one tool bar of the run, made by start-up (null before and after).
 extern ToolBarKz* gToolBar;
+
+// The message of the mouse-down a tool bar button posts: its when field carries the button's
+// menu choice.
+constexpr uint32_t kToolBarChoiceMessage = 0x546F6F6C; // 'Tool'
+// The menu choice (menu id << 16 | item, 0 for none) of a mouse-down in the menu bar: a 'Tool'
+// event's when field, else the system's menu selection at the event's point. 0 for no event.
+int32_t MenuSelectWithToolBar(const EventRecord* event);

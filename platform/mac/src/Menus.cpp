@@ -1,17 +1,24 @@
 // The Menu Manager's menus: live registry with reference counts, items, the root menu that is
 // the menu bar, the submenu list and the application menu.
+#include <kzmac/CarbonEvents.h>
 #include <kzmac/LowAlloc.h>
 #include <kzmac/Menus.h>
+#include <kzmac/QDDevices.h>
+#include <kzmac/QDOffscreen.h>
+#include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "Modal.h"
 
 namespace {
 
@@ -41,6 +48,10 @@ struct MenuState {
     int16_t font = 0;
     uint16_t size = 0;
     bool enabled = true;
+    // A custom menu's definition procedure (null: a standard menu) and the size last reckoned.
+    MenuDefProcPtr defProc = nullptr;
+    int16_t width = 0;
+    int16_t height = 0;
     // While the menu is a root menu: its submenu list (menus inserted with hierMenu, not
     // counted; a freed menu leaves every list).
     std::vector<MenuState*> hierList;
@@ -65,6 +76,13 @@ MenuState* gApplicationMenu = nullptr;
 MenuID gHilitedMenu = 0;
 size_t gDrawCount = 0;
 size_t gInvalCount = 0;
+std::deque<kzplat::PopUpChoice> gChoices;
+std::vector<kzplat::MenuRun> gRuns;
+
+// The fixed metrics of a standard menu.
+constexpr int16_t kStandardItemHeight = 18;
+constexpr int16_t kStandardCharWidth = 8;
+constexpr int16_t kStandardExtraWidth = 40;
 
 MenuState* Live(MenuRef menu) {
     if (!menu) return nullptr;
@@ -255,9 +273,187 @@ MenuItem ParseItem(const std::string& spec) {
     return item;
 }
 
+// The first enabled item of the bar's menus whose command character is the key, in either case.
+MenuResult CommandKeyChoice(unsigned char key) {
+    if (!gRoot) return 0;
+    for (const MenuItem& top : gRoot->items) {
+        const MenuState* m = top.submenu;
+        if (!m || !m->enabled) continue;
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            const auto cmd = static_cast<unsigned char>(m->items[i].cmd);
+            if (cmd < 0x20 || !m->items[i].enabled) continue; // none, or a special mark
+            if (std::tolower(cmd) == std::tolower(key))
+                return MenuResult((uint32_t(uint16_t(m->id)) << 16) | uint32_t(i + 1));
+        }
+    }
+    return 0;
+}
+
+void CalcSize(MenuState* m) {
+    if (m->defProc) {
+        Rect none{0, 0, 0, 0};
+        int16_t item = 0;
+        m->defProc(kMenuSizeMsg, AsMenu(m), &none, Point{0, 0}, &item);
+        return;
+    }
+    size_t longest = 0;
+    for (const MenuItem& item : m->items)
+        longest = std::max(longest, item.text.size());
+    m->width = int16_t(std::min<size_t>(longest * kStandardCharWidth + kStandardExtraWidth, 32000));
+    m->height = int16_t(std::min<size_t>(m->items.size() * kStandardItemHeight, 32000));
+}
+
+// Follows the mouse until the button is released, as a menu's tracking does.
+void FollowMouseToRelease() {
+    MouseTrackingResult result = kMouseTrackingMouseDown;
+    Point where{};
+    while (result != kMouseTrackingMouseUp) {
+        if (TrackMouseLocationWithOptions(nullptr, 0, kEventDurationForever, &where, nullptr,
+                                          &result) != noErr)
+            return;
+    }
+}
+
+// A standard menu's rows from its top.
+void DrawStandardMenu(MenuState* m, const Rect& r) {
+    EraseRect(&r);
+    FrameRect(&r);
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const MenuItem& item = m->items[i];
+        const int v = r.top + int(i) * kStandardItemHeight + kStandardItemHeight - 5;
+        if (v > r.bottom) break;
+        MoveTo(int16_t(r.left + 20), int16_t(v));
+        DrawText(item.text.data(), 0, int16_t(std::min<size_t>(item.text.size(), 255)));
+    }
+}
+
+bool IsChoosable(MenuState* m, MenuItemIndex item) {
+    if (item == 0 || !m->enabled) return false;
+    if (item <= m->items.size()) return m->items[item - 1u].enabled;
+    return m->defProc != nullptr; // a custom menu's cells are its procedure's
+}
+
+// One run of an open menu at (left, top): sized, placed, drawn offscreen and given the scripted
+// choice; the answer is the menu choice.
+MenuResult RunMenu(MenuState* m, int16_t top, int16_t left, int16_t popUpItem,
+                   const kzplat::PopUpChoice& choice) {
+    kzplat::MenuRun run;
+    run.menu = m->id;
+    run.scripted = true;
+    CalcSize(m);
+    Rect r{top, left, int16_t(top + m->height), int16_t(left + m->width)};
+    MenuTrackingData tracking{};
+    tracking.menu = AsMenu(m);
+    if (m->defProc) {
+        int16_t wanted = popUpItem;
+        // The placement message swaps the point: h holds the top, v the left.
+        m->defProc(kMenuPopUpMsg, AsMenu(m), &r, Point{left, top}, &wanted);
+    }
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    GWorldPtr world = nullptr;
+    if (r.right > r.left && r.bottom > r.top &&
+        NewGWorld(&world, 32, &r, nullptr, nullptr, 0) == noErr) {
+        SetGWorld(world, nullptr);
+        if (m->defProc)
+            m->defProc(kMenuDrawMsg, AsMenu(m), &r, Point{0, 0},
+                       reinterpret_cast<int16_t*>(&tracking));
+        else
+            DrawStandardMenu(m, r);
+    }
+    MenuItemIndex item = choice.item;
+    if (choice.byPoint) {
+        item = 0;
+        if (m->defProc) {
+            m->defProc(kMenuFindItemMsg, AsMenu(m), &r, choice.where,
+                       reinterpret_cast<int16_t*>(&tracking));
+            item = tracking.itemSelected;
+        } else if (choice.where.h >= r.left && choice.where.h < r.right &&
+                   choice.where.v >= r.top && choice.where.v < r.bottom) {
+            item = MenuItemIndex((choice.where.v - r.top) / kStandardItemHeight + 1);
+            if (item > m->items.size()) item = 0;
+        }
+    }
+    if (!IsChoosable(m, item)) item = 0;
+    if (item != 0 && m->defProc && world) {
+        MDEFHiliteItemData hilite{tracking.itemSelected == item ? MenuItemIndex(0)
+                                                                : tracking.itemSelected,
+                                  item, nullptr};
+        if (hilite.previousItem != hilite.newItem)
+            m->defProc(kMenuHiliteItemMsg, AsMenu(m), &r, Point{0, 0},
+                       reinterpret_cast<int16_t*>(&hilite));
+    }
+    if (world) {
+        PixMapHandle map = GetGWorldPixMap(world);
+        const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(map));
+        const int32_t rowBytes = GetPixRowBytes(map);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (base && rowBytes >= w * 4) {
+            run.pixels.resize(size_t(w) * size_t(h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&run.pixels[size_t(y) * size_t(w)], base + size_t(y) * size_t(rowBytes),
+                            size_t(w) * 4);
+        }
+        SetGWorld(savedPort, savedDevice);
+        DisposeGWorld(world);
+    }
+    run.bounds = r;
+    run.answer = item ? MenuResult((uint32_t(uint16_t(m->id)) << 16) | item) : 0;
+    gRuns.push_back(std::move(run));
+    return gRuns.back().answer;
+}
+
+// The next scripted choice; false (reported, and the run recorded) when there is none.
+bool TakeChoice(MenuID menu, const std::string& what, kzplat::PopUpChoice* out) {
+    if (!gChoices.empty()) {
+        *out = gChoices.front();
+        gChoices.pop_front();
+        return true;
+    }
+    kzplat::modal::ReportUnscripted(what);
+    kzplat::MenuRun run;
+    run.menu = menu;
+    gRuns.push_back(std::move(run));
+    return false;
+}
+
 } // namespace
 
 namespace kzplat {
+
+void ScriptPopUp(uint16_t item) {
+    PopUpChoice choice;
+    choice.item = item;
+    gChoices.push_back(choice);
+}
+
+void ScriptPopUp(Point where) {
+    PopUpChoice choice;
+    choice.byPoint = true;
+    choice.where = where;
+    gChoices.push_back(choice);
+}
+
+void ScriptPopUp(const PopUpChoice& choice) {
+    gChoices.push_back(choice);
+}
+
+size_t PopUpChoicesLeft() {
+    return gChoices.size();
+}
+
+const std::vector<MenuRun>& MenuRuns() {
+    return gRuns;
+}
+
+uint32_t MenuRun::PixelAt(int16_t h, int16_t v) const {
+    const int w = bounds.right - bounds.left;
+    if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom)
+        return 0xFFFFFFFFu;
+    const size_t at = size_t(v - bounds.top) * size_t(w) + size_t(h - bounds.left);
+    return at < pixels.size() ? pixels[at] : 0xFFFFFFFFu;
+}
 
 size_t MenuBarDrawCount() {
     return gDrawCount;
@@ -282,6 +478,8 @@ void Reset() {
     gHilitedMenu = 0;
     gDrawCount = 0;
     gInvalCount = 0;
+    gChoices.clear();
+    gRuns.clear();
 }
 
 } // namespace menus
@@ -306,6 +504,26 @@ void DisposeMenu(MenuRef menu) {
         --m->refCount;
     }
     Release(m);
+}
+
+OSStatus CreateCustomMenu(const MenuDefSpec* inDefSpec, MenuID inMenuID, MenuAttributes,
+                          MenuRef* outMenu) {
+    if (!outMenu) return paramErr;
+    *outMenu = nullptr;
+    if (!inDefSpec || inDefSpec->defType != kMenuDefProcPtr || !inDefSpec->defProc) return paramErr;
+    void* block = KzLowAlloc(kMenuBlockSize);
+    if (!block) return memFullErr;
+    MenuState* m = Register(block, inMenuID, "");
+    m->defProc = inDefSpec->defProc;
+    OSErr refusal = noErr;
+    Rect none{0, 0, 0, 0};
+    m->defProc(kMenuInitMsg, AsMenu(m), &none, Point{0, 0}, &refusal);
+    if (refusal != noErr) {
+        DisposeMenu(AsMenu(m));
+        return refusal;
+    }
+    *outMenu = AsMenu(m);
+    return noErr;
 }
 
 Boolean IsValidMenu(MenuRef menu) {
@@ -643,20 +861,73 @@ Boolean IsShowContextualMenuClick(const EventRecord* inEvent) {
 
 uint32_t MenuEvent(const EventRecord* inEvent) {
     if (!inEvent || (inEvent->what != keyDown && inEvent->what != autoKey) ||
-        !(inEvent->modifiers & cmdKey) || !gRoot)
+        !(inEvent->modifiers & cmdKey))
         return 0;
-    const auto key = static_cast<unsigned char>(inEvent->message & charCodeMask);
-    for (const MenuItem& top : gRoot->items) {
-        const MenuState* m = top.submenu;
-        if (!m || !m->enabled) continue;
-        for (size_t i = 0; i < m->items.size(); ++i) {
-            const auto cmd = static_cast<unsigned char>(m->items[i].cmd);
-            if (cmd < 0x20 || !m->items[i].enabled) continue; // none, or a special mark
-            if (std::tolower(cmd) == std::tolower(key))
-                return (uint32_t(uint16_t(m->id)) << 16) | uint32_t(i + 1);
-        }
+    return uint32_t(CommandKeyChoice(static_cast<unsigned char>(inEvent->message & charCodeMask)));
+}
+
+MenuResult MenuKey(CharParameter ch) {
+    return CommandKeyChoice(static_cast<unsigned char>(ch & 0xFF));
+}
+
+void CalcMenuSize(MenuRef menu) {
+    if (MenuState* m = Live(menu)) CalcSize(m);
+}
+
+int16_t GetMenuWidth(MenuRef menu) {
+    MenuState* m = Live(menu);
+    return m ? m->width : 0;
+}
+
+int16_t GetMenuHeight(MenuRef menu) {
+    MenuState* m = Live(menu);
+    return m ? m->height : 0;
+}
+
+void SetMenuWidth(MenuRef menu, int16_t width) {
+    if (MenuState* m = Live(menu)) m->width = width;
+}
+
+void SetMenuHeight(MenuRef menu, int16_t height) {
+    if (MenuState* m = Live(menu)) m->height = height;
+}
+
+MenuResult PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem) {
+    MenuState* m = Live(menu);
+    if (!m) return 0;
+    FollowMouseToRelease();
+    kzplat::PopUpChoice choice;
+    if (!TakeChoice(m->id, "pop-up menu " + std::to_string(m->id) + " \"" + m->title + "\"",
+                    &choice))
+        return 0;
+    // The run may dispose of nothing, but keep the menu alive across the procedure's calls.
+    ++m->refCount;
+    const MenuResult answer = RunMenu(m, top, left, popUpItem, choice);
+    Release(m);
+    return answer;
+}
+
+MenuResult MenuSelect(Point startPt) {
+    FollowMouseToRelease();
+    gHilitedMenu = 0;
+    kzplat::PopUpChoice choice;
+    if (!TakeChoice(
+            0, "menu bar click at " + std::to_string(startPt.h) + "," + std::to_string(startPt.v),
+            &choice))
+        return 0;
+    MenuState* m = Live(GetMenuHandle(choice.menu));
+    if (!m) {
+        kzplat::MenuRun run;
+        run.menu = choice.menu;
+        run.scripted = true;
+        gRuns.push_back(std::move(run));
+        return 0;
     }
-    return 0;
+    ++m->refCount;
+    const MenuResult answer = RunMenu(m, GetMBarHeight(), startPt.h, 0, choice);
+    Release(m);
+    if (answer != 0) gHilitedMenu = choice.menu;
+    return answer;
 }
 
 void HiliteMenu(MenuID menuID) {

@@ -7,6 +7,7 @@
 #include <kzmac/Controls.h>
 #include <kzmac/Icons.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
 
@@ -692,3 +693,31 @@ TEST_F(AppWindowsTest, AResizedWindowsWholeContentIsUpdated) {
 }
 
 } // namespace
+
+// A tool bar button's event carries its choice: the menu bar is not tracked for it. Any other
+// mouse-down takes the menu bar's selection at its point.
+TEST(ToolBarChoiceTest, AToolEventAnswersItsChoiceWithoutTrackingTheMenuBar) {
+    EventRecord tool{};
+    tool.what = mouseDown;
+    tool.message = kToolBarChoiceMessage;
+    tool.when = (8000u << 16) | 3u;
+    EXPECT_EQ(int32_t((8000u << 16) | 3u), MenuSelectWithToolBar(&tool));
+    EXPECT_TRUE(kzplat::MenuRuns().empty());
+    MenuRef menu = NewMenu(8001, reinterpret_cast<ConstStr255Param>("\x04"
+                                                                    "Tool"));
+    AppendMenu(menu, reinterpret_cast<ConstStr255Param>("\x07"
+                                                        "One;Two"));
+    InsertMenu(menu, 0);
+    kzplat::PopUpChoice choice;
+    choice.menu = 8001;
+    choice.item = 2;
+    kzplat::ScriptPopUp(choice);
+    EventRecord click{};
+    click.what = mouseDown;
+    click.where = Point{5, 30};
+    EXPECT_EQ(int32_t((8001u << 16) | 2u), MenuSelectWithToolBar(&click));
+    EXPECT_EQ(1u, kzplat::MenuRuns().size());
+    EXPECT_EQ(0, MenuSelectWithToolBar(nullptr));
+    ClearMenuBar();
+    DisposeMenu(menu);
+}

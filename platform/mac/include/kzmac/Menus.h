@@ -17,6 +17,13 @@
 // The application menu is the system's and stays across SetRootMenu: items "About",
 // "Preferences…" (command 'pref', disabled at the start, no key) and "Quit" (command 'quit',
 // key Q). The command calls given no menu search it first, then the root menu and its submenus.
+//
+// Menu tracking runs on scripted input (kzplat::ScriptPopUp in kzmac/Test.h): PopUpMenuSelect and
+// MenuSelect take one scripted choice each, after following the mouse to its release. The menu
+// is sized, placed and drawn into an offscreen world over its rectangle (global coordinates are
+// the world's local ones); a custom menu's definition procedure gets those messages itself, and
+// the find-item message for a choice given as a point. A run with no choice scripted is reported
+// as an unscripted request and chooses nothing.
 #pragma once
 
 #include <kzmac/Events.h>
@@ -41,6 +48,54 @@ constexpr MenuCommand kHICommandAbout = 0x61626F75;       // 'abou'
 constexpr MenuCommand kHICommandPreferences = 0x70726566; // 'pref'
 constexpr MenuCommand kHICommandQuit = 0x71756974;        // 'quit'
 
+// A menu choice: the menu id in the high 16 bits, the item in the low 16 bits; 0 for none.
+typedef int32_t MenuResult;
+
+// The messages of a custom menu definition procedure.
+enum : int16_t {
+    kMenuDrawMsg = 0,
+    kMenuSizeMsg = 2,
+    kMenuPopUpMsg = 3,
+    kMenuInitMsg = 8,
+    kMenuFindItemMsg = 10,
+    kMenuHiliteItemMsg = 11,
+};
+
+// What the find-item message reads and answers: the item selected (in: the one before, out:
+// the one the point selects, 0 none), the item under the mouse and its rectangle (global).
+struct MenuTrackingData {
+    MenuRef menu;
+    MenuItemIndex itemSelected;
+    MenuItemIndex itemUnderMouse;
+    Rect itemRect;
+    int32_t virtualMenuTop;
+    int32_t virtualMenuBottom;
+};
+
+// What the highlight message reads: the item highlighted until now and the one to highlight
+// (0: none).
+struct MDEFHiliteItemData {
+    MenuItemIndex previousItem;
+    MenuItemIndex newItem;
+    void* context;
+};
+
+// message, menu, menu rectangle (global), hit point and the message's data: draw (0) and find
+// item (10) a MenuTrackingData*, size (2) nothing, pop-up placement (3) the item wanted under
+// the point (the point swapped: h holds the wanted top, v the wanted left; the procedure writes
+// the placed rectangle), init (8) an OSErr* the procedure may set to refuse the menu, highlight
+// (11) an MDEFHiliteItemData*.
+typedef void (*MenuDefProcPtr)(int16_t message, MenuRef theMenu, Rect* menuRect, Point hitPt,
+                               int16_t* whichItem);
+typedef MenuDefProcPtr MenuDefUPP;
+typedef uint32_t MenuDefType;
+constexpr MenuDefType kMenuDefProcPtr = 0;
+struct MenuDefSpec {
+    MenuDefType defType;
+    MenuDefUPP defProc;
+};
+typedef uint32_t MenuAttributes;
+
 enum : OSStatus {
     menuPropertyInvalidErr = -5603,
     menuNotFoundErr = -5620,
@@ -50,6 +105,12 @@ enum : OSStatus {
 
 // Menus live in the low arena and are checked against the live menus before use.
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
+// A menu without title or items drawn by the procedure of the specification (kind
+// kMenuDefProcPtr), which gets the init message at once: a non-zero answer there disposes of the
+// menu again and is the result. paramErr for no specification, another kind, no procedure or
+// no out.
+OSStatus CreateCustomMenu(const MenuDefSpec* inDefSpec, MenuID inMenuID,
+                          MenuAttributes inMenuAttributes, MenuRef* outMenu);
 // Also takes the menu out of the menu list.
 void DisposeMenu(MenuRef menu);
 Boolean IsValidMenu(MenuRef menu);
@@ -122,6 +183,28 @@ Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand commandID);
 
 OSStatus SetMenuFont(MenuRef menu, int16_t inFontID, uint16_t inFontSize);
 OSStatus GetMenuFont(MenuRef menu, int16_t* outFontID, uint16_t* outFontSize);
+
+// The menu's size: a custom menu's procedure answers the size message (it calls SetMenuWidth
+// and SetMenuHeight); a standard menu is 18 pixels an item high and 8 pixels a character of its
+// longest item plus 40 wide. The width and height are those of the last calculation or setting
+// (0 before any).
+void CalcMenuSize(MenuRef menu);
+int16_t GetMenuWidth(MenuRef menu);
+int16_t GetMenuHeight(MenuRef menu);
+void SetMenuWidth(MenuRef menu, int16_t width);
+void SetMenuHeight(MenuRef menu, int16_t height);
+
+// Pops the menu up with its top-left at (left, top), global; the item given is the one wanted
+// under the point. Answers (menu id << 16) | item for the scripted choice; 0 when nothing is
+// chosen, the choice is a disabled item, or the menu is disabled or not live. The items of a
+// custom menu are its procedure's: one past the menu's own items counts as enabled.
+MenuResult PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem);
+// A click in the menu bar: the scripted choice names a menu of the bar (or of the submenu list)
+// and its item. The menu's title stays highlighted when an item was chosen (HiliteMenu(0)
+// takes it off); 0 as for PopUpMenuSelect.
+MenuResult MenuSelect(Point startPt);
+// The choice of the Command key with that character, as MenuEvent finds it.
+MenuResult MenuKey(CharParameter ch);
 
 // Whether the event asks for a contextual menu: a mouse-down with the Control key held.
 Boolean IsShowContextualMenuClick(const EventRecord* inEvent);

@@ -128,6 +128,32 @@ int VmProtectionAt(const void* address);
 size_t MenuBarDrawCount();
 size_t MenuBarInvalCount();
 int16_t HilitedMenuID();
+// The choices of the menu runs (PopUpMenuSelect, MenuSelect), one a run in script order: an
+// item of the menu popped up (0: dismissed), or a global point that the menu resolves to an item
+// (a custom menu through its find-item message). For MenuSelect, menu is the id of the bar's
+// menu opened.
+struct PopUpChoice {
+    int16_t menu = 0;
+    uint16_t item = 0;
+    bool byPoint = false;
+    Point where{0, 0};
+};
+void ScriptPopUp(uint16_t item);
+void ScriptPopUp(Point where);
+void ScriptPopUp(const PopUpChoice& choice);
+size_t PopUpChoicesLeft();
+// Every menu run since the reset, in order, with what the offscreen drawing showed: pixels
+// 0x00RRGGBB, row by row over the menu's rectangle (global coordinates).
+struct MenuRun {
+    int16_t menu = 0;
+    int32_t answer = 0;
+    bool scripted = false;
+    Rect bounds{0, 0, 0, 0};
+    std::vector<uint32_t> pixels;
+    // The pixel at a global point of the rectangle (0xFFFFFFFF outside it).
+    uint32_t PixelAt(int16_t h, int16_t v) const;
+};
+const std::vector<MenuRun>& MenuRuns();
 
 // Makes script 1 a two-byte script with the Shift-JIS first-byte ranges, so that the
 // two-byte paths of the text code can be tried.

@@ -6,6 +6,7 @@
 #include <kzmac/Events.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDOffscreen.h>
 #include <kzmac/QDPictures.h>
 #include <kzmac/QuickDraw.h>
 #include <kzmac/Test.h>
@@ -52,7 +53,8 @@ const char* const kButtonsForm =
     "variable bounds=220,10,240,100 name=\"uLeft\" variableName=\"uLeft\" fontSize=12 "
     "displayKind=20 formatText=\"L;;;0;1;0;8;4;4;1;0;0\"\n"
     "variable bounds=220,110,240,200 name=\"uRight\" variableName=\"uRight\" fontSize=12 "
-    "displayKind=20 formatText=\"R;;;0;1;0;8;4;4;1;0;0\"\n";
+    "displayKind=20 formatText=\"R;;;0;1;0;8;4;4;1;0;0\"\n"
+    "variable bounds=250,10,290,70 name=\"mPic\" variableName=\"mPic\" displayKind=17\n";
 
 class ButtonTrackingTest : public FormEventFixture {
 protected:
@@ -437,6 +439,162 @@ TEST_F(BooleanFieldTest, AClickOnABooleanFieldWritesTheRecordAndSendsTheClickEve
     // No event, no field of another kind, no damaged record.
     EXPECT_FALSE(TrackBooleanField(Field(), nullptr));
     EXPECT_FALSE(TrackBooleanField(nullptr, &again));
+}
+
+// A picture pop-up menu over a 60 x 40 picture (white with a black outline) cut into 3 x 2
+// cells of 20 pixels, with margins of 4.
+class PictureMenuTest : public ButtonTrackingTest {
+protected:
+    void SetUp() override {
+        ButtonTrackingTest::SetUp();
+        SetPort(GetWindowPort(fWindow));
+        const Rect frame{0, 0, 40, 60};
+        fOutline = OpenPicture(&frame);
+        ASSERT_NE(fOutline, nullptr);
+        FrameRect(&frame);
+        ClosePicture();
+        fInfo = InfoOf("mPic");
+        ASSERT_NE(fInfo, nullptr);
+        fInfo->fPicture = reinterpret_cast<Handle>(fOutline);
+        fInfo->fColumns = 3;
+        fInfo->fRows = 2;
+        fInfo->fMarginH = fInfo->fMarginV = 4;
+        SetLong("mPic", 1);
+    }
+    void TearDown() override {
+        if (fOutline) KillPicture(fOutline);
+        ButtonTrackingTest::TearDown();
+    }
+    // The global point of cell (from 1) at (dh, dv) inside it, for a menu popped up at where.
+    static Point InCell(Point where, int cell, int dh, int dv) {
+        return Point{int16_t(where.v + 4 + ((cell - 1) / 3) * 20 + dv),
+                     int16_t(where.h + 4 + ((cell - 1) % 3) * 20 + dh)};
+    }
+    PicHandle fOutline = nullptr;
+    VPictureButtonInfoBlock* fInfo = nullptr;
+};
+
+TEST_F(PictureMenuTest, AScriptedChoiceSetsTheValueToTheChosenCell) {
+    const EventRecord down = Click(260, 20, 260, 20);
+    kzplat::ScriptPopUp(InCell(down.where, 5, 5, 5));
+    ObjectNamed("mPic")->TrackMouse(down);
+    EXPECT_EQ(5, Long("mPic"));
+    ASSERT_EQ(1u, kzplat::MenuRuns().size());
+    const kzplat::MenuRun& run = kzplat::MenuRuns()[0];
+    EXPECT_EQ(2578, run.menu);
+    EXPECT_EQ(MenuResult((2578 << 16) | 5), run.answer);
+    // At the click, the picture and twice the margins.
+    EXPECT_EQ(down.where.v, run.bounds.top);
+    EXPECT_EQ(down.where.h, run.bounds.left);
+    EXPECT_EQ(down.where.v + 48, run.bounds.bottom);
+    EXPECT_EQ(down.where.h + 68, run.bounds.right);
+    // The cell under the pointer in a 3-pixel black frame inside a white one; the value's cell
+    // (1) in a 2-pixel gray frame; the inside of a cell white.
+    const Point five = InCell(down.where, 5, 0, 0);
+    EXPECT_EQ(0x000000u, run.PixelAt(five.h, five.v));
+    EXPECT_EQ(0x000000u, run.PixelAt(int16_t(five.h + 2), int16_t(five.v + 2)));
+    EXPECT_EQ(0xFFFFFFu, run.PixelAt(int16_t(five.h + 3), int16_t(five.v + 3)));
+    EXPECT_EQ(0xFFFFFFu, run.PixelAt(int16_t(five.h - 1), int16_t(five.v + 5)));
+    const Point one = InCell(down.where, 1, 0, 0);
+    int black = 0;
+    for (int d = 0; d < 4; ++d)
+        black += run.PixelAt(int16_t(one.h + 8 + d), int16_t(one.v + 1)) == 0 ? 1 : 0;
+    EXPECT_GT(black, 0);
+    EXPECT_LT(black, 4);
+    EXPECT_EQ(0xFFFFFFu, run.PixelAt(int16_t(one.h + 10), int16_t(one.v + 10)));
+    // The menu is gone again.
+    EXPECT_EQ(nullptr, GetMenuHandle(2578));
+}
+
+TEST_F(PictureMenuTest, NothingChosenOrTheSameCellKeepsTheValue) {
+    const Point at = Global(260, 20);
+    kzplat::ScriptPopUp(0);
+    EXPECT_FALSE(PopUpPictureMenu(RecordNamed("mPic"), at));
+    EXPECT_EQ(1, Long("mPic"));
+    kzplat::ScriptPopUp(InCell(at, 1, 10, 10));
+    EXPECT_TRUE(PopUpPictureMenu(RecordNamed("mPic"), at));
+    EXPECT_EQ(1, Long("mPic"));
+    // A point in the margin is no cell.
+    kzplat::ScriptPopUp(Point{int16_t(at.v + 1), int16_t(at.h + 1)});
+    EXPECT_FALSE(PopUpPictureMenu(RecordNamed("mPic"), at));
+    kzplat::ScriptPopUp(6);
+    EXPECT_TRUE(TrackPictureMenu(RecordNamed("mPic"), at));
+    EXPECT_EQ(6, Long("mPic"));
+}
+
+TEST_F(PictureMenuTest, NearTheDesktopsEdgeTheMenuOpensAboveAndLeftOfTheClick) {
+    const Point corner{760, 1020};
+    kzplat::ScriptPopUp(2);
+    EXPECT_TRUE(PopUpPictureMenu(RecordNamed("mPic"), corner));
+    ASSERT_EQ(1u, kzplat::MenuRuns().size());
+    const Rect& r = kzplat::MenuRuns()[0].bounds;
+    EXPECT_EQ(760 - 53, r.top);
+    EXPECT_EQ(1020 - 73, r.left);
+    EXPECT_EQ(2, Long("mPic"));
+}
+
+TEST_F(PictureMenuTest, ADamagedGridOrAMissingPicturePopsNothing) {
+    const Point at = Global(260, 20);
+    struct Row {
+        int32_t columns, rows;
+        bool picture;
+    };
+    const Row rows[] = {{0, 2, true}, {3, 0, true}, {-3, 2, true}, {3, -1, true}, {3, 2, false}};
+    size_t scripted = 0;
+    for (const Row& row : rows) {
+        fInfo->fColumns = row.columns;
+        fInfo->fRows = row.rows;
+        fInfo->fPicture = row.picture ? reinterpret_cast<Handle>(fOutline) : nullptr;
+        kzplat::ScriptPopUp(1);
+        ++scripted;
+        EXPECT_FALSE(PopUpPictureMenu(RecordNamed("mPic"), at)) << row.columns << "x" << row.rows;
+        // The choice was never taken: no menu ran.
+        EXPECT_EQ(scripted, kzplat::PopUpChoicesLeft());
+        EXPECT_TRUE(kzplat::MenuRuns().empty());
+        EXPECT_EQ(1, Long("mPic"));
+    }
+}
+
+// The picture's frame is read as stored (big-endian): a cell lands exactly on its rectangle.
+TEST_F(PictureMenuTest, ACellOfThePictureFallsOntoItsRectangle) {
+    const Rect area{0, 0, 20, 20};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(noErr, NewGWorld(&world, 32, &area, nullptr, nullptr, 0));
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    SetGWorld(world, nullptr);
+    auto pixel = [&](int h, int v) {
+        PixMapHandle map = GetGWorldPixMap(world);
+        const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(map));
+        return *reinterpret_cast<const uint32_t*>(base + v * GetPixRowBytes(map) + h * 4) &
+               0xFFFFFFu;
+    };
+    // Cell 1 holds the outline's top-left corner, cell 5 a piece of its bottom edge only.
+    EraseRect(&area);
+    DrawPictureGridCell(nullptr, *fInfo, area, 1, false);
+    EXPECT_EQ(0x000000u, pixel(0, 0));
+    EXPECT_EQ(0x000000u, pixel(10, 0));
+    EXPECT_EQ(0xFFFFFFu, pixel(10, 10));
+    EraseRect(&area);
+    DrawPictureGridCell(nullptr, *fInfo, area, 5, false);
+    EXPECT_EQ(0x000000u, pixel(10, 19));
+    EXPECT_EQ(0xFFFFFFu, pixel(0, 0));
+    EXPECT_EQ(0xFFFFFFu, pixel(10, 10));
+    SetGWorld(port, device);
+    DisposeGWorld(world);
+}
+
+TEST_F(PictureMenuTest, ADisabledPictureMenuNeverPops) {
+    ValueCell cell{};
+    cell.fType = ValueKind::kLongint;
+    cell.uValue.fLongint = 1;
+    ASSERT_TRUE(SetVariable(nullptr, kVariableScopeProcess, PStr("mPic"), &cell, true));
+    ASSERT_TRUE(ObjectNamed("mPic")->IsDisabled());
+    kzplat::ScriptPopUp(3);
+    EXPECT_FALSE(PopUpPictureMenu(RecordNamed("mPic"), Global(260, 20)));
+    EXPECT_TRUE(kzplat::MenuRuns().empty());
+    EXPECT_EQ(1, Long("mPic"));
 }
 
 TEST(PictureGridTest, CellsAreCutByRepeatedDivision) {

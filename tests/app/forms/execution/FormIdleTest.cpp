@@ -5,6 +5,7 @@
 #include <kzmac/Events.h>
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/Menus.h>
 #include <kzmac/QDCursors.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Test.h>
@@ -36,6 +37,8 @@
 #include "shell/processes/ProcessEvents.h"
 #include "shell/processes/ProcessRecords.h"
 #include "shell/processes/Scheduler.h"
+#include "shell/windows/ToolBarKz.h"
+#include "shell/windows/VKzMenuBar.h"
 #include "shell/windows/WindowTable.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -295,6 +298,65 @@ TEST_F(FormIdleTest, ADeskClickCancelsAFormOnlyWhileAWindowHoldsTheModalFocus) {
         EXPECT_EQ(1, fContext->menuStatesDirty);
         SetModalFocusWindow(nullptr);
     }
+}
+
+// A click in the menu bar runs the chosen item's standard action on the form, as its Command key
+// would; a tool bar button's choice comes in the event itself. The title is highlighted no longer.
+TEST_F(FormIdleTest, AMenuBarClickRunsTheChosenItemsStandardAction) {
+    struct Clipboard final : IFormClipboardWindow {
+        void ShowClipboardWindow() override { ++shown; }
+        int shown = 0;
+    } clipboard;
+    SetFormClipboardWindow(&clipboard);
+    MenuRef edit = NewMenu(kEditMenuId, PStr("Edit").buf);
+    AppendMenu(edit, PStr("Undo;-;-;Cut;Copy;Paste;Clear;Select All;-;Show Clipboard").buf);
+    InsertMenu(edit, 0);
+    struct Row {
+        const char* name;
+        uint16_t item;
+        bool tool;
+        int shown;
+    };
+    const Row rows[] = {
+        {"the clipboard item", 10, false, 1},
+        {"dismissed", 0, false, 1},
+        {"a tool bar button", 10, true, 2},
+    };
+    for (const Row& row : rows) {
+        fContext->menuStatesDirty = 0;
+        EventRecord e = MakeEvent(mouseDown);
+        e.where = Point{5, 40}; // in the menu bar
+        if (row.tool) {
+            e.message = kToolBarChoiceMessage;
+            e.when = (uint32_t(kEditMenuId) << 16) | row.item;
+        } else {
+            kzplat::PopUpChoice choice;
+            choice.menu = kEditMenuId;
+            choice.item = row.item;
+            kzplat::ScriptPopUp(choice);
+        }
+        HandleFormWindowEvent(fContext, &e);
+        EXPECT_EQ(row.shown, clipboard.shown) << row.name;
+        EXPECT_EQ(0u, kzplat::PopUpChoicesLeft()) << row.name;
+        EXPECT_EQ(0, kzplat::HilitedMenuID()) << row.name;
+        EXPECT_EQ(1, fContext->menuStatesDirty) << row.name;
+    }
+    // The tool bar's choice opened no menu.
+    EXPECT_EQ(2u, kzplat::MenuRuns().size());
+    // While another window holds the modal focus the bar counts as the desk: no menu opens.
+    WindowRef other = kzplat::NewTestWindow(Rect{400, 600, 500, 800});
+    ASSERT_NE(other, nullptr);
+    SetModalFocusWindow(other);
+    EventRecord e = MakeEvent(mouseDown);
+    e.where = Point{5, 40};
+    HandleFormWindowEvent(fContext, &e);
+    SetModalFocusWindow(nullptr);
+    kzplat::DisposeTestWindow(other);
+    EXPECT_EQ(2u, kzplat::MenuRuns().size());
+    EXPECT_EQ(2, clipboard.shown);
+    ClearMenuBar();
+    DisposeMenu(edit);
+    SetFormClipboardWindow(nullptr);
 }
 
 // Zooming stops at the form's maximum size when that is smaller than the screen; the window

@@ -6,6 +6,7 @@
 #include <kzmac/MacWindows.h>
 #include <kzmac/QDPorts.h>
 #include <kzmac/Resources.h>
+#include <kzmac/Test.h>
 
 #include <cstring>
 #include <functional>
@@ -67,8 +68,10 @@ TEST_F(FormWindowEventsTest, AScriptedEntryRunsAgainstItsTrace) {
     fRecord->pendingAlertError = 55;
     Send(FormMessage::IdleForm);
     state("18");
-    // 1: a mouse down delivers the pending drop.
+    // 1: a mouse down delivers the pending drop. At (0, 0) it lies in the menu bar, whose menu
+    // is left without a choice.
     fContext->dropPending = 1;
+    kzplat::ScriptPopUp(0);
     Send(mouseDown);
     note("1: drop pending " + std::to_string(fContext->dropPending));
     // 19: the entry passes.
@@ -159,6 +162,8 @@ TEST_F(FormWindowEventsTest, ADropIsDeliveredOnlyAfterKindsBelowThirtyOtherThanU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         fContext->dropPending = 1;
+        // A mouse-down at (0, 0) lies in the menu bar, whose menu is left without a choice.
+        if (c.kind == mouseDown) kzplat::ScriptPopUp(0);
         Send(c.kind);
         EXPECT_EQ(c.delivered ? 0 : 1, fContext->dropPending);
         EXPECT_EQ(0, fContext->dropRunning);
