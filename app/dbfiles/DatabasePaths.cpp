@@ -232,7 +232,21 @@ void BuildCompanionFileSpec(const FSSpec& spec, const char* extension, FSSpec* o
         return;
     }
     // A companion that does not exist is a spec of a missing file
-    (void)MakeFSSpecFromPath(CompanionPath(path, extension), out, false);
+    const std::string companion = CompanionPath(path, extension);
+    // It lies in the folder of spec's item, which the walk up to the volume has just passed and
+    // numbered: its name is looked up there rather than through every folder of the path again
+    // from the volume down. (An item that is a volume has no such folder: a bare name.)
+    const size_t colon = companion.rfind(':');
+    if (colon != std::string::npos && colon + 1 < companion.size() &&
+        static_cast<uint32_t>(spec.parID) != fsRtParID &&
+        companion.size() - colon - 1 <= kMaxPathName && companion.find('\0') == std::string::npos) {
+        std::memset(out, 0, sizeof *out);
+        Str255 name;
+        PStringOfText(companion.substr(colon + 1), name);
+        (void)FSMakeFSSpec(spec.vRefNum, spec.parID, name, out);
+        return;
+    }
+    (void)MakeFSSpecFromPath(companion, out, false);
 }
 
 void GetItemNameCString(const FSSpec& spec, char* buffer, size_t size) {

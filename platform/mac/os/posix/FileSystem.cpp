@@ -68,8 +68,10 @@ int CountedDataSync(int fd) {
 // pages rewritten while the disk writes them would have to wait. This only starts the writing
 // (sync_file_range with SYNC_FILE_RANGE_WRITE: it may wait for room in the disk's queue, never
 // for the writing itself, and promises nothing); what is durable still comes from the fsync of
-// Sync and SyncAll alone, and with the disk syncs turned off (tests) nothing is started.
-constexpr int64_t kWriteBehindBytes = int64_t(8) << 20;
+// Sync and SyncAll alone, and with the disk syncs turned off (tests) nothing is started. The
+// step is small so that the disk is busy from the start of a copy of a few tens of MB, not idle
+// until a large step was written; the calls cost about the same per byte handed over.
+constexpr int64_t kWriteBehindBytes = int64_t(1) << 20;
 
 struct WriteBehind {
     int64_t from = 0; // the first byte not yet handed to the disk this way

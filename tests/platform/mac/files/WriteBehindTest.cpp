@@ -1,5 +1,5 @@
 // Files written through the File Manager past the size at which the layer starts their
-// write-back early (every 8 MB written forward): every byte reads back as written, rewrites of
+// write-back early (every 1 MB written forward): every byte reads back as written, rewrites of
 // parts already handed to the disk and writes that jump ahead included, with the disk syncs on
 // and off, and a flush and a close still succeed.
 #include <gtest/gtest.h>
