@@ -16,6 +16,7 @@
 #include "forms/definitions/FormLoading.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "language/LineChecks.h"
 #include "language/MethodContext.h"
 #include "language/MethodLookup.h"
@@ -27,6 +28,7 @@
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
 #include "storage/descriptors/TableDescriptors.h"
+#include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
 
 namespace kztest {
@@ -200,6 +202,22 @@ void FormEventFixture::UseTableWithoutForms() {
     fContext = new TestRecordForm(fFormlessDescriptor);
     fContext->window = fWindow;
     fContext->formNumber = 0;
+}
+
+std::vector<VFormObject_Control*> FormEventFixture::Objects() const {
+    std::vector<VFormObject_Control*> objects;
+    for (FormRecordHandle r = fContext->GetPageObjects(); r; r = FormRecordFromRef((*r)->next))
+        if (auto* o =
+                dynamic_cast<VFormObject_Control*>(FromRef32As<VFormObject>((*r)->runtimeObject)))
+            objects.push_back(o);
+    return objects;
+}
+
+int FormEventFixture::FocusedIndex() const {
+    const auto objects = Objects();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (fContext->focusObject == objects[i]->GetRecord()) return int(i);
+    return -1;
 }
 
 void FormEventFixture::Open() {

@@ -21,6 +21,7 @@
 #include "language/LineExecution.h"
 
 class taskuser;
+class VFormObject_Control;
 
 namespace kztest {
 
@@ -62,6 +63,10 @@ protected:
     void Open();
     // The context becomes a new one, without a form number, on a table that has no forms.
     void UseTableWithoutForms();
+    // The control objects of the context's page, in the page's order.
+    std::vector<VFormObject_Control*> Objects() const;
+    // Where the focused object stands in Objects(); -1 when none of them has the focus.
+    int FocusedIndex() const;
 
     TempFolder fFolder;
     std::unique_ptr<ApplicationResourcesInChain> fResources;
