@@ -80,6 +80,15 @@ constexpr uint8_t kCharEnter = 3;
 constexpr uint8_t kCharTab = 9;
 constexpr uint8_t kCharReturn = 13;
 
+// The help system of the tests: it notes every key it hears and takes the function keys alone.
+struct RecordingHelp final : IFormHelpKeys {
+    bool TakeHelpKey(uint8_t c) override {
+        heard.push_back(int(c));
+        return c == kFunctionKeyCharacter;
+    }
+    std::vector<int> heard;
+};
+
 class FormKeysTest : public FormEntryFixture {
 protected:
     const char* FormText() const override { return kTwoFieldForm; }
@@ -420,13 +429,7 @@ TEST_F(FormKeysNotesTest, PlainEnterInAMultiLineFieldStillPressesTheDefaultButto
 // field and presses the default button from a single-line one; Enter presses it from either;
 // Command-Return never does and is not typed; F1 goes to help alone.
 TEST_F(FormKeysNotesTest, TheKeyRoutes) {
-    struct Help final : IFormHelpKeys {
-        bool TakeHelpKey(uint8_t c) override {
-            heard.push_back(int(c));
-            return c == kFunctionKeyCharacter;
-        }
-        std::vector<int> heard;
-    } help;
+    RecordingHelp help;
     struct Row {
         const char* name;
         int focus; // 0 single-line, 2 multi-line
@@ -672,13 +675,7 @@ TEST_F(FormKeysAreaTest, SavingTheRecordTellsThePluginAreas) {
 // The help system hears every key of a form first (F1 as 16, another function key as 0); a
 // key it takes goes nowhere else. A dialog's keys never reach it.
 TEST_F(FormKeysTest, HelpHearsTheKeysFirstExceptInADialog) {
-    struct Help final : IFormHelpKeys {
-        bool TakeHelpKey(uint8_t c) override {
-            heard.push_back(int(c));
-            return c == kFunctionKeyCharacter;
-        }
-        std::vector<int> heard;
-    } help;
+    RecordingHelp help;
     struct Row {
         const char* name;
         bool dialog;
