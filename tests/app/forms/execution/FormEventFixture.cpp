@@ -2,6 +2,7 @@
 
 #include <kzmac/MacMemory.h>
 #include <kzmac/MacWindows.h>
+#include <kzmac/QDPorts.h>
 
 #include <cstring>
 
@@ -218,6 +219,15 @@ int FormEventFixture::FocusedIndex() const {
     for (size_t i = 0; i < objects.size(); ++i)
         if (fContext->focusObject == objects[i]->GetRecord()) return int(i);
     return -1;
+}
+
+Point FormEventFixture::WindowToGlobal(Point local) const {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(GetWindowPort(fWindow));
+    LocalToGlobal(&local);
+    SetPort(saved);
+    return local;
 }
 
 void FormEventFixture::Open() {

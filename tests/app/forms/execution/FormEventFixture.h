@@ -67,6 +67,8 @@ protected:
     std::vector<VFormObject_Control*> Objects() const;
     // Where the focused object stands in Objects(); -1 when none of them has the focus.
     int FocusedIndex() const;
+    // The global point of a point of the window's port; the current port stays.
+    Point WindowToGlobal(Point local) const;
 
     TempFolder fFolder;
     std::unique_ptr<ApplicationResourcesInChain> fResources;

@@ -79,12 +79,7 @@ protected:
 
     // Moves the mouse to the point of the form's window (local coordinates) from now on.
     void MoveMouseTo(int16_t v, int16_t h) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(GetWindowPort(fWindow));
-        Point where{v, h};
-        LocalToGlobal(&where);
-        SetPort(saved);
+        const Point where = WindowToGlobal(Point{v, h});
         // A mouse-moved event moves the mouse when it is delivered.
         EventRecord e{};
         e.what = osEvt;
