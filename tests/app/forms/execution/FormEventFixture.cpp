@@ -15,8 +15,10 @@
 #include "dbfiles/PseudoResManager.h"
 #include "dbfiles/PseudoResources.h"
 #include "forms/definitions/FormLoading.h"
+#include "forms/execution/FormObjectContexts.h"
 #include "forms/execution/FormWindowEvents.h"
 #include "forms/execution/VFormContext.h"
+#include "forms/objects/FormObjectsInstallation.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "language/LineChecks.h"
 #include "language/MethodContext.h"
@@ -28,6 +30,7 @@
 #include "shell/globals/ShellState.h"
 #include "shell/processes/FormStack.h"
 #include "shell/processes/ProcessRecords.h"
+#include "shell/windows/WindowTable.h"
 #include "storage/descriptors/TableDescriptors.h"
 #include "toolbox/core/Ref32.h"
 #include "toolbox/core/StoredFields.h"
@@ -236,6 +239,21 @@ void FormEventFixture::Open() {
     ASSERT_NE(nullptr, fContext->GetPageObjects());
     fContext->GiveFormMethod();
     fTrace.clear();
+}
+
+void FormObjectsFixture::SetUp() {
+    InstallFormObjectServices();
+    InstallFormObjectContexts();
+    FormEventFixture::SetUp();
+    ASSERT_NE(fContext, nullptr);
+    ASSERT_TRUE(InitWindowTable());
+}
+
+void FormObjectsFixture::TearDown() {
+    FormEventFixture::TearDown();
+    DisposeWindowTable();
+    RemoveFormObjectContexts();
+    RemoveFormObjectServices();
 }
 
 } // namespace kztest

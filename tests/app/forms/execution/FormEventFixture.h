@@ -87,4 +87,12 @@ protected:
     EventRecord fLast{};
 };
 
+// The fixture with the form object services and contexts installed around it, so that the
+// opened form's page has its runtime objects, and the window table open.
+class FormObjectsFixture : public FormEventFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace kztest
