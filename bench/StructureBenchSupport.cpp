@@ -1,7 +1,5 @@
 #include "StructureBenchSupport.h"
 
-#include <kzmac/Files.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,19 +18,18 @@ BenchStructureFile::BenchStructureFile(const char* stem) {
     fDir =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/kz-" + stem + "-" + std::to_string(::getpid());
     ::mkdir(fDir.c_str(), 0700);
-    fPath = fDir + "/Structure";
     std::string colon = "Disk" + fDir + ":Structure";
     for (char& c : colon)
         if (c == '/') c = ':';
-    FSSpec spec;
     // A new file: the spec names it all the same.
-    (void)MakeFSSpecFromPath(colon.c_str(), &spec, false);
-    fRef = PseudoCreateResFile(&spec, 0x4B7A3036, 0x42415335);
+    (void)MakeFSSpecFromPath(colon.c_str(), &fSpec, false);
+    fRef = PseudoCreateResFile(&fSpec, 0x4B7A3036, 0x42415335);
 }
 
 BenchStructureFile::~BenchStructureFile() {
     PseudoCloseResFile(fRef, false);
-    ::unlink(fPath.c_str());
+    // The file goes with its companion, the folder then empty.
+    (void)FSpDelete(&fSpec);
     ::rmdir(fDir.c_str());
 }
 

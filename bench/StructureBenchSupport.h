@@ -2,6 +2,8 @@
 // fresh folder under $TMPDIR.
 #pragma once
 
+#include <kzmac/Files.h>
+
 #include <cstdint>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace kzbench {
 
 // Makes the pseudo resource manager and a new structure file, "Structure" in the folder
 // kz-<stem>-<process id> under $TMPDIR (/tmp without it); the new file is the current resource
-// file. The file is closed and removed, with its folder, at the end.
+// file. The file is closed and removed, with its companion and its folder, at the end.
 class BenchStructureFile {
 public:
     explicit BenchStructureFile(const char* stem);
@@ -21,7 +23,8 @@ public:
     int16_t Ref() const { return fRef; }
 
 private:
-    std::string fDir, fPath;
+    std::string fDir;
+    FSSpec fSpec{};
     int16_t fRef = 0;
 };
 
